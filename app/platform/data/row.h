@@ -1,0 +1,44 @@
+#pragma once
+
+#include "platform/app_export.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <initializer_list>
+#include <utility>
+
+// An ordered map of text to text: keeps insertion order, and a replaced key keeps its
+// first position. Replies, request fields and fingerprints depend on that order.
+class APP_EXPORT Row
+{
+public:
+    using Entry = std::pair<QString, QString>;
+
+    Row() = default;
+    Row(std::initializer_list<Entry> entries);
+
+    void insert(const QString &key, const QString &value);
+    void remove(const QString &key);
+    bool contains(const QString &key) const;
+    // Value of `key`, or `fallback` when the key is absent.
+    QString value(const QString &key, const QString &fallback = {}) const;
+    // First value among `keys` that is not blank after trimming, else empty.
+    QString firstNonBlank(const QStringList &keys) const;
+
+    QStringList keys() const;
+    qsizetype size() const { return m_entries.size(); }
+    bool isEmpty() const { return m_entries.isEmpty(); }
+
+    QList<Entry>::const_iterator begin() const { return m_entries.cbegin(); }
+    QList<Entry>::const_iterator end() const { return m_entries.cend(); }
+
+    bool operator==(const Row &other) const { return m_entries == other.m_entries; }
+
+private:
+    qsizetype indexOf(const QString &key) const;
+    QList<Entry> m_entries;
+};
+
+using Rows = QList<Row>;

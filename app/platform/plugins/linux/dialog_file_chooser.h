@@ -1,0 +1,10 @@
+#pragma once
+
+#include "platform/plugins/file_chooser.h"
+
+class APP_EXPORT DialogFileChooser : public FileChooser
+{
+public:
+    QCoro::Task<std::optional<PickedFile>> openFile(QString title, QStringList filters) override;
+    QCoro::Task<std::optional<QString>> saveFile(QString suggestedName, QByteArray bytes) override;
+};

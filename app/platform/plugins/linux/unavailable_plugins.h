@@ -1,0 +1,47 @@
+#pragma once
+
+// Plug-ins whose system service this build does not provide yet: each operation fails with
+// a clear PluginError instead of pretending to work.
+
+#include "platform/plugins/barcode_scanner.h"
+#include "platform/plugins/bluetooth_printer.h"
+#include "platform/plugins/printing.h"
+#include "platform/plugins/text_to_speech.h"
+#include "platform/plugins/web_view.h"
+
+class APP_EXPORT UnavailableWebView : public WebView
+{
+public:
+    WebViewWidget *createView(QWidget *parent) override;
+};
+
+class APP_EXPORT UnavailableTextToSpeech : public TextToSpeech
+{
+public:
+    QCoro::Task<QList<SpeechVoice>> voices() override;
+    QCoro::Task<void> speak(QString text, SpeechVoice voice, double rate) override;
+    void stop() override {}
+};
+
+class APP_EXPORT UnavailableBarcodeScanner : public BarcodeScanner
+{
+public:
+    QCoro::Task<std::optional<QString>> scan(QWidget *parent) override;
+};
+
+class APP_EXPORT UnavailableBluetoothPrinter : public BluetoothPrinter
+{
+public:
+    QCoro::Task<QList<BluetoothDevice>> pairedDevices() override;
+    QCoro::Task<void> connectTo(QString address) override;
+    QCoro::Task<void> write(QByteArray bytes) override;
+    QCoro::Task<void> disconnect() override;
+    bool isConnected() const override { return false; }
+};
+
+class APP_EXPORT UnavailablePrinting : public Printing
+{
+public:
+    QCoro::Task<bool> printPdf(QByteArray pdf, QString jobName) override;
+    QCoro::Task<bool> sharePdf(QByteArray pdf, QString fileName) override;
+};

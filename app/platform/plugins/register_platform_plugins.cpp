@@ -1,0 +1,21 @@
+#include "platform/plugins/register_platform_plugins.h"
+
+#include "platform/plugins/linux/desktop_url_launcher.h"
+#include "platform/plugins/linux/dialog_file_chooser.h"
+#include "platform/plugins/linux/keychain_secure_storage.h"
+#include "platform/plugins/linux/settings_preferences_store.h"
+#include "platform/plugins/linux/unavailable_plugins.h"
+#include "platform/plugins/plugin_registry.h"
+
+void registerPlatformPlugins(PluginRegistry &registry)
+{
+    registry.add(std::make_shared<DialogFileChooser>());
+    registry.add(std::make_shared<UnavailableWebView>());
+    registry.add(std::make_shared<KeychainSecureStorage>());
+    registry.add(std::make_shared<UnavailableTextToSpeech>());
+    registry.add(std::make_shared<UnavailableBarcodeScanner>());
+    registry.add(std::make_shared<UnavailableBluetoothPrinter>());
+    registry.add(std::make_shared<UnavailablePrinting>());
+    registry.add(std::make_shared<SettingsPreferencesStore>());
+    registry.add(std::make_shared<DesktopUrlLauncher>());
+}

@@ -1,0 +1,3 @@
+#include "platform/plugins/web_view.h"
+
+WebViewWidget::~WebViewWidget() = default;

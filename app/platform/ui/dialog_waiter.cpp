@@ -1,0 +1,29 @@
+#include "platform/ui/dialog_waiter.h"
+
+#include <QCoroSignal>
+#include <QDialog>
+
+namespace {
+// Relays finished(int), or Rejected when the dialog dies before finishing.
+class DialogRelay : public QObject
+{
+    Q_OBJECT
+public:
+    explicit DialogRelay(QDialog *dialog)
+    {
+        connect(dialog, &QDialog::finished, this, &DialogRelay::done);
+        connect(dialog, &QObject::destroyed, this, [this] { Q_EMIT done(QDialog::Rejected); });
+    }
+
+Q_SIGNALS:
+    void done(int result);
+};
+} // namespace
+
+QCoro::Task<int> awaitDialog(QDialog *dialog)
+{
+    DialogRelay relay(dialog);
+    co_return co_await qCoro(&relay, &DialogRelay::done);
+}
+
+#include "dialog_waiter.moc"

@@ -1,0 +1,213 @@
+#include "platform/ui/navigator.h"
+
+#include <QDialog>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+const char kNavigatorProperty[] = "kivo.navigator";
+}
+
+void Navigator::Completion::complete(RouteResult result)
+{
+    if (done) {
+        return;
+    }
+    done = true;
+    value = std::move(result);
+    if (waiter) {
+        // Resume from the event loop, never from inside the pop that closed the route.
+        auto handle = std::exchange(waiter, {});
+        QTimer::singleShot(0, [handle] { handle.resume(); });
+    }
+}
+
+Navigator::Navigator(QWidget *container)
+    : QObject(container)
+    , m_stack(new QStackedWidget(container))
+{
+    auto *layout = new QVBoxLayout(container);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_stack);
+    m_stack->setProperty(kNavigatorProperty, QVariant::fromValue(static_cast<QObject *>(this)));
+    container->setProperty(kNavigatorProperty, QVariant::fromValue(static_cast<QObject *>(this)));
+}
+
+Navigator::~Navigator()
+{
+    for (Route &route : m_routes) {
+        if (route.widget) {
+            disconnect(route.widget, nullptr, this, nullptr);
+        }
+        route.completion->complete(std::nullopt);
+    }
+}
+
+Navigator *Navigator::of(const QWidget *widget)
+{
+    for (const QWidget *w = widget; w; w = w->parentWidget()) {
+        const QVariant v = w->property(kNavigatorProperty);
+        if (v.isValid()) {
+            return qobject_cast<Navigator *>(v.value<QObject *>());
+        }
+    }
+    return nullptr;
+}
+
+std::shared_ptr<Navigator::Completion> Navigator::addRoute(QWidget *widget, bool dialog)
+{
+    Route route{widget, widget, dialog, std::make_shared<Completion>()};
+    m_routes.append(route);
+    widget->setProperty(kNavigatorProperty, QVariant::fromValue(static_cast<QObject *>(this)));
+    connect(widget, &QObject::destroyed, this, &Navigator::forget);
+    return route.completion;
+}
+
+QCoro::Task<RouteResult> Navigator::push(QWidget *page)
+{
+    auto completion = addRoute(page, false);
+    m_stack->addWidget(page);
+    m_stack->setCurrentWidget(page);
+    page->setFocus();
+    Q_EMIT routesChanged();
+    co_return co_await Awaiter{completion};
+}
+
+QCoro::Task<RouteResult> Navigator::showDialog(QDialog *dialog)
+{
+    if (dialog->parentWidget() == nullptr) {
+        dialog->setParent(m_stack->window(), dialog->windowFlags() | Qt::Dialog);
+    }
+    auto completion = addRoute(dialog, true);
+    // Closed by Esc, reject() or accept() without a pop: the route ends with none.
+    connect(dialog, &QDialog::finished, this, [this, dialog] {
+        if (indexOf(dialog) >= 0) {
+            popRoute(dialog, std::nullopt);
+        }
+    });
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->open();
+    Q_EMIT routesChanged();
+    co_return co_await Awaiter{completion};
+}
+
+qsizetype Navigator::indexOf(const QWidget *widget) const
+{
+    for (qsizetype i = 0; i < m_routes.size(); ++i) {
+        if (m_routes[i].key == widget) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+void Navigator::removeTop(RouteResult value)
+{
+    Route route = m_routes.takeLast();
+    if (QWidget *w = route.widget) {
+        disconnect(w, nullptr, this, nullptr);
+        if (route.dialog) {
+            w->hide();
+        } else {
+            m_stack->removeWidget(w);
+        }
+        w->deleteLater();
+    }
+    route.completion->complete(std::move(value));
+}
+
+void Navigator::pop()
+{
+    if (!m_routes.isEmpty()) {
+        popRoute(m_routes.last().widget, std::nullopt);
+    }
+}
+
+void Navigator::pop(const QVariant &value)
+{
+    if (!m_routes.isEmpty()) {
+        popRoute(m_routes.last().widget, value);
+    }
+}
+
+void Navigator::popRoute(QWidget *route, RouteResult value)
+{
+    const qsizetype index = indexOf(route);
+    if (index < 0) {
+        return;
+    }
+    while (m_routes.size() > index + 1) {
+        removeTop(std::nullopt);
+    }
+    removeTop(std::move(value));
+    showTopPage();
+}
+
+void Navigator::popUntil(QWidget *route)
+{
+    const qsizetype index = indexOf(route);
+    if (index < 0) {
+        return;
+    }
+    while (m_routes.size() > index + 1) {
+        removeTop(std::nullopt);
+    }
+    showTopPage();
+}
+
+void Navigator::resetTo(QWidget *page)
+{
+    while (!m_routes.isEmpty()) {
+        removeTop(std::nullopt);
+    }
+    addRoute(page, false);
+    m_stack->addWidget(page);
+    m_stack->setCurrentWidget(page);
+    Q_EMIT routesChanged();
+}
+
+void Navigator::forget(QObject *widget)
+{
+    // A route destroyed by any other path: its waiter completes with none.
+    for (qsizetype i = 0; i < m_routes.size(); ++i) {
+        if (m_routes[i].key == widget) {
+            Route route = m_routes.takeAt(i);
+            route.completion->complete(std::nullopt);
+            showTopPage();
+            return;
+        }
+    }
+}
+
+void Navigator::showTopPage()
+{
+    if (QWidget *page = currentPage()) {
+        m_stack->setCurrentWidget(page);
+    }
+    Q_EMIT routesChanged();
+}
+
+QWidget *Navigator::topRoute() const
+{
+    return m_routes.isEmpty() ? nullptr : m_routes.last().widget.data();
+}
+
+QWidget *Navigator::currentPage() const
+{
+    for (qsizetype i = m_routes.size() - 1; i >= 0; --i) {
+        if (!m_routes[i].dialog && m_routes[i].widget) {
+            return m_routes[i].widget;
+        }
+    }
+    return nullptr;
+}
+
+QList<QWidget *> Navigator::routes() const
+{
+    QList<QWidget *> out;
+    for (const Route &route : m_routes) {
+        out.append(route.widget.data());
+    }
+    return out;
+}

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "platform/app_export.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QVariant>
+
+#include <coroutine>
+#include <memory>
+#include <optional>
+
+class QDialog;
+class QStackedWidget;
+class QWidget;
+
+// The value a route was popped with; nullopt when it was closed without one.
+using RouteResult = std::optional<QVariant>;
+
+// The stack of pages of the main window. Dialogs are routes too, so popping every route
+// above a page also closes the dialogs opened over it. Every route completes its waiter
+// exactly once, whichever way it is closed (pop, popUntil, reset, destruction).
+class APP_EXPORT Navigator : public QObject
+{
+    Q_OBJECT
+public:
+    // Builds the page stack inside `container` (which gets a layout holding it).
+    explicit Navigator(QWidget *container);
+    ~Navigator() override;
+
+    // The navigator whose pages or dialogs hold `widget`, or nullptr.
+    static Navigator *of(const QWidget *widget);
+
+    QStackedWidget *stack() const { return m_stack; }
+
+    // Shows `page` on top and waits until it is popped. Takes ownership of the page.
+    QCoro::Task<RouteResult> push(QWidget *page);
+    // Shows `dialog` as a window-modal route and waits until it closes. Takes ownership.
+    // Esc or reject() completes with none; pop(value) completes with the value.
+    QCoro::Task<RouteResult> showDialog(QDialog *dialog);
+
+    // Pops the top route with no value / with `value`.
+    void pop();
+    void pop(const QVariant &value);
+    // Pops `route` and every route above it; the route itself completes with `value`.
+    void popRoute(QWidget *route, RouteResult value = std::nullopt);
+    bool canPop() const { return m_routes.size() > 1; }
+    // Pops every route above `route` (which stays).
+    void popUntil(QWidget *route);
+    // Closes every route and shows `page` as the only one.
+    void resetTo(QWidget *page);
+
+    QWidget *topRoute() const;
+    QWidget *currentPage() const;
+    int routeCount() const { return int(m_routes.size()); }
+    QList<QWidget *> routes() const;
+
+Q_SIGNALS:
+    void routesChanged();
+
+private:
+    struct Completion
+    {
+        bool done = false;
+        RouteResult value;
+        std::coroutine_handle<> waiter;
+        void complete(RouteResult result);
+    };
+    struct Awaiter
+    {
+        std::shared_ptr<Completion> completion;
+        bool await_ready() const noexcept { return completion->done; }
+        void await_suspend(std::coroutine_handle<> handle) noexcept { completion->waiter = handle; }
+        RouteResult await_resume() const { return completion->value; }
+    };
+    struct Route
+    {
+        QPointer<QWidget> widget;
+        const QObject *key = nullptr; // identity that survives the widget's destruction
+        bool dialog = false;
+        std::shared_ptr<Completion> completion;
+    };
+
+    std::shared_ptr<Completion> addRoute(QWidget *widget, bool dialog);
+    void removeTop(RouteResult value);
+    void forget(QObject *widget);
+    qsizetype indexOf(const QWidget *widget) const;
+    void showTopPage();
+
+    QStackedWidget *m_stack = nullptr;
+    QList<Route> m_routes;
+};

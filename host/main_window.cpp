@@ -1,0 +1,35 @@
+#include "main_window.h"
+
+#include "aspect_ratio_box.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QVBoxLayout>
+
+MainWindow::MainWindow(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("mainWindow"));
+    setWindowTitle(QStringLiteral("Quenzor KIVO"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_box = new AspectRatioBox(16, 10, this);
+    m_box->setStyleSheet(QStringLiteral("background: black;"));
+    m_content = new QWidget;
+    m_content->setObjectName(QStringLiteral("appContent"));
+    m_content->setStyleSheet(QString());
+    m_content->setAutoFillBackground(true);
+    m_box->setChild(m_content);
+    layout->addWidget(m_box);
+    setMinimumSize(minimumContentSize);
+    resize(contentSize);
+}
+
+void MainWindow::centreOnScreen()
+{
+    if (QScreen *screen = QGuiApplication::primaryScreen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+}

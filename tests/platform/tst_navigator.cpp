@@ -1,0 +1,139 @@
+#include "platform/ui/navigator.h"
+#include "platform/ui/snack_bar.h"
+
+#include "await_task.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QTest>
+
+class TestNavigator : public QObject
+{
+    Q_OBJECT
+
+private:
+    // A started push whose outcome is collected when it completes.
+    struct Watch
+    {
+        bool done = false;
+        RouteResult result;
+    };
+    static QCoro::Task<void> watch(QCoro::Task<RouteResult> task, std::shared_ptr<Watch> out)
+    {
+        out->result = co_await std::move(task);
+        out->done = true;
+    }
+
+private Q_SLOTS:
+    void pushThenPopWithValueResumesWithIt()
+    {
+        QWidget window;
+        Navigator nav(&window);
+        nav.resetTo(new QLabel(QStringLiteral("home")));
+        auto *page = new QLabel(QStringLiteral("second"));
+        auto w = std::make_shared<Watch>();
+        watch(nav.push(page), w);
+        QCOMPARE(nav.currentPage(), page);
+        QCOMPARE(nav.routeCount(), 2);
+        QVERIFY(nav.canPop());
+        nav.pop(QVariant(42));
+        QVERIFY(QTest::qWaitFor([&] { return w->done; }));
+        QVERIFY(w->result.has_value());
+        QCOMPARE(w->result->toInt(), 42);
+        QCOMPARE(nav.routeCount(), 1);
+        QVERIFY(!nav.canPop());
+    }
+
+    void pageClosedByAnyPathCompletesWithNone_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("pop without value") << "pop";
+        QTest::newRow("page destroyed") << "delete";
+        QTest::newRow("stack reset") << "reset";
+    }
+
+    void pageClosedByAnyPathCompletesWithNone()
+    {
+        QFETCH(QString, how);
+        QWidget window;
+        Navigator nav(&window);
+        auto *home = new QLabel(QStringLiteral("home"));
+        nav.resetTo(home);
+        auto *page = new QLabel(QStringLiteral("page"));
+        auto w = std::make_shared<Watch>();
+        watch(nav.push(page), w);
+        if (how == u"pop") {
+            nav.pop();
+        } else if (how == u"delete") {
+            delete page;
+        } else {
+            nav.resetTo(new QLabel(QStringLiteral("sign-in")));
+        }
+        QVERIFY(QTest::qWaitFor([&] { return w->done; }));
+        QVERIFY(!w->result.has_value());
+        QCOMPARE(nav.routeCount(), 1);
+    }
+
+    void poppingRoutesAboveAPageClosesItsDialogs()
+    {
+        QWidget window;
+        window.resize(400, 300);
+        window.show();
+        Navigator nav(&window);
+        auto *home = new QLabel(QStringLiteral("home"));
+        nav.resetTo(home);
+        auto *page = new QLabel(QStringLiteral("page"));
+        auto pageWatch = std::make_shared<Watch>();
+        watch(nav.push(page), pageWatch);
+        QPointer<QDialog> dialog = new QDialog;
+        auto dialogWatch = std::make_shared<Watch>();
+        watch(nav.showDialog(dialog), dialogWatch);
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(nav.topRoute(), dialog.data());
+
+        nav.popUntil(home);
+        QVERIFY(QTest::qWaitFor([&] { return dialogWatch->done && pageWatch->done; }));
+        QVERIFY(!dialogWatch->result.has_value());
+        QVERIFY(!pageWatch->result.has_value());
+        QCOMPARE(nav.routes(), QList<QWidget *>{home});
+        QVERIFY(QTest::qWaitFor([&] { return dialog.isNull(); }));
+    }
+
+    void dialogReturnsPoppedValueAndRejectGivesNone()
+    {
+        QWidget window;
+        window.show();
+        Navigator nav(&window);
+        nav.resetTo(new QLabel(QStringLiteral("home")));
+
+        auto *accepted = new QDialog;
+        auto first = std::make_shared<Watch>();
+        watch(nav.showDialog(accepted), first);
+        QCOMPARE(Navigator::of(accepted), &nav);
+        nav.pop(QStringLiteral("chosen"));
+        QVERIFY(QTest::qWaitFor([&] { return first->done; }));
+        QCOMPARE(first->result.value_or(QVariant()).toString(), QStringLiteral("chosen"));
+
+        auto *rejected = new QDialog;
+        auto second = std::make_shared<Watch>();
+        watch(nav.showDialog(rejected), second);
+        rejected->reject();
+        QVERIFY(QTest::qWaitFor([&] { return second->done; }));
+        QVERIFY(!second->result.has_value());
+        QCOMPARE(nav.routeCount(), 1);
+    }
+
+    void snackBarReplacesThePreviousOne()
+    {
+        QWidget window;
+        window.resize(600, 400);
+        window.show();
+        SnackBar::show(&window, QStringLiteral("first"));
+        SnackBar::show(&window, QStringLiteral("second"));
+        QCOMPARE(SnackBar::currentText(&window), QStringLiteral("second"));
+    }
+};
+
+QTEST_MAIN(TestNavigator)
+#include "tst_navigator.moc"

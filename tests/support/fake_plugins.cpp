@@ -1,0 +1,186 @@
+#include "fake_plugins.h"
+
+#include "platform/plugins/plugin_registry.h"
+
+QCoro::Task<std::optional<PickedFile>> FakeFileChooser::openFile(QString, QStringList)
+{
+    co_return nextOpen;
+}
+
+QCoro::Task<std::optional<QString>> FakeFileChooser::saveFile(QString suggestedName, QByteArray bytes)
+{
+    if (nextSavePath) {
+        saved.append({*nextSavePath, bytes});
+        co_return nextSavePath;
+    }
+    Q_UNUSED(suggestedName);
+    co_return std::nullopt;
+}
+
+void FakeWebViewWidget::setHtml(const QString &newHtml, const QUrl &)
+{
+    html = newHtml;
+    Q_EMIT loadFinished(true);
+}
+
+void FakeWebViewWidget::load(const QUrl &newUrl)
+{
+    url = newUrl;
+    Q_EMIT loadFinished(true);
+}
+
+WebViewWidget *FakeWebView::createView(QWidget *parent)
+{
+    auto *view = new FakeWebViewWidget(parent);
+    views.append(view);
+    return view;
+}
+
+QCoro::Task<std::optional<QString>> FakeSecureStorage::read(QString key)
+{
+    if (failReads) {
+        throw PluginError(QStringLiteral("fake secure storage: read refused"));
+    }
+    if (!entries.contains(key)) {
+        co_return std::nullopt;
+    }
+    co_return entries.value(key);
+}
+
+QCoro::Task<void> FakeSecureStorage::write(QString key, QString value)
+{
+    const bool refuse = failWrites || (writesBeforeFailure >= 0 && writeCount >= writesBeforeFailure);
+    ++writeCount;
+    if (refuse) {
+        throw PluginError(QStringLiteral("fake secure storage: write refused"));
+    }
+    entries.insert(key, value);
+    co_return;
+}
+
+QCoro::Task<void> FakeSecureStorage::remove(QString key)
+{
+    if (failWrites) {
+        throw PluginError(QStringLiteral("fake secure storage: remove refused"));
+    }
+    entries.remove(key);
+    co_return;
+}
+
+QCoro::Task<QList<SpeechVoice>> FakeTextToSpeech::voices()
+{
+    if (fail) {
+        throw PluginError(QStringLiteral("fake speech engine failed"));
+    }
+    co_return availableVoices;
+}
+
+QCoro::Task<void> FakeTextToSpeech::speak(QString text, SpeechVoice voice, double)
+{
+    if (fail) {
+        throw PluginError(QStringLiteral("fake speech engine failed"));
+    }
+    spoken.append({text, voice});
+    co_return;
+}
+
+QCoro::Task<std::optional<QString>> FakeBarcodeScanner::scan(QWidget *)
+{
+    ++scans;
+    co_return nextScan;
+}
+
+QCoro::Task<QList<BluetoothDevice>> FakeBluetoothPrinter::pairedDevices()
+{
+    co_return devices;
+}
+
+QCoro::Task<void> FakeBluetoothPrinter::connectTo(QString address)
+{
+    if (failConnect) {
+        throw PluginError(QStringLiteral("fake printer: connection refused"));
+    }
+    connectedAddress = address;
+    co_return;
+}
+
+QCoro::Task<void> FakeBluetoothPrinter::write(QByteArray bytes)
+{
+    if (connectedAddress.isEmpty()) {
+        throw PluginError(QStringLiteral("fake printer: not connected"));
+    }
+    written += bytes;
+    co_return;
+}
+
+QCoro::Task<void> FakeBluetoothPrinter::disconnect()
+{
+    connectedAddress.clear();
+    co_return;
+}
+
+QCoro::Task<bool> FakePrinting::printPdf(QByteArray pdf, QString)
+{
+    if (accept) {
+        printed.append(pdf);
+    }
+    co_return accept;
+}
+
+QCoro::Task<bool> FakePrinting::sharePdf(QByteArray pdf, QString fileName)
+{
+    if (accept) {
+        shared.append({fileName, pdf});
+    }
+    co_return accept;
+}
+
+QCoro::Task<std::optional<QString>> FakePreferencesStore::getString(QString key)
+{
+    if (failReads) {
+        throw PluginError(QStringLiteral("fake preferences: read refused"));
+    }
+    if (!values.contains(key)) {
+        co_return std::nullopt;
+    }
+    co_return values.value(key);
+}
+
+QCoro::Task<void> FakePreferencesStore::setString(QString key, QString value)
+{
+    if (failWrites) {
+        throw PluginError(QStringLiteral("fake preferences: write refused"));
+    }
+    values.insert(key, value);
+    co_return;
+}
+
+QCoro::Task<void> FakePreferencesStore::remove(QString key)
+{
+    if (failWrites) {
+        throw PluginError(QStringLiteral("fake preferences: write refused"));
+    }
+    values.remove(key);
+    co_return;
+}
+
+QCoro::Task<bool> FakeUrlLauncher::launch(QUrl url)
+{
+    launched.append(url);
+    co_return succeed;
+}
+
+void FakePlugins::install()
+{
+    auto &registry = PluginRegistry::instance();
+    registry.clear();
+    registry.add(fileChooser);
+    registry.add(webView);
+    registry.add(secureStorage);
+    registry.add(textToSpeech);
+    registry.add(barcodeScanner);
+    registry.add(bluetoothPrinter);
+    registry.add(printing);
+    registry.add(preferences);
+    registry.add(urlLauncher);
+}

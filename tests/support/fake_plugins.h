@@ -1,0 +1,140 @@
+#pragma once
+
+// Fakes of the nine platform plug-ins, for tests.
+
+#include "platform/plugins/barcode_scanner.h"
+#include "platform/plugins/bluetooth_printer.h"
+#include "platform/plugins/file_chooser.h"
+#include "platform/plugins/preferences_store.h"
+#include "platform/plugins/printing.h"
+#include "platform/plugins/secure_storage.h"
+#include "platform/plugins/text_to_speech.h"
+#include "platform/plugins/url_launcher.h"
+#include "platform/plugins/web_view.h"
+
+#include <QList>
+#include <QMap>
+#include <QStringList>
+
+#include <memory>
+
+class FakeFileChooser : public FileChooser
+{
+public:
+    std::optional<PickedFile> nextOpen;
+    std::optional<QString> nextSavePath;
+    QList<std::pair<QString, QByteArray>> saved;
+    QCoro::Task<std::optional<PickedFile>> openFile(QString title, QStringList filters) override;
+    QCoro::Task<std::optional<QString>> saveFile(QString suggestedName, QByteArray bytes) override;
+};
+
+class FakeWebViewWidget : public WebViewWidget
+{
+    Q_OBJECT
+public:
+    using WebViewWidget::WebViewWidget;
+    QString html;
+    QUrl url;
+    void setHtml(const QString &html, const QUrl &baseUrl = {}) override;
+    void load(const QUrl &url) override;
+};
+
+class FakeWebView : public WebView
+{
+public:
+    QList<QPointer<FakeWebViewWidget>> views;
+    WebViewWidget *createView(QWidget *parent) override;
+};
+
+class FakeSecureStorage : public SecureStorage
+{
+public:
+    QMap<QString, QString> entries;
+    bool failReads = false;
+    bool failWrites = false;
+    int writesBeforeFailure = -1; // fail from the (n+1)-th write on; -1 never
+    int writeCount = 0;
+    QCoro::Task<std::optional<QString>> read(QString key) override;
+    QCoro::Task<void> write(QString key, QString value) override;
+    QCoro::Task<void> remove(QString key) override;
+};
+
+class FakeTextToSpeech : public TextToSpeech
+{
+public:
+    QList<SpeechVoice> availableVoices;
+    QList<std::pair<QString, SpeechVoice>> spoken;
+    bool fail = false;
+    int stops = 0;
+    QCoro::Task<QList<SpeechVoice>> voices() override;
+    QCoro::Task<void> speak(QString text, SpeechVoice voice, double rate) override;
+    void stop() override { ++stops; }
+};
+
+class FakeBarcodeScanner : public BarcodeScanner
+{
+public:
+    std::optional<QString> nextScan;
+    int scans = 0;
+    QCoro::Task<std::optional<QString>> scan(QWidget *parent) override;
+};
+
+class FakeBluetoothPrinter : public BluetoothPrinter
+{
+public:
+    QList<BluetoothDevice> devices;
+    QString connectedAddress;
+    QByteArray written;
+    bool failConnect = false;
+    QCoro::Task<QList<BluetoothDevice>> pairedDevices() override;
+    QCoro::Task<void> connectTo(QString address) override;
+    QCoro::Task<void> write(QByteArray bytes) override;
+    QCoro::Task<void> disconnect() override;
+    bool isConnected() const override { return !connectedAddress.isEmpty(); }
+};
+
+class FakePrinting : public Printing
+{
+public:
+    QList<QByteArray> printed;
+    QList<std::pair<QString, QByteArray>> shared;
+    bool accept = true;
+    QCoro::Task<bool> printPdf(QByteArray pdf, QString jobName) override;
+    QCoro::Task<bool> sharePdf(QByteArray pdf, QString fileName) override;
+};
+
+class FakePreferencesStore : public PreferencesStore
+{
+public:
+    QMap<QString, QString> values;
+    bool failWrites = false;
+    bool failReads = false;
+    QCoro::Task<std::optional<QString>> getString(QString key) override;
+    QCoro::Task<void> setString(QString key, QString value) override;
+    QCoro::Task<void> remove(QString key) override;
+};
+
+class FakeUrlLauncher : public UrlLauncher
+{
+public:
+    QList<QUrl> launched;
+    bool succeed = true;
+    QCoro::Task<bool> launch(QUrl url) override;
+};
+
+// Registers a fresh fake for each of the nine plug-ins, in the host's order.
+struct FakePlugins
+{
+    std::shared_ptr<FakeFileChooser> fileChooser = std::make_shared<FakeFileChooser>();
+    std::shared_ptr<FakeWebView> webView = std::make_shared<FakeWebView>();
+    std::shared_ptr<FakeSecureStorage> secureStorage = std::make_shared<FakeSecureStorage>();
+    std::shared_ptr<FakeTextToSpeech> textToSpeech = std::make_shared<FakeTextToSpeech>();
+    std::shared_ptr<FakeBarcodeScanner> barcodeScanner = std::make_shared<FakeBarcodeScanner>();
+    std::shared_ptr<FakeBluetoothPrinter> bluetoothPrinter = std::make_shared<FakeBluetoothPrinter>();
+    std::shared_ptr<FakePrinting> printing = std::make_shared<FakePrinting>();
+    std::shared_ptr<FakePreferencesStore> preferences = std::make_shared<FakePreferencesStore>();
+    std::shared_ptr<FakeUrlLauncher> urlLauncher = std::make_shared<FakeUrlLauncher>();
+
+    // Replaces whatever the registry holds.
+    void install();
+};
