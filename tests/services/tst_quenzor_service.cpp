@@ -14,12 +14,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-QNetworkAccessManager &sharedClient()
-{
-    static QNetworkAccessManager manager;
-    return manager;
-}
-
 QuenzorSession sampleSession(const QString &company = QStringLiteral("EMP1"))
 {
     QuenzorSession session;
@@ -56,7 +50,7 @@ private Q_SLOTS:
         backend.on(QStringLiteral("JQ"), QString(), [](const FakeBackend::Request &) {
             return OfficeBackendFixture::rowsReply({});
         });
-        QuenzorService service(&sharedClient(), backend.url());
+        QuenzorService service(&m_client, backend.url());
         Row fields{{QStringLiteral("Serie"), QStringLiteral(" A<1> ")},
                    {QStringLiteral("Vazio"), QStringLiteral("  ")},
                    {QStringLiteral("Nota"), QStringLiteral("d'\"x\"")}};
@@ -96,7 +90,7 @@ private Q_SLOTS:
         backend.on(QStringLiteral("JQ"), QString(), [](const FakeBackend::Request &) {
             return OfficeBackendFixture::rowsReply({});
         });
-        QuenzorService first(&sharedClient(), backend.url());
+        QuenzorService first(&m_client, backend.url());
         QVERIFY(awaitTask(first.query(sampleSession(), QStringLiteral("Lookup.Country"), QStringLiteral("pt"), 1)).ok());
         const QString body = backend.requests().constFirst().bodyText();
         QVERIFY(body.endsWith(QStringLiteral("<Query>pt</Query><Page>1</Page></xml></job></JQ></soap:Body></soap:Envelope>")));
@@ -114,7 +108,7 @@ private Q_SLOTS:
         backend.on(QStringLiteral("JQ"), QString(), [](const FakeBackend::Request &) {
             return OfficeBackendFixture::rowsReply({});
         });
-        QuenzorService service(&sharedClient(), backend.url());
+        QuenzorService service(&m_client, backend.url());
         auto one = service.query(sampleSession(), QStringLiteral("Document.Query"), QStringLiteral("first"));
         auto two = service.query(sampleSession(), QStringLiteral("Document.Query"), QStringLiteral("second"));
         QVERIFY(awaitTask(std::move(one)).ok());
@@ -144,7 +138,7 @@ private Q_SLOTS:
         backend.on(QStringLiteral("JQ"), QString(), [](const FakeBackend::Request &) {
             return OfficeBackendFixture::rowsReply({});
         });
-        QuenzorService service(&sharedClient(), backend.url(), true);
+        QuenzorService service(&m_client, backend.url(), true);
         QVERIFY(awaitTask(service.execute(sampleSession(), action)).ok());
         QCOMPARE(backend.requests().constFirst().action, sent);
     }
@@ -180,7 +174,7 @@ private Q_SLOTS:
         backend.on(QStringLiteral("JQ"), QString(), [](const FakeBackend::Request &) {
             return OfficeBackendFixture::rowsReply({});
         });
-        QuenzorService service(&sharedClient(), backend.url());
+        QuenzorService service(&m_client, backend.url());
         const auto outcome = awaitTask(service.execute(sampleSession(company), action, query, page));
         QCOMPARE(backend.requests().size(), sent ? 1 : 0);
         if (sent) {
@@ -220,7 +214,7 @@ private Q_SLOTS:
         backend.on(QStringLiteral("JQ"), QString(), [](const FakeBackend::Request &) {
             return OfficeBackendFixture::rowsReply({Row{{QStringLiteral("Entidade"), QStringLiteral("1")}}});
         });
-        QuenzorService service(&sharedClient(), backend.url());
+        QuenzorService service(&m_client, backend.url());
         const auto outcome = awaitTask(service.execute(sampleSession(), QStringLiteral("Entity.Query"), query));
         QVERIFY(outcome.ok());
         QCOMPARE(outcome.value->size(), sent ? 1 : 0);
@@ -294,7 +288,7 @@ private Q_SLOTS:
             reply.drop = drop;
             return reply;
         });
-        QuenzorService service(&sharedClient(), backend.url());
+        QuenzorService service(&m_client, backend.url());
         const auto outcome = awaitTask(service.execute(sampleSession(), QStringLiteral("Document.Query")));
         const auto error = outcome.errorAs<QuenzorException>();
         QVERIFY2(error, outcome.ok() ? "succeeded" : outcome.what().c_str());
@@ -314,7 +308,7 @@ private Q_SLOTS:
         });
         QCOMPARE(QuenzorService::deadline(), 30000ms);
         QuenzorService::setDeadlineForTesting(150ms);
-        QuenzorService service(&sharedClient(), backend.url());
+        QuenzorService service(&m_client, backend.url());
         const auto outcome = awaitTask(service.execute(sampleSession(), QStringLiteral("Document.Query")));
         const auto error = outcome.errorAs<QuenzorException>();
         QVERIFY(error);
@@ -326,7 +320,7 @@ private Q_SLOTS:
 
     void plainHttpEndpointIsNeverUsed()
     {
-        QuenzorService service(&sharedClient(), QUrl(QStringLiteral("http://127.0.0.1:9/service.asmx")));
+        QuenzorService service(&m_client, QUrl(QStringLiteral("http://127.0.0.1:9/service.asmx")));
         const auto outcome = awaitTask(service.execute(sampleSession(), QStringLiteral("Document.Query")));
         const auto error = outcome.errorAs<QuenzorException>();
         QVERIFY(error);
@@ -342,7 +336,7 @@ private Q_SLOTS:
                 return OfficeBackendFixture::rowsReply({});
             });
         }
-        QuenzorService service(&sharedClient(), first.url());
+        QuenzorService service(&m_client, first.url());
         QVERIFY(awaitTask(service.execute(sampleSession(), QStringLiteral("Document.Query"))).ok());
         service.setEndpoint(second.url());
         QVERIFY(awaitTask(service.execute(sampleSession(), QStringLiteral("Document.Query"))).ok());
@@ -393,7 +387,7 @@ private Q_SLOTS:
                 "<R><Empresa3><C>b3</C></Empresa3><Empresa><C>a</C></Empresa><Empresa1><C>c1</C></Empresa1>"
                 "<Empresa3><C>b3bis</C></Empresa3><Empresa2><C>d2</C></Empresa2><EmpresaX><C>x</C></EmpresaX></R>");
         });
-        QuenzorService service(&sharedClient(), backend.url());
+        QuenzorService service(&m_client, backend.url());
         const auto outcome = awaitTask(service.execute(sampleSession(), action));
         QVERIFY2(outcome.ok(), outcome.what().c_str());
         QStringList seen;
@@ -461,7 +455,7 @@ private Q_SLOTS:
         FakeBackend backend;
         backend.on(QStringLiteral("JQ"), QString(),
                    [rowsXml](const FakeBackend::Request &) { return FakeBackend::soap("<R>" + rowsXml + "</R>"); });
-        QuenzorService service(&sharedClient(), backend.url());
+        QuenzorService service(&m_client, backend.url());
         const auto outcome = awaitTask(service.execute(sampleSession(), action));
         if (code.isEmpty()) {
             QVERIFY2(outcome.ok(), outcome.what().c_str());
@@ -474,6 +468,9 @@ private Q_SLOTS:
         QCOMPARE(error->rawMessage, raw);
         QCOMPARE(error->fromServer, fromServer);
     }
+
+private:
+    QNetworkAccessManager m_client; // lives for the whole run, like the application's
 };
 
 QTEST_MAIN(TestQuenzorService)
