@@ -22,7 +22,7 @@ public:
         int parent = -1;
         int subtreeEnd = 0; // index one past the last descendant
         QList<int> children;
-        int firstText = 0; // text pieces [firstText, endText) lie inside this element
+        int firstText = 0; // text segments [firstText, endText) lie inside this element
         int endText = 0;
     };
 
