@@ -15,7 +15,8 @@
 #include <memory>
 #include <vector>
 
-namespace {
+// Named (not anonymous) because coroutine frames of exported functions hold these types.
+namespace PosSessionHandOverDetail {
 // One hand-over that several callers wait for.
 struct PosHandOver
 {
@@ -47,6 +48,12 @@ struct PosHandOverAwaiter
         }
     }
 };
+
+} // namespace PosSessionHandOverDetail
+
+namespace {
+using PosSessionHandOverDetail::PosHandOver;
+using PosSessionHandOverDetail::PosHandOverAwaiter;
 
 struct PosSessionSlots
 {

@@ -14,7 +14,17 @@
 
 #include <memory>
 
+// Named (not anonymous) because the transport's coroutine frame holds it.
+namespace SharedFunctionsDetail {
+struct Reply
+{
+    int status = 0;
+    QString text;
+};
+} // namespace SharedFunctionsDetail
+
 namespace {
+using SharedFunctionsReply = SharedFunctionsDetail::Reply;
 std::chrono::milliseconds sharedFunctionsTimeout = std::chrono::seconds(25);
 
 // The charset parameter of a Content-Type header, or empty.
@@ -54,11 +64,6 @@ std::optional<QString> sharedFunctionsDecode(const QByteArray &body, const QByte
     return text;
 }
 
-struct SharedFunctionsReply
-{
-    int status = 0;
-    QString text;
-};
 
 // One exchange on a client of its own; nothing on any transport failure.
 QCoro::Task<std::optional<SharedFunctionsReply>> sharedFunctionsExchange(QUrl endpoint, QByteArray soapAction,
