@@ -1,11 +1,11 @@
 #include "services/quenzor_exception.h"
 
+#include "services/quenzor_error_text.h"
+
 namespace {
 QString quenzorExceptionDisplayText(const QString &rawMessage, const QString &code, bool fromServer)
 {
-    Q_UNUSED(code);
-    Q_UNUSED(fromServer);
-    return rawMessage;
+    return QuenzorErrorText::localize(rawMessage, code, fromServer);
 }
 } // namespace
 

@@ -1,3 +1,4 @@
+#include "services/quenzor_error_text.h"
 #include "services/quenzor_service.h"
 
 #include "platform/data/xml_document.h"
@@ -295,7 +296,8 @@ private Q_SLOTS:
         QCOMPARE(error->code, code);
         QCOMPARE(error->rawMessage, raw);
         QCOMPARE(error->fromServer, fromServer);
-        QCOMPARE(error->message(), raw);
+        // What the operator reads is always the localised text.
+        QCOMPARE(error->message(), QuenzorErrorText::localize(raw, code, fromServer));
     }
 
     void slowReplyTimesOut()

@@ -1,5 +1,7 @@
 #include "pos/functions/pos_error.h"
 
+#include "services/quenzor_error_text.h"
+
 #include <QStringList>
 
 namespace {
@@ -43,10 +45,11 @@ bool PosError::responseHasExpiredSession(const QString &text)
 // localised session texts (message with code "SESSION_INVALID", and the session title).
 QString PosError::sessionMessage()
 {
-    return QStringLiteral("A sessão terminou. Volte a entrar.");
+    return QuenzorErrorText::localize(QStringLiteral("A sessão terminou. Volte a entrar."),
+                                      QStringLiteral("SESSION_INVALID"));
 }
 
 QString PosError::sessionTitle()
 {
-    return QStringLiteral("Sessão terminada");
+    return QuenzorErrorText::sessionTitle();
 }
