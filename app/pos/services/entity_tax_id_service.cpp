@@ -220,7 +220,8 @@ QCoro::Task<EntityTaxIdResult> EntityTaxIdService::validate(QString country, QSt
         state->inFlight.insert(key, pending);
         runCheck(state, key, code, number, pending);
     }
-    co_return co_await pending->wait();
+    auto outcome = pending->wait();
+    co_return co_await outcome;
 }
 
 QCoro::Task<void> EntityTaxIdService::runCheck(std::shared_ptr<State> state, QString key, QString countryCode,

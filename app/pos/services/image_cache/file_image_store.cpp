@@ -120,13 +120,15 @@ QCoro::Task<std::optional<QByteArray>> FileImageStore::read(QString key)
         co_return std::nullopt;
     }
     const QString path = QDir(m_folder).filePath(key);
-    co_return co_await ImageStoreJob<std::optional<QByteArray>>(m_worker.get(), [path]() -> std::optional<QByteArray> {
+    // Jobs are named locals: g++ 12 destroys a temporary awaiter of a co_await twice.
+    ImageStoreJob<std::optional<QByteArray>> job(m_worker.get(), [path]() -> std::optional<QByteArray> {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) {
             return std::nullopt;
         }
         return file.readAll();
     });
+    co_return co_await job;
 }
 
 QCoro::Task<bool> FileImageStore::write(QString key, QByteArray bytes)
@@ -137,7 +139,7 @@ QCoro::Task<bool> FileImageStore::write(QString key, QByteArray bytes)
     const qint64 micros = Clock::nowMicros();
     const QString folder = m_folder;
     const qint64 maxBytes = m_maxBytes;
-    co_return co_await ImageStoreJob<bool>(m_worker.get(), [folder, maxBytes, key, bytes, micros] {
+    ImageStoreJob<bool> job(m_worker.get(), [folder, maxBytes, key, bytes, micros] {
         if (!QDir().mkpath(folder)) {
             return false;
         }
@@ -168,16 +170,18 @@ QCoro::Task<bool> FileImageStore::write(QString key, QByteArray bytes)
         imageStoreTrim(folder, maxBytes, key);
         return true;
     });
+    co_return co_await job;
 }
 
 QCoro::Task<bool> FileImageStore::clearAll()
 {
     const QString folder = m_folder;
-    co_return co_await ImageStoreJob<bool>(m_worker.get(), [folder] {
+    ImageStoreJob<bool> job(m_worker.get(), [folder] {
         QDir dir(folder);
         if (dir.exists() && !dir.removeRecursively()) {
             return false;
         }
         return QDir().mkpath(folder);
     });
+    co_return co_await job;
 }

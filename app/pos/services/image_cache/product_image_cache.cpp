@@ -147,7 +147,8 @@ QCoro::Task<QByteArray> ProductImageCache::load(QString scope, QString address)
         state->inFlight.insert(key, pending);
         runLoad(state, key, url, pending);
     }
-    co_return co_await pending->wait();
+    auto outcome = pending->wait();
+    co_return co_await outcome;
 }
 
 QCoro::Task<void> ProductImageCache::runLoad(std::shared_ptr<State> state, QString key, QUrl url,
