@@ -8,7 +8,6 @@
 #include <QNetworkRequest>
 #include <QStringDecoder>
 #include <QXmlStreamReader>
-#include <QXmlStreamWriter>
 
 namespace {
 
@@ -81,22 +80,19 @@ std::optional<QHash<QString, QString>> viesReadFields(const QString &text)
     return fields;
 }
 
+QByteArray viesXmlText(const QString &text)
+{
+    return text.toHtmlEscaped().toUtf8();
+}
+
 } // namespace
 
 QByteArray EntityTaxIdService::requestBody(const QString &countryCode, const QString &number)
 {
-    QByteArray body;
-    QXmlStreamWriter xml(&body);
-    xml.writeStartDocument(QStringLiteral("1.0"));
-    xml.writeNamespace(QString::fromLatin1(envelopeNamespace), QStringLiteral("soap"));
-    xml.writeStartElement(QString::fromLatin1(envelopeNamespace), QStringLiteral("Envelope"));
-    xml.writeStartElement(QString::fromLatin1(envelopeNamespace), QStringLiteral("Body"));
-    xml.writeDefaultNamespace(QString::fromLatin1(typesNamespace));
-    xml.writeStartElement(QString::fromLatin1(typesNamespace), QStringLiteral("checkVat"));
-    xml.writeTextElement(QString::fromLatin1(typesNamespace), QStringLiteral("countryCode"), countryCode);
-    xml.writeTextElement(QString::fromLatin1(typesNamespace), QStringLiteral("vatNumber"), number);
-    xml.writeEndDocument();
-    return body;
+    return QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><soap:Envelope xmlns:soap=\"")
+        + envelopeNamespace + "\"><soap:Body><checkVat xmlns=\"" + typesNamespace + "\"><countryCode>"
+        + viesXmlText(countryCode) + "</countryCode><vatNumber>" + viesXmlText(number)
+        + "</vatNumber></checkVat></soap:Body></soap:Envelope>";
 }
 
 QCoro::Task<EntityTaxIdResult> EntityTaxIdService::request(QUrl endpoint, std::chrono::milliseconds timeout,
