@@ -19,7 +19,8 @@
 #include <functional>
 #include <unistd.h>
 
-namespace {
+// Named, not anonymous: coroutine frames hold it, and g++ warns about frames of anonymous types.
+namespace FileImageStoreDetail {
 
 // Runs `work` on the store's worker thread and resumes the awaiting coroutine on the thread of
 // the application object once it is done.
@@ -59,6 +60,10 @@ private:
     std::optional<T> m_result;
     std::exception_ptr m_error;
 };
+
+} // namespace FileImageStoreDetail
+
+namespace {
 
 // Keys are the cache's hexadecimal digests; anything else could name a path outside the folder.
 bool imageStoreKeyIsSafe(const QString &key)
@@ -121,7 +126,7 @@ QCoro::Task<std::optional<QByteArray>> FileImageStore::read(QString key)
     }
     const QString path = QDir(m_folder).filePath(key);
     // Jobs are named locals: g++ 12 destroys a temporary awaiter of a co_await twice.
-    ImageStoreJob<std::optional<QByteArray>> job(m_worker.get(), [path]() -> std::optional<QByteArray> {
+    FileImageStoreDetail::ImageStoreJob<std::optional<QByteArray>> job(m_worker.get(), [path]() -> std::optional<QByteArray> {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) {
             return std::nullopt;
@@ -139,7 +144,7 @@ QCoro::Task<bool> FileImageStore::write(QString key, QByteArray bytes)
     const qint64 micros = Clock::nowMicros();
     const QString folder = m_folder;
     const qint64 maxBytes = m_maxBytes;
-    ImageStoreJob<bool> job(m_worker.get(), [folder, maxBytes, key, bytes, micros] {
+    FileImageStoreDetail::ImageStoreJob<bool> job(m_worker.get(), [folder, maxBytes, key, bytes, micros] {
         if (!QDir().mkpath(folder)) {
             return false;
         }
@@ -176,7 +181,7 @@ QCoro::Task<bool> FileImageStore::write(QString key, QByteArray bytes)
 QCoro::Task<bool> FileImageStore::clearAll()
 {
     const QString folder = m_folder;
-    ImageStoreJob<bool> job(m_worker.get(), [folder] {
+    FileImageStoreDetail::ImageStoreJob<bool> job(m_worker.get(), [folder] {
         QDir dir(folder);
         if (dir.exists() && !dir.removeRecursively()) {
             return false;
