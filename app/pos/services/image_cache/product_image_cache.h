@@ -1,0 +1,58 @@
+#pragma once
+
+#include "platform/app_export.h"
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QString>
+#include <QUrl>
+
+#include <chrono>
+#include <memory>
+
+class FileImageStore;
+namespace Async {
+template <typename T>
+class SharedOutcome;
+}
+
+// Product images of the article tiles: fetched once over HTTP(S), then kept in memory (the 64
+// most recently used) and on disk. Concurrent loads of one image share one disk read and at
+// most one download. Failures are thrown: ProductImageError, Async::DeadlineExceeded.
+class APP_EXPORT ProductImageCache
+{
+public:
+    static constexpr int memoryCapacity = 64;
+    static constexpr qint64 maxImageBytes = 10 * 1024 * 1024;
+    static constexpr std::chrono::milliseconds defaultDeadline{20000};
+
+    // The one cache of the process, made at first use.
+    static ProductImageCache &shared();
+    static std::shared_ptr<FileImageStore> createImageStore();
+
+    explicit ProductImageCache(std::shared_ptr<FileImageStore> store);
+    ~ProductImageCache();
+    ProductImageCache(const ProductImageCache &) = delete;
+    ProductImageCache &operator=(const ProductImageCache &) = delete;
+
+    // The image's bytes. `scope` keeps apart the images of different back ends and companies.
+    QCoro::Task<QByteArray> load(QString scope, QString address);
+    // Forgets loads in flight and memory entries, then empties the disk folder.
+    QCoro::Task<void> clearAll();
+
+    static QString keyFor(const QString &scope, const QString &address);
+
+    // Total deadline of one download.
+    void setDeadline(std::chrono::milliseconds deadline);
+    std::shared_ptr<FileImageStore> store() const;
+    bool inMemory(const QString &key) const;
+
+private:
+    struct State;
+    static QCoro::Task<void> runLoad(std::shared_ptr<State> state, QString key, QUrl url,
+                                     std::shared_ptr<Async::SharedOutcome<QByteArray>> pending);
+    static QCoro::Task<QByteArray> read(std::shared_ptr<State> state, QString key, QUrl url);
+    static QCoro::Task<QByteArray> download(std::shared_ptr<State> state, QUrl url);
+
+    std::shared_ptr<State> m_state;
+};
