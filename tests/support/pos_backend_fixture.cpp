@@ -75,4 +75,96 @@ void installJq(FakeBackend &backend)
     });
 }
 
+FakeBackend::Reply PosWriteLedger::once(const std::shared_ptr<State> &state, const FakeBackend::Request &request,
+                                        const std::function<QByteArray()> &apply)
+{
+    const QString id = comId(request);
+    if (!state->acknowledged.contains(id)) {
+        state->acknowledged.insert(id, apply());
+        state->applied[request.action] += 1;
+    }
+    FakeBackend::Reply reply{200, state->acknowledged.value(id)};
+    if (state->dropAfterApplying > 0) {
+        --state->dropAfterApplying;
+        reply.drop = true;
+    }
+    return reply;
+}
+
+namespace {
+QByteArray posLedgerElement(const QString &name, const QString &value)
+{
+    return '<' + name.toUtf8() + '>' + FakeBackend::escape(value) + "</" + name.toUtf8() + '>';
+}
+
+// Carried as escaped text inside the result element, as the back end does.
+QByteArray posLedgerEscapedResult(const QByteArray &inner)
+{
+    return FakeBackend::envelope("<MobResponse xmlns=\"urn:fake\"><MobResult>" + FakeBackend::escape(QString::fromUtf8(inner))
+                                 + "</MobResult></MobResponse>");
+}
+} // namespace
+
+PosWriteLedger::PosWriteLedger(FakeBackend &backend)
+    : m_state(std::make_shared<State>())
+{
+    const std::shared_ptr<State> state = m_state;
+    backend.on(QStringLiteral("Mob"), QStringLiteral("POS.Entry"), [state](const FakeBackend::Request &request) {
+        return once(state, request, [state, &request] {
+            const Row fields = requestFields(request);
+            const QString table = fields.value(QStringLiteral("Table"));
+            const QString operation = fields.value(QStringLiteral("Query"));
+            QList<Row> &lines = state->entryLines[table];
+            if (operation == u"Insert" && fields.value(QStringLiteral("Command")) == u"R") {
+                lines.clear(); // removes every line
+            } else if (operation == u"Insert") {
+                ++state->lineCounter;
+                lines.append(Row{{QStringLiteral("Numero_Linha"), QString::number(lines.size() + 1)},
+                                 {QStringLiteral("Numero_Linha_Documento"), QString::number(state->lineCounter)},
+                                 {QStringLiteral("Referencia"), fields.value(QStringLiteral("Reference"))},
+                                 {QStringLiteral("Quantidade"), fields.value(QStringLiteral("Quantity"))}});
+            }
+            QByteArray linesXml;
+            for (const Row &line : lines) {
+                linesXml += "<Line>";
+                for (const auto &[name, value] : line) {
+                    linesXml += posLedgerElement(name, value);
+                }
+                linesXml += "</Line>";
+            }
+            if (operation == u"Commit") {
+                lines.clear();
+            }
+            return posLedgerEscapedResult("<PosEntry>" + posLedgerElement(QStringLiteral("Entry_Contract"), "1")
+                                          + posLedgerElement(QStringLiteral("Status"), "OK")
+                                          + posLedgerElement(QStringLiteral("ComId"), comId(request))
+                                          + posLedgerElement(QStringLiteral("Entry_Operation"), operation)
+                                          + posLedgerElement(QStringLiteral("Table"), table) + "<Lines>" + linesXml
+                                          + "</Lines></PosEntry>");
+        });
+    });
+    backend.on(QStringLiteral("Mob"), QStringLiteral("POS.Command"), [state](const FakeBackend::Request &request) {
+        return once(state, request, [state, &request] {
+            const Row fields = requestFields(request);
+            const QString card = fields.value(QStringLiteral("Table"));
+            const QString operation = fields.value(QStringLiteral("Query"));
+            QByteArray talao;
+            if (operation == u"Register") {
+                state->cards.insert(card, Row{{QStringLiteral("Name"), fields.value(QStringLiteral("Name"))},
+                                              {QStringLiteral("Phone"), fields.value(QStringLiteral("Phone"))}});
+                talao = posLedgerElement(QStringLiteral("Talao"), QStringLiteral("T") + card);
+            }
+            const Row stored = state->cards.value(card);
+            return posLedgerEscapedResult(
+                "<PosCommand>" + posLedgerElement(QStringLiteral("Command_Contract"), "1")
+                + posLedgerElement(QStringLiteral("Status"), "OK")
+                + posLedgerElement(QStringLiteral("ComId"), comId(request))
+                + posLedgerElement(QStringLiteral("Operation"), operation)
+                + posLedgerElement(QStringLiteral("Table"), card) + talao
+                + posLedgerElement(QStringLiteral("Name"), stored.value(QStringLiteral("Name")))
+                + posLedgerElement(QStringLiteral("Phone"), stored.value(QStringLiteral("Phone"))) + "</PosCommand>");
+        });
+    });
+}
+
 } // namespace PosBackendFixture

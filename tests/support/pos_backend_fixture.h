@@ -7,8 +7,11 @@
 
 #include "platform/data/row.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
+
+#include <memory>
 
 namespace PosBackendFixture {
 
@@ -28,5 +31,36 @@ FakeBackend::Reply mobReply(const QByteArray &content);
 void installReads(FakeBackend &backend);
 // Canned answers to every JQ action: one "Empresa" row echoing the action and query.
 void installJq(FakeBackend &backend);
+
+// A back end that changes state: it applies a write with a given ComId once and answers
+// a repeat of that ComId with the same acknowledgement, so tests can count what took effect.
+// Installs POS.Entry and POS.Command.
+class PosWriteLedger
+{
+public:
+    struct State
+    {
+        QHash<QString, QByteArray> acknowledged; // ComId -> reply body
+        QHash<QString, int> applied;             // action -> writes that took effect
+        QHash<QString, QList<Row>> entryLines;   // table -> temporary lines
+        QHash<QString, Row> cards;               // card -> Name, Phone
+        int lineCounter = 0;
+        int dropAfterApplying = 0; // the next n replies are lost after the write took effect
+    };
+
+    explicit PosWriteLedger(FakeBackend &backend);
+
+    int applied(const QString &action) const { return m_state->applied.value(action); }
+    // The next `count` requests take effect but their connections drop before any reply.
+    void loseNextReplies(int count) { m_state->dropAfterApplying = count; }
+    State &state() { return *m_state; }
+
+    // The reply for a request: the stored one for a known ComId, else `apply` makes it.
+    static FakeBackend::Reply once(const std::shared_ptr<State> &state, const FakeBackend::Request &request,
+                                   const std::function<QByteArray()> &apply);
+
+private:
+    std::shared_ptr<State> m_state;
+};
 
 } // namespace PosBackendFixture
