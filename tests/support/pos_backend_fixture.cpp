@@ -84,6 +84,7 @@ FakeBackend::Reply PosWriteLedger::once(const std::shared_ptr<State> &state, con
         state->applied[request.action] += 1;
     }
     FakeBackend::Reply reply{200, state->acknowledged.value(id)};
+    reply.delayMs = state->replyDelayMs;
     if (state->dropAfterApplying > 0) {
         --state->dropAfterApplying;
         reply.drop = true;
@@ -104,6 +105,8 @@ QByteArray posLedgerEscapedResult(const QByteArray &inner)
                                  + "</MobResult></MobResponse>");
 }
 } // namespace
+
+void installPartialClose(FakeBackend &backend, const std::shared_ptr<PosWriteLedger::State> &state);
 
 PosWriteLedger::PosWriteLedger(FakeBackend &backend)
     : m_state(std::make_shared<State>())
@@ -143,6 +146,7 @@ PosWriteLedger::PosWriteLedger(FakeBackend &backend)
                                           + "</Lines></PosEntry>");
         });
     });
+    installPartialClose(backend, state);
     backend.on(QStringLiteral("Mob"), QStringLiteral("POS.Command"), [state](const FakeBackend::Request &request) {
         return once(state, request, [state, &request] {
             const Row fields = requestFields(request);
@@ -163,6 +167,22 @@ PosWriteLedger::PosWriteLedger(FakeBackend &backend)
                 + posLedgerElement(QStringLiteral("Table"), card) + talao
                 + posLedgerElement(QStringLiteral("Name"), stored.value(QStringLiteral("Name")))
                 + posLedgerElement(QStringLiteral("Phone"), stored.value(QStringLiteral("Phone"))) + "</PosCommand>");
+        });
+    });
+}
+
+void installPartialClose(FakeBackend &backend, const std::shared_ptr<PosWriteLedger::State> &state)
+{
+    backend.on(QStringLiteral("Mob"), QStringLiteral("POS.PartialClose"), [state](const FakeBackend::Request &request) {
+        return PosWriteLedger::once(state, request, [state, &request] {
+            const Row fields = requestFields(request);
+            ++state->issuedTickets;
+            return mobReply(posLedgerElement(QStringLiteral("Status"), QStringLiteral("OK"))
+                            + posLedgerElement(QStringLiteral("ComId"), comId(request))
+                            + posLedgerElement(QStringLiteral("Talao_Emitido"),
+                                               QStringLiteral("90%1").arg(state->issuedTickets))
+                            + posLedgerElement(QStringLiteral("Talao_Restante"), fields.value(QStringLiteral("Talao"))))
+                .body;
         });
     });
 }

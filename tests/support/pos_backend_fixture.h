@@ -34,7 +34,7 @@ void installJq(FakeBackend &backend);
 
 // A back end that changes state: it applies a write with a given ComId once and answers
 // a repeat of that ComId with the same acknowledgement, so tests can count what took effect.
-// Installs POS.Entry and POS.Command.
+// Installs POS.Entry, POS.Command and POS.PartialClose (which issues one document per ComId).
 class PosWriteLedger
 {
 public:
@@ -46,6 +46,8 @@ public:
         QHash<QString, Row> cards;               // card -> Name, Phone
         int lineCounter = 0;
         int dropAfterApplying = 0; // the next n replies are lost after the write took effect
+        int replyDelayMs = 0;
+        int issuedTickets = 0;
     };
 
     explicit PosWriteLedger(FakeBackend &backend);
@@ -53,6 +55,7 @@ public:
     int applied(const QString &action) const { return m_state->applied.value(action); }
     // The next `count` requests take effect but their connections drop before any reply.
     void loseNextReplies(int count) { m_state->dropAfterApplying = count; }
+    void delayReplies(int ms) { m_state->replyDelayMs = ms; }
     State &state() { return *m_state; }
 
     // The reply for a request: the stored one for a known ComId, else `apply` makes it.
