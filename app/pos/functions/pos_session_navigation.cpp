@@ -156,7 +156,9 @@ QCoro::Task<void> PosSessionNavigation::warnAndReturnToLogin()
         // Started here and driven to its end by its own task; every caller joins through `handOver`.
         posRunHandOver(showWarning(), handOver);
     }
-    co_await PosHandOverAwaiter{handOver};
+    // A named awaiter: g++ 12 destroys a temporary one twice when it does not suspend.
+    PosHandOverAwaiter awaiter{handOver};
+    co_await awaiter;
 }
 
 QCoro::Task<void> PosSessionNavigation::showWarning()
