@@ -147,6 +147,26 @@ PosWriteLedger::PosWriteLedger(FakeBackend &backend)
         });
     });
     installPartialClose(backend, state);
+    // Writes acknowledged with their ComId and ticket; a close issues one document.
+    for (const QString &action : {QStringLiteral("POS.Insert"), QStringLiteral("Pos.Vat"),
+                                  QStringLiteral("POS.Payment.Clear"), QStringLiteral("POS.Payment.Add"),
+                                  QStringLiteral("POS.Close")}) {
+        backend.on(QStringLiteral("Mob"), action, [state](const FakeBackend::Request &request) {
+            return once(state, request, [state, &request] {
+                const Row fields = requestFields(request);
+                QByteArray issued;
+                if (request.action == u"POS.Close") {
+                    ++state->issuedTickets;
+                    issued = posLedgerElement(QStringLiteral("Talao_Emitido"), QStringLiteral("90%1").arg(state->issuedTickets));
+                }
+                return mobReply(posLedgerElement(QStringLiteral("Status"), QStringLiteral("OK"))
+                                + posLedgerElement(QStringLiteral("ComId"), comId(request))
+                                + posLedgerElement(QStringLiteral("Talao"), fields.value(QStringLiteral("Query")))
+                                + issued)
+                    .body;
+            });
+        });
+    }
     backend.on(QStringLiteral("Mob"), QStringLiteral("POS.Command"), [state](const FakeBackend::Request &request) {
         return once(state, request, [state, &request] {
             const Row fields = requestFields(request);

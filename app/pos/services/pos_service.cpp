@@ -122,7 +122,7 @@ QCoro::Task<std::optional<QString>> PosService::post(GlobalData session, QString
     co_return co_await SharedFunctions::soapPost(soapAction(), std::move(envelope), apiOverride(session), timeout);
 }
 
-QCoro::Task<std::optional<QString>> PosService::read(GlobalData session, QString action, QString version,
+QCoro::Task<std::optional<QString>> PosService::sendRequest(GlobalData session, QString action, QString version,
                                                      QString query, PosElements further)
 {
     // Built by appending: g++ 12 rejects braced lists of pairs inside coroutines.

@@ -2,6 +2,7 @@
 
 #include "platform/app_export.h"
 #include "pos/models/global_data.h"
+#include "pos/models/pos_invoice_payment_part.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -78,8 +79,41 @@ public:
     static QCoro::Task<std::optional<QString>> searchDocumentEmailsByVat(GlobalData session, QString taxId);
     static QCoro::Task<std::optional<QString>> getIvaResumo(GlobalData session, QString ticket);
 
+    // --- Sale mutations, payments and closes --------------------------------------------
+
+    // "I" adds, "E" removes, "R" (quantity 0, no reference) removes every line. Version
+    // "1.0", or "2.0" on card terminals.
+    static QCoro::Task<std::optional<QString>> insertPOS(QString command, GlobalData session, QString table,
+                                                         QString position, int quantity, QString reference,
+                                                         QString version, QString price = QStringLiteral("0"),
+                                                         QString discount = QStringLiteral("0"));
+    static QCoro::Task<std::optional<QString>> posVat(GlobalData session, QString entityCode, QString table,
+                                                      QString position, QString ticket, QString taxId);
+    static QCoro::Task<std::optional<QString>> clearTalaoPaymentsPOS(GlobalData session, QString ticket);
+    static QCoro::Task<std::optional<QString>> addTalaoPaymentPOS(GlobalData session, PosInvoicePaymentPart part,
+                                                                  QString ticket);
+    // FormatError "TAX_ID_REQUIRED" or "CREDIT_NOTE_REFERENCE_REQUIRED" before anything is
+    // sent; the reply is judged by the caller. Waits up to closeTimeout().
+    static QCoro::Task<std::optional<QString>> closePOS(QString amount, QString taxId, GlobalData session,
+                                                        QString documentType, QString email, QString name,
+                                                        QString sourceNumber, QString sourceDocumentType,
+                                                        QString paymentType, QString reason, QString sourceSeries,
+                                                        QString series, QString ticket);
+
+    // True for "DB" and "NC", trimmed and in any case.
+    static bool isCreditNote(const QString &documentType);
+    // FormatError "CREDIT_NOTE_REFERENCE_REQUIRED" unless a credit note names its source
+    // (type "VB" or "RC", series, number) and a reason.
+    static void checkCreditNoteReference(const QString &documentType, const QString &sourceDocumentType,
+                                         const QString &sourceSeries, const QString &sourceNumber,
+                                         const QString &reason);
+
+    // 120 s for closes; tests shorten it. nullopt restores it.
+    static std::chrono::milliseconds closeTimeout();
+    static void setCloseTimeoutForTesting(std::optional<std::chrono::milliseconds> timeout);
+
 private:
     // A full-form request with a fresh identifier and the transport's default time-out.
-    static QCoro::Task<std::optional<QString>> read(GlobalData session, QString action, QString version,
+    static QCoro::Task<std::optional<QString>> sendRequest(GlobalData session, QString action, QString version,
                                                     QString query, PosElements further = {});
 };
