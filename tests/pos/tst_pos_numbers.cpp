@@ -91,6 +91,7 @@ private Q_SLOTS:
         QTest::newRow("half keeps zeros") << 0.5 << "0,500";
         QTest::newRow("one and a half") << 1.5 << "1,500";
         QTest::newRow("negative whole") << -3.0 << "-3";
+        QTest::newRow("tiny negative is zero") << -0.00000001 << "0";
     }
     void formatQtd()
     {

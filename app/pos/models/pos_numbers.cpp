@@ -83,7 +83,8 @@ QString formatQtd(double value)
 {
     const double whole = std::round(value);
     if (std::abs(value - whole) < 0.0000001) {
-        return QString::number(static_cast<qint64>(whole));
+        // Through an integer so that -0 reads 0; beyond its range the digits as they are.
+        return std::abs(whole) < 1e15 ? QString::number(static_cast<qint64>(whole)) : QString::number(whole, 'f', 0);
     }
     return QString::number(value, 'f', 3).replace(QLatin1Char('.'), QLatin1Char(','));
 }
