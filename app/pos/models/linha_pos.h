@@ -1,0 +1,22 @@
+#pragma once
+
+#include "platform/app_export.h"
+
+#include <QString>
+
+// One line of a ticket, texts as the back end wrote them.
+struct APP_EXPORT LinhaPos
+{
+    QString numeroLinha; // empty when the back end gives none
+    QString numeroLinhaDocumento;
+    QString referencia;
+    QString descricao;
+    QString quantidade = QStringLiteral("0");
+    QString valor = QStringLiteral("0"); // unit value
+    QString valorLinhaTotal = QStringLiteral("0");
+    QString percentagemImposto;
+    QString flavours; // details, separated by line breaks or ";"
+    QString lei;
+
+    bool operator==(const LinhaPos &other) const = default;
+};
