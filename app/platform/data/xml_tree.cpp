@@ -12,6 +12,7 @@ struct XmlTree::Data
     struct Element
     {
         QString name;
+        QList<std::pair<QString, QString>> attributes;
         QList<qsizetype> children;
         qsizetype textBegin = 0;
         qsizetype textEnd = 0;
@@ -44,6 +45,9 @@ XmlTree XmlTree::parse(const QString &text)
         case QXmlStreamReader::StartElement: {
             Data::Element element;
             element.name = reader.qualifiedName().toString();
+            for (const QXmlStreamAttribute &attribute : reader.attributes()) {
+                element.attributes.append({attribute.qualifiedName().toString(), attribute.value().toString()});
+            }
             element.textBegin = data->text.size();
             const qsizetype index = data->elements.size();
             if (!open.isEmpty()) {
@@ -141,6 +145,19 @@ QString XmlTree::Node::trimmedText() const
 bool XmlTree::Node::isLeaf() const
 {
     return !m_data || m_data->elements.at(m_index).children.isEmpty();
+}
+
+std::optional<QString> XmlTree::Node::attribute(const QString &name) const
+{
+    if (!m_data) {
+        return std::nullopt;
+    }
+    for (const auto &[attributeName, value] : m_data->elements.at(m_index).attributes) {
+        if (attributeName == name) {
+            return value;
+        }
+    }
+    return std::nullopt;
 }
 
 QList<XmlTree::Node> XmlTree::Node::children() const

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 // A read-only element tree of one XML text, for the tolerant reply readers.
 // Names are kept as written (prefix included); localName() drops the prefix. Text is
@@ -29,6 +30,8 @@ public:
         QString text() const;
         QString trimmedText() const;
         bool isLeaf() const;
+        // Attributes by name exactly as written; absent when the element has none of that name.
+        std::optional<QString> attribute(const QString &name) const;
         QList<Node> children() const;
 
     private:

@@ -60,6 +60,17 @@ double parseMoney(const QString &text)
     return posNumbersReadDecimal(s).value_or(0);
 }
 
+double plainNumber(const QString &text)
+{
+    QString s = posNumbersWithoutSpaces(text);
+    const qsizetype lastComma = s.lastIndexOf(QLatin1Char(','));
+    if (lastComma > 0 && s.lastIndexOf(QLatin1Char('.')) >= 0 && s.lastIndexOf(QLatin1Char('.')) < lastComma) {
+        s.remove(QLatin1Char('.'));
+    }
+    s.replace(QLatin1Char(','), QLatin1Char('.'));
+    return posNumbersReadDecimal(s).value_or(0);
+}
+
 QString formatMoney(double value)
 {
     return QString::number(value, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(','));

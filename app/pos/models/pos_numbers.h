@@ -14,6 +14,11 @@ namespace PosNumbers {
 // thousands separator. Spaces are ignored; anything that does not read gives 0.
 APP_EXPORT double parseMoney(const QString &text);
 
+// Plain number of the classic sale workspace: spaces ignored, "," read as ".". A "." that
+// stands before the last "," is a thousands separator (1.234,50 is 1234.5); any other
+// text with both marks, like anything else that does not read, gives 0.
+APP_EXPORT double plainNumber(const QString &text);
+
 // Money writer: two decimals, decimal comma, no thousands separator.
 APP_EXPORT QString formatMoney(double value);
 
