@@ -3,7 +3,7 @@
 #include "deployment.h"
 
 namespace {
-QString joinNonEmptyTrimmed(const QStringList &parts)
+QString entityMapJoinNonEmpty(const QStringList &parts)
 {
     QStringList kept;
     for (const QString &part : parts) {
@@ -43,8 +43,8 @@ QString buildEntityPostalMapAddress(const QString &street1, const QString &doorN
                                     const QString &postalDescription, const QString &municipality,
                                     const QString &state, const QString &country)
 {
-    const QString street = joinNonEmptyTrimmed({street1, doorNumber});
-    const QString postal = joinNonEmptyTrimmed({postalCode, postalDescription});
+    const QString street = entityMapJoinNonEmpty({street1, doorNumber});
+    const QString postal = entityMapJoinNonEmpty({postalCode, postalDescription});
     return buildEntityMapAddress({street, street2, locality, postal, municipality, state, country});
 }
 
