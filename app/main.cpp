@@ -2,6 +2,8 @@
 
 #include "deployment.h"
 #include "platform/ui/navigator.h"
+#include "platform/ui/task_runner.h"
+#include "pos/functions/i18n/pos_translation_assets.h"
 
 #include <QFile>
 #include <QLabel>
@@ -28,6 +30,8 @@ void startApplication(QWidget *content)
 {
     trustDeploymentCertificateAuthority();
     auto *navigator = new Navigator(content);
+    // Translation files; a missing or malformed one is logged and the built-in texts answer.
+    TaskRunner::run(navigator, PosTranslationAssets::load());
     auto *first = new QLabel(QStringLiteral("Quenzor KIVO"));
     first->setAlignment(Qt::AlignCenter);
     navigator->resetTo(first);

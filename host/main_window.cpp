@@ -2,7 +2,7 @@
 
 #include "aspect_ratio_box.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -14,10 +14,8 @@ MainWindow::MainWindow(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_box = new AspectRatioBox(16, 10, this);
-    m_box->setStyleSheet(QStringLiteral("background: black;"));
     m_content = new QWidget;
     m_content->setObjectName(QStringLiteral("appContent"));
-    m_content->setStyleSheet(QString());
     m_content->setAutoFillBackground(true);
     m_box->setChild(m_content);
     layout->addWidget(m_box);
@@ -27,7 +25,7 @@ MainWindow::MainWindow(QWidget *parent)
 
 void MainWindow::centreOnScreen()
 {
-    if (QScreen *screen = QGuiApplication::primaryScreen()) {
+    if (QScreen *screen = QApplication::primaryScreen()) {
         QRect frame = frameGeometry();
         frame.moveCenter(screen->availableGeometry().center());
         move(frame.topLeft());

@@ -72,13 +72,13 @@ QByteArray FakeBackend::Request::header(const QByteArray &name) const
     return {};
 }
 
-FakeBackend::FakeBackend(QObject *parent)
+FakeBackend::FakeBackend(QObject *parent, quint16 port)
     : QTcpServer(parent)
     , m_certificate(readResource(QStringLiteral(":/test-certs/server.pem")), QSsl::Pem)
     , m_key(readResource(QStringLiteral(":/test-certs/server.key")), QSsl::Rsa, QSsl::Pem)
     , m_fallback([](const Request &) { return Reply{404, "not found", "text/plain"}; })
 {
-    if (!listen(QHostAddress::LocalHost, 0)) {
+    if (!listen(QHostAddress::LocalHost, port)) {
         qFatal("fake back end could not listen: %s", qPrintable(errorString()));
     }
 }

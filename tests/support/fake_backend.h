@@ -49,7 +49,8 @@ public:
 
     using Handler = std::function<Reply(const Request &)>;
 
-    explicit FakeBackend(QObject *parent = nullptr);
+    // Port 0 lets the system choose a free one.
+    explicit FakeBackend(QObject *parent = nullptr, quint16 port = 0);
     ~FakeBackend() override;
 
     quint16 port() const { return serverPort(); }

@@ -71,7 +71,10 @@ QCoro::Task<RouteResult> Navigator::push(QWidget *page)
     m_stack->setCurrentWidget(page);
     page->setFocus();
     Q_EMIT routesChanged();
-    co_return co_await Awaiter{completion};
+    // A named awaiter: g++ 12 destroys a temporary awaiter twice inside co_await.
+    Awaiter awaiter{std::move(completion)};
+    RouteResult result = co_await awaiter;
+    co_return result;
 }
 
 QCoro::Task<RouteResult> Navigator::showDialog(QDialog *dialog)
@@ -89,7 +92,10 @@ QCoro::Task<RouteResult> Navigator::showDialog(QDialog *dialog)
     dialog->setWindowModality(Qt::WindowModal);
     dialog->open();
     Q_EMIT routesChanged();
-    co_return co_await Awaiter{completion};
+    // A named awaiter: g++ 12 destroys a temporary awaiter twice inside co_await.
+    Awaiter awaiter{std::move(completion)};
+    RouteResult result = co_await awaiter;
+    co_return result;
 }
 
 qsizetype Navigator::indexOf(const QWidget *widget) const

@@ -1,0 +1,3 @@
+#include "platform/format_error.h"
+
+FormatError::~FormatError() = default;

@@ -1,0 +1,204 @@
+#include "pos/functions/shared_functions.h"
+
+#include "platform/async/deadline.h"
+#include "pos/functions/pos_error.h"
+#include "pos/functions/pos_session_expired_exception.h"
+#include "pos/functions/pos_session_navigation.h"
+#include "pos/services/config_service.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QRegularExpression>
+#include <QStringDecoder>
+
+#include <memory>
+
+// Named (not anonymous) because the transport's coroutine frame holds it.
+namespace SharedFunctionsDetail {
+struct Reply
+{
+    int status = 0;
+    QString text;
+};
+} // namespace SharedFunctionsDetail
+
+namespace {
+using SharedFunctionsReply = SharedFunctionsDetail::Reply;
+std::chrono::milliseconds sharedFunctionsTimeout = std::chrono::seconds(25);
+
+// The charset parameter of a Content-Type header, or empty.
+QByteArray sharedFunctionsCharset(const QByteArray &contentType)
+{
+    const QList<QByteArray> parts = contentType.split(';');
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        const QByteArray part = parts.at(i).trimmed();
+        const qsizetype equals = part.indexOf('=');
+        if (equals > 0 && part.left(equals).trimmed().toLower() == "charset") {
+            QByteArray value = part.mid(equals + 1).trimmed();
+            if (value.size() >= 2 && value.startsWith('"') && value.endsWith('"')) {
+                value = value.mid(1, value.size() - 2);
+            }
+            return value.trimmed();
+        }
+    }
+    return {};
+}
+
+// The body as text in the reply's charset (ISO-8859-1 when none is named or it is unknown);
+// nothing when the bytes are not valid in that charset.
+std::optional<QString> sharedFunctionsDecode(const QByteArray &body, const QByteArray &contentType)
+{
+    const QByteArray charset = sharedFunctionsCharset(contentType);
+    QStringDecoder decoder;
+    if (!charset.isEmpty()) {
+        decoder = QStringDecoder(charset.constData());
+    }
+    if (!decoder.isValid()) {
+        decoder = QStringDecoder(QStringConverter::Latin1);
+    }
+    const QString text = decoder.decode(body);
+    if (decoder.hasError()) {
+        return std::nullopt;
+    }
+    return text;
+}
+
+
+// One exchange on a client of its own; nothing on any transport failure.
+QCoro::Task<std::optional<SharedFunctionsReply>> sharedFunctionsExchange(QUrl endpoint, QByteArray soapAction,
+                                                                         QByteArray body,
+                                                                         std::chrono::milliseconds timeout)
+{
+    // Declared first so it goes last: the reply must not outlive its client.
+    auto client = std::make_unique<QNetworkAccessManager>();
+    QNetworkRequest request(endpoint);
+    request.setRawHeader("SOAPAction", soapAction);
+    request.setRawHeader("Content-Type", "text/xml; charset=utf-8");
+    request.setRawHeader("Connection", "close");
+    // One request per connection over HTTP/1.1; a redirect is an answer, not followed.
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    std::unique_ptr<QNetworkReply, QScopedPointerDeleteLater> reply(client->post(request, body));
+    try {
+        co_await Async::finishWithin(reply.get(), timeout);
+    } catch (const Async::DeadlineExceeded &) {
+        co_return std::nullopt;
+    }
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const QNetworkReply::NetworkError error = reply->error();
+    // Network, proxy and protocol failures carry no usable answer; HTTP error statuses do.
+    const bool transportFailed =
+        error != QNetworkReply::NoError && (error < 200 || (error >= 300 && error < 400));
+    if (!status.isValid() || transportFailed) {
+        co_return std::nullopt;
+    }
+    const std::optional<QString> text = sharedFunctionsDecode(reply->readAll(), reply->rawHeader("Content-Type"));
+    if (!text) {
+        co_return std::nullopt;
+    }
+    co_return SharedFunctionsReply{status.toInt(), *text};
+}
+} // namespace
+
+std::chrono::milliseconds SharedFunctions::defaultTimeout()
+{
+    return sharedFunctionsTimeout;
+}
+
+void SharedFunctions::setDefaultTimeoutForTesting(std::chrono::milliseconds timeout)
+{
+    sharedFunctionsTimeout = timeout;
+}
+
+std::optional<QUrl> SharedFunctions::normalizeApiUri(const QString &text)
+{
+    QUrl url(text.trimmed(), QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty() || !url.userInfo().isEmpty()) {
+        return std::nullopt;
+    }
+    const QString scheme = url.scheme().toLower();
+    if (scheme != u"http" && scheme != u"https") {
+        return std::nullopt;
+    }
+    url.setScheme(QStringLiteral("https"));
+    QString path = url.path(QUrl::FullyEncoded).trimmed();
+    if (path.toLower().endsWith(QStringLiteral("/service.asmx"))) {
+        return url;
+    }
+    if (path.endsWith(QLatin1Char('/'))) {
+        path.chop(1);
+    }
+    url.setPath(path + QStringLiteral("/service.asmx"), QUrl::TolerantMode);
+    return url;
+}
+
+QCoro::Task<std::optional<QUrl>> SharedFunctions::configuredApiUri()
+{
+    const std::optional<AppConfig> settings = co_await ConfigService::load();
+    if (!settings) {
+        co_return std::nullopt;
+    }
+    const QString apiUrl = settings->apiUrl().trimmed();
+    if (apiUrl.isEmpty()) {
+        co_return std::nullopt;
+    }
+    co_return normalizeApiUri(apiUrl);
+}
+
+QString SharedFunctions::compactXml(const QString &xml)
+{
+    static const QRegularExpression between(QStringLiteral(">\\s+<"),
+                                            QRegularExpression::UseUnicodePropertiesOption);
+    return xml.trimmed().replace(between, QStringLiteral("><"));
+}
+
+QCoro::Task<std::optional<QString>> SharedFunctions::soapPost(QString soapAction, QString xml, std::optional<QUrl> uri,
+                                                              std::optional<std::chrono::milliseconds> timeout)
+{
+    std::optional<QUrl> endpoint;
+    if (uri) {
+        endpoint = normalizeApiUri(uri->toString());
+    } else {
+        try {
+            const std::optional<QUrl> configured = co_await configuredApiUri();
+            if (configured) {
+                endpoint = normalizeApiUri(configured->toString());
+            }
+        } catch (...) {
+            // Unreadable settings: no endpoint, like no settings at all.
+        }
+    }
+    if (!endpoint) {
+        co_return std::nullopt;
+    }
+
+    std::optional<SharedFunctionsReply> reply;
+    try {
+        reply = co_await sharedFunctionsExchange(*endpoint, soapAction.toUtf8(), compactXml(xml).toUtf8(),
+                                                 timeout.value_or(sharedFunctionsTimeout));
+    } catch (...) {
+        co_return std::nullopt;
+    }
+    if (!reply) {
+        co_return std::nullopt;
+    }
+
+    if (PosError::responseHasExpiredSession(reply->text)) {
+        bool handedOver = true;
+        try {
+            co_await PosSessionNavigation::warnAndReturnToLogin();
+        } catch (...) {
+            handedOver = false;
+        }
+        if (!handedOver) {
+            // The session has ended all the same; the caller must stop.
+            qWarning("Point-of-sale session ended; the hand-over to the sign-in failed");
+        }
+        throw PosSessionExpiredException();
+    }
+    if (reply->status != 200 && reply->text.trimmed().isEmpty()) {
+        co_return std::nullopt;
+    }
+    co_return reply->text;
+}

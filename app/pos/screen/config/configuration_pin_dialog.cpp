@@ -1,0 +1,228 @@
+#include "pos/screen/config/configuration_pin_dialog.h"
+
+#include "platform/ui/dialog_waiter.h"
+#include "platform/ui/navigator.h"
+#include "platform/ui/task_runner.h"
+#include "pos/screen/config/pin_field.h"
+#include "pos/screen/config/pin_progress_ring.h"
+
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+QCoro::Task<bool> ConfigurationPinDialog::verify(QWidget *screen, ConfigurationPinService service,
+                                                 ConfigurationPinTexts texts)
+{
+    return openDialog(screen, Mode::verify, service, std::move(texts));
+}
+
+QCoro::Task<bool> ConfigurationPinDialog::create(QWidget *screen, ConfigurationPinService service,
+                                                 ConfigurationPinTexts texts)
+{
+    return openDialog(screen, Mode::create, service, std::move(texts));
+}
+
+QCoro::Task<bool> ConfigurationPinDialog::openDialog(QWidget *screen, Mode mode, ConfigurationPinService service,
+                                               ConfigurationPinTexts texts)
+{
+    Navigator *navigator = Navigator::of(screen);
+    auto *dialog = new ConfigurationPinDialog(mode, service, std::move(texts), navigator ? nullptr : screen);
+    if (navigator) {
+        const RouteResult result = co_await navigator->showDialog(dialog);
+        co_return result.has_value() && result->toBool();
+    }
+    // Outside any navigator (never in the application): a plain window-modal dialog.
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->open();
+    co_return (co_await awaitDialog(dialog)) == QDialog::Accepted;
+}
+
+ConfigurationPinDialog::ConfigurationPinDialog(Mode mode, ConfigurationPinService service,
+                                               ConfigurationPinTexts texts, QWidget *parent)
+    : QDialog(parent)
+    , m_mode(mode)
+    , m_service(service)
+    , m_texts(std::move(texts))
+{
+    setObjectName(mode == Mode::verify ? QStringLiteral("configurationPinVerifyDialog")
+                                       : QStringLiteral("configurationPinCreateDialog"));
+    const QString title = m_texts.text(mode == Mode::verify ? QStringLiteral("enterPinTitle")
+                                                            : QStringLiteral("createPinTitle"));
+    setWindowTitle(title);
+
+    auto *layout = new QVBoxLayout(this);
+    auto *heading = new QLabel(title, this);
+    heading->setObjectName(QStringLiteral("pinDialogTitle"));
+    QFont headingFont = heading->font();
+    headingFont.setPointSizeF(headingFont.pointSizeF() * 1.3);
+    headingFont.setBold(true);
+    heading->setFont(headingFont);
+    layout->addWidget(heading);
+
+    if (mode == Mode::verify) {
+        m_first = new PinField(m_texts.text(QStringLiteral("pin")), PinField::InputAction::done, this);
+        m_first->lineEdit()->setObjectName(QStringLiteral("pinInput"));
+        layout->addWidget(m_first);
+        connect(m_first, &PinField::submitted, this, &ConfigurationPinDialog::confirm);
+    } else {
+        m_first = new PinField(m_texts.text(QStringLiteral("newPin")), PinField::InputAction::next, this);
+        m_first->lineEdit()->setObjectName(QStringLiteral("newPinInput"));
+        m_second = new PinField(m_texts.text(QStringLiteral("confirmPin")), PinField::InputAction::done, this);
+        m_second->lineEdit()->setObjectName(QStringLiteral("confirmPinInput"));
+        layout->addWidget(m_first);
+        layout->addWidget(m_second);
+        connect(m_second, &PinField::submitted, this, &ConfigurationPinDialog::confirm);
+    }
+
+    m_error = new QLabel(this);
+    m_error->setObjectName(QStringLiteral("pinError"));
+    m_error->setWordWrap(true);
+    m_error->setStyleSheet(QStringLiteral("color: #d32f2f;"));
+    m_error->hide();
+    layout->addWidget(m_error);
+
+    auto *buttons = new QDialogButtonBox(this);
+    m_cancel = buttons->addButton(QDialogButtonBox::Cancel); // the toolkit's localised label
+    m_cancel->setObjectName(QStringLiteral("pinCancelButton"));
+    m_confirm = new QPushButton(m_texts.text(QStringLiteral("confirm")), this);
+    m_confirm->setObjectName(QStringLiteral("pinConfirmButton"));
+    buttons->addButton(m_confirm, QDialogButtonBox::ActionRole);
+    // Enter belongs to the PIN field; no button may also take it.
+    for (QPushButton *button : {m_cancel, m_confirm}) {
+        button->setAutoDefault(false);
+        button->setDefault(false);
+    }
+    m_confirm->setMinimumWidth(m_confirm->sizeHint().width());
+    m_confirm->setStyleSheet(QStringLiteral("QPushButton { background: #217185; color: white; border-radius: 16px;"
+                                            " padding: 6px 18px; } QPushButton:disabled { background: #9ab8c0; }"));
+    auto *ringLayout = new QHBoxLayout(m_confirm);
+    ringLayout->setContentsMargins(0, 0, 0, 0);
+    m_ring = new PinProgressRing(m_confirm);
+    m_ring->setObjectName(QStringLiteral("pinProgressRing"));
+    ringLayout->addWidget(m_ring, 0, Qt::AlignCenter);
+    m_ring->hide();
+    layout->addWidget(buttons);
+
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_confirm, &QPushButton::clicked, this, &ConfigurationPinDialog::confirm);
+
+    setMaximumWidth(320 + layout->contentsMargins().left() + layout->contentsMargins().right());
+}
+
+QString ConfigurationPinDialog::errorText() const
+{
+    return m_error->isHidden() ? QString() : m_error->text();
+}
+
+void ConfigurationPinDialog::confirm()
+{
+    TaskRunner::run(this, m_mode == Mode::verify ? runCheck() : runSave());
+}
+
+QCoro::Task<void> ConfigurationPinDialog::runCheck()
+{
+    if (m_running) {
+        co_return;
+    }
+    const QString pin = m_first->text();
+    if (!ConfigurationPinService::isValidPin(pin)) {
+        setError(m_texts.text(QStringLiteral("pinFourDigits")));
+        co_return;
+    }
+    setRunning(true);
+    setError({});
+
+    QPointer<ConfigurationPinDialog> self(this);
+    ConfigurationPinService service = m_service;
+    ConfigurationPinResult result;
+    bool failed = false;
+    try {
+        result = co_await service.verify(pin);
+    } catch (...) {
+        failed = true;
+    }
+    if (!self || !self->isVisible()) {
+        co_return;
+    }
+    if (failed) {
+        setError(m_texts.serverError);
+    } else if (result.status == ConfigurationPinStatus::valid) {
+        closeWithSuccess();
+        co_return;
+    } else if (result.status == ConfigurationPinStatus::locked) {
+        m_first->clear();
+        const qint64 seconds = std::clamp<qint64>(result.remaining.count() / 1000, 1, 30);
+        setError(m_texts.text(QStringLiteral("pinLocked")).replace(QStringLiteral("{seconds}"), QString::number(seconds)));
+    } else {
+        // An absent or half-stored PIN looks like a wrong one.
+        m_first->clear();
+        setError(m_texts.text(QStringLiteral("pinInvalid")));
+    }
+    setRunning(false);
+}
+
+QCoro::Task<void> ConfigurationPinDialog::runSave()
+{
+    if (m_running) {
+        co_return;
+    }
+    const QString pin = m_first->text();
+    if (!ConfigurationPinService::isValidPin(pin)) {
+        setError(m_texts.text(QStringLiteral("pinFourDigits")));
+        co_return;
+    }
+    if (m_second->text() != pin) {
+        setError(m_texts.text(QStringLiteral("pinMismatch")));
+        co_return;
+    }
+    setRunning(true);
+    setError({});
+
+    QPointer<ConfigurationPinDialog> self(this);
+    ConfigurationPinService service = m_service;
+    bool failed = false;
+    try {
+        co_await service.setPin(pin);
+    } catch (...) {
+        failed = true;
+    }
+    if (!self || !self->isVisible()) {
+        co_return;
+    }
+    if (!failed) {
+        closeWithSuccess();
+        co_return;
+    }
+    setError(m_texts.serverError);
+    setRunning(false);
+}
+
+void ConfigurationPinDialog::setRunning(bool running)
+{
+    m_running = running;
+    m_cancel->setEnabled(!running);
+    m_confirm->setEnabled(!running);
+    m_confirm->setText(running ? QString() : m_texts.text(QStringLiteral("confirm")));
+    m_ring->setVisible(running);
+}
+
+void ConfigurationPinDialog::setError(const QString &text)
+{
+    m_error->setText(text);
+    m_error->setVisible(!text.isEmpty());
+}
+
+void ConfigurationPinDialog::closeWithSuccess()
+{
+    if (Navigator *navigator = Navigator::of(this)) {
+        navigator->popRoute(this, QVariant(true));
+    } else {
+        accept();
+    }
+}

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "models/quenzor_company.h"
+#include "models/quenzor_session.h"
+#include "platform/app_export.h"
+#include "platform/data/row.h"
+#include "platform/data/xml_document.h"
+#include "services/quenzor_config.h"
+#include "services/quenzor_exception.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+#include <QUrl>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+class QNetworkAccessManager;
+
+// The office client of the back end's SOAP 1.1 service. Every request travels as one
+// envelope; replies come back as rows, failures as QuenzorException.
+// The object and its HTTP client must outlive every request started on it.
+class APP_EXPORT QuenzorService
+{
+public:
+    // `client` is shared and never closed by this object; null gives this object a client of its own.
+    explicit QuenzorService(QNetworkAccessManager *client, QUrl api = QuenzorConfig::api(),
+                            bool supplierDocuments = false);
+    ~QuenzorService();
+    QuenzorService(const QuenzorService &) = delete;
+    QuenzorService &operator=(const QuenzorService &) = delete;
+
+    QNetworkAccessManager *client() const { return m_client; }
+    QUrl endpoint() const { return m_endpoint; }
+    // Applies to requests posted from now on.
+    void setEndpoint(QUrl endpoint) { m_endpoint = std::move(endpoint); }
+    bool supplierDocuments() const { return m_supplierDocuments; }
+    int requestCounter() const { return m_requestCounter; }
+
+    // General requests (operation JQ).
+    QCoro::Task<Rows> execute(QuenzorSession session, QString action, QString query = QString(), int page = 0,
+                              Row fields = Row(), bool includeEmptyFields = false);
+    QCoro::Task<Rows> query(QuenzorSession session, QString action, QString query, int page = 0);
+
+    // Sign-in and companies.
+    QCoro::Task<QList<QuenzorSession>> loginSessions(QString user, QString password);
+    QCoro::Task<QuenzorSession> login();
+    QCoro::Task<QList<QuenzorCompany>> companies(QuenzorSession session);
+    QCoro::Task<QuenzorSession> selectCompany(QuenzorSession session, QString companyCode);
+
+    QCoro::Task<void> saveEntity(QuenzorSession session, Row fields, bool isNew);
+    // Service-module request: one row list per result set.
+    QCoro::Task<QList<Rows>> kivo(QuenzorSession session, QString operation, Row fields = Row());
+
+    static QString xmlText(const QString &text);
+    static Rows rows(const XmlDocument &document, const QString &name);
+    static bool hasMinimumEntitySearch(const QString &text);
+
+    // Total time allowed for one exchange (30 s); tests may shorten it. nullopt restores it.
+    static std::chrono::milliseconds deadline();
+    static void setDeadlineForTesting(std::optional<std::chrono::milliseconds> deadline);
+
+private:
+    QCoro::Task<Rows> send(QuenzorSession session, QString action, QString query, int page, QString fieldsXml,
+                           bool fiscalStatus);
+    QCoro::Task<XmlDocument> post(QString operation, QString body);
+    QString nextComId();
+    static QString jobHeader(const QString &sessionId, const QString &comId);
+    QString contractAction(const QString &action) const;
+    static bool validAction(const QString &action);
+    static QuenzorException faultError(const XmlDocument &document, int fault);
+    static void checkErrors(const Rows &rows, bool fiscalStatus = false);
+    // At sign-in the language falls back to "Lingua", then "PT"; after a company switch
+    // to the previous session's language.
+    static QuenzorSession sessionFromRow(const Row &row, const QString &fallbackUser, bool atSignIn,
+                                         const QString &fallbackLanguage);
+
+    std::unique_ptr<QNetworkAccessManager> m_ownClient;
+    QNetworkAccessManager *m_client = nullptr;
+    QUrl m_endpoint;
+    int m_requestCounter = 0;
+    bool m_supplierDocuments = false;
+};

@@ -1,0 +1,220 @@
+#include "deployment.h"
+#include "pos/functions/i18n/pos_built_in_texts.h"
+
+#include <QRegularExpression>
+#include <QSet>
+#include <QTest>
+
+namespace {
+
+QSet<QString> placeholdersOf(const QString &text)
+{
+    static const QRegularExpression placeholder(QStringLiteral("\\{[A-Za-z0-9]+\\}"));
+    QSet<QString> out;
+    for (auto it = placeholder.globalMatch(text); it.hasNext();) {
+        out.insert(it.next().captured());
+    }
+    return out;
+}
+
+QStringList split(const char *codes)
+{
+    return QString::fromLatin1(codes).split(QLatin1Char(' '));
+}
+
+} // namespace
+
+class TestPosBuiltInTexts : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void sectionInvariants_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("baseCode");
+        QTest::addColumn<int>("keyCount");
+        QTest::addColumn<QStringList>("codes");
+        // One row per language: its codes, which must share one map.
+        QTest::addColumn<QList<QStringList>>("languages");
+
+        const QStringList textCodes = split("pt pt_PT pt_BR es es_ES es_419 ca ca_ES gl gl_ES eu eu_ES fr fr_FR fr_CH "
+                                            "fr_BE it it_IT it_CH en en_GB en_US de de_DE de_CH de_AT ga ga_IE nl "
+                                            "nl_NL nl_BE");
+        const QList<QStringList> textLanguages = {split("pt pt_PT"), split("fr fr_FR fr_CH fr_BE"),
+                                                  split("it it_IT it_CH"), split("en en_GB en_US"),
+                                                  split("de de_DE de_CH de_AT"), split("ga ga_IE"),
+                                                  split("nl nl_NL nl_BE"), split("ca ca_ES")};
+        QTest::newRow("login") << "login" << "pt_PT" << 51 << textCodes
+                               << (textLanguages + QList<QStringList>{split("es es_ES")});
+        QTest::newRow("config") << "config" << "pt" << 101
+                                << split("pt pt_PT pt_BR es es_ES es_419 ca ca_ES gl gl_ES eu eu_ES fr it en de ga nl")
+                                << QList<QStringList>{split("pt pt_PT"), split("es es_ES es_419"), split("gl gl_ES")};
+        // 451 keys of the interface plus "edit".
+        QTest::newRow("ui") << "ui" << "pt" << 452 << textCodes
+                            << (textLanguages + QList<QStringList>{split("es es_ES es_419")});
+        QTest::newRow("locale labels") << "locale_labels" << "pt" << 20
+                                       << split("pt es ca gl eu fr it en de ga nl") << QList<QStringList>{};
+    }
+
+    void sectionInvariants()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, baseCode);
+        QFETCH(int, keyCount);
+        QFETCH(QStringList, codes);
+        QFETCH(QList<QStringList>, languages);
+
+        // The data files as shipped; the loaded tables only differ by deployment values.
+        const PosTextTable table = PosBuiltInTexts::rawTable(name);
+        QStringList actualCodes = table.codes();
+        actualCodes.sort();
+        codes.sort();
+        QCOMPARE(actualCodes, codes);
+        const PosTextMap *base = table.map(baseCode);
+        QVERIFY(base);
+        QCOMPARE(base->keys.size(), keyCount);
+        QCOMPARE(QSet<QString>(base->keys.cbegin(), base->keys.cend()).size(), keyCount);
+
+        for (const QString &code : codes) {
+            const PosTextMap *map = table.map(code);
+            QVERIFY2(map, qPrintable(code));
+            // Same keys, in the base's order: no language adds or lacks one.
+            QCOMPARE(map->keys, base->keys);
+            for (const QString &key : base->keys) {
+                QVERIFY2(!map->texts.value(key).isEmpty(), qPrintable(code + QLatin1Char('/') + key));
+                QVERIFY2(placeholdersOf(map->texts.value(key)) == placeholdersOf(base->texts.value(key)),
+                         qPrintable(code + QLatin1Char('/') + key));
+            }
+        }
+        for (const QStringList &language : languages) {
+            for (const QString &code : language) {
+                QVERIFY2(table.map(code) == table.map(language.first()), qPrintable(code));
+            }
+        }
+        // A key outside the section, and a code outside it, give none.
+        QVERIFY(!base->text(QStringLiteral("noSuchKey")));
+        QVERIFY(!table.map(QStringLiteral("pt-PT")));
+        QVERIFY(!table.map(QStringLiteral("az")));
+    }
+
+    void derivedMapsKeepTheirParentsTexts_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("login passwordHint en") << "login" << "en_US" << "passwordHint" << "********";
+        QTest::newRow("login passwordHint nl") << "login" << "nl_BE" << "passwordHint" << "********";
+        QTest::newRow("login pt_BR unset") << "login" << "pt_BR" << "settings" << "Configurações";
+        QTest::newRow("login es_419 own") << "login" << "es_419" << "manualTicket"
+                                          << "Confirme comprobante o cupón e imprima.";
+        QTest::newRow("login en") << "login" << "en_GB" << "serverError" << "Error processing server response";
+        QTest::newRow("login updateDownloading")
+            << "login" << "pt" << "updateDownloading" << "Nova versão {version}. A descarregar{percent}";
+        QTest::newRow("config pt_BR unset") << "config" << "pt_BR" << "title" << "Configuração inicial";
+        QTest::newRow("config terminal4 pt") << "config" << "pt" << "terminal4" << "POS 4 POS 3 só inserção";
+        QTest::newRow("config terminal4 en") << "config" << "en" << "terminal4" << "POS 4: POS 3 entry only";
+        QTest::newRow("config scale") << "config" << "en" << "scaleProtocolGenericAsciiRequest"
+                                      << "Generic ASCII request";
+        QTest::newRow("ui keypad") << "ui" << "pt_PT" << "keypad" << "KeyPad";
+        QTest::newRow("ui execute") << "ui" << "pt" << "execute" << "Efectua";
+        QTest::newRow("ui description mended") << "ui" << "pt" << "description" << "Descrição";
+        QTest::newRow("ui colour mended") << "ui" << "en" << "color" << "Colour";
+        QTest::newRow("ui en keeps quick") << "ui" << "en" << "quick" << "Quick";
+        QTest::newRow("ui en keeps pt") << "ui" << "en_GB" << "stateRegistration" << "Inscrição estadual";
+        QTest::newRow("ui edit pt") << "ui" << "pt" << "edit" << "Alterar";
+        QTest::newRow("ui edit en") << "ui" << "en_US" << "edit" << "Edit";
+        QTest::newRow("ui de from en") << "ui" << "de_AT" << "back" << "Back";
+        QTest::newRow("ui it from fr from pt") << "ui" << "it_CH" << "back" << "Voltar";
+        QTest::newRow("ui payment") << "ui" << "pt" << "addTicketPaymentFailed"
+                                    << "Não foi possível adicionar o pagamento {payment}. {response}";
+        QTest::newRow("labels pt") << "locale_labels" << "pt" << "nl-nk" << "Holandês (Países Baixos)";
+        QTest::newRow("labels ga") << "locale_labels" << "ga" << "ei-ie" << "Gaeilge (Éire)";
+    }
+
+    void derivedMapsKeepTheirParentsTexts()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, code);
+        QFETCH(QString, key);
+        QFETCH(QString, text);
+        const PosTextTable table = PosBuiltInTexts::rawTable(name);
+        QVERIFY(table.map(code));
+        QCOMPARE(table.map(code)->text(key), std::optional<QString>(text));
+    }
+
+    void spanishVariantsDifferOnlyInManualTicket()
+    {
+        const PosTextTable &login = PosBuiltInTexts::login();
+        const PosTextMap *es = login.map(QStringLiteral("es"));
+        const PosTextMap *latam = login.map(QStringLiteral("es_419"));
+        QVERIFY(es && latam && es != latam);
+        QCOMPARE(login.map(QStringLiteral("es_ES")), es);
+        for (const QString &key : es->keys) {
+            if (key == QLatin1String("manualTicket")) {
+                QVERIFY(es->text(key) != latam->text(key));
+            } else {
+                QCOMPARE(es->text(key), latam->text(key));
+            }
+        }
+    }
+
+    void demonstrationTextsNameTheUserButNeverThePassword()
+    {
+        const QString user = QString::fromUtf8(Deployment::demoUser);
+        const QString password = QString::fromUtf8(Deployment::demoPassword);
+        const QList<std::pair<const PosTextTable *, QString>> keys = {
+            {&PosBuiltInTexts::login(), QStringLiteral("demoAccess")},
+            {&PosBuiltInTexts::login(), QStringLiteral("manualLoginBody")},
+            {&PosBuiltInTexts::config(), QStringLiteral("testCountryHelp")},
+        };
+        for (const auto &[table, key] : keys) {
+            for (const QString &code : table->codes()) {
+                const QString text = table->map(code)->text(key).value_or(QString());
+                QVERIFY2(text.contains(user), qPrintable(code + QLatin1Char('/') + key));
+                QVERIFY(!text.contains(QLatin1Char('{')));
+                if (!password.isEmpty()) {
+                    QVERIFY(!text.contains(password));
+                }
+            }
+        }
+        QVERIFY(!PosBuiltInTexts::login().map(QStringLiteral("pt"))->text(QStringLiteral("manualApiBody"))->contains(
+            QLatin1Char('{')));
+    }
+
+    void malformedTableDataIsRefused_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::newRow("not json") << QByteArray("{maps");
+        QTest::newRow("no maps") << QByteArray("{}");
+        QTest::newRow("unknown parent") << QByteArray(R"({"maps":[{"id":"a","parent":"b","codes":["x"]}]})");
+        QTest::newRow("number text") << QByteArray(R"({"maps":[{"id":"a","codes":["x"],"texts":{"k":1}}]})");
+        QTest::newRow("no codes") << QByteArray(R"({"maps":[{"id":"a"}]})");
+    }
+
+    void malformedTableDataIsRefused()
+    {
+        QFETCH(QByteArray, json);
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, PosTextTable::fromJson(json));
+    }
+
+    void derivedMapCopiesParentInOrderAndKeepsPositions()
+    {
+        const PosTextTable table = PosTextTable::fromJson(R"({"maps":[
+            {"id":"base","codes":["pt","pt_PT"],"texts":{"a":"A","b":"B","c":"C"}},
+            {"id":"en","parent":"base","codes":["en"],"texts":{"b":"Bee"}},
+            {"id":"de","parent":"en","codes":["de"],"texts":{"c":"Zeh"}}]})");
+        const PosTextMap *de = table.map(QStringLiteral("de"));
+        QCOMPARE(de->keys, (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
+        QCOMPARE(de->text(QStringLiteral("b")), std::optional<QString>(QStringLiteral("Bee")));
+        QCOMPARE(de->text(QStringLiteral("c")), std::optional<QString>(QStringLiteral("Zeh")));
+        // A child's texts never leak into its parent.
+        QCOMPARE(table.map(QStringLiteral("en"))->text(QStringLiteral("c")), std::optional<QString>(QStringLiteral("C")));
+        QCOMPARE(table.map(QStringLiteral("pt_PT"))->text(QStringLiteral("b")),
+                 std::optional<QString>(QStringLiteral("B")));
+    }
+};
+
+QTEST_MAIN(TestPosBuiltInTexts)
+#include "tst_pos_built_in_texts.moc"

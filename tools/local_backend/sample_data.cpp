@@ -1,0 +1,34 @@
+#include "sample_data.h"
+
+#include "fake_backend.h"
+#include "office_backend_fixture.h"
+
+namespace {
+Row sampleSession(const QString &guid, const QString &company, const QString &description)
+{
+    return Row{{QStringLiteral("Sessao"), guid},
+               {QStringLiteral("Empresa"), company},
+               {QStringLiteral("Descricao"), description},
+               {QStringLiteral("Utilizador"), QStringLiteral("demo")},
+               {QStringLiteral("Codigo_Lingua"), QStringLiteral("PT")}};
+}
+} // namespace
+
+void installLocalSampleData(FakeBackend &backend)
+{
+    const QList<Row> sessions{
+        sampleSession(QStringLiteral("6f1c2a4e-1b2d-4c3e-9f40-5a6b7c8d9e01"), QStringLiteral("x"),
+                      QStringLiteral("Restaurante Demonstração")),
+        sampleSession(QStringLiteral("6f1c2a4e-1b2d-4c3e-9f40-5a6b7c8d9e02"), QStringLiteral("LOJA2"),
+                      QStringLiteral("Loja do Centro")),
+    };
+    OfficeBackendFixture::installAccess(backend, {OfficeAccount{QStringLiteral("demo"), QStringLiteral("demo"), sessions}});
+    QList<Row> companies;
+    for (const Row &session : sessions) {
+        companies.append(Row{{QStringLiteral("Empresa"), session.value(QStringLiteral("Empresa"))},
+                             {QStringLiteral("Descricao"), session.value(QStringLiteral("Descricao"))}});
+    }
+    OfficeBackendFixture::installCompanyList(backend, companies);
+    OfficeBackendFixture::installCompanySelect(backend, sessions);
+    OfficeBackendFixture::installEntitySave(backend);
+}
