@@ -2,6 +2,7 @@
 
 #include "deployment.h"
 #include "platform/plugins/plugin_registry.h"
+#include "pos/functions/i18n/pos_text.h"
 #include "platform/plugins/url_launcher.h"
 #include "platform/ui/task_runner.h"
 
@@ -103,8 +104,8 @@ QUrl QuenzorPrivacyFooter::contactUri()
 
 QString QuenzorPrivacyFooter::privacyTitle(const QString &languageCode)
 {
-    Q_UNUSED(languageCode);
-    return QStringLiteral("Proteção de Dados e Privacidade");
+    // The session's language, not the one chosen on the device.
+    return PosText::fromCode(languageCode).privacyTitle();
 }
 
 void QuenzorPrivacyFooter::open(const QUrl &url)

@@ -1,5 +1,7 @@
 #include "controls/quenzor_privacy_footer.h"
 #include "deployment.h"
+#include "pos/functions/i18n/pos_locale_controller.h"
+#include "pos/functions/i18n/pos_text.h"
 
 #include "fake_plugins.h"
 
@@ -74,10 +76,37 @@ private Q_SLOTS:
         QCOMPARE(mail.path(), QString::fromUtf8(Deployment::privacyEmail));
     }
 
-    void titleIsThePrivacyText()
+    void titleFollowsTheSessionLanguageNotTheDevice_data()
     {
-        QuenzorPrivacyFooter footer(QStringLiteral("PT"));
-        QCOMPARE(footer.privacyButton()->text(), QStringLiteral("Proteção de Dados e Privacidade"));
+        QTest::addColumn<QString>("session");
+        QTest::addColumn<QString>("chosenOnDevice");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("PT session, English device") << "PT" << "en-GB" << "Proteção de Dados e Privacidade";
+        QTest::newRow("pt-PT session, English device") << "pt-PT" << "en-GB" << "Proteção de Dados e Privacidade";
+        QTest::newRow("en session, Portuguese device") << "en" << "pt-PT" << "Data Protection and Privacy";
+        QTest::newRow("en-GB session, German device") << "en-GB" << "de" << "Data Protection and Privacy";
+    }
+
+    void titleFollowsTheSessionLanguageNotTheDevice()
+    {
+        QFETCH(QString, session);
+        QFETCH(QString, chosenOnDevice);
+        QFETCH(QString, title);
+        PosLocaleController::useConfiguredCode(chosenOnDevice);
+        QuenzorPrivacyFooter footer(session);
+        PosLocaleController::followDevice();
+        QCOMPARE(footer.privacyButton()->text(), title);
+    }
+
+    void brazilianSessionSeesTheBrazilianText()
+    {
+        PosLocaleController::useConfiguredCode(QStringLiteral("en-GB"));
+        QuenzorPrivacyFooter footer(QStringLiteral("pt-BR"));
+        const QString brazilian = PosText::fromCode(QStringLiteral("pt-BR")).value(QStringLiteral("privacyTitle"));
+        PosLocaleController::followDevice();
+        QCOMPARE(footer.privacyButton()->text(), brazilian);
+        QVERIFY(!brazilian.isEmpty());
+        QVERIFY(brazilian != QStringLiteral("privacyTitle"));
     }
 };
 
