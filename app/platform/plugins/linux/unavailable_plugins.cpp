@@ -1,6 +1,5 @@
 #include "platform/plugins/linux/unavailable_plugins.h"
 
-
 namespace {
 [[noreturn]] void unavailable(const char *what)
 {
