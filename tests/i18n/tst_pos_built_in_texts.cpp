@@ -125,8 +125,8 @@ private Q_SLOTS:
         QTest::newRow("ui en keeps pt") << "ui" << "en_GB" << "stateRegistration" << "Inscrição estadual";
         QTest::newRow("ui edit pt") << "ui" << "pt" << "edit" << "Alterar";
         QTest::newRow("ui edit en") << "ui" << "en_US" << "edit" << "Edit";
-        QTest::newRow("ui de from en") << "ui" << "de_AT" << "back" << "Back";
-        QTest::newRow("ui it from fr from pt") << "ui" << "it_CH" << "back" << "Voltar";
+        QTest::newRow("ui de own") << "ui" << "de_AT" << "back" << "Zurück";
+        QTest::newRow("ui it own") << "ui" << "it_CH" << "back" << "Indietro";
         QTest::newRow("ui payment") << "ui" << "pt" << "addTicketPaymentFailed"
                                     << "Não foi possível adicionar o pagamento {payment}. {response}";
         QTest::newRow("labels pt") << "locale_labels" << "pt" << "nl-nk" << "Holandês (Países Baixos)";

@@ -2,6 +2,8 @@
 #include "pos/services/readers/pos_fiscal_parser.h"
 #include "pos/services/readers/pos_iva_parser.h"
 
+#include "pos_reply_fixtures.h"
+
 #include <QFile>
 #include <QTest>
 
@@ -11,21 +13,6 @@ namespace {
 
 const QString kAbsent = QStringLiteral("<absent>");
 
-QString fixture(const QString &name)
-{
-    QFile file(QFINDTESTDATA(QStringLiteral("pos/fixtures/") + name));
-    if (!file.open(QIODevice::ReadOnly)) {
-        qFatal("missing fixture %s", qPrintable(name));
-    }
-    return QString::fromUtf8(file.readAll());
-}
-
-QString escaped(QString text)
-{
-    return text.replace(QLatin1Char('&'), QStringLiteral("&amp;"))
-        .replace(QLatin1Char('<'), QStringLiteral("&lt;"))
-        .replace(QLatin1Char('>'), QStringLiteral("&gt;"));
-}
 
 QString inResult(const QString &content)
 {

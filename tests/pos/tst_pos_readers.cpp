@@ -5,26 +5,13 @@
 #include "pos/services/readers/entity_search_rows.h"
 #include "pos/services/readers/pos_soap_rows.h"
 
+#include "pos_reply_fixtures.h"
+
 #include <QFile>
 #include <QTest>
 
 namespace {
 
-QString fixture(const QString &name)
-{
-    QFile file(QFINDTESTDATA(QStringLiteral("pos/fixtures/") + name));
-    if (!file.open(QIODevice::ReadOnly)) {
-        qFatal("missing fixture %s", qPrintable(name));
-    }
-    return QString::fromUtf8(file.readAll());
-}
-
-QString escaped(QString text)
-{
-    return text.replace(QLatin1Char('&'), QStringLiteral("&amp;"))
-        .replace(QLatin1Char('<'), QStringLiteral("&lt;"))
-        .replace(QLatin1Char('>'), QStringLiteral("&gt;"));
-}
 
 QString escaped(const QString &text, int times)
 {

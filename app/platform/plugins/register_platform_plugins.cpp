@@ -5,12 +5,13 @@
 #include "platform/plugins/linux/keychain_secure_storage.h"
 #include "platform/plugins/linux/settings_preferences_store.h"
 #include "platform/plugins/linux/unavailable_plugins.h"
+#include "platform/plugins/linux/web_engine_web_view.h"
 #include "platform/plugins/plugin_registry.h"
 
 void registerPlatformPlugins(PluginRegistry &registry)
 {
     registry.add(std::make_shared<DialogFileChooser>());
-    registry.add(std::make_shared<UnavailableWebView>());
+    registry.add(std::make_shared<WebEngineWebView>());
     registry.add(std::make_shared<KeychainSecureStorage>());
     registry.add(std::make_shared<UnavailableTextToSpeech>());
     registry.add(std::make_shared<UnavailableBarcodeScanner>());

@@ -7,13 +7,6 @@
 #include "platform/plugins/bluetooth_printer.h"
 #include "platform/plugins/printing.h"
 #include "platform/plugins/text_to_speech.h"
-#include "platform/plugins/web_view.h"
-
-class APP_EXPORT UnavailableWebView : public WebView
-{
-public:
-    WebViewWidget *createView(QWidget *parent) override;
-};
 
 class APP_EXPORT UnavailableTextToSpeech : public TextToSpeech
 {
