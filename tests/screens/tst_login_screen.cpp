@@ -3,6 +3,7 @@
 #include "platform/ui/navigator.h"
 #include "pos/functions/i18n/pos_locale_controller.h"
 #include "pos/functions/i18n/pos_text.h"
+#include "pos/screen/config/config_screen.h"
 #include "screens/signin/login_credentials.h"
 #include "screens/signin/login_screen.h"
 #include "screens/signin/resolve_test_country.h"
@@ -515,6 +516,26 @@ private Q_SLOTS:
         };
         QVERIFY(QTest::qWaitFor(placed, 1000));
         QCOMPARE(child<QLabel>("versionLabel")->text(), QStringLiteral("1.1.13+17"));
+    }
+
+    void connectionsChangedInTheSettingsTakeEffectOnReturn()
+    {
+        storeBackendConnection();
+        openScreen();
+        QVERIFY(!child<QComboBox>("connectionBox")->isVisible());
+        click("configureButton");
+        QVERIFY(QTest::qWaitFor([&] { return qobject_cast<ConfigScreen *>(m_navigator->currentPage()) != nullptr; }));
+        const ApiConnection added{QStringLiteral("b"), QStringLiteral("Loja B"), QStringLiteral("b.example")};
+        storeConnections({ApiConnection{QStringLiteral("main"), QStringLiteral("Loja"), loginTestServer(*m_backend)},
+                          added},
+                         QStringLiteral("b"));
+        m_fakes.secureStorage->entries.insert(loginTestKey(added.uri()),
+                                              QStringLiteral(R"({"user":"rui","password":"pw"})"));
+        m_navigator->popRoute(m_navigator->currentPage());
+        QVERIFY(QTest::qWaitFor([&] { return child<QComboBox>("connectionBox")->isVisible(); }));
+        QCOMPARE(child<QComboBox>("connectionBox")->currentText(), QStringLiteral("Loja B"));
+        QCOMPARE(userField()->text(), QStringLiteral("rui"));
+        QCOMPARE(m_root->endpoint(), added.uri());
     }
 
     void passwordEyeTogglesHiddenText()

@@ -22,7 +22,8 @@
 namespace {
 const QString loginScreenStyle = QStringLiteral(
     "#loginCard { border-radius: 28px; background: qlineargradient(x1:0, y1:0, x2:0, y2:1,"
-    " stop:0 %1, stop:1 #ffffff); }"
+    " stop:0 %1, stop:1 #ffffff); border: 1px solid %5; }"
+    "#loginScroll, #loginMiddle { background: transparent; }"
     "#loginTitle { color: white; }"
     "#connectionLabel { color: white; font-weight: 600; }"
     "#loginScreen QLineEdit, #loginScreen QComboBox { background: white; color: %2; border: 1px solid %3;"
@@ -69,6 +70,7 @@ void LoginScreen::buildView()
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->viewport()->setAutoFillBackground(false);
     auto *middle = new QWidget;
     middle->setObjectName(QStringLiteral("loginMiddle"));
     auto *centre = new QVBoxLayout(middle);
