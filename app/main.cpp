@@ -32,7 +32,7 @@ void trustDeploymentCertificateAuthority()
 }
 
 namespace KivoStartUp {
-// Named (not anonymous): the coroutine frame of an exported entry holds it.
+// Start-up, in order; each step finishes before the next.
 QCoro::Task<void> run(QPointer<QWidget> content)
 {
     // Translation files; a missing or malformed one is logged and the built-in texts answer.
@@ -48,9 +48,10 @@ QCoro::Task<void> run(QPointer<QWidget> content)
 
     // The one office client of the process; every later service shares it. It outlives every
     // page, so a request in flight never loses its client.
-    auto *client = new QNetworkAccessManager(QCoreApplication::instance());
     static std::unique_ptr<QuenzorService> root;
-    root = std::make_unique<QuenzorService>(client);
+    if (!root) {
+        root = std::make_unique<QuenzorService>(new QNetworkAccessManager(QCoreApplication::instance()));
+    }
 
     auto *layout = content->layout() ? content->layout() : new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
