@@ -174,7 +174,8 @@ private Q_SLOTS:
                 const QString text = table->map(code)->text(key).value_or(QString());
                 QVERIFY2(text.contains(user), qPrintable(code + QLatin1Char('/') + key));
                 QVERIFY(!text.contains(QLatin1Char('{')));
-                if (!password.isEmpty()) {
+                // A password spelt like the user name (a local back end's sample) cannot be told apart.
+                if (!password.isEmpty() && !user.contains(password)) {
                     QVERIFY(!text.contains(password));
                 }
             }
