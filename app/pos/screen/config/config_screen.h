@@ -1,11 +1,19 @@
 #pragma once
 
+#include "models/api_configuration.h"
 #include "platform/app_export.h"
+#include "platform/plugins/bluetooth_printer.h"
+#include "pos/models/app_config.h"
+#include "pos/screen/config/config_voice_catalog.h"
 #include "pos/screen/config/configuration_pin_texts.h"
 #include "pos/services/configuration_pin_service.h"
 
 #include <QCoroTask>
+#include <QList>
+#include <QVariant>
 #include <QWidget>
+
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -48,6 +56,9 @@ private:
     // The settings record (config_screen_record.cpp).
     enum class SaveOutcome { saved, notSaved };
     QCoro::Task<void> loadRecord();
+    void applyRecord(const AppConfig &record);
+    void applyDefaults();
+    AppConfig buildRecord() const;
     QCoro::Task<SaveOutcome> storeRecord();
     void showSnack(const QString &text);
     void leave();
@@ -63,8 +74,27 @@ private:
     void retranslate();
     void refresh();
 
+    // The connection list being edited (config_screen_connections.cpp).
+    ApiConfiguration editedApi() const;
+    QList<ApiConfiguration> updatedApiConfigurations() const;
+    void selectApi(const QString &id, bool preserveCurrent = true, bool rebuild = true);
+    void addApi();
+    void deleteApi(const QString &id);
+    std::optional<QString> validateDescription(const QString &text) const;
+    std::optional<QString> validateServer(const QString &text) const;
+    bool validateForm();
+    QString apiPreview() const;
+
+    // Derived values of the voice and assistant section (config_screen_voice.cpp).
+    AiResource effectiveResource() const;
+    VoiceInputMode effectiveInputMode() const;
+    bool voiceReadingEnabled() const;
+    QString speechCode() const;
+    QString selectedVoiceId() const;
+
     // Texts in the page's own language (config_screen_texts.cpp).
     QString text(const QString &key) const;
+    QString text(const QString &key, const QList<std::pair<QString, QVariant>> &values) const;
     QString serverErrorText() const;
     ConfigurationPinTexts pinTexts() const;
 
@@ -77,11 +107,55 @@ private:
     bool m_pinBusy = false;
     bool m_saving = false;
 
+    // Connections section.
+    QList<ApiConfiguration> m_apis;
+    std::optional<QString> m_selectedApiId;
+    QString m_descriptionText;
+    QString m_serverText;
+    // Messages of the last form check, shown under their fields until the next one.
+    std::optional<QString> m_descriptionError;
+    std::optional<QString> m_serverError;
+    TestCountry m_testCountry = TestCountry::automatic;
+
+    // Printer section.
+    PrinterType m_printerType = PrinterType::bluetooth;
+    PrinterPaperSize m_printerPaperSize = PrinterPaperSize::mm58;
+    std::optional<QString> m_bluetoothMac;
+    QString m_printerIpText;
+    QList<BluetoothDevice> m_pairedPrinters;
+    bool m_loadingPrinters = false;
+    // The printer as loaded: its name is kept while the same address stays chosen.
+    std::optional<QString> m_loadedPrinterName;
+    std::optional<QString> m_loadedPrinterMac;
+
+    // Voice and assistant section.
+    AiResource m_aiResource = AiResource::googleSpeech;
+    VoiceInputMode m_inputMode = VoiceInputMode::button;
+    ResponseMode m_responseMode = ResponseMode::voiceAndText;
+    AiModelProfile m_aiModelProfile = AiModelProfile::rapido;
     QString m_speechLocale = QStringLiteral("pt-PT");
+    std::optional<QString> m_voiceName;
+    std::optional<QString> m_voiceLocale;
+    QList<ConfigVoiceCatalog::Option> m_voiceOptions;
+    bool m_loadingVoices = false;
+    bool m_playingSample = false;
+    int m_voiceLoadGeneration = 0;
+
     QString m_terminal = QStringLiteral("restaurante");
     bool m_showUpdates = true;
     bool m_allowBiometricLogin = true;
     QString m_biometricLoginMode = QStringLiteral("button");
+
+    // Not shown; carried from the loaded record to the saved one.
+    AiMode m_aiMode = AiMode::zundo;
+    QString m_scalePortText;
+    QString m_scaleSpeedText = QStringLiteral("9600");
+    ScaleParity m_scaleParity = ScaleParity::none;
+    ScaleProtocol m_scaleProtocol = ScaleProtocol::genericAsciiStable;
+
+    // False while the page shows defaults instead of a stored record: whatever text is
+    // stored then is copied aside before it is replaced.
+    bool m_recordLoaded = false;
 
     QStackedWidget *m_views = nullptr;
     QWidget *m_loadingView = nullptr;
