@@ -28,18 +28,6 @@ WebViewWidget *UnavailableWebView::createView(QWidget *parent)
     return new PlaceholderWebView(parent);
 }
 
-QCoro::Task<QList<SpeechVoice>> UnavailableTextToSpeech::voices()
-{
-    unavailable("text to speech");
-    co_return {};
-}
-
-QCoro::Task<void> UnavailableTextToSpeech::speak(QString, SpeechVoice, double)
-{
-    unavailable("text to speech");
-    co_return;
-}
-
 QCoro::Task<std::optional<QString>> UnavailableBarcodeScanner::scan(QWidget *)
 {
     unavailable("camera scanner");

@@ -18,8 +18,11 @@
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QLineEdit;
+class QProgressBar;
 class QPushButton;
 class QStackedWidget;
+class QToolButton;
 class QVBoxLayout;
 
 // The page on which the operator edits this device's settings and switches the settings
@@ -68,11 +71,22 @@ private:
     QWidget *buildLockedView();
     QWidget *buildForm();
     QWidget *section(const QString &objectName, QLabel **heading);
+    // A row of exclusive choice buttons, one per object name, checked by refresh().
+    QList<QPushButton *> choiceRow(QWidget *box, const QStringList &objectNames);
+    void buildConnectionsSection(QWidget *box);
+    void buildPrinterSection(QWidget *box);
+    void buildVoiceSection(QWidget *box);
     void buildTerminalSection(QVBoxLayout *column);
     void buildSecuritySection(QVBoxLayout *column);
     void buildUpdatesSection(QVBoxLayout *column);
     void retranslate();
+    void retranslateConnections();
+    void retranslatePrinter();
+    void retranslateVoice();
     void refresh();
+    void refreshConnections();
+    void refreshPrinter();
+    void refreshVoice();
 
     // The connection list being edited (config_screen_connections.cpp).
     ApiConfiguration editedApi() const;
@@ -85,7 +99,17 @@ private:
     bool validateForm();
     QString apiPreview() const;
 
-    // Derived values of the voice and assistant section (config_screen_voice.cpp).
+    // Printer section (config_screen_printer.cpp).
+    void choosePrinterType(PrinterType type);
+    QCoro::Task<void> loadPairedPrinters();
+
+    // Voice and assistant section (config_screen_voice.cpp).
+    void chooseResource(AiResource resource);
+    void chooseResponseMode(ResponseMode mode);
+    void chooseLanguage(const QString &code);
+    QCoro::Task<void> loadVoices(bool clearSelection);
+    void selectVoice(const QString &id);
+    QCoro::Task<void> previewVoice();
     AiResource effectiveResource() const;
     VoiceInputMode effectiveInputMode() const;
     bool voiceReadingEnabled() const;
@@ -188,4 +212,47 @@ private:
     QCheckBox *m_updatesSwitch = nullptr;
     QLabel *m_updatesHelp = nullptr;
     QPushButton *m_saveButton = nullptr;
+
+    QLabel *m_savedApisLabel = nullptr;
+    QLabel *m_singleApiLabel = nullptr;
+    QWidget *m_activeApiRow = nullptr;
+    QLabel *m_activeApiLabel = nullptr;
+    QComboBox *m_activeApiBox = nullptr;
+    QPushButton *m_addApiButton = nullptr;
+    QToolButton *m_deleteApiButton = nullptr;
+    QLabel *m_apiNameLabel = nullptr;
+    QLineEdit *m_descriptionEdit = nullptr;
+    QLabel *m_descriptionErrorLabel = nullptr;
+    QLabel *m_charactersLabel = nullptr;
+    QLabel *m_apiServerLabel = nullptr;
+    QLineEdit *m_serverEdit = nullptr;
+    QLabel *m_serverErrorLabel = nullptr;
+    QCheckBox *m_httpsSwitch = nullptr;
+    QLabel *m_willUseLabel = nullptr;
+    QLabel *m_testCountryLabel = nullptr;
+    QComboBox *m_testCountryBox = nullptr;
+    QLabel *m_testCountryHelp = nullptr;
+
+    QList<QPushButton *> m_printerTypeButtons;
+    QList<QPushButton *> m_paperButtons;
+    QWidget *m_bluetoothPicker = nullptr;
+    QProgressBar *m_printersProgress = nullptr;
+    QWidget *m_pairedPrinterRow = nullptr;
+    QLabel *m_pairedPrinterLabel = nullptr;
+    QComboBox *m_pairedPrinterBox = nullptr;
+    QPushButton *m_refreshListButton = nullptr;
+    QWidget *m_printerIpRow = nullptr;
+    QLabel *m_printerIpLabel = nullptr;
+    QLineEdit *m_printerIpEdit = nullptr;
+
+    QList<QPushButton *> m_resourceButtons;
+    QList<QPushButton *> m_inputButtons;
+    QList<QPushButton *> m_answerButtons;
+    QLabel *m_languageLabel = nullptr;
+    QComboBox *m_languageBox = nullptr;
+    QLabel *m_readingVoiceLabel = nullptr;
+    QComboBox *m_voiceBox = nullptr;
+    QProgressBar *m_voicesProgress = nullptr;
+    QPushButton *m_sampleButton = nullptr;
+    QList<QPushButton *> m_profileButtons;
 };
