@@ -2,6 +2,7 @@
 
 #include <QCoroSignal>
 #include <QLocale>
+#include <QPointer>
 #include <QTextToSpeech>
 #include <QVoice>
 
@@ -25,6 +26,11 @@ QtTextToSpeech::~QtTextToSpeech() = default;
 
 QTextToSpeech *QtTextToSpeech::engine()
 {
+    // An engine left in Error (say, no audio device at the time) is made anew, so that one
+    // failure does not silence every later request.
+    if (m_engine && m_engine->state() == QTextToSpeech::Error) {
+        m_engine.reset();
+    }
     if (!m_engine) {
         const QStringList engines = QTextToSpeech::availableEngines();
         QString name;

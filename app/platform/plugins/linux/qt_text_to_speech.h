@@ -2,7 +2,6 @@
 
 #include "platform/plugins/text_to_speech.h"
 
-#include <QPointer>
 
 #include <chrono>
 #include <memory>
