@@ -72,7 +72,9 @@ QCoro::Task<QList<SpeechVoice>> FakeTextToSpeech::voices()
     if (fail) {
         throw PluginError(QStringLiteral("fake speech engine failed"));
     }
-    co_return availableVoices;
+    // A copy: QCoro's return_value moves from a named lvalue, which would empty the list.
+    QList<SpeechVoice> voices = availableVoices;
+    co_return voices;
 }
 
 QCoro::Task<void> FakeTextToSpeech::speak(QString text, SpeechVoice voice, double)
@@ -92,7 +94,9 @@ QCoro::Task<std::optional<QString>> FakeBarcodeScanner::scan(QWidget *)
 
 QCoro::Task<QList<BluetoothDevice>> FakeBluetoothPrinter::pairedDevices()
 {
-    co_return devices;
+    // A copy: QCoro's return_value moves from a named lvalue, which would empty the list.
+    QList<BluetoothDevice> listed = devices;
+    co_return listed;
 }
 
 QCoro::Task<void> FakeBluetoothPrinter::connectTo(QString address)

@@ -7,18 +7,6 @@ namespace {
 }
 } // namespace
 
-QCoro::Task<QList<SpeechVoice>> UnavailableTextToSpeech::voices()
-{
-    unavailable("text to speech");
-    co_return {};
-}
-
-QCoro::Task<void> UnavailableTextToSpeech::speak(QString, SpeechVoice, double)
-{
-    unavailable("text to speech");
-    co_return;
-}
-
 QCoro::Task<std::optional<QString>> UnavailableBarcodeScanner::scan(QWidget *)
 {
     unavailable("camera scanner");
