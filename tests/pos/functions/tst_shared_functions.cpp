@@ -244,6 +244,23 @@ private Q_SLOTS:
         QVERIFY2(clock.elapsed() < 2500, qPrintable(QString::number(clock.elapsed())));
     }
 
+    // A connection dropped before any reply byte must not make the client post again:
+    // the request may already have taken effect on the back end.
+    void droppedConnectionIsNotPostedAgain()
+    {
+        FakeBackend backend;
+        backend.setFallback([](const FakeBackend::Request &) {
+            FakeBackend::Reply reply;
+            reply.drop = true;
+            return reply;
+        });
+        const auto outcome = awaitTask(SharedFunctions::soapPost(mobAction, sampleEnvelope, backend.url()));
+        QVERIFY2(outcome.ok(), outcome.what().c_str());
+        QVERIFY(!outcome.value->has_value());
+        QTest::qWait(300);
+        QCOMPARE(backend.requests().size(), 1);
+    }
+
     void refusedConnectionGivesNothing()
     {
         quint16 port = 0;

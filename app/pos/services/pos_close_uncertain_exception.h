@@ -1,0 +1,14 @@
+#pragma once
+
+#include "platform/app_export.h"
+
+#include <stdexcept>
+
+// The outcome of an earlier close of this ticket is not known: only the very same
+// request, with the same ComId, may be repeated until that close is confirmed.
+class APP_EXPORT PosCloseUncertainException : public std::runtime_error
+{
+public:
+    PosCloseUncertainException();
+    ~PosCloseUncertainException() override;
+};
