@@ -6,6 +6,7 @@
 #include "pos/models/classic_article.h"
 #include "pos/models/classic_category.h"
 #include "pos/models/global_data.h"
+#include "pos/services/pos_service.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -26,7 +27,8 @@ public:
     using Fields = QList<std::pair<QString, QString>>;
     using ComIdSource = std::function<QString(const GlobalData &)>;
 
-    ClassicPosRepository(GlobalData data, ComIdSource newComId);
+    // Request identifiers come from the point-of-sale catalogue; tests pin them.
+    explicit ClassicPosRepository(GlobalData data, ComIdSource newComId = &PosService::newComId);
 
     // Rebuilds categories and articles. A failed layout read throws (StateError, the XML
     // parser's error, PosSessionExpiredException) and keeps the previous lists; a failed
