@@ -1,14 +1,19 @@
 #include "main.h"
 
 #include "deployment.h"
-#include "platform/ui/navigator.h"
 #include "platform/ui/task_runner.h"
 #include "pos/functions/i18n/pos_translation_assets.h"
+#include "screens/signin/kivo_app.h"
+#include "services/quenzor_service.h"
 
-#include <QFile>
-#include <QLabel>
+#include <QCoreApplication>
+#include <QNetworkAccessManager>
+#include <QPointer>
+#include <QVBoxLayout>
 #include <QSslCertificate>
 #include <QSslConfiguration>
+
+#include <memory>
 
 void trustDeploymentCertificateAuthority()
 {
@@ -26,13 +31,38 @@ void trustDeploymentCertificateAuthority()
     QSslConfiguration::setDefaultConfiguration(config);
 }
 
+namespace KivoStartUp {
+// Start-up, in order; each step finishes before the next.
+QCoro::Task<void> run(QPointer<QWidget> content)
+{
+    // Translation files; a missing or malformed one is logged and the built-in texts answer.
+    try {
+        co_await PosTranslationAssets::load();
+    } catch (const std::exception &e) {
+        qWarning("Translation assets not loaded: %s", e.what());
+    }
+    if (!content) {
+        co_return;
+    }
+    // Landscape only: the host window keeps its content at 16:10 whatever its size.
+
+    // The one office client of the process; every later service shares it. It outlives every
+    // page, so a request in flight never loses its client.
+    static std::unique_ptr<QuenzorService> root;
+    if (!root) {
+        root = std::make_unique<QuenzorService>(new QNetworkAccessManager(QCoreApplication::instance()));
+    }
+
+    auto *layout = content->layout() ? content->layout() : new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *app = new KivoApp(root.get(), content);
+    layout->addWidget(app);
+    app->show();
+}
+} // namespace KivoStartUp
+
 void startApplication(QWidget *content)
 {
     trustDeploymentCertificateAuthority();
-    auto *navigator = new Navigator(content);
-    // Translation files; a missing or malformed one is logged and the built-in texts answer.
-    TaskRunner::run(navigator, PosTranslationAssets::load());
-    auto *first = new QLabel(QStringLiteral("Quenzor KIVO"));
-    first->setAlignment(Qt::AlignCenter);
-    navigator->resetTo(first);
+    TaskRunner::run(content, KivoStartUp::run(QPointer<QWidget>(content)));
 }

@@ -57,13 +57,16 @@ QString ApiConfiguration::normalizeServer(QString text)
     return text.trimmed();
 }
 
-ApiConfiguration ApiConfiguration::fromJson(const OrderedJson &map)
+ApiConfiguration ApiConfiguration::fromJson(const OrderedJson &map, std::optional<QString> fallbackId)
 {
     std::optional<QString> address = JsonText::member(map, "server");
     if (!address) {
         address = JsonText::member(map, "apiUrl");
     }
-    const std::optional<QString> id = JsonText::member(map, "id");
+    std::optional<QString> id = JsonText::member(map, "id");
+    if (!id || id->trimmed().isEmpty()) {
+        id = fallbackId;
+    }
     const std::optional<QString> description = JsonText::member(map, "description");
     const auto flag = map.find("useHttps");
     const bool useHttps = flag != map.end() && flag->is_boolean() ? flag->get<bool>() : true;

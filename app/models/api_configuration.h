@@ -18,8 +18,9 @@ struct APP_EXPORT ApiConfiguration
     // The host (and port, when the default endpoint names one) of the built-in back end.
     static QString defaultServer();
 
-    // Reads a stored connection object; never fails.
-    static ApiConfiguration fromJson(const OrderedJson &map);
+    // Reads a stored connection object; never fails. An object without an id gets
+    // `fallbackId` (else "api_1").
+    static ApiConfiguration fromJson(const OrderedJson &map, std::optional<QString> fallbackId = std::nullopt);
     // A full address ("https://host/path/service.asmx") or a bare server text; a scheme in the
     // address decides `useHttps` and drops port, user, query and fragment.
     static ApiConfiguration fromUrl(QString url, std::optional<QString> description, bool useHttps,

@@ -1,6 +1,6 @@
 #include "services/quenzor_error_text.h"
 
-#include "platform/format_error.h"
+#include "platform/errors/format_error.h"
 #include "platform/seams.h"
 #include "pos/functions/i18n/pos_locale_catalog.h"
 #include "pos/functions/i18n/pos_locale_controller.h"

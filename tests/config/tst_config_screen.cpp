@@ -1,8 +1,11 @@
+#include "models/api_configuration.h"
 #include "platform/seams.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/snack_bar.h"
+#include "pos/functions/i18n/pos_locale_controller.h"
 #include "pos/screen/config/config_screen.h"
 #include "pos/screen/config/configuration_pin_dialog.h"
+#include "pos/services/config_service.h"
 #include "pos/services/configuration_pin_service.h"
 
 #include "await_task.h"
@@ -80,6 +83,19 @@ private:
         QVERIFY2(button && button->isVisible() && button->isEnabled(), name);
         QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, button->height() / 2));
     }
+    // Clicks "Guardar e entrar" and waits until the save has ended, one way or the other.
+    void save()
+    {
+        click("saveButton");
+        QVERIFY(QTest::qWaitFor([&] { return !m_screen || !m_screen->isSaving(); }));
+    }
+    std::optional<AppConfig> stored() const
+    {
+        if (!m_fakes.preferences->values.contains(ConfigService::preferencesKey)) {
+            return std::nullopt;
+        }
+        return ConfigService::decode(m_fakes.preferences->values.value(ConfigService::preferencesKey));
+    }
     QCheckBox *protectSwitch() const { return m_screen->findChild<QCheckBox *>(QStringLiteral("protectSettingsSwitch")); }
 
 private Q_SLOTS:
@@ -97,6 +113,124 @@ private Q_SLOTS:
     {
         m_window.reset();
         AppLifecycle::instance().simulate(Qt::ApplicationActive);
+        DeviceLocale::setForTesting(QString());
+        PosLocaleController::followDevice();
+    }
+
+    void savingUntouchedPageWithoutRecordStoresDefaults_data()
+    {
+        QTest::addColumn<QString>("deviceTag");
+        QTest::addColumn<int>("country");
+        QTest::newRow("Portuguese device") << "pt-PT" << int(TestCountry::portugal);
+        QTest::newRow("Brazilian device") << "pt-BR" << int(TestCountry::brazil);
+        QTest::newRow("device of another region") << "de-AT" << int(TestCountry::portugal);
+    }
+    void savingUntouchedPageWithoutRecordStoresDefaults()
+    {
+        QFETCH(QString, deviceTag);
+        QFETCH(int, country);
+        DeviceLocale::setForTesting(deviceTag);
+        openScreen();
+        save();
+        QVERIFY(QTest::qWaitFor([&] { return m_screen.isNull(); }));
+
+        const std::optional<AppConfig> record = stored();
+        QVERIFY(record);
+        const ApiConfiguration expected{QStringLiteral("api_1"), QStringLiteral("POS"), ApiConfiguration::defaultServer(),
+                                        true};
+        QCOMPARE(record->apiConfigurations, QList<ApiConfiguration>{expected});
+        QCOMPARE(record->activeApiId, std::optional<QString>(QStringLiteral("api_1")));
+        QCOMPARE(record->apiUrl(), QStringLiteral("https://%1/service.asmx").arg(ApiConfiguration::defaultServer()));
+        QCOMPARE(record->terminal, PosTerminal::restaurante);
+        QCOMPARE(record->speechLocale, QStringLiteral("pt-PT"));
+        QCOMPARE(int(record->testCountry), country);
+        // Fields that the page never shows keep the record's defaults.
+        const AppConfig defaults;
+        QCOMPARE(record->aiMode, defaults.aiMode);
+        QCOMPARE(record->scaleComPort, defaults.scaleComPort);
+        QCOMPARE(record->scaleBaudRate, 9600);
+        QCOMPARE(record->scaleParity, defaults.scaleParity);
+        QCOMPARE(record->scaleProtocol, defaults.scaleProtocol);
+        QCOMPARE(PosLocaleController::configuredCode(), std::optional<QString>(QStringLiteral("pt-PT")));
+        QVERIFY(!m_fakes.preferences->values.contains(QStringLiteral("app_config.unreadable")));
+    }
+
+    void savingKeepsHiddenFieldsOfTheLoadedRecord()
+    {
+        AppConfig loaded;
+        loaded.apiConfigurations = {ApiConfiguration{QStringLiteral("a"), QStringLiteral("Loja"), QStringLiteral("a.example"), true},
+                                    ApiConfiguration{QStringLiteral("b"), QStringLiteral("Bar"), QStringLiteral("b.example"), false}};
+        loaded.activeApiId = QStringLiteral("b");
+        loaded.aiMode = AiMode::disabled;
+        loaded.scaleComPort = QStringLiteral("  COM3 ");
+        loaded.scaleBaudRate = 4800;
+        loaded.scaleParity = ScaleParity::odd;
+        loaded.scaleProtocol = ScaleProtocol::cas;
+        loaded.printerType = PrinterType::ip;
+        loaded.printerIp = QStringLiteral(" 10.0.0.7 ");
+        loaded.bluetoothPrinterMac = QStringLiteral("AA:BB:CC:DD:EE:FF");
+        loaded.bluetoothPrinterName = QStringLiteral("Talão");
+        loaded.speechLocale = QStringLiteral("pt");
+        m_fakes.preferences->values.insert(ConfigService::preferencesKey, Json::dump(loaded.toJson()));
+        openScreen();
+        QCOMPARE(m_screen->speechLocale(), QStringLiteral("pt-PT"));
+        save();
+        QVERIFY(QTest::qWaitFor([&] { return m_screen.isNull(); }));
+
+        const std::optional<AppConfig> record = stored();
+        QVERIFY(record);
+        QCOMPARE(record->aiMode, AiMode::disabled);
+        QCOMPARE(record->scaleComPort, QStringLiteral("COM3"));
+        QCOMPARE(record->scaleBaudRate, 4800);
+        QCOMPARE(record->scaleParity, ScaleParity::odd);
+        QCOMPARE(record->scaleProtocol, ScaleProtocol::cas);
+        QCOMPARE(record->printerIp, std::optional<QString>(QStringLiteral("10.0.0.7")));
+        QCOMPARE(record->bluetoothPrinterMac, loaded.bluetoothPrinterMac);
+        QCOMPARE(record->bluetoothPrinterName, loaded.bluetoothPrinterName);
+        // The active entry was edited on the page, so it goes over HTTPS now; the other keeps its scheme.
+        QCOMPARE(record->activeApiId, std::optional<QString>(QStringLiteral("b")));
+        QCOMPARE(record->apiUrl(), QStringLiteral("https://b.example/service.asmx"));
+        QCOMPARE(record->apiConfigurations.size(), 2);
+        QCOMPARE(record->apiConfigurations.at(0), loaded.apiConfigurations.at(0));
+        QCOMPARE(record->speechLocale, QStringLiteral("pt-PT"));
+    }
+
+    void failedStoreKeepsThePageAndItsEdits()
+    {
+        openScreen();
+        m_screen->setSpeechLocale(QStringLiteral("en-GB"));
+        m_fakes.preferences->failWrites = true;
+        save();
+        QVERIFY(m_screen);
+        QCOMPARE(currentView(), QStringLiteral("settingsForm"));
+        auto *saveButton = m_screen->findChild<QPushButton *>(QStringLiteral("saveButton"));
+        QVERIFY(saveButton->isEnabled());
+        QVERIFY(!SnackBar::currentText(m_screen).isEmpty());
+        QVERIFY(!m_fakes.preferences->values.contains(ConfigService::preferencesKey));
+        QCOMPARE(m_screen->speechLocale(), QStringLiteral("en-GB"));
+
+        m_fakes.preferences->failWrites = false;
+        save();
+        QVERIFY(QTest::qWaitFor([&] { return m_screen.isNull(); }));
+        QCOMPARE(stored()->speechLocale, QStringLiteral("en-GB"));
+    }
+
+    void unreadableRecordIsKeptAsideBeforeItIsReplaced_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("not JSON") << "{app_config: broken";
+        QTest::newRow("JSON array") << R"([{"server":"old.example"}])";
+    }
+    void unreadableRecordIsKeptAsideBeforeItIsReplaced()
+    {
+        QFETCH(QString, text);
+        m_fakes.preferences->values.insert(ConfigService::preferencesKey, text);
+        openScreen();
+        save();
+        QVERIFY(QTest::qWaitFor([&] { return m_screen.isNull(); }));
+        QCOMPARE(m_fakes.preferences->values.value(QStringLiteral("app_config.unreadable")), text);
+        QVERIFY(stored());
+        QVERIFY(SnackBar::currentText(m_window.get()).contains(QStringLiteral("cópia")));
     }
 
     void withoutPinTheFormOpensAtOnce()

@@ -125,8 +125,8 @@ private Q_SLOTS:
         QTest::newRow("ui en keeps pt") << "ui" << "en_GB" << "stateRegistration" << "Inscrição estadual";
         QTest::newRow("ui edit pt") << "ui" << "pt" << "edit" << "Alterar";
         QTest::newRow("ui edit en") << "ui" << "en_US" << "edit" << "Edit";
-        QTest::newRow("ui de from en") << "ui" << "de_AT" << "back" << "Back";
-        QTest::newRow("ui it from fr from pt") << "ui" << "it_CH" << "back" << "Voltar";
+        QTest::newRow("ui de own") << "ui" << "de_AT" << "back" << "Zurück";
+        QTest::newRow("ui it own") << "ui" << "it_CH" << "back" << "Indietro";
         QTest::newRow("ui payment") << "ui" << "pt" << "addTicketPaymentFailed"
                                     << "Não foi possível adicionar o pagamento {payment}. {response}";
         QTest::newRow("labels pt") << "locale_labels" << "pt" << "nl-nk" << "Holandês (Países Baixos)";
@@ -174,7 +174,8 @@ private Q_SLOTS:
                 const QString text = table->map(code)->text(key).value_or(QString());
                 QVERIFY2(text.contains(user), qPrintable(code + QLatin1Char('/') + key));
                 QVERIFY(!text.contains(QLatin1Char('{')));
-                if (!password.isEmpty()) {
+                // A password spelt like the user name (a local back end's sample) cannot be told apart.
+                if (!password.isEmpty() && !user.contains(password)) {
                     QVERIFY(!text.contains(password));
                 }
             }

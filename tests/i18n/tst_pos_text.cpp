@@ -63,10 +63,9 @@ private Q_SLOTS:
 
         QTest::newRow("no choice: Portuguese") << OptionalCode() << "ui" << "serverNoResponse"
                                                << "Sem resposta do servidor.";
-        QTest::newRow("de-AT ui from the English parent") << OptionalCode("de-AT") << "ui" << "back" << "Back";
-        QTest::newRow("de-AT config") << OptionalCode("de-AT") << "config" << "title" << "Initial setup";
-        QTest::newRow("de-AT login is Portuguese") << OptionalCode("de-AT") << "login" << "badLogin"
-                                                   << "ID ou PIN incorretos";
+        QTest::newRow("de-AT ui") << OptionalCode("de-AT") << "ui" << "back" << "Zurück";
+        QTest::newRow("de-AT config") << OptionalCode("de-AT") << "config" << "title" << "Ersteinrichtung";
+        QTest::newRow("de-AT login") << OptionalCode("de-AT") << "login" << "badLogin" << "ID oder PIN falsch";
         QTest::newRow("az ui in English") << OptionalCode("az") << "ui" << "back" << "Back";
         QTest::newRow("az config in English") << OptionalCode("az") << "config" << "savedApis"
                                               << "Saved APIs: {count}";
@@ -79,8 +78,9 @@ private Q_SLOTS:
         QTest::newRow("es-419 own map") << OptionalCode("es-419") << "login" << "manualTicket"
                                         << "Confirme comprobante o cupón e imprima.";
         QTest::newRow("es-ES shares es") << OptionalCode("es-ES") << "login" << "manualTicket"
-                                         << "Confirme talão ou cupão e imprima.";
-        QTest::newRow("fr-CH config has only fr") << OptionalCode("fr-CH") << "config" << "title" << "Initial setup";
+                                         << "Confirme ticket o cupón e imprima.";
+        QTest::newRow("fr-CH config has only fr") << OptionalCode("fr-CH") << "config" << "title"
+                                                  << "Configuration initiale";
         QTest::newRow("edit in English") << OptionalCode("en-GB") << "ui" << "edit" << "Edit";
         QTest::newRow("unknown ui key") << OptionalCode("en-GB") << "ui" << "noSuchKey" << "noSuchKey";
         QTest::newRow("unknown login key") << OptionalCode("az") << "login" << "noSuchKey" << "noSuchKey";
@@ -105,8 +105,8 @@ private Q_SLOTS:
         QTest::newRow("null as empty") << OptionalCode("az") << "ui" << "blank" << "";
         QTest::newRow("az asset") << OptionalCode("az") << "ui" << "back" << "Geri";
         QTest::newRow("az missing key falls to English") << OptionalCode("az") << "ui" << "close" << "Close";
-        QTest::newRow("missing section skips the asset") << OptionalCode("de") << "ui" << "back" << "Back";
-        QTest::newRow("fr empty section") << OptionalCode("fr") << "ui" << "back" << "Voltar";
+        QTest::newRow("missing section skips the asset") << OptionalCode("de") << "ui" << "back" << "Zurück";
+        QTest::newRow("fr empty section") << OptionalCode("fr") << "ui" << "back" << "Retour";
     }
 
     void assetsComeFirst()

@@ -1,4 +1,4 @@
-#include "platform/format_error.h"
+#include "platform/errors/format_error.h"
 #include "platform/seams.h"
 #include "pos/functions/i18n/pos_locale_controller.h"
 #include "services/quenzor_error_text.h"
@@ -170,8 +170,8 @@ private Q_SLOTS:
     void forDisplay()
     {
         PosLocaleController::useConfiguredCode(QStringLiteral("en-GB"));
-        QCOMPARE(QuenzorErrorText::forDisplay(FormatError("Mesa/comanda inválida.")), enInvalid);
-        QCOMPARE(QuenzorErrorText::forDisplay(std::make_exception_ptr(FormatError("anything"))), enInvalid);
+        QCOMPARE(QuenzorErrorText::forDisplay(FormatError(QStringLiteral("Mesa/comanda inválida."))), enInvalid);
+        QCOMPARE(QuenzorErrorText::forDisplay(std::make_exception_ptr(FormatError(QStringLiteral("anything")))), enInvalid);
         try {
             const nlohmann::json parsed = nlohmann::json::parse("{oops");
             Q_UNUSED(parsed);
@@ -186,7 +186,7 @@ private Q_SLOTS:
         QCOMPARE(QuenzorErrorText::forDisplay(std::exception_ptr()), enServerError);
         PosLocaleController::useConfiguredCode(QStringLiteral("pt-PT"));
         // In Portuguese a format error's own text is shown.
-        QCOMPARE(QuenzorErrorText::forDisplay(FormatError("Mesa/comanda inválida.")), QStringLiteral("Mesa/comanda inválida."));
+        QCOMPARE(QuenzorErrorText::forDisplay(FormatError(QStringLiteral("Mesa/comanda inválida."))), QStringLiteral("Mesa/comanda inválida."));
     }
 
     void normalizeRemovesPortugueseAccents()

@@ -11,7 +11,7 @@
 
 using namespace std::chrono_literals;
 
-namespace {
+namespace NetworkFoundationTest {
 QNetworkAccessManager &network()
 {
     static QNetworkAccessManager manager;
@@ -48,7 +48,8 @@ public:
             [this](std::exception_ptr) { ++failures; });
     }
 };
-} // namespace
+} // namespace NetworkFoundationTest
+using namespace NetworkFoundationTest;
 
 class TestNetworkFoundation : public QObject
 {

@@ -1,5 +1,5 @@
 #include "platform/argument_error.h"
-#include "platform/format_error.h"
+#include "platform/errors/format_error.h"
 #include "platform/seams.h"
 #include "pos/functions/pos_document_reference.h"
 #include "pos/functions/shared_functions.h"

@@ -1,5 +1,5 @@
 #include "platform/argument_error.h"
-#include "platform/format_error.h"
+#include "platform/errors/format_error.h"
 #include "pos/functions/pos_session_expired_exception.h"
 #include "pos/functions/pos_session_navigation.h"
 #include "pos/functions/shared_functions.h"

@@ -4,14 +4,17 @@
 
 QCoro::Task<std::optional<PickedFile>> FakeFileChooser::openFile(QString, QStringList)
 {
-    co_return nextOpen;
+    // QCoro moves from a co_returned lvalue: hand out a copy so the fake keeps its value.
+    std::optional<PickedFile> copy = nextOpen;
+    co_return copy;
 }
 
 QCoro::Task<std::optional<QString>> FakeFileChooser::saveFile(QString suggestedName, QByteArray bytes)
 {
     if (nextSavePath) {
         saved.append({*nextSavePath, bytes});
-        co_return nextSavePath;
+        std::optional<QString> copy = nextSavePath;
+        co_return copy;
     }
     Q_UNUSED(suggestedName);
     co_return std::nullopt;
@@ -72,7 +75,9 @@ QCoro::Task<QList<SpeechVoice>> FakeTextToSpeech::voices()
     if (fail) {
         throw PluginError(QStringLiteral("fake speech engine failed"));
     }
-    co_return availableVoices;
+    // A copy: QCoro's return_value moves from a named lvalue, which would empty the list.
+    QList<SpeechVoice> voices = availableVoices;
+    co_return voices;
 }
 
 QCoro::Task<void> FakeTextToSpeech::speak(QString text, SpeechVoice voice, double)
@@ -87,12 +92,15 @@ QCoro::Task<void> FakeTextToSpeech::speak(QString text, SpeechVoice voice, doubl
 QCoro::Task<std::optional<QString>> FakeBarcodeScanner::scan(QWidget *)
 {
     ++scans;
-    co_return nextScan;
+    std::optional<QString> copy = nextScan;
+    co_return copy;
 }
 
 QCoro::Task<QList<BluetoothDevice>> FakeBluetoothPrinter::pairedDevices()
 {
-    co_return devices;
+    // A copy: QCoro's return_value moves from a named lvalue, which would empty the list.
+    QList<BluetoothDevice> listed = devices;
+    co_return listed;
 }
 
 QCoro::Task<void> FakeBluetoothPrinter::connectTo(QString address)

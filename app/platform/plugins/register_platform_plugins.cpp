@@ -3,16 +3,18 @@
 #include "platform/plugins/linux/desktop_url_launcher.h"
 #include "platform/plugins/linux/dialog_file_chooser.h"
 #include "platform/plugins/linux/keychain_secure_storage.h"
+#include "platform/plugins/linux/qt_text_to_speech.h"
 #include "platform/plugins/linux/settings_preferences_store.h"
 #include "platform/plugins/linux/unavailable_plugins.h"
+#include "platform/plugins/linux/web_engine_web_view.h"
 #include "platform/plugins/plugin_registry.h"
 
 void registerPlatformPlugins(PluginRegistry &registry)
 {
     registry.add(std::make_shared<DialogFileChooser>());
-    registry.add(std::make_shared<UnavailableWebView>());
+    registry.add(std::make_shared<WebEngineWebView>());
     registry.add(std::make_shared<KeychainSecureStorage>());
-    registry.add(std::make_shared<UnavailableTextToSpeech>());
+    registry.add(std::make_shared<QtTextToSpeech>());
     registry.add(std::make_shared<UnavailableBarcodeScanner>());
     registry.add(std::make_shared<UnavailableBluetoothPrinter>());
     registry.add(std::make_shared<UnavailablePrinting>());

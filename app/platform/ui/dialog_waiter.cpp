@@ -3,7 +3,7 @@
 #include <QCoroSignal>
 #include <QDialog>
 
-namespace {
+namespace DialogWaiterDetail {
 // Relays finished(int), or Rejected when the dialog dies before finishing.
 class DialogRelay : public QObject
 {
@@ -18,12 +18,12 @@ public:
 Q_SIGNALS:
     void done(int result);
 };
-} // namespace
+} // namespace DialogWaiterDetail
 
 QCoro::Task<int> awaitDialog(QDialog *dialog)
 {
-    DialogRelay relay(dialog);
-    co_return co_await qCoro(&relay, &DialogRelay::done);
+    DialogWaiterDetail::DialogRelay relay(dialog);
+    co_return co_await qCoro(&relay, &DialogWaiterDetail::DialogRelay::done);
 }
 
 #include "dialog_waiter.moc"

@@ -96,8 +96,10 @@ AppConfig AppConfig::fromJson(const OrderedJson &object)
         for (const OrderedJson &element : *list) {
             ++position;
             if (element.is_object()) {
-                entries.append(ApiConfiguration::fromJson(element).normalized(
-                    QStringLiteral("api_") + QString::number(position)));
+                // Entries stored without an id get one of their own, by position, so that
+                // each can still be selected and deleted.
+                const QString fallbackId = QStringLiteral("api_") + QString::number(position);
+                entries.append(ApiConfiguration::fromJson(element, fallbackId).normalized(fallbackId));
             }
         }
     }

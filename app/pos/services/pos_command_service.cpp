@@ -1,6 +1,6 @@
 #include "pos/services/pos_command_service.h"
 
-#include "platform/format_error.h"
+#include "platform/errors/format_error.h"
 #include "pos/services/pos_contract_inspector.h"
 #include "pos/services/pos_service.h"
 #include "pos/services/pos_temporary_service.h"
@@ -13,13 +13,13 @@ PosCommandRegistration PosCommandService::parseResponse(const QString &reply, co
                                                         const QString &cardNumber, const QString &operation)
 {
     if (reply.trimmed().isEmpty()) {
-        throw FormatError(QStringLiteral("Sem resposta ao registo da comanda.").toStdString());
+        throw FormatError(QStringLiteral("Sem resposta ao registo da comanda."));
     }
     const QList<PosContractElement> found = PosContractInspector::collect(
         reply, QStringLiteral("PosCommand"),
         {QStringLiteral("Resposta POS.Command inválida."), QStringLiteral("O servidor recusou o registo da comanda.")});
     if (found.size() != 1) {
-        throw FormatError(QStringLiteral("O servidor não suporta o registo da comanda.").toStdString());
+        throw FormatError(QStringLiteral("O servidor não suporta o registo da comanda."));
     }
     const PosContractElement &command = found.constFirst();
     if (command.childText(QStringLiteral("Command_Contract")) != u"1"
@@ -27,10 +27,10 @@ PosCommandRegistration PosCommandService::parseResponse(const QString &reply, co
         || command.childText(QStringLiteral("ComId")) != requestId
         || command.childText(QStringLiteral("Operation")) != operation
         || command.childText(QStringLiteral("Table")) != cardNumber) {
-        throw FormatError(QStringLiteral("A confirmação da comanda não corresponde ao pedido.").toStdString());
+        throw FormatError(QStringLiteral("A confirmação da comanda não corresponde ao pedido."));
     }
     if (operation == u"Register" && command.childText(QStringLiteral("Talao")).isEmpty()) {
-        throw FormatError(QStringLiteral("O servidor não confirmou o talão da comanda.").toStdString());
+        throw FormatError(QStringLiteral("O servidor não confirmou o talão da comanda."));
     }
     return PosCommandRegistration{command.childText(QStringLiteral("Name")), command.childText(QStringLiteral("Phone"))};
 }
@@ -41,7 +41,7 @@ QCoro::Task<PosCommandRegistration> PosCommandService::request(GlobalData sessio
     const QString trimmedName = name.trimmed();
     const QString trimmedPhone = phone.trimmed();
     if (trimmedName.size() > posCommandMaxLength || trimmedPhone.size() > posCommandMaxLength) {
-        throw FormatError(QStringLiteral("Nome e telefone permitem até 50 caracteres.").toStdString());
+        throw FormatError(QStringLiteral("Nome e telefone permitem até 50 caracteres."));
     }
     const QString card = PosTemporaryService::normalizeTable(cardNumber);
     const QString requestId = PosService::newComId(session);

@@ -1,6 +1,6 @@
 #include "pos/services/pos_contract_inspector.h"
 
-#include "platform/format_error.h"
+#include "platform/errors/format_error.h"
 
 #include <QXmlStreamReader>
 
@@ -17,7 +17,7 @@ std::shared_ptr<const XmlDocument> posContractParse(const QString &text)
             reader.readNext();
         }
         const QString reason = reader.hasError() ? reader.errorString() : QStringLiteral("not a document");
-        throw FormatError((QStringLiteral("XML inválido: ") + reason).toStdString());
+        throw FormatError((QStringLiteral("XML inválido: ") + reason));
     }
     return std::make_shared<const XmlDocument>(std::move(*document));
 }
@@ -82,7 +82,7 @@ void PosContractInspector::inspect(const QString &text, int depth, const QString
                                    QList<PosContractElement> &found)
 {
     if (depth > posContractMaxDepth) {
-        throw FormatError(messages.tooDeep.toStdString());
+        throw FormatError(messages.tooDeep);
     }
     qsizetype start = 0;
     while (start < text.size() && text.at(start).isSpace()) {
@@ -102,7 +102,7 @@ void PosContractInspector::inspect(const QString &text, int depth, const QString
     for (int i = 0; i < elements.size(); ++i) {
         const XmlDocument::Element &element = elements.at(i);
         if (element.localName == u"Fault") {
-            throw FormatError(messages.fault.toStdString());
+            throw FormatError(messages.fault);
         }
         if (element.localName == localName) {
             found.append(PosContractElement(document, i));

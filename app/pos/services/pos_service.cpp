@@ -1,6 +1,6 @@
 #include "pos/services/pos_service.h"
 
-#include "platform/format_error.h"
+#include "platform/errors/format_error.h"
 #include "platform/seams.h"
 #include "pos/functions/shared_functions.h"
 #include "services/quenzor_config.h"
@@ -61,7 +61,7 @@ QString PosService::formatMesa(const QString &table)
         digitsOnly = digitsOnly && c >= u'0' && c <= u'9';
     }
     if (!digitsOnly) {
-        throw FormatError(QStringLiteral("Mesa/comanda inválida. Use um número entre 0 e 999999.").toStdString());
+        throw FormatError(QStringLiteral("Mesa/comanda inválida. Use um número entre 0 e 999999."));
     }
     return QString::number(trimmed.toInt());
 }

@@ -1,6 +1,6 @@
 #include "pos/services/pos_table_preview_contract.h"
 
-#include "platform/format_error.h"
+#include "platform/errors/format_error.h"
 
 QString PosTablePreviewContract::sourceDocumentType(const QString &companyDocumentType)
 {
@@ -13,5 +13,5 @@ QString PosTablePreviewContract::sourceDocumentType(const QString &companyDocume
     }
     throw FormatError(
         (QStringLiteral("Visualização de mesa não suportada para o tipo de documento ") + type + QLatin1Char('.'))
-            .toStdString());
+            );
 }

@@ -2,7 +2,7 @@
 
 #include "platform/argument_error.h"
 #include "platform/async/deadline.h"
-#include "platform/format_error.h"
+#include "platform/errors/format_error.h"
 #include "pos/functions/shared_functions.h"
 #include "pos/services/pos_contract_inspector.h"
 #include "pos/services/pos_service.h"
@@ -64,7 +64,7 @@ QString PosTemporaryService::normalizeTable(const QString &text)
         ok = ok && c >= u'0' && c <= u'9';
     }
     if (!ok) {
-        throw FormatError(QStringLiteral("Mesa/comanda deve ter até 6 dígitos numéricos.").toStdString());
+        throw FormatError(QStringLiteral("Mesa/comanda deve ter até 6 dígitos numéricos."));
     }
     return QString::number(trimmed.toInt());
 }
@@ -133,24 +133,24 @@ PosTemporaryResult PosTemporaryService::parseResponse(const QString &reply, cons
                                                       const QString &table, const QString &operation)
 {
     if (reply.trimmed().isEmpty()) {
-        throw FormatError(QStringLiteral("Sem confirmação da entrada pelo servidor.").toStdString());
+        throw FormatError(QStringLiteral("Sem confirmação da entrada pelo servidor."));
     }
     const QList<PosContractElement> found = PosContractInspector::collect(
         reply, QStringLiteral("PosEntry"),
         {QStringLiteral("Resposta POS.Entry demasiado aninhada."), QStringLiteral("O Zeze_Duz devolveu um erro na entrada.")});
     if (found.size() != 1) {
-        throw FormatError(QStringLiteral("O servidor não confirmou o contrato POS.Entry.").toStdString());
+        throw FormatError(QStringLiteral("O servidor não confirmou o contrato POS.Entry."));
     }
     const PosContractElement &entry = found.constFirst();
     if (entry.childText(QStringLiteral("Entry_Contract")) != u"1" || entry.childText(QStringLiteral("Status")) != u"OK"
         || entry.childText(QStringLiteral("ComId")) != requestId
         || entry.childText(QStringLiteral("Entry_Operation")) != operation
         || entry.childText(QStringLiteral("Table")) != table) {
-        throw FormatError(QStringLiteral("A confirmação POS.Entry não corresponde ao pedido.").toStdString());
+        throw FormatError(QStringLiteral("A confirmação POS.Entry não corresponde ao pedido."));
     }
     const std::optional<PosContractElement> lines = entry.child(QStringLiteral("Lines"));
     if (!lines) {
-        throw FormatError(QStringLiteral("Resposta POS.Entry sem lista de linhas.").toStdString());
+        throw FormatError(QStringLiteral("Resposta POS.Entry sem lista de linhas."));
     }
     PosTemporaryResult result;
     result.operation = operation;
@@ -158,7 +158,7 @@ PosTemporaryResult PosTemporaryService::parseResponse(const QString &reply, cons
         const Row record = line.childTexts();
         if (record.value(QStringLiteral("Referencia")).isEmpty()
             || record.value(QStringLiteral("Numero_Linha_Documento")).isEmpty()) {
-            throw FormatError(QStringLiteral("Resposta POS.Entry contém uma linha inválida.").toStdString());
+            throw FormatError(QStringLiteral("Resposta POS.Entry contém uma linha inválida."));
         }
         result.records.append(record);
     }

@@ -20,7 +20,7 @@
 
 using namespace std::chrono_literals;
 
-namespace {
+namespace SessionExpiryTest {
 const QString mobAction = QString::fromUtf8(Deployment::serviceNamespace) + QStringLiteral("Mob");
 
 // One started request whose outcome is collected when it ends.
@@ -41,7 +41,8 @@ QCoro::Task<void> collectPost(QUrl uri, std::shared_ptr<PendingPost> out)
     }
     out->done = true;
 }
-} // namespace
+} // namespace SessionExpiryTest
+using namespace SessionExpiryTest;
 
 class TestPosSessionExpiry : public QObject
 {

@@ -161,6 +161,13 @@ private Q_SLOTS:
         QTest::newRow("non-object entries are skipped")
             << R"({"apiConfigurations":[7,"x",{"id":"c","server":"c.example"}]})" << "apiConfigurations"
             << R"([{"id":"c","description":"POS","server":"c.example","useHttps":true}])";
+        QTest::newRow("entries without ids are told apart by position")
+            << R"({"apiConfigurations":[{"server":"a.example"},{"id":"x","server":"b.example"},)"
+               R"({"id":" ","server":"c.example"}]})"
+            << "apiConfigurations"
+            << R"([{"id":"api_1","description":"POS","server":"a.example","useHttps":true},)"
+               R"({"id":"x","description":"POS","server":"b.example","useHttps":true},)"
+               R"({"id":"api_3","description":"POS","server":"c.example","useHttps":true}])";
         QTest::newRow("list of no objects falls back to the single server")
             << R"({"apiConfigurations":[1],"server":"s.example"})" << "apiConfigurations"
             << R"([{"id":"api_1","description":"POS","server":"s.example","useHttps":true}])";

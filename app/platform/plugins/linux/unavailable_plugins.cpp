@@ -1,44 +1,11 @@
 #include "platform/plugins/linux/unavailable_plugins.h"
 
-#include <QLabel>
-#include <QVBoxLayout>
-
 namespace {
 [[noreturn]] void unavailable(const char *what)
 {
     throw PluginError(QStringLiteral("%1 is not available on this system").arg(QLatin1String(what)));
 }
-
-class PlaceholderWebView : public WebViewWidget
-{
-public:
-    explicit PlaceholderWebView(QWidget *parent)
-        : WebViewWidget(parent)
-    {
-        auto *layout = new QVBoxLayout(this);
-        layout->addWidget(new QLabel(QStringLiteral("—"), this));
-    }
-    void setHtml(const QString &, const QUrl &) override { Q_EMIT loadFinished(false); }
-    void load(const QUrl &) override { Q_EMIT loadFinished(false); }
-};
 } // namespace
-
-WebViewWidget *UnavailableWebView::createView(QWidget *parent)
-{
-    return new PlaceholderWebView(parent);
-}
-
-QCoro::Task<QList<SpeechVoice>> UnavailableTextToSpeech::voices()
-{
-    unavailable("text to speech");
-    co_return {};
-}
-
-QCoro::Task<void> UnavailableTextToSpeech::speak(QString, SpeechVoice, double)
-{
-    unavailable("text to speech");
-    co_return;
-}
 
 QCoro::Task<std::optional<QString>> UnavailableBarcodeScanner::scan(QWidget *)
 {

@@ -6,22 +6,6 @@
 #include "platform/plugins/barcode_scanner.h"
 #include "platform/plugins/bluetooth_printer.h"
 #include "platform/plugins/printing.h"
-#include "platform/plugins/text_to_speech.h"
-#include "platform/plugins/web_view.h"
-
-class APP_EXPORT UnavailableWebView : public WebView
-{
-public:
-    WebViewWidget *createView(QWidget *parent) override;
-};
-
-class APP_EXPORT UnavailableTextToSpeech : public TextToSpeech
-{
-public:
-    QCoro::Task<QList<SpeechVoice>> voices() override;
-    QCoro::Task<void> speak(QString text, SpeechVoice voice, double rate) override;
-    void stop() override {}
-};
 
 class APP_EXPORT UnavailableBarcodeScanner : public BarcodeScanner
 {

@@ -1,5 +1,7 @@
 #include "pos/screen/config/config_screen.h"
 
+#include "platform/plugins/plugin_registry.h"
+#include "platform/plugins/text_to_speech.h"
 #include "platform/seams.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/snack_bar.h"
@@ -25,7 +27,15 @@ ConfigScreen::ConfigScreen(QWidget *parent)
     connect(&AppLifecycle::instance(), &AppLifecycle::stateChanged, this, &ConfigScreen::onLifecycleStateChanged);
 }
 
-ConfigScreen::~ConfigScreen() = default;
+ConfigScreen::~ConfigScreen()
+{
+    // A sample still playing ends with the page.
+    try {
+        plugin<TextToSpeech>().stop();
+    } catch (const PluginError &) {
+        // No speech engine registered: nothing is playing.
+    }
+}
 
 void ConfigScreen::showEvent(QShowEvent *event)
 {
@@ -74,7 +84,13 @@ QCoro::Task<void> ConfigScreen::loadConfig()
         // The check dialog opens by itself once the locked view has been drawn.
         QTimer::singleShot(0, this, [this] { TaskRunner::run(this, unlockConfiguration()); });
     }
-    // The voice options and paired printers load with their sections.
+    co_await loadVoices(false);
+    if (!self) {
+        co_return;
+    }
+    if (m_printerType == PrinterType::bluetooth) {
+        TaskRunner::run(this, loadPairedPrinters());
+    }
 }
 
 QCoro::Task<void> ConfigScreen::unlockConfiguration()

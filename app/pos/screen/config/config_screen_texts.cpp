@@ -1,18 +1,24 @@
 #include "pos/screen/config/config_screen.h"
 
+#include "pos/functions/i18n/pos_text.h"
+
 #include <QPointer>
 
-// PENDING: the settings texts come from PosText in the page's language (m_speechLocale)
-// once the text tables are available; until then every key shows as itself, which is
-// the lookup's own last fallback.
+// The page speaks the language chosen on it, not the application's current one, so that a
+// new choice shows at once.
 QString ConfigScreen::text(const QString &key) const
 {
-    return key;
+    return PosText::fromCode(m_speechLocale).config(key);
+}
+
+QString ConfigScreen::text(const QString &key, const QList<std::pair<QString, QVariant>> &values) const
+{
+    return PosText::fromCode(m_speechLocale).config(key, values);
 }
 
 QString ConfigScreen::serverErrorText() const
 {
-    return QStringLiteral("serverError");
+    return PosText::fromCode(m_speechLocale).serverError();
 }
 
 ConfigurationPinTexts ConfigScreen::pinTexts() const

@@ -164,11 +164,15 @@ QWidget *ConfigScreen::buildForm()
     m_subtitle = configScreenHelpLabel(columnWidget);
     column->addWidget(m_subtitle);
 
-    // The connections, printer and voice-and-assistant sections are filled by their own
-    // code; these boxes hold their place in the order of the page.
-    column->addWidget(section(QStringLiteral("connectionsSection"), &m_connectionsHeading));
-    column->addWidget(section(QStringLiteral("printerSection"), &m_printerHeading));
-    column->addWidget(section(QStringLiteral("voiceAiSection"), &m_voiceAiHeading));
+    QWidget *connections = section(QStringLiteral("connectionsSection"), &m_connectionsHeading);
+    buildConnectionsSection(connections);
+    column->addWidget(connections);
+    QWidget *printer = section(QStringLiteral("printerSection"), &m_printerHeading);
+    buildPrinterSection(printer);
+    column->addWidget(printer);
+    QWidget *voice = section(QStringLiteral("voiceAiSection"), &m_voiceAiHeading);
+    buildVoiceSection(voice);
+    column->addWidget(voice);
     buildTerminalSection(column);
     buildSecuritySection(column);
     buildUpdatesSection(column);
@@ -182,6 +186,25 @@ QWidget *ConfigScreen::buildForm()
 
     scroll->setWidget(canvas);
     return scroll;
+}
+
+QList<QPushButton *> ConfigScreen::choiceRow(QWidget *box, const QStringList &objectNames)
+{
+    auto *row = new QHBoxLayout;
+    row->setSpacing(0);
+    QList<QPushButton *> buttons;
+    for (const QString &name : objectNames) {
+        auto *button = new QPushButton(box);
+        button->setObjectName(name);
+        button->setCheckable(true);
+        // The page decides what is checked (refresh), not the click itself.
+        connect(button, &QPushButton::clicked, this, [this] { refresh(); });
+        row->addWidget(button);
+        buttons.append(button);
+    }
+    row->addStretch();
+    static_cast<QVBoxLayout *>(box->layout())->addLayout(row);
+    return buttons;
 }
 
 void ConfigScreen::buildTerminalSection(QVBoxLayout *column)
@@ -288,6 +311,9 @@ void ConfigScreen::retranslate()
     m_connectionsHeading->setText(text(QStringLiteral("apiSection")));
     m_printerHeading->setText(text(QStringLiteral("printer")));
     m_voiceAiHeading->setText(text(QStringLiteral("voiceAi")));
+    retranslateConnections();
+    retranslatePrinter();
+    retranslateVoice();
 
     m_terminalHeading->setText(text(QStringLiteral("terminalSection")));
     m_terminalLabel->setText(text(QStringLiteral("terminal")));
@@ -335,4 +361,7 @@ void ConfigScreen::refresh()
     m_updatesSwitch->setChecked(m_showUpdates);
     m_saveButton->setText(text(m_saving ? QStringLiteral("saving") : QStringLiteral("saveEnter")));
     m_saveButton->setEnabled(!m_saving);
+    refreshConnections();
+    refreshPrinter();
+    refreshVoice();
 }

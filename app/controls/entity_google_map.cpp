@@ -1,0 +1,101 @@
+#include "controls/entity_google_map.h"
+
+#include "controls/entity_map_address.h"
+#include "platform/plugins/plugin_registry.h"
+#include "platform/plugins/web_view.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace {
+// Escaping for a double- or single-quoted HTML attribute value.
+QString escapeMapAttribute(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case '&':
+            out += QStringLiteral("&amp;");
+            break;
+        case '<':
+            out += QStringLiteral("&lt;");
+            break;
+        case '>':
+            out += QStringLiteral("&gt;");
+            break;
+        case '"':
+            out += QStringLiteral("&quot;");
+            break;
+        case '\'':
+            out += QStringLiteral("&#39;");
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+} // namespace
+
+EntityGoogleMap::EntityGoogleMap(const QString &address, QWidget *parent)
+    : QWidget(parent)
+    , m_address(address)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_shownAddress = address.trimmed();
+    rebuild();
+}
+
+void EntityGoogleMap::setAddress(const QString &address)
+{
+    m_address = address;
+    const QString trimmed = address.trimmed();
+    if (trimmed == m_shownAddress) {
+        return;
+    }
+    m_shownAddress = trimmed;
+    rebuild();
+}
+
+QString EntityGoogleMap::pageHtml(const QString &address)
+{
+    const QString source = escapeMapAttribute(entityGoogleMapsUri(address).toString(QUrl::FullyEncoded));
+    return QStringLiteral("<!DOCTYPE html><html><head>"
+                          "<meta name=\"viewport\" content=\"width=device-width,initial-scale=1\">"
+                          "</head><body style=\"margin:0\">"
+                          "<iframe title=\"Morada da entidade\" src=\"%1\" style=\"border:0;width:100%;height:100vh\">"
+                          "</iframe></body></html>")
+        .arg(source);
+}
+
+void EntityGoogleMap::rebuild()
+{
+    delete m_webView;
+    delete m_prompt;
+    if (m_shownAddress.isEmpty()) {
+        auto *prompt = new QLabel(QStringLiteral("Preencha a morada da entidade para apresentar o mapa."), this);
+        prompt->setObjectName(QStringLiteral("entityMapPrompt"));
+        prompt->setAlignment(Qt::AlignCenter);
+        prompt->setWordWrap(true);
+        prompt->setAutoFillBackground(true);
+        QPalette white = prompt->palette();
+        white.setColor(QPalette::Window, Qt::white);
+        prompt->setPalette(white);
+        m_prompt = prompt;
+        layout()->addWidget(prompt);
+        return;
+    }
+    WebViewWidget *view = nullptr;
+    try {
+        view = plugin<WebView>().createView(this);
+    } catch (const PluginError &error) {
+        qWarning("Map view unavailable: %s", error.what());
+        return;
+    }
+    view->setObjectName(QStringLiteral("entityMapWebView"));
+    m_webView = view;
+    layout()->addWidget(view);
+    view->setHtml(pageHtml(m_shownAddress));
+}

@@ -1,0 +1,133 @@
+#include "controls/value_list_dialog.h"
+
+#include <QDialogButtonBox>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+// Position i of the first string folds to position i of the second.
+const QString kValueListAccented = QStringLiteral("áàâãäéèêëíìîïóòôõöúùûüç");
+const QString kValueListPlain = QStringLiteral("aaaaaeeeeiiiiooooouuuuc");
+} // namespace
+
+ValueListDialog::ValueListDialog(const QString &title, QList<JqValueListItem> items, bool searchable,
+                                 QWidget *parent)
+    : QDialog(parent)
+    , m_items(std::move(items))
+{
+    setObjectName(QStringLiteral("valueListDialog"));
+    setWindowTitle(title);
+
+    auto *layout = new QVBoxLayout(this);
+    auto *heading = new QLabel(title, this);
+    heading->setObjectName(QStringLiteral("valueListTitle"));
+    QFont headingFont = heading->font();
+    headingFont.setPointSizeF(headingFont.pointSizeF() * 1.25);
+    heading->setFont(headingFont);
+    layout->addWidget(heading);
+
+    auto *content = new QWidget(this);
+    content->setFixedSize(520, 380);
+    auto *contentLayout = new QVBoxLayout(content);
+    contentLayout->setContentsMargins(0, 0, 0, 0);
+    contentLayout->setSpacing(0);
+    if (searchable) {
+        m_filterInput = new QLineEdit(content);
+        m_filterInput->setObjectName(QStringLiteral("valueListFilter"));
+        m_filterInput->setPlaceholderText(QStringLiteral("Filtrar lista"));
+        m_filterInput->setAccessibleName(QStringLiteral("Filtrar lista"));
+        m_filterInput->addAction(QIcon::fromTheme(QStringLiteral("edit-find"),
+                                                  style()->standardIcon(QStyle::SP_FileDialogContentsView)),
+                                 QLineEdit::LeadingPosition);
+        connect(m_filterInput, &QLineEdit::textChanged, this, &ValueListDialog::setFilter);
+        contentLayout->addWidget(m_filterInput);
+        contentLayout->addSpacing(8);
+    }
+    m_body = new QStackedWidget(content);
+    m_list = new QListWidget(m_body);
+    m_list->setObjectName(QStringLiteral("valueListItems"));
+    m_list->setUniformItemSizes(true);
+    connect(m_list, &QListWidget::itemClicked, this, &ValueListDialog::choose);
+    connect(m_list, &QListWidget::itemActivated, this, &ValueListDialog::choose);
+    m_noResults = new QLabel(QStringLiteral("Sem resultados"), m_body);
+    m_noResults->setObjectName(QStringLiteral("valueListNoResults"));
+    m_noResults->setAlignment(Qt::AlignCenter);
+    m_body->addWidget(m_list);
+    m_body->addWidget(m_noResults);
+    contentLayout->addWidget(m_body, 1);
+    layout->addWidget(content);
+
+    auto *buttons = new QDialogButtonBox(this);
+    QPushButton *close = buttons->addButton(QStringLiteral("Fechar"), QDialogButtonBox::RejectRole);
+    close->setObjectName(QStringLiteral("valueListClose"));
+    close->setAutoDefault(false);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+
+    rebuildList();
+    if (m_filterInput) {
+        m_filterInput->setFocus();
+        // The dialog may not be shown yet; focus the box again once it is.
+        QTimer::singleShot(0, m_filterInput, [input = m_filterInput] { input->setFocus(); });
+    }
+}
+
+QString ValueListDialog::searchText(const QString &text)
+{
+    QString folded = text.toLower();
+    for (qsizetype i = 0; i < kValueListAccented.size(); ++i) {
+        folded.replace(kValueListAccented.at(i), kValueListPlain.at(i));
+    }
+    return folded;
+}
+
+QList<JqValueListItem> ValueListDialog::filteredItems() const
+{
+    if (m_filter.isEmpty()) {
+        return m_items;
+    }
+    const QString needle = searchText(m_filter);
+    QList<JqValueListItem> out;
+    for (const JqValueListItem &item : m_items) {
+        if (searchText(item.label).contains(needle)) {
+            out.append(item);
+        }
+    }
+    return out;
+}
+
+void ValueListDialog::setFilter(const QString &text)
+{
+    m_filter = text;
+    rebuildList();
+}
+
+void ValueListDialog::rebuildList()
+{
+    m_list->clear();
+    const QList<JqValueListItem> shown = filteredItems();
+    for (const JqValueListItem &item : shown) {
+        auto *row = new QListWidgetItem(item.label, m_list);
+        row->setData(Qt::UserRole, item.value);
+    }
+    m_body->setCurrentWidget(shown.isEmpty() ? static_cast<QWidget *>(m_noResults) : m_list);
+}
+
+void ValueListDialog::choose(QListWidgetItem *row)
+{
+    // A click can be followed by an activation of the same row; only the first counts.
+    if (m_closing || !row) {
+        return;
+    }
+    m_closing = true;
+    const QVariant value = row->data(Qt::UserRole);
+    Q_EMIT chosen(value);
+    accept();
+}

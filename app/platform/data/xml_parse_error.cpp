@@ -1,0 +1,8 @@
+#include "platform/data/xml_parse_error.h"
+
+XmlParseError::XmlParseError(const QString &message)
+    : FormatError(message)
+{
+}
+
+XmlParseError::~XmlParseError() = default;

@@ -1,3 +1,0 @@
-#include "platform/format_error.h"
-
-FormatError::~FormatError() = default;

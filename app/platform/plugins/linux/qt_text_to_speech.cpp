@@ -1,0 +1,135 @@
+#include "platform/plugins/linux/qt_text_to_speech.h"
+
+#include <QCoroSignal>
+#include <QLocale>
+#include <QPointer>
+#include <QTextToSpeech>
+#include <QVoice>
+
+std::chrono::milliseconds QtTextToSpeech::stateTimeout = std::chrono::seconds(30);
+
+namespace {
+QString qtSpeechLocaleTag(const QLocale &locale)
+{
+    return locale.name().replace(QLatin1Char('_'), QLatin1Char('-'));
+}
+
+QString qtSpeechNormalized(QString tag)
+{
+    return tag.trimmed().replace(QLatin1Char('_'), QLatin1Char('-')).toLower();
+}
+} // namespace
+
+QtTextToSpeech::QtTextToSpeech() = default;
+
+QtTextToSpeech::~QtTextToSpeech() = default;
+
+QTextToSpeech *QtTextToSpeech::engine()
+{
+    // An engine left in Error (say, no audio device at the time) is made anew, so that one
+    // failure does not silence every later request.
+    if (m_engine && m_engine->state() == QTextToSpeech::Error) {
+        m_engine.reset();
+    }
+    if (!m_engine) {
+        const QStringList engines = QTextToSpeech::availableEngines();
+        QString name;
+        for (const QString &wanted : {QStringLiteral("flite"), QStringLiteral("speechd")}) {
+            if (engines.contains(wanted)) {
+                name = wanted;
+                break;
+            }
+        }
+        if (name.isEmpty()) {
+            throw PluginError(QStringLiteral("no text-to-speech engine is installed"));
+        }
+        m_engine = std::make_unique<QTextToSpeech>(name);
+    }
+    if (m_engine->state() == QTextToSpeech::Error) {
+        const QString reason = m_engine->errorString();
+        throw PluginError(QStringLiteral("text-to-speech engine %1 failed: %2").arg(m_engine->engine(), reason));
+    }
+    return m_engine.get();
+}
+
+QString QtTextToSpeech::engineName() const
+{
+    return m_engine ? m_engine->engine() : QString();
+}
+
+QCoro::Task<QList<SpeechVoice>> QtTextToSpeech::voices()
+{
+    QTextToSpeech *tts = engine();
+    // The engine lists the voices of its current language only: visit every language.
+    const QLocale current = tts->locale();
+    const QVoice currentVoice = tts->voice();
+    QList<SpeechVoice> out;
+    for (const QLocale &locale : tts->availableLocales()) {
+        tts->setLocale(locale);
+        for (const QVoice &voice : tts->availableVoices()) {
+            out.append(SpeechVoice{voice.name(), qtSpeechLocaleTag(voice.locale())});
+        }
+    }
+    tts->setLocale(current);
+    tts->setVoice(currentVoice);
+    co_return out;
+}
+
+QCoro::Task<void> QtTextToSpeech::speak(QString text, SpeechVoice voice, double rate)
+{
+    QTextToSpeech *tts = engine();
+    if (tts->state() == QTextToSpeech::Speaking) {
+        tts->stop();
+    }
+    const QString wanted = qtSpeechNormalized(voice.locale);
+    if (!wanted.isEmpty()) {
+        for (const QLocale &locale : tts->availableLocales()) {
+            if (qtSpeechNormalized(qtSpeechLocaleTag(locale)) == wanted) {
+                tts->setLocale(locale);
+                break;
+            }
+        }
+    }
+    if (!voice.name.trimmed().isEmpty()) {
+        for (const QVoice &candidate : tts->availableVoices()) {
+            if (candidate.name() == voice.name.trimmed()) {
+                tts->setVoice(candidate);
+                break;
+            }
+        }
+    }
+    tts->setRate(qBound(-1.0, rate, 1.0));
+    tts->setVolume(1.0);
+
+    QPointer<QTextToSpeech> guard(tts);
+    tts->say(text);
+    // Done once the engine has been Speaking and is Ready again (stop() also ends it).
+    bool started = false;
+    while (true) {
+        if (!guard) {
+            throw PluginError(QStringLiteral("text-to-speech engine closed while speaking"));
+        }
+        const QTextToSpeech::State state = guard->state();
+        if (state == QTextToSpeech::Error) {
+            throw PluginError(QStringLiteral("text-to-speech engine %1 failed: %2")
+                                  .arg(guard->engine(), guard->errorString()));
+        }
+        if (state == QTextToSpeech::Speaking || state == QTextToSpeech::Paused) {
+            started = true;
+        } else if (started) {
+            co_return;
+        }
+        auto change = qCoro(guard.data(), &QTextToSpeech::stateChanged, stateTimeout);
+        const std::optional<QTextToSpeech::State> next = co_await change;
+        if (!next) {
+            throw PluginError(QStringLiteral("text-to-speech engine did not finish speaking"));
+        }
+    }
+}
+
+void QtTextToSpeech::stop()
+{
+    if (m_engine && m_engine->state() == QTextToSpeech::Speaking) {
+        m_engine->stop();
+    }
+}

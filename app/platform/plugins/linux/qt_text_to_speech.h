@@ -1,0 +1,34 @@
+#pragma once
+
+#include "platform/plugins/text_to_speech.h"
+
+
+#include <chrono>
+#include <memory>
+
+class QTextToSpeech;
+
+// Text to speech through Qt TextToSpeech. The in-process "flite" engine is chosen by name
+// (the order of the installed engines varies between runs), else "speechd".
+class APP_EXPORT QtTextToSpeech : public TextToSpeech
+{
+public:
+    QtTextToSpeech();
+    ~QtTextToSpeech() override;
+
+    QCoro::Task<QList<SpeechVoice>> voices() override;
+    QCoro::Task<void> speak(QString text, SpeechVoice voice, double rate) override;
+    void stop() override;
+
+    // Name of the engine in use ("flite", "speechd"), or empty before the first use or
+    // when none is installed.
+    QString engineName() const;
+
+    // Longest wait for the engine's next state change while speaking.
+    static std::chrono::milliseconds stateTimeout;
+
+private:
+    QTextToSpeech *engine();
+
+    std::unique_ptr<QTextToSpeech> m_engine;
+};

@@ -1,0 +1,43 @@
+#include "pos/models/pos_history_document.h"
+
+#include "pos/models/pos_invoice_customer.h"
+#include "pos/services/readers/pos_fiscal_parser.h"
+
+QString PosHistoryDocument::displayNumber() const
+{
+    const QString type = documentType.trimmed();
+    const QString seriesText = series.trimmed();
+    const QString numberText = number.trimmed();
+    const QString ticketText = ticket.trimmed();
+    const QString unique = PosFiscalParser::first(raw, {QStringLiteral("uNike"), QStringLiteral("UNike"),
+                                                        QStringLiteral("UniqueId"), QStringLiteral("Documento")})
+                               .value_or(QString());
+
+    if ((seriesText.isEmpty() || numberText.isEmpty()) && !unique.isEmpty()) {
+        return unique;
+    }
+    if (seriesText.isEmpty() && numberText.isEmpty() && !type.isEmpty()) {
+        return ticketText.isEmpty() ? type : type + QStringLiteral(" Talao ") + ticketText;
+    }
+    if (!seriesText.isEmpty() || !numberText.isEmpty()) {
+        QString reference = seriesText.isEmpty() ? numberText
+                            : numberText.isEmpty() ? seriesText
+                                                   : seriesText + QLatin1Char('/') + numberText;
+        return type.isEmpty() ? reference : type + QLatin1Char(' ') + reference;
+    }
+    return ticketText.isEmpty() ? QStringLiteral("Documento") : QStringLiteral("Talao ") + ticketText;
+}
+
+QString PosHistoryDocument::displayCustomer() const
+{
+    const QString name = PosInvoiceCustomer::normalizeName(customerName, customerVat);
+    if (!name.isEmpty()) {
+        return name;
+    }
+    const QString vat = customerVat.trimmed();
+    const QString lower = vat.toLower();
+    if (vat.isEmpty() || lower == QLatin1String("none") || lower == QLatin1String("null") || vat == QLatin1String("0")) {
+        return QStringLiteral("Consumidor final");
+    }
+    return vat;
+}

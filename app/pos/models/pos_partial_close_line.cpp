@@ -1,0 +1,53 @@
+#include "pos/models/pos_partial_close_line.h"
+
+#include "pos/models/pos_numbers.h"
+
+double PosPartialCloseLine::parseMoney(const QString &text)
+{
+    return PosNumbers::parseMoney(text);
+}
+
+QString PosPartialCloseLine::formatMoney(double value)
+{
+    return PosNumbers::formatMoney(value);
+}
+
+QString PosPartialCloseLine::formatQuantity(double value)
+{
+    return PosNumbers::formatQuantity(value);
+}
+
+PosPartialCloseLine PosPartialCloseLine::fromLinha(const LinhaPos &line, double chosenQuantity)
+{
+    PosPartialCloseLine out;
+    out.lineNumber = line.numeroLinha;
+    out.documentLineNumber = line.numeroLinhaDocumento;
+    out.reference = line.referencia;
+    out.description = line.descricao;
+    out.quantity = chosenQuantity;
+    out.ticketQuantity = parseMoney(line.quantidade);
+    out.unitValue = line.valor;
+    out.lineTotal = line.valorLinhaTotal;
+    out.vatRate = line.percentagemImposto;
+    out.details = line.flavours;
+    out.law = line.lei;
+    return out;
+}
+
+LinhaPos PosPartialCloseLine::toLinhaPos() const
+{
+    // Without a ticket quantity the whole line total stays.
+    const double factor = ticketQuantity > 0 ? quantity / ticketQuantity : 1.0;
+    LinhaPos line;
+    line.numeroLinha = lineNumber;
+    line.numeroLinhaDocumento = documentLineNumber;
+    line.referencia = reference;
+    line.descricao = description;
+    line.quantidade = formatQuantity(quantity);
+    line.valor = unitValue;
+    line.valorLinhaTotal = formatMoney(parseMoney(lineTotal) * factor);
+    line.percentagemImposto = vatRate;
+    line.flavours = details;
+    line.lei = law;
+    return line;
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/app_export.h"
+#include "pos/models/linha_pos.h"
+
+#include <QString>
+
+// One ticket line chosen for a partial close, with the quantity chosen.
+struct APP_EXPORT PosPartialCloseLine
+{
+    QString lineNumber;
+    QString documentLineNumber;
+    QString reference;
+    QString description;
+    double quantity = 0;       // chosen for the partial close
+    double ticketQuantity = 0; // of the whole ticket line
+    QString unitValue;
+    QString lineTotal; // for the whole ticket quantity
+    QString vatRate;
+    QString details;
+    QString law;
+
+    // The point of sale's one way of reading and writing amounts.
+    static double parseMoney(const QString &text);
+    static QString formatMoney(double value);
+    static QString formatQuantity(double value);
+
+    static PosPartialCloseLine fromLinha(const LinhaPos &line, double chosenQuantity);
+    // The line for the chosen quantity, its total in proportion.
+    LinhaPos toLinhaPos() const;
+
+    bool operator==(const PosPartialCloseLine &other) const = default;
+};

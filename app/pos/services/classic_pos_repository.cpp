@@ -1,0 +1,138 @@
+#include "pos/services/classic_pos_repository.h"
+
+#include "deployment.h"
+#include "platform/errors/state_error.h"
+#include "pos/functions/pos_session_expired_exception.h"
+#include "pos/functions/shared_functions.h"
+
+#include <QHash>
+
+ClassicPosRepository::ClassicPosRepository(GlobalData data, ComIdSource newComId)
+    : m_data(std::move(data))
+    , m_newComId(std::move(newComId))
+{
+}
+
+QList<ClassicArticle> ClassicPosRepository::articles(const QString &categoryCode) const
+{
+    QList<ClassicArticle> out;
+    for (const ClassicArticle &article : m_articles) {
+        if (article.categoryCode == categoryCode) {
+            out.append(article);
+        }
+    }
+    return out;
+}
+
+QCoro::Task<void> ClassicPosRepository::loadLayout()
+{
+    const QString layoutReply = co_await read(QString::fromLatin1("POS.XML"), Fields());
+    const QList<XmlTree::Node> families = parseLayout(layoutReply);
+    const QHash<QString, Row> catalogue = co_await readCatalogue();
+    applyLayout(families, catalogue);
+}
+
+QCoro::Task<QHash<QString, Row>> ClassicPosRepository::readCatalogue() const
+{
+    // The catalogue only lends images; without it the layout still loads.
+    QHash<QString, Row> catalogue;
+    try {
+        Fields fields;
+        fields.append({QString::fromLatin1("Category"), QString()});
+        const QString reply = co_await read(QString::fromLatin1("POS.Catalog"), std::move(fields));
+        for (const Row &row : rows(reply)) {
+            catalogue.insert(row.value(QString::fromLatin1("Referencia")), row);
+        }
+    } catch (const PosSessionExpiredException &) {
+        throw;
+    } catch (const std::exception &) {
+        catalogue.clear();
+    }
+    co_return catalogue;
+}
+
+void ClassicPosRepository::applyLayout(const QList<XmlTree::Node> &families, const QHash<QString, Row> &catalogue)
+{
+    QList<ClassicCategory> categories;
+    QList<ClassicArticle> articles;
+    for (const XmlTree::Node &family : families) {
+        ClassicCategory category;
+        category.code = family.attribute(QStringLiteral("Codigo")).value_or(QString::number(categories.size()));
+        category.description = family.attribute(QStringLiteral("Descricao")).value_or(QString());
+        for (const XmlTree::Node &product : family.children()) {
+            if (product.name() != QLatin1String("Produto")) {
+                continue;
+            }
+            ClassicArticle article;
+            article.code = product.attribute(QStringLiteral("Codigo_Produto")).value_or(QString());
+            article.description = product.attribute(QStringLiteral("Descricao_Produto")).value_or(QString());
+            article.categoryCode = category.code;
+            QString image = product.attribute(QStringLiteral("Imagem")).value_or(QString());
+            if (image.trimmed().isEmpty()) {
+                image = catalogue.value(article.code).value(QStringLiteral("Imagem"));
+            }
+            article.imageUri = imageUri(image);
+            articles.append(std::move(article));
+        }
+        categories.append(std::move(category));
+    }
+    m_categories = std::move(categories);
+    m_articles = std::move(articles);
+}
+
+QCoro::Task<QString> ClassicPosRepository::read(QString action, Fields extraFields) const
+{
+    Fields fields{{QString::fromLatin1("Action"), std::move(action)}, {QString::fromLatin1("Version"), QString::fromLatin1("1.0")}};
+    fields += std::move(extraFields);
+    const QString envelope = readEnvelope(m_data.sessao, m_newComId(m_data), fields);
+    const QString endpointText = m_data.apiUrl.trimmed();
+    std::optional<QUrl> endpoint;
+    if (!endpointText.isEmpty()) {
+        endpoint = SharedFunctions::normalizeApiUri(endpointText);
+    }
+    const std::optional<QString> reply = co_await SharedFunctions::soapPost(
+        QString::fromUtf8(Deployment::serviceNamespace) + QString::fromLatin1("Mob"), envelope, endpoint);
+    if (!reply || reply->trimmed().isEmpty()) {
+        throw StateError(QString::fromLatin1("Sem resposta do servidor SOAP."));
+    }
+    co_return *reply;
+}
+
+QString ClassicPosRepository::readEnvelope(const QString &sessionId, const QString &comId, const Fields &fields)
+{
+    QString body;
+    for (const auto &[name, value] : fields) {
+        body += QLatin1Char('<') + name + QLatin1Char('>') + entryXmlText(value) + QStringLiteral("</") + name
+            + QLatin1Char('>');
+    }
+    return QStringLiteral("<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>"
+                          "<Mob xmlns=\"")
+        + QString::fromUtf8(Deployment::serviceNamespace) + QStringLiteral("\"><Session>") + entryXmlText(sessionId)
+        + QStringLiteral("</Session><job><xml ComId=\"")
+        + entryXmlText(comId).replace(QLatin1Char('"'), QStringLiteral("&quot;")) + QStringLiteral("\">") + body
+        + QStringLiteral("</xml></job></Mob></soap:Body></soap:Envelope>");
+}
+
+QString ClassicPosRepository::entryXmlText(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        const char16_t code = c.unicode();
+        if (c == QLatin1Char('&')) {
+            out += QStringLiteral("&amp;");
+        } else if (c == QLatin1Char('<')) {
+            out += QStringLiteral("&lt;");
+        } else if (c == QLatin1Char('>') && i >= 2 && text.at(i - 1) == QLatin1Char(']')
+                   && text.at(i - 2) == QLatin1Char(']')) {
+            out += QStringLiteral("&gt;");
+        } else if ((code >= 0x01 && code <= 0x08) || code == 0x0B || code == 0x0C || (code >= 0x0E && code <= 0x1F)
+                   || (code >= 0x7F && code <= 0x84) || (code >= 0x86 && code <= 0x9F)) {
+            out += QStringLiteral("&#x") + QString::number(code, 16).toUpper() + QLatin1Char(';');
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}

@@ -1,0 +1,69 @@
+#include "pos/services/readers/classic_pos_rows.h"
+
+#include "platform/data/xml_tree.h"
+#include "platform/errors/state_error.h"
+#include "pos/services/readers/pos_reply_text.h"
+
+namespace {
+
+constexpr int kClassicPosRowsIgnoredDepth = 6;
+
+void classicPosRowsRead(const QString &text, int depth, Rows &out)
+{
+    if (depth >= kClassicPosRowsIgnoredDepth) {
+        return;
+    }
+    if (PosReplyText::isEscapedDocument(text)) {
+        classicPosRowsRead(PosReplyText::unescape(text), depth + 1, out);
+        return;
+    }
+    if (text.trimmed().isEmpty()) {
+        return;
+    }
+    const XmlTree tree = XmlTree::parse(text);
+    const QList<XmlTree::Node> elements = tree.elements();
+    for (const XmlTree::Node &element : elements) {
+        if (element.localName() == QLatin1String("Fault")) {
+            throw StateError(QStringLiteral("O servidor SOAP devolveu um erro."));
+        }
+    }
+    if (const auto joined = PosReplyText::joinedXmlParts(tree)) {
+        classicPosRowsRead(*joined, depth + 1, out);
+    }
+    for (const XmlTree::Node &element : elements) {
+        const QString name = element.localName();
+        if (name.startsWith(QLatin1String("XML_"))) {
+            continue;
+        }
+        if (name == QLatin1String("Table") || name == QLatin1String("Empresa")) {
+            const QList<XmlTree::Node> children = element.children();
+            bool hasLeaf = false;
+            bool hasPart = false;
+            Row row;
+            for (const XmlTree::Node &child : children) {
+                const QString field = child.localName();
+                hasLeaf = hasLeaf || child.isLeaf();
+                hasPart = hasPart || field.startsWith(QLatin1String("XML_"));
+                row.insert(field, child.trimmedText());
+            }
+            if (hasLeaf && !hasPart) {
+                out.append(row);
+            }
+        }
+        if (element.isLeaf()) {
+            const QString nested = element.trimmedText();
+            if (nested.startsWith(QLatin1Char('<')) || nested.startsWith(QLatin1String("&lt;"))) {
+                classicPosRowsRead(nested, depth + 1, out);
+            }
+        }
+    }
+}
+
+} // namespace
+
+Rows classicPosRows(const QString &reply)
+{
+    Rows out;
+    classicPosRowsRead(reply, 0, out);
+    return out;
+}

@@ -1,0 +1,30 @@
+#include "pos/services/readers/pos_reply_text.h"
+
+namespace PosReplyText {
+
+bool isEscapedDocument(const QString &text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && text.at(i).isSpace()) {
+        ++i;
+    }
+    return QStringView(text).mid(i).startsWith(QLatin1String("&lt;"));
+}
+
+QString unescape(const QString &text)
+{
+    return XmlTree::parse(QStringLiteral("<r>") + text + QStringLiteral("</r>")).root().text();
+}
+
+std::optional<QString> joinedXmlParts(const XmlTree &tree)
+{
+    std::optional<QString> joined;
+    for (const XmlTree::Node &element : tree.elements()) {
+        if (element.isLeaf() && element.localName().startsWith(QLatin1String("XML_"))) {
+            joined = joined.value_or(QString()) + element.text();
+        }
+    }
+    return joined;
+}
+
+} // namespace PosReplyText

@@ -1,0 +1,94 @@
+#include "pos/services/readers/pos_soap_rows.h"
+
+#include "platform/data/xml_tree.h"
+#include "platform/errors/format_error.h"
+#include "pos/services/readers/pos_reply_text.h"
+
+namespace {
+
+constexpr int kPosSoapRowsMaxDepth = 8;
+
+bool posSoapRowsIsKeyed(const Row &row)
+{
+    return row.contains(QStringLiteral("Referencia")) || row.contains(QStringLiteral("Talao"))
+           || row.contains(QStringLiteral("Tipo_Documento")) || row.contains(QStringLiteral("Numero_Documento"));
+}
+
+bool posSoapRowsIsResultLeaf(const QString &localName)
+{
+    return localName.endsWith(QLatin1String("Result")) || localName == QLatin1String("string")
+           || localName == QLatin1String("return");
+}
+
+void posSoapRowsRead(const QString &text, int depth, Rows &out)
+{
+    if (depth > kPosSoapRowsMaxDepth) {
+        throw FormatError(QStringLiteral("Resposta SOAP demasiado aninhada."));
+    }
+    if (PosReplyText::isEscapedDocument(text)) {
+        posSoapRowsRead(PosReplyText::unescape(text), depth + 1, out);
+        return;
+    }
+    if (text.trimmed().isEmpty()) {
+        return;
+    }
+    const XmlTree tree = XmlTree::parse(text);
+    const QList<XmlTree::Node> elements = tree.elements();
+    for (const XmlTree::Node &element : elements) {
+        if (element.localName() == QLatin1String("Fault")) {
+            if (tree.text().contains(QLatin1String("POS_SESSION_EXPIRED"))) {
+                throw FormatError(QStringLiteral("Sessão terminada. Volte a entrar no POS."));
+            }
+            throw FormatError(QStringLiteral("O servidor devolveu um erro SOAP."));
+        }
+    }
+    if (const auto joined = PosReplyText::joinedXmlParts(tree)) {
+        posSoapRowsRead(*joined, depth + 1, out);
+    }
+    for (const XmlTree::Node &element : elements) {
+        Row row;
+        for (const XmlTree::Node &child : element.children()) {
+            const QString name = child.localName();
+            if (child.isLeaf() && !name.startsWith(QLatin1String("XML_"))) {
+                row.insert(name, child.trimmedText());
+            }
+        }
+        if (posSoapRowsIsKeyed(row)) {
+            out.append(row);
+        }
+        if (element.isLeaf() && posSoapRowsIsResultLeaf(element.localName())) {
+            const QString nested = element.trimmedText();
+            if (nested.startsWith(QLatin1Char('<')) || nested.startsWith(QLatin1String("&lt;"))) {
+                posSoapRowsRead(nested, depth + 1, out);
+            }
+        }
+    }
+}
+
+QString posSoapRowsProductText(const Row &row, const QString &field)
+{
+    return row.value(field).replace(QLatin1Char('_'), QLatin1Char(' ')).trimmed();
+}
+
+} // namespace
+
+Rows readPosSoapRows(const QString &reply)
+{
+    Rows out;
+    posSoapRowsRead(reply, 0, out);
+    return out;
+}
+
+QList<ProdutoPos> parseProdutosFromXml(const QString &reply)
+{
+    QList<ProdutoPos> out;
+    for (const Row &row : readPosSoapRows(reply)) {
+        const QString referencia = posSoapRowsProductText(row, QStringLiteral("Referencia"));
+        const QString descricao = posSoapRowsProductText(row, QStringLiteral("Descricao"));
+        if (referencia.isEmpty() && descricao.isEmpty()) {
+            continue;
+        }
+        out.append(ProdutoPos{referencia, descricao, row.value(QStringLiteral("Preco_Venda")).trimmed()});
+    }
+    return out;
+}

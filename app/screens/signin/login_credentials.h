@@ -1,0 +1,26 @@
+#pragma once
+
+#include "platform/app_export.h"
+
+#include <QCoroTask>
+#include <QString>
+#include <QUrl>
+
+#include <optional>
+#include <utility>
+
+// The saved sign-in of each endpoint, kept in the platform's secure store: the user name
+// and password exactly as typed, one entry per endpoint text.
+class APP_EXPORT LoginCredentials
+{
+public:
+    using Saved = std::pair<QString, QString>; // user, password
+
+    // Nothing when no sign-in is saved for `endpoint`. Store failures throw PluginError.
+    static QCoro::Task<std::optional<Saved>> load(QUrl endpoint);
+    // Replaces any earlier entry of `endpoint`. Store failures throw PluginError.
+    static QCoro::Task<void> save(QUrl endpoint, QString user, QString password);
+
+    // "quenzor.login.v1." and the SHA-256 of the endpoint's text, in lower-case hex.
+    static QString key(const QUrl &endpoint);
+};

@@ -1,0 +1,24 @@
+#pragma once
+
+// Reply texts kept beside the point-of-sale tests, and the escaping the back end applies
+// when it wraps a payload inside another element.
+
+#include <QFile>
+#include <QString>
+#include <QTest>
+
+inline QString fixture(const QString &name)
+{
+    QFile file(QFINDTESTDATA(QStringLiteral("pos/fixtures/") + name));
+    if (!file.open(QIODevice::ReadOnly)) {
+        qFatal("missing fixture %s", qPrintable(name));
+    }
+    return QString::fromUtf8(file.readAll());
+}
+
+inline QString escaped(QString text)
+{
+    return text.replace(QLatin1Char('&'), QStringLiteral("&amp;"))
+        .replace(QLatin1Char('<'), QStringLiteral("&lt;"))
+        .replace(QLatin1Char('>'), QStringLiteral("&gt;"));
+}
