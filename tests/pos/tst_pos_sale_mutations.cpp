@@ -1,4 +1,4 @@
-#include "platform/format_error.h"
+#include "platform/errors/format_error.h"
 #include "pos/functions/shared_functions.h"
 #include "pos/services/pos_service.h"
 

@@ -1,6 +1,6 @@
 #include "pos/services/pos_service.h"
 
-#include "platform/format_error.h"
+#include "platform/errors/format_error.h"
 #include "pos/services/customer_document_policy.h"
 
 namespace {
@@ -39,7 +39,7 @@ void PosService::checkCreditNoteReference(const QString &documentType, const QSt
     const QString source = sourceDocumentType.trimmed().toUpper();
     if ((source != u"VB" && source != u"RC") || sourceSeries.trimmed().isEmpty() || sourceNumber.trimmed().isEmpty()
         || reason.trimmed().isEmpty()) {
-        throw FormatError("CREDIT_NOTE_REFERENCE_REQUIRED");
+        throw FormatError(QStringLiteral("CREDIT_NOTE_REFERENCE_REQUIRED"));
     }
 }
 
@@ -97,7 +97,7 @@ QCoro::Task<std::optional<QString>> PosService::closePOS(QString amount, QString
                                                          QString series, QString ticket)
 {
     if (!CustomerDocumentPolicy::canIssue(documentType, taxId)) {
-        throw FormatError("TAX_ID_REQUIRED");
+        throw FormatError(QStringLiteral("TAX_ID_REQUIRED"));
     }
     checkCreditNoteReference(documentType, sourceDocumentType, sourceSeries, sourceNumber, reason);
 
