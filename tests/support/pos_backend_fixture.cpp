@@ -167,6 +167,31 @@ PosWriteLedger::PosWriteLedger(FakeBackend &backend)
             });
         });
     }
+    // Copy opens a new ticket when asked to copy into "0"; join confirms its destination.
+    for (const QString &action : {QStringLiteral("POS.Copy"), QStringLiteral("POS.Discount")}) {
+        backend.on(QStringLiteral("Mob"), action, [state](const FakeBackend::Request &request) {
+            return once(state, request, [&request] {
+                const Row fields = requestFields(request);
+                QString talao = fields.value(QStringLiteral("Query"));
+                if (request.action == u"POS.Copy" && talao == u"0") {
+                    talao = QStringLiteral("58");
+                }
+                return mobReply(posLedgerElement(QStringLiteral("Status"), QStringLiteral("OK"))
+                                + posLedgerElement(QStringLiteral("ComId"), comId(request))
+                                + posLedgerElement(QStringLiteral("Talao"), talao))
+                    .body;
+            });
+        });
+    }
+    backend.on(QStringLiteral("Mob"), QStringLiteral("POS.JoinTables"), [state](const FakeBackend::Request &request) {
+        return once(state, request, [&request] {
+            const Row fields = requestFields(request);
+            return mobReply(posLedgerElement(QStringLiteral("OK"), QStringLiteral("Ok"))
+                            + posLedgerElement(QStringLiteral("Talao_Destino"),
+                                               fields.value(QStringLiteral("DestinationTicket"))))
+                .body;
+        });
+    });
     backend.on(QStringLiteral("Mob"), QStringLiteral("POS.Command"), [state](const FakeBackend::Request &request) {
         return once(state, request, [state, &request] {
             const Row fields = requestFields(request);

@@ -34,8 +34,9 @@ void installJq(FakeBackend &backend);
 
 // A back end that changes state: it applies a write with a given ComId once and answers
 // a repeat of that ComId with the same acknowledgement, so tests can count what took effect.
-// Installs POS.Entry, POS.Command, POS.Insert, Pos.Vat, the payment actions, POS.Close and
-// POS.PartialClose (the closes issue one document per ComId).
+// Installs POS.Entry, POS.Command, POS.Insert, Pos.Vat, the payment actions, POS.Close,
+// POS.PartialClose (the closes issue one document per ComId), POS.Copy, POS.Discount and
+// POS.JoinTables.
 class PosWriteLedger
 {
 public:

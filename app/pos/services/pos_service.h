@@ -2,10 +2,14 @@
 
 #include "platform/app_export.h"
 #include "pos/models/global_data.h"
+#include "platform/data/row.h"
 #include "pos/models/pos_invoice_payment_part.h"
+#include "pos/models/pos_partial_close_line.h"
+#include "pos/services/pos_partial_close_contract.h"
 
 #include <QCoroTask>
 #include <QList>
+#include <QStringList>
 #include <QString>
 #include <QUrl>
 
@@ -99,6 +103,23 @@ public:
                                                         QString sourceNumber, QString sourceDocumentType,
                                                         QString paymentType, QString reason, QString sourceSeries,
                                                         QString series, QString ticket);
+
+    // Closes part of a ticket through PosCloseAttemptStore: one ComId per close of the
+    // ticket until it is confirmed, the stored acknowledgement reused. Nothing when the
+    // store gives no reply; PosCloseUncertainException when the outcome is unknown.
+    static QCoro::Task<std::optional<PosPartialCloseAck>>
+    partialClosePOS(QString amount, QString snapshot, QString taxId, GlobalData session, QString documentType,
+                    QString email, QList<PosPartialCloseLine> lines, QString table, QString name, QString sourceNumber,
+                    QString sourceDocumentType, QString paymentType, QList<PosInvoicePaymentPart> paymentParts,
+                    QString reason, QString sourceSeries, QString series, QString ticket);
+    // "POS.Copy" or "POS.Discount" (short form); the reply's fields once it confirms this
+    // request, FormatError otherwise.
+    static QCoro::Task<Row> editTicket(QString action, QString requestId, GlobalData session, QString table,
+                                       QString ticket, QString documentType = QString(), QString series = QString(),
+                                       QString number = QString(), double percent = 0, double discountAmount = 0);
+    // Moves the source tickets into the destination (short form); FormatError unless confirmed.
+    static QCoro::Task<void> joinTables(QString requestId, GlobalData session, QString destinationTicket,
+                                        QStringList sourceTickets);
 
     // True for "DB" and "NC", trimmed and in any case.
     static bool isCreditNote(const QString &documentType);
