@@ -1,5 +1,7 @@
 #include "services/quenzor_service.h"
 
+#include "platform/data/one_shot_body.h"
+
 #include "platform/async/deadline.h"
 #include "platform/seams.h"
 
@@ -132,7 +134,9 @@ QCoro::Task<XmlDocument> QuenzorService::post(QString operation, QString body)
     QNetworkRequest request(m_endpoint);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("text/xml; charset=utf-8"));
     request.setRawHeader("SOAPAction", (ns + operation).toUtf8());
-    std::unique_ptr<QNetworkReply, QScopedPointerDeleteLater> reply(m_client->post(request, envelope.toUtf8()));
+    // Posted once only: a write must never be repeated behind the caller's back.
+    std::unique_ptr<QNetworkReply, QScopedPointerDeleteLater> reply(
+        OneShotBody::post(*m_client, request, envelope.toUtf8()));
 
     try {
         co_await Async::finishWithin(reply.get(), deadline());

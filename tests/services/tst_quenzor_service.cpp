@@ -298,6 +298,8 @@ private Q_SLOTS:
         QCOMPARE(error->fromServer, fromServer);
         // What the operator reads is always the localised text.
         QCOMPARE(error->message(), QuenzorErrorText::localize(raw, code, fromServer));
+        // Never re-posted behind the caller's back, not even after a dropped connection.
+        QCOMPARE(backend.requests().size(), 1);
     }
 
     void slowReplyTimesOut()

@@ -1,5 +1,7 @@
 #include "pos/functions/shared_functions.h"
 
+#include "platform/data/one_shot_body.h"
+
 #include "platform/async/deadline.h"
 #include "pos/functions/pos_error.h"
 #include "pos/functions/pos_session_expired_exception.h"
@@ -23,40 +25,6 @@ struct Reply
     QString text;
 };
 
-// The body as a device that can be read once and never rewound. The HTTP layer re-sends a
-// request whose connection closed before any reply byte, by rewinding its body; a body
-// that cannot rewind makes that repeat fail instead. A request that may already have
-// taken effect is therefore posted exactly once.
-class OneShotBody : public QIODevice
-{
-public:
-    explicit OneShotBody(QByteArray bytes)
-        : m_bytes(std::move(bytes))
-    {
-        open(QIODevice::ReadOnly);
-    }
-    bool isSequential() const override { return true; }
-    bool reset() override { return false; }
-    qint64 bytesAvailable() const override { return m_bytes.size() - m_position + QIODevice::bytesAvailable(); }
-    bool atEnd() const override { return m_position >= m_bytes.size() && QIODevice::bytesAvailable() == 0; }
-
-protected:
-    qint64 readData(char *data, qint64 maxSize) override
-    {
-        const qint64 count = qMin(maxSize, m_bytes.size() - m_position);
-        if (count <= 0) {
-            return m_position >= m_bytes.size() ? -1 : 0;
-        }
-        memcpy(data, m_bytes.constData() + m_position, size_t(count));
-        m_position += count;
-        return count;
-    }
-    qint64 writeData(const char *, qint64) override { return -1; }
-
-private:
-    QByteArray m_bytes;
-    qint64 m_position = 0;
-};
 } // namespace SharedFunctionsDetail
 
 namespace {
@@ -115,12 +83,8 @@ QCoro::Task<std::optional<SharedFunctionsReply>> sharedFunctionsExchange(QUrl en
     // One request per connection over HTTP/1.1; a redirect is an answer, not followed.
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    // Posted once only: the body streams from a device that cannot rewind (see OneShotBody).
-    request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
-    request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
-    auto *upload = new SharedFunctionsDetail::OneShotBody(std::move(body));
-    std::unique_ptr<QNetworkReply, QScopedPointerDeleteLater> reply(client->post(request, upload));
-    upload->setParent(reply.get());
+    // Posted once only: never silently repeated after a dropped connection.
+    std::unique_ptr<QNetworkReply, QScopedPointerDeleteLater> reply(OneShotBody::post(*client, request, std::move(body)));
     try {
         co_await Async::finishWithin(reply.get(), timeout);
     } catch (const Async::DeadlineExceeded &) {
