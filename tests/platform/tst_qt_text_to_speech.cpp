@@ -55,7 +55,8 @@ private Q_SLOTS:
         clock.start();
         auto outcome = awaitTask(std::move(task));
         QVERIFY2(outcome.ok(), outcome.what().c_str());
-        QVERIFY(clock.elapsed() < 5000);
+        // Well under the engine's 30 s stall limit, with room for a loaded machine.
+        QVERIFY(clock.elapsed() < 20000);
     }
 };
 

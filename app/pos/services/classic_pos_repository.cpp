@@ -1,5 +1,7 @@
 #include "pos/services/classic_pos_repository.h"
 
+#include "pos/services/pos_temporary_service.h"
+
 #include "deployment.h"
 #include "platform/errors/state_error.h"
 #include "pos/functions/pos_session_expired_exception.h"
@@ -102,37 +104,14 @@ QString ClassicPosRepository::readEnvelope(const QString &sessionId, const QStri
 {
     QString body;
     for (const auto &[name, value] : fields) {
-        body += QLatin1Char('<') + name + QLatin1Char('>') + entryXmlText(value) + QStringLiteral("</") + name
-            + QLatin1Char('>');
+        body += QLatin1Char('<') + name + QLatin1Char('>') + PosTemporaryService::escapeText(value)
+            + QStringLiteral("</") + name + QLatin1Char('>');
     }
     return QStringLiteral("<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>"
                           "<Mob xmlns=\"")
-        + QString::fromUtf8(Deployment::serviceNamespace) + QStringLiteral("\"><Session>") + entryXmlText(sessionId)
+        + QString::fromUtf8(Deployment::serviceNamespace) + QStringLiteral("\"><Session>")
+        + PosTemporaryService::escapeText(sessionId)
         + QStringLiteral("</Session><job><xml ComId=\"")
-        + entryXmlText(comId).replace(QLatin1Char('"'), QStringLiteral("&quot;")) + QStringLiteral("\">") + body
+        + PosTemporaryService::escapeAttribute(comId) + QStringLiteral("\">") + body
         + QStringLiteral("</xml></job></Mob></soap:Body></soap:Envelope>");
-}
-
-QString ClassicPosRepository::entryXmlText(const QString &text)
-{
-    QString out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        const char16_t code = c.unicode();
-        if (c == QLatin1Char('&')) {
-            out += QStringLiteral("&amp;");
-        } else if (c == QLatin1Char('<')) {
-            out += QStringLiteral("&lt;");
-        } else if (c == QLatin1Char('>') && i >= 2 && text.at(i - 1) == QLatin1Char(']')
-                   && text.at(i - 2) == QLatin1Char(']')) {
-            out += QStringLiteral("&gt;");
-        } else if ((code >= 0x01 && code <= 0x08) || code == 0x0B || code == 0x0C || (code >= 0x0E && code <= 0x1F)
-                   || (code >= 0x7F && code <= 0x84) || (code >= 0x86 && code <= 0x9F)) {
-            out += QStringLiteral("&#x") + QString::number(code, 16).toUpper() + QLatin1Char(';');
-        } else {
-            out += c;
-        }
-    }
-    return out;
 }

@@ -70,7 +70,6 @@ public:
 private:
     QCoro::Task<QHash<QString, Row>> readCatalogue() const;
     void applyLayout(const QList<XmlTree::Node> &families, const QHash<QString, Row> &catalogue);
-    static QString entryXmlText(const QString &text);
     static std::optional<QUrl> safeImageUri(const QUrl &address);
 
     GlobalData m_data;
