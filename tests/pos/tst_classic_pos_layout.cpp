@@ -6,6 +6,7 @@
 #include "await_task.h"
 #include "fake_backend.h"
 #include "fake_plugins.h"
+#include "pos_test_environment.h"
 
 #include "deployment.h"
 
@@ -127,9 +128,7 @@ private Q_SLOTS:
 
     void init()
     {
-        m_fakes = FakePlugins();
-        m_fakes.install();
-        SharedFunctions::setDefaultTimeoutForTesting(5s);
+        resetPosTestEnvironment(m_fakes);
     }
 
     void layoutLoadsInEveryPayloadForm_data()

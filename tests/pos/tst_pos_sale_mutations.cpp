@@ -5,6 +5,7 @@
 #include "await_task.h"
 #include "fake_backend.h"
 #include "fake_plugins.h"
+#include "pos_test_environment.h"
 #include "pos_backend_fixture.h"
 
 #include <QElapsedTimer>
@@ -60,9 +61,7 @@ private Q_SLOTS:
 
     void init()
     {
-        m_fakes = FakePlugins();
-        m_fakes.install();
-        SharedFunctions::setDefaultTimeoutForTesting(5s);
+        resetPosTestEnvironment(m_fakes);
         PosService::setCloseTimeoutForTesting(std::nullopt);
     }
 

@@ -9,6 +9,7 @@
 #include "await_task.h"
 #include "fake_backend.h"
 #include "fake_plugins.h"
+#include "pos_test_environment.h"
 #include "pos_backend_fixture.h"
 
 #include "deployment.h"
@@ -113,9 +114,7 @@ private Q_SLOTS:
 
     void init()
     {
-        m_fakes = FakePlugins();
-        m_fakes.install();
-        SharedFunctions::setDefaultTimeoutForTesting(5s);
+        resetPosTestEnvironment(m_fakes);
         Clock::setForTesting({});
     }
 

@@ -9,6 +9,7 @@
 #include "await_task.h"
 #include "fake_backend.h"
 #include "fake_plugins.h"
+#include "pos_test_environment.h"
 #include "pos_backend_fixture.h"
 
 #include "deployment.h"
@@ -72,9 +73,7 @@ private Q_SLOTS:
 
     void init()
     {
-        m_fakes = FakePlugins();
-        m_fakes.install();
-        SharedFunctions::setDefaultTimeoutForTesting(5s);
+        resetPosTestEnvironment(m_fakes);
     }
 
     // The reply is lost after the back end applied the entry: the same text goes once

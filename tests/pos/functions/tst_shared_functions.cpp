@@ -4,6 +4,7 @@
 #include "await_task.h"
 #include "fake_backend.h"
 #include "fake_plugins.h"
+#include "pos_test_environment.h"
 
 #include "deployment.h"
 
@@ -47,9 +48,7 @@ private Q_SLOTS:
 
     void init()
     {
-        m_fakes = FakePlugins();
-        m_fakes.install();
-        SharedFunctions::setDefaultTimeoutForTesting(5s);
+        resetPosTestEnvironment(m_fakes);
     }
 
     void normalizeApiUri_data()
