@@ -3,39 +3,6 @@
 
 #include <QRegularExpression>
 
-QString QuenzorService::xmlText(const QString &text)
-{
-    QString out = text;
-    out.replace(QLatin1Char('&'), QStringLiteral("&amp;"));
-    out.replace(QLatin1Char('<'), QStringLiteral("&lt;"));
-    out.replace(QLatin1Char('>'), QStringLiteral("&gt;"));
-    out.replace(QLatin1Char('"'), QStringLiteral("&quot;"));
-    out.replace(QLatin1Char('\''), QStringLiteral("&apos;"));
-    return out;
-}
-
-Rows QuenzorService::rows(const XmlDocument &document, const QString &name)
-{
-    Rows out;
-    const auto &elements = document.elements();
-    for (const auto &element : elements) {
-        if (element.localName != name || element.children.isEmpty()) {
-            continue;
-        }
-        Row row;
-        for (int child : element.children) {
-            QString key = elements.at(child).name;
-            const qsizetype colon = key.indexOf(QLatin1Char(':'));
-            if (colon > 0) {
-                key = key.mid(colon + 1);
-            }
-            row.insert(key, document.innerText(child));
-        }
-        out.append(row);
-    }
-    return out;
-}
-
 bool QuenzorService::hasMinimumEntitySearch(const QString &text)
 {
     int count = 0;
