@@ -114,11 +114,15 @@ void BenchTableReporter::ReportRuns(const std::vector<Run> &runs)
                 measure.bytesPerSecond = bytes->second;
             }
         }
-        // The table names benchmarks without the timing suffix Google Benchmark adds.
-        std::string name = run.benchmark_name();
-        for (const std::string suffix : {"/real_time", "/manual_time"}) {
-            if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) {
-                name.erase(name.size() - suffix.size());
+        // The table names benchmarks without the settings Google Benchmark appends
+        // ("/iterations:5", "/real_time", ...): every such part has a ':' or is a timing word.
+        std::string name;
+        std::string rest = run.benchmark_name();
+        for (std::size_t slash = 0; !rest.empty(); rest.erase(0, slash == std::string::npos ? rest.size() : slash + 1)) {
+            slash = rest.find('/');
+            const std::string part = rest.substr(0, slash);
+            if (part.find(':') == std::string::npos && part != "real_time" && part != "manual_time") {
+                name += (name.empty() ? "" : "/") + part;
             }
         }
         BenchTable::record(name, measure);

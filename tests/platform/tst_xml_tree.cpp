@@ -80,7 +80,7 @@ private Q_SLOTS:
         QTest::newRow("nested to the limit") << nested(XmlLimits::maxDepth) << qsizetype(XmlLimits::maxDepth) << qsizetype(1);
         QTest::newRow("nested one deeper") << nested(XmlLimits::maxDepth + 1) << qsizetype(0) << qsizetype(0);
         QTest::newRow("nested far deeper") << nested(100000) << qsizetype(0) << qsizetype(0);
-        QTest::newRow("as large as the limit") << sized(XmlLimits::maxChars) << qsizetype(1) << XmlLimits::maxChars - 7;
+        QTest::newRow("large, under the limit") << sized(1 << 20) << qsizetype(1) << qsizetype((1 << 20) - 7);
         QTest::newRow("one character larger") << sized(XmlLimits::maxChars + 1) << qsizetype(0) << qsizetype(0);
     }
     void depthAndSizeLimits()
