@@ -252,6 +252,50 @@ private Q_SLOTS:
         }
     }
 
+    void textsThatOnlyLookLikeXmlStayTexts_data()
+    {
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<QString>("description"); // empty: the read fails
+        const QString line = QStringLiteral(
+            "<Line><Numero_Linha>1</Numero_Linha><Numero_Linha_Documento>77</Numero_Linha_Documento>"
+            "<Referencia>AG1</Referencia><Descricao>&lt;1L Agua</Descricao></Line>");
+        const QString ack = entryTestAck(QStringLiteral("12"), line);
+        QTest::newRow("plain reply") << entryTestReply(ack) << "<1L Agua";
+        QTest::newRow("escaped inside the result") << entryTestReply(entryTestEscape(ack)) << "<1L Agua";
+        QTest::newRow("escaped twice") << entryTestReply(entryTestEscape(entryTestEscape(ack))) << "<1L Agua";
+        // The result element is meant to hold XML: broken there, the read fails.
+        QTest::newRow("broken payload in the result")
+            << entryTestReply(entryTestEscape(QStringLiteral("<PosEntry><Status>OK</PosEntry>"))) << "";
+    }
+
+    void textsThatOnlyLookLikeXmlStayTexts()
+    {
+        QFETCH(QString, reply);
+        QFETCH(QString, description);
+        try {
+            const PosTemporaryResult result = PosTemporaryService::parseResponse(
+                reply, QStringLiteral("ID1"), QStringLiteral("12"), QStringLiteral("Insert"));
+            QVERIFY2(!description.isEmpty(), "a broken payload was accepted");
+            QCOMPARE(result.records.size(), 1);
+            QCOMPARE(result.records.constFirst().value(QStringLiteral("Descricao")), description);
+        } catch (const FormatError &e) {
+            QVERIFY2(description.isEmpty(), e.what());
+            QVERIFY2(QString::fromUtf8(e.what()).startsWith(QStringLiteral("XML inválido")), e.what());
+        }
+    }
+
+    void commandNameThatLooksLikeXmlIsKept()
+    {
+        const QString content = QStringLiteral(
+            "<PosCommand><Command_Contract>1</Command_Contract><Status>OK</Status><ComId>ID1</ComId>"
+            "<Table>7</Table><Operation>Read</Operation><Name>&lt;Ana &amp; Rui&gt;</Name><Phone>&lt;912</Phone>"
+            "</PosCommand>");
+        const PosCommandRegistration result = PosCommandService::parseResponse(
+            entryTestReply(content), QStringLiteral("ID1"), QStringLiteral("7"), QStringLiteral("Read"));
+        QCOMPARE(result.name, QStringLiteral("<Ana & Rui>"));
+        QCOMPARE(result.phone, QStringLiteral("<912"));
+    }
+
     void commandNameLimit_data()
     {
         QTest::addColumn<QString>("name");
