@@ -233,6 +233,19 @@ private Q_SLOTS:
         QTest::newRow("no remaining ticket")
             << partialTestReply("<Status>OK</Status><ComId>C1</ComId><Talao_Emitido>9</Talao_Emitido>")
             << "Resposta POS.PartialClose sem Talao_Restante." << "";
+        // The first field of the reply wins, whichever listed name it carries.
+        QTest::newRow("refusal before an OK")
+            << partialTestReply("<STATUS>ERRO</STATUS><Status>OK</Status><ComId>C1</ComId>"
+                                "<Talao_Emitido>9</Talao_Emitido><Talao_Restante>57</Talao_Restante>")
+            << "POS.PartialClose retornou ERRO." << "";
+        QTest::newRow("other request before this one")
+            << partialTestReply("<Status>OK</Status><CommandId>C2</CommandId><ComId>C1</ComId>"
+                                "<Talao_Emitido>9</Talao_Emitido><Talao_Restante>57</Talao_Restante>")
+            << "ComId da resposta POS.PartialClose não corresponde ao pedido." << "";
+        QTest::newRow("issued ticket by reply order")
+            << partialTestReply("<Status>OK</Status><ComId>C1</ComId><NovoTalao>905</NovoTalao>"
+                                "<Talao_Emitido>906</Talao_Emitido><Talao_Restante>57</Talao_Restante>")
+            << "" << "905";
         QTest::newRow("blank") << "  " << "POS.PartialClose sem resposta." << "";
         QTest::newRow("not XML") << "Erro interno <" << "Resposta POS.PartialClose inválida." << "";
     }
