@@ -1,4 +1,5 @@
 #include "platform/argument_error.h"
+#include "platform/data/xml_document.h"
 #include "platform/errors/format_error.h"
 #include "pos/functions/pos_session_expired_exception.h"
 #include "pos/functions/pos_session_navigation.h"
@@ -144,10 +145,23 @@ private Q_SLOTS:
             + QStringLiteral("\"><Session>s&amp;1</Session><job><xml ComId=\"C&quot;1\"><Action>POS.Entry</Action>"
                              "<Version>1.0</Version><Query>Insert</Query><Empresa>E&lt;1></Empresa>"
                              "<User>a'b\"c</User><Table>12</Table><Command>I</Command>"
-                             "<Reference>x]]&gt;y&#x1;&#x7F;\u0085&#x9F;</Reference><Quantity>3.000</Quantity>"
+                             "<Reference>x]]&gt;y&#x7F;\u0085&#x9F;</Reference><Quantity>3.000</Quantity>"
                              "<Price>1,5</Price><Discount>0</Discount><Position>-1</Position>"
                              "<RequestId>C\"1</RequestId></xml></job></Mob></soap:Body></soap:Envelope>");
         QCOMPARE(text, expected);
+    }
+
+    void scannedGs1CodeGivesAWellFormedEnvelope()
+    {
+        const QString text = PosTemporaryService::buildEnvelope(
+            QStringLiteral("s1"), QStringLiteral("C1"), QStringLiteral("Insert"), QStringLiteral("E1"),
+            QStringLiteral("ana"), QStringLiteral("12"), QStringLiteral("I"),
+            QStringLiteral("0105601234567890\u001D10LOTE7"), 1, QStringLiteral("0"), QStringLiteral("0"),
+            QStringLiteral("00"));
+        const std::optional<XmlDocument> parsed = XmlDocument::parse(text);
+        QVERIFY2(parsed.has_value(), qPrintable(text));
+        QCOMPARE(parsed->innerText(parsed->firstElement(QStringLiteral("Reference"))),
+                 QStringLiteral("010560123456789010LOTE7"));
     }
 
     void badInputSendsNothing_data()
