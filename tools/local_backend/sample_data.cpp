@@ -2,6 +2,7 @@
 
 #include "fake_backend.h"
 #include "office_backend_fixture.h"
+#include "office_list_sample.h"
 
 namespace {
 Row sampleSession(const QString &guid, const QString &company, const QString &description,
@@ -32,4 +33,9 @@ void installLocalSampleData(FakeBackend &backend)
     OfficeBackendFixture::installCompanyList(backend, companies);
     OfficeBackendFixture::installCompanySelect(backend, sessions);
     OfficeBackendFixture::installEntitySave(backend);
+    QHash<QString, QString> companyBySession;
+    for (const Row &session : sessions) {
+        companyBySession.insert(session.value(QStringLiteral("Sessao")), session.value(QStringLiteral("Empresa")));
+    }
+    OfficeListSample::install(backend, companyBySession);
 }

@@ -92,7 +92,7 @@ QString tableValue(const Row &row, const TableColumn &column, int module)
     const QString value = firstText(row, column.keys);
     if (module == WorkspaceModules::documentSearch) {
         // "Estado" is worded by the document-search rules when they arrive; the value shows as sent.
-        if (column.label == QLatin1String("Valor Doc.") || column.label == QLatin1String("Valor Dívida")) {
+        if (column.label == QLatin1String("Valor Doc.") || column.label == QStringLiteral("Valor Dívida")) {
             return OfficeNumber::documentSearchAmount(value);
         }
         return value;
