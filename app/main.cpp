@@ -4,6 +4,7 @@
 #include "platform/ui/task_runner.h"
 #include "pos/functions/i18n/pos_translation_assets.h"
 #include "screens/signin/kivo_app.h"
+#include "screens/workspace/workspace_extensions.h"
 #include "services/quenzor_service.h"
 
 #include <QCoreApplication>
@@ -65,6 +66,8 @@ QCoro::Task<void> run(QPointer<QWidget> content)
     if (!root) {
         root = std::make_unique<QuenzorService>(new QNetworkAccessManager(QCoreApplication::instance()));
     }
+
+    registerWorkspaceExtensions();
 
     auto *layout = content->layout() ? content->layout() : new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
