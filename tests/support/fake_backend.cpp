@@ -97,6 +97,12 @@ void FakeBackend::trustTestCertificateAuthority()
     QSslConfiguration::setDefaultConfiguration(config);
 }
 
+void FakeBackend::useUntrustedCertificate()
+{
+    setIdentity(QSslCertificate(readResource(QStringLiteral(":/test-certs/untrusted_server.pem")), QSsl::Pem),
+                QSslKey(readResource(QStringLiteral(":/test-certs/untrusted_server.key")), QSsl::Rsa, QSsl::Pem));
+}
+
 FakeBackend::Handler FakeBackend::handlerFor(const Request &request) const
 {
     const QString path = QString::fromUtf8(request.path).section(QLatin1Char('?'), 0, 0);
