@@ -31,6 +31,12 @@ HttpsListener::HttpsListener(QSslCertificate certificate, QSslKey key, quint16 p
 
 HttpsListener::~HttpsListener() = default;
 
+void HttpsListener::setIdentity(QSslCertificate certificate, QSslKey key)
+{
+    m_certificate = std::move(certificate);
+    m_key = std::move(key);
+}
+
 QUrl HttpsListener::url(const QString &path) const
 {
     return QUrl(QStringLiteral("https://127.0.0.1:%1%2").arg(port()).arg(path));

@@ -29,12 +29,8 @@ public:
     ~HttpsListener() override;
 
     void setHandler(Handler handler) { m_handler = std::move(handler); }
-    // Connections accepted from now on present this certificate and key.
-    void setIdentity(QSslCertificate certificate, QSslKey key)
-    {
-        m_certificate = std::move(certificate);
-        m_key = std::move(key);
-    }
+    // The certificate and key presented to connections made from now on.
+    void setIdentity(QSslCertificate certificate, QSslKey key);
     quint16 port() const { return serverPort(); }
     // https://127.0.0.1:<port><path>
     QUrl url(const QString &path = QStringLiteral("/service.asmx")) const;

@@ -54,12 +54,13 @@ Fields openSession(const HandlerContext &context, const QString &user, const QSt
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
     QSqlQuery who = runSql(db, QStringLiteral("SELECT language, level, seller FROM users WHERE name = ?"), {user});
     who.next();
-    const QString language = who.value(0).toString();
+    QSqlQuery row = runSql(
+        db, QStringLiteral("SELECT description, header, country, language FROM companies WHERE code = ?"), {company});
+    row.next();
+    // The company's language, when it has one, before the user's own.
+    const QString language = row.value(3).toString().isEmpty() ? who.value(0).toString() : row.value(3).toString();
     runSql(db, QStringLiteral("INSERT INTO sessions (id, user_name, company, language) VALUES (?, ?, ?, ?)"),
            {id, user, company, language});
-    QSqlQuery row = runSql(
-        db, QStringLiteral("SELECT description, header, country FROM companies WHERE code = ?"), {company});
-    row.next();
     return Fields{{QStringLiteral("Sessao"), id},
                   {QStringLiteral("Empresa"), company},
                   {QStringLiteral("Descricao"), row.value(0).toString()},

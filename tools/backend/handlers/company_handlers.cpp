@@ -14,19 +14,22 @@ void seedCompanies(QSqlDatabase &db)
         const char *taxId;
         const char *address;
         const char *phone;
+        const char *language;
     };
+    // LOJA2 works in English, so a company switch visibly changes the language.
     const Company companies[] = {
         {"x", "Restaurante Demonstração", "Restaurante Demonstração, Lda.", "509999990",
-         "Rua das Flores 12, 1200-192 Lisboa", "213000111"},
+         "Rua das Flores 12, 1200-192 Lisboa", "213000111", "PT"},
         {"LOJA2", "Loja do Centro", "Loja do Centro, Unipessoal Lda.", "514999995",
-         "Avenida Central 45, 4710-229 Braga", "253000222"},
+         "Avenida Central 45, 4710-229 Braga", "253000222", "GB"},
     };
     for (const Company &c : companies) {
         runSql(db,
-               QStringLiteral("INSERT INTO companies (code, description, header, tax_id, address, country, phone) "
-                              "VALUES (?, ?, ?, ?, ?, 'PT', ?)"),
+               QStringLiteral("INSERT INTO companies (code, description, header, tax_id, address, country, phone, "
+                              "language) VALUES (?, ?, ?, ?, ?, 'PT', ?, ?)"),
                {QString::fromUtf8(c.code), QString::fromUtf8(c.description), QString::fromUtf8(c.header),
-                QString::fromUtf8(c.taxId), QString::fromUtf8(c.address), QString::fromUtf8(c.phone)});
+                QString::fromUtf8(c.taxId), QString::fromUtf8(c.address), QString::fromUtf8(c.phone),
+                QString::fromUtf8(c.language)});
     }
 }
 
@@ -60,7 +63,7 @@ void registerCompanyHandlers(HandlerRegistry &registry)
     registry.addMigration({QStringLiteral("companies-001"),
                            {QStringLiteral("CREATE TABLE companies (code TEXT PRIMARY KEY, description TEXT NOT NULL, "
                                            "header TEXT NOT NULL, tax_id TEXT NOT NULL, address TEXT NOT NULL, "
-                                           "country TEXT NOT NULL, phone TEXT NOT NULL)")},
+                                           "country TEXT NOT NULL, phone TEXT NOT NULL, language TEXT NOT NULL)")},
                            seedCompanies});
     using Kind = HandlerRegistry::Kind;
     registry.add(QStringLiteral("JQ"), QStringLiteral("Company.List"), {}, Kind::Read, companyList);

@@ -10,4 +10,5 @@ void registerAllAreas(HandlerRegistry &registry)
     registerPosCatalogueHandlers(registry);
     registerPosTicketHandlers(registry);
     registerPosCloseHandlers(registry);
+    registerOfficeListHandlers(registry);
 }
