@@ -16,6 +16,19 @@
 
 #include <memory>
 
+QList<QSslCertificate> trustedAuthorities(const QList<QSslCertificate> &extra)
+{
+    // Naming any authority turns off Qt's on-demand loading of the system's, so the system's
+    // are named too: a back end with a publicly trusted certificate must still be reached.
+    QList<QSslCertificate> all = QSslConfiguration::systemCaCertificates();
+    for (const QSslCertificate &certificate : extra) {
+        if (!all.contains(certificate)) {
+            all.append(certificate);
+        }
+    }
+    return all;
+}
+
 void trustDeploymentCertificateAuthority()
 {
     const QString path = QString::fromUtf8(Deployment::extraCaFile);
@@ -28,7 +41,7 @@ void trustDeploymentCertificateAuthority()
         return;
     }
     QSslConfiguration config = QSslConfiguration::defaultConfiguration();
-    config.addCaCertificates(extra);
+    config.setCaCertificates(trustedAuthorities(extra));
     QSslConfiguration::setDefaultConfiguration(config);
 }
 
