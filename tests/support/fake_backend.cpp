@@ -142,6 +142,12 @@ void FakeBackend::trustTestCertificateAuthority()
     QSslConfiguration::setDefaultConfiguration(config);
 }
 
+void FakeBackend::useUntrustedCertificate()
+{
+    m_certificate = QSslCertificate(readResource(QStringLiteral(":/test-certs/untrusted_server.pem")), QSsl::Pem);
+    m_key = QSslKey(readResource(QStringLiteral(":/test-certs/untrusted_server.key")), QSsl::Rsa, QSsl::Pem);
+}
+
 void FakeBackend::incomingConnection(qintptr descriptor)
 {
     auto *socket = new QSslSocket(this);

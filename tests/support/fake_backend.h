@@ -73,6 +73,9 @@ public:
 
     // Makes every later HTTPS client of this process trust the test authority.
     static void trustTestCertificateAuthority();
+    // From now on presents a certificate of an authority that nobody trusts, not even the
+    // tests: a client that checks its peer must refuse to send anything.
+    void useUntrustedCertificate();
 
     // SOAP helpers.
     static QByteArray envelope(const QByteArray &bodyContent);
