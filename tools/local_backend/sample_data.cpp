@@ -2,6 +2,9 @@
 
 #include "fake_backend.h"
 #include "office_backend_fixture.h"
+#include "payment_backend_fixture.h"
+
+#include <memory>
 
 namespace {
 Row sampleSession(const QString &guid, const QString &company, const QString &description)
@@ -31,4 +34,22 @@ void installLocalSampleData(FakeBackend &backend)
     OfficeBackendFixture::installCompanyList(backend, companies);
     OfficeBackendFixture::installCompanySelect(backend, sessions);
     OfficeBackendFixture::installEntitySave(backend);
+
+    // Series per document type; delivery notes and forecasts have none of their own.
+    auto series = std::make_shared<PaymentBackendFixture::DocumentSeries>();
+    series->byType = {{QStringLiteral("FS"), {QStringLiteral("A"), QStringLiteral("B")}},
+                      {QStringLiteral("DB"), {QStringLiteral("A")}},
+                      {QStringLiteral("NC"), {QStringLiteral("A")}},
+                      {QStringLiteral("GT"), {QStringLiteral("G")}},
+                      {QStringLiteral("GE"), {QStringLiteral("E")}},
+                      {QStringLiteral("RC"), {QStringLiteral("A"), QStringLiteral("R")}}};
+    PaymentBackendFixture::installDocumentSeries(backend, series);
+
+    auto lookups = std::make_shared<PaymentBackendFixture::PaymentLookups>();
+    lookups->warehouses = {Row{{QStringLiteral("Codigo"), QStringLiteral("1")}, {QStringLiteral("Descricao"), QStringLiteral("Armazém principal")}},
+                           Row{{QStringLiteral("Codigo"), QStringLiteral("2")}, {QStringLiteral("Descricao"), QStringLiteral("Esplanada")}}};
+    lookups->sellers = {Row{{QStringLiteral("Valor"), QStringLiteral("1@Ana Sousa")}},
+                        Row{{QStringLiteral("Valor"), QStringLiteral("2@Rui Costa")}},
+                        Row{{QStringLiteral("Valor"), QStringLiteral("3@Marta Lima")}}};
+    PaymentBackendFixture::installPaymentLookups(backend, lookups);
 }
