@@ -71,6 +71,9 @@ QCoro::Task<Rows> QuenzorService::execute(QuenzorSession session, QString action
         if (trimmed.isEmpty() && !includeEmptyFields) {
             continue;
         }
+        if (!isElementName(key)) {
+            throw QuenzorException(quenzorInvalidRequestText, QStringLiteral("INVALID_REQUEST"));
+        }
         fieldsXml += QLatin1Char('<') + key + QLatin1Char('>') + xmlText(trimmed) + QStringLiteral("</") + key
             + QLatin1Char('>');
     }

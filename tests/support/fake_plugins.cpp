@@ -86,6 +86,7 @@ QCoro::Task<void> FakeTextToSpeech::speak(QString text, SpeechVoice voice, doubl
         throw PluginError(QStringLiteral("fake speech engine failed"));
     }
     spoken.append({text, voice});
+    settingsWhenSpoken.append({awaitCompletion, volume});
     co_return;
 }
 

@@ -66,9 +66,16 @@ public:
     QList<std::pair<QString, SpeechVoice>> spoken;
     bool fail = false;
     int stops = 0;
+    // What the engine was last told; the starting values are a plug-in's own.
+    bool awaitCompletion = false;
+    double volume = 0.5;
+    // The engine settings at the moment of each speak() call.
+    QList<std::pair<bool, double>> settingsWhenSpoken;
     QCoro::Task<QList<SpeechVoice>> voices() override;
     QCoro::Task<void> speak(QString text, SpeechVoice voice, double rate) override;
     void stop() override { ++stops; }
+    void setAwaitSpeakCompletion(bool wait) override { awaitCompletion = wait; }
+    void setVolume(double value) override { volume = value; }
 };
 
 class FakeBarcodeScanner : public BarcodeScanner

@@ -17,7 +17,8 @@ struct LaidLine
     double width = 0;
 };
 
-QList<LaidLine> layOut(const QString &text, const QFont &font, double width, const ClassicTextStyle &style)
+QList<LaidLine> layOutParagraph(const QString &text, const QFont &font, double width,
+                                const ClassicTextStyle &style, int linesLeft)
 {
     QList<LaidLine> lines;
     const QFontMetricsF metrics(font);
@@ -32,7 +33,7 @@ QList<LaidLine> layOut(const QString &text, const QFont &font, double width, con
     layout.beginLayout();
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         line.setLineWidth(width);
-        if (style.maxLines > 0 && lines.size() == style.maxLines - 1) {
+        if (linesLeft > 0 && lines.size() == linesLeft - 1) {
             // The last allowed line takes the rest, cut with an ellipsis.
             const QString rest = text.mid(line.textStart());
             const QString cut = metrics.elidedText(rest.simplified(), Qt::ElideRight, width);
@@ -43,6 +44,20 @@ QList<LaidLine> layOut(const QString &text, const QFont &font, double width, con
         lines.append({part, line.naturalTextWidth()});
     }
     layout.endLayout();
+    return lines;
+}
+
+// Line feeds always break; wrapping and the line limit apply across paragraphs.
+QList<LaidLine> layOut(const QString &text, const QFont &font, double width, const ClassicTextStyle &style)
+{
+    QList<LaidLine> lines;
+    for (const QString &paragraph : text.split(u'\n')) {
+        const int left = style.maxLines > 0 ? style.maxLines - int(lines.size()) : 0;
+        if (style.maxLines > 0 && left <= 0) {
+            break;
+        }
+        lines.append(layOutParagraph(paragraph, font, width, style, left));
+    }
     return lines;
 }
 

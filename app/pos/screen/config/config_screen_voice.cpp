@@ -1,10 +1,12 @@
 #include "pos/screen/config/config_screen.h"
 
 #include "platform/plugins/plugin_registry.h"
+#include "platform/plugins/text_to_speech.h"
 #include "platform/ui/task_runner.h"
 #include "pos/functions/i18n/pos_locale_catalog.h"
 #include "pos/functions/i18n/pos_locale_controller.h"
 #include "pos/functions/i18n/pos_text.h"
+#include "pos/services/pos_tts_service.h"
 
 #include <QComboBox>
 #include <QIcon>
@@ -289,6 +291,10 @@ QCoro::Task<void> ConfigScreen::previewVoice()
     QPointer<ConfigScreen> self(this);
     bool failed = false;
     try {
+        co_await PosTtsService::prepare(&plugin<TextToSpeech>());
+        if (!self) {
+            co_return;
+        }
         co_await plugin<TextToSpeech>().speak(sample, voice, 0.0);
     } catch (...) {
         failed = true;
