@@ -11,4 +11,5 @@ void registerAllAreas(HandlerRegistry &registry)
     registerPosTicketHandlers(registry);
     registerPosCloseHandlers(registry);
     registerOfficeListHandlers(registry);
+    registerLookupHandlers(registry);
 }
