@@ -4,6 +4,7 @@
 #include "platform/ui/task_runner.h"
 #include "pos/functions/i18n/pos_translation_assets.h"
 #include "screens/signin/kivo_app.h"
+#include "screens/workspace/workspace_extensions.h"
 #include "services/quenzor_service.h"
 
 #include <QCoreApplication>
@@ -14,6 +15,19 @@
 #include <QSslConfiguration>
 
 #include <memory>
+
+QList<QSslCertificate> trustedAuthorities(const QList<QSslCertificate> &extra)
+{
+    // Naming any authority turns off Qt's on-demand loading of the system's, so the system's
+    // are named too: a back end with a publicly trusted certificate must still be reached.
+    QList<QSslCertificate> all = QSslConfiguration::systemCaCertificates();
+    for (const QSslCertificate &certificate : extra) {
+        if (!all.contains(certificate)) {
+            all.append(certificate);
+        }
+    }
+    return all;
+}
 
 void trustDeploymentCertificateAuthority()
 {
@@ -27,7 +41,7 @@ void trustDeploymentCertificateAuthority()
         return;
     }
     QSslConfiguration config = QSslConfiguration::defaultConfiguration();
-    config.addCaCertificates(extra);
+    config.setCaCertificates(trustedAuthorities(extra));
     QSslConfiguration::setDefaultConfiguration(config);
 }
 
@@ -52,6 +66,8 @@ QCoro::Task<void> run(QPointer<QWidget> content)
     if (!root) {
         root = std::make_unique<QuenzorService>(new QNetworkAccessManager(QCoreApplication::instance()));
     }
+
+    registerWorkspaceExtensions();
 
     auto *layout = content->layout() ? content->layout() : new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -5,3 +5,4 @@ void registerNetworkBenchmarks();
 void registerReaderBenchmarks();
 void registerEnvelopeBenchmarks();
 void registerStartupBenchmarks();
+void registerOfficeListBenchmarks();

@@ -19,6 +19,7 @@ int main(int argc, char *argv[])
     registerReaderBenchmarks();
     registerEnvelopeBenchmarks();
     registerStartupBenchmarks();
+    registerOfficeListBenchmarks();
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {

@@ -12,6 +12,8 @@ set(KIVO_PRIVACY_SITE "https://www.quenzor.example/privacy" CACHE STRING "Privac
 set(KIVO_PRIVACY_EMAIL "privacy@quenzor.example" CACHE STRING "Privacy contact e-mail")
 set(KIVO_MAP_HOST "https://www.google.com" CACHE STRING "Map embed host")
 set(KIVO_VIES_ENDPOINT "https://ec.europa.eu/taxation_customs/vies/services/checkVatService" CACHE STRING "VIES checkVat endpoint")
+set(KIVO_CERTIFICATE_NUMBER "0000/AT" CACHE STRING "Tax authority certificate number of the program, printed on receipts")
+set(KIVO_RECEIPT_BRAND_LINE "Quenzor Kivo" CACHE STRING "Last centred line of printed receipts")
 set(KIVO_EXTRA_CA_FILE "" CACHE FILEPATH "Extra certificate authority (PEM) trusted by this build, e.g. a local back end")
 
 configure_file(${CMAKE_CURRENT_LIST_DIR}/deployment.h.in ${CMAKE_BINARY_DIR}/generated/deployment.h @ONLY)

@@ -8,6 +8,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QRegularExpression>
 
 namespace {
 constexpr std::chrono::milliseconds quenzorServiceStandardDeadline{30000};
@@ -70,6 +71,9 @@ QCoro::Task<Rows> QuenzorService::execute(QuenzorSession session, QString action
         const QString trimmed = value.trimmed();
         if (trimmed.isEmpty() && !includeEmptyFields) {
             continue;
+        }
+        if (!isElementName(key)) {
+            throw QuenzorException(quenzorInvalidRequestText, QStringLiteral("INVALID_REQUEST"));
         }
         fieldsXml += QLatin1Char('<') + key + QLatin1Char('>') + xmlText(trimmed) + QStringLiteral("</") + key
             + QLatin1Char('>');

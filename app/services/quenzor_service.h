@@ -54,7 +54,11 @@ public:
     // Service-module request: one row list per result set.
     QCoro::Task<QList<Rows>> kivo(QuenzorSession session, QString operation, Row fields = Row());
 
+    // Escaped for XML text and attributes; C0 controls other than tab, line feed and carriage
+    // return are dropped (XML 1.0 cannot hold them, not even as references).
     static QString xmlText(const QString &text);
+    // True when `name` can be written as an unprefixed element name.
+    static bool isElementName(const QString &name);
     static Rows rows(const XmlDocument &document, const QString &name);
     static bool hasMinimumEntitySearch(const QString &text);
 

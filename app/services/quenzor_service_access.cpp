@@ -159,9 +159,13 @@ QCoro::Task<void> QuenzorService::saveEntity(QuenzorSession session, Row fields,
     QString record;
     for (const auto &[name, value] : fields) {
         const QString trimmed = value.trimmed();
-        if (!trimmed.isEmpty()) {
-            record += quenzorElement(name, xmlText(trimmed));
+        if (trimmed.isEmpty()) {
+            continue;
         }
+        if (!isElementName(name)) {
+            throw QuenzorException(QStringLiteral("Pedido Quenzor inválido."), QStringLiteral("INVALID_REQUEST"));
+        }
+        record += quenzorElement(name, xmlText(trimmed));
     }
     const QString body = jobHeader(session.sessionId, nextComId())
         + quenzorElement(QStringLiteral("Action"), isNew ? QStringLiteral("Entity.Create") : QStringLiteral("Entity.Update"))

@@ -398,6 +398,8 @@ private Q_SLOTS:
         QCOMPARE(m_fakes.textToSpeech->spoken.first().first, sentence);
         QCOMPARE(m_fakes.textToSpeech->spoken.first().second.name, voiceName);
         QCOMPARE(m_fakes.textToSpeech->spoken.first().second.locale, voiceLocale);
+        // The engine was readied first: the sample is spoken to its end, at full volume.
+        QCOMPARE(m_fakes.textToSpeech->settingsWhenSpoken.first(), (std::pair<bool, double>{true, 1.0}));
     }
 
     void engineFailureIsReportedAndLeavesThePageUsable()

@@ -294,7 +294,7 @@ private Q_SLOTS:
         const QString ns = QString::fromUtf8(Deployment::serviceNamespace);
         const QString head = QStringLiteral("<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\">"
                                             "<soap:Body><Mob xmlns=\"")
-            + ns + QStringLiteral("\"><Session>a&amp;b&lt;c>\"]]&gt;&#x1;</Session><job>");
+            + ns + QStringLiteral("\"><Session>a&amp;b&lt;c>\"]]&gt;</Session><job>");
         const QString tail = QStringLiteral("</xml></job></Mob></soap:Body></soap:Envelope>");
         const auto requests = backend.requests();
         QCOMPARE(requests.size(), 2);

@@ -68,6 +68,13 @@ private Q_SLOTS:
         QTest::newRow("data") << site << "data:image/png;base64,AAAA" << "";
         QTest::newRow("drive letter") << site << "c:\\images\\a.png" << "";
         QTest::newRow("other scheme") << site << "ftp://cdn.example/a.png" << "";
+        // After the one leading slash is removed, nothing may lead off the site.
+        QTest::newRow("slash then an http address") << site << "/http://evil.example/a.png" << "";
+        QTest::newRow("slash then a file address") << site << "/file:///etc/passwd" << "";
+        QTest::newRow("slash then data") << site << "/data:image/png;base64,AAAA" << "";
+        QTest::newRow("slash then a drive letter") << site << "/c:/a.png" << "";
+        QTest::newRow("three slashes then a host") << site << "///evil.example/a.png" << "";
+        QTest::newRow("dot segments stay on the site") << site << "/../../a.png" << "https://site.example:8443/a.png";
         QTest::newRow("empty") << site << "" << "";
         QTest::newRow("dot") << site << "  .  " << "";
     }

@@ -209,6 +209,26 @@ private Q_SLOTS:
         QCOMPARE(PosBackendFixture::comId(backend.requests().at(1)), PosBackendFixture::comId(backend.requests().at(0)));
     }
 
+    // Without its record a lost reply could not be repeated under the same identifier: when
+    // the record cannot be written nothing is sent, and the ticket is free again.
+    void failedRecordWriteSendsNothingAndReleasesTheTicket()
+    {
+        FakeBackend backend;
+        PosBackendFixture::PosWriteLedger ledger(backend);
+        const GlobalData data = closeTestData(backend);
+        m_fakes.secureStorage->failWrites = true;
+        const auto failed = awaitTask(closeTestAttempt(data, QStringLiteral("57"), QStringLiteral("1:2")));
+        QVERIFY(!failed.ok());
+        QVERIFY(backend.requests().isEmpty());
+        QVERIFY(!m_fakes.secureStorage->entries.contains(PosCloseAttemptStore::recordKey(data, QStringLiteral("57"))));
+
+        m_fakes.secureStorage->failWrites = false;
+        const auto repeated = awaitTask(closeTestAttempt(data, QStringLiteral("57"), QStringLiteral("1:2")));
+        QVERIFY2(repeated.ok(), repeated.what().c_str());
+        QCOMPARE(backend.requests().size(), 1);
+        QCOMPARE(ledger.state().issuedTickets, 1);
+    }
+
     void unreadableRecordFailsAndReleasesTheTicket()
     {
         FakeBackend backend;

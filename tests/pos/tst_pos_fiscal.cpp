@@ -139,6 +139,25 @@ private Q_SLOTS:
         QVERIFY(!PosFiscalParser::first(row, {QStringLiteral("Missing")}).has_value());
     }
 
+    // One element with 60,000 distinct child names (about 1 MB) once took half a minute on
+    // the user-interface thread. Its field map is built with a few key comparisons per field.
+    void wideReplyIsReadInWorkBoundedByItsSize()
+    {
+        const int names = 60000;
+        QString reply = QStringLiteral("<R>");
+        for (int i = 0; i < names; ++i) {
+            reply += QStringLiteral("<Campo_%1>valor</Campo_%1>").arg(i);
+        }
+        reply += QStringLiteral("<Numero_Documento>FT A/9</Numero_Documento></R>");
+        const quint64 before = Row::keyComparisons();
+        const PosFiscalData data = PosFiscalParser::parse(reply);
+        const quint64 comparisons = Row::keyComparisons() - before;
+        QCOMPARE(shown(data.documentNumber), QStringLiteral("FT A/9"));
+        QCOMPARE(data.fields.size(), names + 1);
+        // A scan per stored field would make about names * names / 2 (1.8e9).
+        QVERIFY2(comparisons < quint64(20) * names, qPrintable(QString::number(comparisons)));
+    }
+
     void nestedTextsTwoLevelsDeep()
     {
         const QString third = QStringLiteral("<T><Hash>H3</Hash></T>");

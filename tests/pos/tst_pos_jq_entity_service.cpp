@@ -165,6 +165,10 @@ private Q_SLOTS:
             << int(JqCall::SaveExisting) << "" << "" << "" << withEntity << "Entity.Update" << "E9"
             << QStringLiteral("<EntidadeFicha><Codigo>C7</Codigo><Nome>Ana &amp; Filhos</Nome><_Nota>a&lt;b</_Nota>"
                               "<Entidade>E9</Entidade></EntidadeFicha>");
+        Row blankEntity = record;
+        blankEntity.insert(QStringLiteral("Entidade"), QStringLiteral("   "));
+        QTest::newRow("save existing with a blank Entidade falls back to Codigo")
+            << int(JqCall::SaveExisting) << "" << "" << "" << blankEntity << "Entity.Update" << "C7" << recordBlock;
         QTest::newRow("save with only blanks sends an empty block")
             << int(JqCall::SaveExisting) << "" << "" << "" << blanks << "Entity.Update" << ""
             << "<EntidadeFicha></EntidadeFicha>";

@@ -1,5 +1,6 @@
 #include "platform/argument_error.h"
 #include "platform/errors/format_error.h"
+#include "pos/functions/pos_session_expired_exception.h"
 #include "pos/functions/shared_functions.h"
 #include "pos/services/pos_close_attempt_store.h"
 #include "pos/services/pos_close_uncertain_exception.h"
@@ -101,6 +102,26 @@ private Q_SLOTS:
         QCOMPARE(backend.requests().size(), 3);
         QVERIFY(PosBackendFixture::comId(backend.requests().at(2)) != PosBackendFixture::comId(backend.requests().at(0)));
         QCOMPARE(ledger.state().issuedTickets, 2);
+    }
+
+    // The back end may have issued the document before it found the session ended: the
+    // pending record must stay, so the close cannot be made again under another identifier.
+    void expiredSessionKeepsThePendingRecord()
+    {
+        FakeBackend backend;
+        backend.setFallback([](const FakeBackend::Request &) {
+            return FakeBackend::fault(QStringLiteral("POS_SESSION_EXPIRED"));
+        });
+        const GlobalData data = partialTestData(backend);
+        const QList<PosPartialCloseLine> lines{partialTestLine(QStringLiteral("1"), QStringLiteral("77"), 1)};
+        const auto outcome = awaitTask(partialTestClose(data, lines));
+        QVERIFY(outcome.errorAs<PosSessionExpiredException>().has_value());
+        QCOMPARE(backend.requests().size(), 1);
+        const QString record =
+            m_fakes.secureStorage->entries.value(PosCloseAttemptStore::recordKey(data, QStringLiteral("57")));
+        QVERIFY2(record.contains(QStringLiteral("\"comId\":\"") + PosBackendFixture::comId(backend.requests().at(0))),
+                 qPrintable(record));
+        QVERIFY(!record.contains(QStringLiteral("\"response\"")));
     }
 
     void refusalsSendNothingAndStoreNothing_data()
@@ -233,6 +254,19 @@ private Q_SLOTS:
         QTest::newRow("no remaining ticket")
             << partialTestReply("<Status>OK</Status><ComId>C1</ComId><Talao_Emitido>9</Talao_Emitido>")
             << "Resposta POS.PartialClose sem Talao_Restante." << "";
+        // The first field of the reply wins, whichever listed name it carries.
+        QTest::newRow("refusal before an OK")
+            << partialTestReply("<STATUS>ERRO</STATUS><Status>OK</Status><ComId>C1</ComId>"
+                                "<Talao_Emitido>9</Talao_Emitido><Talao_Restante>57</Talao_Restante>")
+            << "POS.PartialClose retornou ERRO." << "";
+        QTest::newRow("other request before this one")
+            << partialTestReply("<Status>OK</Status><CommandId>C2</CommandId><ComId>C1</ComId>"
+                                "<Talao_Emitido>9</Talao_Emitido><Talao_Restante>57</Talao_Restante>")
+            << "ComId da resposta POS.PartialClose não corresponde ao pedido." << "";
+        QTest::newRow("issued ticket by reply order")
+            << partialTestReply("<Status>OK</Status><ComId>C1</ComId><NovoTalao>905</NovoTalao>"
+                                "<Talao_Emitido>906</Talao_Emitido><Talao_Restante>57</Talao_Restante>")
+            << "" << "905";
         QTest::newRow("blank") << "  " << "POS.PartialClose sem resposta." << "";
         QTest::newRow("not XML") << "Erro interno <" << "Resposta POS.PartialClose inválida." << "";
     }

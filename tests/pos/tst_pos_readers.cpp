@@ -213,6 +213,28 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(XmlParseError, readPosSoapRows(QStringLiteral("<Table><Talao>1")));
     }
 
+    void fieldTextsThatOnlyLookLikeXmlStayTexts_data()
+    {
+        QTest::addColumn<QString>("reply");
+        const QString payload = QStringLiteral(
+            "<Table><Talao>5</Talao><Descricao>&lt;1L Agua</Descricao><Notas>&lt;b&gt;</Notas></Table>");
+        QTest::newRow("plain payload") << inResult(payload);
+        QTest::newRow("escaped once") << inResult(escaped(payload));
+        QTest::newRow("escaped twice") << inResult(escaped(payload, 2));
+        QTest::newRow("outside any result") << mobReply(payload);
+    }
+
+    // A description such as "<1L Agua" once made the whole ticket unreadable.
+    void fieldTextsThatOnlyLookLikeXmlStayTexts()
+    {
+        QFETCH(QString, reply);
+        const Row expected{{QStringLiteral("Talao"), QStringLiteral("5")},
+                           {QStringLiteral("Descricao"), QStringLiteral("<1L Agua")},
+                           {QStringLiteral("Notas"), QStringLiteral("<b>")}};
+        QCOMPARE(classicPosRows(reply), Rows{expected});
+        QCOMPARE(readPosSoapRows(reply), Rows{expected});
+    }
+
     void entitySearchPrefersTables()
     {
         const QList<XmlTree::Node> rows = entitySearchRows(QStringLiteral(

@@ -1,4 +1,5 @@
 #include "platform/argument_error.h"
+#include "platform/data/xml_document.h"
 #include "platform/errors/format_error.h"
 #include "pos/functions/pos_session_expired_exception.h"
 #include "pos/functions/pos_session_navigation.h"
@@ -144,10 +145,23 @@ private Q_SLOTS:
             + QStringLiteral("\"><Session>s&amp;1</Session><job><xml ComId=\"C&quot;1\"><Action>POS.Entry</Action>"
                              "<Version>1.0</Version><Query>Insert</Query><Empresa>E&lt;1></Empresa>"
                              "<User>a'b\"c</User><Table>12</Table><Command>I</Command>"
-                             "<Reference>x]]&gt;y&#x1;&#x7F;\u0085&#x9F;</Reference><Quantity>3.000</Quantity>"
+                             "<Reference>x]]&gt;y&#x7F;\u0085&#x9F;</Reference><Quantity>3.000</Quantity>"
                              "<Price>1,5</Price><Discount>0</Discount><Position>-1</Position>"
                              "<RequestId>C\"1</RequestId></xml></job></Mob></soap:Body></soap:Envelope>");
         QCOMPARE(text, expected);
+    }
+
+    void scannedGs1CodeGivesAWellFormedEnvelope()
+    {
+        const QString text = PosTemporaryService::buildEnvelope(
+            QStringLiteral("s1"), QStringLiteral("C1"), QStringLiteral("Insert"), QStringLiteral("E1"),
+            QStringLiteral("ana"), QStringLiteral("12"), QStringLiteral("I"),
+            QStringLiteral("0105601234567890\u001D10LOTE7"), 1, QStringLiteral("0"), QStringLiteral("0"),
+            QStringLiteral("00"));
+        const std::optional<XmlDocument> parsed = XmlDocument::parse(text);
+        QVERIFY2(parsed.has_value(), qPrintable(text));
+        QCOMPARE(parsed->innerText(parsed->firstElement(QStringLiteral("Reference"))),
+                 QStringLiteral("010560123456789010LOTE7"));
     }
 
     void badInputSendsNothing_data()
@@ -250,6 +264,50 @@ private Q_SLOTS:
         } catch (const FormatError &e) {
             QCOMPARE(QString::fromUtf8(e.what()), error);
         }
+    }
+
+    void textsThatOnlyLookLikeXmlStayTexts_data()
+    {
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<QString>("description"); // empty: the read fails
+        const QString line = QStringLiteral(
+            "<Line><Numero_Linha>1</Numero_Linha><Numero_Linha_Documento>77</Numero_Linha_Documento>"
+            "<Referencia>AG1</Referencia><Descricao>&lt;1L Agua</Descricao></Line>");
+        const QString ack = entryTestAck(QStringLiteral("12"), line);
+        QTest::newRow("plain reply") << entryTestReply(ack) << "<1L Agua";
+        QTest::newRow("escaped inside the result") << entryTestReply(entryTestEscape(ack)) << "<1L Agua";
+        QTest::newRow("escaped twice") << entryTestReply(entryTestEscape(entryTestEscape(ack))) << "<1L Agua";
+        // The result element is meant to hold XML: broken there, the read fails.
+        QTest::newRow("broken payload in the result")
+            << entryTestReply(entryTestEscape(QStringLiteral("<PosEntry><Status>OK</PosEntry>"))) << "";
+    }
+
+    void textsThatOnlyLookLikeXmlStayTexts()
+    {
+        QFETCH(QString, reply);
+        QFETCH(QString, description);
+        try {
+            const PosTemporaryResult result = PosTemporaryService::parseResponse(
+                reply, QStringLiteral("ID1"), QStringLiteral("12"), QStringLiteral("Insert"));
+            QVERIFY2(!description.isEmpty(), "a broken payload was accepted");
+            QCOMPARE(result.records.size(), 1);
+            QCOMPARE(result.records.constFirst().value(QStringLiteral("Descricao")), description);
+        } catch (const FormatError &e) {
+            QVERIFY2(description.isEmpty(), e.what());
+            QVERIFY2(QString::fromUtf8(e.what()).startsWith(QStringLiteral("XML inválido")), e.what());
+        }
+    }
+
+    void commandNameThatLooksLikeXmlIsKept()
+    {
+        const QString content = QStringLiteral(
+            "<PosCommand><Command_Contract>1</Command_Contract><Status>OK</Status><ComId>ID1</ComId>"
+            "<Table>7</Table><Operation>Read</Operation><Name>&lt;Ana &amp; Rui&gt;</Name><Phone>&lt;912</Phone>"
+            "</PosCommand>");
+        const PosCommandRegistration result = PosCommandService::parseResponse(
+            entryTestReply(content), QStringLiteral("ID1"), QStringLiteral("7"), QStringLiteral("Read"));
+        QCOMPARE(result.name, QStringLiteral("<Ana & Rui>"));
+        QCOMPARE(result.phone, QStringLiteral("<912"));
     }
 
     void commandNameLimit_data()

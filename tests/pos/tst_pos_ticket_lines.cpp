@@ -1,7 +1,13 @@
 #include "pos/models/pos_partial_close_line.h"
 #include "pos/models/ticket_lines.h"
 
+#include "platform/data/stable_merge_sort.h"
+
+#include <QSet>
 #include <QTest>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -54,6 +60,71 @@ private Q_SLOTS:
                  (QStringList{QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three-a"),
                               QStringLiteral("three-b"), QStringLiteral("ten"), QStringLiteral("none"),
                               QStringLiteral("unreadable")}));
+    }
+
+    void mergeSortIsStableAndBoundedBySize_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::newRow("empty") << 0;
+        QTest::newRow("one") << 1;
+        QTest::newRow("odd") << 37;
+        QTest::newRow("large ticket") << 100000;
+    }
+
+    // Comparisons are counted: an insertion sort of a reversed list makes size * size / 2.
+    void mergeSortIsStableAndBoundedBySize()
+    {
+        QFETCH(int, size);
+        QList<std::pair<int, int>> items; // key, input position
+        for (int i = 0; i < size; ++i) {
+            items.append({(size - i) / 3, i});
+        }
+        quint64 comparisons = 0;
+        const QList<std::pair<int, int>> sorted =
+            stableMergeSort(items, [&comparisons](const std::pair<int, int> &a, const std::pair<int, int> &b) {
+                ++comparisons;
+                return a.first < b.first;
+            });
+        QCOMPARE(sorted.size(), items.size());
+        for (qsizetype i = 1; i < sorted.size(); ++i) {
+            const auto &a = sorted.at(i - 1);
+            const auto &b = sorted.at(i);
+            QVERIFY(a.first < b.first || (a.first == b.first && a.second < b.second));
+        }
+        const quint64 bound = quint64(size) * quint64(std::max(1.0, std::ceil(std::log2(std::max(size, 1)))));
+        QVERIFY2(comparisons <= bound, qPrintable(QStringLiteral("%1 > %2").arg(comparisons).arg(bound)));
+    }
+
+    // Lines of one number whose document numbers do not all read are incomparable; the sort
+    // must still give every line once, numbered lines first.
+    void incomparableLinesAreKeptInInputOrder()
+    {
+        const QList<LinhaPos> lines{
+            ticketLine(QStringLiteral("1"), QStringLiteral("a"), {}, QStringLiteral("1"), {}, {}, {}, QStringLiteral("2")),
+            ticketLine(QStringLiteral("1"), QStringLiteral("b"), {}, QStringLiteral("1"), {}, {}),
+            ticketLine(QStringLiteral("1"), QStringLiteral("c"), {}, QStringLiteral("1"), {}, {}, {}, QStringLiteral("1")),
+            ticketLine({}, QStringLiteral("d"), {}, QStringLiteral("1"), {}, {}),
+            ticketLine(QStringLiteral("0"), QStringLiteral("e"), {}, QStringLiteral("1"), {}, {}),
+        };
+        const QStringList sorted = references(ordenarLinhasPorNumero(lines));
+        QCOMPARE(sorted.size(), lines.size());
+        QCOMPARE(sorted.first(), QStringLiteral("e"));
+        QCOMPARE(sorted.last(), QStringLiteral("d"));
+        QCOMPARE(QSet<QString>(sorted.cbegin(), sorted.cend()).size(), lines.size());
+    }
+
+    void manyOptionsOfOneLineAreEachKeptOnce()
+    {
+        QList<LinhaPos> lines{ticketLine(QStringLiteral("1"), QStringLiteral("menu"), QStringLiteral("Menu"),
+                                         QStringLiteral("1"), QStringLiteral("9,00"), QStringLiteral("9,00"))};
+        const int options = 20000;
+        for (int i = 0; i < options; ++i) {
+            lines.append(ticketLine(QStringLiteral("1"), QStringLiteral("op"), QStringLiteral("Opção %1").arg(i % 500),
+                                    QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("0")));
+        }
+        const QList<LinhaUI> shown = agruparLinhas(ordenarLinhasPorNumero(lines));
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown.first().detalhe.split(QLatin1Char('\n')).size(), 500);
     }
 
     void optionLinesWithTheSameNumberBecomeDetails()

@@ -26,6 +26,7 @@
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTest>
+#include <QToolButton>
 
 #include <memory>
 
@@ -276,14 +277,17 @@ private Q_SLOTS:
         QCOMPARE(page->service()->client(), &m_client);
         QCOMPARE(page->service()->endpoint(), endpoint);
         QVERIFY(!page->service()->supplierDocuments());
-        QCOMPARE(page->service()->requestCounter(), 0);
+        // A fresh counter: only the workspace's own requests (everything after the sign-in).
+        QTRY_COMPARE(page->service()->requestCounter(), int(m_backend->requests().size()) - 1);
 
         // Busy, every control disabled, for as long as the workspace is shown.
         QTest::qWait(50);
         QVERIFY(m_screen->isBusy());
         QCOMPARE(controlStates(), allControls(false));
 
-        QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("workspaceBackButton")), Qt::LeftButton);
+        // The drawer's "Sair" leads back to the sign-in.
+        QTest::mouseClick(page->findChild<QToolButton *>(QStringLiteral("menuButton")), Qt::LeftButton);
+        QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("drawerLogout")), Qt::LeftButton);
         QVERIFY(QTest::qWaitFor([&] { return !m_screen->isBusy(); }));
         QCOMPARE(m_navigator->currentPage(), m_screen.data());
         QCOMPARE(controlStates(), allControls(true));
@@ -373,7 +377,12 @@ private Q_SLOTS:
         QCOMPARE(page->service()->endpoint(), QuenzorConfig::api());
         QCOMPARE(page->service()->client(), &m_client);
         QCOMPARE(m_root->endpoint(), QuenzorConfig::api());
-        QCOMPARE(demo.requests().size(), 1);
+        // One sign-in; the workspace then reads its own lists from the same back end.
+        int accessRequests = 0;
+        for (const FakeBackend::Request &request : demo.requests()) {
+            accessRequests += request.operation == QLatin1String("Access") ? 1 : 0;
+        }
+        QCOMPARE(accessRequests, 1);
         QCOMPARE(m_backend->requests().size(), 0);
         QVERIFY(m_fakes.secureStorage->entries.isEmpty());
         QCOMPARE(m_fakes.secureStorage->writeCount, 0);

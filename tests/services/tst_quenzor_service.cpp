@@ -9,6 +9,7 @@
 #include "fake_backend.h"
 #include "office_backend_fixture.h"
 
+#include <QMap>
 #include <QNetworkAccessManager>
 #include <QTest>
 
@@ -353,6 +354,79 @@ private Q_SLOTS:
     {
         QCOMPARE(QuenzorService::xmlText(QStringLiteral("a&amp;<b>\"c'")),
                  QStringLiteral("a&amp;amp;&lt;b&gt;&quot;c&apos;"));
+    }
+
+    // A GS1 code read by a scanner carries U+001D between its parts: the envelope must stay
+    // well-formed, so the separators are left out; tab and line breaks stay.
+    void controlCharactersNeverReachTheEnvelope()
+    {
+        FakeBackend backend;
+        backend.on(QStringLiteral("JQ"), QString(), [](const FakeBackend::Request &) {
+            return OfficeBackendFixture::rowsReply({});
+        });
+        QuenzorService service(&m_client, backend.url());
+        const QString gs1 = QStringLiteral("0105601234567890\u001D10LOTE7\u001D");
+        const Row fields{{QStringLiteral("Codigo"), gs1},
+                         {QStringLiteral("Nota"), QStringLiteral("a\tb\nc\u0001\u0000")}};
+        const auto outcome = awaitTask(service.execute(sampleSession(), QStringLiteral("Catalog.Query"), gs1, 0, fields));
+        QVERIFY2(outcome.ok(), outcome.what().c_str());
+        QCOMPARE(backend.requests().size(), 1);
+        const std::optional<XmlDocument> sent = XmlDocument::parse(backend.requests()[0].bodyText());
+        QVERIFY2(sent.has_value(), backend.requests()[0].body.constData());
+        QMap<QString, QString> texts;
+        for (int i = 0; i < sent->elements().size(); ++i) {
+            texts.insert(sent->elements().at(i).localName, sent->innerText(i));
+        }
+        QCOMPARE(texts.value(QStringLiteral("Query")), QStringLiteral("0105601234567890") + QStringLiteral("10LOTE7"));
+        QCOMPARE(texts.value(QStringLiteral("Codigo")), texts.value(QStringLiteral("Query")));
+        QCOMPARE(texts.value(QStringLiteral("Nota")), QStringLiteral("a\tb\nc"));
+    }
+
+    void fieldKeysMustBeElementNames_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("sent");
+        QTest::newRow("plain name") << "Nome" << true;
+        QTest::newRow("accented letters") << "Descrição" << true;
+        QTest::newRow("underscore, digit, hyphen, dot") << "_Linha-1.a" << true;
+        QTest::newRow("markup") << "Nome><Admin>1</Admin><x" << false;
+        QTest::newRow("less-than") << "a<b" << false;
+        QTest::newRow("space") << "Mo rada" << false;
+        QTest::newRow("digit first") << "1Nome" << false;
+        QTest::newRow("hyphen first") << "-Nome" << false;
+        QTest::newRow("prefixed") << "x:Nome" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+
+    // A key is written as an element name: one that is not a name would change the request's
+    // structure, so the request is refused and nothing is sent.
+    void fieldKeysMustBeElementNames()
+    {
+        QFETCH(QString, key);
+        QFETCH(bool, sent);
+        FakeBackend backend;
+        backend.on(QStringLiteral("JQ"), QString(), [](const FakeBackend::Request &) {
+            return OfficeBackendFixture::rowsReply({});
+        });
+        QuenzorService service(&m_client, backend.url());
+        Row fields{{QStringLiteral("Nome"), QStringLiteral("Ana")}};
+        fields.insert(key, QStringLiteral("1"));
+        const auto executed = awaitTask(service.execute(sampleSession(), QStringLiteral("Entity.Query"),
+                                                        QStringLiteral("Ana"), 0, fields));
+        Row record{{QStringLiteral("Entidade"), QStringLiteral("E1")}};
+        record.insert(QStringLiteral("Nome"), QStringLiteral("Ana"));
+        record.insert(key, QStringLiteral("1"));
+        const auto saved = awaitTask(service.saveEntity(sampleSession(), record, false));
+        QCOMPARE(backend.requests().size(), sent ? 2 : 0);
+        for (const auto &error : {executed.errorAs<QuenzorException>(), saved.errorAs<QuenzorException>()}) {
+            if (sent) {
+                QVERIFY(!error);
+                continue;
+            }
+            QVERIFY(error);
+            QCOMPARE(error->code, QStringLiteral("INVALID_REQUEST"));
+            QCOMPARE(error->rawMessage, QStringLiteral("Pedido Quenzor inválido."));
+        }
     }
 
     void rowsReadPrefixesChildrenAndNesting()

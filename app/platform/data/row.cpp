@@ -1,5 +1,7 @@
 #include "platform/data/row.h"
 
+#include <atomic>
+
 Row::Row(std::initializer_list<Entry> entries)
 {
     for (const auto &entry : entries) {
@@ -7,14 +9,51 @@ Row::Row(std::initializer_list<Entry> entries)
     }
 }
 
+namespace {
+// Longer rows are indexed; a scan of a few keys costs less than a hash.
+constexpr qsizetype kRowScanLimit = 16;
+std::atomic<quint64> rowKeyComparisons{0};
+
+bool rowSameKey(const QString &a, const QString &b)
+{
+    rowKeyComparisons.fetch_add(1, std::memory_order_relaxed);
+    return a == b;
+}
+} // namespace
+
+bool Row::IndexKey::operator==(const IndexKey &other) const
+{
+    return rowSameKey(text, other.text);
+}
+
+quint64 Row::keyComparisons()
+{
+    return rowKeyComparisons.load(std::memory_order_relaxed);
+}
+
 qsizetype Row::indexOf(const QString &key) const
 {
+    if (!m_index.isEmpty()) {
+        return m_index.value(IndexKey{key}, -1);
+    }
     for (qsizetype i = 0; i < m_entries.size(); ++i) {
-        if (m_entries[i].first == key) {
+        if (rowSameKey(m_entries[i].first, key)) {
             return i;
         }
     }
     return -1;
+}
+
+void Row::rebuildIndex()
+{
+    m_index.clear();
+    if (m_entries.size() <= kRowScanLimit) {
+        return;
+    }
+    m_index.reserve(m_entries.size());
+    for (qsizetype i = 0; i < m_entries.size(); ++i) {
+        m_index.insert(IndexKey{m_entries[i].first}, i);
+    }
 }
 
 void Row::insert(const QString &key, const QString &value)
@@ -22,8 +61,13 @@ void Row::insert(const QString &key, const QString &value)
     const qsizetype i = indexOf(key);
     if (i >= 0) {
         m_entries[i].second = value;
-    } else {
-        m_entries.append({key, value});
+        return;
+    }
+    m_entries.append({key, value});
+    if (!m_index.isEmpty()) {
+        m_index.insert(IndexKey{key}, m_entries.size() - 1);
+    } else if (m_entries.size() > kRowScanLimit) {
+        rebuildIndex();
     }
 }
 
@@ -32,6 +76,7 @@ void Row::remove(const QString &key)
     const qsizetype i = indexOf(key);
     if (i >= 0) {
         m_entries.removeAt(i);
+        rebuildIndex(); // later positions moved
     }
 }
 

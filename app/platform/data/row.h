@@ -2,6 +2,7 @@
 
 #include "platform/app_export.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -36,9 +37,26 @@ public:
 
     bool operator==(const Row &other) const { return m_entries == other.m_entries; }
 
+    // Key comparisons made by all rows so far: lets a test bound the work of a read by the
+    // size of its input instead of by a clock.
+    static quint64 keyComparisons();
+
 private:
+    // A key of the index; its comparisons are counted.
+    struct IndexKey
+    {
+        QString text;
+        bool operator==(const IndexKey &other) const;
+    };
+    friend size_t qHash(const IndexKey &key, size_t seed) noexcept { return qHash(key.text, seed); }
+
     qsizetype indexOf(const QString &key) const;
+    void rebuildIndex();
+
     QList<Entry> m_entries;
+    // Position of each key once the row is too long for a scan (a reply may hold one element
+    // with tens of thousands of fields); empty for short rows.
+    QHash<IndexKey, qsizetype> m_index;
 };
 
 using Rows = QList<Row>;

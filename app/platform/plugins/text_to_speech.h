@@ -20,4 +20,9 @@ public:
     // `rate` is the speech rate between -1 (slow) and 1 (fast).
     virtual QCoro::Task<void> speak(QString text, SpeechVoice voice, double rate) = 0;
     virtual void stop() = 0;
+    // For later speak() calls: complete only once the text has been spoken (true), or as
+    // soon as the engine has taken it (false).
+    virtual void setAwaitSpeakCompletion(bool wait) = 0;
+    // For later speak() calls, from 0.0 (silent) to 1.0 (full).
+    virtual void setVolume(double volume) = 0;
 };

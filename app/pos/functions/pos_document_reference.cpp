@@ -20,3 +20,12 @@ std::optional<QString> PosDocumentReference::normalizeInternalId(const QString &
     }
     return trimmed.mid(first);
 }
+
+std::optional<QString> PosDocumentReference::resolveInternalId(const std::optional<QString> &fiscalId,
+                                                               const QString &explicitId)
+{
+    if (const auto own = normalizeInternalId(explicitId)) {
+        return own;
+    }
+    return fiscalId ? normalizeInternalId(*fiscalId) : std::nullopt;
+}

@@ -163,12 +163,13 @@ QCoro::Task<std::optional<QString>> SharedFunctions::soapPost(QString soapAction
 {
     std::optional<QUrl> endpoint;
     if (uri) {
-        endpoint = normalizeApiUri(uri->toString());
+        // Fully encoded: a decoded "%20" would no longer read as an address.
+        endpoint = normalizeApiUri(uri->toString(QUrl::FullyEncoded));
     } else {
         try {
             const std::optional<QUrl> configured = co_await configuredApiUri();
             if (configured) {
-                endpoint = normalizeApiUri(configured->toString());
+                endpoint = normalizeApiUri(configured->toString(QUrl::FullyEncoded));
             }
         } catch (...) {
             // Unreadable settings: no endpoint, like no settings at all.

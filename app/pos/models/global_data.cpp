@@ -17,6 +17,6 @@ GlobalData posDataFromSession(const QuenzorSession &session, const QUrl &server)
         field({QStringLiteral("Cabecalho"), QStringLiteral("Cabeçalho"), QStringLiteral("Empresa_Cabecalho")});
     data.pos = field({QStringLiteral("POS"), QStringLiteral("Pos"), QStringLiteral("TPV"), QStringLiteral("Tpv")});
     data.vendedor = field({QStringLiteral("Vendedor"), QStringLiteral("Vendeddor")});
-    data.apiUrl = server.toString();
+    data.apiUrl = server.toString(QUrl::FullyEncoded);
     return data;
 }

@@ -2,9 +2,7 @@
 
 #include <QRegularExpression>
 
-namespace {
-
-QStringList posInvoiceCompanyHtmlToLines(const QString &html)
+QStringList PosInvoiceCompany::htmlToLines(const QString &html)
 {
     static const QRegularExpression lineBreak(QStringLiteral("<\\s*br\\s*/?\\s*>"),
                                               QRegularExpression::CaseInsensitiveOption);
@@ -38,11 +36,9 @@ QStringList posInvoiceCompanyHtmlToLines(const QString &html)
     return lines;
 }
 
-} // namespace
-
 QStringList PosInvoiceCompany::displayHeaderLines() const
 {
-    const QStringList header = posInvoiceCompanyHtmlToLines(headerHtml);
+    const QStringList header = htmlToLines(headerHtml);
     if (!header.isEmpty()) {
         return header;
     }

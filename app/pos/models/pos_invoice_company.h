@@ -16,5 +16,9 @@ struct APP_EXPORT PosInvoiceCompany
     // The header as plain lines; without a header, name, address and "NIF: " line.
     QStringList displayHeaderLines() const;
 
+    // Plain lines of header HTML: br and closing p break lines, other tags read as spaces,
+    // the usual entities decoded, blank lines dropped.
+    static QStringList htmlToLines(const QString &html);
+
     bool operator==(const PosInvoiceCompany &other) const = default;
 };

@@ -1,8 +1,10 @@
 #include "pos/models/ticket_lines.h"
 
+#include "platform/data/stable_merge_sort.h"
 #include "pos/models/pos_numbers.h"
 
 #include <QHash>
+#include <QSet>
 #include <QRegularExpression>
 
 namespace {
@@ -64,13 +66,15 @@ struct TicketLinesEntry
     double quantity = 0;
     double total = 0;
     QStringList details;
+    QSet<QString> seen; // the details already folded in, so a long ticket is not quadratic
 };
 
 void ticketLinesFold(TicketLinesEntry &entry, const LinhaPos &line)
 {
     const QString detail = ticketLinesCleanDetail(ticketLinesFlavorText(line));
-    if (!detail.isEmpty() && !entry.details.contains(detail)) {
+    if (!detail.isEmpty() && !entry.seen.contains(detail)) {
         entry.details.append(detail);
+        entry.seen.insert(detail);
     }
 }
 
@@ -78,18 +82,9 @@ void ticketLinesFold(TicketLinesEntry &entry, const LinhaPos &line)
 
 QList<LinhaPos> ordenarLinhasPorNumero(const QList<LinhaPos> &lines)
 {
-    // Insertion sort: stable, and well defined even where the comparison is not a strict
-    // order (lines of one number without readable document numbers).
-    QList<LinhaPos> out;
-    out.reserve(lines.size());
-    for (const LinhaPos &line : lines) {
-        qsizetype at = out.size();
-        while (at > 0 && ticketLinesComesBefore(line, out.at(at - 1))) {
-            --at;
-        }
-        out.insert(at, line);
-    }
-    return out;
+    // Lines of one number without readable document numbers are incomparable, so the order is
+    // not strict: a merge sort keeps their input order and stays n log n.
+    return stableMergeSort(lines, ticketLinesComesBefore);
 }
 
 QList<LinhaUI> agruparLinhas(const QList<LinhaPos> &lines)
@@ -115,6 +110,7 @@ QList<LinhaUI> agruparLinhas(const QList<LinhaPos> &lines)
         const QString flavours = ticketLinesCleanDetail(line.flavours);
         if (!flavours.isEmpty()) {
             entry.details.append(flavours);
+            entry.seen.insert(flavours);
         }
         entries.append(entry);
         last = entries.size() - 1;

@@ -2,10 +2,10 @@
 
 #include "pos/services/pos_temporary_service.h"
 
-#include "deployment.h"
 #include "platform/errors/state_error.h"
 #include "pos/functions/pos_session_expired_exception.h"
 #include "pos/functions/shared_functions.h"
+#include "pos/services/pos_service.h"
 
 #include <QHash>
 
@@ -87,13 +87,8 @@ QCoro::Task<QString> ClassicPosRepository::read(QString action, Fields extraFiel
     Fields fields{{QString::fromLatin1("Action"), std::move(action)}, {QString::fromLatin1("Version"), QString::fromLatin1("1.0")}};
     fields += std::move(extraFields);
     const QString envelope = readEnvelope(m_data.sessao, m_newComId(m_data), fields);
-    const QString endpointText = m_data.apiUrl.trimmed();
-    std::optional<QUrl> endpoint;
-    if (!endpointText.isEmpty()) {
-        endpoint = SharedFunctions::normalizeApiUri(endpointText);
-    }
-    const std::optional<QString> reply = co_await SharedFunctions::soapPost(
-        QString::fromUtf8(Deployment::serviceNamespace) + QString::fromLatin1("Mob"), envelope, endpoint);
+    const std::optional<QUrl> endpoint = PosService::apiOverride(m_data);
+    const std::optional<QString> reply = co_await SharedFunctions::soapPost(PosService::soapAction(), envelope, endpoint);
     if (!reply || reply->trimmed().isEmpty()) {
         throw StateError(QString::fromLatin1("Sem resposta do servidor SOAP."));
     }
@@ -102,16 +97,6 @@ QCoro::Task<QString> ClassicPosRepository::read(QString action, Fields extraFiel
 
 QString ClassicPosRepository::readEnvelope(const QString &sessionId, const QString &comId, const Fields &fields)
 {
-    QString body;
-    for (const auto &[name, value] : fields) {
-        body += QLatin1Char('<') + name + QLatin1Char('>') + PosTemporaryService::escapeText(value)
-            + QStringLiteral("</") + name + QLatin1Char('>');
-    }
-    return QStringLiteral("<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>"
-                          "<Mob xmlns=\"")
-        + QString::fromUtf8(Deployment::serviceNamespace) + QStringLiteral("\"><Session>")
-        + PosTemporaryService::escapeText(sessionId)
-        + QStringLiteral("</Session><job><xml ComId=\"")
-        + PosTemporaryService::escapeAttribute(comId) + QStringLiteral("\">") + body
-        + QStringLiteral("</xml></job></Mob></soap:Body></soap:Envelope>");
+    // The short envelope of the waiter entry, its escaping included (the namespace too).
+    return PosTemporaryService::contractEnvelope(sessionId, comId, fields);
 }

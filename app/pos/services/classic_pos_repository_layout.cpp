@@ -103,11 +103,18 @@ std::optional<QUrl> ClassicPosRepository::imageUri(const QString &text) const
     if (image.startsWith(QLatin1Char('/'))) {
         image.remove(0, 1);
     }
+    // Only a path may follow: "/http://..", "/data:..", "/c:/.." or "///host/.." would leave
+    // the site.
     const QUrl relative(image, QUrl::TolerantMode);
-    if (!relative.isValid()) {
+    if (!relative.isValid() || !relative.scheme().isEmpty() || !relative.authority().isEmpty()) {
         return std::nullopt;
     }
-    return safeImageUri(site.resolved(relative));
+    const std::optional<QUrl> resolved = safeImageUri(site.resolved(relative));
+    if (!resolved || resolved->scheme() != QLatin1String("https") || resolved->host() != site.host()
+        || resolved->port() != site.port()) {
+        return std::nullopt;
+    }
+    return resolved;
 }
 
 std::optional<QUrl> ClassicPosRepository::safeImageUri(const QUrl &address)

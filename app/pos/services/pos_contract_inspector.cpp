@@ -1,11 +1,20 @@
 #include "pos/services/pos_contract_inspector.h"
 
 #include "platform/errors/format_error.h"
+#include "pos/services/readers/pos_reply_text.h"
 
 #include <QXmlStreamReader>
 
 namespace {
 constexpr int posContractMaxDepth = 6;
+
+// A text that does not read as XML; told apart so that a field that only looks like XML
+// can be kept as text.
+class PosContractUnreadable : public FormatError
+{
+public:
+    using FormatError::FormatError;
+};
 
 // The parsed text, or FormatError with the XML reader's own message.
 std::shared_ptr<const XmlDocument> posContractParse(const QString &text)
@@ -17,7 +26,7 @@ std::shared_ptr<const XmlDocument> posContractParse(const QString &text)
             reader.readNext();
         }
         const QString reason = reader.hasError() ? reader.errorString() : QStringLiteral("not a document");
-        throw FormatError((QStringLiteral("XML inválido: ") + reason));
+        throw PosContractUnreadable(QStringLiteral("XML inválido: ") + reason);
     }
     return std::make_shared<const XmlDocument>(std::move(*document));
 }
@@ -98,7 +107,7 @@ void PosContractInspector::inspect(const QString &text, int depth, const QString
     const auto &elements = document->elements();
     QString joined;
     bool anyJoined = false;
-    QStringList nested;
+    QList<std::pair<QString, bool>> nested; // text, meant to be XML
     for (int i = 0; i < elements.size(); ++i) {
         const XmlDocument::Element &element = elements.at(i);
         if (element.localName == u"Fault") {
@@ -118,13 +127,23 @@ void PosContractInspector::inspect(const QString &text, int depth, const QString
         }
         const QString trimmed = document->innerText(i).trimmed();
         if (trimmed.startsWith(u'<') || trimmed.startsWith(u"&lt;")) {
-            nested.append(trimmed);
+            nested.append({trimmed, PosReplyText::isResultLeaf(element.localName)});
         }
     }
     if (anyJoined) {
         inspect(joined, depth + 1, localName, messages, found);
     }
-    for (const QString &inner : nested) {
-        inspect(inner, depth + 1, localName, messages, found);
+    for (const auto &[inner, meantAsXml] : nested) {
+        if (meantAsXml) {
+            inspect(inner, depth + 1, localName, messages, found);
+            continue;
+        }
+        // A field such as a description "<1L Agua" that does not read stays a text.
+        try {
+            QList<PosContractElement> more;
+            inspect(inner, depth + 1, localName, messages, more);
+            found += more;
+        } catch (const PosContractUnreadable &) {
+        }
     }
 }

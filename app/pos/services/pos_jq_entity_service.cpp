@@ -121,8 +121,8 @@ QCoro::Task<std::optional<QString>> PosJqEntityService::saveEntityValues(bool is
     const QString action = isNew ? QStringLiteral("Soap_Jq.Criar_Entidade") : QStringLiteral("Soap_Jq.Alterar_Entidade");
     QString query;
     if (!isNew) {
-        query = fields.contains(QStringLiteral("Entidade")) ? fields.value(QStringLiteral("Entidade"))
-                                                            : fields.value(QStringLiteral("Codigo"));
+        // A blank Entidade must not send an update that names no record.
+        query = fields.firstNonBlank({QStringLiteral("Entidade"), QStringLiteral("Codigo")});
     }
     co_return co_await request(action, std::move(session), query.trimmed(), recordFieldsXml(fields));
 }

@@ -5,10 +5,24 @@
 #include "pos/services/pos_service.h"
 #include "pos/services/readers/pos_fiscal_parser.h"
 
+#include <QSet>
+
 namespace {
+// The reply's order decides, not the list's: <STATUS>ERRO</STATUS><Status>OK</Status> is
+// an error.
 QString partialCloseFirst(const Row &fields, const QStringList &names)
 {
-    return PosFiscalParser::first(fields, names).value_or(QString());
+    QSet<QString> wanted;
+    for (const QString &name : names) {
+        wanted.insert(PosFiscalParser::normalizedName(name));
+    }
+    for (const auto &[key, value] : fields) {
+        const QString trimmed = value.trimmed();
+        if (!trimmed.isEmpty() && wanted.contains(PosFiscalParser::normalizedName(key))) {
+            return trimmed;
+        }
+    }
+    return {};
 }
 } // namespace
 

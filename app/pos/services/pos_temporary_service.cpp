@@ -9,10 +9,17 @@
 #include "services/quenzor_config.h"
 
 namespace {
+// C0 controls other than tab, line feed and carriage return: XML 1.0 holds them in no form,
+// not even as a reference, so they are left out.
+bool posTemporaryDroppedControl(char16_t c)
+{
+    return c <= 0x08 || c == 0x0B || c == 0x0C || (c >= 0x0E && c <= 0x1F);
+}
+
+// Allowed in XML 1.0, but written as references so that they survive any reader.
 bool posTemporaryEscapedControl(char16_t c)
 {
-    return (c >= 0x01 && c <= 0x08) || c == 0x0B || c == 0x0C || (c >= 0x0E && c <= 0x1F) || (c >= 0x7F && c <= 0x84)
-        || (c >= 0x86 && c <= 0x9F);
+    return (c >= 0x7F && c <= 0x84) || (c >= 0x86 && c <= 0x9F);
 }
 } // namespace
 
@@ -28,6 +35,8 @@ QString PosTemporaryService::escapeText(const QString &text)
             out += QStringLiteral("&lt;");
         } else if (c == u'>' && i >= 2 && text.at(i - 1) == u']' && text.at(i - 2) == u']') {
             out += QStringLiteral("&gt;"); // only the ">" that ends "]]>"
+        } else if (posTemporaryDroppedControl(c)) {
+            continue;
         } else if (posTemporaryEscapedControl(c)) {
             out += QStringLiteral("&#x") + QString::number(c, 16).toUpper() + QLatin1Char(';');
         } else {

@@ -8,7 +8,7 @@
 
 QString LoginCredentials::key(const QUrl &endpoint)
 {
-    const QByteArray digest = QCryptographicHash::hash(endpoint.toString().toUtf8(), QCryptographicHash::Sha256);
+    const QByteArray digest = QCryptographicHash::hash(endpoint.toString(QUrl::FullyEncoded).toUtf8(), QCryptographicHash::Sha256);
     return QStringLiteral("quenzor.login.v1.") + QString::fromLatin1(digest.toHex());
 }
 

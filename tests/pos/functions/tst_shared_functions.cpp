@@ -1,5 +1,7 @@
 #include "pos/functions/shared_functions.h"
+#include "pos/models/global_data.h"
 #include "pos/services/config_service.h"
+#include "pos/services/pos_service.h"
 
 #include "await_task.h"
 #include "fake_backend.h"
@@ -165,6 +167,54 @@ private Q_SLOTS:
         QVERIFY(awaitTask(SharedFunctions::soapPost(mobAction, sampleEnvelope)).value->has_value());
         QCOMPARE(first.requests().size(), 1);
         QCOMPARE(second.requests().size(), 1);
+    }
+
+    void escapedEndpointsReachTheirServer_data()
+    {
+        QTest::addColumn<QString>("given"); // path and query after the authority
+        QTest::addColumn<QByteArray>("expectedPath");
+        QTest::addColumn<bool>("throughSessionRecord");
+        QTest::newRow("space in the path, as uri") << "/Quenzor%20Kivo/" << QByteArray("/Quenzor%20Kivo/service.asmx")
+                                                   << false;
+        QTest::newRow("space in the path, through apiUrl")
+            << "/Quenzor%20Kivo/" << QByteArray("/Quenzor%20Kivo/service.asmx") << true;
+        QTest::newRow("space in the query, as uri") << "/kivo/?q=a%20b" << QByteArray("/kivo/service.asmx?q=a%20b")
+                                                    << false;
+        QTest::newRow("space in the query, through apiUrl")
+            << "/kivo/?q=a%20b" << QByteArray("/kivo/service.asmx?q=a%20b") << true;
+    }
+
+    // An escaped character must survive every turn of the address into text: decoded, the
+    // address no longer reads and the request went nowhere, or to the configured server.
+    void escapedEndpointsReachTheirServer()
+    {
+        QFETCH(QString, given);
+        QFETCH(QByteArray, expectedPath);
+        QFETCH(bool, throughSessionRecord);
+        FakeBackend wanted;
+        FakeBackend configured;
+        for (FakeBackend *backend : {&wanted, &configured}) {
+            backend->setFallback([](const FakeBackend::Request &) { return FakeBackend::soap("<r>1</r>"); });
+        }
+        storeSettingsFor(m_fakes, authority(configured));
+        const QUrl server(QStringLiteral("https://%1%2").arg(authority(wanted), given), QUrl::StrictMode);
+        QVERIFY(server.isValid());
+        std::optional<QUrl> uri = server;
+        if (throughSessionRecord) {
+            QuenzorSession session;
+            session.sessionId = QStringLiteral("s-1");
+            session.company = QStringLiteral("EMP1");
+            const GlobalData data = posDataFromSession(session, server);
+            QVERIFY2(!data.apiUrl.contains(QLatin1Char(' ')), qPrintable(data.apiUrl));
+            uri = PosService::apiOverride(data);
+            QVERIFY(uri.has_value());
+        }
+        const auto outcome = awaitTask(SharedFunctions::soapPost(mobAction, sampleEnvelope, uri));
+        QVERIFY2(outcome.ok(), outcome.what().c_str());
+        QVERIFY(outcome.value->has_value());
+        QCOMPARE(wanted.requests().size(), 1);
+        QCOMPARE(wanted.requests().constFirst().path, expectedPath);
+        QVERIFY(configured.requests().isEmpty());
     }
 
     // Each row: what the back end answers, and the text the caller gets (or nothing).

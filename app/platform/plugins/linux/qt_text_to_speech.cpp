@@ -99,10 +99,16 @@ QCoro::Task<void> QtTextToSpeech::speak(QString text, SpeechVoice voice, double 
         }
     }
     tts->setRate(qBound(-1.0, rate, 1.0));
-    tts->setVolume(1.0);
+    tts->setVolume(m_volume);
 
     QPointer<QTextToSpeech> guard(tts);
     tts->say(text);
+    if (!m_awaitCompletion) {
+        if (tts->state() == QTextToSpeech::Error) {
+            throw PluginError(QStringLiteral("text-to-speech engine %1 failed: %2").arg(tts->engine(), tts->errorString()));
+        }
+        co_return;
+    }
     // Done once the engine has been Speaking and is Ready again (stop() also ends it).
     bool started = false;
     while (true) {
@@ -132,4 +138,14 @@ void QtTextToSpeech::stop()
     if (m_engine && m_engine->state() == QTextToSpeech::Speaking) {
         m_engine->stop();
     }
+}
+
+void QtTextToSpeech::setAwaitSpeakCompletion(bool wait)
+{
+    m_awaitCompletion = wait;
+}
+
+void QtTextToSpeech::setVolume(double volume)
+{
+    m_volume = qBound(0.0, volume, 1.0);
 }

@@ -19,6 +19,8 @@ public:
     QCoro::Task<QList<SpeechVoice>> voices() override;
     QCoro::Task<void> speak(QString text, SpeechVoice voice, double rate) override;
     void stop() override;
+    void setAwaitSpeakCompletion(bool wait) override;
+    void setVolume(double volume) override;
 
     // Name of the engine in use ("flite", "speechd"), or empty before the first use or
     // when none is installed.
@@ -31,4 +33,6 @@ private:
     QTextToSpeech *engine();
 
     std::unique_ptr<QTextToSpeech> m_engine;
+    bool m_awaitCompletion = true;
+    double m_volume = 1.0;
 };

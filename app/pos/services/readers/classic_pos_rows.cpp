@@ -1,5 +1,6 @@
 #include "pos/services/readers/classic_pos_rows.h"
 
+#include "platform/data/xml_parse_error.h"
 #include "platform/data/xml_tree.h"
 #include "platform/errors/state_error.h"
 #include "pos/services/readers/pos_reply_text.h"
@@ -53,7 +54,18 @@ void classicPosRowsRead(const QString &text, int depth, Rows &out)
         if (element.isLeaf()) {
             const QString nested = element.trimmedText();
             if (nested.startsWith(QLatin1Char('<')) || nested.startsWith(QLatin1String("&lt;"))) {
-                classicPosRowsRead(nested, depth + 1, out);
+                if (PosReplyText::isResultLeaf(name)) {
+                    classicPosRowsRead(nested, depth + 1, out);
+                } else {
+                    // A field such as a description "<1L Agua" may only look like XML: when it
+                    // does not read, it stays what it is, a text of its row.
+                    try {
+                        Rows found;
+                        classicPosRowsRead(nested, depth + 1, found);
+                        out += found;
+                    } catch (const XmlParseError &) {
+                    }
+                }
             }
         }
     }

@@ -33,7 +33,22 @@ QString PosFiscalParser::normalizedName(const QString &name)
     return out;
 }
 
+QStringList PosFiscalParser::normalizedKeys(const Row &map)
+{
+    QStringList out;
+    out.reserve(map.size());
+    for (const auto &entry : map) {
+        out.append(normalizedName(entry.first));
+    }
+    return out;
+}
+
 std::optional<QString> PosFiscalParser::first(const Row &map, const QStringList &names)
+{
+    return firstIn(map, normalizedKeys(map), names);
+}
+
+std::optional<QString> PosFiscalParser::firstIn(const Row &map, const QStringList &keys, const QStringList &names)
 {
     for (const QString &name : names) {
         const QString value = map.value(name).trimmed();
@@ -45,15 +60,16 @@ std::optional<QString> PosFiscalParser::first(const Row &map, const QStringList 
     for (const QString &name : names) {
         wanted.insert(normalizedName(name));
     }
+    qsizetype i = 0;
     for (const auto &[key, value] : map) {
-        if (wanted.contains(normalizedName(key)) && !value.trimmed().isEmpty()) {
+        if (wanted.contains(keys.at(i++)) && !value.trimmed().isEmpty()) {
             return value.trimmed();
         }
     }
     return std::nullopt;
 }
 
-QStringList PosFiscalParser::valuesFor(const Row &map, const QStringList &names)
+QStringList PosFiscalParser::valuesFor(const Row &map, const QStringList &keys, const QStringList &names)
 {
     QStringList values;
     QSet<QString> taken;
@@ -66,8 +82,9 @@ QStringList PosFiscalParser::valuesFor(const Row &map, const QStringList &names)
             taken.insert(name);
         }
     }
+    qsizetype i = 0;
     for (const auto &[key, value] : map) {
-        if (!taken.contains(key) && wanted.contains(normalizedName(key)) && !value.trimmed().isEmpty()) {
+        if (wanted.contains(keys.at(i++)) && !taken.contains(key) && !value.trimmed().isEmpty()) {
             values.append(value);
             taken.insert(key);
         }
@@ -75,9 +92,9 @@ QStringList PosFiscalParser::valuesFor(const Row &map, const QStringList &names)
     return values;
 }
 
-std::optional<QString> PosFiscalParser::firstMoney(const Row &map, const QStringList &names)
+std::optional<QString> PosFiscalParser::firstMoney(const Row &map, const QStringList &keys, const QStringList &names)
 {
-    const QStringList values = valuesFor(map, names);
+    const QStringList values = valuesFor(map, keys, names);
     for (const QString &value : values) {
         if (PosNumbers::parseMoney(value) > 0) {
             return value.trimmed();
@@ -89,9 +106,10 @@ std::optional<QString> PosFiscalParser::firstMoney(const Row &map, const QString
     return values.first().trimmed();
 }
 
-std::optional<QString> PosFiscalParser::firstFiscalValue(const Row &map, const QStringList &names)
+std::optional<QString> PosFiscalParser::firstFiscalValue(const Row &map, const QStringList &keys,
+                                                        const QStringList &names)
 {
-    for (const QString &value : valuesFor(map, names)) {
+    for (const QString &value : valuesFor(map, keys, names)) {
         if (!PosNumbers::isZeroLike(value)) {
             return value.trimmed();
         }
@@ -139,15 +157,25 @@ Row PosFiscalParser::parseFields(const QString &text)
 
 QString PosFiscalParser::customerNameFromFields(const Row &map)
 {
-    return first(map, posFiscalNames({"Nome", "xNome", "XNome", "X_Nome", "Nome_Cliente", "NomeCliente",
+    return customerNameIn(map, normalizedKeys(map));
+}
+
+QString PosFiscalParser::customerVatFromFields(const Row &map)
+{
+    return customerVatIn(map, normalizedKeys(map));
+}
+
+QString PosFiscalParser::customerNameIn(const Row &map, const QStringList &keys)
+{
+    return firstIn(map, keys, posFiscalNames({"Nome", "xNome", "XNome", "X_Nome", "Nome_Cliente", "NomeCliente",
                                       "Cliente_Nome", "Nome_Entidade", "NomeEntidade", "Entidade_Nome", "Nome_Talao",
                                       "NomeTalao", "Cliente", "CustomerName"}))
         .value_or(QString());
 }
 
-QString PosFiscalParser::customerVatFromFields(const Row &map)
+QString PosFiscalParser::customerVatIn(const Row &map, const QStringList &keys)
 {
-    return first(map, posFiscalNames({"Contribuinte", "Contribuinte_Cliente", "Cliente_Contribuinte", "NIF_Cliente",
+    return firstIn(map, keys, posFiscalNames({"Contribuinte", "Contribuinte_Cliente", "Cliente_Contribuinte", "NIF_Cliente",
                                       "Nif_Cliente", "NIF", "Nif", "CustomerVat"}))
         .value_or(QString());
 }
@@ -169,42 +197,43 @@ std::optional<QDateTime> PosFiscalParser::parseDate(const std::optional<QString>
 PosFiscalData PosFiscalParser::parse(const QString &text)
 {
     const Row map = parseFields(text);
+    const QStringList keys = normalizedKeys(map);
     PosFiscalData data;
-    data.documentNumber = first(map, posFiscalNames({"Numero_Documento", "NumeroDocumento", "Num_Documento",
+    data.documentNumber = firstIn(map, keys, posFiscalNames({"Numero_Documento", "NumeroDocumento", "Num_Documento",
                                                      "NumDocumento", "DocumentNumber", "InvoiceNo", "InvoiceNumber",
                                                      "No"}));
-    data.documentId = first(
-        map, posFiscalNames({"Documento", "Documento_Id", "DocumentoID", "DocumentId", "ID_Documento", "IdDocumento"}));
-    data.documentType = first(map, posFiscalNames({"Tipo_Documento", "TipoDocumento", "Doc_Type", "DocumentType"}));
-    data.series = first(map, posFiscalNames({"Serie", "Series"}));
+    data.documentId = firstIn(
+        map, keys, posFiscalNames({"Documento", "Documento_Id", "DocumentoID", "DocumentId", "ID_Documento", "IdDocumento"}));
+    data.documentType = firstIn(map, keys, posFiscalNames({"Tipo_Documento", "TipoDocumento", "Doc_Type", "DocumentType"}));
+    data.series = firstIn(map, keys, posFiscalNames({"Serie", "Series"}));
     data.date = parseDate(
-        first(map, posFiscalNames({"Data_Documento", "DataDocumento", "Data_Talao", "Data", "Date", "IssueDate"})));
-    data.atcud = first(map, posFiscalNames({"ATCUD", "Atcud", "CodigoATCUD", "Codigo_ATCUD", "ATCUDCodigo",
+        firstIn(map, keys, posFiscalNames({"Data_Documento", "DataDocumento", "Data_Talao", "Data", "Date", "IssueDate"})));
+    data.atcud = firstIn(map, keys, posFiscalNames({"ATCUD", "Atcud", "CodigoATCUD", "Codigo_ATCUD", "ATCUDCodigo",
                                             "ATCUD_Codigo"}));
-    data.qrCode = firstFiscalValue(map, posFiscalNames({"QRCode", "QR_Code", "QrCode", "QR", "CodigoQR", "QrData"}));
+    data.qrCode = firstFiscalValue(map, keys, posFiscalNames({"QRCode", "QR_Code", "QrCode", "QR", "CodigoQR", "QrData"}));
     data.hash = firstFiscalValue(
-        map, posFiscalNames({"Hash", "HASH", "Assinatura", "Signature", "Chave", "ChaveDocumento"}));
-    data.uniqueId = first(map, posFiscalNames({"uNike", "UNike", "Unique", "UniqueId"}));
-    data.companyName = first(map, posFiscalNames({"Empresa_Nome", "Nome_Empresa", "Nome_Emitente", "Emitente_Nome",
+        map, keys, posFiscalNames({"Hash", "HASH", "Assinatura", "Signature", "Chave", "ChaveDocumento"}));
+    data.uniqueId = firstIn(map, keys, posFiscalNames({"uNike", "UNike", "Unique", "UniqueId"}));
+    data.companyName = firstIn(map, keys, posFiscalNames({"Empresa_Nome", "Nome_Empresa", "Nome_Emitente", "Emitente_Nome",
                                                   "Empresa", "CompanyName", "NomeComercial"}));
-    data.companyAddress = first(
-        map, posFiscalNames({"Morada", "Empresa_Morada", "Morada_Empresa", "Endereco", "Address"}));
-    data.companyVat = first(map, posFiscalNames({"NIF_Empresa", "Nif_Empresa", "Empresa_NIF", "Contribuinte_Empresa",
+    data.companyAddress = firstIn(
+        map, keys, posFiscalNames({"Morada", "Empresa_Morada", "Morada_Empresa", "Endereco", "Address"}));
+    data.companyVat = firstIn(map, keys, posFiscalNames({"NIF_Empresa", "Nif_Empresa", "Empresa_NIF", "Contribuinte_Empresa",
                                                  "NIF", "CompanyVat"}));
-    data.companyPhone = first(map, posFiscalNames({"Telefone", "Empresa_Telefone", "Telefone_Empresa", "Phone"}));
-    data.companyHeader = first(
-        map, posFiscalNames({"Cabecalho", "Cabeçalho", "UE_Empresa_Cabecalho", "Ue_Empresa_Cabecalho",
+    data.companyPhone = firstIn(map, keys, posFiscalNames({"Telefone", "Empresa_Telefone", "Telefone_Empresa", "Phone"}));
+    data.companyHeader = firstIn(
+        map, keys, posFiscalNames({"Cabecalho", "Cabeçalho", "UE_Empresa_Cabecalho", "Ue_Empresa_Cabecalho",
                              "ue_empresa_cabecalho", "UE.Empresa.Cabecalho", "ue.empresa.cabecalho",
                              "Empresa.Cabecalho", "Empresa_Cabecalho", "Cabecalho_Empresa", "Header"}));
-    data.customerName = customerNameFromFields(map);
-    data.customerVat = customerVatFromFields(map);
-    data.notes = first(map, posFiscalNames({"Obs", "Observacao", "Observacoes"}));
-    data.netAmount = first(map, posFiscalNames({"Valor_Liquido", "Valor_Incidencia", "Subtotal", "Valor_Subtotal"}));
-    data.taxAmount = firstMoney(map, posFiscalNames({"Valor_Impostos", "Valor_Imposto", "Impostos", "IVA"}));
-    data.discounts = first(map, posFiscalNames({"Valor_Descontos", "Valor_Desconto", "Descontos"}));
-    data.total = firstMoney(map, posFiscalNames({"Valor_Total", "Total", "TotalDocumento"}));
-    data.certificationText = first(map, posFiscalNames({"Certificacao", "Texto_Certificacao", "Processado"}));
-    data.submissionText = first(map, posFiscalNames({"EnvioAT", "EnviadoAT", "DataEnvioAT", "ComunicacaoAT"}));
+    data.customerName = customerNameIn(map, keys);
+    data.customerVat = customerVatIn(map, keys);
+    data.notes = firstIn(map, keys, posFiscalNames({"Obs", "Observacao", "Observacoes"}));
+    data.netAmount = firstIn(map, keys, posFiscalNames({"Valor_Liquido", "Valor_Incidencia", "Subtotal", "Valor_Subtotal"}));
+    data.taxAmount = firstMoney(map, keys, posFiscalNames({"Valor_Impostos", "Valor_Imposto", "Impostos", "IVA"}));
+    data.discounts = firstIn(map, keys, posFiscalNames({"Valor_Descontos", "Valor_Desconto", "Descontos"}));
+    data.total = firstMoney(map, keys, posFiscalNames({"Valor_Total", "Total", "TotalDocumento"}));
+    data.certificationText = firstIn(map, keys, posFiscalNames({"Certificacao", "Texto_Certificacao", "Processado"}));
+    data.submissionText = firstIn(map, keys, posFiscalNames({"EnvioAT", "EnviadoAT", "DataEnvioAT", "ComunicacaoAT"}));
     data.fields = map;
     return data;
 }

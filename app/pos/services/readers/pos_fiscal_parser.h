@@ -34,9 +34,15 @@ public:
     static std::optional<QDateTime> parseDate(const std::optional<QString> &value);
 
 private:
+    // The normalised names of `map`'s keys, in its order: worked out once per reply, not once
+    // per lookup (a reply may hold tens of thousands of fields).
+    static QStringList normalizedKeys(const Row &map);
+    static std::optional<QString> firstIn(const Row &map, const QStringList &keys, const QStringList &names);
+    static QString customerNameIn(const Row &map, const QStringList &keys);
+    static QString customerVatIn(const Row &map, const QStringList &keys);
     static void collectFields(const QString &text, Row &map, int depth);
     static void storeField(Row &map, const QString &name, const QString &text);
-    static QStringList valuesFor(const Row &map, const QStringList &names);
-    static std::optional<QString> firstMoney(const Row &map, const QStringList &names);
-    static std::optional<QString> firstFiscalValue(const Row &map, const QStringList &names);
+    static QStringList valuesFor(const Row &map, const QStringList &keys, const QStringList &names);
+    static std::optional<QString> firstMoney(const Row &map, const QStringList &keys, const QStringList &names);
+    static std::optional<QString> firstFiscalValue(const Row &map, const QStringList &keys, const QStringList &names);
 };

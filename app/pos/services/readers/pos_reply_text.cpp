@@ -11,6 +11,12 @@ bool isEscapedDocument(const QString &text)
     return QStringView(text).mid(i).startsWith(QLatin1String("&lt;"));
 }
 
+bool isResultLeaf(const QString &localName)
+{
+    return localName.endsWith(QLatin1String("Result")) || localName == QLatin1String("string")
+        || localName == QLatin1String("return");
+}
+
 QString unescape(const QString &text)
 {
     return XmlTree::parse(QStringLiteral("<r>") + text + QStringLiteral("</r>")).root().text();

@@ -14,12 +14,6 @@ bool posSoapRowsIsKeyed(const Row &row)
            || row.contains(QStringLiteral("Tipo_Documento")) || row.contains(QStringLiteral("Numero_Documento"));
 }
 
-bool posSoapRowsIsResultLeaf(const QString &localName)
-{
-    return localName.endsWith(QLatin1String("Result")) || localName == QLatin1String("string")
-           || localName == QLatin1String("return");
-}
-
 void posSoapRowsRead(const QString &text, int depth, Rows &out)
 {
     if (depth > kPosSoapRowsMaxDepth) {
@@ -56,7 +50,7 @@ void posSoapRowsRead(const QString &text, int depth, Rows &out)
         if (posSoapRowsIsKeyed(row)) {
             out.append(row);
         }
-        if (element.isLeaf() && posSoapRowsIsResultLeaf(element.localName())) {
+        if (element.isLeaf() && PosReplyText::isResultLeaf(element.localName())) {
             const QString nested = element.trimmedText();
             if (nested.startsWith(QLatin1Char('<')) || nested.startsWith(QLatin1String("&lt;"))) {
                 posSoapRowsRead(nested, depth + 1, out);

@@ -1,0 +1,59 @@
+#include "platform/ui/date_pick_dialog.h"
+
+#include "platform/ui/dialog_waiter.h"
+#include "platform/ui/navigator.h"
+
+#include <QCalendarWidget>
+#include <QDialogButtonBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+DatePickDialog::DatePickDialog(QDate initial, QDate first, QDate last, QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("datePickDialog"));
+    auto *layout = new QVBoxLayout(this);
+    m_calendar = new QCalendarWidget(this);
+    m_calendar->setObjectName(QStringLiteral("datePickCalendar"));
+    m_calendar->setDateRange(first, last);
+    m_calendar->setSelectedDate(qBound(first, initial, last));
+    m_calendar->setGridVisible(true);
+    layout->addWidget(m_calendar);
+    auto *buttons = new QDialogButtonBox(this);
+    QPushButton *ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    ok->setObjectName(QStringLiteral("datePickOk"));
+    QPushButton *cancel = buttons->addButton(QStringLiteral("Cancelar"), QDialogButtonBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("datePickCancel"));
+    connect(buttons, &QDialogButtonBox::accepted, this, [this] {
+        if (Navigator *navigator = Navigator::of(this)) {
+            navigator->popRoute(this, QVariant(m_calendar->selectedDate()));
+        } else {
+            accept();
+        }
+    });
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(m_calendar, &QCalendarWidget::activated, buttons, &QDialogButtonBox::accepted);
+}
+
+QCoro::Task<std::optional<QDate>> pickDate(QWidget *context, QDate initial, QDate first, QDate last)
+{
+    Navigator *navigator = Navigator::of(context);
+    auto *dialog = new DatePickDialog(initial, first, last, context ? context->window() : nullptr);
+    if (navigator) {
+        const RouteResult result = co_await navigator->showDialog(dialog);
+        if (result && result->canConvert<QDate>()) {
+            co_return result->toDate();
+        }
+        co_return std::nullopt;
+    }
+    // Outside a navigator (a bare window): the dialog finishes by itself.
+    QPointer<DatePickDialog> guard(dialog);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+    const int outcome = co_await awaitDialog(dialog);
+    if (outcome == QDialog::Accepted && guard) {
+        co_return guard->calendar()->selectedDate();
+    }
+    co_return std::nullopt;
+}

@@ -1,0 +1,144 @@
+#include "pos/controls/classic/classic_keypad.h"
+
+#include <QStringList>
+
+namespace {
+
+// Value and discount keep one "," and at most two decimals: "1,2,3" is "1,23", ",5" is "0,5".
+QString normalised(const QString &text)
+{
+    const int comma = text.indexOf(u',');
+    if (comma < 0) {
+        return text;
+    }
+    QString whole = text.left(comma);
+    if (whole.isEmpty()) {
+        whole = QStringLiteral("0");
+    }
+    QString decimals = text.mid(comma + 1);
+    decimals.remove(u',');
+    return whole + u',' + decimals.left(ClassicKeypad::maxDecimals);
+}
+
+double discountNumber(QString text)
+{
+    text.replace(u',', u'.');
+    bool ok = false;
+    const double number = text.toDouble(&ok);
+    return ok ? number : 0.0;
+}
+
+} // namespace
+
+ClassicKeypad::ClassicKeypad(QObject *parent)
+    : QObject(parent)
+{
+}
+
+QString ClassicKeypad::value(ClassicField field) const
+{
+    return m_values.at(static_cast<std::size_t>(field));
+}
+
+QString &ClassicKeypad::text(ClassicField field)
+{
+    return m_values[static_cast<std::size_t>(field)];
+}
+
+QString ClassicKeypad::withDigit(ClassicField field, const QString &text, QChar digit, bool *accepted)
+{
+    QString current = text;
+    if (field == ClassicField::quantity && current == u"0") {
+        current.clear();
+    }
+    const int comma = current.indexOf(u',');
+    if (current.size() >= maxDigits || (comma >= 0 && current.size() - comma - 1 >= maxDecimals)) {
+        *accepted = false;
+        return text;
+    }
+    current.append(digit);
+    if (field == ClassicField::value || field == ClassicField::discount) {
+        current = normalised(current);
+    }
+    *accepted = true;
+    return current;
+}
+
+void ClassicKeypad::press(const QString &key)
+{
+    const QString current = value(m_active);
+    QString next;
+    if (key == u"C") {
+        next.clear();
+    } else if (key == u"backspace") {
+        next = current.left(current.size() - 1);
+    } else if (key == u",") {
+        if (m_active == ClassicField::reference || current.contains(u',')) {
+            return;
+        }
+        next = current.isEmpty() ? QStringLiteral("0,") : current + u',';
+    } else if (key.size() == 1 && key.at(0) >= u'0' && key.at(0) <= u'9') {
+        bool accepted = false;
+        next = withDigit(m_active, current, key.at(0), &accepted);
+        if (!accepted) {
+            return;
+        }
+    } else {
+        return;
+    }
+    if (m_active == ClassicField::discount && discountNumber(next) > 100.0) {
+        return;
+    }
+    text(m_active) = next;
+    Q_EMIT changed();
+}
+
+void ClassicKeypad::select(ClassicField field)
+{
+    m_active = field;
+    m_previous = field;
+    Q_EMIT changed();
+}
+
+ClassicField ClassicKeypad::multiplyTarget()
+{
+    if (value(ClassicField::quantity).isEmpty()) {
+        text(ClassicField::quantity) = QStringLiteral("1");
+    }
+    m_active = m_active == ClassicField::value ? m_previous : ClassicField::value;
+    Q_EMIT changed();
+    return m_active;
+}
+
+ClassicField ClassicKeypad::selectNextForMesaZero()
+{
+    ClassicField next = ClassicField::quantity;
+    switch (m_active) {
+    case ClassicField::quantity:
+        next = ClassicField::value;
+        break;
+    case ClassicField::value:
+        next = ClassicField::discount;
+        break;
+    case ClassicField::discount:
+    case ClassicField::reference:
+        next = ClassicField::quantity;
+        break;
+    }
+    select(next);
+    return next;
+}
+
+void ClassicKeypad::setReference(const QString &text)
+{
+    this->text(ClassicField::reference) = text;
+    Q_EMIT changed();
+}
+
+void ClassicKeypad::clear()
+{
+    for (QString &text : m_values) {
+        text.clear();
+    }
+    Q_EMIT changed();
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "platform/app_export.h"
+
+#include <QColor>
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+
+// How a text of the classic screens looks, in design units (scaled by the canvas).
+struct APP_EXPORT ClassicLabelStyle
+{
+    double size = 13.0;
+    bool bold = false;
+    Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    QColor colour = QColor(0x2f, 0x3b, 0x48);
+    std::optional<QColor> background;
+    bool frame = false;         // a thin dark frame around the box
+    bool shrinkToFit = false;   // one line, made smaller until it fits
+    bool wrap = false;
+    double lineHeight = 1.15;
+};
+
+// A text drawn in the classic look: fixed pixel sizes, optional box behind it.
+class APP_EXPORT ClassicLabel : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit ClassicLabel(QWidget *parent = nullptr);
+
+    void setText(const QString &text);
+    QString text() const { return m_text; }
+    void setStyle(const ClassicLabelStyle &style);
+    const ClassicLabelStyle &style() const { return m_style; }
+
+    // Paints a text box the way the classic labels and boxes do.
+    static void paint(QWidget *widget, const QString &text, const ClassicLabelStyle &style);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString m_text;
+    ClassicLabelStyle m_style;
+};

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "platform/app_export.h"
+#include "pos/models/pos_invoice.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+// Text rules every printed form of a point-of-sale document shares: the 58 mm text, the
+// 80 mm ticket, the on-screen paper and the PDF all decide the same way what counts as a
+// value, who the issuer is and which kind of document they print.
+class APP_EXPORT PosReceiptTextRules
+{
+public:
+    // Trimmed, without leading or trailing commas, semicolons and blanks; "" when only
+    // dashes, commas, semicolons, points and blanks remain.
+    static QString cleanDetail(const QString &text);
+    static bool hasValue(const QString &text);
+    static bool hasValue(const std::optional<QString> &text);
+    // One to four letters, digits, "_" or "-": a company code rather than a name.
+    static bool looksLikeCompanyCode(const QString &text);
+    static QString emitterName(const PosInvoice &invoice);
+    // "ATCUD: " and the code, whatever prefix the back end wrote.
+    static QString atcudLine(const QString &atcud);
+
+    static bool isCreditNote(const PosInvoice &invoice);
+    static bool isDeliveryNote(const PosInvoice &invoice);
+    static bool isTablePreview(const PosInvoice &invoice);
+    // QR data of the tax authority ("A:...") on anything but a table preview.
+    static bool isPortugueseFiscalDocument(const PosInvoice &invoice);
+    static bool shouldShowTableNumber(const QString &table);
+
+    // dd/MM/yyyy with the year unpadded.
+    static QString formatDate(const QDateTime &date);
+    // The title, else the document type, else "Documento".
+    static QString documentTitle(const PosInvoice &invoice);
+    static QString documentLabel(const PosInvoice &invoice);
+    static QString customerName(const PosInvoice &invoice);
+};

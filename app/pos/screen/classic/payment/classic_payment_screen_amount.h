@@ -1,0 +1,30 @@
+#pragma once
+
+#include "pos/functions/i18n/pos_text.h"
+
+#include <QList>
+#include <QObject>
+
+class ClassicButton;
+class ClassicCanvas;
+class ClassicLabel;
+class ClassicPaymentState;
+
+// The payment column: heading, amount display, amount keypad and "Inserir/Fechar".
+class ClassicPaymentScreenAmount : public QObject
+{
+    Q_OBJECT
+public:
+    ClassicPaymentScreenAmount(ClassicCanvas *canvas, ClassicPaymentState *state, const PosText &texts);
+
+    void refresh();
+
+Q_SIGNALS:
+    void finishPressed();
+
+private:
+    ClassicPaymentState *m_state;
+    PosText m_texts;
+    ClassicLabel *m_display = nullptr;
+    QList<ClassicButton *> m_keys;
+};

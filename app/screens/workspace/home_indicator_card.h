@@ -1,0 +1,27 @@
+#pragma once
+
+#include "platform/app_export.h"
+
+#include <QColor>
+#include <QWidget>
+
+// One indicator of the home page: a coloured bar, the value shrunk to fit, the caption.
+class APP_EXPORT HomeIndicatorCard : public QWidget
+{
+    Q_OBJECT
+public:
+    HomeIndicatorCard(QString value, QString caption, QColor colour, QWidget *parent = nullptr);
+
+    QString value() const { return m_value; }
+    QString caption() const { return m_caption; }
+    QColor colour() const { return m_colour; }
+    QSize sizeHint() const override { return QSize(160, 104); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString m_value;
+    QString m_caption;
+    QColor m_colour;
+};

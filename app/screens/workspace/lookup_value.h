@@ -1,0 +1,24 @@
+#pragma once
+
+#include "platform/app_export.h"
+#include "platform/data/row.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// An item of a value list: the code stored and sent, and the label shown.
+struct APP_EXPORT LookupValue
+{
+    QString code;
+    QString label;
+
+    bool operator==(const LookupValue &other) const = default;
+};
+
+// Items from reply rows: code and label are the first non-blank of their keys; a row
+// without a label gets "Sem descrição"; rows without a code are left out. Equal codes stay.
+APP_EXPORT QList<LookupValue> lookupRows(const Rows &rows, const QStringList &codeKeys, const QStringList &labelKeys);
+// `list` without blank or repeated codes (compared trimmed, ignoring case; the first wins),
+// with `current` added at the end as (current, "Sem descrição") when it is missing.
+APP_EXPORT QList<LookupValue> lookupWithCurrent(const QList<LookupValue> &list, const QString &current);

@@ -1,0 +1,118 @@
+#include "screens/workspace/module_row_model.h"
+
+#include "services/office_number.h"
+
+#include <QColor>
+#include <QFont>
+#include <QLocale>
+
+ModuleRowModel::ModuleRowModel(int module, QObject *parent)
+    : RecordTableModel<Row>(parent)
+    , m_module(module)
+    , m_columns(moduleColumns(module))
+{
+}
+
+ModuleRowModel::ModuleRowModel(int module, QList<TableColumn> columns, QObject *parent)
+    : RecordTableModel<Row>(parent)
+    , m_module(module)
+    , m_columns(std::move(columns))
+{
+}
+
+QList<TableColumn> ModuleRowModel::columnsOf(const Row &row)
+{
+    QList<TableColumn> out;
+    for (const QString &key : row.keys()) {
+        if (key != QLatin1String("Total")) {
+            out.append(TableColumn{key, {key}, 160, 1, false});
+        }
+    }
+    return out;
+}
+
+QVariant ModuleRowModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= m_columns.size()) {
+        return {};
+    }
+    const TableColumn &column = m_columns.at(section);
+    switch (role) {
+    case Qt::DisplayRole:
+        return column.label;
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(Qt::AlignVCenter | (column.numeric ? Qt::AlignRight : Qt::AlignLeft));
+    case Qt::SizeHintRole:
+        return QSize(column.pixelWidth(), 40);
+    default:
+        return {};
+    }
+}
+
+QVariant ModuleRowModel::cell(const Row &row, int column, int role) const
+{
+    const TableColumn &col = m_columns.at(column);
+    switch (role) {
+    case Qt::DisplayRole:
+        return tableValue(row, col, m_module);
+    case Qt::ToolTipRole: {
+        const QString text = tableValue(row, col, m_module);
+        return text.isEmpty() ? QVariant() : QVariant(text);
+    }
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(Qt::AlignVCenter | (col.numeric ? Qt::AlignRight : Qt::AlignLeft));
+    case Qt::ForegroundRole:
+        return QColor(0x2f, 0x3e, 0x4e);
+    case SortRole: {
+        const QString raw = firstText(row, col.keys);
+        if (col.numeric) {
+            if (const std::optional<double> value = OfficeNumber::sortValue(raw)) {
+                return *value;
+            }
+        }
+        return tableValue(row, col, m_module);
+    }
+    default:
+        return {};
+    }
+}
+
+ModuleRowSortModel::ModuleRowSortModel(QObject *parent)
+    : QSortFilterProxyModel(parent)
+    , m_collator(QLocale(QStringLiteral("pt_PT")))
+{
+    m_collator.setNumericMode(true);
+    m_collator.setCaseSensitivity(Qt::CaseInsensitive);
+    setSortRole(ModuleRowModel::SortRole);
+    setDynamicSortFilter(false);
+}
+
+void ModuleRowSortModel::cycleSort(int column)
+{
+    if (sortColumn() != column) {
+        sort(column, Qt::AscendingOrder);
+    } else if (sortOrder() == Qt::AscendingOrder) {
+        sort(column, Qt::DescendingOrder);
+    } else {
+        sort(-1, Qt::AscendingOrder);
+    }
+}
+
+bool ModuleRowSortModel::lessThan(const QModelIndex &left, const QModelIndex &right) const
+{
+    const QVariant a = left.data(sortRole());
+    const QVariant b = right.data(sortRole());
+    const bool aNumber = a.typeId() == QMetaType::Double;
+    const bool bNumber = b.typeId() == QMetaType::Double;
+    if (aNumber && bNumber) {
+        return a.toDouble() < b.toDouble();
+    }
+    if (aNumber != bNumber) {
+        return aNumber; // numbers before texts that do not read as numbers
+    }
+    const int order = m_collator.compare(a.toString(), b.toString());
+    if (order != 0) {
+        return order < 0;
+    }
+    return left.row() < right.row(); // equal keys keep the reply order
+}

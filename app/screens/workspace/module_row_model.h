@@ -1,0 +1,54 @@
+#pragma once
+
+#include "platform/app_export.h"
+#include "platform/data/row.h"
+#include "platform/ui/record_table_model.h"
+#include "screens/workspace/table_column.h"
+
+#include <QCollator>
+#include <QList>
+#include <QSortFilterProxyModel>
+
+// The rows of a module's list under that module's columns.
+class APP_EXPORT ModuleRowModel final : public RecordTableModel<Row>
+{
+    Q_OBJECT
+public:
+    enum Role { SortRole = Qt::UserRole };
+
+    explicit ModuleRowModel(int module, QObject *parent = nullptr);
+    // For a module without a column set of its own: the given columns.
+    ModuleRowModel(int module, QList<TableColumn> columns, QObject *parent = nullptr);
+    // One plain column per field of `row`, for modules whose own list is not built yet.
+    static QList<TableColumn> columnsOf(const Row &row);
+
+    int module() const { return m_module; }
+    const QList<TableColumn> &tableColumns() const { return m_columns; }
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+protected:
+    int columns() const override { return int(m_columns.size()); }
+    QVariant cell(const Row &row, int column, int role) const override;
+
+private:
+    int m_module = 0;
+    QList<TableColumn> m_columns;
+};
+
+// Sorts what is loaded: numbers by value, text by the collator. A third click on the same
+// header gives the reply order back.
+class APP_EXPORT ModuleRowSortModel final : public QSortFilterProxyModel
+{
+    Q_OBJECT
+public:
+    explicit ModuleRowSortModel(QObject *parent = nullptr);
+
+    // Ascending, then descending, then unsorted.
+    void cycleSort(int column);
+
+protected:
+    bool lessThan(const QModelIndex &left, const QModelIndex &right) const override;
+
+private:
+    QCollator m_collator;
+};

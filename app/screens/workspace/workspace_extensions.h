@@ -1,0 +1,72 @@
+#pragma once
+
+#include "models/quenzor_session.h"
+#include "platform/app_export.h"
+#include "platform/data/row.h"
+
+#include <QCoroTask>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+
+class QWidget;
+class QuenzorService;
+class WorkspaceEmbeddedView;
+
+// What an editor of the workspace may ask of the host. Requests go through the workspace's
+// service and session; failures reach the editor that asked.
+struct APP_EXPORT WorkspaceEditorCallbacks
+{
+    std::function<QCoro::Task<Rows>(QString action, QString query)> lookup;
+    std::function<QCoro::Task<Rows>(QString action, QString query, Row fields)> execute;
+    std::function<QCoro::Task<Row>(Row values)> saveDocument;
+    std::function<QCoro::Task<void>(Row values)> save;
+    std::function<void()> close;
+    std::function<void()> remove; // empty for a record that does not exist yet
+    std::function<void()> openAi;
+    QString languageCode;
+};
+
+// Pages, views, editors and print openers that other parts of the office plug into the
+// workspace. Filled once at start-up by registerWorkspaceExtensions(); tests replace entries.
+// An empty entry makes the workspace say that the piece is not available yet.
+struct APP_EXPORT WorkspaceExtensions
+{
+    using SessionPage = std::function<QWidget *(QuenzorSession session, QUrl endpoint)>;
+    using ServicePage = std::function<QWidget *(QuenzorService *service, QuenzorSession session)>;
+    using AdminPage = std::function<QWidget *(QuenzorService *service, QuenzorSession session, bool documentsMode)>;
+    using PrintDocument = std::function<QCoro::Task<void>(Row row)>;
+    using DebtReceiptView =
+        std::function<WorkspaceEmbeddedView *(QuenzorService *service, QuenzorSession session, PrintDocument onPrintDocument)>;
+    using FiscalView = std::function<WorkspaceEmbeddedView *(QuenzorService *service, QuenzorSession session,
+                                                             PrintDocument onPreview, PrintDocument onPrint)>;
+    using KivoView = std::function<WorkspaceEmbeddedView *(QuenzorService *service, QuenzorSession session, int view,
+                                                           bool embedded, std::function<void()> onBack)>;
+    using Editor = std::function<QWidget *(Row row, bool isNew, WorkspaceEditorCallbacks callbacks)>;
+    using PrintLookup = std::function<QCoro::Task<Rows>(QString action, QString query)>;
+    using PrintOpener = std::function<QCoro::Task<void>(QWidget *context, Row descriptor, PrintLookup lookup)>;
+
+    SessionPage posPage; // pops true when the point-of-sale session expired
+    SessionPage aiPage;
+    ServicePage agendaPage;
+    ServicePage kanbanPage;
+    AdminPage adminPage;
+
+    DebtReceiptView debtReceiptView;
+    FiscalView fiscalView;
+    KivoView kivoView;
+
+    Editor documentEditor;
+    Editor entityEditor;
+    Editor catalogEditor;
+    Editor categoryEditor;
+
+    PrintOpener openDocumentPrint;
+    PrintOpener openFiscalPrint;
+};
+
+// The process's one registry.
+APP_EXPORT WorkspaceExtensions &workspaceExtensions();
+// Called once at start-up: every office piece that exists adds its entries here.
+APP_EXPORT void registerWorkspaceExtensions();

@@ -1,0 +1,317 @@
+#include "screens/workspace/workspace_list_content.h"
+
+#include "screens/workspace/home_dashboard.h"
+#include "screens/workspace/module_row_model.h"
+#include "screens/workspace/workspace_modules.h"
+#include "screens/workspace/workspace_screen_state.h"
+#include "services/quenzor_error_text.h"
+#include "services/quenzor_service.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QTableView>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int kRowHeight = 40;
+constexpr int kMinimumTableWidth = 1040;
+
+const char kPaperStyle[] = "background: white; border: 1px solid #b9dcd6; border-radius: 14px;";
+} // namespace
+
+WorkspaceListContent::WorkspaceListContent(WorkspaceScreenState *state, QWidget *parent)
+    : QWidget(parent)
+    , m_state(state)
+    , m_module(state->selectedModule)
+{
+    setObjectName(QStringLiteral("listContent"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+
+    buildSearch();
+    if (m_search) {
+        column->addWidget(m_search);
+    }
+    m_progress = new QProgressBar(this);
+    m_progress->setObjectName(QStringLiteral("listProgress"));
+    m_progress->setRange(0, 0);
+    m_progress->setTextVisible(false);
+    m_progress->setFixedHeight(4);
+    column->addWidget(m_progress);
+
+    m_errorCard = new QFrame(this);
+    m_errorCard->setObjectName(QStringLiteral("errorCard"));
+    m_errorCard->setStyleSheet(QStringLiteral("#errorCard { background: #fdecee; border-radius: 12px; }"));
+    auto *card = new QVBoxLayout(m_errorCard);
+    m_errorText = new QLabel(m_errorCard);
+    m_errorText->setObjectName(QStringLiteral("errorText"));
+    m_errorText->setWordWrap(true);
+    card->addWidget(m_errorText);
+    auto *retry = new QPushButton(QStringLiteral("Tentar novamente"), m_errorCard);
+    retry->setObjectName(QStringLiteral("retryButton"));
+    connect(retry, &QPushButton::clicked, this, [this] { Q_EMIT loadRequested(false); });
+    card->addWidget(retry, 0, Qt::AlignLeft);
+    column->addWidget(m_errorCard);
+
+    m_message = new QLabel(this);
+    m_message->setObjectName(QStringLiteral("listMessage"));
+    m_message->setAlignment(Qt::AlignCenter);
+    m_message->setWordWrap(true);
+    m_message->setStyleSheet(QStringLiteral("color: #5f7480; padding: 40px;"));
+    column->addWidget(m_message);
+
+    if (m_module == WorkspaceModules::home) {
+        m_homeScroll = new QScrollArea(this);
+        m_homeScroll->setObjectName(QStringLiteral("homeScroll"));
+        m_homeScroll->setWidgetResizable(true);
+        m_homeScroll->setFrameShape(QFrame::NoFrame);
+        column->addWidget(m_homeScroll, 1);
+    } else {
+        buildTable();
+        column->addWidget(m_tableBlock, 1);
+    }
+    column->addStretch(0);
+    refresh();
+}
+
+void WorkspaceListContent::buildSearch()
+{
+    // Modules whose own filter panels are not built yet show no search of their own.
+    const int module = m_module;
+    if (module != WorkspaceModules::documents && module != WorkspaceModules::entities
+        && module != WorkspaceModules::catalog) {
+        return;
+    }
+    m_search = new QFrame(this);
+    m_search->setObjectName(QStringLiteral("searchBlock"));
+    m_search->setStyleSheet(QStringLiteral("#searchBlock { %1 }").arg(QLatin1String(kPaperStyle)));
+    auto *row = new QHBoxLayout(m_search);
+    row->setContentsMargins(14, 10, 14, 10);
+    m_searchField = new QLineEdit(m_search);
+    m_searchField->setObjectName(QStringLiteral("searchField"));
+    m_searchField->setMaxLength(150);
+    m_searchField->setPlaceholderText(QStringLiteral("Pesquisar ") + WorkspaceModules::at(module).label.toLower());
+    m_searchField->addAction(QIcon::fromTheme(QStringLiteral("edit-find")), QLineEdit::LeadingPosition);
+    m_searchField->setText(m_state->searchText);
+    connect(m_searchField, &QLineEdit::textEdited, this, [this](const QString &text) {
+        m_state->searchText = text;
+        Q_EMIT searchEdited();
+    });
+    row->addWidget(m_searchField, 1);
+    auto *clear = new QToolButton(m_search);
+    clear->setObjectName(QStringLiteral("clearSearchButton"));
+    clear->setIcon(QIcon::fromTheme(QStringLiteral("edit-clear")));
+    clear->setText(QStringLiteral("✕"));
+    clear->setToolTip(QStringLiteral("Limpar pesquisa"));
+    connect(clear, &QToolButton::clicked, this, [this] {
+        m_state->searchTimer()->stop();
+        m_state->searchText.clear();
+        m_searchField->clear();
+        Q_EMIT loadRequested(false);
+    });
+    row->addWidget(clear);
+}
+
+void WorkspaceListContent::buildTable()
+{
+    m_tableBlock = new QWidget(this);
+    auto *block = new QVBoxLayout(m_tableBlock);
+    block->setContentsMargins(0, 0, 0, 0);
+    m_count = new QLabel(m_tableBlock);
+    m_count->setObjectName(QStringLiteral("countLine"));
+    m_count->setStyleSheet(QStringLiteral("color: #5f7480;"));
+    block->addWidget(m_count);
+
+    auto *frame = new QFrame(m_tableBlock);
+    frame->setObjectName(QStringLiteral("tableFrame"));
+    frame->setStyleSheet(QStringLiteral("#tableFrame { %1 }").arg(QLatin1String(kPaperStyle)));
+    auto *inFrame = new QVBoxLayout(frame);
+    inFrame->setContentsMargins(2, 2, 2, 2);
+    m_table = new QTableView(frame);
+    m_table->setObjectName(QStringLiteral("moduleTable"));
+    m_table->setFrameShape(QFrame::NoFrame);
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setAlternatingRowColors(true);
+    m_table->setShowGrid(false);
+    m_table->setWordWrap(false);
+    m_table->setTextElideMode(Qt::ElideRight);
+    m_table->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_table->setStyleSheet(QStringLiteral(
+        "QTableView { alternate-background-color: white; background: #f4f6f7; }"
+        "QHeaderView::section { background: #e3f2ef; color: #2f3e4e; font-weight: 800; padding: 11px 10px;"
+        " border: none; }"
+        "QTableView::item { padding: 0 10px; }"));
+    QHeaderView *rows = m_table->verticalHeader();
+    rows->setVisible(false);
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+    rows->setDefaultSectionSize(kRowHeight);
+    QHeaderView *header = m_table->horizontalHeader();
+    header->setSectionsClickable(true);
+    header->setSortIndicatorShown(false);
+    header->setHighlightSections(false);
+    header->setStretchLastSection(false);
+    inFrame->addWidget(m_table);
+    block->addWidget(frame, 1);
+
+    m_more = new QPushButton(QStringLiteral("Carregar mais"), m_tableBlock);
+    m_more->setObjectName(QStringLiteral("loadMoreButton"));
+    connect(m_more, &QPushButton::clicked, this, [this] { Q_EMIT loadRequested(true); });
+    block->addWidget(m_more, 0, Qt::AlignHCenter);
+
+    m_proxy = new ModuleRowSortModel(this);
+    m_model = new ModuleRowModel(m_module, this);
+    m_proxy->setSourceModel(m_model);
+    m_table->setModel(m_proxy);
+    setModelColumns();
+    connect(header, &QHeaderView::sectionClicked, this, [this](int section) {
+        m_proxy->cycleSort(section);
+        QHeaderView *h = m_table->horizontalHeader();
+        h->setSortIndicatorShown(m_proxy->sortColumn() >= 0);
+        h->setSortIndicator(m_proxy->sortColumn(), m_proxy->sortOrder());
+    });
+    connect(m_table, &QTableView::clicked, this, [this](const QModelIndex &index) {
+        const QModelIndex source = m_proxy->mapToSource(index);
+        if (source.isValid()) {
+            Q_EMIT rowActivated(m_model->recordAt(source.row()));
+        }
+    });
+}
+
+void WorkspaceListContent::setModelColumns()
+{
+    const QList<TableColumn> &columns = m_model->tableColumns();
+    int total = 0;
+    int flexShares = 0;
+    for (const TableColumn &column : columns) {
+        total += column.pixelWidth();
+        flexShares += column.width ? 0 : column.flex;
+    }
+    // The columns together are at least 1040 px wide; flexible ones take what is left.
+    const int extra = qMax(0, kMinimumTableWidth - total);
+    for (int i = 0; i < columns.size(); ++i) {
+        const TableColumn &column = columns[i];
+        int width = column.pixelWidth();
+        if (!column.width && flexShares > 0) {
+            width += extra * column.flex / flexShares;
+        }
+        m_table->horizontalHeader()->resizeSection(i, width);
+    }
+}
+
+void WorkspaceListContent::syncRows()
+{
+    if (!m_model || m_shownRevision == m_state->rowsRevision) {
+        return;
+    }
+    const int shown = m_model->rowCount();
+    if (m_model->tableColumns().isEmpty() && !m_state->rows.isEmpty()) {
+        // A module without its own column set: columns from the fields of the first row.
+        auto *model = new ModuleRowModel(m_module, ModuleRowModel::columnsOf(m_state->rows.constFirst()), this);
+        m_proxy->setSourceModel(model);
+        delete m_model;
+        m_model = model;
+        setModelColumns();
+        m_model->replaceAll(m_state->rows);
+    } else if (m_state->appendedFrom >= 0 && m_state->appendedFrom == shown
+               && m_state->rowsRevision == m_shownRevision + 1) {
+        m_model->appendPage(m_state->rows.mid(shown));
+    } else {
+        m_model->replaceAll(m_state->rows);
+    }
+    m_shownRevision = m_state->rowsRevision;
+}
+
+void WorkspaceListContent::syncDashboard()
+{
+    if (!m_homeScroll || m_shownRevision == m_state->rowsRevision) {
+        return;
+    }
+    m_shownRevision = m_state->rowsRevision;
+    m_dashboard = new HomeDashboard(m_state->rows);
+    m_dashboard->layoutFor(m_homeScroll->viewport()->width() - 36);
+    m_homeScroll->setWidget(m_dashboard); // deletes the previous one
+}
+
+std::optional<QString> WorkspaceListContent::message() const
+{
+    const WorkspaceScreenState &s = *m_state;
+    const int module = m_module;
+    const bool idleEmpty = !s.loading && !s.hasOpenEditor() && s.rows.isEmpty();
+    if (module == WorkspaceModules::entities && !QuenzorService::hasMinimumEntitySearch(s.searchText)) {
+        return QuenzorErrorText::entitySearchMinimumHint();
+    }
+    if (idleEmpty && module == WorkspaceModules::documentSearch && !s.documentSearched) {
+        return QStringLiteral("Escolha os filtros e clique em Pesquisar.");
+    }
+    static const QList<int> withoutFilterHint{0, 2, 6, 7, 8, 9};
+    if (idleEmpty && !withoutFilterHint.contains(module) && s.searchText.trimmed().isEmpty()) {
+        return QStringLiteral("Indique um filtro para pesquisar.");
+    }
+    if (idleEmpty) {
+        return module == WorkspaceModules::home ? QStringLiteral("Sem dados.")
+                                                : QStringLiteral("Sem resultados para esta consulta.");
+    }
+    return std::nullopt;
+}
+
+QString WorkspaceListContent::shownMessage() const
+{
+    if (m_errorCard->isVisibleTo(this)) {
+        return m_errorText->text();
+    }
+    return m_message->isVisibleTo(this) ? m_message->text() : QString();
+}
+
+void WorkspaceListContent::refresh()
+{
+    const WorkspaceScreenState &s = *m_state;
+    if (m_search) {
+        m_search->setVisible(!s.hasOpenEditor());
+        if (m_searchField->text() != s.searchText) {
+            m_searchField->setText(s.searchText);
+        }
+    }
+    m_progress->setVisible(s.loading);
+    const bool error = s.errorText.has_value();
+    m_errorCard->setVisible(error);
+    if (error) {
+        m_errorText->setText(QuenzorErrorText::localize(*s.errorText));
+    }
+    const std::optional<QString> text = error ? std::nullopt : message();
+    m_message->setVisible(text.has_value());
+    m_message->setText(text.value_or(QString()));
+    const bool list = !error && !text;
+    if (m_tableBlock) {
+        syncRows();
+        m_tableBlock->setVisible(list);
+        m_count->setText(QStringLiteral("%1 de %2 resultados").arg(s.rows.size()).arg(s.totalCount));
+        m_more->setVisible(s.rows.size() < s.totalCount);
+        m_more->setEnabled(!s.loading);
+    }
+    if (m_homeScroll) {
+        syncDashboard();
+        m_homeScroll->setVisible(list);
+    }
+}
+
+void WorkspaceListContent::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (m_dashboard && m_homeScroll) {
+        m_dashboard->layoutFor(m_homeScroll->viewport()->width() - 36);
+    }
+}

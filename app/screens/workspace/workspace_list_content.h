@@ -1,0 +1,70 @@
+#pragma once
+
+#include "platform/app_export.h"
+#include "platform/data/row.h"
+
+#include <QWidget>
+
+class HomeDashboard;
+class ModuleRowModel;
+class ModuleRowSortModel;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QScrollArea;
+class QTableView;
+class WorkspaceScreenState;
+
+// The content of a list module: its search, a thin progress bar, the message or error card
+// that stands for an empty or failed list, and the result table with its count and
+// "Carregar mais" (or the home dashboard). Follows the state; starts nothing itself.
+class APP_EXPORT WorkspaceListContent : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit WorkspaceListContent(WorkspaceScreenState *state, QWidget *parent = nullptr);
+
+    void refresh();
+    QTableView *table() const { return m_table; }
+    ModuleRowModel *model() const { return m_model; }
+    ModuleRowSortModel *sortModel() const { return m_proxy; }
+    HomeDashboard *dashboard() const { return m_dashboard; }
+    // The text shown in place of the list, or empty.
+    QString shownMessage() const;
+
+Q_SIGNALS:
+    void loadRequested(bool more);
+    void searchEdited();
+    void rowActivated(Row row);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void buildSearch();
+    void buildTable();
+    void setModelColumns();
+    void syncRows();
+    void syncDashboard();
+    std::optional<QString> message() const;
+
+    WorkspaceScreenState *m_state = nullptr;
+    int m_module = 0;
+    QWidget *m_search = nullptr;
+    QLineEdit *m_searchField = nullptr;
+    QProgressBar *m_progress = nullptr;
+    QFrame *m_errorCard = nullptr;
+    QLabel *m_errorText = nullptr;
+    QLabel *m_message = nullptr;
+    QWidget *m_tableBlock = nullptr;
+    QLabel *m_count = nullptr;
+    QTableView *m_table = nullptr;
+    ModuleRowModel *m_model = nullptr;
+    ModuleRowSortModel *m_proxy = nullptr;
+    QPushButton *m_more = nullptr;
+    QScrollArea *m_homeScroll = nullptr;
+    HomeDashboard *m_dashboard = nullptr;
+    int m_shownRevision = -1;
+};

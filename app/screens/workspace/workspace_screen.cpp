@@ -1,0 +1,510 @@
+#include "screens/workspace/workspace_screen.h"
+
+#include "controls/quenzor_privacy_footer.h"
+#include "platform/ui/navigator.h"
+#include "platform/ui/snack_bar.h"
+#include "platform/ui/task_runner.h"
+#include "pos/functions/i18n/pos_locale_controller.h"
+#include "screens/workspace/unavailable_page.h"
+#include "screens/workspace/workspace_drawer.h"
+#include "screens/workspace/workspace_embedded_view.h"
+#include "screens/workspace/workspace_extensions.h"
+#include "screens/workspace/workspace_list_content.h"
+#include "screens/workspace/workspace_list_loader.h"
+#include "screens/workspace/workspace_modules.h"
+#include "screens/workspace/workspace_screen_state.h"
+#include "screens/workspace/workspace_top_bar.h"
+#include "services/quenzor_error_text.h"
+#include "services/quenzor_exception.h"
+#include "services/quenzor_service.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+QCoro::Task<void> nothing()
+{
+    co_return;
+}
+
+QToolButton *railButton(const QString &name, const QString &icon, const QString &tip, QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setIcon(QIcon::fromTheme(icon));
+    button->setText(tip);
+    button->setToolTip(tip);
+    button->setAutoRaise(true);
+    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    button->setIconSize(QSize(26, 26));
+    return button;
+}
+} // namespace
+
+WorkspaceScreen::WorkspaceScreen(QuenzorService *service, QuenzorSession session, HeaderFactory companyHeader,
+                                 bool supplierDocumentsMode, ModuleSelected onModuleSelected, QWidget *parent)
+    : QWidget(parent)
+    , m_service(service)
+    , m_session(std::move(session))
+    , m_companyHeader(std::move(companyHeader))
+    , m_supplierDocumentsMode(supplierDocumentsMode)
+    , m_onModuleSelected(std::move(onModuleSelected))
+    , m_state(new WorkspaceScreenState(supplierDocumentsMode, this))
+{
+    setObjectName(supplierDocumentsMode ? QStringLiteral("supplierWorkspace") : QStringLiteral("workspaceScreen"));
+    setFocusPolicy(Qt::StrongFocus);
+    auto *page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+
+    auto *body = new QHBoxLayout;
+    body->setSpacing(0);
+    auto *rail = new QWidget(this);
+    rail->setObjectName(QStringLiteral("workspaceRail"));
+    rail->setFixedWidth(64);
+    rail->setStyleSheet(QStringLiteral("#workspaceRail { background: #eef5f4; }"));
+    auto *railColumn = new QVBoxLayout(rail);
+    railColumn->setContentsMargins(8, 10, 8, 10);
+    auto *logo = new QLabel(rail);
+    logo->setPixmap(QPixmap(QStringLiteral(":/assets/logo-jq.png"))
+                        .scaled(44, 44, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    railColumn->addWidget(logo, 0, Qt::AlignHCenter);
+    QToolButton *menu = railButton(QStringLiteral("menuButton"), QStringLiteral("open-menu"), QStringLiteral("Menu"), rail);
+    if (menu->icon().isNull()) {
+        menu->setText(QStringLiteral("☰"));
+        menu->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    }
+    railColumn->addWidget(menu, 0, Qt::AlignHCenter);
+    QToolButton *railLogout =
+        railButton(QStringLiteral("railLogoutButton"), QStringLiteral("system-log-out"), QStringLiteral("Sair"), rail);
+    if (railLogout->icon().isNull()) {
+        railLogout->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    }
+    m_railLogout = railLogout;
+    railColumn->addWidget(railLogout, 0, Qt::AlignHCenter);
+    railColumn->addStretch();
+    body->addWidget(rail);
+
+    auto *column = new QVBoxLayout;
+    column->setContentsMargins(0, 0, 0, 0);
+    QWidget *header = m_companyHeader ? m_companyHeader() : new QWidget;
+    m_topBar = new WorkspaceTopBar(header, m_session.user, this);
+    column->addWidget(m_topBar);
+    m_contentLayout = new QVBoxLayout;
+    m_contentLayout->setContentsMargins(12, 4, 12, 8);
+    column->addLayout(m_contentLayout, 1);
+    body->addLayout(column, 1);
+    page->addLayout(body, 1);
+    page->addWidget(new QuenzorPrivacyFooter(m_session.language, this));
+
+    m_drawer = new WorkspaceDrawer(this);
+    m_loader = new WorkspaceListLoader(m_service, m_session, m_state, this);
+    QPointer<WorkspaceScreen> guard(this);
+    m_loader->onSessionEnded = [guard]() { return guard ? guard->sessionEnded() : nothing(); };
+    connect(m_loader, &WorkspaceListLoader::loadRequested, this, [this] { startLoad(); });
+    connect(m_state->searchTimer(), &QTimer::timeout, this, [this] { startLoad(); });
+
+    connect(menu, &QToolButton::clicked, m_drawer, &WorkspaceDrawer::open);
+    connect(railLogout, &QToolButton::clicked, this, [this] { logout(); });
+    connect(m_drawer, &WorkspaceDrawer::moduleChosen, this, [this](int module) { select(module, true); });
+    connect(m_drawer, &WorkspaceDrawer::logoutChosen, this, [this] { logout(true); });
+    connect(m_topBar, &WorkspaceTopBar::posRequested, this, [this] { select(WorkspaceModules::pointOfSale); });
+    connect(m_topBar, &WorkspaceTopBar::aiRequested, this, [this] { TaskRunner::run(this, openAi()); });
+    connect(m_topBar, &WorkspaceTopBar::shortcutRequested, this,
+            [this](int shortcut) { TaskRunner::run(this, openShortcut(shortcut)); });
+    connect(m_topBar, &WorkspaceTopBar::refreshRequested, this, [this] { startLoad(); });
+    connect(m_topBar, &WorkspaceTopBar::logoutRequested, this, [this] { logout(); });
+    connect(m_state, &WorkspaceScreenState::changed, this, &WorkspaceScreen::refreshShell);
+
+    rebuildContent();
+    refreshShell();
+    startLoad();
+}
+
+WorkspaceScreen::~WorkspaceScreen() = default;
+
+void WorkspaceScreen::adoptService(std::unique_ptr<QuenzorService> service)
+{
+    m_ownedService = std::move(service);
+    m_service = m_ownedService.get();
+    m_loader->setService(m_service);
+}
+
+QWidget *WorkspaceScreen::route() const
+{
+    Navigator *navigator = Navigator::of(this);
+    if (!navigator) {
+        return nullptr;
+    }
+    const QList<QWidget *> routes = navigator->routes();
+    for (QWidget *w = const_cast<WorkspaceScreen *>(this); w; w = w->parentWidget()) {
+        if (routes.contains(w)) {
+            return w;
+        }
+    }
+    return nullptr;
+}
+
+void WorkspaceScreen::select(int module, bool fromDrawer)
+{
+    if (fromDrawer) {
+        m_drawer->close();
+    }
+    if (m_supplierDocumentsMode) {
+        if (module != WorkspaceModules::supplierDocuments && m_onModuleSelected) {
+            m_onModuleSelected(module);
+        }
+        refreshShell();
+        return;
+    }
+    if (module == WorkspaceModules::pointOfSale) {
+        refreshShell();
+        TaskRunner::run(this, openPos());
+        return;
+    }
+    if (module == WorkspaceModules::adminDocuments || module == WorkspaceModules::adminUsers) {
+        refreshShell();
+        const bool documentsMode = module == WorkspaceModules::adminDocuments;
+        const auto &factory = workspaceExtensions().adminPage;
+        QWidget *admin = factory ? factory(m_service, m_session, documentsMode)
+                                 : new UnavailablePage(WorkspaceModules::at(module).label);
+        TaskRunner::run(this, pushPage(admin));
+        return;
+    }
+    if (module == WorkspaceModules::supplierDocuments) {
+        refreshShell();
+        TaskRunner::run(this, openSupplierDocuments());
+        return;
+    }
+    m_state->searchTimer()->stop();
+    m_state->searchText.clear();
+    m_state->categoryFilter.clear();
+    m_state->selectedModule = module;
+    m_state->closeEditors();
+    if (module >= WorkspaceModules::kivoFirst) {
+        m_state->loading = false;
+        m_state->errorText.reset();
+        m_state->replaceRows({});
+    } else if (module == fiscalModuleIndex() || module == WorkspaceModules::debtReceipts) {
+        m_state->loading = false;
+        m_state->errorText.reset();
+    } else {
+        prepareModule(module);
+    }
+    rebuildContent();
+    m_state->notify();
+}
+
+void WorkspaceScreen::prepareModule(int module)
+{
+    switch (module) {
+    case WorkspaceModules::currentAccount:
+    case WorkspaceModules::documentSearch:
+        // Their filter panels start the first load.
+        m_state->loading = false;
+        m_state->errorText.reset();
+        m_state->documentSearched = false;
+        m_state->replaceRows({});
+        m_state->totalCount = 0;
+        break;
+    default:
+        startLoad();
+        break;
+    }
+}
+
+QCoro::Task<void> WorkspaceScreen::load(bool more)
+{
+    if (WorkspaceEmbeddedView *view = m_view) {
+        co_await view->reload();
+        co_return;
+    }
+    co_await m_loader->load(more);
+}
+
+void WorkspaceScreen::startLoad(bool more)
+{
+    // Named function types: a lambda type inside the coroutine frame has no linkage.
+    std::function<void()> done = [] {};
+    std::function<void(std::exception_ptr)> failed = [this](std::exception_ptr error) {
+        m_state->loading = false;
+        m_state->errorText = QuenzorErrorText::forDisplay(error);
+        m_state->notify();
+    };
+    TaskRunner::run<void>(this, load(more), std::move(done), std::move(failed));
+}
+
+QCoro::Task<void> WorkspaceScreen::openPos()
+{
+    Navigator *navigator = Navigator::of(this);
+    if (!navigator) {
+        co_return;
+    }
+    QPointer<WorkspaceScreen> self(this);
+    const std::optional<QString> remembered = PosLocaleController::configuredCode();
+    const auto &factory = workspaceExtensions().posPage;
+    QWidget *page = factory ? factory(m_session, m_service->endpoint())
+                            : new UnavailablePage(WorkspaceModules::at(WorkspaceModules::pointOfSale).label);
+    const RouteResult result = co_await navigator->push(page);
+    if (remembered) {
+        PosLocaleController::useConfiguredCode(remembered);
+    } else {
+        PosLocaleController::followDevice();
+    }
+    if (!self) {
+        co_return;
+    }
+    if (result && result->toBool()) {
+        co_await sessionEnded();
+    }
+}
+
+QCoro::Task<void> WorkspaceScreen::openAi()
+{
+    const auto &factory = workspaceExtensions().aiPage;
+    co_await pushPage(factory ? factory(m_session, m_service->endpoint()) : new UnavailablePage(QStringLiteral("IA")));
+}
+
+QCoro::Task<void> WorkspaceScreen::openShortcut(int shortcut)
+{
+    const TopShortcut &chosen = WorkspaceModules::topShortcuts().at(shortcut);
+    if (chosen.module) {
+        select(*chosen.module);
+        co_return;
+    }
+    const WorkspaceExtensions &extensions = workspaceExtensions();
+    const auto &factory = chosen.label == QLatin1String("Agenda") ? extensions.agendaPage : extensions.kanbanPage;
+    co_await pushPage(factory ? factory(m_service, m_session) : new UnavailablePage(chosen.label));
+}
+
+QCoro::Task<void> WorkspaceScreen::pushPage(QWidget *page)
+{
+    Navigator *navigator = Navigator::of(this);
+    if (!navigator) {
+        delete page;
+        co_return;
+    }
+    co_await navigator->push(page);
+}
+
+QCoro::Task<void> WorkspaceScreen::openSupplierDocuments()
+{
+    Navigator *navigator = Navigator::of(this);
+    if (!navigator) {
+        co_return;
+    }
+    QPointer<WorkspaceScreen> self(this);
+    auto copy = std::make_unique<QuenzorService>(m_service->client(), m_service->endpoint(), true);
+    auto *nested = new WorkspaceScreen(copy.get(), m_session, m_companyHeader, true);
+    nested->adoptService(std::move(copy));
+    QPointer<WorkspaceScreen> nestedPage(nested);
+    nested->m_onModuleSelected = [self, nestedPage](int module) {
+        if (nestedPage) {
+            if (Navigator *n = Navigator::of(nestedPage)) {
+                n->popRoute(nestedPage);
+            }
+        }
+        if (self) {
+            self->select(module);
+        }
+    };
+    co_await navigator->push(nested);
+}
+
+QCoro::Task<void> WorkspaceScreen::sessionEnded()
+{
+    Navigator *navigator = Navigator::of(this);
+    if (!navigator) {
+        co_return;
+    }
+    QPointer<WorkspaceScreen> self(this);
+    auto *dialog = new QDialog;
+    dialog->setObjectName(QStringLiteral("sessionEndedDialog"));
+    auto *layout = new QVBoxLayout(dialog);
+    auto *text = new QLabel(
+        QuenzorErrorText::localize(QStringLiteral("A sessão terminou. Volte a entrar."), QStringLiteral("SESSION_INVALID")),
+        dialog);
+    text->setObjectName(QStringLiteral("sessionEndedText"));
+    text->setWordWrap(true);
+    layout->addWidget(text);
+    auto *buttons = new QDialogButtonBox(dialog);
+    QPushButton *ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    ok->setObjectName(QStringLiteral("sessionEndedOk"));
+    connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    layout->addWidget(buttons);
+    co_await navigator->showDialog(dialog);
+    if (!self) {
+        co_return;
+    }
+    // This workspace's own route and all above it: a page opened over it must not survive.
+    if (QWidget *own = route()) {
+        navigator->popRoute(own);
+    }
+}
+
+void WorkspaceScreen::logout(bool fromDrawer)
+{
+    ++m_state->requestGeneration;
+    m_state->searchTimer()->stop();
+    if (fromDrawer) {
+        m_drawer->close();
+    }
+    if (QWidget *own = route()) {
+        Navigator::of(this)->popRoute(own);
+    }
+}
+
+void WorkspaceScreen::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_F5) {
+        startLoad();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void WorkspaceScreen::refreshShell()
+{
+    const int module = m_state->selectedModule;
+    m_drawer->setSelected(m_supplierDocumentsMode ? int(WorkspaceModules::supplierDocuments) : module);
+    m_topBar->setTitle(m_supplierDocumentsMode && module == WorkspaceModules::documents
+                           ? WorkspaceModules::at(WorkspaceModules::supplierDocuments).label
+                           : WorkspaceModules::at(module).label);
+    m_topBar->setRefreshEnabled(!m_state->loading);
+    m_topBar->setLogoutVisible(module != WorkspaceModules::home);
+    m_railLogout->setVisible(module != WorkspaceModules::home);
+}
+
+void WorkspaceScreen::rebuildContent()
+{
+    const int module = m_state->selectedModule;
+    const bool kivo = module >= WorkspaceModules::kivoFirst;
+    if (kivo && m_contentModule >= WorkspaceModules::kivoFirst && m_view) {
+        // One service-module view serves all three of its modules.
+        m_view->setView(module - WorkspaceModules::kivoFirst);
+        m_contentModule = module;
+        Q_EMIT contentRebuilt();
+        return;
+    }
+    if (m_content) {
+        m_contentLayout->removeWidget(m_content);
+        m_content->deleteLater();
+        m_content = nullptr;
+    }
+    m_view = nullptr;
+    m_list = nullptr;
+    if (kivo || module == fiscalModuleIndex() || module == WorkspaceModules::debtReceipts) {
+        m_content = buildEmbeddedView(module);
+    } else {
+        m_content = buildListContent();
+    }
+    m_contentModule = module;
+    m_contentLayout->addWidget(m_content);
+    Q_EMIT contentRebuilt();
+}
+
+QWidget *WorkspaceScreen::buildEmbeddedView(int module)
+{
+    const WorkspaceExtensions &extensions = workspaceExtensions();
+    QPointer<WorkspaceScreen> self(this);
+    WorkspaceEmbeddedView *view = nullptr;
+    if (module >= WorkspaceModules::kivoFirst && extensions.kivoView) {
+        view = extensions.kivoView(m_service, m_session, module - WorkspaceModules::kivoFirst, true, [self] {
+            if (self) {
+                self->select(WorkspaceModules::kivoFirst);
+            }
+        });
+    } else if (module == fiscalModuleIndex() && extensions.fiscalView) {
+        view = extensions.fiscalView(
+            m_service, m_session,
+            [self](Row row) { return self ? self->previewFiscal(std::move(row)) : nothing(); },
+            [self](Row row) { return self ? self->printFiscal(std::move(row)) : nothing(); });
+    } else if (module == WorkspaceModules::debtReceipts && extensions.debtReceiptView) {
+        view = extensions.debtReceiptView(m_service, m_session, [self](Row row) {
+            return self ? self->printFinanceDocument(std::move(row)) : nothing();
+        });
+    }
+    if (!view) {
+        return UnavailablePage::panel(WorkspaceModules::at(module).label, this);
+    }
+    m_view = view;
+    return view;
+}
+
+QWidget *WorkspaceScreen::buildListContent()
+{
+    auto *list = new WorkspaceListContent(m_state, this);
+    connect(list, &WorkspaceListContent::loadRequested, this, [this](bool more) { startLoad(more); });
+    connect(list, &WorkspaceListContent::searchEdited, m_loader, &WorkspaceListLoader::delayedLoad);
+    connect(list, &WorkspaceListContent::rowActivated, this, &WorkspaceScreen::showDetails);
+    connect(m_state, &WorkspaceScreenState::changed, list, &WorkspaceListContent::refresh);
+    m_list = list;
+    return list;
+}
+
+void WorkspaceScreen::showDetails(const Row &row)
+{
+    Q_UNUSED(row);
+    // Record editors plug in here as they arrive; until then say so instead of opening nothing.
+    SnackBar::show(this, QStringLiteral("A edição deste registo ainda não está disponível nesta versão."));
+}
+
+QCoro::Task<void> WorkspaceScreen::previewFiscal(Row row)
+{
+    QPointer<WorkspaceScreen> self(this);
+    const QString document = row.value(QStringLiteral("Documento"));
+    Row fields{{QStringLiteral("Documento"), document}};
+    const Rows reply = co_await m_service->execute(m_session, QStringLiteral("Fiscal.Document.Print.Query"), document,
+                                                   0, std::move(fields));
+    if (reply.isEmpty()) {
+        throw QuenzorException(QStringLiteral("O servidor não respondeu."), QStringLiteral("SERVICE_ERROR"), false);
+    }
+    if (!self || self->m_state->selectedModule != fiscalModuleIndex()) {
+        co_return;
+    }
+    co_await printFiscal(reply.constFirst());
+}
+
+QCoro::Task<void> WorkspaceScreen::printFiscal(Row row)
+{
+    const auto &opener = workspaceExtensions().openFiscalPrint;
+    if (!opener) {
+        SnackBar::show(this, UnavailablePage::message());
+        co_return;
+    }
+    co_await opener(this, std::move(row), printLookup());
+}
+
+WorkspaceExtensions::PrintLookup WorkspaceScreen::printLookup()
+{
+    QPointer<WorkspaceScreen> self(this);
+    return [self](QString action, QString query) -> QCoro::Task<Rows> {
+        if (!self) {
+            throw QuenzorException(QStringLiteral("O servidor não respondeu."), QStringLiteral("SERVICE_ERROR"));
+        }
+        return self->queryFiscalPrint(std::move(action), std::move(query));
+    };
+}
+
+QCoro::Task<Rows> WorkspaceScreen::queryFiscalPrint(QString action, QString query)
+{
+    co_return co_await m_service->execute(m_session, std::move(action), std::move(query));
+}
+
+QCoro::Task<void> WorkspaceScreen::printFinanceDocument(Row row)
+{
+    const auto &opener = workspaceExtensions().openDocumentPrint;
+    if (!opener) {
+        SnackBar::show(this, UnavailablePage::message());
+        co_return;
+    }
+    co_await opener(this, std::move(row), printLookup());
+}

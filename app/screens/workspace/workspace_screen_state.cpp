@@ -1,0 +1,43 @@
+#include "screens/workspace/workspace_screen_state.h"
+
+#include "screens/workspace/workspace_modules.h"
+
+#include <QTimer>
+
+WorkspaceScreenState::WorkspaceScreenState(bool supplierDocumentsMode, QObject *parent)
+    : QObject(parent)
+    , selectedModule(supplierDocumentsMode ? int(WorkspaceModules::documents) : int(WorkspaceModules::home))
+    , m_searchTimer(new QTimer(this))
+{
+    m_searchTimer->setSingleShot(true);
+    m_searchTimer->setInterval(400);
+}
+
+WorkspaceScreenState::~WorkspaceScreenState() = default;
+
+bool WorkspaceScreenState::hasOpenEditor() const
+{
+    return openDocument || openEntity || openCatalog || openCategory;
+}
+
+void WorkspaceScreenState::closeEditors()
+{
+    openDocument.reset();
+    openEntity.reset();
+    openCatalog.reset();
+    openCategory.reset();
+}
+
+void WorkspaceScreenState::replaceRows(Rows next)
+{
+    rows = std::move(next);
+    appendedFrom = -1;
+    ++rowsRevision;
+}
+
+void WorkspaceScreenState::appendRows(const Rows &page)
+{
+    appendedFrom = int(rows.size());
+    rows.append(page);
+    ++rowsRevision;
+}

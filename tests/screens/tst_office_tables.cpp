@@ -1,0 +1,320 @@
+#include "screens/workspace/home_chart_panel.h"
+#include "screens/workspace/home_dashboard.h"
+#include "screens/workspace/home_dashboard_layout.h"
+#include "screens/workspace/home_indicator_card.h"
+#include "screens/workspace/lookup_value.h"
+#include "screens/workspace/module_row_model.h"
+#include "screens/workspace/table_column.h"
+#include "services/office_number.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+const QString nbsp = QString(QChar(0x00A0));
+
+QString grouped(QString text)
+{
+    return text.replace(QLatin1Char('_'), nbsp);
+}
+
+TableColumn columnLabelled(int module, const QString &label)
+{
+    for (const TableColumn &column : moduleColumns(module)) {
+        if (column.label == label) {
+            return column;
+        }
+    }
+    return {};
+}
+} // namespace
+
+class TestOfficeTables : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void numbersRoundHalfAwayFromZero_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<QString>("shown"); // '_' stands for the no-break space
+        QTest::newRow("thousands with two decimals") << "1234567.891" << 2 << "1_234_567,89";
+        QTest::newRow("half up") << "2.345" << 2 << "2,35";
+        QTest::newRow("half away from zero, negative") << "-0.005" << 2 << "-0,01";
+        QTest::newRow("negative rounding to zero loses the sign") << "-0.001" << 2 << "0,00";
+        QTest::newRow("whole number rounds up") << "1234.56" << 0 << "1_235";
+        QTest::newRow("carry through nines") << "999.995" << 2 << "1_000,00";
+        QTest::newRow("negative amount") << "-15.5" << 2 << "-15,50";
+        QTest::newRow("leading point") << ".5" << 0 << "1";
+        QTest::newRow("under a thousand") << "999" << 0 << "999";
+    }
+
+    void numbersRoundHalfAwayFromZero()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, decimals);
+        QFETCH(QString, shown);
+        const auto value = OfficeNumber::parsePoint(text);
+        QVERIFY(value);
+        QCOMPARE(OfficeNumber::format(*value, decimals), grouped(shown));
+    }
+
+    void textsThatAreNotNumbers_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("word") << "abc";
+        QTest::newRow("decimal comma") << "1234,5";
+        QTest::newRow("two points") << "1.2.3";
+        QTest::newRow("sign alone") << "-";
+        QTest::newRow("empty") << "";
+    }
+
+    void textsThatAreNotNumbers()
+    {
+        QFETCH(QString, text);
+        QVERIFY(!OfficeNumber::parsePoint(text));
+    }
+
+    void tableValues_data()
+    {
+        QTest::addColumn<int>("module");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("catalogue active empty") << 5 << "Ativo" << "Activo" << "" << "Não";
+        QTest::newRow("catalogue active SIM") << 5 << "Ativo" << "Activo" << "SIM" << "Sim";
+        QTest::newRow("category active true") << 6 << "Activo" << "Ativo" << "true" << "Sim";
+        QTest::newRow("category active 0") << 6 << "Activo" << "Activo" << "0" << "Não";
+        QTest::newRow("account zero debit is empty") << 7 << "Débito" << "Valor_Debito" << "0.00" << "";
+        QTest::newRow("account plain zero is empty") << 7 << "Crédito" << "Credito" << "0" << "";
+        QTest::newRow("account amount") << 7 << "Subtotal" << "Subtotal" << "1234.5" << "1_234,50";
+        QTest::newRow("account text stays") << 7 << "Débito" << "Debito" << "n/d" << "n/d";
+        QTest::newRow("search amount with comma") << 9 << "Valor Doc." << "Valor_Total" << "1234,5" << "1_234,50";
+        QTest::newRow("search amount with point") << 9 << "Valor Dívida" << "Valor_Divida" << "1234.5" << "1_234,50";
+        QTest::newRow("search amount text stays") << 9 << "Valor Doc." << "Valor" << "abc" << "abc";
+        QTest::newRow("document total unformatted") << 2 << "Total" << "Valor_Total" << "10.5" << "10.5";
+        QTest::newRow("trimmed") << 2 << "Cliente" << "Nome" << "  Ana  " << "Ana";
+    }
+
+    void tableValues()
+    {
+        QFETCH(int, module);
+        QFETCH(QString, label);
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        QFETCH(QString, shown);
+        const TableColumn column = columnLabelled(module, label);
+        QVERIFY2(column.keys.contains(key), qPrintable(label));
+        QCOMPARE(tableValue(Row{{key, value}}, column, module), grouped(shown));
+    }
+
+    void aCellTakesTheFirstKeyThatIsNotBlank()
+    {
+        const TableColumn customer = columnLabelled(2, QStringLiteral("Cliente"));
+        QCOMPARE(tableValue(Row{{QStringLiteral("Cliente"), QStringLiteral("  ")},
+                                {QStringLiteral("Nome_Entidade"), QStringLiteral("Loja")},
+                                {QStringLiteral("Nome"), QStringLiteral("Outra")}},
+                            customer, 2),
+                 QStringLiteral("Loja"));
+        QCOMPARE(tableValue(Row{{QStringLiteral("Cliente"), QStringLiteral(" ")}}, customer, 2), QString());
+        QCOMPARE(customer.pixelWidth(), 360);
+        QCOMPARE(columnLabelled(2, QStringLiteral("Nr.")).pixelWidth(), 126);
+    }
+
+    void homeValues_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("empty value") << "" << "€" << "—";
+        QTest::newRow("not a number counts as 0") << "abc" << "" << "0";
+        QTest::newRow("unit gives two decimals") << "1234.56" << "€" << "1_234,56 €";
+        QTest::newRow("no unit rounds") << "1234.56" << "" << "1_235";
+        QTest::newRow("negative keeps its sign") << "-15.5" << "€" << "-15,50 €";
+    }
+
+    void homeValues()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, unit);
+        QFETCH(QString, shown);
+        Row row{{QStringLiteral("Valor"), value}};
+        if (!unit.isEmpty()) {
+            row.insert(QStringLiteral("Unidade"), unit);
+        }
+        QCOMPARE(HomeDashboardLayout::value(row), grouped(shown));
+    }
+
+    void dashboardLayoutFollowsTheWidth_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<bool>("chartsInRow");
+        QTest::newRow("329") << 329 << 1 << false;
+        QTest::newRow("330") << 330 << 2 << false;
+        QTest::newRow("579") << 579 << 2 << false;
+        QTest::newRow("580") << 580 << 3 << false;
+        QTest::newRow("800") << 800 << 3 << false;
+        QTest::newRow("801") << 801 << 3 << true;
+        QTest::newRow("849") << 849 << 3 << true;
+        QTest::newRow("850") << 850 << 5 << true;
+    }
+
+    void dashboardLayoutFollowsTheWidth()
+    {
+        QFETCH(int, width);
+        QFETCH(int, columns);
+        QFETCH(bool, chartsInRow);
+        QCOMPARE(HomeDashboardLayout::cardColumns(width), columns);
+        QCOMPARE(HomeDashboardLayout::chartsSideBySide(width), chartsInRow);
+        HomeDashboard dashboard(Rows{});
+        dashboard.layoutFor(width);
+        QCOMPARE(dashboard.cardColumnCount(), columns);
+        QCOMPARE(dashboard.chartsInOneRow(), chartsInRow);
+    }
+
+    void barsScaleToTheLargestAbsoluteValue()
+    {
+        const Rows points{Row{{QStringLiteral("Valor"), QStringLiteral("-260")}}, Row{{QStringLiteral("Valor"), QStringLiteral("130")}},
+                          Row{{QStringLiteral("Valor"), QStringLiteral("abc")}}};
+        const double scale = HomeDashboardLayout::chartScale(points);
+        QCOMPARE(scale, 260.0);
+        QCOMPARE(HomeDashboardLayout::barHeight(-260, scale), 130.0);
+        QCOMPARE(HomeDashboardLayout::barHeight(130, scale), 65.0);
+        QCOMPARE(HomeDashboardLayout::barHeight(HomeDashboardLayout::numericValue(points[2]), scale), 0.0);
+        // All zero: every bar 2 px.
+        const Rows zeros{Row{{QStringLiteral("Valor"), QStringLiteral("0")}}, Row{{QStringLiteral("Valor"), QStringLiteral("0.00")}}};
+        QCOMPARE(HomeDashboardLayout::chartScale(zeros), 0.0);
+        QCOMPARE(HomeDashboardLayout::barHeight(0, 0), 2.0);
+    }
+
+    void chartRowsAndCards()
+    {
+        const Rows rows{
+            Row{{QStringLiteral("Descricao"), QStringLiteral("Vendas")}, {QStringLiteral("Valor"), QStringLiteral("5")}},
+            Row{{QStringLiteral("Tipo"), QStringLiteral("Grafico")}, {QStringLiteral("Codigo"), QStringLiteral("VendasMensaisData")},
+                {QStringLiteral("Valor"), QStringLiteral("1")}},
+            Row{{QStringLiteral("Tipo"), QStringLiteral("Outro")}, {QStringLiteral("Codigo"), QStringLiteral("VendasMensaisData")},
+                {QStringLiteral("Valor"), QStringLiteral("2")}, {QStringLiteral("Grupo"), QStringLiteral("debt")}},
+        };
+        HomeDashboard dashboard(rows);
+        QCOMPARE(dashboard.cards().size(), 2);
+        QCOMPARE(dashboard.cards()[0]->caption(), QStringLiteral("VENDAS"));
+        QCOMPARE(dashboard.cards()[0]->colour(), QColor(0x1F, 0x4E, 0x79)); // no group: dark blue
+        QCOMPARE(dashboard.cards()[1]->colour(), QColor(0xC2, 0x41, 0x4B));
+        QCOMPARE(dashboard.charts().size(), 3);
+        QCOMPARE(dashboard.charts()[0]->title(), QStringLiteral("Vendas mensais"));
+        QCOMPARE(dashboard.charts()[0]->points().size(), 2);
+        QVERIFY(dashboard.charts()[1]->points().isEmpty());
+    }
+
+    void colourGroups_data()
+    {
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<QColor>("colour");
+        QTest::newRow("debtChart") << "debtChart" << QColor(0xC2, 0x41, 0x4B);
+        QTest::newRow("entitiesChart") << "entitiesChart" << QColor(0x16, 0x86, 0x5B);
+        QTest::newRow("warn") << "warn" << QColor(0xD9, 0x77, 0x06);
+        QTest::newRow("work") << "work" << QColor(0x6D, 0x5B, 0xD0);
+        QTest::newRow("case matters") << "Sales" << QColor(0x1F, 0x4E, 0x79);
+    }
+
+    void colourGroups()
+    {
+        QFETCH(QString, group);
+        QFETCH(QColor, colour);
+        QCOMPARE(HomeDashboardLayout::color(group), colour);
+    }
+
+    void fitWidth_data()
+    {
+        QTest::addColumn<int>("screen");
+        QTest::addColumn<int>("requested");
+        QTest::addColumn<int>("reserve");
+        QTest::addColumn<int>("width");
+        QTest::newRow("capped by the screen") << 1000 << 900 << 170 << 830;
+        QTest::newRow("never below 120") << 1000 << 100 << 170 << 120;
+        QTest::newRow("fits as asked") << 1400 << 600 << 170 << 600;
+        QTest::newRow("own reserve") << 1000 << 900 << 300 << 700;
+    }
+
+    void fitWidth()
+    {
+        QFETCH(int, screen);
+        QFETCH(int, requested);
+        QFETCH(int, reserve);
+        QFETCH(int, width);
+        QCOMPARE(jqFitWidth(screen, requested, reserve), width);
+    }
+
+    void lookupValues()
+    {
+        const QList<LookupValue> list{{QStringLiteral("A"), QStringLiteral("Alfa")},
+                                      {QStringLiteral("a"), QStringLiteral("Outra")},
+                                      {QStringLiteral(" "), QStringLiteral("Vazio")}};
+        QCOMPARE(lookupWithCurrent(list, QStringLiteral("  b ")),
+                 (QList<LookupValue>{{QStringLiteral("A"), QStringLiteral("Alfa")}, {QStringLiteral("b"), QStringLiteral("Sem descrição")}}));
+        QCOMPARE(lookupWithCurrent(list, QStringLiteral("a")), (QList<LookupValue>{{QStringLiteral("A"), QStringLiteral("Alfa")}}));
+        const Rows rows{Row{{QStringLiteral("Codigo"), QStringLiteral("X")}, {QStringLiteral("Nome"), QStringLiteral(" ")}},
+                        Row{{QStringLiteral("Codigo"), QStringLiteral("")}, {QStringLiteral("Nome"), QStringLiteral("Sem código")}},
+                        Row{{QStringLiteral("Codigo"), QStringLiteral("X")}, {QStringLiteral("Descricao"), QStringLiteral("Xis")}}};
+        QCOMPARE(lookupRows(rows, {QStringLiteral("Codigo")}, {QStringLiteral("Nome"), QStringLiteral("Descricao")}),
+                 (QList<LookupValue>{{QStringLiteral("X"), QStringLiteral("Sem descrição")}, {QStringLiteral("X"), QStringLiteral("Xis")}}));
+    }
+
+    void modelsPassTheModelTester()
+    {
+        ModuleRowModel model(2);
+        ModuleRowSortModel sorted;
+        sorted.setSourceModel(&model);
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester sortedTester(&sorted, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+        model.replaceAll({Row{{QStringLiteral("Documento"), QStringLiteral("FT 1")}}});
+        model.appendPage({Row{{QStringLiteral("Documento"), QStringLiteral("FT 2")}}, Row{{QStringLiteral("Documento"), QStringLiteral("FT 3")}}});
+        QCOMPARE(reset.count(), 1);
+        QCOMPARE(inserted.count(), 1);
+        QCOMPARE(model.rowCount(), 3);
+        QCOMPARE(model.columnCount(), moduleColumns(2).size());
+        QCOMPARE(model.index(2, 0).data().toString(), QStringLiteral("FT 3"));
+        QCOMPARE(model.headerData(10, Qt::Horizontal).toString(), QStringLiteral("Total"));
+        sorted.cycleSort(0);
+        model.replaceAll({});
+        QCOMPARE(sorted.rowCount(), 0);
+    }
+
+    void headerClicksSortThenReverseThenRestore()
+    {
+        ModuleRowModel model(2);
+        ModuleRowSortModel sorted;
+        sorted.setSourceModel(&model);
+        auto doc = [](const char *customer, const char *total) {
+            return Row{{QStringLiteral("Cliente"), QString::fromUtf8(customer)}, {QStringLiteral("Valor_Total"), QString::fromLatin1(total)}};
+        };
+        model.replaceAll({doc("Óscar", "100.00"), doc("ana", "20.5"), doc("Bruno", "-5"), doc("Zé", "abc")});
+        const int total = 10;
+        const int customer = 1;
+        auto order = [&](int column) {
+            QStringList out;
+            for (int r = 0; r < sorted.rowCount(); ++r) {
+                out.append(sorted.index(r, column).data().toString());
+            }
+            return out;
+        };
+        sorted.cycleSort(total);
+        QCOMPARE(order(total), (QStringList{"-5", "20.5", "100.00", "abc"}));
+        sorted.cycleSort(total);
+        QCOMPARE(order(total), (QStringList{"abc", "100.00", "20.5", "-5"}));
+        sorted.cycleSort(total);
+        QCOMPARE(order(total), (QStringList{"100.00", "20.5", "-5", "abc"})); // reply order again
+        sorted.cycleSort(customer);
+        QCOMPARE(order(customer), (QStringList{"ana", "Bruno", "Óscar", "Zé"}));
+    }
+};
+
+QTEST_MAIN(TestOfficeTables)
+#include "tst_office_tables.moc"

@@ -1,0 +1,67 @@
+#include "workspace_fixture.h"
+
+#include "platform/ui/navigator.h"
+#include "platform/ui/task_runner.h"
+#include "screens/workspace/company_workspace.h"
+#include "screens/workspace/workspace_screen.h"
+#include "services/quenzor_service.h"
+
+WorkspaceFixture::WorkspaceFixture()
+    : window(std::make_unique<QWidget>())
+{
+    window->resize(1280, 800);
+    navigator = new Navigator(window.get());
+    signIn = new QWidget;
+    signIn->setObjectName(QStringLiteral("signInStandIn"));
+    navigator->resetTo(signIn);
+    window->show();
+}
+
+WorkspaceFixture::~WorkspaceFixture()
+{
+    window.reset();
+}
+
+Row WorkspaceFixture::sessionRow(const QString &company, const QString &guid, const QString &language)
+{
+    return Row{{QStringLiteral("Sessao"), guid},
+               {QStringLiteral("Empresa"), company},
+               {QStringLiteral("Descricao"), QStringLiteral("Empresa ") + company},
+               {QStringLiteral("Utilizador"), QStringLiteral("ana")},
+               {QStringLiteral("Codigo_Lingua"), language}};
+}
+
+QuenzorSession WorkspaceFixture::session(const QString &company, const QString &guid, const QString &language)
+{
+    QuenzorSession s;
+    s.sessionId = guid;
+    s.company = company;
+    s.description = QStringLiteral("Empresa ") + company;
+    s.user = QStringLiteral("ana");
+    s.language = language;
+    s.row = sessionRow(company, guid, language);
+    return s;
+}
+
+CompanyWorkspace *WorkspaceFixture::open(QList<QuenzorSession> sessions)
+{
+    frame = new CompanyWorkspace(std::make_unique<QuenzorService>(&client, backend.url()), std::move(sessions));
+    TaskRunner::run(navigator, [](Navigator *n, QWidget *page) -> QCoro::Task<void> { co_await n->push(page); }(
+                                   navigator, frame.data()));
+    return frame;
+}
+
+WorkspaceScreen *WorkspaceFixture::workspace() const
+{
+    return frame ? frame->workspace() : nullptr;
+}
+
+QList<QWidget *> WorkspaceFixture::routes() const
+{
+    return navigator->routes();
+}
+
+int WorkspaceFixture::sent(const QString &action) const
+{
+    return int(backend.requestsFor(action).size());
+}

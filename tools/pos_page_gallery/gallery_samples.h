@@ -1,0 +1,17 @@
+#pragma once
+
+#include "pos/models/global_data.h"
+#include "pos/screen/classic/payment/classic_payment_screen_args.h"
+
+#include <QString>
+
+// Sample inputs of the gallery's pages, with stand-ins for the sale workspace's callbacks
+// that answer from the same sample ticket.
+namespace GallerySamples {
+
+// The sample ticket: three lines, 25,00 in all.
+QList<LinhaPos> ticketLines();
+// The sample ticket with document type "FS".
+ClassicPaymentScreenArgs payment(const GlobalData &session);
+
+} // namespace GallerySamples
