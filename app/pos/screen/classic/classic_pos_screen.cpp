@@ -12,6 +12,7 @@
 #include "pos/screen/classic/classic_pos_screen_grids.h"
 #include "pos/screen/classic/classic_pos_screen_keys.h"
 #include "pos/screen/classic/classic_pos_screen_ticket_panel.h"
+#include "pos/screen/classic/classic_ticket_panel_notifier.h"
 
 #include <QFont>
 #include <QLineEdit>
