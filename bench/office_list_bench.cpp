@@ -1,6 +1,8 @@
 // Office result tables at 1,000, 10,000 and 100,000 rows: first paint, scrolling page by
 // page, and sorting by an amount and by a name. Compare sizes with each other, not the
 // absolute times.
+#include "bench_rows.h"
+#include "bench_table.h"
 #include "screens/workspace/module_row_model.h"
 
 #include <benchmark/benchmark.h>
@@ -13,6 +15,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 
 namespace {
 constexpr int kTotalColumn = 10;
@@ -123,17 +126,34 @@ void sortByCustomer(benchmark::State &state)
 }
 } // namespace
 
-BENCHMARK(firstPaint)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(scrollPageByPage)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(sortByTotal)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(sortByCustomer)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-
-int main(int argc, char **argv)
+void registerOfficeListBenchmarks()
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    // 100 times the rows: a view that only paints what shows stays far below 100 times the time.
+    const struct
+    {
+        const char *label;
+        const char *name;
+        benchmark::internal::Function *function;
+        double maxRatio;
+    } rows[] = {
+        {"office list first paint, 100k / 1k rows", "office_list/first_paint", firstPaint, 20.0},
+        {"office list scroll page by page, 100k / 1k rows", "office_list/scroll_pages", scrollPageByPage, 20.0},
+        {"office list sort by total, 100k / 1k rows", "office_list/sort_total", sortByTotal, 250.0},
+        {"office list sort by customer, 100k / 1k rows", "office_list/sort_customer", sortByCustomer, 250.0},
+    };
+    for (const auto &row : rows) {
+        for (const int size : {1000, 100000}) {
+            auto *bench = benchmark::RegisterBenchmark((std::string(row.name) + "/" + std::to_string(size)).c_str(),
+                                                       row.function)
+                              ->Arg(size)
+                              ->Unit(benchmark::kMillisecond);
+            if (row.function == scrollPageByPage) {
+                bench->Iterations(3);
+            }
+        }
+        // Google Benchmark names a run by name, argument and a fixed iteration count.
+        const std::string suffix = row.function == scrollPageByPage ? "/iterations:3" : "";
+        BenchTable::add(BenchRow{row.label, std::string(row.name) + "/100000/100000" + suffix,
+                                 std::string(row.name) + "/1000/1000" + suffix, row.maxRatio, std::nullopt, false});
+    }
 }

@@ -99,3 +99,13 @@ void EntityGoogleMap::rebuild()
     layout()->addWidget(view);
     view->setHtml(pageHtml(m_shownAddress));
 }
+
+WebViewWidget *EntityGoogleMap::webView() const
+{
+    return m_webView;
+}
+
+QLabel *EntityGoogleMap::prompt() const
+{
+    return m_prompt;
+}

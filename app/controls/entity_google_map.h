@@ -23,8 +23,8 @@ public:
     // The page given to the web view for an address.
     static QString pageHtml(const QString &address);
 
-    WebViewWidget *webView() const { return m_webView; }
-    QLabel *prompt() const { return m_prompt; }
+    WebViewWidget *webView() const;
+    QLabel *prompt() const;
 
 private:
     void rebuild();

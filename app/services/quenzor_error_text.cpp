@@ -2,6 +2,7 @@
 
 #include "platform/errors/format_error.h"
 #include "platform/seams.h"
+#include "services/quenzor_exception.h"
 #include "pos/functions/i18n/pos_locale_catalog.h"
 #include "pos/functions/i18n/pos_locale_controller.h"
 #include "pos/functions/i18n/pos_text.h"
@@ -233,6 +234,10 @@ QString QuenzorErrorText::localize(const QString &rawMessage, const std::optiona
 
 QString QuenzorErrorText::forDisplay(const std::exception &error)
 {
+    if (const auto *quenzor = dynamic_cast<const QuenzorException *>(&error)) {
+        // Its code and origin decide the wording, not only its text.
+        return localize(quenzor->rawMessage, quenzor->code, quenzor->fromServer);
+    }
     const QString message = QString::fromUtf8(error.what());
     if (dynamic_cast<const FormatError *>(&error) || dynamic_cast<const nlohmann::json::exception *>(&error)) {
         return localize(message, QStringLiteral("INVALID_REQUEST"));

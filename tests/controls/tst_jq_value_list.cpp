@@ -54,6 +54,14 @@ int findRow(ValueListDialog *dialog, const QString &label)
     }
     return -1;
 }
+
+// A decoration with only its label.
+JqFieldDecoration labelled(const QString &label)
+{
+    JqFieldDecoration decoration;
+    decoration.labelText = label;
+    return decoration;
+}
 } // namespace
 
 class TestJqValueList : public QObject
@@ -175,7 +183,7 @@ private Q_SLOTS:
             ++validations;
             return std::nullopt;
         };
-        auto *field = host.add(new JqValueList({QStringLiteral("Tipo de documento")}, QVariant(), sampleItems(),
+        auto *field = host.add(new JqValueList(labelled(QStringLiteral("Tipo de documento")), QVariant(), sampleItems(),
                                                [&changes](const QVariant &v) { changes.append(v); }, options));
         QSignalSpy formChanges(field, &JqValueList::fieldChanged);
         QCOMPARE(field->displayedText(), QString());
@@ -214,7 +222,7 @@ private Q_SLOTS:
         int calls = 0;
         QList<JqValueListItem> items = sampleItems();
         items.prepend({QVariant(), QStringLiteral("<Nenhum>")});
-        auto *field = host.add(new JqValueList({QStringLiteral("Tipo")}, QStringLiteral("P1"), items,
+        auto *field = host.add(new JqValueList(labelled(QStringLiteral("Tipo")), QStringLiteral("P1"), items,
                                                [&calls](const QVariant &) { ++calls; }));
         QSignalSpy formChanges(field, &JqValueList::fieldChanged);
         ValueListDialog *dialog = tapAndWaitForDialog(field);
@@ -237,7 +245,7 @@ private Q_SLOTS:
     void withoutOnChangedTheFieldIsDisabledAndOpensNothing()
     {
         Host host(true);
-        auto *field = host.add(new JqValueList({QStringLiteral("Tipo")}, QStringLiteral("A1"), sampleItems(), {}));
+        auto *field = host.add(new JqValueList(labelled(QStringLiteral("Tipo")), QStringLiteral("A1"), sampleItems(), {}));
         QVERIFY(!field->isEnabled());
         QCOMPARE(field->displayedText(), QStringLiteral("Ação social"));
         QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(20, 20));
@@ -255,7 +263,7 @@ private Q_SLOTS:
     {
         Host host(true);
         int calls = 0;
-        auto *field = host.add(new JqValueList({QStringLiteral("Tipo")}, QStringLiteral("A1"), sampleItems(),
+        auto *field = host.add(new JqValueList(labelled(QStringLiteral("Tipo")), QStringLiteral("A1"), sampleItems(),
                                                [&calls](const QVariant &) { ++calls; }));
         ValueListDialog *dialog = tapAndWaitForDialog(field);
         QVERIFY(dialog);
@@ -287,7 +295,7 @@ private Q_SLOTS:
             }
             return std::nullopt;
         };
-        auto *field = host.add(new JqValueList({QStringLiteral("Tipo")}, QVariant(), sampleItems(),
+        auto *field = host.add(new JqValueList(labelled(QStringLiteral("Tipo")), QVariant(), sampleItems(),
                                                [](const QVariant &) {}, options));
         auto *error = field->findChild<QLabel *>(QStringLiteral("valueListError"));
         QVERIFY(error);
@@ -319,7 +327,7 @@ private Q_SLOTS:
         QFETCH(QString, label);
         QFETCH(QString, title);
         Host host(true);
-        auto *field = host.add(new JqValueList({label}, QVariant(), sampleItems(), [](const QVariant &) {}));
+        auto *field = host.add(new JqValueList(labelled(label), QVariant(), sampleItems(), [](const QVariant &) {}));
         QCOMPARE(field->accessibleName(), label);
         ValueListDialog *dialog = tapAndWaitForDialog(field);
         QVERIFY(dialog);
@@ -333,7 +341,7 @@ private Q_SLOTS:
     {
         Host host(true);
         int calls = 0;
-        auto *field = host.add(new JqValueList({QStringLiteral("Tipo")}, QVariant(), sampleItems(),
+        auto *field = host.add(new JqValueList(labelled(QStringLiteral("Tipo")), QVariant(), sampleItems(),
                                                [&calls](const QVariant &) { ++calls; }));
         ValueListDialog *dialog = tapAndWaitForDialog(field);
         QVERIFY(dialog);

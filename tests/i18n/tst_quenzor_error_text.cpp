@@ -2,6 +2,7 @@
 #include "platform/seams.h"
 #include "pos/functions/i18n/pos_locale_controller.h"
 #include "services/quenzor_error_text.h"
+#include "services/quenzor_exception.h"
 
 #include <nlohmann/json.hpp>
 
@@ -187,6 +188,38 @@ private Q_SLOTS:
         PosLocaleController::useConfiguredCode(QStringLiteral("pt-PT"));
         // In Portuguese a format error's own text is shown.
         QCOMPARE(QuenzorErrorText::forDisplay(FormatError(QStringLiteral("Mesa/comanda inválida."))), QStringLiteral("Mesa/comanda inválida."));
+    }
+
+    void forDisplayKeepsTheCodeAndOrigin_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<bool>("fromServer");
+        QTest::addColumn<QString>("expected");
+        const QString timeout = QStringLiteral("O servidor demorou a responder. Verifique a ligação e tente novamente.");
+        QTest::newRow("time-out in English is a connection failure")
+            << "en-GB" << timeout << "TIMEOUT" << false << enConnection;
+        QTest::newRow("time-out in Portuguese shows its own text") << "pt-PT" << timeout << "TIMEOUT" << false << timeout;
+        QTest::newRow("server's own Portuguese text passes in English")
+            << "en-GB" << ptMessage << "" << true << ptMessage;
+        QTest::newRow("client's Portuguese text in English is hidden") << "en-GB" << ptMessage << "" << false << enServerError;
+        QTest::newRow("bad login code in English") << "en-GB" << "Acesso inválido." << "LOGIN_INVALID" << false
+                                                   << "Incorrect ID or PIN";
+    }
+
+    void forDisplayKeepsTheCodeAndOrigin()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, message);
+        QFETCH(QString, code);
+        QFETCH(bool, fromServer);
+        QFETCH(QString, expected);
+        PosLocaleController::useConfiguredCode(language);
+        const QuenzorException error(message, code, fromServer);
+        QCOMPARE(QuenzorErrorText::forDisplay(error), expected);
+        QCOMPARE(QuenzorErrorText::forDisplay(std::make_exception_ptr(error)), expected);
+        QCOMPARE(QuenzorErrorText::forDisplay(error), error.message());
     }
 
     void normalizeRemovesPortugueseAccents()

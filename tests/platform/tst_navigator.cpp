@@ -6,7 +6,10 @@
 #include <QDialog>
 #include <QLabel>
 #include <QStackedWidget>
+#include <QPointer>
 #include <QTest>
+
+#include <algorithm>
 
 class TestNavigator : public QObject
 {
@@ -73,6 +76,51 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return w->done; }));
         QVERIFY(!w->result.has_value());
         QCOMPARE(nav.routeCount(), 1);
+    }
+
+    void resetToAPageOnTheStackKeepsIt_data()
+    {
+        QTest::addColumn<int>("position"); // of the page re-added, from the bottom
+        QTest::newRow("root page") << 0;
+        QTest::newRow("middle page") << 1;
+        QTest::newRow("top page") << 2;
+    }
+
+    void resetToAPageOnTheStackKeepsIt()
+    {
+        QFETCH(int, position);
+        QWidget window;
+        Navigator nav(&window);
+        QList<QPointer<QLabel>> pages;
+        QList<std::shared_ptr<Watch>> watches;
+        nav.resetTo(new QLabel(QStringLiteral("page 0")));
+        pages.append(qobject_cast<QLabel *>(nav.currentPage()));
+        for (int i = 1; i < 3; ++i) {
+            auto *page = new QLabel(QStringLiteral("page %1").arg(i));
+            pages.append(page);
+            watches.append(std::make_shared<Watch>());
+            watch(nav.push(page), watches.last());
+        }
+        QLabel *kept = pages.at(position);
+        nav.resetTo(kept);
+        // Pending deletions run; every pushed page's waiter ends with none.
+        QVERIFY(QTest::qWaitFor([&] {
+            return std::all_of(watches.cbegin(), watches.cend(), [](const auto &w) { return w->done; });
+        }));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY2(pages.at(position), "the re-added page was deleted");
+        QCOMPARE(nav.routeCount(), 1);
+        QCOMPARE(nav.currentPage(), kept);
+        QCOMPARE(nav.stack()->currentWidget(), kept);
+        for (int i = 0; i < pages.size(); ++i) {
+            if (i != position) {
+                QVERIFY(pages.at(i).isNull());
+            }
+        }
+        // The kept page is still a route: popping to it or deleting it behaves as for any root.
+        QVERIFY(!nav.canPop());
+        delete kept;
+        QCOMPARE(nav.routeCount(), 0);
     }
 
     void poppingRoutesAboveAPageClosesItsDialogs()

@@ -1,3 +1,5 @@
+#include "platform/data/xml_document.h"
+#include "platform/data/xml_limits.h"
 #include "platform/data/xml_parse_error.h"
 #include "platform/data/xml_tree.h"
 
@@ -61,6 +63,44 @@ private Q_SLOTS:
     {
         QFETCH(QString, text);
         QVERIFY_THROWS_EXCEPTION(XmlParseError, XmlTree::parse(text));
+    }
+
+    // Both reply readers refuse what goes beyond the limits as malformed text, and read
+    // what stays at them whole.
+    void depthAndSizeLimits_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qsizetype>("elements"); // 0: refused
+        QTest::addColumn<qsizetype>("textSize");
+        const auto nested = [](int depth) {
+            return QStringLiteral("<a>").repeated(depth) + QStringLiteral("x") + QStringLiteral("</a>").repeated(depth);
+        };
+        // One element whose whole text makes the document `size` characters long.
+        const auto sized = [](qsizetype size) { return QStringLiteral("<a>") + QString(size - 7, u'x') + QStringLiteral("</a>"); };
+        QTest::newRow("nested to the limit") << nested(XmlLimits::maxDepth) << qsizetype(XmlLimits::maxDepth) << qsizetype(1);
+        QTest::newRow("nested one deeper") << nested(XmlLimits::maxDepth + 1) << qsizetype(0) << qsizetype(0);
+        QTest::newRow("nested far deeper") << nested(100000) << qsizetype(0) << qsizetype(0);
+        QTest::newRow("as large as the limit") << sized(XmlLimits::maxChars) << qsizetype(1) << XmlLimits::maxChars - 7;
+        QTest::newRow("one character larger") << sized(XmlLimits::maxChars + 1) << qsizetype(0) << qsizetype(0);
+    }
+    void depthAndSizeLimits()
+    {
+        QFETCH(QString, text);
+        QFETCH(qsizetype, elements);
+        QFETCH(qsizetype, textSize);
+        const std::optional<XmlDocument> document = XmlDocument::parse(text);
+        if (elements == 0) {
+            QVERIFY_THROWS_EXCEPTION(XmlParseError, XmlTree::parse(text));
+            QVERIFY(!document);
+            QVERIFY(!XmlDocument::parseUtf8(text.toUtf8()));
+            return;
+        }
+        const XmlTree tree = XmlTree::parse(text);
+        QCOMPARE(tree.elements().size(), elements);
+        QCOMPARE(tree.root().text().size(), textSize);
+        QVERIFY(document);
+        QCOMPARE(document->elements().size(), elements);
+        QCOMPARE(document->innerText(0).size(), textSize);
     }
 };
 

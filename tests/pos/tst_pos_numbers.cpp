@@ -117,6 +117,9 @@ private Q_SLOTS:
         QTest::newRow("empty") << "" << qint64(0);
         QTest::newRow("letters") << "doze" << qint64(0);
         QTest::newRow("too large for cents") << "1e40" << qint64(0);
+        QTest::newRow("largest whole cents") << "9999999999999999,99" << qint64(999999999999999999);
+        QTest::newRow("rounds up past the largest") << "9999999999999999.999" << qint64(0);
+        QTest::newRow("rounds up to the largest") << "9999999999999999,985" << qint64(999999999999999999);
     }
     void moneyCents()
     {

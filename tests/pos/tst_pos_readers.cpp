@@ -5,6 +5,7 @@
 #include "pos/services/readers/entity_search_rows.h"
 #include "pos/services/readers/pos_soap_rows.h"
 
+#include "pos_payload_forms.h"
 #include "pos_reply_fixtures.h"
 
 #include <QFile>
@@ -89,6 +90,23 @@ private Q_SLOTS:
         QFETCH(QString, reply);
         QCOMPARE(readPosSoapRows(reply), expectedTicketRows());
         QCOMPARE(classicPosRows(reply), expectedTicketRows());
+    }
+
+    // Long payloads come cut into thousands of short pieces; every piece counts, in order.
+    void manyXmlPartsJoinInOrder()
+    {
+        QString payload = QStringLiteral("<NewDataSet>");
+        for (int i = 1; i <= 300; ++i) {
+            payload += QStringLiteral("<Table><Talao>%1</Talao><Descricao>Caf\u00e9 &amp; nata %1</Descricao></Table>").arg(i);
+        }
+        payload += QStringLiteral("</NewDataSet>");
+        const QString reply = inResult(PosPayloadForms::splitParts(payload, 7));
+        QVERIFY(reply.count(QStringLiteral("<XML_")) > 1000);
+        for (const Rows &rows : {readPosSoapRows(reply), classicPosRows(reply)}) {
+            QCOMPARE(rows.size(), 300);
+            QCOMPARE(rows.first().value(QStringLiteral("Talao")), QStringLiteral("1"));
+            QCOMPARE(rows.last().value(QStringLiteral("Descricao")), QStringLiteral("Caf\u00e9 & nata 300"));
+        }
     }
 
     void xmlPartsAreReadBeforeTheRowsAroundThem()

@@ -4,58 +4,35 @@
 // with a certificate from a test authority that only the tests trust. It dispatches SOAP
 // requests by operation (Access, JQ, Mob) and Action, lets a test script every reply
 // (status, body, charset, delay, dropped or held connection, fault) and records every request.
+// useSampleBackend() answers everything not scripted with the sample back end's handlers
+// on a temporary database, so stateful tests run against the one model of the back end.
+
+#include "https_listener.h"
+#include "sample_backend.h"
+#include "soap_reply.h"
+#include "soap_request.h"
 
 #include <QByteArray>
 #include <QHash>
 #include <QList>
-#include <QObject>
-#include <QPointer>
-#include <QSslCertificate>
-#include <QSslKey>
 #include <QString>
-#include <QTcpServer>
+#include <QTemporaryDir>
 #include <QUrl>
 
 #include <functional>
+#include <memory>
 
-class QSslSocket;
-
-class FakeBackend : public QTcpServer
+class FakeBackend : public HttpsListener
 {
     Q_OBJECT
 public:
-    struct Request
-    {
-        QByteArray method;
-        QByteArray path;
-        QList<std::pair<QByteArray, QByteArray>> headers; // names as sent
-        QByteArray body;
-        QString operation; // local name of the element inside soap:Body
-        QString action;    // text of the first Action element, escaped or not
-
-        QByteArray header(const QByteArray &name) const;
-        QString bodyText() const { return QString::fromUtf8(body); }
-    };
-
-    struct Reply
-    {
-        int status = 200;
-        QByteArray body;
-        QByteArray contentType = "text/xml; charset=utf-8";
-        int delayMs = 0;
-        bool drop = false; // close the connection without answering
-        bool hold = false; // answer only when releaseHeld() is called
-    };
-
+    using Request = SoapRequest;
+    using Reply = SoapReply;
     using Handler = std::function<Reply(const Request &)>;
 
     // Port 0 lets the system choose a free one.
     explicit FakeBackend(QObject *parent = nullptr, quint16 port = 0);
     ~FakeBackend() override;
-
-    quint16 port() const { return serverPort(); }
-    // https://127.0.0.1:<port><path>
-    QUrl url(const QString &path = QStringLiteral("/service.asmx")) const;
 
     // Replies to SOAP requests of `operation` with `action` ("" matches any action).
     void on(const QString &operation, const QString &action, Handler handler);
@@ -64,12 +41,20 @@ public:
     // Used when nothing else matches; the default answers 404.
     void setFallback(Handler handler);
 
+    // Answers every request that nothing scripted matches with the sample back end, on a
+    // fresh database in a temporary folder; the same object on later calls.
+    SampleBackend &useSampleBackend();
+    // Signs in to the sample back end as the sample user and returns the session id of `company`.
+    QString sampleSession(const QString &company = QStringLiteral("x"));
+
+    // Knobs over every reply, scripted or not: added latency, and replies lost after the
+    // request took effect (the connection drops without an answer).
+    void delayReplies(int ms) { m_delayMs = ms; }
+    void loseNextReplies(int count) { m_loseNext = count; }
+
     const QList<Request> &requests() const { return m_requests; }
     QList<Request> requestsFor(const QString &action) const;
     void clearRequests() { m_requests.clear(); }
-    int heldCount() const;
-    // Answers held connections with `reply`.
-    void releaseHeld(const Reply &reply);
 
     // Makes every later HTTPS client of this process trust the test authority.
     static void trustTestCertificateAuthority();
@@ -78,33 +63,30 @@ public:
     void useUntrustedCertificate();
 
     // SOAP helpers.
-    static QByteArray envelope(const QByteArray &bodyContent);
-    static Reply soap(const QByteArray &bodyContent, int status = 200);
-    static Reply fault(const QString &faultString, int status = 500);
+    static QByteArray envelope(const QByteArray &bodyContent) { return SoapReply::envelope(bodyContent); }
+    static Reply soap(const QByteArray &bodyContent, int status = 200) { return SoapReply::soap(bodyContent, status); }
+    static Reply fault(const QString &faultString, int status = 500) { return SoapReply::fault(faultString, status); }
     // A JQ-style reply whose rows are `rowName` elements with the given fields.
     static Reply rows(const QList<QList<std::pair<QString, QString>>> &rows,
-                      const QString &rowName = QStringLiteral("Empresa"));
-    static QByteArray escape(const QString &text);
+                      const QString &rowName = QStringLiteral("Empresa"))
+    {
+        return SoapReply::jqRows(rows, rowName);
+    }
+    static QByteArray escape(const QString &text) { return SoapReply::escape(text); }
 
 Q_SIGNALS:
     void requestReceived();
 
-protected:
-    void incomingConnection(qintptr descriptor) override;
-
 private:
-    struct Connection;
-    void readFrom(QSslSocket *socket);
-    void answer(QSslSocket *socket, const Request &request);
-    static void send(QSslSocket *socket, const Reply &reply);
+    Reply dispatch(const Request &request);
     Handler handlerFor(const Request &request) const;
 
-    QSslCertificate m_certificate;
-    QSslKey m_key;
     QHash<QString, Handler> m_soapHandlers; // "operation|action"
     QHash<QString, Handler> m_pathHandlers;
     Handler m_fallback;
     QList<Request> m_requests;
-    QHash<QSslSocket *, QByteArray> m_buffers;
-    QList<QPointer<QSslSocket>> m_held;
+    int m_delayMs = 0;
+    int m_loseNext = 0;
+    std::unique_ptr<QTemporaryDir> m_sampleFolder;
+    std::unique_ptr<SampleBackend> m_sample;
 };

@@ -97,35 +97,68 @@ QCoro::Task<std::optional<QString>> FakeBarcodeScanner::scan(QWidget *)
     co_return copy;
 }
 
+void FakeBluetoothPrinter::record(const QString &call)
+{
+    calls.append(call);
+    if (!missingOperation.isEmpty() && call.startsWith(missingOperation)) {
+        throw PluginMissingError(QStringLiteral("fake printer: no ") + missingOperation);
+    }
+}
+
+QCoro::Task<bool> FakeBluetoothPrinter::isPermissionGranted()
+{
+    record(QStringLiteral("permission"));
+    co_return permissionGranted;
+}
+
+QCoro::Task<bool> FakeBluetoothPrinter::isEnabled()
+{
+    record(QStringLiteral("enabled"));
+    co_return enabled;
+}
+
 QCoro::Task<QList<BluetoothDevice>> FakeBluetoothPrinter::pairedDevices()
 {
+    record(QStringLiteral("paired"));
     // A copy: QCoro's return_value moves from a named lvalue, which would empty the list.
     QList<BluetoothDevice> listed = devices;
     co_return listed;
 }
 
-QCoro::Task<void> FakeBluetoothPrinter::connectTo(QString address)
+QCoro::Task<bool> FakeBluetoothPrinter::connectTo(QString address)
 {
+    record(QStringLiteral("connect ") + address);
     if (failConnect) {
-        throw PluginError(QStringLiteral("fake printer: connection refused"));
+        co_return false;
     }
     connectedAddress = address;
-    co_return;
+    co_return true;
 }
 
-QCoro::Task<void> FakeBluetoothPrinter::write(QByteArray bytes)
+QCoro::Task<bool> FakeBluetoothPrinter::isConnected()
 {
-    if (connectedAddress.isEmpty()) {
-        throw PluginError(QStringLiteral("fake printer: not connected"));
+    record(QStringLiteral("status"));
+    co_return !connectedAddress.isEmpty() && !staysDisconnected;
+}
+
+QCoro::Task<bool> FakeBluetoothPrinter::write(QByteArray bytes)
+{
+    record(QStringLiteral("write %1").arg(bytes.size()));
+    if (connectedAddress.isEmpty() || failWrite) {
+        co_return false;
     }
     written += bytes;
-    co_return;
+    co_return true;
 }
 
-QCoro::Task<void> FakeBluetoothPrinter::disconnect()
+QCoro::Task<bool> FakeBluetoothPrinter::disconnect()
 {
+    record(QStringLiteral("disconnect"));
+    if (failDisconnectAfterConnect && !calls.filter(QStringLiteral("connect ")).isEmpty()) {
+        throw PluginError(QStringLiteral("fake printer: disconnect failed"));
+    }
     connectedAddress.clear();
-    co_return;
+    co_return true;
 }
 
 QCoro::Task<bool> FakePrinting::printPdf(QByteArray pdf, QString)

@@ -86,18 +86,31 @@ public:
     QCoro::Task<std::optional<QString>> scan(QWidget *parent) override;
 };
 
+// Answers as configured and records every call in order ("connect AA:..", "write 12", ...).
 class FakeBluetoothPrinter : public BluetoothPrinter
 {
 public:
     QList<BluetoothDevice> devices;
     QString connectedAddress;
     QByteArray written;
+    QStringList calls;
+    bool permissionGranted = true;
+    bool enabled = true;
     bool failConnect = false;
+    bool staysDisconnected = false; // connect answers yes, status says no
+    bool failWrite = false;
+    bool failDisconnectAfterConnect = false; // raises once a connection was tried
+    QString missingOperation;   // this operation raises PluginMissingError
+    QCoro::Task<bool> isPermissionGranted() override;
+    QCoro::Task<bool> isEnabled() override;
     QCoro::Task<QList<BluetoothDevice>> pairedDevices() override;
-    QCoro::Task<void> connectTo(QString address) override;
-    QCoro::Task<void> write(QByteArray bytes) override;
-    QCoro::Task<void> disconnect() override;
-    bool isConnected() const override { return !connectedAddress.isEmpty(); }
+    QCoro::Task<bool> connectTo(QString address) override;
+    QCoro::Task<bool> isConnected() override;
+    QCoro::Task<bool> write(QByteArray bytes) override;
+    QCoro::Task<bool> disconnect() override;
+
+private:
+    void record(const QString &call);
 };
 
 class FakePrinting : public Printing

@@ -2,6 +2,8 @@
 
 #include "platform/data/xml_document.h"
 
+#include <QRegularExpression>
+
 namespace OfficeBackendFixture {
 
 namespace {

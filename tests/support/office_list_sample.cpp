@@ -1,123 +1,23 @@
 #include "office_list_sample.h"
 
 #include "office_backend_fixture.h"
-
-#include <QDate>
-#include <QRegularExpression>
+#include "handlers/office_list_rows.h"
 
 namespace OfficeListSample {
 
 namespace {
-constexpr int kPageSize = 50;
-constexpr int kCatalogPage = 20;
-
-const QStringList &firstNames()
+Rows toRows(const QList<Fields> &list)
 {
-    static const QStringList names{QStringLiteral("Ana"),    QStringLiteral("Bruno"),  QStringLiteral("Carla"),
-                                   QStringLiteral("Diogo"),  QStringLiteral("Eva"),    QStringLiteral("Filipe"),
-                                   QStringLiteral("Gabriela"), QStringLiteral("Hugo"), QStringLiteral("Inês"),
-                                   QStringLiteral("João"),   QStringLiteral("Luísa"),  QStringLiteral("Miguel")};
-    return names;
-}
-
-const QStringList &lastNames()
-{
-    static const QStringList names{QStringLiteral("Silva"),  QStringLiteral("Santos"), QStringLiteral("Ferreira"),
-                                   QStringLiteral("Pereira"), QStringLiteral("Oliveira"), QStringLiteral("Costa"),
-                                   QStringLiteral("Rodrigues"), QStringLiteral("Martins"), QStringLiteral("Sousa")};
-    return names;
-}
-
-QString customerName(int i)
-{
-    return firstNames().at(i % firstNames().size()) + QLatin1Char(' ') + lastNames().at((i / 3) % lastNames().size());
-}
-
-QString amount(qint64 cents)
-{
-    const QString sign = cents < 0 ? QStringLiteral("-") : QString();
-    cents = qAbs(cents);
-    return sign + QString::number(cents / 100) + QLatin1Char('.') + QStringLiteral("%1").arg(cents % 100, 2, 10, QLatin1Char('0'));
-}
-
-const Rows &entities()
-{
-    static const Rows rows = [] {
-        Rows out;
-        for (int i = 1; i <= 300; ++i) {
-            out.append(Row{{QStringLiteral("Entidade"), QStringLiteral("C%1").arg(i, 4, 10, QLatin1Char('0'))},
-                           {QStringLiteral("Nome"), customerName(i)},
-                           {QStringLiteral("Contribuinte"), QString::number(500000000 + i * 7919)},
-                           {QStringLiteral("Localidade"), i % 2 ? QStringLiteral("Lisboa") : QStringLiteral("Porto")},
-                           {QStringLiteral("Divida"), amount((i * 3571) % 90000)}});
+    Rows out;
+    out.reserve(list.size());
+    for (const Fields &fields : list) {
+        Row row;
+        for (const auto &[name, value] : fields) {
+            row.insert(name, value);
         }
-        return out;
-    }();
-    return rows;
-}
-
-const Rows &categories()
-{
-    static const Rows rows = [] {
-        const QStringList names{QStringLiteral("Bebidas"),   QStringLiteral("Cafetaria"), QStringLiteral("Pastelaria"),
-                                QStringLiteral("Refeições"), QStringLiteral("Sobremesas"), QStringLiteral("Vinhos"),
-                                QStringLiteral("Cervejas"),  QStringLiteral("Sumos"),     QStringLiteral("Entradas"),
-                                QStringLiteral("Saladas"),   QStringLiteral("Grelhados"), QStringLiteral("Mercearia")};
-        Rows out;
-        for (int i = 0; i < names.size(); ++i) {
-            out.append(Row{{QStringLiteral("Categoria"), QStringLiteral("CAT%1").arg(i + 1, 2, 10, QLatin1Char('0'))},
-                           {QStringLiteral("Descricao"), names[i]},
-                           {QStringLiteral("Pai"), i >= 6 && i < 8 ? QStringLiteral("CAT01") : QString()},
-                           {QStringLiteral("Ordem"), QString::number(i + 1)},
-                           {QStringLiteral("Activo"), i == 11 ? QStringLiteral("0") : QStringLiteral("1")}});
-        }
-        return out;
-    }();
-    return rows;
-}
-
-const Rows &catalog()
-{
-    static const Rows rows = [] {
-        Rows out;
-        const Rows &cats = categories();
-        for (int i = 1; i <= 60; ++i) {
-            const Row &category = cats.at(i % cats.size());
-            out.append(Row{{QStringLiteral("Referencia"), QStringLiteral("ART%1").arg(i, 3, 10, QLatin1Char('0'))},
-                           {QStringLiteral("Descricao"), category.value(QStringLiteral("Descricao")) + QStringLiteral(" %1").arg(i)},
-                           {QStringLiteral("Categoria"), category.value(QStringLiteral("Categoria"))},
-                           {QStringLiteral("Preco_Venda"), amount(80 + (i * 137) % 2400)},
-                           {QStringLiteral("Activo"), i % 9 ? QStringLiteral("SIM") : QString()}});
-        }
-        return out;
-    }();
-    return rows;
-}
-
-bool matches(const Row &row, const QStringList &keys, const QString &query)
-{
-    const QString wanted = query.trimmed();
-    if (wanted.isEmpty() || wanted == QLatin1String("%")) {
-        return true;
+        out.append(row);
     }
-    for (const QString &key : keys) {
-        if (row.value(key).contains(wanted, Qt::CaseInsensitive)) {
-            return true;
-        }
-    }
-    return false;
-}
-
-QString sessionOf(const FakeBackend::Request &request)
-{
-    static const QRegularExpression pattern(QStringLiteral("<Session>([^<]*)</Session>"));
-    return pattern.match(request.bodyText()).captured(1);
-}
-
-FakeBackend::Reply answer(const Rows &all, const FakeBackend::Request &request, int limit)
-{
-    const Row fields = OfficeBackendFixture::requestFields(request);
-    return OfficeBackendFixture::rowsReply(page(all, fields.value(QStringLiteral("Page")).toInt(), limit));
+    return out;
 }
 } // namespace
 
@@ -132,125 +32,23 @@ Rows page(const Rows &all, int page, int limit)
 
 const Rows &documents()
 {
-    static const Rows rows = [] {
-        const QStringList types{QStringLiteral("FT"), QStringLiteral("FR"), QStringLiteral("NC"), QStringLiteral("FS")};
-        const QStringList names{QStringLiteral("Fatura"), QStringLiteral("Fatura-recibo"), QStringLiteral("Nota de crédito"),
-                                QStringLiteral("Fatura simplificada")};
-        Rows out;
-        out.reserve(12400);
-        const QDate start(2026, 1, 2);
-        for (int i = 0; i < 12400; ++i) {
-            // The first 12,000 belong to one customer: the long list the paging is tried on.
-            const int customer = i < 12000 ? 7 : 1 + (i % 40);
-            const int type = i % types.size();
-            const qint64 net = 500 + (i * 7331) % 250000;
-            const qint64 tax = net * 23 / 100;
-            const qint64 total = type == 2 ? -(net + tax) : net + tax;
-            const QDate date = start.addDays(i % 340);
-            out.append(Row{{QStringLiteral("Documento"), QStringLiteral("%1 A/%2").arg(types[type]).arg(i + 1)},
-                           {QStringLiteral("Cliente"), customerName(customer)},
-                           {QStringLiteral("Entidade"), QStringLiteral("C%1").arg(customer, 4, 10, QLatin1Char('0'))},
-                           {QStringLiteral("Tipo"), types[type]},
-                           {QStringLiteral("Descricao"), names[type]},
-                           {QStringLiteral("Serie"), QStringLiteral("A")},
-                           {QStringLiteral("Data"), date.toString(Qt::ISODate)},
-                           {QStringLiteral("Vencimento"), date.addDays(30).toString(Qt::ISODate)},
-                           {QStringLiteral("Imposto"), amount(type == 2 ? -tax : tax)},
-                           {QStringLiteral("Valor_Total"), amount(total)}});
-        }
-        return out;
-    }();
+    static const Rows rows = toRows(OfficeListRows::documents());
     return rows;
 }
 
 Rows homeRows(const QString &company)
 {
-    // Each company its own figures, so a switch shows a different page.
-    const int seed = int(qHash(company.toLower()) % 97) + 3;
-    auto indicator = [](const QString &caption, const QString &group, const QString &value, const QString &unit) {
-        return Row{{QStringLiteral("Tipo"), QStringLiteral("Indicador")},
-                   {QStringLiteral("Descricao"), caption},
-                   {QStringLiteral("Grupo"), group},
-                   {QStringLiteral("Valor"), value},
-                   {QStringLiteral("Unidade"), unit}};
-    };
-    Rows out{
-        indicator(QStringLiteral("Vendas do mês"), QStringLiteral("sales"), amount(1843250 + seed * 10007), QStringLiteral("€")),
-        indicator(QStringLiteral("Dívida de clientes"), QStringLiteral("debt"), amount(412980 + seed * 313), QStringLiteral("€")),
-        indicator(QStringLiteral("Crédito a fornecedores"), QStringLiteral("credit"), amount(98015 + seed * 77), QStringLiteral("€")),
-        indicator(QStringLiteral("Faturas vencidas"), QStringLiteral("warn"), QString::number(12 + seed % 9), QString()),
-        indicator(QStringLiteral("Ordens de serviço abertas"), QStringLiteral("work"), QString::number(4 + seed % 5), QString()),
-        indicator(QStringLiteral("Clientes ativos"), QString(), QString::number(1234 + seed), QString()),
-        indicator(QStringLiteral("Documentos hoje"), QStringLiteral("sales"), QString::number(38 + seed % 11), QString()),
-        indicator(QStringLiteral("Margem média"), QStringLiteral("other"), QStringLiteral("31.6"), QStringLiteral("%")),
-    };
-    const QStringList months{QStringLiteral("Jan"), QStringLiteral("Fev"), QStringLiteral("Mar"), QStringLiteral("Abr"),
-                             QStringLiteral("Mai"), QStringLiteral("Jun"), QStringLiteral("Jul"), QStringLiteral("Ago"),
-                             QStringLiteral("Set"), QStringLiteral("Out"), QStringLiteral("Nov"), QStringLiteral("Dez")};
-    for (int m = 0; m < 12; ++m) {
-        // One month with returns above sales: a negative bar.
-        const qint64 sales = m == 7 ? -(120000 + seed * 100) : 900000 + ((m * 7919 + seed * 131) % 800000);
-        out.append(Row{{QStringLiteral("Tipo"), QStringLiteral("Grafico")}, {QStringLiteral("Codigo"), QStringLiteral("VendasMensaisData")},
-                       {QStringLiteral("Valor"), amount(sales)}, {QStringLiteral("Etiqueta"), months[m]}});
-    }
-    for (int m = 0; m < 12; ++m) {
-        out.append(Row{{QStringLiteral("Tipo"), QStringLiteral("Grafico")}, {QStringLiteral("Codigo"), QStringLiteral("DividasMensaisData")},
-                       {QStringLiteral("Valor"), QString::number(3 + (m * 5 + seed) % 17)}, {QStringLiteral("Etiqueta"), months[m]}});
-    }
-    for (int m = 0; m < 12; ++m) {
-        out.append(Row{{QStringLiteral("Tipo"), QStringLiteral("Grafico")}, {QStringLiteral("Codigo"), QStringLiteral("ClientesNovosData")},
-                       {QStringLiteral("Valor"), QString::number((m * 3 + seed) % 14)}, {QStringLiteral("Etiqueta"), months[m]}});
-    }
-    return out;
+    return toRows(OfficeListRows::homeRows(company));
 }
 
 void install(FakeBackend &backend, QHash<QString, QString> companyBySession)
 {
-    backend.on(QStringLiteral("JQ"), QStringLiteral("Home.Read"), [companyBySession](const FakeBackend::Request &request) {
-        return OfficeBackendFixture::rowsReply(homeRows(companyBySession.value(sessionOf(request))));
-    });
-    backend.on(QStringLiteral("JQ"), QStringLiteral("Entity.Query"), [](const FakeBackend::Request &request) {
-        const Row fields = OfficeBackendFixture::requestFields(request);
-        Rows found;
-        for (const Row &row : entities()) {
-            if (matches(row, {QStringLiteral("Entidade"), QStringLiteral("Nome"), QStringLiteral("Contribuinte")},
-                        fields.value(QStringLiteral("Query")))) {
-                found.append(row);
-            }
-        }
-        const int limit = fields.value(QStringLiteral("Limite")).toInt();
-        return answer(found, request, limit > 0 ? limit : kPageSize);
-    });
-    backend.on(QStringLiteral("JQ"), QStringLiteral("Category.Query"), [](const FakeBackend::Request &request) {
-        return answer(categories(), request, kPageSize);
-    });
-    backend.on(QStringLiteral("JQ"), QStringLiteral("Catalog.Query"), [](const FakeBackend::Request &request) {
-        const Row fields = OfficeBackendFixture::requestFields(request);
-        const QString category = fields.value(QStringLiteral("Categoria")).trimmed();
-        Rows found;
-        for (const Row &row : catalog()) {
-            if ((category.isEmpty() || row.value(QStringLiteral("Categoria")) == category)
-                && matches(row, {QStringLiteral("Referencia"), QStringLiteral("Descricao")}, fields.value(QStringLiteral("Query")))) {
-                found.append(row);
-            }
-        }
-        return answer(found, request, kCatalogPage);
-    });
-    const auto documentQuery = [](const FakeBackend::Request &request) {
-        const Row fields = OfficeBackendFixture::requestFields(request);
-        const QString query = fields.value(QStringLiteral("Query"));
-        const QString entity = fields.value(QStringLiteral("Entidade")).trimmed();
-        Rows found;
-        for (const Row &row : documents()) {
-            if ((entity.isEmpty() || row.value(QStringLiteral("Entidade")) == entity)
-                && matches(row, {QStringLiteral("Documento"), QStringLiteral("Cliente"), QStringLiteral("Entidade")}, query)) {
-                found.append(row);
-            }
-        }
-        return answer(found, request, kPageSize);
-    };
-    backend.on(QStringLiteral("JQ"), QStringLiteral("Document.Query"), documentQuery);
-    backend.on(QStringLiteral("JQ"), QStringLiteral("Supplier.Document.Query"), documentQuery);
+    // The sample back end's own lists, for sessions the test made up.
+    for (const QString &action : OfficeListRows::listActions()) {
+        backend.on(QStringLiteral("JQ"), action, [action, companyBySession](const FakeBackend::Request &request) {
+            return SoapReply::jqRows(OfficeListRows::listRows(action, request, companyBySession.value(request.session)));
+        });
+    }
 }
 
 } // namespace OfficeListSample

@@ -1,6 +1,6 @@
 #pragma once
 
-// Sample office lists for the local back end and the tests that need state: the home
+// The sample back end's office lists for tests whose sessions are their own: the home
 // indicators and charts per company, customers and suppliers, categories, the catalogue and
 // documents (one customer with 12,000 of them), read by query text and page (50 a page,
 // the catalogue 20, the match count in the first row's Total).

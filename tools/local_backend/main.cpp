@@ -1,22 +1,77 @@
-// kivo_local_backend [port]: serves the sample back end over HTTPS on 127.0.0.1 (default
-// port 8443) with the test certificate authority, for trying the application locally.
-// Sample sign-in: user "demo", password "demo".
-#include "fake_backend.h"
-#include "sample_data.h"
+// kivo_local_backend [--port N] [--database FILE] [--reset] --certificate PEM --key PEM
+// Serves the sample back end over HTTPS on 127.0.0.1 (default port 8443) from a SQLite
+// database in the user's data folder, created and seeded on first start and kept across
+// runs; --reset seeds it anew. Sample sign-in: user "demo", password "demo".
+#include "https_listener.h"
+#include "sample_backend.h"
 
+#include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
 #include <QTextStream>
+
+namespace {
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+int fail(const QString &message)
+{
+    QTextStream(stderr) << "kivo_local_backend: " << message << Qt::endl;
+    return 1;
+}
+} // namespace
 
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    const quint16 port = argc > 1 ? quint16(QString::fromLocal8Bit(argv[1]).toUShort()) : quint16(8443);
-    FakeBackend backend(nullptr, port);
-    installLocalSampleData(backend);
-    QObject::connect(&backend, &FakeBackend::requestReceived, &backend, [&backend] {
-        const auto &last = backend.requests().constLast();
-        QTextStream(stdout) << last.operation << ' ' << last.action << Qt::endl;
+    QCoreApplication::setOrganizationName(QStringLiteral("Quenzor"));
+    QCoreApplication::setApplicationName(QStringLiteral("kivo_local_backend"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Sample Quenzor back end over HTTPS on 127.0.0.1."));
+    parser.addHelpOption();
+    const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Port to listen on (0: any free one)."),
+                                        QStringLiteral("N"), QStringLiteral("8443"));
+    const QCommandLineOption databaseOption(
+        QStringLiteral("database"), QStringLiteral("SQLite database file."), QStringLiteral("FILE"),
+        QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath(QStringLiteral("sample.sqlite")));
+    const QCommandLineOption resetOption(QStringLiteral("reset"), QStringLiteral("Seed the database anew."));
+    const QCommandLineOption certificateOption(QStringLiteral("certificate"),
+                                               QStringLiteral("Server certificate (PEM)."), QStringLiteral("PEM"));
+    const QCommandLineOption keyOption(QStringLiteral("key"), QStringLiteral("Server private key (PEM)."),
+                                       QStringLiteral("PEM"));
+    parser.addOptions({portOption, databaseOption, resetOption, certificateOption, keyOption});
+    parser.process(app);
+
+    bool portOk = false;
+    const uint port = parser.value(portOption).toUInt(&portOk);
+    if (!portOk || port > 65535) {
+        return fail(QStringLiteral("invalid port %1").arg(parser.value(portOption)));
+    }
+    const QSslCertificate certificate(readFile(parser.value(certificateOption)), QSsl::Pem);
+    const QSslKey key(readFile(parser.value(keyOption)), QSsl::Rsa, QSsl::Pem);
+    if (certificate.isNull() || key.isNull()) {
+        return fail(QStringLiteral("a server certificate and key are needed (--certificate, --key)"));
+    }
+
+    SampleBackend backend;
+    const QString database = parser.value(databaseOption);
+    if (!backend.open(database, parser.isSet(resetOption))) {
+        return fail(QStringLiteral("cannot open %1: %2").arg(database, backend.errorString()));
+    }
+    HttpsListener listener(certificate, key, quint16(port));
+    if (!listener.isListening()) {
+        return fail(QStringLiteral("cannot listen on 127.0.0.1:%1: %2").arg(port).arg(listener.errorString()));
+    }
+    listener.setHandler([&backend](const SoapRequest &request) { return backend.handle(request); });
+    QObject::connect(&listener, &HttpsListener::received, &listener, [](const SoapRequest &request) {
+        QTextStream(stdout) << request.operation << ' ' << request.action << ' ' << request.version << Qt::endl;
     });
-    QTextStream(stdout) << "Local back end on " << backend.url().toString() << Qt::endl;
+    QTextStream(stdout) << "Local back end on " << listener.url().toString() << " with " << database << Qt::endl;
     return QCoreApplication::exec();
 }

@@ -7,31 +7,51 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <utility>
+#include <variant>
 #include <vector>
 
 namespace Async {
 
-// The outcome of one piece of work that several callers await: the work runs once and every
-// waiter gets the same value or the same exception. Hold it by shared_ptr; each waiter keeps
-// it alive until it has resumed. Waiters resume on a later turn of the event loop, never inside
-// the call that finishes the work.
+// The outcome of one piece of work that one or several callers await: the work runs once and
+// every waiter gets the same value or the same exception. Only the first succeed/fail counts.
+// Hold it by shared_ptr; each waiter keeps it alive until it has resumed. Waiters resume on a
+// later turn of the event loop, never inside the call that finishes the work.
 template <typename T>
 class SharedOutcome : public std::enable_shared_from_this<SharedOutcome<T>>
 {
+    using Stored = std::conditional_t<std::is_void_v<T>, std::monostate, T>;
+
 public:
     bool isFinished() const { return m_finished; }
 
-    void succeed(T value)
+    template <typename U = T>
+        requires(!std::is_void_v<U>)
+    void succeed(U value)
     {
-        m_value = std::move(value);
-        finish();
+        if (!m_finished) {
+            m_value = std::move(value);
+            finish();
+        }
+    }
+
+    template <typename U = T>
+        requires std::is_void_v<U>
+    void succeed()
+    {
+        if (!m_finished) {
+            m_value = std::monostate{};
+            finish();
+        }
     }
 
     void fail(std::exception_ptr error)
     {
-        m_error = std::move(error);
-        finish();
+        if (!m_finished) {
+            m_error = std::move(error);
+            finish();
+        }
     }
 
     class Awaiter
@@ -48,7 +68,9 @@ public:
             if (m_outcome->m_error) {
                 std::rethrow_exception(m_outcome->m_error);
             }
-            return *m_outcome->m_value;
+            if constexpr (!std::is_void_v<T>) {
+                return *m_outcome->m_value;
+            }
         }
 
     private:
@@ -70,7 +92,7 @@ private:
     }
 
     bool m_finished = false;
-    std::optional<T> m_value;
+    std::optional<Stored> m_value;
     std::exception_ptr m_error;
     std::vector<std::coroutine_handle<>> m_waiters;
 };

@@ -1,10 +1,15 @@
 #include "platform/data/xml_document.h"
 
+#include "platform/data/xml_limits.h"
+
 #include <QStringDecoder>
 #include <QXmlStreamReader>
 
 std::optional<XmlDocument> XmlDocument::parseUtf8(const QByteArray &bytes)
 {
+    if (bytes.size() > 4 * XmlLimits::maxChars) {
+        return std::nullopt;
+    }
     QStringDecoder decoder(QStringDecoder::Utf8);
     QString text = decoder.decode(bytes);
     if (decoder.hasError()) {
@@ -15,6 +20,9 @@ std::optional<XmlDocument> XmlDocument::parseUtf8(const QByteArray &bytes)
 
 std::optional<XmlDocument> XmlDocument::parse(const QString &text)
 {
+    if (text.size() > XmlLimits::maxChars) {
+        return std::nullopt;
+    }
     XmlDocument doc;
     QList<int> open;
     bool sawRoot = false;
@@ -24,6 +32,9 @@ std::optional<XmlDocument> XmlDocument::parse(const QString &text)
         case QXmlStreamReader::DTD:
             return std::nullopt;
         case QXmlStreamReader::StartElement: {
+            if (open.size() >= XmlLimits::maxDepth) {
+                return std::nullopt;
+            }
             Element element;
             element.name = xml.qualifiedName().toString();
             element.localName = xml.name().toString();

@@ -26,7 +26,8 @@ public:
         int endText = 0;
     };
 
-    // Strict UTF-8 only; nullopt when the bytes are not UTF-8 or not well-formed XML.
+    // Strict UTF-8 only; nullopt when the bytes are not UTF-8, not well-formed XML, or beyond
+    // the limits of XmlLimits.
     static std::optional<XmlDocument> parseUtf8(const QByteArray &bytes);
     static std::optional<XmlDocument> parse(const QString &text);
 

@@ -1,5 +1,6 @@
 #include "platform/data/xml_tree.h"
 
+#include "platform/data/xml_limits.h"
 #include "platform/data/xml_parse_error.h"
 
 #include <QXmlStreamReader>
@@ -29,6 +30,9 @@ XmlTree::XmlTree(std::shared_ptr<const Data> data)
 
 XmlTree XmlTree::parse(const QString &text)
 {
+    if (text.size() > XmlLimits::maxChars) {
+        throw XmlParseError(QStringLiteral("XML: the document is larger than %1 characters").arg(XmlLimits::maxChars));
+    }
     auto data = std::make_shared<Data>();
     qsizetype start = 0;
     // Tolerate white space before an XML declaration, which nested payloads often have.
@@ -43,6 +47,10 @@ XmlTree XmlTree::parse(const QString &text)
         case QXmlStreamReader::DTD:
             throw XmlParseError(QStringLiteral("XML: document type declarations are not accepted"));
         case QXmlStreamReader::StartElement: {
+            if (open.size() >= XmlLimits::maxDepth) {
+                throw XmlParseError(
+                    QStringLiteral("XML: elements are nested deeper than %1 levels").arg(XmlLimits::maxDepth));
+            }
             Data::Element element;
             element.name = reader.qualifiedName().toString();
             for (const QXmlStreamAttribute &attribute : reader.attributes()) {

@@ -42,7 +42,8 @@ public:
         qsizetype m_index = -1;
     };
 
-    // Throws XmlParseError when the text is not a well-formed document.
+    // Throws XmlParseError when the text is not a well-formed document or goes beyond the
+    // depth or size of XmlLimits.
     static XmlTree parse(const QString &text);
 
     Node root() const;

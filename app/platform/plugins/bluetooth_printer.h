@@ -12,14 +12,26 @@ struct BluetoothDevice
     QString address; // MAC address
 };
 
-// A thermal printer reached over Bluetooth (serial port profile).
+// A thermal printer reached over Bluetooth (serial port profile). An error of the platform
+// inside an operation answers no, or an empty list; only a missing implementation throws
+// (PluginMissingError).
 class APP_EXPORT BluetoothPrinter : public Plugin
 {
 public:
     QString pluginName() const override { return QStringLiteral("bluetooth_printer"); }
+    virtual QCoro::Task<bool> isPermissionGranted() = 0;
+    virtual QCoro::Task<bool> isEnabled() = 0;
     virtual QCoro::Task<QList<BluetoothDevice>> pairedDevices() = 0;
-    virtual QCoro::Task<void> connectTo(QString address) = 0;
-    virtual QCoro::Task<void> write(QByteArray bytes) = 0;
-    virtual QCoro::Task<void> disconnect() = 0;
-    virtual bool isConnected() const = 0;
+    virtual QCoro::Task<bool> connectTo(QString address) = 0;
+    virtual QCoro::Task<bool> isConnected() = 0;
+    virtual QCoro::Task<bool> write(QByteArray bytes) = 0;
+    virtual QCoro::Task<bool> disconnect() = 0;
+};
+
+// The operation has no implementation on this system.
+class APP_EXPORT PluginMissingError : public PluginError
+{
+public:
+    using PluginError::PluginError;
+    ~PluginMissingError() override;
 };

@@ -1,5 +1,7 @@
 #include "platform/plugins/plugin.h"
 
+#include "platform/plugins/bluetooth_printer.h"
+
 Plugin::~Plugin() = default;
 
 PluginError::PluginError(const QString &message)
@@ -8,3 +10,5 @@ PluginError::PluginError(const QString &message)
 }
 
 PluginError::~PluginError() = default;
+
+PluginMissingError::~PluginMissingError() = default;

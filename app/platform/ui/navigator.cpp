@@ -2,25 +2,10 @@
 
 #include <QDialog>
 #include <QStackedWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
 const char kNavigatorProperty[] = "kivo.navigator";
-}
-
-void Navigator::Completion::complete(RouteResult result)
-{
-    if (done) {
-        return;
-    }
-    done = true;
-    value = std::move(result);
-    if (waiter) {
-        // Resume from the event loop, never from inside the pop that closed the route.
-        auto handle = std::exchange(waiter, {});
-        QTimer::singleShot(0, [handle] { handle.resume(); });
-    }
 }
 
 Navigator::Navigator(QWidget *container)
@@ -40,7 +25,7 @@ Navigator::~Navigator()
         if (route.widget) {
             disconnect(route.widget, nullptr, this, nullptr);
         }
-        route.completion->complete(std::nullopt);
+        route.completion->succeed(std::nullopt);
     }
 }
 
@@ -72,7 +57,8 @@ QCoro::Task<RouteResult> Navigator::push(QWidget *page)
     page->setFocus();
     Q_EMIT routesChanged();
     // A named awaiter: g++ 12 destroys a temporary awaiter twice inside co_await.
-    Awaiter awaiter{std::move(completion)};
+    Completion::Awaiter awaiter = completion->wait();
+    completion.reset();
     RouteResult result = co_await awaiter;
     co_return result;
 }
@@ -93,7 +79,8 @@ QCoro::Task<RouteResult> Navigator::showDialog(QDialog *dialog)
     dialog->open();
     Q_EMIT routesChanged();
     // A named awaiter: g++ 12 destroys a temporary awaiter twice inside co_await.
-    Awaiter awaiter{std::move(completion)};
+    Completion::Awaiter awaiter = completion->wait();
+    completion.reset();
     RouteResult result = co_await awaiter;
     co_return result;
 }
@@ -108,7 +95,7 @@ qsizetype Navigator::indexOf(const QWidget *widget) const
     return -1;
 }
 
-void Navigator::removeTop(RouteResult value)
+void Navigator::removeTop(RouteResult value, const QWidget *keep)
 {
     Route route = m_routes.takeLast();
     if (QWidget *w = route.widget) {
@@ -118,9 +105,11 @@ void Navigator::removeTop(RouteResult value)
         } else {
             m_stack->removeWidget(w);
         }
-        w->deleteLater();
+        if (w != keep) {
+            w->deleteLater();
+        }
     }
-    route.completion->complete(std::move(value));
+    route.completion->succeed(std::move(value));
 }
 
 void Navigator::pop()
@@ -164,8 +153,9 @@ void Navigator::popUntil(QWidget *route)
 
 void Navigator::resetTo(QWidget *page)
 {
+    // A page already on the stack is taken off (its waiter ends) but lives on as the new root.
     while (!m_routes.isEmpty()) {
-        removeTop(std::nullopt);
+        removeTop(std::nullopt, page);
     }
     addRoute(page, false);
     m_stack->addWidget(page);
@@ -179,7 +169,7 @@ void Navigator::forget(QObject *widget)
     for (qsizetype i = 0; i < m_routes.size(); ++i) {
         if (m_routes[i].key == widget) {
             Route route = m_routes.takeAt(i);
-            route.completion->complete(std::nullopt);
+            route.completion->succeed(std::nullopt);
             showTopPage();
             return;
         }

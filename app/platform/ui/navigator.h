@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/app_export.h"
+#include "platform/async/shared_outcome.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -8,7 +9,6 @@
 #include <QPointer>
 #include <QVariant>
 
-#include <coroutine>
 #include <memory>
 #include <optional>
 
@@ -61,20 +61,7 @@ Q_SIGNALS:
     void routesChanged();
 
 private:
-    struct Completion
-    {
-        bool done = false;
-        RouteResult value;
-        std::coroutine_handle<> waiter;
-        void complete(RouteResult result);
-    };
-    struct Awaiter
-    {
-        std::shared_ptr<Completion> completion;
-        bool await_ready() const noexcept { return completion->done; }
-        void await_suspend(std::coroutine_handle<> handle) noexcept { completion->waiter = handle; }
-        RouteResult await_resume() const { return completion->value; }
-    };
+    using Completion = Async::SharedOutcome<RouteResult>;
     struct Route
     {
         QPointer<QWidget> widget;
@@ -84,7 +71,8 @@ private:
     };
 
     std::shared_ptr<Completion> addRoute(QWidget *widget, bool dialog);
-    void removeTop(RouteResult value);
+    // Takes the top route off; its widget is deleted unless it is `keep`.
+    void removeTop(RouteResult value, const QWidget *keep = nullptr);
     void forget(QObject *widget);
     qsizetype indexOf(const QWidget *widget) const;
     void showTopPage();

@@ -1,59 +1,21 @@
 #include "pos/functions/pos_session_navigation.h"
 
+#include "platform/async/shared_outcome.h"
 #include "platform/ui/navigator.h"
 #include "pos/functions/pos_error.h"
 
-#include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <coroutine>
 #include <exception>
 #include <memory>
-#include <vector>
-
-// Named (not anonymous) because coroutine frames of exported functions hold these types.
-namespace PosSessionHandOverDetail {
-// One hand-over that several callers wait for.
-struct PosHandOver
-{
-    bool done = false;
-    std::exception_ptr error;
-    std::vector<std::coroutine_handle<>> waiters;
-
-    void finish(std::exception_ptr failure)
-    {
-        done = true;
-        error = failure;
-        // Resume from the event loop, not from inside the completing call.
-        for (std::coroutine_handle<> waiter : std::exchange(waiters, {})) {
-            QMetaObject::invokeMethod(QCoreApplication::instance(), [waiter] { waiter.resume(); },
-                                      Qt::QueuedConnection);
-        }
-    }
-};
-
-struct PosHandOverAwaiter
-{
-    std::shared_ptr<PosHandOver> handOver;
-    bool await_ready() const noexcept { return handOver->done; }
-    void await_suspend(std::coroutine_handle<> handle) { handOver->waiters.push_back(handle); }
-    void await_resume() const
-    {
-        if (handOver->error) {
-            std::rethrow_exception(handOver->error);
-        }
-    }
-};
-
-} // namespace PosSessionHandOverDetail
 
 namespace {
-using PosSessionHandOverDetail::PosHandOver;
-using PosSessionHandOverDetail::PosHandOverAwaiter;
+// One hand-over that several callers wait for.
+using PosHandOver = Async::SharedOutcome<void>;
 
 struct PosSessionSlots
 {
@@ -107,7 +69,11 @@ QCoro::Task<void> posRunHandOver(QCoro::Task<void> work, std::shared_ptr<PosHand
     if (posSessionSlots().pending == handOver) {
         posSessionSlots().pending.reset();
     }
-    handOver->finish(failure);
+    if (failure) {
+        handOver->fail(failure);
+    } else {
+        handOver->succeed();
+    }
 }
 } // namespace
 
@@ -157,7 +123,7 @@ QCoro::Task<void> PosSessionNavigation::warnAndReturnToLogin()
         posRunHandOver(showWarning(), handOver);
     }
     // A named awaiter: g++ 12 destroys a temporary one twice when it does not suspend.
-    PosHandOverAwaiter awaiter{handOver};
+    PosHandOver::Awaiter awaiter = handOver->wait();
     co_await awaiter;
 }
 

@@ -40,6 +40,9 @@ std::optional<double> posNumbersReadDecimal(const QString &text)
     return value;
 }
 
+// Whole cents have at most 18 digits.
+constexpr qint64 posNumbersMaxCents = 999999999999999999;
+
 } // namespace
 
 namespace PosNumbers {
@@ -146,6 +149,9 @@ qint64 moneyCents(const QString &text)
         cents = keep == 0 ? 0 : digits.left(keep).toLongLong();
         if (digits.at(keep) >= QLatin1Char('5')) {
             ++cents; // halves away from zero: the sign is applied after
+        }
+        if (cents > posNumbersMaxCents) {
+            return 0; // rounding carried it to 19 digits: out of range, like any longer amount
         }
     }
     return negative ? -cents : cents;

@@ -28,7 +28,8 @@ APP_EXPORT QString formatQuantity(double value);
 // Quantity of the ticket panel: whole numbers bare, anything else with three decimals.
 APP_EXPORT QString formatQtd(double value);
 
-// Whole cents of an amount text, halves away from zero; 0 when it does not read.
+// Whole cents of an amount text, halves away from zero; 0 when it does not read or needs
+// more than 18 digits of cents.
 // Read exactly from the decimal digits, so 1,005 is 101 cents, not 100.
 APP_EXPORT qint64 moneyCents(const QString &text);
 

@@ -12,6 +12,32 @@ QString LoginCredentials::key(const QUrl &endpoint)
     return QStringLiteral("quenzor.login.v1.") + QString::fromLatin1(digest.toHex());
 }
 
+QString LoginCredentials::encode(const QString &user, const QString &password)
+{
+    OrderedJson json = OrderedJson::object();
+    json["user"] = user.toStdString();
+    json["password"] = password.toStdString();
+    return Json::dump(json);
+}
+
+std::optional<LoginCredentials::Saved> LoginCredentials::decode(const QString &text)
+{
+    try {
+        const OrderedJson json = OrderedJson::parse(text.toStdString());
+        if (!json.is_object()) {
+            return std::nullopt;
+        }
+        const auto user = json.find("user");
+        const auto password = json.find("password");
+        if (user != json.end() && password != json.end() && user->is_string() && password->is_string()) {
+            return Saved{QString::fromStdString(user->get<std::string>()),
+                         QString::fromStdString(password->get<std::string>())};
+        }
+    } catch (const OrderedJson::exception &) {
+    }
+    return std::nullopt;
+}
+
 QCoro::Task<std::optional<LoginCredentials::Saved>> LoginCredentials::load(QUrl endpoint)
 {
     const std::optional<QString> text = co_await plugin<SecureStorage>().read(key(endpoint));
@@ -20,25 +46,14 @@ QCoro::Task<std::optional<LoginCredentials::Saved>> LoginCredentials::load(QUrl 
     }
     // An entry that is not ours counts as no saved sign-in: it must not keep the operator
     // from signing in (the next accepted sign-in replaces it).
-    try {
-        const OrderedJson json = OrderedJson::parse(text->toStdString());
-        const auto user = json.find("user");
-        const auto password = json.find("password");
-        if (json.is_object() && user != json.end() && password != json.end() && user->is_string()
-            && password->is_string()) {
-            co_return Saved{QString::fromStdString(user->get<std::string>()),
-                            QString::fromStdString(password->get<std::string>())};
-        }
-    } catch (const OrderedJson::exception &) {
+    std::optional<Saved> saved = decode(*text);
+    if (!saved) {
+        qWarning("A saved sign-in could not be read and is ignored.");
     }
-    qWarning("A saved sign-in could not be read and is ignored.");
-    co_return std::nullopt;
+    co_return saved;
 }
 
 QCoro::Task<void> LoginCredentials::save(QUrl endpoint, QString user, QString password)
 {
-    OrderedJson json = OrderedJson::object();
-    json["user"] = user.toStdString();
-    json["password"] = password.toStdString();
-    co_await plugin<SecureStorage>().write(key(endpoint), Json::dump(json));
+    co_await plugin<SecureStorage>().write(key(endpoint), encode(user, password));
 }

@@ -21,6 +21,11 @@ public:
     // Replaces any earlier entry of `endpoint`. Store failures throw PluginError.
     static QCoro::Task<void> save(QUrl endpoint, QString user, QString password);
 
+    // The stored form of one entry, and its reading; nothing when the text is not an
+    // entry of ours.
+    static QString encode(const QString &user, const QString &password);
+    static std::optional<Saved> decode(const QString &text);
+
     // "quenzor.login.v1." and the SHA-256 of the endpoint's text, in lower-case hex.
     static QString key(const QUrl &endpoint);
 };

@@ -13,27 +13,53 @@ QCoro::Task<std::optional<QString>> UnavailableBarcodeScanner::scan(QWidget *)
     co_return std::nullopt;
 }
 
+namespace {
+[[noreturn]] void unavailableBluetooth()
+{
+    throw PluginMissingError(QStringLiteral("Bluetooth printing is not available on this system"));
+}
+} // namespace
+
+QCoro::Task<bool> UnavailableBluetoothPrinter::isPermissionGranted()
+{
+    unavailableBluetooth();
+    co_return false;
+}
+
+QCoro::Task<bool> UnavailableBluetoothPrinter::isEnabled()
+{
+    unavailableBluetooth();
+    co_return false;
+}
+
 QCoro::Task<QList<BluetoothDevice>> UnavailableBluetoothPrinter::pairedDevices()
 {
-    unavailable("Bluetooth printing");
+    unavailableBluetooth();
     co_return {};
 }
 
-QCoro::Task<void> UnavailableBluetoothPrinter::connectTo(QString)
+QCoro::Task<bool> UnavailableBluetoothPrinter::connectTo(QString)
 {
-    unavailable("Bluetooth printing");
-    co_return;
+    unavailableBluetooth();
+    co_return false;
 }
 
-QCoro::Task<void> UnavailableBluetoothPrinter::write(QByteArray)
+QCoro::Task<bool> UnavailableBluetoothPrinter::isConnected()
 {
-    unavailable("Bluetooth printing");
-    co_return;
+    unavailableBluetooth();
+    co_return false;
 }
 
-QCoro::Task<void> UnavailableBluetoothPrinter::disconnect()
+QCoro::Task<bool> UnavailableBluetoothPrinter::write(QByteArray)
 {
-    co_return;
+    unavailableBluetooth();
+    co_return false;
+}
+
+QCoro::Task<bool> UnavailableBluetoothPrinter::disconnect()
+{
+    unavailableBluetooth();
+    co_return false;
 }
 
 QCoro::Task<bool> UnavailablePrinting::printPdf(QByteArray, QString)

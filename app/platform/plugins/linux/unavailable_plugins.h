@@ -16,11 +16,13 @@ public:
 class APP_EXPORT UnavailableBluetoothPrinter : public BluetoothPrinter
 {
 public:
+    QCoro::Task<bool> isPermissionGranted() override;
+    QCoro::Task<bool> isEnabled() override;
     QCoro::Task<QList<BluetoothDevice>> pairedDevices() override;
-    QCoro::Task<void> connectTo(QString address) override;
-    QCoro::Task<void> write(QByteArray bytes) override;
-    QCoro::Task<void> disconnect() override;
-    bool isConnected() const override { return false; }
+    QCoro::Task<bool> connectTo(QString address) override;
+    QCoro::Task<bool> isConnected() override;
+    QCoro::Task<bool> write(QByteArray bytes) override;
+    QCoro::Task<bool> disconnect() override;
 };
 
 class APP_EXPORT UnavailablePrinting : public Printing

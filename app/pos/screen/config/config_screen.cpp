@@ -1,21 +1,56 @@
 #include "pos/screen/config/config_screen.h"
 
 #include "platform/plugins/plugin_registry.h"
-#include "platform/plugins/text_to_speech.h"
+#include "platform/plugins/preferences_store.h"
 #include "platform/seams.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/task_runner.h"
+#include "pos/functions/i18n/pos_locale_controller.h"
+#include "pos/screen/config/config_screen_connections.h"
+#include "pos/screen/config/config_screen_printer.h"
+#include "pos/screen/config/config_screen_security.h"
+#include "pos/screen/config/config_screen_terminal.h"
+#include "pos/screen/config/config_screen_updates.h"
+#include "pos/screen/config/config_screen_voice.h"
 #include "pos/screen/config/configuration_pin_dialog.h"
+#include "pos/services/config_service.h"
 
+#include <QApplication>
+#include <QFont>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
 #include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
 #include <QShowEvent>
+#include <QStackedWidget>
+#include <QStyle>
 #include <QTimer>
+#include <QVBoxLayout>
 
 namespace {
+// Where a stored record that this page could not read is kept before it is replaced.
+const QString kConfigScreenUnreadableKey = QStringLiteral("app_config.unreadable");
+
 // No text table has these; they report states the operator must know about.
 const char kConfigScreenHalfWrittenPin[] =
     "O PIN da configuração estava incompleto e foi ignorado. Defina um novo PIN.";
+const char kConfigScreenStoreFailed[] =
+    "Não foi possível guardar a configuração neste dispositivo. Nada foi alterado; tente novamente.";
+const char kConfigScreenKeptUnreadable[] =
+    "A configuração anterior não pôde ser lida; foi guardada uma cópia dela antes de a substituir.";
+
+QString configScreenDeviceCountry()
+{
+    const QLocale device(DeviceLocale::languageTag());
+    if (device.territory() == QLocale::AnyTerritory) {
+        return QString();
+    }
+    return QLocale::territoryToCode(device.territory());
+}
 } // namespace
 
 ConfigScreen::ConfigScreen(QWidget *parent)
@@ -27,15 +62,7 @@ ConfigScreen::ConfigScreen(QWidget *parent)
     connect(&AppLifecycle::instance(), &AppLifecycle::stateChanged, this, &ConfigScreen::onLifecycleStateChanged);
 }
 
-ConfigScreen::~ConfigScreen()
-{
-    // A sample still playing ends with the page.
-    try {
-        plugin<TextToSpeech>().stop();
-    } catch (const PluginError &) {
-        // No speech engine registered: nothing is playing.
-    }
-}
+ConfigScreen::~ConfigScreen() = default;
 
 void ConfigScreen::showEvent(QShowEvent *event)
 {
@@ -46,19 +73,69 @@ void ConfigScreen::showEvent(QShowEvent *event)
     }
 }
 
+QString ConfigScreen::speechLocale() const
+{
+    return m_voice->draft().speechLocale;
+}
+
 void ConfigScreen::setSpeechLocale(const QString &code)
 {
-    m_speechLocale = code;
+    VoiceDraft voice = m_voice->draft();
+    voice.speechLocale = code;
+    m_voice->load(voice);
+    m_texts = ConfigScreenTexts(code);
+    retranslate();
+}
+
+ConfigScreenDraft ConfigScreen::draft() const
+{
+    ConfigScreenDraft out = m_loaded;
+    out.connections = m_connections->draft();
+    out.printer = m_printer->draft();
+    out.voice = m_voice->draft();
+    out.terminal = m_terminal->draft();
+    out.security = m_security->draft();
+    out.updates = m_updates->draft();
+    return out;
+}
+
+void ConfigScreen::applyDraft(const ConfigScreenDraft &draft)
+{
+    m_loaded = draft;
+    m_connections->load(draft.connections);
+    m_printer->load(draft.printer);
+    m_voice->load(draft.voice);
+    m_terminal->load(draft.terminal);
+    m_security->load(draft.security);
+    m_updates->load(draft.updates);
+    m_texts = ConfigScreenTexts(draft.voice.speechLocale);
+    retranslate();
+}
+
+void ConfigScreen::applyLanguage(const QString &code)
+{
+    // The language applies to the whole application at once, before anything is saved.
+    PosLocaleController::useConfiguredCode(code);
+    m_texts = ConfigScreenTexts(code);
     retranslate();
 }
 
 QCoro::Task<void> ConfigScreen::loadConfig()
 {
     QPointer<ConfigScreen> self(this);
-    co_await loadRecord();
+    std::optional<AppConfig> record;
+    try {
+        record = co_await ConfigService::load();
+    } catch (...) {
+        // The page then starts from its defaults, as without a record.
+        record.reset();
+    }
     if (!self) {
         co_return;
     }
+    m_recordLoaded = record.has_value();
+    applyDraft(ConfigScreenDraft::fromRecord(record, configScreenDeviceCountry()));
+
     ConfigurationPinService service = m_pinService;
     ConfigurationPinState pinState = ConfigurationPinState::set;
     try {
@@ -84,12 +161,12 @@ QCoro::Task<void> ConfigScreen::loadConfig()
         // The check dialog opens by itself once the locked view has been drawn.
         QTimer::singleShot(0, this, [this] { TaskRunner::run(this, unlockConfiguration()); });
     }
-    co_await loadVoices(false);
+    co_await m_voice->loadVoices(false);
     if (!self) {
         co_return;
     }
-    if (m_printerType == PrinterType::bluetooth) {
-        TaskRunner::run(this, loadPairedPrinters());
+    if (m_printer->draft().type == PrinterType::bluetooth) {
+        TaskRunner::run(m_printer, m_printer->loadPairedPrinters());
     }
 }
 
@@ -154,7 +231,7 @@ QCoro::Task<void> ConfigScreen::setConfigurationPinEnabled(bool on)
             }
             if (!disabled) {
                 // The PIN may still be stored: keep the switch on rather than pretend.
-                showSnack(serverErrorText());
+                showSnack(m_texts.serverError());
             }
         }
         m_pinEnabled = !disabled;
@@ -203,6 +280,57 @@ QCoro::Task<void> ConfigScreen::save()
     }
 }
 
+QCoro::Task<ConfigScreen::SaveOutcome> ConfigScreen::storeRecord()
+{
+    if (m_connections->showProblems()) {
+        co_return SaveOutcome::notSaved;
+    }
+    const ConfigScreenDraft edited = draft();
+    const AppConfig record = edited.toRecord();
+    if (!record.isComplete()) {
+        showSnack(m_texts.text(QStringLiteral("requiredConfig")));
+        co_return SaveOutcome::notSaved;
+    }
+    m_saving = true;
+    refresh();
+    QPointer<ConfigScreen> self(this);
+    const bool recordLoaded = m_recordLoaded;
+    bool keptUnreadable = false;
+    try {
+        if (!recordLoaded) {
+            // The page started from defaults: a stored text it could not read is kept aside
+            // rather than silently replaced.
+            const std::optional<QString> stored = co_await plugin<PreferencesStore>().getString(ConfigService::preferencesKey);
+            if (stored && !stored->trimmed().isEmpty()) {
+                co_await plugin<PreferencesStore>().setString(kConfigScreenUnreadableKey, *stored);
+                keptUnreadable = true;
+            }
+        }
+        co_await ConfigService::save(record);
+    } catch (...) {
+        if (self) {
+            // Nothing is lost: the page keeps every edit and the operator can try again.
+            m_saving = false;
+            refresh();
+            showSnack(QString::fromUtf8(kConfigScreenStoreFailed));
+        }
+        co_return SaveOutcome::notSaved;
+    }
+    PosLocaleController::useConfiguredCode(record.speechLocale);
+    if (!self) {
+        co_return SaveOutcome::notSaved;
+    }
+    m_saving = false;
+    m_recordLoaded = true;
+    m_loaded = edited;
+    refresh();
+    if (keptUnreadable) {
+        // Shown over the window, so it stays after the page closes.
+        showSnack(QString::fromUtf8(kConfigScreenKeptUnreadable));
+    }
+    co_return SaveOutcome::saved;
+}
+
 void ConfigScreen::showSnack(const QString &text)
 {
     SnackBar::show(this, text);
@@ -213,4 +341,165 @@ void ConfigScreen::leave()
     if (Navigator *navigator = Navigator::of(this); navigator && navigator->canPop()) {
         navigator->popRoute(this);
     }
+}
+
+ConfigurationPinTexts ConfigScreen::pinTexts() const
+{
+    QPointer<const ConfigScreen> self(this);
+    return ConfigurationPinTexts{[self](const QString &key) { return self ? self->m_texts.text(key) : key; },
+                                 m_texts.serverError()};
+}
+
+void ConfigScreen::buildView()
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_views = new QStackedWidget(this);
+    layout->addWidget(m_views);
+
+    m_loadingView = new QWidget(m_views);
+    auto *loadingLayout = new QVBoxLayout(m_loadingView);
+    auto *indicator = new QProgressBar(m_loadingView);
+    indicator->setObjectName(QStringLiteral("loadingIndicator"));
+    indicator->setRange(0, 0);
+    indicator->setTextVisible(false);
+    indicator->setMaximumWidth(160);
+    loadingLayout->addWidget(indicator, 0, Qt::AlignCenter);
+    m_views->addWidget(m_loadingView);
+
+    m_lockedView = buildLockedView();
+    m_views->addWidget(m_lockedView);
+    m_formView = buildForm();
+    m_views->addWidget(m_formView);
+}
+
+QWidget *ConfigScreen::buildLockedView()
+{
+    auto *view = new QWidget(m_views);
+    view->setObjectName(QStringLiteral("lockedView"));
+    auto *outer = new QVBoxLayout(view);
+    auto *box = new QWidget(view);
+    box->setMaximumWidth(380);
+    auto *column = new QVBoxLayout(box);
+    column->setSpacing(12);
+
+    auto *icon = new QLabel(box);
+    icon->setPixmap(style()->standardIcon(QStyle::SP_VistaShield).pixmap(72, 72));
+    icon->setAlignment(Qt::AlignCenter);
+    column->addWidget(icon);
+    m_lockedTitle = new QLabel(box);
+    m_lockedTitle->setObjectName(QStringLiteral("lockedTitle"));
+    m_lockedTitle->setAlignment(Qt::AlignCenter);
+    QFont titleFont = m_lockedTitle->font();
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.4);
+    titleFont.setBold(true);
+    m_lockedTitle->setFont(titleFont);
+    column->addWidget(m_lockedTitle);
+    m_lockedHelp = new QLabel(box);
+    m_lockedHelp->setAlignment(Qt::AlignCenter);
+    m_lockedHelp->setWordWrap(true);
+    column->addWidget(m_lockedHelp);
+
+    m_unlockButton = new QPushButton(box);
+    m_unlockButton->setObjectName(QStringLiteral("unlockButton"));
+    m_unlockButton->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
+    m_unlockButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    column->addWidget(m_unlockButton);
+    connect(m_unlockButton, &QPushButton::clicked, this, [this] { TaskRunner::run(this, unlockConfiguration()); });
+
+    m_backButton = new QPushButton(box);
+    m_backButton->setObjectName(QStringLiteral("lockedBackButton"));
+    m_backButton->setFlat(true);
+    m_backButton->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
+    column->addWidget(m_backButton, 0, Qt::AlignCenter);
+    connect(m_backButton, &QPushButton::clicked, this, &ConfigScreen::leave);
+
+    outer->addStretch();
+    outer->addWidget(box, 0, Qt::AlignHCenter);
+    outer->addStretch();
+    return view;
+}
+
+QWidget *ConfigScreen::buildForm()
+{
+    auto *scroll = new QScrollArea(m_views);
+    scroll->setObjectName(QStringLiteral("settingsForm"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *canvas = new QWidget;
+    auto *centre = new QHBoxLayout(canvas);
+    auto *columnWidget = new QWidget(canvas);
+    columnWidget->setMaximumWidth(840);
+    auto *column = new QVBoxLayout(columnWidget);
+    column->setSpacing(16);
+    centre->addWidget(columnWidget);
+
+    m_title = new QLabel(columnWidget);
+    m_title->setObjectName(QStringLiteral("formTitle"));
+    QFont titleFont = m_title->font();
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.6);
+    titleFont.setBold(true);
+    m_title->setFont(titleFont);
+    column->addWidget(m_title);
+    m_subtitle = new QLabel(columnWidget);
+    m_subtitle->setWordWrap(true);
+    m_subtitle->setStyleSheet(QStringLiteral("color: palette(dark);"));
+    column->addWidget(m_subtitle);
+
+    m_connections = new ConfigScreenConnections(columnWidget);
+    m_printer = new ConfigScreenPrinter(columnWidget);
+    m_voice = new ConfigScreenVoice(columnWidget);
+    m_terminal = new ConfigScreenTerminal(columnWidget);
+    m_security = new ConfigScreenSecurity(columnWidget);
+    m_updates = new ConfigScreenUpdates(columnWidget);
+    for (QWidget *section : std::initializer_list<QWidget *>{m_connections, m_printer, m_voice, m_terminal, m_security, m_updates}) {
+        column->addWidget(section);
+    }
+    connect(m_voice, &ConfigScreenVoice::languageChosen, this, &ConfigScreen::applyLanguage);
+    connect(m_security, &ConfigScreenSecurity::pinSwitchRequested, this,
+            [this](bool on) { TaskRunner::run(this, setConfigurationPinEnabled(on)); });
+    connect(m_security, &ConfigScreenSecurity::changePinRequested, this,
+            [this] { TaskRunner::run(this, changeConfigurationPin()); });
+
+    m_saveButton = new QPushButton(columnWidget);
+    m_saveButton->setObjectName(QStringLiteral("saveButton"));
+    m_saveButton->setMinimumHeight(44);
+    column->addWidget(m_saveButton);
+    connect(m_saveButton, &QPushButton::clicked, this, [this] { TaskRunner::run(this, save()); });
+    column->addStretch();
+
+    scroll->setWidget(canvas);
+    return scroll;
+}
+
+void ConfigScreen::retranslate()
+{
+    m_lockedTitle->setText(m_texts.text(QStringLiteral("settingsLocked")));
+    m_lockedHelp->setText(m_texts.text(QStringLiteral("enterPinHelp")));
+    m_unlockButton->setText(m_texts.text(QStringLiteral("unlockSettings")));
+    // The toolkit's own localised "Back".
+    m_backButton->setText(QApplication::translate("QFileDialog", "Back"));
+    m_title->setText(m_texts.text(QStringLiteral("title")));
+    m_subtitle->setText(m_texts.text(QStringLiteral("subtitle")));
+    for (ConfigScreenSection *section : std::initializer_list<ConfigScreenSection *>{
+             m_connections, m_printer, m_voice, m_terminal, m_security, m_updates}) {
+        section->retranslate(m_texts);
+    }
+    refresh();
+}
+
+void ConfigScreen::refresh()
+{
+    if (m_loading) {
+        m_views->setCurrentWidget(m_loadingView);
+    } else if (m_pinEnabled && !m_unlocked) {
+        m_views->setCurrentWidget(m_lockedView);
+    } else {
+        m_views->setCurrentWidget(m_formView);
+    }
+    Navigator *navigator = Navigator::of(this);
+    m_backButton->setVisible(navigator && navigator->canPop());
+    m_security->showPinState(m_pinEnabled, m_pinBusy);
+    m_saveButton->setText(m_texts.text(m_saving ? QStringLiteral("saving") : QStringLiteral("saveEnter")));
+    m_saveButton->setEnabled(!m_saving);
 }

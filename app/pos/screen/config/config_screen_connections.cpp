@@ -1,4 +1,6 @@
-#include "pos/screen/config/config_screen.h"
+#include "pos/screen/config/config_screen_connections.h"
+
+#include "pos/models/app_config.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -6,43 +8,30 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
-namespace {
-constexpr qsizetype kConfigScreenMaxDescription = 15;
-
-QLabel *configScreenErrorLabel(QWidget *parent, const QString &objectName)
+ApiConfiguration ConnectionsDraft::editedEntry() const
 {
-    auto *label = new QLabel(parent);
-    label->setObjectName(objectName);
-    label->setStyleSheet(QStringLiteral("color: #b3261e;"));
-    label->setVisible(false);
-    return label;
-}
-}
-
-ApiConfiguration ConfigScreen::editedApi() const
-{
-    // The entry being edited always goes over HTTPS.
-    const QString description = m_descriptionText.trimmed();
+    const QString trimmed = description.trimmed();
     ApiConfiguration entry;
-    entry.id = m_selectedApiId.value_or(QStringLiteral("api_1"));
-    entry.description = description.isEmpty() ? QStringLiteral("POS") : description;
-    entry.server = m_serverText.trimmed();
+    entry.id = selectedApiId.value_or(QStringLiteral("api_1"));
+    entry.description = trimmed.isEmpty() ? QStringLiteral("POS") : trimmed;
+    entry.server = server.trimmed();
     entry.useHttps = true;
-    return entry.normalized(m_selectedApiId);
+    return entry.normalized(selectedApiId);
 }
 
-QList<ApiConfiguration> ConfigScreen::updatedApiConfigurations() const
+QList<ApiConfiguration> ConnectionsDraft::editedList() const
 {
-    const ApiConfiguration edited = editedApi();
+    const ApiConfiguration edited = editedEntry();
     QList<ApiConfiguration> list;
     bool replaced = false;
-    for (const ApiConfiguration &entry : m_apis) {
+    for (const ApiConfiguration &entry : apis) {
         if (entry.id == edited.id) {
             list.append(edited);
             replaced = true;
@@ -56,13 +45,24 @@ QList<ApiConfiguration> ConfigScreen::updatedApiConfigurations() const
     return list;
 }
 
-void ConfigScreen::selectApi(const QString &id, bool preserveCurrent, bool rebuild)
+ApiConfiguration ConnectionsDraft::activeEntry() const
+{
+    const QList<ApiConfiguration> list = editedList();
+    for (const ApiConfiguration &entry : list) {
+        if (selectedApiId && entry.id == *selectedApiId) {
+            return entry;
+        }
+    }
+    return list.constFirst();
+}
+
+void ConnectionsDraft::select(const QString &id, bool keepEdits)
 {
     QList<ApiConfiguration> base;
-    if (preserveCurrent) {
-        base = updatedApiConfigurations();
+    if (keepEdits) {
+        base = editedList();
     } else {
-        for (const ApiConfiguration &entry : m_apis) {
+        for (const ApiConfiguration &entry : apis) {
             base.append(entry.normalized());
         }
     }
@@ -76,18 +76,15 @@ void ConfigScreen::selectApi(const QString &id, bool preserveCurrent, bool rebui
             break;
         }
     }
-    m_apis = base;
-    m_selectedApiId = chosen.id;
-    m_descriptionText = chosen.description;
-    m_serverText = chosen.server;
-    if (rebuild) {
-        refresh();
-    }
+    apis = base;
+    selectedApiId = chosen.id;
+    description = chosen.description;
+    server = chosen.server;
 }
 
-void ConfigScreen::addApi()
+void ConnectionsDraft::add()
 {
-    QList<ApiConfiguration> base = updatedApiConfigurations();
+    QList<ApiConfiguration> base = editedList();
     const auto taken = [&base](const QString &id) {
         return std::any_of(base.cbegin(), base.cend(), [&id](const ApiConfiguration &entry) { return entry.id == id; });
     };
@@ -101,75 +98,80 @@ void ConfigScreen::addApi()
     added.server = ApiConfiguration::defaultServer();
     added.useHttps = true;
     base.append(added.normalized());
-    m_apis = base;
-    selectApi(added.id, false, true);
+    apis = base;
+    select(added.id, false);
 }
 
-void ConfigScreen::deleteApi(const QString &id)
+void ConnectionsDraft::remove(const QString &id)
 {
-    if (m_apis.size() < 2) {
+    if (apis.size() < 2) {
         return;
     }
-    QList<ApiConfiguration> base = updatedApiConfigurations();
+    QList<ApiConfiguration> base = editedList();
     base.removeIf([&id](const ApiConfiguration &entry) { return entry.id == id; });
     if (base.isEmpty()) {
         // Every entry had that id: keep the list rather than leave nothing to select.
         return;
     }
-    m_apis = base;
-    selectApi(base.constFirst().id, false, true);
+    apis = base;
+    select(base.constFirst().id, false);
 }
 
-std::optional<QString> ConfigScreen::validateDescription(const QString &text) const
+std::optional<ConnectionsProblem> ConnectionsDraft::descriptionProblem() const
 {
-    const QString trimmed = text.trimmed();
+    const QString trimmed = description.trimmed();
     if (trimmed.isEmpty()) {
-        return this->text(QStringLiteral("descriptionRequired"));
+        return ConnectionsProblem::descriptionRequired;
     }
-    if (trimmed.size() > kConfigScreenMaxDescription) {
-        return this->text(QStringLiteral("maxCharacters"));
-    }
-    return std::nullopt;
-}
-
-std::optional<QString> ConfigScreen::validateServer(const QString &text) const
-{
-    const QString server = ApiConfiguration::normalizeServer(text);
-    if (server.isEmpty()) {
-        return this->text(QStringLiteral("serverRequired"));
-    }
-    if (server.contains(QStringLiteral("://"))) {
-        return this->text(QStringLiteral("serverOnly"));
+    if (trimmed.size() > maxDescription) {
+        return ConnectionsProblem::descriptionTooLong;
     }
     return std::nullopt;
 }
 
-bool ConfigScreen::validateForm()
+std::optional<ConnectionsProblem> ConnectionsDraft::serverProblem() const
 {
-    m_descriptionError = validateDescription(m_descriptionText);
-    m_serverError = validateServer(m_serverText);
-    return !m_descriptionError && !m_serverError;
+    const QString normalized = ApiConfiguration::normalizeServer(server);
+    if (normalized.isEmpty()) {
+        return ConnectionsProblem::serverRequired;
+    }
+    if (normalized.contains(QStringLiteral("://"))) {
+        return ConnectionsProblem::serverOnly;
+    }
+    return std::nullopt;
 }
 
-QString ConfigScreen::apiPreview() const
+QString ConnectionsDraft::preview() const
 {
-    const QString server = ApiConfiguration::normalizeServer(m_serverText);
-    return QStringLiteral("https://") + (server.isEmpty() ? ApiConfiguration::defaultServer() : server)
+    const QString normalized = ApiConfiguration::normalizeServer(server);
+    return QStringLiteral("https://") + (normalized.isEmpty() ? ApiConfiguration::defaultServer() : normalized)
         + QStringLiteral("/service.asmx");
 }
 
-void ConfigScreen::buildConnectionsSection(QWidget *box)
+namespace {
+QLabel *configConnectionsErrorLabel(QWidget *parent, const QString &objectName)
 {
-    auto *layout = static_cast<QVBoxLayout *>(box->layout());
-    m_savedApisLabel = new QLabel(box);
+    auto *label = new QLabel(parent);
+    label->setObjectName(objectName);
+    label->setStyleSheet(QStringLiteral("color: #b3261e;"));
+    label->setVisible(false);
+    return label;
+}
+} // namespace
+
+ConfigScreenConnections::ConfigScreenConnections(QWidget *parent)
+    : ConfigScreenSection(QStringLiteral("connectionsSection"), parent)
+{
+    QVBoxLayout *layout = body();
+    m_savedApisLabel = new QLabel(this);
     m_savedApisLabel->setObjectName(QStringLiteral("savedApisLabel"));
     layout->addWidget(m_savedApisLabel);
-    m_singleApiLabel = new QLabel(box);
+    m_singleApiLabel = new QLabel(this);
     m_singleApiLabel->setObjectName(QStringLiteral("singleApiLabel"));
     m_singleApiLabel->setWordWrap(true);
     layout->addWidget(m_singleApiLabel);
 
-    m_activeApiRow = new QWidget(box);
+    m_activeApiRow = new QWidget(this);
     auto *activeLayout = new QVBoxLayout(m_activeApiRow);
     activeLayout->setContentsMargins(0, 0, 0, 0);
     m_activeApiLabel = new QLabel(m_activeApiRow);
@@ -179,70 +181,69 @@ void ConfigScreen::buildConnectionsSection(QWidget *box)
     m_activeApiLabel->setBuddy(m_activeApiBox);
     activeLayout->addWidget(m_activeApiBox);
     layout->addWidget(m_activeApiRow);
-    connect(m_activeApiBox, &QComboBox::activated, this,
-            [this](int index) { selectApi(m_activeApiBox->itemData(index).toString()); });
+    connect(m_activeApiBox, &QComboBox::activated, this, [this](int index) {
+        const QString id = m_activeApiBox->itemData(index).toString();
+        change([&id](ConnectionsDraft &draft) { draft.select(id, true); });
+    });
 
     auto *buttons = new QHBoxLayout;
-    m_addApiButton = new QPushButton(box);
+    m_addApiButton = new QPushButton(this);
     m_addApiButton->setObjectName(QStringLiteral("addApiButton"));
     m_addApiButton->setIcon(style()->standardIcon(QStyle::SP_FileDialogNewFolder));
     buttons->addWidget(m_addApiButton);
-    m_deleteApiButton = new QToolButton(box);
+    m_deleteApiButton = new QToolButton(this);
     m_deleteApiButton->setObjectName(QStringLiteral("deleteApiButton"));
     m_deleteApiButton->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
     buttons->addWidget(m_deleteApiButton);
     buttons->addStretch();
     layout->addLayout(buttons);
-    connect(m_addApiButton, &QPushButton::clicked, this, &ConfigScreen::addApi);
-    connect(m_deleteApiButton, &QToolButton::clicked, this,
-            [this] { deleteApi(m_selectedApiId.value_or(QString())); });
+    connect(m_addApiButton, &QPushButton::clicked, this, [this] { change([](ConnectionsDraft &draft) { draft.add(); }); });
+    connect(m_deleteApiButton, &QToolButton::clicked, this, [this] {
+        change([](ConnectionsDraft &draft) { draft.remove(draft.selectedApiId.value_or(QString())); });
+    });
 
-    m_apiNameLabel = new QLabel(box);
+    m_apiNameLabel = new QLabel(this);
     layout->addWidget(m_apiNameLabel);
-    m_descriptionEdit = new QLineEdit(box);
+    m_descriptionEdit = new QLineEdit(this);
     m_descriptionEdit->setObjectName(QStringLiteral("apiNameField"));
-    m_descriptionEdit->setMaxLength(int(kConfigScreenMaxDescription));
+    m_descriptionEdit->setMaxLength(int(ConnectionsDraft::maxDescription));
     m_apiNameLabel->setBuddy(m_descriptionEdit);
     layout->addWidget(m_descriptionEdit);
-    m_descriptionErrorLabel = configScreenErrorLabel(box, QStringLiteral("apiNameError"));
+    m_descriptionErrorLabel = configConnectionsErrorLabel(this, QStringLiteral("apiNameError"));
     layout->addWidget(m_descriptionErrorLabel);
-    m_charactersLabel = new QLabel(box);
+    m_charactersLabel = new QLabel(this);
     m_charactersLabel->setObjectName(QStringLiteral("apiNameCounter"));
     m_charactersLabel->setAlignment(Qt::AlignRight);
     layout->addWidget(m_charactersLabel);
-    connect(m_descriptionEdit, &QLineEdit::textEdited, this, [this](const QString &text) {
-        m_descriptionText = text;
-        refreshConnections();
-    });
+    connect(m_descriptionEdit, &QLineEdit::textEdited, this,
+            [this](const QString &text) { change([&text](ConnectionsDraft &draft) { draft.description = text; }); });
 
-    m_apiServerLabel = new QLabel(box);
+    m_apiServerLabel = new QLabel(this);
     layout->addWidget(m_apiServerLabel);
-    m_serverEdit = new QLineEdit(box);
+    m_serverEdit = new QLineEdit(this);
     m_serverEdit->setObjectName(QStringLiteral("apiServerField"));
     m_serverEdit->setInputMethodHints(Qt::ImhUrlCharactersOnly | Qt::ImhNoAutoUppercase);
     m_apiServerLabel->setBuddy(m_serverEdit);
     layout->addWidget(m_serverEdit);
-    m_serverErrorLabel = configScreenErrorLabel(box, QStringLiteral("apiServerError"));
+    m_serverErrorLabel = configConnectionsErrorLabel(this, QStringLiteral("apiServerError"));
     layout->addWidget(m_serverErrorLabel);
-    connect(m_serverEdit, &QLineEdit::textEdited, this, [this](const QString &text) {
-        m_serverText = text;
-        refreshConnections();
-    });
+    connect(m_serverEdit, &QLineEdit::textEdited, this,
+            [this](const QString &text) { change([&text](ConnectionsDraft &draft) { draft.server = text; }); });
 
     // The client only speaks HTTPS: the switch shows it and cannot be changed.
-    m_httpsSwitch = new QCheckBox(box);
+    m_httpsSwitch = new QCheckBox(this);
     m_httpsSwitch->setObjectName(QStringLiteral("useHttpsSwitch"));
     m_httpsSwitch->setChecked(true);
     m_httpsSwitch->setEnabled(false);
     layout->addWidget(m_httpsSwitch);
-    m_willUseLabel = new QLabel(box);
+    m_willUseLabel = new QLabel(this);
     m_willUseLabel->setObjectName(QStringLiteral("apiPreview"));
     m_willUseLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(m_willUseLabel);
 
-    m_testCountryLabel = new QLabel(box);
+    m_testCountryLabel = new QLabel(this);
     layout->addWidget(m_testCountryLabel);
-    m_testCountryBox = new QComboBox(box);
+    m_testCountryBox = new QComboBox(this);
     m_testCountryBox->setObjectName(QStringLiteral("testCountrySelector"));
     for (std::size_t i = 0; i < enumCount<TestCountry>(); ++i) {
         m_testCountryBox->addItem(QString(), enumName(static_cast<TestCountry>(i)));
@@ -250,36 +251,98 @@ void ConfigScreen::buildConnectionsSection(QWidget *box)
     m_testCountryLabel->setBuddy(m_testCountryBox);
     layout->addWidget(m_testCountryBox);
     connect(m_testCountryBox, &QComboBox::activated, this, [this](int index) {
-        m_testCountry = enumFromName<TestCountry>(m_testCountryBox->itemData(index).toString())
-                            .value_or(TestCountry::automatic);
+        const TestCountry country =
+            enumFromName<TestCountry>(m_testCountryBox->itemData(index).toString()).value_or(TestCountry::automatic);
+        change([country](ConnectionsDraft &draft) { draft.testCountry = country; });
     });
-    m_testCountryHelp = new QLabel(box);
+    m_testCountryHelp = new QLabel(this);
     m_testCountryHelp->setWordWrap(true);
     layout->addWidget(m_testCountryHelp);
 }
 
-void ConfigScreen::retranslateConnections()
+void ConfigScreenConnections::load(const ConnectionsDraft &draft)
 {
-    m_activeApiLabel->setText(text(QStringLiteral("activeApi")));
-    m_singleApiLabel->setText(text(QStringLiteral("singleApi")));
-    m_addApiButton->setText(text(QStringLiteral("addApi")));
-    m_deleteApiButton->setToolTip(text(QStringLiteral("deleteApi")));
-    m_apiNameLabel->setText(text(QStringLiteral("apiName")));
-    m_apiServerLabel->setText(text(QStringLiteral("apiServer")));
-    m_httpsSwitch->setText(text(QStringLiteral("useHttps")));
-    m_testCountryLabel->setText(text(QStringLiteral("testCountry")));
-    static const char *const countryKeys[] = {"testCountryAutomatic", "testCountryPortugal", "testCountryBrazil"};
-    for (int i = 0; i < m_testCountryBox->count(); ++i) {
-        m_testCountryBox->setItemText(i, text(QString::fromLatin1(countryKeys[i])));
-    }
-    m_testCountryHelp->setText(text(QStringLiteral("testCountryHelp")));
+    m_draft = draft;
+    m_descriptionError.reset();
+    m_serverError.reset();
+    refresh();
 }
 
-void ConfigScreen::refreshConnections()
+void ConfigScreenConnections::change(const std::function<void(ConnectionsDraft &)> &edit)
 {
-    const QList<ApiConfiguration> apis = updatedApiConfigurations();
-    m_savedApisLabel->setText(text(QStringLiteral("savedApis"), {{QStringLiteral("count"), int(apis.size())}}));
-    const bool several = m_apis.size() >= 2;
+    edit(m_draft);
+    refresh();
+    Q_EMIT edited();
+}
+
+std::optional<QString> ConfigScreenConnections::problemText(std::optional<ConnectionsProblem> problem) const
+{
+    if (!problem) {
+        return std::nullopt;
+    }
+    switch (*problem) {
+    case ConnectionsProblem::descriptionRequired:
+        return m_texts.text(QStringLiteral("descriptionRequired"));
+    case ConnectionsProblem::descriptionTooLong:
+        return m_texts.text(QStringLiteral("maxCharacters"));
+    case ConnectionsProblem::serverRequired:
+        return m_texts.text(QStringLiteral("serverRequired"));
+    case ConnectionsProblem::serverOnly:
+        return m_texts.text(QStringLiteral("serverOnly"));
+    }
+    return std::nullopt;
+}
+
+QStringList ConfigScreenConnections::problems() const
+{
+    QStringList out;
+    for (const std::optional<ConnectionsProblem> &problem : {m_draft.descriptionProblem(), m_draft.serverProblem()}) {
+        if (const std::optional<QString> text = problemText(problem)) {
+            out.append(*text);
+        }
+    }
+    return out;
+}
+
+QWidget *ConfigScreenConnections::showProblems()
+{
+    m_descriptionError = m_draft.descriptionProblem();
+    m_serverError = m_draft.serverProblem();
+    refresh();
+    if (m_descriptionError) {
+        return m_descriptionEdit;
+    }
+    if (m_serverError) {
+        return m_serverEdit;
+    }
+    return nullptr;
+}
+
+void ConfigScreenConnections::retranslate(const ConfigScreenTexts &texts)
+{
+    m_texts = texts;
+    setHeading(texts.text(QStringLiteral("apiSection")));
+    m_activeApiLabel->setText(texts.text(QStringLiteral("activeApi")));
+    m_singleApiLabel->setText(texts.text(QStringLiteral("singleApi")));
+    m_addApiButton->setText(texts.text(QStringLiteral("addApi")));
+    m_deleteApiButton->setToolTip(texts.text(QStringLiteral("deleteApi")));
+    m_apiNameLabel->setText(texts.text(QStringLiteral("apiName")));
+    m_apiServerLabel->setText(texts.text(QStringLiteral("apiServer")));
+    m_httpsSwitch->setText(texts.text(QStringLiteral("useHttps")));
+    m_testCountryLabel->setText(texts.text(QStringLiteral("testCountry")));
+    static const char *const countryKeys[] = {"testCountryAutomatic", "testCountryPortugal", "testCountryBrazil"};
+    for (int i = 0; i < m_testCountryBox->count(); ++i) {
+        m_testCountryBox->setItemText(i, texts.text(QString::fromLatin1(countryKeys[i])));
+    }
+    m_testCountryHelp->setText(texts.text(QStringLiteral("testCountryHelp")));
+    refresh();
+}
+
+void ConfigScreenConnections::refresh()
+{
+    const QList<ApiConfiguration> apis = m_draft.editedList();
+    m_savedApisLabel->setText(m_texts.text(QStringLiteral("savedApis"), {{QStringLiteral("count"), int(apis.size())}}));
+    const bool several = m_draft.apis.size() >= 2;
     m_singleApiLabel->setVisible(!several);
     m_activeApiRow->setVisible(several);
     {
@@ -288,23 +351,25 @@ void ConfigScreen::refreshConnections()
         for (const ApiConfiguration &entry : apis) {
             m_activeApiBox->addItem(entry.label() + QStringLiteral(" · ") + entry.normalizedServer(), entry.id);
         }
-        m_activeApiBox->setCurrentIndex(m_activeApiBox->findData(m_selectedApiId.value_or(QString())));
+        m_activeApiBox->setCurrentIndex(m_activeApiBox->findData(m_draft.selectedApiId.value_or(QString())));
     }
     m_deleteApiButton->setEnabled(several);
 
-    if (m_descriptionEdit->text() != m_descriptionText) {
-        m_descriptionEdit->setText(m_descriptionText);
+    if (m_descriptionEdit->text() != m_draft.description) {
+        m_descriptionEdit->setText(m_draft.description);
     }
-    if (m_serverEdit->text() != m_serverText) {
-        m_serverEdit->setText(m_serverText);
+    if (m_serverEdit->text() != m_draft.server) {
+        m_serverEdit->setText(m_draft.server);
     }
-    m_charactersLabel->setText(text(QStringLiteral("characters"), {{QStringLiteral("current"), int(m_descriptionText.size())},
-                                                                     {QStringLiteral("max"), int(kConfigScreenMaxDescription)}}));
-    m_descriptionErrorLabel->setText(m_descriptionError.value_or(QString()));
-    m_descriptionErrorLabel->setVisible(m_descriptionError.has_value());
-    m_serverErrorLabel->setText(m_serverError.value_or(QString()));
-    m_serverErrorLabel->setVisible(m_serverError.has_value());
-    m_willUseLabel->setText(text(QStringLiteral("willUse"), {{QStringLiteral("url"), apiPreview()}}));
-    const QSignalBlocker blocker(m_testCountryBox);
-    m_testCountryBox->setCurrentIndex(m_testCountryBox->findData(enumName(m_testCountry)));
+    m_charactersLabel->setText(
+        m_texts.text(QStringLiteral("characters"), {{QStringLiteral("current"), int(m_draft.description.size())},
+                                                     {QStringLiteral("max"), int(ConnectionsDraft::maxDescription)}}));
+    const std::optional<QString> descriptionError = problemText(m_descriptionError);
+    m_descriptionErrorLabel->setText(descriptionError.value_or(QString()));
+    m_descriptionErrorLabel->setVisible(descriptionError.has_value());
+    const std::optional<QString> serverError = problemText(m_serverError);
+    m_serverErrorLabel->setText(serverError.value_or(QString()));
+    m_serverErrorLabel->setVisible(serverError.has_value());
+    m_willUseLabel->setText(m_texts.text(QStringLiteral("willUse"), {{QStringLiteral("url"), m_draft.preview()}}));
+    select(m_testCountryBox, enumName(m_draft.testCountry));
 }

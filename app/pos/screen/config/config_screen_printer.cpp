@@ -1,40 +1,42 @@
-#include "pos/screen/config/config_screen.h"
+#include "pos/screen/config/config_screen_printer.h"
 
 #include "platform/plugins/plugin_registry.h"
 #include "platform/ui/task_runner.h"
 
 #include <QComboBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
-void ConfigScreen::buildPrinterSection(QWidget *box)
+ConfigScreenPrinter::ConfigScreenPrinter(QWidget *parent)
+    : ConfigScreenSection(QStringLiteral("printerSection"), parent)
 {
-    auto *layout = static_cast<QVBoxLayout *>(box->layout());
-    m_printerTypeButtons = choiceRow(box, {QStringLiteral("printerBluetooth"), QStringLiteral("printerIp")});
+    QVBoxLayout *layout = body();
+    m_typeButtons = choiceRow({QStringLiteral("printerBluetooth"), QStringLiteral("printerIp")});
     // Fixed words in every language.
-    m_printerTypeButtons.at(0)->setText(QStringLiteral("Bluetooth"));
-    m_printerTypeButtons.at(1)->setText(QStringLiteral("IP"));
-    connect(m_printerTypeButtons.at(0), &QPushButton::clicked, this, [this] { choosePrinterType(PrinterType::bluetooth); });
-    connect(m_printerTypeButtons.at(1), &QPushButton::clicked, this, [this] { choosePrinterType(PrinterType::ip); });
+    m_typeButtons.at(0)->setText(QStringLiteral("Bluetooth"));
+    m_typeButtons.at(1)->setText(QStringLiteral("IP"));
+    connect(m_typeButtons.at(0), &QPushButton::clicked, this, [this] { chooseType(PrinterType::bluetooth); });
+    connect(m_typeButtons.at(1), &QPushButton::clicked, this, [this] { chooseType(PrinterType::ip); });
 
-    m_paperButtons = choiceRow(box, {QStringLiteral("paper58"), QStringLiteral("paper80")});
+    m_paperButtons = choiceRow({QStringLiteral("paper58"), QStringLiteral("paper80")});
     m_paperButtons.at(0)->setText(QStringLiteral("58mm"));
     m_paperButtons.at(1)->setText(QStringLiteral("80mm"));
-    connect(m_paperButtons.at(0), &QPushButton::clicked, this, [this] {
-        m_printerPaperSize = PrinterPaperSize::mm58;
-        refreshPrinter();
-    });
-    connect(m_paperButtons.at(1), &QPushButton::clicked, this, [this] {
-        m_printerPaperSize = PrinterPaperSize::mm80;
-        refreshPrinter();
-    });
+    const PrinterPaperSize sizes[] = {PrinterPaperSize::mm58, PrinterPaperSize::mm80};
+    for (int i = 0; i < m_paperButtons.size(); ++i) {
+        const PrinterPaperSize size = sizes[i];
+        connect(m_paperButtons.at(i), &QPushButton::clicked, this, [this, size] {
+            m_draft.paperSize = size;
+            refresh();
+            Q_EMIT edited();
+        });
+    }
 
-    m_bluetoothPicker = new QWidget(box);
+    m_bluetoothPicker = new QWidget(this);
     auto *picker = new QVBoxLayout(m_bluetoothPicker);
     picker->setContentsMargins(0, 0, 0, 0);
     m_printersProgress = new QProgressBar(m_bluetoothPicker);
@@ -51,8 +53,10 @@ void ConfigScreen::buildPrinterSection(QWidget *box)
     m_pairedPrinterBox->setObjectName(QStringLiteral("pairedPrinterSelector"));
     m_pairedPrinterLabel->setBuddy(m_pairedPrinterBox);
     row->addWidget(m_pairedPrinterBox);
-    connect(m_pairedPrinterBox, &QComboBox::activated, this,
-            [this](int index) { m_bluetoothMac = m_pairedPrinterBox->itemData(index).toString(); });
+    connect(m_pairedPrinterBox, &QComboBox::activated, this, [this](int index) {
+        m_draft.bluetoothMac = m_pairedPrinterBox->itemData(index).toString();
+        Q_EMIT edited();
+    });
     m_refreshListButton = new QPushButton(m_pairedPrinterRow);
     m_refreshListButton->setObjectName(QStringLiteral("refreshPrintersButton"));
     m_refreshListButton->setFlat(true);
@@ -61,35 +65,64 @@ void ConfigScreen::buildPrinterSection(QWidget *box)
     picker->addWidget(m_pairedPrinterRow);
     layout->addWidget(m_bluetoothPicker);
 
-    m_printerIpRow = new QWidget(box);
-    auto *ipLayout = new QVBoxLayout(m_printerIpRow);
+    m_ipRow = new QWidget(this);
+    auto *ipLayout = new QVBoxLayout(m_ipRow);
     ipLayout->setContentsMargins(0, 0, 0, 0);
-    m_printerIpLabel = new QLabel(m_printerIpRow);
-    ipLayout->addWidget(m_printerIpLabel);
-    m_printerIpEdit = new QLineEdit(m_printerIpRow);
-    m_printerIpEdit->setObjectName(QStringLiteral("printerIpField"));
-    m_printerIpEdit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    m_printerIpLabel->setBuddy(m_printerIpEdit);
-    ipLayout->addWidget(m_printerIpEdit);
-    connect(m_printerIpEdit, &QLineEdit::textEdited, this, [this](const QString &text) { m_printerIpText = text; });
-    layout->addWidget(m_printerIpRow);
+    m_ipLabel = new QLabel(m_ipRow);
+    ipLayout->addWidget(m_ipLabel);
+    m_ipEdit = new QLineEdit(m_ipRow);
+    m_ipEdit->setObjectName(QStringLiteral("printerIpField"));
+    m_ipEdit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    m_ipLabel->setBuddy(m_ipEdit);
+    ipLayout->addWidget(m_ipEdit);
+    connect(m_ipEdit, &QLineEdit::textEdited, this, [this](const QString &text) {
+        m_draft.ip = text;
+        Q_EMIT edited();
+    });
+    layout->addWidget(m_ipRow);
 }
 
-void ConfigScreen::retranslatePrinter()
+void ConfigScreenPrinter::load(const PrinterDraft &draft)
 {
-    m_pairedPrinterLabel->setText(text(QStringLiteral("pairedPrinter")));
-    m_refreshListButton->setText(text(QStringLiteral("refreshList")));
-    m_printerIpLabel->setText(text(QStringLiteral("printerIp")));
+    m_draft = draft;
+    m_loaded = draft;
+    refresh();
 }
 
-void ConfigScreen::refreshPrinter()
+PrinterDraft ConfigScreenPrinter::draft() const
 {
-    m_printerTypeButtons.at(0)->setChecked(m_printerType == PrinterType::bluetooth);
-    m_printerTypeButtons.at(1)->setChecked(m_printerType == PrinterType::ip);
-    m_paperButtons.at(0)->setChecked(m_printerPaperSize == PrinterPaperSize::mm58);
-    m_paperButtons.at(1)->setChecked(m_printerPaperSize == PrinterPaperSize::mm80);
+    PrinterDraft out = m_draft;
+    out.bluetoothName.reset();
+    if (out.bluetoothMac) {
+        for (const BluetoothDevice &printer : m_pairedPrinters) {
+            if (printer.address == *out.bluetoothMac) {
+                out.bluetoothName = printer.name;
+                break;
+            }
+        }
+        if (!out.bluetoothName && out.bluetoothMac == m_loaded.bluetoothMac) {
+            out.bluetoothName = m_loaded.bluetoothName;
+        }
+    }
+    return out;
+}
 
-    m_bluetoothPicker->setVisible(m_printerType == PrinterType::bluetooth);
+void ConfigScreenPrinter::retranslate(const ConfigScreenTexts &texts)
+{
+    setHeading(texts.text(QStringLiteral("printer")));
+    m_pairedPrinterLabel->setText(texts.text(QStringLiteral("pairedPrinter")));
+    m_refreshListButton->setText(texts.text(QStringLiteral("refreshList")));
+    m_ipLabel->setText(texts.text(QStringLiteral("printerIp")));
+}
+
+void ConfigScreenPrinter::refresh()
+{
+    m_typeButtons.at(0)->setChecked(m_draft.type == PrinterType::bluetooth);
+    m_typeButtons.at(1)->setChecked(m_draft.type == PrinterType::ip);
+    m_paperButtons.at(0)->setChecked(m_draft.paperSize == PrinterPaperSize::mm58);
+    m_paperButtons.at(1)->setChecked(m_draft.paperSize == PrinterPaperSize::mm80);
+
+    m_bluetoothPicker->setVisible(m_draft.type == PrinterType::bluetooth);
     m_printersProgress->setVisible(m_loadingPrinters);
     m_pairedPrinterRow->setVisible(!m_loadingPrinters);
     {
@@ -100,32 +133,34 @@ void ConfigScreen::refreshPrinter()
                                         printer.address);
         }
         // A chosen address that no listed printer has shows as nothing chosen.
-        m_pairedPrinterBox->setCurrentIndex(m_bluetoothMac ? m_pairedPrinterBox->findData(*m_bluetoothMac) : -1);
+        m_pairedPrinterBox->setCurrentIndex(m_draft.bluetoothMac ? m_pairedPrinterBox->findData(*m_draft.bluetoothMac)
+                                                                 : -1);
     }
 
-    m_printerIpRow->setVisible(m_printerType == PrinterType::ip);
-    if (m_printerIpEdit->text() != m_printerIpText) {
-        m_printerIpEdit->setText(m_printerIpText);
+    m_ipRow->setVisible(m_draft.type == PrinterType::ip);
+    if (m_ipEdit->text() != m_draft.ip) {
+        m_ipEdit->setText(m_draft.ip);
     }
 }
 
-void ConfigScreen::choosePrinterType(PrinterType type)
+void ConfigScreenPrinter::chooseType(PrinterType type)
 {
-    m_printerType = type;
-    refreshPrinter();
+    m_draft.type = type;
+    refresh();
+    Q_EMIT edited();
     if (type == PrinterType::bluetooth) {
         TaskRunner::run(this, loadPairedPrinters());
     }
 }
 
-QCoro::Task<void> ConfigScreen::loadPairedPrinters()
+QCoro::Task<void> ConfigScreenPrinter::loadPairedPrinters()
 {
     if (m_loadingPrinters) {
         co_return;
     }
     m_loadingPrinters = true;
-    refreshPrinter();
-    QPointer<ConfigScreen> self(this);
+    refresh();
+    QPointer<ConfigScreenPrinter> self(this);
     std::optional<QList<BluetoothDevice>> printers;
     try {
         printers = co_await plugin<BluetoothPrinter>().pairedDevices();
@@ -141,5 +176,5 @@ QCoro::Task<void> ConfigScreen::loadPairedPrinters()
     if (printers) {
         m_pairedPrinters = *printers;
     }
-    refreshPrinter();
+    refresh();
 }

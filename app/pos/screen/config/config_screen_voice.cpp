@@ -1,10 +1,10 @@
-#include "pos/screen/config/config_screen.h"
+#include "pos/screen/config/config_screen_voice.h"
 
 #include "platform/plugins/plugin_registry.h"
 #include "platform/plugins/text_to_speech.h"
+#include "platform/ui/snack_bar.h"
 #include "platform/ui/task_runner.h"
 #include "pos/functions/i18n/pos_locale_catalog.h"
-#include "pos/functions/i18n/pos_locale_controller.h"
 #include "pos/functions/i18n/pos_text.h"
 #include "pos/services/pos_tts_service.h"
 
@@ -14,87 +14,100 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QVBoxLayout>
 
-AiResource ConfigScreen::effectiveResource() const
+AiResource VoiceDraft::effectiveResource() const
 {
-    return m_responseMode == ResponseMode::textOnly ? AiResource::qev : m_aiResource;
+    return responseMode == ResponseMode::textOnly ? AiResource::qev : aiResource;
 }
 
-VoiceInputMode ConfigScreen::effectiveInputMode() const
+VoiceInputMode VoiceDraft::effectiveInputMode() const
 {
-    if (m_responseMode == ResponseMode::textOnly || m_aiResource == AiResource::qev) {
+    if (responseMode == ResponseMode::textOnly || aiResource == AiResource::qev) {
         return VoiceInputMode::button;
     }
-    return m_inputMode;
+    return inputMode;
 }
 
-bool ConfigScreen::voiceReadingEnabled() const
+bool VoiceDraft::voiceReadingEnabled() const
 {
-    return m_responseMode == ResponseMode::voiceAndText && m_aiResource != AiResource::openai;
+    return responseMode == ResponseMode::voiceAndText && aiResource != AiResource::openai;
 }
 
-QString ConfigScreen::speechCode() const
+QString VoiceDraft::speechCode() const
 {
-    return PosLocaleCatalog::normalizeSpeechCode(m_speechLocale);
+    return PosLocaleCatalog::normalizeSpeechCode(speechLocale);
 }
 
-QString ConfigScreen::selectedVoiceId() const
+void VoiceDraft::chooseResource(AiResource resource)
 {
-    const QString name = m_voiceName.value_or(QString()).trimmed();
-    if (name.isEmpty()) {
-        return QString();
+    if (responseMode == ResponseMode::textOnly) {
+        return;
     }
-    const QString locale = m_voiceLocale ? m_voiceLocale->trimmed() : speechCode();
-    const QString id = locale + QStringLiteral("::") + name;
-    for (const ConfigVoiceCatalog::Option &option : m_voiceOptions) {
-        if (option.id() == id) {
-            return id;
-        }
+    aiResource = resource;
+    if (resource == AiResource::qev) {
+        inputMode = VoiceInputMode::button;
     }
-    return QString();
+}
+
+void VoiceDraft::chooseResponseMode(ResponseMode mode)
+{
+    responseMode = mode;
+    if (mode == ResponseMode::textOnly) {
+        aiResource = AiResource::qev;
+        inputMode = VoiceInputMode::button;
+    }
 }
 
 namespace {
-// Value names of each choice row, in the order of its buttons.
+// Values of each choice row, in the order of its buttons.
 const AiResource kConfigVoiceResources[] = {AiResource::openai, AiResource::googleSpeech, AiResource::qev};
 const VoiceInputMode kConfigVoiceInputs[] = {VoiceInputMode::button, VoiceInputMode::conversation};
 const ResponseMode kConfigVoiceAnswers[] = {ResponseMode::voiceAndText, ResponseMode::textOnly};
 const AiModelProfile kConfigVoiceProfiles[] = {AiModelProfile::rapido, AiModelProfile::medio, AiModelProfile::lento};
 } // namespace
 
-void ConfigScreen::buildVoiceSection(QWidget *box)
+ConfigScreenVoice::ConfigScreenVoice(QWidget *parent)
+    : ConfigScreenSection(QStringLiteral("voiceAiSection"), parent)
 {
-    auto *layout = static_cast<QVBoxLayout *>(box->layout());
-    m_resourceButtons = choiceRow(box, {QStringLiteral("resourceOpenai"), QStringLiteral("resourceGoogleSpeech"),
-                                        QStringLiteral("resourceQev")});
+    QVBoxLayout *layout = body();
+    m_resourceButtons =
+        choiceRow({QStringLiteral("resourceOpenai"), QStringLiteral("resourceGoogleSpeech"), QStringLiteral("resourceQev")});
     // Product names, the same in every language.
     m_resourceButtons.at(0)->setText(QStringLiteral("OpenAI"));
     m_resourceButtons.at(1)->setText(QStringLiteral("Google Speech"));
     m_resourceButtons.at(2)->setText(QStringLiteral("QEV"));
     for (int i = 0; i < m_resourceButtons.size(); ++i) {
-        connect(m_resourceButtons.at(i), &QPushButton::clicked, this,
-                [this, i] { chooseResource(kConfigVoiceResources[i]); });
-    }
-
-    m_inputButtons = choiceRow(box, {QStringLiteral("inputButton"), QStringLiteral("inputConversation")});
-    for (int i = 0; i < m_inputButtons.size(); ++i) {
-        connect(m_inputButtons.at(i), &QPushButton::clicked, this, [this, i] {
-            m_inputMode = kConfigVoiceInputs[i];
-            refreshVoice();
+        connect(m_resourceButtons.at(i), &QPushButton::clicked, this, [this, i] {
+            m_draft.chooseResource(kConfigVoiceResources[i]);
+            refresh();
+            Q_EMIT edited();
         });
     }
 
-    m_answerButtons = choiceRow(box, {QStringLiteral("answersVoiceAndText"), QStringLiteral("answersTextOnly")});
-    for (int i = 0; i < m_answerButtons.size(); ++i) {
-        connect(m_answerButtons.at(i), &QPushButton::clicked, this,
-                [this, i] { chooseResponseMode(kConfigVoiceAnswers[i]); });
+    m_inputButtons = choiceRow({QStringLiteral("inputButton"), QStringLiteral("inputConversation")});
+    for (int i = 0; i < m_inputButtons.size(); ++i) {
+        connect(m_inputButtons.at(i), &QPushButton::clicked, this, [this, i] {
+            m_draft.inputMode = kConfigVoiceInputs[i];
+            refresh();
+            Q_EMIT edited();
+        });
     }
 
-    m_languageLabel = new QLabel(box);
+    m_answerButtons = choiceRow({QStringLiteral("answersVoiceAndText"), QStringLiteral("answersTextOnly")});
+    for (int i = 0; i < m_answerButtons.size(); ++i) {
+        connect(m_answerButtons.at(i), &QPushButton::clicked, this, [this, i] {
+            m_draft.chooseResponseMode(kConfigVoiceAnswers[i]);
+            refresh();
+            Q_EMIT edited();
+        });
+    }
+
+    m_languageLabel = new QLabel(this);
     layout->addWidget(m_languageLabel);
-    m_languageBox = new QComboBox(box);
+    m_languageBox = new QComboBox(this);
     m_languageBox->setObjectName(QStringLiteral("languageSelector"));
     for (const PosLocaleDefinition &option : PosLocaleCatalog::visibleOptions()) {
         m_languageBox->addItem(QString(), option.code);
@@ -104,140 +117,149 @@ void ConfigScreen::buildVoiceSection(QWidget *box)
     connect(m_languageBox, &QComboBox::activated, this,
             [this](int index) { chooseLanguage(m_languageBox->itemData(index).toString()); });
 
-    m_readingVoiceLabel = new QLabel(box);
+    m_readingVoiceLabel = new QLabel(this);
     layout->addWidget(m_readingVoiceLabel);
-    m_voiceBox = new QComboBox(box);
+    m_voiceBox = new QComboBox(this);
     m_voiceBox->setObjectName(QStringLiteral("readingVoiceSelector"));
     m_readingVoiceLabel->setBuddy(m_voiceBox);
     layout->addWidget(m_voiceBox);
     connect(m_voiceBox, &QComboBox::activated, this,
             [this](int index) { selectVoice(m_voiceBox->itemData(index).toString()); });
-    m_voicesProgress = new QProgressBar(box);
+    m_voicesProgress = new QProgressBar(this);
     m_voicesProgress->setObjectName(QStringLiteral("voicesProgress"));
     m_voicesProgress->setRange(0, 0);
     m_voicesProgress->setTextVisible(false);
     m_voicesProgress->setMaximumHeight(4);
     layout->addWidget(m_voicesProgress);
 
-    m_sampleButton = new QPushButton(box);
+    m_sampleButton = new QPushButton(this);
     m_sampleButton->setObjectName(QStringLiteral("listenSampleButton"));
     layout->addWidget(m_sampleButton, 0, Qt::AlignLeft);
     connect(m_sampleButton, &QPushButton::clicked, this, [this] { TaskRunner::run(this, previewVoice()); });
 
-    m_profileButtons =
-        choiceRow(box, {QStringLiteral("profileFast"), QStringLiteral("profileMedium"), QStringLiteral("profileSlow")});
+    m_profileButtons = choiceRow({QStringLiteral("profileFast"), QStringLiteral("profileMedium"), QStringLiteral("profileSlow")});
     for (int i = 0; i < m_profileButtons.size(); ++i) {
         connect(m_profileButtons.at(i), &QPushButton::clicked, this, [this, i] {
-            m_aiModelProfile = kConfigVoiceProfiles[i];
-            refreshVoice();
+            m_draft.aiModelProfile = kConfigVoiceProfiles[i];
+            refresh();
+            Q_EMIT edited();
         });
     }
 }
 
-void ConfigScreen::retranslateVoice()
+ConfigScreenVoice::~ConfigScreenVoice()
 {
-    m_inputButtons.at(0)->setText(text(QStringLiteral("button")));
-    m_inputButtons.at(1)->setText(text(QStringLiteral("conversation")));
-    m_answerButtons.at(0)->setText(text(QStringLiteral("voiceAndText")));
-    m_answerButtons.at(1)->setText(text(QStringLiteral("textOnly")));
-    m_languageLabel->setText(text(QStringLiteral("languageAccent")));
-    const PosText texts = PosText::fromCode(m_speechLocale);
-    const QList<PosLocaleDefinition> &options = PosLocaleCatalog::visibleOptions();
-    for (int i = 0; i < m_languageBox->count() && i < options.size(); ++i) {
-        m_languageBox->setItemText(i, texts.localeLabel(options.at(i)));
+    // A sample still playing ends with the page.
+    try {
+        plugin<TextToSpeech>().stop();
+    } catch (const PluginError &) {
+        // No speech engine registered: nothing is playing.
     }
-    m_readingVoiceLabel->setText(text(QStringLiteral("readingVoice")));
-    m_profileButtons.at(0)->setText(text(QStringLiteral("fast")));
-    m_profileButtons.at(1)->setText(text(QStringLiteral("medium")));
-    m_profileButtons.at(2)->setText(text(QStringLiteral("slow")));
 }
 
-void ConfigScreen::refreshVoice()
+void ConfigScreenVoice::load(const VoiceDraft &draft)
 {
-    const bool textOnly = m_responseMode == ResponseMode::textOnly;
+    m_draft = draft;
+    refresh();
+}
+
+void ConfigScreenVoice::retranslate(const ConfigScreenTexts &texts)
+{
+    m_texts = texts;
+    setHeading(texts.text(QStringLiteral("voiceAi")));
+    m_inputButtons.at(0)->setText(texts.text(QStringLiteral("button")));
+    m_inputButtons.at(1)->setText(texts.text(QStringLiteral("conversation")));
+    m_answerButtons.at(0)->setText(texts.text(QStringLiteral("voiceAndText")));
+    m_answerButtons.at(1)->setText(texts.text(QStringLiteral("textOnly")));
+    m_languageLabel->setText(texts.text(QStringLiteral("languageAccent")));
+    const PosText labels = PosText::fromCode(texts.code());
+    const QList<PosLocaleDefinition> &options = PosLocaleCatalog::visibleOptions();
+    for (int i = 0; i < m_languageBox->count() && i < options.size(); ++i) {
+        m_languageBox->setItemText(i, labels.localeLabel(options.at(i)));
+    }
+    m_readingVoiceLabel->setText(texts.text(QStringLiteral("readingVoice")));
+    m_profileButtons.at(0)->setText(texts.text(QStringLiteral("fast")));
+    m_profileButtons.at(1)->setText(texts.text(QStringLiteral("medium")));
+    m_profileButtons.at(2)->setText(texts.text(QStringLiteral("slow")));
+    refresh();
+}
+
+QString ConfigScreenVoice::selectedVoiceId() const
+{
+    const QString name = m_draft.voiceName.value_or(QString()).trimmed();
+    if (name.isEmpty()) {
+        return QString();
+    }
+    const QString locale = m_draft.voiceLocale ? m_draft.voiceLocale->trimmed() : m_draft.speechCode();
+    const QString id = locale + QStringLiteral("::") + name;
+    for (const ConfigVoiceCatalog::Option &option : m_voiceOptions) {
+        if (option.id() == id) {
+            return id;
+        }
+    }
+    return QString();
+}
+
+void ConfigScreenVoice::refresh()
+{
+    const bool textOnly = m_draft.responseMode == ResponseMode::textOnly;
     for (int i = 0; i < m_resourceButtons.size(); ++i) {
-        m_resourceButtons.at(i)->setChecked(effectiveResource() == kConfigVoiceResources[i]);
+        m_resourceButtons.at(i)->setChecked(m_draft.effectiveResource() == kConfigVoiceResources[i]);
         m_resourceButtons.at(i)->setEnabled(!textOnly);
     }
     for (int i = 0; i < m_inputButtons.size(); ++i) {
-        m_inputButtons.at(i)->setChecked(effectiveInputMode() == kConfigVoiceInputs[i]);
-        m_inputButtons.at(i)->setEnabled(!textOnly && effectiveResource() != AiResource::qev);
+        m_inputButtons.at(i)->setChecked(m_draft.effectiveInputMode() == kConfigVoiceInputs[i]);
+        m_inputButtons.at(i)->setEnabled(!textOnly && m_draft.effectiveResource() != AiResource::qev);
     }
     for (int i = 0; i < m_answerButtons.size(); ++i) {
-        m_answerButtons.at(i)->setChecked(m_responseMode == kConfigVoiceAnswers[i]);
+        m_answerButtons.at(i)->setChecked(m_draft.responseMode == kConfigVoiceAnswers[i]);
     }
     for (int i = 0; i < m_profileButtons.size(); ++i) {
-        m_profileButtons.at(i)->setChecked(m_aiModelProfile == kConfigVoiceProfiles[i]);
+        m_profileButtons.at(i)->setChecked(m_draft.aiModelProfile == kConfigVoiceProfiles[i]);
     }
-    {
-        const QSignalBlocker blocker(m_languageBox);
-        m_languageBox->setCurrentIndex(m_languageBox->findData(m_speechLocale));
-    }
+    select(m_languageBox, m_draft.speechLocale);
     {
         const QSignalBlocker blocker(m_voiceBox);
         m_voiceBox->clear();
-        m_voiceBox->addItem(text(QStringLiteral("automaticDevice")), QString());
+        m_voiceBox->addItem(m_texts.text(QStringLiteral("automaticDevice")), QString());
         for (const ConfigVoiceCatalog::Option &option : m_voiceOptions) {
             m_voiceBox->addItem(option.name + QStringLiteral(" · ") + option.locale, option.id());
         }
         m_voiceBox->setCurrentIndex(qMax(0, m_voiceBox->findData(selectedVoiceId())));
     }
-    m_voiceBox->setEnabled(!m_loadingVoices && voiceReadingEnabled());
+    m_voiceBox->setEnabled(!m_loadingVoices && m_draft.voiceReadingEnabled());
     m_voicesProgress->setVisible(m_loadingVoices);
-    m_sampleButton->setText(text(m_playingSample ? QStringLiteral("playing") : QStringLiteral("listenSample")));
+    m_sampleButton->setText(m_texts.text(m_playingSample ? QStringLiteral("playing") : QStringLiteral("listenSample")));
     m_sampleButton->setIcon(m_playingSample
                                 ? QIcon::fromTheme(QStringLiteral("hourglass"), style()->standardIcon(QStyle::SP_BrowserReload))
                                 : style()->standardIcon(QStyle::SP_MediaVolume));
-    m_sampleButton->setEnabled(!m_playingSample && voiceReadingEnabled());
+    m_sampleButton->setEnabled(!m_playingSample && m_draft.voiceReadingEnabled());
 }
 
-void ConfigScreen::chooseResource(AiResource resource)
+void ConfigScreenVoice::chooseLanguage(const QString &code)
 {
-    if (m_responseMode == ResponseMode::textOnly) {
+    if (code == m_draft.speechLocale) {
         return;
     }
-    m_aiResource = resource;
-    if (resource == AiResource::qev) {
-        m_inputMode = VoiceInputMode::button;
-    }
-    refreshVoice();
-}
-
-void ConfigScreen::chooseResponseMode(ResponseMode mode)
-{
-    m_responseMode = mode;
-    if (mode == ResponseMode::textOnly) {
-        // Switching back to voice answers leaves these as they are.
-        m_aiResource = AiResource::qev;
-        m_inputMode = VoiceInputMode::button;
-    }
-    refreshVoice();
-}
-
-void ConfigScreen::chooseLanguage(const QString &code)
-{
-    if (code == m_speechLocale) {
-        return;
-    }
-    m_speechLocale = code;
-    // The language applies to the whole application at once, before anything is saved.
-    PosLocaleController::useConfiguredCode(code);
-    retranslate();
+    m_draft.speechLocale = code;
+    Q_EMIT edited();
+    // The page applies the language and relabels itself, this section included.
+    Q_EMIT languageChosen(code);
     TaskRunner::run(this, loadVoices(true));
 }
 
-QCoro::Task<void> ConfigScreen::loadVoices(bool clearSelection)
+QCoro::Task<void> ConfigScreenVoice::loadVoices(bool clearSelection)
 {
-    const QString code = speechCode();
+    const QString code = m_draft.speechCode();
     if (clearSelection) {
-        m_voiceName.reset();
-        m_voiceLocale.reset();
+        m_draft.voiceName.reset();
+        m_draft.voiceLocale.reset();
     }
     // A list asked for an earlier language must not replace a newer one.
-    const int generation = ++m_voiceLoadGeneration;
+    const int ticket = m_voiceLoads.start();
     m_loadingVoices = true;
-    refreshVoice();
-    QPointer<ConfigScreen> self(this);
+    refresh();
+    QPointer<ConfigScreenVoice> self(this);
     std::optional<QList<SpeechVoice>> voices;
     try {
         voices = co_await plugin<TextToSpeech>().voices();
@@ -245,50 +267,51 @@ QCoro::Task<void> ConfigScreen::loadVoices(bool clearSelection)
         // The previous options stay.
         voices.reset();
     }
-    if (!self || generation != m_voiceLoadGeneration) {
+    if (!self || !m_voiceLoads.isLatest(ticket)) {
         co_return;
     }
     if (voices) {
         m_voiceOptions = ConfigVoiceCatalog::matching(*voices, code);
     }
     m_loadingVoices = false;
-    refreshVoice();
+    refresh();
 }
 
-void ConfigScreen::selectVoice(const QString &id)
+void ConfigScreenVoice::selectVoice(const QString &id)
 {
-    if (!voiceReadingEnabled()) {
+    if (!m_draft.voiceReadingEnabled()) {
         return;
     }
     if (id.isEmpty()) {
-        m_voiceName.reset();
-        m_voiceLocale.reset();
+        m_draft.voiceName.reset();
+        m_draft.voiceLocale.reset();
     } else {
         for (const ConfigVoiceCatalog::Option &option : m_voiceOptions) {
             if (option.id() == id) {
-                m_voiceName = option.name;
-                m_voiceLocale = option.locale;
+                m_draft.voiceName = option.name;
+                m_draft.voiceLocale = option.locale;
                 break;
             }
         }
     }
-    refreshVoice();
+    refresh();
+    Q_EMIT edited();
 }
 
-QCoro::Task<void> ConfigScreen::previewVoice()
+QCoro::Task<void> ConfigScreenVoice::previewVoice()
 {
-    if (!voiceReadingEnabled() || m_playingSample) {
+    if (!m_draft.voiceReadingEnabled() || m_playingSample) {
         co_return;
     }
     m_playingSample = true;
-    refreshVoice();
-    const QString code = speechCode();
+    refresh();
+    const QString code = m_draft.speechCode();
     SpeechVoice voice{QString(), code};
-    if (m_voiceName && !m_voiceName->trimmed().isEmpty()) {
-        voice = SpeechVoice{*m_voiceName, m_voiceLocale.value_or(code)};
+    if (m_draft.voiceName && !m_draft.voiceName->trimmed().isEmpty()) {
+        voice = SpeechVoice{*m_draft.voiceName, m_draft.voiceLocale.value_or(code)};
     }
     const QString sample = ConfigVoiceCatalog::sample(code);
-    QPointer<ConfigScreen> self(this);
+    QPointer<ConfigScreenVoice> self(this);
     bool failed = false;
     try {
         co_await PosTtsService::prepare(&plugin<TextToSpeech>());
@@ -303,8 +326,8 @@ QCoro::Task<void> ConfigScreen::previewVoice()
         co_return;
     }
     if (failed) {
-        showSnack(text(QStringLiteral("voiceError")));
+        SnackBar::show(this, m_texts.text(QStringLiteral("voiceError")));
     }
     m_playingSample = false;
-    refreshVoice();
+    refresh();
 }

@@ -24,10 +24,14 @@ QString unescape(const QString &text)
 
 std::optional<QString> joinedXmlParts(const XmlTree &tree)
 {
+    // Appended in place: a long payload comes in thousands of pieces.
     std::optional<QString> joined;
     for (const XmlTree::Node &element : tree.elements()) {
         if (element.isLeaf() && element.localName().startsWith(QLatin1String("XML_"))) {
-            joined = joined.value_or(QString()) + element.text();
+            if (!joined) {
+                joined.emplace();
+            }
+            joined->append(element.text());
         }
     }
     return joined;

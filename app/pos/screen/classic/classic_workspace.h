@@ -1,0 +1,157 @@
+#pragma once
+
+#include "platform/app_export.h"
+#include "platform/data/row.h"
+#include "pos/models/app_config_enums.h"
+#include "pos/models/classic_article.h"
+#include "pos/models/classic_category.h"
+#include "pos/models/global_data.h"
+#include "pos/models/linha_pos.h"
+#include "pos/screen/classic/classic_pending_mutation.h"
+#include "pos/screen/classic/classic_ticket_customer.h"
+#include "pos/screen/classic/classic_ticket_line.h"
+#include "pos/screen/classic/classic_workspace_pages.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class ClassicKeypad;
+class ClassicMutationQueue;
+class ClassicPosRepository;
+class ClassicPosScreen;
+class ClassicTicketPanelNotifier;
+class PosLoadingGif;
+class PosText;
+struct ClassicPosScreenInputs;
+struct ClassicTicketRead;
+
+// What the sale workspace is made with; fixed for its life.
+struct ClassicWorkspaceInputs
+{
+    GlobalData data;
+    PosTerminal terminal = PosTerminal::restaurante;
+    std::function<void()> onExit;
+    std::function<QCoro::Task<void>()> onConfigure;
+    ClassicWorkspacePages pages;
+};
+
+// The controller of the classic point of sale: owns the configuration, the layout, the
+// position, the open ticket, the customer and the queue of article requests, and draws the
+// sale screen from them. Article taps never wait for the back end; other operations run one
+// at a time through run(), which drops what is offered while busy.
+class APP_EXPORT ClassicWorkspace : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int refreshDelayMs = 450;
+    static constexpr int maxTables = 999;
+    static constexpr int defaultTables = 10;
+
+    explicit ClassicWorkspace(ClassicWorkspaceInputs inputs, QWidget *parent = nullptr);
+    ~ClassicWorkspace() override;
+
+    // One to six digits once trimmed: a valid order-card number.
+    static bool isOrderCardNumberText(const QString &text);
+    // The table count of a terminal configuration row.
+    static int readNumeroMesas(const Row &row);
+
+    ClassicPosScreen *screen() const { return m_screen; }
+    bool isBusy() const { return m_busy; }
+    std::optional<QString> message() const { return m_message; }
+    QString activeMesa() const;
+    QString talao() const { return m_talao; }
+    QString command() const { return m_command; }
+    int tableCount() const { return m_tableCount; }
+    QString documentType() const { return m_documentType; }
+    std::optional<QDateTime> accessTime() const { return m_accessTime; }
+    const ClassicTicketCustomer &customer() const { return m_customer; }
+    int pendingRequests() const;
+    const QList<ClassicArticle> &articles() const { return m_articles; }
+    const QList<ClassicCategory> &categories() const { return m_categories; }
+
+    // Runs `operation` unless another one runs: then it is dropped for good.
+    void run(std::function<QCoro::Task<void>()> operation);
+    // Queues one article request from the keypad's values; throws when it is refused.
+    void insert(const ClassicArticle &article, ClassicKeypad *keypad, const QString &typedPosition);
+    // True once every queued request finished and the caller may go on.
+    QCoro::Task<bool> drainServerQueueForClose();
+    void chooseCategory(const QString &code);
+    QCoro::Task<void> choosePosition();
+    QCoro::Task<void> finishEntry();
+    // Attaches a customer (the customer search fills it in).
+    void setCustomer(std::optional<PosEntitySearchResult> customer, QString vat);
+
+Q_SIGNALS:
+    // Every redraw of the sale screen (tests follow the workspace through it).
+    void redrawn();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    bool mesaZero() const;
+    bool orderCard() const;
+    bool entryOnly() const;
+    QString positionCode() const;
+    QString companyCountry() const;
+    PosText text() const;
+    ClassicPosScreenInputs screenInputs();
+    void redraw();
+    void showFailure(std::exception_ptr error);
+
+    QCoro::Task<void> runOperation(std::function<QCoro::Task<void>()> operation);
+    QCoro::Task<void> syncConfiguredLocale();
+    QCoro::Task<void> start();
+    QCoro::Task<void> ticket();
+    void applyRead(const ClassicTicketRead &read);
+    void applyTemporaryLines(const QList<LinhaPos> &lines);
+    void updateTicketPanel(QList<ClassicTicketLine> lines, std::optional<double> net, std::optional<double> tax,
+                           double total);
+    void clearTicket();
+    QCoro::Task<void> sendMutation(ClassicPendingMutation mutation);
+    void scheduleTicketRefresh();
+    QCoro::Task<void> refreshTicket();
+    QCoro::Task<QList<ClassicTicketLine>> commitTemporaryEntry();
+    QCoro::Task<void> registerEntry();
+    QCoro::Task<void> notice(QString title, QString text);
+    void action(const QString &key);
+    QCoro::Task<void> pendingPage();
+
+    ClassicWorkspaceInputs m_inputs;
+    ClassicPosScreen *m_screen;
+    PosLoadingGif *m_loading;
+    ClassicTicketPanelNotifier *m_ticketPanel;
+    ClassicMutationQueue *m_queue;
+    std::unique_ptr<ClassicPosRepository> m_repository;
+
+    QList<ClassicCategory> m_categories;
+    QList<ClassicArticle> m_articles;
+    QList<ClassicTicketLine> m_ticketLines;
+    QList<LinhaPos> m_lines;
+    QString m_mesa;
+    QString m_talao;
+    QString m_command = QStringLiteral("I");
+    ClassicTicketCustomer m_customer;
+    std::optional<QString> m_message;
+    bool m_busy = false;
+    QTimer m_refreshTimer;
+    bool m_refreshing = false;
+    bool m_refreshPending = false;
+    QString m_documentType;
+    std::optional<QString> m_localeCode;
+    std::optional<double> m_net;
+    std::optional<double> m_tax;
+    std::optional<double> m_total;
+    std::optional<QDateTime> m_ticketTime;
+    std::optional<QDateTime> m_accessTime;
+    int m_tableCount = defaultTables;
+};

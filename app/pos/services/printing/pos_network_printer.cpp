@@ -1,0 +1,110 @@
+#include "pos/services/printing/pos_network_printer.h"
+
+#include "platform/errors/format_error.h"
+#include "platform/errors/state_error.h"
+
+#include <QElapsedTimer>
+#include <QTcpSocket>
+#include <QUrl>
+
+#include <QCoroAbstractSocket>
+#include <QCoroSignal>
+
+#include <exception>
+#include <memory>
+
+namespace {
+
+std::chrono::milliseconds &networkPrinterLimit()
+{
+    static std::chrono::milliseconds limit{8000};
+    return limit;
+}
+
+QString networkPrinterWhere(const PosNetworkPrinter::Endpoint &endpoint)
+{
+    return endpoint.host.contains(QLatin1Char(':')) ? QStringLiteral("[%1]:%2").arg(endpoint.host).arg(endpoint.port)
+                                                    : QStringLiteral("%1:%2").arg(endpoint.host).arg(endpoint.port);
+}
+
+} // namespace
+
+std::chrono::milliseconds PosNetworkPrinter::timeLimit()
+{
+    return networkPrinterLimit();
+}
+
+void PosNetworkPrinter::setTimeLimitForTesting(std::chrono::milliseconds limit)
+{
+    networkPrinterLimit() = limit.count() > 0 ? limit : std::chrono::milliseconds{8000};
+}
+
+PosNetworkPrinter::Endpoint PosNetworkPrinter::parseAddress(const QString &address)
+{
+    const QUrl url(QStringLiteral("tcp://") + address.trimmed(), QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty() || !url.userInfo().isEmpty() || !url.path().isEmpty()
+        || url.hasQuery() || url.hasFragment()) {
+        throw FormatError(invalidAddressMessage);
+    }
+    const int port = url.port();
+    if (port == 0 || port > 65535) {
+        throw FormatError(invalidAddressMessage);
+    }
+    return Endpoint{url.host(), port < 0 ? defaultPort : static_cast<quint16>(port)};
+}
+
+QCoro::Task<void> PosNetworkPrinter::write(QString address, QByteArray bytes)
+{
+    const Endpoint endpoint = parseAddress(address);
+    const std::chrono::milliseconds limit = timeLimit();
+    const auto socket = std::make_unique<QTcpSocket>();
+    const QString where = networkPrinterWhere(endpoint);
+
+    // Awaited on the state itself: a refused connection ends at once, not at the limit.
+    socket->connectToHost(endpoint.host, endpoint.port);
+    QElapsedTimer connecting;
+    connecting.start();
+    while (socket->state() != QAbstractSocket::ConnectedState) {
+        const auto left = limit - std::chrono::milliseconds(connecting.elapsed());
+        if (socket->state() == QAbstractSocket::UnconnectedState) {
+            const QString reason = socket->errorString();
+            socket->abort();
+            throw StateError(QStringLiteral("Nao foi possivel ligar a impressora em %1: %2").arg(where, reason));
+        }
+        if (left.count() <= 0 || !co_await qCoro(socket.get(), &QAbstractSocket::stateChanged, left)) {
+            socket->abort();
+            throw StateError(
+                QStringLiteral("A impressora em %1 nao respondeu em %2 s.").arg(where).arg(limit.count() / 1000.0));
+        }
+    }
+
+    std::exception_ptr failure;
+    try {
+        socket->write(bytes);
+        QElapsedTimer flushing;
+        flushing.start();
+        while (socket->bytesToWrite() > 0) {
+            const auto left = limit - std::chrono::milliseconds(flushing.elapsed());
+            if (left.count() <= 0
+                || !(co_await qCoro(socket.get()).waitForBytesWritten(left)).has_value()) {
+                throw StateError(QStringLiteral("A impressora em %1 nao recebeu o talao em %2 s.")
+                                     .arg(where)
+                                     .arg(limit.count() / 1000.0));
+            }
+        }
+        socket->disconnectFromHost();
+        if (socket->state() != QAbstractSocket::UnconnectedState
+            && !co_await qCoro(socket.get()).waitForDisconnected(limit)) {
+            throw StateError(QStringLiteral("A impressora em %1 nao fechou a ligacao em %2 s.")
+                                 .arg(where)
+                                 .arg(limit.count() / 1000.0));
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // Released both ways at once, whatever happened above; the failure comes after.
+    socket->abort();
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+}

@@ -1,0 +1,135 @@
+// Reply reading: the point-of-sale readers over 1 MB and 10 MB replies in each payload
+// form, and the office reader over the same sizes. Each size row compares the 10 MB time
+// with the 1 MB time: about 10 is linear, far more means a quadratic step. CPU time: the
+// reading waits for nothing, and a busy machine stretches wall-clock time.
+#include "bench_rows.h"
+#include "bench_table.h"
+
+#include "pos_payload_forms.h"
+
+#include "platform/data/xml_document.h"
+#include "pos/services/readers/classic_pos_rows.h"
+#include "pos/services/readers/pos_soap_rows.h"
+#include "services/quenzor_service.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <map>
+#include <string>
+
+namespace {
+
+constexpr qsizetype benchMegabyte = 1000 * 1000;
+
+// Ticket-line records until the payload holds `bytes` characters.
+QString benchPayload(qsizetype bytes, const QString &recordName)
+{
+    QString out = QStringLiteral("<NewDataSet>");
+    out.reserve(bytes + 1024);
+    for (int i = 1; out.size() < bytes; ++i) {
+        const QString n = QString::number(i);
+        out += QLatin1Char('<') + recordName + QStringLiteral("><Talao>17</Talao><Mesa>5</Mesa><Numero_Linha>") + n
+               + QStringLiteral("</Numero_Linha><Referencia>REF") + n
+               + QStringLiteral("</Referencia><Descricao>Café &amp; nata n.º ") + n
+               + QStringLiteral("</Descricao><Quantidade>2</Quantidade><Valor>0,80</Valor>"
+                                "<Valor_Linha_Total>1,60</Valor_Linha_Total><Percentagem_Imposto>23"
+                                "</Percentagem_Imposto><Tipo_Documento>FS</Tipo_Documento></")
+               + recordName + QLatin1Char('>');
+    }
+    return out + QStringLiteral("</NewDataSet>");
+}
+
+// Replies are built once and kept for the whole run.
+const QString &benchReply(PosPayloadForms::Form form, qsizetype bytes)
+{
+    static std::map<std::pair<int, qsizetype>, QString> built;
+    const auto key = std::make_pair(int(form), bytes);
+    auto found = built.find(key);
+    if (found == built.end()) {
+        found = built.emplace(key, PosPayloadForms::reply(form, benchPayload(bytes, QStringLiteral("Table")))).first;
+    }
+    return found->second;
+}
+
+const QByteArray &benchOfficeReply(qsizetype bytes)
+{
+    static std::map<qsizetype, QByteArray> built;
+    auto found = built.find(bytes);
+    if (found == built.end()) {
+        found = built.emplace(bytes, PosPayloadForms::reply(PosPayloadForms::Form::Plain,
+                                                            benchPayload(bytes, QStringLiteral("Empresa")))
+                                         .toUtf8())
+                    .first;
+    }
+    return found->second;
+}
+
+using BenchReader = std::function<qsizetype(const QString &)>;
+
+void benchRead(benchmark::State &state, const BenchReader &reader, PosPayloadForms::Form form, qsizetype bytes)
+{
+    const QString &reply = benchReply(form, bytes);
+    const qsizetype replyBytes = reply.toUtf8().size();
+    for (auto _ : state) {
+        if (reader(reply) == 0) {
+            state.SkipWithError("the reader found no rows");
+            break;
+        }
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * replyBytes);
+}
+
+void benchOfficeRead(benchmark::State &state, qsizetype bytes)
+{
+    const QByteArray &reply = benchOfficeReply(bytes);
+    for (auto _ : state) {
+        const auto document = XmlDocument::parseUtf8(reply);
+        if (!document || QuenzorService::rows(*document, QStringLiteral("Empresa")).isEmpty()) {
+            state.SkipWithError("the office reader found no rows");
+            break;
+        }
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * reply.size());
+}
+
+} // namespace
+
+void registerReaderBenchmarks()
+{
+    const std::pair<const char *, PosPayloadForms::Form> forms[] = {
+        {"plain", PosPayloadForms::Form::Plain},
+        {"escaped_once", PosPayloadForms::Form::EscapedOnce},
+        {"escaped_twice", PosPayloadForms::Form::EscapedTwice},
+        {"split_XML_leaves", PosPayloadForms::Form::SplitParts},
+    };
+    const std::pair<const char *, BenchReader> readers[] = {
+        {"readPosSoapRows", [](const QString &reply) { return readPosSoapRows(reply).size(); }},
+        {"classicPosRows", [](const QString &reply) { return classicPosRows(reply).size(); }},
+    };
+    for (const auto &[readerName, reader] : readers) {
+        for (const auto &[formName, form] : forms) {
+            const std::string base = std::string("read/") + readerName + "/" + formName;
+            for (const qsizetype megabytes : {1, 10}) {
+                benchmark::RegisterBenchmark((base + "/" + std::to_string(megabytes) + "MB").c_str(),
+                                             [reader, form, megabytes](benchmark::State &state) {
+                                                 benchRead(state, reader, form, megabytes * benchMegabyte);
+                                             })
+                    ->Unit(benchmark::kMillisecond);
+            }
+            const bool plain = form == PosPayloadForms::Form::Plain;
+            BenchTable::add({std::string(readerName) + " " + formName + " 10MB vs 1MB", base + "/10MB", base + "/1MB",
+                             11.0, plain ? std::optional<double>(50.0) : std::nullopt, true});
+        }
+    }
+    for (const qsizetype megabytes : {1, 10}) {
+        benchmark::RegisterBenchmark(("read/office_rows/plain/" + std::to_string(megabytes) + "MB").c_str(),
+                                     [megabytes](benchmark::State &state) {
+                                         benchOfficeRead(state, megabytes * benchMegabyte);
+                                     })
+            ->Unit(benchmark::kMillisecond);
+    }
+    BenchTable::add({"office rows plain 10MB vs 1MB", "read/office_rows/plain/10MB", "read/office_rows/plain/1MB", 11.0,
+                     50.0, true});
+}

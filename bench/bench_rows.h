@@ -1,0 +1,8 @@
+#pragma once
+
+// Each area registers its benchmarks and table rows; main calls them in table order.
+void registerNetworkBenchmarks();
+void registerReaderBenchmarks();
+void registerEnvelopeBenchmarks();
+void registerStartupBenchmarks();
+void registerOfficeListBenchmarks();

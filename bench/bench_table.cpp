@@ -1,0 +1,126 @@
+#include "bench_table.h"
+
+#include <cstdio>
+
+namespace {
+
+std::string benchTableTime(double seconds)
+{
+    char text[32];
+    if (seconds >= 1) {
+        std::snprintf(text, sizeof text, "%.2f s", seconds);
+    } else if (seconds >= 1e-3) {
+        std::snprintf(text, sizeof text, "%.2f ms", seconds * 1e3);
+    } else {
+        std::snprintf(text, sizeof text, "%.1f us", seconds * 1e6);
+    }
+    return text;
+}
+
+std::string benchTableFigure(const BenchTable::Measure &measure, bool cpuTime)
+{
+    std::string out = benchTableTime(cpuTime ? measure.cpuSecondsPerIteration : measure.secondsPerIteration);
+    if (measure.bytesPerSecond > 0) {
+        char text[32];
+        std::snprintf(text, sizeof text, " (%.0f MB/s)", measure.bytesPerSecond / 1e6);
+        out += text;
+    }
+    return out;
+}
+
+} // namespace
+
+std::vector<BenchRow> &BenchTable::rows()
+{
+    static std::vector<BenchRow> all;
+    return all;
+}
+
+std::map<std::string, BenchTable::Measure> &BenchTable::measures()
+{
+    static std::map<std::string, Measure> all;
+    return all;
+}
+
+void BenchTable::add(BenchRow row)
+{
+    rows().push_back(std::move(row));
+}
+
+void BenchTable::record(const std::string &name, Measure measure)
+{
+    measures()[name] = std::move(measure);
+}
+
+bool BenchTable::print()
+{
+    bool allHold = true;
+    std::printf("\n%-46s %-5s %-22s %-22s %8s  %-18s %s\n", "row", "clock", "figure", "reference", "ratio", "goal",
+                "holds");
+    for (const BenchRow &row : rows()) {
+        const auto figure = measures().find(row.figure);
+        const auto reference = measures().find(row.reference);
+        if (figure == measures().end() || reference == measures().end() || !figure->second.error.empty()
+            || !reference->second.error.empty()) {
+            std::string why = figure != measures().end() && !figure->second.error.empty() ? figure->second.error
+                              : reference != measures().end() && !reference->second.error.empty()
+                                  ? reference->second.error
+                                  : std::string("not run");
+            std::printf("%-46s not measured: %s\n", row.label.c_str(), why.c_str());
+            allHold = false;
+            continue;
+        }
+        const double ratio = row.cpuTime
+                                 ? figure->second.cpuSecondsPerIteration / reference->second.cpuSecondsPerIteration
+                                 : figure->second.secondsPerIteration / reference->second.secondsPerIteration;
+        std::string goal = "-";
+        bool holds = true;
+        if (row.maxRatio) {
+            char text[32];
+            std::snprintf(text, sizeof text, "ratio<=%.1f", *row.maxRatio);
+            goal = text;
+            holds = ratio <= *row.maxRatio;
+        }
+        if (row.minMegabytesPerSecond) {
+            char text[32];
+            std::snprintf(text, sizeof text, "%s>=%.0fMB/s", row.maxRatio ? "," : "", *row.minMegabytesPerSecond);
+            goal = (row.maxRatio ? goal : std::string()) + text;
+            holds = holds && figure->second.bytesPerSecond / 1e6 >= *row.minMegabytesPerSecond;
+        }
+        allHold = allHold && holds;
+        std::printf("%-46s %-5s %-22s %-22s %8.2f  %-18s %s\n", row.label.c_str(), row.cpuTime ? "cpu" : "wall",
+                    benchTableFigure(figure->second, row.cpuTime).c_str(),
+                    benchTableFigure(reference->second, row.cpuTime).c_str(), ratio, goal.c_str(),
+                    row.maxRatio || row.minMegabytesPerSecond ? (holds ? "yes" : "NO") : "");
+    }
+    return allHold;
+}
+
+void BenchTableReporter::ReportRuns(const std::vector<Run> &runs)
+{
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run &run : runs) {
+        if (run.run_type != Run::RT_Iteration) {
+            continue;
+        }
+        BenchTable::Measure measure;
+        if (run.error_occurred) {
+            measure.error = run.error_message;
+        } else {
+            measure.secondsPerIteration = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            measure.cpuSecondsPerIteration = run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            const auto bytes = run.counters.find("bytes_per_second");
+            if (bytes != run.counters.end()) {
+                measure.bytesPerSecond = bytes->second;
+            }
+        }
+        // The table names benchmarks without the timing suffix Google Benchmark adds.
+        std::string name = run.benchmark_name();
+        for (const std::string suffix : {"/real_time", "/manual_time"}) {
+            if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) {
+                name.erase(name.size() - suffix.size());
+            }
+        }
+        BenchTable::record(name, measure);
+    }
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+// The table kivo_bench prints at the end: each row a figure beside its reference, both
+// benchmarks of the same run, and the goal on their ratio or on the figure's throughput.
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct BenchRow
+{
+    std::string label;
+    std::string figure;    // benchmark name
+    std::string reference; // benchmark name
+    std::optional<double> maxRatio;             // figure time / reference time
+    std::optional<double> minMegabytesPerSecond; // of the figure
+    bool cpuTime = false; // CPU instead of wall-clock time, for work that waits for nothing
+};
+
+class BenchTable
+{
+public:
+    struct Measure
+    {
+        double secondsPerIteration = 0; // wall-clock
+        double cpuSecondsPerIteration = 0;
+        double bytesPerSecond = 0;
+        std::string error;
+    };
+
+    // Benchmarks add their rows when they register.
+    static void add(BenchRow row);
+    static void record(const std::string &name, Measure measure);
+    // Prints the table; returns false when a goal does not hold or a row could not be measured.
+    static bool print();
+
+private:
+    static std::vector<BenchRow> &rows();
+    static std::map<std::string, Measure> &measures();
+};
+
+// Collects every run for the table, while the console shows the usual lines.
+class BenchTableReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run> &runs) override;
+};

@@ -1,0 +1,35 @@
+// kivo_bench: every row beside its reference, measured in the same run, then one table.
+// Google Benchmark's own flags apply (--benchmark_filter=network to run some rows).
+#include "bench_rows.h"
+#include "bench_table.h"
+
+#include "fake_plugins.h"
+
+#include <QApplication>
+#include <QStandardPaths>
+
+int main(int argc, char *argv[])
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QApplication app(argc, argv);
+    FakePlugins plugins;
+    plugins.install();
+
+    registerNetworkBenchmarks();
+    registerReaderBenchmarks();
+    registerEnvelopeBenchmarks();
+    registerStartupBenchmarks();
+    registerOfficeListBenchmarks();
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 2;
+    }
+    BenchTableReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    // Goals that do not hold are reported in the table, not as a failure of the program:
+    // figures on a shared machine vary from run to run.
+    BenchTable::print();
+    return 0;
+}

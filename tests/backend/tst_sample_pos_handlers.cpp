@@ -1,0 +1,275 @@
+// The sample back end's point-of-sale actions, run in-process behind the tests' fake and
+// read with the application's own services and readers.
+#include "models/quenzor_session.h"
+#include "platform/errors/state_error.h"
+#include "pos/models/global_data.h"
+#include "pos/models/pos_partial_close_line.h"
+#include "pos/services/classic_pos_repository.h"
+#include "pos/services/pos_command_service.h"
+#include "pos/services/pos_service.h"
+#include "pos/services/pos_temporary_service.h"
+#include "pos/services/readers/pos_fiscal_parser.h"
+#include "pos/services/readers/pos_soap_rows.h"
+#include "services/quenzor_service.h"
+
+#include "await_task.h"
+#include "fake_backend.h"
+#include "fake_plugins.h"
+#include "pos_test_environment.h"
+
+#include <QImage>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTest>
+
+namespace {
+QString refQty(const Row &row)
+{
+    return row.value(QStringLiteral("Referencia")) + QLatin1Char(':') + row.value(QStringLiteral("Quantidade"));
+}
+} // namespace
+
+class TestSamplePosHandlers : public QObject
+{
+    Q_OBJECT
+
+private:
+    FakePlugins m_fakes;
+    QNetworkAccessManager m_client;
+    std::unique_ptr<FakeBackend> m_backend;
+
+    GlobalData signIn(const QString &company = QStringLiteral("x"))
+    {
+        QuenzorService service(&m_client, m_backend->url());
+        const auto sessions = awaitTask(service.loginSessions(QStringLiteral("demo"), QStringLiteral("demo")));
+        for (const QuenzorSession &session : sessions.value.value_or(QList<QuenzorSession>())) {
+            if (session.company == company) {
+                return posDataFromSession(session, m_backend->url());
+            }
+        }
+        return {};
+    }
+
+    Rows read(QCoro::Task<std::optional<QString>> task)
+    {
+        const auto reply = awaitTask(std::move(task));
+        return reply.ok() && *reply.value ? ClassicPosRepository::rows(**reply.value) : Rows();
+    }
+
+    QString openTicket(const GlobalData &data, const QString &table)
+    {
+        const std::optional<Row> row = ClassicPosRepository::openTicket(
+            read(PosService::getMesaTalao(data, table, false)), table, QStringLiteral("FS"));
+        return row ? row->value(QStringLiteral("Talao")) : QString();
+    }
+
+    QStringList tableLines(const GlobalData &data, const QString &table)
+    {
+        QStringList out;
+        for (const Row &row : read(PosService::getMesaLinhas(data, table))) {
+            out.append(refQty(row));
+        }
+        return out;
+    }
+
+    void insert(const GlobalData &data, const QString &table, const QString &command, const QString &reference, int quantity)
+    {
+        const auto reply = awaitTask(PosService::insertPOS(command, data, table, QStringLiteral("00"), quantity, reference,
+                                                           QStringLiteral("1.0")));
+        ClassicPosRepository::requireNoFault(reply.value.value_or(std::nullopt));
+    }
+
+private Q_SLOTS:
+    void initTestCase() { FakeBackend::trustTestCertificateAuthority(); }
+    void init()
+    {
+        resetPosTestEnvironment(m_fakes);
+        m_backend = std::make_unique<FakeBackend>();
+        m_backend->useSampleBackend();
+    }
+    void cleanup() { m_backend.reset(); }
+
+    void terminalLayoutAndImagesComeFromTheCatalogue()
+    {
+        const GlobalData data = signIn();
+        const Rows config = read(PosService::getPosConfig(data));
+        QCOMPARE(config.size(), 1);
+        QCOMPARE(config[0].value(QStringLiteral("Tipo_Documento")), QStringLiteral("FS"));
+        QCOMPARE(config[0].value(QStringLiteral("Numero_Mesas")), QStringLiteral("20"));
+
+        ClassicPosRepository repository(data);
+        const auto loaded = awaitTask(repository.loadLayout());
+        QVERIFY2(loaded.ok(), loaded.what().c_str());
+        QCOMPARE(repository.categories().size(), 6);
+        int articles = 0;
+        for (const ClassicCategory &category : repository.categories()) {
+            articles += int(repository.articles(category.code).size());
+        }
+        QCOMPARE(articles, 78);
+        const ClassicArticle first = repository.articles(QStringLiteral("BEB")).value(0);
+        QCOMPARE(first.description, QStringLiteral("Água 0,5 L"));
+        QCOMPARE(first.imageUri, std::optional<QUrl>(m_backend->url(QStringLiteral("/images/x/BEB001.png"))));
+
+        std::unique_ptr<QNetworkReply> image(m_client.get(QNetworkRequest(*first.imageUri)));
+        QTRY_VERIFY(image->isFinished());
+        QCOMPARE(image->header(QNetworkRequest::ContentTypeHeader).toString(), QStringLiteral("image/png"));
+        QCOMPARE(QImage::fromData(image->readAll()).size(), QSize(96, 96));
+    }
+
+    void articleSearchFindsByDescriptionAndReference_data()
+    {
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QStringList>("found");
+        QTest::newRow("part of a description, any case")
+            << "REFRIGERANTE" << QStringList{"BEB004:Refrigerante de cola:2.00", "BEB005:Refrigerante de laranja:2.00"};
+        QTest::newRow("a reference") << "sob01" << QStringList{"SOB010:Queijo da serra, fatia:5.50",
+                                                               "SOB011:Fruta da época:2.50", "SOB012:Baba de camelo:3.80"};
+        QTest::newRow("wildcards are plain text") << "%" << QStringList();
+        QTest::newRow("nothing matches") << "lagosta" << QStringList();
+    }
+
+    void articleSearchFindsByDescriptionAndReference()
+    {
+        QFETCH(QString, search);
+        QFETCH(QStringList, found);
+        const auto reply = awaitTask(PosService::searchProdutos(signIn(), QString(), search));
+        QStringList products;
+        for (const ProdutoPos &product : parseProdutosFromXml(reply.value->value_or(QString()))) {
+            products.append(product.referencia + QLatin1Char(':') + product.descricao + QLatin1Char(':') + product.precoVenda);
+        }
+        QCOMPARE(products, found);
+    }
+
+    void insertsAndRemovalsChangeTheTableTicket_data()
+    {
+        QTest::addColumn<QStringList>("commands"); // command:reference:quantity
+        QTest::addColumn<QStringList>("lines");    // reference:quantity
+        QTest::newRow("two inserts are two lines") << QStringList{"I:BEB001:2", "I:CAF001:1"}
+                                                   << QStringList{"BEB001:2", "CAF001:1"};
+        QTest::newRow("removal takes from the newest line first")
+            << QStringList{"I:BEB001:2", "I:BEB001:3", "E:BEB001:4"} << QStringList{"BEB001:1"};
+        QTest::newRow("removing more than there is removes the article")
+            << QStringList{"I:BEB001:1", "I:CAF001:1", "E:BEB001:5"} << QStringList{"CAF001:1"};
+        QTest::newRow("R empties the ticket") << QStringList{"I:BEB001:1", "I:CAF001:1", "R::0"} << QStringList();
+    }
+
+    void insertsAndRemovalsChangeTheTableTicket()
+    {
+        QFETCH(QStringList, commands);
+        QFETCH(QStringList, lines);
+        const GlobalData data = signIn();
+        for (const QString &command : commands) {
+            const QStringList parts = command.split(QLatin1Char(':'));
+            insert(data, QStringLiteral("7"), parts[0], parts[1], parts[2].toInt());
+        }
+        QCOMPARE(tableLines(data, QStringLiteral("7")), lines);
+        QVERIFY(!openTicket(data, QStringLiteral("7")).isEmpty());
+    }
+
+    void refusedInsertChangesNothing()
+    {
+        const GlobalData data = signIn();
+        QVERIFY_THROWS_EXCEPTION(StateError, insert(data, QStringLiteral("8"), QStringLiteral("I"), QStringLiteral("NOPE"), 1));
+        // The ticket that the insert opened was rolled back with it.
+        QVERIFY(openTicket(data, QStringLiteral("8")).isEmpty());
+        QVERIFY_THROWS_EXCEPTION(StateError, insert(data, QStringLiteral("8"), QStringLiteral("E"), QStringLiteral("BEB001"), 1));
+    }
+
+    void waiterEntryLinesReachTheTableOnCommit()
+    {
+        const GlobalData data = signIn();
+        const auto entered = awaitTask(PosTemporaryService::insertTemporary(QStringLiteral("I"), data, QStringLiteral("5"),
+                                                                            QStringLiteral("00"), 2, QStringLiteral("CAF004")));
+        QVERIFY2(entered.ok(), entered.what().c_str());
+        QCOMPARE(entered.value->records.size(), 1);
+        QVERIFY(tableLines(data, QStringLiteral("5")).isEmpty());
+
+        const auto reread = awaitTask(PosTemporaryService::readTemporary(data, QStringLiteral("5"), QStringLiteral("00")));
+        QCOMPARE(reread.value->lines().value(0).valorLinhaTotal, QStringLiteral("3.00"));
+        QVERIFY(awaitTask(PosTemporaryService::commitTemporary(data, QStringLiteral("5"), QStringLiteral("00"))).ok());
+        QCOMPARE(tableLines(data, QStringLiteral("5")), QStringList{QStringLiteral("CAF004:2")});
+        const auto after = awaitTask(PosTemporaryService::readTemporary(data, QStringLiteral("5"), QStringLiteral("00")));
+        QVERIFY(after.value->records.isEmpty());
+    }
+
+    void orderCardRegistrationOpensItsTicket()
+    {
+        const GlobalData data = signIn(QStringLiteral("LOJA2"));
+        const auto known = awaitTask(PosCommandService::read(data, QStringLiteral("101")));
+        QVERIFY2(known.ok(), known.what().c_str());
+        QCOMPARE(known.value->name, QStringLiteral("Ana Martins"));
+
+        const auto registered = awaitTask(PosCommandService::registerCard(data, QStringLiteral("0042"), QStringLiteral("Rui"),
+                                                                          QStringLiteral("931112223")));
+        QVERIFY2(registered.ok(), registered.what().c_str());
+        const auto read = awaitTask(PosCommandService::read(data, QStringLiteral("42")));
+        QCOMPARE(read.value->phone, QStringLiteral("931112223"));
+        QVERIFY(!openTicket(data, QStringLiteral("42")).isEmpty());
+    }
+
+    void invoiceNeedsTheCustomerThatPosVatAttaches()
+    {
+        const GlobalData data = signIn();
+        insert(data, QStringLiteral("9"), QStringLiteral("I"), QStringLiteral("PRA003"), 1);
+        const QString ticket = openTicket(data, QStringLiteral("9"));
+        PosElements close;
+        close.append({QStringLiteral("Action"), QStringLiteral("POS.Close")});
+        close.append({QStringLiteral("Version"), QStringLiteral("1.0")});
+        close.append({QStringLiteral("Query"), ticket});
+        close.append({QStringLiteral("Doc_Type"), QStringLiteral("FT")});
+        close.append({QStringLiteral("Serie"), QStringLiteral("A")});
+        const auto refused =
+            awaitTask(PosService::post(data, PosService::fullEnvelope(data.sessao, PosService::newComId(data), close)));
+        QVERIFY(refused.value->value_or(QString()).contains(QStringLiteral("Erro_Talao_Contribuinte_Obrigatorio")));
+        QCOMPARE(openTicket(data, QStringLiteral("9")), ticket);
+
+        const auto attached = awaitTask(PosService::posVat(data, QString(), QStringLiteral("9"), QString(), ticket,
+                                                           QStringLiteral("123456789")));
+        ClassicPosRepository::requireNoFault(*attached.value);
+        const Rows header = read(PosService::getMesaTalao(data, QStringLiteral("9"), false));
+        QCOMPARE(header.value(0).value(QStringLiteral("Nome")), QStringLiteral("Ana Martins"));
+        QCOMPARE(header.value(0).value(QStringLiteral("Entidade")), QStringLiteral("C0001"));
+
+        const auto closed = awaitTask(PosService::closePOS(QStringLiteral("16.90"), QStringLiteral("123456789"), data,
+                                                           QStringLiteral("FT"), QString(), QString(), QString(), QString(),
+                                                           QStringLiteral("MB"), QString(), QString(), QStringLiteral("A"),
+                                                           ticket));
+        ClassicPosRepository::requireNoFault(*closed.value);
+        const PosFiscalData fiscal = PosFiscalParser::parse(
+            awaitTask(PosService::getTalaoCompleto(data, ticket, QStringLiteral("2.0"))).value->value_or(QString()));
+        QCOMPARE(fiscal.documentNumber.value_or(QString()), QStringLiteral("FT A/1"));
+        QCOMPARE(fiscal.customerVat, QStringLiteral("123456789"));
+        QCOMPARE(fiscal.customerName, QStringLiteral("Ana Martins"));
+    }
+
+    void partialCloseIssuesTheChosenLinesAndKeepsTheRest()
+    {
+        const GlobalData data = signIn();
+        insert(data, QStringLiteral("6"), QStringLiteral("I"), QStringLiteral("CAF001"), 3);
+        insert(data, QStringLiteral("6"), QStringLiteral("I"), QStringLiteral("PRA001"), 1);
+        const QString ticket = openTicket(data, QStringLiteral("6"));
+        const Rows lines = read(PosService::getTalaoCompleto(data, ticket));
+        PosPartialCloseLine coffee;
+        coffee.lineNumber = lines[0].value(QStringLiteral("Numero_Linha"));
+        coffee.documentLineNumber = lines[0].value(QStringLiteral("Numero_Linha_Documento"));
+        coffee.reference = QStringLiteral("CAF001");
+        coffee.quantity = 2;
+
+        const auto ack = awaitTask(PosService::partialClosePOS(
+            QStringLiteral("1.60"), QStringLiteral("snapshot"), QString(), data, QStringLiteral("FS"), QString(), {coffee},
+            QStringLiteral("6"), QString(), QString(), QString(), QStringLiteral("N"), {}, QString(), QString(),
+            QStringLiteral("A"), ticket));
+        QVERIFY2(ack.ok(), ack.what().c_str());
+        const QString issued = ack.value->value().issuedTicket;
+        QVERIFY(issued != ticket);
+        QCOMPARE(tableLines(data, QStringLiteral("6")), (QStringList{QStringLiteral("CAF001:1"), QStringLiteral("PRA001:1")}));
+        QCOMPARE(openTicket(data, QStringLiteral("6")), ticket);
+        const PosFiscalData fiscal = PosFiscalParser::parse(
+            awaitTask(PosService::getTalaoCompleto(data, issued, QStringLiteral("2.0"))).value->value_or(QString()));
+        QVERIFY(fiscal.hasFiscalIdentity());
+        QCOMPARE(fiscal.total.value_or(QString()), QStringLiteral("1.60"));
+    }
+};
+
+QTEST_MAIN(TestSamplePosHandlers)
+#include "tst_sample_pos_handlers.moc"

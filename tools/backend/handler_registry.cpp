@@ -1,0 +1,71 @@
+#include "handler_registry.h"
+
+#include "handlers/handler_areas.h"
+
+QString HandlerRegistry::key(const QString &operation, const QString &action, const QString &version)
+{
+    return operation + QLatin1Char('|') + action + QLatin1Char('|') + version;
+}
+
+void HandlerRegistry::add(const QString &operation, const QString &action, const QString &version, Kind kind,
+                          Handler handler)
+{
+    const QString k = key(operation, action, version);
+    Q_ASSERT_X(!m_entries.contains(k), "HandlerRegistry::add", qPrintable(k));
+    m_entries.insert(k, Entry{std::move(handler), kind, true});
+}
+
+void HandlerRegistry::addWithoutSession(const QString &operation, const QString &action, Kind kind, Handler handler)
+{
+    m_entries.insert(key(operation, action, QString()), Entry{std::move(handler), kind, false});
+}
+
+void HandlerRegistry::addMigration(Migration migration)
+{
+    m_migrations.append(std::move(migration));
+}
+
+void HandlerRegistry::addGet(const QString &prefix, Handler handler)
+{
+    m_gets.append({prefix, std::move(handler)});
+}
+
+std::optional<HandlerRegistry::Handler> HandlerRegistry::findGet(const QString &path) const
+{
+    for (const auto &[prefix, handler] : m_gets) {
+        if (path.startsWith(prefix)) {
+            return handler;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<HandlerRegistry::Entry> HandlerRegistry::find(const QString &operation, const QString &action,
+                                                            const QString &version) const
+{
+    if (auto it = m_entries.constFind(key(operation, action, version)); it != m_entries.cend()) {
+        return it.value();
+    }
+    if (auto it = m_entries.constFind(key(operation, action, QString())); it != m_entries.cend()) {
+        return it.value();
+    }
+    return std::nullopt;
+}
+
+bool HandlerRegistry::knowsAction(const QString &operation, const QString &action) const
+{
+    const QString prefix = operation + QLatin1Char('|') + action + QLatin1Char('|');
+    for (auto it = m_entries.cbegin(); it != m_entries.cend(); ++it) {
+        if (it.key().startsWith(prefix)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+HandlerRegistry HandlerRegistry::sampleBackend()
+{
+    HandlerRegistry registry;
+    registerAllAreas(registry);
+    return registry;
+}

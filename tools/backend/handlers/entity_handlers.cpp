@@ -1,0 +1,133 @@
+// Entities (customers, including the final consumer): the office record saves.
+#include "handler_areas.h"
+#include "handler_registry.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+struct SampleCustomer
+{
+    const char *code;
+    const char *name;
+    const char *taxId;
+    const char *address;
+    const char *postalCode;
+    const char *city;
+    const char *email;
+    const char *phone;
+};
+
+const SampleCustomer sampleCustomers[] = {
+    {"0", "Consumidor Final", "999999990", "", "", "", "", ""},
+    {"C0001", "Ana Martins", "123456789", "Rua do Almada 101", "4050-037", "Porto", "ana.martins@example.pt",
+     "912345678"},
+    {"C0002", "Bruno Costa Unipessoal Lda.", "503004006", "Avenida da Liberdade 200", "1250-147", "Lisboa",
+     "geral@brunocosta.example.pt", "213456789"},
+    {"C0003", "Carla Sousa", "234567890", "Largo do Paço 3", "4700-320", "Braga", "carla.sousa@example.pt",
+     "934567890"},
+    {"C0004", "Hotel Mar Azul S.A.", "501234560", "Estrada Marginal 8", "2750-310", "Cascais",
+     "reservas@marazul.example.pt", "214000111"},
+    {"C0005", "Diogo Ferreira", "245678901", "Rua Direita 55", "3500-116", "Viseu", "", "961112233"},
+};
+
+void seedEntities(QSqlDatabase &db)
+{
+    for (const QString &company : {QStringLiteral("x"), QStringLiteral("LOJA2")}) {
+        for (const SampleCustomer &c : sampleCustomers) {
+            runSql(db,
+                   QStringLiteral("INSERT INTO entities (company, code, name, tax_id, address, postal_code, city, "
+                                  "country, email, phone, record) VALUES (?, ?, ?, ?, ?, ?, ?, 'PT', ?, ?, '{}')"),
+                   {company, QString::fromUtf8(c.code), QString::fromUtf8(c.name), QString::fromUtf8(c.taxId),
+                    QString::fromUtf8(c.address), QString::fromUtf8(c.postalCode), QString::fromUtf8(c.city),
+                    QString::fromUtf8(c.email), QString::fromUtf8(c.phone)});
+        }
+    }
+}
+
+// The record's fields as sent, kept whole so nothing the screen sent is lost.
+QJsonObject recordOf(const HandlerContext &context)
+{
+    QJsonObject out;
+    for (const SoapNode &record : context.request().job.all(QStringLiteral("EntidadeFicha"))) {
+        for (const SoapNode &field : record.children) {
+            out.insert(field.name, field.text.trimmed());
+        }
+    }
+    return out;
+}
+
+QString firstOf(const QJsonObject &record, const QStringList &names)
+{
+    for (const QString &name : names) {
+        const QString value = record.value(name).toString().trimmed();
+        if (!value.isEmpty()) {
+            return value;
+        }
+    }
+    return {};
+}
+
+void requireName(const QJsonObject &record)
+{
+    if (firstOf(record, {QStringLiteral("Nome"), QStringLiteral("Descricao")}).isEmpty()) {
+        throw HandlerError(QStringLiteral("Erro_Entidade"), QStringLiteral("Indique o nome da entidade."));
+    }
+}
+
+SoapReply entityCreate(HandlerContext &context)
+{
+    const QJsonObject record = recordOf(context);
+    requireName(record);
+    const int next = context
+                         .scalar(QStringLiteral("SELECT COALESCE(MAX(CAST(substr(code, 2) AS INTEGER)), 0) + 1 "
+                                                "FROM entities WHERE company = ? AND code LIKE 'C%'"),
+                                 {context.company()})
+                         .toInt();
+    const QString code = QStringLiteral("C%1").arg(next, 4, 10, QLatin1Char('0'));
+    context.exec(QStringLiteral("INSERT INTO entities (company, code, name, tax_id, address, postal_code, city, "
+                                "country, email, phone, record) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                 {context.company(), code, firstOf(record, {QStringLiteral("Nome"), QStringLiteral("Descricao")}),
+                  firstOf(record, {QStringLiteral("Contribuinte"), QStringLiteral("NIF")}),
+                  firstOf(record, {QStringLiteral("Morada")}), firstOf(record, {QStringLiteral("Codigo_Postal")}),
+                  firstOf(record, {QStringLiteral("Localidade")}),
+                  firstOf(record, {QStringLiteral("Pais")}).isEmpty() ? QStringLiteral("PT")
+                                                                       : firstOf(record, {QStringLiteral("Pais")}),
+                  firstOf(record, {QStringLiteral("Email")}), firstOf(record, {QStringLiteral("Telefone")}),
+                  QString::fromUtf8(QJsonDocument(record).toJson(QJsonDocument::Compact))});
+    return SoapReply::jqRows({{{QStringLiteral("Erro"), QStringLiteral("0")}, {QStringLiteral("Entidade"), code}}});
+}
+
+SoapReply entityUpdate(HandlerContext &context)
+{
+    const QString code = context.field(QStringLiteral("Query")).trimmed();
+    const QJsonObject record = recordOf(context);
+    requireName(record);
+    const QSqlQuery updated = context.exec(
+        QStringLiteral("UPDATE entities SET name = ?, tax_id = COALESCE(NULLIF(?, ''), tax_id), "
+                       "address = COALESCE(NULLIF(?, ''), address), email = COALESCE(NULLIF(?, ''), email), "
+                       "phone = COALESCE(NULLIF(?, ''), phone), record = ? WHERE company = ? AND code = ?"),
+        {firstOf(record, {QStringLiteral("Nome"), QStringLiteral("Descricao")}),
+         firstOf(record, {QStringLiteral("Contribuinte"), QStringLiteral("NIF")}), firstOf(record, {QStringLiteral("Morada")}),
+         firstOf(record, {QStringLiteral("Email")}), firstOf(record, {QStringLiteral("Telefone")}),
+         QString::fromUtf8(QJsonDocument(record).toJson(QJsonDocument::Compact)), context.company(), code});
+    if (updated.numRowsAffected() != 1) {
+        throw HandlerError(QStringLiteral("Erro_Entidade"), QStringLiteral("A entidade %1 não existe.").arg(code));
+    }
+    return SoapReply::jqRows({{{QStringLiteral("Erro"), QStringLiteral("0")}, {QStringLiteral("Entidade"), code}}});
+}
+} // namespace
+
+void registerEntityHandlers(HandlerRegistry &registry)
+{
+    registry.addMigration(
+        {QStringLiteral("entities-001"),
+         {QStringLiteral("CREATE TABLE entities (company TEXT NOT NULL REFERENCES companies(code), code TEXT NOT NULL, "
+                         "name TEXT NOT NULL, tax_id TEXT NOT NULL, address TEXT NOT NULL, postal_code TEXT NOT NULL, "
+                         "city TEXT NOT NULL, country TEXT NOT NULL, email TEXT NOT NULL, phone TEXT NOT NULL, "
+                         "record TEXT NOT NULL, PRIMARY KEY (company, code))")},
+         seedEntities});
+    using Kind = HandlerRegistry::Kind;
+    registry.add(QStringLiteral("JQ"), QStringLiteral("Entity.Create"), {}, Kind::Write, entityCreate);
+    registry.add(QStringLiteral("JQ"), QStringLiteral("Entity.Update"), {}, Kind::Write, entityUpdate);
+}

@@ -1,0 +1,123 @@
+// Point of sale: the terminal's configuration, its layout and catalogue, the article
+// search and the article images.
+#include "handler_areas.h"
+#include "handler_registry.h"
+#include "pos_common.h"
+
+#include <QDateTime>
+
+namespace {
+QString imageText(const QString &company, const QString &reference)
+{
+    return QStringLiteral("images/%1/%2.png").arg(company, reference);
+}
+
+// The terminal row: document type, tables and the time of access.
+SoapReply posConfig(HandlerContext &context)
+{
+    QList<Fields> rows = context.rows(
+        QStringLiteral("SELECT p.document_type AS Tipo_Documento, p.tables AS Numero_Mesas, p.terminal AS Terminal, "
+                       "c.code AS Empresa, c.description AS Descricao FROM pos_config p "
+                       "JOIN companies c ON c.code = p.company WHERE p.company = ?"),
+        {context.company()});
+    for (Fields &row : rows) {
+        row.append({QStringLiteral("Data_Acesso"),
+                    QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))});
+    }
+    return PosCommon::rows(rows);
+}
+
+// Families of products with their images, as the layout reader expects them.
+SoapReply posLayout(HandlerContext &context)
+{
+    QByteArray xml = "<Familias>";
+    const QList<Fields> categories = context.rows(
+        QStringLiteral("SELECT code, description FROM categories WHERE company = ? ORDER BY position"), {context.company()});
+    for (const Fields &category : categories) {
+        xml += "<Codigo_Familia Codigo=\"" + SoapReply::escape(category.value(0).second).replace('"', "&quot;")
+            + "\" Descricao=\"" + SoapReply::escape(category.value(1).second).replace('"', "&quot;") + "\">";
+        const QList<Fields> articles = context.rows(
+            QStringLiteral("SELECT reference, description FROM articles WHERE company = ? AND category = ? ORDER BY position"),
+            {context.company(), category.value(0).second});
+        for (const Fields &article : articles) {
+            xml += "<Produto Codigo_Produto=\"" + SoapReply::escape(article.value(0).second).replace('"', "&quot;")
+                + "\" Descricao_Produto=\"" + SoapReply::escape(article.value(1).second).replace('"', "&quot;")
+                + "\" Imagem=\"" + SoapReply::escape(imageText(context.company(), article.value(0).second)) + "\"/>";
+        }
+        xml += "</Codigo_Familia>";
+    }
+    return SoapReply::mobEscaped(xml + "</Familias>");
+}
+
+QList<Fields> articleRows(const HandlerContext &context, const QString &where, const QVariantList &values)
+{
+    QList<Fields> rows = context.rows(
+        QStringLiteral("SELECT reference AS Referencia, description AS Descricao, category AS Familia, "
+                       "price_cents AS Preco_Venda, tax_rate AS Iva FROM articles WHERE company = ? ")
+            + where + QStringLiteral(" ORDER BY position"),
+        QVariantList{context.company()} + values);
+    for (Fields &row : rows) {
+        row[3].second = PosCommon::money(row[3].second.toLongLong());
+        row.append({QStringLiteral("Imagem"), imageText(context.company(), row[0].second)});
+    }
+    return rows;
+}
+
+// The whole catalogue, or one category when Category is given.
+SoapReply posCatalog(HandlerContext &context)
+{
+    const QString category = context.field(QStringLiteral("Category")).trimmed();
+    if (category.isEmpty()) {
+        return PosCommon::rows(articleRows(context, {}, {}));
+    }
+    return PosCommon::rows(articleRows(context, QStringLiteral("AND category = ?"), {category}));
+}
+
+// Articles whose reference or description contains the search text (any case); at most 50.
+SoapReply posReadProduct(HandlerContext &context)
+{
+    const QString search = context.field(QStringLiteral("Query")).trimmed();
+    QString pattern = search;
+    pattern.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+        .replace(QLatin1Char('%'), QStringLiteral("\\%"))
+        .replace(QLatin1Char('_'), QStringLiteral("\\_"));
+    pattern = QLatin1Char('%') + pattern + QLatin1Char('%');
+    QList<Fields> rows = articleRows(
+        context, QStringLiteral("AND (reference LIKE ? ESCAPE '\\' OR description LIKE ? ESCAPE '\\')"), {pattern, pattern});
+    return PosCommon::rows(rows.mid(0, 50));
+}
+
+// /images/<company>/<reference>.png: a tile in the colour of the article's category.
+SoapReply articleImage(HandlerContext &context)
+{
+    const QStringList parts = QString::fromUtf8(context.request().path).section(QLatin1Char('?'), 0, 0).split(QLatin1Char('/'));
+    if (parts.size() != 4 || !parts[3].endsWith(QStringLiteral(".png"))) {
+        return SoapReply{404, "not found", "text/plain"};
+    }
+    const QString reference = parts[3].chopped(4);
+    const QList<Fields> found = context.rows(
+        QStringLiteral("SELECT c.position, a.position FROM articles a JOIN categories c ON c.company = a.company "
+                       "AND c.code = a.category WHERE a.company = ? AND a.reference = ?"),
+        {parts[2], reference});
+    if (found.isEmpty()) {
+        return SoapReply{404, "not found", "text/plain"};
+    }
+    const QList<TileColour> colours = posCategoryColours();
+    const TileColour background = colours.value((found[0][0].second.toInt() - 1) % colours.size());
+    // The band's shade differs per article, so neighbours are told apart.
+    const int shade = 120 + (found[0][1].second.toInt() * 37) % 120;
+    return SoapReply{200, pngTile(background, TileColour{quint8(shade), quint8(shade), quint8(shade)}), "image/png"};
+}
+} // namespace
+
+void registerPosCatalogueHandlers(HandlerRegistry &registry)
+{
+    registry.addMigration({QStringLiteral("pos-001"), posSchema(), seedPointOfSale});
+    using Kind = HandlerRegistry::Kind;
+    const QString mob = QStringLiteral("Mob");
+    registry.add(mob, QStringLiteral("POS.Config"), {}, Kind::Read, posConfig);
+    registry.add(mob, QStringLiteral("POS.XML"), {}, Kind::Read, posLayout);
+    registry.add(mob, QStringLiteral("POS.Catalog"), {}, Kind::Read, posCatalog);
+    registry.add(mob, QStringLiteral("POS.ReadProduct"), {}, Kind::Read, posReadProduct);
+    registry.addGet(QStringLiteral("/images/"), articleImage);
+}

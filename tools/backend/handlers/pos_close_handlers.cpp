@@ -1,0 +1,186 @@
+// Point of sale: payments, closes (whole and partial) and the tax summary of a document.
+#include "handler_areas.h"
+#include "handler_registry.h"
+#include "pos_common.h"
+
+#include <cmath>
+
+namespace {
+using namespace PosCommon;
+
+qint64 requireTicket(const HandlerContext &context, const QString &number, bool mustBeOpen)
+{
+    const std::optional<qint64> ticket = ticketOfCompany(context, number);
+    if (!ticket) {
+        throw HandlerError(QStringLiteral("Erro_Talao_Inexistente"), QStringLiteral("Talão %1 inexistente.").arg(number));
+    }
+    if (mustBeOpen
+        && context.scalar(QStringLiteral("SELECT status FROM tickets WHERE id = ?"), {*ticket}).toString() != u"A") {
+        throw HandlerError(QStringLiteral("Erro_Talao_Fechado"), QStringLiteral("O talão %1 já está fechado.").arg(number));
+    }
+    return *ticket;
+}
+
+SoapReply paymentClear(HandlerContext &context)
+{
+    const qint64 ticket = requireTicket(context, context.field(QStringLiteral("Talao")), true);
+    context.exec(QStringLiteral("DELETE FROM ticket_payments WHERE ticket = ?"), {ticket});
+    return ack(context, {{QStringLiteral("Talao"), QString::number(ticket)}});
+}
+
+SoapReply paymentAdd(HandlerContext &context)
+{
+    const qint64 ticket = requireTicket(context, context.field(QStringLiteral("Talao")), true);
+    const std::optional<qint64> amount = cents(context.field(QStringLiteral("Amount")));
+    if (!amount || *amount < 0) {
+        throw HandlerError(QStringLiteral("Erro_Pagamento"), QStringLiteral("Valor de pagamento inválido."));
+    }
+    context.exec(QStringLiteral("INSERT INTO ticket_payments (ticket, payment_type, method, amount_cents) VALUES (?, ?, ?, ?)"),
+                 {ticket, context.field(QStringLiteral("Payment_Type")).trimmed(),
+                  context.field(QStringLiteral("Method")).trimmed(), *amount});
+    return ack(context, {{QStringLiteral("Talao"), QString::number(ticket)}});
+}
+
+Issue issueFromRequest(const HandlerContext &context, qint64 ticket)
+{
+    Issue issue;
+    issue.ticket = ticket;
+    issue.documentType = context.field(QStringLiteral("Doc_Type")).trimmed().toUpper();
+    issue.series = context.field(QStringLiteral("Serie"));
+    issue.paymentType = context.field(QStringLiteral("Payment_Type")).trimmed();
+    issue.taxId = context.field(QStringLiteral("Contribuinte"));
+    issue.name = context.field(QStringLiteral("Nome"));
+    issue.email = context.field(QStringLiteral("Email"));
+    if (context.request().job.has(QStringLiteral("Original_Doc_Type"))) {
+        issue.sourceReference = QStringLiteral("%1 %2/%3").arg(context.field(QStringLiteral("Original_Doc_Type")).trimmed(),
+                                                               context.field(QStringLiteral("Serial")).trimmed(),
+                                                               context.field(QStringLiteral("Number")).trimmed());
+        if (context.field(QStringLiteral("Serial")).trimmed().isEmpty()
+            || context.field(QStringLiteral("Number")).trimmed().isEmpty()) {
+            issue.sourceReference.clear();
+        }
+    }
+    issue.reason = context.field(QStringLiteral("Raison"));
+    if (issue.documentType.isEmpty()) {
+        issue.documentType =
+            context.scalar(QStringLiteral("SELECT document_type FROM tickets WHERE id = ?"), {ticket}).toString();
+    }
+    return issue;
+}
+
+QString documentNumber(const HandlerContext &context, qint64 document)
+{
+    return context
+        .scalar(QStringLiteral("SELECT document_type || ' ' || series || '/' || number FROM documents WHERE id = ?"),
+                {document})
+        .toString();
+}
+
+// Issues the ticket's document; a fiscal document closes the ticket.
+SoapReply posClose(HandlerContext &context)
+{
+    const qint64 ticket = requireTicket(context, context.field(QStringLiteral("Query")), true);
+    const qint64 document = issueDocument(context, issueFromRequest(context, ticket));
+    return ack(context, {{QStringLiteral("Talao"), QString::number(ticket)},
+                         {QStringLiteral("Documento"), QString::number(document)},
+                         {QStringLiteral("Numero_Documento"), documentNumber(context, document)}});
+}
+
+// Moves the chosen quantities of lines to a new ticket and issues that one; the rest of
+// the ticket stays open.
+SoapReply posPartialClose(HandlerContext &context)
+{
+    const qint64 source = requireTicket(context, context.field(QStringLiteral("Talao"), context.field(QStringLiteral("Query"))), true);
+    const QList<SoapNode> lines = context.request().job.all(QStringLiteral("Linhas")).value(0).all(QStringLiteral("Linha"));
+    if (lines.isEmpty()) {
+        throw HandlerError(QStringLiteral("Erro_Linhas"), QStringLiteral("POS.PartialClose exige pelo menos uma linha."));
+    }
+    const qint64 issued =
+        context
+            .exec(QStringLiteral("INSERT INTO tickets (company, table_no, document_type, status, opened_at, entity, tax_id, "
+                                 "name, email) SELECT company, table_no, document_type, 'A', opened_at, entity, tax_id, "
+                                 "name, email FROM tickets WHERE id = ?"),
+                  {source})
+            .lastInsertId()
+            .toLongLong();
+    int lineNo = 0;
+    for (const SoapNode &line : lines) {
+        const QString id = line.field(QStringLiteral("Numero_Linha_Documento")).trimmed();
+        const double wanted = line.field(QStringLiteral("Quantity")).trimmed().toDouble();
+        QSqlQuery found = context.exec(
+            QStringLiteral("SELECT quantity FROM ticket_lines WHERE id = ? AND ticket = ?"), {id, source});
+        if (!found.next() || !(wanted > 0) || wanted > found.value(0).toDouble() + 1e-9) {
+            throw HandlerError(QStringLiteral("Erro_Linhas"),
+                               QStringLiteral("A linha %1 não existe no talão ou a quantidade é inválida.").arg(id));
+        }
+        const double have = found.value(0).toDouble();
+        context.exec(QStringLiteral("INSERT INTO ticket_lines (ticket, line_no, reference, description, quantity, unit_cents, "
+                                    "tax_rate, discount, exemption) SELECT ?, ?, reference, description, ?, unit_cents, "
+                                    "tax_rate, discount, exemption FROM ticket_lines WHERE id = ?"),
+                     {issued, ++lineNo, wanted, id});
+        if (have - wanted <= 1e-9) {
+            context.exec(QStringLiteral("DELETE FROM ticket_lines WHERE id = ?"), {id});
+        } else {
+            context.exec(QStringLiteral("UPDATE ticket_lines SET quantity = ? WHERE id = ?"), {have - wanted, id});
+        }
+    }
+    for (const SoapNode &payment : context.request().job.all(QStringLiteral("Pagamentos")).value(0).all(QStringLiteral("Pagamento"))) {
+        context.exec(QStringLiteral("INSERT INTO ticket_payments (ticket, payment_type, method, amount_cents) VALUES (?, ?, '', ?)"),
+                     {issued, payment.field(QStringLiteral("Payment_Type")).trimmed(),
+                      cents(payment.field(QStringLiteral("Amount"))).value_or(0)});
+    }
+    const qint64 document = issueDocument(context, issueFromRequest(context, issued));
+    return ack(context, {{QStringLiteral("Talao_Emitido"), QString::number(issued)},
+                         {QStringLiteral("Talao_Restante"), QString::number(source)},
+                         {QStringLiteral("Documento"), QString::number(document)},
+                         {QStringLiteral("Numero_Documento"), documentNumber(context, document)}});
+}
+
+// One row per tax rate of the ticket: base, rate, tax and the exemption law of rate 0.
+SoapReply posIva(HandlerContext &context)
+{
+    const std::optional<qint64> ticket = ticketOfCompany(context, context.field(QStringLiteral("Query")));
+    if (!ticket) {
+        return plainRows({});
+    }
+    QSqlQuery lines = context.exec(
+        QStringLiteral("SELECT tax_rate, exemption, quantity, unit_cents, discount FROM ticket_lines WHERE ticket = ? "
+                       "ORDER BY tax_rate DESC"),
+        {*ticket});
+    QList<std::pair<int, std::pair<QString, Totals>>> byRate;
+    while (lines.next()) {
+        const int rate = lines.value(0).toInt();
+        const qint64 total = qint64(std::llround(lines.value(2).toDouble() * lines.value(3).toDouble()
+                                                 * (1.0 - lines.value(4).toDouble() / 100.0)));
+        const qint64 net = qint64(std::llround(double(total) * 100.0 / (100.0 + rate)));
+        if (byRate.isEmpty() || byRate.last().first != rate) {
+            byRate.append({rate, {lines.value(1).toString(), Totals{}}});
+        }
+        Totals &sum = byRate.last().second.second;
+        sum.net += net;
+        sum.tax += total - net;
+        sum.total += total;
+    }
+    QList<Fields> out;
+    for (const auto &[rate, entry] : byRate) {
+        const QString law = entry.first == u"M99" ? QStringLiteral("M99 - Não sujeito ou não tributado") : entry.first;
+        out.append({{QStringLiteral("Imposto"), QStringLiteral("IVA")},
+                    {QStringLiteral("Taxa"), QString::number(rate)},
+                    {QStringLiteral("Incidencia"), money(entry.second.net)},
+                    {QStringLiteral("Valor"), money(entry.second.tax)},
+                    {QStringLiteral("Lei"), law}});
+    }
+    return plainRows(out);
+}
+} // namespace
+
+void registerPosCloseHandlers(HandlerRegistry &registry)
+{
+    using Kind = HandlerRegistry::Kind;
+    const QString mob = QStringLiteral("Mob");
+    registry.add(mob, QStringLiteral("POS.Payment.Clear"), {}, Kind::Write, paymentClear);
+    registry.add(mob, QStringLiteral("POS.Payment.Add"), {}, Kind::Write, paymentAdd);
+    registry.add(mob, QStringLiteral("POS.Close"), {}, Kind::Write, posClose);
+    registry.add(mob, QStringLiteral("POS.PartialClose"), {}, Kind::Write, posPartialClose);
+    registry.add(mob, QStringLiteral("Pos.IVA"), {}, Kind::Read, posIva);
+}

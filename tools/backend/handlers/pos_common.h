@@ -1,0 +1,83 @@
+#pragma once
+
+// What the point-of-sale handlers share: the schema and sample data, money texts, the
+// reply forms the point of sale reads and the ticket rules (open ticket of a table, lines,
+// totals, issuing a document).
+
+#include "handler_context.h"
+#include "png_tile.h"
+#include "soap_reply.h"
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+QStringList posSchema();
+void seedPointOfSale(QSqlDatabase &db);
+// The colour of each sample category, in order.
+QList<TileColour> posCategoryColours();
+
+namespace PosCommon {
+
+// 1250 -> "12.50"; -50 -> "-0.50".
+QString money(qint64 cents);
+// "12,50", "12.5", " 1 234,50 " -> cents; unreadable text -> nullopt.
+std::optional<qint64> cents(const QString &text);
+// Whole numbers without decimals, others with up to three: 2 -> "2", 1.5 -> "1.5".
+QString quantity(double value);
+
+// Rows as `Table` elements of a data set, escaped inside MobResult.
+SoapReply rows(const QList<Fields> &rows);
+// Rows as plain `Table` elements inside MobResult, for readers that walk every element
+// (fiscal data, tax summary) and would meet an escaped payload once per enclosing element.
+SoapReply plainRows(const QList<Fields> &rows);
+// A write's acknowledgement: Status OK, the request's ComId, then `extra`.
+SoapReply ack(const HandlerContext &context, const Fields &extra);
+
+// The open ticket of `table`, or nothing.
+std::optional<qint64> openTicket(const HandlerContext &context, const QString &table);
+// The open ticket of `table`, opened now with the terminal's document type when there is none.
+qint64 openOrCreateTicket(const HandlerContext &context, const QString &table);
+// The ticket `number` of the session's company (open or closed), or nothing.
+std::optional<qint64> ticketOfCompany(const HandlerContext &context, const QString &number);
+
+// Adds `quantity` of the article `reference`; `unitCents` overrides its price when set.
+void addLine(const HandlerContext &context, qint64 ticket, const QString &reference, double quantity,
+             std::optional<qint64> unitCents, double discountPercent);
+// Removes `quantity` of the article, from the newest lines first.
+void removeQuantity(const HandlerContext &context, qint64 ticket, const QString &reference, double quantity);
+
+// The ticket's header row (Talao, Mesa, Tipo_Documento, Data_Talao, Estado, customer, totals).
+Fields ticketRow(const HandlerContext &context, qint64 ticket);
+// One row per line, with the ticket number, line numbers, prices and tax.
+QList<Fields> lineRows(const HandlerContext &context, qint64 ticket);
+
+struct Totals
+{
+    qint64 net = 0;
+    qint64 tax = 0;
+    qint64 total = 0;
+};
+Totals ticketTotals(const HandlerContext &context, qint64 ticket);
+
+// A close: what is issued and for whom.
+struct Issue
+{
+    qint64 ticket = 0;
+    QString documentType;
+    QString series;
+    QString paymentType;
+    QString taxId;
+    QString name;
+    QString email;
+    QString sourceReference; // credit notes: type, series and number of the source
+    QString reason;
+};
+// Issues the next number of the series for the ticket and returns the document id;
+// HandlerError with the back end's close codes when the ticket or series does not allow it.
+qint64 issueDocument(const HandlerContext &context, const Issue &issue);
+
+} // namespace PosCommon

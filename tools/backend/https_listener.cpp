@@ -1,0 +1,161 @@
+#include "https_listener.h"
+
+#include <QSslSocket>
+#include <QTimer>
+
+#include <utility>
+
+namespace {
+QByteArray reasonFor(int status)
+{
+    switch (status) {
+    case 200: return "OK";
+    case 400: return "Bad Request";
+    case 404: return "Not Found";
+    case 413: return "Payload Too Large";
+    case 500: return "Internal Server Error";
+    case 503: return "Service Unavailable";
+    default: return "Status";
+    }
+}
+} // namespace
+
+HttpsListener::HttpsListener(QSslCertificate certificate, QSslKey key, quint16 port, QObject *parent)
+    : QTcpServer(parent)
+    , m_certificate(std::move(certificate))
+    , m_key(std::move(key))
+    , m_handler([](const SoapRequest &) { return SoapReply{404, "not found", "text/plain"}; })
+{
+    listen(QHostAddress::LocalHost, port);
+}
+
+HttpsListener::~HttpsListener() = default;
+
+void HttpsListener::setIdentity(QSslCertificate certificate, QSslKey key)
+{
+    m_certificate = std::move(certificate);
+    m_key = std::move(key);
+}
+
+QUrl HttpsListener::url(const QString &path) const
+{
+    return QUrl(QStringLiteral("https://127.0.0.1:%1%2").arg(port()).arg(path));
+}
+
+int HttpsListener::heldCount() const
+{
+    int n = 0;
+    for (const auto &s : m_held) {
+        n += s ? 1 : 0;
+    }
+    return n;
+}
+
+void HttpsListener::releaseHeld(const SoapReply &reply)
+{
+    const auto held = std::exchange(m_held, {});
+    for (const auto &socket : held) {
+        if (socket) {
+            send(socket, reply);
+        }
+    }
+}
+
+void HttpsListener::incomingConnection(qintptr descriptor)
+{
+    auto *socket = new QSslSocket(this);
+    if (!socket->setSocketDescriptor(descriptor)) {
+        socket->deleteLater();
+        return;
+    }
+    socket->setLocalCertificate(m_certificate);
+    socket->setPrivateKey(m_key);
+    socket->setPeerVerifyMode(QSslSocket::VerifyNone);
+    connect(socket, &QSslSocket::readyRead, this, [this, socket] { readFrom(socket); });
+    connect(socket, &QSslSocket::disconnected, socket, &QObject::deleteLater);
+    connect(socket, &QObject::destroyed, this, [this, socket] { m_buffers.remove(socket); });
+    socket->startServerEncryption();
+}
+
+void HttpsListener::readFrom(QSslSocket *socket)
+{
+    QByteArray &buffer = m_buffers[socket];
+    buffer += socket->readAll();
+    const qsizetype headerEnd = buffer.indexOf("\r\n\r\n");
+    if (headerEnd < 0) {
+        if (buffer.size() > 64 * 1024) {
+            m_buffers.remove(socket);
+            send(socket, SoapReply{400, "header too large", "text/plain"});
+        }
+        return;
+    }
+    SoapRequest request;
+    const QList<QByteArray> lines = buffer.left(headerEnd).split('\n');
+    const QList<QByteArray> start = lines.value(0).trimmed().split(' ');
+    request.method = start.value(0);
+    request.path = start.value(1);
+    qsizetype length = 0;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QByteArray line = lines[i].trimmed();
+        const qsizetype colon = line.indexOf(':');
+        if (colon <= 0) {
+            continue;
+        }
+        const QByteArray name = line.left(colon).trimmed();
+        const QByteArray value = line.mid(colon + 1).trimmed();
+        request.headers.append({name, value});
+        if (name.compare("Content-Length", Qt::CaseInsensitive) == 0) {
+            length = qMax<qsizetype>(0, value.toLongLong());
+        }
+    }
+    if (length > maximumRequestBytes) {
+        m_buffers.remove(socket);
+        send(socket, SoapReply{413, "request too large", "text/plain"});
+        return;
+    }
+    if (buffer.size() < headerEnd + 4 + length) {
+        return;
+    }
+    request.body = buffer.mid(headerEnd + 4, length);
+    m_buffers.remove(socket);
+    request.parseBody();
+    Q_EMIT received(request);
+    answer(socket, request);
+}
+
+void HttpsListener::answer(QSslSocket *socket, const SoapRequest &request)
+{
+    const SoapReply reply = m_handler(request);
+    if (reply.hold) {
+        m_held.append(socket);
+        return;
+    }
+    QPointer<QSslSocket> guard(socket);
+    auto deliver = [guard, reply] {
+        if (!guard) {
+            return;
+        }
+        if (reply.drop) {
+            guard->abort();
+            return;
+        }
+        send(guard, reply);
+    };
+    if (reply.delayMs > 0) {
+        QTimer::singleShot(reply.delayMs, socket, deliver);
+    } else {
+        deliver();
+    }
+}
+
+void HttpsListener::send(QSslSocket *socket, const SoapReply &reply)
+{
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonFor(reply.status) + "\r\n";
+    if (!reply.contentType.isEmpty()) {
+        head += "Content-Type: " + reply.contentType + "\r\n";
+    }
+    head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\nConnection: close\r\n\r\n";
+    socket->write(head + reply.body);
+    socket->flush();
+    socket->disconnectFromHost();
+}

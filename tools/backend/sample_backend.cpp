@@ -1,0 +1,148 @@
+#include "sample_backend.h"
+
+#include <QSqlQuery>
+#include <QTextStream>
+
+#include <cstdio>
+
+namespace {
+// Tables every area relies on: sign-in sessions and the replies of applied writes.
+HandlerRegistry::Migration coreMigration()
+{
+    return {QStringLiteral("core-001-sessions-and-requests"),
+            {QStringLiteral("CREATE TABLE sessions (id TEXT PRIMARY KEY, user_name TEXT NOT NULL, "
+                            "company TEXT NOT NULL, language TEXT NOT NULL, "
+                            "created_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP)"),
+             QStringLiteral("CREATE TABLE applied_requests (com_id TEXT PRIMARY KEY, operation TEXT NOT NULL, "
+                            "action TEXT NOT NULL, status INTEGER NOT NULL, body BLOB NOT NULL, "
+                            "content_type TEXT NOT NULL, applied_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP)")},
+            {}};
+}
+
+// The code alone on the first line, as the client reads codes; the words after it are what
+// the point of sale recognises as an ended session.
+const QString sessionInvalidText = QStringLiteral("SESSION_INVALID\nSessão inválida ou terminada. Volte a entrar.");
+} // namespace
+
+SampleBackend::SampleBackend(HandlerRegistry registry)
+    : m_registry(std::move(registry))
+    , m_log([](const QString &line) { QTextStream(stderr) << line << Qt::endl; })
+{
+}
+
+bool SampleBackend::open(const QString &path, bool reset)
+{
+    QList<HandlerRegistry::Migration> migrations{coreMigration()};
+    migrations += m_registry.migrations();
+    return m_store.open(path, reset, migrations);
+}
+
+SoapReply SampleBackend::errorReply(const QString &operation, const QString &code, const QString &text)
+{
+    Fields row{{QStringLiteral("Erro"), QStringLiteral("1")},
+               {QStringLiteral("Erro_Texto"), text},
+               {QStringLiteral("Codigo_Erro"), code}};
+    if (operation == u"Mob") {
+        // The point of sale reads a refusal from Status.
+        row.prepend({QStringLiteral("Status"), QStringLiteral("ERROR")});
+        return SoapReply::mob(SoapReply::record(row, QStringLiteral("Table")));
+    }
+    if (operation == u"JQ") {
+        return SoapReply::jqRows({row});
+    }
+    return SoapReply::fault(code + QLatin1Char('\n') + text);
+}
+
+std::optional<SessionInfo> SampleBackend::sessionFor(const QString &id) const
+{
+    QSqlQuery query(database());
+    query.prepare(QStringLiteral("SELECT user_name, company, language FROM sessions WHERE id = ?"));
+    query.addBindValue(id);
+    if (id.isEmpty() || !query.exec() || !query.next()) {
+        return std::nullopt;
+    }
+    return SessionInfo{id, query.value(0).toString(), query.value(1).toString(), query.value(2).toString()};
+}
+
+SoapReply SampleBackend::handle(const SoapRequest &request)
+{
+    if (request.method == "GET") {
+        const QString path = QString::fromUtf8(request.path).section(QLatin1Char('?'), 0, 0);
+        const std::optional<HandlerRegistry::Handler> get = m_registry.findGet(path);
+        if (!get || path.contains(QStringLiteral(".."))) {
+            return SoapReply{404, "not found", "text/plain"};
+        }
+        HandlerContext context(request, database(), SessionInfo{});
+        try {
+            return (*get)(context);
+        } catch (const std::exception &) {
+            return SoapReply{404, "not found", "text/plain"};
+        }
+    }
+    if (!request.wellFormed || request.operation.isEmpty()) {
+        m_log(QStringLiteral("malformed request refused"));
+        return SoapReply::fault(QStringLiteral("Erro_Request: pedido SOAP mal formado."));
+    }
+    const std::optional<HandlerRegistry::Entry> entry =
+        m_registry.find(request.operation, request.action, request.version);
+    if (!entry) {
+        m_log(QStringLiteral("unknown action: %1 %2 %3").arg(request.operation, request.action, request.version));
+        return errorReply(request.operation, QStringLiteral("ACTION_UNKNOWN"),
+                          QStringLiteral("Ação desconhecida: %1").arg(request.action));
+    }
+    return dispatch(request, *entry);
+}
+
+SoapReply SampleBackend::dispatch(const SoapRequest &request, const HandlerRegistry::Entry &entry)
+{
+    SessionInfo session;
+    if (entry.needsSession) {
+        const std::optional<SessionInfo> found = sessionFor(request.session);
+        if (!found) {
+            return SoapReply::fault(sessionInvalidText);
+        }
+        session = *found;
+    }
+    QSqlDatabase db = database();
+    const bool once = entry.kind == HandlerRegistry::Kind::Write && !request.comId.isEmpty();
+    if (!db.transaction()) {
+        return SoapReply::fault(QStringLiteral("Erro_Database: a base de dados não está disponível."));
+    }
+    try {
+        HandlerContext context(request, db, session);
+        if (once) {
+            QSqlQuery stored = context.exec(
+                QStringLiteral("SELECT status, body, content_type, action FROM applied_requests WHERE com_id = ?"),
+                {request.comId});
+            if (stored.next()) {
+                db.rollback();
+                if (stored.value(3).toString() != request.action) {
+                    return errorReply(request.operation, QStringLiteral("Erro_ComId"),
+                                      QStringLiteral("O identificador %1 já foi usado noutro pedido.").arg(request.comId));
+                }
+                return SoapReply{stored.value(0).toInt(), stored.value(1).toByteArray(),
+                                 stored.value(2).toByteArray()};
+            }
+        }
+        const SoapReply reply = entry.handler(context);
+        if (once) {
+            context.exec(QStringLiteral("INSERT INTO applied_requests (com_id, operation, action, status, body, "
+                                        "content_type) VALUES (?, ?, ?, ?, ?, ?)"),
+                         {request.comId, request.operation, request.action, reply.status, reply.body,
+                          QString::fromUtf8(reply.contentType)});
+        }
+        if (!db.commit()) {
+            db.rollback();
+            return SoapReply::fault(QStringLiteral("Erro_Database: a alteração não foi gravada."));
+        }
+        return reply;
+    } catch (const HandlerError &e) {
+        db.rollback();
+        m_log(QStringLiteral("%1 %2 refused: %3").arg(request.operation, request.action, QString::fromUtf8(e.what())));
+        return errorReply(request.operation, e.code(), e.text());
+    } catch (const std::exception &e) {
+        db.rollback();
+        m_log(QStringLiteral("%1 %2 failed: %3").arg(request.operation, request.action, QString::fromUtf8(e.what())));
+        return SoapReply::fault(QStringLiteral("Erro_Servidor: o pedido falhou."));
+    }
+}

@@ -1,0 +1,184 @@
+#include "soap_request.h"
+
+#include <QRegularExpression>
+#include <QXmlStreamReader>
+
+#include <optional>
+
+namespace {
+// Reads the element the reader stands on, with everything below it.
+SoapNode readNode(QXmlStreamReader &xml)
+{
+    SoapNode node;
+    node.name = xml.name().toString();
+    for (const QXmlStreamAttribute &a : xml.attributes()) {
+        node.attributes.append({a.name().toString(), a.value().toString()});
+    }
+    while (!xml.atEnd()) {
+        const QXmlStreamReader::TokenType token = xml.readNext();
+        if (token == QXmlStreamReader::StartElement) {
+            SoapNode child = readNode(xml);
+            node.text += child.text;
+            node.children.append(std::move(child));
+        } else if (token == QXmlStreamReader::Characters) {
+            node.text += xml.text();
+        } else if (token == QXmlStreamReader::EndElement) {
+            break;
+        }
+    }
+    return node;
+}
+
+// The whole document as one tree; nothing when it is not well-formed or declares a DTD.
+std::optional<SoapNode> parseDocument(const QByteArray &bytes)
+{
+    QXmlStreamReader xml(bytes);
+    std::optional<SoapNode> root;
+    while (!xml.atEnd()) {
+        const QXmlStreamReader::TokenType token = xml.readNext();
+        if (token == QXmlStreamReader::DTD) {
+            return std::nullopt;
+        }
+        if (token == QXmlStreamReader::StartElement && !root) {
+            root = readNode(xml);
+        }
+    }
+    if (xml.hasError()) {
+        return std::nullopt;
+    }
+    return root;
+}
+
+const SoapNode *findDescendant(const SoapNode &node, const QString &name)
+{
+    for (const SoapNode &child : node.children) {
+        if (child.name == name) {
+            return &child;
+        }
+        if (const SoapNode *found = findDescendant(child, name)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+QString escapedAction(const QString &text)
+{
+    // An Action may travel escaped inside another element's text.
+    static const QRegularExpression escaped(QStringLiteral("<Action>(.*?)</Action>"));
+    const QRegularExpressionMatch m = escaped.match(text);
+    return m.hasMatch() ? m.captured(1).trimmed() : QString();
+}
+
+// For a body that does not parse: the operation and Action as far as they can be read,
+// so the request is still recorded with them.
+void scanBrokenBody(SoapRequest &request)
+{
+    QXmlStreamReader xml(request.body);
+    bool inBody = false;
+    while (!xml.atEnd() && request.operation.isEmpty()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement) {
+            continue;
+        }
+        if (inBody) {
+            request.operation = xml.name().toString();
+        } else if (xml.name() == u"Body") {
+            inBody = true;
+        }
+    }
+    static const QRegularExpression plain(QStringLiteral("<Action>([^<]*)</Action>"));
+    static const QRegularExpression escaped(QStringLiteral("&lt;Action&gt;(.*?)&lt;/Action&gt;"));
+    const QString text = request.bodyText();
+    QRegularExpressionMatch m = plain.match(text);
+    if (!m.hasMatch()) {
+        m = escaped.match(text);
+    }
+    request.action = m.hasMatch() ? m.captured(1).trimmed() : QString();
+}
+} // namespace
+
+QString SoapNode::field(const QString &childName, const QString &fallback) const
+{
+    for (const SoapNode &child : children) {
+        if (child.name == childName) {
+            return child.text;
+        }
+    }
+    return fallback;
+}
+
+bool SoapNode::has(const QString &childName) const
+{
+    for (const SoapNode &child : children) {
+        if (child.name == childName) {
+            return true;
+        }
+    }
+    return false;
+}
+
+QList<SoapNode> SoapNode::all(const QString &childName) const
+{
+    QList<SoapNode> out;
+    for (const SoapNode &child : children) {
+        if (child.name == childName) {
+            out.append(child);
+        }
+    }
+    return out;
+}
+
+QString SoapNode::attribute(const QString &attributeName) const
+{
+    for (const auto &[name, value] : attributes) {
+        if (name == attributeName) {
+            return value;
+        }
+    }
+    return {};
+}
+
+QByteArray SoapRequest::header(const QByteArray &name) const
+{
+    for (const auto &h : headers) {
+        if (h.first.compare(name, Qt::CaseInsensitive) == 0) {
+            return h.second;
+        }
+    }
+    return {};
+}
+
+void SoapRequest::parseBody()
+{
+    wellFormed = false;
+    const std::optional<SoapNode> root = parseDocument(body);
+    if (!root || root->name != u"Envelope") {
+        scanBrokenBody(*this);
+        return;
+    }
+    const SoapNode *soapBody = findDescendant(*root, QStringLiteral("Body"));
+    if (!soapBody || soapBody->children.isEmpty()) {
+        scanBrokenBody(*this);
+        return;
+    }
+    const SoapNode &operationNode = soapBody->children.constFirst();
+    operation = operationNode.name;
+    session = operationNode.field(QStringLiteral("Session")).trimmed();
+    job = operationNode;
+    if (const SoapNode *jobNode = findDescendant(operationNode, QStringLiteral("job"))) {
+        for (const SoapNode &child : jobNode->children) {
+            if (child.name == u"xml") {
+                job = child;
+                break;
+            }
+        }
+    }
+    comId = job.attribute(QStringLiteral("ComId")).trimmed();
+    if (const SoapNode *actionNode = findDescendant(operationNode, QStringLiteral("Action"))) {
+        action = actionNode->text.trimmed();
+    } else {
+        action = escapedAction(operationNode.text);
+    }
+    version = job.field(QStringLiteral("Version")).trimmed();
+    wellFormed = true;
+}
