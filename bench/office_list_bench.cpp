@@ -55,6 +55,12 @@ struct Table
         view.resize(1240, 700);
         view.show();
     }
+    // Lets the view lay itself out (scroll range, header) as it would on screen.
+    void settle()
+    {
+        QCoreApplication::processEvents();
+        view.viewport()->grab();
+    }
 };
 
 double percentile(std::vector<double> values, double p)
@@ -73,6 +79,7 @@ void firstPaint(benchmark::State &state)
     for (auto _ : state) {
         Table table;
         table.model.replaceAll(rows);
+        QCoreApplication::processEvents();
         benchmark::DoNotOptimize(table.view.viewport()->grab());
     }
 }
@@ -81,6 +88,7 @@ void scrollPageByPage(benchmark::State &state)
 {
     Table table;
     table.model.replaceAll(documentRows(int(state.range(0))));
+    table.settle();
     QScrollBar *bar = table.view.verticalScrollBar();
     std::vector<double> steps;
     for (auto _ : state) {
@@ -89,6 +97,7 @@ void scrollPageByPage(benchmark::State &state)
             QElapsedTimer timer;
             timer.start();
             bar->setValue(bar->value() + bar->pageStep());
+            QCoreApplication::processEvents();
             benchmark::DoNotOptimize(table.view.viewport()->grab());
             steps.push_back(double(timer.nsecsElapsed()) / 1e6);
         }

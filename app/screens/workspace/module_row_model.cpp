@@ -98,8 +98,43 @@ void ModuleRowSortModel::cycleSort(int column)
     }
 }
 
+void ModuleRowSortModel::sort(int column, Qt::SortOrder order)
+{
+    m_keys.clear();
+    QAbstractItemModel *source = sourceModel();
+    if (source && column >= 0) {
+        const int rows = source->rowCount();
+        m_keys.reserve(size_t(rows));
+        for (int r = 0; r < rows; ++r) {
+            const QVariant value = source->index(r, column).data(sortRole());
+            SortKey key{false, 0, m_collator.sortKey(QString())};
+            if (value.typeId() == QMetaType::Double) {
+                key.isNumber = true;
+                key.number = value.toDouble();
+            } else {
+                key.text = m_collator.sortKey(value.toString());
+            }
+            m_keys.push_back(std::move(key));
+        }
+    }
+    QSortFilterProxyModel::sort(column, order);
+    m_keys.clear(); // sorting is not dynamic: the keys are not needed again
+}
+
 bool ModuleRowSortModel::lessThan(const QModelIndex &left, const QModelIndex &right) const
 {
+    if (size_t(left.row()) < m_keys.size() && size_t(right.row()) < m_keys.size()) {
+        const SortKey &a = m_keys[size_t(left.row())];
+        const SortKey &b = m_keys[size_t(right.row())];
+        if (a.isNumber && b.isNumber) {
+            return a.number < b.number;
+        }
+        if (a.isNumber != b.isNumber) {
+            return a.isNumber; // numbers before texts that do not read as numbers
+        }
+        const int order = a.text.compare(b.text);
+        return order != 0 ? order < 0 : left.row() < right.row();
+    }
     const QVariant a = left.data(sortRole());
     const QVariant b = right.data(sortRole());
     const bool aNumber = a.typeId() == QMetaType::Double;
@@ -108,7 +143,7 @@ bool ModuleRowSortModel::lessThan(const QModelIndex &left, const QModelIndex &ri
         return a.toDouble() < b.toDouble();
     }
     if (aNumber != bNumber) {
-        return aNumber; // numbers before texts that do not read as numbers
+        return aNumber;
     }
     const int order = m_collator.compare(a.toString(), b.toString());
     if (order != 0) {

@@ -9,6 +9,8 @@
 #include <QList>
 #include <QSortFilterProxyModel>
 
+#include <vector>
+
 // The rows of a module's list under that module's columns.
 class APP_EXPORT ModuleRowModel final : public RecordTableModel<Row>
 {
@@ -45,10 +47,19 @@ public:
 
     // Ascending, then descending, then unsorted.
     void cycleSort(int column);
+    // Reads every row's key of `column` once, then sorts on the keys.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
 protected:
     bool lessThan(const QModelIndex &left, const QModelIndex &right) const override;
 
 private:
+    struct SortKey
+    {
+        bool isNumber = false;
+        double number = 0;
+        QCollatorSortKey text;
+    };
     QCollator m_collator;
+    std::vector<SortKey> m_keys; // by source row, for the column being sorted
 };
