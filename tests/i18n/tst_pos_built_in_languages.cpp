@@ -257,7 +257,7 @@ private Q_SLOTS:
             "stop quickVoiceText voiceOrder entrance numberShort postalCode customerSaved useTaxId code "
             "fiscal contacts commercial zone originalDocument");
         builtInLanguagesRow("ui", "ca",
-            "of command referenceShort total subtotal taxId transportGuideShort entryGuideShort partial "
+            "of referenceShort total subtotal taxId transportGuideShort entryGuideShort partial "
             "number category vat country calculator system occupied subtotalShort totalPay historyShort "
             "entrance fiscal commercial zone scale");
         builtInLanguagesRow("ui", "gl",

@@ -144,6 +144,66 @@ private Q_SLOTS:
         QCOMPARE(table.map(code)->text(key), std::optional<QString>(text));
     }
 
+    // Words that mean something else at a till, and one term per thing in each language.
+    void tillWords_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("es table preview") << "ui" << "es" << "forecast" << "Vista previa";
+        QTest::newRow("gl table preview") << "ui" << "gl" << "forecast" << "Vista previa";
+        QTest::newRow("ca order card") << "ui" << "ca" << "command" << "Targeta de comanda";
+        QTest::newRow("ca partial issue") << "ui" << "ca" << "partialIssue" << "Emissió parcial · {reference}";
+        QTest::newRow("eu amount due") << "ui" << "eu" << "missing" << "Ordaintzeke";
+        QTest::newRow("eu subtotal") << "ui" << "eu" << "subtotal" << "Azpitotala";
+        QTest::newRow("de region") << "ui" << "de_AT" << "state" << "Bundesland/Region";
+        QTest::newRow("de one tax id term") << "ui" << "de" << "taxIdInvalid" << "Ungültige USt-IdNr.";
+        QTest::newRow("de delete all") << "ui" << "de" << "deleteAllShort" << "Alle entf.";
+        QTest::newRow("nl region") << "ui" << "nl" << "state" << "Provincie/staat";
+        QTest::newRow("nl settings") << "config" << "nl" << "enterPinTitle" << "Pincode van de instellingen";
+        QTest::newRow("ga stop") << "ui" << "ga" << "stop" << "Stad";
+        QTest::newRow("ga one discount word") << "ui" << "ga" << "discounts" << "Lacáistí";
+        QTest::newRow("it amount due") << "ui" << "it" << "missing" << "Residuo";
+        QTest::newRow("it one tax id term") << "ui" << "it" << "taxId" << "Cod. fiscale";
+        QTest::newRow("fr waiter entry") << "ui" << "fr" << "newEntry" << "Nouvelle saisie";
+        QTest::newRow("fr question mark") << "ui" << "fr_BE" << "deleteAllQuestion" << QStringLiteral("Tout supprimer\u00a0?");
+        QTest::newRow("fr order card") << "config" << "fr" << "terminal3" << "POS 3 par carte ou bon";
+    }
+
+    void tillWords()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, code);
+        QFETCH(QString, key);
+        QFETCH(QString, text);
+        const PosTextTable table = PosBuiltInTexts::rawTable(name);
+        QVERIFY(table.map(code));
+        QCOMPARE(table.map(code)->text(key), std::optional<QString>(text));
+    }
+
+    // French sets a no-break space before ":", ";", "?" and "!" and quotes with « »; German
+    // quotes with „ “. A plain space there would let the sign wrap onto a line of its own.
+    void typographyOfFrenchAndGerman()
+    {
+        static const QRegularExpression plainSpaceBeforeSign(QStringLiteral(" [:;?!]"));
+        for (const QString &name : {QStringLiteral("ui"), QStringLiteral("config"), QStringLiteral("login")}) {
+            const PosTextTable table = PosBuiltInTexts::rawTable(name);
+            for (const QString &code : {QStringLiteral("fr"), QStringLiteral("de")}) {
+                const PosTextMap *map = table.map(code);
+                QVERIFY(map);
+                for (const QString &key : map->keys) {
+                    const QString text = map->texts.value(key);
+                    const QString where = name + QLatin1Char('/') + code + QLatin1Char('/') + key;
+                    QVERIFY2(!text.contains(QLatin1Char('"')), qPrintable(where));
+                    if (code == QLatin1String("fr")) {
+                        QVERIFY2(!plainSpaceBeforeSign.match(text).hasMatch(), qPrintable(where));
+                    }
+                }
+            }
+        }
+    }
+
     void spanishVariantsDifferOnlyInManualTicket()
     {
         const PosTextTable &login = PosBuiltInTexts::login();
