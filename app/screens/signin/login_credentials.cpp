@@ -35,6 +35,11 @@ QCoro::Task<std::optional<LoginCredentials::Saved>> LoginCredentials::load(QUrl 
     co_return std::nullopt;
 }
 
+QCoro::Task<void> LoginCredentials::remove(QUrl endpoint)
+{
+    co_await plugin<SecureStorage>().remove(key(endpoint));
+}
+
 QCoro::Task<void> LoginCredentials::save(QUrl endpoint, QString user, QString password)
 {
     OrderedJson json = OrderedJson::object();

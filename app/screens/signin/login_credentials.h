@@ -20,6 +20,8 @@ public:
     static QCoro::Task<std::optional<Saved>> load(QUrl endpoint);
     // Replaces any earlier entry of `endpoint`. Store failures throw PluginError.
     static QCoro::Task<void> save(QUrl endpoint, QString user, QString password);
+    // Forgets the sign-in of `endpoint`, if any. Store failures throw PluginError.
+    static QCoro::Task<void> remove(QUrl endpoint);
 
     // "quenzor.login.v1." and the SHA-256 of the endpoint's text, in lower-case hex.
     static QString key(const QUrl &endpoint);
