@@ -1,9 +1,12 @@
 #include "platform/seams.h"
 
+#include <QEvent>
 #include <QGuiApplication>
+#include <QMetaObject>
 #include <QLocale>
 
 #include <chrono>
+#include <utility>
 
 namespace {
 std::function<qint64()> &clockSource()
@@ -63,6 +66,49 @@ AppLifecycle::AppLifecycle()
     if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
         m_state = app->applicationState();
         connect(app, &QGuiApplication::applicationStateChanged, this, &AppLifecycle::simulate);
+        app->installEventFilter(this);
+        for (QWindow *window : QGuiApplication::topLevelWindows()) {
+            if (window->isVisible() && (window->flags() & Qt::WindowType_Mask) == Qt::Window) {
+                m_shownWindows.append(window);
+            }
+        }
+    }
+}
+
+bool AppLifecycle::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if (watched->isWindowType()
+        && (type == QEvent::WindowStateChange || type == QEvent::Show || type == QEvent::Hide)) {
+        auto *window = static_cast<QWindow *>(watched);
+        if ((window->flags() & Qt::WindowType_Mask) == Qt::Window) {
+            if (type == QEvent::Show && !m_shownWindows.contains(window)) {
+                m_shownWindows.append(window);
+            }
+            // Judged once the window has taken its new state.
+            QMetaObject::invokeMethod(this, &AppLifecycle::followWindows, Qt::QueuedConnection);
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void AppLifecycle::followWindows()
+{
+    m_shownWindows.removeAll(nullptr);
+    if (m_shownWindows.isEmpty()) {
+        return;
+    }
+    bool anyOnScreen = false;
+    for (const QPointer<QWindow> &window : std::as_const(m_shownWindows)) {
+        if (window->isVisible() && !(window->windowStates() & Qt::WindowMinimized)) {
+            anyOnScreen = true;
+        }
+    }
+    if (!anyOnScreen) {
+        simulate(Qt::ApplicationHidden);
+    } else if (m_state == Qt::ApplicationHidden) {
+        simulate(qGuiApp->applicationState() == Qt::ApplicationHidden ? Qt::ApplicationActive
+                                                                        : qGuiApp->applicationState());
     }
 }
 

@@ -3,7 +3,10 @@
 #include "platform/app_export.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QObject>
+#include <QPointer>
+#include <QWindow>
 #include <QString>
 
 #include <functional>
@@ -27,7 +30,8 @@ public:
     static void setForTesting(const QString &tag); // empty restores the system value
 };
 
-// Foreground/background state of the application. Tests call simulate().
+// Foreground/background state of the application. Tests call simulate(). Every main window
+// minimised or hidden counts as hidden, since X11 and Wayland report no hidden application.
 class APP_EXPORT AppLifecycle : public QObject
 {
     Q_OBJECT
@@ -39,7 +43,13 @@ public:
 Q_SIGNALS:
     void stateChanged(Qt::ApplicationState state);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     AppLifecycle();
+    void followWindows();
     Qt::ApplicationState m_state = Qt::ApplicationActive;
+    // Main windows that have been shown at least once.
+    QList<QPointer<QWindow>> m_shownWindows;
 };

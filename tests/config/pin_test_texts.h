@@ -22,5 +22,5 @@ inline ConfigurationPinTexts portuguesePinTexts()
         {QStringLiteral("pinLocked"), QStringLiteral("Aguarde {seconds} segundos antes de tentar novamente.")},
     };
     return ConfigurationPinTexts{[](const QString &key) { return texts.value(key, key); },
-                                 QStringLiteral("Erro ao processar resposta do servidor")};
+                                 QStringLiteral("Erro ao processar resposta do servidor"), QStringLiteral("Cancelar")};
 }

@@ -1,3 +1,4 @@
+#include "models/api_connection.h"
 #include "pos/screen/config/config_screen_draft.h"
 
 #include <QTest>
@@ -68,6 +69,37 @@ private Q_SLOTS:
         draft.server = server;
         QCOMPARE(draft.descriptionProblem(), descriptionProblem);
         QCOMPARE(draft.serverProblem(), serverProblem);
+    }
+
+    void previewIsTheStoredAddress_data()
+    {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QString>("preview");
+        QTest::newRow("host and port") << "loja.example:8443" << "https://loja.example:8443/service.asmx";
+        QTest::newRow("full address with a slash after the service")
+            << "http://localhost:8443/service.asmx/" << "https://localhost:8443/service.asmx";
+        QTest::newRow("full address") << "https://loja.example/pos/service.asmx" << "https://loja.example/pos/service.asmx";
+        QTest::newRow("path with slashes") << "loja.example/pos//" << "https://loja.example/pos/service.asmx";
+        QTest::newRow("empty shows the default server")
+            << "" << QStringLiteral("https://%1/service.asmx").arg(ApiConfiguration::defaultServer());
+    }
+
+    void previewIsTheStoredAddress()
+    {
+        QFETCH(QString, server);
+        QFETCH(QString, preview);
+        ConnectionsDraft draft;
+        draft.description = QStringLiteral("Loja");
+        draft.server = server;
+        QCOMPARE(draft.preview(), preview);
+        if (!server.isEmpty()) {
+            // What is stored is reached at exactly the address shown.
+            AppConfig record;
+            record.apiConfigurations = draft.editedList();
+            const AppConfig stored = AppConfig::fromJson(record.toJson());
+            const ApiConfiguration entry = stored.apiConfigurations.constFirst();
+            QCOMPARE(ApiConnection({entry.id, entry.description, entry.server}).uri().toString(), preview);
+        }
     }
 
     void unsavedChanges_data()

@@ -11,10 +11,13 @@
 #include "await_task.h"
 #include "fake_plugins.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTest>
 
@@ -296,6 +299,93 @@ private Q_SLOTS:
         QTest::newRow("suspended") << int(Qt::ApplicationSuspended) << true;
         QTest::newRow("inactive") << int(Qt::ApplicationInactive) << false;
     }
+    void minimisingTheWindowRelocks()
+    {
+        storePin(QStringLiteral("2468"));
+        openScreen();
+        QVERIFY(waitForDialog(ConfigurationPinDialog::Mode::verify));
+        enterPin(QStringLiteral("2468"));
+        QVERIFY(QTest::qWaitFor([&] { return m_screen->isUnlocked(); }));
+
+        m_window->showMinimized();
+        QTRY_COMPARE(currentView(), QStringLiteral("lockedView"));
+        m_window->showNormal();
+        QTRY_COMPARE(AppLifecycle::instance().state() == Qt::ApplicationHidden, false);
+        // Coming back shows the locked view without opening the check by itself.
+        QCOMPARE(currentView(), QStringLiteral("lockedView"));
+        QCOMPARE(dialog(), nullptr);
+    }
+
+    void leavingWithoutSavingWritesNothing_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Esc key") << "escape";
+        QTest::newRow("back control") << "back";
+    }
+    void leavingWithoutSavingWritesNothing()
+    {
+        QFETCH(QString, how);
+        openScreen();
+        auto *server = m_screen->findChild<QLineEdit *>(QStringLiteral("apiServerField"));
+        server->setFocus();
+        QTest::keyClicks(server, QStringLiteral(":9000"));
+        QVERIFY(m_screen->hasUnsavedChanges());
+        if (how == u"escape") {
+            QTest::keyClick(server, Qt::Key_Escape);
+        } else {
+            auto *back = m_screen->findChild<QPushButton *>(QStringLiteral("formBackButton"));
+            QVERIFY(back->isVisible());
+            QTest::mouseClick(back, Qt::LeftButton);
+        }
+        QTRY_VERIFY(m_screen.isNull());
+        QVERIFY(!m_fakes.preferences->values.contains(ConfigService::preferencesKey));
+    }
+
+    void savingWithAFieldInErrorFocusesIt()
+    {
+        m_window->resize(700, 400);
+        openScreen();
+        auto *server = m_screen->findChild<QLineEdit *>(QStringLiteral("apiServerField"));
+        server->selectAll();
+        QTest::keyClick(server, Qt::Key_Backspace);
+        QScrollBar *bar = m_screen->findChild<QScrollArea *>(QStringLiteral("settingsForm"))->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        save();
+        QVERIFY(m_screen);
+        auto *message = m_screen->findChild<QLabel *>(QStringLiteral("apiServerError"));
+        QVERIFY(message->isVisible());
+        QTRY_COMPARE(m_window->focusWidget(), server);
+        // The message is within the visible part of the page.
+        QWidget *viewport = m_screen->findChild<QScrollArea *>(QStringLiteral("settingsForm"))->viewport();
+        const QRect shown = QRect(message->mapTo(viewport, QPoint(0, 0)), message->size());
+        QVERIFY2(viewport->rect().intersects(shown), "the first message is out of view");
+    }
+
+    void standardTextsFollowThePageLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("cancel");
+        QTest::addColumn<QString>("back");
+        QTest::newRow("German page") << "de-DE" << "Abbrechen" << "Zurück";
+        QTest::newRow("Portuguese page") << "pt-PT" << "Cancelar" << "Voltar";
+    }
+    void standardTextsFollowThePageLanguage()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, cancel);
+        QFETCH(QString, back);
+        AppConfig record;
+        record.speechLocale = language;
+        m_fakes.preferences->values.insert(ConfigService::preferencesKey, Json::dump(record.toJson()));
+        storePin(QStringLiteral("2468"));
+        openScreen();
+        QVERIFY(waitForDialog(ConfigurationPinDialog::Mode::verify));
+        QCOMPARE(dialog()->findChild<QPushButton *>(QStringLiteral("pinCancelButton"))->text(), cancel);
+        cancelDialog();
+        QCOMPARE(currentView(), QStringLiteral("lockedView"));
+        QCOMPARE(m_screen->findChild<QPushButton *>(QStringLiteral("lockedBackButton"))->text(), back);
+    }
+
     void goingToTheBackgroundRelocks()
     {
         QFETCH(int, state);

@@ -1,20 +1,26 @@
 #include "models/api_configuration.h"
+#include "models/api_connection.h"
 #include "platform/seams.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/snack_bar.h"
 #include "pos/functions/i18n/pos_locale_controller.h"
 #include "pos/screen/config/config_screen.h"
 #include "pos/services/config_service.h"
+#include "screens/signin/login_credentials.h"
 
 #include "fake_plugins.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
+#include <QWheelEvent>
 
 #include <memory>
 
@@ -411,6 +417,61 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return find<QPushButton>("listenSampleButton")->isEnabled(); }));
         QCOMPARE(SnackBar::currentText(m_screen), QStringLiteral("Não foi possível reproduzir esta voz."));
         QCOMPARE(find<QPushButton>("listenSampleButton")->text(), QStringLiteral("Ouvir exemplo"));
+    }
+
+    void wheelOverAnUnfocusedSelectorChangesNothing_data()
+    {
+        QTest::addColumn<QString>("selector");
+        for (const char *name : {"activeApiSelector", "testCountrySelector", "languageSelector", "readingVoiceSelector",
+                                 "terminalSelector", "biometricModeSelector"}) {
+            QTest::newRow(name) << QString::fromLatin1(name);
+        }
+    }
+    void wheelOverAnUnfocusedSelectorChangesNothing()
+    {
+        QFETCH(QString, selector);
+        storeApis({api("api_1", "Loja", "loja.example"), api("api_2", "Casa", "casa.example")}, QStringLiteral("api_1"));
+        m_window->resize(700, 400);
+        openScreen();
+        const QByteArray stored = m_fakes.preferences->values.value(ConfigService::preferencesKey).toUtf8();
+        const std::optional<QString> language = PosLocaleController::configuredCode();
+        auto *box = find<QComboBox>(selector.toLatin1().constData());
+        QVERIFY(!box->hasFocus());
+        const int before = box->currentIndex();
+        const ConfigScreenDraft draft = m_screen->draft();
+        QScrollBar *bar = m_screen->findChild<QScrollArea *>(QStringLiteral("settingsForm"))->verticalScrollBar();
+        bar->setValue(0);
+        QVERIFY(bar->maximum() > 0);
+
+        for (int notch = 0; notch < 3; ++notch) {
+            QWheelEvent wheel(QPointF(5, 5), box->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(box, &wheel);
+        }
+        QCOMPARE(box->currentIndex(), before);
+        QVERIFY(m_screen->draft() == draft);
+        QVERIFY(!m_screen->hasUnsavedChanges());
+        QCOMPARE(PosLocaleController::configuredCode(), language);
+        QCOMPARE(m_fakes.preferences->values.value(ConfigService::preferencesKey).toUtf8(), stored);
+        // The page under it scrolled instead.
+        QVERIFY(bar->value() > 0);
+    }
+
+    void deletingAConnectionForgetsItsSignIn()
+    {
+        const ApiConfiguration shop = api("api_1", "Loja", "loja.example");
+        const ApiConfiguration home = api("api_2", "Casa", "casa.example");
+        storeApis({shop, home}, QStringLiteral("api_2"));
+        const auto keyOf = [](const ApiConfiguration &entry) {
+            return LoginCredentials::key(ApiConnection{entry.id, entry.description, entry.server}.uri());
+        };
+        m_fakes.secureStorage->entries.insert(keyOf(shop), QStringLiteral("{}"));
+        m_fakes.secureStorage->entries.insert(keyOf(home), QStringLiteral("{}"));
+        openScreen();
+        click("deleteApiButton"); // the selected one, "Casa"
+        QVERIFY(saveAndRead().has_value());
+        QVERIFY(!m_fakes.secureStorage->entries.contains(keyOf(home)));
+        QVERIFY(m_fakes.secureStorage->entries.contains(keyOf(shop)));
     }
 
     void closingThePageStopsTheSpeech()

@@ -53,6 +53,11 @@ QCoro::Task<std::optional<LoginCredentials::Saved>> LoginCredentials::load(QUrl 
     co_return saved;
 }
 
+QCoro::Task<void> LoginCredentials::remove(QUrl endpoint)
+{
+    co_await plugin<SecureStorage>().remove(key(endpoint));
+}
+
 QCoro::Task<void> LoginCredentials::save(QUrl endpoint, QString user, QString password)
 {
     co_await plugin<SecureStorage>().write(key(endpoint), encode(user, password));

@@ -20,6 +20,8 @@ public:
     static QCoro::Task<std::optional<Saved>> load(QUrl endpoint);
     // Replaces any earlier entry of `endpoint`. Store failures throw PluginError.
     static QCoro::Task<void> save(QUrl endpoint, QString user, QString password);
+    // Forgets the sign-in of `endpoint`, if any. Store failures throw PluginError.
+    static QCoro::Task<void> remove(QUrl endpoint);
 
     // The stored form of one entry, and its reading; nothing when the text is not an
     // entry of ours.

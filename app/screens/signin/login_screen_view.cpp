@@ -2,6 +2,7 @@
 
 #include "deployment.h"
 #include "platform/ui/task_runner.h"
+#include "platform/ui/wheel_guard.h"
 #include "screens/signin/busy_spinner.h"
 #include "screens/signin/kivo_theme.h"
 #include "screens/signin/sign_in_icons.h"
@@ -142,6 +143,7 @@ QWidget *LoginScreen::fields()
     auto *connectionLabel = new QLabel(QStringLiteral("Configuração"), m_connectionRow);
     connectionLabel->setObjectName(QStringLiteral("connectionLabel"));
     m_connectionBox = new QComboBox(m_connectionRow);
+    WheelGuard::install(m_connectionBox);
     m_connectionBox->setObjectName(QStringLiteral("connectionBox"));
     m_connectionBox->setAccessibleName(QStringLiteral("Configuração"));
     connectionLabel->setBuddy(m_connectionBox);

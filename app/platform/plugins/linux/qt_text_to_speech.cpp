@@ -1,10 +1,15 @@
 #include "platform/plugins/linux/qt_text_to_speech.h"
 
-#include <QCoroSignal>
+#include "platform/async/shared_outcome.h"
+
 #include <QLocale>
 #include <QPointer>
 #include <QTextToSpeech>
+#include <QTimer>
 #include <QVoice>
+
+#include <exception>
+#include <memory>
 
 std::chrono::milliseconds QtTextToSpeech::stateTimeout = std::chrono::seconds(30);
 
@@ -17,6 +22,27 @@ QString qtSpeechLocaleTag(const QLocale &locale)
 QString qtSpeechNormalized(QString tag)
 {
     return tag.trimmed().replace(QLatin1Char('_'), QLatin1Char('-')).toLower();
+}
+// Done once the engine has been Speaking and is Ready again (stop() also ends it).
+void qtSpeechFollow(const std::shared_ptr<Async::SharedOutcome<void>> &outcome, const std::shared_ptr<bool> &started,
+                    const QPointer<QTextToSpeech> &engine, QTimer *deadline)
+{
+    if (!engine) {
+        outcome->fail(std::make_exception_ptr(PluginError(QStringLiteral("text-to-speech engine closed while speaking"))));
+        return;
+    }
+    const QTextToSpeech::State state = engine->state();
+    if (state == QTextToSpeech::Error) {
+        outcome->fail(std::make_exception_ptr(PluginError(
+            QStringLiteral("text-to-speech engine %1 failed: %2").arg(engine->engine(), engine->errorString()))));
+    } else if (state == QTextToSpeech::Speaking || state == QTextToSpeech::Paused) {
+        *started = true;
+        deadline->start();
+    } else if (*started) {
+        outcome->succeed();
+    } else {
+        deadline->start();
+    }
 }
 } // namespace
 
@@ -101,7 +127,22 @@ QCoro::Task<void> QtTextToSpeech::speak(QString text, SpeechVoice voice, double 
     tts->setRate(qBound(-1.0, rate, 1.0));
     tts->setVolume(m_volume);
 
+    // One waiter for the whole call. Its connections end with the call, so a state change
+    // still queued afterwards can never resume a finished call.
+    auto outcome = std::make_shared<Async::SharedOutcome<void>>();
+    auto started = std::make_shared<bool>(false);
+    auto deadline = std::make_unique<QTimer>();
+    deadline->setSingleShot(true);
+    deadline->setInterval(stateTimeout);
     QPointer<QTextToSpeech> guard(tts);
+    QObject::connect(tts, &QTextToSpeech::stateChanged, deadline.get(),
+                     [outcome, started, guard, timer = deadline.get()] { qtSpeechFollow(outcome, started, guard, timer); });
+    QObject::connect(tts, &QObject::destroyed, deadline.get(), [outcome] {
+        outcome->fail(std::make_exception_ptr(PluginError(QStringLiteral("text-to-speech engine closed while speaking"))));
+    });
+    QObject::connect(deadline.get(), &QTimer::timeout, deadline.get(), [outcome] {
+        outcome->fail(std::make_exception_ptr(PluginError(QStringLiteral("text-to-speech engine did not finish speaking"))));
+    });
     tts->say(text);
     if (!m_awaitCompletion) {
         if (tts->state() == QTextToSpeech::Error) {
@@ -109,28 +150,9 @@ QCoro::Task<void> QtTextToSpeech::speak(QString text, SpeechVoice voice, double 
         }
         co_return;
     }
-    // Done once the engine has been Speaking and is Ready again (stop() also ends it).
-    bool started = false;
-    while (true) {
-        if (!guard) {
-            throw PluginError(QStringLiteral("text-to-speech engine closed while speaking"));
-        }
-        const QTextToSpeech::State state = guard->state();
-        if (state == QTextToSpeech::Error) {
-            throw PluginError(QStringLiteral("text-to-speech engine %1 failed: %2")
-                                  .arg(guard->engine(), guard->errorString()));
-        }
-        if (state == QTextToSpeech::Speaking || state == QTextToSpeech::Paused) {
-            started = true;
-        } else if (started) {
-            co_return;
-        }
-        auto change = qCoro(guard.data(), &QTextToSpeech::stateChanged, stateTimeout);
-        const std::optional<QTextToSpeech::State> next = co_await change;
-        if (!next) {
-            throw PluginError(QStringLiteral("text-to-speech engine did not finish speaking"));
-        }
-    }
+    qtSpeechFollow(outcome, started, guard, deadline.get());
+    Async::SharedOutcome<void>::Awaiter done = outcome->wait();
+    co_await done;
 }
 
 void QtTextToSpeech::stop()

@@ -1,11 +1,13 @@
 #include "pos/screen/config/config_screen.h"
 
+#include "models/api_connection.h"
 #include "platform/plugins/plugin_registry.h"
 #include "platform/plugins/preferences_store.h"
 #include "platform/seams.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/task_runner.h"
+#include "platform/ui/wheel_guard.h"
 #include "pos/functions/i18n/pos_locale_controller.h"
 #include "pos/screen/config/config_screen_connections.h"
 #include "pos/screen/config/config_screen_printer.h"
@@ -15,10 +17,11 @@
 #include "pos/screen/config/config_screen_voice.h"
 #include "pos/screen/config/configuration_pin_dialog.h"
 #include "pos/services/config_service.h"
+#include "screens/signin/login_credentials.h"
 
-#include <QApplication>
 #include <QFont>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QPointer>
@@ -29,7 +32,10 @@
 #include <QStackedWidget>
 #include <QStyle>
 #include <QTimer>
+#include <QUrl>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 // Where a stored record that this page could not read is kept before it is replaced.
@@ -42,6 +48,12 @@ const char kConfigScreenStoreFailed[] =
     "Não foi possível guardar a configuração neste dispositivo. Nada foi alterado; tente novamente.";
 const char kConfigScreenKeptUnreadable[] =
     "A configuração anterior não pôde ser lida; foi guardada uma cópia dela antes de a substituir.";
+
+// Where the sign-in reaches a connection; its saved sign-in is kept under this address.
+QUrl configScreenEndpoint(const ApiConfiguration &entry)
+{
+    return ApiConnection{entry.id, entry.description, entry.server}.uri();
+}
 
 QString configScreenDeviceCountry()
 {
@@ -59,6 +71,7 @@ ConfigScreen::ConfigScreen(QWidget *parent)
     setObjectName(QStringLiteral("configScreen"));
     buildView();
     retranslate();
+    WheelGuard::installAll(this);
     connect(&AppLifecycle::instance(), &AppLifecycle::stateChanged, this, &ConfigScreen::onLifecycleStateChanged);
 }
 
@@ -71,6 +84,16 @@ void ConfigScreen::showEvent(QShowEvent *event)
         m_loadStarted = true;
         TaskRunner::run(this, loadConfig());
     }
+}
+
+void ConfigScreen::keyPressEvent(QKeyEvent *event)
+{
+    // Leaving without saving writes nothing; saving stays the way to keep the edits.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        leave();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 QString ConfigScreen::speechLocale() const
@@ -282,7 +305,12 @@ QCoro::Task<void> ConfigScreen::save()
 
 QCoro::Task<ConfigScreen::SaveOutcome> ConfigScreen::storeRecord()
 {
-    if (m_connections->showProblems()) {
+    if (QWidget *field = m_connections->showProblems()) {
+        // The first message in view, its field ready for typing.
+        if (auto *scroll = qobject_cast<QScrollArea *>(m_formView)) {
+            scroll->ensureWidgetVisible(field, 0, 120);
+        }
+        field->setFocus(Qt::OtherFocusReason);
         co_return SaveOutcome::notSaved;
     }
     const ConfigScreenDraft edited = draft();
@@ -290,6 +318,14 @@ QCoro::Task<ConfigScreen::SaveOutcome> ConfigScreen::storeRecord()
     if (!record.isComplete()) {
         showSnack(m_texts.text(QStringLiteral("requiredConfig")));
         co_return SaveOutcome::notSaved;
+    }
+    QList<QUrl> forgottenEndpoints;
+    for (const ApiConfiguration &before : m_loaded.connections.apis) {
+        const bool kept = std::any_of(record.apiConfigurations.cbegin(), record.apiConfigurations.cend(),
+                                      [&](const ApiConfiguration &after) { return configScreenEndpoint(after) == configScreenEndpoint(before); });
+        if (!kept && !forgottenEndpoints.contains(configScreenEndpoint(before))) {
+            forgottenEndpoints.append(configScreenEndpoint(before));
+        }
     }
     m_saving = true;
     refresh();
@@ -317,6 +353,14 @@ QCoro::Task<ConfigScreen::SaveOutcome> ConfigScreen::storeRecord()
         co_return SaveOutcome::notSaved;
     }
     PosLocaleController::useConfiguredCode(record.speechLocale);
+    // A deleted connection's saved sign-in goes with it, unless a kept one reaches the same place.
+    for (const QUrl &endpoint : forgottenEndpoints) {
+        try {
+            co_await LoginCredentials::remove(endpoint);
+        } catch (...) {
+            // No keyring: nothing was remembered there either.
+        }
+    }
     if (!self) {
         co_return SaveOutcome::notSaved;
     }
@@ -347,7 +391,7 @@ ConfigurationPinTexts ConfigScreen::pinTexts() const
 {
     QPointer<const ConfigScreen> self(this);
     return ConfigurationPinTexts{[self](const QString &key) { return self ? self->m_texts.text(key) : key; },
-                                 m_texts.serverError()};
+                                 m_texts.serverError(), m_texts.ui(QStringLiteral("cancel"))};
 }
 
 void ConfigScreen::buildView()
@@ -434,6 +478,13 @@ QWidget *ConfigScreen::buildForm()
     column->setSpacing(16);
     centre->addWidget(columnWidget);
 
+    m_formBackButton = new QPushButton(columnWidget);
+    m_formBackButton->setObjectName(QStringLiteral("formBackButton"));
+    m_formBackButton->setFlat(true);
+    m_formBackButton->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
+    column->addWidget(m_formBackButton, 0, Qt::AlignLeft);
+    connect(m_formBackButton, &QPushButton::clicked, this, &ConfigScreen::leave);
+
     m_title = new QLabel(columnWidget);
     m_title->setObjectName(QStringLiteral("formTitle"));
     QFont titleFont = m_title->font();
@@ -477,8 +528,8 @@ void ConfigScreen::retranslate()
     m_lockedTitle->setText(m_texts.text(QStringLiteral("settingsLocked")));
     m_lockedHelp->setText(m_texts.text(QStringLiteral("enterPinHelp")));
     m_unlockButton->setText(m_texts.text(QStringLiteral("unlockSettings")));
-    // The toolkit's own localised "Back".
-    m_backButton->setText(QApplication::translate("QFileDialog", "Back"));
+    m_backButton->setText(m_texts.ui(QStringLiteral("back")));
+    m_formBackButton->setText(m_texts.ui(QStringLiteral("back")));
     m_title->setText(m_texts.text(QStringLiteral("title")));
     m_subtitle->setText(m_texts.text(QStringLiteral("subtitle")));
     for (ConfigScreenSection *section : std::initializer_list<ConfigScreenSection *>{
@@ -499,6 +550,7 @@ void ConfigScreen::refresh()
     }
     Navigator *navigator = Navigator::of(this);
     m_backButton->setVisible(navigator && navigator->canPop());
+    m_formBackButton->setVisible(navigator && navigator->canPop());
     m_security->showPinState(m_pinEnabled, m_pinBusy);
     m_saveButton->setText(m_texts.text(m_saving ? QStringLiteral("saving") : QStringLiteral("saveEnter")));
     m_saveButton->setEnabled(!m_saving);

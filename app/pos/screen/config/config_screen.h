@@ -45,6 +45,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     enum class SaveOutcome { saved, notSaved };
@@ -90,6 +91,7 @@ private:
     QLabel *m_lockedHelp = nullptr;
     QPushButton *m_unlockButton = nullptr;
     QPushButton *m_backButton = nullptr;
+    QPushButton *m_formBackButton = nullptr;
     QLabel *m_title = nullptr;
     QLabel *m_subtitle = nullptr;
     QPushButton *m_saveButton = nullptr;

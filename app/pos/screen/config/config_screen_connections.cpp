@@ -1,5 +1,6 @@
 #include "pos/screen/config/config_screen_connections.h"
 
+#include "models/api_connection.h"
 #include "pos/models/app_config.h"
 
 #include <QCheckBox>
@@ -143,9 +144,12 @@ std::optional<ConnectionsProblem> ConnectionsDraft::serverProblem() const
 
 QString ConnectionsDraft::preview() const
 {
-    const QString normalized = ApiConfiguration::normalizeServer(server);
-    return QStringLiteral("https://") + (normalized.isEmpty() ? ApiConfiguration::defaultServer() : normalized)
-        + QStringLiteral("/service.asmx");
+    ApiConfiguration entry = editedEntry();
+    if (entry.server.isEmpty()) {
+        entry.server = ApiConfiguration::defaultServer();
+    }
+    // The address the sign-in will reach for the stored entry.
+    return QStringLiteral("https://") + ApiConnection::normalizeServer(entry.server) + QStringLiteral("/service.asmx");
 }
 
 namespace {

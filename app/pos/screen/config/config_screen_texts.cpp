@@ -12,6 +12,11 @@ QString ConfigScreenTexts::text(const QString &key, const Values &values) const
     return PosText::fromCode(m_code).config(key, values);
 }
 
+QString ConfigScreenTexts::ui(const QString &key) const
+{
+    return PosText::fromCode(m_code).ui(key);
+}
+
 QString ConfigScreenTexts::serverError() const
 {
     return PosText::fromCode(m_code).serverError();

@@ -20,6 +20,8 @@ public:
     QString code() const { return m_code; }
     QString text(const QString &key, const Values &values = {}) const;
     QString serverError() const;
+    // A text of the shared interface table ("back", "cancel").
+    QString ui(const QString &key) const;
 
 private:
     QString m_code;

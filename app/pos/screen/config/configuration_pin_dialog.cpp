@@ -8,6 +8,7 @@
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -88,7 +89,8 @@ ConfigurationPinDialog::ConfigurationPinDialog(Mode mode, ConfigurationPinServic
     layout->addWidget(m_error);
 
     auto *buttons = new QDialogButtonBox(this);
-    m_cancel = buttons->addButton(QDialogButtonBox::Cancel); // the toolkit's localised label
+    // Our own text: the toolkit has no translation for several of our languages.
+    m_cancel = buttons->addButton(m_texts.cancel, QDialogButtonBox::RejectRole);
     m_cancel->setObjectName(QStringLiteral("pinCancelButton"));
     m_confirm = new QPushButton(m_texts.text(QStringLiteral("confirm")), this);
     m_confirm->setObjectName(QStringLiteral("pinConfirmButton"));

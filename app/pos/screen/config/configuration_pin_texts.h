@@ -11,6 +11,8 @@ struct ConfigurationPinTexts
     std::function<QString(const QString &key)> config;
     // The sign-in section's "serverError".
     QString serverError;
+    // The shared "cancel" of the interface language.
+    QString cancel;
 
     QString text(const QString &key) const { return config ? config(key) : key; }
 };
