@@ -79,3 +79,13 @@ void ClassicLabel::paintEvent(QPaintEvent *)
 {
     paint(this, m_text, m_style);
 }
+
+ClassicLabel *ClassicLabel::placed(ClassicCanvas *canvas, const QString &name, QRectF rect,
+                                   const ClassicLabelStyle &style)
+{
+    auto *label = new ClassicLabel;
+    label->setObjectName(name);
+    label->setStyle(style);
+    canvas->place(label, rect);
+    return label;
+}

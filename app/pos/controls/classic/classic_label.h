@@ -3,10 +3,13 @@
 #include "platform/app_export.h"
 
 #include <QColor>
+#include <QRectF>
 #include <QString>
 #include <QWidget>
 
 #include <optional>
+
+class ClassicCanvas;
 
 // How a text of the classic screens looks, in design units (scaled by the canvas).
 struct APP_EXPORT ClassicLabelStyle
@@ -33,6 +36,9 @@ public:
     QString text() const { return m_text; }
     void setStyle(const ClassicLabelStyle &style);
     const ClassicLabelStyle &style() const { return m_style; }
+
+    // A new label named `name`, styled, placed on `canvas` at the design rectangle `rect`.
+    static ClassicLabel *placed(ClassicCanvas *canvas, const QString &name, QRectF rect, const ClassicLabelStyle &style);
 
     // Paints a text box the way the classic labels and boxes do.
     static void paint(QWidget *widget, const QString &text, const ClassicLabelStyle &style);

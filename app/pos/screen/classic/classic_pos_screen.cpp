@@ -2,6 +2,7 @@
 
 #include "platform/seams.h"
 #include "pos/controls/classic/classic_brand_header.h"
+#include "pos/controls/classic/classic_button.h"
 #include "pos/controls/classic/classic_canvas.h"
 #include "pos/controls/classic/classic_keypad.h"
 #include "pos/controls/classic/classic_label.h"
@@ -139,15 +140,11 @@ ClassicPosScreen::~ClassicPosScreen()
 ClassicLabel *ClassicPosScreen::addLabel(const QString &name, QRectF rect, double size, bool bold,
                                          Qt::Alignment alignment)
 {
-    auto *label = new ClassicLabel;
-    label->setObjectName(name);
     ClassicLabelStyle style;
     style.size = size;
     style.bold = bold;
     style.alignment = alignment;
-    label->setStyle(style);
-    m_canvas->place(label, rect);
-    return label;
+    return ClassicLabel::placed(m_canvas, name, rect, style);
 }
 
 std::optional<QString> ClassicPosScreen::hint() const

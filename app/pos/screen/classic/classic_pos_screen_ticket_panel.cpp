@@ -67,15 +67,11 @@ ClassicPosScreenTicketPanel::ClassicPosScreenTicketPanel(ClassicCanvas *canvas)
 ClassicLabel *ClassicPosScreenTicketPanel::label(ClassicCanvas *canvas, const QString &name, QRectF rect,
                                                  double size, bool bold, Qt::Alignment alignment)
 {
-    auto *label = new ClassicLabel;
-    label->setObjectName(name);
     ClassicLabelStyle style;
     style.size = size;
     style.bold = bold;
     style.alignment = alignment;
-    label->setStyle(style);
-    canvas->place(label, rect);
-    return label;
+    return ClassicLabel::placed(canvas, name, rect, style);
 }
 
 void ClassicPosScreenTicketPanel::placeTotals(double top)
