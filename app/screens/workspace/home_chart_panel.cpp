@@ -1,6 +1,7 @@
 #include "screens/workspace/home_chart_panel.h"
 
 #include "screens/workspace/home_dashboard_layout.h"
+#include "screens/workspace/home_indicator_card.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -26,11 +27,7 @@ void HomeChartPanel::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
-    QPainterPath outline;
-    outline.addRoundedRect(box, 14, 14);
-    painter.fillPath(outline, Qt::white);
-    painter.setPen(QPen(QColor(0xC9, 0xDF, 0xDC), 1));
-    painter.drawPath(outline);
+    HomeIndicatorCard::paintFrame(painter, box, 14);
 
     QFont titleFont = font();
     titleFont.setBold(true);

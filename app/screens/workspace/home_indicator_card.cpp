@@ -21,11 +21,7 @@ void HomeIndicatorCard::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
-    QPainterPath outline;
-    outline.addRoundedRect(box, 12, 12);
-    painter.fillPath(outline, Qt::white);
-    painter.setPen(QPen(QColor(0xC9, 0xDF, 0xDC), 1));
-    painter.drawPath(outline);
+    const QPainterPath outline = paintFrame(painter, box, 12);
     painter.save();
     painter.setClipPath(outline);
     painter.fillRect(QRectF(box.left(), box.top(), box.width(), 5), m_colour);
@@ -49,4 +45,14 @@ void HomeIndicatorCard::paintEvent(QPaintEvent *)
     painter.setPen(QColor(0x5F, 0x74, 0x80));
     const QString caption = QFontMetrics(small).elidedText(m_caption, Qt::ElideRight, int(inner.width()));
     painter.drawText(QRectF(inner.left(), inner.top() + 48, inner.width(), 30), Qt::AlignLeft | Qt::AlignTop, caption);
+}
+
+QPainterPath HomeIndicatorCard::paintFrame(QPainter &painter, QRectF box, qreal radius)
+{
+    QPainterPath outline;
+    outline.addRoundedRect(box, radius, radius);
+    painter.fillPath(outline, Qt::white);
+    painter.setPen(QPen(QColor(0xC9, 0xDF, 0xDC), 1));
+    painter.drawPath(outline);
+    return outline;
 }

@@ -3,13 +3,20 @@
 #include "platform/app_export.h"
 
 #include <QColor>
+#include <QPainterPath>
+#include <QRectF>
 #include <QWidget>
+
+class QPainter;
 
 // One indicator of the home page: a coloured bar, the value shrunk to fit, the caption.
 class APP_EXPORT HomeIndicatorCard : public QWidget
 {
     Q_OBJECT
 public:
+    // The white rounded box with its thin border that every home card sits in; returns its outline.
+    static QPainterPath paintFrame(QPainter &painter, QRectF box, qreal radius);
+
     HomeIndicatorCard(QString value, QString caption, QColor colour, QWidget *parent = nullptr);
 
     QString value() const { return m_value; }
