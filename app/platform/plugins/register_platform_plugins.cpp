@@ -3,6 +3,7 @@
 #include "platform/plugins/linux/desktop_url_launcher.h"
 #include "platform/plugins/linux/dialog_file_chooser.h"
 #include "platform/plugins/linux/keychain_secure_storage.h"
+#include "platform/plugins/linux/qt_bluetooth_printer.h"
 #include "platform/plugins/linux/qt_text_to_speech.h"
 #include "platform/plugins/linux/settings_preferences_store.h"
 #include "platform/plugins/linux/unavailable_plugins.h"
@@ -16,7 +17,7 @@ void registerPlatformPlugins(PluginRegistry &registry)
     registry.add(std::make_shared<KeychainSecureStorage>());
     registry.add(std::make_shared<QtTextToSpeech>());
     registry.add(std::make_shared<UnavailableBarcodeScanner>());
-    registry.add(std::make_shared<UnavailableBluetoothPrinter>());
+    registry.add(std::make_shared<QtBluetoothPrinter>());
     registry.add(std::make_shared<UnavailablePrinting>());
     registry.add(std::make_shared<SettingsPreferencesStore>());
     registry.add(std::make_shared<DesktopUrlLauncher>());
