@@ -37,7 +37,8 @@ private Q_SLOTS:
         }
         KeychainSecureStorage storage(QStringLiteral("Quenzor Kivo Test"));
         const auto outcome = awaitTask(storage.write(QStringLiteral("k"), QStringLiteral("secret")));
-        QVERIFY(outcome.errorAs<PluginError>().has_value());
+        // Told apart from a failing keyring: the sign-in goes on without remembering.
+        QVERIFY2(outcome.errorAs<PluginMissingError>().has_value(), outcome.what().c_str());
     }
 
     void preferencesWrittenByOneStoreAreReadByTheNext()

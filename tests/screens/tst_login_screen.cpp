@@ -467,6 +467,28 @@ private Q_SLOTS:
         QVERIFY(child<QPushButton>("configureButton")->isEnabled());
     }
 
+    // No keyring on the system: the screen says so once, and signing in still works.
+    void withoutAKeyringSigningInWorksAndSaysNothingIsRemembered()
+    {
+        installAccount(QStringLiteral("ana"), QStringLiteral("pw"));
+        storeBackendConnection();
+        m_fakes.secureStorage->missing = true;
+        openScreen();
+        QTRY_VERIFY(m_screen->isConfigurationLoaded());
+        const QString message = shownError();
+        QVERIFY2(message.contains(QStringLiteral("chaveiro do sistema")), qPrintable(message));
+        QVERIFY(child<QPushButton>("signInButton")->isEnabled());
+
+        type(userField(), QStringLiteral("ana"));
+        type(passwordField(), QStringLiteral("pw"));
+        click("signInButton");
+        QVERIFY(QTest::qWaitFor([&] { return workspace() != nullptr; }));
+        QVERIFY(m_fakes.secureStorage->entries.isEmpty());
+        m_navigator->popRoute(workspace());
+        QVERIFY(QTest::qWaitFor([&] { return !m_screen->isBusy(); }));
+        QCOMPARE(shownError(), message);
+    }
+
     void aSignInThatEndsAfterTheScreenClosedChangesNothing()
     {
         m_backend->on(QStringLiteral("Access"), QString(), [](const FakeBackend::Request &) {

@@ -41,6 +41,9 @@ WebViewWidget *FakeWebView::createView(QWidget *parent)
 
 QCoro::Task<std::optional<QString>> FakeSecureStorage::read(QString key)
 {
+    if (missing) {
+        throw PluginMissingError(QStringLiteral("fake secure storage: no keyring"));
+    }
     if (failReads) {
         throw PluginError(QStringLiteral("fake secure storage: read refused"));
     }
@@ -52,6 +55,9 @@ QCoro::Task<std::optional<QString>> FakeSecureStorage::read(QString key)
 
 QCoro::Task<void> FakeSecureStorage::write(QString key, QString value)
 {
+    if (missing) {
+        throw PluginMissingError(QStringLiteral("fake secure storage: no keyring"));
+    }
     const bool refuse = failWrites || (writesBeforeFailure >= 0 && writeCount >= writesBeforeFailure);
     ++writeCount;
     if (refuse) {
@@ -63,6 +69,9 @@ QCoro::Task<void> FakeSecureStorage::write(QString key, QString value)
 
 QCoro::Task<void> FakeSecureStorage::remove(QString key)
 {
+    if (missing) {
+        throw PluginMissingError(QStringLiteral("fake secure storage: no keyring"));
+    }
     if (failWrites) {
         throw PluginError(QStringLiteral("fake secure storage: remove refused"));
     }

@@ -52,6 +52,7 @@ public:
     QMap<QString, QString> entries;
     bool failReads = false;
     bool failWrites = false;
+    bool missing = false; // no keyring on the system at all
     int writesBeforeFailure = -1; // fail from the (n+1)-th write on; -1 never
     int writeCount = 0;
     QCoro::Task<std::optional<QString>> read(QString key) override;

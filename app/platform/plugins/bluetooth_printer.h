@@ -27,11 +27,3 @@ public:
     virtual QCoro::Task<bool> write(QByteArray bytes) = 0;
     virtual QCoro::Task<bool> disconnect() = 0;
 };
-
-// The operation has no implementation on this system.
-class APP_EXPORT PluginMissingError : public PluginError
-{
-public:
-    using PluginError::PluginError;
-    ~PluginMissingError() override;
-};

@@ -23,3 +23,12 @@ public:
     ~PluginError() override;
     QString message() const { return QString::fromStdString(what()); }
 };
+
+// The operation has no implementation on this system, or the system service behind it is
+// not there (no Bluetooth stack, no keyring).
+class APP_EXPORT PluginMissingError : public PluginError
+{
+public:
+    using PluginError::PluginError;
+    ~PluginMissingError() override;
+};

@@ -1,11 +1,13 @@
 #include "screens/signin/login_screen.h"
 
 #include "deployment.h"
+#include "platform/plugins/plugin.h"
 #include "platform/plugins/plugin_registry.h"
 #include "platform/plugins/url_launcher.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/task_runner.h"
 #include "pos/functions/i18n/pos_locale_controller.h"
+#include "pos/functions/i18n/pos_text.h"
 #include "pos/functions/pos_session_navigation.h"
 #include "pos/screen/config/config_screen.h"
 #include "screens/signin/login_credentials.h"
@@ -65,12 +67,22 @@ QCoro::Task<void> LoginScreen::loadConfiguration()
 QCoro::Task<void> LoginScreen::restoreCredentials(QUrl endpoint)
 {
     QPointer<LoginScreen> self(this);
-    const std::optional<LoginCredentials::Saved> saved = co_await LoginCredentials::load(endpoint);
+    std::optional<LoginCredentials::Saved> saved;
+    bool keyringMissing = false;
+    try {
+        saved = co_await LoginCredentials::load(endpoint);
+    } catch (const PluginMissingError &) {
+        // No keyring: signing in still works, nothing is remembered.
+        keyringMissing = true;
+    }
     if (!self) {
         co_return;
     }
     m_userField->setText(saved ? saved->first : QString());
     m_passwordField->setText(saved ? saved->second : QString());
+    if (keyringMissing) {
+        setErrorText(PosText::of(this).value(QStringLiteral("keyringUnavailable")));
+    }
 }
 
 QCoro::Task<void> LoginScreen::changeConnection(QString id)
@@ -147,6 +159,12 @@ QCoro::Task<void> LoginScreen::login(bool test)
             if (self) {
                 try {
                     co_await LoginCredentials::save(active, user, password);
+                } catch (const PluginMissingError &) {
+                    // No keyring: the sign-in goes on, remembered nowhere. Shown when the
+                    // operator comes back here.
+                    if (self) {
+                        setErrorText(PosText::of(this).value(QStringLiteral("keyringUnavailable")));
+                    }
                 } catch (...) {
                     throw QuenzorException(QStringLiteral("Não foi possível guardar a configuração."),
                                            QStringLiteral("SERVICE_ERROR"));

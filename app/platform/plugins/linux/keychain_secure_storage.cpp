@@ -1,5 +1,12 @@
 #include "platform/plugins/linux/keychain_secure_storage.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingReply>
+#include <QStringList>
+#include <QVariantList>
+
+#include <QCoroDBusPendingCall>
 #include <QCoroSignal>
 #include <qt6keychain/keychain.h>
 
@@ -22,9 +29,47 @@ QCoro::Task<void> runJob(QKeychain::Job *job)
     co_await qCoro(job, &QKeychain::Job::finished);
 }
 
-[[noreturn]] void fail(const QKeychain::Job &job)
+// Whether any keyring service is on the session bus, running or startable on demand.
+// Asked only after a failure, to tell "no keyring here" from a keyring that refused.
+QCoro::Task<bool> keyringOnTheBus()
 {
-    throw PluginError(QStringLiteral("secure storage failed (%1): %2").arg(int(job.error())).arg(job.errorString()));
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        co_return false;
+    }
+    const auto ask = [&bus](const QString &method, const QVariantList &arguments) {
+        QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+                                                           QStringLiteral("/org/freedesktop/DBus"),
+                                                           QStringLiteral("org.freedesktop.DBus"), method);
+        call.setArguments(arguments);
+        return bus.asyncCall(call, 5000);
+    };
+    const QStringList services = {QStringLiteral("org.freedesktop.secrets"), QStringLiteral("org.kde.kwalletd5"),
+                                  QStringLiteral("org.kde.kwalletd6")};
+    QDBusPendingCall listing = ask(QStringLiteral("ListActivatableNames"), {});
+    co_await listing;
+    const QDBusPendingReply<QStringList> activatable(listing);
+    for (const QString &service : services) {
+        if (!activatable.isError() && activatable.value().contains(service)) {
+            co_return true;
+        }
+        QDBusPendingCall owner = ask(QStringLiteral("NameHasOwner"), {service});
+        co_await owner;
+        const QDBusPendingReply<bool> running(owner);
+        if (!running.isError() && running.value()) {
+            co_return true;
+        }
+    }
+    co_return false;
+}
+
+QCoro::Task<void> fail(const QKeychain::Job &job)
+{
+    const QString detail = QStringLiteral("(%1): %2").arg(int(job.error())).arg(job.errorString());
+    if (job.error() == QKeychain::NoBackendAvailable || !co_await keyringOnTheBus()) {
+        throw PluginMissingError(QStringLiteral("no system keyring ") + detail);
+    }
+    throw PluginError(QStringLiteral("secure storage failed ") + detail);
 }
 } // namespace
 
@@ -41,7 +86,7 @@ QCoro::Task<std::optional<QString>> KeychainSecureStorage::read(QString key)
         co_return std::nullopt;
     }
     if (job->error() != QKeychain::NoError) {
-        fail(*job);
+        co_await fail(*job);
     }
     co_return job->textData();
 }
@@ -52,7 +97,7 @@ QCoro::Task<void> KeychainSecureStorage::write(QString key, QString value)
     job->setTextData(value);
     co_await runJob(job.get());
     if (job->error() != QKeychain::NoError) {
-        fail(*job);
+        co_await fail(*job);
     }
 }
 
@@ -61,6 +106,6 @@ QCoro::Task<void> KeychainSecureStorage::remove(QString key)
     auto job = makeJob<QKeychain::DeletePasswordJob>(m_service, key);
     co_await runJob(job.get());
     if (job->error() != QKeychain::NoError && job->error() != QKeychain::EntryNotFound) {
-        fail(*job);
+        co_await fail(*job);
     }
 }
