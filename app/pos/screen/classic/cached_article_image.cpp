@@ -3,6 +3,7 @@
 #include "platform/ui/task_runner.h"
 #include "pos/controls/classic/classic_canvas.h"
 #include "pos/controls/classic/classic_text.h"
+#include "pos/services/image_cache/article_picture.h"
 #include "pos/services/image_cache/product_image_cache.h"
 
 #include <QByteArray>
@@ -83,7 +84,8 @@ QCoro::Task<void> CachedArticleImage::load()
     bool failed = false;
     try {
         const QByteArray bytes = co_await ProductImageCache::shared().load(m_scope, address);
-        failed = !image.loadFromData(bytes);
+        image = ArticlePicture::decode(bytes);
+        failed = image.isNull();
     } catch (...) {
         failed = true; // shown as the unavailable mark, never as a message
     }
