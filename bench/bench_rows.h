@@ -7,3 +7,4 @@ void registerEnvelopeBenchmarks();
 void registerStartupBenchmarks();
 void registerOfficeListBenchmarks();
 void registerReceiptBenchmarks();
+void registerSaleScreenBenchmarks();

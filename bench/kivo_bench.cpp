@@ -21,6 +21,7 @@ int main(int argc, char *argv[])
     registerStartupBenchmarks();
     registerOfficeListBenchmarks();
     registerReceiptBenchmarks();
+    registerSaleScreenBenchmarks();
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {

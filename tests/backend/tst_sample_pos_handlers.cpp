@@ -79,6 +79,13 @@ private:
         ClassicPosRepository::requireNoFault(reply.value.value_or(std::nullopt));
     }
 
+    QString ticketTotal(const GlobalData &data, const QString &table)
+    {
+        const std::optional<Row> row = ClassicPosRepository::openTicket(
+            read(PosService::getMesaTalao(data, table, false)), table, QStringLiteral("FS"));
+        return row ? row->value(QStringLiteral("Valor_Total")) : QString();
+    }
+
 private Q_SLOTS:
     void initTestCase() { FakeBackend::trustTestCertificateAuthority(); }
     void init()
@@ -268,6 +275,60 @@ private Q_SLOTS:
             awaitTask(PosService::getTalaoCompleto(data, issued, QStringLiteral("2.0"))).value->value_or(QString()));
         QVERIFY(fiscal.hasFiscalIdentity());
         QCOMPARE(fiscal.total.value_or(QString()), QStringLiteral("1.60"));
+    }
+
+    // Bica 0,80 x 5 = 4,00 on table 8: a percentage, an amount standing for a percentage,
+    // and zero taking the discount away; a discount above the total changes nothing.
+    void discountAppliesToTheWholeTicket_data()
+    {
+        QTest::addColumn<double>("percent");
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<QString>("total");
+        QTest::newRow("10 %") << 10.0 << 0.0 << true << "3.60";
+        QTest::newRow("1,00 EUR off") << 0.0 << 1.0 << true << "3.00";
+        QTest::newRow("none") << 0.0 << 0.0 << true << "4.00";
+        QTest::newRow("above the total") << 0.0 << 5.0 << false << "4.00";
+        QTest::newRow("over 100 %") << 150.0 << 0.0 << false << "4.00";
+    }
+
+    void discountAppliesToTheWholeTicket()
+    {
+        QFETCH(double, percent);
+        QFETCH(double, amount);
+        QFETCH(bool, accepted);
+        QFETCH(QString, total);
+        const GlobalData data = signIn();
+        insert(data, QStringLiteral("8"), QStringLiteral("I"), QStringLiteral("CAF001"), 5);
+        const QString ticket = openTicket(data, QStringLiteral("8"));
+        QCOMPARE(ticketTotal(data, QStringLiteral("8")), QStringLiteral("4.00"));
+        const auto edited = awaitTask(PosService::editTicket(QStringLiteral("POS.Discount"), PosService::newComId(data), data,
+                                                             QStringLiteral("8"), ticket, QStringLiteral("FS"), QString(),
+                                                             QString(), percent, amount));
+        QCOMPARE(edited.ok(), accepted);
+        QCOMPARE(ticketTotal(data, QStringLiteral("8")), total);
+    }
+
+    void joiningTablesMovesTheirLinesAndEndsTheirTickets()
+    {
+        const GlobalData data = signIn();
+        insert(data, QStringLiteral("9"), QStringLiteral("I"), QStringLiteral("CAF001"), 2);
+        insert(data, QStringLiteral("10"), QStringLiteral("I"), QStringLiteral("PRA001"), 1);
+        insert(data, QStringLiteral("11"), QStringLiteral("I"), QStringLiteral("SOB001"), 1);
+        const QString destination = openTicket(data, QStringLiteral("9"));
+        const QStringList sources = {openTicket(data, QStringLiteral("10")), openTicket(data, QStringLiteral("11"))};
+
+        const auto same = awaitTask(PosService::joinTables(PosService::newComId(data), data, destination,
+                                                           {sources.at(0), sources.at(0)}));
+        QVERIFY(!same.ok());
+        QCOMPARE(tableLines(data, QStringLiteral("10")), QStringList{QStringLiteral("PRA001:1")});
+
+        const auto joined = awaitTask(PosService::joinTables(PosService::newComId(data), data, destination, sources));
+        QVERIFY2(joined.ok(), joined.what().c_str());
+        QCOMPARE(tableLines(data, QStringLiteral("9")),
+                 (QStringList{QStringLiteral("CAF001:2"), QStringLiteral("PRA001:1"), QStringLiteral("SOB001:1")}));
+        QVERIFY(openTicket(data, QStringLiteral("10")).isEmpty());
+        QVERIFY(openTicket(data, QStringLiteral("11")).isEmpty());
     }
 };
 

@@ -10,6 +10,7 @@ void registerAllAreas(HandlerRegistry &registry)
     registerPosCatalogueHandlers(registry);
     registerPosTicketHandlers(registry);
     registerPosCloseHandlers(registry);
+    registerPosTicketEditHandlers(registry);
     registerOfficeListHandlers(registry);
     registerLookupHandlers(registry);
 }

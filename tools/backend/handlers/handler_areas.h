@@ -12,6 +12,7 @@ void registerEntityHandlers(HandlerRegistry &registry);
 void registerPosCatalogueHandlers(HandlerRegistry &registry);
 void registerPosTicketHandlers(HandlerRegistry &registry);
 void registerPosCloseHandlers(HandlerRegistry &registry);
+void registerPosTicketEditHandlers(HandlerRegistry &registry);
 void registerOfficeListHandlers(HandlerRegistry &registry);
 void registerLookupHandlers(HandlerRegistry &registry);
 
