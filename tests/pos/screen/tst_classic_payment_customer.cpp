@@ -9,6 +9,7 @@
 
 #include <QComboBox>
 #include <QDialog>
+#include <QImage>
 #include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
@@ -244,6 +245,45 @@ private Q_SLOTS:
         h.click(QStringLiteral("payment-insert-close"));
         QTRY_VERIFY(h.watch->done);
         QCOMPARE(w->vatCalls, calls); // an accepted or empty tax id needs no check
+    }
+
+    // A long name takes a second line inside its box, never a clipped one.
+    void longCustomerNameTakesTwoLines_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("secondLine");
+        QTest::newRow("short") << "Ana Lopes" << false;
+        QTest::newRow("long") << "Restaurante Marisqueira do Porto de Abrigo da Costa Nova, Lda" << true;
+    }
+
+    void longCustomerNameTakesTwoLines()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, secondLine);
+        PaymentHarness h;
+        auto w = std::make_shared<Workspace>();
+        ClassicPaymentScreenArgs args = workspaceArgs(h, w);
+        args.customerAttached = true;
+        args.entityCode = QStringLiteral("321");
+        args.customerName = name;
+        args.taxId = QStringLiteral("123456789");
+        h.open(args);
+        QTRY_VERIFY(h.seriesSettled());
+        auto *label = h.page->findChild<QWidget *>(QStringLiteral("payment-name-text"));
+        QVERIFY(label && label->isVisible());
+        const QImage image = label->grab().toImage();
+        int lowestInk = -1;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (qAlpha(image.pixel(x, y)) > 128 && qGray(image.pixel(x, y)) < 128) {
+                    lowestInk = y;
+                    break;
+                }
+            }
+        }
+        // The second line's letters sit below one and a half lines of 14 px text.
+        const double line = 14 * 1.15 * ClassicCanvas::scaleFor(label);
+        QCOMPARE(lowestInk > 1.5 * line, secondLine);
     }
 
     void discount_data()

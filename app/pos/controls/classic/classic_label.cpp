@@ -63,6 +63,7 @@ void ClassicLabel::paint(QWidget *widget, const QString &text, const ClassicLabe
     textStyle.lineHeight = style.lineHeight;
     textStyle.alignment = style.alignment;
     textStyle.wrap = style.wrap;
+    textStyle.maxLines = style.maxLines;
     if (style.shrinkToFit) {
         double size = style.size;
         while (size > minimumShrunkSize

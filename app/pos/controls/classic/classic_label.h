@@ -22,6 +22,7 @@ struct APP_EXPORT ClassicLabelStyle
     bool frame = false;         // a thin dark frame around the box
     bool shrinkToFit = false;   // one line, made smaller until it fits
     bool wrap = false;
+    int maxLines = 0;           // with wrap: the last line kept is cut with an ellipsis
     double lineHeight = 1.15;
 };
 

@@ -31,13 +31,16 @@ ClassicPaymentScreenCustomer::ClassicPaymentScreenCustomer(ClassicCanvas *canvas
     m_email->setInputMethodHints(Qt::ImhEmailCharactersOnly);
     m_taxIdText = ClassicPaymentLook::label(canvas, QString(), QRect(494, 120, 220, 25), 14, true);
     m_taxIdText->setObjectName(QStringLiteral("payment-tax-id-text"));
-    m_nameText = ClassicPaymentLook::label(canvas, QString(), QRect(494, 151, 234, 20), 14);
+    // Name and e-mail take at most two lines, the second cut with an ellipsis; their boxes
+    // are as tall as two lines so the second is never clipped.
+    m_nameText = ClassicPaymentLook::label(canvas, QString(), QRect(494, 151, 234, 33), 14);
     m_nameText->setObjectName(QStringLiteral("payment-name-text"));
-    m_emailText = ClassicPaymentLook::label(canvas, QString(), QRect(494, 207, 220, 25), 12);
+    m_emailText = ClassicPaymentLook::label(canvas, QString(), QRect(494, 207, 220, 28), 12);
     m_emailText->setObjectName(QStringLiteral("payment-email-text"));
     for (ClassicLabel *text : {m_nameText, m_emailText}) {
         ClassicLabelStyle style = text->style();
         style.wrap = true;
+        style.maxLines = 2;
         style.alignment = Qt::AlignLeft | Qt::AlignTop;
         text->setStyle(style);
     }
