@@ -73,6 +73,16 @@ ClassicPaymentScreenArgs workspaceArgs(const PaymentHarness &h, const std::share
     return args;
 }
 
+ClassicPaymentScreenArgs withCustomer(ClassicPaymentScreenArgs args, const QString &code, const QString &name,
+                                      const QString &taxId)
+{
+    args.customerAttached = true;
+    args.entityCode = code;
+    args.customerName = name;
+    args.taxId = taxId;
+    return args;
+}
+
 QLineEdit *taxField(const PaymentHarness &h)
 {
     return h.page->findChild<QLineEdit *>(QStringLiteral("payment-tax-id-input"));
@@ -231,12 +241,7 @@ private Q_SLOTS:
         QFETCH(int, calls);
         PaymentHarness h;
         auto w = std::make_shared<Workspace>();
-        ClassicPaymentScreenArgs args = workspaceArgs(h, w);
-        args.customerAttached = true;
-        args.entityCode = code;
-        args.customerName = name;
-        args.taxId = taxId;
-        h.open(args);
+        h.open(withCustomer(workspaceArgs(h, w), code, name, taxId));
         QTRY_VERIFY(h.seriesSettled());
         QCOMPARE(h.state()->customer().has_value(), customer);
         QCOMPARE(h.state()->taxId(), shownTaxId);
@@ -262,12 +267,7 @@ private Q_SLOTS:
         QFETCH(bool, secondLine);
         PaymentHarness h;
         auto w = std::make_shared<Workspace>();
-        ClassicPaymentScreenArgs args = workspaceArgs(h, w);
-        args.customerAttached = true;
-        args.entityCode = QStringLiteral("321");
-        args.customerName = name;
-        args.taxId = QStringLiteral("123456789");
-        h.open(args);
+        h.open(withCustomer(workspaceArgs(h, w), QStringLiteral("321"), name, QStringLiteral("123456789")));
         QTRY_VERIFY(h.seriesSettled());
         auto *label = h.page->findChild<QWidget *>(QStringLiteral("payment-name-text"));
         QVERIFY(label && label->isVisible());

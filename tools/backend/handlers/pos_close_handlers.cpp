@@ -8,19 +8,6 @@
 namespace {
 using namespace PosCommon;
 
-qint64 requireTicket(const HandlerContext &context, const QString &number, bool mustBeOpen)
-{
-    const std::optional<qint64> ticket = ticketOfCompany(context, number);
-    if (!ticket) {
-        throw HandlerError(QStringLiteral("Erro_Talao_Inexistente"), QStringLiteral("Talão %1 inexistente.").arg(number));
-    }
-    if (mustBeOpen
-        && context.scalar(QStringLiteral("SELECT status FROM tickets WHERE id = ?"), {*ticket}).toString() != u"A") {
-        throw HandlerError(QStringLiteral("Erro_Talao_Fechado"), QStringLiteral("O talão %1 já está fechado.").arg(number));
-    }
-    return *ticket;
-}
-
 SoapReply paymentClear(HandlerContext &context)
 {
     const qint64 ticket = requireTicket(context, context.field(QStringLiteral("Talao")), true);

@@ -175,6 +175,19 @@ std::optional<qint64> ticketOfCompany(const HandlerContext &context, const QStri
     return found.isValid() ? std::optional<qint64>(id) : std::nullopt;
 }
 
+qint64 requireTicket(const HandlerContext &context, const QString &number, bool mustBeOpen)
+{
+    const std::optional<qint64> ticket = ticketOfCompany(context, number);
+    if (!ticket) {
+        throw HandlerError(QStringLiteral("Erro_Talao_Inexistente"), QStringLiteral("Talão %1 inexistente.").arg(number));
+    }
+    if (mustBeOpen
+        && context.scalar(QStringLiteral("SELECT status FROM tickets WHERE id = ?"), {*ticket}).toString() != u"A") {
+        throw HandlerError(QStringLiteral("Erro_Talao_Fechado"), QStringLiteral("O talão %1 já está fechado.").arg(number));
+    }
+    return *ticket;
+}
+
 void addLine(const HandlerContext &context, qint64 ticket, const QString &reference, double quantity,
              std::optional<qint64> unitCents, double discountPercent)
 {

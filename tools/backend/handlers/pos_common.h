@@ -43,6 +43,8 @@ std::optional<qint64> openTicket(const HandlerContext &context, const QString &t
 qint64 openOrCreateTicket(const HandlerContext &context, const QString &table);
 // The ticket `number` of the session's company (open or closed), or nothing.
 std::optional<qint64> ticketOfCompany(const HandlerContext &context, const QString &number);
+// The same ticket, or the back end's refusal when there is none or `mustBeOpen` and it is closed.
+qint64 requireTicket(const HandlerContext &context, const QString &number, bool mustBeOpen);
 
 // Adds `quantity` of the article `reference`; `unitCents` overrides its price when set.
 void addLine(const HandlerContext &context, qint64 ticket, const QString &reference, double quantity,

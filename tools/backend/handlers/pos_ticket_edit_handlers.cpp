@@ -11,23 +11,11 @@
 namespace {
 using namespace PosCommon;
 
-qint64 openTicketOfCompany(const HandlerContext &context, const QString &number)
-{
-    const std::optional<qint64> ticket = ticketOfCompany(context, number);
-    if (!ticket) {
-        throw HandlerError(QStringLiteral("Erro_Talao_Inexistente"), QStringLiteral("Talão %1 inexistente.").arg(number));
-    }
-    if (context.scalar(QStringLiteral("SELECT status FROM tickets WHERE id = ?"), {*ticket}).toString() != u"A") {
-        throw HandlerError(QStringLiteral("Erro_Talao_Fechado"), QStringLiteral("O talão %1 já está fechado.").arg(number));
-    }
-    return *ticket;
-}
-
 // A percentage, or else an amount, off every line; both zero takes the discount away. The
 // amount becomes the percentage of the ticket's gross total it stands for.
 SoapReply posDiscount(HandlerContext &context)
 {
-    const qint64 ticket = openTicketOfCompany(context, context.field(QStringLiteral("Query")).trimmed());
+    const qint64 ticket = requireTicket(context, context.field(QStringLiteral("Query")).trimmed(), true);
     bool percentRead = false;
     const double percent = context.field(QStringLiteral("Discount")).trimmed().toDouble(&percentRead);
     const std::optional<qint64> amount = cents(context.field(QStringLiteral("Amount")));
@@ -54,14 +42,14 @@ SoapReply posDiscount(HandlerContext &context)
 SoapReply posJoinTables(HandlerContext &context)
 {
     const QString destinationText = context.field(QStringLiteral("DestinationTicket")).trimmed();
-    const qint64 destination = openTicketOfCompany(context, destinationText);
+    const qint64 destination = requireTicket(context, destinationText, true);
     const QStringList sources = context.field(QStringLiteral("SourceTickets")).split(QLatin1Char(','), Qt::SkipEmptyParts);
     if (sources.isEmpty()) {
         throw HandlerError(QStringLiteral("Erro_Juntar"), QStringLiteral("Indique as mesas a juntar."));
     }
     QList<qint64> tickets;
     for (const QString &source : sources) {
-        const qint64 ticket = openTicketOfCompany(context, source.trimmed());
+        const qint64 ticket = requireTicket(context, source.trimmed(), true);
         if (ticket == destination || tickets.contains(ticket)) {
             throw HandlerError(QStringLiteral("Erro_Juntar"), QStringLiteral("Mesa repetida na junção."));
         }
