@@ -11,6 +11,8 @@
 #include "pos/controls/classic/classic_keypad.h"
 #include "pos/models/classic_article.h"
 #include "pos/models/global_data.h"
+#include "pos/screen/classic/classic_pos_screen.h"
+#include "pos/screen/classic/classic_pos_screen_inputs.h"
 #include "pos/screen/classic/classic_ticket_panel_notifier.h"
 #include "pos/screen/classic/classic_workspace.h"
 #include "pos/services/classic_pos_repository.h"
