@@ -8,6 +8,7 @@
 #include "services/quenzor_service.h"
 
 #include <QCoreApplication>
+#include <QFontDatabase>
 #include <QNetworkAccessManager>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -68,6 +69,12 @@ QCoro::Task<void> run(QPointer<QWidget> content)
     }
 
     registerWorkspaceExtensions();
+    // The point of sale draws in Roboto; the faces travel with the application.
+    for (const char *face : {":/assets/fonts/Roboto-Regular.ttf", ":/assets/fonts/Roboto-Bold.ttf"}) {
+        if (QFontDatabase::addApplicationFont(QString::fromLatin1(face)) < 0) {
+            qWarning("Font not loaded: %s", face);
+        }
+    }
 
     auto *layout = content->layout() ? content->layout() : new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -8,3 +8,4 @@ void registerStartupBenchmarks();
 void registerOfficeListBenchmarks();
 void registerReceiptBenchmarks();
 void registerSaleScreenBenchmarks();
+void registerWorkspaceBenchmarks();

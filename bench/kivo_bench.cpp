@@ -22,6 +22,7 @@ int main(int argc, char *argv[])
     registerOfficeListBenchmarks();
     registerReceiptBenchmarks();
     registerSaleScreenBenchmarks();
+    registerWorkspaceBenchmarks();
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {

@@ -22,6 +22,8 @@
 #include <QNetworkReply>
 #include <QTest>
 
+#include <algorithm>
+
 namespace {
 QString refQty(const Row &row)
 {
@@ -107,12 +109,22 @@ private Q_SLOTS:
         ClassicPosRepository repository(data);
         const auto loaded = awaitTask(repository.loadLayout());
         QVERIFY2(loaded.ok(), loaded.what().c_str());
-        QCOMPARE(repository.categories().size(), 6);
+        // More categories than one page of tiles, and one with more articles than a page.
+        QCOMPARE(repository.categories().size(), 11);
         int articles = 0;
         for (const ClassicCategory &category : repository.categories()) {
             articles += int(repository.articles(category.code).size());
         }
-        QCOMPARE(articles, 78);
+        QCOMPARE(articles, 121);
+        QCOMPARE(repository.articles(QStringLiteral("VIN")).size(), 28);
+        // One article without a picture, one whose picture nobody serves.
+        const QList<ClassicArticle> snacks = repository.articles(QStringLiteral("PET"));
+        const auto find = [&snacks](const QString &code) {
+            return *std::find_if(snacks.begin(), snacks.end(), [&code](const ClassicArticle &a) { return a.code == code; });
+        };
+        QCOMPARE(find(QStringLiteral("PET004")).imageUri, std::nullopt);
+        QCOMPARE(find(QStringLiteral("PET005")).imageUri,
+                 std::optional<QUrl>(QUrl(QStringLiteral("https://imagens.invalid/amendoins.png"))));
         const ClassicArticle first = repository.articles(QStringLiteral("BEB")).value(0);
         QCOMPARE(first.description, QStringLiteral("Água 0,5 L"));
         QCOMPARE(first.imageUri, std::optional<QUrl>(m_backend->url(QStringLiteral("/images/x/BEB001.png"))));

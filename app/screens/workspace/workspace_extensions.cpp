@@ -1,5 +1,7 @@
 #include "screens/workspace/workspace_extensions.h"
 
+#include "pos/screen/embedded_pos_screen.h"
+
 WorkspaceExtensions &workspaceExtensions()
 {
     static WorkspaceExtensions extensions;
@@ -9,5 +11,8 @@ WorkspaceExtensions &workspaceExtensions()
 void registerWorkspaceExtensions()
 {
     // Each office piece adds its line here as it arrives.
-    [[maybe_unused]] WorkspaceExtensions &extensions = workspaceExtensions();
+    WorkspaceExtensions &extensions = workspaceExtensions();
+    extensions.posPage = [](QuenzorSession session, QUrl endpoint) -> QWidget * {
+        return new EmbeddedPosScreen(std::move(session), std::move(endpoint));
+    };
 }

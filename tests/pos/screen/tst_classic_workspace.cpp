@@ -1,4 +1,6 @@
+#include "platform/ui/navigator.h"
 #include "platform/ui/snack_bar.h"
+#include "platform/ui/task_runner.h"
 #include "pos/controls/classic/classic_button.h"
 #include "pos/controls/classic/classic_keypad.h"
 #include "pos/functions/i18n/pos_locale_controller.h"
@@ -9,6 +11,7 @@
 #include "pos/screen/classic/classic_ticket_customer.h"
 #include "pos/screen/classic/classic_ticket_line_model.h"
 #include "pos/screen/classic/classic_workspace.h"
+#include "pos/screen/classic/payment/classic_payment_screen.h"
 #include "pos/services/config_service.h"
 
 #include "await_task.h"
@@ -19,6 +22,7 @@
 #include "scripted_workspace_pages.h"
 
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -30,102 +34,64 @@ Q_DECLARE_METATYPE(PosTerminal)
 
 namespace {
 
-QByteArray escapedLayout()
-{
-    QString layout = QStringLiteral("<Familias>"
-                                    "<Codigo_Familia Codigo=\"10\" Descricao=\"Cafetaria\">"
-                                    "<Produto Codigo_Produto=\"BICA\" Descricao_Produto=\"Bica\" Imagem=\"\"/>"
-                                    "<Produto Codigo_Produto=\"GALAO\" Descricao_Produto=\"Galão\" Imagem=\"\"/>"
-                                    "</Codigo_Familia>"
-                                    "<Codigo_Familia Codigo=\"20\" Descricao=\"Pastelaria\">"
-                                    "<Produto Codigo_Produto=\"NATA\" Descricao_Produto=\"Pastel de nata\" Imagem=\"\"/>"
-                                    "</Codigo_Familia></Familias>");
-    return FakeBackend::escape(layout);
-}
-
 QByteArray element(const QString &name, const QString &value)
 {
     return "<" + name.toUtf8() + ">" + FakeBackend::escape(value) + "</" + name.toUtf8() + ">";
 }
 
-// The point-of-sale reads and article writes of one table, scripted.
+// The sample back end's point-of-sale handlers, wrapped for knobs: the arrival times of the
+// article writes and ticket reads, and a delay on every write.
 struct SaleBackend
 {
     FakeBackend backend;
-    QStringList inserted; // references, in arrival order
+    SampleBackend *sample;
+    QString company;
+    QString session;
+    QStringList inserted; // references the back end took, in arrival order
     QList<qint64> insertArrivals;
-    QList<qint64> lineReads;
+    QList<qint64> ticketReads;
     QElapsedTimer clock;
     int insertDelayMs = 0;
-    QString failingReference;
-    bool blankConfig = false;
 
-    SaleBackend()
+    explicit SaleBackend(const QString &companyCode = QStringLiteral("x"))
+        : sample(&backend.useSampleBackend())
+        , company(companyCode)
+        , session(backend.sampleSession(companyCode))
     {
         clock.start();
-        backend.on(QStringLiteral("Mob"), QStringLiteral("POS.Config"), [this](const FakeBackend::Request &) {
-            if (blankConfig) {
-                return FakeBackend::Reply{200, QByteArray(), "text/xml; charset=utf-8"};
-            }
-            return mobReply("<Table>" + element(QStringLiteral("Tipo_Documento"), QStringLiteral(" vd "))
-                            + element(QStringLiteral("Numero_Mesas"), QStringLiteral("12"))
-                            + element(QStringLiteral("Data_Acesso"), QStringLiteral("2025-03-05 09:07:03")) + "</Table>");
-        });
-        backend.on(QStringLiteral("Mob"), QStringLiteral("POS.XML"),
-                   [](const FakeBackend::Request &) { return mobReply(escapedLayout()); });
-        backend.on(QStringLiteral("Mob"), QStringLiteral("POS.Catalog"),
-                   [](const FakeBackend::Request &) { return mobReply(QByteArray()); });
-        backend.on(QStringLiteral("Mob"), QStringLiteral("POS.Get"), [this](const FakeBackend::Request &request) {
-            const QString query = requestFields(request).value(QStringLiteral("Query"));
-            if (query.startsWith(u'-')) {
-                return mobReply("<Table>" + element(QStringLiteral("Mesa"), query.mid(1))
-                                + element(QStringLiteral("Talao"), QStringLiteral("57"))
-                                + element(QStringLiteral("Tipo_Documento"), QStringLiteral("VD"))
-                                + element(QStringLiteral("Data_Talao"), QStringLiteral("2025-03-05 09:00:00")) + "</Table>");
-            }
-            if (query == u"57") {
-                lineReads.append(clock.elapsed());
-                QByteArray rows;
-                int number = 0;
-                for (const QString &reference : std::as_const(inserted)) {
-                    ++number;
-                    rows += "<Table>" + element(QStringLiteral("Numero_Linha"), QString::number(number))
-                            + element(QStringLiteral("Referencia"), reference)
-                            + element(QStringLiteral("Descricao"), reference)
-                            + element(QStringLiteral("Quantidade"), QStringLiteral("1"))
-                            + element(QStringLiteral("Valor_Linha"), QStringLiteral("0,80"))
-                            + element(QStringLiteral("Valor_Imposto"), QStringLiteral("0,20"))
-                            + element(QStringLiteral("Valor_Linha_Total"), QStringLiteral("1,00"))
-                            + element(QStringLiteral("Talao"), QStringLiteral("57")) + "</Table>";
-                }
-                return mobReply(rows);
-            }
-            return mobReply(QByteArray());
-        });
-        backend.on(QStringLiteral("Mob"), QStringLiteral("POS.Lines"),
-                   [](const FakeBackend::Request &) { return mobReply(QByteArray()); });
         backend.on(QStringLiteral("Mob"), QStringLiteral("POS.Insert"), [this](const FakeBackend::Request &request) {
-            const Row fields = requestFields(request);
-            const QString reference = fields.value(QStringLiteral("Reference"));
             insertArrivals.append(clock.elapsed());
-            FakeBackend::Reply reply = reference == failingReference
-                                           ? FakeBackend::fault(QStringLiteral("Artigo bloqueado"))
-                                           : mobReply(element(QStringLiteral("Status"), QStringLiteral("OK")));
-            if (reference != failingReference) {
-                inserted.append(reference);
+            FakeBackend::Reply reply = sample->handle(request);
+            if (reply.status == 200 && !reply.body.contains("Erro")) {
+                inserted.append(requestFields(request).value(QStringLiteral("Reference")));
             }
             reply.delayMs = insertDelayMs;
             return reply;
+        });
+        backend.on(QStringLiteral("Mob"), QStringLiteral("POS.Get"), [this](const FakeBackend::Request &request) {
+            if (requestFields(request).value(QStringLiteral("Query")).startsWith(u'-')) {
+                ticketReads.append(clock.elapsed());
+            }
+            return sample->handle(request);
+        });
+    }
+
+    // A blank POS.Config: a shape the back end never gives.
+    void blankConfig()
+    {
+        backend.on(QStringLiteral("Mob"), QStringLiteral("POS.Config"), [](const FakeBackend::Request &) {
+            return FakeBackend::Reply{200, QByteArray(), "text/xml; charset=utf-8"};
         });
     }
 
     GlobalData data() const
     {
         GlobalData data;
-        data.empresa = QStringLiteral("EMP1");
-        data.sessao = QStringLiteral("0f8fa1c2-9d3e-4b7a-8c6d-112233445566");
-        data.utilizador = QStringLiteral("ana");
-        data.caminho = QStringLiteral("/tests/workspace");
+        data.empresa = company;
+        data.sessao = session;
+        data.utilizador = QStringLiteral("demo");
+        data.pais = QStringLiteral("PT");
+        data.caminho = backend.url().toString();
         data.apiUrl = backend.url().toString();
         return data;
     }
@@ -197,16 +163,16 @@ private Q_SLOTS:
         config.speechLocale = QStringLiteral("en-GB");
         QVERIFY(awaitTask(ConfigService::save(config)).ok());
         SaleBackend sale;
-        sale.inserted = {QStringLiteral("BICA"), QStringLiteral("GALAO")};
         auto workspace = make(sale, PosTerminal::restaurante);
-        QTRY_VERIFY(!workspace->isBusy() && workspace->talao() == u"57");
+        // The sample's counter (table 0) holds an open ticket of two lines.
+        QTRY_VERIFY(!workspace->isBusy() && !workspace->talao().isEmpty());
         QCOMPARE(workspace->activeMesa(), QStringLiteral("0"));
-        QCOMPARE(workspace->documentType(), QStringLiteral("VD"));
-        QCOMPARE(workspace->tableCount(), 12);
-        QCOMPARE(workspace->accessTime(), std::optional(QDateTime(QDate(2025, 3, 5), QTime(9, 7, 3))));
+        QCOMPARE(workspace->documentType(), QStringLiteral("FS"));
+        QCOMPARE(workspace->tableCount(), 20);
+        QVERIFY(workspace->accessTime().has_value());
         QCOMPARE(workspace->screen()->ticketPanel()->model()->rowCount(), 2);
-        QCOMPARE(workspace->categories().size(), 2);
-        QCOMPARE(workspace->articles().size(), 2);
+        QCOMPARE(workspace->categories().size(), 11);
+        QCOMPARE(workspace->articles().size(), 14); // the first category's
         QCOMPARE(workspace->screen()->position(), QStringLiteral("00"));
         const QString english = PosText::fromCode(QStringLiteral("en-GB")).ui(QStringLiteral("insert"));
         QVERIFY(english != QStringLiteral("Inserir"));
@@ -216,7 +182,7 @@ private Q_SLOTS:
 
     void orderCardTerminalStartsWithoutPosition()
     {
-        SaleBackend sale;
+        SaleBackend sale(QStringLiteral("LOJA2"));
         auto workspace = make(sale, PosTerminal::balcao);
         QTRY_VERIFY(!workspace->isBusy() && !workspace->categories().isEmpty());
         QCOMPARE(workspace->activeMesa(), QString());
@@ -229,7 +195,7 @@ private Q_SLOTS:
     void blankConfigurationStopsStartUp()
     {
         SaleBackend sale;
-        sale.blankConfig = true;
+        sale.blankConfig();
         auto workspace = make(sale, PosTerminal::restaurante);
         const QString expected = QStringLiteral("Bad state: Não foi possível ler Empresa.Tipo_Documento.");
         QTRY_COMPARE(workspace->message(), std::optional(expected));
@@ -243,12 +209,12 @@ private Q_SLOTS:
     {
         SaleBackend sale;
         auto workspace = make(sale, PosTerminal::restaurante);
-        QTRY_VERIFY(!workspace->isBusy() && workspace->talao() == u"57");
+        QTRY_VERIFY(!workspace->isBusy() && !workspace->talao().isEmpty());
         sale.insertDelayMs = 80;
-        sale.failingReference = QStringLiteral("GALAO");
-        const int readsBefore = int(sale.lineReads.size());
+        const int readsBefore = int(sale.ticketReads.size());
         ClassicKeypad keypad;
-        for (const char *code : {"BICA", "GALAO", "NATA"}) {
+        // The second is an article the back end does not know: it refuses it.
+        for (const char *code : {"BEB001", "NOPE", "BEB002"}) {
             workspace->insert(article(QString::fromLatin1(code)), &keypad, QString());
         }
         QCOMPARE(workspace->pendingRequests(), 3);
@@ -257,15 +223,15 @@ private Q_SLOTS:
         // Each request left only after the previous reply came back.
         QVERIFY(sale.insertArrivals.at(1) - sale.insertArrivals.at(0) >= sale.insertDelayMs);
         QVERIFY(sale.insertArrivals.at(2) - sale.insertArrivals.at(1) >= sale.insertDelayMs);
-        QCOMPARE(sale.inserted, (QStringList{QStringLiteral("BICA"), QStringLiteral("NATA")}));
+        QCOMPARE(sale.inserted, (QStringList{QStringLiteral("BEB001"), QStringLiteral("BEB002")}));
         // The refused second request shows as the repository words a fault.
         QVERIFY2(workspace->message().value_or(QString()).startsWith(QStringLiteral("Bad state: ")),
                  qPrintable(workspace->message().value_or(QString())));
         QCOMPARE(SnackBar::currentText(workspace.get()), workspace->message().value_or(QString()));
-        QTRY_COMPARE_WITH_TIMEOUT(sale.lineReads.size(), readsBefore + 1, 3000);
-        const qint64 afterLastReply = sale.lineReads.last() - (sale.insertArrivals.at(2) + sale.insertDelayMs);
+        QTRY_COMPARE_WITH_TIMEOUT(sale.ticketReads.size(), readsBefore + 1, 3000);
+        const qint64 afterLastReply = sale.ticketReads.last() - (sale.insertArrivals.at(2) + sale.insertDelayMs);
         QVERIFY2(afterLastReply >= ClassicWorkspace::refreshDelayMs - 30, qPrintable(QString::number(afterLastReply)));
-        QTRY_COMPARE(workspace->screen()->ticketPanel()->model()->rowCount(), 2);
+        QTRY_COMPARE(workspace->screen()->ticketPanel()->model()->rowCount(), 4); // two seeded, two new
     }
 
     void insertReadsTheKeypad_data()
@@ -296,7 +262,7 @@ private Q_SLOTS:
         QFETCH(QString, discount);
         SaleBackend sale;
         auto workspace = make(sale, PosTerminal::restaurante);
-        QTRY_VERIFY(!workspace->isBusy() && workspace->talao() == u"57");
+        QTRY_VERIFY(!workspace->isBusy() && !workspace->talao().isEmpty());
         ClassicKeypad *keypad = workspace->screen()->keypad();
         const std::pair<ClassicField, QStringList> entries[] = {
             {ClassicField::quantity, quantityKeys}, {ClassicField::value, valueKeys}, {ClassicField::discount, discountKeys}};
@@ -308,7 +274,7 @@ private Q_SLOTS:
         }
         const QString typedQuantity = keypad->value(ClassicField::quantity);
         // Through the screen, as a tile tap.
-        workspace->screen()->inputs().onInsert(article(QStringLiteral("BICA")), keypad, QStringLiteral("00"));
+        workspace->screen()->inputs().onInsert(article(QStringLiteral("CAF001")), keypad, QStringLiteral("00"));
         if (!refusal.isEmpty()) {
             QCOMPARE(workspace->message(), std::optional(refusal));
             QCOMPARE(workspace->pendingRequests(), 0);
@@ -335,11 +301,11 @@ private Q_SLOTS:
     {
         QFETCH(QString, typed);
         QFETCH(QString, position);
-        SaleBackend sale;
+        SaleBackend sale(QStringLiteral("LOJA2"));
         auto workspace = make(sale, PosTerminal::balcao);
         QTRY_VERIFY(!workspace->isBusy() && !workspace->categories().isEmpty());
         ClassicKeypad keypad;
-        workspace->screen()->inputs().onInsert(article(QStringLiteral("BICA")), &keypad, typed);
+        workspace->screen()->inputs().onInsert(article(QStringLiteral("CAF001")), &keypad, typed);
         QCOMPARE(workspace->activeMesa(), position);
         if (position.isEmpty()) {
             QCOMPARE(workspace->message(), std::optional(QStringLiteral("FormatException: Selecione a mesa ou comanda.")));
@@ -399,22 +365,26 @@ private Q_SLOTS:
     {
         SaleBackend sale;
         auto workspace = make(sale, PosTerminal::restaurante);
-        QTRY_VERIFY(!workspace->isBusy() && workspace->talao() == u"57");
+        QTRY_VERIFY(!workspace->isBusy() && !workspace->talao().isEmpty());
         workspace->setCustomer(PosEntitySearchResult{QStringLiteral("C7"), QStringLiteral("Rui"), QStringLiteral("123"), {}},
                                QStringLiteral("123"));
-        ScriptedWorkspacePages pages;
-        // A ticket of another number: the held customer goes before the ticket's fields apply.
+        // The table's ticket closed elsewhere and a new one opened: scripted, as the sample
+        // never renumbers a ticket under a running sale.
         sale.backend.on(QStringLiteral("Mob"), QStringLiteral("POS.Get"), [](const FakeBackend::Request &request) {
             const QString query = requestFields(request).value(QStringLiteral("Query"));
             if (query.startsWith(u'-')) {
                 return mobReply("<Table>" + element(QStringLiteral("Mesa"), query.mid(1))
                                 + element(QStringLiteral("Talao"), QStringLiteral("58"))
-                                + element(QStringLiteral("Tipo_Documento"), QStringLiteral("VD")) + "</Table>");
+                                + element(QStringLiteral("Tipo_Documento"), QStringLiteral("FS")) + "</Table>");
             }
-            return mobReply(QByteArray());
+            return mobReply("<Table>" + element(QStringLiteral("Numero_Linha"), QStringLiteral("1"))
+                            + element(QStringLiteral("Referencia"), QStringLiteral("CAF001"))
+                            + element(QStringLiteral("Quantidade"), QStringLiteral("1"))
+                            + element(QStringLiteral("Valor_Linha_Total"), QStringLiteral("0,80"))
+                            + element(QStringLiteral("Talao"), QStringLiteral("58")) + "</Table>");
         });
         ClassicKeypad keypad;
-        workspace->insert(article(QStringLiteral("BICA")), &keypad, QString());
+        workspace->insert(article(QStringLiteral("CAF001")), &keypad, QString());
         QTRY_COMPARE_WITH_TIMEOUT(workspace->talao(), QStringLiteral("58"), 3000);
         QVERIFY(!workspace->customer().customer);
         QCOMPARE(workspace->customer().vat, QString());
@@ -424,10 +394,10 @@ private Q_SLOTS:
     {
         SaleBackend sale;
         auto workspace = make(sale, PosTerminal::restaurante);
-        QTRY_VERIFY(!workspace->isBusy() && workspace->talao() == u"57");
+        QTRY_VERIFY(!workspace->isBusy() && !workspace->talao().isEmpty());
         sale.insertDelayMs = 150;
         ClassicKeypad keypad;
-        workspace->insert(article(QStringLiteral("BICA")), &keypad, QString());
+        workspace->insert(article(QStringLiteral("CAF001")), &keypad, QString());
         auto drained = std::make_shared<std::optional<bool>>();
         auto drain = [](ClassicWorkspace *ws, std::shared_ptr<std::optional<bool>> out) -> QCoro::Task<void> {
             *out = co_await ws->drainServerQueueForClose();
@@ -436,7 +406,7 @@ private Q_SLOTS:
         QVERIFY(workspace->isBusy());
         QCOMPARE(workspace->message(), std::optional(QStringLiteral("A terminar pedidos pendentes...")));
         // A tap during the wait: the drain says the caller may not go on.
-        workspace->insert(article(QStringLiteral("NATA")), &keypad, QString());
+        workspace->insert(article(QStringLiteral("CAF011")), &keypad, QString());
         QTRY_VERIFY(drained->has_value());
         QCOMPARE(**drained, false);
         QVERIFY(!workspace->isBusy());
@@ -474,12 +444,12 @@ private Q_SLOTS:
         ScriptedWorkspacePages pages;
         pages.answerPosition(QStringLiteral("7"));
         auto workspace = make(sale, PosTerminal::restaurante, pages.pages());
-        QTRY_VERIFY(!workspace->isBusy() && workspace->talao() == u"57");
+        QTRY_VERIFY(!workspace->isBusy() && !workspace->talao().isEmpty());
         sale.backend.clearRequests();
         QTest::mouseClick(workspace->screen()->findChild<QWidget *>(QStringLiteral("choose-position")), Qt::LeftButton);
         QTRY_COMPARE(workspace->activeMesa(), QStringLiteral("7"));
         QCOMPARE(pages.calls().positions.size(), 1);
-        QCOMPARE(pages.calls().positions.first().tableCount, 12);
+        QCOMPARE(pages.calls().positions.first().tableCount, 20);
         QTRY_VERIFY(!workspace->isBusy());
         QCOMPARE(requestFields(sale.backend.requestsFor(QStringLiteral("POS.Get")).first()).value(QStringLiteral("Query")),
                  QStringLiteral("-7"));
@@ -489,12 +459,11 @@ private Q_SLOTS:
     void waiterEntryIsRegisteredThenTheSelectorOpens()
     {
         SaleBackend sale;
-        PosBackendFixture::PosWriteLedger ledger(sale.backend);
         ScriptedWorkspacePages pages;
         auto workspace = make(sale, PosTerminal::restaurante2, pages.pages());
         QTRY_VERIFY(!workspace->isBusy() && !workspace->categories().isEmpty());
         ClassicKeypad keypad;
-        workspace->insert(article(QStringLiteral("BICA")), &keypad, QString());
+        workspace->insert(article(QStringLiteral("CAF001")), &keypad, QString());
         QTRY_COMPARE(workspace->screen()->ticketPanel()->model()->rowCount(), 1);
         QVERIFY(!workspace->screen()->inputs().ticketPanel.isNull());
 
@@ -504,23 +473,70 @@ private Q_SLOTS:
         QCOMPARE(pages.calls().reviews.first().position, QStringLiteral("0"));
         QCOMPARE(workspace->screen()->ticketPanel()->model()->rowCount(), 0);
         QCOMPARE(workspace->activeMesa(), QString());
-        QVERIFY(ledger.applied(QStringLiteral("POS.Entry")) >= 2);
+        QVERIFY(sale.backend.requestsFor(QStringLiteral("POS.Entry")).size() >= 2);
+    }
+
+    void defaultPaymentEntryPushesThePaymentScreen()
+    {
+        SaleBackend sale;
+        QWidget window;
+        window.resize(1000, 640);
+        Navigator navigator(&window);
+        auto *owner = new QLabel(QStringLiteral("sale"));
+        navigator.resetTo(owner);
+        window.show();
+        const ClassicWorkspacePages pages = defaultClassicWorkspacePages();
+        QVERIFY(pages.paymentPage);
+
+        ClassicPaymentScreenArgs args;
+        args.ticket = QStringLiteral("1001");
+        args.session = sale.data();
+        args.total = 2.9;
+        args.position = QStringLiteral("0");
+        args.documentType = QStringLiteral("FS");
+        auto answer = std::make_shared<std::optional<std::optional<ClassicPaymentRequest>>>();
+        auto open = [](ClassicWorkspacePages::PaymentPage page, QWidget *from, ClassicPaymentScreenArgs given,
+                       std::shared_ptr<std::optional<std::optional<ClassicPaymentRequest>>> out) -> QCoro::Task<void> {
+            *out = co_await page(from, std::move(given));
+        };
+        TaskRunner::run(&window, open(pages.paymentPage, owner, args, answer));
+        QTRY_VERIFY(qobject_cast<ClassicPaymentScreen *>(navigator.topRoute()));
+        ClassicPaymentRequest request;
+        request.paymentType = QStringLiteral("NU");
+        request.documentType = QStringLiteral("FS");
+        request.amount = QStringLiteral("2.90");
+        navigator.popRoute(navigator.topRoute(), QVariant::fromValue(request));
+        QTRY_VERIFY(answer->has_value());
+        QCOMPARE(**answer, std::optional(request));
+
+        // "Voltar": the page goes without a request.
+        answer->reset();
+        TaskRunner::run(&window, open(pages.paymentPage, owner, args, answer));
+        QTRY_VERIFY(qobject_cast<ClassicPaymentScreen *>(navigator.topRoute()));
+        navigator.popRoute(navigator.topRoute());
+        QTRY_VERIFY(answer->has_value());
+        QCOMPARE(**answer, std::nullopt);
     }
 
     void deletingWithRequestsQueuedEndsQuietly()
     {
         SaleBackend sale;
         auto workspace = make(sale, PosTerminal::restaurante);
-        QTRY_VERIFY(!workspace->isBusy() && workspace->talao() == u"57");
+        QTRY_VERIFY(!workspace->isBusy() && !workspace->talao().isEmpty());
         sale.insertDelayMs = 100;
         ClassicKeypad keypad;
         for (int i = 0; i < 3; ++i) {
-            workspace->insert(article(QStringLiteral("BICA")), &keypad, QString());
+            workspace->insert(article(QStringLiteral("CAF001")), &keypad, QString());
         }
         workspace.reset();
         QTRY_COMPARE(sale.insertArrivals.size(), 1);
+        // The remaining requests never leave (the tiles' pictures may still arrive meanwhile).
         QSignalSpy later(&sale.backend, &FakeBackend::requestReceived);
-        QVERIFY(!later.wait(3 * sale.insertDelayMs)); // the remaining requests never leave
+        QElapsedTimer watched;
+        watched.start();
+        while (watched.elapsed() < 3 * sale.insertDelayMs) {
+            later.wait(int(3 * sale.insertDelayMs - watched.elapsed()) + 1);
+        }
         QCOMPARE(sale.insertArrivals.size(), 1);
     }
 };

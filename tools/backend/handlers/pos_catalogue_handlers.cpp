@@ -7,10 +7,9 @@
 #include <QDateTime>
 
 namespace {
-QString imageText(const QString &company, const QString &reference)
-{
-    return QStringLiteral("images/%1/%2.png").arg(company, reference);
-}
+// The article's picture text: its own when one is stored ("" for none), else the tile this
+// back end draws, relative to the session's Caminho.
+const char *const imageColumn = "COALESCE(image, 'images/' || company || '/' || reference || '.png')";
 
 // The terminal row: document type, tables and the time of access.
 SoapReply posConfig(HandlerContext &context)
@@ -37,12 +36,14 @@ SoapReply posLayout(HandlerContext &context)
         xml += "<Codigo_Familia Codigo=\"" + SoapReply::escape(category.value(0).second).replace('"', "&quot;")
             + "\" Descricao=\"" + SoapReply::escape(category.value(1).second).replace('"', "&quot;") + "\">";
         const QList<Fields> articles = context.rows(
-            QStringLiteral("SELECT reference, description FROM articles WHERE company = ? AND category = ? ORDER BY position"),
+            QStringLiteral("SELECT reference, description, %1 FROM articles WHERE company = ? AND category = ? "
+                           "ORDER BY position")
+                .arg(QLatin1String(imageColumn)),
             {context.company(), category.value(0).second});
         for (const Fields &article : articles) {
             xml += "<Produto Codigo_Produto=\"" + SoapReply::escape(article.value(0).second).replace('"', "&quot;")
                 + "\" Descricao_Produto=\"" + SoapReply::escape(article.value(1).second).replace('"', "&quot;")
-                + "\" Imagem=\"" + SoapReply::escape(imageText(context.company(), article.value(0).second)) + "\"/>";
+                + "\" Imagem=\"" + SoapReply::escape(article.value(2).second).replace('"', "&quot;") + "\"/>";
         }
         xml += "</Codigo_Familia>";
     }
@@ -53,12 +54,12 @@ QList<Fields> articleRows(const HandlerContext &context, const QString &where, c
 {
     QList<Fields> rows = context.rows(
         QStringLiteral("SELECT reference AS Referencia, description AS Descricao, category AS Familia, "
-                       "price_cents AS Preco_Venda, tax_rate AS Iva FROM articles WHERE company = ? ")
+                       "price_cents AS Preco_Venda, tax_rate AS Iva, %1 AS Imagem FROM articles WHERE company = ? ")
+                .arg(QLatin1String(imageColumn))
             + where + QStringLiteral(" ORDER BY position"),
         QVariantList{context.company()} + values);
     for (Fields &row : rows) {
         row[3].second = PosCommon::money(row[3].second.toLongLong());
-        row.append({QStringLiteral("Imagem"), imageText(context.company(), row[0].second)});
     }
     return rows;
 }
@@ -96,16 +97,16 @@ SoapReply articleImage(HandlerContext &context)
     }
     const QString reference = parts[3].chopped(4);
     const QList<Fields> found = context.rows(
-        QStringLiteral("SELECT c.position, a.position FROM articles a JOIN categories c ON c.company = a.company "
+        QStringLiteral("SELECT c.red, c.green, c.blue, a.position FROM articles a JOIN categories c ON c.company = a.company "
                        "AND c.code = a.category WHERE a.company = ? AND a.reference = ?"),
         {parts[2], reference});
     if (found.isEmpty()) {
         return SoapReply{404, "not found", "text/plain"};
     }
-    const QList<TileColour> colours = posCategoryColours();
-    const TileColour background = colours.value((found[0][0].second.toInt() - 1) % colours.size());
+    const TileColour background{quint8(found[0][0].second.toInt()), quint8(found[0][1].second.toInt()),
+                                quint8(found[0][2].second.toInt())};
     // The band's shade differs per article, so neighbours are told apart.
-    const int shade = 120 + (found[0][1].second.toInt() * 37) % 120;
+    const int shade = 120 + (found[0][3].second.toInt() * 37) % 120;
     return SoapReply{200, pngTile(background, TileColour{quint8(shade), quint8(shade), quint8(shade)}), "image/png"};
 }
 } // namespace
@@ -113,6 +114,8 @@ SoapReply articleImage(HandlerContext &context)
 void registerPosCatalogueHandlers(HandlerRegistry &registry)
 {
     registry.addMigration({QStringLiteral("pos-001"), posSchema(), seedPointOfSale});
+    registry.addMigration({QStringLiteral("pos-002"), {QStringLiteral("ALTER TABLE articles ADD COLUMN image TEXT")},
+                           seedPointOfSaleMore});
     using Kind = HandlerRegistry::Kind;
     const QString mob = QStringLiteral("Mob");
     registry.add(mob, QStringLiteral("POS.Config"), {}, Kind::Read, posConfig);

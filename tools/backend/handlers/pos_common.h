@@ -17,8 +17,8 @@
 
 QStringList posSchema();
 void seedPointOfSale(QSqlDatabase &db);
-// The colour of each sample category, in order.
-QList<TileColour> posCategoryColours();
+// Five more categories, one with 28 articles, pictures missing or unreachable, an open ticket.
+void seedPointOfSaleMore(QSqlDatabase &db);
 
 namespace PosCommon {
 

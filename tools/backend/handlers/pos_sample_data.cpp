@@ -124,15 +124,6 @@ void seedCompanyPos(QSqlDatabase &db, const QString &company, int tables, const 
 }
 } // namespace
 
-QList<TileColour> posCategoryColours()
-{
-    QList<TileColour> out;
-    for (const SampleCategory &category : sampleCategories) {
-        out.append(category.colour);
-    }
-    return out;
-}
-
 void seedPointOfSale(QSqlDatabase &db)
 {
     // "x" is a restaurant with tables 1-20 (0 is the counter); LOJA2 a counter with order cards.
@@ -140,4 +131,77 @@ void seedPointOfSale(QSqlDatabase &db)
     seedCompanyPos(db, QStringLiteral("LOJA2"), 0, QStringLiteral("balcao"), QStringLiteral("JL"));
     runSql(db, QStringLiteral("INSERT INTO order_cards (company, card, name, phone) VALUES "
                               "('LOJA2', '101', 'Ana Martins', '912345678'), ('LOJA2', '102', '', '')"));
+}
+
+namespace {
+const SampleCategory moreCategories[] = {
+    {"VIN", "Vinhos", {0x8e, 0x24, 0xaa}},  {"PET", "Petiscos", {0xfb, 0x8c, 0x00}}, {"GEL", "Gelados", {0x00, 0xac, 0xc1}},
+    {"PAD", "Padaria", {0xa1, 0x88, 0x7f}}, {"FRU", "Fruta", {0x7c, 0xb3, 0x42}},
+};
+
+const char *const wineRegions[] = {"Douro", "Dão", "Alentejo", "Bairrada", "Lisboa", "Tejo", "Minho"};
+const char *const wineKinds[] = {"tinto", "branco", "rosé", "reserva"};
+
+const SampleArticle moreArticles[] = {
+    {"PET", "PET001", "Pica-pau", 750, 13},       {"PET", "PET002", "Ameijoas à Bulhão Pato", 1100, 13},
+    {"PET", "PET003", "Pastéis de bacalhau", 150, 13}, {"PET", "PET004", "Tremoços", 150, 13},
+    {"PET", "PET005", "Amendoins torrados", 200, 13}, {"PET", "PET006", "Pão com chouriço", 300, 13},
+    {"GEL", "GEL001", "Gelado de baunilha", 250, 13}, {"GEL", "GEL002", "Gelado de morango", 250, 13},
+    {"GEL", "GEL003", "Sorvete de limão", 250, 13},  {"PAD", "PAD001", "Pão de mistura", 40, 6},
+    {"PAD", "PAD002", "Broa de milho", 180, 6},      {"PAD", "PAD003", "Pão de Deus", 120, 6},
+    {"FRU", "FRU001", "Maçã", 60, 6},                {"FRU", "FRU002", "Banana", 50, 6},
+    {"FRU", "FRU003", "Laranja", 50, 6},
+};
+} // namespace
+
+void seedPointOfSaleMore(QSqlDatabase &db)
+{
+    // More categories than a page of tiles, and one with more articles than a page.
+    for (const char *company : {"x", "LOJA2"}) {
+        int position = 100;
+        for (const SampleCategory &category : moreCategories) {
+            runSql(db,
+                   QStringLiteral("INSERT INTO categories (company, code, description, position, red, green, blue) "
+                                  "VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                   {QString::fromUtf8(company), QString::fromUtf8(category.code), QString::fromUtf8(category.description), ++position,
+                    category.colour.red, category.colour.green, category.colour.blue});
+        }
+        const QString insert = QStringLiteral(
+            "INSERT INTO articles (company, reference, description, category, price_cents, tax_rate, exemption, "
+            "position) VALUES (?, ?, ?, ?, ?, 13, '', ?)");
+        position = 100;
+        int number = 0;
+        for (const char *region : wineRegions) {
+            for (const char *kind : wineKinds) {
+                ++number;
+                runSql(db, insert,
+                       {QString::fromUtf8(company), QStringLiteral("VIN%1").arg(number, 3, 10, QLatin1Char('0')),
+                        QStringLiteral("%1 %2, garrafa").arg(QString::fromUtf8(region), QString::fromUtf8(kind)),
+                        QStringLiteral("VIN"), 900 + number * 45, ++position});
+            }
+        }
+        for (const SampleArticle &article : moreArticles) {
+            runSql(db,
+                   QStringLiteral("INSERT INTO articles (company, reference, description, category, price_cents, "
+                                  "tax_rate, exemption, position) VALUES (?, ?, ?, ?, ?, ?, '', ?)"),
+                   {QString::fromUtf8(company), QString::fromUtf8(article.reference), QString::fromUtf8(article.description),
+                    QString::fromUtf8(article.category), article.cents, article.taxRate, ++position});
+        }
+        // One article without a picture and one whose picture lives where nobody answers.
+        runSql(db, QStringLiteral("UPDATE articles SET image = '' WHERE company = ? AND reference = 'PET004'"),
+               {QString::fromUtf8(company)});
+        runSql(db,
+               QStringLiteral("UPDATE articles SET image = 'https://imagens.invalid/amendoins.png' "
+                              "WHERE company = ? AND reference = 'PET005'"),
+               {QString::fromUtf8(company)});
+    }
+    // An open ticket on the counter (table 0) of the restaurant.
+    runSql(db, QStringLiteral("INSERT INTO tickets (company, table_no, document_type, status, opened_at) "
+                              "VALUES ('x', '0', 'FS', 'A', datetime('now', 'localtime', '-12 minutes'))"));
+    runSql(db, QStringLiteral("INSERT INTO ticket_lines (ticket, line_no, reference, description, quantity, unit_cents, "
+                              "tax_rate, discount, exemption) SELECT t.id, 1, 'CAF001', 'Café expresso', 2, 80, 13, 0, '' "
+                              "FROM tickets t WHERE t.company = 'x' AND t.table_no = '0' AND t.status = 'A'"));
+    runSql(db, QStringLiteral("INSERT INTO ticket_lines (ticket, line_no, reference, description, quantity, unit_cents, "
+                              "tax_rate, discount, exemption) SELECT t.id, 2, 'CAF011', 'Pastel de nata', 1, 130, 13, 0, '' "
+                              "FROM tickets t WHERE t.company = 'x' AND t.table_no = '0' AND t.status = 'A'"));
 }

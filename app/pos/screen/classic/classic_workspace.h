@@ -64,6 +64,7 @@ public:
     // The table count of a terminal configuration row.
     static int readNumeroMesas(const Row &row);
 
+    const ClassicWorkspaceInputs &inputs() const { return m_inputs; }
     ClassicPosScreen *screen() const { return m_screen; }
     bool isBusy() const { return m_busy; }
     std::optional<QString> message() const { return m_message; }

@@ -382,8 +382,17 @@ void ConfigScreen::showSnack(const QString &text)
 
 void ConfigScreen::leave()
 {
-    if (Navigator *navigator = Navigator::of(this); navigator && navigator->canPop()) {
-        navigator->popRoute(this);
+    Navigator *navigator = Navigator::of(this);
+    if (!navigator || !navigator->canPop()) {
+        return;
+    }
+    // The screen may sit inside a host page (the point of sale's settings page): pop that route.
+    const QList<QWidget *> routes = navigator->routes();
+    for (QWidget *widget = this; widget; widget = widget->parentWidget()) {
+        if (routes.contains(widget)) {
+            navigator->popRoute(widget);
+            return;
+        }
     }
 }
 

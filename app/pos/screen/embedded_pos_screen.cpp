@@ -1,0 +1,241 @@
+#include "pos/screen/embedded_pos_screen.h"
+
+#include "platform/ui/navigator.h"
+#include "platform/ui/task_runner.h"
+#include "pos/functions/i18n/pos_locale_catalog.h"
+#include "pos/functions/i18n/pos_locale_controller.h"
+#include "pos/functions/i18n/pos_text.h"
+#include "pos/functions/pos_session_navigation.h"
+#include "pos/models/app_config.h"
+#include "pos/models/pos_access_policy.h"
+#include "pos/screen/classic/classic_workspace.h"
+#include "pos/screen/classic/classic_workspace_pages.h"
+#include "pos/screen/config/config_screen.h"
+#include "pos/screen/pos_page_bar.h"
+#include "pos/services/config_service.h"
+
+#include <QFont>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace {
+
+QWidget *centred(QWidget *parent, const QList<QWidget *> &children)
+{
+    auto *page = new QWidget(parent);
+    auto *layout = new QVBoxLayout(page);
+    layout->addStretch();
+    for (QWidget *child : children) {
+        child->setParent(page);
+        layout->addWidget(child, 0, Qt::AlignHCenter);
+    }
+    layout->addStretch();
+    return page;
+}
+
+void popIfPossible(QWidget *route)
+{
+    Navigator *navigator = Navigator::of(route);
+    if (navigator && navigator->canPop() && navigator->routes().contains(route)) {
+        navigator->popRoute(route);
+    }
+}
+
+} // namespace
+
+EmbeddedPosScreen::EmbeddedPosScreen(QuenzorSession session, QUrl endpoint, QWidget *parent)
+    : QWidget(parent)
+    , m_session(std::move(session))
+    , m_data(posDataFromSession(m_session, endpoint))
+    , m_bar(new PosPageBar(QStringLiteral("POS · ") + m_session.description, QStringLiteral("Voltar ao Quenzor"),
+                           [this] { leave(); }, this))
+    , m_stack(new QStackedWidget(this))
+{
+    setObjectName(QStringLiteral("embeddedPosScreen"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_bar);
+    layout->addWidget(m_stack, 1);
+
+    auto *busy = new QProgressBar;
+    busy->setObjectName(QStringLiteral("posConfigProgress"));
+    busy->setRange(0, 0);
+    busy->setTextVisible(false);
+    busy->setFixedWidth(160);
+    m_progress = centred(m_stack, {busy});
+
+    auto *failed = new QLabel(QStringLiteral("Não foi possível ler a configuração do POS."));
+    failed->setObjectName(QStringLiteral("posConfigFailed"));
+    m_retry = new QPushButton(QStringLiteral("Tentar novamente"));
+    m_retry->setObjectName(QStringLiteral("posConfigRetry"));
+    m_retry->setFlat(true);
+    connect(m_retry, &QPushButton::clicked, this, &EmbeddedPosScreen::reloadConfig);
+    m_failure = centred(m_stack, {failed, m_retry});
+
+    m_denied = new QLabel;
+    m_denied->setObjectName(QStringLiteral("posAccessDenied"));
+    m_denied->setWordWrap(true);
+    QWidget *deniedPage = centred(m_stack, {m_denied});
+
+    m_stack->addWidget(m_progress);
+    m_stack->addWidget(m_failure);
+    m_stack->addWidget(deniedPage);
+
+    // From now on an ended point-of-sale session closes this page instead of the warning.
+    PosSessionNavigation::setSessionExpiredHandler(this, [this] { return sessionExpired(); });
+    reloadConfig();
+}
+
+EmbeddedPosScreen::~EmbeddedPosScreen()
+{
+    PosSessionNavigation::clearSessionExpiredHandler(this);
+}
+
+QString EmbeddedPosScreen::sessionLanguageCode(const QString &language)
+{
+    const QString upper = language.trimmed().toUpper();
+    if (upper == u"PT") {
+        return QStringLiteral("pt-PT");
+    }
+    if (upper == u"BR") {
+        return QStringLiteral("pt-BR");
+    }
+    if (upper == u"GB") {
+        return QStringLiteral("en-GB");
+    }
+    if (upper == u"US") {
+        return QStringLiteral("en-US");
+    }
+    if (const std::optional<PosLocaleDefinition> found = PosLocaleCatalog::tryResolve(upper)) {
+        return found->code;
+    }
+    return QStringLiteral("en-GB");
+}
+
+void EmbeddedPosScreen::leave()
+{
+    popIfPossible(this);
+}
+
+void EmbeddedPosScreen::showBody(Body body)
+{
+    if (body != Body::workspace && m_workspace) {
+        // Later: the workspace may be inside its own callback (the settings page) right now.
+        m_stack->removeWidget(m_workspace);
+        m_workspace->hide();
+        m_workspace->deleteLater();
+        m_workspace = nullptr;
+    }
+    m_body = body;
+    switch (body) {
+    case Body::progress:
+        m_stack->setCurrentWidget(m_progress);
+        break;
+    case Body::loadFailed:
+        m_stack->setCurrentWidget(m_failure);
+        break;
+    case Body::accessDenied:
+        m_denied->setText(PosText::of(this).posAccessDenied());
+        m_stack->setCurrentWidget(m_denied->parentWidget());
+        break;
+    case Body::workspace:
+        m_stack->setCurrentWidget(m_workspace);
+        break;
+    }
+    Q_EMIT bodyChanged();
+}
+
+void EmbeddedPosScreen::showWorkspace(PosTerminal terminal)
+{
+    if (!PosAccessPolicy::allows(m_data.nivel, m_data.pos)) {
+        showBody(Body::accessDenied);
+        return;
+    }
+    // A new workspace on every load, so a changed terminal kind starts from a clean state.
+    showBody(Body::progress);
+    ClassicWorkspaceInputs inputs;
+    inputs.data = m_data;
+    inputs.terminal = terminal;
+    inputs.onExit = [this] {
+        Navigator *navigator = Navigator::of(this);
+        if (navigator && navigator->canPop()) {
+            navigator->pop();
+        }
+    };
+    inputs.onConfigure = [this] { return configure(); };
+    inputs.pages = defaultClassicWorkspacePages();
+    m_workspace = new ClassicWorkspace(std::move(inputs));
+    QFont font = m_workspace->font();
+    font.setFamily(QStringLiteral("Roboto"));
+    m_workspace->setFont(font);
+    m_stack->addWidget(m_workspace);
+    showBody(Body::workspace);
+}
+
+void EmbeddedPosScreen::reloadConfig()
+{
+    const int generation = ++m_generation;
+    showBody(Body::progress);
+    TaskRunner::run(this, loadConfig(generation));
+}
+
+QCoro::Task<void> EmbeddedPosScreen::loadConfig(int generation)
+{
+    QPointer<EmbeddedPosScreen> self(this);
+    std::optional<AppConfig> config;
+    bool failed = false;
+    try {
+        config = co_await ConfigService::load();
+    } catch (const std::exception &) {
+        failed = true;
+    }
+    // A load that ends after the page closed, or after a newer load began, changes nothing.
+    if (!self || generation != m_generation) {
+        co_return;
+    }
+    if (failed) {
+        showBody(Body::loadFailed);
+        co_return;
+    }
+    PosLocaleController::useConfiguredCode(config ? config->speechLocale : sessionLanguageCode(m_session.language));
+    showWorkspace(config ? config->terminal : PosTerminal::restaurante);
+}
+
+QCoro::Task<void> EmbeddedPosScreen::configure()
+{
+    Navigator *navigator = Navigator::of(this);
+    if (!navigator) {
+        co_return;
+    }
+    QPointer<EmbeddedPosScreen> self(this);
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("posConfigPage"));
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(new PosPageBar(QStringLiteral("Configuração POS"), QStringLiteral("Voltar ao POS"),
+                                     [page] { popIfPossible(page); }, page));
+    layout->addWidget(new ConfigScreen(page), 1);
+    co_await navigator->push(page);
+    if (!self) {
+        co_return;
+    }
+    reloadConfig();
+}
+
+QCoro::Task<void> EmbeddedPosScreen::sessionExpired()
+{
+    Navigator *navigator = Navigator::of(this);
+    if (!navigator || !navigator->routes().contains(this)) {
+        co_return;
+    }
+    navigator->popUntil(this);
+    navigator->popRoute(this, QVariant(true));
+}

@@ -1,0 +1,304 @@
+// The sale workspace's hot paths against the sample back end in-process: an article tap until
+// the back end holds its POS.Insert, a tap until the ticket panel shows the re-read, the
+// layout read of 20,000 articles and a category switch over that layout.
+#include "bench_rows.h"
+#include "bench_table.h"
+
+#include "await_task.h"
+#include "fake_backend.h"
+#include "pos_backend_fixture.h"
+
+#include "pos/controls/classic/classic_keypad.h"
+#include "pos/models/classic_article.h"
+#include "pos/models/global_data.h"
+#include "pos/screen/classic/classic_pos_screen.h"
+#include "pos/screen/classic/classic_pos_screen_inputs.h"
+#include "pos/screen/classic/classic_ticket_panel_notifier.h"
+#include "pos/screen/classic/classic_workspace.h"
+#include "pos/services/classic_pos_repository.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+constexpr int layoutCategories = 100;
+constexpr int layoutArticles = 20000;
+
+// A layout of 20,000 articles in 100 categories, escaped in MobResult as the back end sends it.
+QByteArray largeLayout()
+{
+    QString xml = QStringLiteral("<Familias>");
+    const int perCategory = layoutArticles / layoutCategories;
+    for (int c = 0; c < layoutCategories; ++c) {
+        xml += QStringLiteral("<Codigo_Familia Codigo=\"F%1\" Descricao=\"Família %1\">").arg(c);
+        for (int a = 0; a < perCategory; ++a) {
+            xml += QStringLiteral("<Produto Codigo_Produto=\"A%1_%2\" Descricao_Produto=\"Artigo %1 %2\" Imagem=\"\"/>")
+                       .arg(c)
+                       .arg(a);
+        }
+        xml += QStringLiteral("</Codigo_Familia>");
+    }
+    xml += QStringLiteral("</Familias>");
+    return PosBackendFixture::mobReply(FakeBackend::escape(xml)).body;
+}
+
+template <typename Done>
+bool spinUntil(Done done, int timeoutMs = 10000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeoutMs) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    }
+    return true;
+}
+
+// One sample back end for the run: company "x" as the sample seeds it; the large layout is
+// served in place of the sample's only while `largeLayout` is set.
+struct BenchSale
+{
+    FakeBackend backend;
+    QString session;
+    bool large = false;
+    QByteArray layoutBody = largeLayout();
+
+    BenchSale()
+    {
+        FakeBackend::trustTestCertificateAuthority();
+        session = backend.sampleSession();
+        SampleBackend *sample = &backend.useSampleBackend();
+        backend.on(QStringLiteral("Mob"), QStringLiteral("POS.XML"), [this, sample](const FakeBackend::Request &request) {
+            return large ? FakeBackend::Reply{200, layoutBody, "text/xml; charset=utf-8"} : sample->handle(request);
+        });
+    }
+
+    static BenchSale &instance()
+    {
+        static BenchSale sale;
+        return sale;
+    }
+
+    GlobalData data() const
+    {
+        GlobalData data;
+        data.empresa = QStringLiteral("x");
+        data.sessao = session;
+        data.utilizador = QStringLiteral("demo");
+        data.pais = QStringLiteral("PT");
+        data.caminho = backend.url().toString();
+        data.apiUrl = backend.url().toString();
+        return data;
+    }
+
+    std::unique_ptr<ClassicWorkspace> workspace()
+    {
+        auto made = std::make_unique<ClassicWorkspace>(ClassicWorkspaceInputs{data(), PosTerminal::restaurante, {}, {}, {}});
+        made->resize(970, 600);
+        made->show();
+        ClassicWorkspace *ws = made.get();
+        if (!spinUntil([ws] { return !ws->isBusy() && !ws->categories().isEmpty(); })) {
+            return nullptr;
+        }
+        return made;
+    }
+};
+
+ClassicArticle benchArticle()
+{
+    return {QStringLiteral("BEB001"), QStringLiteral("Água 0,5 L"), QStringLiteral("BEB"), std::nullopt};
+}
+
+// Waits, outside the timing, until the queue is quiet and the re-read landed.
+bool settle(ClassicWorkspace *workspace)
+{
+    return spinUntil([workspace] { return workspace->pendingRequests() == 0; })
+           && spinUntil([workspace] { return !workspace->isBusy(); });
+}
+
+void benchTapToInsert(benchmark::State &state)
+{
+    BenchSale &sale = BenchSale::instance();
+    sale.large = false;
+    std::unique_ptr<ClassicWorkspace> workspace = sale.workspace();
+    if (!workspace) {
+        state.SkipWithError("the workspace did not start");
+        return;
+    }
+    ClassicKeypad keypad;
+    for (auto _ : state) {
+        bool received = false;
+        const QMetaObject::Connection watch =
+            QObject::connect(&sale.backend, &FakeBackend::requestReceived, [&sale, &received] {
+                received = received || sale.backend.requests().constLast().action == u"POS.Insert";
+            });
+        workspace->insert(benchArticle(), &keypad, QString());
+        const bool ok = spinUntil([&received] { return received; });
+        QObject::disconnect(watch);
+        state.PauseTiming();
+        if (!ok || !settle(workspace.get())) {
+            state.SkipWithError("the insert never reached the back end");
+            break;
+        }
+        sale.backend.clearRequests();
+        state.ResumeTiming();
+    }
+}
+
+void benchTapToPanel(benchmark::State &state)
+{
+    BenchSale &sale = BenchSale::instance();
+    sale.large = false;
+    std::unique_ptr<ClassicWorkspace> workspace = sale.workspace();
+    if (!workspace) {
+        state.SkipWithError("the workspace did not start");
+        return;
+    }
+    ClassicKeypad keypad;
+    ClassicTicketPanelNotifier *panel = workspace->screen()->inputs().ticketPanel;
+    for (auto _ : state) {
+        bool repainted = false;
+        const QMetaObject::Connection watch =
+            QObject::connect(panel, &ClassicTicketPanelNotifier::changed, [&repainted] { repainted = true; });
+        workspace->insert(benchArticle(), &keypad, QString());
+        const bool ok = spinUntil([&repainted] { return repainted; });
+        QObject::disconnect(watch);
+        if (ok) {
+            workspace->screen()->repaint();
+        }
+        state.PauseTiming();
+        if (!ok || !settle(workspace.get())) {
+            state.SkipWithError("the ticket panel was never redrawn");
+            break;
+        }
+        sale.backend.clearRequests();
+        state.ResumeTiming();
+    }
+}
+
+// The deliberate wait before the re-read, alone: the floor of the row above.
+void benchRefreshDelay(benchmark::State &state)
+{
+    for (auto _ : state) {
+        bool fired = false;
+        QTimer::singleShot(ClassicWorkspace::refreshDelayMs, [&fired] { fired = true; });
+        spinUntil([&fired] { return fired; });
+    }
+}
+
+void benchLoadLayout(benchmark::State &state)
+{
+    BenchSale &sale = BenchSale::instance();
+    sale.large = true;
+    for (auto _ : state) {
+        ClassicPosRepository repository(sale.data());
+        const auto outcome = awaitTask(repository.loadLayout());
+        if (!outcome.ok() || repository.categories().size() < layoutCategories) {
+            state.SkipWithError("the large layout did not load");
+            break;
+        }
+        state.PauseTiming();
+        sale.backend.clearRequests();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * sale.layoutBody.size());
+}
+
+// The layout request's own bytes posted bare and its reply read, without reading the layout.
+void benchLayoutBareRead(benchmark::State &state)
+{
+    BenchSale &sale = BenchSale::instance();
+    sale.large = true;
+    sale.backend.clearRequests();
+    ClassicPosRepository repository(sale.data());
+    const QList<FakeBackend::Request> sent =
+        awaitTask(repository.loadLayout()).ok() ? sale.backend.requestsFor(QStringLiteral("POS.XML"))
+                                                : QList<FakeBackend::Request>();
+    if (sent.isEmpty()) {
+        state.SkipWithError("the layout request was not sent");
+        return;
+    }
+    QNetworkRequest request(sale.backend.url(QString::fromUtf8(sent.first().path)));
+    for (const auto &[name, value] : sent.first().headers) {
+        const QByteArray lower = name.toLower();
+        if (lower == "soapaction" || lower == "content-type") {
+            request.setRawHeader(name, value);
+        }
+    }
+    QNetworkAccessManager client;
+    for (auto _ : state) {
+        std::unique_ptr<QNetworkReply> reply(client.post(request, sent.first().body));
+        spinUntil([&reply] { return reply->isFinished(); });
+        if (reply->error() != QNetworkReply::NoError || reply->readAll().size() < sale.layoutBody.size() / 2) {
+            state.SkipWithError("the bare layout read failed");
+            break;
+        }
+        state.PauseTiming();
+        sale.backend.clearRequests();
+        state.ResumeTiming();
+    }
+}
+
+void benchCategorySwitch(benchmark::State &state)
+{
+    BenchSale &sale = BenchSale::instance();
+    sale.large = true;
+    std::unique_ptr<ClassicWorkspace> workspace = sale.workspace();
+    if (!workspace || workspace->categories().size() < layoutCategories) {
+        state.SkipWithError("the workspace did not start on the large layout");
+        return;
+    }
+    int next = 0;
+    for (auto _ : state) {
+        workspace->chooseCategory(workspace->categories().at(++next % layoutCategories).code);
+        workspace->screen()->repaint();
+    }
+}
+
+// A redraw of the same category: what a switch costs beyond choosing the articles.
+void benchRedraw(benchmark::State &state)
+{
+    BenchSale &sale = BenchSale::instance();
+    sale.large = true;
+    std::unique_ptr<ClassicWorkspace> workspace = sale.workspace();
+    if (!workspace) {
+        state.SkipWithError("the workspace did not start");
+        return;
+    }
+    const QString code = workspace->categories().first().code;
+    for (auto _ : state) {
+        workspace->chooseCategory(code);
+        workspace->screen()->repaint();
+    }
+}
+
+} // namespace
+
+void registerWorkspaceBenchmarks()
+{
+    benchmark::RegisterBenchmark("workspace/tap_to_insert_received", benchTapToInsert)->UseRealTime()->Iterations(50);
+    benchmark::RegisterBenchmark("workspace/tap_to_panel_repaint", benchTapToPanel)->UseRealTime()->Iterations(5);
+    benchmark::RegisterBenchmark("workspace/refresh_delay", benchRefreshDelay)->UseRealTime()->Iterations(5);
+    benchmark::RegisterBenchmark("workspace/load_layout_20000", benchLoadLayout)->UseRealTime()->Iterations(5);
+    benchmark::RegisterBenchmark("workspace/layout_bare_read", benchLayoutBareRead)->UseRealTime()->Iterations(5);
+    benchmark::RegisterBenchmark("workspace/category_switch_20000", benchCategorySwitch)->UseRealTime();
+    benchmark::RegisterBenchmark("workspace/redraw_same_category", benchRedraw)->UseRealTime();
+    BenchTable::add({"tap -> POS.Insert received (in-process)", "workspace/tap_to_insert_received",
+                     "network/pos_insertPOS_bare_post", std::nullopt, std::nullopt, false, 5.0});
+    BenchTable::add({"tap -> panel repaint after the re-read", "workspace/tap_to_panel_repaint",
+                     "workspace/refresh_delay", 1.2, std::nullopt});
+    BenchTable::add({"loadLayout, 20,000 articles", "workspace/load_layout_20000", "workspace/layout_bare_read",
+                     std::nullopt, std::nullopt});
+    BenchTable::add({"category switch, 20,000-article layout", "workspace/category_switch_20000",
+                     "workspace/redraw_same_category", std::nullopt, std::nullopt, false, 50.0});
+}
