@@ -10,6 +10,7 @@
 #include "pos/screen/classic/partial/pos_partial_close_screen.h"
 #include "pos/screen/classic/payment/classic_payment_request.h"
 #include "pos/screen/classic/payment/classic_payment_screen.h"
+#include "pos/screen/entities/pos_entity_search_screen.h"
 #include "services/quenzor_error_text.h"
 #include "services/quenzor_service.h"
 
@@ -19,6 +20,7 @@
 #include <QNetworkAccessManager>
 #include <QPointer>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QStringList>
 #include <QVBoxLayout>
 
@@ -81,6 +83,7 @@ PosPageGallery::PosPageGallery(QWidget *parent)
 
     addPage(QStringLiteral("Pagamento"), &PosPageGallery::openPayment);
     addPage(QStringLiteral("Emitir parcial"), &PosPageGallery::openPartialClose);
+    addPage(QStringLiteral("Cliente"), &PosPageGallery::openCustomerSearch);
     for (QPushButton *button : std::as_const(m_buttons)) {
         side->addWidget(button);
     }
@@ -168,4 +171,16 @@ QCoro::Task<QString> PosPageGallery::openPartialClose(PosPageGallery *gallery)
         co_return QStringLiteral("Voltar: nenhuma linha.");
     }
     co_return describe(result->value<QList<PosPartialCloseLine>>());
+}
+
+QCoro::Task<QString> PosPageGallery::openCustomerSearch(PosPageGallery *gallery)
+{
+    const std::optional<PosEntitySearchResult> chosen =
+        co_await PosEntitySearchScreen::choose(gallery->m_navigator->stack(), gallery->m_session);
+    if (!chosen) {
+        co_return QStringLiteral("Voltar: nenhum cliente.");
+    }
+    co_return QStringList{QStringLiteral("code: ") + chosen->code, QStringLiteral("name: ") + chosen->name,
+                          QStringLiteral("taxId: ") + chosen->taxId, QStringLiteral("email: ") + chosen->email}
+        .join(QLatin1Char('\n'));
 }

@@ -12,4 +12,6 @@ void registerAllAreas(HandlerRegistry &registry)
     registerPosCloseHandlers(registry);
     registerOfficeListHandlers(registry);
     registerLookupHandlers(registry);
+    registerPosEntityHandlers(registry);
+    registerPosEntityRecordHandlers(registry);
 }
