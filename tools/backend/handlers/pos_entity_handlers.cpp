@@ -200,9 +200,9 @@ SoapReply checkVat(HandlerContext &context)
         const char *address;
     };
     static const Registered registered[] = {
-        {"ES", "B12345678", "DISTRIBUCIONES SOL SL", "CALLE MAYOR 10\n28013 MADRID"},
-        {"PT", "503004006", "BRUNO COSTA UNIPESSOAL LDA", "AVENIDA DA LIBERDADE 200\n1250-147 LISBOA"},
-        {"FR", "40303265045", "SOCIETE DES VINS DU SUD", "12 RUE DE LA REPUBLIQUE\n13001 MARSEILLE"},
+        {"ES", "B12345678", "DISTRIBUCIONES SOL SL", "CALLE MAYOR 10, 28013 MADRID"},
+        {"PT", "503004006", "BRUNO COSTA UNIPESSOAL LDA", "AVENIDA DA LIBERDADE 200, 1250-147 LISBOA"},
+        {"FR", "40303265045", "SOCIETE DES VINS DU SUD", "12 RUE DE LA REPUBLIQUE, 13001 MARSEILLE"},
     };
     QString valid = QStringLiteral("false");
     QString name = QStringLiteral("---");
@@ -211,7 +211,7 @@ SoapReply checkVat(HandlerContext &context)
         if (country == QLatin1String(r.country) && number == QLatin1String(r.number)) {
             valid = QStringLiteral("true");
             name = QString::fromUtf8(r.name);
-            address = QString::fromUtf8(r.address).replace(QStringLiteral("\\n"), QStringLiteral("\n"));
+            address = QString::fromUtf8(r.address);
         }
     }
     return SoapReply::soap("<checkVatResponse xmlns=\"urn:ec.europa.eu:taxud:vies:services:checkVat:types\">"
