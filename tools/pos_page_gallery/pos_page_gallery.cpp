@@ -17,6 +17,7 @@
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QNetworkAccessManager>
 #include <QPointer>
 #include <QPushButton>
@@ -65,6 +66,8 @@ PosPageGallery::PosPageGallery(QWidget *parent)
     : QWidget(parent)
 {
     setWindowTitle(QStringLiteral("Quenzor Kivo – páginas do ponto de venda"));
+    // The application's own display locale, so pages read their words as they do there.
+    setLocale(QLocale(QLocale::Portuguese, QLocale::Portugal));
     auto *layout = new QHBoxLayout(this);
     auto *side = new QVBoxLayout;
     layout->addLayout(side);

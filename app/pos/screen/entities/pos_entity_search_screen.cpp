@@ -15,6 +15,7 @@
 #include <QFont>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -119,7 +120,9 @@ PosEntitySearchScreen::PosEntitySearchScreen(GlobalData data, QWidget *parent)
     m_search = new QLineEdit(m_listSection);
     m_search->setObjectName(QStringLiteral("pos-entity-search"));
     m_search->setPlaceholderText(texts.ui(QStringLiteral("entitySearchHint")));
-    m_search->addAction(QIcon::fromTheme(QStringLiteral("edit-find")), QLineEdit::LeadingPosition);
+    if (const QIcon find = QIcon::fromTheme(QStringLiteral("edit-find")); !find.isNull()) {
+        m_search->addAction(find, QLineEdit::LeadingPosition);
+    }
     m_search->setMinimumHeight(40);
     m_clear = new QToolButton(m_listSection);
     m_clear->setObjectName(QStringLiteral("pos-entity-clear"));
@@ -136,7 +139,10 @@ PosEntitySearchScreen::PosEntitySearchScreen(GlobalData data, QWidget *parent)
     fieldRow->addWidget(m_clear);
     fieldColumn->addWidget(fieldLabel);
     fieldColumn->addLayout(fieldRow);
-    m_searchButton = new QPushButton(QStringLiteral("🔍 ") + texts.ui(QStringLiteral("search")), m_listSection);
+    m_searchButton = new QPushButton(texts.ui(QStringLiteral("search")), m_listSection);
+    if (const QIcon find = QIcon::fromTheme(QStringLiteral("edit-find")); !find.isNull()) {
+        m_searchButton->setIcon(find);
+    }
     m_searchButton->setObjectName(QStringLiteral("pos-entity-search-button"));
     m_searchButton->setFixedHeight(56);
     connect(m_searchButton, &QPushButton::clicked, this, &PosEntitySearchScreen::runSearchNow);
