@@ -161,17 +161,17 @@ QCoro::Task<void> PosEntityFormDialog::loadLookups()
     m_lookupsLoading = true;
     m_record->setLookupsLoading(true);
     QList<QList<LookupValue>> lists;
-    for (const PosEntityRecord::LookupSpec &spec : PosEntityRecord::startLookups()) {
+    for (const PosEntityRecord::ListRead &listRead : PosEntityRecord::startLookups()) {
         Rows rows;
         try {
-            rows = co_await m_args.onLookup(spec.action, spec.query);
+            rows = co_await m_args.onLookup(listRead.action, listRead.query);
         } catch (...) {
             // A list that cannot be read keeps only the current value; its button retries.
         }
         if (!self) {
             co_return;
         }
-        lists.append(PosEntityRecord::parseLookup(rows, spec.codeKeys, spec.labelKeys));
+        lists.append(PosEntityRecord::parseLookup(rows, listRead.codeKeys, listRead.labelKeys));
     }
     for (qsizetype i = 0; i < lists.size(); ++i) {
         m_record->setList(PosEntityRecord::startLookups().at(i).field, lists.at(i));
@@ -188,16 +188,16 @@ QCoro::Task<void> PosEntityFormDialog::loadStates()
     if (country.isEmpty()) {
         co_return;
     }
-    const PosEntityRecord::LookupSpec spec = PosEntityRecord::stateLookup(country);
+    const PosEntityRecord::ListRead listRead = PosEntityRecord::stateLookup(country);
     Rows rows;
     try {
-        rows = co_await m_args.onLookup(spec.action, spec.query);
+        rows = co_await m_args.onLookup(listRead.action, listRead.query);
     } catch (...) {
     }
     if (!self || m_record->text(QStringLiteral("Pais")).trimmed() != country) {
         co_return;
     }
-    m_record->setList(spec.field, PosEntityRecord::parseLookup(rows, spec.codeKeys, spec.labelKeys));
+    m_record->setList(listRead.field, PosEntityRecord::parseLookup(rows, listRead.codeKeys, listRead.labelKeys));
 }
 
 QCoro::Task<void> PosEntityFormDialog::loadCities()
@@ -208,17 +208,17 @@ QCoro::Task<void> PosEntityFormDialog::loadCities()
     if (country.isEmpty() || state.isEmpty()) {
         co_return;
     }
-    const PosEntityRecord::LookupSpec spec = PosEntityRecord::cityLookup(country, state);
+    const PosEntityRecord::ListRead listRead = PosEntityRecord::cityLookup(country, state);
     Rows rows;
     try {
-        rows = co_await m_args.onLookup(spec.action, spec.query);
+        rows = co_await m_args.onLookup(listRead.action, listRead.query);
     } catch (...) {
     }
     if (!self || m_record->text(QStringLiteral("Pais")).trimmed() != country
         || m_record->text(QStringLiteral("Estado")).trimmed() != state) {
         co_return;
     }
-    m_record->setList(spec.field, PosEntityRecord::parseLookup(rows, spec.codeKeys, spec.labelKeys));
+    m_record->setList(listRead.field, PosEntityRecord::parseLookup(rows, listRead.codeKeys, listRead.labelKeys));
 }
 
 QCoro::Task<void> PosEntityFormDialog::save()

@@ -146,11 +146,11 @@ QList<LookupValue> withCurrent(const QList<LookupValue> &list, const QString &cu
     return out;
 }
 
-const QList<LookupSpec> &startLookups()
+const QList<ListRead> &startLookups()
 {
     static const QStringList labels{QStringLiteral("Descricao"), QStringLiteral("Description"), QStringLiteral("Nome"),
                                     QStringLiteral("Name")};
-    static const QList<LookupSpec> specs{
+    static const QList<ListRead> listReads{
         {QStringLiteral("Pais"), QStringLiteral("Soap_Jq.Ver_Paises"), QStringLiteral("PT"),
          {QStringLiteral("Pais"), QStringLiteral("PAIS"), QStringLiteral("Country"), QStringLiteral("Codigo"),
           QStringLiteral("Code")},
@@ -172,10 +172,10 @@ const QList<LookupSpec> &startLookups()
          {QStringLiteral("Codigo_Iva_Empresa"), QStringLiteral("Codigo"), QStringLiteral("Code")},
          {QStringLiteral("Descricao"), QStringLiteral("Description"), QStringLiteral("Iva"), QStringLiteral("Taxa")}},
     };
-    return specs;
+    return listReads;
 }
 
-LookupSpec stateLookup(const QString &country)
+ListRead stateLookup(const QString &country)
 {
     return {QStringLiteral("Estado"),
             QStringLiteral("Soap_Jq.Ver_Estados"),
@@ -184,7 +184,7 @@ LookupSpec stateLookup(const QString &country)
             {QStringLiteral("Descricao"), QStringLiteral("Description"), QStringLiteral("Nome"), QStringLiteral("Name")}};
 }
 
-LookupSpec cityLookup(const QString &country, const QString &state)
+ListRead cityLookup(const QString &country, const QString &state)
 {
     return {QStringLiteral("Municipio"),
             QStringLiteral("Soap_Jq.Ver_Municipios"),

@@ -44,7 +44,7 @@ APP_EXPORT QList<LookupValue> parseLookup(const Rows &rows, const QStringList &c
 APP_EXPORT QList<LookupValue> withCurrent(const QList<LookupValue> &list, const QString &current);
 
 // One of the editor's value lists: what it reads and how its rows are turned into items.
-struct LookupSpec
+struct ListRead
 {
     QString field; // the field whose code it offers
     QString action;
@@ -53,9 +53,9 @@ struct LookupSpec
     QStringList labelKeys;
 };
 // The six lists read at start, in reading order ("Soap_Jq.Ver_Paises" ... "Soap_Jq.Ver_Ivas_Empresa").
-APP_EXPORT const QList<LookupSpec> &startLookups();
-APP_EXPORT LookupSpec stateLookup(const QString &country);
-APP_EXPORT LookupSpec cityLookup(const QString &country, const QString &state);
+APP_EXPORT const QList<ListRead> &startLookups();
+APP_EXPORT ListRead stateLookup(const QString &country);
+APP_EXPORT ListRead cityLookup(const QString &country, const QString &state);
 
 // "IVA intracomunitário (VIES): " + country code + normalised number.
 APP_EXPORT QString viesNote(const QString &country, const QString &taxId);
