@@ -194,10 +194,11 @@ private Q_SLOTS:
     void aNewAddressReadsStatesAndCitiesWithEmptyQueries()
     {
         PosEntityTabPanel *panel = showTab(editCustomer(QStringLiteral("C0001")), 2);
-        const int states = m_fx->sent(QStringLiteral("Lookup.State"));
+        // The editor's own start-up read asks with the record's country first.
+        QTRY_COMPARE(m_fx->sent(QStringLiteral("Lookup.State")), 1);
         QTest::mouseClick(panel->findChild<QPushButton *>(QStringLiteral("pos-entity-tab-new")), Qt::LeftButton);
         QTRY_VERIFY(dialog());
-        QCOMPARE(m_fx->sent(QStringLiteral("Lookup.State")), states + 1);
+        QCOMPARE(m_fx->sent(QStringLiteral("Lookup.State")), 2);
         QCOMPARE(m_fx->backend.requestsFor(QStringLiteral("Lookup.State")).constLast().field(QStringLiteral("Query")), QString());
         QCOMPARE(m_fx->backend.requestsFor(QStringLiteral("Lookup.City")).constLast().field(QStringLiteral("Query")),
                  QStringLiteral("|"));
