@@ -9,3 +9,4 @@ void registerOfficeListBenchmarks();
 void registerReceiptBenchmarks();
 void registerSaleScreenBenchmarks();
 void registerWorkspaceBenchmarks();
+void registerEntitySearchBenchmarks();

@@ -23,6 +23,7 @@ int main(int argc, char *argv[])
     registerReceiptBenchmarks();
     registerSaleScreenBenchmarks();
     registerWorkspaceBenchmarks();
+    registerEntitySearchBenchmarks();
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {

@@ -51,7 +51,7 @@ private Q_SLOTS:
                                 << split("pt pt_PT pt_BR es es_ES es_419 ca ca_ES gl gl_ES eu eu_ES fr it en de ga nl")
                                 << QList<QStringList>{split("pt pt_PT"), split("es es_ES es_419"), split("gl gl_ES")};
         // 451 keys of the interface plus "edit".
-        QTest::newRow("ui") << "ui" << "pt" << 452 << textCodes
+        QTest::newRow("ui") << "ui" << "pt" << 453 << textCodes
                             << (textLanguages + QList<QStringList>{split("es es_ES es_419")});
         QTest::newRow("locale labels") << "locale_labels" << "pt" << 20
                                        << split("pt es ca gl eu fr it en de ga nl") << QList<QStringList>{};

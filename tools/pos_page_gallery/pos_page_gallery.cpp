@@ -10,15 +10,18 @@
 #include "pos/screen/classic/partial/pos_partial_close_screen.h"
 #include "pos/screen/classic/payment/classic_payment_request.h"
 #include "pos/screen/classic/payment/classic_payment_screen.h"
+#include "pos/screen/entities/pos_entity_search_screen.h"
 #include "services/quenzor_error_text.h"
 #include "services/quenzor_service.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QNetworkAccessManager>
 #include <QPointer>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QStringList>
 #include <QVBoxLayout>
 
@@ -63,6 +66,8 @@ PosPageGallery::PosPageGallery(QWidget *parent)
     : QWidget(parent)
 {
     setWindowTitle(QStringLiteral("Quenzor Kivo – páginas do ponto de venda"));
+    // The application's own display locale, so pages read their words as they do there.
+    setLocale(QLocale(QLocale::Portuguese, QLocale::Portugal));
     auto *layout = new QHBoxLayout(this);
     auto *side = new QVBoxLayout;
     layout->addLayout(side);
@@ -81,6 +86,7 @@ PosPageGallery::PosPageGallery(QWidget *parent)
 
     addPage(QStringLiteral("Pagamento"), &PosPageGallery::openPayment);
     addPage(QStringLiteral("Emitir parcial"), &PosPageGallery::openPartialClose);
+    addPage(QStringLiteral("Cliente"), &PosPageGallery::openCustomerSearch);
     for (QPushButton *button : std::as_const(m_buttons)) {
         side->addWidget(button);
     }
@@ -168,4 +174,16 @@ QCoro::Task<QString> PosPageGallery::openPartialClose(PosPageGallery *gallery)
         co_return QStringLiteral("Voltar: nenhuma linha.");
     }
     co_return describe(result->value<QList<PosPartialCloseLine>>());
+}
+
+QCoro::Task<QString> PosPageGallery::openCustomerSearch(PosPageGallery *gallery)
+{
+    const std::optional<PosEntitySearchResult> chosen =
+        co_await PosEntitySearchScreen::choose(gallery->m_navigator->stack(), gallery->m_session);
+    if (!chosen) {
+        co_return QStringLiteral("Voltar: nenhum cliente.");
+    }
+    co_return QStringList{QStringLiteral("code: ") + chosen->code, QStringLiteral("name: ") + chosen->name,
+                          QStringLiteral("taxId: ") + chosen->taxId, QStringLiteral("email: ") + chosen->email}
+        .join(QLatin1Char('\n'));
 }

@@ -101,8 +101,19 @@ SoapReply entityCreate(HandlerContext &context)
 SoapReply entityUpdate(HandlerContext &context)
 {
     const QString code = context.field(QStringLiteral("Query")).trimmed();
-    const QJsonObject record = recordOf(context);
-    requireName(record);
+    const QJsonObject sent = recordOf(context);
+    requireName(sent);
+    // Fields left out of the request keep their stored values.
+    QJsonObject record = QJsonDocument::fromJson(
+                             context
+                                 .scalar(QStringLiteral("SELECT record FROM entities WHERE company = ? AND code = ?"),
+                                         {context.company(), code})
+                                 .toString()
+                                 .toUtf8())
+                             .object();
+    for (auto it = sent.begin(); it != sent.end(); ++it) {
+        record.insert(it.key(), it.value());
+    }
     const QSqlQuery updated = context.exec(
         QStringLiteral("UPDATE entities SET name = ?, tax_id = COALESCE(NULLIF(?, ''), tax_id), "
                        "address = COALESCE(NULLIF(?, ''), address), email = COALESCE(NULLIF(?, ''), email), "

@@ -13,4 +13,6 @@ void registerAllAreas(HandlerRegistry &registry)
     registerPosTicketEditHandlers(registry);
     registerOfficeListHandlers(registry);
     registerLookupHandlers(registry);
+    registerPosEntityHandlers(registry);
+    registerPosEntityRecordHandlers(registry);
 }

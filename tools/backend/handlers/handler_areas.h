@@ -15,6 +15,8 @@ void registerPosCloseHandlers(HandlerRegistry &registry);
 void registerPosTicketEditHandlers(HandlerRegistry &registry);
 void registerOfficeListHandlers(HandlerRegistry &registry);
 void registerLookupHandlers(HandlerRegistry &registry);
+void registerPosEntityHandlers(HandlerRegistry &registry);
+void registerPosEntityRecordHandlers(HandlerRegistry &registry);
 
 // Every area, in the order their migrations apply (an area after those its tables refer to).
 void registerAllAreas(HandlerRegistry &registry);

@@ -2,11 +2,13 @@
 // categories, catalogue, documents), read-only sample rows.
 #include "office_list_rows.h"
 
+#include "entity_rows.h"
 #include "handler_areas.h"
 #include "handler_registry.h"
 
 #include <QDate>
 #include <QHash>
+#include <QSet>
 
 namespace OfficeListRows {
 
@@ -217,11 +219,16 @@ QList<Fields> pageOf(const QList<Fields> &all, const SoapRequest &request, int l
     return page(all, request.field(QStringLiteral("Page")).toInt(), limit);
 }
 
-QList<Fields> entityQuery(const SoapRequest &request)
+// The stored customers first, then the generated ones whose codes they do not take.
+QList<Fields> entityQuery(const SoapRequest &request, const QList<Fields> &stored)
 {
-    QList<Fields> found;
+    QList<Fields> found = stored;
+    QSet<QString> codes;
+    for (const Fields &row : stored) {
+        codes.insert(value(row, QStringLiteral("Entidade")));
+    }
     for (const Fields &row : entities()) {
-        if (matches(row, {QStringLiteral("Entidade"), QStringLiteral("Nome"), QStringLiteral("Contribuinte")},
+        if (!codes.contains(value(row, QStringLiteral("Entidade"))) && matches(row, {QStringLiteral("Entidade"), QStringLiteral("Nome"), QStringLiteral("Contribuinte")},
                     request.field(QStringLiteral("Query")))) {
             found.append(row);
         }
@@ -264,13 +271,14 @@ QStringList listActions()
             QStringLiteral("Catalog.Query"), QStringLiteral("Document.Query"), QStringLiteral("Supplier.Document.Query")};
 }
 
-QList<Fields> listRows(const QString &action, const SoapRequest &request, const QString &company)
+QList<Fields> listRows(const QString &action, const SoapRequest &request, const QString &company,
+                       const QList<Fields> &storedEntities)
 {
     if (action == u"Home.Read") {
         return homeRows(company);
     }
     if (action == u"Entity.Query") {
-        return entityQuery(request);
+        return entityQuery(request, storedEntities);
     }
     if (action == u"Category.Query") {
         return pageOf(categories(), request, kPageSize);
@@ -287,7 +295,10 @@ void registerOfficeListHandlers(HandlerRegistry &registry)
 {
     for (const QString &action : OfficeListRows::listActions()) {
         registry.add(QStringLiteral("JQ"), action, {}, HandlerRegistry::Kind::Read, [action](HandlerContext &context) {
-            return SoapReply::jqRows(OfficeListRows::listRows(action, context.request(), context.company()));
+            return SoapReply::jqRows(OfficeListRows::listRows(
+                action, context.request(), context.company(),
+                action == u"Entity.Query" ? EntityRows::search(context, context.field(QStringLiteral("Query")))
+                                          : QList<Fields>{}));
         });
     }
 }

@@ -28,6 +28,8 @@ QString value(const Fields &row, const QString &key);
 // The list actions (Home.Read, Entity.Query, Category.Query, Catalog.Query, Document.Query,
 // Supplier.Document.Query) and the rows one of them answers for `request` in `company`.
 QStringList listActions();
-QList<Fields> listRows(const QString &action, const SoapRequest &request, const QString &company);
+// `storedEntities`: the stored customers an entity query lists before the generated ones.
+QList<Fields> listRows(const QString &action, const SoapRequest &request, const QString &company,
+                       const QList<Fields> &storedEntities = {});
 
 } // namespace OfficeListRows

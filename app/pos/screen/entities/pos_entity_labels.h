@@ -1,0 +1,22 @@
+#pragma once
+
+#include "platform/app_export.h"
+
+#include <QString>
+
+class QWidget;
+class PosText;
+
+// Words of the point-of-sale customer editor: tab and new-row labels from the editor's own
+// table (English where a language lacks one), the rest through the point-of-sale texts,
+// any other key as it stands.
+class APP_EXPORT PosEntityLabels
+{
+public:
+    static inline const QString tablePath = QStringLiteral(":/assets/pos_entity_labels.json");
+
+    // In the language of `screen`'s display locale.
+    static QString jqText(const QWidget *screen, const QString &key);
+    // `languageCode`: a bare lower-case language ("pt", "ga"); `texts` answers passed-on keys.
+    static QString jqText(const QString &languageCode, const PosText &texts, const QString &key);
+};
