@@ -2,6 +2,7 @@
 
 #include "platform/ui/navigator.h"
 #include "pos/screen/classic/payment/classic_payment_screen.h"
+#include "pos/screen/entities/pos_entity_search_screen.h"
 
 #include <QVariant>
 #include <QWidget>
@@ -27,5 +28,8 @@ ClassicWorkspacePages defaultClassicWorkspacePages()
 {
     ClassicWorkspacePages pages;
     pages.paymentPage = pushPayment;
+    pages.customerSearchPage = [](QWidget *owner, GlobalData data) {
+        return PosEntitySearchScreen::choose(owner, std::move(data));
+    };
     return pages;
 }
