@@ -10,6 +10,8 @@
 #include "pos/screen/classic/partial/pos_partial_close_screen.h"
 #include "pos/screen/classic/payment/classic_payment_request.h"
 #include "pos/screen/classic/payment/classic_payment_screen.h"
+#include "pos/screen/preview/pos_invoice_preview_args.h"
+#include "pos/screen/preview/pos_invoice_preview_screen.h"
 #include "services/quenzor_error_text.h"
 #include "services/quenzor_service.h"
 
@@ -21,6 +23,8 @@
 #include <QPushButton>
 #include <QStringList>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace {
 QString describe(const QList<PosPartialCloseLine> &lines)
@@ -81,6 +85,7 @@ PosPageGallery::PosPageGallery(QWidget *parent)
 
     addPage(QStringLiteral("Pagamento"), &PosPageGallery::openPayment);
     addPage(QStringLiteral("Emitir parcial"), &PosPageGallery::openPartialClose);
+    addPage(QStringLiteral("Documento"), &PosPageGallery::openPreview);
     for (QPushButton *button : std::as_const(m_buttons)) {
         side->addWidget(button);
     }
@@ -168,4 +173,17 @@ QCoro::Task<QString> PosPageGallery::openPartialClose(PosPageGallery *gallery)
         co_return QStringLiteral("Voltar: nenhuma linha.");
     }
     co_return describe(result->value<QList<PosPartialCloseLine>>());
+}
+
+QCoro::Task<QString> PosPageGallery::openPreview(PosPageGallery *gallery)
+{
+    PosInvoicePreviewArgs args;
+    args.invoice = GallerySamples::invoice(gallery->m_session);
+    args.data = gallery->m_session;
+    auto *page = new PosInvoicePreviewScreen(std::move(args));
+    const RouteResult result = co_await gallery->m_navigator->push(page);
+    if (!result) {
+        co_return QStringLiteral("Voltar: nada impresso.");
+    }
+    co_return result->toBool() ? QStringLiteral("Impresso.") : QStringLiteral("Fechada.");
 }
