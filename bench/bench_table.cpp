@@ -87,11 +87,20 @@ bool BenchTable::print()
             goal = (row.maxRatio ? goal : std::string()) + text;
             holds = holds && figure->second.bytesPerSecond / 1e6 >= *row.minMegabytesPerSecond;
         }
+        if (row.maxMilliseconds) {
+            const double milliseconds = 1000
+                                        * (row.cpuTime ? figure->second.cpuSecondsPerIteration
+                                                       : figure->second.secondsPerIteration);
+            char text[32];
+            std::snprintf(text, sizeof text, "%s<=%.0fms", goal == "-" ? "" : ",", *row.maxMilliseconds);
+            goal = (goal == "-" ? std::string() : goal) + text;
+            holds = holds && milliseconds <= *row.maxMilliseconds;
+        }
         allHold = allHold && holds;
         std::printf("%-46s %-5s %-22s %-22s %8.2f  %-18s %s\n", row.label.c_str(), row.cpuTime ? "cpu" : "wall",
                     benchTableFigure(figure->second, row.cpuTime).c_str(),
                     benchTableFigure(reference->second, row.cpuTime).c_str(), ratio, goal.c_str(),
-                    row.maxRatio || row.minMegabytesPerSecond ? (holds ? "yes" : "NO") : "");
+                    row.maxRatio || row.minMegabytesPerSecond || row.maxMilliseconds ? (holds ? "yes" : "NO") : "");
     }
     return allHold;
 }

@@ -108,7 +108,8 @@ double InvoicePaperPainter::run(const QList<InvoicePaperBlock> &blocks, QPainter
     if (painter) {
         painter->save();
         painter->setPen(Qt::black);
-        painter->setRenderHint(QPainter::Antialiasing, false);
+        // On screen the 0.7 px rule needs antialiasing to show at all.
+        painter->setRenderHint(QPainter::Antialiasing, m_metrics.onScreen);
         painter->setRenderHint(QPainter::TextAntialiasing, true);
     }
     double y = m_metrics.marginTop;

@@ -18,12 +18,19 @@
 #include "pos/screen/preview/pos_document_paper_widget.h"
 
 #include <QComboBox>
+#include <QColor>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
+#include <QPainter>
+#include <QPen>
+#include <QPixmap>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRectF>
 #include <QScrollArea>
+#include <QSize>
 #include <QVBoxLayout>
 #include <QVariant>
 
@@ -35,6 +42,25 @@ const QString previewPillStyle = QStringLiteral(
     "QPushButton { border: none; border-radius: 16px; padding: 6px 18px; font-family: Arial; font-size: 14px;"
     " font-weight: bold; color: white; background: %1; }"
     " QPushButton:disabled { background: #c4cad0; color: #f4f6f8; }");
+
+// A printer drawn in the bar's colour, for desktops without an icon theme.
+QIcon previewPrinterIcon()
+{
+    QPixmap pixmap(52, 52);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor ink(0x2f, 0x3b, 0x48);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(ink);
+    painter.drawRoundedRect(QRectF(4, 18, 44, 20), 4, 4);
+    painter.setBrush(Qt::white);
+    painter.setPen(QPen(ink, 3));
+    painter.drawRect(QRectF(14, 6, 24, 14));
+    painter.drawRect(QRectF(14, 30, 24, 16));
+    painter.end();
+    return QIcon(pixmap);
+}
 
 } // namespace
 
@@ -72,17 +98,14 @@ PosInvoicePreviewScreen::PosInvoicePreviewScreen(PosInvoicePreviewArgs args, QWi
     m_printProgress->setFixedSize(40, 8);
     m_printProgress->setTextVisible(false);
     bar->addWidget(m_printProgress);
-    m_print = new QPushButton(QStringLiteral("🖶"), this);
+    m_print = new QPushButton(this);
     m_print->setObjectName(QStringLiteral("preview-print"));
     m_print->setToolTip(m_texts.ui(QStringLiteral("print")));
     m_print->setAccessibleName(m_texts.ui(QStringLiteral("print")));
-    m_print->setIcon(QIcon::fromTheme(QStringLiteral("document-print")));
-    if (!m_print->icon().isNull()) {
-        m_print->setText(QString());
-    }
+    m_print->setIcon(QIcon::fromTheme(QStringLiteral("document-print"), previewPrinterIcon()));
+    m_print->setIconSize(QSize(26, 26));
     m_print->setFlat(true);
     m_print->setFixedSize(44, 40);
-    m_print->setStyleSheet(QStringLiteral("QPushButton { font-size: 22px; }"));
     connect(m_print, &QPushButton::clicked, this, [this] {
         if (!m_printing) {
             TaskRunner::run(this, printInvoice());
