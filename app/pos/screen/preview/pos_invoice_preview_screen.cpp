@@ -182,6 +182,16 @@ PosInvoicePreviewScreen::PosInvoicePreviewScreen(PosInvoicePreviewArgs args, QWi
     TaskRunner::run(this, loadDefaultLayout());
 }
 
+QCoro::Task<bool> PosInvoicePreviewScreen::open(QWidget *owner, PosInvoicePreviewArgs args)
+{
+    Navigator *navigator = Navigator::of(owner);
+    if (!navigator) {
+        co_return false;
+    }
+    const RouteResult result = co_await navigator->push(new PosInvoicePreviewScreen(std::move(args)));
+    co_return result && result->toBool();
+}
+
 QPushButton *PosInvoicePreviewScreen::pill(const QString &name, const QString &text)
 {
     auto *button = new QPushButton(text, this);

@@ -27,6 +27,10 @@ public:
 
     explicit PosInvoicePreviewScreen(PosInvoicePreviewArgs args, QWidget *parent = nullptr);
 
+    // Pushes the page on `owner`'s navigator; true after a successful print. `owner` is not
+    // touched after the wait.
+    static QCoro::Task<bool> open(QWidget *owner, PosInvoicePreviewArgs args);
+
     PreviewLayout paperLayout() const { return m_layout; }
     bool printing() const { return m_printing; }
     bool sending() const { return m_sending; }
