@@ -17,7 +17,7 @@ struct BenchRow
     std::optional<double> maxRatio;             // figure time / reference time
     std::optional<double> minMegabytesPerSecond; // of the figure
     bool cpuTime = false; // CPU instead of wall-clock time, for work that waits for nothing
-    std::optional<double> maxMilliseconds; // of the figure, for work with a stated time goal
+    std::optional<double> maxMilliseconds = std::nullopt; // of the figure, for work with a stated time goal
 };
 
 class BenchTable

@@ -20,40 +20,52 @@
 
 namespace {
 
-// The two faces, registered for one build and dropped after it.
+// The two faces, read from the assets on every build. Registering a face rebuilds the
+// font database, so a face whose bytes did not change since the last build keeps its
+// registration.
 class PdfFaces
 {
 public:
     PdfFaces()
     {
+        static QByteArray registeredBytes;
+        static QString registeredFamily;
+        QByteArray bytes;
         for (const QString &path : {InvoicePdfBuilder::regularFacePath, InvoicePdfBuilder::boldFacePath}) {
             QFile file(path);
             if (!file.open(QIODevice::ReadOnly)) {
                 throw StateError(QStringLiteral("Não foi possível ler o tipo de letra %1.").arg(path.mid(2)));
             }
+            const QByteArray face = file.readAll();
+            if (face.isEmpty()) {
+                throw StateError(QStringLiteral("Não foi possível ler o tipo de letra %1.").arg(path.mid(2)));
+            }
+            bytes += face;
+        }
+        if (bytes == registeredBytes && !registeredFamily.isEmpty()) {
+            m_family = registeredFamily;
+            return;
+        }
+        QString family;
+        for (const QString &path : {InvoicePdfBuilder::regularFacePath, InvoicePdfBuilder::boldFacePath}) {
+            QFile file(path);
+            file.open(QIODevice::ReadOnly);
             const int id = QFontDatabase::addApplicationFontFromData(file.readAll());
             if (id < 0) {
                 throw StateError(QStringLiteral("O tipo de letra %1 não é válido.").arg(path.mid(2)));
             }
-            m_ids.append(id);
-            if (m_family.isEmpty()) {
-                m_family = QFontDatabase::applicationFontFamilies(id).value(0);
+            if (family.isEmpty()) {
+                family = QFontDatabase::applicationFontFamilies(id).value(0);
             }
         }
+        registeredBytes = bytes;
+        registeredFamily = family;
+        m_family = family;
     }
-    ~PdfFaces()
-    {
-        for (const int id : std::as_const(m_ids)) {
-            QFontDatabase::removeApplicationFont(id);
-        }
-    }
-    PdfFaces(const PdfFaces &) = delete;
-    PdfFaces &operator=(const PdfFaces &) = delete;
 
     QString family() const { return m_family; }
 
 private:
-    QList<int> m_ids;
     QString m_family;
 };
 
