@@ -10,3 +10,4 @@ void registerReceiptBenchmarks();
 void registerSaleScreenBenchmarks();
 void registerWorkspaceBenchmarks();
 void registerEntitySearchBenchmarks();
+void registerInvoicePdfBenchmarks();

@@ -24,6 +24,7 @@ int main(int argc, char *argv[])
     registerSaleScreenBenchmarks();
     registerWorkspaceBenchmarks();
     registerEntitySearchBenchmarks();
+    registerInvoicePdfBenchmarks();
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {

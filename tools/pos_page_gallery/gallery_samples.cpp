@@ -1,6 +1,10 @@
 #include "gallery_samples.h"
 
+#include "pos/functions/pos_invoice_builder.h"
 #include "pos/models/pos_numbers.h"
+
+#include <QDate>
+#include <QDateTime>
 
 #include <cmath>
 
@@ -84,6 +88,42 @@ ClassicPaymentScreenArgs payment(const GlobalData &session)
     args.operatorUser = session.utilizador;
     args.companyCountry = session.pais.trimmed().isEmpty() ? QStringLiteral("PT") : session.pais.trimmed().toUpper();
     return args;
+}
+
+PosInvoice invoice(const GlobalData &session)
+{
+    PosInvoiceInput input;
+    input.customerTaxId = QStringLiteral("123456789");
+    input.session = session;
+    input.documentType = QStringLiteral("FS");
+    input.fiscal.documentNumber = QStringLiteral("12");
+    input.fiscal.documentType = QStringLiteral("FS");
+    input.fiscal.series = QStringLiteral("A");
+    input.fiscal.uniqueId = QStringLiteral("FS A/12");
+    input.fiscal.date = QDateTime::currentDateTime();
+    input.fiscal.atcud = QStringLiteral("JJ37KX9M-12");
+    input.fiscal.qrCode = QStringLiteral("A:501234567*B:123456789*C:PT*D:FS*E:N*F:%1*G:FS A/12*H:JJ37KX9M-12*I1:PT"
+                                         "*I7:20,33*I8:4,67*N:4,67*O:25,00*Q:abcd*R:0000")
+                              .arg(QDate::currentDate().toString(QStringLiteral("yyyyMMdd")));
+    input.fiscal.companyName = QStringLiteral("Casa Lima, Lda");
+    input.fiscal.companyAddress = QStringLiteral("Rua do Sol, 12, 1000-001 Lisboa");
+    input.fiscal.companyVat = QStringLiteral("501234567");
+    input.fiscal.customerName = QStringLiteral("Maria Fernandes, Lda.");
+    input.fiscal.customerVat = QStringLiteral("123456789");
+    input.fiscal.certificationText = QStringLiteral("Processado por programa certificado");
+    input.fiscal.submissionText = QStringLiteral("Enviado para a AT.");
+    input.taxes = QStringLiteral("4,67");
+    input.taxSummaries = {PosIvaSummary{QStringLiteral("IVA"), QStringLiteral("20,33"), QStringLiteral("23"), QString(),
+                                        QStringLiteral("4,67")}};
+    input.lines = sampleLines();
+    input.paidAmount = QStringLiteral("30,00");
+    input.paymentType = QStringLiteral("N");
+    input.netSubtotal = QStringLiteral("20,33");
+    input.internalId = QStringLiteral("1");
+    input.total = QStringLiteral("25,00");
+    PosInvoiceOptions options;
+    options.clienteNome = QStringLiteral("Maria Fernandes, Lda.");
+    return PosInvoiceBuilder::fromPedido(input, options);
 }
 
 } // namespace GallerySamples

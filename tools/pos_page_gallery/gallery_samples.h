@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pos/models/global_data.h"
+#include "pos/models/pos_invoice.h"
 #include "pos/screen/classic/payment/classic_payment_screen_args.h"
 
 #include <QString>
@@ -13,5 +14,7 @@ namespace GallerySamples {
 QList<LinhaPos> ticketLines();
 // The sample ticket with document type "FS".
 ClassicPaymentScreenArgs payment(const GlobalData &session);
+// The sample ticket closed as simplified invoice FS A/12, built as a closed sale builds it.
+PosInvoice invoice(const GlobalData &session);
 
 } // namespace GallerySamples

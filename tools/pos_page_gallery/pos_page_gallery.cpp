@@ -11,6 +11,8 @@
 #include "pos/screen/classic/payment/classic_payment_request.h"
 #include "pos/screen/classic/payment/classic_payment_screen.h"
 #include "pos/screen/entities/pos_entity_search_screen.h"
+#include "pos/screen/preview/pos_invoice_preview_args.h"
+#include "pos/screen/preview/pos_invoice_preview_screen.h"
 #include "services/quenzor_error_text.h"
 #include "services/quenzor_service.h"
 
@@ -24,6 +26,8 @@
 #include <QStackedWidget>
 #include <QStringList>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace {
 QString describe(const QList<PosPartialCloseLine> &lines)
@@ -87,6 +91,7 @@ PosPageGallery::PosPageGallery(QWidget *parent)
     addPage(QStringLiteral("Pagamento"), &PosPageGallery::openPayment);
     addPage(QStringLiteral("Emitir parcial"), &PosPageGallery::openPartialClose);
     addPage(QStringLiteral("Cliente"), &PosPageGallery::openCustomerSearch);
+    addPage(QStringLiteral("Documento"), &PosPageGallery::openPreview);
     for (QPushButton *button : std::as_const(m_buttons)) {
         side->addWidget(button);
     }
@@ -186,4 +191,17 @@ QCoro::Task<QString> PosPageGallery::openCustomerSearch(PosPageGallery *gallery)
     co_return QStringList{QStringLiteral("code: ") + chosen->code, QStringLiteral("name: ") + chosen->name,
                           QStringLiteral("taxId: ") + chosen->taxId, QStringLiteral("email: ") + chosen->email}
         .join(QLatin1Char('\n'));
+}
+
+QCoro::Task<QString> PosPageGallery::openPreview(PosPageGallery *gallery)
+{
+    PosInvoicePreviewArgs args;
+    args.invoice = GallerySamples::invoice(gallery->m_session);
+    args.data = gallery->m_session;
+    auto *page = new PosInvoicePreviewScreen(std::move(args));
+    const RouteResult result = co_await gallery->m_navigator->push(page);
+    if (!result) {
+        co_return QStringLiteral("Voltar: nada impresso.");
+    }
+    co_return result->toBool() ? QStringLiteral("Impresso.") : QStringLiteral("Fechada.");
 }

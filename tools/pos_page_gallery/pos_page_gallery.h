@@ -34,6 +34,7 @@ private:
     static QCoro::Task<QString> openPayment(PosPageGallery *gallery);
     static QCoro::Task<QString> openPartialClose(PosPageGallery *gallery);
     static QCoro::Task<QString> openCustomerSearch(PosPageGallery *gallery);
+    static QCoro::Task<QString> openPreview(PosPageGallery *gallery);
 
     std::unique_ptr<QuenzorService> m_service;
     GlobalData m_session;

@@ -1,5 +1,6 @@
 #include "platform/plugins/register_platform_plugins.h"
 
+#include "platform/plugins/linux/desktop_printing.h"
 #include "platform/plugins/linux/desktop_url_launcher.h"
 #include "platform/plugins/linux/dialog_file_chooser.h"
 #include "platform/plugins/linux/keychain_secure_storage.h"
@@ -18,7 +19,7 @@ void registerPlatformPlugins(PluginRegistry &registry)
     registry.add(std::make_shared<QtTextToSpeech>());
     registry.add(std::make_shared<UnavailableBarcodeScanner>());
     registry.add(std::make_shared<QtBluetoothPrinter>());
-    registry.add(std::make_shared<UnavailablePrinting>());
+    registry.add(std::make_shared<DesktopPrinting>());
     registry.add(std::make_shared<SettingsPreferencesStore>());
     registry.add(std::make_shared<DesktopUrlLauncher>());
 }

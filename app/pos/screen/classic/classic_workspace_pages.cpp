@@ -3,6 +3,8 @@
 #include "platform/ui/navigator.h"
 #include "pos/screen/classic/payment/classic_payment_screen.h"
 #include "pos/screen/entities/pos_entity_search_screen.h"
+#include "pos/screen/preview/pos_invoice_preview_args.h"
+#include "pos/screen/preview/pos_invoice_preview_screen.h"
 
 #include <QVariant>
 #include <QWidget>
@@ -22,6 +24,14 @@ QCoro::Task<std::optional<ClassicPaymentRequest>> pushPayment(QWidget *owner, Cl
     co_return result->value<ClassicPaymentRequest>();
 }
 
+QCoro::Task<bool> pushPreview(QWidget *owner, PosInvoice invoice, GlobalData data)
+{
+    PosInvoicePreviewArgs args;
+    args.invoice = std::move(invoice);
+    args.data = std::move(data);
+    co_return co_await PosInvoicePreviewScreen::open(owner, std::move(args));
+}
+
 } // namespace
 
 ClassicWorkspacePages defaultClassicWorkspacePages()
@@ -31,5 +41,6 @@ ClassicWorkspacePages defaultClassicWorkspacePages()
     pages.customerSearchPage = [](QWidget *owner, GlobalData data) {
         return PosEntitySearchScreen::choose(owner, std::move(data));
     };
+    pages.previewPage = pushPreview;
     return pages;
 }

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "platform/plugins/printing.h"
+
+// PDF documents on a Linux desktop: sharing saves the file where the user chooses and opens
+// it in the desktop's PDF viewer; printing goes through the system print dialog.
+class APP_EXPORT DesktopPrinting : public Printing
+{
+public:
+    QCoro::Task<bool> printPdf(QByteArray pdf, QString jobName) override;
+    QCoro::Task<bool> sharePdf(QByteArray pdf, QString fileName) override;
+};

@@ -1,0 +1,3 @@
+#include "pos/screen/preview/pos_invoice_mail_page.h"
+
+PosInvoiceMailPage::~PosInvoiceMailPage() = default;
