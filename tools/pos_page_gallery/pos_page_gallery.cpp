@@ -1,5 +1,6 @@
 #include "pos_page_gallery.h"
 
+#include "gallery_invoice_page.h"
 #include "gallery_samples.h"
 
 #include "deployment.h"
@@ -10,6 +11,8 @@
 #include "pos/screen/classic/partial/pos_partial_close_screen.h"
 #include "pos/screen/classic/payment/classic_payment_request.h"
 #include "pos/screen/classic/payment/classic_payment_screen.h"
+#include "pos/screen/historico/pos_history_screen.h"
+#include "pos/screen/relatorios/pos_report_screen.h"
 #include "services/quenzor_error_text.h"
 #include "services/quenzor_service.h"
 
@@ -81,6 +84,8 @@ PosPageGallery::PosPageGallery(QWidget *parent)
 
     addPage(QStringLiteral("Pagamento"), &PosPageGallery::openPayment);
     addPage(QStringLiteral("Emitir parcial"), &PosPageGallery::openPartialClose);
+    addPage(QStringLiteral("Histórico"), &PosPageGallery::openHistory);
+    addPage(QStringLiteral("Relatórios"), &PosPageGallery::openReports);
     for (QPushButton *button : std::as_const(m_buttons)) {
         side->addWidget(button);
     }
@@ -168,4 +173,21 @@ QCoro::Task<QString> PosPageGallery::openPartialClose(PosPageGallery *gallery)
         co_return QStringLiteral("Voltar: nenhuma linha.");
     }
     co_return describe(result->value<QList<PosPartialCloseLine>>());
+}
+
+QCoro::Task<QString> PosPageGallery::openHistory(PosPageGallery *gallery)
+{
+    PosHistoryScreenArgs args;
+    args.data = gallery->m_session;
+    args.previewPage = [](PosInvoice invoice, GlobalData) -> QWidget * {
+        return new GalleryInvoicePage(std::move(invoice));
+    };
+    co_await gallery->m_navigator->push(new PosHistoryScreen(std::move(args)));
+    co_return QStringLiteral("Histórico fechado.");
+}
+
+QCoro::Task<QString> PosPageGallery::openReports(PosPageGallery *gallery)
+{
+    co_await gallery->m_navigator->push(new PosReportScreen(gallery->m_session));
+    co_return QStringLiteral("Relatórios fechados.");
 }

@@ -33,6 +33,8 @@ private:
 
     static QCoro::Task<QString> openPayment(PosPageGallery *gallery);
     static QCoro::Task<QString> openPartialClose(PosPageGallery *gallery);
+    static QCoro::Task<QString> openHistory(PosPageGallery *gallery);
+    static QCoro::Task<QString> openReports(PosPageGallery *gallery);
 
     std::unique_ptr<QuenzorService> m_service;
     GlobalData m_session;
