@@ -177,6 +177,9 @@ QList<Fields> byArticle(const HandlerContext &context)
     QList<Fields> out;
     for (const QStringList &key : std::as_const(keys)) {
         const auto [sold, cents] = summary.at(key);
+        if (std::fabs(sold) < 1e-9 && cents == 0) {
+            continue; // sold and credited back
+        }
         out.append({{QStringLiteral("Qtd"), quantity(sold)},
                     {QStringLiteral("Descricao_Produto"), descriptions.value(key.at(0))},
                     {QStringLiteral("Referencia"), key.at(0)},

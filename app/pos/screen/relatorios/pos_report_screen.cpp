@@ -14,7 +14,11 @@
 #include "pos/services/printing/thermal_printer_service.h"
 
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
+#include <QPainter>
+#include <QPen>
+#include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -28,6 +32,23 @@
 #include <utility>
 
 namespace {
+// A printer drawn in the page's colour: the platform's icon theme may have none.
+QIcon printerIcon()
+{
+    QPixmap pixmap(48, 48);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(0x2f, 0x3b, 0x48), 3));
+    painter.drawRect(QRectF(14, 6, 20, 12));
+    painter.drawRoundedRect(QRectF(6, 18, 36, 16), 3, 3);
+    painter.fillRect(QRectF(14, 28, 20, 14), Qt::white);
+    painter.drawRect(QRectF(14, 28, 20, 14));
+    painter.drawLine(QPointF(18, 34), QPointF(30, 34));
+    painter.drawLine(QPointF(18, 38), QPointF(30, 38));
+    return QIcon(pixmap);
+}
+
 QPushButton *barButton(const QIcon &icon, const QString &tip, const QString &name, QWidget *parent)
 {
     auto *button = new QPushButton(icon, QString(), parent);
@@ -70,8 +91,7 @@ PosReportScreen::PosReportScreen(GlobalData data, QWidget *parent)
     title->setObjectName(QStringLiteral("report-title"));
     title->setStyleSheet(QStringLiteral("QLabel { color: #2f3b48; font-size: 20px; font-weight: bold; }"));
     bar->addWidget(title, 1);
-    m_print = barButton(QIcon::fromTheme(QStringLiteral("document-print"), style()->standardIcon(QStyle::SP_DialogSaveButton)),
-                        m_texts.ui(QStringLiteral("print")), QStringLiteral("report-print"), this);
+    m_print = barButton(printerIcon(), m_texts.ui(QStringLiteral("print")), QStringLiteral("report-print"), this);
     connect(m_print, &QPushButton::clicked, this, [this] { TaskRunner::run(this, printCurrentReport()); });
     bar->addWidget(m_print);
     m_refresh = barButton(style()->standardIcon(QStyle::SP_BrowserReload), m_texts.ui(QStringLiteral("refresh")),
@@ -90,7 +110,7 @@ PosReportScreen::PosReportScreen(GlobalData data, QWidget *parent)
     chipRow->setStyleSheet(QStringLiteral(
         "QPushButton { background: white; color: #2f3b48; border: 1px solid #c9d1d8; border-radius: 15px;"
         " padding: 5px 14px; font-size: 13px; }"
-        " QPushButton:checked { background: #d6e6f7; border-color: #2f6fb5; color: #1c4f86; font-weight: bold; }"
+        " QPushButton:checked { background: #d6e6f7; border-color: #2f6fb5; color: #1c4f86; }"
         " QPushButton:disabled { color: #9aa4ad; }"));
     auto *chips = new QHBoxLayout(chipRow);
     chips->setContentsMargins(0, 4, 0, 4);
@@ -246,9 +266,7 @@ void PosReportScreen::refresh()
     m_refresh->setEnabled(!m_loading);
     m_print->setEnabled(!m_loading && !m_printing);
     m_print->setText(m_printing ? QStringLiteral("…") : QString());
-    m_print->setIcon(m_printing ? QIcon()
-                                : QIcon::fromTheme(QStringLiteral("document-print"),
-                                                   style()->standardIcon(QStyle::SP_DialogSaveButton)));
+    m_print->setIcon(m_printing ? QIcon() : printerIcon());
     m_errorLabel->setText(m_error);
     if (m_loading) {
         m_body->setCurrentWidget(m_progressPage);
