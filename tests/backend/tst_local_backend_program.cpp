@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -203,7 +204,11 @@ private Q_SLOTS:
 
         const auto history = awaitTask(PosService::getHistoricoUltimos50(data));
         const Rows documents = ClassicPosRepository::rows(history.value->value_or(QString()));
-        QCOMPARE(documents.size(), 1);
+        // The sample documents of the seed are listed too; this ticket's close only once, newest first.
+        const auto ofTicket = std::count_if(documents.cbegin(), documents.cend(), [&ticket](const Row &row) {
+            return field(row, QStringLiteral("Talao")) == ticket;
+        });
+        QCOMPARE(int(ofTicket), 1);
         QCOMPARE(field(documents[0], QStringLiteral("Talao")), ticket);
 
         PosElements unknown;

@@ -13,6 +13,8 @@
 #include "pos/screen/entities/pos_entity_search_screen.h"
 #include "pos/screen/preview/pos_invoice_preview_args.h"
 #include "pos/screen/preview/pos_invoice_preview_screen.h"
+#include "pos/screen/historico/pos_history_screen.h"
+#include "pos/screen/relatorios/pos_report_screen.h"
 #include "services/quenzor_error_text.h"
 #include "services/quenzor_service.h"
 
@@ -92,6 +94,8 @@ PosPageGallery::PosPageGallery(QWidget *parent)
     addPage(QStringLiteral("Emitir parcial"), &PosPageGallery::openPartialClose);
     addPage(QStringLiteral("Cliente"), &PosPageGallery::openCustomerSearch);
     addPage(QStringLiteral("Documento"), &PosPageGallery::openPreview);
+    addPage(QStringLiteral("Histórico"), &PosPageGallery::openHistory);
+    addPage(QStringLiteral("Relatórios"), &PosPageGallery::openReports);
     for (QPushButton *button : std::as_const(m_buttons)) {
         side->addWidget(button);
     }
@@ -204,4 +208,18 @@ QCoro::Task<QString> PosPageGallery::openPreview(PosPageGallery *gallery)
         co_return QStringLiteral("Voltar: nada impresso.");
     }
     co_return result->toBool() ? QStringLiteral("Impresso.") : QStringLiteral("Fechada.");
+}
+
+QCoro::Task<QString> PosPageGallery::openHistory(PosPageGallery *gallery)
+{
+    PosHistoryScreenArgs args;
+    args.data = gallery->m_session;
+    co_await gallery->m_navigator->push(new PosHistoryScreen(std::move(args)));
+    co_return QStringLiteral("Histórico fechado.");
+}
+
+QCoro::Task<QString> PosPageGallery::openReports(PosPageGallery *gallery)
+{
+    co_await gallery->m_navigator->push(new PosReportScreen(gallery->m_session));
+    co_return QStringLiteral("Relatórios fechados.");
 }

@@ -35,6 +35,8 @@ private:
     static QCoro::Task<QString> openPartialClose(PosPageGallery *gallery);
     static QCoro::Task<QString> openCustomerSearch(PosPageGallery *gallery);
     static QCoro::Task<QString> openPreview(PosPageGallery *gallery);
+    static QCoro::Task<QString> openHistory(PosPageGallery *gallery);
+    static QCoro::Task<QString> openReports(PosPageGallery *gallery);
 
     std::unique_ptr<QuenzorService> m_service;
     GlobalData m_session;

@@ -15,4 +15,5 @@ void registerAllAreas(HandlerRegistry &registry)
     registerLookupHandlers(registry);
     registerPosEntityHandlers(registry);
     registerPosEntityRecordHandlers(registry);
+    registerPosReportHandlers(registry);
 }

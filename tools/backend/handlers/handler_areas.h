@@ -17,6 +17,7 @@ void registerOfficeListHandlers(HandlerRegistry &registry);
 void registerLookupHandlers(HandlerRegistry &registry);
 void registerPosEntityHandlers(HandlerRegistry &registry);
 void registerPosEntityRecordHandlers(HandlerRegistry &registry);
+void registerPosReportHandlers(HandlerRegistry &registry);
 
 // Every area, in the order their migrations apply (an area after those its tables refer to).
 void registerAllAreas(HandlerRegistry &registry);

@@ -45,10 +45,10 @@ QList<Fields> historyRows(const HandlerContext &context)
 {
     return context.rows(
         QStringLiteral("SELECT d.ticket AS Talao, d.id AS Documento, d.document_type AS Tipo_Documento, d.series AS Serie, "
-                       "d.document_type || ' ' || d.series || '/' || d.number AS Numero_Documento, "
-                       "d.issued_at AS Data_Documento, printf('%d.%02d', d.total_cents / 100, d.total_cents % 100) AS "
+                       "d.number AS Numero_Documento, d.issued_at AS Data_Documento, printf('%d.%02d', d.total_cents / 100, d.total_cents % 100) AS "
                        "Valor_Total, d.customer_name AS Nome, d.customer_tax_id AS Contribuinte, t.table_no AS Mesa, "
-                       "d.atcud AS ATCUD FROM documents d JOIN tickets t ON t.id = d.ticket WHERE d.company = ? "
+                       "d.atcud AS ATCUD, d.payment_type AS Tipo_Pagamento, d.source_reference AS Documento_Origem, "
+                       "d.reason AS Motivo FROM documents d JOIN tickets t ON t.id = d.ticket WHERE d.company = ? "
                        "ORDER BY d.id DESC LIMIT 50"),
         {context.company()});
 }
@@ -92,7 +92,7 @@ QList<Fields> fiscalRows(const HandlerContext &context, qint64 ticket)
 }
 
 // POS.Get: "%" lists open tickets (0.1, 0.3) or the history (0.2); "-N" the open ticket of
-// table or card N; a ticket number its lines (1.0) or its fiscal data (2.0).
+// table or card N; a ticket number its lines (1.0) or its fiscal data and lines (2.0).
 SoapReply posGet(HandlerContext &context)
 {
     const QString query = context.field(QStringLiteral("Query")).trimmed();
@@ -108,7 +108,12 @@ SoapReply posGet(HandlerContext &context)
         return rows({});
     }
     if (version == u"2.0") {
-        return plainRows(fiscalRows(context, *ticket));
+        // The closed document with its lines, so that a second copy can be rebuilt from it.
+        QList<Fields> document = fiscalRows(context, *ticket);
+        if (!document.isEmpty()) {
+            document += lineRows(context, *ticket);
+        }
+        return plainRows(document);
     }
     return rows(lineRows(context, *ticket));
 }

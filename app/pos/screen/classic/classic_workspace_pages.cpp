@@ -3,8 +3,10 @@
 #include "platform/ui/navigator.h"
 #include "pos/screen/classic/payment/classic_payment_screen.h"
 #include "pos/screen/entities/pos_entity_search_screen.h"
+#include "pos/screen/historico/pos_history_screen.h"
 #include "pos/screen/preview/pos_invoice_preview_args.h"
 #include "pos/screen/preview/pos_invoice_preview_screen.h"
+#include "pos/screen/relatorios/pos_report_screen.h"
 
 #include <QVariant>
 #include <QWidget>
@@ -32,6 +34,17 @@ QCoro::Task<bool> pushPreview(QWidget *owner, PosInvoice invoice, GlobalData dat
     co_return co_await PosInvoicePreviewScreen::open(owner, std::move(args));
 }
 
+// A page of its own that pops with no value.
+QCoro::Task<void> pushPage(QWidget *owner, QWidget *page)
+{
+    Navigator *navigator = Navigator::of(owner);
+    if (!navigator) {
+        delete page;
+        co_return;
+    }
+    co_await navigator->push(page);
+}
+
 } // namespace
 
 ClassicWorkspacePages defaultClassicWorkspacePages()
@@ -42,5 +55,13 @@ ClassicWorkspacePages defaultClassicWorkspacePages()
         return PosEntitySearchScreen::choose(owner, std::move(data));
     };
     pages.previewPage = pushPreview;
+    pages.historyPage = [](QWidget *owner, GlobalData data) {
+        PosHistoryScreenArgs args;
+        args.data = std::move(data);
+        return pushPage(owner, new PosHistoryScreen(std::move(args)));
+    };
+    pages.reportPage = [](QWidget *owner, GlobalData data) {
+        return pushPage(owner, new PosReportScreen(std::move(data)));
+    };
     return pages;
 }

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "platform/app_export.h"
+#include "pos/screen/relatorios/pos_report_row.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// Reads report replies, whose rows the back end writes in several shapes.
+class APP_EXPORT PosReportReader
+{
+public:
+    // Rows of "Empresa" elements, else of "Table" elements, else of the children of
+    // "Message" elements, else of every element of leaves naming a total or a document.
+    // Throws XmlParseError when the text is not XML.
+    static QList<PosReportRow> parseRows(const QString &reply);
+
+    // The first non-empty value among `fieldNames`: the exact name, else a name equal to it
+    // ignoring case; blanks collapsed and trimmed. Empty when none.
+    static QString reportValue(const PosReportRow &row, const QStringList &fieldNames);
+
+    // Upper case, accents dropped, letters A-Z and digits only.
+    static QString normalizeReportToken(const QString &text);
+
+    // Runs of white space as one blank, trimmed.
+    static QString collapse(const QString &text);
+};
