@@ -33,6 +33,11 @@ private:
 
     static QCoro::Task<QString> openPayment(PosPageGallery *gallery);
     static QCoro::Task<QString> openPartialClose(PosPageGallery *gallery);
+    static QCoro::Task<QString> openTables(PosPageGallery *gallery);
+    static QCoro::Task<QString> openCards(PosPageGallery *gallery);
+    static QCoro::Task<QString> openArticleSearch(PosPageGallery *gallery);
+    static QCoro::Task<QString> openBarcodeScanner(PosPageGallery *gallery);
+    static QCoro::Task<QString> openCommandScanner(PosPageGallery *gallery);
 
     std::unique_ptr<QuenzorService> m_service;
     GlobalData m_session;

@@ -1,5 +1,6 @@
 #include "platform/plugins/register_platform_plugins.h"
 
+#include "platform/plugins/linux/camera_barcode_scanner.h"
 #include "platform/plugins/linux/desktop_url_launcher.h"
 #include "platform/plugins/linux/dialog_file_chooser.h"
 #include "platform/plugins/linux/keychain_secure_storage.h"
@@ -15,7 +16,7 @@ void registerPlatformPlugins(PluginRegistry &registry)
     registry.add(std::make_shared<WebEngineWebView>());
     registry.add(std::make_shared<KeychainSecureStorage>());
     registry.add(std::make_shared<QtTextToSpeech>());
-    registry.add(std::make_shared<UnavailableBarcodeScanner>());
+    registry.add(std::make_shared<CameraBarcodeScanner>());
     registry.add(std::make_shared<UnavailableBluetoothPrinter>());
     registry.add(std::make_shared<UnavailablePrinting>());
     registry.add(std::make_shared<SettingsPreferencesStore>());

@@ -17,6 +17,9 @@
 
 QStringList posSchema();
 void seedPointOfSale(QSqlDatabase &db);
+// An article with an EAN-13 code and open tables with totals (one of zero), so the article
+// search and the table selector have something to show.
+void seedBarcodesAndOpenTables(QSqlDatabase &db);
 // The colour of each sample category, in order.
 QList<TileColour> posCategoryColours();
 

@@ -141,3 +141,33 @@ void seedPointOfSale(QSqlDatabase &db)
     runSql(db, QStringLiteral("INSERT INTO order_cards (company, card, name, phone) VALUES "
                               "('LOJA2', '101', 'Ana Martins', '912345678'), ('LOJA2', '102', '', '')"));
 }
+
+void seedBarcodesAndOpenTables(QSqlDatabase &db)
+{
+    runSql(db, QStringLiteral("UPDATE articles SET barcode = '4006381333931' WHERE reference = 'DIV008'"));
+    // Restaurant "x": tables 3 and 12 hold orders, table 17 was opened with nothing on it yet.
+    for (const char *table : {"3", "12", "17"}) {
+        runSql(db,
+               QStringLiteral("INSERT INTO tickets (company, table_no, document_type, status, opened_at) "
+                              "VALUES ('x', ?, 'FS', 'A', '2026-01-05 12:30:00')"),
+               {QString::fromLatin1(table)});
+    }
+    struct Line
+    {
+        const char *table;
+        const char *reference;
+        double quantity;
+    };
+    const Line lines[] = {{"3", "CAF001", 2}, {"3", "PRA001", 1},  {"12", "BEB008", 4},
+                          {"12", "PRA004", 2}, {"12", "SOB001", 2}, {"12", "CAF001", 4}};
+    int lineNo = 0;
+    for (const Line &line : lines) {
+        runSql(db,
+               QStringLiteral("INSERT INTO ticket_lines (ticket, line_no, reference, description, quantity, unit_cents, "
+                              "tax_rate, discount, exemption) SELECT t.id, ?, a.reference, a.description, ?, "
+                              "a.price_cents, a.tax_rate, 0, a.exemption FROM tickets t JOIN articles a "
+                              "ON a.company = t.company AND a.reference = ? "
+                              "WHERE t.company = 'x' AND t.table_no = ? AND t.status = 'A'"),
+               {++lineNo, line.quantity, QString::fromLatin1(line.reference), QString::fromLatin1(line.table)});
+    }
+}
