@@ -6,3 +6,4 @@ void registerReaderBenchmarks();
 void registerEnvelopeBenchmarks();
 void registerStartupBenchmarks();
 void registerOfficeListBenchmarks();
+void registerScannerBenchmarks();

@@ -20,6 +20,7 @@ int main(int argc, char *argv[])
     registerEnvelopeBenchmarks();
     registerStartupBenchmarks();
     registerOfficeListBenchmarks();
+    registerScannerBenchmarks();
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {

@@ -47,7 +47,8 @@ QPushButton *barButton(const QString &text, const QString &name, const QString &
     button->setFlat(true);
     button->setFixedSize(44, 40);
     button->setFocusPolicy(Qt::NoFocus);
-    button->setStyleSheet(QStringLiteral("QPushButton { color: white; font-size: 20px; border: none; }"));
+    button->setStyleSheet(QStringLiteral("QPushButton { color: white; font-size: 20px; border: none; }"
+                                         " QPushButton:disabled { color: #5b6068; }"));
     return button;
 }
 } // namespace
@@ -100,6 +101,7 @@ ClassicScannerView::ClassicScannerView(BarcodeScannerController *controller, Cla
     m_help->setObjectName(QStringLiteral("scanner-help"));
     m_help->setAlignment(Qt::AlignCenter);
     m_help->setWordWrap(true);
+    m_help->setMinimumWidth(440);
     m_help->setMaximumWidth(560);
     m_help->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_help->setStyleSheet(QStringLiteral("QLabel { color: white; font-weight: bold; font-size: 15px;"

@@ -59,7 +59,9 @@ ClassicArticleSearchDialog::ClassicArticleSearchDialog(GlobalData data, QString 
         return button;
     };
     m_scanButton = iconButton(QStringLiteral("▥"), QStringLiteral("article-search-scan"), m_texts.ui(QStringLiteral("scanBarcode")));
-    m_searchButton = iconButton(QStringLiteral("🔍"), QStringLiteral("article-search-run"), m_texts.ui(QStringLiteral("search")));
+    m_searchButton = iconButton(m_texts.ui(QStringLiteral("search")), QStringLiteral("article-search-run"),
+                                m_texts.ui(QStringLiteral("search")));
+    m_searchButton->setFixedWidth(m_searchButton->sizeHint().width() + 16);
     connect(m_scanButton, &QToolButton::clicked, this, &ClassicArticleSearchDialog::scan);
     connect(m_searchButton, &QToolButton::clicked, this, &ClassicArticleSearchDialog::runSearch);
     row->addWidget(m_scanButton);

@@ -94,13 +94,19 @@ ClassicTerminalSelectorScreen::ClassicTerminalSelectorScreen(ClassicPositionRequ
 
     auto *centre = new QWidget(this);
     centre->setMaximumWidth(980);
+    centre->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     m_body = new QBoxLayout(QBoxLayout::LeftToRight, centre);
     m_body->setContentsMargins(0, 8, 0, 0);
     m_body->setSpacing(24);
     m_body->addWidget(buildColumn(), 0, Qt::AlignTop | Qt::AlignHCenter);
     m_side = buildSide();
     m_body->addWidget(m_side, 1);
-    root->addWidget(centre, 1, Qt::AlignHCenter);
+    // Centred, up to 980 wide: the stretches share what the body leaves.
+    auto *row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(centre, 100);
+    row->addStretch(1);
+    root->addLayout(row, 1);
 
     m_number->setText(m_request.current);
     connect(m_number, &QLineEdit::textChanged, this, &ClassicTerminalSelectorScreen::numberChanged);
