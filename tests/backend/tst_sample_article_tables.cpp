@@ -88,9 +88,9 @@ private Q_SLOTS:
         }
         QCOMPARE(classicTableNumbers(text(PosService::getPosTables(data))), expectedTables);
         const Statuses statuses = classicOpenTableStatuses(text(PosService::getMesasAbertas(data)), QStringLiteral("FS"));
-        QCOMPARE(statuses, (Statuses{{QStringLiteral("3"), {12.10, true}},
-                                     {QStringLiteral("12"), {44.40, true}},
-                                     {QStringLiteral("17"), {0, true}}}));
+        QCOMPARE(statuses, (Statuses{{QStringLiteral("11"), {12.10, true}},
+                                     {QStringLiteral("14"), {44.40, true}},
+                                     {QStringLiteral("18"), {0, true}}}));
         // The other company has none.
         QVERIFY(classicOpenTableStatuses(text(PosService::getMesasAbertas(signIn(QStringLiteral("LOJA2")))),
                                          QStringLiteral("FS"))

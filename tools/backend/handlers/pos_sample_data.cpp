@@ -145,8 +145,8 @@ void seedPointOfSale(QSqlDatabase &db)
 void seedBarcodesAndOpenTables(QSqlDatabase &db)
 {
     runSql(db, QStringLiteral("UPDATE articles SET barcode = '4006381333931' WHERE reference = 'DIV008'"));
-    // Restaurant "x": tables 3 and 12 hold orders, table 17 was opened with nothing on it yet.
-    for (const char *table : {"3", "12", "17"}) {
+    // Restaurant "x": tables 11 and 14 hold orders, table 18 was opened with nothing on it yet.
+    for (const char *table : {"11", "14", "18"}) {
         runSql(db,
                QStringLiteral("INSERT INTO tickets (company, table_no, document_type, status, opened_at) "
                               "VALUES ('x', ?, 'FS', 'A', '2026-01-05 12:30:00')"),
@@ -158,8 +158,8 @@ void seedBarcodesAndOpenTables(QSqlDatabase &db)
         const char *reference;
         double quantity;
     };
-    const Line lines[] = {{"3", "CAF001", 2}, {"3", "PRA001", 1},  {"12", "BEB008", 4},
-                          {"12", "PRA004", 2}, {"12", "SOB001", 2}, {"12", "CAF001", 4}};
+    const Line lines[] = {{"11", "CAF001", 2}, {"11", "PRA001", 1}, {"14", "BEB008", 4},
+                          {"14", "PRA004", 2}, {"14", "SOB001", 2}, {"14", "CAF001", 4}};
     int lineNo = 0;
     for (const Line &line : lines) {
         runSql(db,
