@@ -29,7 +29,7 @@ const QImage &benchFrame()
             }
         }
         QImage out(1280, 720, QImage::Format_RGB32);
-        out.fill(QColor(90, 110, 120));
+        out.fill(QColor(205, 205, 200));
         QPainter painter(&out);
         painter.drawImage(QPoint((1280 - code.width()) / 2, (720 - code.height()) / 2), code);
         return out;

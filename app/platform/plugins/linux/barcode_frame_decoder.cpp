@@ -72,6 +72,23 @@ LuminanceFrame BarcodeFrameDecoder::luminance(const QImage &image)
     if (image.isNull()) {
         return {};
     }
+    if (image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32
+        || image.format() == QImage::Format_ARGB32_Premultiplied) {
+        // Integer luma: Qt's colour-managed conversion to grey costs tens of milliseconds a frame.
+        LuminanceFrame frame;
+        frame.width = image.width();
+        frame.height = image.height();
+        frame.stride = image.width();
+        frame.pixels.resize(qsizetype(frame.width) * frame.height);
+        auto *out = reinterpret_cast<uchar *>(frame.pixels.data());
+        for (int y = 0; y < frame.height; ++y) {
+            const auto *row = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+            for (int x = 0; x < frame.width; ++x) {
+                *out++ = uchar((qRed(row[x]) * 77 + qGreen(row[x]) * 150 + qBlue(row[x]) * 29) >> 8);
+            }
+        }
+        return frame;
+    }
     const QImage grey = image.format() == QImage::Format_Grayscale8 ? image
                                                                     : image.convertToFormat(QImage::Format_Grayscale8);
     LuminanceFrame frame;
