@@ -11,3 +11,4 @@ void registerSaleScreenBenchmarks();
 void registerWorkspaceBenchmarks();
 void registerEntitySearchBenchmarks();
 void registerInvoicePdfBenchmarks();
+void registerScannerBenchmarks();

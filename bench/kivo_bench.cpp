@@ -25,6 +25,7 @@ int main(int argc, char *argv[])
     registerWorkspaceBenchmarks();
     registerEntitySearchBenchmarks();
     registerInvoicePdfBenchmarks();
+    registerScannerBenchmarks();
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {

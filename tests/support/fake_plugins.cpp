@@ -2,6 +2,8 @@
 
 #include "platform/plugins/plugin_registry.h"
 
+#include <QLabel>
+
 QCoro::Task<std::optional<PickedFile>> FakeFileChooser::openFile(QString, QStringList)
 {
     // QCoro moves from a co_returned lvalue: hand out a copy so the fake keeps its value.
@@ -99,11 +101,34 @@ QCoro::Task<void> FakeTextToSpeech::speak(QString text, SpeechVoice voice, doubl
     co_return;
 }
 
-QCoro::Task<std::optional<QString>> FakeBarcodeScanner::scan(QWidget *)
+FakeBarcodeScannerController::FakeBarcodeScannerController(bool camera)
+    : m_camera(camera)
 {
-    ++scans;
-    std::optional<QString> copy = nextScan;
-    co_return copy;
+}
+
+QWidget *FakeBarcodeScannerController::createPreview(QWidget *parent)
+{
+    auto *preview = new QLabel(parent);
+    preview->setObjectName(QStringLiteral("fake-camera-preview"));
+    preview->setStyleSheet(QStringLiteral("background: #30343a;"));
+    return preview;
+}
+
+void FakeBarcodeScannerController::show(const QList<std::optional<QString>> &values)
+{
+    QList<ScannedCode> codes;
+    for (const std::optional<QString> &value : values) {
+        codes.append(ScannedCode{value});
+    }
+    Q_EMIT detected(codes);
+}
+
+std::unique_ptr<BarcodeScannerController> FakeBarcodeScanner::createController(QList<BarcodeFormat> formats)
+{
+    requestedFormats.append(formats);
+    auto controller = std::make_unique<FakeBarcodeScannerController>(camera);
+    last = controller.get();
+    return controller;
 }
 
 void FakeBluetoothPrinter::record(const QString &call)

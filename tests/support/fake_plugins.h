@@ -14,6 +14,7 @@
 
 #include <QList>
 #include <QMap>
+#include <QPointer>
 #include <QStringList>
 
 #include <memory>
@@ -79,12 +80,37 @@ public:
     void setVolume(double value) override { volume = value; }
 };
 
+// A camera that sees what the test says: `show` reports a detection as the real one would.
+class FakeBarcodeScannerController : public BarcodeScannerController
+{
+public:
+    explicit FakeBarcodeScannerController(bool camera);
+    bool hasCamera() const override { return m_camera; }
+    QWidget *createPreview(QWidget *parent) override;
+    void start() override { running = true; }
+    void stop() override { running = false; }
+    void toggleTorch() override { ++torchToggles; }
+    void switchCamera() override { ++cameraSwitches; }
+
+    // One detection of these codes (nullopt: a code without text).
+    void show(const QList<std::optional<QString>> &values);
+
+    bool running = false;
+    int torchToggles = 0;
+    int cameraSwitches = 0;
+
+private:
+    bool m_camera;
+};
+
 class FakeBarcodeScanner : public BarcodeScanner
 {
 public:
-    std::optional<QString> nextScan;
-    int scans = 0;
-    QCoro::Task<std::optional<QString>> scan(QWidget *parent) override;
+    bool camera = true;
+    QList<QList<BarcodeFormat>> requestedFormats;
+    // The controller of the newest page, while that page lives.
+    QPointer<FakeBarcodeScannerController> last;
+    std::unique_ptr<BarcodeScannerController> createController(QList<BarcodeFormat> formats) override;
 };
 
 // Answers as configured and records every call in order ("connect AA:..", "write 12", ...).

@@ -10,10 +10,14 @@
 #include "pos/screen/classic/partial/pos_partial_close_screen.h"
 #include "pos/screen/classic/payment/classic_payment_request.h"
 #include "pos/screen/classic/payment/classic_payment_screen.h"
+#include "pos/screen/classic/scanner/classic_command_scanner_screen.h"
+#include "pos/screen/classic/scanner/pos_barcode_scanner_screen.h"
+#include "pos/screen/classic/search/classic_article_search_dialog.h"
+#include "pos/screen/classic/selector/classic_terminal_selector_screen.h"
 #include "pos/screen/entities/pos_entity_search_screen.h"
+#include "pos/screen/historico/pos_history_screen.h"
 #include "pos/screen/preview/pos_invoice_preview_args.h"
 #include "pos/screen/preview/pos_invoice_preview_screen.h"
-#include "pos/screen/historico/pos_history_screen.h"
 #include "pos/screen/relatorios/pos_report_screen.h"
 #include "services/quenzor_error_text.h"
 #include "services/quenzor_service.h"
@@ -96,6 +100,11 @@ PosPageGallery::PosPageGallery(QWidget *parent)
     addPage(QStringLiteral("Documento"), &PosPageGallery::openPreview);
     addPage(QStringLiteral("Histórico"), &PosPageGallery::openHistory);
     addPage(QStringLiteral("Relatórios"), &PosPageGallery::openReports);
+    addPage(QStringLiteral("Mesas"), &PosPageGallery::openTables);
+    addPage(QStringLiteral("Comanda"), &PosPageGallery::openCards);
+    addPage(QStringLiteral("Pesquisar artigo"), &PosPageGallery::openArticleSearch);
+    addPage(QStringLiteral("Ler código de barras"), &PosPageGallery::openBarcodeScanner);
+    addPage(QStringLiteral("Ler comanda"), &PosPageGallery::openCommandScanner);
     for (QPushButton *button : std::as_const(m_buttons)) {
         side->addWidget(button);
     }
@@ -222,4 +231,50 @@ QCoro::Task<QString> PosPageGallery::openReports(PosPageGallery *gallery)
 {
     co_await gallery->m_navigator->push(new PosReportScreen(gallery->m_session));
     co_return QStringLiteral("Relatórios fechados.");
+}
+
+namespace {
+QString describePosition(const std::optional<QString> &position)
+{
+    return position ? QStringLiteral("Posição: ") + *position : QStringLiteral("Voltar: nenhuma posição.");
+}
+} // namespace
+
+QCoro::Task<QString> PosPageGallery::openTables(PosPageGallery *gallery)
+{
+    ClassicPositionRequest request{gallery->m_session, PosTerminal::restaurante, QString(), QStringLiteral("FS"), 20};
+    const std::optional<QString> chosen =
+        co_await ClassicTerminalSelectorScreen::choose(gallery->m_navigator->currentPage(), std::move(request));
+    co_return describePosition(chosen);
+}
+
+QCoro::Task<QString> PosPageGallery::openCards(PosPageGallery *gallery)
+{
+    ClassicPositionRequest request{gallery->m_session, PosTerminal::balcao, QStringLiteral("101"), QStringLiteral("FS"), 0};
+    const std::optional<QString> chosen =
+        co_await ClassicTerminalSelectorScreen::choose(gallery->m_navigator->currentPage(), std::move(request));
+    co_return describePosition(chosen);
+}
+
+QCoro::Task<QString> PosPageGallery::openArticleSearch(PosPageGallery *gallery)
+{
+    const std::optional<ProdutoPos> article =
+        co_await ClassicArticleSearchDialog::pick(gallery->m_navigator->currentPage(), gallery->m_session, QString());
+    if (!article) {
+        co_return QStringLiteral("Cancelar: nenhum artigo.");
+    }
+    co_return QStringLiteral("referencia: %1\ndescricao: %2\nprecoVenda: %3")
+        .arg(article->referencia, article->descricao, article->precoVenda);
+}
+
+QCoro::Task<QString> PosPageGallery::openBarcodeScanner(PosPageGallery *gallery)
+{
+    const std::optional<QString> code = co_await PosBarcodeScannerScreen::read(gallery->m_navigator->currentPage());
+    co_return code ? QStringLiteral("Código: ") + *code : QStringLiteral("Voltar: nenhum código.");
+}
+
+QCoro::Task<QString> PosPageGallery::openCommandScanner(PosPageGallery *gallery)
+{
+    const std::optional<QString> code = co_await ClassicCommandScannerScreen::read(gallery->m_navigator->currentPage());
+    co_return code ? QStringLiteral("Comanda: ") + *code : QStringLiteral("Voltar: nenhuma comanda.");
 }

@@ -37,6 +37,11 @@ private:
     static QCoro::Task<QString> openPreview(PosPageGallery *gallery);
     static QCoro::Task<QString> openHistory(PosPageGallery *gallery);
     static QCoro::Task<QString> openReports(PosPageGallery *gallery);
+    static QCoro::Task<QString> openTables(PosPageGallery *gallery);
+    static QCoro::Task<QString> openCards(PosPageGallery *gallery);
+    static QCoro::Task<QString> openArticleSearch(PosPageGallery *gallery);
+    static QCoro::Task<QString> openBarcodeScanner(PosPageGallery *gallery);
+    static QCoro::Task<QString> openCommandScanner(PosPageGallery *gallery);
 
     std::unique_ptr<QuenzorService> m_service;
     GlobalData m_session;

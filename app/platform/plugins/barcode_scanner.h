@@ -1,18 +1,18 @@
 #pragma once
 
+#include "platform/plugins/barcode_scanner_controller.h"
 #include "platform/plugins/plugin.h"
+#include "platform/plugins/scanned_code.h"
 
-#include <QCoroTask>
+#include <QList>
 
-#include <optional>
+#include <memory>
 
-class QWidget;
-
-// Reads one barcode or QR code with the camera.
+// The camera barcode and QR scanner: hands each scanning page a controller of its own.
 class APP_EXPORT BarcodeScanner : public Plugin
 {
 public:
     QString pluginName() const override { return QStringLiteral("barcode_scanner"); }
-    // The text read, or nullopt when the user cancels.
-    virtual QCoro::Task<std::optional<QString>> scan(QWidget *parent) = 0;
+    // A controller reading only `formats`; not started yet.
+    virtual std::unique_ptr<BarcodeScannerController> createController(QList<BarcodeFormat> formats) = 0;
 };

@@ -1,6 +1,7 @@
 #include "platform/plugins/register_platform_plugins.h"
 
 #include "platform/plugins/linux/desktop_printing.h"
+#include "platform/plugins/linux/camera_barcode_scanner.h"
 #include "platform/plugins/linux/desktop_url_launcher.h"
 #include "platform/plugins/linux/dialog_file_chooser.h"
 #include "platform/plugins/linux/keychain_secure_storage.h"
@@ -17,7 +18,7 @@ void registerPlatformPlugins(PluginRegistry &registry)
     registry.add(std::make_shared<WebEngineWebView>());
     registry.add(std::make_shared<KeychainSecureStorage>());
     registry.add(std::make_shared<QtTextToSpeech>());
-    registry.add(std::make_shared<UnavailableBarcodeScanner>());
+    registry.add(std::make_shared<CameraBarcodeScanner>());
     registry.add(std::make_shared<QtBluetoothPrinter>());
     registry.add(std::make_shared<DesktopPrinting>());
     registry.add(std::make_shared<SettingsPreferencesStore>());

@@ -74,7 +74,7 @@ SoapReply posCatalog(HandlerContext &context)
     return PosCommon::rows(articleRows(context, QStringLiteral("AND category = ?"), {category}));
 }
 
-// Articles whose reference or description contains the search text (any case); at most 50.
+// Articles whose reference, barcode or description contains the search text (any case); at most 50.
 SoapReply posReadProduct(HandlerContext &context)
 {
     const QString search = context.field(QStringLiteral("Query")).trimmed();
@@ -84,7 +84,9 @@ SoapReply posReadProduct(HandlerContext &context)
         .replace(QLatin1Char('_'), QStringLiteral("\\_"));
     pattern = QLatin1Char('%') + pattern + QLatin1Char('%');
     QList<Fields> rows = articleRows(
-        context, QStringLiteral("AND (reference LIKE ? ESCAPE '\\' OR description LIKE ? ESCAPE '\\')"), {pattern, pattern});
+        context,
+        QStringLiteral("AND (reference LIKE ? ESCAPE '\\' OR barcode LIKE ? ESCAPE '\\' OR description LIKE ? ESCAPE '\\')"),
+        {pattern, pattern, pattern});
     return PosCommon::rows(rows.mid(0, 50));
 }
 
@@ -116,6 +118,9 @@ void registerPosCatalogueHandlers(HandlerRegistry &registry)
     registry.addMigration({QStringLiteral("pos-001"), posSchema(), seedPointOfSale});
     registry.addMigration({QStringLiteral("pos-002"), {QStringLiteral("ALTER TABLE articles ADD COLUMN image TEXT")},
                            seedPointOfSaleMore});
+    registry.addMigration({QStringLiteral("pos-barcodes-open-tables-001"),
+                           {QStringLiteral("ALTER TABLE articles ADD COLUMN barcode TEXT NOT NULL DEFAULT ''")},
+                           seedBarcodesAndOpenTables});
     using Kind = HandlerRegistry::Kind;
     const QString mob = QStringLiteral("Mob");
     registry.add(mob, QStringLiteral("POS.Config"), {}, Kind::Read, posConfig);

@@ -19,6 +19,9 @@ QStringList posSchema();
 void seedPointOfSale(QSqlDatabase &db);
 // Five more categories, one with 28 articles, pictures missing or unreachable, an open ticket.
 void seedPointOfSaleMore(QSqlDatabase &db);
+// An article with an EAN-13 code and open tables with totals (one of zero), so the article
+// search and the table selector have something to show.
+void seedBarcodesAndOpenTables(QSqlDatabase &db);
 
 namespace PosCommon {
 

@@ -204,4 +204,32 @@ void seedPointOfSaleMore(QSqlDatabase &db)
     runSql(db, QStringLiteral("INSERT INTO ticket_lines (ticket, line_no, reference, description, quantity, unit_cents, "
                               "tax_rate, discount, exemption) SELECT t.id, 2, 'CAF011', 'Pastel de nata', 1, 130, 13, 0, '' "
                               "FROM tickets t WHERE t.company = 'x' AND t.table_no = '0' AND t.status = 'A'"));
+void seedBarcodesAndOpenTables(QSqlDatabase &db)
+{
+    runSql(db, QStringLiteral("UPDATE articles SET barcode = '4006381333931' WHERE reference = 'DIV008'"));
+    // Restaurant "x": tables 11 and 14 hold orders, table 18 was opened with nothing on it yet.
+    for (const char *table : {"11", "14", "18"}) {
+        runSql(db,
+               QStringLiteral("INSERT INTO tickets (company, table_no, document_type, status, opened_at) "
+                              "VALUES ('x', ?, 'FS', 'A', '2026-01-05 12:30:00')"),
+               {QString::fromLatin1(table)});
+    }
+    struct Line
+    {
+        const char *table;
+        const char *reference;
+        double quantity;
+    };
+    const Line lines[] = {{"11", "CAF001", 2}, {"11", "PRA001", 1}, {"14", "BEB008", 4},
+                          {"14", "PRA004", 2}, {"14", "SOB001", 2}, {"14", "CAF001", 4}};
+    int lineNo = 0;
+    for (const Line &line : lines) {
+        runSql(db,
+               QStringLiteral("INSERT INTO ticket_lines (ticket, line_no, reference, description, quantity, unit_cents, "
+                              "tax_rate, discount, exemption) SELECT t.id, ?, a.reference, a.description, ?, "
+                              "a.price_cents, a.tax_rate, 0, a.exemption FROM tickets t JOIN articles a "
+                              "ON a.company = t.company AND a.reference = ? "
+                              "WHERE t.company = 'x' AND t.table_no = ? AND t.status = 'A'"),
+               {++lineNo, line.quantity, QString::fromLatin1(line.reference), QString::fromLatin1(line.table)});
+    }
 }

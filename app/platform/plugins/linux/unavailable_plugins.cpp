@@ -7,12 +7,6 @@ namespace {
 }
 } // namespace
 
-QCoro::Task<std::optional<QString>> UnavailableBarcodeScanner::scan(QWidget *)
-{
-    unavailable("camera scanner");
-    co_return std::nullopt;
-}
-
 namespace {
 [[noreturn]] void unavailableBluetooth()
 {

@@ -3,15 +3,8 @@
 // Plug-ins whose system service this build does not provide yet: each operation fails with
 // a clear PluginError instead of pretending to work.
 
-#include "platform/plugins/barcode_scanner.h"
 #include "platform/plugins/bluetooth_printer.h"
 #include "platform/plugins/printing.h"
-
-class APP_EXPORT UnavailableBarcodeScanner : public BarcodeScanner
-{
-public:
-    QCoro::Task<std::optional<QString>> scan(QWidget *parent) override;
-};
 
 class APP_EXPORT UnavailableBluetoothPrinter : public BluetoothPrinter
 {

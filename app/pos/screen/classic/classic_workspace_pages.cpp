@@ -2,6 +2,9 @@
 
 #include "platform/ui/navigator.h"
 #include "pos/screen/classic/payment/classic_payment_screen.h"
+#include "pos/screen/classic/scanner/pos_barcode_scanner_screen.h"
+#include "pos/screen/classic/search/classic_article_search_dialog.h"
+#include "pos/screen/classic/selector/classic_terminal_selector_screen.h"
 #include "pos/screen/entities/pos_entity_search_screen.h"
 #include "pos/screen/historico/pos_history_screen.h"
 #include "pos/screen/preview/pos_invoice_preview_args.h"
@@ -50,7 +53,10 @@ QCoro::Task<void> pushPage(QWidget *owner, QWidget *page)
 ClassicWorkspacePages defaultClassicWorkspacePages()
 {
     ClassicWorkspacePages pages;
+    pages.choosePosition = ClassicTerminalSelectorScreen::choose;
     pages.paymentPage = pushPayment;
+    pages.articleSearchPage = ClassicArticleSearchDialog::pick;
+    pages.scannerPage = PosBarcodeScannerScreen::read;
     pages.customerSearchPage = [](QWidget *owner, GlobalData data) {
         return PosEntitySearchScreen::choose(owner, std::move(data));
     };

@@ -1,0 +1,33 @@
+#include "pos/screen/classic/search/classic_article_result_model.h"
+
+#include <utility>
+
+void ClassicArticleResultModel::replaceAll(QList<ProdutoPos> articles)
+{
+    beginResetModel();
+    m_articles = std::move(articles);
+    endResetModel();
+}
+
+int ClassicArticleResultModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_articles.size());
+}
+
+QVariant ClassicArticleResultModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_articles.size()) {
+        return {};
+    }
+    const ProdutoPos &article = m_articles.at(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+        return QString(article.descricao).replace(QLatin1Char('_'), QLatin1Char(' '));
+    case ReferenceRole:
+        return article.referencia;
+    case PriceRole:
+        return QString(article.precoVenda).replace(QLatin1Char('.'), QLatin1Char(','));
+    default:
+        return {};
+    }
+}

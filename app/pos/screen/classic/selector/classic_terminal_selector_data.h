@@ -1,0 +1,37 @@
+#pragma once
+
+#include "platform/app_export.h"
+
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// One open table: the amount of its open ticket.
+struct ClassicTableStatus
+{
+    double total = 0;
+    bool open = true;
+
+    bool operator==(const ClassicTableStatus &other) const = default;
+};
+
+// An order-card code: the trimmed text when it is 1 to 6 ASCII digits (leading zeros kept).
+APP_EXPORT std::optional<QString> classicCommandCode(const QString &text);
+
+// The tables of a table-list reply: digits only, above 0, without leading zeros or repeats,
+// in ascending order.
+APP_EXPORT QStringList classicTableNumbers(const QString &responseText);
+
+// The tables of an open-ticket reply that have an open ticket of `documentType`, with its total.
+// Keys are canonical table numbers ("0" included); the map is ordered by text, not by value.
+APP_EXPORT QMap<QString, ClassicTableStatus> classicOpenTableStatuses(const QString &responseText,
+                                                                      const QString &documentType);
+
+// A table number as text without leading zeros, or nothing when it is not made of digits.
+APP_EXPORT std::optional<QString> classicCanonicalTable(const QString &text);
+
+// "1234,50 €": two decimals, a decimal comma.
+APP_EXPORT QString classicTableTotalText(double total);
