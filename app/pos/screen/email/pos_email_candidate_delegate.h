@@ -1,10 +1,12 @@
 #pragma once
 
+#include "platform/app_export.h"
+
 #include <QStyledItemDelegate>
 
 // Paints one suggested recipient: the address in bold (elided), its source below, and a
 // check mark when it is the address in the field, an envelope otherwise.
-class PosEmailCandidateDelegate : public QStyledItemDelegate
+class APP_EXPORT PosEmailCandidateDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
 public:

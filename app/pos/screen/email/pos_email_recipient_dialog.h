@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/app_export.h"
 #include "pos/functions/i18n/pos_text.h"
 #include "pos/screen/email/pos_email_selection.h"
 
@@ -14,7 +15,7 @@ class QStandardItemModel;
 
 // Asks for the recipient of a document e-mail, offering the suggested addresses. Send
 // closes it with a PosEmailSelection once the field holds a valid address.
-class PosEmailRecipientDialog : public QDialog
+class APP_EXPORT PosEmailRecipientDialog : public QDialog
 {
     Q_OBJECT
 public:

@@ -85,6 +85,15 @@ QByteArray encodedWords(const QString &text)
     return words.join(' ');
 }
 
+// Mail lines end in CRLF; bare line feeds would reach the reader as encoded characters.
+QByteArray crlfLines(const QString &text)
+{
+    QByteArray out = text.toUtf8();
+    out.replace("\r\n", "\n");
+    out.replace("\n", "\r\n");
+    return out;
+}
+
 QByteArray pemOfTrustedAuthorities()
 {
     QList<QSslCertificate> all = QSslConfiguration::systemCaCertificates();
@@ -211,8 +220,8 @@ Job makeJob(const SmtpServer &server, const SmtpMessage &message)
         "Message-ID: <" + id + "@" + messageDomain(message.fromAddress) + ">",
         "MIME-Version: 1.0",
     };
-    job.textBody = message.textBody.toUtf8();
-    job.htmlBody = message.htmlBody.toUtf8();
+    job.textBody = crlfLines(message.textBody);
+    job.htmlBody = crlfLines(message.htmlBody);
     job.attachments = message.attachments;
     job.timeoutMs = long(deadlineMs.load());
     return job;
