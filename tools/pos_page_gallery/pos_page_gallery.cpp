@@ -10,6 +10,7 @@
 #include "pos/screen/classic/partial/pos_partial_close_screen.h"
 #include "pos/screen/classic/payment/classic_payment_request.h"
 #include "pos/screen/classic/payment/classic_payment_screen.h"
+#include "pos/screen/email/pos_email_flow.h"
 #include "services/quenzor_error_text.h"
 #include "services/quenzor_service.h"
 
@@ -81,6 +82,7 @@ PosPageGallery::PosPageGallery(QWidget *parent)
 
     addPage(QStringLiteral("Pagamento"), &PosPageGallery::openPayment);
     addPage(QStringLiteral("Emitir parcial"), &PosPageGallery::openPartialClose);
+    addPage(QStringLiteral("Destinatário do email"), &PosPageGallery::openEmailRecipient);
     for (QPushButton *button : std::as_const(m_buttons)) {
         side->addWidget(button);
     }
@@ -168,4 +170,17 @@ QCoro::Task<QString> PosPageGallery::openPartialClose(PosPageGallery *gallery)
         co_return QStringLiteral("Voltar: nenhuma linha.");
     }
     co_return describe(result->value<QList<PosPartialCloseLine>>());
+}
+
+QCoro::Task<QString> PosPageGallery::openEmailRecipient(PosPageGallery *gallery)
+{
+    PosInvoice invoice;
+    invoice.customer.name = QStringLiteral("Ana Martins");
+    invoice.customer.vat = QStringLiteral("123456789");
+    const std::optional<PosEmailSelection> chosen =
+        co_await PosEmailFlow::askEmailAddress(gallery->m_navigator->currentPage(), gallery->m_session, invoice);
+    if (!chosen) {
+        co_return QStringLiteral("Cancelado.");
+    }
+    co_return QStringLiteral("Enviar para %1").arg(chosen->email);
 }

@@ -33,6 +33,7 @@ private:
 
     static QCoro::Task<QString> openPayment(PosPageGallery *gallery);
     static QCoro::Task<QString> openPartialClose(PosPageGallery *gallery);
+    static QCoro::Task<QString> openEmailRecipient(PosPageGallery *gallery);
 
     std::unique_ptr<QuenzorService> m_service;
     GlobalData m_session;
