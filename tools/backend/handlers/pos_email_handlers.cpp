@@ -51,10 +51,13 @@ SoapReply readEntity(HandlerContext &context)
 SoapReply searchEntities(HandlerContext &context)
 {
     const QString search = context.field(QStringLiteral("Query")).trimmed();
-    return PosCommon::rows(entityRows(
-        context, QStringLiteral("(tax_id = ? OR tax_id = ? OR name LIKE ? ESCAPE '\\')"),
-        {search, letters(search),
-         QStringLiteral("%") + QString(search).replace(u'\\', QStringLiteral("\\\\")).replace(u'%', QStringLiteral("\\%")).replace(u'_', QStringLiteral("\\_")) + QStringLiteral("%")}));
+    QString pattern = search;
+    pattern.replace(u'\\', QStringLiteral("\\\\"));
+    pattern.replace(u'%', QStringLiteral("\\%"));
+    pattern.replace(u'_', QStringLiteral("\\_"));
+    return PosCommon::rows(entityRows(context,
+                                      QStringLiteral("(tax_id = ? OR tax_id = ? OR name LIKE ? ESCAPE '\\')"),
+                                      {search, letters(search), QStringLiteral("%") + pattern + QStringLiteral("%")}));
 }
 
 // POS.Email.Candidates: the addresses of the company's documents for a tax id, newest first.

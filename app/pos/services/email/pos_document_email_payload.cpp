@@ -117,8 +117,9 @@ PosDocumentEmailPayload PosDocumentEmailPayload::fromSoapResponse(const QString 
     PosDocumentEmailPayload payload;
     payload.smtpHost = trimmedField(*row, {QStringLiteral("SmtpHost"), QStringLiteral("Host"), QStringLiteral("Site")});
     bool portOk = false;
-    const int port =
-        trimmedField(*row, {QStringLiteral("SmtpPort"), QStringLiteral("Port"), QStringLiteral("Accao")}).toInt(&portOk);
+    const QString portText =
+        trimmedField(*row, {QStringLiteral("SmtpPort"), QStringLiteral("Port"), QStringLiteral("Accao")});
+    const int port = portText.toInt(&portOk);
     payload.smtpPort = portOk ? port : 587;
     payload.smtpUser = trimmedField(*row, {QStringLiteral("SmtpUser"), QStringLiteral("User")});
     payload.smtpPassword = trimmedField(*row, {QStringLiteral("SmtpPassword"), QStringLiteral("Password")});

@@ -39,8 +39,9 @@ QString escapeHtml(const QString &text)
 
 QString plainBody(const PosDocumentEmailPayload &payload)
 {
-    QString out = QStringLiteral("Segue em anexo o documento ") + payload.documentLabel + QStringLiteral(" emitido por ")
-                  + issuer(payload) + QStringLiteral(".\n\nEste envio é efetuado por conta da empresa emissora.\n\n");
+    QString out = QStringLiteral("Segue em anexo o documento ") + payload.documentLabel
+                  + QStringLiteral(" emitido por ") + issuer(payload)
+                  + QStringLiteral(".\n\nEste envio é efetuado por conta da empresa emissora.\n\n");
     for (const QString &line : emailFooterLines()) {
         out += line + u'\n';
     }

@@ -135,7 +135,8 @@ QCoro::Task<void> rememberManualEmail(QString email, PosEmailSuggestionResult re
             list.append(entry);
         }
     }
-    co_await plugin<PreferencesStore>().setString(key, QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact)));
+    const QString value = QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact));
+    co_await plugin<PreferencesStore>().setString(key, value);
 }
 
 } // namespace PosEmailSuggestionService

@@ -202,7 +202,8 @@ Job makeJob(const SmtpServer &server, const SmtpMessage &message)
     url.setHost(server.host.trimmed(), QUrl::StrictMode);
     url.setPort(server.port);
     if (!url.isValid() || url.host().isEmpty() || server.port <= 0 || server.port > 65535) {
-        throw GeneralError(QStringLiteral("Servidor SMTP inválido: %1:%2").arg(singleLine(server.host)).arg(server.port));
+        throw GeneralError(
+            QStringLiteral("Servidor SMTP inválido: %1:%2").arg(singleLine(server.host)).arg(server.port));
     }
     Job job;
     job.url = url.toEncoded();
