@@ -1,14 +1,20 @@
-// kivo_local_backend [--port N] [--database FILE] [--reset] --certificate PEM --key PEM
+// kivo_local_backend [--port N] [--database FILE] [--reset] [--smtp-port N] [--mail-folder DIR]
+//                    --certificate PEM --key PEM
 // Serves the sample back end over HTTPS on 127.0.0.1 (default port 8443) from a SQLite
 // database in the user's data folder, created and seeded on first start and kept across
 // runs; --reset seeds it anew. Sample sign-in: user "demo", password "demo".
+// Beside it, an SMTP sink (STARTTLS, same certificate) is every company's mail server:
+// documents e-mailed from the point of sale land in the mail folder as .eml files.
+#include "handlers/mail_account.h"
 #include "https_listener.h"
 #include "sample_backend.h"
+#include "smtp_sink.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTextStream>
 
@@ -45,7 +51,15 @@ int main(int argc, char *argv[])
                                                QStringLiteral("Server certificate (PEM)."), QStringLiteral("PEM"));
     const QCommandLineOption keyOption(QStringLiteral("key"), QStringLiteral("Server private key (PEM)."),
                                        QStringLiteral("PEM"));
-    parser.addOptions({portOption, databaseOption, resetOption, certificateOption, keyOption});
+    const QCommandLineOption smtpPortOption(QStringLiteral("smtp-port"),
+                                            QStringLiteral("Port of the mail sink (0: any free one)."),
+                                            QStringLiteral("N"), QStringLiteral("8025"));
+    const QCommandLineOption mailFolderOption(
+        QStringLiteral("mail-folder"), QStringLiteral("Folder the mail sink writes received messages to."),
+        QStringLiteral("DIR"),
+        QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath(QStringLiteral("sent-mail")));
+    parser.addOptions({portOption, databaseOption, resetOption, certificateOption, keyOption, smtpPortOption,
+                       mailFolderOption});
     parser.process(app);
 
     bool portOk = false;
@@ -64,6 +78,31 @@ int main(int argc, char *argv[])
     if (!backend.open(database, parser.isSet(resetOption))) {
         return fail(QStringLiteral("cannot open %1: %2").arg(database, backend.errorString()));
     }
+    const uint smtpPort = parser.value(smtpPortOption).toUInt(&portOk);
+    if (!portOk || smtpPort > 65535) {
+        return fail(QStringLiteral("invalid SMTP port %1").arg(parser.value(smtpPortOption)));
+    }
+    // A fresh password each start: the account exists only while this program runs.
+    const QString mailPassword =
+        QString::fromLatin1(QByteArray::number(QRandomGenerator::system()->generate64(), 36)
+                            + QByteArray::number(QRandomGenerator::system()->generate64(), 36));
+    SmtpSink sink(SmtpSink::Mode::StartTls, certificate, key,
+                  SmtpSink::Account{QStringLiteral("kivo-sink"), mailPassword}, quint16(smtpPort));
+    if (!sink.isListening()) {
+        return fail(QStringLiteral("cannot listen on 127.0.0.1:%1: %2").arg(smtpPort).arg(sink.errorString()));
+    }
+    const QString mailFolder = parser.value(mailFolderOption);
+    sink.setFolder(mailFolder);
+    SampleMailAccount account;
+    account.port = sink.port();
+    account.user = QStringLiteral("kivo-sink");
+    account.password = mailPassword;
+    account.fromEmail = QStringLiteral("documentos@kivo-demo.example");
+    setSampleMailAccount(backend.database(), account);
+    QObject::connect(&sink, &SmtpSink::messageReceived, &sink, [&mailFolder] {
+        QTextStream(stdout) << "Mail received, written to " << mailFolder << Qt::endl;
+    });
+
     HttpsListener listener(certificate, key, quint16(port));
     if (!listener.isListening()) {
         return fail(QStringLiteral("cannot listen on 127.0.0.1:%1: %2").arg(port).arg(listener.errorString()));
@@ -72,6 +111,8 @@ int main(int argc, char *argv[])
     QObject::connect(&listener, &HttpsListener::received, &listener, [](const SoapRequest &request) {
         QTextStream(stdout) << request.operation << ' ' << request.action << ' ' << request.version << Qt::endl;
     });
+    QTextStream(stdout) << "Local mail sink on 127.0.0.1:" << sink.port() << ", messages in " << mailFolder
+                        << Qt::endl;
     QTextStream(stdout) << "Local back end on " << listener.url().toString() << " with " << database << Qt::endl;
     return QCoreApplication::exec();
 }

@@ -14,6 +14,7 @@
 #include "pos/screen/classic/scanner/pos_barcode_scanner_screen.h"
 #include "pos/screen/classic/search/classic_article_search_dialog.h"
 #include "pos/screen/classic/selector/classic_terminal_selector_screen.h"
+#include "pos/screen/email/pos_email_flow.h"
 #include "pos/screen/entities/pos_entity_search_screen.h"
 #include "pos/screen/historico/pos_history_screen.h"
 #include "pos/screen/preview/pos_invoice_preview_args.h"
@@ -105,6 +106,7 @@ PosPageGallery::PosPageGallery(QWidget *parent)
     addPage(QStringLiteral("Pesquisar artigo"), &PosPageGallery::openArticleSearch);
     addPage(QStringLiteral("Ler código de barras"), &PosPageGallery::openBarcodeScanner);
     addPage(QStringLiteral("Ler comanda"), &PosPageGallery::openCommandScanner);
+    addPage(QStringLiteral("Destinatário do email"), &PosPageGallery::openEmailRecipient);
     for (QPushButton *button : std::as_const(m_buttons)) {
         side->addWidget(button);
     }
@@ -277,4 +279,17 @@ QCoro::Task<QString> PosPageGallery::openCommandScanner(PosPageGallery *gallery)
 {
     const std::optional<QString> code = co_await ClassicCommandScannerScreen::read(gallery->m_navigator->currentPage());
     co_return code ? QStringLiteral("Comanda: ") + *code : QStringLiteral("Voltar: nenhuma comanda.");
+}
+
+QCoro::Task<QString> PosPageGallery::openEmailRecipient(PosPageGallery *gallery)
+{
+    PosInvoice invoice;
+    invoice.customer.name = QStringLiteral("Ana Martins");
+    invoice.customer.vat = QStringLiteral("123456789");
+    const std::optional<PosEmailSelection> chosen =
+        co_await PosEmailFlow::askEmailAddress(gallery->m_navigator->currentPage(), gallery->m_session, invoice);
+    if (!chosen) {
+        co_return QStringLiteral("Cancelado.");
+    }
+    co_return QStringLiteral("Enviar para %1").arg(chosen->email);
 }

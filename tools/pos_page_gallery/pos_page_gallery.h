@@ -42,6 +42,7 @@ private:
     static QCoro::Task<QString> openArticleSearch(PosPageGallery *gallery);
     static QCoro::Task<QString> openBarcodeScanner(PosPageGallery *gallery);
     static QCoro::Task<QString> openCommandScanner(PosPageGallery *gallery);
+    static QCoro::Task<QString> openEmailRecipient(PosPageGallery *gallery);
 
     std::unique_ptr<QuenzorService> m_service;
     GlobalData m_session;

@@ -16,4 +16,5 @@ void registerAllAreas(HandlerRegistry &registry)
     registerPosEntityHandlers(registry);
     registerPosEntityRecordHandlers(registry);
     registerPosReportHandlers(registry);
+    registerPosEmailHandlers(registry);
 }

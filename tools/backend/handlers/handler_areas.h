@@ -18,6 +18,7 @@ void registerLookupHandlers(HandlerRegistry &registry);
 void registerPosEntityHandlers(HandlerRegistry &registry);
 void registerPosEntityRecordHandlers(HandlerRegistry &registry);
 void registerPosReportHandlers(HandlerRegistry &registry);
+void registerPosEmailHandlers(HandlerRegistry &registry);
 
 // Every area, in the order their migrations apply (an area after those its tables refer to).
 void registerAllAreas(HandlerRegistry &registry);
