@@ -35,13 +35,13 @@ public:
     FakeEmailPage() : QLabel(QStringLiteral("documento")) {}
 
     QWidget *emailPageWidget() override { return this; }
-    QByteArray buildEmailPdf() override
+    QCoro::Task<QByteArray> buildEmailPdf() override
     {
         ++pdfBuilds;
         if (failPdf) {
             throw std::runtime_error("PDF sem tipo de letra");
         }
-        return QByteArrayLiteral("%PDF-1.4\n%%EOF\n");
+        co_return QByteArrayLiteral("%PDF-1.4\n%%EOF\n");
     }
     QString emailPdfFileName() const override { return QStringLiteral("pos_FS_A_7.pdf"); }
     PosDocumentLanguage emailSecondLanguage() const override { return language; }

@@ -78,7 +78,10 @@ QCoro::Task<void> sendPdfByEmail(PosEmailPage *page, GlobalData data, PosInvoice
     bool sent = false;
     try {
         PosEmailAttachmentInput input;
-        input.pdf = page->buildEmailPdf();
+        input.pdf = co_await page->buildEmailPdf();
+        if (!widget) {
+            co_return; // the page closed while its PDF was made
+        }
         input.pdfFileName = page->emailPdfFileName();
         input.languageCode = page->emailSecondLanguage().resolveEmailLanguageCode(data.lingua);
         input.recipient = selection->email;

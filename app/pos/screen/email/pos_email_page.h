@@ -3,6 +3,7 @@
 #include "pos/functions/i18n/pos_document_language.h"
 
 #include <QByteArray>
+#include <QCoroTask>
 #include <QString>
 
 class QWidget;
@@ -17,7 +18,7 @@ public:
     // touching the page once this widget is gone.
     virtual QWidget *emailPageWidget() = 0;
     // The PDF at the page's current width and second language; throws when it cannot be built.
-    virtual QByteArray buildEmailPdf() = 0;
+    virtual QCoro::Task<QByteArray> buildEmailPdf() = 0;
     virtual QString emailPdfFileName() const = 0;
     virtual PosDocumentLanguage emailSecondLanguage() const = 0;
     // While set, the e-mail pill shows "A enviar…" and is disabled.
