@@ -204,6 +204,8 @@ void seedPointOfSaleMore(QSqlDatabase &db)
     runSql(db, QStringLiteral("INSERT INTO ticket_lines (ticket, line_no, reference, description, quantity, unit_cents, "
                               "tax_rate, discount, exemption) SELECT t.id, 2, 'CAF011', 'Pastel de nata', 1, 130, 13, 0, '' "
                               "FROM tickets t WHERE t.company = 'x' AND t.table_no = '0' AND t.status = 'A'"));
+}
+
 void seedBarcodesAndOpenTables(QSqlDatabase &db)
 {
     runSql(db, QStringLiteral("UPDATE articles SET barcode = '4006381333931' WHERE reference = 'DIV008'"));
