@@ -13,7 +13,9 @@ QString first(const Row &row, const QStringList &names)
     return PosFiscalParser::first(row, names).value_or(QString());
 }
 
-QString field(const Row &row, std::initializer_list<const char *> names)
+} // namespace
+
+QString PosHistoryReader::field(const Row &row, std::initializer_list<const char *> names)
 {
     QStringList list;
     for (const char *name : names) {
@@ -21,7 +23,6 @@ QString field(const Row &row, std::initializer_list<const char *> names)
     }
     return first(row, list);
 }
-} // namespace
 
 QList<PosHistoryDocument> PosHistoryReader::parseHistory(const Rows &rows)
 {

@@ -8,6 +8,8 @@
 #include <QList>
 #include <QString>
 
+#include <initializer_list>
+
 // Reads the document history and the lines of a re-read document; both take their field
 // names from several back-end versions, so every value is looked up by a list of aliases.
 class APP_EXPORT PosHistoryReader
@@ -27,4 +29,7 @@ public:
     static QString normalizeSearch(const QString &text);
     // True when the normalised search is empty or found in the document's searchable text.
     static bool matches(const PosHistoryDocument &document, const QString &search);
+
+    // The first of `names` that the row holds, else empty.
+    static QString field(const Row &row, std::initializer_list<const char *> names);
 };
