@@ -1,6 +1,8 @@
 #pragma once
 
 #include "pos/models/global_data.h"
+#include "pos/models/pos_entity_search_result.h"
+#include "pos/screen/classic/classic_workspace_pages.h"
 #include "pos/screen/classic/payment/classic_payment_screen_args.h"
 
 #include <QString>
@@ -13,5 +15,10 @@ namespace GallerySamples {
 QList<LinhaPos> ticketLines();
 // The sample ticket with document type "FS".
 ClassicPaymentScreenArgs payment(const GlobalData &session);
+
+// A waiter entry of three lines at table 12.
+ClassicEntryReviewRequest entryReview(const GlobalData &session);
+// The sample customer with three stored addresses.
+PosEntitySearchResult deliveryCustomer();
 
 } // namespace GallerySamples

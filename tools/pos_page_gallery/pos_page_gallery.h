@@ -33,6 +33,10 @@ private:
 
     static QCoro::Task<QString> openPayment(PosPageGallery *gallery);
     static QCoro::Task<QString> openPartialClose(PosPageGallery *gallery);
+    static QCoro::Task<QString> openCopyDocument(PosPageGallery *gallery);
+    static QCoro::Task<QString> openCalculator(PosPageGallery *gallery);
+    static QCoro::Task<QString> openEntryReview(PosPageGallery *gallery);
+    static QCoro::Task<QString> openDelivery(PosPageGallery *gallery);
 
     std::unique_ptr<QuenzorService> m_service;
     GlobalData m_session;

@@ -12,4 +12,5 @@ void registerAllAreas(HandlerRegistry &registry)
     registerPosCloseHandlers(registry);
     registerOfficeListHandlers(registry);
     registerLookupHandlers(registry);
+    registerAddressHandlers(registry);
 }

@@ -14,6 +14,7 @@ void registerPosTicketHandlers(HandlerRegistry &registry);
 void registerPosCloseHandlers(HandlerRegistry &registry);
 void registerOfficeListHandlers(HandlerRegistry &registry);
 void registerLookupHandlers(HandlerRegistry &registry);
+void registerAddressHandlers(HandlerRegistry &registry);
 
 // Every area, in the order their migrations apply (an area after those its tables refer to).
 void registerAllAreas(HandlerRegistry &registry);
