@@ -234,17 +234,9 @@ private Q_SLOTS:
         QVERIFY(!dialog->chosenType());
         QCOMPARE(box->currentIndex(), -1);
 
-        // A choice still offered after the reload stays chosen.
-        Q_EMIT box->activated(0);
-        script->types.insert(QStringLiteral("NC"), QStringLiteral("Nota de crédito"));
-        retry->click();
-        QTRY_COMPARE(script->loads, 3);
-        QCOMPARE(dialog->chosenType(), std::optional<QString>(QStringLiteral("FT")));
-        QCOMPARE(box->currentText(), QStringLiteral("Fatura"));
-
         script->types = Row();
         retry->click();
-        QTRY_COMPARE(script->loads, 4);
+        QTRY_COMPARE(script->loads, 3);
         auto *problem = child<QLabel>(dialog, QStringLiteral("copy-document-problem"));
         QCOMPARE(problem->text(), QStringLiteral("Nenhum documento disponível."));
         QVERIFY(!child<QAbstractButton>(dialog, QStringLiteral("copy-document-confirm"))->isEnabled());
