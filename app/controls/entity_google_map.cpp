@@ -7,37 +7,6 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-namespace {
-// Escaping for a double- or single-quoted HTML attribute value.
-QString escapeMapAttribute(const QString &text)
-{
-    QString out;
-    out.reserve(text.size());
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case '&':
-            out += QStringLiteral("&amp;");
-            break;
-        case '<':
-            out += QStringLiteral("&lt;");
-            break;
-        case '>':
-            out += QStringLiteral("&gt;");
-            break;
-        case '"':
-            out += QStringLiteral("&quot;");
-            break;
-        case '\'':
-            out += QStringLiteral("&#39;");
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
-}
-} // namespace
-
 EntityGoogleMap::EntityGoogleMap(const QString &address, QWidget *parent)
     : QWidget(parent)
     , m_address(address)
@@ -61,13 +30,7 @@ void EntityGoogleMap::setAddress(const QString &address)
 
 QString EntityGoogleMap::pageHtml(const QString &address)
 {
-    const QString source = escapeMapAttribute(entityGoogleMapsUri(address).toString(QUrl::FullyEncoded));
-    return QStringLiteral("<!DOCTYPE html><html><head>"
-                          "<meta name=\"viewport\" content=\"width=device-width,initial-scale=1\">"
-                          "</head><body style=\"margin:0\">"
-                          "<iframe title=\"Morada da entidade\" src=\"%1\" style=\"border:0;width:100%;height:100vh\">"
-                          "</iframe></body></html>")
-        .arg(source);
+    return mapEmbedPageHtml(QStringLiteral("Morada da entidade"), address);
 }
 
 void EntityGoogleMap::rebuild()

@@ -19,3 +19,13 @@ APP_EXPORT QString buildEntityPostalMapAddress(const QString &street1, const QSt
 
 // The embeddable map search page of an address, on the deployment's map host.
 APP_EXPORT QUrl entityGoogleMapsUri(const QString &address);
+
+// The public map's search page of an address (opened outside the application).
+APP_EXPORT QUrl entityGoogleMapsSearchUri(const QString &address);
+
+// Escaping for a double- or single-quoted HTML attribute value.
+APP_EXPORT QString escapeMapAttribute(const QString &text);
+
+// The one-line page that shows the embed page of `address` in a full-size frame titled
+// `frameTitle`.
+APP_EXPORT QString mapEmbedPageHtml(const QString &frameTitle, const QString &address);

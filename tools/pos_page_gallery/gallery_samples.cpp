@@ -127,3 +127,24 @@ PosInvoice invoice(const GlobalData &session)
 }
 
 } // namespace GallerySamples
+
+ClassicEntryReviewRequest GallerySamples::entryReview(const GlobalData &session)
+{
+    ClassicEntryReviewRequest request;
+    request.position = QStringLiteral("12");
+    request.user = session.utilizador;
+    request.brand = classicBrandForServer(session.apiUrl);
+    request.lines = {ClassicTicketLine{QStringLiteral("CAF001"), QStringLiteral("Café expresso"), QString(),
+                                       QStringLiteral("2"), 1.6},
+                     ClassicTicketLine{QStringLiteral("PRA001"), QStringLiteral("Bitoque"),
+                                       QStringLiteral("Mal passado\nSem ovo"), QStringLiteral("1"), 10.5},
+                     ClassicTicketLine{QStringLiteral("BEB003"), QStringLiteral("Sumo de laranja natural"), QString(),
+                                       QStringLiteral("3"), 8.4}};
+    return request;
+}
+
+PosEntitySearchResult GallerySamples::deliveryCustomer()
+{
+    return PosEntitySearchResult{QStringLiteral("C0001"), QStringLiteral("Ana Martins"), QStringLiteral("123456789"),
+                                 QStringLiteral("ana.martins@example.pt")};
+}

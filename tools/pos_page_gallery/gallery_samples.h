@@ -1,7 +1,9 @@
 #pragma once
 
 #include "pos/models/global_data.h"
+#include "pos/models/pos_entity_search_result.h"
 #include "pos/models/pos_invoice.h"
+#include "pos/screen/classic/classic_workspace_pages.h"
 #include "pos/screen/classic/payment/classic_payment_screen_args.h"
 
 #include <QString>
@@ -16,5 +18,10 @@ QList<LinhaPos> ticketLines();
 ClassicPaymentScreenArgs payment(const GlobalData &session);
 // The sample ticket closed as simplified invoice FS A/12, built as a closed sale builds it.
 PosInvoice invoice(const GlobalData &session);
+
+// A waiter entry of three lines at table 12.
+ClassicEntryReviewRequest entryReview(const GlobalData &session);
+// The sample customer with three stored addresses.
+PosEntitySearchResult deliveryCustomer();
 
 } // namespace GallerySamples

@@ -7,7 +7,13 @@
 #include "platform/ui/navigator.h"
 #include "platform/ui/task_runner.h"
 #include "pos/functions/i18n/pos_translation_assets.h"
+#include "pos/controls/classic/classic_brand.h"
+#include "pos/screen/classic/calculator/classic_multiplication_dialog.h"
+#include "pos/screen/classic/copy/copy_document_dialog.h"
+#include "pos/screen/classic/copy/copy_document_types.h"
+#include "pos/screen/classic/delivery/classic_delivery_screen.h"
 #include "pos/screen/classic/partial/pos_partial_close_screen.h"
+#include "pos/screen/classic/review/classic_entry_review_screen.h"
 #include "pos/screen/classic/payment/classic_payment_request.h"
 #include "pos/screen/classic/payment/classic_payment_screen.h"
 #include "pos/screen/classic/scanner/classic_command_scanner_screen.h"
@@ -107,6 +113,10 @@ PosPageGallery::PosPageGallery(QWidget *parent)
     addPage(QStringLiteral("Ler código de barras"), &PosPageGallery::openBarcodeScanner);
     addPage(QStringLiteral("Ler comanda"), &PosPageGallery::openCommandScanner);
     addPage(QStringLiteral("Destinatário do email"), &PosPageGallery::openEmailRecipient);
+    addPage(QStringLiteral("Copiar documento"), &PosPageGallery::openCopyDocument);
+    addPage(QStringLiteral("Calculadora"), &PosPageGallery::openCalculator);
+    addPage(QStringLiteral("Entrada registada"), &PosPageGallery::openEntryReview);
+    addPage(QStringLiteral("Entrega"), &PosPageGallery::openDelivery);
     for (QPushButton *button : std::as_const(m_buttons)) {
         side->addWidget(button);
     }
@@ -292,4 +302,40 @@ QCoro::Task<QString> PosPageGallery::openEmailRecipient(PosPageGallery *gallery)
         co_return QStringLiteral("Cancelado.");
     }
     co_return QStringLiteral("Enviar para %1").arg(chosen->email);
+}
+
+QCoro::Task<QString> PosPageGallery::openCopyDocument(PosPageGallery *gallery)
+{
+    const std::optional<CopyDocumentRequest> request =
+        co_await showCopyDocumentDialog(gallery->m_navigator->currentPage(), copyDocumentTypesLoader(gallery->m_session));
+    if (!request) {
+        co_return QStringLiteral("Cancelar: nenhum documento.");
+    }
+    co_return QStringLiteral("documentType: %1\nseries: %2\nnumber: %3")
+        .arg(request->documentType, request->series, request->number);
+}
+
+QCoro::Task<QString> PosPageGallery::openCalculator(PosPageGallery *gallery)
+{
+    const std::optional<QString> value =
+        co_await showMultiplicationDialog(gallery->m_navigator->currentPage(), QStringLiteral("2"));
+    if (!value) {
+        co_return QStringLiteral("Cancelar: nenhum valor.");
+    }
+    co_return QStringLiteral("Usar valor: \"%1\"").arg(*value);
+}
+
+QCoro::Task<QString> PosPageGallery::openEntryReview(PosPageGallery *gallery)
+{
+    ClassicEntryReviewRequest request = GallerySamples::entryReview(gallery->m_session);
+    co_await ClassicEntryReviewScreen::open(gallery->m_navigator->currentPage(), std::move(request));
+    co_return QStringLiteral("Nova entrada.");
+}
+
+QCoro::Task<QString> PosPageGallery::openDelivery(PosPageGallery *gallery)
+{
+    auto *page = new ClassicDeliveryScreen(gallery->m_session, GallerySamples::deliveryCustomer(),
+                                           classicBrandForServer(gallery->m_session.apiUrl));
+    co_await gallery->m_navigator->push(page);
+    co_return QStringLiteral("Voltar.");
 }

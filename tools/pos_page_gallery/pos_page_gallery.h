@@ -43,6 +43,10 @@ private:
     static QCoro::Task<QString> openBarcodeScanner(PosPageGallery *gallery);
     static QCoro::Task<QString> openCommandScanner(PosPageGallery *gallery);
     static QCoro::Task<QString> openEmailRecipient(PosPageGallery *gallery);
+    static QCoro::Task<QString> openCopyDocument(PosPageGallery *gallery);
+    static QCoro::Task<QString> openCalculator(PosPageGallery *gallery);
+    static QCoro::Task<QString> openEntryReview(PosPageGallery *gallery);
+    static QCoro::Task<QString> openDelivery(PosPageGallery *gallery);
 
     std::unique_ptr<QuenzorService> m_service;
     GlobalData m_session;

@@ -17,4 +17,5 @@ void registerAllAreas(HandlerRegistry &registry)
     registerPosEntityRecordHandlers(registry);
     registerPosReportHandlers(registry);
     registerPosEmailHandlers(registry);
+    registerAddressHandlers(registry);
 }

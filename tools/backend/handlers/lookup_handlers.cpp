@@ -1,5 +1,5 @@
-// Value lists the point-of-sale payment page reads: series of a document type, warehouses
-// and sellers of the signed-in company.
+// Value lists the point-of-sale pages read: document types, series of a document type,
+// warehouses and sellers of the signed-in company.
 #include "handler_areas.h"
 #include "handler_context.h"
 #include "handler_registry.h"
@@ -50,6 +50,16 @@ SoapReply sellers(HandlerContext &context)
                                           {context.company()}),
                              QStringLiteral("Table"));
 }
+
+// The company's document types; table previews are no documents that could be copied.
+SoapReply documentTypes(HandlerContext &context)
+{
+    return SoapReply::jqRows(
+        context.rows(QStringLiteral("SELECT code AS Tipo_Documento, description AS Descricao, '1' AS Activo, "
+                                    "CASE WHEN fiscal = 1 THEN '0' ELSE '1' END AS Documento "
+                                    "FROM document_types WHERE company = ? ORDER BY code"),
+                     {context.company()}));
+}
 } // namespace
 
 void registerLookupHandlers(HandlerRegistry &registry)
@@ -59,4 +69,5 @@ void registerLookupHandlers(HandlerRegistry &registry)
     registry.add(QStringLiteral("JQ"), QStringLiteral("Lookup.DocumentSeries"), {}, Kind::Read, documentSeries);
     registry.add(QStringLiteral("JQ"), QStringLiteral("Lookup.Warehouse"), {}, Kind::Read, warehouses);
     registry.add(QStringLiteral("JQ"), QStringLiteral("Lookup.Seller"), {}, Kind::Read, sellers);
+    registry.add(QStringLiteral("JQ"), QStringLiteral("Lookup.DocumentType"), {}, Kind::Read, documentTypes);
 }

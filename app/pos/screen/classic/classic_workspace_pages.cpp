@@ -1,7 +1,9 @@
 #include "pos/screen/classic/classic_workspace_pages.h"
 
 #include "platform/ui/navigator.h"
+#include "pos/screen/classic/copy/copy_document_dialog.h"
 #include "pos/screen/classic/payment/classic_payment_screen.h"
+#include "pos/screen/classic/review/classic_entry_review_screen.h"
 #include "pos/screen/classic/scanner/pos_barcode_scanner_screen.h"
 #include "pos/screen/classic/search/classic_article_search_dialog.h"
 #include "pos/screen/classic/selector/classic_terminal_selector_screen.h"
@@ -57,6 +59,8 @@ ClassicWorkspacePages defaultClassicWorkspacePages()
     pages.paymentPage = pushPayment;
     pages.articleSearchPage = ClassicArticleSearchDialog::pick;
     pages.scannerPage = PosBarcodeScannerScreen::read;
+    pages.reviewEntry = ClassicEntryReviewScreen::open;
+    pages.copyDocumentPage = showCopyDocumentDialog;
     pages.customerSearchPage = [](QWidget *owner, GlobalData data) {
         return PosEntitySearchScreen::choose(owner, std::move(data));
     };

@@ -1,14 +1,13 @@
 #pragma once
 
 #include "platform/app_export.h"
+#include "platform/data/row.h"
 
 #include <QCoroTask>
-#include <QList>
 #include <QMetaType>
 #include <QString>
 
 #include <functional>
-#include <utility>
 
 // The document the operator asked to copy.
 struct APP_EXPORT CopyDocumentRequest
@@ -22,7 +21,7 @@ struct APP_EXPORT CopyDocumentRequest
 
 Q_DECLARE_METATYPE(CopyDocumentRequest)
 
-// The document types that may be copied, code and description, in the back end's order.
-using CopyDocumentTypes = QList<std::pair<QString, QString>>;
+// The document types that may be copied, code to description, in the back end's order.
+using CopyDocumentTypes = Row;
 // Reads those types when the copy dialog needs them; failures reach the dialog.
 using CopyDocumentTypesLoader = std::function<QCoro::Task<CopyDocumentTypes>()>;
