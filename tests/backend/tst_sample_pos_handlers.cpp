@@ -326,9 +326,9 @@ private Q_SLOTS:
         const GlobalData data = signIn();
         insert(data, QStringLiteral("9"), QStringLiteral("I"), QStringLiteral("CAF001"), 2);
         insert(data, QStringLiteral("10"), QStringLiteral("I"), QStringLiteral("PRA001"), 1);
-        insert(data, QStringLiteral("11"), QStringLiteral("I"), QStringLiteral("SOB001"), 1);
+        insert(data, QStringLiteral("12"), QStringLiteral("I"), QStringLiteral("SOB001"), 1);
         const QString destination = openTicket(data, QStringLiteral("9"));
-        const QStringList sources = {openTicket(data, QStringLiteral("10")), openTicket(data, QStringLiteral("11"))};
+        const QStringList sources = {openTicket(data, QStringLiteral("10")), openTicket(data, QStringLiteral("12"))};
 
         const auto same = awaitTask(PosService::joinTables(PosService::newComId(data), data, destination,
                                                            {sources.at(0), sources.at(0)}));
@@ -340,7 +340,7 @@ private Q_SLOTS:
         QCOMPARE(tableLines(data, QStringLiteral("9")),
                  (QStringList{QStringLiteral("CAF001:2"), QStringLiteral("PRA001:1"), QStringLiteral("SOB001:1")}));
         QVERIFY(openTicket(data, QStringLiteral("10")).isEmpty());
-        QVERIFY(openTicket(data, QStringLiteral("11")).isEmpty());
+        QVERIFY(openTicket(data, QStringLiteral("12")).isEmpty());
     }
 };
 

@@ -45,7 +45,7 @@ private Q_SLOTS:
                                                   split("it it_IT it_CH"), split("en en_GB en_US"),
                                                   split("de de_DE de_CH de_AT"), split("ga ga_IE"),
                                                   split("nl nl_NL nl_BE"), split("ca ca_ES")};
-        QTest::newRow("login") << "login" << "pt_PT" << 51 << textCodes
+        QTest::newRow("login") << "login" << "pt_PT" << 52 << textCodes
                                << (textLanguages + QList<QStringList>{split("es es_ES")});
         QTest::newRow("config") << "config" << "pt" << 101
                                 << split("pt pt_PT pt_BR es es_ES es_419 ca ca_ES gl gl_ES eu eu_ES fr it en de ga nl")
