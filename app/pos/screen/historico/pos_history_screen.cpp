@@ -10,6 +10,7 @@
 #include "pos/screen/historico/pos_history_copy.h"
 #include "pos/screen/historico/pos_history_list_model.h"
 #include "pos/screen/historico/pos_history_reader.h"
+#include "pos/screen/pos_page_chrome.h"
 #include "pos/screen/preview/pos_invoice_preview_args.h"
 #include "pos/screen/preview/pos_invoice_preview_screen.h"
 #include "pos/services/pos_service.h"
@@ -69,24 +70,13 @@ PosHistoryScreen::PosHistoryScreen(PosHistoryScreenArgs args, QWidget *parent)
     , m_args(std::move(args))
     , m_texts(PosText::of(this))
 {
-    setObjectName(QStringLiteral("history-screen"));
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#history-screen { background: #f4f6f8; }"));
+    PosPageChrome::setUp(this, QStringLiteral("history-screen"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 8, 16, 12);
     layout->setSpacing(10);
 
     auto *bar = new QHBoxLayout;
-    auto *back = new QPushButton(QStringLiteral("←"), this);
-    back->setObjectName(QStringLiteral("history-back"));
-    back->setAccessibleName(m_texts.ui(QStringLiteral("back")));
-    back->setFlat(true);
-    back->setFixedSize(40, 40);
-    connect(back, &QPushButton::clicked, this, [this] {
-        if (auto *navigator = Navigator::of(this)) {
-            navigator->popRoute(this);
-        }
-    });
+    auto *back = PosPageChrome::backButton(this, QStringLiteral("history-back"), m_texts.ui(QStringLiteral("back")));
     bar->addWidget(back);
     auto *title = new QLabel(m_texts.ui(QStringLiteral("history")), this);
     title->setObjectName(QStringLiteral("history-title"));

@@ -13,6 +13,7 @@
 #include "pos/functions/i18n/pos_locale_catalog.h"
 #include "pos/functions/i18n/pos_locale_definition.h"
 #include "pos/models/app_config.h"
+#include "pos/screen/pos_page_chrome.h"
 #include "pos/services/config_service.h"
 #include "pos/services/printing/thermal_printer_service.h"
 #include "pos/screen/preview/pos_document_paper_widget.h"
@@ -77,16 +78,7 @@ PosInvoicePreviewScreen::PosInvoicePreviewScreen(PosInvoicePreviewArgs args, QWi
     outer->setSpacing(6);
 
     auto *bar = new QHBoxLayout;
-    auto *back = new QPushButton(QStringLiteral("←"), this);
-    back->setObjectName(QStringLiteral("preview-back"));
-    back->setAccessibleName(m_texts.ui(QStringLiteral("back")));
-    back->setFlat(true);
-    back->setFixedSize(40, 40);
-    connect(back, &QPushButton::clicked, this, [this] {
-        if (auto *navigator = Navigator::of(this)) {
-            navigator->popRoute(this);
-        }
-    });
+    auto *back = PosPageChrome::backButton(this, QStringLiteral("preview-back"), m_texts.ui(QStringLiteral("back")));
     bar->addWidget(back);
     auto *title = new QLabel(m_texts.ui(QStringLiteral("document")), this);
     title->setObjectName(QStringLiteral("preview-title"));

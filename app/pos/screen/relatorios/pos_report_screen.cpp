@@ -3,10 +3,10 @@
 #include "platform/errors/format_error.h"
 #include "platform/errors/general_error.h"
 #include "platform/errors/state_error.h"
-#include "platform/ui/navigator.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/task_runner.h"
 #include "pos/screen/classic/classic_workspace_failure_text.h"
+#include "pos/screen/pos_page_chrome.h"
 #include "pos/screen/relatorios/pos_report_print_layout.h"
 #include "pos/screen/relatorios/pos_report_reader.h"
 #include "pos/screen/relatorios/pos_report_sheet.h"
@@ -68,24 +68,13 @@ PosReportScreen::PosReportScreen(GlobalData data, QWidget *parent)
     , m_reports(PosReportDefinition::all(m_texts))
     , m_clock([] { return QDateTime::currentDateTime(); })
 {
-    setObjectName(QStringLiteral("report-screen"));
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#report-screen { background: #f4f6f8; }"));
+    PosPageChrome::setUp(this, QStringLiteral("report-screen"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 8, 16, 12);
     layout->setSpacing(10);
 
     auto *bar = new QHBoxLayout;
-    auto *back = new QPushButton(QStringLiteral("←"), this);
-    back->setObjectName(QStringLiteral("report-back"));
-    back->setAccessibleName(m_texts.ui(QStringLiteral("back")));
-    back->setFlat(true);
-    back->setFixedSize(40, 40);
-    connect(back, &QPushButton::clicked, this, [this] {
-        if (auto *navigator = Navigator::of(this)) {
-            navigator->popRoute(this);
-        }
-    });
+    auto *back = PosPageChrome::backButton(this, QStringLiteral("report-back"), m_texts.ui(QStringLiteral("back")));
     bar->addWidget(back);
     auto *title = new QLabel(m_texts.ui(QStringLiteral("reports")), this);
     title->setObjectName(QStringLiteral("report-title"));

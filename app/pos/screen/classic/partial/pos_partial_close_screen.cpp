@@ -3,6 +3,7 @@
 #include "platform/ui/navigator.h"
 #include "pos/screen/classic/partial/pos_partial_close_line_delegate.h"
 #include "pos/screen/classic/partial/pos_partial_close_line_model.h"
+#include "pos/screen/pos_page_chrome.h"
 
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
@@ -30,24 +31,13 @@ PosPartialCloseScreen::PosPartialCloseScreen(QString position, QList<LinhaPos> l
     : QWidget(parent)
     , m_texts(PosText::of(this))
 {
-    setObjectName(QStringLiteral("partial-close-screen"));
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#partial-close-screen { background: #f4f6f8; }"));
+    PosPageChrome::setUp(this, QStringLiteral("partial-close-screen"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 8, 16, 12);
     layout->setSpacing(10);
 
     auto *bar = new QHBoxLayout;
-    auto *back = new QPushButton(QStringLiteral("←"), this);
-    back->setObjectName(QStringLiteral("partial-back"));
-    back->setAccessibleName(m_texts.ui(QStringLiteral("back")));
-    back->setFlat(true);
-    back->setFixedSize(40, 40);
-    connect(back, &QPushButton::clicked, this, [this] {
-        if (auto *navigator = Navigator::of(this)) {
-            navigator->popRoute(this);
-        }
-    });
+    auto *back = PosPageChrome::backButton(this, QStringLiteral("partial-back"), m_texts.ui(QStringLiteral("back")));
     bar->addWidget(back);
     auto *title = styledLabel(m_texts.ui(QStringLiteral("partialIssue"), {{QStringLiteral("reference"), position}}), 20,
                               true, this);

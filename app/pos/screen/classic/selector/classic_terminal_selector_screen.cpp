@@ -6,6 +6,7 @@
 #include "pos/screen/classic/selector/classic_table_grid_delegate.h"
 #include "pos/screen/classic/selector/classic_table_grid_model.h"
 #include "pos/screen/classic/selector/classic_terminal_selector_registration.h"
+#include "pos/screen/pos_page_chrome.h"
 #include "pos/services/pos_command_service.h"
 #include "pos/services/pos_service.h"
 
@@ -57,23 +58,12 @@ ClassicTerminalSelectorScreen::ClassicTerminalSelectorScreen(ClassicPositionRequ
     , m_card(isCard(m_request.terminal))
     , m_lastSeen(m_request.current)
 {
-    setObjectName(QStringLiteral("terminal-selector-screen"));
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#terminal-selector-screen { background: #f4f6f8; }"));
+    PosPageChrome::setUp(this, QStringLiteral("terminal-selector-screen"));
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(16, 8, 16, 12);
 
     auto *bar = new QHBoxLayout;
-    auto *back = new QPushButton(QStringLiteral("←"), this);
-    back->setObjectName(QStringLiteral("selector-back"));
-    back->setAccessibleName(m_texts.ui(QStringLiteral("back")));
-    back->setFlat(true);
-    back->setFixedSize(40, 40);
-    connect(back, &QPushButton::clicked, this, [this] {
-        if (auto *navigator = Navigator::of(this)) {
-            navigator->popRoute(this);
-        }
-    });
+    auto *back = PosPageChrome::backButton(this, QStringLiteral("selector-back"), m_texts.ui(QStringLiteral("back")));
     bar->addWidget(back);
     const QString label = m_texts.ui(m_card ? QStringLiteral("cardCommand") : QStringLiteral("table"));
     auto *title = new QLabel(terminalName(m_request.terminal) + QStringLiteral(" · ") + label, this);
