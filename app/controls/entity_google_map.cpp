@@ -1,7 +1,7 @@
 #include "controls/entity_google_map.h"
 
 #include "controls/entity_map_address.h"
-#include "platform/plugins/plugin_registry.h"
+#include "controls/map_frame_parts.h"
 #include "platform/plugins/web_view.h"
 
 #include <QLabel>
@@ -38,29 +38,15 @@ void EntityGoogleMap::rebuild()
     delete m_webView;
     delete m_prompt;
     if (m_shownAddress.isEmpty()) {
-        auto *prompt = new QLabel(QStringLiteral("Preencha a morada da entidade para apresentar o mapa."), this);
-        prompt->setObjectName(QStringLiteral("entityMapPrompt"));
-        prompt->setAlignment(Qt::AlignCenter);
-        prompt->setWordWrap(true);
-        prompt->setAutoFillBackground(true);
-        QPalette white = prompt->palette();
-        white.setColor(QPalette::Window, Qt::white);
-        prompt->setPalette(white);
-        m_prompt = prompt;
-        layout()->addWidget(prompt);
+        m_prompt = MapFrameParts::prompt(this, QStringLiteral("Preencha a morada da entidade para apresentar o mapa."),
+                                         QStringLiteral("entityMapPrompt"));
+        layout()->addWidget(m_prompt);
         return;
     }
-    WebViewWidget *view = nullptr;
-    try {
-        view = plugin<WebView>().createView(this);
-    } catch (const PluginError &error) {
-        qWarning("Map view unavailable: %s", error.what());
-        return;
+    m_webView = MapFrameParts::view(this, QStringLiteral("entityMapWebView"), pageHtml(m_shownAddress));
+    if (m_webView) {
+        layout()->addWidget(m_webView);
     }
-    view->setObjectName(QStringLiteral("entityMapWebView"));
-    m_webView = view;
-    layout()->addWidget(view);
-    view->setHtml(pageHtml(m_shownAddress));
 }
 
 WebViewWidget *EntityGoogleMap::webView() const

@@ -1,12 +1,11 @@
 #include "pos/screen/classic/delivery/classic_delivery_map.h"
 
 #include "controls/entity_map_address.h"
-#include "platform/plugins/plugin_registry.h"
+#include "controls/map_frame_parts.h"
 #include "platform/plugins/web_view.h"
 #include "pos/functions/i18n/pos_text.h"
 
 #include <QLabel>
-#include <QPalette>
 #include <QVBoxLayout>
 
 ClassicDeliveryMap::ClassicDeliveryMap(QWidget *parent)
@@ -37,29 +36,15 @@ void ClassicDeliveryMap::rebuild()
     delete m_webView;
     delete m_hint;
     if (m_query.isEmpty()) {
-        auto *hint = new QLabel(PosText::of(this).ui(QStringLiteral("addressMapHint")), this);
-        hint->setObjectName(QStringLiteral("delivery-map-hint"));
-        hint->setAlignment(Qt::AlignCenter);
-        hint->setWordWrap(true);
-        hint->setAutoFillBackground(true);
-        QPalette white = hint->palette();
-        white.setColor(QPalette::Window, Qt::white);
-        hint->setPalette(white);
-        m_hint = hint;
-        layout()->addWidget(hint);
+        m_hint = MapFrameParts::prompt(this, PosText::of(this).ui(QStringLiteral("addressMapHint")),
+                                       QStringLiteral("delivery-map-hint"));
+        layout()->addWidget(m_hint);
         return;
     }
-    WebViewWidget *view = nullptr;
-    try {
-        view = plugin<WebView>().createView(this);
-    } catch (const PluginError &error) {
-        qWarning("Map view unavailable: %s", error.what());
-        return;
+    m_webView = MapFrameParts::view(this, QStringLiteral("delivery-map-view"), pageHtml(m_query));
+    if (m_webView) {
+        layout()->addWidget(m_webView);
     }
-    view->setObjectName(QStringLiteral("delivery-map-view"));
-    m_webView = view;
-    layout()->addWidget(view);
-    view->setHtml(pageHtml(m_query));
 }
 
 WebViewWidget *ClassicDeliveryMap::webView() const
