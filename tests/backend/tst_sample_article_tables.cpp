@@ -10,6 +10,7 @@
 #include "await_task.h"
 #include "fake_backend.h"
 #include "fake_plugins.h"
+#include "sample_sign_in.h"
 #include "pos_test_environment.h"
 
 #include <QNetworkAccessManager>
@@ -28,14 +29,7 @@ private:
 
     GlobalData signIn(const QString &company = QStringLiteral("x"))
     {
-        QuenzorService service(&m_client, m_backend->url());
-        const auto sessions = awaitTask(service.loginSessions(QStringLiteral("demo"), QStringLiteral("demo")));
-        for (const QuenzorSession &session : sessions.value.value_or(QList<QuenzorSession>())) {
-            if (session.company == company) {
-                return posDataFromSession(session, m_backend->url());
-            }
-        }
-        return {};
+        return signInToSample(&m_client, m_backend->url(), company);
     }
 
     QString text(QCoro::Task<std::optional<QString>> task)

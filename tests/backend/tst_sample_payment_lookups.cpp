@@ -9,6 +9,7 @@
 #include "await_task.h"
 #include "fake_backend.h"
 #include "fake_plugins.h"
+#include "sample_sign_in.h"
 #include "pos_test_environment.h"
 
 #include <QNetworkAccessManager>
@@ -23,17 +24,7 @@ private:
     QNetworkAccessManager m_client;
     std::unique_ptr<FakeBackend> m_backend;
 
-    GlobalData signIn()
-    {
-        QuenzorService service(&m_client, m_backend->url());
-        const auto sessions = awaitTask(service.loginSessions(QStringLiteral("demo"), QStringLiteral("demo")));
-        for (const QuenzorSession &session : sessions.value.value_or(QList<QuenzorSession>())) {
-            if (session.company == u"x") {
-                return posDataFromSession(session, m_backend->url());
-            }
-        }
-        return {};
-    }
+    GlobalData signIn() { return signInToSample(&m_client, m_backend->url()); }
 
     QStringList values(const QString &list, const QString &query, const QString &field)
     {

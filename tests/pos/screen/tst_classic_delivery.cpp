@@ -16,6 +16,7 @@
 #include "await_task.h"
 #include "fake_backend.h"
 #include "fake_plugins.h"
+#include "sample_sign_in.h"
 #include "pos_test_environment.h"
 
 #include <QAbstractButton>
@@ -57,17 +58,7 @@ private:
     std::unique_ptr<QWidget> m_window;
     Navigator *m_navigator = nullptr;
 
-    GlobalData signIn()
-    {
-        QuenzorService service(&m_client, m_backend->url());
-        const auto sessions = awaitTask(service.loginSessions(QStringLiteral("demo"), QStringLiteral("demo")));
-        for (const QuenzorSession &session : sessions.value.value_or(QList<QuenzorSession>())) {
-            if (session.company == u"x") {
-                return posDataFromSession(session, m_backend->url());
-            }
-        }
-        return {};
-    }
+    GlobalData signIn() { return signInToSample(&m_client, m_backend->url()); }
 
     ClassicDeliveryScreen *open(std::optional<PosEntitySearchResult> customer)
     {

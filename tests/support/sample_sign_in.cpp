@@ -1,0 +1,18 @@
+#include "sample_sign_in.h"
+
+#include "models/quenzor_session.h"
+#include "services/quenzor_service.h"
+
+#include "await_task.h"
+
+GlobalData signInToSample(QNetworkAccessManager *client, const QUrl &url, const QString &company)
+{
+    QuenzorService service(client, url);
+    const auto sessions = awaitTask(service.loginSessions(QStringLiteral("demo"), QStringLiteral("demo")));
+    for (const QuenzorSession &session : sessions.value.value_or(QList<QuenzorSession>())) {
+        if (session.company == company) {
+            return posDataFromSession(session, url);
+        }
+    }
+    return {};
+}
