@@ -246,6 +246,27 @@ private Q_SLOTS:
         QVERIFY(!out->value);
     }
 
+    void reloadKeepsAChoiceStillOffered()
+    {
+        auto script = std::make_shared<TypesScript>();
+        script->types.insert(QStringLiteral("FT"), QStringLiteral("Fatura"));
+        script->types.insert(QStringLiteral("FS"), QStringLiteral("Simplificada"));
+        auto out = std::make_shared<Watch<CopyDocumentRequest>>();
+        watch(showCopyDocumentDialog(m_home, loaderOf(script)), out);
+        auto *dialog = top<CopyDocumentDialog>();
+        auto *box = child<QComboBox>(dialog, QStringLiteral("copy-document-type"));
+        Q_EMIT box->activated(1);
+
+        script->types = Row{{QStringLiteral("NC"), QStringLiteral("Nota de crédito")}, {QStringLiteral("FS"), QStringLiteral("Simplificada")}};
+        child<QAbstractButton>(dialog, QStringLiteral("copy-document-retry"))->click();
+        QTRY_COMPARE(script->loads, 2);
+        QTRY_COMPARE(box->count(), 2);
+        QCOMPARE(dialog->chosenType(), std::optional<QString>(QStringLiteral("FS")));
+        QCOMPARE(box->currentData().toString(), QStringLiteral("FS"));
+        child<QAbstractButton>(dialog, QStringLiteral("copy-document-cancel"))->click();
+        QTRY_VERIFY(out->done);
+    }
+
     void calculator_data()
     {
         QTest::addColumn<QString>("seed");
