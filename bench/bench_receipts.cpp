@@ -19,7 +19,7 @@ PosInvoice benchInvoice(int items)
     invoice.items.clear();
     for (int i = 0; i < items; ++i) {
         PosInvoiceItem item = sample.at(i % sample.size());
-        item.code += QString::number(i);
+        item.reference += QString::number(i);
         invoice.items.append(item);
     }
     return invoice;

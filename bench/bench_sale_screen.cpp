@@ -30,7 +30,7 @@ ClassicTicketPanelData benchPanel(int lines, double extra)
                            i % 7 == 0 ? QStringLiteral("sem gelo") : QString(), QStringLiteral("1"), 1.25 + extra});
     }
     data.subtotal = lines * (1.25 + extra);
-    data.total = data.subtotal;
+    data.total = *data.subtotal;
     return data;
 }
 
