@@ -1,7 +1,8 @@
 // The sale screen the cashier looks at all day. Each row is one thing that happens on it
 // (an unchanged update from its owner, a clock tick, an article page turn in a category of
-// 20,000, a ticket panel of 500 lines) followed by the repaint it causes, beside the same
-// repaint with nothing changed: the ratio is what the work adds to a frame.
+// 20,000, a ticket panel of 500 lines) followed by a whole frame drawn, beside the same frame
+// with nothing changed: the ratio is what the work adds to a frame. CPU time: drawing waits
+// for nothing, and a busy machine stretches wall-clock time.
 #include "bench_rows.h"
 #include "bench_table.h"
 
@@ -13,6 +14,7 @@
 
 #include <QApplication>
 #include <QMetaObject>
+#include <QPixmap>
 #include <QTest>
 #include <QTimer>
 
@@ -67,7 +69,9 @@ struct BenchSaleScreen
     {
         QApplication::sendPostedEvents();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        screen.repaint();
+        // A whole frame drawn for real: the offscreen platform skips a plain repaint.
+        const QPixmap frame = screen.grab();
+        benchmark::DoNotOptimize(frame.cacheKey());
     }
 
     PosText text = PosText::fromCode(QStringLiteral("pt-PT"));
@@ -115,10 +119,10 @@ void registerSaleScreenBenchmarks()
         sale.panel.setValue(benchPanel(500, flip ? 0.5 : 0));
     });
     BenchTable::add({"sale screen: unchanged update vs repaint", "sale_screen/unchanged_setInputs",
-                     "sale_screen/repaint_only", 1.5});
-    BenchTable::add({"sale screen: clock tick vs repaint", "sale_screen/clock_tick", "sale_screen/repaint_only", 1.5});
+                     "sale_screen/repaint_only", 1.5, std::nullopt, true});
+    BenchTable::add({"sale screen: clock tick vs repaint", "sale_screen/clock_tick", "sale_screen/repaint_only", 1.5, std::nullopt, true});
     BenchTable::add({"sale screen: page turn in 20,000 vs repaint", "sale_screen/article_page_turn_of_20000",
-                     "sale_screen/repaint_only", 3.0});
+                     "sale_screen/repaint_only", 3.0, std::nullopt, true});
     BenchTable::add({"sale screen: 500-line panel vs repaint", "sale_screen/panel_of_500_lines",
-                     "sale_screen/repaint_only", 2.0});
+                     "sale_screen/repaint_only", 2.0, std::nullopt, true});
 }
