@@ -18,7 +18,6 @@
 #include <QTest>
 #include <QTimer>
 
-#include <memory>
 
 namespace {
 
@@ -80,9 +79,11 @@ struct BenchSaleScreen
     ClassicPosScreen screen;
 };
 
+// Made once and never destroyed: a widget must not outlive the application object, and a
+// static would be destroyed after main's QApplication is gone.
 BenchSaleScreen &benchScreen()
 {
-    static std::unique_ptr<BenchSaleScreen> screen = std::make_unique<BenchSaleScreen>();
+    static BenchSaleScreen *screen = new BenchSaleScreen;
     return *screen;
 }
 
