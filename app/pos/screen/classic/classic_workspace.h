@@ -127,6 +127,11 @@ private:
     void action(const QString &key);
     QCoro::Task<void> pendingPage();
 
+    // The close of the sale ("Fechar", "Quick"); named apart from QWidget::close.
+    QCoro::Task<void> closeSale(QString typedPosition, bool quick);
+    // The customer of the sale: search, tax id, attach.
+    QCoro::Task<void> selectEntity();
+
     ClassicWorkspaceInputs m_inputs;
     ClassicPosScreen *m_screen;
     PosLoadingGif *m_loading;
