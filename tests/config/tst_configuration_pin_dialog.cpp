@@ -222,13 +222,18 @@ private Q_SLOTS:
         QVERIFY2(qAbs(middle - shot.width() / 2) <= 3,
                  qPrintable(QStringLiteral("dots span %1-%2 in %3").arg(left).arg(right).arg(shot.width())));
 
+        // A message of two lines (no keyring) goes below the field and the dialog grows for it.
         const int width = dialog()->width();
-        enter(QStringLiteral("12"));
-        QCOMPARE(error(), QStringLiteral("O PIN deve ter exatamente 4 dígitos."));
+        m_fakes.secureStorage->missing = true;
+        enter(QStringLiteral("1234"));
+        QTRY_VERIFY(!dialog()->isRunning());
         auto *message = dialog()->findChild<QLabel *>(QStringLiteral("pinError"));
-        message->setText(message->text().repeated(4));
-        QTRY_VERIFY(message->height() > 2 * message->fontMetrics().height());
+        QTRY_VERIFY(message->height() > message->fontMetrics().height() * 3 / 2);
+        const QRect fieldArea(field->mapTo(dialog(), QPoint(0, 0)), field->size());
+        const QRect messageArea(message->mapTo(dialog(), QPoint(0, 0)), message->size());
         QCOMPARE(field->height(), height);
+        QVERIFY2(fieldArea.bottom() < messageArea.top(), "the message covers the field");
+        QVERIFY2(messageArea.bottom() < dialog()->height(), "the message runs off the dialog");
         QCOMPARE(dialog()->width(), width);
         QVERIFY(!out->done);
     }

@@ -78,6 +78,9 @@ void kivoStyleRepolish(QWidget *widget)
 // %6 outline, %7 outline variant, %8 surface variant, %9 error; then the button, card and field
 // radii, the button height, the hover colours and the quiet text colour.
 const char kKivoStyleSheet[] = R"(
+QWidget[kivoKind="page"] { background: %20; }
+QScrollArea { background: transparent; }
+QScrollArea > QWidget#qt_scrollarea_viewport { background: transparent; }
 QPushButton[kivoKind="filled"] {
     background: %1; color: %2; border: none; border-radius: %10px;
     min-height: %13px; padding: 0 24px; font-weight: 600;
@@ -112,9 +115,9 @@ QPushButton[kivoKind="segment"][kivoSegment="last"] {
 }
 QPushButton[kivoKind="segment"][kivoSegment="only"] { border-left: 1px solid %6; border-radius: %10px; }
 QPushButton[kivoKind="segment"]:hover { background: %15; }
-QPushButton[kivoKind="segment"]:checked { background: %3; color: %4; font-weight: 700; }
+QPushButton[kivoKind="segment"]:checked { background: %3; color: %4; }
 QPushButton[kivoKind="segment"]:disabled { background: white; color: %7; border-color: %7; }
-QPushButton[kivoKind="segment"]:checked:disabled { background: %8; color: %5; font-weight: 700; }
+QPushButton[kivoKind="segment"]:checked:disabled { background: %8; color: %5; }
 QFrame[kivoKind="card"] { background: white; border: 1px solid %7; border-radius: %11px; }
 QFrame[kivoKind="divider"] { background: %7; border: none; min-height: 1px; max-height: 1px; }
 QLabel[kivoKind="title"] { color: %5; font-size: 26px; font-weight: 700; }
@@ -271,12 +274,18 @@ QString KivoStyle::styleSheet(const QString &extra)
                               .arg(hover.name(), segmentHover.name(QColor::HexArgb), onSurfaceVariant().name())
                               .arg(10 + codeLetterSpacing)
                               .arg(codeFieldHeight - 4)
-                              .arg(largeButtonHeight);
+                              .arg(largeButtonHeight)
+                              .arg(surface().name());
     return extra.isEmpty() ? sheet : sheet + extra;
 }
 
 void KivoStyle::apply(QWidget *root, const QString &extra)
 {
     root->setPalette(palette());
+    // The page's own background, drawn by the sheet like every other surface.
+    root->setAttribute(Qt::WA_StyledBackground, true);
+    if (!root->property(kKindProperty).isValid()) {
+        root->setProperty(kKindProperty, QStringLiteral("page"));
+    }
     root->setStyleSheet(styleSheet(extra));
 }

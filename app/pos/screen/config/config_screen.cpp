@@ -495,7 +495,6 @@ QWidget *ConfigScreen::buildForm()
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->viewport()->setAutoFillBackground(false);
     auto *canvas = new QWidget;
-    canvas->setAutoFillBackground(false);
     auto *centre = new QHBoxLayout(canvas);
     centre->setContentsMargins(KivoStyle::spaceXl, KivoStyle::spaceL, KivoStyle::spaceXl, KivoStyle::spaceXl);
     auto *columnWidget = new QWidget(canvas);
@@ -546,6 +545,8 @@ QWidget *ConfigScreen::buildForm()
     column->addStretch();
 
     scroll->setWidget(canvas);
+    // The page's background shows through (setWidget turns filling on).
+    canvas->setAutoFillBackground(false);
     return scroll;
 }
 

@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QLabel>
+#include <QLayout>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -59,7 +60,7 @@ ConfigurationPinDialog::ConfigurationPinDialog(Mode mode, ConfigurationPinServic
                                                             : QStringLiteral("createPinTitle"));
     setWindowTitle(title);
     setAutoFillBackground(true);
-    KivoStyle::apply(this, QStringLiteral("QDialog { background: white; }"));
+    KivoStyle::apply(this, QStringLiteral("QDialog[kivoKind=\"page\"] { background: white; }"));
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(KivoStyle::spaceXl, KivoStyle::spaceXl, KivoStyle::spaceXl, KivoStyle::spaceL);
@@ -229,6 +230,13 @@ void ConfigurationPinDialog::setError(const QString &text)
 {
     m_error->setText(text);
     m_error->setVisible(!text.isEmpty());
+    // The dialog takes the height its message needs at its fixed width; a top-level window
+    // does not follow a wrapping label by itself, which would squeeze the fields.
+    layout()->activate();
+    const int needed = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width()) : sizeHint().height();
+    if (needed != height()) {
+        resize(width(), needed);
+    }
 }
 
 void ConfigurationPinDialog::closeWithSuccess()
