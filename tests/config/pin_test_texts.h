@@ -20,6 +20,8 @@ inline ConfigurationPinTexts portuguesePinTexts()
         {QStringLiteral("pinMismatch"), QStringLiteral("Os PIN não coincidem.")},
         {QStringLiteral("pinInvalid"), QStringLiteral("PIN incorreto.")},
         {QStringLiteral("pinLocked"), QStringLiteral("Aguarde {seconds} segundos antes de tentar novamente.")},
+        {QStringLiteral("pinKeyringUnavailable"),
+         QStringLiteral("Não é possível ler o PIN da configuração: o chaveiro do sistema não está disponível.")},
     };
     return ConfigurationPinTexts{[](const QString &key) { return texts.value(key, key); },
                                  QStringLiteral("Erro ao processar resposta do servidor"), QStringLiteral("Cancelar")};

@@ -13,6 +13,7 @@
 #include "fake_plugins.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -274,6 +275,63 @@ private Q_SLOTS:
         openScreen();
         QVERIFY(m_screen->isPinEnabled());
         QCOMPARE(currentView(), QStringLiteral("lockedView"));
+    }
+
+    // The page stays locked when the PIN state cannot be read, and says why; the check dialog,
+    // which could only fail, waits for "Introduzir PIN" and then names the same cause.
+    void unreadablePinStateSaysWhy_data()
+    {
+        QTest::addColumn<bool>("noKeyring");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("dialogError");
+        QTest::newRow("no system keyring")
+            << true << "Não é possível ler o PIN da configuração: o chaveiro do sistema não está disponível."
+            << "Não é possível ler o PIN da configuração: o chaveiro do sistema não está disponível.";
+        QTest::newRow("the keyring refuses") << false << "Não foi possível ler o PIN da configuração neste dispositivo."
+                                             << "Erro ao processar resposta do servidor";
+    }
+    void unreadablePinStateSaysWhy()
+    {
+        QFETCH(bool, noKeyring);
+        QFETCH(QString, reason);
+        QFETCH(QString, dialogError);
+        storePin(QStringLiteral("2468"));
+        m_fakes.secureStorage->missing = noKeyring;
+        m_fakes.secureStorage->failReads = !noKeyring;
+        openScreen();
+        QCOMPARE(currentView(), QStringLiteral("lockedView"));
+        auto *shown = m_screen->findChild<QLabel *>(QStringLiteral("lockedReason"));
+        QVERIFY(shown->isVisible());
+        QCOMPARE(shown->text(), reason);
+        QCoreApplication::processEvents();
+        QCOMPARE(dialog(), nullptr);
+
+        click("unlockButton");
+        QVERIFY(waitForDialog(ConfigurationPinDialog::Mode::verify));
+        enterPin(QStringLiteral("2468"));
+        QTRY_VERIFY(!dialog()->isRunning());
+        QCOMPARE(dialog()->errorText(), dialogError);
+        // The keyring is back: the same dialog now lets the operator in.
+        m_fakes.secureStorage->missing = false;
+        m_fakes.secureStorage->failReads = false;
+        enterPin(QStringLiteral("2468"));
+        QTRY_COMPARE(currentView(), QStringLiteral("settingsForm"));
+    }
+
+    // The locked view at its sizes: a large lock, a full-width dial-pad button.
+    void lockedViewKeepsItsSizes()
+    {
+        storePin(QStringLiteral("2468"));
+        openScreen();
+        QVERIFY(waitForDialog(ConfigurationPinDialog::Mode::verify));
+        cancelDialog();
+        auto *icon = m_screen->findChild<QLabel *>(QStringLiteral("lockedIcon"));
+        QCOMPARE(icon->pixmap().deviceIndependentSize().toSize(), QSize(ConfigScreen::lockIconSize, ConfigScreen::lockIconSize));
+        auto *unlock = m_screen->findChild<QPushButton *>(QStringLiteral("unlockButton"));
+        QCOMPARE(unlock->width(), ConfigScreen::lockedViewWidth);
+        QVERIFY(unlock->height() >= 48);
+        QVERIFY(!unlock->icon().isNull());
+        QVERIFY(!m_screen->findChild<QLabel *>(QStringLiteral("lockedReason"))->isVisible());
     }
 
     void halfWrittenPinOpensUnlockedAndSaysSo()

@@ -1,12 +1,14 @@
 #include "platform/seams.h"
 #include "platform/ui/navigator.h"
 #include "pos/screen/config/configuration_pin_dialog.h"
+#include "pos/screen/config/pin_field.h"
 #include "pos/services/configuration_pin_service.h"
 
 #include "await_task.h"
 #include "fake_plugins.h"
 #include "pin_test_texts.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -167,6 +169,72 @@ private Q_SLOTS:
         QCOMPARE(error(), QStringLiteral("Erro ao processar resposta do servidor"));
         QCOMPARE(input("pinInput")->text(), QStringLiteral("2468"));
         QVERIFY(dialog()->findChild<QPushButton *>(QStringLiteral("pinConfirmButton"))->isEnabled());
+        QVERIFY(!out->done);
+    }
+
+    // Without a keyring the check and the save say so, not that a server failed.
+    void noKeyringIsNamedInsteadOfAServerError_data()
+    {
+        QTest::addColumn<ConfigurationPinDialog::Mode>("mode");
+        QTest::newRow("check") << ConfigurationPinDialog::Mode::verify;
+        QTest::newRow("create") << ConfigurationPinDialog::Mode::create;
+    }
+    void noKeyringIsNamedInsteadOfAServerError()
+    {
+        QFETCH(ConfigurationPinDialog::Mode, mode);
+        auto out = open(mode);
+        m_fakes.secureStorage->missing = true;
+        if (mode == ConfigurationPinDialog::Mode::verify) {
+            enter(QStringLiteral("2468"));
+        } else {
+            type("newPinInput", QStringLiteral("2468"));
+            type("confirmPinInput", QStringLiteral("2468"));
+            confirm();
+        }
+        QTRY_VERIFY(!dialog()->isRunning());
+        QCOMPARE(error(), QStringLiteral("Não é possível ler o PIN da configuração: o chaveiro do sistema não está disponível."));
+        QVERIFY(!out->done);
+    }
+
+    // The digits stand in the middle of the field (the spacing after the last one is made up
+    // by the padding), and a message over several lines never squeezes the field.
+    void digitsAreCentredAndTheFieldKeepsItsSize()
+    {
+        auto out = open(ConfigurationPinDialog::Mode::verify);
+        QLineEdit *field = input("pinInput");
+        const int height = field->height();
+        QCOMPARE(height, PinField::fieldHeight);
+        QTest::keyClicks(field, QStringLiteral("1234"));
+        const QImage shot = field->grab().toImage();
+        const int row = shot.height() / 2;
+        int left = -1;
+        int right = -1;
+        const auto dark = [&shot, row](int x) { return qGray(shot.pixel(x, row)) < 100; };
+        // Wider than a text cursor, so a blinking one is never taken for a digit.
+        for (int x = 4; x < shot.width() - 4; ++x) {
+            if (dark(x - 1) && dark(x) && dark(x + 1)) {
+                left = left < 0 ? x : left;
+                right = x;
+            }
+        }
+        QVERIFY2(left > 0, "no digits drawn");
+        const int middle = (left + right) / 2;
+        QVERIFY2(qAbs(middle - shot.width() / 2) <= 3,
+                 qPrintable(QStringLiteral("dots span %1-%2 in %3").arg(left).arg(right).arg(shot.width())));
+
+        // A message of two lines (no keyring) goes below the field and the dialog grows for it.
+        const int width = dialog()->width();
+        m_fakes.secureStorage->missing = true;
+        enter(QStringLiteral("1234"));
+        QTRY_VERIFY(!dialog()->isRunning());
+        auto *message = dialog()->findChild<QLabel *>(QStringLiteral("pinError"));
+        QTRY_VERIFY(message->height() > message->fontMetrics().height() * 3 / 2);
+        const QRect fieldArea(field->mapTo(dialog(), QPoint(0, 0)), field->size());
+        const QRect messageArea(message->mapTo(dialog(), QPoint(0, 0)), message->size());
+        QCOMPARE(field->height(), height);
+        QVERIFY2(fieldArea.bottom() < messageArea.top(), "the message covers the field");
+        QVERIFY2(messageArea.bottom() < dialog()->height(), "the message runs off the dialog");
+        QCOMPARE(dialog()->width(), width);
         QVERIFY(!out->done);
     }
 

@@ -47,7 +47,8 @@ private Q_SLOTS:
                                                   split("nl nl_NL nl_BE"), split("ca ca_ES")};
         QTest::newRow("login") << "login" << "pt_PT" << 52 << textCodes
                                << (textLanguages + QList<QStringList>{split("es es_ES")});
-        QTest::newRow("config") << "config" << "pt" << 101
+        // 101 keys of the settings page plus five about stores that fail or are missing.
+        QTest::newRow("config") << "config" << "pt" << 106
                                 << split("pt pt_PT pt_BR es es_ES es_419 ca ca_ES gl gl_ES eu eu_ES fr it en de ga nl")
                                 << QList<QStringList>{split("pt pt_PT"), split("es es_ES es_419"), split("gl gl_ES")};
         // 451 keys of the interface plus "edit".

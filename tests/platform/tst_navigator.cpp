@@ -4,6 +4,7 @@
 #include "await_task.h"
 
 #include <QDialog>
+#include <QImage>
 #include <QLabel>
 #include <QStackedWidget>
 #include <QPointer>
@@ -170,6 +171,47 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return second->done; }));
         QVERIFY(!second->result.has_value());
         QCOMPARE(nav.routeCount(), 1);
+    }
+
+    // While any dialog route is open the window behind is dimmed, over its whole size, and
+    // only then: closing the last dialog (by pop, reject or deletion) takes the dimming away.
+    void dialogsDimTheWindowBehindThem()
+    {
+        QWidget window;
+        window.resize(500, 300);
+        window.show();
+        Navigator nav(&window);
+        nav.resetTo(new QLabel(QStringLiteral("home")));
+        const auto scrim = [&window] { return window.findChild<QWidget *>(QStringLiteral("dialogScrim")); };
+        const auto dimmed = [&] { return scrim() && scrim()->isVisible(); };
+        QVERIFY(!dimmed());
+
+        auto *first = new QDialog;
+        watch(nav.showDialog(first), std::make_shared<Watch>());
+        QVERIFY(dimmed());
+        QCOMPARE(scrim()->geometry(), window.rect());
+        window.resize(640, 420);
+        QTRY_COMPARE(scrim()->geometry(), window.rect());
+        // The dimming is drawn over the page, not under it.
+        const QImage shot = window.grab().toImage();
+        QVERIFY(qGray(shot.pixel(5, 5)) < 200);
+
+        QPointer<QDialog> second = new QDialog;
+        watch(nav.showDialog(second), std::make_shared<Watch>());
+        second->reject();
+        QTRY_VERIFY(second.isNull());
+        QVERIFY2(dimmed(), "the first dialog is still open");
+        nav.pop();
+        QVERIFY(!dimmed());
+
+        QPointer<QDialog> third = new QDialog;
+        watch(nav.showDialog(third), std::make_shared<Watch>());
+        QVERIFY(dimmed());
+        delete third;
+        QVERIFY(!dimmed());
+        // A page pushed without a dialog is never dimmed.
+        watch(nav.push(new QLabel(QStringLiteral("page"))), std::make_shared<Watch>());
+        QVERIFY(!dimmed());
     }
 
     void snackBarReplacesThePreviousOne()

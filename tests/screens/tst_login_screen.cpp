@@ -17,6 +17,7 @@
 #include "fake_plugins.h"
 #include "office_backend_fixture.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCryptographicHash>
 #include <QLabel>
@@ -27,6 +28,7 @@
 #include <QTcpServer>
 #include <QTest>
 #include <QToolButton>
+#include <QWheelEvent>
 
 #include <memory>
 
@@ -231,6 +233,29 @@ private Q_SLOTS:
         QCOMPARE(passwordField()->text(), QStringLiteral("s3 gredo"));
         QCOMPARE(m_root->endpoint(), a.uri());
         QVERIFY(m_screen->errorText().isEmpty());
+    }
+
+    // A notch of the wheel over the unfocused drop-down chooses nothing: no other connection,
+    // nothing saved, the fields as they were.
+    void wheelOverTheConnectionDropDownChangesNothing()
+    {
+        const ApiConnection a{QStringLiteral("a"), QStringLiteral("Loja A"), QStringLiteral("a.example")};
+        const ApiConnection b{QStringLiteral("b"), QStringLiteral("Loja B"), QStringLiteral("b.example")};
+        storeConnections({a, b}, QStringLiteral("a"));
+        m_fakes.secureStorage->entries.insert(loginTestKey(a.uri()), QStringLiteral(R"({"user":"ana","password":"pw"})"));
+        openScreen();
+        auto *box = child<QComboBox>("connectionBox");
+        QVERIFY(!box->hasFocus());
+        for (const int delta : {-120, -120, 120, -120}) {
+            QWheelEvent wheel(QPointF(5, 5), box->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, delta), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(box, &wheel);
+        }
+        QCoreApplication::processEvents();
+        QCOMPARE(box->currentText(), QStringLiteral("Loja A"));
+        QCOMPARE(m_screen->connectionConfig().activeId, QStringLiteral("a"));
+        QCOMPARE(storedActiveId(), QStringLiteral("a"));
+        QCOMPARE(userField()->text(), QStringLiteral("ana"));
     }
 
     void aFailedConnectionChangeKeepsTheActiveConnection()

@@ -1,8 +1,12 @@
 #include "platform/ui/navigator.h"
 
+#include "platform/ui/dialog_scrim.h"
+
 #include <QDialog>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 const char kNavigatorProperty[] = "kivo.navigator";
@@ -17,6 +21,7 @@ Navigator::Navigator(QWidget *container)
     layout->addWidget(m_stack);
     m_stack->setProperty(kNavigatorProperty, QVariant::fromValue(static_cast<QObject *>(this)));
     container->setProperty(kNavigatorProperty, QVariant::fromValue(static_cast<QObject *>(this)));
+    connect(this, &Navigator::routesChanged, this, &Navigator::updateScrim);
 }
 
 Navigator::~Navigator()
@@ -182,6 +187,22 @@ void Navigator::showTopPage()
         m_stack->setCurrentWidget(page);
     }
     Q_EMIT routesChanged();
+}
+
+void Navigator::updateScrim()
+{
+    const bool dialogOpen = std::any_of(m_routes.cbegin(), m_routes.cend(),
+                                        [](const Route &route) { return route.dialog && route.widget; });
+    if (!dialogOpen) {
+        if (m_scrim) {
+            m_scrim->hide();
+        }
+        return;
+    }
+    if (!m_scrim) {
+        m_scrim = new DialogScrim(m_stack->window());
+    }
+    m_scrim->cover();
 }
 
 QWidget *Navigator::topRoute() const

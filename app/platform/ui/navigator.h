@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+class DialogScrim;
 class QDialog;
 class QStackedWidget;
 class QWidget;
@@ -76,7 +77,10 @@ private:
     void forget(QObject *widget);
     qsizetype indexOf(const QWidget *widget) const;
     void showTopPage();
+    // Dims the window while a dialog route is open.
+    void updateScrim();
 
     QStackedWidget *m_stack = nullptr;
+    QPointer<DialogScrim> m_scrim;
     QList<Route> m_routes;
 };

@@ -1,78 +1,54 @@
 #include "screens/signin/kivo_theme.h"
 
-// Tones of the seed's hue: dark tones for text and accents on light surfaces, light tones
-// for containers, near-white for surfaces.
-namespace {
-QColor kivoThemeTone(int lightness)
-{
-    const QColor seed = KivoTheme::seed();
-    return QColor::fromHsl(seed.hslHue(), qMin(seed.hslSaturation(), 180), lightness);
-}
-} // namespace
+#include "platform/ui/kivo_style.h"
 
+// The colours live in the shared style module; the theme names them for the sign-in side.
 QColor KivoTheme::primary()
 {
-    return kivoThemeTone(60);
+    return KivoStyle::primary();
 }
 
 QColor KivoTheme::onPrimary()
 {
-    return Qt::white;
+    return KivoStyle::onPrimary();
 }
 
 QColor KivoTheme::primaryContainer()
 {
-    return kivoThemeTone(215);
+    return KivoStyle::primaryContainer();
 }
 
 QColor KivoTheme::onPrimaryContainer()
 {
-    return kivoThemeTone(25);
+    return KivoStyle::onPrimaryContainer();
 }
 
 QColor KivoTheme::surface()
 {
-    return QColor(0xF5, 0xFA, 0xFB);
+    return KivoStyle::surface();
 }
 
 QColor KivoTheme::onSurface()
 {
-    return QColor(0x17, 0x1D, 0x1E);
+    return KivoStyle::onSurface();
 }
 
 QColor KivoTheme::surfaceVariant()
 {
-    return QColor(0xDB, 0xE4, 0xE6);
+    return KivoStyle::surfaceVariant();
 }
 
 QColor KivoTheme::outline()
 {
-    return QColor(0x6F, 0x79, 0x7B);
+    return KivoStyle::outline();
 }
 
 QColor KivoTheme::error()
 {
-    return QColor(0xBA, 0x1A, 0x1A);
+    return KivoStyle::error();
 }
 
 QPalette KivoTheme::palette()
 {
-    QPalette p;
-    p.setColor(QPalette::Window, surface());
-    p.setColor(QPalette::WindowText, onSurface());
-    p.setColor(QPalette::Base, Qt::white);
-    p.setColor(QPalette::AlternateBase, surfaceVariant());
-    p.setColor(QPalette::Text, onSurface());
-    p.setColor(QPalette::PlaceholderText, outline());
-    p.setColor(QPalette::Button, surfaceVariant());
-    p.setColor(QPalette::ButtonText, onSurface());
-    p.setColor(QPalette::Highlight, primary());
-    p.setColor(QPalette::HighlightedText, onPrimary());
-    p.setColor(QPalette::Link, primary());
-    p.setColor(QPalette::ToolTipBase, onSurface());
-    p.setColor(QPalette::ToolTipText, surface());
-    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
-        p.setColor(QPalette::Disabled, role, outline());
-    }
-    return p;
+    return KivoStyle::palette();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/app_export.h"
+#include "platform/ui/kivo_style.h"
 
 #include <QColor>
 #include <QPalette>
@@ -10,7 +11,7 @@
 class APP_EXPORT KivoTheme
 {
 public:
-    static constexpr QRgb seedRgb = 0xFF217185;
+    static constexpr QRgb seedRgb = KivoStyle::seedRgb;
 
     static QColor seed() { return QColor::fromRgba(seedRgb); }
     static QColor primary();

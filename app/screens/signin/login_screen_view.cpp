@@ -1,11 +1,12 @@
 #include "screens/signin/login_screen.h"
 
 #include "deployment.h"
+#include "platform/ui/kivo_icons.h"
+#include "platform/ui/kivo_style.h"
 #include "platform/ui/task_runner.h"
 #include "platform/ui/wheel_guard.h"
 #include "screens/signin/busy_spinner.h"
 #include "screens/signin/kivo_theme.h"
-#include "screens/signin/sign_in_icons.h"
 #include "services/quenzor_error_text.h"
 
 #include <QAction>
@@ -21,32 +22,22 @@
 #include <QScrollArea>
 
 namespace {
+// The sign-in's own frame: the gradient card and the white type on its dark top. Fields and
+// buttons take the shared look.
 const QString loginScreenStyle = QStringLiteral(
     "#loginCard { border-radius: 28px; background: qlineargradient(x1:0, y1:0, x2:0, y2:1,"
-    " stop:0 %1, stop:1 #ffffff); border: 1px solid %5; }"
+    " stop:0 %1, stop:1 #ffffff); border: 1px solid %2; }"
     "#loginScroll, #loginMiddle { background: transparent; }"
     "#loginTitle { color: white; }"
     "#connectionLabel { color: white; font-weight: 600; }"
-    "#loginScreen QLineEdit, #loginScreen QComboBox { background: white; color: %2; border: 1px solid %3;"
-    " border-radius: 8px; padding: 8px 6px; min-height: 24px; }"
-    "#loginScreen QLineEdit:focus, #loginScreen QComboBox:focus { border: 2px solid %4; }"
-    "#loginScreen QLineEdit:disabled, #loginScreen QComboBox:disabled { background: %5; color: %3; }"
-    "#signInButton, #testButton { border-radius: 22px; min-height: 44px; font-weight: 600; font-size: 15px; }"
-    "#signInButton { background: %4; color: white; border: none; }"
-    "#signInButton:hover { background: %6; }"
-    "#testButton { background: white; color: %4; border: 1px solid %3; }"
-    "#testButton:hover { background: %7; }"
-    "#signInButton:disabled, #testButton:disabled { background: %5; color: %3; border: none; }"
-    "#configureButton { background: transparent; color: %4; border: none; font-weight: 600;"
-    " padding: 8px 14px; }"
-    "#configureButton:disabled { color: %3; }"
-    "#fieldError, #loginError { color: %8; }"
+    "#signInButton, #testButton { min-height: 44px; border-radius: 22px; font-size: 15px; }"
     "#versionLabel { color: %3; font-size: 11px; }");
 
 QLabel *loginFieldError(QWidget *parent)
 {
     auto *label = new QLabel(parent);
     label->setObjectName(QStringLiteral("fieldError"));
+    KivoStyle::setKind(label, KivoStyle::Kind::errorText);
     label->setWordWrap(true);
     label->hide();
     return label;
@@ -56,11 +47,8 @@ QLabel *loginFieldError(QWidget *parent)
 void LoginScreen::buildView()
 {
     setAutoFillBackground(true);
-    setPalette(KivoTheme::palette());
-    setStyleSheet(loginScreenStyle.arg(KivoTheme::seed().name(), KivoTheme::onSurface().name(),
-                                       KivoTheme::outline().name(), KivoTheme::primary().name(),
-                                       KivoTheme::surfaceVariant().name(), KivoTheme::primary().lighter(130).name(),
-                                       KivoTheme::primaryContainer().name(), KivoTheme::error().name()));
+    KivoStyle::apply(this, loginScreenStyle.arg(KivoStyle::seed().name(), KivoStyle::surfaceVariant().name(),
+                                                KivoStyle::outline().name()));
 
     auto *page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
@@ -158,7 +146,7 @@ QWidget *LoginScreen::fields()
     m_connectionRow->hide();
     column->addWidget(m_connectionRow);
 
-    m_userField = field(QStringLiteral("E-mail"), SignInIcons::mail(KivoTheme::outline()));
+    m_userField = field(QStringLiteral("E-mail"), KivoIcons::mail(KivoTheme::outline()));
     m_userField->setObjectName(QStringLiteral("userField"));
     m_userField->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText);
     connect(m_userField, &QLineEdit::returnPressed, this, [this] { m_passwordField->setFocus(); });
@@ -169,7 +157,7 @@ QWidget *LoginScreen::fields()
     m_eyeAction = new QAction(this);
     m_eyeAction->setObjectName(QStringLiteral("passwordVisibilityToggle"));
     connect(m_eyeAction, &QAction::triggered, this, &LoginScreen::togglePasswordHidden);
-    m_passwordField = field(QStringLiteral("Palavra passe"), SignInIcons::lock(KivoTheme::outline()), m_eyeAction);
+    m_passwordField = field(QStringLiteral("Palavra passe"), KivoIcons::lock(KivoTheme::outline()), m_eyeAction);
     m_passwordField->setObjectName(QStringLiteral("passwordField"));
     m_passwordField->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText
                                          | Qt::ImhNoAutoUppercase);
@@ -180,6 +168,7 @@ QWidget *LoginScreen::fields()
 
     m_errorLabel = new QLabel(form);
     m_errorLabel->setObjectName(QStringLiteral("loginError"));
+    KivoStyle::setKind(m_errorLabel, KivoStyle::Kind::errorText);
     m_errorLabel->setWordWrap(true);
     m_errorLabel->setAlignment(Qt::AlignCenter);
     m_errorLabel->hide();
@@ -189,6 +178,7 @@ QWidget *LoginScreen::fields()
     m_signInButton = new QPushButton(QStringLiteral("Entrar"), form);
     m_signInButton->setObjectName(QStringLiteral("signInButton"));
     m_signInButton->setAccessibleName(QStringLiteral("Entrar"));
+    KivoStyle::setKind(m_signInButton, KivoStyle::Kind::filledButton);
     m_spinner = new BusySpinner(20, KivoTheme::outline(), m_signInButton);
     m_spinner->setObjectName(QStringLiteral("signInSpinner"));
     m_spinner->hide();
@@ -197,11 +187,13 @@ QWidget *LoginScreen::fields()
 
     m_testButton = new QPushButton(QStringLiteral("Teste"), form);
     m_testButton->setObjectName(QStringLiteral("testButton"));
+    KivoStyle::setKind(m_testButton, KivoStyle::Kind::outlinedButton);
     connect(m_testButton, &QPushButton::clicked, this, [this] { TaskRunner::run(this, login(true)); });
     column->addWidget(m_testButton);
 
-    m_configureButton = new QPushButton(SignInIcons::settings(KivoTheme::primary()), QStringLiteral("Configuração"), form);
+    m_configureButton = new QPushButton(KivoIcons::settings(KivoTheme::primary()), QStringLiteral("Configuração"), form);
     m_configureButton->setObjectName(QStringLiteral("configureButton"));
+    KivoStyle::setKind(m_configureButton, KivoStyle::Kind::textButton);
     connect(m_configureButton, &QPushButton::clicked, this, [this] { TaskRunner::run(this, configure()); });
     column->addWidget(m_configureButton, 0, Qt::AlignHCenter);
     return form;
@@ -290,7 +282,7 @@ void LoginScreen::refresh()
     m_userField->setEnabled(!m_busy);
     m_passwordField->setEnabled(!m_busy);
     m_passwordField->setEchoMode(m_passwordHidden ? QLineEdit::Password : QLineEdit::Normal);
-    m_eyeAction->setIcon(SignInIcons::eye(KivoTheme::outline(), !m_passwordHidden));
+    m_eyeAction->setIcon(KivoIcons::eye(KivoTheme::outline(), !m_passwordHidden));
     m_eyeAction->setToolTip(m_passwordHidden ? QStringLiteral("Mostrar palavra-passe")
                                              : QStringLiteral("Ocultar palavra-passe"));
     m_eyeAction->setEnabled(!m_busy);

@@ -10,8 +10,10 @@
 
 #include <exception>
 #include <memory>
+#include <utility>
 
 std::chrono::milliseconds QtTextToSpeech::stateTimeout = std::chrono::seconds(30);
+QStringList QtTextToSpeech::engineOrder = {QStringLiteral("flite"), QStringLiteral("speechd")};
 
 namespace {
 QString qtSpeechLocaleTag(const QLocale &locale)
@@ -60,7 +62,7 @@ QTextToSpeech *QtTextToSpeech::engine()
     if (!m_engine) {
         const QStringList engines = QTextToSpeech::availableEngines();
         QString name;
-        for (const QString &wanted : {QStringLiteral("flite"), QStringLiteral("speechd")}) {
+        for (const QString &wanted : std::as_const(engineOrder)) {
             if (engines.contains(wanted)) {
                 name = wanted;
                 break;

@@ -2,6 +2,7 @@
 
 #include "platform/plugins/text_to_speech.h"
 
+#include <QStringList>
 
 #include <chrono>
 #include <memory>
@@ -28,6 +29,8 @@ public:
 
     // Longest wait for the engine's next state change while speaking.
     static std::chrono::milliseconds stateTimeout;
+    // Qt speech engines to use, the first one installed wins (tests put their own first).
+    static QStringList engineOrder;
 
 private:
     QTextToSpeech *engine();

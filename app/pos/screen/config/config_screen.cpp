@@ -1,9 +1,12 @@
 #include "pos/screen/config/config_screen.h"
 
 #include "models/api_connection.h"
+#include "platform/plugins/plugin.h"
 #include "platform/plugins/plugin_registry.h"
 #include "platform/plugins/preferences_store.h"
 #include "platform/seams.h"
+#include "platform/ui/kivo_icons.h"
+#include "platform/ui/kivo_style.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/task_runner.h"
@@ -19,7 +22,6 @@
 #include "pos/services/config_service.h"
 #include "screens/signin/login_credentials.h"
 
-#include <QFont>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -30,7 +32,6 @@
 #include <QScrollArea>
 #include <QShowEvent>
 #include <QStackedWidget>
-#include <QStyle>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -40,14 +41,6 @@
 namespace {
 // Where a stored record that this page could not read is kept before it is replaced.
 const QString kConfigScreenUnreadableKey = QStringLiteral("app_config.unreadable");
-
-// No text table has these; they report states the operator must know about.
-const char kConfigScreenHalfWrittenPin[] =
-    "O PIN da configuração estava incompleto e foi ignorado. Defina um novo PIN.";
-const char kConfigScreenStoreFailed[] =
-    "Não foi possível guardar a configuração neste dispositivo. Nada foi alterado; tente novamente.";
-const char kConfigScreenKeptUnreadable[] =
-    "A configuração anterior não pôde ser lida; foi guardada uma cópia dela antes de a substituir.";
 
 // Where the sign-in reaches a connection; its saved sign-in is kept under this address.
 QUrl configScreenEndpoint(const ApiConfiguration &entry)
@@ -69,6 +62,8 @@ ConfigScreen::ConfigScreen(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("configScreen"));
+    setAutoFillBackground(true);
+    KivoStyle::apply(this);
     buildView();
     retranslate();
     WheelGuard::installAll(this);
@@ -161,11 +156,14 @@ QCoro::Task<void> ConfigScreen::loadConfig()
 
     ConfigurationPinService service = m_pinService;
     ConfigurationPinState pinState = ConfigurationPinState::set;
+    // A PIN state that cannot be read counts as a set PIN; the locked view says why.
+    PinStateProblem problem = PinStateProblem::none;
     try {
         pinState = co_await service.state();
+    } catch (const PluginMissingError &) {
+        problem = PinStateProblem::noKeyring;
     } catch (...) {
-        // A PIN state that cannot be read counts as a set PIN.
-        pinState = ConfigurationPinState::set;
+        problem = PinStateProblem::unreadable;
     }
     if (!self) {
         co_return;
@@ -175,12 +173,15 @@ QCoro::Task<void> ConfigScreen::loadConfig()
     const bool halfWritten = pinState == ConfigurationPinState::halfWritten;
     m_pinEnabled = pinState == ConfigurationPinState::set;
     m_unlocked = !m_pinEnabled;
+    m_pinStateProblem = problem;
     m_loading = false;
-    refresh();
+    retranslate();
     if (halfWritten) {
-        showSnack(QString::fromUtf8(kConfigScreenHalfWrittenPin));
+        showSnack(m_texts.text(QStringLiteral("pinHalfWritten")));
     }
-    if (m_pinEnabled) {
+    // With a state that could not be read, the dialog could only fail again: "Introduzir PIN"
+    // tries once more when the operator asks.
+    if (m_pinEnabled && problem == PinStateProblem::none) {
         // The check dialog opens by itself once the locked view has been drawn.
         QTimer::singleShot(0, this, [this] { TaskRunner::run(this, unlockConfiguration()); });
     }
@@ -348,7 +349,7 @@ QCoro::Task<ConfigScreen::SaveOutcome> ConfigScreen::storeRecord()
             // Nothing is lost: the page keeps every edit and the operator can try again.
             m_saving = false;
             refresh();
-            showSnack(QString::fromUtf8(kConfigScreenStoreFailed));
+            showSnack(m_texts.text(QStringLiteral("storeFailed")));
         }
         co_return SaveOutcome::notSaved;
     }
@@ -370,7 +371,7 @@ QCoro::Task<ConfigScreen::SaveOutcome> ConfigScreen::storeRecord()
     refresh();
     if (keptUnreadable) {
         // Shown over the window, so it stays after the page closes.
-        showSnack(QString::fromUtf8(kConfigScreenKeptUnreadable));
+        showSnack(m_texts.text(QStringLiteral("keptUnreadable")));
     }
     co_return SaveOutcome::saved;
 }
@@ -432,38 +433,51 @@ QWidget *ConfigScreen::buildLockedView()
     view->setObjectName(QStringLiteral("lockedView"));
     auto *outer = new QVBoxLayout(view);
     auto *box = new QWidget(view);
-    box->setMaximumWidth(380);
+    box->setFixedWidth(lockedViewWidth);
     auto *column = new QVBoxLayout(box);
-    column->setSpacing(12);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(KivoStyle::spaceM);
 
     auto *icon = new QLabel(box);
-    icon->setPixmap(style()->standardIcon(QStyle::SP_VistaShield).pixmap(72, 72));
+    icon->setObjectName(QStringLiteral("lockedIcon"));
+    icon->setPixmap(KivoIcons::lock(KivoStyle::primary()).pixmap(lockIconSize, lockIconSize));
     icon->setAlignment(Qt::AlignCenter);
     column->addWidget(icon);
+    column->addSpacing(KivoStyle::spaceS);
     m_lockedTitle = new QLabel(box);
     m_lockedTitle->setObjectName(QStringLiteral("lockedTitle"));
     m_lockedTitle->setAlignment(Qt::AlignCenter);
-    QFont titleFont = m_lockedTitle->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.4);
-    titleFont.setBold(true);
-    m_lockedTitle->setFont(titleFont);
+    m_lockedTitle->setWordWrap(true);
+    KivoStyle::setKind(m_lockedTitle, KivoStyle::Kind::title);
     column->addWidget(m_lockedTitle);
     m_lockedHelp = new QLabel(box);
     m_lockedHelp->setAlignment(Qt::AlignCenter);
     m_lockedHelp->setWordWrap(true);
+    KivoStyle::setKind(m_lockedHelp, KivoStyle::Kind::help);
     column->addWidget(m_lockedHelp);
+    m_lockedReason = new QLabel(box);
+    m_lockedReason->setObjectName(QStringLiteral("lockedReason"));
+    m_lockedReason->setAlignment(Qt::AlignCenter);
+    m_lockedReason->setWordWrap(true);
+    KivoStyle::setKind(m_lockedReason, KivoStyle::Kind::errorText);
+    m_lockedReason->hide();
+    column->addWidget(m_lockedReason);
+    column->addSpacing(KivoStyle::spaceS);
 
     m_unlockButton = new QPushButton(box);
     m_unlockButton->setObjectName(QStringLiteral("unlockButton"));
-    m_unlockButton->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
+    m_unlockButton->setIcon(KivoIcons::dialPad(KivoStyle::onPrimary()));
+    m_unlockButton->setIconSize(QSize(20, 20));
     m_unlockButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    KivoStyle::setKind(m_unlockButton, KivoStyle::Kind::filledButton);
+    KivoStyle::setLarge(m_unlockButton);
     column->addWidget(m_unlockButton);
     connect(m_unlockButton, &QPushButton::clicked, this, [this] { TaskRunner::run(this, unlockConfiguration()); });
 
     m_backButton = new QPushButton(box);
     m_backButton->setObjectName(QStringLiteral("lockedBackButton"));
-    m_backButton->setFlat(true);
-    m_backButton->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
+    m_backButton->setIcon(KivoIcons::back(KivoStyle::primary()));
+    KivoStyle::setKind(m_backButton, KivoStyle::Kind::textButton);
     column->addWidget(m_backButton, 0, Qt::AlignCenter);
     connect(m_backButton, &QPushButton::clicked, this, &ConfigScreen::leave);
 
@@ -479,32 +493,33 @@ QWidget *ConfigScreen::buildForm()
     scroll->setObjectName(QStringLiteral("settingsForm"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->viewport()->setAutoFillBackground(false);
     auto *canvas = new QWidget;
     auto *centre = new QHBoxLayout(canvas);
+    centre->setContentsMargins(KivoStyle::spaceXl, KivoStyle::spaceL, KivoStyle::spaceXl, KivoStyle::spaceXl);
     auto *columnWidget = new QWidget(canvas);
     columnWidget->setMaximumWidth(840);
     auto *column = new QVBoxLayout(columnWidget);
-    column->setSpacing(16);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(KivoStyle::spaceL);
     centre->addWidget(columnWidget);
 
     m_formBackButton = new QPushButton(columnWidget);
     m_formBackButton->setObjectName(QStringLiteral("formBackButton"));
-    m_formBackButton->setFlat(true);
-    m_formBackButton->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
+    m_formBackButton->setIcon(KivoIcons::back(KivoStyle::primary()));
+    KivoStyle::setKind(m_formBackButton, KivoStyle::Kind::textButton);
     column->addWidget(m_formBackButton, 0, Qt::AlignLeft);
     connect(m_formBackButton, &QPushButton::clicked, this, &ConfigScreen::leave);
 
     m_title = new QLabel(columnWidget);
     m_title->setObjectName(QStringLiteral("formTitle"));
-    QFont titleFont = m_title->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.6);
-    titleFont.setBold(true);
-    m_title->setFont(titleFont);
+    KivoStyle::setKind(m_title, KivoStyle::Kind::title);
     column->addWidget(m_title);
     m_subtitle = new QLabel(columnWidget);
     m_subtitle->setWordWrap(true);
-    m_subtitle->setStyleSheet(QStringLiteral("color: palette(dark);"));
+    KivoStyle::setKind(m_subtitle, KivoStyle::Kind::help);
     column->addWidget(m_subtitle);
+    column->addSpacing(KivoStyle::spaceS);
 
     m_connections = new ConfigScreenConnections(columnWidget);
     m_printer = new ConfigScreenPrinter(columnWidget);
@@ -523,12 +538,15 @@ QWidget *ConfigScreen::buildForm()
 
     m_saveButton = new QPushButton(columnWidget);
     m_saveButton->setObjectName(QStringLiteral("saveButton"));
-    m_saveButton->setMinimumHeight(44);
+    KivoStyle::setKind(m_saveButton, KivoStyle::Kind::filledButton);
+    KivoStyle::setLarge(m_saveButton);
     column->addWidget(m_saveButton);
     connect(m_saveButton, &QPushButton::clicked, this, [this] { TaskRunner::run(this, save()); });
     column->addStretch();
 
     scroll->setWidget(canvas);
+    // The page's background shows through (setWidget turns filling on).
+    canvas->setAutoFillBackground(false);
     return scroll;
 }
 
@@ -536,6 +554,9 @@ void ConfigScreen::retranslate()
 {
     m_lockedTitle->setText(m_texts.text(QStringLiteral("settingsLocked")));
     m_lockedHelp->setText(m_texts.text(QStringLiteral("enterPinHelp")));
+    m_lockedReason->setText(m_pinStateProblem == PinStateProblem::noKeyring    ? m_texts.text(QStringLiteral("pinKeyringUnavailable"))
+                            : m_pinStateProblem == PinStateProblem::unreadable ? m_texts.text(QStringLiteral("pinStateUnreadable"))
+                                                                               : QString());
     m_unlockButton->setText(m_texts.text(QStringLiteral("unlockSettings")));
     m_backButton->setText(m_texts.ui(QStringLiteral("back")));
     m_formBackButton->setText(m_texts.ui(QStringLiteral("back")));
@@ -560,6 +581,7 @@ void ConfigScreen::refresh()
     Navigator *navigator = Navigator::of(this);
     m_backButton->setVisible(navigator && navigator->canPop());
     m_formBackButton->setVisible(navigator && navigator->canPop());
+    m_lockedReason->setVisible(m_pinStateProblem != PinStateProblem::none);
     m_security->showPinState(m_pinEnabled, m_pinBusy);
     m_saveButton->setText(m_texts.text(m_saving ? QStringLiteral("saving") : QStringLiteral("saveEnter")));
     m_saveButton->setEnabled(!m_saving);

@@ -43,12 +43,17 @@ public:
     ConfigScreenDraft draft() const;
     bool hasUnsavedChanges() const { return draft() != m_loaded; }
 
+    static constexpr int lockedViewWidth = 380;
+    static constexpr int lockIconSize = 64;
+
 protected:
     void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
     enum class SaveOutcome { saved, notSaved };
+    // Why the PIN state could not be read, shown on the locked view.
+    enum class PinStateProblem { none, noKeyring, unreadable };
 
     QCoro::Task<void> loadConfig();
     QCoro::Task<void> unlockConfiguration();
@@ -82,6 +87,7 @@ private:
     // False while the page shows defaults instead of a stored record: whatever text is
     // stored then is copied aside before it is replaced.
     bool m_recordLoaded = false;
+    PinStateProblem m_pinStateProblem = PinStateProblem::none;
 
     QStackedWidget *m_views = nullptr;
     QWidget *m_loadingView = nullptr;
@@ -89,6 +95,7 @@ private:
     QWidget *m_formView = nullptr;
     QLabel *m_lockedTitle = nullptr;
     QLabel *m_lockedHelp = nullptr;
+    QLabel *m_lockedReason = nullptr;
     QPushButton *m_unlockButton = nullptr;
     QPushButton *m_backButton = nullptr;
     QPushButton *m_formBackButton = nullptr;

@@ -1,6 +1,9 @@
 #include "pos/screen/config/config_screen_connections.h"
 
 #include "models/api_connection.h"
+#include "platform/ui/kivo_icons.h"
+#include "platform/ui/kivo_style.h"
+#include "platform/ui/toggle_switch.h"
 #include "pos/models/app_config.h"
 
 #include <QCheckBox>
@@ -10,7 +13,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
-#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -157,7 +159,7 @@ QLabel *configConnectionsErrorLabel(QWidget *parent, const QString &objectName)
 {
     auto *label = new QLabel(parent);
     label->setObjectName(objectName);
-    label->setStyleSheet(QStringLiteral("color: #b3261e;"));
+    KivoStyle::setKind(label, KivoStyle::Kind::errorText);
     label->setVisible(false);
     return label;
 }
@@ -193,11 +195,14 @@ ConfigScreenConnections::ConfigScreenConnections(QWidget *parent)
     auto *buttons = new QHBoxLayout;
     m_addApiButton = new QPushButton(this);
     m_addApiButton->setObjectName(QStringLiteral("addApiButton"));
-    m_addApiButton->setIcon(style()->standardIcon(QStyle::SP_FileDialogNewFolder));
+    m_addApiButton->setIcon(KivoIcons::add(KivoStyle::primary()));
+    KivoStyle::setKind(m_addApiButton, KivoStyle::Kind::outlinedButton);
     buttons->addWidget(m_addApiButton);
     m_deleteApiButton = new QToolButton(this);
     m_deleteApiButton->setObjectName(QStringLiteral("deleteApiButton"));
-    m_deleteApiButton->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
+    m_deleteApiButton->setIcon(KivoIcons::bin(KivoStyle::error()));
+    m_deleteApiButton->setIconSize(QSize(22, 22));
+    KivoStyle::setKind(m_deleteApiButton, KivoStyle::Kind::iconButton);
     buttons->addWidget(m_deleteApiButton);
     buttons->addStretch();
     layout->addLayout(buttons);
@@ -235,7 +240,7 @@ ConfigScreenConnections::ConfigScreenConnections(QWidget *parent)
             [this](const QString &text) { change([&text](ConnectionsDraft &draft) { draft.server = text; }); });
 
     // The client only speaks HTTPS: the switch shows it and cannot be changed.
-    m_httpsSwitch = new QCheckBox(this);
+    m_httpsSwitch = new ToggleSwitch(this);
     m_httpsSwitch->setObjectName(QStringLiteral("useHttpsSwitch"));
     m_httpsSwitch->setChecked(true);
     m_httpsSwitch->setEnabled(false);

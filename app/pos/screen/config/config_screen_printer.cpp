@@ -1,6 +1,8 @@
 #include "pos/screen/config/config_screen_printer.h"
 
 #include "platform/plugins/plugin_registry.h"
+#include "platform/ui/kivo_icons.h"
+#include "platform/ui/kivo_style.h"
 #include "platform/ui/task_runner.h"
 
 #include <QComboBox>
@@ -59,7 +61,8 @@ ConfigScreenPrinter::ConfigScreenPrinter(QWidget *parent)
     });
     m_refreshListButton = new QPushButton(m_pairedPrinterRow);
     m_refreshListButton->setObjectName(QStringLiteral("refreshPrintersButton"));
-    m_refreshListButton->setFlat(true);
+    m_refreshListButton->setIcon(KivoIcons::refresh(KivoStyle::primary()));
+    KivoStyle::setKind(m_refreshListButton, KivoStyle::Kind::textButton);
     row->addWidget(m_refreshListButton, 0, Qt::AlignLeft);
     connect(m_refreshListButton, &QPushButton::clicked, this, [this] { TaskRunner::run(this, loadPairedPrinters()); });
     picker->addWidget(m_pairedPrinterRow);

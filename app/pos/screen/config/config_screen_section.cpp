@@ -1,7 +1,8 @@
 #include "pos/screen/config/config_screen_section.h"
 
+#include "platform/ui/kivo_style.h"
+
 #include <QComboBox>
-#include <QFont>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -12,17 +13,12 @@ ConfigScreenSection::ConfigScreenSection(const QString &objectName, QWidget *par
     : QFrame(parent)
 {
     setObjectName(objectName);
-    setStyleSheet(QStringLiteral("QFrame#%1 { background: white; border: 1px solid #d9dee3;"
-                                 " border-radius: 12px; }")
-                      .arg(objectName));
+    KivoStyle::setKind(this, KivoStyle::Kind::card);
     m_body = new QVBoxLayout(this);
-    m_body->setContentsMargins(16, 14, 16, 16);
-    m_body->setSpacing(10);
+    m_body->setContentsMargins(KivoStyle::spaceXl, KivoStyle::spaceL + 2, KivoStyle::spaceXl, KivoStyle::spaceXl);
+    m_body->setSpacing(KivoStyle::spaceM);
     m_heading = new QLabel(this);
-    QFont font = m_heading->font();
-    font.setBold(true);
-    font.setPointSizeF(font.pointSizeF() * 1.15);
-    m_heading->setFont(font);
+    KivoStyle::setKind(m_heading, KivoStyle::Kind::heading);
     m_body->addWidget(m_heading);
 }
 
@@ -36,10 +32,18 @@ QList<QPushButton *> ConfigScreenSection::choiceRow(const QStringList &objectNam
     auto *row = new QHBoxLayout;
     row->setSpacing(0);
     QList<QPushButton *> buttons;
-    for (const QString &name : objectNames) {
+    for (qsizetype i = 0; i < objectNames.size(); ++i) {
         auto *button = new QPushButton(this);
-        button->setObjectName(name);
+        button->setObjectName(objectNames.at(i));
         button->setCheckable(true);
+        button->setCursor(Qt::PointingHandCursor);
+        KivoStyle::setKind(button, KivoStyle::Kind::segment);
+        const bool first = i == 0;
+        const bool last = i == objectNames.size() - 1;
+        KivoStyle::setSegmentEnd(button, first && last ? KivoStyle::SegmentEnd::only
+                                         : first       ? KivoStyle::SegmentEnd::first
+                                         : last        ? KivoStyle::SegmentEnd::last
+                                                       : KivoStyle::SegmentEnd::middle);
         row->addWidget(button);
         buttons.append(button);
     }
@@ -52,7 +56,7 @@ QLabel *ConfigScreenSection::helpLabel()
 {
     auto *label = new QLabel(this);
     label->setWordWrap(true);
-    label->setStyleSheet(QStringLiteral("color: palette(dark);"));
+    KivoStyle::setKind(label, KivoStyle::Kind::help);
     return label;
 }
 

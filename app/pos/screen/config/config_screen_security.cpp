@@ -1,12 +1,15 @@
 #include "pos/screen/config/config_screen_security.h"
 
+#include "platform/ui/kivo_icons.h"
+#include "platform/ui/kivo_style.h"
+#include "platform/ui/toggle_switch.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QStyle>
 #include <QVBoxLayout>
 
 namespace {
@@ -26,7 +29,7 @@ ConfigScreenSecurity::ConfigScreenSecurity(QWidget *parent)
     : ConfigScreenSection(QStringLiteral("securitySection"), parent)
 {
     QVBoxLayout *layout = body();
-    m_biometricSwitch = new QCheckBox(this);
+    m_biometricSwitch = new ToggleSwitch(this);
     m_biometricSwitch->setObjectName(QStringLiteral("biometricLoginSwitch"));
     layout->addWidget(m_biometricSwitch);
     m_biometricHelp = helpLabel();
@@ -41,7 +44,7 @@ ConfigScreenSecurity::ConfigScreenSecurity(QWidget *parent)
     auto *modeLayout = new QHBoxLayout(m_biometricModeRow);
     modeLayout->setContentsMargins(0, 0, 0, 0);
     auto *fingerprint = new QLabel(m_biometricModeRow);
-    fingerprint->setPixmap(style()->standardIcon(QStyle::SP_DialogYesButton).pixmap(20, 20));
+    fingerprint->setPixmap(KivoIcons::fingerprint(KivoStyle::onSurfaceVariant()).pixmap(24, 24));
     modeLayout->addWidget(fingerprint);
     m_biometricModeLabel = new QLabel(m_biometricModeRow);
     modeLayout->addWidget(m_biometricModeLabel);
@@ -58,11 +61,10 @@ ConfigScreenSecurity::ConfigScreenSecurity(QWidget *parent)
     });
 
     auto *divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Sunken);
+    KivoStyle::setKind(divider, KivoStyle::Kind::divider);
     layout->addWidget(divider);
 
-    m_protectSwitch = new QCheckBox(this);
+    m_protectSwitch = new ToggleSwitch(this);
     m_protectSwitch->setObjectName(QStringLiteral("protectSettingsSwitch"));
     layout->addWidget(m_protectSwitch);
     m_protectHelp = helpLabel();
@@ -75,7 +77,8 @@ ConfigScreenSecurity::ConfigScreenSecurity(QWidget *parent)
 
     m_changePinButton = new QPushButton(this);
     m_changePinButton->setObjectName(QStringLiteral("changePinButton"));
-    m_changePinButton->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    m_changePinButton->setIcon(KivoIcons::password(KivoStyle::primary()));
+    KivoStyle::setKind(m_changePinButton, KivoStyle::Kind::outlinedButton);
     layout->addWidget(m_changePinButton, 0, Qt::AlignLeft);
     connect(m_changePinButton, &QPushButton::clicked, this, &ConfigScreenSecurity::changePinRequested);
 }

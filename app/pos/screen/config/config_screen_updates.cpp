@@ -1,5 +1,7 @@
 #include "pos/screen/config/config_screen_updates.h"
 
+#include "platform/ui/toggle_switch.h"
+
 #include <QCheckBox>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -7,7 +9,7 @@
 ConfigScreenUpdates::ConfigScreenUpdates(QWidget *parent)
     : ConfigScreenSection(QStringLiteral("updatesSection"), parent)
 {
-    m_switch = new QCheckBox(this);
+    m_switch = new ToggleSwitch(this);
     m_switch->setObjectName(QStringLiteral("showUpdatesSwitch"));
     body()->addWidget(m_switch);
     m_help = helpLabel();

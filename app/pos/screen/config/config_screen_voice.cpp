@@ -2,6 +2,8 @@
 
 #include "platform/plugins/plugin_registry.h"
 #include "platform/plugins/text_to_speech.h"
+#include "platform/ui/kivo_icons.h"
+#include "platform/ui/kivo_style.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/task_runner.h"
 #include "pos/functions/i18n/pos_locale_catalog.h"
@@ -15,7 +17,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalBlocker>
-#include <QStyle>
 #include <QVBoxLayout>
 
 AiResource VoiceDraft::effectiveResource() const
@@ -134,6 +135,9 @@ ConfigScreenVoice::ConfigScreenVoice(QWidget *parent)
 
     m_sampleButton = new QPushButton(this);
     m_sampleButton->setObjectName(QStringLiteral("listenSampleButton"));
+    KivoStyle::setKind(m_sampleButton, KivoStyle::Kind::outlinedButton);
+    m_speakerIcon = KivoIcons::speaker(KivoStyle::primary());
+    m_playingIcon = KivoIcons::hourglass(KivoStyle::primary());
     layout->addWidget(m_sampleButton, 0, Qt::AlignLeft);
     connect(m_sampleButton, &QPushButton::clicked, this, [this] { TaskRunner::run(this, previewVoice()); });
 
@@ -230,9 +234,7 @@ void ConfigScreenVoice::refresh()
     m_voiceBox->setEnabled(!m_loadingVoices && m_draft.voiceReadingEnabled());
     m_voicesProgress->setVisible(m_loadingVoices);
     m_sampleButton->setText(m_texts.text(m_playingSample ? QStringLiteral("playing") : QStringLiteral("listenSample")));
-    m_sampleButton->setIcon(m_playingSample
-                                ? QIcon::fromTheme(QStringLiteral("hourglass"), style()->standardIcon(QStyle::SP_BrowserReload))
-                                : style()->standardIcon(QStyle::SP_MediaVolume));
+    m_sampleButton->setIcon(m_playingSample ? m_playingIcon : m_speakerIcon);
     m_sampleButton->setEnabled(!m_playingSample && m_draft.voiceReadingEnabled());
 }
 

@@ -7,6 +7,7 @@
 #include "pos/screen/config/config_voice_catalog.h"
 
 #include <QCoroTask>
+#include <QIcon>
 #include <QList>
 #include <QString>
 
@@ -85,5 +86,7 @@ private:
     QComboBox *m_voiceBox = nullptr;
     QProgressBar *m_voicesProgress = nullptr;
     QPushButton *m_sampleButton = nullptr;
+    QIcon m_speakerIcon;
+    QIcon m_playingIcon;
     QList<QPushButton *> m_profileButtons;
 };

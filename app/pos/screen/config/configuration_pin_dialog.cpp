@@ -1,6 +1,8 @@
 #include "pos/screen/config/configuration_pin_dialog.h"
 
+#include "platform/plugins/plugin.h"
 #include "platform/ui/dialog_waiter.h"
+#include "platform/ui/kivo_style.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/task_runner.h"
 #include "pos/screen/config/pin_field.h"
@@ -10,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QLabel>
+#include <QLayout>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -56,14 +59,16 @@ ConfigurationPinDialog::ConfigurationPinDialog(Mode mode, ConfigurationPinServic
     const QString title = m_texts.text(mode == Mode::verify ? QStringLiteral("enterPinTitle")
                                                             : QStringLiteral("createPinTitle"));
     setWindowTitle(title);
+    setAutoFillBackground(true);
+    KivoStyle::apply(this, QStringLiteral("QDialog[kivoKind=\"page\"] { background: white; }"));
 
     auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(KivoStyle::spaceXl, KivoStyle::spaceXl, KivoStyle::spaceXl, KivoStyle::spaceL);
+    layout->setSpacing(KivoStyle::spaceM);
     auto *heading = new QLabel(title, this);
     heading->setObjectName(QStringLiteral("pinDialogTitle"));
-    QFont headingFont = heading->font();
-    headingFont.setPointSizeF(headingFont.pointSizeF() * 1.3);
-    headingFont.setBold(true);
-    heading->setFont(headingFont);
+    heading->setWordWrap(true);
+    KivoStyle::setKind(heading, KivoStyle::Kind::heading);
     layout->addWidget(heading);
 
     if (mode == Mode::verify) {
@@ -84,7 +89,7 @@ ConfigurationPinDialog::ConfigurationPinDialog(Mode mode, ConfigurationPinServic
     m_error = new QLabel(this);
     m_error->setObjectName(QStringLiteral("pinError"));
     m_error->setWordWrap(true);
-    m_error->setStyleSheet(QStringLiteral("color: #d32f2f;"));
+    KivoStyle::setKind(m_error, KivoStyle::Kind::errorText);
     m_error->hide();
     layout->addWidget(m_error);
 
@@ -100,9 +105,9 @@ ConfigurationPinDialog::ConfigurationPinDialog(Mode mode, ConfigurationPinServic
         button->setAutoDefault(false);
         button->setDefault(false);
     }
+    KivoStyle::setKind(m_cancel, KivoStyle::Kind::textButton);
+    KivoStyle::setKind(m_confirm, KivoStyle::Kind::filledButton);
     m_confirm->setMinimumWidth(m_confirm->sizeHint().width());
-    m_confirm->setStyleSheet(QStringLiteral("QPushButton { background: #217185; color: white; border-radius: 16px;"
-                                            " padding: 6px 18px; } QPushButton:disabled { background: #9ab8c0; }"));
     auto *ringLayout = new QHBoxLayout(m_confirm);
     ringLayout->setContentsMargins(0, 0, 0, 0);
     m_ring = new PinProgressRing(m_confirm);
@@ -114,7 +119,10 @@ ConfigurationPinDialog::ConfigurationPinDialog(Mode mode, ConfigurationPinServic
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_confirm, &QPushButton::clicked, this, &ConfigurationPinDialog::confirm);
 
-    setMaximumWidth(320 + layout->contentsMargins().left() + layout->contentsMargins().right());
+    // The content keeps its width; a longer message adds lines below the fields instead of
+    // squeezing them.
+    setFixedWidth(contentWidth + layout->contentsMargins().left() + layout->contentsMargins().right());
+    layout->setSizeConstraint(QLayout::SetMinimumSize);
 }
 
 QString ConfigurationPinDialog::errorText() const
@@ -143,17 +151,19 @@ QCoro::Task<void> ConfigurationPinDialog::runCheck()
     QPointer<ConfigurationPinDialog> self(this);
     ConfigurationPinService service = m_service;
     ConfigurationPinResult result;
-    bool failed = false;
+    QString failure;
     try {
         result = co_await service.verify(pin);
+    } catch (const PluginMissingError &) {
+        failure = m_texts.text(QStringLiteral("pinKeyringUnavailable"));
     } catch (...) {
-        failed = true;
+        failure = m_texts.serverError;
     }
     if (!self || !self->isVisible()) {
         co_return;
     }
-    if (failed) {
-        setError(m_texts.serverError);
+    if (!failure.isEmpty()) {
+        setError(failure);
     } else if (result.status == ConfigurationPinStatus::valid) {
         closeWithSuccess();
         co_return;
@@ -188,20 +198,22 @@ QCoro::Task<void> ConfigurationPinDialog::runSave()
 
     QPointer<ConfigurationPinDialog> self(this);
     ConfigurationPinService service = m_service;
-    bool failed = false;
+    QString failure;
     try {
         co_await service.setPin(pin);
+    } catch (const PluginMissingError &) {
+        failure = m_texts.text(QStringLiteral("pinKeyringUnavailable"));
     } catch (...) {
-        failed = true;
+        failure = m_texts.serverError;
     }
     if (!self || !self->isVisible()) {
         co_return;
     }
-    if (!failed) {
+    if (failure.isEmpty()) {
         closeWithSuccess();
         co_return;
     }
-    setError(m_texts.serverError);
+    setError(failure);
     setRunning(false);
 }
 
@@ -218,6 +230,13 @@ void ConfigurationPinDialog::setError(const QString &text)
 {
     m_error->setText(text);
     m_error->setVisible(!text.isEmpty());
+    // The dialog takes the height its message needs at its fixed width; a top-level window
+    // does not follow a wrapping label by itself, which would squeeze the fields.
+    layout()->activate();
+    const int needed = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width()) : sizeHint().height();
+    if (needed != height()) {
+        resize(width(), needed);
+    }
 }
 
 void ConfigurationPinDialog::closeWithSuccess()

@@ -29,6 +29,8 @@ public:
                            QWidget *parent = nullptr);
 
     Mode mode() const { return m_mode; }
+    // Width of the fields and the message.
+    static constexpr int contentWidth = 320;
     QString errorText() const;
     bool isRunning() const { return m_running; }
 

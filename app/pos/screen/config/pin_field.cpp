@@ -29,10 +29,11 @@ PinField::PinField(const QString &label, InputAction action, QWidget *parent)
     QFont font = m_edit->font();
     font.setPixelSize(22);
     font.setWeight(QFont::Black);
-    font.setLetterSpacing(QFont::AbsoluteSpacing, 12);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, KivoStyle::codeLetterSpacing);
     m_edit->setFont(font);
-    m_edit->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid palette(mid); border-radius: 12px;"
-                                         " padding: 10px; lineedit-password-character: 9679; }"));
+    KivoStyle::setKind(m_edit, KivoStyle::Kind::codeField);
+    // The field keeps its height whatever the dialog's message does around it.
+    m_edit->setFixedHeight(fieldHeight);
     connect(m_edit, &QLineEdit::returnPressed, this, &PinField::onReturnPressed);
 }
 

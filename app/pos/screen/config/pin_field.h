@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/app_export.h"
+#include "platform/ui/kivo_style.h"
 
 #include <QWidget>
 
@@ -22,6 +23,8 @@ public:
     void clear();
     QLineEdit *lineEdit() const { return m_edit; }
     void setLabel(const QString &label);
+
+    static constexpr int fieldHeight = KivoStyle::codeFieldHeight;
 
 Q_SIGNALS:
     // The action key was pressed on a field whose action is `done`.

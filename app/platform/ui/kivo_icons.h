@@ -1,0 +1,27 @@
+#pragma once
+
+#include "platform/app_export.h"
+
+#include <QColor>
+#include <QIcon>
+
+// The application's line icons, drawn at any size in one colour, each meaning what its
+// control does.
+namespace KivoIcons {
+APP_EXPORT QIcon mail(const QColor &color);
+APP_EXPORT QIcon lock(const QColor &color);
+// An open eye (text hidden, press to show) or a struck-through one (text shown).
+APP_EXPORT QIcon eye(const QColor &color, bool struck);
+APP_EXPORT QIcon settings(const QColor &color);
+APP_EXPORT QIcon add(const QColor &color);
+APP_EXPORT QIcon bin(const QColor &color);
+APP_EXPORT QIcon back(const QColor &color);
+// Twelve keys of a telephone pad.
+APP_EXPORT QIcon dialPad(const QColor &color);
+APP_EXPORT QIcon speaker(const QColor &color);
+APP_EXPORT QIcon hourglass(const QColor &color);
+APP_EXPORT QIcon fingerprint(const QColor &color);
+// A row of hidden characters, as a password field shows them.
+APP_EXPORT QIcon password(const QColor &color);
+APP_EXPORT QIcon refresh(const QColor &color);
+} // namespace KivoIcons
