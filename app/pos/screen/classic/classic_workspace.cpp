@@ -171,7 +171,7 @@ ClassicPosScreenInputs ClassicWorkspace::screenInputs()
             showFailure(std::current_exception());
         }
     };
-    in.onAction = [this](QString key, ClassicKeypad *, QString) { action(key); };
+    in.onAction = [this](QString key, ClassicKeypad *keypad, QString typed) { action(key, keypad, typed); };
     in.onCategory = [this](QString code) { chooseCategory(code); };
     if (!mesaZero()) {
         in.onPositionChanged = [this](QString position) {

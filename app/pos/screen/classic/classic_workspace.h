@@ -2,6 +2,7 @@
 
 #include "platform/app_export.h"
 #include "platform/data/row.h"
+#include "pos/controls/classic/classic_keypad.h"
 #include "pos/models/app_config_enums.h"
 #include "pos/models/classic_article.h"
 #include "pos/models/classic_category.h"
@@ -15,6 +16,7 @@
 #include <QCoroTask>
 #include <QDateTime>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
@@ -124,13 +126,35 @@ private:
     QCoro::Task<QList<ClassicTicketLine>> commitTemporaryEntry();
     QCoro::Task<void> registerEntry();
     QCoro::Task<void> notice(QString title, QString text);
-    void action(const QString &key);
     QCoro::Task<void> pendingPage();
 
     // The close of the sale ("Fechar", "Quick"); named apart from QWidget::close.
     QCoro::Task<void> closeSale(QString typedPosition, bool quick);
     // The customer of the sale: search, tax id, attach.
     QCoro::Task<void> selectEntity();
+
+    // --- Commands of the sale screen (classic_workspace_actions.cpp) ---------------------
+    // The screen's onAction: runs the first rule that applies to `key`; what it raises is
+    // shown in the status line and a snack bar (the screen does not wait for it).
+    void action(const QString &key, ClassicKeypad *keypad, const QString &typedPosition);
+    QCoro::Task<void> dispatch(QString key, QPointer<ClassicKeypad> keypad, QString typedPosition);
+    // Inserts the keypad's reference, trimmed; nothing when it is empty.
+    void insertReference(ClassicKeypad *keypad, const QString &typedPosition);
+    QCoro::Task<void> searchArticle(QPointer<ClassicKeypad> keypad, QString typedPosition);
+    QCoro::Task<void> readBarcode(QPointer<ClassicKeypad> keypad, QString typedPosition);
+    QCoro::Task<void> openSessionPage(ClassicWorkspacePages::SessionPage page);
+    QCoro::Task<void> copyDocument();
+    QCoro::Task<void> copyInto(CopyDocumentRequest request);
+    QCoro::Task<void> closeCommand(QString typedPosition, bool quick);
+    QCoro::Task<void> deleteAllLines();
+    QCoro::Task<void> removeAllLines();
+    // "Eliminar todas as linhas?": true for "Eliminar", false for "Cancelar", nothing when dismissed.
+    QCoro::Task<std::optional<bool>> askDeleteAll();
+    QCoro::Task<void> others();
+    // The key of the chosen further function, or nothing when dismissed.
+    QCoro::Task<std::optional<QString>> chooseOther();
+    QCoro::Task<void> renewImages();
+    QString customerCode() const;
 
     ClassicWorkspaceInputs m_inputs;
     ClassicPosScreen *m_screen;

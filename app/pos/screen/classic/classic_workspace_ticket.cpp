@@ -324,19 +324,6 @@ QCoro::Task<void> ClassicWorkspace::pendingPage()
     co_await notice(QString(), texts.ui(QStringLiteral("originalButtonPending")));
 }
 
-void ClassicWorkspace::action(const QString &key)
-{
-    if (key.startsWith(QStringLiteral("Selecionar:"))) {
-        return; // the line is only highlighted
-    }
-    if (key == u"Fechar" && entryOnly()) {
-        TaskRunner::run(this, finishEntry());
-        return;
-    }
-    // The other commands arrive with their own pages.
-    TaskRunner::run(this, pendingPage());
-}
-
 void ClassicWorkspace::setCustomer(std::optional<PosEntitySearchResult> customer, QString vat)
 {
     m_customer.customer = std::move(customer);
