@@ -18,6 +18,7 @@
 #include "fake_plugins.h"
 #include "pos_backend_fixture.h"
 #include "pos_test_environment.h"
+#include "sample_sale.h"
 #include "scripted_command_pages.h"
 #include "scripted_workspace_pages.h"
 
@@ -25,7 +26,6 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QTest>
 
 using PosBackendFixture::requestFields;
@@ -33,76 +33,6 @@ using PosBackendFixture::requestFields;
 Q_DECLARE_METATYPE(PosTerminal)
 
 namespace {
-
-// The sample back end with the point-of-sale session of `company`.
-struct SaleBackend
-{
-    FakeBackend backend;
-    SampleBackend *sample;
-    QString company;
-    QString session;
-
-    explicit SaleBackend(const QString &companyCode = QStringLiteral("x"))
-        : sample(&backend.useSampleBackend())
-        , company(companyCode)
-        , session(backend.sampleSession(companyCode))
-    {
-    }
-
-    GlobalData data() const
-    {
-        GlobalData data;
-        data.empresa = company;
-        data.sessao = session;
-        data.utilizador = QStringLiteral("demo");
-        data.pais = QStringLiteral("PT");
-        data.caminho = backend.url().toString();
-        data.apiUrl = backend.url().toString();
-        return data;
-    }
-
-    // Every POS.Insert (or POS.Entry insert) as "command:reference", in arrival order.
-    QStringList inserts(const QString &action = QStringLiteral("POS.Insert")) const
-    {
-        QStringList out;
-        for (const FakeBackend::Request &request : backend.requestsFor(action)) {
-            const Row fields = requestFields(request);
-            if (action == u"POS.Entry" && fields.value(QStringLiteral("Query")) != u"Insert") {
-                continue;
-            }
-            out << fields.value(QStringLiteral("Command")) + u':' + fields.value(QStringLiteral("Reference"));
-        }
-        return out;
-    }
-
-    // The SOAP actions received, in order (the tiles' picture downloads left out).
-    QStringList actions() const
-    {
-        QStringList list;
-        for (const FakeBackend::Request &request : backend.requests()) {
-            if (!request.action.isEmpty()) {
-                list << request.action;
-            }
-        }
-        return list;
-    }
-
-    // The references and quantities on the open ticket of `table`, in line order.
-    QStringList ticketLines(const QString &table) const
-    {
-        QSqlQuery query(sample->database());
-        query.prepare(QStringLiteral("SELECT l.reference, l.quantity FROM ticket_lines l JOIN tickets t ON t.id = l.ticket "
-                                     "WHERE t.company = ? AND t.table_no = ? AND t.status = 'A' ORDER BY l.line_no"));
-        query.addBindValue(company);
-        query.addBindValue(table);
-        query.exec();
-        QStringList lines;
-        while (query.next()) {
-            lines << query.value(0).toString() + u'x' + QString::number(query.value(1).toDouble());
-        }
-        return lines;
-    }
-};
 
 ClassicArticle tile(const QString &code)
 {
@@ -139,7 +69,7 @@ class TestClassicWorkspaceActions : public QObject
 private:
     FakePlugins m_fakes;
 
-    std::unique_ptr<ClassicWorkspace> make(SaleBackend &sale, PosTerminal terminal, const Pages &pages,
+    std::unique_ptr<ClassicWorkspace> make(SampleSale &sale, PosTerminal terminal, const Pages &pages,
                                            std::function<void()> onExit = {},
                                            std::function<QCoro::Task<void>()> onConfigure = {})
     {
@@ -198,7 +128,7 @@ private Q_SLOTS:
         QFETCH(bool, busy);
         QFETCH(QString, key);
         QFETCH(QString, effect);
-        SaleBackend sale(terminal == PosTerminal::balcao || terminal == PosTerminal::varejo ? QStringLiteral("LOJA2")
+        SampleSale sale(terminal == PosTerminal::balcao || terminal == PosTerminal::varejo ? QStringLiteral("LOJA2")
                                                                                            : QStringLiteral("x"));
         Pages pages;
         auto workspace = make(sale, terminal, pages);
@@ -256,7 +186,7 @@ private Q_SLOTS:
     void customerAndCloseAreReached()
     {
         QFETCH(QString, key);
-        SaleBackend sale;
+        SampleSale sale;
         Pages pages;
         auto workspace = make(sale, PosTerminal::restaurante, pages);
         ready(workspace.get());
@@ -268,7 +198,7 @@ private Q_SLOTS:
 
     void closeOnOrderCardAdoptsTheTypedNumber()
     {
-        SaleBackend sale(QStringLiteral("LOJA2"));
+        SampleSale sale(QStringLiteral("LOJA2"));
         Pages pages;
         auto workspace = make(sale, PosTerminal::balcao, pages);
         ready(workspace.get());
@@ -305,7 +235,7 @@ private Q_SLOTS:
         QFETCH(QString, reference);
         QFETCH(QStringList, sent);
         QFETCH(QString, commandAfter);
-        SaleBackend sale;
+        SampleSale sale;
         Pages pages;
         auto workspace = make(sale, PosTerminal::restaurante, pages);
         QTRY_VERIFY(!workspace->isBusy() && !workspace->talao().isEmpty());
@@ -333,7 +263,7 @@ private Q_SLOTS:
     // A refused insert is shown, not dropped.
     void refusedReferenceIsShown()
     {
-        SaleBackend sale(QStringLiteral("LOJA2"));
+        SampleSale sale(QStringLiteral("LOJA2"));
         Pages pages;
         auto workspace = make(sale, PosTerminal::balcao, pages);
         ready(workspace.get());
@@ -369,7 +299,7 @@ private Q_SLOTS:
         QFETCH(QString, reply);
         QFETCH(QString, inserted);
         QFETCH(QString, notice);
-        SaleBackend sale;
+        SampleSale sale;
         if (reply == u"none") {
             sale.backend.on(QStringLiteral("Mob"), QStringLiteral("POS.ReadProduct"), [](const FakeBackend::Request &) {
                 return FakeBackend::Reply{500, QByteArray(), "text/plain"};
@@ -407,7 +337,7 @@ private Q_SLOTS:
     // A search that fails is shown in the status line and a snack bar.
     void failedBarcodeSearchIsShown()
     {
-        SaleBackend sale;
+        SampleSale sale;
         Pages pages;
         pages.commands.answerScanner(QStringLiteral("4006381333931"));
         auto workspace = make(sale, PosTerminal::restaurante, pages);
@@ -425,7 +355,7 @@ private Q_SLOTS:
 
     void copyWithoutPositionAsksForOne()
     {
-        SaleBackend sale(QStringLiteral("LOJA2"));
+        SampleSale sale(QStringLiteral("LOJA2"));
         Pages pages;
         auto workspace = make(sale, PosTerminal::balcao, pages);
         ready(workspace.get());
@@ -439,7 +369,7 @@ private Q_SLOTS:
     // On a position without an open ticket, the copy goes to "0" once the queued tap landed.
     void copyIntoANewTicketAfterTheQueue()
     {
-        SaleBackend sale;
+        SampleSale sale;
         Pages pages;
         pages.commands.answerCopy(CopyDocumentRequest{QStringLiteral("FS"), QStringLiteral("2025"), QStringLiteral("11")});
         auto workspace = make(sale, PosTerminal::restaurante, pages);
@@ -474,7 +404,7 @@ private Q_SLOTS:
     // A refused copy shows the back end's refusal and leaves the ticket as it was.
     void refusedCopyIsShown()
     {
-        SaleBackend sale;
+        SampleSale sale;
         Pages pages;
         pages.commands.answerCopy(CopyDocumentRequest{QStringLiteral("FS"), QStringLiteral("2025"), QStringLiteral("999")});
         auto workspace = make(sale, PosTerminal::restaurante, pages);
@@ -489,7 +419,7 @@ private Q_SLOTS:
 
     void deleteAllOnAnEmptyTicketAsksNothing()
     {
-        SaleBackend sale;
+        SampleSale sale;
         Pages pages;
         auto workspace = make(sale, PosTerminal::restaurante, pages);
         QTRY_VERIFY(!workspace->isBusy() && !workspace->talao().isEmpty());
@@ -512,7 +442,7 @@ private Q_SLOTS:
     void deleteAllNotConfirmedSendsNothing()
     {
         QFETCH(bool, escape);
-        SaleBackend sale;
+        SampleSale sale;
         Pages pages;
         auto workspace = make(sale, PosTerminal::restaurante, pages);
         QTRY_VERIFY(!workspace->isBusy() && !workspace->talao().isEmpty());
@@ -537,7 +467,7 @@ private Q_SLOTS:
     // Taps made before "Elim. tudo" reach the back end before the deletion, never after it.
     void deleteAllWaitsForQueuedTaps()
     {
-        SaleBackend sale;
+        SampleSale sale;
         Pages pages;
         auto workspace = make(sale, PosTerminal::restaurante, pages);
         QTRY_VERIFY(!workspace->isBusy() && !workspace->talao().isEmpty());
@@ -569,7 +499,7 @@ private Q_SLOTS:
 
     void deleteAllOnAWaiterEntryTerminal()
     {
-        SaleBackend sale;
+        SampleSale sale;
         Pages pages;
         auto workspace = make(sale, PosTerminal::restaurante2, pages);
         ready(workspace.get());
@@ -586,7 +516,7 @@ private Q_SLOTS:
 
     void othersMenuOffersFourOptions()
     {
-        SaleBackend sale;
+        SampleSale sale;
         Pages pages;
         int exits = 0;
         auto workspace = make(sale, PosTerminal::restaurante, pages, [&exits] { ++exits; });
@@ -627,7 +557,7 @@ private Q_SLOTS:
     {
         QFETCH(int, row);
         QFETCH(QString, effect);
-        SaleBackend sale;
+        SampleSale sale;
         Pages pages;
         QStringList calls;
         auto configure = [&calls]() -> QCoro::Task<void> {
@@ -654,7 +584,7 @@ private Q_SLOTS:
 
     void renewImagesEmptiesTheCacheAndKeepsTheTiles()
     {
-        SaleBackend sale;
+        SampleSale sale;
         Pages pages;
         auto workspace = make(sale, PosTerminal::restaurante, pages);
         QTRY_VERIFY(!workspace->isBusy() && !workspace->talao().isEmpty());
