@@ -156,7 +156,7 @@ ClassicPosScreenInputs ClassicWorkspace::screenInputs()
         in.onChoosePosition = [this] { TaskRunner::run(this, choosePosition()); };
     }
     if (!entryOnly()) {
-        in.onEditVat = [this] { TaskRunner::run(this, pendingPage()); };
+        in.onEditVat = [this] { TaskRunner::run(this, editVat()); };
     }
     in.command = m_command;
     in.positionText = activeMesa().rightJustified(2, u'0');

@@ -12,12 +12,14 @@
 #include "pos/screen/classic/classic_ticket_customer.h"
 #include "pos/screen/classic/classic_ticket_line.h"
 #include "pos/screen/classic/classic_workspace_pages.h"
+#include "pos/screen/classic/payment/classic_payment_screen_args.h"
 
 #include <QCoroTask>
 #include <QDateTime>
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
 
@@ -35,6 +37,9 @@ class PosLoadingGif;
 class PosText;
 struct ClassicPosScreenInputs;
 struct ClassicTicketRead;
+struct ClassicCloseRun;
+struct ClassicAcceptedClose;
+struct PosInvoicePaymentPart;
 
 // What the sale workspace is made with; fixed for its life.
 struct ClassicWorkspaceInputs
@@ -184,4 +189,31 @@ private:
     std::optional<QDateTime> m_ticketTime;
     std::optional<QDateTime> m_accessTime;
     int m_tableCount = defaultTables;
+
+    // --- Close of the sale, its read-back and the customer of the sale -------------------
+    // classic_workspace_close.cpp, classic_workspace_after_close.cpp, classic_workspace_customer.cpp
+
+    // Runs `operation` as run() does, but waits for it: true when it ran to its end.
+    QCoro::Task<bool> runToEnd(std::function<QCoro::Task<void>()> operation);
+    QString paymentTicketSnapshot() const;
+    ClassicPaymentScreenArgs paymentArgs(std::shared_ptr<ClassicCloseRun> run);
+    QCoro::Task<ClassicPaymentTicket> applyPaymentDiscount(std::shared_ptr<ClassicCloseRun> run, double percent,
+                                                           double value);
+    QCoro::Task<ClassicPaymentTicket> joinPaymentTables(std::shared_ptr<ClassicCloseRun> run, QStringList tickets);
+    QCoro::Task<void> closeBody(std::shared_ptr<ClassicCloseRun> run);
+    QCoro::Task<void> prepareTicketPayments(QList<PosInvoicePaymentPart> parts, QString ticket);
+    QCoro::Task<void> prepareTicketPayment(QString amount, QString method, QString ticket);
+    // Pos.Vat for the close, failing with a time-out after ClassicCloseTimings::vatBound.
+    QCoro::Task<std::optional<QString>> boundedPosVat(QString entityCode, QString taxId, QString ticket);
+    QCoro::Task<void> afterClose(ClassicAcceptedClose accepted);
+
+    QCoro::Task<void> editVat();
+    QCoro::Task<void> applyCustomerVat(QString vat, std::optional<PosEntitySearchResult> entity);
+    // Writes the customer and tax id to the open ticket through run().
+    void saveVat();
+    QCoro::Task<void> writeVat();
+    QCoro::Task<std::optional<PosEntitySearchResult>> findEntityByVat(QString vat);
+    QCoro::Task<PosEntitySearchResult> loadEntityEmail(PosEntitySearchResult customer);
+    // Fails unless the last ticket read shows this entity and tax id.
+    void requireSelectedTicketIdentity(const QString &entityCode, const QString &vat) const;
 };
