@@ -196,11 +196,6 @@ QCoro::Task<void> ClassicWorkspace::closeCommand(QString typedPosition, bool qui
         m_mesa = typedPosition.trimmed();
         redraw();
     }
-    if (entryOnly() && !quick) {
-        // A waiter-entry terminal registers the entry instead of closing a ticket.
-        co_await finishEntry();
-        co_return;
-    }
     co_await closeSale(typedPosition, quick);
 }
 
