@@ -661,24 +661,40 @@ private Q_SLOTS:
         QVERIFY(!workspace->message());
     }
 
-    void exceptionRecordKeepsTheEmail()
+    void recordEmail_data()
     {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<bool>("exceptionReply");
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<int>("reads");
+        QTest::newRow("the record's e-mail") << QStringLiteral(" C0001 ") << false << QStringLiteral("ana.martins@example.pt") << 1;
+        QTest::newRow("a reply naming an exception changes nothing") << QStringLiteral("C0001") << true << QString() << 1;
+        QTest::newRow("no code, no read") << QStringLiteral("  ") << false << QString() << 0;
+    }
+
+    void recordEmail()
+    {
+        QFETCH(QString, code);
+        QFETCH(bool, exceptionReply);
+        QFETCH(QString, email);
+        QFETCH(int, reads);
         CloseSaleBackend sale;
-        sale.backend.on(QStringLiteral("JQ"), QStringLiteral("Entity.Read"), [](const FakeBackend::Request &) {
-            return FakeBackend::rows({{{QStringLiteral("Email"), QStringLiteral("a@b.pt")},
-                                       {QStringLiteral("Erro"), QStringLiteral("SqlException: timeout")}}});
-        });
+        if (exceptionReply) {
+            sale.backend.on(QStringLiteral("JQ"), QStringLiteral("Entity.Read"), [](const FakeBackend::Request &) {
+                return FakeBackend::rows({{{QStringLiteral("Email"), QStringLiteral("a@b.pt")},
+                                           {QStringLiteral("Erro"), QStringLiteral("SqlException: timeout")}}});
+            });
+        }
         ScriptedClosePages pages;
         auto workspace = started(sale, pages);
         QVERIFY(workspace);
-        pages.answerCustomer(
-            PosEntitySearchResult{QStringLiteral("C0001"), QStringLiteral("Ana Martins"), QStringLiteral("123456789"), QString()});
-        selectEntity(*workspace);
-        QTRY_VERIFY(!workspace->isBusy());
-        QVERIFY(!sale.requests(QStringLiteral("Entity.Read")).isEmpty());
-        QVERIFY(workspace->customer().customer);
-        // The ticket read keeps the e-mail the customer had: none.
-        QCOMPARE(workspace->customer().customer->email, QString());
+        const PosEntitySearchResult chosen{code, QStringLiteral("Ana Martins"), QStringLiteral("123456789"), QString()};
+        const TaskOutcome<PosEntitySearchResult> loaded = awaitTask(workspace->loadEntityEmail(chosen));
+        QVERIFY(loaded.ok());
+        PosEntitySearchResult expected = chosen;
+        expected.email = email;
+        QCOMPARE(*loaded.value, expected);
+        QCOMPARE(sale.requests(QStringLiteral("Entity.Read")).size(), reads);
     }
 
     void closeStopsWhenTheTicketMissesTheTaxId()
