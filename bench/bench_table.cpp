@@ -95,11 +95,20 @@ bool BenchTable::print()
                 row.cpuTime ? figure->second.cpuSecondsPerIteration : figure->second.secondsPerIteration;
             holds = holds && seconds * 1e3 <= *row.maxMilliseconds;
         }
+        if (row.maxExtraMilliseconds) {
+            char text[32];
+            std::snprintf(text, sizeof text, "%s+<=%.0fms", goal == "-" ? "" : ",", *row.maxExtraMilliseconds);
+            goal = (goal == "-" ? std::string() : goal) + text;
+            const double extra = row.cpuTime ? figure->second.cpuSecondsPerIteration
+                                                   - reference->second.cpuSecondsPerIteration
+                                             : figure->second.secondsPerIteration - reference->second.secondsPerIteration;
+            holds = holds && extra * 1e3 <= *row.maxExtraMilliseconds;
+        }
         allHold = allHold && holds;
         std::printf("%-46s %-5s %-22s %-22s %8.2f  %-18s %s\n", row.label.c_str(), row.cpuTime ? "cpu" : "wall",
                     benchTableFigure(figure->second, row.cpuTime).c_str(),
                     benchTableFigure(reference->second, row.cpuTime).c_str(), ratio, goal.c_str(),
-                    row.maxRatio || row.minMegabytesPerSecond || row.maxMilliseconds ? (holds ? "yes" : "NO") : "");
+                    row.maxRatio || row.minMegabytesPerSecond || row.maxMilliseconds || row.maxExtraMilliseconds ? (holds ? "yes" : "NO") : "");
     }
     return allHold;
 }

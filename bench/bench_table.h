@@ -18,6 +18,7 @@ struct BenchRow
     std::optional<double> minMegabytesPerSecond; // of the figure
     bool cpuTime = false; // CPU instead of wall-clock time, for work that waits for nothing
     std::optional<double> maxMilliseconds = std::nullopt; // of the figure, where the goal is a time of its own
+    std::optional<double> maxExtraMilliseconds = std::nullopt; // figure minus reference: what our code adds
 };
 
 class BenchTable

@@ -9,6 +9,7 @@
 #include "pos_backend_fixture.h"
 
 #include "pos/controls/classic/classic_keypad.h"
+#include "platform/data/one_shot_body.h"
 #include "pos/models/classic_article.h"
 #include "pos/models/global_data.h"
 #include "pos/screen/classic/classic_pos_screen.h"
@@ -126,6 +127,8 @@ bool settle(ClassicWorkspace *workspace)
            && spinUntil([workspace] { return !workspace->isBusy(); });
 }
 
+// Timed by hand, from the tap to the moment the back end holds the request: spinning the event
+// loop would otherwise add the back end's own work on the request to the figure.
 void benchTapToInsert(benchmark::State &state)
 {
     BenchSale &sale = BenchSale::instance();
@@ -136,22 +139,83 @@ void benchTapToInsert(benchmark::State &state)
         return;
     }
     ClassicKeypad keypad;
+    ClassicTicketPanelNotifier *panel = workspace->screen()->inputs().ticketPanel;
     for (auto _ : state) {
-        bool received = false;
+        QElapsedTimer clock;
+        qint64 receivedNs = -1;
+        bool reread = false;
         const QMetaObject::Connection watch =
-            QObject::connect(&sale.backend, &FakeBackend::requestReceived, [&sale, &received] {
-                received = received || sale.backend.requests().constLast().action == u"POS.Insert";
+            QObject::connect(&sale.backend, &FakeBackend::requestReceived, [&sale, &clock, &receivedNs] {
+                if (receivedNs < 0 && sale.backend.requests().constLast().action == u"POS.Insert") {
+                    receivedNs = clock.nsecsElapsed();
+                }
             });
+        const QMetaObject::Connection watchPanel =
+            QObject::connect(panel, &ClassicTicketPanelNotifier::changed, [&reread] { reread = true; });
+        clock.start();
         workspace->insert(benchArticle(), &keypad, QString());
-        const bool ok = spinUntil([&received] { return received; });
+        const bool ok = spinUntil([&receivedNs] { return receivedNs >= 0; });
         QObject::disconnect(watch);
-        state.PauseTiming();
-        if (!ok || !settle(workspace.get())) {
+        // The delayed re-read lands before the next tap, so it never competes with it.
+        const bool settled = spinUntil([&reread] { return reread; }) && settle(workspace.get());
+        QObject::disconnect(watchPanel);
+        if (!ok || !settled) {
             state.SkipWithError("the insert never reached the back end");
             break;
         }
+        state.SetIterationTime(double(receivedNs) / 1e9);
         sale.backend.clearRequests();
-        state.ResumeTiming();
+    }
+}
+
+// The same POS.Insert bytes posted bare, on a new client and as a body sent once, as the
+// transport does, until the back end holds them: the network's share of the row above.
+void benchBarePostToReceived(benchmark::State &state)
+{
+    BenchSale &sale = BenchSale::instance();
+    sale.large = false;
+    std::unique_ptr<ClassicWorkspace> workspace = sale.workspace();
+    ClassicKeypad keypad;
+    sale.backend.clearRequests();
+    if (!workspace) {
+        state.SkipWithError("the workspace did not start");
+        return;
+    }
+    workspace->insert(benchArticle(), &keypad, QString());
+    if (!spinUntil([&sale] { return !sale.backend.requests().isEmpty(); }) || !settle(workspace.get())) {
+        state.SkipWithError("the insert never reached the back end");
+        return;
+    }
+    const FakeBackend::Request sent = sale.backend.requests().constFirst();
+    QNetworkRequest request(sale.backend.url(QString::fromUtf8(sent.path)));
+    for (const auto &[name, value] : sent.headers) {
+        const QByteArray lower = name.toLower();
+        if (lower == "soapaction" || lower == "content-type" || lower == "connection") {
+            request.setRawHeader(name, value);
+        }
+    }
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    for (auto _ : state) {
+        sale.backend.clearRequests();
+        QElapsedTimer clock;
+        qint64 receivedNs = -1;
+        const QMetaObject::Connection watch = QObject::connect(
+            &sale.backend, &FakeBackend::requestReceived, [&clock, &receivedNs] {
+                if (receivedNs < 0) {
+                    receivedNs = clock.nsecsElapsed();
+                }
+            });
+        clock.start();
+        QNetworkAccessManager client;
+        std::unique_ptr<QNetworkReply> reply(OneShotBody::post(client, request, sent.body));
+        const bool ok = spinUntil([&receivedNs] { return receivedNs >= 0; });
+        QObject::disconnect(watch);
+        if (!ok || !spinUntil([&reply] { return reply->isFinished(); })) {
+            state.SkipWithError("the bare POST never reached the back end");
+            break;
+        }
+        state.SetIterationTime(double(receivedNs) / 1e9);
     }
 }
 
@@ -286,7 +350,10 @@ void benchRedraw(benchmark::State &state)
 
 void registerWorkspaceBenchmarks()
 {
-    benchmark::RegisterBenchmark("workspace/tap_to_insert_received", benchTapToInsert)->UseRealTime()->Iterations(50);
+    benchmark::RegisterBenchmark("workspace/tap_to_insert_received", benchTapToInsert)->UseManualTime()->Iterations(50);
+    benchmark::RegisterBenchmark("workspace/bare_post_to_received", benchBarePostToReceived)
+        ->UseManualTime()
+        ->Iterations(50);
     benchmark::RegisterBenchmark("workspace/tap_to_panel_repaint", benchTapToPanel)->UseRealTime()->Iterations(5);
     benchmark::RegisterBenchmark("workspace/refresh_delay", benchRefreshDelay)->UseRealTime()->Iterations(5);
     benchmark::RegisterBenchmark("workspace/load_layout_20000", benchLoadLayout)->UseRealTime()->Iterations(5);
@@ -294,7 +361,7 @@ void registerWorkspaceBenchmarks()
     benchmark::RegisterBenchmark("workspace/category_switch_20000", benchCategorySwitch)->UseRealTime();
     benchmark::RegisterBenchmark("workspace/redraw_same_category", benchRedraw)->UseRealTime();
     BenchTable::add({"tap -> POS.Insert received (in-process)", "workspace/tap_to_insert_received",
-                     "network/pos_insertPOS_bare_post", std::nullopt, std::nullopt, false, 5.0});
+                     "workspace/bare_post_to_received", std::nullopt, std::nullopt, false, std::nullopt, 5.0});
     BenchTable::add({"tap -> panel repaint after the re-read", "workspace/tap_to_panel_repaint",
                      "workspace/refresh_delay", 1.2, std::nullopt});
     BenchTable::add({"loadLayout, 20,000 articles", "workspace/load_layout_20000", "workspace/layout_bare_read",

@@ -60,7 +60,9 @@ QCoro::Task<bool> ClassicWorkspace::runToEnd(std::function<QCoro::Task<void>()> 
     m_busy = true;
     m_message.reset();
     redraw();
-    co_await runOperation([operation, finished] { return markingEnd(operation, finished); });
+    // Named, not a temporary: g++ 12 destroys temporaries of a coroutine call twice.
+    std::function<QCoro::Task<void>()> marked = [operation, finished] { return markingEnd(operation, finished); };
+    co_await runOperation(std::move(marked));
     co_return *finished;
 }
 
@@ -82,7 +84,8 @@ QCoro::Task<void> ClassicWorkspace::closeSale(QString typedPosition, bool quick)
         }
         co_return;
     }
-    const bool read = co_await runToEnd([this] { return ticket(); });
+    std::function<QCoro::Task<void>()> reread = [this] { return ticket(); };
+    const bool read = co_await runToEnd(std::move(reread));
     if (!self || !read || !isVisible()) {
         co_return;
     }
@@ -112,7 +115,8 @@ QCoro::Task<void> ClassicWorkspace::closeSale(QString typedPosition, bool quick)
     if (!isVisible()) {
         co_return;
     }
-    co_await runToEnd([this, run] { return closeBody(run); });
+    std::function<QCoro::Task<void>()> body = [this, run] { return closeBody(run); };
+    co_await runToEnd(std::move(body));
     if (!self || !isVisible()) {
         co_return;
     }

@@ -140,8 +140,9 @@ void ClassicWorkspace::insert(const ClassicArticle &article, ClassicKeypad *keyp
     keypad->clear();
     m_command = QStringLiteral("I");
     m_message.reset();
-    redraw();
+    // The request leaves before the screen is drawn again, so a tap costs the back end no frame.
     m_queue->enqueue(std::move(mutation));
+    redraw();
 }
 
 QCoro::Task<void> ClassicWorkspace::sendMutation(ClassicPendingMutation mutation)
