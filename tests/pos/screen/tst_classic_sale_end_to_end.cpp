@@ -98,15 +98,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("company");
         QTest::addColumn<QStringList>("typed"); // keypad keys before the first tap
         QTest::addColumn<QString>("closeKey");
-        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("position"); // as the screen typed it
+        QTest::addColumn<QString>("table");    // on the back end
         QTest::addColumn<QStringList>("lines"); // of the table's ticket before the close
         QTest::newRow("table 00, Fechar through the payment page")
-            << PosTerminal::restaurante << "x" << QStringList{} << "key-close" << "0"
+            << PosTerminal::restaurante << "x" << QStringList{} << "key-close" << "0" << "0"
             << QStringList{"CAF001x2", "CAF011x1", "BEB001x1", "BEB002x1", "BEB001x1"};
-        QTest::newRow("table 00, Quick") << PosTerminal::restaurante << "x" << QStringList{} << "key-quick" << "0"
+        QTest::newRow("table 00, Quick") << PosTerminal::restaurante << "x" << QStringList{} << "key-quick" << "0" << "0"
                                          << QStringList{"CAF001x2", "CAF011x1", "BEB001x1", "BEB002x1", "BEB001x1"};
         QTest::newRow("balcao, a typed card adopted by the first tap")
-            << PosTerminal::balcao << "LOJA2" << QStringList{"key-2", "key-5"} << "key-close" << "25"
+            << PosTerminal::balcao << "LOJA2" << QStringList{"key-2", "key-5"} << "key-close" << "0025" << "25"
             << QStringList{"BEB001x1", "BEB002x1", "BEB001x1"};
     }
 
@@ -116,6 +117,7 @@ private Q_SLOTS:
         QFETCH(QString, company);
         QFETCH(QStringList, typed);
         QFETCH(QString, closeKey);
+        QFETCH(QString, position);
         QFETCH(QString, table);
         QFETCH(QStringList, lines);
         SampleSale sale(company);
@@ -132,7 +134,7 @@ private Q_SLOTS:
             QTRY_VERIFY(w.tile(QString::fromLatin1(reference)));
             QTest::mouseClick(w.tile(QString::fromLatin1(reference)), Qt::LeftButton);
         }
-        QCOMPARE(w.workspace->activeMesa(), table);
+        QCOMPARE(w.workspace->activeMesa(), position);
         QTRY_COMPARE(sale.ticketLines(table), lines);
         QTRY_COMPARE(w.workspace->screen()->ticketPanel()->model()->rowCount() > 0, true);
         QTRY_VERIFY(w.workspace->pendingRequests() == 0 && !w.workspace->isBusy());
