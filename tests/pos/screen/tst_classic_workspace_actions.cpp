@@ -174,6 +174,26 @@ private Q_SLOTS:
         }
     }
 
+    // Without a notice page, the workspace's own message box heads its text with the title.
+    void ownNoticeShowsTheTitle()
+    {
+        SampleSale sale;
+        ClassicWorkspacePages pages = ScriptedWorkspacePages().pages();
+        pages.notice = {};
+        ClassicWorkspace workspace(ClassicWorkspaceInputs{sale.data(), PosTerminal::restaurante, {}, {}, pages});
+        workspace.resize(970, 600);
+        workspace.show();
+        ready(&workspace);
+        act(&workspace, QStringLiteral("Transferir"));
+        QTRY_VERIFY(workspace.findChild<QMessageBox *>(QStringLiteral("workspace-notice")));
+        auto *box = workspace.findChild<QMessageBox *>(QStringLiteral("workspace-notice"));
+        QCOMPARE(box->text(), QStringLiteral("Transferir"));
+        QCOMPARE(box->informativeText(),
+                 QStringLiteral("Esta função mantém o botão original. A integração específica está pendente."));
+        QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+        QTRY_VERIFY(!workspace.findChild<QMessageBox *>(QStringLiteral("workspace-notice")));
+    }
+
     // "Entidades" and "Fechar" reach the customer and the close, not the fallback notice.
     void customerAndCloseAreReached_data()
     {
