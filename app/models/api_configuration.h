@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/app_export.h"
-#include "platform/data/ordered_json.h"
+#include "platform/data/ordered_json_fwd.h"
 
 #include <QString>
 

@@ -1,4 +1,5 @@
 #include "models/api_connection.h"
+#include "platform/data/ordered_json.h"
 
 ConnectionFormatError::ConnectionFormatError(const std::string &what)
     : std::runtime_error(what)

@@ -1,4 +1,5 @@
 #include "models/api_connection.h"
+#include "platform/data/ordered_json.h"
 #include "pos/screen/config/config_screen_draft.h"
 
 #include <QTest>

@@ -1,4 +1,5 @@
 #include "models/api_configuration.h"
+#include "platform/data/ordered_json.h"
 #include "platform/seams.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/snack_bar.h"

@@ -1,5 +1,6 @@
 #include "models/api_configuration.h"
 #include "models/api_connection.h"
+#include "platform/data/ordered_json.h"
 #include "platform/seams.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/snack_bar.h"

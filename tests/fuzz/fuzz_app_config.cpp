@@ -2,6 +2,7 @@
 // settings that read are stored and read back unchanged.
 #include "fuzz_input.h"
 
+#include "platform/data/ordered_json.h"
 #include "pos/services/config_service.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)

@@ -1,6 +1,7 @@
 #include "models/api_configuration.h"
 #include "models/api_connection.h"
 #include "models/connection_config.h"
+#include "platform/data/ordered_json.h"
 #include "pos/services/config_service.h"
 
 #include "await_task.h"

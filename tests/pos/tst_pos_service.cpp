@@ -1,4 +1,5 @@
 #include "platform/argument_error.h"
+#include "platform/data/ordered_json.h"
 #include "platform/errors/format_error.h"
 #include "platform/seams.h"
 #include "pos/functions/pos_document_reference.h"

@@ -2,14 +2,14 @@
 
 // JSON whose key order is visible (stored settings, saved sign-ins, pending closes)
 // is written with nlohmann::ordered_json.
+#include "platform/data/ordered_json_fwd.h"
+
 #include <nlohmann/json.hpp>
 
 #include <QByteArray>
 #include <QString>
 
 #include <optional>
-
-using OrderedJson = nlohmann::ordered_json;
 
 namespace Json {
 

@@ -2,7 +2,7 @@
 
 #include "models/api_configuration.h"
 #include "platform/app_export.h"
-#include "platform/data/ordered_json.h"
+#include "platform/data/ordered_json_fwd.h"
 #include "pos/models/app_config_enums.h"
 
 #include <QList>

@@ -1,5 +1,6 @@
 #include "pos/services/config_service.h"
 
+#include "platform/data/ordered_json.h"
 #include "platform/plugins/plugin_registry.h"
 #include "platform/plugins/preferences_store.h"
 

@@ -1,3 +1,4 @@
+#include "platform/data/ordered_json.h"
 #include "pos/functions/shared_functions.h"
 #include "pos/models/global_data.h"
 #include "pos/services/config_service.h"

@@ -1,3 +1,4 @@
+#include "platform/data/ordered_json.h"
 #include "platform/plugins/linux/settings_preferences_store.h"
 #include "platform/plugins/plugin_registry.h"
 #include "pos/models/app_config.h"
