@@ -12,3 +12,4 @@ void registerWorkspaceBenchmarks();
 void registerEntitySearchBenchmarks();
 void registerInvoicePdfBenchmarks();
 void registerScannerBenchmarks();
+void registerSaleCommandBenchmarks();

@@ -26,6 +26,7 @@ int main(int argc, char *argv[])
     registerEntitySearchBenchmarks();
     registerInvoicePdfBenchmarks();
     registerScannerBenchmarks();
+    registerSaleCommandBenchmarks();
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {

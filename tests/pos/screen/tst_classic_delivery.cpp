@@ -271,8 +271,8 @@ private Q_SLOTS:
     {
         const auto types = awaitTask(loadCopyDocumentTypes(signIn()));
         QVERIFY2(types.ok(), types.what().c_str());
-        // Table previews are not documents one could copy.
-        QCOMPARE(types.value->keys(), (QStringList{"FR", "FS", "FT", "NC"}));
+        // Table previews are not documents one could copy; cash sales (VB) are.
+        QCOMPARE(types.value->keys(), (QStringList{"FR", "FS", "FT", "NC", "VB"}));
         QCOMPARE(types.value->value(QStringLiteral("FT")), QStringLiteral("Fatura"));
     }
 

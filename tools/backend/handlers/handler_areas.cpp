@@ -18,4 +18,5 @@ void registerAllAreas(HandlerRegistry &registry)
     registerPosReportHandlers(registry);
     registerPosEmailHandlers(registry);
     registerAddressHandlers(registry);
+    registerPosSaleCommandHandlers(registry);
 }

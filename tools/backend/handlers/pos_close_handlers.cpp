@@ -165,6 +165,13 @@ void registerPosCloseHandlers(HandlerRegistry &registry)
 {
     using Kind = HandlerRegistry::Kind;
     const QString mob = QStringLiteral("Mob");
+    // The cash sale ("Venda a dinheiro"), the company document type of many shops.
+    registry.addMigration({QStringLiteral("pos-close-001-cash-sale"),
+                           {QStringLiteral("INSERT INTO document_types (company, code, description, requires_tax_id, fiscal) "
+                                           "SELECT company, 'VB', 'Venda a dinheiro', 0, 1 FROM pos_config"),
+                            QStringLiteral("INSERT INTO series (company, document_type, series, validation_code, next_number) "
+                                           "SELECT company, 'VB', 'A', 'VBA7Q' || company, 1 FROM pos_config")},
+                           {}});
     registry.add(mob, QStringLiteral("POS.Payment.Clear"), {}, Kind::Write, paymentClear);
     registry.add(mob, QStringLiteral("POS.Payment.Add"), {}, Kind::Write, paymentAdd);
     registry.add(mob, QStringLiteral("POS.Close"), {}, Kind::Write, posClose);

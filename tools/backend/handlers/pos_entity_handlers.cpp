@@ -161,7 +161,13 @@ SoapReply cities(HandlerContext &context)
 
 SoapReply entityRead(HandlerContext &context)
 {
-    const Fields row = EntityRows::detail(context, context.field(QStringLiteral("Query")).trimmed());
+    Fields row = EntityRows::detail(context, context.field(QStringLiteral("Query")).trimmed());
+    // The sale reads the e-mail under "Email"; the entity form reads "E_Mail".
+    for (const auto &[key, value] : Fields(row)) {
+        if (key == u"E_Mail") {
+            row.append({QStringLiteral("Email"), value});
+        }
+    }
     return SoapReply::jqRows(row.isEmpty() ? QList<Fields>{} : QList<Fields>{row});
 }
 

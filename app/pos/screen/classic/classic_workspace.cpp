@@ -156,7 +156,7 @@ ClassicPosScreenInputs ClassicWorkspace::screenInputs()
         in.onChoosePosition = [this] { TaskRunner::run(this, choosePosition()); };
     }
     if (!entryOnly()) {
-        in.onEditVat = [this] { TaskRunner::run(this, pendingPage()); };
+        in.onEditVat = [this] { TaskRunner::run(this, editVat()); };
     }
     in.command = m_command;
     in.positionText = activeMesa().rightJustified(2, u'0');
@@ -171,7 +171,7 @@ ClassicPosScreenInputs ClassicWorkspace::screenInputs()
             showFailure(std::current_exception());
         }
     };
-    in.onAction = [this](QString key, ClassicKeypad *, QString) { action(key); };
+    in.onAction = [this](QString key, ClassicKeypad *keypad, QString typed) { action(key, keypad, typed); };
     in.onCategory = [this](QString code) { chooseCategory(code); };
     if (!mesaZero()) {
         in.onPositionChanged = [this](QString position) {

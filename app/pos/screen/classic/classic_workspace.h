@@ -2,6 +2,7 @@
 
 #include "platform/app_export.h"
 #include "platform/data/row.h"
+#include "pos/controls/classic/classic_keypad.h"
 #include "pos/models/app_config_enums.h"
 #include "pos/models/classic_article.h"
 #include "pos/models/classic_category.h"
@@ -11,11 +12,14 @@
 #include "pos/screen/classic/classic_ticket_customer.h"
 #include "pos/screen/classic/classic_ticket_line.h"
 #include "pos/screen/classic/classic_workspace_pages.h"
+#include "pos/screen/classic/payment/classic_payment_screen_args.h"
 
 #include <QCoroTask>
 #include <QDateTime>
 #include <QList>
+#include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
 
@@ -33,6 +37,9 @@ class PosLoadingGif;
 class PosText;
 struct ClassicPosScreenInputs;
 struct ClassicTicketRead;
+struct ClassicCloseRun;
+struct ClassicAcceptedClose;
+struct PosInvoicePaymentPart;
 
 // What the sale workspace is made with; fixed for its life.
 struct ClassicWorkspaceInputs
@@ -124,13 +131,35 @@ private:
     QCoro::Task<QList<ClassicTicketLine>> commitTemporaryEntry();
     QCoro::Task<void> registerEntry();
     QCoro::Task<void> notice(QString title, QString text);
-    void action(const QString &key);
     QCoro::Task<void> pendingPage();
 
     // The close of the sale ("Fechar", "Quick"); named apart from QWidget::close.
     QCoro::Task<void> closeSale(QString typedPosition, bool quick);
     // The customer of the sale: search, tax id, attach.
     QCoro::Task<void> selectEntity();
+
+    // --- Commands of the sale screen (classic_workspace_actions.cpp) ---------------------
+    // The screen's onAction: runs the first rule that applies to `key`; what it raises is
+    // shown in the status line and a snack bar (the screen does not wait for it).
+    void action(const QString &key, ClassicKeypad *keypad, const QString &typedPosition);
+    QCoro::Task<void> dispatch(QString key, QPointer<ClassicKeypad> keypad, QString typedPosition);
+    // Inserts the keypad's reference, trimmed; nothing when it is empty.
+    void insertReference(ClassicKeypad *keypad, const QString &typedPosition);
+    QCoro::Task<void> searchArticle(QPointer<ClassicKeypad> keypad, QString typedPosition);
+    QCoro::Task<void> readBarcode(QPointer<ClassicKeypad> keypad, QString typedPosition);
+    QCoro::Task<void> openSessionPage(ClassicWorkspacePages::SessionPage page);
+    QCoro::Task<void> copyDocument();
+    QCoro::Task<void> copyInto(CopyDocumentRequest request);
+    QCoro::Task<void> closeCommand(QString typedPosition, bool quick);
+    QCoro::Task<void> deleteAllLines();
+    QCoro::Task<void> removeAllLines();
+    // "Eliminar todas as linhas?": true for "Eliminar", false for "Cancelar", nothing when dismissed.
+    QCoro::Task<std::optional<bool>> askDeleteAll();
+    QCoro::Task<void> others();
+    // The key of the chosen further function, or nothing when dismissed.
+    QCoro::Task<std::optional<QString>> chooseOther();
+    QCoro::Task<void> renewImages();
+    QString customerCode() const;
 
     ClassicWorkspaceInputs m_inputs;
     ClassicPosScreen *m_screen;
@@ -160,4 +189,32 @@ private:
     std::optional<QDateTime> m_ticketTime;
     std::optional<QDateTime> m_accessTime;
     int m_tableCount = defaultTables;
+
+    // --- Close of the sale, its read-back and the customer of the sale -------------------
+    // classic_workspace_close.cpp, classic_workspace_after_close.cpp, classic_workspace_customer.cpp
+    friend class TestClassicWorkspaceClose;
+
+    // Runs `operation` as run() does, but waits for it: true when it ran to its end.
+    QCoro::Task<bool> runToEnd(std::function<QCoro::Task<void>()> operation);
+    QString paymentTicketSnapshot() const;
+    ClassicPaymentScreenArgs paymentArgs(std::shared_ptr<ClassicCloseRun> run);
+    QCoro::Task<ClassicPaymentTicket> applyPaymentDiscount(std::shared_ptr<ClassicCloseRun> run, double percent,
+                                                           double value);
+    QCoro::Task<ClassicPaymentTicket> joinPaymentTables(std::shared_ptr<ClassicCloseRun> run, QStringList tickets);
+    QCoro::Task<void> closeBody(std::shared_ptr<ClassicCloseRun> run);
+    QCoro::Task<void> prepareTicketPayments(QList<PosInvoicePaymentPart> parts, QString ticket);
+    QCoro::Task<void> prepareTicketPayment(QString amount, QString method, QString ticket);
+    // Pos.Vat for the close, failing with a time-out after ClassicCloseTimings::vatBound.
+    QCoro::Task<std::optional<QString>> boundedPosVat(QString entityCode, QString taxId, QString ticket);
+    QCoro::Task<void> afterClose(ClassicAcceptedClose accepted);
+
+    QCoro::Task<void> editVat();
+    QCoro::Task<void> applyCustomerVat(QString vat, std::optional<PosEntitySearchResult> entity);
+    // Writes the customer and tax id to the open ticket through run().
+    void saveVat();
+    QCoro::Task<void> writeVat();
+    QCoro::Task<std::optional<PosEntitySearchResult>> findEntityByVat(QString vat);
+    QCoro::Task<PosEntitySearchResult> loadEntityEmail(PosEntitySearchResult customer);
+    // Fails unless the last ticket read shows this entity and tax id.
+    void requireSelectedTicketIdentity(const QString &entityCode, const QString &vat) const;
 };

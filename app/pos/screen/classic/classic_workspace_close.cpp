@@ -1,10 +1,364 @@
-// The close of the sale: payment page, close request and the fiscal read-back.
+// The close of the sale: payment page, payments and the close request.
 
 #include "pos/screen/classic/classic_workspace.h"
 
+#include "platform/async/deadline.h"
+#include "platform/async/shared_outcome.h"
+#include "platform/errors/format_error.h"
+#include "platform/errors/general_error.h"
+#include "platform/ui/snack_bar.h"
+#include "platform/ui/task_runner.h"
+#include "pos/controls/classic/classic_brand.h"
+#include "pos/functions/i18n/pos_text.h"
+#include "pos/screen/classic/classic_close_read_back.h"
+#include "pos/screen/classic/classic_close_reply_judge.h"
+#include "pos/screen/classic/classic_close_values.h"
+#include "pos/screen/classic/classic_payment_snapshot.h"
+#include "pos/services/customer_document_policy.h"
+#include "pos/services/pos_service.h"
+#include "pos/services/pos_table_preview_contract.h"
+
+#include <QDebug>
+#include <QPointer>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+// Marks `finished` once `operation` returned without failing.
+QCoro::Task<void> markingEnd(std::function<QCoro::Task<void>()> operation, std::shared_ptr<bool> finished)
+{
+    co_await operation();
+    *finished = true;
+}
+
+using VatOutcome = Async::SharedOutcome<std::optional<QString>>;
+
+QCoro::Task<void> feedVat(std::shared_ptr<VatOutcome> outcome, QCoro::Task<std::optional<QString>> request)
+{
+    try {
+        outcome->succeed(co_await std::move(request));
+    } catch (...) {
+        outcome->fail(std::current_exception());
+    }
+}
+
+QString commaMoney(double value)
+{
+    return QString::number(value, 'f', 2).replace(u'.', u',');
+}
+
+} // namespace
+
+QCoro::Task<bool> ClassicWorkspace::runToEnd(std::function<QCoro::Task<void>()> operation)
+{
+    if (m_busy) {
+        co_return false; // dropped, as run() drops it
+    }
+    auto finished = std::make_shared<bool>(false);
+    m_busy = true;
+    m_message.reset();
+    redraw();
+    // Named, not a temporary: g++ 12 destroys temporaries of a coroutine call twice.
+    std::function<QCoro::Task<void>()> marked = [operation, finished] { return markingEnd(operation, finished); };
+    co_await runOperation(std::move(marked));
+    co_return *finished;
+}
+
+QString ClassicWorkspace::paymentTicketSnapshot() const
+{
+    return ClassicPaymentSnapshot::text(activeMesa(), m_talao, m_total, m_lines);
+}
+
 QCoro::Task<void> ClassicWorkspace::closeSale(QString typedPosition, bool quick)
 {
-    Q_UNUSED(typedPosition);
-    Q_UNUSED(quick);
-    co_await pendingPage();
+    QPointer<ClassicWorkspace> self(this);
+    const bool drained = co_await drainServerQueueForClose();
+    if (!self || !drained) {
+        co_return;
+    }
+    if (entryOnly()) {
+        if (!quick) {
+            co_await finishEntry();
+        }
+        co_return;
+    }
+    std::function<QCoro::Task<void>()> reread = [this] { return ticket(); };
+    const bool read = co_await runToEnd(std::move(reread));
+    if (!self || !read || !isVisible()) {
+        co_return;
+    }
+    const PosText texts = text();
+    if (m_talao.isEmpty() || m_ticketLines.isEmpty() || !m_total) {
+        co_await notice(texts.ui(QStringLiteral("document")), texts.ui(QStringLiteral("selectTicketWithItems")));
+        co_return;
+    }
+    auto run = std::make_shared<ClassicCloseRun>();
+    run->typedPosition = typedPosition;
+    run->quick = quick;
+    run->snapshot = paymentTicketSnapshot();
+    run->failureText = texts.ui(QStringLiteral("closeConfirmFailed"));
+    if (!quick) {
+        if (!m_inputs.pages.paymentPage) {
+            co_await pendingPage();
+            co_return;
+        }
+        const auto page = m_inputs.pages.paymentPage;
+        ClassicPaymentScreenArgs args = paymentArgs(run);
+        std::optional<ClassicPaymentRequest> request = co_await page(this, std::move(args));
+        if (!self || !request) {
+            co_return;
+        }
+        run->request = std::move(request);
+    }
+    if (!isVisible()) {
+        co_return;
+    }
+    std::function<QCoro::Task<void>()> body = [this, run] { return closeBody(run); };
+    co_await runToEnd(std::move(body));
+    if (!self || !isVisible()) {
+        co_return;
+    }
+    if (run->ticketChanged && !m_talao.isEmpty() && !m_ticketLines.isEmpty()) {
+        co_await closeSale(typedPosition, false);
+    }
+}
+
+ClassicPaymentScreenArgs ClassicWorkspace::paymentArgs(std::shared_ptr<ClassicCloseRun> run)
+{
+    QPointer<ClassicWorkspace> self(this);
+    ClassicPaymentScreenArgs args;
+    args.onApplyDiscount = [self, run](double percent, double value) -> QCoro::Task<ClassicPaymentTicket> {
+        if (!self) {
+            throw FormatError(QStringLiteral("O talão mudou durante o desconto."));
+        }
+        return self->applyPaymentDiscount(run, percent, value);
+    };
+    args.onFindEntityByVat = [self](QString vat) -> QCoro::Task<std::optional<PosEntitySearchResult>> {
+        if (!self) {
+            throw FormatError(QStringLiteral("Point of sale closed"));
+        }
+        return self->findEntityByVat(std::move(vat));
+    };
+    if (!mesaZero() && !orderCard()) {
+        args.onJoinTables = [self, run](QStringList tickets) -> QCoro::Task<ClassicPaymentTicket> {
+            if (!self) {
+                throw FormatError(QStringLiteral("POS.JoinTables: ticket changed"));
+            }
+            return self->joinPaymentTables(run, std::move(tickets));
+        };
+    }
+    const std::optional<PosEntitySearchResult> &customer = m_customer.customer;
+    args.ticket = m_talao;
+    args.session = m_inputs.data;
+    args.total = m_total.value_or(0);
+    args.lines = m_lines;
+    args.position = run->typedPosition;
+    args.positionKind = orderCard() ? QStringLiteral("Comanda") : QStringLiteral("Posição");
+    args.seller = m_inputs.data.vendedor;
+    args.warehouse = QString();
+    args.documentType = m_documentType;
+    args.taxId = m_customer.vat;
+    args.customerName = customer ? customer->name : QString();
+    args.customerEmail = customer ? customer->email : QString();
+    args.entityCode = customer ? customer->code : QString();
+    args.customerAttached = customer.has_value();
+    args.brand = classicBrandForServer(m_inputs.data.apiUrl);
+    args.hidePosition = mesaZero();
+    args.operatorUser = m_inputs.data.utilizador;
+    args.companyCountry = companyCountry();
+    return args;
+}
+
+QCoro::Task<ClassicPaymentTicket> ClassicWorkspace::applyPaymentDiscount(std::shared_ptr<ClassicCloseRun> run,
+                                                                         double percent, double value)
+{
+    QPointer<ClassicWorkspace> self(this);
+    const QString remembered = m_talao;
+    const GlobalData data = m_inputs.data;
+    co_await PosService::editTicket(QStringLiteral("POS.Discount"), PosService::newComId(data), data, activeMesa(),
+                                    remembered, QString(), QString(), QString(), percent, value);
+    if (self) {
+        co_await ticket();
+    }
+    if (!self || m_talao != remembered || !m_total) {
+        throw FormatError(QStringLiteral("O talão mudou durante o desconto."));
+    }
+    run->snapshot = paymentTicketSnapshot();
+    co_return ClassicPaymentTicket{*m_total, m_lines};
+}
+
+QCoro::Task<ClassicPaymentTicket> ClassicWorkspace::joinPaymentTables(std::shared_ptr<ClassicCloseRun> run,
+                                                                      QStringList tickets)
+{
+    QPointer<ClassicWorkspace> self(this);
+    const QString remembered = m_talao;
+    const GlobalData data = m_inputs.data;
+    co_await PosService::joinTables(PosService::newComId(data), data, remembered, std::move(tickets));
+    if (self) {
+        co_await ticket();
+    }
+    if (!self || m_talao != remembered || !m_total) {
+        throw FormatError(QStringLiteral("POS.JoinTables: ticket changed"));
+    }
+    run->snapshot = paymentTicketSnapshot();
+    co_return ClassicPaymentTicket{*m_total, m_lines};
+}
+
+QCoro::Task<std::optional<QString>> ClassicWorkspace::boundedPosVat(QString entityCode, QString taxId, QString ticket)
+{
+    auto outcome = std::make_shared<VatOutcome>();
+    // The request itself cannot be taken back; past the bound its answer is ignored.
+    QTimer::singleShot(ClassicCloseTimings::current().vatBound, [outcome] {
+        outcome->fail(std::make_exception_ptr(Async::DeadlineExceeded()));
+    });
+    TaskRunner::run(this, feedVat(outcome, PosService::posVat(m_inputs.data, entityCode, activeMesa(), positionCode(),
+                                                              ticket, taxId)));
+    co_return co_await outcome->wait();
+}
+
+QCoro::Task<void> ClassicWorkspace::closeBody(std::shared_ptr<ClassicCloseRun> run)
+{
+    QPointer<ClassicWorkspace> self(this);
+    co_await ticket();
+    if (!self) {
+        co_return;
+    }
+    if (paymentTicketSnapshot() != run->snapshot) {
+        run->ticketChanged = true;
+        if (isVisible()) {
+            SnackBar::show(this, QStringLiteral("O talão foi alterado noutro posto. As parcelas indicadas foram limpas. "
+                                                "Novo total: ")
+                                     + commaMoney(m_total.value_or(0)) + u'.');
+        }
+        co_return;
+    }
+    ClassicCloseDefaults defaults{m_documentType, m_customer.vat, m_customer.customer, m_total};
+    const ClassicCloseValues values = ClassicCloseValues::derive(run->request, defaults);
+    const bool preview = values.tablePreview();
+    const QString previewType = preview ? PosTablePreviewContract::sourceDocumentType(m_documentType) : QString();
+    if (!CustomerDocumentPolicy::canIssue(values.documentType, values.taxId)) {
+        throw FormatError(QStringLiteral("O documento requer contribuinte válido."));
+    }
+    if (CustomerDocumentPolicy::requiresCustomer(values.documentType)
+        && !CustomerDocumentPolicy::hasCustomer(values.entityCode)) {
+        throw FormatError(PosService::isCreditNote(values.documentType)
+                              ? QStringLiteral("Nota de crédito requer cliente associado.")
+                              : QStringLiteral("Fatura/Recibo requer cliente associado."));
+    }
+    const QString closed = m_talao;
+    if (preview && values.partial()) {
+        throw FormatError(QStringLiteral("A visualização de mesa requer o talão completo."));
+    }
+    ClassicAcceptedClose accepted;
+    accepted.values = values;
+    accepted.closedTicket = closed;
+    accepted.documentTicket = closed;
+    accepted.invoiceLines = values.invoiceLines(m_lines);
+    accepted.net = m_net;
+    accepted.tax = m_tax;
+    accepted.total = m_total;
+
+    const bool customerCode = m_customer.customer && !m_customer.customer->code.trimmed().isEmpty();
+    if (!preview && (!values.taxId.isEmpty() || customerCode)) {
+        const std::optional<QString> reply = co_await boundedPosVat(values.entityCode, values.taxId, closed);
+        if (!self) {
+            co_return;
+        }
+        if (!reply || reply->trimmed().isEmpty() || !ClassicCloseReplyJudge::soapOk(*reply)) {
+            throw GeneralError(QStringLiteral("Pos.Vat retornou erro: ") + reply.value_or(QStringLiteral("sem resposta")));
+        }
+        co_await ticket();
+        if (!self) {
+            co_return;
+        }
+        requireSelectedTicketIdentity(values.entityCode, values.taxId);
+    }
+
+    QString paymentType = values.paymentMethod;
+    QString amountSent = values.amount;
+    const QString upperType = values.documentType.trimmed().toUpper();
+    if (!values.partial() && upperType != u"VM" && upperType != u"TL") {
+        if (!values.paymentParts.isEmpty()) {
+            co_await prepareTicketPayments(values.paymentParts, closed);
+            paymentType = values.paymentParts.first().paymentType;
+        } else {
+            co_await prepareTicketPayment(values.amount, values.paymentMethod, closed);
+        }
+        if (!self) {
+            co_return;
+        }
+        amountSent = QStringLiteral("0");
+    }
+    accepted.paymentType = paymentType;
+
+    const GlobalData data = m_inputs.data;
+    std::optional<QString> reply;
+    if (values.partial()) {
+        const std::optional<PosPartialCloseAck> ack = co_await PosService::partialClosePOS(
+            amountSent, QStringLiteral("classic-partial|") + run->snapshot, values.taxId, data, values.documentType,
+            values.email, values.partialLines, activeMesa(), values.name, values.sourceNumber,
+            values.sourceDocumentType, values.paymentMethod, values.paymentParts, values.reason, values.sourceSeries,
+            values.series, closed);
+        if (ack) {
+            reply = ack->reply;
+            accepted.documentTicket = ack->issuedTicket;
+        }
+    } else if (preview) {
+        reply = co_await PosService::closePOS(QStringLiteral("0"), values.taxId, data, previewType, values.email,
+                                              values.name, values.sourceNumber, values.sourceDocumentType,
+                                              QStringLiteral("CC"), values.reason, values.sourceSeries,
+                                              QStringLiteral("A"), closed);
+    } else {
+        reply = co_await PosService::closePOS(amountSent, values.taxId, data, values.documentType, values.email,
+                                              values.name, values.sourceNumber, values.sourceDocumentType,
+                                              paymentType, values.reason, values.sourceSeries, values.series, closed);
+    }
+    if (!self) {
+        co_return;
+    }
+    if (!reply || reply->trimmed().isEmpty()) {
+        throw GeneralError(run->failureText);
+    }
+    if (ClassicCloseReplyJudge::temErroFecho(*reply)) {
+        qWarning().noquote() << QStringLiteral("Classic POS.Close erro: ") + *reply;
+        throw GeneralError(ClassicCloseReplyJudge::mensagemErroFecho(*reply, text()));
+    }
+    co_await afterClose(std::move(accepted));
+}
+
+QCoro::Task<void> ClassicWorkspace::prepareTicketPayments(QList<PosInvoicePaymentPart> parts, QString ticket)
+{
+    if (parts.isEmpty()) {
+        co_return;
+    }
+    const GlobalData data = m_inputs.data;
+    const PosText texts = text();
+    const auto usable = [](const std::optional<QString> &reply) {
+        return reply && !reply->trimmed().isEmpty() && ClassicCloseReplyJudge::soapOk(*reply);
+    };
+    const std::optional<QString> cleared = co_await PosService::clearTalaoPaymentsPOS(data, ticket);
+    if (!usable(cleared)) {
+        throw GeneralError(texts.ui(QStringLiteral("clearTicketPaymentsFailed"),
+                                    {{QStringLiteral("response"), cleared.value_or(QString())}}));
+    }
+    for (const PosInvoicePaymentPart &part : parts) {
+        const std::optional<QString> added = co_await PosService::addTalaoPaymentPOS(data, part, ticket);
+        if (!usable(added)) {
+            throw GeneralError(texts.ui(QStringLiteral("addTicketPaymentFailed"),
+                                        {{QStringLiteral("payment"), part.method},
+                                         {QStringLiteral("response"), added.value_or(QString())}}));
+        }
+    }
+}
+
+QCoro::Task<void> ClassicWorkspace::prepareTicketPayment(QString amount, QString method, QString ticket)
+{
+    PosInvoicePaymentPart part;
+    part.paymentType = method;
+    part.method = ClassicCloseReplyJudge::paymentLabel(method, text());
+    part.amount = amount;
+    QList<PosInvoicePaymentPart> parts{part};
+    co_await prepareTicketPayments(std::move(parts), std::move(ticket));
 }

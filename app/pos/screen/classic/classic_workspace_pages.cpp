@@ -65,6 +65,9 @@ ClassicWorkspacePages defaultClassicWorkspacePages()
         return PosEntitySearchScreen::choose(owner, std::move(data));
     };
     pages.previewPage = pushPreview;
+    pages.buildInvoice = [](const PosInvoiceInput &input, const PosInvoiceOptions &options) {
+        return PosInvoiceBuilder::fromPedido(input, options);
+    };
     pages.historyPage = [](QWidget *owner, GlobalData data) {
         PosHistoryScreenArgs args;
         args.data = std::move(data);

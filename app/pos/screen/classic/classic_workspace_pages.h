@@ -5,6 +5,7 @@
 #include "pos/models/app_config_enums.h"
 #include "pos/models/global_data.h"
 #include "pos/models/pos_entity_search_result.h"
+#include "pos/functions/pos_invoice_builder.h"
 #include "pos/models/pos_invoice.h"
 #include "pos/models/produto_pos.h"
 #include "pos/screen/classic/classic_ticket_line.h"
@@ -61,6 +62,7 @@ struct ClassicWorkspacePages
     using CopyDocumentPage =
         std::function<QCoro::Task<std::optional<CopyDocumentRequest>>(QWidget *owner, CopyDocumentTypesLoader loader)>;
     using SessionPage = std::function<QCoro::Task<void>(QWidget *owner, GlobalData data)>;
+    using InvoiceBuilder = std::function<PosInvoice(const PosInvoiceInput &input, const PosInvoiceOptions &options)>;
 
     // The position selector; the chosen position, or nothing.
     PositionPage choosePosition;
@@ -83,6 +85,8 @@ struct ClassicWorkspacePages
     // The document history and the reports of the point of sale.
     SessionPage historyPage;
     SessionPage reportPage;
+    // Builds the printable document of a closed sale; empty means PosInvoiceBuilder::fromPedido.
+    InvoiceBuilder buildInvoice;
 };
 
 // The pages the application has: one line per page that exists, added as pages arrive.

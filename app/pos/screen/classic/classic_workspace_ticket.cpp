@@ -17,6 +17,8 @@
 #include "pos/services/pos_service.h"
 #include "pos/services/pos_temporary_service.h"
 
+#include <QFont>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QRegularExpression>
@@ -314,6 +316,18 @@ QCoro::Task<void> ClassicWorkspace::notice(QString title, QString body)
         co_return;
     }
     auto *box = new QMessageBox(QMessageBox::NoIcon, title, body, QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("workspace-notice"));
+    if (!title.isEmpty()) {
+        // The window title is not shown where the sheet has no frame: the title heads the text.
+        box->setTextFormat(Qt::PlainText);
+        box->setText(title);
+        box->setInformativeText(body);
+        QFont heading = box->font();
+        heading.setBold(true);
+        if (auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"))) {
+            label->setFont(heading);
+        }
+    }
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
     co_await awaitDialog(box);
@@ -323,19 +337,6 @@ QCoro::Task<void> ClassicWorkspace::pendingPage()
 {
     const PosText texts = PosText::of(this);
     co_await notice(QString(), texts.ui(QStringLiteral("originalButtonPending")));
-}
-
-void ClassicWorkspace::action(const QString &key)
-{
-    if (key.startsWith(QStringLiteral("Selecionar:"))) {
-        return; // the line is only highlighted
-    }
-    if (key == u"Fechar" && entryOnly()) {
-        TaskRunner::run(this, finishEntry());
-        return;
-    }
-    // The other commands arrive with their own pages.
-    TaskRunner::run(this, pendingPage());
 }
 
 void ClassicWorkspace::setCustomer(std::optional<PosEntitySearchResult> customer, QString vat)

@@ -1,0 +1,56 @@
+#include "pos/screen/classic/classic_close_read_back.h"
+
+#include "platform/async/delay.h"
+#include "pos/services/pos_service.h"
+#include "pos/services/readers/pos_fiscal_parser.h"
+#include "pos/services/readers/pos_iva_parser.h"
+
+namespace {
+std::optional<ClassicCloseTimings> &timingsOverride()
+{
+    static std::optional<ClassicCloseTimings> timings;
+    return timings;
+}
+} // namespace
+
+ClassicCloseTimings ClassicCloseTimings::current()
+{
+    return timingsOverride().value_or(ClassicCloseTimings{});
+}
+
+void ClassicCloseTimings::setForTesting(std::optional<ClassicCloseTimings> timings)
+{
+    timingsOverride() = timings;
+}
+
+QCoro::Task<PosFiscalData> ClassicCloseReadBack::fiscalData(GlobalData data, QString ticket,
+                                                            std::chrono::milliseconds wait)
+{
+    std::optional<PosFiscalData> remembered;
+    for (int read = 0; read < fiscalReads; ++read) {
+        if (read > 0) {
+            co_await Async::delay(wait);
+        }
+        const std::optional<QString> reply = co_await PosService::getTalaoCompleto(data, ticket, QStringLiteral("2.0"));
+        if (!reply || reply->trimmed().isEmpty()) {
+            continue;
+        }
+        PosFiscalData fiscal = PosFiscalParser::parse(*reply);
+        if (fiscal.hasFiscalIdentity()) {
+            co_return fiscal;
+        }
+        if (!fiscal.fields.isEmpty()) {
+            remembered = std::move(fiscal);
+        }
+    }
+    co_return remembered.value_or(PosFiscalData{});
+}
+
+QCoro::Task<QList<PosIvaSummary>> ClassicCloseReadBack::taxSummary(GlobalData data, QString ticket)
+{
+    const std::optional<QString> reply = co_await PosService::getIvaResumo(std::move(data), std::move(ticket));
+    if (!reply || reply->trimmed().isEmpty()) {
+        co_return QList<PosIvaSummary>{};
+    }
+    co_return PosIvaParser::parse(*reply);
+}

@@ -1,0 +1,127 @@
+// After an accepted close: proof that the document exists, its fiscal data and tax
+// summary, the printable document and its preview.
+
+#include "pos/screen/classic/classic_workspace.h"
+
+#include "platform/async/delay.h"
+#include "platform/errors/general_error.h"
+#include "pos/functions/pos_invoice_builder.h"
+#include "pos/screen/classic/classic_close_read_back.h"
+#include "pos/screen/classic/classic_close_values.h"
+#include "pos/screen/classic/classic_ticket_panel_notifier.h"
+#include "pos/services/classic_pos_repository.h"
+#include "pos/services/pos_close_attempt_store.h"
+
+#include <QPointer>
+
+namespace {
+
+QString twoDecimals(double value)
+{
+    return QString::number(value, 'f', 2);
+}
+
+} // namespace
+
+QCoro::Task<void> ClassicWorkspace::afterClose(ClassicAcceptedClose accepted)
+{
+    QPointer<ClassicWorkspace> self(this);
+    const ClassicCloseTimings timings = ClassicCloseTimings::current();
+    const ClassicCloseValues &values = accepted.values;
+    const bool partial = values.partial();
+    const bool preview = values.tablePreview();
+    const GlobalData data = m_inputs.data;
+
+    if (!partial) {
+        // The ticket leaves the table once the document exists (a preview leaves a copy).
+        for (int check = 1; check <= 3; ++check) {
+            co_await Async::delay(timings.confirmationWait);
+            if (!self) {
+                co_return;
+            }
+            co_await ticket();
+            if (!self) {
+                co_return;
+            }
+            if (m_talao != accepted.closedTicket || m_ticketLines.isEmpty()) {
+                break;
+            }
+            if (check == 3) {
+                throw GeneralError(QStringLiteral("Fecho pendente de confirmação. Consulte o histórico."));
+            }
+        }
+    }
+    if (preview && (m_talao.isEmpty() || m_ticketLines.isEmpty())) {
+        throw GeneralError(QStringLiteral("A visualização foi emitida, mas não foi possível confirmar a cópia aberta "
+                                          "na mesa. Consulte o histórico antes de repetir."));
+    }
+    const PosFiscalData fiscal =
+        co_await ClassicCloseReadBack::fiscalData(data, accepted.documentTicket, timings.fiscalWait);
+    if (!self) {
+        co_return;
+    }
+    if (!fiscal.hasFiscalIdentity()) {
+        throw GeneralError(QStringLiteral("Documento fechado, mas os dados fiscais definitivos ainda não estão "
+                                          "disponíveis. Consulte o histórico antes de imprimir."));
+    }
+    QList<PosIvaSummary> summaries = co_await ClassicCloseReadBack::taxSummary(data, accepted.documentTicket);
+    if (!self) {
+        co_return;
+    }
+
+    PosInvoiceInput input;
+    input.customerTaxId = values.taxId;
+    input.session = data;
+    input.discounts = QStringLiteral("0");
+    input.documentType = values.documentType;
+    input.fiscal = fiscal;
+    input.taxSummaries = std::move(summaries);
+    input.lines = accepted.invoiceLines;
+    input.table = activeMesa();
+    input.paidAmount = values.amount;
+    input.paymentType = accepted.paymentType;
+    input.internalId = accepted.documentTicket;
+    input.serviceCharge = QStringLiteral("0");
+    if (partial) {
+        input.taxes = fiscal.taxAmount.value_or(QStringLiteral("0"));
+        input.netSubtotal = fiscal.netAmount.value_or(QStringLiteral("0"));
+        double sum = 0;
+        for (const LinhaPos &line : std::as_const(accepted.invoiceLines)) {
+            sum += ClassicPosRepository::number(line.valorLinhaTotal);
+        }
+        input.total = twoDecimals(sum);
+    } else {
+        input.taxes = twoDecimals(accepted.tax.value_or(0));
+        input.netSubtotal = twoDecimals(accepted.net.value_or(0));
+        input.total = twoDecimals(accepted.total.value_or(0));
+    }
+    PosInvoiceOptions options;
+    options.paymentParts = values.paymentParts;
+    const PosInvoice invoice = m_inputs.pages.buildInvoice ? m_inputs.pages.buildInvoice(input, options)
+                                                           : PosInvoiceBuilder::fromPedido(input, options);
+    if (!isVisible()) {
+        co_return;
+    }
+    if (partial) {
+        PosCloseAttemptStore store;
+        co_await store.confirm(data, accepted.closedTicket);
+        if (!self) {
+            co_return;
+        }
+        co_await ticket();
+        if (!self || !isVisible()) {
+            co_return;
+        }
+    } else if (!preview) {
+        clearTicket();
+        m_customer.customer.reset();
+        m_customer.vat.clear();
+        redraw();
+    }
+    if (!m_inputs.pages.previewPage) {
+        co_await pendingPage();
+        co_return;
+    }
+    const auto page = m_inputs.pages.previewPage;
+    co_await page(this, invoice, data);
+}

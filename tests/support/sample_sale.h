@@ -1,0 +1,33 @@
+#pragma once
+
+// The sample back end in-process with a point-of-sale session of one company, and what the
+// sale tests read from it: the SOAP actions received, the article writes, the open lines of a
+// table and the documents issued.
+
+#include "fake_backend.h"
+
+#include "pos/models/global_data.h"
+
+#include <QString>
+#include <QStringList>
+
+struct SampleSale
+{
+    explicit SampleSale(const QString &companyCode = QStringLiteral("x"));
+
+    GlobalData data() const;
+    // The SOAP actions received, in order (the tiles' picture downloads left out).
+    QStringList actions() const;
+    // Every article write of `action` ("POS.Insert", or the inserts of "POS.Entry") as
+    // "command:reference", in arrival order.
+    QStringList inserts(const QString &action = QStringLiteral("POS.Insert")) const;
+    // "reference x quantity" of each line of the open ticket of `table`, in line order.
+    QStringList ticketLines(const QString &table) const;
+    // "type series/number" of each document issued in the open series, in issue order.
+    QStringList issuedDocuments() const;
+
+    FakeBackend backend;
+    SampleBackend *sample;
+    QString company;
+    QString session;
+};
