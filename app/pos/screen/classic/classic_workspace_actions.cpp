@@ -10,6 +10,7 @@
 #include "pos/controls/classic/classic_keypad.h"
 #include "pos/functions/i18n/pos_text.h"
 #include "pos/models/produto_pos.h"
+#include "pos/screen/classic/classic_mutation_queue.h"
 #include "pos/screen/classic/copy/copy_document_types.h"
 #include "pos/services/classic_pos_repository.h"
 #include "pos/services/image_cache/product_image_cache.h"
