@@ -4,6 +4,7 @@
 // client's share: the time the sample's handlers spent is taken out. And a whole "Quick" sale
 // of 10 lines, from the first tap to the document handed to the preview.
 #include "bench_rows.h"
+#include "bench_spin.h"
 #include "bench_table.h"
 
 #include "fake_backend.h"
@@ -28,20 +29,6 @@
 namespace {
 
 constexpr int seededArticles = 20000;
-
-template <typename Done>
-bool spinCommandsUntil(Done done, int timeoutMs = 10000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-    }
-    return true;
-}
 
 // Company "x" with the 20,000 articles added; every SOAP request's handling time is summed.
 struct CommandSale
@@ -104,7 +91,7 @@ struct CommandSale
         made->resize(970, 600);
         made->show();
         ClassicWorkspace *ws = made.get();
-        if (!spinCommandsUntil([ws] { return !ws->isBusy() && !ws->talao().isEmpty(); }, 30000)) {
+        if (!benchSpinUntil([ws] { return !ws->isBusy() && !ws->talao().isEmpty(); }, 30000)) {
             return nullptr;
         }
         return made;
@@ -155,7 +142,7 @@ void runCommand(benchmark::State &state, const QString &key, bool barcode)
         QElapsedTimer clock;
         clock.start();
         workspace->screen()->inputs().onAction(key, keypad, QString());
-        const bool ok = spinCommandsUntil([&sale, before] { return sale.inserts > before; });
+        const bool ok = benchSpinUntil([&sale, before] { return sale.inserts > before; });
         const qint64 client = clock.nsecsElapsed() - sale.serverNanoseconds;
         state.SetIterationTime(double(std::max<qint64>(client, 0)) / 1e9);
         if (!ok || workspace->message()) {
@@ -164,7 +151,7 @@ void runCommand(benchmark::State &state, const QString &key, bool barcode)
         }
         // The delayed re-read lands outside the measure.
         const int reads = sale.reads;
-        spinCommandsUntil([&sale, reads] { return sale.reads > reads; });
+        benchSpinUntil([&sale, reads] { return sale.reads > reads; });
     }
 }
 
@@ -206,7 +193,7 @@ void benchQuickSale(benchmark::State &state)
             workspace->screen()->inputs().onInsert(article, keypad, QString());
         }
         workspace->screen()->inputs().onAction(QStringLiteral("Quick"), keypad, QString());
-        const bool ok = spinCommandsUntil([&sale, before] { return sale.previews > before; }, 30000);
+        const bool ok = benchSpinUntil([&sale, before] { return sale.previews > before; }, 30000);
         const qint64 wall = clock.nsecsElapsed();
         state.SetIterationTime(double(std::max<qint64>(wall - sale.serverNanoseconds, 0)) / 1e9);
         wallSeconds += double(wall) / 1e9;
@@ -215,7 +202,7 @@ void benchQuickSale(benchmark::State &state)
             state.SkipWithError("the sale did not close");
             break;
         }
-        spinCommandsUntil([&workspace] { return !workspace->isBusy(); });
+        benchSpinUntil([&workspace] { return !workspace->isBusy(); });
     }
     ClassicCloseTimings::setForTesting(std::nullopt);
     if (state.iterations() > 0 && wallSeconds > 0) {

@@ -2,6 +2,7 @@
 // the back end holds its POS.Insert, a tap until the ticket panel shows the re-read, the
 // layout read of 20,000 articles and a category switch over that layout.
 #include "bench_rows.h"
+#include "bench_spin.h"
 #include "bench_table.h"
 
 #include "await_task.h"
@@ -51,20 +52,6 @@ QByteArray largeLayout()
     return PosBackendFixture::mobReply(FakeBackend::escape(xml)).body;
 }
 
-template <typename Done>
-bool spinUntil(Done done, int timeoutMs = 10000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-    }
-    return true;
-}
-
 // One sample back end for the run: company "x" as the sample seeds it; the large layout is
 // served in place of the sample's only while `largeLayout` is set.
 struct BenchSale
@@ -108,7 +95,7 @@ struct BenchSale
         made->resize(970, 600);
         made->show();
         ClassicWorkspace *ws = made.get();
-        if (!spinUntil([ws] { return !ws->isBusy() && !ws->categories().isEmpty(); })) {
+        if (!benchSpinUntil([ws] { return !ws->isBusy() && !ws->categories().isEmpty(); })) {
             return nullptr;
         }
         return made;
@@ -123,8 +110,8 @@ ClassicArticle benchArticle()
 // Waits, outside the timing, until the queue is quiet and the re-read landed.
 bool settle(ClassicWorkspace *workspace)
 {
-    return spinUntil([workspace] { return workspace->pendingRequests() == 0; })
-           && spinUntil([workspace] { return !workspace->isBusy(); });
+    return benchSpinUntil([workspace] { return workspace->pendingRequests() == 0; })
+           && benchSpinUntil([workspace] { return !workspace->isBusy(); });
 }
 
 // Timed by hand, from the tap to the moment the back end holds the request: spinning the event
@@ -154,10 +141,10 @@ void benchTapToInsert(benchmark::State &state)
             QObject::connect(panel, &ClassicTicketPanelNotifier::changed, [&reread] { reread = true; });
         clock.start();
         workspace->insert(benchArticle(), &keypad, QString());
-        const bool ok = spinUntil([&receivedNs] { return receivedNs >= 0; });
+        const bool ok = benchSpinUntil([&receivedNs] { return receivedNs >= 0; });
         QObject::disconnect(watch);
         // The delayed re-read lands before the next tap, so it never competes with it.
-        const bool settled = spinUntil([&reread] { return reread; }) && settle(workspace.get());
+        const bool settled = benchSpinUntil([&reread] { return reread; }) && settle(workspace.get());
         QObject::disconnect(watchPanel);
         if (!ok || !settled) {
             state.SkipWithError("the insert never reached the back end");
@@ -182,7 +169,7 @@ void benchBarePostToReceived(benchmark::State &state)
         return;
     }
     workspace->insert(benchArticle(), &keypad, QString());
-    if (!spinUntil([&sale] { return !sale.backend.requests().isEmpty(); }) || !settle(workspace.get())) {
+    if (!benchSpinUntil([&sale] { return !sale.backend.requests().isEmpty(); }) || !settle(workspace.get())) {
         state.SkipWithError("the insert never reached the back end");
         return;
     }
@@ -209,9 +196,9 @@ void benchBarePostToReceived(benchmark::State &state)
         clock.start();
         QNetworkAccessManager client;
         std::unique_ptr<QNetworkReply> reply(OneShotBody::post(client, request, sent.body));
-        const bool ok = spinUntil([&receivedNs] { return receivedNs >= 0; });
+        const bool ok = benchSpinUntil([&receivedNs] { return receivedNs >= 0; });
         QObject::disconnect(watch);
-        if (!ok || !spinUntil([&reply] { return reply->isFinished(); })) {
+        if (!ok || !benchSpinUntil([&reply] { return reply->isFinished(); })) {
             state.SkipWithError("the bare POST never reached the back end");
             break;
         }
@@ -235,7 +222,7 @@ void benchTapToPanel(benchmark::State &state)
         const QMetaObject::Connection watch =
             QObject::connect(panel, &ClassicTicketPanelNotifier::changed, [&repainted] { repainted = true; });
         workspace->insert(benchArticle(), &keypad, QString());
-        const bool ok = spinUntil([&repainted] { return repainted; });
+        const bool ok = benchSpinUntil([&repainted] { return repainted; });
         QObject::disconnect(watch);
         if (ok) {
             workspace->screen()->repaint();
@@ -256,7 +243,7 @@ void benchRefreshDelay(benchmark::State &state)
     for (auto _ : state) {
         bool fired = false;
         QTimer::singleShot(ClassicWorkspace::refreshDelayMs, [&fired] { fired = true; });
-        spinUntil([&fired] { return fired; });
+        benchSpinUntil([&fired] { return fired; });
     }
 }
 
@@ -302,7 +289,7 @@ void benchLayoutBareRead(benchmark::State &state)
     QNetworkAccessManager client;
     for (auto _ : state) {
         std::unique_ptr<QNetworkReply> reply(client.post(request, sent.first().body));
-        spinUntil([&reply] { return reply->isFinished(); });
+        benchSpinUntil([&reply] { return reply->isFinished(); });
         if (reply->error() != QNetworkReply::NoError || reply->readAll().size() < sale.layoutBody.size() / 2) {
             state.SkipWithError("the bare layout read failed");
             break;

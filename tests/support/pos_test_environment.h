@@ -5,7 +5,9 @@
 
 #include "fake_plugins.h"
 
+#include "pos/functions/i18n/pos_locale_controller.h"
 #include "pos/functions/shared_functions.h"
+#include "pos/screen/classic/classic_close_read_back.h"
 
 #include <chrono>
 
@@ -14,4 +16,16 @@ inline void resetPosTestEnvironment(FakePlugins &fakes)
     fakes = FakePlugins();
     fakes.install();
     SharedFunctions::setDefaultTimeoutForTesting(std::chrono::seconds(5));
+}
+
+// A sale test's start: the transport's, no configured language, and the close's deliberate
+// waits shortened to `wait`.
+inline void resetSaleTestEnvironment(FakePlugins &fakes, std::chrono::milliseconds wait)
+{
+    resetPosTestEnvironment(fakes);
+    PosLocaleController::useConfiguredCode(std::nullopt);
+    ClassicCloseTimings timings;
+    timings.confirmationWait = wait;
+    timings.fiscalWait = wait;
+    ClassicCloseTimings::setForTesting(timings);
 }

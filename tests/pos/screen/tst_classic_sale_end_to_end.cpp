@@ -83,12 +83,7 @@ private Q_SLOTS:
     void initTestCase() { FakeBackend::trustTestCertificateAuthority(); }
     void init()
     {
-        resetPosTestEnvironment(m_fakes);
-        PosLocaleController::useConfiguredCode(std::nullopt);
-        ClassicCloseTimings timings;
-        timings.confirmationWait = std::chrono::milliseconds(20);
-        timings.fiscalWait = std::chrono::milliseconds(20);
-        ClassicCloseTimings::setForTesting(timings);
+        resetSaleTestEnvironment(m_fakes, std::chrono::milliseconds(20));
     }
     void cleanup() { ClassicCloseTimings::setForTesting(std::nullopt); }
 

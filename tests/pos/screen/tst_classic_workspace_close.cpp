@@ -102,12 +102,7 @@ private Q_SLOTS:
     void initTestCase() { FakeBackend::trustTestCertificateAuthority(); }
     void init()
     {
-        resetPosTestEnvironment(m_fakes);
-        PosLocaleController::useConfiguredCode(std::nullopt);
-        ClassicCloseTimings timings;
-        timings.confirmationWait = std::chrono::milliseconds(5);
-        timings.fiscalWait = std::chrono::milliseconds(5);
-        ClassicCloseTimings::setForTesting(timings);
+        resetSaleTestEnvironment(m_fakes, std::chrono::milliseconds(5));
     }
     void cleanup() { ClassicCloseTimings::setForTesting(std::nullopt); }
 
