@@ -499,6 +499,32 @@ private Q_SLOTS:
         QCOMPARE(PosInvoiceBuilder::fromPedido(input).uniqueId, QString());
     }
 
+    void uniqueIdFromTypeSeriesAndNumber_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("series");
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("bare number") << "fs" << "A" << "1" << "FS A/1";
+        QTest::newRow("number already with type and series") << "FS" << "A" << "FS A/1" << "FS A/1";
+        QTest::newRow("same, other case") << "fs" << "a" << "fs a/12" << "FS a/12";
+        QTest::newRow("another series in the number is kept") << "FS" << "A" << "FS B/1" << "FS A/FS B/1";
+        QTest::newRow("series 2025") << "FR" << "2025" << "FR 2025/4" << "FR 2025/4";
+    }
+
+    void uniqueIdFromTypeSeriesAndNumber()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, series);
+        QFETCH(QString, number);
+        QFETCH(QString, expected);
+        PosInvoiceInput input = sale();
+        input.fiscal.documentType = type;
+        input.fiscal.series = series;
+        input.fiscal.documentNumber = number;
+        QCOMPARE(PosInvoiceBuilder::fromPedido(input).uniqueId, expected);
+    }
+
     void datesAndFooters()
     {
         const QDateTime fixed(QDate(2026, 1, 2), QTime(3, 4, 5));
@@ -578,7 +604,7 @@ private Q_SLOTS:
         QCOMPARE(invoice.documentTitle, QStringLiteral("FATURA SIMPLIFICADA"));
         QCOMPARE(invoice.documentType, QStringLiteral("FS"));
         QCOMPARE(invoice.documentNumber, OptText("FS A/123"));
-        QCOMPARE(invoice.uniqueId, QStringLiteral("FS A/FS A/123"));
+        QCOMPARE(invoice.uniqueId, QStringLiteral("FS A/123"));
         QCOMPARE(invoice.internalId, QString());
         QCOMPARE(invoice.table, QStringLiteral("12"));
         QCOMPARE(invoice.date, QDateTime(QDate(2025, 3, 1), QTime(14, 5, 9)));

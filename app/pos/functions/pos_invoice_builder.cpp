@@ -437,7 +437,13 @@ QString PosInvoiceBuilder::documentUniqueId(const PosFiscalData &fiscal, const Q
     if (code.isEmpty() || series.isEmpty() || number.isEmpty()) {
         return QString();
     }
-    return code + QLatin1Char(' ') + series + QLatin1Char('/') + number;
+    const QString prefix = code + QLatin1Char(' ') + series + QLatin1Char('/');
+    // Some replies already give the number as "type series/number"; prefixing it again would
+    // print "FS A/FS A/1".
+    if (number.startsWith(prefix, Qt::CaseInsensitive)) {
+        return prefix + number.mid(prefix.size()).trimmed();
+    }
+    return prefix + number;
 }
 
 PosInvoice PosInvoiceBuilder::fromPedido(const PosInvoiceInput &input, const PosInvoiceOptions &options)
