@@ -14,6 +14,7 @@
 
 #include "await_task.h"
 #include "close_sale_backend.h"
+#include "close_sale_workspace.h"
 #include "fake_plugins.h"
 #include "pos_test_environment.h"
 #include "scripted_close_pages.h"
@@ -30,15 +31,6 @@ namespace {
 const QString pendingText = QStringLiteral("Exception: Fecho pendente de confirmação. Consulte o histórico.");
 const QString noFiscalText = QStringLiteral("Exception: Documento fechado, mas os dados fiscais definitivos ainda não "
                                             "estão disponíveis. Consulte o histórico antes de imprimir.");
-
-ClassicPaymentRequest cashRequest(const QString &documentType, const QString &amount)
-{
-    ClassicPaymentRequest request;
-    request.paymentType = QStringLiteral("N");
-    request.documentType = documentType;
-    request.amount = amount;
-    return request;
-}
 
 PosInvoicePaymentPart part(const QString &type, const QString &method, const QString &amount)
 {
@@ -58,39 +50,9 @@ class TestClassicWorkspaceClose : public QObject
 private:
     FakePlugins m_fakes;
 
-    std::unique_ptr<ClassicWorkspace> make(CloseSaleBackend &sale, const ScriptedClosePages &pages,
-                                           PosTerminal terminal = PosTerminal::mesaZero)
-    {
-        auto workspace =
-            std::make_unique<ClassicWorkspace>(ClassicWorkspaceInputs{sale.data(), terminal, {}, {}, pages.pages()});
-        workspace->resize(970, 600);
-        workspace->show();
-        return workspace;
-    }
-
-    // A started workspace on the counter's ticket.
-    std::unique_ptr<ClassicWorkspace> started(CloseSaleBackend &sale, const ScriptedClosePages &pages)
-    {
-        auto workspace = make(sale, pages);
-        if (!QTest::qWaitFor([&] { return !workspace->isBusy() && !workspace->talao().isEmpty(); }, 10000)) {
-            return nullptr;
-        }
-        return workspace;
-    }
-
     static void closeSale(ClassicWorkspace &workspace, bool quick)
     {
         QVERIFY(awaitTask(workspace.closeSale(QStringLiteral("0"), quick)).ok());
-    }
-
-    static void selectEntity(ClassicWorkspace &workspace)
-    {
-        QVERIFY(awaitTask(workspace.selectEntity()).ok());
-    }
-
-    static void applyVat(ClassicWorkspace &workspace, const QString &vat)
-    {
-        QVERIFY(awaitTask(workspace.applyCustomerVat(vat, std::nullopt)).ok());
     }
 
     static QString field(const FakeBackend::Request &request, const char *name)
@@ -188,7 +150,7 @@ private Q_SLOTS:
         sale.useDocumentType(QStringLiteral("VB"));
         sale.setCounterTicket({{QStringLiteral("BEB011"), QStringLiteral("Vinho verde, garrafa"), 1, 1250}});
         ScriptedClosePages pages;
-        auto workspace = started(sale, pages);
+        auto workspace = startedCloseWorkspace(sale, pages);
         QVERIFY(workspace);
         const QString ticket = workspace->talao();
         sale.backend.clearRequests();
@@ -297,7 +259,7 @@ private Q_SLOTS:
         ClassicPaymentRequest request = cashRequest(documentType, QStringLiteral("12.50"));
         request.paymentParts = parts;
         pages.answerPayment(request);
-        auto workspace = started(sale, pages);
+        auto workspace = startedCloseWorkspace(sale, pages);
         QVERIFY(workspace);
         sale.backend.clearRequests();
 
@@ -338,7 +300,7 @@ private Q_SLOTS:
         ClassicPaymentRequest request = cashRequest(QStringLiteral("VM"), QStringLiteral("3.90"));
         request.taxId = QStringLiteral("999999990");
         pages.answerPayment(request);
-        auto workspace = started(sale, pages);
+        auto workspace = startedCloseWorkspace(sale, pages);
         QVERIFY(workspace);
         sale.backend.clearRequests();
 
@@ -371,7 +333,7 @@ private Q_SLOTS:
                                            QStringLiteral("BEB001"), QStringLiteral("1.0"));
             co_return cashRequest(QStringLiteral("FS"), QStringLiteral("2.90"));
         });
-        auto workspace = started(sale, pages);
+        auto workspace = startedCloseWorkspace(sale, pages);
         QVERIFY(workspace);
 
         closeSale(*workspace, false);
@@ -396,7 +358,7 @@ private Q_SLOTS:
             *discounted = ticket.first;
             co_return cashRequest(QStringLiteral("FS"), QString::number(ticket.first, 'f', 2));
         });
-        auto workspace = started(sale, pages);
+        auto workspace = startedCloseWorkspace(sale, pages);
         QVERIFY(workspace);
 
         closeSale(*workspace, false);
@@ -414,7 +376,7 @@ private Q_SLOTS:
     {
         CloseSaleBackend sale;
         ScriptedClosePages pages;
-        auto workspace = started(sale, pages);
+        auto workspace = startedCloseWorkspace(sale, pages);
         QVERIFY(workspace);
         const QString ticket = workspace->talao();
         const int issuedBefore = sale.issuedDocuments();
@@ -447,7 +409,7 @@ private Q_SLOTS:
     {
         CloseSaleBackend sale;
         ScriptedClosePages pages;
-        auto workspace = started(sale, pages);
+        auto workspace = startedCloseWorkspace(sale, pages);
         QVERIFY(workspace);
         const QString ticket = workspace->talao();
         const int issuedBefore = sale.issuedDocuments();
@@ -490,7 +452,7 @@ private Q_SLOTS:
         CloseSaleBackend sale;
         sale.fiscalIdentityFromRead = identityFrom;
         ScriptedClosePages pages;
-        auto workspace = started(sale, pages);
+        auto workspace = startedCloseWorkspace(sale, pages);
         QVERIFY(workspace);
 
         closeSale(*workspace, true);
@@ -525,7 +487,7 @@ private Q_SLOTS:
         CloseSaleBackend sale;
         sale.closeLeavesTicketOpen = true;
         ScriptedClosePages pages;
-        auto workspace = started(sale, pages);
+        auto workspace = startedCloseWorkspace(sale, pages);
         QVERIFY(workspace);
         sale.backend.clearRequests();
 
@@ -546,7 +508,7 @@ private Q_SLOTS:
         CloseSaleBackend sale;
         sale.blankIva = true;
         ScriptedClosePages pages;
-        auto workspace = started(sale, pages);
+        auto workspace = startedCloseWorkspace(sale, pages);
         QVERIFY(workspace);
         closeSale(*workspace, true);
         QTRY_VERIFY(!workspace->isBusy());
@@ -576,7 +538,7 @@ private Q_SLOTS:
         CloseSaleBackend sale;
         sale.closeReply = body;
         ScriptedClosePages pages;
-        auto workspace = started(sale, pages);
+        auto workspace = startedCloseWorkspace(sale, pages);
         QVERIFY(workspace);
         const QString ticket = workspace->talao();
         closeSale(*workspace, true);
@@ -585,165 +547,6 @@ private Q_SLOTS:
         QCOMPARE(workspace->talao(), ticket);
         QCOMPARE(sale.fiscalReads, 0);
         QVERIFY(pages.calls().previews.isEmpty());
-    }
-
-    void invalidTaxIdChangesNothing()
-    {
-        CloseSaleBackend sale;
-        ScriptedClosePages pages;
-        auto workspace = started(sale, pages);
-        QVERIFY(workspace);
-        sale.backend.clearRequests();
-        applyVat(*workspace, QStringLiteral("123456788")); // check digit should be 9
-        QCOMPARE(pages.notices(), QStringList{QStringLiteral("NIF inválido.")});
-        QCOMPARE(workspace->customer().vat, QString());
-        QVERIFY(!workspace->customer().customer);
-        QVERIFY(sale.backend.requests().isEmpty());
-    }
-
-    void finalConsumerTaxIdGoesToTheTicket()
-    {
-        CloseSaleBackend sale;
-        // No entity record answers the search.
-        sale.backend.on(QStringLiteral("Mob"), QStringLiteral("ReadEntity"), [](const FakeBackend::Request &) {
-            return SoapReply::mobEscaped("<NewDataSet></NewDataSet>");
-        });
-        ScriptedClosePages pages;
-        auto workspace = started(sale, pages);
-        QVERIFY(workspace);
-        ClassicWorkspace *shown = workspace.get();
-        std::optional<PosEntitySearchResult> whenWritten;
-        sale.backend.on(QStringLiteral("Mob"), QStringLiteral("Pos.Vat"), [&](const FakeBackend::Request &request) {
-            whenWritten = shown->customer().customer;
-            return sale.sample->handle(request);
-        });
-        sale.backend.clearRequests();
-        // Through the customer box of the sale screen.
-        workspace->screen()->inputs().onEditVat();
-        QLineEdit *box = nullptr;
-        QTRY_VERIFY((box = workspace->findChild<QLineEdit *>(QStringLiteral("customer-vat"))));
-        box->setText(QStringLiteral(" 999999990 "));
-        QTest::keyClick(box, Qt::Key_Return);
-        QTRY_COMPARE(sale.requests(QStringLiteral("Pos.Vat")).size(), 1);
-        QTRY_VERIFY(!workspace->isBusy());
-        QVERIFY(whenWritten);
-        QCOMPARE(*whenWritten, (PosEntitySearchResult{QString(), QStringLiteral("Consumidor final"), QString(), QString()}));
-        const FakeBackend::Request vat = sale.requests(QStringLiteral("Pos.Vat")).first();
-        QCOMPARE(field(vat, "VatNumber"), QStringLiteral("999999990"));
-        QCOMPARE(field(vat, "Entity"), QString());
-        // The ticket now names the tax id, so the close can go on.
-        QCOMPARE(workspace->customer().vat, QStringLiteral("999999990"));
-        QCOMPARE(workspace->customer().ticketVat, QStringLiteral("999999990"));
-        QVERIFY(!workspace->message());
-    }
-
-    void chosenCustomerGetsTheRecordEmail()
-    {
-        CloseSaleBackend sale;
-        ScriptedClosePages pages;
-        auto workspace = started(sale, pages);
-        QVERIFY(workspace);
-        // A customer of the sample chosen from a row without its e-mail.
-        pages.answerCustomer(
-            PosEntitySearchResult{QStringLiteral("C0001"), QStringLiteral("Ana Martins"), QStringLiteral("123456789"), QString()});
-        selectEntity(*workspace);
-        QTRY_VERIFY(!workspace->isBusy());
-        QCOMPARE(sale.requests(QStringLiteral("Entity.Read")).size(), 1);
-        QVERIFY(workspace->customer().customer);
-        QCOMPARE(workspace->customer().customer->email, QStringLiteral("ana.martins@example.pt"));
-        QCOMPARE(workspace->customer().ticketEntity, QStringLiteral("C0001"));
-        QCOMPARE(SnackBar::currentText(workspace.get()), QStringLiteral("NIF: 123456789"));
-        QVERIFY(!workspace->message());
-    }
-
-    void recordEmail_data()
-    {
-        QTest::addColumn<QString>("code");
-        QTest::addColumn<bool>("exceptionReply");
-        QTest::addColumn<QString>("email");
-        QTest::addColumn<int>("reads");
-        QTest::newRow("the record's e-mail") << QStringLiteral(" C0001 ") << false << QStringLiteral("ana.martins@example.pt") << 1;
-        QTest::newRow("a reply naming an exception changes nothing") << QStringLiteral("C0001") << true << QString() << 1;
-        QTest::newRow("no code, no read") << QStringLiteral("  ") << false << QString() << 0;
-    }
-
-    void recordEmail()
-    {
-        QFETCH(QString, code);
-        QFETCH(bool, exceptionReply);
-        QFETCH(QString, email);
-        QFETCH(int, reads);
-        CloseSaleBackend sale;
-        if (exceptionReply) {
-            sale.backend.on(QStringLiteral("JQ"), QStringLiteral("Entity.Read"), [](const FakeBackend::Request &) {
-                return FakeBackend::rows({{{QStringLiteral("Email"), QStringLiteral("a@b.pt")},
-                                           {QStringLiteral("Erro"), QStringLiteral("SqlException: timeout")}}});
-            });
-        }
-        ScriptedClosePages pages;
-        auto workspace = started(sale, pages);
-        QVERIFY(workspace);
-        const PosEntitySearchResult chosen{code, QStringLiteral("Ana Martins"), QStringLiteral("123456789"), QString()};
-        const TaskOutcome<PosEntitySearchResult> loaded = awaitTask(workspace->loadEntityEmail(chosen));
-        QVERIFY(loaded.ok());
-        PosEntitySearchResult expected = chosen;
-        expected.email = email;
-        QCOMPARE(*loaded.value, expected);
-        QCOMPARE(sale.requests(QStringLiteral("Entity.Read")).size(), reads);
-    }
-
-    void closeStopsWhenTheTicketMissesTheTaxId()
-    {
-        CloseSaleBackend sale;
-        sale.vatIgnored = true;
-        ScriptedClosePages pages;
-        ClassicPaymentRequest request = cashRequest(QStringLiteral("FS"), QStringLiteral("3.90"));
-        request.taxId = QStringLiteral("999999990");
-        pages.answerPayment(request);
-        auto workspace = started(sale, pages);
-        QVERIFY(workspace);
-        closeSale(*workspace, false);
-        QTRY_VERIFY(!workspace->isBusy());
-        QCOMPARE(*workspace->message(),
-                 QStringLiteral("Bad state: O servidor não confirmou o NIF no talão; o fecho foi impedido."));
-        QVERIFY(sale.requests(QStringLiteral("POS.Payment.Clear")).isEmpty());
-        QVERIFY(sale.requests(QStringLiteral("POS.Close")).isEmpty());
-    }
-
-    void slowPosVatFailsTheClose()
-    {
-        CloseSaleBackend sale;
-        sale.vatDelayMs = 400;
-        ClassicCloseTimings timings = ClassicCloseTimings::current();
-        timings.vatBound = std::chrono::milliseconds(100);
-        ClassicCloseTimings::setForTesting(timings);
-        ScriptedClosePages pages;
-        ClassicPaymentRequest request = cashRequest(QStringLiteral("FS"), QStringLiteral("3.90"));
-        request.taxId = QStringLiteral("999999990");
-        pages.answerPayment(request);
-        auto workspace = started(sale, pages);
-        QVERIFY(workspace);
-        closeSale(*workspace, false);
-        QTRY_VERIFY(!workspace->isBusy());
-        const QString timeout = PosText::fromCode(QStringLiteral("pt")).ui(QStringLiteral("serverTimeoutRetry"));
-        QCOMPARE(*workspace->message(), QStringLiteral("Exception: ") + timeout);
-        QVERIFY(sale.requests(QStringLiteral("POS.Close")).isEmpty());
-    }
-
-    void creditNoteNeedsACustomer()
-    {
-        CloseSaleBackend sale;
-        ScriptedClosePages pages;
-        ClassicPaymentRequest request = cashRequest(QStringLiteral("NC"), QStringLiteral("3.90"));
-        request.entityCode = QStringLiteral("99999990");
-        request.taxId = QStringLiteral("123456789");
-        pages.answerPayment(request);
-        auto workspace = started(sale, pages);
-        QVERIFY(workspace);
-        closeSale(*workspace, false);
-        QTRY_VERIFY(!workspace->isBusy());
-        QCOMPARE(*workspace->message(), QStringLiteral("FormatException: Nota de crédito requer cliente associado."));
-        QVERIFY(sale.requests(QStringLiteral("Pos.Vat")).isEmpty());
     }
 };
 

@@ -193,6 +193,7 @@ private:
     // --- Close of the sale, its read-back and the customer of the sale -------------------
     // classic_workspace_close.cpp, classic_workspace_after_close.cpp, classic_workspace_customer.cpp
     friend class TestClassicWorkspaceClose;
+    friend class TestClassicWorkspaceCustomer;
 
     // Runs `operation` as run() does, but waits for it: true when it ran to its end.
     QCoro::Task<bool> runToEnd(std::function<QCoro::Task<void>()> operation);
