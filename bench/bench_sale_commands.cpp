@@ -4,7 +4,7 @@
 // client's share: the time the sample's handlers spent is taken out. And a whole "Quick" sale
 // of 10 lines, from the first tap to the document handed to the preview.
 #include "bench_rows.h"
-#include "bench_spin.h"
+#include "bench_sale.h"
 #include "bench_table.h"
 
 #include "fake_backend.h"
@@ -68,17 +68,7 @@ struct CommandSale
         return sale;
     }
 
-    GlobalData data() const
-    {
-        GlobalData data;
-        data.empresa = QStringLiteral("x");
-        data.sessao = session;
-        data.utilizador = QStringLiteral("demo");
-        data.pais = QStringLiteral("PT");
-        data.caminho = backend.url().toString();
-        data.apiUrl = backend.url().toString();
-        return data;
-    }
+    GlobalData data() const { return benchSaleData(backend, session); }
 
     int previews = 0;
 

@@ -2,7 +2,7 @@
 // the back end holds its POS.Insert, a tap until the ticket panel shows the re-read, the
 // layout read of 20,000 articles and a category switch over that layout.
 #include "bench_rows.h"
-#include "bench_spin.h"
+#include "bench_sale.h"
 #include "bench_table.h"
 
 #include "await_task.h"
@@ -77,17 +77,7 @@ struct BenchSale
         return sale;
     }
 
-    GlobalData data() const
-    {
-        GlobalData data;
-        data.empresa = QStringLiteral("x");
-        data.sessao = session;
-        data.utilizador = QStringLiteral("demo");
-        data.pais = QStringLiteral("PT");
-        data.caminho = backend.url().toString();
-        data.apiUrl = backend.url().toString();
-        return data;
-    }
+    GlobalData data() const { return benchSaleData(backend, session); }
 
     std::unique_ptr<ClassicWorkspace> workspace()
     {
