@@ -10,6 +10,7 @@
 #include "pos/screen/historico/pos_history_copy.h"
 #include "pos/screen/historico/pos_history_list_model.h"
 #include "pos/screen/historico/pos_history_reader.h"
+#include "pos/screen/pos_load_pages.h"
 #include "pos/screen/pos_page_chrome.h"
 #include "pos/screen/preview/pos_invoice_preview_args.h"
 #include "pos/screen/preview/pos_invoice_preview_screen.h"
@@ -95,35 +96,11 @@ PosHistoryScreen::PosHistoryScreen(PosHistoryScreenArgs args, QWidget *parent)
     m_body = new QStackedWidget(this);
     layout->addWidget(m_body, 1);
 
-    m_progressPage = new QWidget(m_body);
-    auto *progressLayout = new QVBoxLayout(m_progressPage);
-    auto *busy = new QProgressBar(m_progressPage);
-    busy->setObjectName(QStringLiteral("history-progress"));
-    busy->setRange(0, 0);
-    busy->setTextVisible(false);
-    busy->setFixedWidth(160);
-    progressLayout->addStretch();
-    progressLayout->addWidget(busy, 0, Qt::AlignCenter);
-    progressLayout->addStretch();
-    m_body->addWidget(m_progressPage);
-
-    m_errorPage = new QWidget(m_body);
-    auto *errorLayout = new QVBoxLayout(m_errorPage);
-    auto *errorIcon = new QLabel(m_errorPage);
-    errorIcon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxCritical).pixmap(48, 48));
-    errorIcon->setAlignment(Qt::AlignCenter);
-    m_errorLabel = centredLabel(QString(), m_errorPage);
-    m_errorLabel->setObjectName(QStringLiteral("history-error"));
-    m_errorLabel->setStyleSheet(QStringLiteral("QLabel { color: #2f3b48; font-size: 15px; font-weight: bold; }"));
-    auto *retry = new QPushButton(m_texts.ui(QStringLiteral("retry")), m_errorPage);
-    retry->setObjectName(QStringLiteral("history-retry"));
-    connect(retry, &QPushButton::clicked, this, [this] { TaskRunner::run(this, loadHistory()); });
-    errorLayout->addStretch();
-    errorLayout->addWidget(errorIcon);
-    errorLayout->addWidget(m_errorLabel);
-    errorLayout->addWidget(retry, 0, Qt::AlignCenter);
-    errorLayout->addStretch();
-    m_body->addWidget(m_errorPage);
+    const PosLoadPages load = PosLoadPages::addTo(m_body, QStringLiteral("history"), m_texts.ui(QStringLiteral("retry")));
+    m_progressPage = load.progress;
+    m_errorPage = load.error;
+    m_errorLabel = load.errorLabel;
+    connect(load.retry, &QPushButton::clicked, this, [this] { TaskRunner::run(this, loadHistory()); });
 
     m_emptyPage = centredLabel(m_texts.ui(QStringLiteral("noDocuments")), m_body);
     m_emptyPage->setObjectName(QStringLiteral("history-empty"));

@@ -6,6 +6,7 @@
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/task_runner.h"
 #include "pos/screen/classic/classic_workspace_failure_text.h"
+#include "pos/screen/pos_load_pages.h"
 #include "pos/screen/pos_page_chrome.h"
 #include "pos/screen/relatorios/pos_report_print_layout.h"
 #include "pos/screen/relatorios/pos_report_reader.h"
@@ -121,36 +122,11 @@ PosReportScreen::PosReportScreen(GlobalData data, QWidget *parent)
 
     m_body = new QStackedWidget(this);
     layout->addWidget(m_body, 1);
-    m_progressPage = new QWidget(m_body);
-    auto *progressLayout = new QVBoxLayout(m_progressPage);
-    auto *busy = new QProgressBar(m_progressPage);
-    busy->setRange(0, 0);
-    busy->setTextVisible(false);
-    busy->setFixedWidth(160);
-    progressLayout->addStretch();
-    progressLayout->addWidget(busy, 0, Qt::AlignCenter);
-    progressLayout->addStretch();
-    m_body->addWidget(m_progressPage);
-
-    m_errorPage = new QWidget(m_body);
-    auto *errorLayout = new QVBoxLayout(m_errorPage);
-    auto *errorIcon = new QLabel(m_errorPage);
-    errorIcon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxCritical).pixmap(48, 48));
-    errorIcon->setAlignment(Qt::AlignCenter);
-    m_errorLabel = new QLabel(m_errorPage);
-    m_errorLabel->setObjectName(QStringLiteral("report-error"));
-    m_errorLabel->setAlignment(Qt::AlignCenter);
-    m_errorLabel->setWordWrap(true);
-    m_errorLabel->setStyleSheet(QStringLiteral("QLabel { color: #2f3b48; font-size: 15px; font-weight: bold; }"));
-    auto *retry = new QPushButton(m_texts.ui(QStringLiteral("retry")), m_errorPage);
-    retry->setObjectName(QStringLiteral("report-retry"));
-    connect(retry, &QPushButton::clicked, this, [this] { TaskRunner::run(this, loadReport(m_selectedId)); });
-    errorLayout->addStretch();
-    errorLayout->addWidget(errorIcon);
-    errorLayout->addWidget(m_errorLabel);
-    errorLayout->addWidget(retry, 0, Qt::AlignCenter);
-    errorLayout->addStretch();
-    m_body->addWidget(m_errorPage);
+    const PosLoadPages load = PosLoadPages::addTo(m_body, QStringLiteral("report"), m_texts.ui(QStringLiteral("retry")));
+    m_progressPage = load.progress;
+    m_errorPage = load.error;
+    m_errorLabel = load.errorLabel;
+    connect(load.retry, &QPushButton::clicked, this, [this] { TaskRunner::run(this, loadReport(m_selectedId)); });
 
     m_content = new QScrollArea(m_body);
     m_content->setObjectName(QStringLiteral("report-content"));
