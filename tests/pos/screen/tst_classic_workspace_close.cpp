@@ -102,7 +102,9 @@ private:
         QMessageBox *box = nullptr;
         QTRY_VERIFY((box = workspace.findChild<QMessageBox *>(QStringLiteral("pending-close-question"))));
         QCOMPARE(box->windowTitle(), QStringLiteral("Fecho parcial pendente"));
-        QVERIFY2(box->text().contains(QStringLiteral("(1 linha(s), ")), qPrintable(box->text()));
+        QCOMPARE(box->text(), QStringLiteral("Fecho parcial pendente"));
+        QVERIFY2(box->informativeText().startsWith(QStringLiteral("Um fecho parcial deste talão ficou por confirmar (1 linha(s), ")),
+                 qPrintable(box->informativeText()));
         QTest::mouseClick(box->findChild<QPushButton *>(resend ? QStringLiteral("pending-close-confirm")
                                                                 : QStringLiteral("pending-close-cancel")),
                           Qt::LeftButton);

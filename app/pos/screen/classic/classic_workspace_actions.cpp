@@ -251,6 +251,13 @@ QCoro::Task<std::optional<bool>> ClassicWorkspace::askDeleteAll()
 QCoro::Task<std::optional<bool>> ClassicWorkspace::askQuestion(ClassicQuestion question)
 {
     auto *box = new QMessageBox(QMessageBox::Question, question.title, question.text, QMessageBox::NoButton, this);
+    if (question.title != question.text) {
+        // Window titles are not shown everywhere: the title heads the question too.
+        box->setText(question.title);
+        box->setInformativeText(question.text);
+        // Without it the box wraps a long question into a narrow column.
+        box->setStyleSheet(QStringLiteral("QLabel#qt_msgbox_informativelabel { min-width: 420px; }"));
+    }
     box->setObjectName(question.name + QStringLiteral("-question"));
     QPushButton *cancel = box->addButton(question.cancel, QMessageBox::RejectRole);
     cancel->setObjectName(question.name + QStringLiteral("-cancel"));
