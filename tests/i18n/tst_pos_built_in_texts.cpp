@@ -51,8 +51,8 @@ private Q_SLOTS:
         QTest::newRow("config") << "config" << "pt" << 106
                                 << split("pt pt_PT pt_BR es es_ES es_419 ca ca_ES gl gl_ES eu eu_ES fr it en de ga nl")
                                 << QList<QStringList>{split("pt pt_PT"), split("es es_ES es_419"), split("gl gl_ES")};
-        // 451 keys of the interface plus "edit".
-        QTest::newRow("ui") << "ui" << "pt" << 453 << textCodes
+        // 451 keys of the interface plus "edit", "keptOnServer" and the four of a pending close sent again.
+        QTest::newRow("ui") << "ui" << "pt" << 457 << textCodes
                             << (textLanguages + QList<QStringList>{split("es es_ES es_419")});
         QTest::newRow("locale labels") << "locale_labels" << "pt" << 20
                                        << split("pt es ca gl eu fr it en de ga nl") << QList<QStringList>{};

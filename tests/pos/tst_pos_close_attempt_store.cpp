@@ -1,6 +1,7 @@
 #include "platform/data/ordered_json.h"
 #include "pos/functions/shared_functions.h"
 #include "pos/services/pos_close_attempt_store.h"
+#include "pos/services/pos_close_pending_exception.h"
 #include "pos/services/pos_close_uncertain_exception.h"
 #include "pos/services/pos_service.h"
 
@@ -17,6 +18,33 @@
 using namespace std::chrono_literals;
 
 namespace {
+PosCloseAttemptStore::BodyBuilder closeTestBody(QString sessionId, QString ticket, QString selection)
+{
+    return [sessionId, ticket, selection](const QString &requestId) {
+        PosElements elements;
+        elements.append({QStringLiteral("Action"), QStringLiteral("POS.PartialClose")});
+        elements.append({QStringLiteral("Version"), QStringLiteral("1.0")});
+        elements.append({QStringLiteral("Query"), ticket});
+        elements.append({QStringLiteral("Talao"), ticket});
+        elements.append({QStringLiteral("Linhas"), selection});
+        return PosService::fullEnvelope(sessionId, requestId, elements);
+    };
+}
+
+bool closeTestAccepted(const QString &reply, const QString &requestId)
+{
+    return reply.contains(QStringLiteral("<Status>OK</Status>"))
+        && reply.contains(QStringLiteral("<ComId>") + requestId + QStringLiteral("</ComId>"));
+}
+
+PosCloseAttemptStore::Sender closeTestSender(const GlobalData &data)
+{
+    const std::optional<QUrl> endpoint = PosService::apiOverride(data);
+    return [endpoint](QString body) {
+        return SharedFunctions::soapPost(PosService::soapAction(), std::move(body), endpoint);
+    };
+}
+
 GlobalData closeTestData(const FakeBackend &backend)
 {
     GlobalData data;
@@ -26,32 +54,38 @@ GlobalData closeTestData(const FakeBackend &backend)
     return data;
 }
 
-// One partial close of `ticket` for the chosen `selection`, sent to the session's back end.
-QCoro::Task<QString> closeTestAttempt(GlobalData data, QString ticket, QString selection)
+// One partial close of `ticket` for the chosen `selection`, sent to the session's back end;
+// `request` is what its record keeps to send it again.
+QCoro::Task<QString> closeTestAttempt(GlobalData data, QString ticket, QString selection, QString request = QString())
 {
     PosCloseAttemptStore store; // a new object each time: nothing is kept in it
-    const QString sessionId = data.sessao;
-    PosCloseAttemptStore::BodyBuilder build = [sessionId, ticket, selection](const QString &requestId) {
-        PosElements elements;
-        elements.append({QStringLiteral("Action"), QStringLiteral("POS.PartialClose")});
-        elements.append({QStringLiteral("Version"), QStringLiteral("1.0")});
-        elements.append({QStringLiteral("Query"), ticket});
-        elements.append({QStringLiteral("Talao"), ticket});
-        elements.append({QStringLiteral("Linhas"), selection});
-        return PosService::fullEnvelope(sessionId, requestId, elements);
-    };
-    PosCloseAttemptStore::ValidityTest valid = [](const QString &reply, const QString &requestId) {
-        return reply.contains(QStringLiteral("<Status>OK</Status>"))
-            && reply.contains(QStringLiteral("<ComId>") + requestId + QStringLiteral("</ComId>"));
-    };
-    const std::optional<QUrl> endpoint = PosService::apiOverride(data);
-    PosCloseAttemptStore::Sender sender = [endpoint](QString body) {
-        return SharedFunctions::soapPost(PosService::soapAction(), std::move(body), endpoint);
-    };
-    GlobalData forId = data;
-    PosCloseAttemptStore::ComIdSource newId = [forId]() { return PosService::newComId(forId); };
-    co_return co_await store.send(valid, build, QStringLiteral("snapshot:") + selection, data, newId, ticket, sender);
+    PosCloseAttemptStore::Attempt attempt;
+    attempt.buildBody = closeTestBody(data.sessao, ticket, selection);
+    attempt.isValid = closeTestAccepted;
+    attempt.snapshot = QStringLiteral("snapshot:") + selection;
+    attempt.session = data;
+    attempt.newComId = [data]() { return PosService::newComId(data); };
+    attempt.ticket = ticket;
+    attempt.sender = closeTestSender(data);
+    attempt.request = request;
+    co_return co_await store.send(std::move(attempt));
 }
+
+// The ticket's pending close sent again under `data`'s session.
+QCoro::Task<QString> closeTestResend(GlobalData data, QString ticket, QString selection, QString comId)
+{
+    PosCloseAttemptStore store;
+    PosCloseAttemptStore::Resend resend;
+    resend.buildBody = closeTestBody(data.sessao, ticket, selection);
+    resend.isValid = closeTestAccepted;
+    resend.session = data;
+    resend.ticket = ticket;
+    resend.comId = comId;
+    resend.sender = closeTestSender(data);
+    co_return co_await store.resend(std::move(resend));
+}
+
+const QString closeTestRequest = QStringLiteral("{\"lines\":[\"1:2\"]}");
 
 struct CloseTestPending
 {
@@ -164,6 +198,90 @@ private Q_SLOTS:
                  pending);
     }
 
+    // A pending record that kept its request offers that close; one written without it
+    // (by an earlier release) refuses as it always did.
+    void pendingRecordThatNoLongerMatchesOffersItsRequest()
+    {
+        FakeBackend backend;
+        PosBackendFixture::PosWriteLedger ledger(backend);
+        ledger.loseNextReplies(2);
+        GlobalData data = closeTestData(backend);
+        QVERIFY(!awaitTask(closeTestAttempt(data, QStringLiteral("57"), QStringLiteral("1:2"), closeTestRequest)).ok());
+        QVERIFY(!awaitTask(closeTestAttempt(data, QStringLiteral("58"), QStringLiteral("1:2"))).ok());
+        const QString firstId = PosBackendFixture::comId(backend.requests().at(0));
+
+        const auto otherLines = awaitTask(closeTestAttempt(data, QStringLiteral("57"), QStringLiteral("1:1")));
+        const auto pending = otherLines.errorAs<PosClosePendingException>();
+        QVERIFY(pending.has_value());
+        QCOMPARE(pending->comId(), firstId);
+        QCOMPARE(pending->request(), closeTestRequest);
+        QCOMPARE(QString::fromUtf8(pending->what()), QString::fromUtf8(PosCloseUncertainException().what()));
+
+        data.sessao = QStringLiteral("11111111-2222-3333-4444-555555555555");
+        QVERIFY(awaitTask(closeTestAttempt(data, QStringLiteral("57"), QStringLiteral("1:2")))
+                    .errorAs<PosClosePendingException>()
+                    .has_value());
+        const auto older = awaitTask(closeTestAttempt(data, QStringLiteral("58"), QStringLiteral("1:2")));
+        QVERIFY(older.errorAs<PosCloseUncertainException>().has_value());
+        QVERIFY(!older.errorAs<PosClosePendingException>().has_value());
+        QCOMPARE(backend.requests().size(), 2);
+    }
+
+    // Sent again under the new session with its own ComId: the back end applies it once,
+    // so a close it had applied is acknowledged and nothing new is issued.
+    void resendSendsThePendingCloseUnderItsComId()
+    {
+        FakeBackend backend;
+        PosBackendFixture::PosWriteLedger ledger(backend);
+        ledger.loseNextReplies(1);
+        GlobalData data = closeTestData(backend);
+        QVERIFY(!awaitTask(closeTestAttempt(data, QStringLiteral("57"), QStringLiteral("1:2"), closeTestRequest)).ok());
+        const QString firstId = PosBackendFixture::comId(backend.requests().at(0));
+        const QString key = PosCloseAttemptStore::recordKey(data, QStringLiteral("57"));
+        const QString fingerprint = QString::fromStdString(
+            OrderedJson::parse(m_fakes.secureStorage->entries.value(key).toStdString()).value("fingerprint", std::string()));
+
+        data.sessao = QStringLiteral("11111111-2222-3333-4444-555555555555");
+        const auto resent = awaitTask(closeTestResend(data, QStringLiteral("57"), QStringLiteral("1:2"), firstId));
+        QVERIFY2(resent.ok(), resent.what().c_str());
+        QCOMPARE(backend.requests().size(), 2);
+        QCOMPARE(PosBackendFixture::comId(backend.requests().at(1)), firstId);
+        QCOMPARE(backend.requests().at(1).session, data.sessao);
+        QCOMPARE(ledger.state().issuedTickets, 1);
+        QCOMPARE(m_fakes.secureStorage->entries.value(key),
+                 PosCloseAttemptStore::recordText(fingerprint, firstId, closeTestRequest, *resent.value));
+
+        // Acknowledged now: repeating returns that reply and sends nothing.
+        const auto again = awaitTask(closeTestResend(data, QStringLiteral("57"), QStringLiteral("1:2"), firstId));
+        QVERIFY2(again.ok(), again.what().c_str());
+        QCOMPARE(*again.value, *resent.value);
+        QCOMPARE(backend.requests().size(), 2);
+    }
+
+    void resendOfAnotherCloseSendsNothing_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("offered");
+        QTest::newRow("confirmed meanwhile") << QString() << "C1";
+        QTest::newRow("another close pending") << PosCloseAttemptStore::recordText("ab", "C2", closeTestRequest) << "C1";
+        QTest::newRow("kept no request") << PosCloseAttemptStore::recordText("ab", "C1") << "C1";
+    }
+
+    void resendOfAnotherCloseSendsNothing()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, offered);
+        FakeBackend backend;
+        PosBackendFixture::PosWriteLedger ledger(backend);
+        const GlobalData data = closeTestData(backend);
+        if (!stored.isEmpty()) {
+            m_fakes.secureStorage->entries.insert(PosCloseAttemptStore::recordKey(data, QStringLiteral("57")), stored);
+        }
+        const auto outcome = awaitTask(closeTestResend(data, QStringLiteral("57"), QStringLiteral("1:2"), offered));
+        QVERIFY(outcome.errorAs<PosCloseUncertainException>().has_value());
+        QVERIFY(backend.requests().isEmpty());
+    }
+
     void confirmGivesTheNextCloseANewComId()
     {
         FakeBackend backend;
@@ -258,8 +376,11 @@ private Q_SLOTS:
                  QStringLiteral("aace5fa0a29293c3c27bb7bb987368d05273a4cd9bd69537dc3cb9d1cf4d3320"));
         QCOMPARE(PosCloseAttemptStore::recordText(QStringLiteral("ab"), QStringLiteral("C1")),
                  QStringLiteral("{\"fingerprint\":\"ab\",\"comId\":\"C1\"}"));
-        QCOMPARE(PosCloseAttemptStore::recordText(QStringLiteral("ab"), QStringLiteral("C1"), QStringLiteral("<r>\"é\"</r>")),
+        QCOMPARE(PosCloseAttemptStore::recordText(QStringLiteral("ab"), QStringLiteral("C1"), QString(), QStringLiteral("<r>\"é\"</r>")),
                  QStringLiteral("{\"fingerprint\":\"ab\",\"comId\":\"C1\",\"response\":\"<r>\\\"é\\\"</r>\"}"));
+        QCOMPARE(PosCloseAttemptStore::recordText(QStringLiteral("ab"), QStringLiteral("C1"),
+                                                  QStringLiteral("{\"lines\":[1]}"), QStringLiteral("r")),
+                 QStringLiteral("{\"fingerprint\":\"ab\",\"comId\":\"C1\",\"request\":{\"lines\":[1]},\"response\":\"r\"}"));
     }
 };
 

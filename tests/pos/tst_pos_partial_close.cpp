@@ -3,6 +3,7 @@
 #include "pos/functions/pos_session_expired_exception.h"
 #include "pos/functions/shared_functions.h"
 #include "pos/services/pos_close_attempt_store.h"
+#include "pos/services/pos_close_pending_exception.h"
 #include "pos/services/pos_close_uncertain_exception.h"
 #include "pos/services/pos_partial_close_contract.h"
 #include "pos/services/pos_service.h"
@@ -102,6 +103,83 @@ private Q_SLOTS:
         QCOMPARE(backend.requests().size(), 3);
         QVERIFY(PosBackendFixture::comId(backend.requests().at(2)) != PosBackendFixture::comId(backend.requests().at(0)));
         QCOMPARE(ledger.state().issuedTickets, 2);
+    }
+
+    // Signed in again after a lost reply: the pending close no longer matches, but it is
+    // offered with what it asked, and sent again it is the same request under the new session.
+    void pendingCloseIsResentAsItWasUnderTheNewSession()
+    {
+        FakeBackend backend;
+        PosBackendFixture::PosWriteLedger ledger(backend);
+        ledger.loseNextReplies(1);
+        GlobalData data = partialTestData(backend);
+        const QList<PosPartialCloseLine> lines{partialTestLine(QStringLiteral("1"), QStringLiteral("77"), 1.5)};
+        QVERIFY(!awaitTask(partialTestClose(data, lines)).ok());
+        const QString oldSession = data.sessao;
+
+        data.sessao = QStringLiteral("11111111-2222-3333-4444-555555555555");
+        const auto refused = awaitTask(partialTestClose(data, lines));
+        const auto pending = refused.errorAs<PosClosePendingException>();
+        QVERIFY(pending.has_value());
+        QCOMPARE(pending->comId(), PosBackendFixture::comId(backend.requests().at(0)));
+        const std::optional<PosPartialCloseRequest> request = PosPartialCloseRequest::fromJson(pending->request());
+        QVERIFY(request.has_value());
+        QCOMPARE(request->lines, lines);
+        QCOMPARE(request->amount, QStringLiteral("12,50"));
+        QCOMPARE(request->taxId, QStringLiteral("501234567"));
+        QCOMPARE(request->table, QStringLiteral("007"));
+        QCOMPARE(request->ticket, QStringLiteral("57"));
+        QCOMPARE(backend.requests().size(), 1);
+
+        const auto resent = awaitTask(PosService::resendPartialClose(data, pending->comId(), *request));
+        QVERIFY2(resent.ok(), resent.what().c_str());
+        QCOMPARE(backend.requests().size(), 2);
+        QCOMPARE(backend.requests().at(1).bodyText(),
+                 backend.requests().at(0).bodyText().replace(oldSession, data.sessao));
+        QCOMPARE(ledger.state().issuedTickets, 1);
+        QCOMPARE(PosPartialCloseContract::parseAck(*resent.value, pending->comId()).issuedTicket, QStringLiteral("901"));
+    }
+
+    void pendingRequestReadsBackAsWritten()
+    {
+        PosPartialCloseRequest request;
+        request.amount = QStringLiteral("3,10");
+        request.taxId = QStringLiteral("501234567");
+        request.documentType = QStringLiteral("NC");
+        request.email = QStringLiteral("ana@example.pt");
+        PosPartialCloseLine line = partialTestLine(QStringLiteral("2"), QStringLiteral("78"), 0.1 + 0.2);
+        line.description = QStringLiteral("Café \"duplo\"\nsem açúcar");
+        line.ticketQuantity = 3;
+        line.unitValue = QStringLiteral("1,55");
+        line.lineTotal = QStringLiteral("4,65");
+        line.vatRate = QStringLiteral("23");
+        line.details = QStringLiteral("quente;curto");
+        line.law = QStringLiteral("M99");
+        request.lines = {line, partialTestLine(QStringLiteral("3"), QStringLiteral("79"), 1)};
+        request.table = QStringLiteral("12");
+        request.name = QStringLiteral("Ana");
+        request.sourceNumber = QStringLiteral("7");
+        request.sourceDocumentType = QStringLiteral("VB");
+        request.paymentType = QStringLiteral("MB");
+        request.paymentParts = {PosInvoicePaymentPart{QStringLiteral("MB"), QStringLiteral("Multibanco"), QStringLiteral("1.10")},
+                                PosInvoicePaymentPart{QStringLiteral("N"), QString(), QStringLiteral("2.00")}};
+        request.reason = QStringLiteral("Devolução");
+        request.sourceSeries = QStringLiteral("A");
+        request.series = QStringLiteral("B");
+        request.ticket = QStringLiteral("57");
+        QCOMPARE(PosPartialCloseRequest::fromJson(request.toJson()), std::optional<PosPartialCloseRequest>(request));
+
+        // Only what was written reads: anything else gives nothing, never a half request.
+        QString text = request.toJson();
+        const QStringList broken{QStringLiteral("[]"), QStringLiteral("not json"),
+                                 text.replace(QStringLiteral("\"ticket\":\"57\""), QStringLiteral("\"ticket\":57")),
+                                 request.toJson().replace(QStringLiteral("\"quantity\":1.0"), QStringLiteral("\"quantity\":\"1\"")),
+                                 request.toJson().replace(QStringLiteral("\"amount\":\"2.00\""), QStringLiteral("\"sum\":\"2.00\"")),
+                                 request.toJson().replace(QStringLiteral("\"paymentParts\":["), QStringLiteral("\"paymentParts\":[1,"))};
+        for (const QString &item : broken) {
+            QVERIFY2(item != request.toJson(), qPrintable(item));
+            QVERIFY2(!PosPartialCloseRequest::fromJson(item), qPrintable(item));
+        }
     }
 
     // The back end may have issued the document before it found the session ended: the

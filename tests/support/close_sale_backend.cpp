@@ -63,6 +63,12 @@ CloseSaleBackend::CloseSaleBackend(const QString &companyCode)
         return reply;
     });
     backend.on(QStringLiteral("Mob"), QStringLiteral("POS.PartialClose"), [this](const FakeBackend::Request &request) {
+        if (losePartialCloseRequest) {
+            losePartialCloseRequest = false;
+            FakeBackend::Reply lost{200, QByteArray(), "text/xml; charset=utf-8"};
+            lost.drop = true;
+            return lost;
+        }
         FakeBackend::Reply reply = sample->handle(request);
         if (losePartialCloseReply) {
             losePartialCloseReply = false;

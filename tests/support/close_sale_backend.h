@@ -44,6 +44,8 @@ public:
     int vatDelayMs = 0;
     // The next POS.PartialClose takes effect but its answer is lost.
     bool losePartialCloseReply = false;
+    // The next POS.PartialClose is lost on its way: no answer, nothing applied.
+    bool losePartialCloseRequest = false;
 
     explicit CloseSaleBackend(const QString &companyCode = QStringLiteral("x"));
 

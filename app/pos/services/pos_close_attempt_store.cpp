@@ -3,6 +3,7 @@
 #include "platform/data/ordered_json.h"
 #include "platform/plugins/plugin_registry.h"
 #include "platform/plugins/secure_storage.h"
+#include "pos/services/pos_close_pending_exception.h"
 #include "pos/services/pos_close_uncertain_exception.h"
 
 #include <QCryptographicHash>
@@ -38,6 +39,56 @@ QString sha256Hex(const QString &text)
 {
     return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256).toHex());
 }
+
+// A stored record as read; the reader's own error when it is not a JSON object.
+struct StoredRecord
+{
+    QString fingerprint;
+    QString comId;
+    QString request; // JSON object text, empty when the record kept none
+    std::optional<QString> response;
+};
+
+QString textMember(const OrderedJson &record, const char *name)
+{
+    const auto field = record.find(name);
+    return field != record.end() && field->is_string() ? Json::toQString(field->get<std::string>()) : QString();
+}
+
+StoredRecord readRecord(const QString &text)
+{
+    const OrderedJson record = OrderedJson::parse(Json::toStd(text));
+    if (!record.is_object()) {
+        (void)record.at("fingerprint"); // throws the reader's type error
+    }
+    StoredRecord out;
+    out.fingerprint = textMember(record, "fingerprint");
+    out.comId = textMember(record, "comId");
+    const auto request = record.find("request");
+    if (request != record.end() && request->is_object()) {
+        out.request = Json::toQString(request->dump());
+    }
+    const auto response = record.find("response");
+    if (response != record.end() && response->is_string()) {
+        out.response = Json::toQString(response->get<std::string>());
+    }
+    return out;
+}
+
+// Sends `body`; an accepted reply is kept in the record, so repeating returns it unsent.
+QCoro::Task<QString> deliver(QString key, StoredRecord record, QString body, PosCloseAttemptStore::ValidityTest isValid,
+                             PosCloseAttemptStore::Sender sender)
+{
+    const std::optional<QString> reply = co_await sender(std::move(body));
+    if (!reply || reply->trimmed().isEmpty()) {
+        throw PosCloseUncertainException();
+    }
+    if (isValid(*reply, record.comId)) {
+        co_await plugin<SecureStorage>().write(
+            key, PosCloseAttemptStore::recordText(record.fingerprint, record.comId, record.request, *reply));
+    }
+    co_return *reply;
+}
 } // namespace PosCloseAttemptStoreDetail
 
 QString PosCloseAttemptStore::recordKey(const GlobalData &session, const QString &ticket)
@@ -52,73 +103,82 @@ QString PosCloseAttemptStore::fingerprint(const QString &envelopeWithoutId, cons
     return PosCloseAttemptStoreDetail::sha256Hex(envelopeWithoutId + QLatin1Char('|') + snapshot);
 }
 
-QString PosCloseAttemptStore::recordText(const QString &fingerprint, const QString &comId,
+QString PosCloseAttemptStore::recordText(const QString &fingerprint, const QString &comId, const QString &request,
                                          const std::optional<QString> &response)
 {
     OrderedJson record = OrderedJson::object();
     record["fingerprint"] = Json::toStd(fingerprint);
     record["comId"] = Json::toStd(comId);
+    if (!request.isEmpty()) {
+        record["request"] = OrderedJson::parse(Json::toStd(request));
+    }
     if (response) {
         record["response"] = Json::toStd(*response);
     }
     return Json::dump(record);
 }
 
-QCoro::Task<QString> PosCloseAttemptStore::send(ValidityTest isValid, BodyBuilder buildBody, QString snapshot,
-                                                GlobalData session, ComIdSource newComId, QString ticket,
-                                                Sender sender)
+QCoro::Task<QString> PosCloseAttemptStore::send(Attempt attempt)
 {
-    const QString key = recordKey(session, ticket);
-    if (PosCloseAttemptStoreDetail::running().contains(key)) {
+    using namespace PosCloseAttemptStoreDetail;
+    const QString key = recordKey(attempt.session, attempt.ticket);
+    if (running().contains(key)) {
         throw PosCloseUncertainException();
     }
-    const PosCloseAttemptStoreDetail::RunningClose runningClose(key);
+    const RunningClose runningClose(key);
 
     // Covers everything sent but the request id; envelope errors surface here, before
     // anything is stored or sent.
-    const QString expected = fingerprint(buildBody(QString()), snapshot);
+    const QString expected = fingerprint(attempt.buildBody(QString()), attempt.snapshot);
 
     SecureStorage &storage = plugin<SecureStorage>();
     const std::optional<QString> stored = co_await storage.read(key);
-    QString comId;
-    std::optional<QString> response;
+    StoredRecord record;
     if (stored) {
-        // Not JSON, or JSON of another kind: the reader's own error.
-        const OrderedJson record = OrderedJson::parse(Json::toStd(*stored));
-        if (!record.is_object()) {
-            (void)record.at("fingerprint"); // throws the reader's type error
-        }
-        const auto fingerprintField = record.find("fingerprint");
-        const auto comIdField = record.find("comId");
-        const bool matches = fingerprintField != record.end() && fingerprintField->is_string()
-            && Json::toQString(fingerprintField->get<std::string>()) == expected && comIdField != record.end()
-            && comIdField->is_string() && !comIdField->get<std::string>().empty();
-        if (!matches) {
+        record = readRecord(*stored);
+        if (record.fingerprint != expected || record.comId.isEmpty()) {
+            if (!record.comId.isEmpty() && !record.request.isEmpty()) {
+                throw PosClosePendingException(record.comId, record.request);
+            }
             throw PosCloseUncertainException();
         }
-        comId = Json::toQString(comIdField->get<std::string>());
-        const auto responseField = record.find("response");
-        if (responseField != record.end() && responseField->is_string()) {
-            response = Json::toQString(responseField->get<std::string>());
-        }
     } else {
-        comId = newComId();
+        record.fingerprint = expected;
+        record.comId = attempt.newComId();
+        record.request = attempt.request;
         // Written before anything is sent: a lost reply leaves the identifier to repeat.
-        co_await storage.write(key, recordText(expected, comId));
+        co_await storage.write(key, recordText(record.fingerprint, record.comId, record.request));
     }
 
-    const QString body = buildBody(comId);
-    if (response) {
-        co_return *response; // acknowledged earlier: nothing is sent again
+    QString body = attempt.buildBody(record.comId);
+    if (record.response) {
+        co_return *record.response; // acknowledged earlier: nothing is sent again
     }
-    const std::optional<QString> reply = co_await sender(body);
-    if (!reply || reply->trimmed().isEmpty()) {
+    co_return co_await deliver(key, std::move(record), std::move(body), std::move(attempt.isValid),
+                               std::move(attempt.sender));
+}
+
+QCoro::Task<QString> PosCloseAttemptStore::resend(Resend resend)
+{
+    using namespace PosCloseAttemptStoreDetail;
+    const QString key = recordKey(resend.session, resend.ticket);
+    if (running().contains(key)) {
         throw PosCloseUncertainException();
     }
-    if (isValid(*reply, comId)) {
-        co_await storage.write(key, recordText(expected, comId, *reply));
+    const RunningClose runningClose(key);
+
+    const std::optional<QString> stored = co_await plugin<SecureStorage>().read(key);
+    StoredRecord record = stored ? readRecord(*stored) : StoredRecord();
+    // Confirmed or replaced meanwhile: this is no longer the close that was offered.
+    if (resend.comId.isEmpty() || record.comId != resend.comId || record.request.isEmpty()) {
+        throw PosCloseUncertainException();
     }
-    co_return *reply;
+    QString body = resend.buildBody(record.comId);
+    if (record.response) {
+        co_return *record.response;
+    }
+    co_return co_await deliver(key, std::move(record), std::move(body), std::move(resend.isValid),
+                               std::move(resend.sender));
 }
 
 QCoro::Task<void> PosCloseAttemptStore::confirm(GlobalData session, QString ticket)

@@ -21,11 +21,40 @@ public:
     using ComIdSource = std::function<QString()>;
     using Sender = std::function<QCoro::Task<std::optional<QString>>(QString)>;
 
+    struct Attempt
+    {
+        ValidityTest isValid;
+        BodyBuilder buildBody;
+        QString snapshot;
+        GlobalData session;
+        ComIdSource newComId;
+        QString ticket;
+        Sender sender;
+        // What the close asks, as a JSON object text, kept in the record so that the very
+        // same close can be sent again when it no longer matches; empty keeps nothing.
+        QString request;
+    };
+
+    // A pending close sent again as it was: its own request id, a body built now.
+    struct Resend
+    {
+        ValidityTest isValid;
+        BodyBuilder buildBody;
+        GlobalData session;
+        QString ticket;
+        QString comId; // the pending record's
+        Sender sender;
+    };
+
     // One attempt. The reply text (the stored one when this close was already
     // acknowledged), or PosCloseUncertainException when another close of the ticket is
-    // running or pending, or when no answer came.
-    QCoro::Task<QString> send(ValidityTest isValid, BodyBuilder buildBody, QString snapshot, GlobalData session,
-                              ComIdSource newComId, QString ticket, Sender sender);
+    // running or pending, or when no answer came. A pending record that no longer
+    // matches but kept its request fails with PosClosePendingException.
+    QCoro::Task<QString> send(Attempt attempt);
+    // Sends the ticket's pending close again under its request id, or returns its stored
+    // reply; PosCloseUncertainException when the record is no longer that close or no
+    // answer came.
+    QCoro::Task<QString> resend(Resend resend);
     // Forgets the ticket's record: its next close starts with a new identifier.
     QCoro::Task<void> confirm(GlobalData session, QString ticket);
 
@@ -33,7 +62,8 @@ public:
     static QString recordKey(const GlobalData &session, const QString &ticket);
     // SHA-256 of the envelope without request id, "|", and the caller's snapshot.
     static QString fingerprint(const QString &envelopeWithoutId, const QString &snapshot);
-    // The stored record's text: {"fingerprint", "comId"[, "response"]} in that order.
-    static QString recordText(const QString &fingerprint, const QString &comId,
+    // The stored record's text: {"fingerprint", "comId"[, "request"][, "response"]} in that
+    // order; `request` is a JSON object text, empty for none.
+    static QString recordText(const QString &fingerprint, const QString &comId, const QString &request = QString(),
                               const std::optional<QString> &response = std::nullopt);
 };

@@ -5,6 +5,7 @@
 #include "platform/data/row.h"
 #include "pos/models/pos_invoice_payment_part.h"
 #include "pos/models/pos_partial_close_line.h"
+#include "pos/models/pos_partial_close_request.h"
 #include "pos/services/pos_partial_close_contract.h"
 
 #include <QCoroTask>
@@ -112,6 +113,10 @@ public:
                     QString email, QList<PosPartialCloseLine> lines, QString table, QString name, QString sourceNumber,
                     QString sourceDocumentType, QString paymentType, QList<PosInvoicePaymentPart> paymentParts,
                     QString reason, QString sourceSeries, QString series, QString ticket);
+    // Sends the ticket's pending partial close again as it was asked (its content and
+    // `comId`) under the session's id now, or returns its stored acknowledgement. The reply
+    // unjudged; PosCloseUncertainException when no answer came or the record changed.
+    static QCoro::Task<QString> resendPartialClose(GlobalData session, QString comId, PosPartialCloseRequest request);
     // "POS.Copy" or "POS.Discount" (short form); the reply's fields once it confirms this
     // request, FormatError otherwise.
     static QCoro::Task<Row> editTicket(QString action, QString requestId, GlobalData session, QString table,

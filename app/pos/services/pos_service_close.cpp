@@ -29,6 +29,36 @@ std::optional<qlonglong> posServiceWholeNumber(const QString &text)
 }
 } // namespace
 
+namespace {
+QString partialCloseEnvelope(const PosPartialCloseRequest &request, const QString &requestId, const QString &sessionId)
+{
+    return PosPartialCloseContract::buildSoapEnvelope(
+        request.amount, requestId, request.documentType, request.email, request.lines, request.name,
+        request.sourceNumber, request.sourceDocumentType, request.paymentType, request.paymentParts, request.reason,
+        request.sourceSeries, request.series, sessionId, PosService::formatMesa(request.table), request.taxId,
+        request.ticket);
+}
+
+bool partialCloseAccepted(const QString &reply, const QString &requestId)
+{
+    try {
+        PosPartialCloseContract::parseAck(reply, requestId);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+PosCloseAttemptStore::Sender partialCloseSender(const GlobalData &session)
+{
+    const std::optional<QUrl> endpoint = PosService::apiOverride(session);
+    const std::chrono::milliseconds timeout = PosService::closeTimeout();
+    return [endpoint, timeout](QString body) {
+        return SharedFunctions::soapPost(PosService::soapAction(), std::move(body), endpoint, timeout);
+    };
+}
+} // namespace
+
 QCoro::Task<std::optional<PosPartialCloseAck>>
 PosService::partialClosePOS(QString amount, QString snapshot, QString taxId, GlobalData session, QString documentType,
                             QString email, QList<PosPartialCloseLine> lines, QString table, QString name,
@@ -39,37 +69,59 @@ PosService::partialClosePOS(QString amount, QString snapshot, QString taxId, Glo
     if (!CustomerDocumentPolicy::canIssue(documentType, taxId)) {
         throw FormatError(QStringLiteral("TAX_ID_REQUIRED"));
     }
-    const QString mesa = formatMesa(table);
+    const PosPartialCloseRequest request{.amount = amount,
+                                         .taxId = taxId,
+                                         .documentType = documentType,
+                                         .email = email,
+                                         .lines = lines,
+                                         .table = table,
+                                         .name = name,
+                                         .sourceNumber = sourceNumber,
+                                         .sourceDocumentType = sourceDocumentType,
+                                         .paymentType = paymentType,
+                                         .paymentParts = paymentParts,
+                                         .reason = reason,
+                                         .sourceSeries = sourceSeries,
+                                         .series = series,
+                                         .ticket = ticket};
     const QString sessionId = session.sessao;
     // The identifier the last built body carried: the one the reply must acknowledge.
     auto lastRequestId = std::make_shared<QString>();
-    PosCloseAttemptStore::BodyBuilder build = [=](const QString &requestId) {
+    PosCloseAttemptStore::Attempt attempt;
+    attempt.buildBody = [request, sessionId, lastRequestId](const QString &requestId) {
         *lastRequestId = requestId;
-        return PosPartialCloseContract::buildSoapEnvelope(amount, requestId, documentType, email, lines, name,
-                                                          sourceNumber, sourceDocumentType, paymentType, paymentParts,
-                                                          reason, sourceSeries, series, sessionId, mesa, taxId, ticket);
+        return partialCloseEnvelope(request, requestId, sessionId);
     };
-    PosCloseAttemptStore::ValidityTest accepted = [](const QString &reply, const QString &requestId) {
-        try {
-            PosPartialCloseContract::parseAck(reply, requestId);
-            return true;
-        } catch (...) {
-            return false;
-        }
-    };
+    attempt.isValid = partialCloseAccepted;
+    attempt.snapshot = snapshot;
+    attempt.session = session;
     const GlobalData forId = session;
-    PosCloseAttemptStore::ComIdSource newId = [forId]() { return newComId(forId); };
-    const std::optional<QUrl> endpoint = apiOverride(session);
-    const std::chrono::milliseconds timeout = closeTimeout();
-    PosCloseAttemptStore::Sender sender = [endpoint, timeout](QString body) {
-        return SharedFunctions::soapPost(soapAction(), std::move(body), endpoint, timeout);
-    };
+    attempt.newComId = [forId]() { return newComId(forId); };
+    attempt.ticket = ticket;
+    attempt.sender = partialCloseSender(session);
+    attempt.request = request.toJson();
     PosCloseAttemptStore store;
-    const QString reply = co_await store.send(accepted, build, snapshot, session, newId, ticket, sender);
+    const QString reply = co_await store.send(std::move(attempt));
     if (reply.trimmed().isEmpty()) {
         co_return std::nullopt;
     }
     co_return PosPartialCloseContract::parseAck(reply, *lastRequestId);
+}
+
+QCoro::Task<QString> PosService::resendPartialClose(GlobalData session, QString comId, PosPartialCloseRequest request)
+{
+    const QString sessionId = session.sessao;
+    PosCloseAttemptStore::Resend resend;
+    resend.buildBody = [request, sessionId](const QString &requestId) {
+        return partialCloseEnvelope(request, requestId, sessionId);
+    };
+    resend.isValid = partialCloseAccepted;
+    resend.session = session;
+    resend.ticket = request.ticket;
+    resend.comId = comId;
+    resend.sender = partialCloseSender(session);
+    PosCloseAttemptStore store;
+    co_return co_await store.resend(std::move(resend));
 }
 
 QCoro::Task<Row> PosService::editTicket(QString action, QString requestId, GlobalData session, QString table,

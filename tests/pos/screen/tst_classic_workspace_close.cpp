@@ -10,6 +10,7 @@
 #include "pos/screen/classic/classic_payment_snapshot.h"
 #include "pos/screen/classic/classic_workspace.h"
 #include "pos/services/pos_close_attempt_store.h"
+#include "pos/services/pos_close_uncertain_exception.h"
 #include "pos/services/pos_service.h"
 
 #include "await_task.h"
@@ -21,6 +22,8 @@
 
 #include <QDialog>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -58,6 +61,59 @@ private:
     static QString field(const FakeBackend::Request &request, const char *name)
     {
         return request.field(QString::fromLatin1(name));
+    }
+
+    enum Loss { LostReply, LostRequest, DocumentUnread };
+
+    // A partial close of one coffee whose outcome the workspace cannot know.
+    static void closeUnknown(CloseSaleBackend &sale, ScriptedClosePages &pages, ClassicWorkspace &workspace, Loss loss)
+    {
+        sale.losePartialCloseReply = loss == LostReply;
+        sale.losePartialCloseRequest = loss == LostRequest;
+        sale.fiscalIdentityFromRead = loss == DocumentUnread ? 0 : 1;
+        answerFirstLinePartial(pages);
+        closeSale(workspace, false);
+        QTRY_VERIFY(!workspace.isBusy());
+        QVERIFY(workspace.message());
+        QVERIFY(pages.calls().previews.isEmpty());
+        QCOMPARE(sale.requests(QStringLiteral("POS.PartialClose")).size(), 1);
+    }
+
+    // The payment page closes one of the first line it is shown, in cash.
+    static void answerFirstLinePartial(ScriptedClosePages &pages)
+    {
+        pages.scriptPayment([](ClassicPaymentScreenArgs args) { return firstLinePartial(std::move(args)); });
+    }
+
+    static QCoro::Task<std::optional<ClassicPaymentRequest>> firstLinePartial(ClassicPaymentScreenArgs args)
+    {
+        ClassicPaymentRequest request = cashRequest(QStringLiteral("FS"), QStringLiteral("0.80"));
+        if (!args.lines.isEmpty()) {
+            request.partialLines = {PosPartialCloseLine::fromLinha(args.lines.first(), 1)};
+            request.amount = args.lines.first().valor.replace(u',', u'.');
+        }
+        co_return request;
+    }
+
+    // A close that finds the ticket's pending close, answered "Reenviar fecho" or "Cancelar".
+    static void closeAnswering(ClassicWorkspace &workspace, bool resend)
+    {
+        QCoro::Task<void> close = workspace.closeSale(QStringLiteral("0"), false);
+        QMessageBox *box = nullptr;
+        QTRY_VERIFY((box = workspace.findChild<QMessageBox *>(QStringLiteral("pending-close-question"))));
+        QCOMPARE(box->windowTitle(), QStringLiteral("Fecho parcial pendente"));
+        QVERIFY2(box->text().contains(QStringLiteral("(1 linha(s), ")), qPrintable(box->text()));
+        QTest::mouseClick(box->findChild<QPushButton *>(resend ? QStringLiteral("pending-close-confirm")
+                                                                : QStringLiteral("pending-close-cancel")),
+                          Qt::LeftButton);
+        QVERIFY(awaitTask(std::move(close)).ok());
+    }
+
+    static std::optional<QString> storedRecord(const CloseSaleBackend &sale, const QString &ticket)
+    {
+        const TaskOutcome<std::optional<QString>> record =
+            awaitTask(plugin<SecureStorage>().read(PosCloseAttemptStore::recordKey(sale.data(), ticket)));
+        return record.ok() ? *record.value : std::nullopt;
     }
 
 private Q_SLOTS:
@@ -405,7 +461,66 @@ private Q_SLOTS:
         QVERIFY(!record.value->has_value());
     }
 
-    void partialCloseAfterALostReplyIssuesOneDocument()
+    // A close whose outcome is unknown no longer matches once the ticket changed or the
+    // cashier signed in again; sent again as it was, it is issued once and its document
+    // shown, and the close asked now goes on with the ticket as it is.
+    void pendingPartialCloseIsSentAgain_data()
+    {
+        QTest::addColumn<int>("lost");
+        QTest::addColumn<bool>("signedInAgain");
+        QTest::addColumn<int>("partialCloses");
+        QTest::newRow("reply lost, ticket changed") << int(LostReply) << false << 2;
+        QTest::newRow("request lost, signed in again") << int(LostRequest) << true << 2;
+        QTest::newRow("acknowledged, document unread, signed in again") << int(DocumentUnread) << true << 1;
+    }
+
+    void pendingPartialCloseIsSentAgain()
+    {
+        QFETCH(int, lost);
+        QFETCH(bool, signedInAgain);
+        QFETCH(int, partialCloses);
+        CloseSaleBackend sale;
+        ScriptedClosePages pages;
+        auto workspace = startedCloseWorkspace(sale, pages);
+        QVERIFY(workspace);
+        const QString ticket = workspace->talao();
+        const int issuedBefore = sale.issuedDocuments();
+        const QString coffee = workspace->m_lines.first().descricao;
+        closeUnknown(sale, pages, *workspace, Loss(lost));
+        const QString comId = sale.requests(QStringLiteral("POS.PartialClose")).first().comId;
+        if (signedInAgain) {
+            sale.session = sale.backend.sampleSession(sale.company);
+            sale.fiscalIdentityFromRead = sale.fiscalReads + 1;
+            workspace = startedCloseWorkspace(sale, pages);
+            QVERIFY(workspace);
+        }
+
+        answerFirstLinePartial(pages);
+        closeAnswering(*workspace, true);
+        QTRY_VERIFY(!workspace->isBusy());
+
+        QVERIFY2(!workspace->message(), qPrintable(workspace->message().value_or(QString())));
+        QCOMPARE(sale.issuedDocuments(), issuedBefore + 1);
+        const QList<FakeBackend::Request> sent = sale.requests(QStringLiteral("POS.PartialClose"));
+        QCOMPARE(sent.size(), partialCloses);
+        QCOMPARE(sent.last().comId, comId);
+        if (partialCloses == 2) {
+            QCOMPARE(sent.last().session, sale.session);
+            QCOMPARE(sent.last().field(QStringLiteral("Linhas")), sent.first().field(QStringLiteral("Linhas")));
+        }
+        QCOMPARE(pages.calls().previews.size(), 1);
+        const PosInvoiceInput document = pages.calls().invoices.last();
+        QCOMPARE(document.lines.size(), 1);
+        QCOMPARE(document.lines.first().descricao, coffee);
+        QCOMPARE(document.lines.first().quantidade, PosPartialCloseLine::formatQuantity(1));
+        QVERIFY(document.internalId != ticket);
+        QVERIFY(!storedRecord(sale, ticket));
+        // The close asked now goes on: the payment page again, on what the ticket holds.
+        QCOMPARE(pages.calls().payments.last().lines, workspace->m_lines);
+        QCOMPARE(workspace->talao(), ticket);
+    }
+
+    void pendingPartialCloseStaysWhenNotSentAgain()
     {
         CloseSaleBackend sale;
         ScriptedClosePages pages;
@@ -413,26 +528,52 @@ private Q_SLOTS:
         QVERIFY(workspace);
         const QString ticket = workspace->talao();
         const int issuedBefore = sale.issuedDocuments();
-        ClassicPaymentRequest request = cashRequest(QStringLiteral("FS"), QStringLiteral("0.80"));
-        request.partialLines = {PosPartialCloseLine::fromLinha(workspace->m_lines.first(), 1)};
-        pages.answerPayment(request);
-        sale.losePartialCloseReply = true;
+        closeUnknown(sale, pages, *workspace, LostReply);
+        const std::optional<QString> record = storedRecord(sale, ticket);
+        QVERIFY(record);
 
-        closeSale(*workspace, false);
+        answerFirstLinePartial(pages);
+        const int paymentsBefore = pages.calls().payments.size();
+        closeAnswering(*workspace, false);
         QTRY_VERIFY(!workspace->isBusy());
-        QVERIFY(workspace->message());
+
+        QCOMPARE(workspace->message().value_or(QString()), QString::fromUtf8(PosCloseUncertainException().what()));
+        QCOMPARE(sale.requests(QStringLiteral("POS.PartialClose")).size(), 1);
         QCOMPARE(sale.issuedDocuments(), issuedBefore + 1);
+        QCOMPARE(storedRecord(sale, ticket), record);
+        QVERIFY(pages.calls().previews.isEmpty());
+        QCOMPARE(pages.calls().payments.size(), paymentsBefore + 1);
+    }
+
+    // Refused when sent again, the pending close was never issued (the back end applies a
+    // request once): the ticket is free, and a new close issues its document.
+    void refusedPendingCloseFreesTheTicket()
+    {
+        CloseSaleBackend sale;
+        ScriptedClosePages pages;
+        auto workspace = startedCloseWorkspace(sale, pages);
+        QVERIFY(workspace);
+        const QString ticket = workspace->talao();
+        const int issuedBefore = sale.issuedDocuments();
+        closeUnknown(sale, pages, *workspace, LostRequest);
+        // Another terminal replaces the lines: the pending close's line is gone.
+        sale.setCounterTicket({Line{QStringLiteral("PAS001"), QStringLiteral("Pastel de nata"), 1, 130}});
+
+        answerFirstLinePartial(pages);
+        closeAnswering(*workspace, true);
+        QTRY_VERIFY(!workspace->isBusy());
+        QVERIFY(workspace->message().value_or(QString()).startsWith(
+            QStringLiteral("Exception: O servidor recusou o fecho pendente, que não foi emitido: ")));
+        QCOMPARE(sale.issuedDocuments(), issuedBefore);
+        QVERIFY(!storedRecord(sale, ticket));
         QVERIFY(pages.calls().previews.isEmpty());
 
-        // The cashier tries the same close again on what the ticket now shows.
-        request.partialLines = {PosPartialCloseLine::fromLinha(workspace->m_lines.first(), 1)};
-        pages.answerPayment(request);
+        answerFirstLinePartial(pages);
         closeSale(*workspace, false);
         QTRY_VERIFY(!workspace->isBusy());
+        QVERIFY2(!workspace->message(), qPrintable(workspace->message().value_or(QString())));
         QCOMPARE(sale.issuedDocuments(), issuedBefore + 1);
-        QVERIFY(workspace->message());
-        QVERIFY(pages.calls().previews.isEmpty());
-        QCOMPARE(workspace->talao(), ticket);
+        QCOMPARE(pages.calls().invoices.last().lines.first().descricao, QStringLiteral("Pastel de nata"));
     }
 
     void fiscalReadBack_data()

@@ -79,7 +79,10 @@ private Q_SLOTS:
         QCOMPARE(pages.notices(), QStringList{QStringLiteral("NIF inválido.")});
         QCOMPARE(workspace->customer().vat, QString());
         QVERIFY(!workspace->customer().customer);
-        QVERIFY(sale.backend.requests().isEmpty());
+        // Article pictures may still be loading; no request went to the service.
+        QStringList actions = sale.actions();
+        actions.removeAll(QString());
+        QCOMPARE(actions, QStringList());
     }
 
     void finalConsumerTaxIdGoesToTheTicket()

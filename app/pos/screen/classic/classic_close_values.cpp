@@ -54,3 +54,22 @@ QList<LinhaPos> ClassicCloseValues::invoiceLines(const QList<LinhaPos> &ticketLi
     }
     return lines;
 }
+
+ClassicCloseValues ClassicCloseValues::fromPartialRequest(const PosPartialCloseRequest &request)
+{
+    ClassicCloseValues values;
+    values.paymentMethod = request.paymentType;
+    values.documentType = request.documentType;
+    values.series = request.series;
+    values.taxId = request.taxId;
+    values.amount = request.amount;
+    values.name = request.name;
+    values.email = request.email;
+    values.sourceDocumentType = request.sourceDocumentType;
+    values.sourceSeries = request.sourceSeries;
+    values.sourceNumber = request.sourceNumber;
+    values.reason = request.reason;
+    values.paymentParts = request.paymentParts;
+    values.partialLines = request.lines;
+    return values;
+}

@@ -5,6 +5,7 @@
 #include "pos/models/pos_entity_search_result.h"
 #include "pos/models/pos_invoice_payment_part.h"
 #include "pos/models/pos_partial_close_line.h"
+#include "pos/models/pos_partial_close_request.h"
 #include "pos/screen/classic/payment/classic_payment_request.h"
 
 #include <QList>
@@ -46,8 +47,17 @@ struct APP_EXPORT ClassicCloseValues
 
     static ClassicCloseValues derive(const std::optional<ClassicPaymentRequest> &request,
                                      const ClassicCloseDefaults &defaults);
+    // The values a pending partial close was sent with.
+    static ClassicCloseValues fromPartialRequest(const PosPartialCloseRequest &request);
     // The lines the document shows: the partial lines, else the ticket's.
     QList<LinhaPos> invoiceLines(const QList<LinhaPos> &ticketLines) const;
+};
+
+// A pending partial close of the ticket, found when another close was asked.
+struct APP_EXPORT ClassicPendingClose
+{
+    QString comId;
+    PosPartialCloseRequest request;
 };
 
 // One close from "Fechar" or "Quick" to its end. Shared with the payment page's discount
@@ -60,6 +70,7 @@ struct APP_EXPORT ClassicCloseRun
     QString failureText; // shown when the close gets no usable answer
     std::optional<ClassicPaymentRequest> request;
     bool ticketChanged = false; // found changed by the close body: the close repeats
+    std::optional<ClassicPendingClose> pendingClose; // found by the close body: offered to be sent again
 };
 
 // A close the back end accepted, with what the read-back and the document need.

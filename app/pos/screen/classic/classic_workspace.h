@@ -39,6 +39,7 @@ struct ClassicPosScreenInputs;
 struct ClassicTicketRead;
 struct ClassicCloseRun;
 struct ClassicAcceptedClose;
+struct ClassicPendingClose;
 struct PosInvoicePaymentPart;
 
 // What the sale workspace is made with; fixed for its life.
@@ -49,6 +50,17 @@ struct ClassicWorkspaceInputs
     std::function<void()> onExit;
     std::function<QCoro::Task<void>()> onConfigure;
     ClassicWorkspacePages pages;
+};
+
+// A question with a cancel and a confirm button; `name` names the dialog ("<name>-question")
+// and its buttons ("<name>-cancel", "<name>-confirm").
+struct ClassicQuestion
+{
+    QString name;
+    QString title;
+    QString text;
+    QString cancel;
+    QString confirm;
 };
 
 // The controller of the classic point of sale: owns the configuration, the layout, the
@@ -155,6 +167,8 @@ private:
     QCoro::Task<void> removeAllLines();
     // "Eliminar todas as linhas?": true for "Eliminar", false for "Cancelar", nothing when dismissed.
     QCoro::Task<std::optional<bool>> askDeleteAll();
+    // True for the confirm button, false for cancel, nothing when dismissed.
+    QCoro::Task<std::optional<bool>> askQuestion(ClassicQuestion question);
     QCoro::Task<void> others();
     // The key of the chosen further function, or nothing when dismissed.
     QCoro::Task<std::optional<QString>> chooseOther();
@@ -208,6 +222,10 @@ private:
     // Pos.Vat for the close, failing with a time-out after ClassicCloseTimings::vatBound.
     QCoro::Task<std::optional<QString>> boundedPosVat(QString entityCode, QString taxId, QString ticket);
     QCoro::Task<void> afterClose(ClassicAcceptedClose accepted);
+    // A pending partial close of the ticket that no longer matches the close asked now:
+    // offered to be sent again as it was. True once it was and its document is done.
+    QCoro::Task<bool> offerPendingClose(ClassicPendingClose pending);
+    QCoro::Task<void> resendPendingClose(ClassicPendingClose pending);
 
     QCoro::Task<void> editVat();
     QCoro::Task<void> applyCustomerVat(QString vat, std::optional<PosEntitySearchResult> entity);

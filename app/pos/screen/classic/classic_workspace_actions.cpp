@@ -243,12 +243,19 @@ QCoro::Task<std::optional<bool>> ClassicWorkspace::askDeleteAll()
 {
     const PosText texts = PosText::of(this);
     const QString question = texts.ui(QStringLiteral("deleteAllLinesQuestion"));
-    auto *box = new QMessageBox(QMessageBox::Question, question, question, QMessageBox::NoButton, this);
-    box->setObjectName(QStringLiteral("delete-all-question"));
-    QPushButton *cancel = box->addButton(texts.ui(QStringLiteral("cancel")), QMessageBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("delete-all-cancel"));
-    QPushButton *confirm = box->addButton(texts.ui(QStringLiteral("delete")), QMessageBox::AcceptRole);
-    confirm->setObjectName(QStringLiteral("delete-all-confirm"));
+    ClassicQuestion asked{QStringLiteral("delete-all"), question, question, texts.ui(QStringLiteral("cancel")),
+                          texts.ui(QStringLiteral("delete"))};
+    co_return co_await askQuestion(std::move(asked));
+}
+
+QCoro::Task<std::optional<bool>> ClassicWorkspace::askQuestion(ClassicQuestion question)
+{
+    auto *box = new QMessageBox(QMessageBox::Question, question.title, question.text, QMessageBox::NoButton, this);
+    box->setObjectName(question.name + QStringLiteral("-question"));
+    QPushButton *cancel = box->addButton(question.cancel, QMessageBox::RejectRole);
+    cancel->setObjectName(question.name + QStringLiteral("-cancel"));
+    QPushButton *confirm = box->addButton(question.confirm, QMessageBox::AcceptRole);
+    confirm->setObjectName(question.name + QStringLiteral("-confirm"));
     box->setDefaultButton(cancel);
     auto answer = std::make_shared<std::optional<bool>>();
     connect(box, &QMessageBox::buttonClicked, box, [answer, cancel, confirm](QAbstractButton *clicked) {

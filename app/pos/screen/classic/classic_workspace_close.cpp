@@ -15,6 +15,7 @@
 #include "pos/screen/classic/classic_close_values.h"
 #include "pos/screen/classic/classic_payment_snapshot.h"
 #include "pos/services/customer_document_policy.h"
+#include "pos/services/pos_close_pending_exception.h"
 #include "pos/services/pos_service.h"
 #include "pos/services/pos_table_preview_contract.h"
 
@@ -119,6 +120,13 @@ QCoro::Task<void> ClassicWorkspace::closeSale(QString typedPosition, bool quick)
     co_await runToEnd(std::move(body));
     if (!self || !isVisible()) {
         co_return;
+    }
+    if (run->pendingClose) {
+        const bool resolved = co_await offerPendingClose(*run->pendingClose);
+        if (!self || !resolved || !isVisible()) {
+            co_return;
+        }
+        run->ticketChanged = true; // the close asked now goes on with the ticket as it is
     }
     if (run->ticketChanged && !m_talao.isEmpty() && !m_ticketLines.isEmpty()) {
         co_await closeSale(typedPosition, false);
@@ -296,14 +304,27 @@ QCoro::Task<void> ClassicWorkspace::closeBody(std::shared_ptr<ClassicCloseRun> r
     const GlobalData data = m_inputs.data;
     std::optional<QString> reply;
     if (values.partial()) {
-        const std::optional<PosPartialCloseAck> ack = co_await PosService::partialClosePOS(
-            amountSent, QStringLiteral("classic-partial|") + run->snapshot, values.taxId, data, values.documentType,
-            values.email, values.partialLines, activeMesa(), values.name, values.sourceNumber,
-            values.sourceDocumentType, values.paymentMethod, values.paymentParts, values.reason, values.sourceSeries,
-            values.series, closed);
-        if (ack) {
-            reply = ack->reply;
-            accepted.documentTicket = ack->issuedTicket;
+        std::optional<PosClosePendingException> pending;
+        try {
+            const std::optional<PosPartialCloseAck> ack = co_await PosService::partialClosePOS(
+                amountSent, QStringLiteral("classic-partial|") + run->snapshot, values.taxId, data,
+                values.documentType, values.email, values.partialLines, activeMesa(), values.name, values.sourceNumber,
+                values.sourceDocumentType, values.paymentMethod, values.paymentParts, values.reason,
+                values.sourceSeries, values.series, closed);
+            if (ack) {
+                reply = ack->reply;
+                accepted.documentTicket = ack->issuedTicket;
+            }
+        } catch (const PosClosePendingException &e) {
+            pending = e;
+        }
+        if (pending) {
+            const std::optional<PosPartialCloseRequest> request = PosPartialCloseRequest::fromJson(pending->request());
+            if (!request) {
+                throw PosCloseUncertainException();
+            }
+            run->pendingClose = ClassicPendingClose{pending->comId(), *request};
+            co_return;
         }
     } else if (preview) {
         reply = co_await PosService::closePOS(QStringLiteral("0"), values.taxId, data, previewType, values.email,

@@ -1,0 +1,72 @@
+// A partial close whose reply was lost and that no longer matches what the cashier asks
+// now: sent again as it was, under its own request id, the back end issuing it at most once.
+
+#include "pos/screen/classic/classic_workspace.h"
+
+#include "platform/errors/general_error.h"
+#include "pos/functions/i18n/pos_text.h"
+#include "pos/screen/classic/classic_close_reply_judge.h"
+#include "pos/screen/classic/classic_close_values.h"
+#include "pos/services/pos_close_attempt_store.h"
+#include "pos/services/pos_close_uncertain_exception.h"
+#include "pos/services/pos_partial_close_contract.h"
+#include "pos/services/pos_service.h"
+
+#include <QDebug>
+#include <QPointer>
+
+QCoro::Task<bool> ClassicWorkspace::offerPendingClose(ClassicPendingClose pending)
+{
+    QPointer<ClassicWorkspace> self(this);
+    const PosText texts = text();
+    const PosPartialCloseRequest &request = pending.request;
+    const QString amount = PosPartialCloseLine::formatMoney(PosPartialCloseLine::parseMoney(request.amount));
+    ClassicQuestion question{QStringLiteral("pending-close"), texts.ui(QStringLiteral("pendingCloseTitle")),
+                             texts.ui(QStringLiteral("pendingCloseQuestion"),
+                                      {{QStringLiteral("lines"), QString::number(request.lines.size())},
+                                       {QStringLiteral("amount"), amount},
+                                       {QStringLiteral("document"), request.documentType}}),
+                             texts.ui(QStringLiteral("cancel")), texts.ui(QStringLiteral("pendingCloseResend"))};
+    const std::optional<bool> resend = co_await askQuestion(std::move(question));
+    if (!self) {
+        co_return false;
+    }
+    if (!resend.value_or(false)) {
+        // Left pending: the ticket's partial closes stay refused, as they were.
+        showFailure(std::make_exception_ptr(PosCloseUncertainException()));
+        co_return false;
+    }
+    std::function<QCoro::Task<void>()> body = [this, pending] { return resendPendingClose(pending); };
+    co_return co_await runToEnd(std::move(body));
+}
+
+QCoro::Task<void> ClassicWorkspace::resendPendingClose(ClassicPendingClose pending)
+{
+    QPointer<ClassicWorkspace> self(this);
+    const GlobalData data = m_inputs.data;
+    const PosPartialCloseRequest request = pending.request;
+    const QString reply = co_await PosService::resendPartialClose(data, pending.comId, request);
+    if (!self) {
+        co_return;
+    }
+    if (ClassicCloseReplyJudge::temErroFecho(reply)) {
+        qWarning().noquote() << QStringLiteral("Classic POS.Close erro: ") + reply;
+        // The back end applies a request id once: refusing it now, it never issued this
+        // close, so the ticket is free for a new one.
+        co_await PosCloseAttemptStore().confirm(data, request.ticket);
+        if (!self) {
+            co_return;
+        }
+        const PosText texts = text();
+        throw GeneralError(texts.ui(QStringLiteral("pendingCloseRefused"),
+                                    {{QStringLiteral("reason"), ClassicCloseReplyJudge::mensagemErroFecho(reply, texts)}}));
+    }
+    const PosPartialCloseAck ack = PosPartialCloseContract::parseAck(reply, pending.comId);
+    ClassicAcceptedClose accepted;
+    accepted.values = ClassicCloseValues::fromPartialRequest(request);
+    accepted.closedTicket = request.ticket;
+    accepted.documentTicket = ack.issuedTicket;
+    accepted.paymentType = request.paymentType;
+    accepted.invoiceLines = accepted.values.invoiceLines({});
+    co_await afterClose(std::move(accepted));
+}
