@@ -79,6 +79,18 @@ struct BenchSale
 
     GlobalData data() const { return benchSaleData(backend, session); }
 
+    // A started workspace on the sample layout; none, with the row marked skipped, when it
+    // did not start.
+    std::unique_ptr<ClassicWorkspace> sampleWorkspace(benchmark::State &state)
+    {
+        large = false;
+        std::unique_ptr<ClassicWorkspace> made = workspace();
+        if (!made) {
+            state.SkipWithError("the workspace did not start");
+        }
+        return made;
+    }
+
     std::unique_ptr<ClassicWorkspace> workspace()
     {
         auto made = std::make_unique<ClassicWorkspace>(ClassicWorkspaceInputs{data(), PosTerminal::restaurante, {}, {}, {}});
@@ -104,38 +116,55 @@ bool settle(ClassicWorkspace *workspace)
            && benchSpinUntil([workspace] { return !workspace->isBusy(); });
 }
 
+// Notes whether the ticket panel changed, from its start to its end.
+class PanelWatch
+{
+public:
+    explicit PanelWatch(ClassicWorkspace *workspace)
+        : m_connection(QObject::connect(workspace->screen()->inputs().ticketPanel, &ClassicTicketPanelNotifier::changed,
+                                        [this] { m_changed = true; }))
+    {
+    }
+    ~PanelWatch() { QObject::disconnect(m_connection); }
+    PanelWatch(const PanelWatch &) = delete;
+    PanelWatch &operator=(const PanelWatch &) = delete;
+
+    bool waitForChange()
+    {
+        return benchSpinUntil([this] { return m_changed; });
+    }
+
+private:
+    bool m_changed = false;
+    QMetaObject::Connection m_connection;
+};
+
 // Timed by hand, from the tap to the moment the back end holds the request: spinning the event
 // loop would otherwise add the back end's own work on the request to the figure.
 void benchTapToInsert(benchmark::State &state)
 {
     BenchSale &sale = BenchSale::instance();
-    sale.large = false;
-    std::unique_ptr<ClassicWorkspace> workspace = sale.workspace();
+    std::unique_ptr<ClassicWorkspace> workspace = sale.sampleWorkspace(state);
     if (!workspace) {
-        state.SkipWithError("the workspace did not start");
         return;
     }
     ClassicKeypad keypad;
-    ClassicTicketPanelNotifier *panel = workspace->screen()->inputs().ticketPanel;
     for (auto _ : state) {
         QElapsedTimer clock;
         qint64 receivedNs = -1;
-        bool reread = false;
         const QMetaObject::Connection watch =
             QObject::connect(&sale.backend, &FakeBackend::requestReceived, [&sale, &clock, &receivedNs] {
                 if (receivedNs < 0 && sale.backend.requests().constLast().action == u"POS.Insert") {
                     receivedNs = clock.nsecsElapsed();
                 }
             });
-        const QMetaObject::Connection watchPanel =
-            QObject::connect(panel, &ClassicTicketPanelNotifier::changed, [&reread] { reread = true; });
+        PanelWatch reread(workspace.get());
         clock.start();
         workspace->insert(benchArticle(), &keypad, QString());
         const bool ok = benchSpinUntil([&receivedNs] { return receivedNs >= 0; });
         QObject::disconnect(watch);
         // The delayed re-read lands before the next tap, so it never competes with it.
-        const bool settled = benchSpinUntil([&reread] { return reread; }) && settle(workspace.get());
-        QObject::disconnect(watchPanel);
+        const bool settled = reread.waitForChange() && settle(workspace.get());
         if (!ok || !settled) {
             state.SkipWithError("the insert never reached the back end");
             break;
@@ -150,14 +179,12 @@ void benchTapToInsert(benchmark::State &state)
 void benchBarePostToReceived(benchmark::State &state)
 {
     BenchSale &sale = BenchSale::instance();
-    sale.large = false;
-    std::unique_ptr<ClassicWorkspace> workspace = sale.workspace();
-    ClassicKeypad keypad;
-    sale.backend.clearRequests();
+    std::unique_ptr<ClassicWorkspace> workspace = sale.sampleWorkspace(state);
     if (!workspace) {
-        state.SkipWithError("the workspace did not start");
         return;
     }
+    ClassicKeypad keypad;
+    sale.backend.clearRequests();
     workspace->insert(benchArticle(), &keypad, QString());
     if (!benchSpinUntil([&sale] { return !sale.backend.requests().isEmpty(); }) || !settle(workspace.get())) {
         state.SkipWithError("the insert never reached the back end");
@@ -199,21 +226,15 @@ void benchBarePostToReceived(benchmark::State &state)
 void benchTapToPanel(benchmark::State &state)
 {
     BenchSale &sale = BenchSale::instance();
-    sale.large = false;
-    std::unique_ptr<ClassicWorkspace> workspace = sale.workspace();
+    std::unique_ptr<ClassicWorkspace> workspace = sale.sampleWorkspace(state);
     if (!workspace) {
-        state.SkipWithError("the workspace did not start");
         return;
     }
     ClassicKeypad keypad;
-    ClassicTicketPanelNotifier *panel = workspace->screen()->inputs().ticketPanel;
     for (auto _ : state) {
-        bool repainted = false;
-        const QMetaObject::Connection watch =
-            QObject::connect(panel, &ClassicTicketPanelNotifier::changed, [&repainted] { repainted = true; });
+        PanelWatch repainted(workspace.get());
         workspace->insert(benchArticle(), &keypad, QString());
-        const bool ok = benchSpinUntil([&repainted] { return repainted; });
-        QObject::disconnect(watch);
+        const bool ok = repainted.waitForChange();
         if (ok) {
             workspace->screen()->repaint();
         }

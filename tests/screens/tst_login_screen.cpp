@@ -125,6 +125,22 @@ private:
         field->clear();
         QTest::keyClicks(field, text);
     }
+    // Signs in as "ana" on a freshly opened screen while the back end holds every sign-in
+    // reply; true once the request is held.
+    bool signInHeldByTheBackend()
+    {
+        m_backend->on(QStringLiteral("Access"), QString(), [](const FakeBackend::Request &) {
+            FakeBackend::Reply reply;
+            reply.hold = true;
+            return reply;
+        });
+        storeBackendConnection();
+        openScreen();
+        type(userField(), QStringLiteral("ana"));
+        type(passwordField(), QStringLiteral("pw"));
+        click("signInButton");
+        return QTest::qWaitFor([&] { return m_backend->heldCount() == 1; });
+    }
     CompanyWorkspace *workspace() const { return qobject_cast<CompanyWorkspace *>(m_navigator->currentPage()); }
     // Every control of the form that a sign-in disables, as "name:on" or "name:off".
     QStringList controlStates() const
@@ -434,19 +450,8 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         PosLocaleController::useConfiguredCode(language);
         QuenzorService::setDeadlineForTesting(300ms);
-        m_backend->on(QStringLiteral("Access"), QString(), [](const FakeBackend::Request &) {
-            FakeBackend::Reply reply;
-            reply.hold = true;
-            return reply;
-        });
-        storeBackendConnection();
-        openScreen();
-        type(userField(), QStringLiteral("ana"));
-        type(passwordField(), QStringLiteral("pw"));
-        click("signInButton");
-
         // While the sign-in runs: busy, every control disabled, a spinner in place of "Entrar".
-        QVERIFY(QTest::qWaitFor([&] { return m_backend->heldCount() == 1; }));
+        QVERIFY(signInHeldByTheBackend());
         QVERIFY(m_screen->isBusy());
         QCOMPARE(controlStates(), allControls(false));
         QVERIFY(child<QWidget>("signInSpinner")->isVisible());
@@ -516,17 +521,7 @@ private Q_SLOTS:
 
     void aSignInThatEndsAfterTheScreenClosedChangesNothing()
     {
-        m_backend->on(QStringLiteral("Access"), QString(), [](const FakeBackend::Request &) {
-            FakeBackend::Reply reply;
-            reply.hold = true;
-            return reply;
-        });
-        storeBackendConnection();
-        openScreen();
-        type(userField(), QStringLiteral("ana"));
-        type(passwordField(), QStringLiteral("pw"));
-        click("signInButton");
-        QVERIFY(QTest::qWaitFor([&] { return m_backend->heldCount() == 1; }));
+        QVERIFY(signInHeldByTheBackend());
         m_navigator->resetTo(new QLabel(QStringLiteral("elsewhere")));
         QVERIFY(QTest::qWaitFor([&] { return m_screen.isNull(); }));
         m_backend->releaseHeld(OfficeBackendFixture::rowsReply({loginTestSession(QStringLiteral("E1"), loginTestGuidA)},

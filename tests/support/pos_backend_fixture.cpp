@@ -47,6 +47,16 @@ QString comId(const FakeBackend::Request &request)
     return pattern.match(request.bodyText()).captured(1);
 }
 
+GlobalData restaurantData(const FakeBackend &backend, const QString &session, const QString &company)
+{
+    GlobalData data;
+    data.empresa = company;
+    data.sessao = session;
+    data.descricao = QStringLiteral("Restaurante Demonstração");
+    data.apiUrl = backend.url().toString();
+    return data;
+}
+
 FakeBackend::Reply mobReply(const QByteArray &content)
 {
     return FakeBackend::soap("<MobResponse xmlns=\"urn:fake\"><MobResult>" + content + "</MobResult></MobResponse>");

@@ -6,6 +6,7 @@
 #include "fake_backend.h"
 
 #include "platform/data/row.h"
+#include "pos/models/global_data.h"
 
 #include <QHash>
 #include <QString>
@@ -24,6 +25,11 @@ Row requestFields(const FakeBackend::Request &request);
 QStringList requestElementNames(const FakeBackend::Request &request);
 // The ComId attribute of the request's `xml` element, or empty.
 QString comId(const FakeBackend::Request &request);
+
+// The point-of-sale data of `company`'s demonstration restaurant on `backend`, signed in
+// with `session`.
+GlobalData restaurantData(const FakeBackend &backend, const QString &session,
+                          const QString &company = QStringLiteral("x"));
 
 // A Mob reply whose MobResult holds `content` (already XML).
 FakeBackend::Reply mobReply(const QByteArray &content);

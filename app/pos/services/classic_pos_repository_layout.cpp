@@ -19,10 +19,8 @@ void classicLayoutSearch(const QString &text, int depth, std::optional<QList<Xml
     }
     const XmlTree tree = XmlTree::parse(text);
     const QList<XmlTree::Node> elements = tree.elements();
-    for (const XmlTree::Node &element : elements) {
-        if (element.localName() == QLatin1String("Fault")) {
-            throw StateError(QStringLiteral("Erro SOAP ao ler o XML do POS."));
-        }
+    if (PosReplyText::hasFault(elements)) {
+        throw StateError(QStringLiteral("Erro SOAP ao ler o XML do POS."));
     }
     for (const XmlTree::Node &element : elements) {
         if (element.localName() == QLatin1String("Familias")) {

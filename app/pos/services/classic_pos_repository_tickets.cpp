@@ -3,6 +3,7 @@
 #include "platform/errors/state_error.h"
 #include "pos/models/pos_numbers.h"
 #include "pos/services/readers/classic_pos_rows.h"
+#include "pos/services/readers/pos_reply_text.h"
 
 #include <QDateTime>
 #include <QSet>
@@ -99,10 +100,8 @@ void ClassicPosRepository::requireNoFault(const std::optional<QString> &text)
     }
     const XmlTree tree = XmlTree::parse(*text);
     const QList<XmlTree::Node> elements = tree.elements();
-    for (const XmlTree::Node &element : elements) {
-        if (element.localName() == QLatin1String("Fault")) {
-            throw StateError(QStringLiteral("O Zeze_Duz devolveu um erro."));
-        }
+    if (PosReplyText::hasFault(elements)) {
+        throw StateError(QStringLiteral("O Zeze_Duz devolveu um erro."));
     }
     for (const XmlTree::Node &element : elements) {
         if (element.localName() != QLatin1String("Status")) {

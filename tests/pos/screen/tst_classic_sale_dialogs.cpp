@@ -60,6 +60,15 @@ QCoro::Task<void> watch(QCoro::Task<std::optional<T>> task, std::shared_ptr<Watc
     out->done = true;
 }
 
+// Offers an invoice "FT" and a simplified invoice "FS".
+std::shared_ptr<TypesScript> invoiceTypes()
+{
+    auto script = std::make_shared<TypesScript>();
+    script->types.insert(QStringLiteral("FT"), QStringLiteral("Fatura"));
+    script->types.insert(QStringLiteral("FS"), QStringLiteral("Simplificada"));
+    return script;
+}
+
 Row typeRow(const QString &active, const QString &document, std::optional<QString> type, QString code,
             QString description)
 {
@@ -95,6 +104,14 @@ private:
     T *child(QWidget *root, const QString &name) const
     {
         return root->findChild<T *>(name);
+    }
+
+    // The copy dialog on `script`'s types, opened on the sale; its answer lands in `out`.
+    CopyDocumentDialog *openCopyDialog(const std::shared_ptr<TypesScript> &script,
+                                       std::shared_ptr<Watch<CopyDocumentRequest>> out) const
+    {
+        watch(showCopyDocumentDialog(m_home, loaderOf(script)), std::move(out));
+        return top<CopyDocumentDialog>();
     }
 
 private Q_SLOTS:
@@ -163,12 +180,9 @@ private Q_SLOTS:
 
     void copyConfirmsATrimmedRequest()
     {
-        auto script = std::make_shared<TypesScript>();
-        script->types.insert(QStringLiteral("FT"), QStringLiteral("Fatura"));
-        script->types.insert(QStringLiteral("FS"), QStringLiteral("Simplificada"));
+        auto script = invoiceTypes();
         auto out = std::make_shared<Watch<CopyDocumentRequest>>();
-        watch(showCopyDocumentDialog(m_home, loaderOf(script)), out);
-        auto *dialog = top<CopyDocumentDialog>();
+        auto *dialog = openCopyDialog(script, out);
         QVERIFY(dialog);
         auto *confirm = child<QAbstractButton>(dialog, QStringLiteral("copy-document-confirm"));
         QVERIFY(confirm->isEnabled());
@@ -196,8 +210,7 @@ private Q_SLOTS:
         auto script = std::make_shared<TypesScript>();
         script->fail = true;
         auto out = std::make_shared<Watch<CopyDocumentRequest>>();
-        watch(showCopyDocumentDialog(m_home, loaderOf(script)), out);
-        auto *dialog = top<CopyDocumentDialog>();
+        auto *dialog = openCopyDialog(script, out);
         QVERIFY(dialog);
         QVERIFY(dialog->hasFailed());
         auto *problem = child<QLabel>(dialog, QStringLiteral("copy-document-problem"));
@@ -217,12 +230,9 @@ private Q_SLOTS:
 
     void reloadDropsAVanishedChoiceAndEmptyDisablesConfirm()
     {
-        auto script = std::make_shared<TypesScript>();
-        script->types.insert(QStringLiteral("FT"), QStringLiteral("Fatura"));
-        script->types.insert(QStringLiteral("FS"), QStringLiteral("Simplificada"));
+        auto script = invoiceTypes();
         auto out = std::make_shared<Watch<CopyDocumentRequest>>();
-        watch(showCopyDocumentDialog(m_home, loaderOf(script)), out);
-        auto *dialog = top<CopyDocumentDialog>();
+        auto *dialog = openCopyDialog(script, out);
         auto *box = child<QComboBox>(dialog, QStringLiteral("copy-document-type"));
         Q_EMIT box->activated(1);
         QCOMPARE(dialog->chosenType(), std::optional<QString>(QStringLiteral("FS")));
@@ -248,12 +258,9 @@ private Q_SLOTS:
 
     void reloadKeepsAChoiceStillOffered()
     {
-        auto script = std::make_shared<TypesScript>();
-        script->types.insert(QStringLiteral("FT"), QStringLiteral("Fatura"));
-        script->types.insert(QStringLiteral("FS"), QStringLiteral("Simplificada"));
+        auto script = invoiceTypes();
         auto out = std::make_shared<Watch<CopyDocumentRequest>>();
-        watch(showCopyDocumentDialog(m_home, loaderOf(script)), out);
-        auto *dialog = top<CopyDocumentDialog>();
+        auto *dialog = openCopyDialog(script, out);
         auto *box = child<QComboBox>(dialog, QStringLiteral("copy-document-type"));
         Q_EMIT box->activated(1);
 

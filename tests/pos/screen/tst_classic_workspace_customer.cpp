@@ -15,6 +15,8 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <memory>
+
 // The customer of a sale: the tax id, the chosen record and its e-mail, and what the close
 // requires of them.
 class TestClassicWorkspaceCustomer : public QObject
@@ -27,6 +29,23 @@ private:
     static void closeSale(ClassicWorkspace &workspace, bool quick)
     {
         QVERIFY(awaitTask(workspace.closeSale(QStringLiteral("0"), quick)).ok());
+    }
+
+    // A started workspace whose sale was closed, paid by `request`, and is idle again; nothing
+    // when it did not start or the close did not end.
+    static std::unique_ptr<ClassicWorkspace> closedWith(CloseSaleBackend &sale, ScriptedClosePages &pages,
+                                                        const ClassicPaymentRequest &request)
+    {
+        pages.answerPayment(request);
+        auto workspace = startedCloseWorkspace(sale, pages);
+        if (!workspace) {
+            return nullptr;
+        }
+        closeSale(*workspace, false);
+        if (QTest::currentTestFailed() || !QTest::qWaitFor([&] { return !workspace->isBusy(); })) {
+            return nullptr;
+        }
+        return workspace;
     }
 
     static void selectEntity(ClassicWorkspace &workspace)
@@ -164,11 +183,8 @@ private Q_SLOTS:
         ScriptedClosePages pages;
         ClassicPaymentRequest request = cashRequest(QStringLiteral("FS"), QStringLiteral("3.90"));
         request.taxId = QStringLiteral("999999990");
-        pages.answerPayment(request);
-        auto workspace = startedCloseWorkspace(sale, pages);
+        auto workspace = closedWith(sale, pages, request);
         QVERIFY(workspace);
-        closeSale(*workspace, false);
-        QTRY_VERIFY(!workspace->isBusy());
         QCOMPARE(*workspace->message(),
                  QStringLiteral("Bad state: O servidor não confirmou o NIF no talão; o fecho foi impedido."));
         QVERIFY(sale.requests(QStringLiteral("POS.Payment.Clear")).isEmpty());
@@ -185,11 +201,8 @@ private Q_SLOTS:
         ScriptedClosePages pages;
         ClassicPaymentRequest request = cashRequest(QStringLiteral("FS"), QStringLiteral("3.90"));
         request.taxId = QStringLiteral("999999990");
-        pages.answerPayment(request);
-        auto workspace = startedCloseWorkspace(sale, pages);
+        auto workspace = closedWith(sale, pages, request);
         QVERIFY(workspace);
-        closeSale(*workspace, false);
-        QTRY_VERIFY(!workspace->isBusy());
         const QString timeout = PosText::fromCode(QStringLiteral("pt")).ui(QStringLiteral("serverTimeoutRetry"));
         QCOMPARE(*workspace->message(), QStringLiteral("Exception: ") + timeout);
         QVERIFY(sale.requests(QStringLiteral("POS.Close")).isEmpty());
@@ -202,11 +215,8 @@ private Q_SLOTS:
         ClassicPaymentRequest request = cashRequest(QStringLiteral("NC"), QStringLiteral("3.90"));
         request.entityCode = QStringLiteral("99999990");
         request.taxId = QStringLiteral("123456789");
-        pages.answerPayment(request);
-        auto workspace = startedCloseWorkspace(sale, pages);
+        auto workspace = closedWith(sale, pages, request);
         QVERIFY(workspace);
-        closeSale(*workspace, false);
-        QTRY_VERIFY(!workspace->isBusy());
         QCOMPARE(*workspace->message(), QStringLiteral("FormatException: Nota de crédito requer cliente associado."));
         QVERIFY(sale.requests(QStringLiteral("Pos.Vat")).isEmpty());
     }

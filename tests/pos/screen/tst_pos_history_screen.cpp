@@ -117,12 +117,7 @@ private:
 
     static GlobalData sampleData(FakeBackend &backend)
     {
-        GlobalData data;
-        data.empresa = QStringLiteral("x");
-        data.sessao = backend.sampleSession();
-        data.descricao = QStringLiteral("Restaurante Demonstração");
-        data.apiUrl = backend.url().toString();
-        return data;
+        return PosBackendFixture::restaurantData(backend, backend.sampleSession());
     }
 
 private Q_SLOTS:

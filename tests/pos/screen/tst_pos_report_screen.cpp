@@ -30,6 +30,7 @@
 #include <QTest>
 
 using PosBackendFixture::mobReply;
+using PosBackendFixture::restaurantData;
 using PosBackendFixture::requestFields;
 
 Q_DECLARE_METATYPE(QList<PosReportRow>)
@@ -133,16 +134,6 @@ class TestPosReportScreen : public QObject
 
 private:
     FakePlugins m_fakes;
-
-    static GlobalData dataFor(FakeBackend &backend, const QString &session, const QString &company = QStringLiteral("x"))
-    {
-        GlobalData data;
-        data.empresa = company;
-        data.sessao = session;
-        data.descricao = QStringLiteral("Restaurante Demonstração");
-        data.apiUrl = backend.url().toString();
-        return data;
-    }
 
 private Q_SLOTS:
     void initTestCase() { FakeBackend::trustTestCertificateAuthority(); }
@@ -370,7 +361,7 @@ private Q_SLOTS:
     void sampleReportsAreShownOnTheirCards()
     {
         FakeBackend backend;
-        ReportHarness harness(dataFor(backend, backend.sampleSession()));
+        ReportHarness harness(restaurantData(backend, backend.sampleSession()));
         QTRY_VERIFY(!harness.screen->isLoading());
         QCOMPARE(harness.screen->errorMessage(), QString());
         PosReportSheet *sheet = harness.screen->sheet();
@@ -428,7 +419,7 @@ private Q_SLOTS:
                                                                                             200, longRowReply(),
                                                                                             "text/xml; charset=utf-8"};
         });
-        ReportHarness harness(dataFor(backend, QStringLiteral("s1")));
+        ReportHarness harness(restaurantData(backend, QStringLiteral("s1")));
         QTRY_VERIFY(!harness.screen->isLoading());
         QVERIFY(harness.screen->errorMessage().startsWith(message));
         QVERIFY(harness.screen->rows().isEmpty());
@@ -462,7 +453,7 @@ private Q_SLOTS:
         });
         FakeTcpPrinter printer;
         storePrinter(printer.address(), paper);
-        GlobalData data = dataFor(backend, QStringLiteral("s1"), QStringLiteral("PT509999990"));
+        GlobalData data = restaurantData(backend, QStringLiteral("s1"), QStringLiteral("PT509999990"));
         ReportHarness harness(data);
         QTRY_VERIFY(!harness.screen->isLoading());
         QTest::mouseClick(harness.button(QStringLiteral("report-chip-2")), Qt::LeftButton);
@@ -500,7 +491,7 @@ private Q_SLOTS:
         backend.on(QStringLiteral("Mob"), QStringLiteral("Pos.Report"), [](const FakeBackend::Request &) {
             return FakeBackend::Reply{200, longRowReply(), "text/xml; charset=utf-8"};
         });
-        ReportHarness harness(dataFor(backend, QStringLiteral("s1")));
+        ReportHarness harness(restaurantData(backend, QStringLiteral("s1")));
         QTRY_VERIFY(!harness.screen->isLoading());
         QPointer<PosReportSheet> sheet = harness.screen->sheet();
         QTest::mouseClick(harness.button(QStringLiteral("report-print")), Qt::LeftButton);
@@ -519,7 +510,7 @@ private Q_SLOTS:
             held.hold = true;
             return held;
         });
-        ReportHarness harness(dataFor(backend, QStringLiteral("s1")));
+        ReportHarness harness(restaurantData(backend, QStringLiteral("s1")));
         QTRY_COMPARE(backend.heldCount(), 1);
         harness.navigator->popRoute(harness.screen);
         QTRY_VERIFY(harness.screen.isNull());

@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <exception>
 
 QCoro::Task<bool> ConfigurationPinDialog::verify(QWidget *screen, ConfigurationPinService service,
                                                  ConfigurationPinTexts texts)
@@ -132,38 +133,48 @@ QString ConfigurationPinDialog::errorText() const
 
 void ConfigurationPinDialog::confirm()
 {
-    TaskRunner::run(this, m_mode == Mode::verify ? runCheck() : runSave());
-}
-
-QCoro::Task<void> ConfigurationPinDialog::runCheck()
-{
+    // One request at a time, and only for a PIN of four digits.
     if (m_running) {
-        co_return;
+        return;
     }
     const QString pin = m_first->text();
     if (!ConfigurationPinService::isValidPin(pin)) {
         setError(m_texts.text(QStringLiteral("pinFourDigits")));
-        co_return;
+        return;
     }
+    TaskRunner::run(this, m_mode == Mode::verify ? runCheck(pin) : runSave(pin));
+}
+
+QString ConfigurationPinDialog::failureText(const std::exception_ptr &error) const
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const PluginMissingError &) {
+        return m_texts.text(QStringLiteral("pinKeyringUnavailable"));
+    } catch (...) {
+        return m_texts.serverError;
+    }
+}
+
+QCoro::Task<void> ConfigurationPinDialog::runCheck(QString pin)
+{
     setRunning(true);
     setError({});
 
     QPointer<ConfigurationPinDialog> self(this);
     ConfigurationPinService service = m_service;
     ConfigurationPinResult result;
-    QString failure;
+    std::exception_ptr error;
     try {
         result = co_await service.verify(pin);
-    } catch (const PluginMissingError &) {
-        failure = m_texts.text(QStringLiteral("pinKeyringUnavailable"));
     } catch (...) {
-        failure = m_texts.serverError;
+        error = std::current_exception();
     }
     if (!self || !self->isVisible()) {
         co_return;
     }
-    if (!failure.isEmpty()) {
-        setError(failure);
+    if (error) {
+        setError(failureText(error));
     } else if (result.status == ConfigurationPinStatus::valid) {
         closeWithSuccess();
         co_return;
@@ -179,16 +190,8 @@ QCoro::Task<void> ConfigurationPinDialog::runCheck()
     setRunning(false);
 }
 
-QCoro::Task<void> ConfigurationPinDialog::runSave()
+QCoro::Task<void> ConfigurationPinDialog::runSave(QString pin)
 {
-    if (m_running) {
-        co_return;
-    }
-    const QString pin = m_first->text();
-    if (!ConfigurationPinService::isValidPin(pin)) {
-        setError(m_texts.text(QStringLiteral("pinFourDigits")));
-        co_return;
-    }
     if (m_second->text() != pin) {
         setError(m_texts.text(QStringLiteral("pinMismatch")));
         co_return;
@@ -198,22 +201,20 @@ QCoro::Task<void> ConfigurationPinDialog::runSave()
 
     QPointer<ConfigurationPinDialog> self(this);
     ConfigurationPinService service = m_service;
-    QString failure;
+    std::exception_ptr error;
     try {
         co_await service.setPin(pin);
-    } catch (const PluginMissingError &) {
-        failure = m_texts.text(QStringLiteral("pinKeyringUnavailable"));
     } catch (...) {
-        failure = m_texts.serverError;
+        error = std::current_exception();
     }
     if (!self || !self->isVisible()) {
         co_return;
     }
-    if (failure.isEmpty()) {
+    if (!error) {
         closeWithSuccess();
         co_return;
     }
-    setError(failure);
+    setError(failureText(error));
     setRunning(false);
 }
 

@@ -6,6 +6,9 @@
 
 #include <QCoroTask>
 #include <QDialog>
+#include <QString>
+
+#include <exception>
 
 class PinField;
 class PinProgressRing;
@@ -38,8 +41,10 @@ private:
     static QCoro::Task<bool> openDialog(QWidget *screen, Mode mode, ConfigurationPinService service,
                                   ConfigurationPinTexts texts);
     void confirm();
-    QCoro::Task<void> runCheck();
-    QCoro::Task<void> runSave();
+    // What a failed check or save shows.
+    QString failureText(const std::exception_ptr &error) const;
+    QCoro::Task<void> runCheck(QString pin);
+    QCoro::Task<void> runSave(QString pin);
     void setRunning(bool running);
     void setError(const QString &text);
     void closeWithSuccess();

@@ -2,6 +2,7 @@
 
 #include "platform/data/xml_parse_error.h"
 #include "platform/data/xml_tree.h"
+#include "platform/errors/state_error.h"
 
 #include <QStringList>
 
@@ -169,6 +170,19 @@ std::optional<QString> errorRowText(const Rows &rows)
         return message.isEmpty() ? error : message;
     }
     return std::nullopt;
+}
+
+QString failureText(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const StateError &e) {
+        return e.message();
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("Soap_Jq sem resposta.");
+    }
 }
 
 } // namespace PosEntityReply

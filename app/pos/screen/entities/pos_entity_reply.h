@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <exception>
 #include <optional>
 
 // Readers of the replies that the point-of-sale customer search and editor get.
@@ -29,5 +30,9 @@ APP_EXPORT bool isFailedReply(const std::optional<QString> &text);
 // The text of the first error row ("Erro", else "Error", not blank, "0" or "false"):
 // its "Erro_Texto", else "Mensagem", else the error value; nothing when no row has one.
 APP_EXPORT std::optional<QString> errorRowText(const Rows &rows);
+
+// What a failed Soap_Jq tab read or write shows: the error's own message, else a plain
+// "no answer".
+APP_EXPORT QString failureText(const std::exception_ptr &error);
 
 } // namespace PosEntityReply

@@ -1,7 +1,7 @@
 #include "pos/screen/entities/pos_entity_tab_panel.h"
 
-#include "platform/errors/state_error.h"
 #include "pos/screen/entities/pos_entity_record.h"
+#include "pos/screen/entities/pos_entity_reply.h"
 #include "pos/screen/entities/pos_entity_tab_model.h"
 #include "pos/screen/entities/pos_jq_entity_tab_dialog.h"
 
@@ -47,19 +47,6 @@ QString tabFirstOf(const Row &row, const QStringList &keys)
         }
     }
     return {};
-}
-
-QString readFailureText(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const StateError &e) {
-        return e.message();
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("Soap_Jq sem resposta.");
-    }
 }
 
 const QStringList &entityListLabels()
@@ -222,7 +209,7 @@ QCoro::Task<void> PosEntityTabPanel::loadTab(int tab)
             co_return;
         }
         if (m_shown == tab) {
-            m_error = readFailureText(std::current_exception());
+            m_error = PosEntityReply::failureText(std::current_exception());
         }
     }
     --m_loading;

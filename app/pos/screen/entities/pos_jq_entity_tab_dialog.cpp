@@ -1,11 +1,11 @@
 #include "pos/screen/entities/pos_jq_entity_tab_dialog.h"
 
-#include "platform/errors/state_error.h"
 #include "platform/ui/dialog_waiter.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/task_runner.h"
 #include "pos/functions/i18n/pos_text.h"
+#include "pos/screen/entities/pos_entity_reply.h"
 
 #include <QComboBox>
 #include <QFont>
@@ -21,19 +21,6 @@ namespace {
 bool entityReadOnlyField(const QString &name)
 {
     return name == u"Entidade" || name == u"Sistema" || name == u"Data";
-}
-
-QString tabFailureText(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const StateError &e) {
-        return e.message();
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("Soap_Jq sem resposta.");
-    }
 }
 
 } // namespace
@@ -185,7 +172,7 @@ QCoro::Task<void> PosJqEntityTabDialog::write(bool remove)
         done = true;
     } catch (...) {
         if (self) {
-            SnackBar::show(this, tabFailureText(std::current_exception()));
+            SnackBar::show(this, PosEntityReply::failureText(std::current_exception()));
         }
     }
     if (!self) {

@@ -5,6 +5,8 @@
 #include "platform/errors/state_error.h"
 #include "pos/services/readers/pos_reply_text.h"
 
+#include <optional>
+
 namespace {
 
 constexpr int kClassicPosRowsIgnoredDepth = 6;
@@ -14,21 +16,16 @@ void classicPosRowsRead(const QString &text, int depth, Rows &out)
     if (depth >= kClassicPosRowsIgnoredDepth) {
         return;
     }
-    if (PosReplyText::isEscapedDocument(text)) {
-        classicPosRowsRead(PosReplyText::unescape(text), depth + 1, out);
+    const std::optional<XmlTree> tree =
+        PosReplyText::document(text, [depth, &out](const QString &inner) { classicPosRowsRead(inner, depth + 1, out); });
+    if (!tree) {
         return;
     }
-    if (text.trimmed().isEmpty()) {
-        return;
+    const QList<XmlTree::Node> elements = tree->elements();
+    if (PosReplyText::hasFault(elements)) {
+        throw StateError(QStringLiteral("O servidor SOAP devolveu um erro."));
     }
-    const XmlTree tree = XmlTree::parse(text);
-    const QList<XmlTree::Node> elements = tree.elements();
-    for (const XmlTree::Node &element : elements) {
-        if (element.localName() == QLatin1String("Fault")) {
-            throw StateError(QStringLiteral("O servidor SOAP devolveu um erro."));
-        }
-    }
-    if (const auto joined = PosReplyText::joinedXmlParts(tree)) {
+    if (const auto joined = PosReplyText::joinedXmlParts(*tree)) {
         classicPosRowsRead(*joined, depth + 1, out);
     }
     for (const XmlTree::Node &element : elements) {

@@ -1,5 +1,7 @@
 #include "pos/services/readers/pos_reply_text.h"
 
+#include <algorithm>
+
 namespace PosReplyText {
 
 bool isEscapedDocument(const QString &text)
@@ -15,6 +17,24 @@ bool isResultLeaf(const QString &localName)
 {
     return localName.endsWith(QLatin1String("Result")) || localName == QLatin1String("string")
         || localName == QLatin1String("return");
+}
+
+std::optional<XmlTree> document(const QString &text, const std::function<void(const QString &)> &readDeeper)
+{
+    if (isEscapedDocument(text)) {
+        readDeeper(unescape(text));
+        return std::nullopt;
+    }
+    if (text.trimmed().isEmpty()) {
+        return std::nullopt;
+    }
+    return XmlTree::parse(text);
+}
+
+bool hasFault(const QList<XmlTree::Node> &elements)
+{
+    return std::any_of(elements.cbegin(), elements.cend(),
+                       [](const XmlTree::Node &element) { return element.localName() == QLatin1String("Fault"); });
 }
 
 QString unescape(const QString &text)

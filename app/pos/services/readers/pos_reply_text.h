@@ -2,8 +2,10 @@
 
 #include "platform/data/xml_tree.h"
 
+#include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // Payload forms shared by the point-of-sale reply readers.
@@ -15,6 +17,13 @@ bool isEscapedDocument(const QString &text);
 // The SOAP result leaf that carries a payload: a name ending in "Result", or "string" or
 // "return". Its text is meant to be XML; any other leaf's text only may be.
 bool isResultLeaf(const QString &localName);
+
+// The document `text` reads as; nothing for a blank text, nor for XML escaped as text, which
+// goes unescaped to `readDeeper` instead. Throws XmlParseError when it does not read.
+std::optional<XmlTree> document(const QString &text, const std::function<void(const QString &)> &readDeeper);
+
+// Whether any of a document's `elements` is a SOAP "Fault".
+bool hasFault(const QList<XmlTree::Node> &elements);
 
 // The escaped text read as the content of a wrapper element, untrimmed.
 // Throws XmlParseError when it does not read.

@@ -4,6 +4,8 @@
 #include "platform/errors/format_error.h"
 #include "pos/services/readers/pos_reply_text.h"
 
+#include <optional>
+
 namespace {
 
 constexpr int kPosSoapRowsMaxDepth = 8;
@@ -19,24 +21,19 @@ void posSoapRowsRead(const QString &text, int depth, Rows &out)
     if (depth > kPosSoapRowsMaxDepth) {
         throw FormatError(QStringLiteral("Resposta SOAP demasiado aninhada."));
     }
-    if (PosReplyText::isEscapedDocument(text)) {
-        posSoapRowsRead(PosReplyText::unescape(text), depth + 1, out);
+    const std::optional<XmlTree> tree =
+        PosReplyText::document(text, [depth, &out](const QString &inner) { posSoapRowsRead(inner, depth + 1, out); });
+    if (!tree) {
         return;
     }
-    if (text.trimmed().isEmpty()) {
-        return;
-    }
-    const XmlTree tree = XmlTree::parse(text);
-    const QList<XmlTree::Node> elements = tree.elements();
-    for (const XmlTree::Node &element : elements) {
-        if (element.localName() == QLatin1String("Fault")) {
-            if (tree.text().contains(QLatin1String("POS_SESSION_EXPIRED"))) {
-                throw FormatError(QStringLiteral("Sessão terminada. Volte a entrar no POS."));
-            }
-            throw FormatError(QStringLiteral("O servidor devolveu um erro SOAP."));
+    const QList<XmlTree::Node> elements = tree->elements();
+    if (PosReplyText::hasFault(elements)) {
+        if (tree->text().contains(QLatin1String("POS_SESSION_EXPIRED"))) {
+            throw FormatError(QStringLiteral("Sessão terminada. Volte a entrar no POS."));
         }
+        throw FormatError(QStringLiteral("O servidor devolveu um erro SOAP."));
     }
-    if (const auto joined = PosReplyText::joinedXmlParts(tree)) {
+    if (const auto joined = PosReplyText::joinedXmlParts(*tree)) {
         posSoapRowsRead(*joined, depth + 1, out);
     }
     for (const XmlTree::Node &element : elements) {
