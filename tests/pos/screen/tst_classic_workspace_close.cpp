@@ -65,18 +65,35 @@ private:
 
     enum Loss { LostReply, LostRequest, DocumentUnread };
 
-    // A partial close of one coffee whose outcome the workspace cannot know.
-    static void closeUnknown(CloseSaleBackend &sale, ScriptedClosePages &pages, ClassicWorkspace &workspace, Loss loss)
+    // A started workspace whose partial close of the first line has an outcome it cannot know.
+    struct UnknownClose
     {
+        std::unique_ptr<ClassicWorkspace> workspace;
+        QString ticket;
+        int issuedBefore = 0;
+        QString closedLine; // the description of the line the close was for
+    };
+
+    static UnknownClose startWithUnknownClose(CloseSaleBackend &sale, ScriptedClosePages &pages, Loss loss)
+    {
+        UnknownClose out;
+        std::unique_ptr<ClassicWorkspace> workspace = startedCloseWorkspace(sale, pages);
+        if (!workspace || workspace->m_lines.isEmpty()) {
+            return out;
+        }
+        out.ticket = workspace->talao();
+        out.issuedBefore = sale.issuedDocuments();
+        out.closedLine = workspace->m_lines.first().descricao;
         sale.losePartialCloseReply = loss == LostReply;
         sale.losePartialCloseRequest = loss == LostRequest;
         sale.fiscalIdentityFromRead = loss == DocumentUnread ? 0 : 1;
         answerFirstLinePartial(pages);
-        closeSale(workspace, false);
-        QTRY_VERIFY(!workspace.isBusy());
-        QVERIFY(workspace.message());
-        QVERIFY(pages.calls().previews.isEmpty());
-        QCOMPARE(sale.requests(QStringLiteral("POS.PartialClose")).size(), 1);
+        closeSale(*workspace, false);
+        if (QTest::qWaitFor([&] { return !workspace->isBusy(); }, 10000) && workspace->message()
+            && pages.calls().previews.isEmpty() && sale.requests(QStringLiteral("POS.PartialClose")).size() == 1) {
+            out.workspace = std::move(workspace);
+        }
+        return out;
     }
 
     // The payment page closes one of the first line it is shown, in cash.
@@ -483,12 +500,9 @@ private Q_SLOTS:
         QFETCH(int, partialCloses);
         CloseSaleBackend sale;
         ScriptedClosePages pages;
-        auto workspace = startedCloseWorkspace(sale, pages);
-        QVERIFY(workspace);
-        const QString ticket = workspace->talao();
-        const int issuedBefore = sale.issuedDocuments();
-        const QString coffee = workspace->m_lines.first().descricao;
-        closeUnknown(sale, pages, *workspace, Loss(lost));
+        UnknownClose start = startWithUnknownClose(sale, pages, Loss(lost));
+        QVERIFY(start.workspace);
+        auto &[workspace, ticket, issuedBefore, coffee] = start;
         const QString comId = sale.requests(QStringLiteral("POS.PartialClose")).first().comId;
         if (signedInAgain) {
             sale.session = sale.backend.sampleSession(sale.company);
@@ -526,11 +540,9 @@ private Q_SLOTS:
     {
         CloseSaleBackend sale;
         ScriptedClosePages pages;
-        auto workspace = startedCloseWorkspace(sale, pages);
-        QVERIFY(workspace);
-        const QString ticket = workspace->talao();
-        const int issuedBefore = sale.issuedDocuments();
-        closeUnknown(sale, pages, *workspace, LostReply);
+        UnknownClose start = startWithUnknownClose(sale, pages, LostReply);
+        QVERIFY(start.workspace);
+        auto &[workspace, ticket, issuedBefore, closedLine] = start;
         const std::optional<QString> record = storedRecord(sale, ticket);
         QVERIFY(record);
 
@@ -553,11 +565,9 @@ private Q_SLOTS:
     {
         CloseSaleBackend sale;
         ScriptedClosePages pages;
-        auto workspace = startedCloseWorkspace(sale, pages);
-        QVERIFY(workspace);
-        const QString ticket = workspace->talao();
-        const int issuedBefore = sale.issuedDocuments();
-        closeUnknown(sale, pages, *workspace, LostRequest);
+        UnknownClose start = startWithUnknownClose(sale, pages, LostRequest);
+        QVERIFY(start.workspace);
+        auto &[workspace, ticket, issuedBefore, closedLine] = start;
         // Another terminal replaces the lines: the pending close's line is gone.
         sale.setCounterTicket({Line{QStringLiteral("PAS001"), QStringLiteral("Pastel de nata"), 1, 130}});
 
