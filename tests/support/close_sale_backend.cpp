@@ -1,6 +1,11 @@
 #include "close_sale_backend.h"
 
+#include "await_task.h"
 #include "pos_backend_fixture.h"
+
+#include "platform/plugins/plugin_registry.h"
+#include "platform/plugins/secure_storage.h"
+#include "pos/services/pos_close_attempt_store.h"
 
 #include <QSqlQuery>
 #include <QVariant>
@@ -135,4 +140,11 @@ int CloseSaleBackend::issuedDocuments() const
     query.addBindValue(company);
     query.exec();
     return query.next() ? query.value(0).toInt() : -1;
+}
+
+std::optional<QString> CloseSaleBackend::pendingCloseRecord(const QString &ticket) const
+{
+    const TaskOutcome<std::optional<QString>> record =
+        awaitTask(plugin<SecureStorage>().read(PosCloseAttemptStore::recordKey(data(), ticket)));
+    return record.ok() ? *record.value : std::nullopt;
 }

@@ -59,4 +59,6 @@ public:
     void setCounterTicket(const QList<Line> &lines);
     // Documents issued for the company so far.
     int issuedDocuments() const;
+    // The ticket's pending partial-close record in the secure store, if any.
+    std::optional<QString> pendingCloseRecord(const QString &ticket) const;
 };

@@ -1,6 +1,7 @@
 #include "scripted_close_pages.h"
 
 #include "platform/async/delay.h"
+#include "pos/models/pos_partial_close_line.h"
 
 #include <chrono>
 
@@ -23,6 +24,18 @@ QCoro::Task<std::optional<ClassicPaymentRequest>> answered(std::optional<Classic
 {
     co_return request;
 }
+
+QCoro::Task<std::optional<ClassicPaymentRequest>> partialOfFirstLine(ClassicPaymentScreenArgs args)
+{
+    ClassicPaymentRequest request;
+    request.paymentType = QStringLiteral("N");
+    request.documentType = QStringLiteral("FS");
+    if (!args.lines.isEmpty()) {
+        request.partialLines = {PosPartialCloseLine::fromLinha(args.lines.first(), 1)};
+        request.amount = args.lines.first().valor.replace(u',', u'.');
+    }
+    co_return request;
+}
 } // namespace
 
 void ScriptedClosePages::answerPayment(std::optional<ClassicPaymentRequest> request)
@@ -33,6 +46,11 @@ void ScriptedClosePages::answerPayment(std::optional<ClassicPaymentRequest> requ
 void ScriptedClosePages::scriptPayment(PaymentScript script)
 {
     m_state->payments.append(std::move(script));
+}
+
+void ScriptedClosePages::answerPartialOfFirstLine()
+{
+    scriptPayment([](ClassicPaymentScreenArgs args) { return partialOfFirstLine(std::move(args)); });
 }
 
 void ScriptedClosePages::answerCustomer(std::optional<PosEntitySearchResult> customer)

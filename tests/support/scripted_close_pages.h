@@ -36,6 +36,8 @@ public:
 
     void answerPayment(std::optional<ClassicPaymentRequest> request);
     void scriptPayment(PaymentScript script);
+    // A cash partial close of one of the first line the page is shown.
+    void answerPartialOfFirstLine();
     void answerCustomer(std::optional<PosEntitySearchResult> customer);
     const Calls &calls() const { return *m_calls; }
     QStringList notices() const { return m_base.calls().notices; }

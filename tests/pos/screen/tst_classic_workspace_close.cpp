@@ -1,5 +1,3 @@
-#include "platform/plugins/plugin_registry.h"
-#include "platform/plugins/secure_storage.h"
 #include "platform/ui/snack_bar.h"
 #include "pos/functions/i18n/pos_locale_controller.h"
 #include "pos/functions/i18n/pos_text.h"
@@ -9,7 +7,6 @@
 #include "pos/screen/classic/classic_close_reply_judge.h"
 #include "pos/screen/classic/classic_payment_snapshot.h"
 #include "pos/screen/classic/classic_workspace.h"
-#include "pos/services/pos_close_attempt_store.h"
 #include "pos/services/pos_close_uncertain_exception.h"
 #include "pos/services/pos_service.h"
 
@@ -87,29 +84,13 @@ private:
         sale.losePartialCloseReply = loss == LostReply;
         sale.losePartialCloseRequest = loss == LostRequest;
         sale.fiscalIdentityFromRead = loss == DocumentUnread ? 0 : 1;
-        answerFirstLinePartial(pages);
+        pages.answerPartialOfFirstLine();
         closeSale(*workspace, false);
         if (QTest::qWaitFor([&] { return !workspace->isBusy(); }, 10000) && workspace->message()
             && pages.calls().previews.isEmpty() && sale.requests(QStringLiteral("POS.PartialClose")).size() == 1) {
             out.workspace = std::move(workspace);
         }
         return out;
-    }
-
-    // The payment page closes one of the first line it is shown, in cash.
-    static void answerFirstLinePartial(ScriptedClosePages &pages)
-    {
-        pages.scriptPayment([](ClassicPaymentScreenArgs args) { return firstLinePartial(std::move(args)); });
-    }
-
-    static QCoro::Task<std::optional<ClassicPaymentRequest>> firstLinePartial(ClassicPaymentScreenArgs args)
-    {
-        ClassicPaymentRequest request = cashRequest(QStringLiteral("FS"), QStringLiteral("0.80"));
-        if (!args.lines.isEmpty()) {
-            request.partialLines = {PosPartialCloseLine::fromLinha(args.lines.first(), 1)};
-            request.amount = args.lines.first().valor.replace(u',', u'.');
-        }
-        co_return request;
     }
 
     // A close that finds the ticket's pending close, answered "Reenviar fecho" or "Cancelar".
@@ -128,12 +109,6 @@ private:
         QVERIFY(awaitTask(std::move(close)).ok());
     }
 
-    static std::optional<QString> storedRecord(const CloseSaleBackend &sale, const QString &ticket)
-    {
-        const TaskOutcome<std::optional<QString>> record =
-            awaitTask(plugin<SecureStorage>().read(PosCloseAttemptStore::recordKey(sale.data(), ticket)));
-        return record.ok() ? *record.value : std::nullopt;
-    }
 
 private Q_SLOTS:
     void initTestCase() { FakeBackend::trustTestCertificateAuthority(); }
@@ -474,10 +449,7 @@ private Q_SLOTS:
         QCOMPARE(workspace->talao(), ticket);
         QCOMPARE(workspace->m_lines.size(), 2);
         QCOMPARE(workspace->m_total.value_or(0), 2.1);
-        const TaskOutcome<std::optional<QString>> record =
-            awaitTask(plugin<SecureStorage>().read(PosCloseAttemptStore::recordKey(sale.data(), ticket)));
-        QVERIFY(record.ok());
-        QVERIFY(!record.value->has_value());
+        QVERIFY(!sale.pendingCloseRecord(ticket));
     }
 
     // A close whose outcome is unknown no longer matches once the ticket changed or the
@@ -511,7 +483,7 @@ private Q_SLOTS:
             QVERIFY(workspace);
         }
 
-        answerFirstLinePartial(pages);
+        pages.answerPartialOfFirstLine();
         closeAnswering(*workspace, true);
         QTRY_VERIFY(!workspace->isBusy());
 
@@ -530,7 +502,7 @@ private Q_SLOTS:
         QCOMPARE(document.lines.first().descricao, coffee);
         QCOMPARE(document.lines.first().quantidade, PosPartialCloseLine::formatQuantity(1));
         QVERIFY(document.internalId != ticket);
-        QVERIFY(!storedRecord(sale, ticket));
+        QVERIFY(!sale.pendingCloseRecord(ticket));
         // The close asked now goes on: the payment page again, on what the ticket holds.
         QCOMPARE(pages.calls().payments.last().lines, workspace->m_lines);
         QCOMPARE(workspace->talao(), ticket);
@@ -543,10 +515,10 @@ private Q_SLOTS:
         UnknownClose start = startWithUnknownClose(sale, pages, LostReply);
         QVERIFY(start.workspace);
         auto &[workspace, ticket, issuedBefore, closedLine] = start;
-        const std::optional<QString> record = storedRecord(sale, ticket);
+        const std::optional<QString> record = sale.pendingCloseRecord(ticket);
         QVERIFY(record);
 
-        answerFirstLinePartial(pages);
+        pages.answerPartialOfFirstLine();
         const int paymentsBefore = pages.calls().payments.size();
         closeAnswering(*workspace, false);
         QTRY_VERIFY(!workspace->isBusy());
@@ -554,7 +526,7 @@ private Q_SLOTS:
         QCOMPARE(workspace->message().value_or(QString()), QString::fromUtf8(PosCloseUncertainException().what()));
         QCOMPARE(sale.requests(QStringLiteral("POS.PartialClose")).size(), 1);
         QCOMPARE(sale.issuedDocuments(), issuedBefore + 1);
-        QCOMPARE(storedRecord(sale, ticket), record);
+        QCOMPARE(sale.pendingCloseRecord(ticket), record);
         QVERIFY(pages.calls().previews.isEmpty());
         QCOMPARE(pages.calls().payments.size(), paymentsBefore + 1);
     }
@@ -571,16 +543,16 @@ private Q_SLOTS:
         // Another terminal replaces the lines: the pending close's line is gone.
         sale.setCounterTicket({Line{QStringLiteral("PAS001"), QStringLiteral("Pastel de nata"), 1, 130}});
 
-        answerFirstLinePartial(pages);
+        pages.answerPartialOfFirstLine();
         closeAnswering(*workspace, true);
         QTRY_VERIFY(!workspace->isBusy());
         QVERIFY(workspace->message().value_or(QString()).startsWith(
             QStringLiteral("Exception: O servidor recusou o fecho pendente, que não foi emitido: ")));
         QCOMPARE(sale.issuedDocuments(), issuedBefore);
-        QVERIFY(!storedRecord(sale, ticket));
+        QVERIFY(!sale.pendingCloseRecord(ticket));
         QVERIFY(pages.calls().previews.isEmpty());
 
-        answerFirstLinePartial(pages);
+        pages.answerPartialOfFirstLine();
         closeSale(*workspace, false);
         QTRY_VERIFY(!workspace->isBusy());
         QVERIFY2(!workspace->message(), qPrintable(workspace->message().value_or(QString())));
