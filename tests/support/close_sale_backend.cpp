@@ -2,6 +2,7 @@
 
 #include "await_task.h"
 #include "pos_backend_fixture.h"
+#include "sample_sale.h"
 
 #include "platform/plugins/plugin_registry.h"
 #include "platform/plugins/secure_storage.h"
@@ -85,14 +86,8 @@ CloseSaleBackend::CloseSaleBackend(const QString &companyCode)
 
 GlobalData CloseSaleBackend::data() const
 {
-    GlobalData data;
-    data.empresa = company;
-    data.sessao = session;
-    data.utilizador = QStringLiteral("demo");
+    GlobalData data = SampleSale::dataFor(backend, company, session);
     data.vendedor = QStringLiteral("1");
-    data.pais = QStringLiteral("PT");
-    data.caminho = backend.url().toString();
-    data.apiUrl = backend.url().toString();
     return data;
 }
 

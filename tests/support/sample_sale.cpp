@@ -11,7 +11,7 @@ SampleSale::SampleSale(const QString &companyCode)
 {
 }
 
-GlobalData SampleSale::data() const
+GlobalData SampleSale::dataFor(const FakeBackend &backend, const QString &company, const QString &session)
 {
     GlobalData data;
     data.empresa = company;
@@ -21,6 +21,11 @@ GlobalData SampleSale::data() const
     data.caminho = backend.url().toString();
     data.apiUrl = backend.url().toString();
     return data;
+}
+
+GlobalData SampleSale::data() const
+{
+    return dataFor(backend, company, session);
 }
 
 QStringList SampleSale::actions() const

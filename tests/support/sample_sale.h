@@ -16,6 +16,8 @@ struct SampleSale
     explicit SampleSale(const QString &companyCode = QStringLiteral("x"));
 
     GlobalData data() const;
+    // The point-of-sale data of `session` in `company` on `backend`, as the sale tests use it.
+    static GlobalData dataFor(const FakeBackend &backend, const QString &company, const QString &session);
     // The SOAP actions received, in order (the tiles' picture downloads left out).
     QStringList actions() const;
     // Every article write of `action` ("POS.Insert", or the inserts of "POS.Entry") as

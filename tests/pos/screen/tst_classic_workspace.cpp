@@ -19,6 +19,7 @@
 #include "fake_plugins.h"
 #include "pos_backend_fixture.h"
 #include "pos_test_environment.h"
+#include "sample_sale.h"
 #include "scripted_workspace_pages.h"
 
 #include <QElapsedTimer>
@@ -84,17 +85,7 @@ struct SaleBackend
         });
     }
 
-    GlobalData data() const
-    {
-        GlobalData data;
-        data.empresa = company;
-        data.sessao = session;
-        data.utilizador = QStringLiteral("demo");
-        data.pais = QStringLiteral("PT");
-        data.caminho = backend.url().toString();
-        data.apiUrl = backend.url().toString();
-        return data;
-    }
+    GlobalData data() const { return SampleSale::dataFor(backend, company, session); }
 
     QStringList actions() const
     {

@@ -55,6 +55,19 @@ private:
         QVERIFY(awaitTask(workspace.closeSale(QStringLiteral("0"), quick)).ok());
     }
 
+    // Started, then closed ("Quick" or through the payment page) until idle; nothing when it
+    // did not start, the close failed or it never went idle.
+    static std::unique_ptr<ClassicWorkspace> closedCloseWorkspace(CloseSaleBackend &sale, ScriptedClosePages &pages,
+                                                                  bool quick)
+    {
+        std::unique_ptr<ClassicWorkspace> workspace = startedCloseWorkspace(sale, pages);
+        if (!workspace || !awaitTask(workspace->closeSale(QStringLiteral("0"), quick)).ok()
+            || !QTest::qWaitFor([&] { return !workspace->isBusy(); }, 5000)) {
+            return nullptr;
+        }
+        return workspace;
+    }
+
     static QString field(const FakeBackend::Request &request, const char *name)
     {
         return request.field(QString::fromLatin1(name));
@@ -383,11 +396,8 @@ private Q_SLOTS:
                                            QStringLiteral("BEB001"), QStringLiteral("1.0"));
             co_return cashRequest(QStringLiteral("FS"), QStringLiteral("2.90"));
         });
-        auto workspace = startedCloseWorkspace(sale, pages);
+        auto workspace = closedCloseWorkspace(sale, pages, false);
         QVERIFY(workspace);
-
-        closeSale(*workspace, false);
-        QTRY_VERIFY(!workspace->isBusy());
 
         QCOMPARE(pages.calls().payments.size(), 2);
         QCOMPARE(pages.calls().payments.first().total, 2.9);
@@ -408,11 +418,8 @@ private Q_SLOTS:
             *discounted = ticket.first;
             co_return cashRequest(QStringLiteral("FS"), QString::number(ticket.first, 'f', 2));
         });
-        auto workspace = startedCloseWorkspace(sale, pages);
+        auto workspace = closedCloseWorkspace(sale, pages, false);
         QVERIFY(workspace);
-
-        closeSale(*workspace, false);
-        QTRY_VERIFY(!workspace->isBusy());
 
         QCOMPARE(pages.calls().payments.size(), 1);
         QVERIFY(discounted->has_value());
@@ -577,11 +584,8 @@ private Q_SLOTS:
         CloseSaleBackend sale;
         sale.fiscalIdentityFromRead = identityFrom;
         ScriptedClosePages pages;
-        auto workspace = startedCloseWorkspace(sale, pages);
+        auto workspace = closedCloseWorkspace(sale, pages, true);
         QVERIFY(workspace);
-
-        closeSale(*workspace, true);
-        QTRY_VERIFY(!workspace->isBusy());
 
         QCOMPARE(sale.fiscalReads, reads);
         QCOMPARE(workspace->message().value_or(QString()), failure);
@@ -633,10 +637,8 @@ private Q_SLOTS:
         CloseSaleBackend sale;
         sale.blankIva = true;
         ScriptedClosePages pages;
-        auto workspace = startedCloseWorkspace(sale, pages);
+        auto workspace = closedCloseWorkspace(sale, pages, true);
         QVERIFY(workspace);
-        closeSale(*workspace, true);
-        QTRY_VERIFY(!workspace->isBusy());
         QVERIFY(!workspace->message());
         QVERIFY(pages.calls().invoices.first().taxSummaries.isEmpty());
         QCOMPARE(pages.calls().previews.size(), 1);
