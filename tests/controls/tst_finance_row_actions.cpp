@@ -8,22 +8,18 @@
 namespace {
 constexpr int kMark = 15;
 
-struct FinanceRowFlags
+// The row of a finance list: document 42 with no flag set, then each "Field=value" given.
+Row financeRow(const QStringList &changes)
 {
-    QString document = QStringLiteral("42");
-    QString sistema;
-    QString anulado;
-    QString abatido;
-    QString motivo;
-};
-
-Row financeRow(const FinanceRowFlags &flags)
-{
-    return Row{{QStringLiteral("Documento"), flags.document},
-               {QStringLiteral("Sistema"), flags.sistema},
-               {QStringLiteral("Anulado"), flags.anulado},
-               {QStringLiteral("Abatido"), flags.abatido},
-               {QStringLiteral("Motivo_Estado"), flags.motivo}};
+    Row row{{QStringLiteral("Documento"), QStringLiteral("42")},
+            {QStringLiteral("Sistema"), QString()},
+            {QStringLiteral("Anulado"), QString()},
+            {QStringLiteral("Abatido"), QString()},
+            {QStringLiteral("Motivo_Estado"), QString()}};
+    for (const QString &change : changes) {
+        row.insert(change.section(QLatin1Char('='), 0, 0), change.section(QLatin1Char('='), 1));
+    }
+    return row;
 }
 
 QImage assetMark(const QString &name)
@@ -91,8 +87,6 @@ int fixedWidth(const QWidget &w)
 }
 } // namespace
 
-Q_DECLARE_METATYPE(FinanceRowFlags)
-
 class TestFinanceRowActions : public QObject
 {
     Q_OBJECT
@@ -100,7 +94,7 @@ class TestFinanceRowActions : public QObject
 private Q_SLOTS:
     void accountRowWithStatus_data()
     {
-        QTest::addColumn<FinanceRowFlags>("flags");
+        QTest::addColumn<QStringList>("flags");
         QTest::addColumn<bool>("busy");
         QTest::addColumn<bool>("canPrint");
         QTest::addColumn<QString>("statusMark");
@@ -109,29 +103,29 @@ private Q_SLOTS:
         QTest::addColumn<QString>("pdfTip");
         QTest::addColumn<bool>("pdfEnabled");
 
-        QTest::newRow("open") << FinanceRowFlags{} << false << true << "marc_green.png" << "green" << "document-pdf.png"
+        QTest::newRow("open") << QStringList() << false << true << "marc_green.png" << "green" << "document-pdf.png"
                               << "Ver documento (PDF)" << true;
         QTest::newRow("settled is tinted blue")
-            << FinanceRowFlags{.abatido = QStringLiteral("1")} << false << true << "marc_green.png" << "blue"
+            << QStringList{"Abatido=1"} << false << true << "marc_green.png" << "blue"
             << "document-pdf.png" << "Ver documento (PDF)" << true;
         QTest::newRow("settled sim is no flag")
-            << FinanceRowFlags{.abatido = QStringLiteral("sim")} << false << true << "marc_green.png" << "green"
+            << QStringList{"Abatido=sim"} << false << true << "marc_green.png" << "green"
             << "document-pdf.png" << "Ver documento (PDF)" << true;
         QTest::newRow("cancelled and settled")
-            << FinanceRowFlags{.anulado = QStringLiteral("true"), .abatido = QStringLiteral("1")} << false << true
+            << QStringList{"Anulado=true", "Abatido=1"} << false << true
             << "Marc.png" << "red" << "document-pdf.png" << "Ver documento (PDF)" << true;
         QTest::newRow("system in capitals")
-            << FinanceRowFlags{.sistema = QStringLiteral(" TRUE "), .abatido = QStringLiteral("1")} << false << true
+            << QStringList{"Sistema= TRUE ", "Abatido=1"} << false << true
             << "prohibition.png" << "red" << "prohibition.png" << "Documento de sistema" << false;
-        QTest::newRow("printing this row") << FinanceRowFlags{} << true << true << "marc_green.png" << "green" << ""
+        QTest::newRow("printing this row") << QStringList() << true << true << "marc_green.png" << "green" << ""
                                            << "Ver documento (PDF)" << false;
-        QTest::newRow("another print runs") << FinanceRowFlags{} << false << false << "marc_green.png" << "green"
+        QTest::newRow("another print runs") << QStringList() << false << false << "marc_green.png" << "green"
                                             << "document-pdf.png" << "Ver documento (PDF)" << false;
     }
 
     void accountRowWithStatus()
     {
-        QFETCH(FinanceRowFlags, flags);
+        QFETCH(QStringList, flags);
         QFETCH(bool, busy);
         QFETCH(bool, canPrint);
         QFETCH(QString, statusMark);
@@ -187,7 +181,7 @@ private Q_SLOTS:
 
     void rowWithoutStatus_data()
     {
-        QTest::addColumn<FinanceRowFlags>("flags");
+        QTest::addColumn<QStringList>("flags");
         QTest::addColumn<bool>("wide");
         QTest::addColumn<bool>("busy");
         QTest::addColumn<bool>("withStatus");
@@ -198,41 +192,40 @@ private Q_SLOTS:
         QTest::addColumn<QString>("cancelTip");
         QTest::addColumn<QString>("cancelHue");
 
-        QTest::newRow("debt list") << FinanceRowFlags{} << false << false << false << 48 << true << "" << "" << "" << "";
+        QTest::newRow("debt list") << QStringList() << false << false << false << 48 << true << "" << "" << "" << "";
         QTest::newRow("debt list, document 0")
-            << FinanceRowFlags{.document = QStringLiteral("0")} << false << false << false << 48 << false << "" << ""
+            << QStringList{"Documento=0"} << false << false << false << 48 << false << "" << ""
             << "" << "";
         QTest::newRow("account, blank document, with status")
-            << FinanceRowFlags{.document = QStringLiteral(" ")} << true << false << true << 136 << false << "" << ""
+            << QStringList{"Documento= "} << true << false << true << 136 << false << "" << ""
             << "" << "";
         QTest::newRow("account, document not a number")
-            << FinanceRowFlags{.document = QStringLiteral("FT 1")} << true << false << false << 136 << false << "" << ""
+            << QStringList{"Documento=FT 1"} << true << false << false << 136 << false << "" << ""
             << "" << "";
         QTest::newRow("account, system document")
-            << FinanceRowFlags{.sistema = QStringLiteral("True")} << true << false << false << 136 << false << "" << ""
+            << QStringList{"Sistema=True"} << true << false << false << 136 << false << "" << ""
             << "" << "";
-        QTest::newRow("account, open") << FinanceRowFlags{} << true << false << false << 136 << true << "Não abatido"
+        QTest::newRow("account, open") << QStringList() << true << false << false << 136 << true << "Não abatido"
                                        << "grey" << "Não anulado" << "green";
         QTest::newRow("account, settled")
-            << FinanceRowFlags{.abatido = QStringLiteral("TRUE")} << true << false << false << 136 << true
+            << QStringList{"Abatido=TRUE"} << true << false << false << 136 << true
             << "Pago / abatido" << "blue" << "Não anulado" << "blue";
         QTest::newRow("account, cancelled without reason")
-            << FinanceRowFlags{.anulado = QStringLiteral("1"), .motivo = QStringLiteral("  ")} << true << false << false
+            << QStringList{"Anulado=1", "Motivo_Estado=  "} << true << false << false
             << 136 << true << "Anulado — não considerar como pago" << "grey" << "Anulado" << "red";
         QTest::newRow("account, cancelled and settled, with reason")
-            << FinanceRowFlags{.anulado = QStringLiteral("1"), .abatido = QStringLiteral("1"),
-                     .motivo = QStringLiteral(" Erro de preço ")}
+            << QStringList{"Anulado=1", "Abatido=1", "Motivo_Estado= Erro de preço "}
             << true << false << false << 136 << true << "Anulado — não considerar como pago" << "grey"
             << "Anulado: Erro de preço" << "red";
-        QTest::newRow("account, printing") << FinanceRowFlags{} << true << true << false << 136 << true << "Não abatido"
+        QTest::newRow("account, printing") << QStringList() << true << true << false << 136 << true << "Não abatido"
                                            << "grey" << "Não anulado" << "green";
-        QTest::newRow("debt list, printing") << FinanceRowFlags{} << false << true << false << 48 << true << "" << ""
+        QTest::newRow("debt list, printing") << QStringList() << false << true << false << 48 << true << "" << ""
                                              << "" << "";
     }
 
     void rowWithoutStatus()
     {
-        QFETCH(FinanceRowFlags, flags);
+        QFETCH(QStringList, flags);
         QFETCH(bool, wide);
         QFETCH(bool, busy);
         QFETCH(bool, withStatus);
@@ -292,7 +285,7 @@ private Q_SLOTS:
     void noPrintWhileAnotherRuns()
     {
         FinanceRowActionsOptions options;
-        options.row = financeRow(FinanceRowFlags{});
+        options.row = financeRow({});
         options.wide = true;
         FinanceRowActions actions(options);
         actions.show();
