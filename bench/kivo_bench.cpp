@@ -27,6 +27,7 @@ int main(int argc, char *argv[])
     registerInvoicePdfBenchmarks();
     registerScannerBenchmarks();
     registerSaleCommandBenchmarks();
+    registerAssistantBenchmarks();
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
