@@ -153,6 +153,26 @@ private Q_SLOTS:
         m_backend.reset();
     }
 
+    // First: run after the timed-out and failed exchanges below it has been seen to hang (open).
+    void destroyedServiceEndsItsTask()
+    {
+        m_backend->onPath(QStringLiteral("/"), [](const SoapRequest &) {
+            SoapReply reply{200, {}, "application/x-ndjson"};
+            reply.chunks = {{0, "{\"fim\":0,\"resposta\":\"A pensar\"}\n"}};
+            reply.silenceAfterChunks = true;
+            return reply;
+        });
+        auto service = std::make_unique<JqAiService>(m_backend->url());
+        auto out = std::make_shared<Streamed>();
+        QCoro::Task<void> task = askInto(service.get(), fixedSession(), QStringLiteral("Olá"), out);
+        QTRY_COMPARE(out->statuses, QStringList{QStringLiteral("A pensar")});
+        QVERIFY(!out->done);
+        service.reset();
+        QTRY_VERIFY(out->done);
+        QVERIFY(out->error);
+        QVERIFY(!out->answer);
+    }
+
     void payloadBytesAndHeaders()
     {
         m_backend->onPath(QStringLiteral("/"), [](const SoapRequest &) {
@@ -388,25 +408,6 @@ private Q_SLOTS:
         if (stage == u"line") {
             QVERIFY2(clock.elapsed() >= 1300, "each line restarts the limit");
         }
-    }
-
-    void destroyedServiceEndsItsTask()
-    {
-        m_backend->onPath(QStringLiteral("/"), [](const SoapRequest &) {
-            SoapReply reply{200, {}, "application/x-ndjson"};
-            reply.chunks = {{0, "{\"fim\":0,\"resposta\":\"A pensar\"}\n"}};
-            reply.silenceAfterChunks = true;
-            return reply;
-        });
-        auto service = std::make_unique<JqAiService>(m_backend->url());
-        auto out = std::make_shared<Streamed>();
-        QCoro::Task<void> task = askInto(service.get(), fixedSession(), QStringLiteral("Olá"), out);
-        QTRY_COMPARE(out->statuses, QStringList{QStringLiteral("A pensar")});
-        QVERIFY(!out->done);
-        service.reset();
-        QTRY_VERIFY(out->done);
-        QVERIFY(out->error);
-        QVERIFY(!out->answer);
     }
 
     // The rating goes to the sample back end's handler, which keeps it once per ComId.

@@ -266,8 +266,11 @@ QCoro::Task<JqAiResponse> JqAiService::send(Row payload, bool stream, StatusCall
     JqAiLineReader lines;
     JqAiStreamReader answer;
     const auto readLines = [&](const QStringList &complete) {
-        for (const QString &line : complete) {
+        if (!complete.isEmpty()) {
+            // The wait for the next line starts once these are read.
             watcher.restart(limits.line);
+        }
+        for (const QString &line : complete) {
             const std::optional<QString> progress = answer.readLine(line);
             if (progress && onStatus) {
                 onStatus(*progress);
