@@ -13,3 +13,4 @@ void registerEntitySearchBenchmarks();
 void registerInvoicePdfBenchmarks();
 void registerScannerBenchmarks();
 void registerSaleCommandBenchmarks();
+void registerOfficeDocumentBenchmarks();

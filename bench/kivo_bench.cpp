@@ -27,6 +27,7 @@ int main(int argc, char *argv[])
     registerInvoicePdfBenchmarks();
     registerScannerBenchmarks();
     registerSaleCommandBenchmarks();
+    registerOfficeDocumentBenchmarks();
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
