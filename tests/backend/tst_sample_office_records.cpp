@@ -10,6 +10,7 @@
 #include "sample_backend.h"
 
 #include <QDate>
+#include <QFile>
 #include <QNetworkAccessManager>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -184,9 +185,24 @@ private:
     QTemporaryDir m_folder;
 
     QString path() const { return m_folder.filePath(QStringLiteral("office.sqlite")); }
+    QString seeded() const { return m_folder.filePath(QStringLiteral("seeded.sqlite")); }
+
+    // A new sample database at path(): a copy of one seeded once, which is quicker than seeding.
+    QString fresh() const
+    {
+        QFile::remove(path());
+        if (!QFile::copy(seeded(), path())) {
+            qFatal("cannot copy the seeded database");
+        }
+        return path();
+    }
 
 private Q_SLOTS:
-    void initTestCase() { FakeBackend::trustTestCertificateAuthority(); }
+    void initTestCase()
+    {
+        FakeBackend::trustTestCertificateAuthority();
+        Office seed(seeded(), true);
+    }
 
     void writtenRecordIsListedReadAndKept_data()
     {
@@ -243,7 +259,7 @@ private Q_SLOTS:
 
     void newCustomerCodesFollowTheHighest()
     {
-        Office office(path(), true);
+        Office office(fresh());
         QCOMPARE(write(office, Record::customer), QStringLiteral("C0301"));
         QCOMPARE(write(office, Record::customer), QStringLiteral("C0302"));
     }
@@ -283,7 +299,7 @@ private Q_SLOTS:
         QFETCH(QString, target);
         QFETCH(QString, fields);
         QFETCH(QString, code);
-        Office office(path(), true);
+        Office office(fresh());
         const QString number = target.isEmpty() ? QString() : documentWhere(office, target).first;
         const QString before = office.scalar(storedState);
         const QList<SoapNode> rows = replyRows(office.send(QStringLiteral("JQ"), action, number.isEmpty() ? QStringLiteral("0") : number, fields));
@@ -315,7 +331,7 @@ private Q_SLOTS:
         QFETCH(QString, target);
         QFETCH(QString, stamp);
         QFETCH(QString, code);
-        Office office(path(), true);
+        Office office(fresh());
         const auto [number, stored] = target.isEmpty() ? std::pair<QString, QString>{QStringLiteral("987654321"), QString()}
                                                         : documentWhere(office, target);
         QVERIFY(!number.isEmpty());
@@ -344,7 +360,7 @@ private Q_SLOTS:
 
     void repeatedDeleteGetsTheStoredReply()
     {
-        Office office(path(), true);
+        Office office(fresh());
         const QString number = documentWhere(office, QStringLiteral("closed = 0 AND line_count = 0")).first;
         const QString fields = fieldsXml({{QStringLiteral("Documento"), number}});
         const SoapReply first = office.send(QStringLiteral("JQ"), QStringLiteral("Document.Delete"), number, fields, 0,
@@ -362,7 +378,7 @@ private Q_SLOTS:
 
     void entityReadAnswersEveryListedCustomer()
     {
-        Office office(path(), true);
+        Office office(fresh());
         const QList<SoapNode> listed = office.all(QStringLiteral("Entity.Query"), {}, {{QStringLiteral("Limite"), QStringLiteral("100")}});
         QCOMPARE(listed.value(0).field(QStringLiteral("Total")).toInt(), int(listed.size()));
         QVERIFY2(listed.size() >= 300, qPrintable(QString::number(listed.size())));
@@ -386,7 +402,7 @@ private Q_SLOTS:
 
     void catalogueIsThePointOfSalesArticles()
     {
-        Office office(path(), true);
+        Office office(fresh());
         QHash<QString, QString> posPrices;
         const SoapReply posCatalog = office.send(QStringLiteral("Mob"), QStringLiteral("POS.Catalog"), {});
         // The point of sale's rows travel escaped inside the result.
@@ -424,7 +440,7 @@ private Q_SLOTS:
 
     void categoriesCarryParentsAndFlags()
     {
-        Office office(path(), true);
+        Office office(fresh());
         const QList<SoapNode> categories = office.all(QStringLiteral("Category.Query"), {});
         QCOMPARE(categories.size(), 12);
         auto find = [&categories](const QString &code) {
@@ -454,7 +470,7 @@ private Q_SLOTS:
 
     void pointOfSaleDocumentsAreOfficeDocuments()
     {
-        Office office(path(), true);
+        Office office(fresh());
         const QList<SoapNode> found = office.rows(QStringLiteral("Document.Query"), QStringLiteral("FS 2025/11"));
         QCOMPARE(found.size(), 1);
         QCOMPARE(found.first().field(QStringLiteral("Numero_Visivel")), QStringLiteral("FS 2025/11"));
@@ -465,7 +481,7 @@ private Q_SLOTS:
 
     void documentPagesCountTheWholeList()
     {
-        Office office(path(), true);
+        Office office(fresh());
         const FieldList c0007{{QStringLiteral("Entidade"), QStringLiteral("C0007")}};
         const QList<SoapNode> first = office.rows(QStringLiteral("Document.Query"), {}, c0007);
         QCOMPARE(first.size(), 50);
@@ -525,7 +541,7 @@ private Q_SLOTS:
 
     void sampleDatesMoveWithTheCreationDay()
     {
-        Office office(path(), true);
+        Office office(fresh());
         QSqlDatabase db = office.backend().database();
         const QDate created = OfficeDocumentRows::createdOn(db);
         QCOMPARE(created, QDate::currentDate());
