@@ -157,7 +157,11 @@ SoapReply entityQuery(HandlerContext &context)
         const QString type = record.value(QStringLiteral("Tipo_Entidade")).toString().trimmed();
         row[6] = {QStringLiteral("Tipo_Entidade"), type.isEmpty() ? QStringLiteral("C") : type};
         row[7].second = OfficeDocumentRows::amount(row[7].second.toLongLong());
-        if (row[5].second.trimmed().isEmpty()) {
+        // The e-mail under the name the record used, as the point of sale's search gives it.
+        const QString otherMail = record.value(QStringLiteral("Correio_Eletronico")).toString().trimmed();
+        if (!otherMail.isEmpty()) {
+            row[5] = {QStringLiteral("Correio_Eletronico"), otherMail};
+        } else if (row[5].second.trimmed().isEmpty()) {
             row.removeAt(5);
         }
     }
