@@ -11,7 +11,8 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 
-namespace {
+// File-local, named so that a unity build can join this file with the other areas.
+namespace OfficeDocumentActions {
 constexpr int kPageSize = 50;
 constexpr int kMaxLimit = 100;
 
@@ -191,9 +192,8 @@ SoapReply documentCreate(HandlerContext &context)
     if (type.isEmpty()) {
         throw HandlerError(QStringLiteral("Erro_Documento"), QStringLiteral("Indique o tipo de documento."));
     }
-    const QString series = sent(context, {QStringLiteral("Serie")}).value_or(QString()).isEmpty()
-        ? QStringLiteral("A")
-        : *sent(context, {QStringLiteral("Serie")});
+    const QString chosenSeries = sent(context, {QStringLiteral("Serie")}).value_or(QString());
+    const QString series = chosenSeries.isEmpty() ? QStringLiteral("A") : chosenSeries;
     const QVariant next = context.scalar(
         QStringLiteral("SELECT next_number FROM series WHERE company = ? AND document_type = ? AND series = ?"),
         {context.company(), type, series});
@@ -340,10 +340,12 @@ void seedOfficeDocuments(QSqlDatabase &db)
 {
     OfficeDocumentRows::seedDocuments(db, OfficeDocumentRows::createdOn(db));
 }
-} // namespace
+} // namespace OfficeDocumentActions
+
 
 void registerOfficeDocumentHandlers(HandlerRegistry &registry)
 {
+    using namespace OfficeDocumentActions;
     registry.addMigration({QStringLiteral("office-documents-001"), OfficeDocumentRows::schema(), seedOfficeDocuments});
     using Kind = HandlerRegistry::Kind;
     const QString jq = QStringLiteral("JQ");

@@ -93,7 +93,8 @@ QList<Fields> homeRows(const QString &company)
 
 } // namespace OfficeListRows
 
-namespace {
+// File-local, named so that a unity build can join this file with the other areas.
+namespace OfficeListActions {
 constexpr int kPageSize = 50;
 constexpr int kCatalogPage = 20;
 constexpr int kMaxLimit = 100;
@@ -243,10 +244,12 @@ void seedOfficeRecords(QSqlDatabase &db)
                {company});
     }
 }
-} // namespace
+} // namespace OfficeListActions
+
 
 void registerOfficeListHandlers(HandlerRegistry &registry)
 {
+    using namespace OfficeListActions;
     registry.addMigration({QStringLiteral("office-records-001"),
                            {QStringLiteral("ALTER TABLE categories ADD COLUMN parent TEXT NOT NULL DEFAULT ''"),
                             QStringLiteral("ALTER TABLE categories ADD COLUMN active INTEGER NOT NULL DEFAULT 1"),
