@@ -27,6 +27,7 @@ int main(int argc, char *argv[])
     registerInvoicePdfBenchmarks();
     registerScannerBenchmarks();
     registerSaleCommandBenchmarks();
+    registerOfficeDocumentBenchmarks();
     registerAssistantBenchmarks();
 
     benchmark::Initialize(&argc, argv);
