@@ -4,9 +4,11 @@
 #include "platform/plugins/plugin_registry.h"
 #include "platform/plugins/secure_storage.h"
 #include "pos/services/pos_close_pending_exception.h"
+#include "pos/services/pos_close_record_unavailable_exception.h"
 #include "pos/services/pos_close_uncertain_exception.h"
 
 #include <QCryptographicHash>
+#include <QDebug>
 #include <QSet>
 
 // Named (not anonymous): the attempt's coroutine frame holds it.
@@ -75,6 +77,23 @@ StoredRecord readRecord(const QString &text)
     return out;
 }
 
+// The stored record's text; PosCloseRecordUnavailableException when the store cannot be used.
+QCoro::Task<std::optional<QString>> readStored(QString key)
+{
+    std::optional<QString> stored;
+    bool unavailable = false;
+    try {
+        stored = co_await plugin<SecureStorage>().read(std::move(key));
+    } catch (const PluginError &e) {
+        qWarning().noquote() << QStringLiteral("pending close: secure store unavailable:") << e.message();
+        unavailable = true;
+    }
+    if (unavailable) {
+        throw PosCloseRecordUnavailableException();
+    }
+    co_return stored;
+}
+
 // Sends `body`; an accepted reply is kept in the record, so repeating returns it unsent.
 QCoro::Task<QString> deliver(QString key, StoredRecord record, QString body, PosCloseAttemptStore::ValidityTest isValid,
                              PosCloseAttemptStore::Sender sender)
@@ -84,8 +103,14 @@ QCoro::Task<QString> deliver(QString key, StoredRecord record, QString body, Pos
         throw PosCloseUncertainException();
     }
     if (isValid(*reply, record.comId)) {
-        co_await plugin<SecureStorage>().write(
-            key, PosCloseAttemptStore::recordText(record.fingerprint, record.comId, record.request, *reply));
+        try {
+            co_await plugin<SecureStorage>().write(
+                key, PosCloseAttemptStore::recordText(record.fingerprint, record.comId, record.request, *reply));
+        } catch (const PluginError &e) {
+            // The close is issued all the same; the record keeps its request id, and the
+            // back end answers a repeat with this same acknowledgement.
+            qWarning().noquote() << QStringLiteral("pending close: acknowledgement not kept:") << e.message();
+        }
     }
     co_return *reply;
 }
@@ -131,8 +156,7 @@ QCoro::Task<QString> PosCloseAttemptStore::send(Attempt attempt)
     // anything is stored or sent.
     const QString expected = fingerprint(attempt.buildBody(QString()), attempt.snapshot);
 
-    SecureStorage &storage = plugin<SecureStorage>();
-    const std::optional<QString> stored = co_await storage.read(key);
+    const std::optional<QString> stored = co_await readStored(key);
     StoredRecord record;
     if (stored) {
         record = readRecord(*stored);
@@ -147,7 +171,16 @@ QCoro::Task<QString> PosCloseAttemptStore::send(Attempt attempt)
         record.comId = attempt.newComId();
         record.request = attempt.request;
         // Written before anything is sent: a lost reply leaves the identifier to repeat.
-        co_await storage.write(key, recordText(record.fingerprint, record.comId, record.request));
+        bool unavailable = false;
+        try {
+            co_await plugin<SecureStorage>().write(key, recordText(record.fingerprint, record.comId, record.request));
+        } catch (const PluginError &e) {
+            qWarning().noquote() << QStringLiteral("pending close: record not written:") << e.message();
+            unavailable = true;
+        }
+        if (unavailable) {
+            throw PosCloseRecordUnavailableException();
+        }
     }
 
     QString body = attempt.buildBody(record.comId);
@@ -167,7 +200,7 @@ QCoro::Task<QString> PosCloseAttemptStore::resend(Resend resend)
     }
     const RunningClose runningClose(key);
 
-    const std::optional<QString> stored = co_await plugin<SecureStorage>().read(key);
+    const std::optional<QString> stored = co_await readStored(key);
     StoredRecord record = stored ? readRecord(*stored) : StoredRecord();
     // Confirmed or replaced meanwhile: this is no longer the close that was offered.
     if (resend.comId.isEmpty() || record.comId != resend.comId || record.request.isEmpty()) {

@@ -1,6 +1,7 @@
 #include "pos/screen/classic/classic_close_read_back.h"
 
 #include "platform/async/delay.h"
+#include "pos/screen/historico/pos_history_reader.h"
 #include "pos/services/pos_service.h"
 #include "pos/services/readers/pos_fiscal_parser.h"
 #include "pos/services/readers/pos_iva_parser.h"
@@ -53,4 +54,19 @@ QCoro::Task<QList<PosIvaSummary>> ClassicCloseReadBack::taxSummary(GlobalData da
         co_return QList<PosIvaSummary>{};
     }
     co_return PosIvaParser::parse(*reply);
+}
+
+QCoro::Task<std::optional<QString>> ClassicCloseReadBack::issuedDocument(GlobalData data, QString ticket)
+{
+    const std::optional<QString> reply = co_await PosService::getHistoricoUltimos50(std::move(data));
+    if (!reply || reply->trimmed().isEmpty()) {
+        co_return std::nullopt;
+    }
+    const QString wanted = ticket.trimmed();
+    for (const PosHistoryDocument &document : PosHistoryReader::parseHistoryReply(*reply)) {
+        if (!wanted.isEmpty() && document.ticket.trimmed() == wanted && !document.number.trimmed().isEmpty()) {
+            co_return document.displayNumber();
+        }
+    }
+    co_return std::nullopt;
 }

@@ -39,4 +39,6 @@ public:
     static QCoro::Task<PosFiscalData> fiscalData(GlobalData data, QString ticket, std::chrono::milliseconds wait);
     // Empty when the back end gives nothing.
     static QCoro::Task<QList<PosIvaSummary>> taxSummary(GlobalData data, QString ticket);
+    // The number of the document the history lists for `ticket` ("FS A/3"), or nothing.
+    static QCoro::Task<std::optional<QString>> issuedDocument(GlobalData data, QString ticket);
 };

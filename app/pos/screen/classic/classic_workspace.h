@@ -180,7 +180,8 @@ private:
     PosLoadingGif *m_loading;
     ClassicTicketPanelNotifier *m_ticketPanel;
     ClassicMutationQueue *m_queue;
-    std::unique_ptr<ClassicPosRepository> m_repository;
+    // Shared with the layout load that runs on it, which may outlive the workspace.
+    std::shared_ptr<ClassicPosRepository> m_repository;
 
     QList<ClassicCategory> m_categories;
     QList<ClassicArticle> m_articles;
@@ -207,6 +208,7 @@ private:
     // --- Close of the sale, its read-back and the customer of the sale -------------------
     // classic_workspace_close.cpp, classic_workspace_after_close.cpp, classic_workspace_customer.cpp
     friend class TestClassicWorkspaceClose;
+    friend class TestClassicCloseReview;
     friend class TestClassicWorkspaceCustomer;
 
     // Runs `operation` as run() does, but waits for it: true when it ran to its end.
@@ -222,6 +224,9 @@ private:
     // Pos.Vat for the close, failing with a time-out after ClassicCloseTimings::vatBound.
     QCoro::Task<std::optional<QString>> boundedPosVat(QString entityCode, QString taxId, QString ticket);
     QCoro::Task<void> afterClose(ClassicAcceptedClose accepted);
+    // A whole close whose reply was lost: when the ticket left the table and the history
+    // lists its document, offers to open it; otherwise fails with `failureText`.
+    QCoro::Task<void> offerIssuedDocument(ClassicAcceptedClose accepted, QString failureText);
     // A pending partial close of the ticket that no longer matches the close asked now:
     // offered to be sent again as it was. True once it was and its document is done.
     QCoro::Task<bool> offerPendingClose(ClassicPendingClose pending);

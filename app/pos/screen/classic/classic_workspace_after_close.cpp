@@ -10,6 +10,8 @@
 #include "pos/screen/classic/classic_close_values.h"
 #include "pos/screen/classic/classic_ticket_panel_notifier.h"
 #include "pos/services/classic_pos_repository.h"
+#include "pos/functions/i18n/pos_text.h"
+#include "pos/functions/pos_session_expired_exception.h"
 #include "pos/services/pos_close_attempt_store.h"
 
 #include <QPointer>
@@ -124,4 +126,38 @@ QCoro::Task<void> ClassicWorkspace::afterClose(ClassicAcceptedClose accepted)
     }
     const auto page = m_inputs.pages.previewPage;
     co_await page(this, invoice, data);
+}
+
+QCoro::Task<void> ClassicWorkspace::offerIssuedDocument(ClassicAcceptedClose accepted, QString failureText)
+{
+    QPointer<ClassicWorkspace> self(this);
+    const GlobalData data = m_inputs.data;
+    // The reply was lost, not necessarily the close: the back end issues it at most once,
+    // so the ticket and the history tell whether the document exists.
+    std::optional<QString> document;
+    try {
+        co_await ticket();
+        if (self && (m_talao != accepted.closedTicket || m_ticketLines.isEmpty())) {
+            document = co_await ClassicCloseReadBack::issuedDocument(data, accepted.closedTicket);
+        }
+    } catch (const PosSessionExpiredException &) {
+        throw;
+    } catch (...) {
+        document.reset(); // nothing learnt: the outcome stays unknown
+    }
+    if (!self) {
+        co_return;
+    }
+    if (!document) {
+        throw GeneralError(failureText);
+    }
+    const PosText texts = text();
+    ClassicQuestion question{QStringLiteral("issued-document"), texts.ui(QStringLiteral("document")),
+                             texts.ui(QStringLiteral("closeIssuedOpen"), {{QStringLiteral("document"), *document}}),
+                             texts.ui(QStringLiteral("cancel")), texts.ui(QStringLiteral("open"))};
+    const std::optional<bool> open = co_await askQuestion(std::move(question));
+    if (!self || !open.value_or(false)) {
+        co_return;
+    }
+    co_await afterClose(std::move(accepted));
 }

@@ -303,6 +303,7 @@ QCoro::Task<void> ClassicWorkspace::closeBody(std::shared_ptr<ClassicCloseRun> r
 
     const GlobalData data = m_inputs.data;
     std::optional<QString> reply;
+    bool acknowledged = false; // the reply acknowledges this very request: the close is issued
     if (values.partial()) {
         std::optional<PosClosePendingException> pending;
         try {
@@ -314,6 +315,7 @@ QCoro::Task<void> ClassicWorkspace::closeBody(std::shared_ptr<ClassicCloseRun> r
             if (ack) {
                 reply = ack->reply;
                 accepted.documentTicket = ack->issuedTicket;
+                acknowledged = true;
             }
         } catch (const PosClosePendingException &e) {
             pending = e;
@@ -340,9 +342,15 @@ QCoro::Task<void> ClassicWorkspace::closeBody(std::shared_ptr<ClassicCloseRun> r
         co_return;
     }
     if (!reply || reply->trimmed().isEmpty()) {
+        if (!values.partial() && !preview) {
+            co_await offerIssuedDocument(accepted, run->failureText);
+            co_return;
+        }
         throw GeneralError(run->failureText);
     }
-    if (ClassicCloseReplyJudge::temErroFecho(*reply)) {
+    // Refusal words count only in a reply that acknowledges nothing: an acknowledged close
+    // may carry empty error elements and is issued all the same.
+    if (!acknowledged && ClassicCloseReplyJudge::temErroFecho(*reply)) {
         qWarning().noquote() << QStringLiteral("Classic POS.Close erro: ") + *reply;
         throw GeneralError(ClassicCloseReplyJudge::mensagemErroFecho(*reply, text()));
     }
