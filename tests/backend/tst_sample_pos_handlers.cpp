@@ -235,7 +235,7 @@ private Q_SLOTS:
         // The ticket that the insert opened was rolled back with it.
         QVERIFY(openTicket(data, QStringLiteral("8")).isEmpty());
         QCOMPARE(refusal([&] { insert(data, QStringLiteral("8"), QStringLiteral("E"), QStringLiteral("BEB001"), 1); }),
-                 QStringLiteral("O artigo BEB001 não está no talão."));
+                 QStringLiteral("A mesa 8 não tem talão aberto."));
     }
 
     // A scanner types the barcode where the reference goes: the article is found by either.

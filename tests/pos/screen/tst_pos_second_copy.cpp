@@ -6,6 +6,7 @@
 #include "pos/functions/i18n/pos_locale_controller.h"
 #include "pos/functions/receipt/pos_invoice_portugal_text_formatter.h"
 #include "pos/models/pos_invoice_payment_part.h"
+#include "pos/screen/historico/pos_history_list_model.h"
 #include "pos/screen/historico/pos_history_screen.h"
 #include "pos/services/classic_pos_repository.h"
 #include "pos/services/pos_service.h"
