@@ -207,10 +207,10 @@ private Q_SLOTS:
             << std::optional<QString>("<r><Status>FAIL</Status><Mensagem>Mesa fechada</Mensagem></r>") << "Mesa fechada";
         QTest::newRow("refusal with a code only")
             << std::optional<QString>("<r><Status>ERROR</Status><Erro>Erro_Talao_Vazio</Erro></r>") << refused;
-        QTest::newRow("fault with its string")
-            << std::optional<QString>("<s:Envelope xmlns:s=\"urn:s\"><s:Body><s:Fault><faultstring>Sessão "
-                                      "terminada</faultstring></s:Fault></s:Body></s:Envelope>")
-            << "Sessão terminada";
+        QTest::newRow("a fault's string is no reason for the cashier")
+            << std::optional<QString>("<s:Envelope xmlns:s=\"urn:s\"><s:Body><s:Fault><faultstring>SqlException: "
+                                      "deadlock</faultstring></s:Fault></s:Body></s:Envelope>")
+            << fault;
     }
 
     void requireNoFault()

@@ -73,7 +73,8 @@ bool paidInFull(const QString &documentType)
 // A sale paid in full is refused when its payments (else the close's amount) fall short.
 void requireCoveringPayments(const HandlerContext &context, qint64 ticket, const Issue &issue)
 {
-    if (!paidInFull(issue.documentType)) {
+    // "CC" puts the document on the customer's account (a table preview is sent so).
+    if (!paidInFull(issue.documentType) || issue.paymentType.trimmed().toUpper() == u"CC") {
         return;
     }
     const qint64 total = ticketTotals(context, ticket).total;

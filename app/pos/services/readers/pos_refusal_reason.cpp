@@ -20,7 +20,7 @@ bool isFlagOrCode(const QString &text)
 
 QString fromFields(const Row &fields)
 {
-    for (const char *name : {"Erro_Texto", "Mensagem", "faultstring"}) {
+    for (const char *name : {"Erro_Texto", "Mensagem"}) {
         const QString text = fields.value(QString::fromLatin1(name)).trimmed();
         if (!text.isEmpty()) {
             return text;
