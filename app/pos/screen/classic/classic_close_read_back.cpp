@@ -3,6 +3,7 @@
 #include "platform/async/delay.h"
 #include "pos/screen/historico/pos_history_reader.h"
 #include "pos/services/pos_service.h"
+#include "pos/services/readers/pos_soap_rows.h"
 #include "pos/services/readers/pos_fiscal_parser.h"
 #include "pos/services/readers/pos_iva_parser.h"
 
@@ -27,7 +28,14 @@ void ClassicCloseTimings::setForTesting(std::optional<ClassicCloseTimings> timin
 QCoro::Task<PosFiscalData> ClassicCloseReadBack::fiscalData(GlobalData data, QString ticket,
                                                             std::chrono::milliseconds wait)
 {
-    std::optional<PosFiscalData> remembered;
+    const ClassicIssuedDocument document = co_await issued(std::move(data), std::move(ticket), wait);
+    co_return document.fiscal;
+}
+
+QCoro::Task<ClassicIssuedDocument> ClassicCloseReadBack::issued(GlobalData data, QString ticket,
+                                                                std::chrono::milliseconds wait)
+{
+    std::optional<ClassicIssuedDocument> remembered;
     for (int read = 0; read < fiscalReads; ++read) {
         if (read > 0) {
             co_await Async::delay(wait);
@@ -36,15 +44,21 @@ QCoro::Task<PosFiscalData> ClassicCloseReadBack::fiscalData(GlobalData data, QSt
         if (!reply || reply->trimmed().isEmpty()) {
             continue;
         }
-        PosFiscalData fiscal = PosFiscalParser::parse(*reply);
-        if (fiscal.hasFiscalIdentity()) {
-            co_return fiscal;
+        ClassicIssuedDocument document;
+        document.fiscal = PosFiscalParser::parse(*reply);
+        if (document.fiscal.hasFiscalIdentity()) {
+            try {
+                document.lines = PosHistoryReader::parseLines(readPosSoapRows(*reply));
+            } catch (const std::exception &) {
+                document.lines.clear(); // the fiscal data alone still makes the document
+            }
+            co_return document;
         }
-        if (!fiscal.fields.isEmpty()) {
-            remembered = std::move(fiscal);
+        if (!document.fiscal.fields.isEmpty()) {
+            remembered = std::move(document);
         }
     }
-    co_return remembered.value_or(PosFiscalData{});
+    co_return remembered.value_or(ClassicIssuedDocument{});
 }
 
 QCoro::Task<QList<PosIvaSummary>> ClassicCloseReadBack::taxSummary(GlobalData data, QString ticket)

@@ -9,6 +9,7 @@
 #include "pos/functions/pos_session_expired_exception.h"
 #include "pos/services/pos_close_record_unavailable_exception.h"
 #include "pos/services/pos_close_uncertain_exception.h"
+#include "pos/services/pos_refused_exception.h"
 #include "services/quenzor_exception.h"
 
 namespace ClassicWorkspaceFailureText {
@@ -17,6 +18,8 @@ QString describe(std::exception_ptr error, const PosText &text)
 {
     try {
         std::rethrow_exception(error);
+    } catch (const PosRefusedException &e) {
+        return e.reason();
     } catch (const StateError &e) {
         return QStringLiteral("Bad state: ") + e.message();
     } catch (const GeneralError &e) {
