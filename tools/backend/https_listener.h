@@ -1,7 +1,8 @@
 #pragma once
 
 // HTTPS on 127.0.0.1 only: reads each HTTP request, parses its SOAP envelope and answers
-// with what the handler gives back, honouring the reply's delay, drop and hold.
+// with what the handler gives back, honouring the reply's delay, drop and hold. A client
+// gets a deadline to send its whole request, and only so many connections are served at once.
 
 #include "soap_reply.h"
 #include "soap_request.h"
@@ -14,6 +15,7 @@
 #include <QTcpServer>
 #include <QUrl>
 
+#include <chrono>
 #include <functional>
 
 class QSslSocket;
@@ -41,6 +43,15 @@ public:
 
     // Requests larger than this are refused with 413.
     static constexpr qsizetype maximumRequestBytes = 16 * 1024 * 1024;
+    static constexpr std::chrono::milliseconds defaultReadDeadline{10'000};
+    static constexpr int defaultMaximumConnections = 64;
+
+    // Time a connection has from its first byte on to send its whole request; then it is cut.
+    void setReadDeadline(std::chrono::milliseconds deadline) { m_readDeadline = deadline; }
+    // Connections beyond this many are answered 503 and closed; beyond twice as many they
+    // are closed at once, before any handshake.
+    void setMaximumConnections(int count) { m_maximumConnections = count; }
+    int openConnections() const { return m_open; }
 
 Q_SIGNALS:
     void received(const SoapRequest &request);
@@ -50,12 +61,16 @@ protected:
 
 private:
     void readFrom(QSslSocket *socket);
+    void refuse(QSslSocket *socket, int status, const QByteArray &text);
     void answer(QSslSocket *socket, const SoapRequest &request);
     static void send(QSslSocket *socket, const SoapReply &reply);
 
     QSslCertificate m_certificate;
     QSslKey m_key;
     Handler m_handler;
-    QHash<QSslSocket *, QByteArray> m_buffers;
+    QHash<QSslSocket *, QByteArray> m_buffers; // connections still sending their request
+    std::chrono::milliseconds m_readDeadline = defaultReadDeadline;
+    int m_maximumConnections = defaultMaximumConnections;
+    int m_open = 0;
     QList<QPointer<QSslSocket>> m_held;
 };
