@@ -109,7 +109,7 @@ private Q_SLOTS:
         const std::unique_ptr<SmtpSink> sink = SmtpTestSink::start(SmtpSink::Mode::NoStartTls);
         sink->setFolder(folder.path());
         const QByteArray credentials =
-            ("\0" + SmtpTestSink::user.toUtf8() + '\0' + SmtpTestSink::password.toUtf8()).toBase64();
+            (QByteArray(1, '\0') + SmtpTestSink::user.toUtf8() + '\0' + SmtpTestSink::password.toUtf8()).toBase64();
         QTcpSocket client;
         client.connectToHost(QHostAddress::LocalHost, sink->port());
         QVERIFY(client.waitForConnected(5000));
