@@ -1,8 +1,9 @@
 #pragma once
 
 // HTTPS on 127.0.0.1 only: reads each HTTP request, parses its SOAP envelope and answers
-// with what the handler gives back, honouring the reply's delay, drop and hold. A client
-// gets a deadline to send its whole request, and only so many connections are served at once.
+// with what the handler gives back, honouring the reply's delay, drop, hold, chunks and silence.
+// A client gets a deadline to send its whole request, and only so many connections are served
+// at once.
 
 #include "soap_reply.h"
 #include "soap_request.h"
@@ -64,6 +65,9 @@ private:
     void refuse(QSslSocket *socket, int status, const QByteArray &text);
     void answer(QSslSocket *socket, const SoapRequest &request);
     static void send(QSslSocket *socket, const SoapReply &reply);
+    // A chunked reply: headers, then each chunk when due, then the end unless it falls silent.
+    static void sendChunked(QSslSocket *socket, const SoapReply &reply);
+    static void sendChunk(const QPointer<QSslSocket> &socket, const SoapReply &reply, qsizetype index);
 
     QSslCertificate m_certificate;
     QSslKey m_key;
