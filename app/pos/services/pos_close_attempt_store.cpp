@@ -1,8 +1,8 @@
 #include "pos/services/pos_close_attempt_store.h"
 
-#include "platform/data/ordered_json.h"
 #include "platform/plugins/plugin_registry.h"
 #include "platform/plugins/secure_storage.h"
+#include "pos/services/pos_close_attempt_record.h"
 #include "pos/services/pos_close_pending_exception.h"
 #include "pos/services/pos_close_record_unavailable_exception.h"
 #include "pos/services/pos_close_uncertain_exception.h"
@@ -42,39 +42,11 @@ QString sha256Hex(const QString &text)
     return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256).toHex());
 }
 
-// A stored record as read; the reader's own error when it is not a JSON object.
-struct StoredRecord
-{
-    QString fingerprint;
-    QString comId;
-    QString request; // JSON object text, empty when the record kept none
-    std::optional<QString> response;
-};
-
-QString textMember(const OrderedJson &record, const char *name)
-{
-    const auto field = record.find(name);
-    return field != record.end() && field->is_string() ? Json::toQString(field->get<std::string>()) : QString();
-}
+using StoredRecord = PosCloseAttemptRecord;
 
 StoredRecord readRecord(const QString &text)
 {
-    const OrderedJson record = OrderedJson::parse(Json::toStd(text));
-    if (!record.is_object()) {
-        (void)record.at("fingerprint"); // throws the reader's type error
-    }
-    StoredRecord out;
-    out.fingerprint = textMember(record, "fingerprint");
-    out.comId = textMember(record, "comId");
-    const auto request = record.find("request");
-    if (request != record.end() && request->is_object()) {
-        out.request = Json::toQString(request->dump());
-    }
-    const auto response = record.find("response");
-    if (response != record.end() && response->is_string()) {
-        out.response = Json::toQString(response->get<std::string>());
-    }
-    return out;
+    return PosCloseAttemptRecord::read(text);
 }
 
 // The stored record's text; PosCloseRecordUnavailableException when the store cannot be used.
@@ -131,16 +103,7 @@ QString PosCloseAttemptStore::fingerprint(const QString &envelopeWithoutId, cons
 QString PosCloseAttemptStore::recordText(const QString &fingerprint, const QString &comId, const QString &request,
                                          const std::optional<QString> &response)
 {
-    OrderedJson record = OrderedJson::object();
-    record["fingerprint"] = Json::toStd(fingerprint);
-    record["comId"] = Json::toStd(comId);
-    if (!request.isEmpty()) {
-        record["request"] = OrderedJson::parse(Json::toStd(request));
-    }
-    if (response) {
-        record["response"] = Json::toStd(*response);
-    }
-    return Json::dump(record);
+    return PosCloseAttemptRecord{fingerprint, comId, request, response}.text();
 }
 
 QCoro::Task<QString> PosCloseAttemptStore::send(Attempt attempt)
