@@ -14,3 +14,4 @@ void registerInvoicePdfBenchmarks();
 void registerScannerBenchmarks();
 void registerSaleCommandBenchmarks();
 void registerOfficeDocumentBenchmarks();
+void registerAssistantBenchmarks();

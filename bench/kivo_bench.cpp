@@ -28,6 +28,7 @@ int main(int argc, char *argv[])
     registerScannerBenchmarks();
     registerSaleCommandBenchmarks();
     registerOfficeDocumentBenchmarks();
+    registerAssistantBenchmarks();
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {

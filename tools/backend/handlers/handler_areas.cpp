@@ -21,4 +21,5 @@ void registerAllAreas(HandlerRegistry &registry)
     registerPosSaleCommandHandlers(registry);
     // Office documents copy the point of sale's and name every stored customer and supplier.
     registerOfficeDocumentHandlers(registry);
+    registerAssistantHandlers(registry);
 }

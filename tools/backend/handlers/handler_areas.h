@@ -22,6 +22,7 @@ void registerPosEmailHandlers(HandlerRegistry &registry);
 void registerAddressHandlers(HandlerRegistry &registry);
 void registerPosSaleCommandHandlers(HandlerRegistry &registry);
 void registerOfficeDocumentHandlers(HandlerRegistry &registry);
+void registerAssistantHandlers(HandlerRegistry &registry);
 
 // Every area, in the order their migrations apply (an area after those its tables refer to).
 void registerAllAreas(HandlerRegistry &registry);
