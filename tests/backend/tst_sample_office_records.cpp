@@ -485,7 +485,9 @@ private Q_SLOTS:
         QCOMPARE(found.size(), 1);
         QCOMPARE(found.first().field(QStringLiteral("Numero_Visivel")), QStringLiteral("FS 2025/11"));
         QCOMPARE(found.first().field(QStringLiteral("Fechado")), QStringLiteral("1"));
-        QCOMPARE(found.first().field(QStringLiteral("Data")), QStringLiteral("2025-12-12"));
+        // Dated three days before the database was created, the day the test made it.
+        QCOMPARE(found.first().field(QStringLiteral("Data")),
+                 QDate::currentDate().addDays(-3).toString(Qt::ISODate));
         QVERIFY(found.first().field(QStringLiteral("Documento")).toLongLong() > 0);
     }
 
