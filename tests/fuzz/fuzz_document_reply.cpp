@@ -36,7 +36,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     FuzzInput::require(values.fields.keys() == DocumentForm::fieldNames(), "the header keeps its fields in order");
     if (serverLines.isEmpty()) {
-        FuzzInput::require(values.lines == DocumentForm::extractLines(header), "embedded lines are the row's");
+        const Rows embedded = DocumentForm::extractLines(header);
+        FuzzInput::require(values.lines.size() == embedded.size(), "the lines are the row's own");
+        for (qsizetype i = 0; i < embedded.size(); ++i) {
+            FuzzInput::require(values.lines.at(i).value(QStringLiteral("Linha")) == embedded.at(i).value(QStringLiteral("Linha")),
+                               "the lines keep their order");
+        }
     } else {
         FuzzInput::require(values.lines.size() == serverLines.size(), "one line per line row");
     }

@@ -99,40 +99,76 @@ Rows extractLines(const Row &row)
 
 Row normaliseServerLine(const Row &line)
 {
-    return Row{
-        {lineKey("Linha"), lineFirstHeld(line, {"Linha", "Numero_Linha", "Numero_Linha_Documento"})},
-        {lineKey("Numero_Linha_Documento"), lineFirstHeld(line, {"Numero_Linha_Documento"})},
-        {lineKey("Tipo"), lineFirstHeld(line, {"Tipo", "Tipo_Linha"})},
-        {lineKey("Servico"), lineFirstHeld(line, {"Servico"})},
-        {lineKey("Referencia"), lineFirstHeld(line, {"Referencia"})},
-        {lineKey("Descricao"), lineFirstHeld(line, {"Descricao"})},
-        {lineKey("Quantidade"), lineFirstHeld(line, {"Quantidade"})},
-        {lineKey("Unidade"), lineFirstHeld(line, {"Unidade"})},
-        {lineKey("Preco"), lineFirstHeld(line, {"Preco"})},
-        {lineKey("Desconto"), lineFirstHeld(line, {"Desconto", "Desconto1"})},
-        {lineKey("IVA"), lineFirstHeld(line, {"Codigo_Iva_Empresa", "Codigo_IVA_Empresa"})},
-        {lineKey("Taxa_IVA"), lineFirstHeld(line, {"Taxa_IVA", "Taxa", "Iva", "IVA"})},
-        {lineKey("Armazem"), lineFirstHeld(line, {"Armazem"})},
-        {lineKey("Lote"), lineFirstHeld(line, {"Lote"})},
-        {lineKey("Observacoes"), lineFirstHeld(line, {"Observacoes", "Informacao_Adicional"})},
-        {lineKey("Total_Linha"), lineFirstHeld(line, {"Total_Linha", "Valor_Total_Linha", "Valor_Total"})},
-        {lineKey("Valor_Total"), lineFirstHeld(line, {"Valor_Total"})},
-        {lineKey("Valor_Impostos"), lineFirstHeld(line, {"Valor_Impostos"})},
-    };
+    // Each line field and the names it is read from, the first the row holds winning.
+    static const QList<std::pair<QString, QStringList>> sources = [] {
+        const std::initializer_list<std::initializer_list<const char *>> table{
+            {"Linha", "Linha", "Numero_Linha", "Numero_Linha_Documento"},
+            {"Numero_Linha_Documento", "Numero_Linha_Documento"},
+            {"Tipo", "Tipo", "Tipo_Linha"},
+            {"Servico", "Servico"},
+            {"Referencia", "Referencia"},
+            {"Descricao", "Descricao"},
+            {"Quantidade", "Quantidade"},
+            {"Unidade", "Unidade"},
+            {"Preco", "Preco"},
+            {"Desconto", "Desconto", "Desconto1"},
+            {"IVA", "Codigo_Iva_Empresa", "Codigo_IVA_Empresa"},
+            {"Taxa_IVA", "Taxa_IVA", "Taxa", "Iva", "IVA"},
+            {"Armazem", "Armazem"},
+            {"Lote", "Lote"},
+            {"Observacoes", "Observacoes", "Informacao_Adicional"},
+            {"Total_Linha", "Total_Linha", "Valor_Total_Linha", "Valor_Total"},
+            {"Valor_Total", "Valor_Total"},
+            {"Valor_Impostos", "Valor_Impostos"},
+        };
+        QList<std::pair<QString, QStringList>> out;
+        for (const auto &entry : table) {
+            QStringList from;
+            for (auto it = entry.begin() + 1; it != entry.end(); ++it) {
+                from.append(lineKey(*it));
+            }
+            out.append({lineKey(*entry.begin()), from});
+        }
+        return out;
+    }();
+    Row out;
+    for (const auto &[field, from] : sources) {
+        QString value;
+        for (const QString &source : from) {
+            if (line.contains(source)) {
+                value = line.value(source);
+                break;
+            }
+        }
+        out.insert(field, value);
+    }
+    return out;
 }
 
 void recalculateTotals(DocumentFormValues &values)
 {
+    static const QString quantityKey = lineKey("Quantidade");
+    static const QString priceKey = lineKey("Preco");
+    static const QString discountKey = lineKey("Desconto");
+    static const QStringList rateKeys{lineKey("Taxa_IVA"), lineKey("Iva"), lineKey("IVA")};
+    static const QString totalKey = lineKey("Total_Linha");
+    const ExactDecimal one(1, 0);
     ExactDecimal bases;
     ExactDecimal taxes;
     for (Row &line : values.lines) {
-        const ExactDecimal quantity = lineNumber(line.value(lineKey("Quantidade"), lineKey("0")));
-        const ExactDecimal price = lineNumber(line.value(lineKey("Preco"), lineKey("0")));
-        const ExactDecimal discount = lineNumber(line.value(lineKey("Desconto"), lineKey("0")));
-        const ExactDecimal rate = lineNumber(lineFirstHeld(line, {"Taxa_IVA", "Iva", "IVA"}));
-        const ExactDecimal base = (quantity * price) * (ExactDecimal(1, 0) - linePercent(discount));
-        const ExactDecimal tax = linePercent(rate * base);
-        line.insert(lineKey("Total_Linha"), OfficeNumber::editorMoney(base + tax));
+        const ExactDecimal quantity = lineNumber(line.value(quantityKey));
+        const ExactDecimal price = lineNumber(line.value(priceKey));
+        const ExactDecimal discount = lineNumber(line.value(discountKey));
+        QString rate;
+        for (const QString &key : rateKeys) {
+            if (line.contains(key)) {
+                rate = line.value(key);
+                break;
+            }
+        }
+        const ExactDecimal base = (quantity * price) * (one - linePercent(discount));
+        const ExactDecimal tax = linePercent(lineNumber(rate) * base);
+        line.insert(totalKey, OfficeNumber::editorMoney(base + tax));
         bases = bases + base;
         taxes = taxes + tax;
     }
@@ -176,13 +212,16 @@ void applyServerValues(DocumentFormValues &values, const Row &row, const Rows &s
     for (const QString &total : headerTotals) {
         totalsAreZero = totalsAreZero && lineNumber(row.value(total)).isZero();
     }
+    static const QString lineTotalKey = lineKey("Total_Linha");
+    static const QString baseKey = lineKey("Valor_Total");
+    static const QString taxKey = lineKey("Valor_Impostos");
     ExactDecimal lineTotals;
     ExactDecimal bases;
     ExactDecimal taxes;
     for (const Row &line : values.lines) {
-        lineTotals = lineTotals + lineNumber(line.value(lineKey("Total_Linha")));
-        bases = bases + lineNumber(line.value(lineKey("Valor_Total")));
-        taxes = taxes + lineNumber(line.value(lineKey("Valor_Impostos")));
+        lineTotals = lineTotals + lineNumber(line.value(lineTotalKey));
+        bases = bases + lineNumber(line.value(baseKey));
+        taxes = taxes + lineNumber(line.value(taxKey));
     }
     if (totalsAreZero && !lineTotals.isZero() && !lineIsTrue(row.value(lineKey("Fechado")))) {
         const bool credit = row.contains(lineKey("Debito")) && row.value(lineKey("Debito")) == u"0";
