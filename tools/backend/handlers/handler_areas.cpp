@@ -22,4 +22,5 @@ void registerAllAreas(HandlerRegistry &registry)
     // Office documents copy the point of sale's and name every stored customer and supplier.
     registerOfficeDocumentHandlers(registry);
     registerAssistantHandlers(registry);
+    registerDebtReceiptHandlers(registry);
 }

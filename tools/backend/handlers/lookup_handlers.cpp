@@ -1,5 +1,5 @@
-// Value lists the point-of-sale pages read: document types, series of a document type,
-// warehouses and sellers of the signed-in company.
+// Value lists the point-of-sale pages and the document editor read: document types, series
+// of a document type, warehouses and sellers of the signed-in company, and the fixed lists.
 #include "handler_areas.h"
 #include "handler_context.h"
 #include "handler_registry.h"
@@ -58,6 +58,81 @@ SoapReply documentTypes(HandlerContext &context)
                                     "FROM document_types WHERE company = ? ORDER BY code"),
                      {context.company()}));
 }
+// A fixed value list: each entry's texts under `names`, in order.
+SoapReply fixedRows(const QStringList &names, std::initializer_list<std::initializer_list<const char *>> entries)
+{
+    QList<Fields> rows;
+    for (const auto &entry : entries) {
+        Fields row;
+        qsizetype i = 0;
+        for (const char *text : entry) {
+            row.append({names.value(i++), QString::fromUtf8(text)});
+        }
+        rows.append(row);
+    }
+    return SoapReply::jqRows(rows);
+}
+
+const QStringList &codeAndDescription()
+{
+    static const QStringList names{QStringLiteral("Codigo"), QStringLiteral("Descricao")};
+    return names;
+}
+
+// The document editor's value lists that no user writes.
+SoapReply lineTypes(HandlerContext &)
+{
+    return fixedRows({QStringLiteral("Tipo"), QStringLiteral("Descricao")},
+                     {{"A", "Artigo"}, {"S", "Serviço"}, {"T", "Texto"}, {"D", "Desconto"}});
+}
+
+SoapReply paymentMethods(HandlerContext &)
+{
+    return fixedRows(codeAndDescription(), {{"NU", "Numerário"}, {"TB", "Transferência bancária"},
+                                            {"CC", "Cartão de crédito"}, {"CD", "Cartão de débito"},
+                                            {"CH", "Cheque"}});
+}
+
+SoapReply currencies(HandlerContext &)
+{
+    return fixedRows({QStringLiteral("Moeda"), QStringLiteral("Descricao")},
+                     {{"EUR", "Euro"}, {"USD", "Dólar dos Estados Unidos"}, {"GBP", "Libra esterlina"},
+                      {"BRL", "Real brasileiro"}});
+}
+
+SoapReply codentValues(HandlerContext &)
+{
+    return fixedRows({QStringLiteral("CODENT"), QStringLiteral("Descricao")},
+                     {{"1", "Entrega no território nacional"}, {"2", "Entrega intracomunitária"},
+                      {"3", "Exportação"}});
+}
+
+SoapReply nattraValues(HandlerContext &)
+{
+    return fixedRows({QStringLiteral("NATTRA"), QStringLiteral("Descricao")},
+                     {{"11", "Compra ou venda"}, {"21", "Devolução de mercadoria"}, {"31", "Transação sem pagamento"},
+                      {"41", "Operação de transformação"}});
+}
+
+SoapReply transportModes(HandlerContext &)
+{
+    return fixedRows({QStringLiteral("Via"), QStringLiteral("Descricao")},
+                     {{"1", "Marítimo"}, {"2", "Ferroviário"}, {"3", "Rodoviário"}, {"4", "Aéreo"}, {"5", "Correio"}});
+}
+
+SoapReply aeatInvoiceTypes(HandlerContext &)
+{
+    return fixedRows({QStringLiteral("TipoFactura"), QStringLiteral("Descricao")},
+                     {{"F1", "Fatura completa"}, {"F2", "Fatura simplificada"}, {"R1", "Fatura retificativa"}});
+}
+
+// Where a document's goods may go: the company's customers and suppliers.
+SoapReply destinations(HandlerContext &context)
+{
+    return SoapReply::jqRows(context.rows(QStringLiteral("SELECT code AS Entidade, name AS Nome FROM entities "
+                                                         "WHERE company = ? AND code <> '0' ORDER BY code LIMIT 200"),
+                                          {context.company()}));
+}
 } // namespace
 
 void registerLookupHandlers(HandlerRegistry &registry)
@@ -74,4 +149,12 @@ void registerLookupHandlers(HandlerRegistry &registry)
     registry.add(QStringLiteral("JQ"), QStringLiteral("Lookup.Warehouse"), {}, Kind::Read, warehouses);
     registry.add(QStringLiteral("JQ"), QStringLiteral("Lookup.Seller"), {}, Kind::Read, sellers);
     registry.add(QStringLiteral("JQ"), QStringLiteral("Lookup.DocumentType"), {}, Kind::Read, documentTypes);
+    registry.add(QStringLiteral("JQ"), QStringLiteral("Lookup.DocumentLineType"), {}, Kind::Read, lineTypes);
+    registry.add(QStringLiteral("JQ"), QStringLiteral("Lookup.PaymentMethod"), {}, Kind::Read, paymentMethods);
+    registry.add(QStringLiteral("JQ"), QStringLiteral("Lookup.Currency"), {}, Kind::Read, currencies);
+    registry.add(QStringLiteral("JQ"), QStringLiteral("Lookup.CODENT"), {}, Kind::Read, codentValues);
+    registry.add(QStringLiteral("JQ"), QStringLiteral("Lookup.NATTRA"), {}, Kind::Read, nattraValues);
+    registry.add(QStringLiteral("JQ"), QStringLiteral("Lookup.TransportMode"), {}, Kind::Read, transportModes);
+    registry.add(QStringLiteral("JQ"), QStringLiteral("Lookup.AEATInvoiceType"), {}, Kind::Read, aeatInvoiceTypes);
+    registry.add(QStringLiteral("JQ"), QStringLiteral("Lookup.DocumentDestination"), {}, Kind::Read, destinations);
 }

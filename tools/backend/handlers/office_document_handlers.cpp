@@ -1,5 +1,7 @@
 // Office documents: the lists of customer and supplier documents, the header read, the
-// editor's create and update, and the delete of an open document without lines.
+// lines and the lists that hang off a document, the editor's create and update, and the
+// delete of an open document without lines.
+#include "office_document_lines.h"
 #include "office_document_rows.h"
 
 #include "handler_areas.h"
@@ -81,16 +83,6 @@ qint64 centsValue(const QString &field, const QString &text)
     return *cents;
 }
 
-int lineCount(const QString &text)
-{
-    bool ok = false;
-    const int count = text.isEmpty() ? 0 : text.toInt(&ok);
-    if (!text.isEmpty() && (!ok || count < 0)) {
-        throw HandlerError(QStringLiteral("Erro_Documento"), QStringLiteral("O número de linhas não é válido: %1.").arg(text));
-    }
-    return count;
-}
-
 // Every value the request carries, kept whole so nothing the editor sent is lost.
 QJsonObject sentValues(const HandlerContext &context)
 {
@@ -119,7 +111,7 @@ struct ValueColumn
 {
     const char *column;
     QStringList names;
-    enum Kind { Text, Date, Money, Lines } kind;
+    enum Kind { Text, Date, Money } kind;
 };
 
 const QList<ValueColumn> &valueColumns()
@@ -136,7 +128,6 @@ const QList<ValueColumn> &valueColumns()
          ValueColumn::Money},
         {"credit_cents", {QStringLiteral("Credito_Total"), QStringLiteral("Credito"), QStringLiteral("Valor_Credito")},
          ValueColumn::Money},
-        {"line_count", {QStringLiteral("Total_Linhas")}, ValueColumn::Lines},
     };
     return columns;
 }
@@ -149,8 +140,6 @@ QVariant columnValue(const ValueColumn &column, const QString &text)
         return dateValue(field, text);
     case ValueColumn::Money:
         return centsValue(field, text);
-    case ValueColumn::Lines:
-        return lineCount(text);
     case ValueColumn::Text:
         break;
     }
@@ -230,7 +219,7 @@ SoapReply documentCreate(HandlerContext &context)
         QStringLiteral("INSERT INTO office_documents (company, side, document_type, description, series, number, entity, "
                        "entity_name, address_code, currency, issued_on, due_on, total_cents, tax_cents, debit_cents, "
                        "credit_cents, line_count, debt_cents, closed, annulled, reason, internal, system, settled, "
-                       "changed_at, record) VALUES (?, 'C', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, 0, '', "
+                       "changed_at, record) VALUES (?, 'C', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, 0, 0, '', "
                        "0, 0, 0, ?, ?)"),
         values);
     const QString number = inserted.lastInsertId().toString();
@@ -340,6 +329,29 @@ void seedOfficeDocuments(QSqlDatabase &db)
 {
     OfficeDocumentRows::seedDocuments(db, OfficeDocumentRows::createdOn(db));
 }
+
+void seedOfficeDocumentLines(QSqlDatabase &db)
+{
+    OfficeDocumentLines::seed(db, OfficeDocumentRows::createdOn(db));
+}
+
+SoapReply documentLines(HandlerContext &context)
+{
+    return SoapReply::jqRows(OfficeDocumentLines::lines(context, requestedNumber(context)));
+}
+
+// The lists that hang off a document: none is written yet, so a stored document has none.
+SoapReply documentSection(HandlerContext &context)
+{
+    const qint64 number = requestedNumber(context);
+    if (!context.scalar(QStringLiteral("SELECT 1 FROM office_documents WHERE company = ? AND id = ?"),
+                        {context.company(), number})
+             .isValid()) {
+        throw HandlerError(QStringLiteral("Erro_Documento"),
+                           QStringLiteral("O documento %1 não existe.").arg(context.field(QStringLiteral("Query")).trimmed()));
+    }
+    return SoapReply::jqRows({});
+}
 } // namespace OfficeDocumentActions
 
 
@@ -354,6 +366,12 @@ void registerOfficeDocumentHandlers(HandlerRegistry &registry)
     registry.add(jq, QStringLiteral("Supplier.Document.Query"), {}, Kind::Read,
                  [](HandlerContext &context) { return documentQuery(context, QStringLiteral("F")); });
     registry.add(jq, QStringLiteral("Document.Read"), {}, Kind::Read, documentRead);
+    registry.addMigration(
+        {QStringLiteral("office-document-lines-001"), OfficeDocumentLines::schema(), seedOfficeDocumentLines});
+    registry.add(jq, QStringLiteral("Document.Line.Query"), {}, Kind::Read, documentLines);
+    for (const char *section : {"Duplicate", "File", "Seal", "Payment", "Tax", "Import"}) {
+        registry.add(jq, QStringLiteral("Document.%1.Query").arg(QLatin1String(section)), {}, Kind::Read, documentSection);
+    }
     registry.add(jq, QStringLiteral("Document.Create"), {}, Kind::Write, documentCreate);
     registry.add(jq, QStringLiteral("Document.Update"), {}, Kind::Write, documentUpdate);
     registry.add(jq, QStringLiteral("Document.Delete"), {}, Kind::Write, documentDelete);

@@ -347,7 +347,10 @@ QList<Fields> page(const HandlerContext &context, const Filter &filter, int page
 Fields header(const HandlerContext &context, qint64 number)
 {
     const QList<Fields> found = context.rows(QStringLiteral("SELECT ") + selectColumns()
-                                                 + QStringLiteral(", d.record FROM office_documents d "
+                                                 + QStringLiteral(", d.total_cents - d.tax_cents AS net, "
+                                                                  "d.document_type = 'NC' OR (d.debit_cents = 0 "
+                                                                  "AND d.credit_cents <> 0) AS credit, d.record "
+                                                                  "FROM office_documents d "
                                                                   "WHERE d.company = ? AND d.id = ?"),
                                              {context.company(), number});
     if (found.isEmpty()) {
@@ -355,6 +358,29 @@ Fields header(const HandlerContext &context, qint64 number)
     }
     Fields row = found.constFirst();
     const QString record = row.takeLast().second;
+    const QString creditFlag = row.takeLast().second;
+    const qint64 net = row.takeLast().second.toLongLong();
+    // The read also answers under the back end's other names, and "Debito" is there the flag
+    // of a debit document ("0" for a credit note) where the lists give the amount.
+    const auto value = [&row](const QString &name) {
+        for (const auto &field : row) {
+            if (field.first == name) {
+                return field.second;
+            }
+        }
+        return QString();
+    };
+    const bool credit = creditFlag == u"1";
+    row.append({QStringLiteral("Data_Documento"), value(QStringLiteral("Data"))});
+    // The editor's debit and credit are the amounts before tax.
+    row.append({QStringLiteral("Valor_Debito"), amount(credit ? 0 : net)});
+    row.append({QStringLiteral("Valor_Credito"), amount(credit ? net : 0)});
+    row.append({QStringLiteral("Valor_Impostos"), value(QStringLiteral("Imposto"))});
+    for (auto &field : row) {
+        if (field.first == u"Debito") {
+            field.second = credit ? QStringLiteral("0") : QStringLiteral("1");
+        }
+    }
     // The editor's own fields beside the table's: the table's values win.
     const QJsonObject kept = QJsonDocument::fromJson(record.toUtf8()).object();
     for (auto it = kept.begin(); it != kept.end(); ++it) {

@@ -86,6 +86,15 @@ SoapReply contacts(HandlerContext &context)
 
 SoapReply addresses(HandlerContext &context)
 {
+    // "0" asks for the company's own load and exit addresses; the final consumer, whose code
+    // is "0" too, keeps none of its own.
+    if (code(context) == u"0") {
+        return SoapReply::jqRows(context.rows(
+            QStringLiteral("SELECT code AS Codigo_Morada, description AS Descricao, street AS Morada1, "
+                           "trim(street) AS Morada, postal_code AS Codigo_Postal, locality AS Localidade, "
+                           "'Portugal' AS Pais_Descricao FROM company_addresses WHERE company = ? ORDER BY position"),
+            {context.company()}));
+    }
     return SoapReply::jqRows(context.rows(
         QStringLiteral("SELECT a.code AS Codigo_Morada, trim(a.street || ' ' || a.number) AS Morada, "
                        "a.street AS Morada1, a.number AS Numero, a.street2 AS Morada2, a.locality AS Localidade, "
@@ -295,6 +304,21 @@ void registerPosEntityRecordHandlers(HandlerRegistry &registry)
                          "NULL, description TEXT NOT NULL, price TEXT NOT NULL, date TEXT NOT NULL)")},
          seedEntityRecords});
     registry.add(QStringLiteral("JQ"), QStringLiteral("Entity.Contact.Query"), {}, Kind::Read, contacts);
+    registry.addMigration(
+        {QStringLiteral("company-addresses-001"),
+         {QStringLiteral("CREATE TABLE company_addresses (company TEXT NOT NULL REFERENCES companies(code), "
+                         "code TEXT NOT NULL, position INTEGER NOT NULL, description TEXT NOT NULL, street TEXT NOT NULL, "
+                         "postal_code TEXT NOT NULL, locality TEXT NOT NULL, PRIMARY KEY (company, code))"),
+          // The head office where the company's address says, and a warehouse goods leave from.
+          QStringLiteral("INSERT INTO company_addresses SELECT code, 'SEDE', 1, 'Sede', "
+                         "trim(substr(address, 1, instr(address, ',') - 1)), "
+                         "trim(substr(address, instr(address, ',') + 1, 9)), "
+                         "trim(substr(address, instr(address, ',') + 10)) FROM companies"),
+          QStringLiteral("INSERT INTO company_addresses SELECT code, 'ARM1', 2, 'Armazém', "
+                         "CASE code WHEN 'x' THEN 'Estrada da Circunvalação 200' ELSE 'Rua do Parque Industrial 8' END, "
+                         "trim(substr(address, instr(address, ',') + 1, 9)), "
+                         "trim(substr(address, instr(address, ',') + 10)) FROM companies")},
+         {}});
     registry.add(QStringLiteral("JQ"), QStringLiteral("Entity.Address.Query"), {}, Kind::Read, addresses);
     registry.add(QStringLiteral("JQ"), QStringLiteral("Ver_Marca_Modelo"), {}, Kind::Read, brandModels);
     registry.add(QStringLiteral("JQ"), QStringLiteral("Ver_Precos"), {}, Kind::Read, prices);
