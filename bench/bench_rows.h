@@ -15,3 +15,4 @@ void registerScannerBenchmarks();
 void registerSaleCommandBenchmarks();
 void registerOfficeDocumentBenchmarks();
 void registerAssistantBenchmarks();
+void registerKanbanBenchmarks();

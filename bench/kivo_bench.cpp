@@ -29,6 +29,7 @@ int main(int argc, char *argv[])
     registerSaleCommandBenchmarks();
     registerOfficeDocumentBenchmarks();
     registerAssistantBenchmarks();
+    registerKanbanBenchmarks();
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {

@@ -1,6 +1,7 @@
 #include "screens/workspace/workspace_extensions.h"
 
 #include "pos/screen/embedded_pos_screen.h"
+#include "screens/service/kanban/kanban_screen.h"
 
 WorkspaceExtensions &workspaceExtensions()
 {
@@ -14,5 +15,8 @@ void registerWorkspaceExtensions()
     WorkspaceExtensions &extensions = workspaceExtensions();
     extensions.posPage = [](QuenzorSession session, QUrl endpoint) -> QWidget * {
         return new EmbeddedPosScreen(std::move(session), std::move(endpoint));
+    };
+    extensions.kanbanPage = [](QuenzorService *service, QuenzorSession session) -> QWidget * {
+        return new KanbanScreen(service, std::move(session));
     };
 }

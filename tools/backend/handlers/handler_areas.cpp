@@ -22,4 +22,6 @@ void registerAllAreas(HandlerRegistry &registry)
     // Office documents copy the point of sale's and name every stored customer and supplier.
     registerOfficeDocumentHandlers(registry);
     registerAssistantHandlers(registry);
+    // The card board names the sign-in users of each company.
+    registerKanbanHandlers(registry);
 }
