@@ -59,7 +59,7 @@ void benchKanbanBuild(benchmark::State &state, int cards)
     view.resize(1400, 800);
     const QList<KanbanBoard> boards = benchKanbanBoards(cards);
     for (auto _ : state) {
-        screenState.applyBoards(boards); // its views follow through changed(); here the one view
+        screenState.applyBoards(boards);
         view.sync();
         // The replaced columns go as the event loop would delete them.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -69,7 +69,8 @@ KanbanScreen::KanbanScreen(QuenzorService *service, QuenzorSession session, QWid
     layout->addWidget(scroll, 1);
 
     connect(m_state, &KanbanScreenState::changed, this, &KanbanScreen::sync);
-    KivoStyle::apply(this);
+    // The columns' boxes: a light background with rounded corners.
+    KivoStyle::apply(this, QStringLiteral("QFrame[kanbanColumn=\"true\"] { background: #F9F9FC; border-radius: 12px; }"));
     sync();
 }
 
