@@ -10,6 +10,7 @@
 
 #include <QDate>
 #include <QTimer>
+#include <QWidget>
 
 namespace {
 constexpr qint64 kanbanPeriodSeconds = 2592000; // 30 days
@@ -55,6 +56,16 @@ Rows KanbanScreenState::templates() const
         }
     }
     return out;
+}
+
+void KanbanScreenState::setHost(QWidget *host)
+{
+    m_host = host;
+}
+
+QTimer *KanbanScreenState::refreshTimer() const
+{
+    return m_refreshTimer;
 }
 
 bool KanbanScreenState::matches(const KanbanCard &card) const

@@ -37,7 +37,7 @@ public:
     ~KanbanScreenState() override;
 
     // The widget over which dialogs open.
-    void setHost(QWidget *host) { m_host = host; }
+    void setHost(QWidget *host);
     void setCardOpener(CardOpener opener) { m_cardOpener = std::move(opener); }
     // The length of a "minute" of the periodic re-read (tests shorten it).
     void setMinuteMs(int ms) { m_minuteMs = ms; }
@@ -85,7 +85,8 @@ public:
     bool openOnly() const { return m_openOnly; }
     bool dialogOpen() const { return m_dialogOpen; }
     int refreshMinutes() const { return m_refreshMinutes; }
-    QTimer *refreshTimer() const { return m_refreshTimer; }
+    // The running periodic re-read, or none.
+    QTimer *refreshTimer() const;
     const KanbanBoardSettings &settings() const { return m_settings; }
     bool matches(const KanbanCard &card) const;
 
