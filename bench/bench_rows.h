@@ -16,3 +16,4 @@ void registerSaleCommandBenchmarks();
 void registerOfficeDocumentBenchmarks();
 void registerAssistantBenchmarks();
 void registerDocumentEditorBenchmarks();
+void registerKanbanBenchmarks();

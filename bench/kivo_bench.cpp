@@ -30,6 +30,7 @@ int main(int argc, char *argv[])
     registerOfficeDocumentBenchmarks();
     registerAssistantBenchmarks();
     registerDocumentEditorBenchmarks();
+    registerKanbanBenchmarks();
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {

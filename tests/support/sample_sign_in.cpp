@@ -16,3 +16,23 @@ GlobalData signInToSample(QNetworkAccessManager *client, const QUrl &url, const 
     }
     return {};
 }
+
+QList<QuenzorSession> officeSampleSessions(QNetworkAccessManager *client, const QUrl &url)
+{
+    QuenzorService service(client, url);
+    const auto signedIn = awaitTask(service.loginSessions(QStringLiteral("demo"), QStringLiteral("demo")));
+    if (!signedIn.ok()) {
+        qFatal("sample sign-in failed: %s", signedIn.what().c_str());
+    }
+    return *signedIn.value;
+}
+
+QuenzorSession officeSampleSession(QNetworkAccessManager *client, const QUrl &url, const QString &company)
+{
+    for (const QuenzorSession &session : officeSampleSessions(client, url)) {
+        if (session.company.compare(company, Qt::CaseInsensitive) == 0) {
+            return session;
+        }
+    }
+    return {};
+}

@@ -2,6 +2,7 @@
 
 #include "pos/screen/embedded_pos_screen.h"
 #include "screens/documents/editor/document_form_dialog.h"
+#include "screens/service/kanban/kanban_screen.h"
 
 WorkspaceExtensions &workspaceExtensions()
 {
@@ -18,5 +19,8 @@ void registerWorkspaceExtensions()
     };
     extensions.documentEditor = [](Row row, bool isNew, WorkspaceEditorCallbacks callbacks) -> QWidget * {
         return new DocumentFormDialog(std::move(row), isNew, std::move(callbacks));
+    };
+    extensions.kanbanPage = [](QuenzorService *service, QuenzorSession session) -> QWidget * {
+        return new KanbanScreen(service, std::move(session));
     };
 }

@@ -23,4 +23,6 @@ void registerAllAreas(HandlerRegistry &registry)
     registerOfficeDocumentHandlers(registry);
     registerAssistantHandlers(registry);
     registerDebtReceiptHandlers(registry);
+    // The card board names the sign-in users of each company.
+    registerKanbanHandlers(registry);
 }

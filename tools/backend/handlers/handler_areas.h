@@ -24,6 +24,7 @@ void registerPosSaleCommandHandlers(HandlerRegistry &registry);
 void registerOfficeDocumentHandlers(HandlerRegistry &registry);
 void registerAssistantHandlers(HandlerRegistry &registry);
 void registerDebtReceiptHandlers(HandlerRegistry &registry);
+void registerKanbanHandlers(HandlerRegistry &registry);
 
 // Every area, in the order their migrations apply (an area after those its tables refer to).
 void registerAllAreas(HandlerRegistry &registry);

@@ -1,0 +1,199 @@
+// The sample back end's card board: stored cards that survive a restart, a creation repeated
+// with the same id, and board replies in both the strict and the relaxed form.
+#include "services/service/kanban_service.h"
+
+#include "models/service/kanban_card.h"
+
+#include "sample_backend.h"
+
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+SoapRequest parsed(const QByteArray &body)
+{
+    SoapRequest request;
+    request.method = "POST";
+    request.body = body;
+    request.parseBody();
+    return request;
+}
+
+void collect(const SoapNode &node, const QString &name, QList<SoapNode> &out)
+{
+    for (const SoapNode &child : node.children) {
+        if (child.name == name) {
+            out.append(child);
+        } else {
+            collect(child, name, out);
+        }
+    }
+}
+
+// The sample back end on a file, signed in as the sample user.
+class Board
+{
+public:
+    Board(const QString &path, bool reset, const QString &company = QStringLiteral("x"))
+    {
+        m_backend.setLog([](const QString &) {});
+        if (!m_backend.open(path, reset)) {
+            qFatal("sample back end: %s", qPrintable(m_backend.errorString()));
+        }
+        const SoapReply access = m_backend.handle(parsed(
+            SoapReply::envelope("<Access><Username>demo</Username><Password>demo</Password></Access>")));
+        QList<SoapNode> sessions;
+        collect(parsed(access.body).job, QStringLiteral("Session"), sessions);
+        for (const SoapNode &row : sessions) {
+            if (row.field(QStringLiteral("Empresa")) == company) {
+                m_session = row.field(QStringLiteral("Sessao"));
+            }
+        }
+        if (m_session.isEmpty()) {
+            qFatal("no session of %s", qPrintable(company));
+        }
+    }
+
+    Rows send(const QString &action, const QString &query, const QList<std::pair<QString, QString>> &fields = {})
+    {
+        QString xml = QStringLiteral("<JQ><Session>") + m_session + QStringLiteral("</Session><job><xml ComId=\"k-")
+            + QString::number(++m_comIds) + QStringLiteral("\"><Action>") + action
+            + QStringLiteral("</Action><Version>1.0</Version><Query>") + query
+            + QStringLiteral("</Query><Page>0</Page>");
+        for (const auto &[name, value] : fields) {
+            xml += QLatin1Char('<') + name + QLatin1Char('>') + QString::fromUtf8(SoapReply::escape(value))
+                + QStringLiteral("</") + name + QLatin1Char('>');
+        }
+        xml += QStringLiteral("</xml></job></JQ>");
+        QList<SoapNode> nodes;
+        collect(parsed(m_backend.handle(parsed(SoapReply::envelope(xml.toUtf8()))).body).job, QStringLiteral("Empresa"),
+                nodes);
+        Rows rows;
+        for (const SoapNode &node : nodes) {
+            Row row;
+            for (const SoapNode &child : node.children) {
+                row.insert(child.name, child.text);
+            }
+            rows.append(row);
+        }
+        return rows;
+    }
+
+    QList<KanbanBoard> boards(const QString &templateCode, const QString &open = QStringLiteral("0"))
+    {
+        const QDate today = QDate::currentDate();
+        return KanbanService::readBoards(send(QStringLiteral("Kanban.Query"), QString(),
+                                              {{QStringLiteral("Cards"), templateCode},
+                                               {QStringLiteral("User"), QStringLiteral("demo")},
+                                               {QStringLiteral("Begin"), today.addDays(-30).toString(Qt::ISODate)},
+                                               {QStringLiteral("End"), today.toString(Qt::ISODate)},
+                                               {QStringLiteral("Open"), open},
+                                               {QStringLiteral("Agenda"), QStringLiteral("0")}}));
+    }
+
+    int stored(const QString &id) const
+    {
+        QSqlQuery query(m_backend.database());
+        query.prepare(QStringLiteral("SELECT COUNT(*) FROM kanban_cards WHERE id = ?"));
+        query.addBindValue(id);
+        return query.exec() && query.next() ? query.value(0).toInt() : -1;
+    }
+
+private:
+    SampleBackend m_backend;
+    QString m_session;
+    int m_comIds = 0;
+};
+
+QStringList labels(const KanbanBoard &board)
+{
+    QStringList out;
+    for (const KanbanCard &card : board.cards()) {
+        out.append(card.label());
+    }
+    return out;
+}
+} // namespace
+
+class TstSampleKanban : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void aCreatedCardSurvivesARestart()
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("kanban.sqlite"));
+        const QString id = KanbanService::newId();
+        {
+            Board board(path, true);
+            const Rows first = board.send(QStringLiteral("Kanban.Create"), id, {{QStringLiteral("Cards"), QStringLiteral("OFICINA")}});
+            QCOMPARE(first.size(), 1);
+            QCOMPARE(first.first().value(QStringLiteral("Confirmado")), QStringLiteral("1"));
+            // A repeat with the same id (another request) confirms without a second card.
+            const Rows again = board.send(QStringLiteral("Kanban.Create"), id, {{QStringLiteral("Cards"), QStringLiteral("OFICINA")}});
+            QCOMPARE(again.first().value(QStringLiteral("Confirmado")), QStringLiteral("1"));
+            QCOMPARE(board.stored(id), 1);
+        }
+        Board reopened(path, false);
+        const QList<KanbanBoard> boards = reopened.boards(QStringLiteral("OFICINA"));
+        QCOMPARE(boards.size(), 5);
+        QCOMPARE(boards.first().id(), QStringLiteral("ENTRADA"));
+        QVERIFY(labels(boards.first()).contains(QStringLiteral("Novo cartão")));
+        QCOMPARE(reopened.stored(id), 1);
+    }
+
+    void boardsReadInBothFormsAndFollowThePeriod()
+    {
+        QTemporaryDir folder;
+        Board board(folder.filePath(QStringLiteral("kanban.sqlite")), true);
+        const QList<KanbanBoard> all = board.boards(QStringLiteral("OFICINA"));
+        QStringList titles;
+        int cards = 0;
+        for (const KanbanBoard &b : all) {
+            titles.append(b.title() + QLatin1Char('/') + b.capacity() + QLatin1Char('/') + b.destinations().join(QLatin1Char(',')));
+            cards += int(b.cards().size());
+        }
+        QCOMPARE(titles, (QStringList{QStringLiteral("Entrada//DIAGNOSTICO"), QStringLiteral("Diagnóstico/5/REPARACAO"),
+                                      QStringLiteral("Em reparação/4/PRONTO"), QStringLiteral("Pronto//ENTREGUE"),
+                                      QStringLiteral("Entregue//")}));
+        // Twelve cards in the period; the monitor delivered two months ago is left out.
+        QCOMPARE(cards, 12);
+        QVERIFY(!labels(all.last()).contains(QStringLiteral("Monitor LG 27\"")));
+        const KanbanCard printer = all.at(1).cards().at(1);
+        QVERIFY(printer.locked());
+        QVERIFY(!printer.canceled());
+        QCOMPARE(printer.text("description").left(12), QStringLiteral("Encrava pape"));
+        QVERIFY(all.last().cards().last().canceled());
+
+        // Open only: the delivered cards are finished.
+        const QList<KanbanBoard> open = board.boards(QStringLiteral("OFICINA"), QStringLiteral("1"));
+        QVERIFY(open.last().cards().isEmpty());
+        QCOMPARE(open.first().cards().size(), 2);
+    }
+
+    void lookupsNameTemplatesAndUsers()
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("kanban.sqlite"));
+        {
+            Board board(path, true);
+            QStringList kinds;
+            for (const Row &row : board.send(QStringLiteral("Kanban.Lookup"), QString())) {
+                kinds.append(row.value(QStringLiteral("Kind")) + QLatin1Char(':') + row.value(QStringLiteral("Code")));
+            }
+            QVERIFY(kinds.startsWith(QStringLiteral("Template:OFICINA")));
+            QVERIFY(kinds.contains(QStringLiteral("Template:GARANTIA")));
+            QVERIFY(kinds.contains(QStringLiteral("User:demo")));
+            QVERIFY(kinds.contains(QStringLiteral("User:tecnico")));
+        }
+        Board store(path, false, QStringLiteral("LOJA2"));
+        for (const Row &row : store.send(QStringLiteral("Kanban.Lookup"), QString())) {
+            QVERIFY(row.value(QStringLiteral("Kind")) != QLatin1String("Template"));
+        }
+    }
+};
+
+QTEST_MAIN(TstSampleKanban)
+#include "tst_sample_kanban.moc"
