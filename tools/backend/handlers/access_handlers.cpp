@@ -8,12 +8,16 @@
 #include <QRegularExpression>
 #include <QUuid>
 
-namespace {
-constexpr int passwordRounds = 20000;
+QByteArray passwordDigest(const QString &password, const QByteArray &salt)
+{
+    constexpr int passwordRounds = 20000;
+    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt, passwordRounds, 32);
+}
 
+namespace {
 QByteArray passwordHash(const QString &password, const QByteArray &salt)
 {
-    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt, passwordRounds, 32);
+    return passwordDigest(password, salt);
 }
 
 void seedUsers(QSqlDatabase &db)
