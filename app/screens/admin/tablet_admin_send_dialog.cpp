@@ -13,6 +13,7 @@ TabletAdminSendDialog::TabletAdminSendDialog(const QString &question, const Admi
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("adminSendDialog"));
+    setMinimumWidth(380);
     const QString title = language.t(QStringLiteral("Comunicar série à AT"), QStringLiteral("Communicate series to AT"));
     setWindowTitle(title);
     auto *column = new QVBoxLayout(this);
