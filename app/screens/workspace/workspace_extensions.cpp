@@ -1,6 +1,7 @@
 #include "screens/workspace/workspace_extensions.h"
 
 #include "pos/screen/embedded_pos_screen.h"
+#include "screens/admin/tablet_admin_screen.h"
 #include "screens/documents/editor/document_form_dialog.h"
 #include "screens/service/kanban/kanban_screen.h"
 
@@ -22,5 +23,8 @@ void registerWorkspaceExtensions()
     };
     extensions.kanbanPage = [](QuenzorService *service, QuenzorSession session) -> QWidget * {
         return new KanbanScreen(service, std::move(session));
+    };
+    extensions.adminPage = [](QuenzorService *service, QuenzorSession session, bool documentsMode) -> QWidget * {
+        return new TabletAdminScreen(service, std::move(session), documentsMode);
     };
 }

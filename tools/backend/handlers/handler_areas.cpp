@@ -25,4 +25,6 @@ void registerAllAreas(HandlerRegistry &registry)
     registerDebtReceiptHandlers(registry);
     // The card board names the sign-in users of each company.
     registerKanbanHandlers(registry);
+    // Administration extends the users, document types and series of the areas above.
+    registerAdminHandlers(registry);
 }

@@ -23,12 +23,13 @@ void seedPaymentSeries(QSqlDatabase &db)
     }
 }
 
-// The series of the document type named by Query.
+// The active series of the document type named by Query; one switched off in the
+// administration is offered nowhere.
 SoapReply documentSeries(HandlerContext &context)
 {
     return SoapReply::jqRows(
         context.rows(QStringLiteral("SELECT series AS Serie, document_type AS Tipo_Documento FROM series "
-                                    "WHERE company = ? AND document_type = upper(trim(?)) "
+                                    "WHERE company = ? AND document_type = upper(trim(?)) AND active = 1 "
                                     "AND document_type NOT IN ('TL', 'VM') ORDER BY series"),
                      {context.company(), context.field(QStringLiteral("Query"))}));
 }
@@ -49,11 +50,13 @@ SoapReply sellers(HandlerContext &context)
                                           {context.company()}));
 }
 
-// The company's document types; table previews are no documents that could be copied.
+// The company's document types with the active flag the administration keeps; table
+// previews are no documents that could be copied.
 SoapReply documentTypes(HandlerContext &context)
 {
     return SoapReply::jqRows(
-        context.rows(QStringLiteral("SELECT code AS Tipo_Documento, description AS Descricao, '1' AS Activo, "
+        context.rows(QStringLiteral("SELECT code AS Tipo_Documento, description AS Descricao, "
+                                    "CASE WHEN active = 1 THEN '1' ELSE '0' END AS Activo, "
                                     "CASE WHEN fiscal = 1 THEN '0' ELSE '1' END AS Documento "
                                     "FROM document_types WHERE company = ? ORDER BY code"),
                      {context.company()}));

@@ -362,11 +362,22 @@ qint64 issueDocument(const HandlerContext &context, const Issue &issue)
     }
     const QString series = issue.series.trimmed().isEmpty() ? QStringLiteral("A") : issue.series.trimmed();
     QSqlQuery numbering = context.exec(
-        QStringLiteral("SELECT next_number, validation_code FROM series WHERE company = ? AND document_type = ? AND series = ?"),
+        QStringLiteral("SELECT next_number, validation_code, active FROM series WHERE company = ? AND document_type = ? "
+                       "AND series = ?"),
         {context.company(), issue.documentType, series});
     if (!numbering.next()) {
         throw HandlerError(QStringLiteral("Erro_Talao_Serie_Nula"),
                            QStringLiteral("A série %1 de %2 não existe.").arg(series, issue.documentType));
+    }
+    // A series switched off in the administration issues nothing, and a fiscal one only once
+    // the tax authority gave it the validation code of its ATCUD.
+    if (numbering.value(2).toInt() != 1) {
+        throw HandlerError(QStringLiteral("Erro_Serie_Inativa"),
+                           QStringLiteral("A série %1 de %2 está inativa.").arg(series, issue.documentType));
+    }
+    if (type.value(1).toInt() == 1 && numbering.value(1).toString().isEmpty()) {
+        throw HandlerError(QStringLiteral("Erro_Serie_Nao_Comunicada"),
+                           QStringLiteral("A série %1 de %2 ainda não foi comunicada à AT.").arg(series, issue.documentType));
     }
     if (!context.scalar(QStringLiteral("SELECT COUNT(*) FROM ticket_lines WHERE ticket = ?"), {issue.ticket}).toInt()) {
         throw HandlerError(QStringLiteral("Erro_Talao_Vazio"), QStringLiteral("O talão não tem linhas."));
