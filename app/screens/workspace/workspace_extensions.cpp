@@ -1,6 +1,7 @@
 #include "screens/workspace/workspace_extensions.h"
 
 #include "pos/screen/embedded_pos_screen.h"
+#include "screens/assistant/ai_screen.h"
 
 WorkspaceExtensions &workspaceExtensions()
 {
@@ -14,5 +15,8 @@ void registerWorkspaceExtensions()
     WorkspaceExtensions &extensions = workspaceExtensions();
     extensions.posPage = [](QuenzorSession session, QUrl endpoint) -> QWidget * {
         return new EmbeddedPosScreen(std::move(session), std::move(endpoint));
+    };
+    extensions.aiPage = [](QuenzorSession session, QUrl endpoint) -> QWidget * {
+        return new AiScreen(std::move(session), std::move(endpoint));
     };
 }
