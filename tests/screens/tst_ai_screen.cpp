@@ -27,6 +27,8 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -211,6 +213,7 @@ private Q_SLOTS:
     void questionShowsItsProgressThenTheAnswer()
     {
         m_stepMs = 150;
+        m_window->resize(1100, 500); // the answer's chart does not fit: the conversation scrolls
         open();
         QCOMPARE(m_screen->messages().size(), 1);
         QCOMPARE(m_screen->messages().constFirst().bubbleText,
@@ -231,6 +234,10 @@ private Q_SLOTS:
         QTRY_COMPARE(waitingText(), QStringLiteral("A consultar os dados da empresa x..."));
         QTRY_VERIFY(!m_screen->awaitingAnswer());
         QCOMPARE(waitingText(), QString());
+        // Scrolled to the very end, though the answer's chart was laid out after it arrived.
+        const QScrollBar *bar = m_screen->findChild<QScrollArea *>(QStringLiteral("aiConversation"))->verticalScrollBar();
+        QTRY_VERIFY2(bar->maximum() > 0 && bar->value() == bar->maximum(),
+                     qPrintable(QStringLiteral("%1 of %2").arg(bar->value()).arg(bar->maximum())));
 
         const QList<AiMessage> messages = m_screen->messages();
         QCOMPARE(messages.size(), 3);

@@ -122,9 +122,17 @@ QWidget *AiScreen::buildConversation()
     m_messagesLayout->addStretch(1);
     m_conversation->setWidget(content);
 
-    m_scroll = new QPropertyAnimation(m_conversation->verticalScrollBar(), "value", this);
+    QScrollBar *bar = m_conversation->verticalScrollBar();
+    m_scroll = new QPropertyAnimation(bar, "value", this);
     m_scroll->setDuration(230);
     m_scroll->setEasingCurve(QEasingCurve::OutCubic);
+    // A new bubble keeps growing while its text and chart are laid out: the scroll follows it.
+    connect(bar, &QScrollBar::rangeChanged, this, [this](int, int maximum) {
+        if (m_scroll->state() == QAbstractAnimation::Running) {
+            m_scroll->setEndValue(maximum);
+        }
+    });
+    connect(m_scroll, &QPropertyAnimation::finished, this, [bar] { bar->setValue(bar->maximum()); });
     return m_conversation;
 }
 
