@@ -53,8 +53,8 @@ private Q_SLOTS:
                                 << split("pt pt_PT pt_BR es es_ES es_419 ca ca_ES gl gl_ES eu eu_ES fr it en de ga nl")
                                 << QList<QStringList>{split("pt pt_PT"), split("es es_ES es_419"), split("gl gl_ES")};
         // 451 keys of the interface plus "edit", "keptOnServer", the four of a pending close sent
-        // again, and five of the close and the saved PDF.
-        QTest::newRow("ui") << "ui" << "pt" << 462 << textCodes
+        // again, five of the close and the saved PDF, and 37 of the assistant page.
+        QTest::newRow("ui") << "ui" << "pt" << 499 << textCodes
                             << (textLanguages + QList<QStringList>{split("es es_ES es_419")});
         QTest::newRow("locale labels") << "locale_labels" << "pt" << 20
                                        << split("pt es ca gl eu fr it en de ga nl") << QList<QStringList>{};

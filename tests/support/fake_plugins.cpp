@@ -11,14 +11,14 @@ QCoro::Task<std::optional<PickedFile>> FakeFileChooser::openFile(QString, QStrin
     co_return copy;
 }
 
-QCoro::Task<std::optional<QString>> FakeFileChooser::saveFile(QString suggestedName, QByteArray bytes)
+QCoro::Task<std::optional<QString>> FakeFileChooser::saveFile(QString title, QString suggestedName, QByteArray bytes)
 {
+    saveDialogs.append({title, suggestedName});
     if (nextSavePath) {
         saved.append({*nextSavePath, bytes});
         std::optional<QString> copy = nextSavePath;
         co_return copy;
     }
-    Q_UNUSED(suggestedName);
     co_return std::nullopt;
 }
 

@@ -25,8 +25,10 @@ public:
     std::optional<PickedFile> nextOpen;
     std::optional<QString> nextSavePath;
     QList<std::pair<QString, QByteArray>> saved;
+    // Each save dialog offered: its title and suggested name, cancelled ones included.
+    QList<std::pair<QString, QString>> saveDialogs;
     QCoro::Task<std::optional<PickedFile>> openFile(QString title, QStringList filters) override;
-    QCoro::Task<std::optional<QString>> saveFile(QString suggestedName, QByteArray bytes) override;
+    QCoro::Task<std::optional<QString>> saveFile(QString title, QString suggestedName, QByteArray bytes) override;
 };
 
 class FakeWebViewWidget : public WebViewWidget

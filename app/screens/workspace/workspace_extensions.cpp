@@ -2,6 +2,7 @@
 
 #include "pos/screen/embedded_pos_screen.h"
 #include "screens/admin/tablet_admin_screen.h"
+#include "screens/assistant/ai_screen.h"
 #include "screens/documents/editor/document_form_dialog.h"
 #include "screens/service/kanban/kanban_screen.h"
 
@@ -26,5 +27,8 @@ void registerWorkspaceExtensions()
     };
     extensions.adminPage = [](QuenzorService *service, QuenzorSession session, bool documentsMode) -> QWidget * {
         return new TabletAdminScreen(service, std::move(session), documentsMode);
+    };
+    extensions.aiPage = [](QuenzorSession session, QUrl endpoint) -> QWidget * {
+        return new AiScreen(std::move(session), std::move(endpoint));
     };
 }

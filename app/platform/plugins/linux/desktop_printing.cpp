@@ -20,7 +20,7 @@
 
 QCoro::Task<std::optional<PdfShareOutcome>> DesktopPrinting::sharePdf(QByteArray pdf, QString fileName)
 {
-    const std::optional<QString> path = co_await plugin<FileChooser>().saveFile(fileName, pdf);
+    const std::optional<QString> path = co_await plugin<FileChooser>().saveFile(QStringLiteral("Guardar PDF"), fileName, pdf);
     if (!path) {
         co_return std::nullopt;
     }

@@ -46,9 +46,9 @@ QCoro::Task<std::optional<PickedFile>> DialogFileChooser::openFile(QString title
     co_return PickedFile{QFileInfo(path).fileName(), file.readAll()};
 }
 
-QCoro::Task<std::optional<QString>> DialogFileChooser::saveFile(QString suggestedName, QByteArray bytes)
+QCoro::Task<std::optional<QString>> DialogFileChooser::saveFile(QString title, QString suggestedName, QByteArray bytes)
 {
-    auto *dialog = new QFileDialog(QApplication::activeWindow());
+    auto *dialog = new QFileDialog(QApplication::activeWindow(), title);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     // The user's documents, not the program's working folder.
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
