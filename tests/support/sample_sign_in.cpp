@@ -5,14 +5,20 @@
 
 #include "await_task.h"
 
-GlobalData signInToSample(QNetworkAccessManager *client, const QUrl &url, const QString &company)
+QuenzorSession officeSessionOfSample(QNetworkAccessManager *client, const QUrl &url, const QString &company)
 {
     QuenzorService service(client, url);
     const auto sessions = awaitTask(service.loginSessions(QStringLiteral("demo"), QStringLiteral("demo")));
     for (const QuenzorSession &session : sessions.value.value_or(QList<QuenzorSession>())) {
         if (session.company == company) {
-            return posDataFromSession(session, url);
+            return session;
         }
     }
     return {};
+}
+
+GlobalData signInToSample(QNetworkAccessManager *client, const QUrl &url, const QString &company)
+{
+    const QuenzorSession session = officeSessionOfSample(client, url, company);
+    return session.sessionId.isEmpty() ? GlobalData{} : posDataFromSession(session, url);
 }

@@ -1,6 +1,7 @@
 #include "screens/workspace/workspace_extensions.h"
 
 #include "pos/screen/embedded_pos_screen.h"
+#include "screens/service/kivo/kivo_native_screen.h"
 
 WorkspaceExtensions &workspaceExtensions()
 {
@@ -14,5 +15,9 @@ void registerWorkspaceExtensions()
     WorkspaceExtensions &extensions = workspaceExtensions();
     extensions.posPage = [](QuenzorSession session, QUrl endpoint) -> QWidget * {
         return new EmbeddedPosScreen(std::move(session), std::move(endpoint));
+    };
+    extensions.kivoView = [](QuenzorService *service, QuenzorSession session, int view, bool embedded,
+                             std::function<void()> onBack) -> WorkspaceEmbeddedView * {
+        return new KivoNativeScreen(service, std::move(session), view, embedded, std::move(onBack));
     };
 }

@@ -22,4 +22,6 @@ void registerAllAreas(HandlerRegistry &registry)
     // Office documents copy the point of sale's and name every stored customer and supplier.
     registerOfficeDocumentHandlers(registry);
     registerAssistantHandlers(registry);
+    // Repairs name the stored customers and count the stored articles.
+    registerKivoHandlers(registry);
 }

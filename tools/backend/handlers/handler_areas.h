@@ -23,6 +23,7 @@ void registerAddressHandlers(HandlerRegistry &registry);
 void registerPosSaleCommandHandlers(HandlerRegistry &registry);
 void registerOfficeDocumentHandlers(HandlerRegistry &registry);
 void registerAssistantHandlers(HandlerRegistry &registry);
+void registerKivoHandlers(HandlerRegistry &registry);
 
 // Every area, in the order their migrations apply (an area after those its tables refer to).
 void registerAllAreas(HandlerRegistry &registry);
