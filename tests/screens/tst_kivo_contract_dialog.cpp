@@ -184,7 +184,7 @@ private Q_SLOTS:
         QTRY_COMPARE(bench.lookups().size(), 4);
         QTRY_VERIFY(dialog->findChild<QComboBox *>(QStringLiteral("kivoField_Entidade"))->count() > 0);
         auto *equipment = dialog->findChild<QLineEdit *>(QStringLiteral("kivoField_Descricao"));
-        QTest::keyClicks(equipment, QStringLiteral("Portátil"));
+        QTest::keyClicks(equipment, QStringLiteral("Portatil HP"));
         QTest::keyClicks(dialog->findChild<QLineEdit *>(QStringLiteral("kivoField_Preco")), QStringLiteral("12,5"));
         QVERIFY(dialog->findChild<QCheckBox *>(QStringLiteral("kivoField_Garantia"))->isChecked());
         QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("kivoContractSave")), Qt::LeftButton);
@@ -210,7 +210,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!dialog->isSaving());
         QCOMPARE(dialog->errorText(), std::optional<QString>(QStringLiteral("Cliente em falta.")));
         QVERIFY(dialog->findChild<QLabel *>(QStringLiteral("kivoContractError"))->isVisible());
-        QCOMPARE(equipment->text(), QStringLiteral("Portátil"));
+        QCOMPARE(equipment->text(), QStringLiteral("Portatil HP"));
         QVERIFY(equipment->isEnabled());
         QVERIFY(dialog->isVisible());
         // Idle again, Esc closes it.
