@@ -242,7 +242,8 @@ void KivoContractDialog::placeInputs()
     if (!m_grid) {
         return;
     }
-    const int room = m_form->width() > 0 ? m_form->width() : width() - 2 * KivoStyle::spaceXl;
+    // The dialog's own width: the form's lags behind until its layout has run.
+    const int room = width() - 2 * KivoStyle::spaceXl - 24;
     const int columns = qBound(1, (room + inputGap) / (inputWidth + inputGap), 3);
     if (columns == m_placedColumns) {
         return;
