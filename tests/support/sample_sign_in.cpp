@@ -5,18 +5,6 @@
 
 #include "await_task.h"
 
-GlobalData signInToSample(QNetworkAccessManager *client, const QUrl &url, const QString &company)
-{
-    QuenzorService service(client, url);
-    const auto sessions = awaitTask(service.loginSessions(QStringLiteral("demo"), QStringLiteral("demo")));
-    for (const QuenzorSession &session : sessions.value.value_or(QList<QuenzorSession>())) {
-        if (session.company == company) {
-            return posDataFromSession(session, url);
-        }
-    }
-    return {};
-}
-
 QList<QuenzorSession> officeSampleSessions(QNetworkAccessManager *client, const QUrl &url)
 {
     QuenzorService service(client, url);
@@ -35,4 +23,10 @@ QuenzorSession officeSampleSession(QNetworkAccessManager *client, const QUrl &ur
         }
     }
     return {};
+}
+
+GlobalData signInToSample(QNetworkAccessManager *client, const QUrl &url, const QString &company)
+{
+    const QuenzorSession session = officeSampleSession(client, url, company);
+    return session.sessionId.isEmpty() ? GlobalData{} : posDataFromSession(session, url);
 }

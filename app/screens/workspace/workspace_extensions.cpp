@@ -5,6 +5,7 @@
 #include "screens/assistant/ai_screen.h"
 #include "screens/documents/editor/document_form_dialog.h"
 #include "screens/service/kanban/kanban_screen.h"
+#include "screens/service/kivo/kivo_native_screen.h"
 
 WorkspaceExtensions &workspaceExtensions()
 {
@@ -30,5 +31,9 @@ void registerWorkspaceExtensions()
     };
     extensions.aiPage = [](QuenzorSession session, QUrl endpoint) -> QWidget * {
         return new AiScreen(std::move(session), std::move(endpoint));
+    };
+    extensions.kivoView = [](QuenzorService *service, QuenzorSession session, int view, bool embedded,
+                             std::function<void()> onBack) -> WorkspaceEmbeddedView * {
+        return new KivoNativeScreen(service, std::move(session), view, embedded, std::move(onBack));
     };
 }

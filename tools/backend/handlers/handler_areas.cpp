@@ -27,4 +27,6 @@ void registerAllAreas(HandlerRegistry &registry)
     registerKanbanHandlers(registry);
     // Administration extends the users, document types and series of the areas above.
     registerAdminHandlers(registry);
+    // Repairs name the stored customers and count the stored articles.
+    registerKivoHandlers(registry);
 }
