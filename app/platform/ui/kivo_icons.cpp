@@ -200,3 +200,19 @@ QIcon KivoIcons::refresh(const QColor &color)
         p.drawPolyline(QPolygonF({QPointF(15.5, 3.5), QPointF(15.8, 6.8), QPointF(12.5, 7.4)}));
     });
 }
+
+QIcon KivoIcons::openOutside(const QColor &color)
+{
+    return kivoIcon(color, [](QPainter &p) {
+        QPainterPath box;
+        box.moveTo(11, 5);
+        box.lineTo(5, 5);
+        box.lineTo(5, 19);
+        box.lineTo(19, 19);
+        box.lineTo(19, 13);
+        p.drawPath(box);
+        p.drawLine(QPointF(11, 13), QPointF(19, 5));
+        p.drawLine(QPointF(14, 5), QPointF(19, 5));
+        p.drawLine(QPointF(19, 5), QPointF(19, 10));
+    });
+}

@@ -1,6 +1,8 @@
 #include "screens/workspace/workspace_extensions.h"
 
 #include "pos/screen/embedded_pos_screen.h"
+#include "services/documents/document_print.h"
+#include "services/documents/fiscal_print.h"
 
 WorkspaceExtensions &workspaceExtensions()
 {
@@ -14,5 +16,11 @@ void registerWorkspaceExtensions()
     WorkspaceExtensions &extensions = workspaceExtensions();
     extensions.posPage = [](QuenzorSession session, QUrl endpoint) -> QWidget * {
         return new EmbeddedPosScreen(std::move(session), std::move(endpoint));
+    };
+    extensions.openDocumentPrint = [](QWidget *context, Row descriptor, WorkspaceExtensions::PrintLookup lookup) {
+        return openDocumentPrint(context, std::move(descriptor), std::move(lookup));
+    };
+    extensions.openFiscalPrint = [](QWidget *context, Row descriptor, WorkspaceExtensions::PrintLookup lookup) {
+        return openFiscalPrint(context, std::move(descriptor), std::move(lookup));
     };
 }

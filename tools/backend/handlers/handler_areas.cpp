@@ -19,4 +19,5 @@ void registerAllAreas(HandlerRegistry &registry)
     registerPosEmailHandlers(registry);
     registerAddressHandlers(registry);
     registerPosSaleCommandHandlers(registry);
+    registerPrintHandlers(registry);
 }
