@@ -13,6 +13,9 @@
 #include <QNetworkAccessManager>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTest>
 
 #include <memory>
@@ -241,6 +244,69 @@ private Q_SLOTS:
         QCOMPARE(sent[0].field(QStringLiteral("Documento")), QStringLiteral("15"));
         QCOMPARE(sent[0].field(QStringLiteral("Data_Alteracao")), QStringLiteral("2026-03-04 05:06:07"));
     }
+
+    // The sample back end's own handler: a confirmed delete and its four refusals, each on a
+    // stored document put in the state the row names.
+    void sampleBackend_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("shown"); // "" for a confirmed delete
+        QTest::newRow("open without lines") << "open" << "";
+        QTest::newRow("with lines") << "lines" << "Não é possível eliminar: o documento tem linhas.";
+        QTest::newRow("closed") << "closed" << "Não é possível eliminar um documento fechado ou anulado.";
+        QTest::newRow("annulled") << "annulled" << "Não é possível eliminar um documento fechado ou anulado.";
+        QTest::newRow("unknown") << "unknown" << "O documento já não existe. Atualize a lista.";
+        QTest::newRow("changed since listed") << "changed" << "O documento foi alterado. Atualize a lista antes de eliminar.";
+    }
+
+    void sampleBackend()
+    {
+        QFETCH(QString, state);
+        QFETCH(QString, shown);
+        if (!m_sample) {
+            m_sample = std::make_unique<FakeBackend>();
+            m_sampleSession = m_sample->sampleSession(QStringLiteral("x"));
+        }
+        QSqlDatabase db = m_sample->useSampleBackend().database();
+        QSqlQuery pick(db);
+        QVERIFY(pick.exec(QStringLiteral("SELECT id, changed_at FROM office_documents WHERE company = 'x' "
+                                         "ORDER BY id LIMIT 1 OFFSET %1").arg(++m_sampleRow)));
+        QVERIFY(pick.next());
+        const QString id = pick.value(0).toString();
+        const QString stamp = pick.value(1).toString();
+        const int closed = state == u"closed" ? 1 : 0;
+        const int annulled = state == u"annulled" ? 1 : 0;
+        const int lines = state == u"lines" ? 3 : 0;
+        QSqlQuery set(db);
+        QVERIFY(set.exec(QStringLiteral("UPDATE office_documents SET closed = %1, annulled = %2, line_count = %3 "
+                                        "WHERE id = %4").arg(closed).arg(annulled).arg(lines).arg(id)));
+        const Row row{{"Documento", state == u"unknown" ? QStringLiteral("999999999") : id},
+                      {"Data_Alteracao", state == u"changed" ? QStringLiteral("2000-01-01 00:00:00") : stamp}};
+        ServiceDelete remote(*m_sample, m_sampleSession);
+        DocumentDeleteDialog dialog(quenzorDocumentId(row), "pt", remote.operation(row));
+        QSignalSpy finished(&dialog, &QDialog::finished);
+        dialog.show();
+        QTest::mouseClick(button(&dialog, "deleteConfirm"), Qt::LeftButton);
+        QSqlQuery left(db);
+        if (shown.isEmpty()) {
+            QTRY_COMPARE(finished.size(), 1);
+            QCOMPARE(finished.first().first().toInt(), int(QDialog::Accepted));
+            QVERIFY(left.exec(QStringLiteral("SELECT COUNT(*) FROM office_documents WHERE id = %1").arg(id)));
+            QVERIFY(left.next());
+            QCOMPARE(left.value(0).toInt(), 0);
+        } else {
+            QTRY_COMPARE(dialog.errorText(), shown);
+            QVERIFY(finished.isEmpty());
+            QVERIFY(left.exec(QStringLiteral("SELECT COUNT(*) FROM office_documents WHERE id = %1").arg(id)));
+            QVERIFY(left.next());
+            QCOMPARE(left.value(0).toInt(), 1);
+        }
+    }
+
+private:
+    std::unique_ptr<FakeBackend> m_sample;
+    QString m_sampleSession;
+    int m_sampleRow = 0;
 };
 
 QTEST_MAIN(TestDocumentDeleteDialog)

@@ -103,7 +103,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("single");
-        const QString local = QString(254 - 10, QLatin1Char('a'));
+        const QString local = QString(245, QLatin1Char('a'));
         QTest::newRow("plain") << "ana@example.pt" << true;
         QTest::newRow("outside ASCII") << "joão@exemplo.pt" << true;
         QTest::newRow("254 characters") << local + "@exam.ple" << true;
