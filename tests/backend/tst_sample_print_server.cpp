@@ -1,6 +1,7 @@
 // The sample back end's print server: a real PDF of what the address asks, only for a live
 // session of the company it names.
 #include "fake_backend.h"
+#include "pdf_text.h"
 #include "sample_backend.h"
 
 #include <QBuffer>
@@ -55,6 +56,28 @@ private Q_SLOTS:
         }
         m_session = m_backend.sampleSession(QStringLiteral("x"));
         m_otherSession = m_backend.sampleSession(QStringLiteral("LOJA2"));
+    }
+
+    // The hand-written PDF: every page reads back, in pdftotext and in the viewer's engine,
+    // accents, euro and the characters PDF strings escape included.
+    void writtenPdfReadsBack()
+    {
+        QList<PdfTextLine> lines{{QStringLiteral("Fatura (cópia) \\ 12,30 €"), true}};
+        for (int i = 1; i <= 60; ++i) {
+            lines.append({QStringLiteral("Linha %1 ação").arg(i)});
+        }
+        const QByteArray pdf = pdfTextDocument(QStringLiteral("Teste"), pdfTextPages(lines, 25));
+        const QString text = pdfText(pdf);
+        QVERIFY2(text.contains(QStringLiteral("Fatura (cópia) \\ 12,30 €")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("Linha 60 ação")), qPrintable(text));
+        QBuffer buffer;
+        buffer.setData(pdf);
+        buffer.open(QIODevice::ReadOnly);
+        QPdfDocument document;
+        document.load(&buffer);
+        QTRY_COMPARE(document.status(), QPdfDocument::Status::Ready);
+        QCOMPARE(document.pageCount(), 3);
+        QVERIFY(document.getAllText(2).text().contains(QStringLiteral("Linha 60")));
     }
 
     void onlyALiveSessionOfTheCompany_data()

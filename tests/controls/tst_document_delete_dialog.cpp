@@ -22,6 +22,9 @@
 
 Q_DECLARE_METATYPE(Row)
 
+// The rows of a scripted reply.
+using ReplyRows = QList<Fields>;
+
 namespace {
 
 struct Asked
@@ -201,9 +204,9 @@ private Q_SLOTS:
     // Scripted replies of the back end, read through the office service.
     void scriptedReplies_data()
     {
-        QTest::addColumn<QList<QList<std::pair<QString, QString>>>>("reply");
+        QTest::addColumn<ReplyRows>("reply");
         QTest::addColumn<QString>("shown"); // "" for a confirmed delete
-        using R = QList<QList<std::pair<QString, QString>>>;
+        using R = ReplyRows;
         QTest::newRow("confirmed") << R{{{"Documento", "15"}, {"Eliminado", "1"}}} << "";
         QTest::newRow("Eliminado true") << R{{{"Documento", "15"}, {"Eliminado", "true"}}}
                                         << "O servidor não confirmou a eliminação do documento.";
@@ -219,7 +222,7 @@ private Q_SLOTS:
 
     void scriptedReplies()
     {
-        QFETCH(QList<QList<std::pair<QString, QString>>>, reply);
+        QFETCH(ReplyRows, reply);
         QFETCH(QString, shown);
         FakeBackend backend;
         backend.on(QStringLiteral("JQ"), QStringLiteral("Document.Delete"),

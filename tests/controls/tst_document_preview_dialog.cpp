@@ -9,6 +9,7 @@
 #include "platform/seams.h"
 #include "platform/ui/navigator.h"
 #include "services/documents/document_print.h"
+#include "services/quenzor_exception.h"
 
 #include <QBuffer>
 #include <QComboBox>

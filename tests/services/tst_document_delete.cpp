@@ -217,13 +217,13 @@ private Q_SLOTS:
             }
             return found;
         };
-        for (const QString &language : {"pt", "en", "es", "ca", "gl", "eu", "fr", "it", "de", "nl", "ga"}) {
-            const QJsonObject texts = languages.value(language).toObject();
-            QVERIFY2(texts.keys() == english.keys(), qPrintable(language));
+        for (const char *language : {"pt", "en", "es", "ca", "gl", "eu", "fr", "it", "de", "nl", "ga"}) {
+            const QJsonObject texts = languages.value(QString::fromLatin1(language)).toObject();
+            QVERIFY2(texts.keys() == english.keys(), language);
             for (const QString &key : english.keys()) {
                 const QString text = texts.value(key).toString();
-                QVERIFY2(!text.trimmed().isEmpty(), qPrintable(language + "/" + key));
-                QVERIFY2(placeholders(text) == placeholders(english.value(key).toString()), qPrintable(language + "/" + key));
+                QVERIFY2(!text.trimmed().isEmpty(), qPrintable(QString::fromLatin1(language) + "/" + key));
+                QVERIFY2(placeholders(text) == placeholders(english.value(key).toString()), qPrintable(QString::fromLatin1(language) + "/" + key));
             }
         }
     }
