@@ -36,9 +36,10 @@ void setDocumentPdfDeadlineForTesting(std::optional<std::chrono::milliseconds> d
 
 QCoro::Task<QByteArray> loadDocumentPdf(QUrl address)
 {
-    // Declared before the reply, so it is destroyed after it: this task owns both until the
-    // reply has ended, whatever happens to the view that asked.
-    auto client = std::make_unique<QNetworkAccessManager>();
+    // This task owns the client and its reply until the reply has ended, whatever happens to the
+    // view that asked. Both go later: a deadline resumes this task inside the reply's own
+    // finished signal, where deleting the reply (a child of the client) would crash.
+    std::unique_ptr<QNetworkAccessManager, QScopedPointerDeleteLater> client(new QNetworkAccessManager);
     QNetworkRequest request(address);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     std::unique_ptr<QNetworkReply, QScopedPointerDeleteLater> reply(client->get(request));
