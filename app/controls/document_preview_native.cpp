@@ -94,9 +94,9 @@ NativePdfPreview::NativePdfPreview(QUrl address, QWidget *parent)
 
 NativePdfPreview::~NativePdfPreview()
 {
-    // The viewer reads from the buffer until it lets the document go.
-    m_view->setDocument(nullptr);
-    m_document->close();
+    // The viewer renders pages on a thread of its own: it must be gone (its thread stopped)
+    // before the document and the bytes it reads, which were made before it.
+    delete m_view;
 }
 
 void NativePdfPreview::showEvent(QShowEvent *event)

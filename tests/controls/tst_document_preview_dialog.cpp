@@ -14,6 +14,7 @@
 #include <QBuffer>
 #include <QComboBox>
 #include <QLabel>
+#include <QMutex>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfDocument>
@@ -284,9 +285,12 @@ private Q_SLOTS:
     // through the lookup, the browser; the log never holds the session id.
     void printLogsNoSessionId()
     {
+        // Messages come from the network and PDF threads too.
+        static QMutex capturing;
         static QStringList captured;
         captured.clear();
         const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &m) {
+            const QMutexLocker lock(&capturing);
             captured.append(m);
         });
         const QString sessionId = QStringLiteral("7d0c6a52-secret-session");
@@ -327,6 +331,7 @@ private Q_SLOTS:
         QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("closePreview")), Qt::LeftButton);
         QTRY_VERIFY(*closed);
         qInstallMessageHandler(previous);
+        const QMutexLocker lock(&capturing);
         for (const QString &line : captured) {
             QVERIFY2(!line.contains(sessionId), qPrintable(line));
         }
