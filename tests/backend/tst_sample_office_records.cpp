@@ -19,6 +19,16 @@
 #include <functional>
 
 namespace {
+// A reply's whole text, its children's included: the point of sale's rows sit below the job.
+QString allText(const SoapNode &node)
+{
+    QString text = node.text;
+    for (const SoapNode &child : node.children) {
+        text += allText(child);
+    }
+    return text;
+}
+
 SoapRequest parsed(const QByteArray &body)
 {
     SoapRequest request;
@@ -407,7 +417,7 @@ private Q_SLOTS:
         const SoapReply posCatalog = office.send(QStringLiteral("Mob"), QStringLiteral("POS.Catalog"), {});
         // The point of sale's rows travel escaped inside the result.
         QList<SoapNode> posRows;
-        collect(parsed(SoapReply::envelope(parsed(posCatalog.body).job.text.toUtf8())).job, QStringLiteral("Table"), posRows);
+        collect(parsed(SoapReply::envelope(allText(parsed(posCatalog.body).job).toUtf8())).job, QStringLiteral("Table"), posRows);
         for (const SoapNode &row : posRows) {
             posPrices.insert(row.field(QStringLiteral("Referencia")), row.field(QStringLiteral("Preco_Venda")));
         }
@@ -462,7 +472,7 @@ private Q_SLOTS:
         QCOMPARE(limited.first().field(QStringLiteral("Total")), QStringLiteral("12"));
         QCOMPARE(limited.first().field(QStringLiteral("Categoria")), QStringLiteral("BEB"));
 
-        const QString layout = parsed(office.send(QStringLiteral("Mob"), QStringLiteral("POS.XML"), {}).body).job.text;
+        const QString layout = allText(parsed(office.send(QStringLiteral("Mob"), QStringLiteral("POS.XML"), {}).body).job);
         QVERIFY(layout.contains(QStringLiteral("Codigo=\"VIN\"")));
         QVERIFY(!layout.contains(QStringLiteral("Codigo=\"NAT\"")));
         QVERIFY(!layout.contains(QStringLiteral("DIV012")));

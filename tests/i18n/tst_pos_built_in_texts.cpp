@@ -47,12 +47,14 @@ private Q_SLOTS:
                                                   split("nl nl_NL nl_BE"), split("ca ca_ES")};
         QTest::newRow("login") << "login" << "pt_PT" << 52 << textCodes
                                << (textLanguages + QList<QStringList>{split("es es_ES")});
-        // 101 keys of the settings page plus five about stores that fail or are missing.
-        QTest::newRow("config") << "config" << "pt" << 106
+        // 101 keys of the settings page, five about stores that fail or are missing, and the
+        // line that every connection is encrypted.
+        QTest::newRow("config") << "config" << "pt" << 107
                                 << split("pt pt_PT pt_BR es es_ES es_419 ca ca_ES gl gl_ES eu eu_ES fr it en de ga nl")
                                 << QList<QStringList>{split("pt pt_PT"), split("es es_ES es_419"), split("gl gl_ES")};
-        // 451 keys of the interface plus "edit", "keptOnServer" and the four of a pending close sent again.
-        QTest::newRow("ui") << "ui" << "pt" << 457 << textCodes
+        // 451 keys of the interface plus "edit", "keptOnServer", the four of a pending close sent
+        // again, and five of the close and the saved PDF.
+        QTest::newRow("ui") << "ui" << "pt" << 462 << textCodes
                             << (textLanguages + QList<QStringList>{split("es es_ES es_419")});
         QTest::newRow("locale labels") << "locale_labels" << "pt" << 20
                                        << split("pt es ca gl eu fr it en de ga nl") << QList<QStringList>{};

@@ -20,7 +20,7 @@ const QStringList kKeys = {
     QStringLiteral("invoiceTaxable"),       QStringLiteral("invoiceLaw"),        QStringLiteral("invoiceSubtotal"),
     QStringLiteral("invoiceTaxes"),         QStringLiteral("invoicePayment"),    QStringLiteral("invoicePaymentMethod"),
     QStringLiteral("invoicePaidAmount"),    QStringLiteral("invoiceChange"),     QStringLiteral("invoicePaymentStatus"),
-    QStringLiteral("invoiceTotalEur"),
+    QStringLiteral("invoiceTotalEur"),      QStringLiteral("invoiceCopy"),
 };
 
 QJsonObject asset()

@@ -78,8 +78,9 @@ private Q_SLOTS:
         const qsizetype at = lines.indexOf(QStringLiteral("x") + QString(31, QLatin1Char('y')));
         QVERIFY(at > 0);
         QCOMPARE(lines[at + 1], QString(8, QLatin1Char('y')));
-        // "Qtd. " and twelve digits is 17: cut to 16; no rate gives an empty column.
-        QCOMPARE(lines[at + 2], QStringLiteral("Qtd. 12345678901") + QString(6, QLatin1Char(' ')) + QStringLiteral("Preco 0,80"));
+        // "Qtd. " and twelve digits is 17: the number stays whole and its column gives way; no rate
+        // gives an empty column.
+        QCOMPARE(lines[at + 2], QStringLiteral("Qtd. 123456789012") + QString(5, QLatin1Char(' ')) + QStringLiteral("Preco 0,80"));
         QCOMPARE(lines[at + 3], QString(22, QLatin1Char(' ')) + QStringLiteral("Valor 1,60"));
     }
 

@@ -31,7 +31,7 @@ constexpr qint64 fixedMicros = 1765000000123456;
 
 QByteArray fixture(const QString &name)
 {
-    QFile file(QFINDTESTDATA(QStringLiteral("fixtures/assistant/") + name));
+    QFile file(QFINDTESTDATA(QStringLiteral("services/fixtures/assistant/") + name));
     if (!file.open(QIODevice::ReadOnly)) {
         qWarning("missing fixture %s", qPrintable(name));
         return {};

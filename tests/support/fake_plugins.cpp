@@ -203,12 +203,13 @@ QCoro::Task<bool> FakePrinting::printPdf(QByteArray pdf, QString)
     co_return accept;
 }
 
-QCoro::Task<bool> FakePrinting::sharePdf(QByteArray pdf, QString fileName)
+QCoro::Task<std::optional<PdfShareOutcome>> FakePrinting::sharePdf(QByteArray pdf, QString fileName)
 {
-    if (accept) {
-        shared.append({fileName, pdf});
+    if (!accept) {
+        co_return std::nullopt;
     }
-    co_return accept;
+    shared.append({fileName, pdf});
+    co_return PdfShareOutcome{QStringLiteral("/saved/") + fileName, opened};
 }
 
 QCoro::Task<std::optional<QString>> FakePreferencesStore::getString(QString key)

@@ -146,8 +146,9 @@ public:
     QList<QByteArray> printed;
     QList<std::pair<QString, QByteArray>> shared;
     bool accept = true;
+    bool opened = true; // whether a program "opened" a shared PDF
     QCoro::Task<bool> printPdf(QByteArray pdf, QString jobName) override;
-    QCoro::Task<bool> sharePdf(QByteArray pdf, QString fileName) override;
+    QCoro::Task<std::optional<PdfShareOutcome>> sharePdf(QByteArray pdf, QString fileName) override;
 };
 
 class FakePreferencesStore : public PreferencesStore

@@ -19,6 +19,14 @@ HandlerRegistry::Migration coreMigration()
             {}};
 }
 
+// Sessions remember their last use, so an idle one can end.
+HandlerRegistry::Migration sessionUseMigration()
+{
+    return {QStringLiteral("core-002-session-last-use"),
+            {QStringLiteral("ALTER TABLE sessions ADD COLUMN last_used_at TEXT")},
+            {}};
+}
+
 // The code alone on the first line, as the client reads codes; the words after it are what
 // the point of sale recognises as an ended session.
 const QString sessionInvalidText = QStringLiteral("SESSION_INVALID\nSessão inválida ou terminada. Volte a entrar.");
@@ -32,7 +40,7 @@ SampleBackend::SampleBackend(HandlerRegistry registry)
 
 bool SampleBackend::open(const QString &path, bool reset)
 {
-    QList<HandlerRegistry::Migration> migrations{coreMigration()};
+    QList<HandlerRegistry::Migration> migrations{coreMigration(), sessionUseMigration()};
     migrations += m_registry.migrations();
     return m_store.open(path, reset, migrations);
 }
@@ -55,13 +63,24 @@ SoapReply SampleBackend::errorReply(const QString &operation, const QString &cod
 
 std::optional<SessionInfo> SampleBackend::sessionFor(const QString &id) const
 {
-    QSqlQuery query(database());
-    query.prepare(QStringLiteral("SELECT user_name, company, language FROM sessions WHERE id = ?"));
-    query.addBindValue(id);
-    if (id.isEmpty() || !query.exec() || !query.next()) {
+    if (id.isEmpty()) {
         return std::nullopt;
     }
-    return SessionInfo{id, query.value(0).toString(), query.value(1).toString(), query.value(2).toString()};
+    // A session unused for a day has ended; the client then signs in again.
+    QSqlQuery query(database());
+    query.prepare(QStringLiteral("SELECT user_name, company, language FROM sessions WHERE id = ? "
+                                 "AND COALESCE(last_used_at, created_at) > datetime('now', ?)"));
+    query.addBindValue(id);
+    query.addBindValue(QStringLiteral("-%1 seconds").arg(sessionIdleSeconds));
+    if (!query.exec() || !query.next()) {
+        return std::nullopt;
+    }
+    SessionInfo found{id, query.value(0).toString(), query.value(1).toString(), query.value(2).toString()};
+    QSqlQuery touch(database());
+    touch.prepare(QStringLiteral("UPDATE sessions SET last_used_at = CURRENT_TIMESTAMP WHERE id = ?"));
+    touch.addBindValue(id);
+    touch.exec();
+    return found;
 }
 
 SoapReply SampleBackend::handle(const SoapRequest &request)

@@ -8,6 +8,7 @@
 #include "await_task.h"
 #include "fake_backend.h"
 #include "fake_plugins.h"
+#include "pos_payload_forms.h"
 
 #include "deployment.h"
 
@@ -129,6 +130,51 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(bool, expired);
         QCOMPARE(PosError::responseHasExpiredSession(text), expired);
+    }
+
+    // A reply states the session in its fault and its status and error fields, in whatever
+    // form it carries its payload; names, descriptions and notes are the customer's words.
+    void expiryWordsCountOnlyWhereRepliesStateTheSession_data()
+    {
+        using Form = PosPayloadForms::Form;
+        QTest::addColumn<QString>("payload");
+        QTest::addColumn<bool>("expired");
+        const QList<std::pair<const char *, Form>> forms{{"plain", Form::Plain},
+                                                         {"escaped once", Form::EscapedOnce},
+                                                         {"escaped twice", Form::EscapedTwice},
+                                                         {"cut over XML_ parts", Form::SplitParts}};
+        const QList<std::tuple<const char *, QString, bool>> payloads{
+            {"customer name", QStringLiteral("<Table><Talao>57</Talao><Nome>Sessão terminada Lda</Nome></Table>"), false},
+            {"description", QStringLiteral("<Table><Descricao>Menu sessão expirada</Descricao></Table>"), false},
+            {"note", QStringLiteral("<Table><Notas>SESSION EXPIRED promo</Notas><Status>OK</Status></Table>"), false},
+            {"error text", QStringLiteral("<Table><Status>ERROR</Status><Erro_Texto>Sessão inválida</Erro_Texto></Table>"),
+             true},
+            {"status", QStringLiteral("<Table><Status>POS_SESSION_EXPIRED</Status></Table>"), true},
+            {"error code", QStringLiteral("<Table><Codigo_Erro>Session invalid</Codigo_Erro></Table>"), true},
+        };
+        for (const auto &[formName, form] : forms) {
+            for (const auto &[what, payload, expired] : payloads) {
+                QTest::addRow("%s, %s", what, formName)
+                    << PosPayloadForms::reply(form, payload, 16) << expired;
+            }
+        }
+        QTest::newRow("SOAP fault") << QString::fromUtf8(FakeBackend::fault(QStringLiteral(
+                                           "SESSION_INVALID\nSessão inválida ou terminada. Volte a entrar.")).body)
+                                    << true;
+        QTest::newRow("fault detail") << QStringLiteral("<soap:Envelope xmlns:soap=\"s\"><soap:Body><soap:Fault>"
+                                                        "<faultcode>Server</faultcode><detail><Message>Session expired"
+                                                        "</Message></detail></soap:Fault></soap:Body></soap:Envelope>")
+                                      << true;
+        QTest::newRow("plain-text error page") << QStringLiteral("Session expired, please sign in") << true;
+        QTest::newRow("one bare element") << QStringLiteral("<e>Sessão expirada</e>") << true;
+        QTest::newRow("not well-formed") << QStringLiteral("<html><body>Sessão expirada<br></body>") << true;
+    }
+
+    void expiryWordsCountOnlyWhereRepliesStateTheSession()
+    {
+        QFETCH(QString, payload);
+        QFETCH(bool, expired);
+        QCOMPARE(PosError::responseHasExpiredSession(payload), expired);
     }
 
     void threeExpiredRepliesShowOneWarningThenReturnToSignIn()

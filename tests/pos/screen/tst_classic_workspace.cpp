@@ -215,9 +215,8 @@ private Q_SLOTS:
         QVERIFY(sale.insertArrivals.at(1) - sale.insertArrivals.at(0) >= sale.insertDelayMs);
         QVERIFY(sale.insertArrivals.at(2) - sale.insertArrivals.at(1) >= sale.insertDelayMs);
         QCOMPARE(sale.inserted, (QStringList{QStringLiteral("BEB001"), QStringLiteral("BEB002")}));
-        // The refused second request shows as the repository words a fault.
-        QVERIFY2(workspace->message().value_or(QString()).startsWith(QStringLiteral("Bad state: ")),
-                 qPrintable(workspace->message().value_or(QString())));
+        // The refused second request shows the back end's own reason.
+        QCOMPARE(workspace->message().value_or(QString()), QStringLiteral("O artigo NOPE não existe."));
         QCOMPARE(SnackBar::currentText(workspace.get()), workspace->message().value_or(QString()));
         QTRY_COMPARE_WITH_TIMEOUT(sale.ticketReads.size(), readsBefore + 1, 3000);
         const qint64 afterLastReply = sale.ticketReads.last() - (sale.insertArrivals.at(2) + sale.insertDelayMs);

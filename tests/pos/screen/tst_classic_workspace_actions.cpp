@@ -421,7 +421,7 @@ private Q_SLOTS:
         QVERIFY(!workspace->message());
     }
 
-    // A refused copy shows the back end's refusal and leaves the ticket as it was.
+    // A refused copy shows the back end's own reason and leaves the ticket as it was.
     void refusedCopyIsShown()
     {
         SampleSale sale;
@@ -431,8 +431,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!workspace->isBusy() && !workspace->talao().isEmpty());
         act(workspace.get(), QStringLiteral("Copiar"));
         QTRY_VERIFY(workspace->message().has_value());
-        QCOMPARE(*workspace->message(),
-                 QStringLiteral("FormatException: Não foi possível confirmar POS.Copy. Atualize o talão antes de repetir."));
+        QCOMPARE(*workspace->message(), QStringLiteral("O documento FS 2025/999 não existe."));
         QCOMPARE(SnackBar::currentText(workspace.get()), *workspace->message());
         QCOMPARE(sale.ticketLines(QStringLiteral("0")), (QStringList{"CAF001x2", "CAF011x1"}));
     }

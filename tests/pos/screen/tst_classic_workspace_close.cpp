@@ -14,6 +14,7 @@
 #include "close_sale_backend.h"
 #include "close_sale_workspace.h"
 #include "fake_plugins.h"
+#include "pos_backend_fixture.h"
 #include "pos_test_environment.h"
 #include "scripted_close_pages.h"
 
@@ -538,33 +539,61 @@ private Q_SLOTS:
         QCOMPARE(pages.calls().payments.size(), paymentsBefore + 1);
     }
 
-    // Refused when sent again, the pending close was never issued (the back end applies a
-    // request once): the ticket is free, and a new close issues its document.
-    void refusedPendingCloseFreesTheTicket()
+    // Refused when sent again, the pending close is known not to be issued only when the
+    // back end refused its content and the ticket still shows its lines: then the ticket is
+    // free and a new close issues its document. Otherwise it may have been issued and stays
+    // pending.
+    void refusedPendingClose_data()
     {
+        QTest::addColumn<bool>("linesReplaced");
+        QTest::newRow("refused for its numbering, lines still on the ticket: freed") << false;
+        QTest::newRow("refused, its lines gone from the ticket: stays pending") << true;
+    }
+
+    void refusedPendingClose()
+    {
+        QFETCH(bool, linesReplaced);
         CloseSaleBackend sale;
         ScriptedClosePages pages;
         UnknownClose start = startWithUnknownClose(sale, pages, LostRequest);
         QVERIFY(start.workspace);
         auto &[workspace, ticket, issuedBefore, closedLine] = start;
-        // Another terminal replaces the lines: the pending close's line is gone.
-        sale.setCounterTicket({Line{QStringLiteral("PAS001"), QStringLiteral("Pastel de nata"), 1, 130}});
+        const std::optional<QString> record = sale.pendingCloseRecord(ticket);
+        QVERIFY(record);
+        if (linesReplaced) {
+            // Another terminal replaces the lines: the pending close's line is gone.
+            sale.setCounterTicket({Line{QStringLiteral("PAS001"), QStringLiteral("Pastel de nata"), 1, 130}});
+        } else {
+            // Signed in again, the close asked now no longer matches the pending one.
+            sale.session = sale.backend.sampleSession(sale.company);
+            workspace = startedCloseWorkspace(sale, pages);
+            QVERIFY(workspace);
+            sale.nextPartialCloseReply = PosBackendFixture::mobReply(
+                "<Table><Status>ERROR</Status><Erro>1</Erro><Erro_Texto>Série não configurada.</Erro_Texto>"
+                "<Codigo_Erro>Erro_Talao_Serie_Nula</Codigo_Erro></Table>");
+        }
 
         pages.answerPartialOfFirstLine();
         closeAnswering(*workspace, true);
         QTRY_VERIFY(!workspace->isBusy());
-        QVERIFY(workspace->message().value_or(QString()).startsWith(
-            QStringLiteral("Exception: O servidor recusou o fecho pendente, que não foi emitido: ")));
         QCOMPARE(sale.issuedDocuments(), issuedBefore);
-        QVERIFY(!sale.pendingCloseRecord(ticket));
         QVERIFY(pages.calls().previews.isEmpty());
+        if (linesReplaced) {
+            QCOMPARE(workspace->message().value_or(QString()), QString::fromUtf8(PosCloseUncertainException().what()));
+            QCOMPARE(sale.pendingCloseRecord(ticket), record);
+            return;
+        }
+        QCOMPARE(workspace->message().value_or(QString()),
+                 QStringLiteral("Exception: O servidor recusou o fecho pendente, que não foi emitido: Série/numeração "
+                                "deste documento não configurada no servidor. Pode fazer um novo fecho."));
+        QVERIFY(!sale.pendingCloseRecord(ticket));
 
         pages.answerPartialOfFirstLine();
         closeSale(*workspace, false);
         QTRY_VERIFY(!workspace->isBusy());
         QVERIFY2(!workspace->message(), qPrintable(workspace->message().value_or(QString())));
         QCOMPARE(sale.issuedDocuments(), issuedBefore + 1);
-        QCOMPARE(pages.calls().invoices.last().lines.first().descricao, QStringLiteral("Pastel de nata"));
+        QCOMPARE(pages.calls().invoices.last().lines.first().descricao, closedLine);
     }
 
     void fiscalReadBack_data()

@@ -188,9 +188,29 @@ qint64 requireTicket(const HandlerContext &context, const QString &number, bool 
     return *ticket;
 }
 
-void addLine(const HandlerContext &context, qint64 ticket, const QString &reference, double quantity,
+QString articleReference(const HandlerContext &context, const QString &code)
+{
+    const QString trimmed = code.trimmed();
+    if (context.scalar(QStringLiteral("SELECT COUNT(*) FROM articles WHERE company = ? AND reference = ?"),
+                       {context.company(), trimmed})
+            .toInt()
+        > 0) {
+        return trimmed;
+    }
+    // A scanner types the barcode where the reference goes.
+    const QString byBarcode =
+        context
+            .scalar(QStringLiteral("SELECT reference FROM articles WHERE company = ? AND barcode = ? AND barcode <> '' "
+                                   "ORDER BY reference LIMIT 1"),
+                    {context.company(), trimmed})
+            .toString();
+    return byBarcode.isEmpty() ? trimmed : byBarcode;
+}
+
+void addLine(const HandlerContext &context, qint64 ticket, const QString &code, double quantity,
              std::optional<qint64> unitCents, double discountPercent)
 {
+    const QString reference = articleReference(context, code);
     QSqlQuery article = context.exec(
         QStringLiteral("SELECT description, price_cents, tax_rate, exemption FROM articles WHERE company = ? AND reference = ?"),
         {context.company(), reference});
@@ -210,8 +230,9 @@ void addLine(const HandlerContext &context, qint64 ticket, const QString &refere
                   unitCents.value_or(article.value(1).toLongLong()), article.value(2), discountPercent, article.value(3)});
 }
 
-void removeQuantity(const HandlerContext &context, qint64 ticket, const QString &reference, double quantity)
+void removeQuantity(const HandlerContext &context, qint64 ticket, const QString &code, double quantity)
 {
+    const QString reference = articleReference(context, code);
     double left = quantity;
     QSqlQuery lines = context.exec(
         QStringLiteral("SELECT id, quantity FROM ticket_lines WHERE ticket = ? AND reference = ? ORDER BY id DESC"),

@@ -70,21 +70,62 @@ qint64 signedCents(const QString &type, qint64 cents)
     return type == u"NC" ? -cents : cents;
 }
 
+// What a document was paid with, by payment type, as much as its total: the ticket's
+// payments when it has them (the change given back comes off the cash), else the document's
+// one payment type for the whole total.
+QList<std::pair<QString, qint64>> paidByType(const HandlerContext &context, qint64 ticket, const QString &documentPayment,
+                                             qint64 total)
+{
+    QList<std::pair<QString, qint64>> parts;
+    QSqlQuery payments = context.exec(
+        QStringLiteral("SELECT payment_type, amount_cents FROM ticket_payments WHERE ticket = ? ORDER BY id"), {ticket});
+    qint64 paid = 0;
+    while (payments.next()) {
+        const QString type = payments.value(0).toString().trimmed().toUpper();
+        const qint64 amount = payments.value(1).toLongLong();
+        paid += amount;
+        auto found = std::find_if(parts.begin(), parts.end(), [&type](const auto &part) { return part.first == type; });
+        if (found == parts.end()) {
+            parts.append({type, amount});
+        } else {
+            found->second += amount;
+        }
+    }
+    if (parts.isEmpty() || paid <= 0) {
+        return {{documentPayment, total}};
+    }
+    qint64 change = paid - total;
+    for (auto &[type, amount] : parts) {
+        if (change > 0 && (type.isEmpty() || type == u"N")) {
+            const qint64 back = std::min(change, amount);
+            amount -= back;
+            change -= back;
+        }
+    }
+    return parts;
+}
+
 QList<Fields> byDocument(const HandlerContext &context, bool withPayment)
 {
-    QSqlQuery found = context.exec(QStringLiteral("SELECT d.document_type, t.description, d.payment_type, d.total_cents ")
-                                       + fiscalDocuments() + QStringLiteral(" ORDER BY d.document_type, d.id"),
-                                   {context.company()});
+    QSqlQuery found =
+        context.exec(QStringLiteral("SELECT d.document_type, t.description, d.payment_type, d.total_cents, d.ticket ")
+                         + fiscalDocuments() + QStringLiteral(" ORDER BY d.document_type, d.id"),
+                     {context.company()});
     Summary summary;
     QHash<QString, QString> descriptions;
     while (found.next()) {
         const QString type = found.value(0).toString();
         descriptions.insert(type, found.value(1).toString());
-        QStringList key{type};
-        if (withPayment) {
-            key.append(paymentDescription(found.value(2).toString()));
+        const qint64 total = found.value(3).toLongLong();
+        if (!withPayment) {
+            summary.add({type}, 1, signedCents(type, total));
+            continue;
         }
-        summary.add(key, 1, signedCents(type, found.value(3).toLongLong()));
+        // A split payment counts in each of its methods, each with its own share.
+        for (const auto &[payment, amount] :
+             paidByType(context, found.value(4).toLongLong(), found.value(2).toString(), total)) {
+            summary.add({type, paymentDescription(payment)}, 1, signedCents(type, amount));
+        }
     }
     QList<Fields> out;
     for (const QStringList &key : std::as_const(summary.keys)) {
@@ -299,5 +340,13 @@ void seedIssuedDocuments(QSqlDatabase &db)
 void registerPosReportHandlers(HandlerRegistry &registry)
 {
     registry.addMigration({QStringLiteral("pos-issued-documents-001"), {}, seedIssuedDocuments});
+    // The documents issued before the first start were paid in full with their one method:
+    // their second copies and the payment report read it from the ticket's payments.
+    registry.addMigration({QStringLiteral("pos-issued-documents-payments-001"),
+                           {QStringLiteral("INSERT INTO ticket_payments (ticket, payment_type, method, amount_cents) "
+                                           "SELECT d.ticket, d.payment_type, '', d.total_cents FROM documents d "
+                                           "WHERE d.series = '2025' AND NOT EXISTS (SELECT 1 FROM ticket_payments p "
+                                           "WHERE p.ticket = d.ticket) ORDER BY d.id")},
+                           {}});
     registry.add(QStringLiteral("Mob"), QStringLiteral("Pos.Report"), {}, HandlerRegistry::Kind::Read, posReport);
 }

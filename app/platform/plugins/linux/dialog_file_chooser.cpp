@@ -3,6 +3,8 @@
 #include "platform/ui/dialog_waiter.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QStandardPaths>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -48,6 +50,11 @@ QCoro::Task<std::optional<QString>> DialogFileChooser::saveFile(QString suggeste
 {
     auto *dialog = new QFileDialog(QApplication::activeWindow());
     dialog->setAcceptMode(QFileDialog::AcceptSave);
+    // The user's documents, not the program's working folder.
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QDir(documents).exists()) {
+        dialog->setDirectory(documents);
+    }
     dialog->selectFile(suggestedName);
     const QString path = co_await choosePath(dialog);
     if (path.isEmpty()) {

@@ -189,6 +189,7 @@ QString PosInvoiceLabels::paidAmount() const { return label(u"Valor pago", QStri
 QString PosInvoiceLabels::change() const { return label(u"Troco", QStringLiteral("invoiceChange")); }
 QString PosInvoiceLabels::paymentStatus() const { return label(u"Estado", QStringLiteral("invoicePaymentStatus")); }
 QString PosInvoiceLabels::total() const { return label(u"TOTAL EUR", QStringLiteral("invoiceTotalEur")); }
+QString PosInvoiceLabels::copyMark() const { return label(u"2.ª via", QStringLiteral("invoiceCopy")); }
 
 QString PosInvoiceLabels::thermalTotal() const
 {

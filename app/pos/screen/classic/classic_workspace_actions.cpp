@@ -9,6 +9,7 @@
 #include "platform/ui/task_runner.h"
 #include "pos/controls/classic/classic_keypad.h"
 #include "pos/functions/i18n/pos_text.h"
+#include "pos/models/pos_numbers.h"
 #include "pos/models/produto_pos.h"
 #include "pos/screen/classic/classic_mutation_queue.h"
 #include "pos/screen/classic/copy/copy_document_types.h"
@@ -41,6 +42,9 @@ QString ClassicWorkspace::customerCode() const
 
 void ClassicWorkspace::action(const QString &key, ClassicKeypad *keypad, const QString &typedPosition)
 {
+    if (m_closing) {
+        return; // the ticket is being closed
+    }
     // What a command raises (a refused insert, a failed search) is shown, never dropped.
     TaskRunner::run<void>(
         this, dispatch(key, QPointer<ClassicKeypad>(keypad), typedPosition), [] {},
@@ -193,7 +197,16 @@ QCoro::Task<void> ClassicWorkspace::copyInto(CopyDocumentRequest request)
 
 QCoro::Task<void> ClassicWorkspace::closeCommand(QString typedPosition, bool quick)
 {
-    if (orderCard() && activeMesa().isEmpty() && isOrderCardNumberText(typedPosition)) {
+    if (orderCard() && activeMesa().isEmpty()) {
+        // The screen shows "00" while no card is chosen: a card 0 typed or shown is no card,
+        // and closing it would charge a ticket the cashier never saw.
+        const std::optional<qint64> card = PosNumbers::parseWholeNumber(typedPosition.trimmed());
+        if (!isOrderCardNumberText(typedPosition) || !card || *card <= 0) {
+            m_message = QStringLiteral("Escolha primeiro uma comanda.");
+            redraw();
+            SnackBar::show(this, *m_message);
+            co_return;
+        }
         m_mesa = typedPosition.trimmed();
         redraw();
     }

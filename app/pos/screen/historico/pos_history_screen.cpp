@@ -211,7 +211,9 @@ QCoro::Task<void> PosHistoryScreen::openDocument(PosHistoryDocument document)
         PosHistoryReopenInput input;
         input.document = document;
         input.session = data;
-        input.lines = PosHistoryReader::parseLines(readPosSoapRows(*reply));
+        const Rows rows = readPosSoapRows(*reply);
+        input.lines = PosHistoryReader::parseLines(rows);
+        input.payments = PosHistoryReader::parsePayments(rows);
         input.fiscal = PosFiscalParser::parse(*reply);
         const std::optional<QString> taxReply = co_await PosService::getIvaResumo(data, ticket);
         if (!self) {

@@ -1,9 +1,9 @@
 #include "pos/screen/classic/copy/copy_document_dialog.h"
 
+#include "platform/ui/busy_spinner.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/task_runner.h"
 #include "pos/screen/classic/copy/copy_document_types.h"
-#include "screens/signin/busy_spinner.h"
 
 #include <QColor>
 #include <QComboBox>

@@ -82,9 +82,15 @@ void ClassicPaymentScreenSummary::build()
     m_partsLayout->setSpacing(2);
     column->addWidget(m_parts);
     column->addWidget(summaryRule());
+    auto *discountRow = new QHBoxLayout;
     auto *discounts = text(m_texts.ui(QStringLiteral("discounts")), 22, false);
     discounts->setObjectName(QStringLiteral("payment-summary-discounts"));
-    column->addWidget(discounts);
+    discountRow->addWidget(discounts);
+    m_discount = text(QString(), 22, false);
+    m_discount->setObjectName(QStringLiteral("payment-summary-discount-amount"));
+    m_discount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    discountRow->addWidget(m_discount);
+    column->addLayout(discountRow);
     auto *totalRow = new QHBoxLayout;
     totalRow->addWidget(text(m_texts.ui(QStringLiteral("total")), 22, false));
     m_total = text(QString(), 22, false);
@@ -107,6 +113,8 @@ void ClassicPaymentScreenSummary::refresh()
 {
     m_remaining->setText(ClassicPaymentState::money(m_state->remainingAmountCents()));
     m_total->setText(ClassicPaymentState::money(m_state->payableTotalCents()));
+    const qint64 discount = m_state->discountCents();
+    m_discount->setText(discount > 0 ? ClassicPaymentState::money(discount) : QString());
     rebuildParts();
 }
 

@@ -32,6 +32,7 @@ private:
     ClassicLabel *m_remaining = nullptr;
     QWidget *m_column = nullptr;
     QLabel *m_total = nullptr;
+    QLabel *m_discount = nullptr;
     QWidget *m_parts = nullptr;
     QVBoxLayout *m_partsLayout = nullptr;
 };

@@ -94,6 +94,22 @@ qint64 ClassicPaymentState::payableTotalCents() const
     return sum;
 }
 
+qint64 ClassicPaymentState::discountCents() const
+{
+    qint64 sum = 0;
+    for (const LinhaPos &line : m_currentLines) {
+        if (line.valorLinhaTotal.trimmed().isEmpty()) {
+            continue;
+        }
+        const double gross = PosNumbers::parseMoney(line.quantidade) * double(moneyCents(line.valor));
+        const qint64 off = std::llround(gross) - moneyCents(line.valorLinhaTotal);
+        if (std::isfinite(gross) && off > 1) {
+            sum += off; // a cent is rounding, not a discount
+        }
+    }
+    return sum;
+}
+
 qint64 ClassicPaymentState::paymentPartsTotalCents() const
 {
     qint64 sum = 0;

@@ -61,6 +61,8 @@ public:
 
     qint64 currentTotalCents() const { return m_currentTotal; }
     qint64 payableTotalCents() const;
+    // What the discounts take off the ticket's lines: quantity x unit value less the line totals.
+    qint64 discountCents() const;
     qint64 paymentPartsTotalCents() const;
     qint64 typedAmountCents() const;
     qint64 remainingAmountCents() const;

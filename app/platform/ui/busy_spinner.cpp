@@ -1,4 +1,4 @@
-#include "screens/signin/busy_spinner.h"
+#include "platform/ui/busy_spinner.h"
 
 #include <QPainter>
 
