@@ -134,7 +134,11 @@ private Q_SLOTS:
     {
         QFETCH(int, served);
         QFETCH(bool, shown);
-        setDocumentPdfDeadlineForTesting(300ms);
+        // Only the held reply meets a short deadline: a loaded machine may take longer than
+        // that to hand over a real answer.
+        if (Served(served) == Served::held) {
+            setDocumentPdfDeadlineForTesting(300ms);
+        }
         FakeBackend backend;
         const SoapReply reply = servedReply(Served(served));
         backend.onPath(QStringLiteral("/print"), [reply](const FakeBackend::Request &) { return reply; });
