@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QFont>
 #include <QLocale>
+#include <QSize>
 
 ModuleRowModel::ModuleRowModel(int module, QObject *parent)
     : RecordTableModel<Row>(parent)

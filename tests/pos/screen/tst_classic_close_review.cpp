@@ -189,9 +189,6 @@ private Q_SLOTS:
             closeConfirming(*workspace, false, QStringLiteral("pending-close"));
             break;
         case Review::wholeCloseReplyLost: {
-            // Open fault: since the close holds input and must be paid in full, this close never
-            // returns here; skipped so that the other cases run, until it is mended.
-            QSKIP("the whole close with a lost reply does not finish under the full-payment rule");
             sale.loseCloseReply = true;
             QString asked;
             closeConfirming(*workspace, true, QStringLiteral("issued-document"), &asked);

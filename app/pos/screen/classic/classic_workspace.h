@@ -212,6 +212,7 @@ private:
     // classic_workspace_close.cpp, classic_workspace_after_close.cpp, classic_workspace_customer.cpp
     friend class TestClassicWorkspaceClose;
     friend class TestClassicCloseReview;
+    friend class TestClassicPendingPartialClose;
     friend class TestClassicWorkspaceCustomer;
 
     // Holds every tap and key away from the ticket while it is being closed; lowered by

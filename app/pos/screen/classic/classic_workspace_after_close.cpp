@@ -161,6 +161,8 @@ QCoro::Task<void> ClassicWorkspace::offerIssuedDocument(ClassicAcceptedClose acc
     if (!document) {
         throw GeneralError(failureText);
     }
+    // The close has ended with its document issued: the question needs the cashier's hand.
+    endCloseBarrier();
     const PosText texts = text();
     ClassicQuestion question{QStringLiteral("issued-document"), texts.ui(QStringLiteral("document")),
                              texts.ui(QStringLiteral("closeIssuedOpen"), {{QStringLiteral("document"), *document}}),
