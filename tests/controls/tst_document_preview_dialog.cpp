@@ -9,6 +9,7 @@
 #include "platform/seams.h"
 #include "platform/ui/navigator.h"
 #include "services/documents/document_print.h"
+#include "services/documents/fiscal_print.h"
 #include "services/quenzor_exception.h"
 
 #include <QBuffer>
@@ -282,6 +283,68 @@ private Q_SLOTS:
         late->succeed(QStringList{"ana@x.pt"});
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
+        QCOMPARE(navigator.routeCount(), 1);
+    }
+
+    // Each opener shows its own address form and its own recipients, and ends cleanly when the
+    // preview closes (the loaders it hands over are released once, with the dialog).
+    void openers_data()
+    {
+        QTest::addColumn<QString>("opener");
+        QTest::addColumn<QByteArray>("queryStart");
+        QTest::addColumn<QStringList>("recipients");
+        QTest::newRow("document") << "document" << QByteArray("s=S1&e=x&t=FT&d=12&")
+                                  << QStringList{"ana@x.pt", "me@x.pt"};
+        QTest::newRow("statement") << "statement" << QByteArray("m=debt&c=PT&s=S1&e=x&p=PT&u=demo&ent=C1&")
+                                   << QStringList{};
+        QTest::newRow("fiscal document") << "fiscal" << QByteArray("m=fiscal-document&d=12&s=S1&e=x&u=demo&")
+                                         << QStringList{"me@x.pt", "ana@x.pt"};
+    }
+
+    void openers()
+    {
+        QFETCH(QString, opener);
+        QFETCH(QByteArray, queryStart);
+        QFETCH(QStringList, recipients);
+        FakeBackend backend;
+        backend.onPath(QStringLiteral("/print"), [](const FakeBackend::Request &) { return servedReply(Served::pdf); });
+        QWidget window;
+        Navigator navigator(&window);
+        navigator.resetTo(new QLabel(QStringLiteral("home")));
+        window.show();
+        const Row descriptor{{"Servidor", backend.url(QStringLiteral("/print")).toString(QUrl::RemoveQuery)},
+                             {"Sessao", "S1"}, {"Empresa", "x"}, {"Pais", "PT"}, {"Codigo_Lingua", "PT"},
+                             {"Relatorio", "Fatura"}, {"Documento", "12"}, {"Tipo_Documento", "FT"},
+                             {"Utilizador", "demo"}, {"Entidade", "C1"}, {"Data_Inicio", "2026-01-01"},
+                             {"Data_Fim", "2026-12-31"}, {"Moeda", "EUR"}, {"Morada", "1"},
+                             {"E_Mail_Utilizador", "me@x.pt"}};
+        const DocumentQuery lookup = [](QString action, QString query) -> QCoro::Task<Rows> {
+            if (action == u"Fiscal.Document.Print.Query" && query == u"12") {
+                co_return Rows{Row{{"Entidade", "C1"}, {"E_Mail_Utilizador", "me@x.pt"}}};
+            }
+            if (action == u"Entity.Read") {
+                co_return Rows{Row{{"E_Mail", "ana@x.pt"}}};
+            }
+            co_return Rows{};
+        };
+        QCoro::Task<void> task = opener == u"document" ? openDocumentPrint(navigator.currentPage(), descriptor, lookup)
+                                 : opener == u"statement" ? openDebtPrint(navigator.currentPage(), descriptor)
+                                                           : openFiscalPrint(navigator.currentPage(), descriptor, lookup);
+        auto closed = std::make_shared<bool>(false);
+        [](QCoro::Task<void> shown, std::shared_ptr<bool> done) -> QCoro::Task<void> {
+            co_await std::move(shown);
+            *done = true;
+        }(std::move(task), closed);
+        QPointer<DocumentPreviewDialog> dialog = window.findChild<DocumentPreviewDialog *>();
+        QVERIFY(dialog);
+        QTRY_COMPARE(dialog->pdfView()->state(), NativePdfPreview::State::shown);
+        QTRY_VERIFY(!dialog->loadingRecipients());
+        QCOMPARE(dialog->recipients(), recipients);
+        const QByteArray path = backend.requests().first().path;
+        QVERIFY2(path.startsWith("/print?" + queryStart), path.constData());
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("closePreview")), Qt::LeftButton);
+        QTRY_VERIFY(*closed);
+        QTRY_VERIFY(!dialog);
         QCOMPARE(navigator.routeCount(), 1);
     }
 
