@@ -223,6 +223,22 @@ QIcon KivoIcons::refresh(const QColor &color)
     });
 }
 
+QIcon KivoIcons::openOutside(const QColor &color)
+{
+    return kivoIcon(color, [](QPainter &p) {
+        QPainterPath box;
+        box.moveTo(11, 5);
+        box.lineTo(5, 5);
+        box.lineTo(5, 19);
+        box.lineTo(19, 19);
+        box.lineTo(19, 13);
+        p.drawPath(box);
+        p.drawLine(QPointF(11, 13), QPointF(19, 5));
+        p.drawLine(QPointF(14, 5), QPointF(19, 5));
+        p.drawLine(QPointF(19, 5), QPointF(19, 10));
+    });
+}
+
 QIcon KivoIcons::checkCircle(const QColor &color, bool filled)
 {
     return kivoIcon(color, [filled](QPainter &p) {

@@ -6,6 +6,8 @@
 #include "screens/documents/editor/document_form_dialog.h"
 #include "screens/service/kanban/kanban_screen.h"
 #include "screens/service/kivo/kivo_native_screen.h"
+#include "services/documents/document_print.h"
+#include "services/documents/fiscal_print.h"
 
 WorkspaceExtensions &workspaceExtensions()
 {
@@ -35,5 +37,11 @@ void registerWorkspaceExtensions()
     extensions.kivoView = [](QuenzorService *service, QuenzorSession session, int view, bool embedded,
                              std::function<void()> onBack) -> WorkspaceEmbeddedView * {
         return new KivoNativeScreen(service, std::move(session), view, embedded, std::move(onBack));
+    };
+    extensions.openDocumentPrint = [](QWidget *context, Row descriptor, WorkspaceExtensions::PrintLookup lookup) {
+        return openDocumentPrint(context, std::move(descriptor), std::move(lookup));
+    };
+    extensions.openFiscalPrint = [](QWidget *context, Row descriptor, WorkspaceExtensions::PrintLookup lookup) {
+        return openFiscalPrint(context, std::move(descriptor), std::move(lookup));
     };
 }

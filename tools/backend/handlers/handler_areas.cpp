@@ -29,4 +29,5 @@ void registerAllAreas(HandlerRegistry &registry)
     registerAdminHandlers(registry);
     // Repairs name the stored customers and count the stored articles.
     registerKivoHandlers(registry);
+    registerPrintHandlers(registry);
 }

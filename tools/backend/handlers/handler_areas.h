@@ -27,6 +27,7 @@ void registerDebtReceiptHandlers(HandlerRegistry &registry);
 void registerKanbanHandlers(HandlerRegistry &registry);
 void registerAdminHandlers(HandlerRegistry &registry);
 void registerKivoHandlers(HandlerRegistry &registry);
+void registerPrintHandlers(HandlerRegistry &registry);
 
 // Every area, in the order their migrations apply (an area after those its tables refer to).
 void registerAllAreas(HandlerRegistry &registry);

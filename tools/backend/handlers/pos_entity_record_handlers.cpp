@@ -84,6 +84,32 @@ SoapReply contacts(HandlerContext &context)
         {context.company(), code(context)}));
 }
 
+void seedContactMethods(QSqlDatabase &db)
+{
+    for (const QString &company : {QStringLiteral("x"), QStringLiteral("LOJA2")}) {
+        runSql(db,
+               QStringLiteral("INSERT INTO entity_contact_methods (company, entity, contact, code, kind, value, notes) "
+                              "VALUES (?, 'C0001', 1, 1, 'Email', 'ana.gerencia@example.pt', 'Faturas'), "
+                              "(?, 'C0001', 1, 2, 'Telemovel', '912 345 678', ''), "
+                              "(?, 'C0001', 2, 1, 'Email', 'encomendas@example.pt', 'Encomendas'), "
+                              "(?, 'C0001', 2, 2, 'Telefone', '223 456 789', ''), "
+                              "(?, 'C0001', 2, 3, 'Email', 'ANA.MARTINS@example.pt', 'Cópia para a gerência'), "
+                              "(?, 'C0004', 1, 1, 'Email', 'rececao@hotelmarazul.example.pt', '')"),
+               {company, company, company, company, company, company});
+    }
+}
+
+// One contact's ways of being reached; the query is the entity, "|" and the contact.
+SoapReply contactMethods(HandlerContext &context)
+{
+    const QString query = context.field(QStringLiteral("Query"));
+    return SoapReply::jqRows(context.rows(
+        QStringLiteral("SELECT contact AS Contacto, code AS Metodo, kind AS Tipo, value AS Numero, notes AS Observacoes "
+                       "FROM entity_contact_methods WHERE company = ? AND entity = ? AND contact = ? ORDER BY code"),
+        {context.company(), query.section(QLatin1Char('|'), 0, 0).trimmed(),
+         query.section(QLatin1Char('|'), 1).trimmed()}));
+}
+
 SoapReply addresses(HandlerContext &context)
 {
     // "0" asks for the company's own load and exit addresses; the final consumer, whose code
@@ -303,6 +329,12 @@ void registerPosEntityRecordHandlers(HandlerRegistry &registry)
           QStringLiteral("CREATE TABLE entity_prices (company TEXT NOT NULL, entity TEXT NOT NULL, reference TEXT NOT "
                          "NULL, description TEXT NOT NULL, price TEXT NOT NULL, date TEXT NOT NULL)")},
          seedEntityRecords});
+    registry.addMigration({QStringLiteral("entity-contact-methods-001"),
+                           {QStringLiteral("CREATE TABLE entity_contact_methods (company TEXT NOT NULL, entity TEXT NOT "
+                                           "NULL, contact INTEGER NOT NULL, code INTEGER NOT NULL, kind TEXT NOT NULL, "
+                                           "value TEXT NOT NULL, notes TEXT NOT NULL, "
+                                           "PRIMARY KEY (company, entity, contact, code))")},
+                           seedContactMethods});
     registry.add(QStringLiteral("JQ"), QStringLiteral("Entity.Contact.Query"), {}, Kind::Read, contacts);
     registry.addMigration(
         {QStringLiteral("company-addresses-001"),
@@ -319,6 +351,7 @@ void registerPosEntityRecordHandlers(HandlerRegistry &registry)
                          "trim(substr(address, instr(address, ',') + 1, 9)), "
                          "trim(substr(address, instr(address, ',') + 10)) FROM companies")},
          {}});
+    registry.add(QStringLiteral("JQ"), QStringLiteral("Entity.ContactMethod.Query"), {}, Kind::Read, contactMethods);
     registry.add(QStringLiteral("JQ"), QStringLiteral("Entity.Address.Query"), {}, Kind::Read, addresses);
     registry.add(QStringLiteral("JQ"), QStringLiteral("Ver_Marca_Modelo"), {}, Kind::Read, brandModels);
     registry.add(QStringLiteral("JQ"), QStringLiteral("Ver_Precos"), {}, Kind::Read, prices);
