@@ -268,13 +268,13 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         HandlerRegistry registry = HandlerRegistry::sampleBackend();
-        registry.add(QStringLiteral("JQ"), QStringLiteral("Admin"), {}, HandlerRegistry::Kind::Read,
+        registry.add(QStringLiteral("JQ"), QStringLiteral("Plain.Action"), {}, HandlerRegistry::Kind::Read,
                      [](HandlerContext &context) {
                          return SoapReply::jqRows({{{QStringLiteral("Seen"), context.field(QStringLiteral("Operation"))}}});
                      });
         Workshop workshop(dir.filePath(QStringLiteral("k.sqlite")), std::move(registry));
         for (const QString &operation : {QStringLiteral("DocumentType.Query"), QStringLiteral("User.Save")}) {
-            const SoapReply reply = workshop.kivo(operation, {}, {}, QStringLiteral("Admin"));
+            const SoapReply reply = workshop.kivo(operation, {}, {}, QStringLiteral("Plain.Action"));
             QCOMPARE(replyRows(reply).value(0).field(QStringLiteral("Seen")), operation);
         }
     }

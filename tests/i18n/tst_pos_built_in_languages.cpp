@@ -255,11 +255,11 @@ private Q_SLOTS:
             "numericDigits1To6 tables occupiedTables occupied openCommand openEntry ordersPlural "
             "subtotalShort taxIdValidated barcode totalPay historyShort finishEntry entryFinalized order "
             "stop quickVoiceText voiceOrder entrance numberShort postalCode customerSaved useTaxId code "
-            "fiscal contacts commercial zone originalDocument");
+            "fiscal contacts commercial zone originalDocument aiTitle aiModel aiProgram aiTopic aiModelFast aiModelSlow aiSend aiShowSql aiSqlTitle aiCancel");
         builtInLanguagesRow("ui", "ca",
             "of referenceShort total subtotal taxId transportGuideShort entryGuideShort partial "
             "number category vat country calculator system occupied subtotalShort totalPay historyShort "
-            "entrance fiscal commercial zone scale");
+            "entrance fiscal commercial zone scale aiTitle aiProgram aiTopic");
         builtInLanguagesRow("ui", "gl",
             "cancel insert delete copy others clear print send open new of command referenceShort tax table "
             "total subtotal discountPercent products taxId name newEntry transportGuideShort entryGuideShort "
@@ -272,14 +272,14 @@ private Q_SLOTS:
             "top10Period orderItems paymentMethod accountSummary tableTotal itemsSubtotal orderTotal "
             "enterDocumentType historyShort deleteTemporaryQuestion barcodeReadError order speak "
             "voiceOrderAccountHelp quickVoiceText voiceOrder entrance product scanProduct leaveOpen "
-            "sellerHistorySubtitle numberShort postalCode code other fiscal contacts commercial zone");
+            "sellerHistorySubtitle numberShort postalCode code other fiscal contacts commercial zone aiTitle aiModel aiProgram aiTopic aiModelFast aiModelSlow aiAnswering aiSend aiSqlTitle aiCancel");
         builtInLanguagesRow("ui", "eu",
-            "system historyShort");
+            "system historyShort aiTitle aiProgram");
         builtInLanguagesRow("ui", "fr",
-            "total series flash stock historyShort menu fiscal");
+            "total series flash stock historyShort menu fiscal aiTitle");
         builtInLanguagesRow("ui", "it",
             "command name payment paymentTypeShort email customer reason document category type vat "
-            "addressComplement flash system systemPos menu zone");
+            "addressComplement flash system systemPos menu zone aiTitle aiTopic aiModelSlow");
         builtInLanguagesRow("ui", "en",
             "valueShort referenceShort total subtotal quick cheque email flash stock subtotalShort "
             "historyShort stateRegistration municipalRegistration menu");
