@@ -72,6 +72,13 @@ struct Bench
         return dialog;
     }
 
+    // A click on the dimmed window beside the dialog, as the platform delivers it.
+    void clickOutside() const
+    {
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, QPoint(4, 4));
+        QCoreApplication::processEvents();
+    }
+
     static int &closed()
     {
         static int count = 0;
@@ -202,6 +209,7 @@ private Q_SLOTS:
         dialog->findChild<QToolButton *>(QStringLiteral("kivoContractClose"))->click();
         dialog->close();
         dialog->reject();
+        bench.clickOutside();
         QVERIFY(dialog->isVisible());
         QCOMPARE(Bench::closed(), closedBefore);
         QVERIFY(!equipment->isEnabled());
@@ -216,6 +224,19 @@ private Q_SLOTS:
         // Idle again, Esc closes it.
         QTest::keyClick(dialog, Qt::Key_Escape);
         QTRY_COMPARE(Bench::closed(), closedBefore + 1);
+    }
+
+    void outsideClickClosesAnIdleDialog()
+    {
+        Bench bench;
+        const int closedBefore = Bench::closed();
+        KivoContractDialog *dialog = bench.open(Row{{QStringLiteral("Estado"), QStringLiteral("ENT")}});
+        QVERIFY(dialog);
+        QTRY_COMPARE(bench.lookups().size(), 4);
+        QVERIFY(!dialog->geometry().contains(QPoint(4, 4)));
+        bench.clickOutside();
+        QTRY_COMPARE(Bench::closed(), closedBefore + 1);
+        QCOMPARE(bench.sent(QStringLiteral("Create")), 0);
     }
 
     void buttonReadsSendForEmailAndUnusableFormsOfferOnlyCancel()

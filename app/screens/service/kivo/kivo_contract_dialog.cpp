@@ -129,7 +129,8 @@ QCoro::Task<void> KivoContractDialog::open(QWidget *context, KivoContractDialogA
     if (!navigator) {
         co_return;
     }
-    co_await navigator->showDialog(new KivoContractDialog(std::move(args)));
+    // A click beside it closes it like "Cancelar"; while saving the dialog refuses, as for Esc.
+    co_await navigator->showDialog(new KivoContractDialog(std::move(args)), DialogOptions{true});
 }
 
 void KivoContractDialog::buildForm()
