@@ -5,6 +5,8 @@
 #include "soap_reply.h"
 #include "soap_request.h"
 
+#include "soap_test_rows.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -39,15 +41,6 @@ QByteArray nestedEnvelope(int depth, const QByteArray &text = "x")
     return SoapReply::envelope("<JQ><Session>s</Session>" + inner + "</JQ>");
 }
 
-SoapRequest parsed(const QByteArray &body)
-{
-    SoapRequest request;
-    request.method = "POST";
-    request.body = body;
-    request.parseBody();
-    return request;
-}
-
 // Posts `body` to the fake back end and waits for the whole reply.
 std::unique_ptr<QNetworkReply> post(QNetworkAccessManager &client, const FakeBackend &backend, const QByteArray &body)
 {
@@ -67,7 +60,7 @@ std::unique_ptr<QSslSocket> idleConnection(const FakeBackend &backend)
 // The session of company "x" after signing in on the sample back end.
 QString sessionOf(SampleBackend &backend)
 {
-    const SoapReply reply = backend.handle(parsed(SoapReply::envelope(signInOperation)));
+    const SoapReply reply = backend.handle(parsedRequest(SoapReply::envelope(signInOperation)));
     const qsizetype start = reply.body.indexOf("<Sessao>");
     const qsizetype end = reply.body.indexOf("</Sessao>", start);
     return start < 0 || end < 0 ? QString() : QString::fromUtf8(reply.body.mid(start + 8, end - start - 8));
@@ -75,7 +68,7 @@ QString sessionOf(SampleBackend &backend)
 
 SoapReply companyList(SampleBackend &backend, const QString &session)
 {
-    return backend.handle(parsed(SoapReply::envelope(
+    return backend.handle(parsedRequest(SoapReply::envelope(
         "<JQ><Session>" + SoapReply::escape(session) + "</Session><job><xml><Action>Company.List</Action>"
         "<Version>1.0</Version></xml></job></JQ>")));
 }
@@ -104,7 +97,7 @@ private Q_SLOTS:
     {
         QFETCH(int, depth);
         QFETCH(bool, wellFormed);
-        const SoapRequest request = parsed(nestedEnvelope(depth));
+        const SoapRequest request = parsedRequest(nestedEnvelope(depth));
         QCOMPARE(request.wellFormed, wellFormed);
         QCOMPARE(request.operation, QStringLiteral("JQ"));
     }
@@ -113,7 +106,7 @@ private Q_SLOTS:
     void textStaysWithItsElement()
     {
         const QByteArray text(64 * 1024, 'y');
-        const SoapRequest request = parsed(nestedEnvelope(200, text));
+        const SoapRequest request = parsedRequest(nestedEnvelope(200, text));
         QVERIFY(request.wellFormed);
         const SoapNode *node = &request.job;
         int levels = 0;
@@ -128,7 +121,7 @@ private Q_SLOTS:
 
     void actionEscapedBelowTheOperationIsStillFound()
     {
-        const SoapRequest request = parsed(SoapReply::envelope(
+        const SoapRequest request = parsedRequest(SoapReply::envelope(
             "<JQ><Session>s</Session><job><xml>&lt;Action&gt;Company.List&lt;/Action&gt;</xml></job></JQ>"));
         QVERIFY(request.wellFormed);
         QCOMPARE(request.action, QStringLiteral("Company.List"));

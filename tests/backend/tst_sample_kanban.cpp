@@ -6,31 +6,13 @@
 
 #include "sample_backend.h"
 
+#include "soap_test_rows.h"
+
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
-SoapRequest parsed(const QByteArray &body)
-{
-    SoapRequest request;
-    request.method = "POST";
-    request.body = body;
-    request.parseBody();
-    return request;
-}
-
-void collect(const SoapNode &node, const QString &name, QList<SoapNode> &out)
-{
-    for (const SoapNode &child : node.children) {
-        if (child.name == name) {
-            out.append(child);
-        } else {
-            collect(child, name, out);
-        }
-    }
-}
-
 // The sample back end on a file, signed in as the sample user.
 class Board
 {
@@ -41,10 +23,10 @@ public:
         if (!m_backend.open(path, reset)) {
             qFatal("sample back end: %s", qPrintable(m_backend.errorString()));
         }
-        const SoapReply access = m_backend.handle(parsed(
+        const SoapReply access = m_backend.handle(parsedRequest(
             SoapReply::envelope("<Access><Username>demo</Username><Password>demo</Password></Access>")));
         QList<SoapNode> sessions;
-        collect(parsed(access.body).job, QStringLiteral("Session"), sessions);
+        collectRows(parsedRequest(access.body).job, QStringLiteral("Session"), sessions);
         for (const SoapNode &row : sessions) {
             if (row.field(QStringLiteral("Empresa")) == company) {
                 m_session = row.field(QStringLiteral("Sessao"));
@@ -66,9 +48,7 @@ public:
                 + QStringLiteral("</") + name + QLatin1Char('>');
         }
         xml += QStringLiteral("</xml></job></JQ>");
-        QList<SoapNode> nodes;
-        collect(parsed(m_backend.handle(parsed(SoapReply::envelope(xml.toUtf8()))).body).job, QStringLiteral("Empresa"),
-                nodes);
+        const QList<SoapNode> nodes = replyRows(m_backend.handle(parsedRequest(SoapReply::envelope(xml.toUtf8()))));
         Rows rows;
         for (const SoapNode &node : nodes) {
             Row row;

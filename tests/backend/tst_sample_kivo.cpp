@@ -3,39 +3,14 @@
 // write is applied once per ComId and operation.
 #include "sample_backend.h"
 
+#include "soap_test_rows.h"
+
 #include <QDate>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
-SoapRequest parsed(const QByteArray &body)
-{
-    SoapRequest request;
-    request.method = "POST";
-    request.body = body;
-    request.parseBody();
-    return request;
-}
-
-void collect(const SoapNode &node, const QString &rowName, QList<SoapNode> &out)
-{
-    for (const SoapNode &child : node.children) {
-        if (child.name == rowName) {
-            out.append(child);
-        } else {
-            collect(child, rowName, out);
-        }
-    }
-}
-
-QList<SoapNode> replyRows(const SoapReply &reply, const QString &rowName = QStringLiteral("Empresa"))
-{
-    QList<SoapNode> out;
-    collect(parsed(reply.body).job, rowName, out);
-    return out;
-}
-
 using FieldList = QList<std::pair<QString, QString>>;
 
 // The sample back end on a file of its own, signed in to company "x".
@@ -49,7 +24,7 @@ public:
         if (!m_backend.open(path)) {
             qFatal("sample back end: %s", qPrintable(m_backend.errorString()));
         }
-        const SoapReply access = m_backend.handle(parsed(SoapReply::envelope(
+        const SoapReply access = m_backend.handle(parsedRequest(SoapReply::envelope(
             "<Access><Username>demo</Username><Password>demo</Password><IP>Mobile</IP><Programa>POS</Programa></Access>")));
         for (const SoapNode &row : replyRows(access, QStringLiteral("Session"))) {
             if (row.field(QStringLiteral("Empresa")) == u"x") {
@@ -71,7 +46,7 @@ public:
                 + QStringLiteral("</") + name + QLatin1Char('>');
         }
         xml += QStringLiteral("</xml></job></JQ>");
-        return m_backend.handle(parsed(SoapReply::envelope(xml.toUtf8())));
+        return m_backend.handle(parsedRequest(SoapReply::envelope(xml.toUtf8())));
     }
 
     // Every repair row of a Query, both result sets.

@@ -10,6 +10,8 @@
 #include "handlers/office_document_rows.h"
 #include "sample_backend.h"
 
+#include "soap_test_rows.h"
+
 #include <QDate>
 #include <QFile>
 #include <QNetworkAccessManager>
@@ -28,34 +30,6 @@ QString allText(const SoapNode &node)
         text += allText(child);
     }
     return text;
-}
-
-SoapRequest parsed(const QByteArray &body)
-{
-    SoapRequest request;
-    request.method = "POST";
-    request.body = body;
-    request.parseBody();
-    return request;
-}
-
-// Every element named `rowName` below `node`, as rows.
-void collect(const SoapNode &node, const QString &rowName, QList<SoapNode> &out)
-{
-    for (const SoapNode &child : node.children) {
-        if (child.name == rowName) {
-            out.append(child);
-        } else {
-            collect(child, rowName, out);
-        }
-    }
-}
-
-QList<SoapNode> replyRows(const SoapReply &reply, const QString &rowName = QStringLiteral("Empresa"))
-{
-    QList<SoapNode> out;
-    collect(parsed(reply.body).job, rowName, out);
-    return out;
 }
 
 using FieldList = QList<std::pair<QString, QString>>;
@@ -80,7 +54,7 @@ public:
         if (!m_backend.open(path, reset)) {
             qFatal("sample back end: %s", qPrintable(m_backend.errorString()));
         }
-        const SoapReply access = m_backend.handle(parsed(SoapReply::envelope(
+        const SoapReply access = m_backend.handle(parsedRequest(SoapReply::envelope(
             "<Access><Username>demo</Username><Password>demo</Password><IP>Mobile</IP><Programa>POS</Programa></Access>")));
         for (const SoapNode &row : replyRows(access, QStringLiteral("Session"))) {
             if (row.field(QStringLiteral("Empresa")) == u"x") {
@@ -99,7 +73,7 @@ public:
             + QStringLiteral("</Action><Version>1.0</Version><Query>") + QString::fromUtf8(SoapReply::escape(query))
             + QStringLiteral("</Query><Page>") + QString::number(page) + QStringLiteral("</Page>") + fields
             + QStringLiteral("</xml></job></") + operation + QLatin1Char('>');
-        return m_backend.handle(parsed(SoapReply::envelope(xml.toUtf8())));
+        return m_backend.handle(parsedRequest(SoapReply::envelope(xml.toUtf8())));
     }
 
     QList<SoapNode> rows(const QString &action, const QString &query, const FieldList &fields = {}, int page = 0)
@@ -418,7 +392,7 @@ private Q_SLOTS:
         const SoapReply posCatalog = office.send(QStringLiteral("Mob"), QStringLiteral("POS.Catalog"), {});
         // The point of sale's rows travel escaped inside the result.
         QList<SoapNode> posRows;
-        collect(parsed(SoapReply::envelope(allText(parsed(posCatalog.body).job).toUtf8())).job, QStringLiteral("Table"), posRows);
+        collectRows(parsedRequest(SoapReply::envelope(allText(parsedRequest(posCatalog.body).job).toUtf8())).job, QStringLiteral("Table"), posRows);
         for (const SoapNode &row : posRows) {
             posPrices.insert(row.field(QStringLiteral("Referencia")), row.field(QStringLiteral("Preco_Venda")));
         }
@@ -473,7 +447,7 @@ private Q_SLOTS:
         QCOMPARE(limited.first().field(QStringLiteral("Total")), QStringLiteral("12"));
         QCOMPARE(limited.first().field(QStringLiteral("Categoria")), QStringLiteral("BEB"));
 
-        const QString layout = allText(parsed(office.send(QStringLiteral("Mob"), QStringLiteral("POS.XML"), {}).body).job);
+        const QString layout = allText(parsedRequest(office.send(QStringLiteral("Mob"), QStringLiteral("POS.XML"), {}).body).job);
         QVERIFY(layout.contains(QStringLiteral("Codigo=\"VIN\"")));
         QVERIFY(!layout.contains(QStringLiteral("Codigo=\"NAT\"")));
         QVERIFY(!layout.contains(QStringLiteral("DIV012")));
