@@ -11,7 +11,7 @@
 #include "pos/screen/classic/classic_workspace.h"
 #include "pos/screen/classic/classic_workspace_pages.h"
 #include "pos/screen/config/config_screen.h"
-#include "pos/screen/pos_page_bar.h"
+#include "platform/ui/page_bar.h"
 #include "pos/services/config_service.h"
 
 #include <QFont>
@@ -53,7 +53,7 @@ EmbeddedPosScreen::EmbeddedPosScreen(QuenzorSession session, QUrl endpoint, QWid
     : QWidget(parent)
     , m_session(std::move(session))
     , m_data(posDataFromSession(m_session, endpoint))
-    , m_bar(new PosPageBar(QStringLiteral("POS · ") + m_session.description, QStringLiteral("Voltar ao Quenzor"),
+    , m_bar(new PageBar(QStringLiteral("POS · ") + m_session.description, QStringLiteral("Voltar ao Quenzor"),
                            [this] { leave(); }, this))
     , m_stack(new QStackedWidget(this))
 {
@@ -220,7 +220,7 @@ QCoro::Task<void> EmbeddedPosScreen::configure()
     auto *layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(new PosPageBar(QStringLiteral("Configuração POS"), QStringLiteral("Voltar ao POS"),
+    layout->addWidget(new PageBar(QStringLiteral("Configuração POS"), QStringLiteral("Voltar ao POS"),
                                      [page] { popIfPossible(page); }, page));
     layout->addWidget(new ConfigScreen(page), 1);
     co_await navigator->push(page);

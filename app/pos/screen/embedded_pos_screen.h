@@ -13,7 +13,7 @@
 #include <optional>
 
 class ClassicWorkspace;
-class PosPageBar;
+class PageBar;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
@@ -38,7 +38,7 @@ public:
     Body body() const { return m_body; }
     // The hosted workspace while one is shown.
     ClassicWorkspace *workspace() const { return m_workspace; }
-    PosPageBar *bar() const { return m_bar; }
+    PageBar *bar() const { return m_bar; }
 
 Q_SIGNALS:
     // The body changed (tests follow the page through it).
@@ -55,7 +55,7 @@ private:
 
     QuenzorSession m_session;
     GlobalData m_data;
-    PosPageBar *m_bar;
+    PageBar *m_bar;
     QStackedWidget *m_stack;
     QWidget *m_progress;
     QWidget *m_failure;

@@ -10,7 +10,7 @@
 #include "pos/screen/historico/pos_history_copy.h"
 #include "pos/screen/historico/pos_history_list_model.h"
 #include "pos/screen/historico/pos_history_reader.h"
-#include "pos/screen/pos_load_pages.h"
+#include "platform/ui/load_pages.h"
 #include "pos/screen/pos_page_chrome.h"
 #include "pos/screen/preview/pos_invoice_preview_args.h"
 #include "pos/screen/preview/pos_invoice_preview_screen.h"
@@ -96,7 +96,7 @@ PosHistoryScreen::PosHistoryScreen(PosHistoryScreenArgs args, QWidget *parent)
     m_body = new QStackedWidget(this);
     layout->addWidget(m_body, 1);
 
-    const PosLoadPages load = PosLoadPages::addTo(m_body, QStringLiteral("history"), m_texts.ui(QStringLiteral("retry")));
+    const LoadPages load = LoadPages::addTo(m_body, QStringLiteral("history"), m_texts.ui(QStringLiteral("retry")));
     m_progressPage = load.progress;
     m_errorPage = load.error;
     m_errorLabel = load.errorLabel;

@@ -3,7 +3,7 @@
 #include "platform/ui/kivo_style.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/task_runner.h"
-#include "pos/screen/pos_page_bar.h"
+#include "platform/ui/page_bar.h"
 #include "screens/service/kanban/kanban_board_view.h"
 #include "screens/service/kanban/kanban_screen_banner.h"
 #include "screens/service/kanban/kanban_screen_filters.h"
@@ -21,7 +21,7 @@ KanbanScreen::KanbanScreen(QuenzorService *service, QuenzorSession session, QWid
 {
     setObjectName(QStringLiteral("kanbanScreen"));
     m_state->setHost(this);
-    m_bar = new PosPageBar(QStringLiteral("Kanban · ") + session.description, QStringLiteral("Voltar"),
+    m_bar = new PageBar(QStringLiteral("Kanban · ") + session.description, QStringLiteral("Voltar"),
                            [this] {
                                if (Navigator *navigator = Navigator::of(this)) {
                                    navigator->popRoute(this);

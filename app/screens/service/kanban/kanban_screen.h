@@ -10,7 +10,7 @@ class KanbanScreenBanner;
 class KanbanScreenFilters;
 class KanbanScreenState;
 class KanbanScreenToolbar;
-class PosPageBar;
+class PageBar;
 class QLabel;
 class QProgressBar;
 class QuenzorService;
@@ -34,7 +34,7 @@ private:
     void sync();
 
     KanbanScreenState *m_state;
-    PosPageBar *m_bar = nullptr;
+    PageBar *m_bar = nullptr;
     KanbanScreenToolbar *m_toolbar = nullptr;
     KanbanScreenFilters *m_filters = nullptr;
     QProgressBar *m_busy = nullptr;

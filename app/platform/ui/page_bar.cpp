@@ -1,4 +1,4 @@
-#include "pos/screen/pos_page_bar.h"
+#include "platform/ui/page_bar.h"
 
 #include <QFont>
 #include <QHBoxLayout>
@@ -6,7 +6,7 @@
 #include <QStyle>
 #include <QToolButton>
 
-PosPageBar::PosPageBar(const QString &title, const QString &backTooltip, std::function<void()> onBack, QWidget *parent)
+PageBar::PageBar(const QString &title, const QString &backTooltip, std::function<void()> onBack, QWidget *parent)
     : QWidget(parent)
     , m_back(new QToolButton(this))
     , m_title(new QLabel(title, this))
@@ -32,7 +32,7 @@ PosPageBar::PosPageBar(const QString &title, const QString &backTooltip, std::fu
     layout->addWidget(m_title, 1);
 }
 
-QString PosPageBar::title() const
+QString PageBar::title() const
 {
     return m_title->text();
 }

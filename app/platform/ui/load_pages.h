@@ -10,7 +10,7 @@ class QStackedWidget;
 class QWidget;
 
 // The busy page and the error page with its retry button that a loading page shows in its body.
-struct APP_EXPORT PosLoadPages
+struct APP_EXPORT LoadPages
 {
     QWidget *progress = nullptr;
     QWidget *error = nullptr;
@@ -18,5 +18,5 @@ struct APP_EXPORT PosLoadPages
     QPushButton *retry = nullptr;
 
     // Adds both pages to `body`; their parts are named "<prefix>-progress", "-error", "-retry".
-    static PosLoadPages addTo(QStackedWidget *body, const QString &prefix, const QString &retryText);
+    static LoadPages addTo(QStackedWidget *body, const QString &prefix, const QString &retryText);
 };

@@ -1,4 +1,4 @@
-#include "pos/screen/pos_load_pages.h"
+#include "platform/ui/load_pages.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -8,9 +8,9 @@
 #include <QStyle>
 #include <QWidget>
 
-PosLoadPages PosLoadPages::addTo(QStackedWidget *body, const QString &prefix, const QString &retryText)
+LoadPages LoadPages::addTo(QStackedWidget *body, const QString &prefix, const QString &retryText)
 {
-    PosLoadPages pages;
+    LoadPages pages;
     pages.progress = new QWidget(body);
     auto *progressLayout = new QVBoxLayout(pages.progress);
     auto *busy = new QProgressBar(pages.progress);

@@ -10,12 +10,12 @@
 class QLabel;
 class QToolButton;
 
-// The bar on top of a point-of-sale page: a back arrow and the page's title.
-class APP_EXPORT PosPageBar : public QWidget
+// The bar on top of a page: a back arrow and the page's title.
+class APP_EXPORT PageBar : public QWidget
 {
     Q_OBJECT
 public:
-    PosPageBar(const QString &title, const QString &backTooltip, std::function<void()> onBack,
+    PageBar(const QString &title, const QString &backTooltip, std::function<void()> onBack,
                QWidget *parent = nullptr);
 
     QToolButton *backButton() const { return m_back; }
