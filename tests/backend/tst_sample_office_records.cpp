@@ -32,9 +32,9 @@ QString allText(const SoapNode &node)
     return text;
 }
 
-using FieldList = QList<std::pair<QString, QString>>;
+using OfficeFieldList = QList<std::pair<QString, QString>>;
 
-QString fieldsXml(const FieldList &fields)
+QString fieldsXml(const OfficeFieldList &fields)
 {
     QString out;
     for (const auto &[name, value] : fields) {
@@ -76,13 +76,13 @@ public:
         return m_backend.handle(parsedRequest(SoapReply::envelope(xml.toUtf8())));
     }
 
-    QList<SoapNode> rows(const QString &action, const QString &query, const FieldList &fields = {}, int page = 0)
+    QList<SoapNode> rows(const QString &action, const QString &query, const OfficeFieldList &fields = {}, int page = 0)
     {
         return replyRows(send(QStringLiteral("JQ"), action, query, fieldsXml(fields), page));
     }
 
     // Every row of a list over all its pages.
-    QList<SoapNode> all(const QString &action, const QString &query, const FieldList &fields = {})
+    QList<SoapNode> all(const QString &action, const QString &query, const OfficeFieldList &fields = {})
     {
         QList<SoapNode> out;
         for (int page = 0;; ++page) {
@@ -160,7 +160,6 @@ QString write(Office &office, Record record)
 }
 } // namespace
 
-Q_DECLARE_METATYPE(Record)
 
 class TestSampleOfficeRecords : public QObject
 {
@@ -213,9 +212,9 @@ private Q_SLOTS:
         QFETCH(QString, key);
         QFETCH(QString, field);
         QFETCH(QString, expected);
-        const FieldList listFields = record == Record::customer
-            ? FieldList{}
-            : FieldList{{QStringLiteral("Entidade"), QStringLiteral("C0002")}};
+        const OfficeFieldList listFields = record == Record::customer
+            ? OfficeFieldList{}
+            : OfficeFieldList{{QStringLiteral("Entidade"), QStringLiteral("C0002")}};
         const QString listQuery = record == Record::customer ? QStringLiteral("Rita") : QString();
         QString code;
         for (const bool reopened : {false, true}) {
@@ -320,7 +319,7 @@ private Q_SLOTS:
         const auto [number, stored] = target.isEmpty() ? std::pair<QString, QString>{QStringLiteral("987654321"), QString()}
                                                         : documentWhere(office, target);
         QVERIFY(!number.isEmpty());
-        FieldList fields{{QStringLiteral("Documento"), number}};
+        OfficeFieldList fields{{QStringLiteral("Documento"), number}};
         if (stamp == u"stored") {
             fields.append({QStringLiteral("Data_Alteracao"), stored});
         } else if (stamp == u"stale") {
@@ -469,7 +468,7 @@ private Q_SLOTS:
     void documentPagesCountTheWholeList()
     {
         Office office(fresh());
-        const FieldList c0007{{QStringLiteral("Entidade"), QStringLiteral("C0007")}};
+        const OfficeFieldList c0007{{QStringLiteral("Entidade"), QStringLiteral("C0007")}};
         const QList<SoapNode> first = office.rows(QStringLiteral("Document.Query"), {}, c0007);
         QCOMPARE(first.size(), 50);
         QCOMPARE(first.first().field(QStringLiteral("Total")), QStringLiteral("12000"));

@@ -20,7 +20,6 @@
 
 #include <memory>
 
-Q_DECLARE_METATYPE(Row)
 
 // The rows of a scripted reply.
 using ReplyRows = QList<Fields>;

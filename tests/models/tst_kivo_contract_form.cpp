@@ -12,8 +12,6 @@
 #include <QSet>
 #include <QTest>
 
-Q_DECLARE_METATYPE(Row)
-Q_DECLARE_METATYPE(KivoContractField)
 
 namespace {
 KivoContract contractOf(const char *json)

@@ -12,7 +12,6 @@
 #include <QPainter>
 #include <QTest>
 
-Q_DECLARE_METATYPE(ZXing::BarcodeFormat)
 
 namespace {
 // The code drawn black on white, centred on a grey picture of the given size (a width that

@@ -5,8 +5,6 @@
 
 #include <QTest>
 
-Q_DECLARE_METATYPE(Rows)
-Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {
 

@@ -59,7 +59,6 @@ QList<Cell> cellsOf(const QByteArray &line)
 
 } // namespace
 
-Q_DECLARE_METATYPE(PrinterPaperSize)
 
 class TestEscPosGenerator : public QObject
 {

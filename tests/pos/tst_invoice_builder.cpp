@@ -65,15 +65,6 @@ PosInvoiceCompany companyOf(const PosInvoice &invoice)
 
 } // namespace
 
-Q_DECLARE_METATYPE(LinhaPos)
-Q_DECLARE_METATYPE(Lines)
-Q_DECLARE_METATYPE(Summaries)
-Q_DECLARE_METATYPE(Parts)
-Q_DECLARE_METATYPE(TaxRows)
-Q_DECLARE_METATYPE(OptText)
-Q_DECLARE_METATYPE(OptPayment)
-Q_DECLARE_METATYPE(Row)
-Q_DECLARE_METATYPE(PosInvoiceInput)
 
 class TestInvoiceBuilder : public QObject
 {

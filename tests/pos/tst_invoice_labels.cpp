@@ -10,7 +10,7 @@
 
 namespace {
 
-using OptText = std::optional<QString>;
+using LabelOptText = std::optional<QString>;
 using Getter = QString (PosInvoiceLabels::*)() const;
 
 const QStringList kKeys = {
@@ -76,8 +76,6 @@ QString getterValue(const PosInvoiceLabels &labels, const QString &name)
 
 } // namespace
 
-Q_DECLARE_METATYPE(PosDocumentLanguage)
-Q_DECLARE_METATYPE(OptText)
 
 class TestInvoiceLabels : public QObject
 {
@@ -127,10 +125,10 @@ private Q_SLOTS:
         const PosInvoiceLabels labels(language);
         const QJsonObject texts = asset().value(QStringLiteral("labels")).toObject().value(row).toObject();
         for (const QString &key : kKeys) {
-            const OptText expected = row.isEmpty() ? OptText() : OptText(texts.value(key).toString());
+            const LabelOptText expected = row.isEmpty() ? LabelOptText() : LabelOptText(texts.value(key).toString());
             QCOMPARE(labels.invoice(key), expected);
         }
-        QCOMPARE(labels.invoice(QStringLiteral("noSuchKey")), OptText());
+        QCOMPARE(labels.invoice(QStringLiteral("noSuchKey")), LabelOptText());
         QCOMPARE(labels.hasSecondDocumentTitle(), !row.isEmpty());
     }
 
@@ -245,17 +243,17 @@ private Q_SLOTS:
     void dual_data()
     {
         QTest::addColumn<QString>("portuguese");
-        QTest::addColumn<OptText>("other");
+        QTest::addColumn<LabelOptText>("other");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("equal ignoring case") << "IVA" << OptText("iva") << "IVA";
-        QTest::newRow("blank other") << "Lei" << OptText("  ") << "Lei";
-        QTest::newRow("absent other") << "Lei" << OptText() << "Lei";
-        QTest::newRow("other trimmed") << "Lei" << OptText(" Law ") << "Lei / Law";
+        QTest::newRow("equal ignoring case") << "IVA" << LabelOptText("iva") << "IVA";
+        QTest::newRow("blank other") << "Lei" << LabelOptText("  ") << "Lei";
+        QTest::newRow("absent other") << "Lei" << LabelOptText() << "Lei";
+        QTest::newRow("other trimmed") << "Lei" << LabelOptText(" Law ") << "Lei / Law";
     }
     void dual()
     {
         QFETCH(QString, portuguese);
-        QFETCH(OptText, other);
+        QFETCH(LabelOptText, other);
         QTEST(PosInvoiceLabels::dual(portuguese, other), "expected");
     }
 };

@@ -16,10 +16,6 @@
 #include <QRegularExpression>
 #include <QTest>
 
-Q_DECLARE_METATYPE(PosInvoice)
-Q_DECLARE_METATYPE(PosDocumentLanguage)
-Q_DECLARE_METATYPE(PosInvoicePdfPaperSize)
-Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {
 

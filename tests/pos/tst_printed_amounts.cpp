@@ -11,7 +11,6 @@
 #include <QRegularExpression>
 #include <QTest>
 
-Q_DECLARE_METATYPE(PosDocumentLanguage)
 
 namespace {
 

@@ -27,8 +27,6 @@ bool mayExceedWidth(const QString &line)
 
 } // namespace
 
-Q_DECLARE_METATYPE(PosInvoice)
-Q_DECLARE_METATYPE(PosDocumentLanguage)
 
 class TestReceiptText : public QObject
 {

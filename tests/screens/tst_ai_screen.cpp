@@ -36,7 +36,6 @@
 
 #include <memory>
 
-Q_DECLARE_METATYPE(SoapReply)
 
 namespace {
 // The prompt of an assistant request.

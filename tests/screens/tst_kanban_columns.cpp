@@ -7,7 +7,6 @@
 
 #include <QTest>
 
-Q_DECLARE_METATYPE(KanbanBoardSettings)
 
 namespace {
 // Board "B" with cards 1, 2, 3 (labels "c1".."c3"), priorities and progress as given.

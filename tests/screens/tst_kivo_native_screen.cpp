@@ -30,9 +30,9 @@
 
 namespace {
 // A window with a navigator whose only page is the screen, against the sample back end.
-struct Bench
+struct NativeBench
 {
-    Bench()
+    NativeBench()
         : window(std::make_unique<QWidget>())
     {
         backend.useSampleBackend();
@@ -42,7 +42,7 @@ struct Bench
         navigator = new Navigator(window.get());
     }
 
-    ~Bench() { window.reset(); }
+    ~NativeBench() { window.reset(); }
 
     KivoNativeScreen *open(int view)
     {
@@ -106,7 +106,7 @@ struct Bench
     int backs = 0;
 };
 
-FakeBackend::Reply errorRow(const QString &text)
+FakeBackend::Reply nativeErrorRow(const QString &text)
 {
     return OfficeBackendFixture::rowsReply({Row{{QStringLiteral("Erro"), QStringLiteral("1")},
                                                 {QStringLiteral("Erro_Texto"), text},
@@ -124,7 +124,7 @@ private Q_SLOTS:
 
     void listShowsTheSampleRepairsAndSearchesAsTyped()
     {
-        Bench bench;
+        NativeBench bench;
         KivoNativeScreen *screen = bench.open(1);
         QTRY_VERIFY(!screen->isLoading());
         QCOMPARE(screen->repairs().size(), 12);
@@ -156,7 +156,7 @@ private Q_SLOTS:
 
     void switchingViewsKeepsTheStateClearsTheSearchAndReloads()
     {
-        Bench bench;
+        NativeBench bench;
         KivoNativeScreen *screen = bench.open(1);
         QTRY_VERIFY(!screen->isLoading());
         bench.find<QLineEdit>(QStringLiteral("kivoSearch"))->setText(QStringLiteral("Ana"));
@@ -177,7 +177,7 @@ private Q_SLOTS:
 
     void serviceOrderViewSendsNothingAndGoesBack()
     {
-        Bench bench;
+        NativeBench bench;
         KivoNativeScreen *screen = bench.open(2);
         QVERIFY(QTest::qWaitForWindowExposed(bench.window.get()));
         QTRY_VERIFY(!screen->isLoading());
@@ -188,7 +188,7 @@ private Q_SLOTS:
 
     void onlyTheNewerOfTwoLoadsApplies()
     {
-        Bench bench;
+        NativeBench bench;
         KivoNativeScreen *screen = bench.open(1);
         QTRY_VERIFY(!screen->isLoading());
         QList<FakeBackend::Request> held;
@@ -220,7 +220,7 @@ private Q_SLOTS:
 
     void noResultsOnlyWhenIdleWithoutErrorOrRows()
     {
-        Bench bench;
+        NativeBench bench;
         KivoNativeScreen *screen = bench.open(1);
         auto *empty = bench.find<QLabel>(QStringLiteral("kivoListEmpty"));
         QVERIFY(empty->isHidden()); // loading
@@ -232,7 +232,7 @@ private Q_SLOTS:
         QVERIFY(screen->repairs().isEmpty());
         QVERIFY(empty->isVisible());
         // A failure keeps the previous (empty) rows and shows its text instead.
-        bench.script(QStringLiteral("Query"), [](const FakeBackend::Request &) { return errorRow(QStringLiteral("Base indisponível.")); });
+        bench.script(QStringLiteral("Query"), [](const FakeBackend::Request &) { return nativeErrorRow(QStringLiteral("Base indisponível.")); });
         TaskRunner::run(screen, screen->reload());
         QTRY_VERIFY(!screen->isLoading());
         QCOMPARE(screen->errorText(), std::optional<QString>(QStringLiteral("Base indisponível.")));
@@ -242,10 +242,10 @@ private Q_SLOTS:
 
     void failedQueryKeepsTheRowsOnScreen()
     {
-        Bench bench;
+        NativeBench bench;
         KivoNativeScreen *screen = bench.open(1);
         QTRY_VERIFY(!screen->isLoading());
-        bench.script(QStringLiteral("Query"), [](const FakeBackend::Request &) { return errorRow(QStringLiteral("Falhou.")); });
+        bench.script(QStringLiteral("Query"), [](const FakeBackend::Request &) { return nativeErrorRow(QStringLiteral("Falhou.")); });
         TaskRunner::run(screen, screen->reload());
         QTRY_VERIFY(!screen->isLoading());
         QCOMPARE(bench.find<QTableView>(QStringLiteral("kivoRepairTable"))->model()->rowCount(), 12);
@@ -271,7 +271,7 @@ private Q_SLOTS:
             file.write(content);
         }
         KivoNativeScreen::setContractsPathForTesting(path);
-        Bench bench;
+        NativeBench bench;
         KivoNativeScreen *screen = bench.open(1);
         QTRY_VERIFY(!screen->isLoading());
         QCOMPARE(bench.operations(), QStringList());
@@ -280,7 +280,7 @@ private Q_SLOTS:
 
     void repairPageAndCreationDialogReloadTheList()
     {
-        Bench bench;
+        NativeBench bench;
         KivoNativeScreen *screen = bench.open(1);
         QVERIFY(QTest::qWaitForWindowExposed(bench.window.get()));
         QTRY_VERIFY(!screen->isLoading());
@@ -304,7 +304,7 @@ private Q_SLOTS:
 
     void repairCreatedThroughTheFormIsInTheList()
     {
-        Bench bench;
+        NativeBench bench;
         KivoNativeScreen *screen = bench.open(1);
         QTRY_VERIFY(!screen->isLoading());
         QTest::mouseClick(bench.find<QPushButton>(QStringLiteral("kivoCreateButton")), Qt::LeftButton);
@@ -333,7 +333,7 @@ private Q_SLOTS:
 
     void dashboardWithOneResultSetHasNoActivities()
     {
-        Bench bench;
+        NativeBench bench;
         bench.script(QStringLiteral("Dashboard"), [](const FakeBackend::Request &) {
             return OfficeBackendFixture::resultSetsReply(
                 {{QStringLiteral("Empresa"), {Row{{QStringLiteral("Ordens"), QStringLiteral("3")}}}}});

@@ -12,15 +12,15 @@
 #include <memory>
 
 namespace {
-const QString admin = QStringLiteral("Admin");
+const QString stateAdmin = QStringLiteral("Admin");
 
-QString operationOf(const FakeBackend::Request &request)
+QString stateOperationOf(const FakeBackend::Request &request)
 {
     return OfficeBackendFixture::requestFields(request).value(QStringLiteral("Operation"));
 }
 
 // The names sent from Operation on: what the page adds after the request's own elements.
-QStringList sentNames(const Row &fields)
+QStringList stateSentNames(const Row &fields)
 {
     const QStringList keys = fields.keys();
     return keys.mid(keys.indexOf(QStringLiteral("Operation")));
@@ -63,8 +63,8 @@ private:
     QStringList adminOperations() const
     {
         QStringList out;
-        for (const FakeBackend::Request &request : m_backend->requestsFor(admin)) {
-            out.append(operationOf(request));
+        for (const FakeBackend::Request &request : m_backend->requestsFor(stateAdmin)) {
+            out.append(stateOperationOf(request));
         }
         return out;
     }
@@ -73,9 +73,9 @@ private:
     void alter(const QString &operation, std::function<void(FakeBackend::Reply &)> change)
     {
         SampleBackend *sample = &m_backend->useSampleBackend();
-        m_backend->on(QStringLiteral("JQ"), admin, [sample, operation, change](const FakeBackend::Request &request) {
+        m_backend->on(QStringLiteral("JQ"), stateAdmin, [sample, operation, change](const FakeBackend::Request &request) {
             FakeBackend::Reply reply = sample->handle(request);
-            if (operationOf(request) == operation) {
+            if (stateOperationOf(request) == operation) {
                 change(reply);
             }
             return reply;
@@ -121,12 +121,12 @@ private Q_SLOTS:
         QCOMPARE(awaitTask(state.write(QStringLiteral("Series.Update"), Row())).value, std::optional<bool>(false));
         QCOMPARE(adminOperations(), QStringList{QStringLiteral("Types.Query")});
 
-        FakeBackend::Request types = m_backend->requestsFor(admin).first();
+        FakeBackend::Request types = m_backend->requestsFor(stateAdmin).first();
         m_backend->releaseHeld(sample->handle(types));
         QTRY_VERIFY(done);
         QCOMPARE(adminOperations(), (QStringList{QStringLiteral("Types.Query"), QStringLiteral("Series.Query")}));
-        const Row seriesFields = OfficeBackendFixture::requestFields(m_backend->requestsFor(admin).last());
-        QCOMPARE(sentNames(seriesFields), (QStringList{QStringLiteral("Operation"), QStringLiteral("Tipo_Documento")}));
+        const Row seriesFields = OfficeBackendFixture::requestFields(m_backend->requestsFor(stateAdmin).last());
+        QCOMPARE(stateSentNames(seriesFields), (QStringList{QStringLiteral("Operation"), QStringLiteral("Tipo_Documento")}));
         QCOMPARE(seriesFields.value(QStringLiteral("Tipo_Documento")), QStringLiteral("FT"));
         QVERIFY(!state.busy());
         QCOMPARE(state.selectedType(), std::optional<QString>(QStringLiteral("FT")));
@@ -167,8 +167,8 @@ private Q_SLOTS:
         TabletAdminScreenState state(m_service.get(), signIn(QStringLiteral("demo")), true);
         QVERIFY(awaitTask(state.load()).ok());
         // The element's text is taken as it came (the reader keeps the space).
-        m_backend->on(QStringLiteral("JQ"), admin, [this, confirmado](const FakeBackend::Request &request) {
-            if (operationOf(request) == u"Type.Update") {
+        m_backend->on(QStringLiteral("JQ"), stateAdmin, [this, confirmado](const FakeBackend::Request &request) {
+            if (stateOperationOf(request) == u"Type.Update") {
                 return FakeBackend::soap("<JQResponse><JQResult><Empresa><Confirmado>" + FakeBackend::escape(confirmado)
                                          + "</Confirmado></Empresa></JQResult></JQResponse>");
             }

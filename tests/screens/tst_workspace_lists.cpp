@@ -38,7 +38,7 @@ FakeBackend::Reply held()
     return reply;
 }
 
-FakeBackend::Reply errorRow(const QString &code, const QString &text)
+FakeBackend::Reply listErrorRow(const QString &code, const QString &text)
 {
     return OfficeBackendFixture::rowsReply({Row{{QStringLiteral("Erro"), QStringLiteral("1")},
                                                 {QStringLiteral("Erro_Texto"), text},
@@ -301,7 +301,7 @@ private Q_SLOTS:
         QFETCH(QString, shown);
         QFETCH(bool, card);
         m_fx->backend.on(QStringLiteral("JQ"), QStringLiteral("Category.Query"),
-                         [code](const FakeBackend::Request &) { return errorRow(code, QStringLiteral("Base de dados ocupada")); });
+                         [code](const FakeBackend::Request &) { return listErrorRow(code, QStringLiteral("Base de dados ocupada")); });
         openModule(6);
         QCOMPARE(content()->shownMessage(), shown);
         auto *retry = button("retryButton");
@@ -317,7 +317,7 @@ private Q_SLOTS:
     void anEndedSessionClosesTheFrame()
     {
         m_fx->backend.on(QStringLiteral("JQ"), QStringLiteral("Home.Read"), [](const FakeBackend::Request &) {
-            return errorRow(QStringLiteral("SESSION_INVALID"), QStringLiteral("Sessão inválida"));
+            return listErrorRow(QStringLiteral("SESSION_INVALID"), QStringLiteral("Sessão inválida"));
         });
         QTest::keyClick(ws(), Qt::Key_F5);
         QDialog *dialog = nullptr;

@@ -26,7 +26,7 @@
 #include <optional>
 
 namespace {
-const QString guidA = QStringLiteral("11111111-2222-3333-4444-555555555555");
+const QString screenGuidA = QStringLiteral("11111111-2222-3333-4444-555555555555");
 
 } // namespace
 
@@ -108,7 +108,7 @@ private Q_SLOTS:
         m_fx = std::make_unique<WorkspaceFixture>();
         OfficeBackendFixture::installCompanyList(
             m_fx->backend, {Row{{QStringLiteral("Empresa"), QStringLiteral("E1")}, {QStringLiteral("Descricao"), QStringLiteral("Loja")}}});
-        m_fx->open({WorkspaceFixture::session(QStringLiteral("E1"), guidA, QStringLiteral("PT"))});
+        m_fx->open({WorkspaceFixture::session(QStringLiteral("E1"), screenGuidA, QStringLiteral("PT"))});
         QTRY_VERIFY(ws() && !m_fx->frame->isLoading());
     }
 

@@ -11,8 +11,6 @@
 #include <QRegularExpression>
 #include <QTest>
 
-Q_DECLARE_METATYPE(Row)
-Q_DECLARE_METATYPE(Rows)
 
 namespace {
 

@@ -14,8 +14,6 @@
 
 #include <memory>
 
-Q_DECLARE_METATYPE(Row)
-Q_DECLARE_METATYPE(Rows)
 
 namespace {
 

@@ -11,7 +11,6 @@
 #include <QApplication>
 #include <QTest>
 
-Q_DECLARE_METATYPE(Row)
 
 namespace {
 

@@ -23,7 +23,7 @@ QStringList subtotals(const QList<Row> &rows)
     return out;
 }
 
-QString failure(const std::function<void()> &work)
+QString financeFailure(const std::function<void()> &work)
 {
     try {
         work();
@@ -106,7 +106,7 @@ private Q_SLOTS:
         QFETCH(QString, debit);
         QFETCH(QString, credit);
         QList<Row> rows;
-        const QString message = failure([&] {
+        const QString message = financeFailure([&] {
             rows = currentAccountRows({movement(QStringLiteral("5"), QString()), movement(debit, credit)});
         });
         QCOMPARE(message, QStringLiteral("Valor monetário inválido na conta corrente"));
@@ -228,7 +228,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, start);
         QFETCH(QString, end);
-        QCOMPARE(failure([&] { documentSearchFields(datedQuery(start, end)); }),
+        QCOMPARE(financeFailure([&] { documentSearchFields(datedQuery(start, end)); }),
                  QStringLiteral("Indique datas válidas (aaaa-mm-dd)."));
     }
 

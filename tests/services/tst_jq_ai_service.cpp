@@ -23,8 +23,6 @@
 
 using namespace std::chrono_literals;
 
-Q_DECLARE_METATYPE(SoapReply)
-Q_DECLARE_METATYPE(std::optional<qint64>)
 
 namespace {
 constexpr qint64 fixedMicros = 1765000000123456;

@@ -16,7 +16,6 @@
 #include <QRegularExpression>
 #include <QTest>
 
-Q_DECLARE_METATYPE(Rows)
 
 namespace {
 Rows payloads(const QStringList &texts)

@@ -30,7 +30,7 @@ QuenzorSession sampleSession(const QString &company = QStringLiteral("EMP1"))
 const QByteArray envelopeHead = QByteArray("<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
                                            "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>");
 const QByteArray envelopeTail = "</soap:Body></soap:Envelope>";
-constexpr qint64 fixedMicros = 1700000000123456;
+constexpr qint64 serviceFixedMicros = 1700000000123456;
 } // namespace
 
 class TestQuenzorService : public QObject
@@ -39,7 +39,7 @@ class TestQuenzorService : public QObject
 
 private Q_SLOTS:
     void initTestCase() { FakeBackend::trustTestCertificateAuthority(); }
-    void init() { Clock::setForTesting([] { return fixedMicros; }); }
+    void init() { Clock::setForTesting([] { return serviceFixedMicros; }); }
     void cleanup()
     {
         Clock::setForTesting({});

@@ -22,7 +22,7 @@
 using namespace std::chrono_literals;
 
 namespace SessionExpiryTest {
-const QString mobAction = QString::fromUtf8(Deployment::serviceNamespace) + QStringLiteral("Mob");
+const QString expiryMobAction = QString::fromUtf8(Deployment::serviceNamespace) + QStringLiteral("Mob");
 
 // One started request whose outcome is collected when it ends.
 struct PendingPost
@@ -35,7 +35,7 @@ struct PendingPost
 QCoro::Task<void> collectPost(QUrl uri, std::shared_ptr<PendingPost> out)
 {
     try {
-        out->text = co_await SharedFunctions::soapPost(mobAction, QStringLiteral("<Mob><Action>POS.Get</Action></Mob>"),
+        out->text = co_await SharedFunctions::soapPost(expiryMobAction, QStringLiteral("<Mob><Action>POS.Get</Action></Mob>"),
                                                        uri);
     } catch (const PosSessionExpiredException &) {
         out->expired = true;
@@ -257,7 +257,7 @@ private Q_SLOTS:
         FakeBackend backend;
         backend.setFallback([](const FakeBackend::Request &) { return FakeBackend::Reply{200, "session expired"}; });
         for (int round = 1; round <= 2; ++round) {
-            const auto outcome = awaitTask(SharedFunctions::soapPost(mobAction, QStringLiteral("<x/>"), backend.url()));
+            const auto outcome = awaitTask(SharedFunctions::soapPost(expiryMobAction, QStringLiteral("<x/>"), backend.url()));
             QVERIFY(outcome.errorAs<PosSessionExpiredException>().has_value());
             QCOMPARE(*calls, round);
         }
@@ -287,7 +287,7 @@ private Q_SLOTS:
         PosSessionNavigation::setNavigator(nullptr);
         FakeBackend backend;
         backend.setFallback([](const FakeBackend::Request &) { return FakeBackend::Reply{200, "Sessão Terminada"}; });
-        const auto outcome = awaitTask(SharedFunctions::soapPost(mobAction, QStringLiteral("<x/>"), backend.url()));
+        const auto outcome = awaitTask(SharedFunctions::soapPost(expiryMobAction, QStringLiteral("<x/>"), backend.url()));
         QVERIFY(outcome.errorAs<PosSessionExpiredException>().has_value());
         QCOMPARE(QString::fromStdString(outcome.what()), QStringLiteral("A sessão terminou. Volte a entrar."));
         QCOMPARE(m_signInPagesBuilt, 0);

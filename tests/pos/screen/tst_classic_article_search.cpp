@@ -22,13 +22,13 @@
 #include <memory>
 
 namespace {
-struct Watch
+struct SearchWatch
 {
     bool done = false;
     std::optional<ProdutoPos> result;
 };
 
-QCoro::Task<void> watch(QCoro::Task<std::optional<ProdutoPos>> task, std::shared_ptr<Watch> out)
+QCoro::Task<void> watchSearch(QCoro::Task<std::optional<ProdutoPos>> task, std::shared_ptr<SearchWatch> out)
 {
     out->result = co_await std::move(task);
     out->done = true;
@@ -68,10 +68,10 @@ private:
         return data;
     }
 
-    std::shared_ptr<Watch> open(const QString &entity = QString())
+    std::shared_ptr<SearchWatch> open(const QString &entity = QString())
     {
-        auto out = std::make_shared<Watch>();
-        watch(ClassicArticleSearchDialog::pick(m_navigator->currentPage(), session(), entity), out);
+        auto out = std::make_shared<SearchWatch>();
+        watchSearch(ClassicArticleSearchDialog::pick(m_navigator->currentPage(), session(), entity), out);
         return out;
     }
 

@@ -58,8 +58,6 @@ void nameCounterCustomer(const CloseSaleBackend &sale, const QString &name)
 
 } // namespace
 
-Q_DECLARE_METATYPE(Review)
-Q_DECLARE_METATYPE(ClassicPendingCloseJudge::Verdict)
 
 class TestClassicCloseReview : public QObject
 {

@@ -8,7 +8,6 @@
 #include <QComboBox>
 #include <QTest>
 
-Q_DECLARE_METATYPE(QList<PosInvoicePaymentPart>)
 
 namespace {
 PosInvoicePaymentPart part(const char *type, const char *method, const char *amount)

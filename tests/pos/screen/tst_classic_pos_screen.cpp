@@ -37,7 +37,7 @@ QList<ClassicCategory> categories(int count)
     return list;
 }
 
-QList<ClassicArticle> articles(int count)
+QList<ClassicArticle> screenArticles(int count)
 {
     QList<ClassicArticle> list;
     for (int i = 0; i < count; ++i) {
@@ -128,7 +128,7 @@ private Q_SLOTS:
         QFETCH(QSize, window);
         Fixture f;
         f.inputs.categories = categories(3);
-        f.inputs.articles = articles(3);
+        f.inputs.articles = screenArticles(3);
         f.screen.resize(window);
         QVERIFY(f.show());
         const ClassicCanvas *canvas = f.screen.canvas();
@@ -266,7 +266,7 @@ private Q_SLOTS:
         QFETCH(int, tiles);
         QFETCH(QString, firstTile);
         Fixture f;
-        f.inputs.articles = articles(count);
+        f.inputs.articles = screenArticles(count);
         QVERIFY(f.show());
         for (int turn = 0; turn < page; ++turn) {
             f.tap(QStringLiteral("article-page-next"));
@@ -334,7 +334,7 @@ private Q_SLOTS:
         QFETCH(bool, reaches);
         Fixture f;
         f.inputs.categories = categories(2);
-        f.inputs.articles = articles(2);
+        f.inputs.articles = screenArticles(2);
         f.inputs.busy = busy;
         QVERIFY(f.show());
         f.tap(control);

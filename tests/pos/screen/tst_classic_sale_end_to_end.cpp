@@ -27,7 +27,6 @@
 
 #include <chrono>
 
-Q_DECLARE_METATYPE(PosTerminal)
 
 class TestClassicSaleEndToEnd : public QObject
 {

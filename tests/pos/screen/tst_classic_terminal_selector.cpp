@@ -21,18 +21,16 @@
 #include <memory>
 
 using Statuses = QMap<QString, ClassicTableStatus>;
-Q_DECLARE_METATYPE(Statuses)
-Q_DECLARE_METATYPE(Rows)
 
 namespace {
-struct Watch
+struct SelectorWatch
 {
     bool done = false;
     std::optional<QString> result;
     int commandsAtPop = -1;
 };
 
-QCoro::Task<void> watch(QCoro::Task<std::optional<QString>> task, std::shared_ptr<Watch> out, std::function<int()> probe)
+QCoro::Task<void> watchSelector(QCoro::Task<std::optional<QString>> task, std::shared_ptr<SelectorWatch> out, std::function<int()> probe)
 {
     out->result = co_await std::move(task);
     out->commandsAtPop = probe();
@@ -107,12 +105,12 @@ private:
         return out;
     }
 
-    std::shared_ptr<Watch> open(ClassicPositionRequest request)
+    std::shared_ptr<SelectorWatch> open(ClassicPositionRequest request)
     {
-        auto out = std::make_shared<Watch>();
+        auto out = std::make_shared<SelectorWatch>();
         // The page may end with the window after the test, when the ledger is gone.
         std::weak_ptr<PosBackendFixture::PosWriteLedger> ledger = m_ledger;
-        watch(ClassicTerminalSelectorScreen::choose(m_navigator->currentPage(), std::move(request)), out, [ledger] {
+        watchSelector(ClassicTerminalSelectorScreen::choose(m_navigator->currentPage(), std::move(request)), out, [ledger] {
             const auto alive = ledger.lock();
             return alive ? alive->applied(QStringLiteral("POS.Command")) : -1;
         });

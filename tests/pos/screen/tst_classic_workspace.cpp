@@ -31,7 +31,6 @@
 using PosBackendFixture::mobReply;
 using PosBackendFixture::requestFields;
 
-Q_DECLARE_METATYPE(PosTerminal)
 
 namespace {
 

@@ -30,7 +30,6 @@
 
 using PosBackendFixture::requestFields;
 
-Q_DECLARE_METATYPE(PosTerminal)
 
 namespace {
 

@@ -25,21 +25,21 @@
 #include <QSignalSpy>
 #include <QTest>
 
-using Line = CloseSaleBackend::Line;
+using CloseLine = CloseSaleBackend::Line;
 
 namespace {
 
 const QString pendingText = QStringLiteral("Exception: Fecho pendente de confirmação. Consulte o histórico.");
-const QString noFiscalText = QStringLiteral("Exception: Documento fechado, mas os dados fiscais definitivos ainda não "
+const QString closeNoFiscalText = QStringLiteral("Exception: Documento fechado, mas os dados fiscais definitivos ainda não "
                                             "estão disponíveis. Consulte o histórico antes de imprimir.");
 
-PosInvoicePaymentPart part(const QString &type, const QString &method, const QString &amount)
+PosInvoicePaymentPart closePart(const QString &type, const QString &method, const QString &amount)
 {
-    PosInvoicePaymentPart part;
-    part.paymentType = type;
-    part.method = method;
-    part.amount = amount;
-    return part;
+    PosInvoicePaymentPart closePart;
+    closePart.paymentType = type;
+    closePart.method = method;
+    closePart.amount = amount;
+    return closePart;
 }
 
 } // namespace
@@ -254,8 +254,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("closeAmount");
         QTest::newRow("two parts, multibanco first")
             << QStringLiteral("FS")
-            << QList<PosInvoicePaymentPart>{part(QStringLiteral("M"), QStringLiteral("Multibanco"), QStringLiteral("5.00")),
-                                            part(QStringLiteral("N"), QStringLiteral("Dinheiro"), QStringLiteral("7.50"))}
+            << QList<PosInvoicePaymentPart>{closePart(QStringLiteral("M"), QStringLiteral("Multibanco"), QStringLiteral("5.00")),
+                                            closePart(QStringLiteral("N"), QStringLiteral("Dinheiro"), QStringLiteral("7.50"))}
             << QStringList{QStringLiteral("M"), QStringLiteral("N")} << QStringLiteral("M") << QStringLiteral("0");
         QTest::newRow("TL records no payment") << QStringLiteral("TL") << QList<PosInvoicePaymentPart>{}
                                                << QStringList{} << QStringLiteral("N") << QStringLiteral("12.50");
@@ -417,7 +417,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("reads");
         QTest::addColumn<QString>("failure");
         QTest::newRow("identity at the third read") << 3 << 3 << QString();
-        QTest::newRow("none in six reads") << 0 << 6 << noFiscalText;
+        QTest::newRow("none in six reads") << 0 << 6 << closeNoFiscalText;
     }
 
     void fiscalReadBack()

@@ -25,7 +25,6 @@
 
 #include <memory>
 
-Q_DECLARE_METATYPE(PosTerminal)
 
 namespace {
 

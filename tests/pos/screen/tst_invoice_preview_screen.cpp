@@ -27,8 +27,6 @@
 
 #include <memory>
 
-Q_DECLARE_METATYPE(PrinterPaperSize)
-Q_DECLARE_METATYPE(PosInvoicePreviewScreen::PreviewLayout)
 
 namespace {
 
@@ -69,7 +67,7 @@ struct Pushed
     RouteResult result;
 };
 
-QCoro::Task<void> pushAndRecord(Navigator *navigator, QWidget *page, std::shared_ptr<Pushed> out)
+QCoro::Task<void> previewPushAndRecord(Navigator *navigator, QWidget *page, std::shared_ptr<Pushed> out)
 {
     out->result = co_await navigator->push(page);
     out->done = true;
@@ -110,8 +108,6 @@ double pdfWidth(const QByteArray &bytes)
 
 } // namespace
 
-Q_DECLARE_METATYPE(std::optional<QString>)
-Q_DECLARE_METATYPE(std::optional<PdfShareOutcome>)
 
 class TestInvoicePreviewScreen : public QObject
 {
@@ -128,7 +124,7 @@ private:
         if (!pushed) {
             pushed = std::make_shared<Pushed>();
         }
-        TaskRunner::run(m_window.get(), pushAndRecord(m_navigator, page, pushed));
+        TaskRunner::run(m_window.get(), previewPushAndRecord(m_navigator, page, pushed));
         return page;
     }
 

@@ -13,7 +13,6 @@
 #include <QTableView>
 #include <QTest>
 
-Q_DECLARE_METATYPE(Row)
 
 namespace {
 const QString saveFailed = QStringLiteral("Não foi possível gravar a entidade.");

@@ -55,7 +55,7 @@ struct History
     }
 };
 
-PosInvoicePaymentPart part(const char *type, const char *method, const char *amount)
+PosInvoicePaymentPart copyPart(const char *type, const char *method, const char *amount)
 {
     return {QString::fromLatin1(type), QString::fromUtf8(method), QString::fromLatin1(amount)};
 }
@@ -92,7 +92,7 @@ private Q_SLOTS:
             QStringLiteral("7"), QStringLiteral("FS"));
         QVERIFY(open);
         const QString ticket = open->value(QStringLiteral("Talao"));
-        const QList<PosInvoicePaymentPart> paid{part("N", "Dinheiro", "5.00"), part("V", "Visa", "3.40")};
+        const QList<PosInvoicePaymentPart> paid{copyPart("N", "Dinheiro", "5.00"), copyPart("V", "Visa", "3.40")};
         awaitTask(PosService::clearTalaoPaymentsPOS(data, ticket));
         for (const PosInvoicePaymentPart &payment : paid) {
             awaitTask(PosService::addTalaoPaymentPOS(data, payment, ticket));

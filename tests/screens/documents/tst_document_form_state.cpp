@@ -16,15 +16,15 @@
 #include <memory>
 
 namespace {
-QString n(const char *text)
+QString stateN(const char *text)
 {
     return QString::fromUtf8(text);
 }
 
-FakeBackend::Reply errorRow(const QString &text)
+FakeBackend::Reply stateErrorRow(const QString &text)
 {
     return OfficeBackendFixture::rowsReply(
-        {Row{{n("Erro"), n("1")}, {n("Erro_Texto"), text}, {n("Codigo_Erro"), n("SERVICE_ERROR")}}});
+        {Row{{stateN("Erro"), stateN("1")}, {stateN("Erro_Texto"), text}, {stateN("Codigo_Erro"), stateN("SERVICE_ERROR")}}});
 }
 
 QStringList codes(const QList<LookupValue> &list)
@@ -36,12 +36,12 @@ QStringList codes(const QList<LookupValue> &list)
     return out;
 }
 
-const QStringList kLookupOrder{n("Lookup.DocumentType"),     n("Lookup.DocumentLineType"), n("Lookup.DocumentSeries"),
-                               n("Lookup.PaymentMethod"),    n("DebtReceipt.Lookup"),      n("Lookup.Vat"),
-                               n("Lookup.Currency"),         n("Lookup.Seller"),           n("Lookup.Warehouse"),
-                               n("Lookup.CODENT"),           n("Lookup.NATTRA"),           n("Lookup.TransportMode"),
-                               n("Lookup.AEATInvoiceType"),  n("Lookup.DocumentDestination"),
-                               n("Entity.Address.Query"),    n("Company.Header")};
+const QStringList kLookupOrder{stateN("Lookup.DocumentType"),     stateN("Lookup.DocumentLineType"), stateN("Lookup.DocumentSeries"),
+                               stateN("Lookup.PaymentMethod"),    stateN("DebtReceipt.Lookup"),      stateN("Lookup.Vat"),
+                               stateN("Lookup.Currency"),         stateN("Lookup.Seller"),           stateN("Lookup.Warehouse"),
+                               stateN("Lookup.CODENT"),           stateN("Lookup.NATTRA"),           stateN("Lookup.TransportMode"),
+                               stateN("Lookup.AEATInvoiceType"),  stateN("Lookup.DocumentDestination"),
+                               stateN("Entity.Address.Query"),    stateN("Company.Header")};
 } // namespace
 
 class TestDocumentFormState : public QObject
@@ -56,8 +56,8 @@ private:
     {
         auto failing = std::make_shared<bool>(true);
         SampleBackend *sample = m_fx->sample;
-        m_fx->backend.on(n("JQ"), action, [failing, sample, text](const FakeBackend::Request &request) {
-            return *failing ? errorRow(text) : sample->handle(request);
+        m_fx->backend.on(stateN("JQ"), action, [failing, sample, text](const FakeBackend::Request &request) {
+            return *failing ? stateErrorRow(text) : sample->handle(request);
         });
         return failing;
     }
@@ -99,12 +99,12 @@ private Q_SLOTS:
         QTRY_COMPARE(asked->size(), 10);
         QTRY_COMPARE(m_fx->backend.heldCount(), 6);
         const QStringList sent = *asked;
-        QCOMPARE(sent.first(), n("Lookup.DocumentType"));
+        QCOMPARE(sent.first(), stateN("Lookup.DocumentType"));
         QCOMPARE(QSet<QString>(sent.cbegin(), sent.cend()),
-                 QSet<QString>({n("Lookup.DocumentType"), n("Document.Read"), n("Document.Line.Query"),
-                                n("Document.Duplicate.Query"), n("Document.File.Query"), n("Document.Seal.Query"),
-                                n("Document.Payment.Query"), n("Document.Tax.Query"), n("Document.Import.Query"),
-                                n("Entity.Address.Query")}));
+                 QSet<QString>({stateN("Lookup.DocumentType"), stateN("Document.Read"), stateN("Document.Line.Query"),
+                                stateN("Document.Duplicate.Query"), stateN("Document.File.Query"), stateN("Document.Seal.Query"),
+                                stateN("Document.Payment.Query"), stateN("Document.Tax.Query"), stateN("Document.Import.Query"),
+                                stateN("Entity.Address.Query")}));
         m_fx->stopHolding();
         m_fx->release();
         QTRY_VERIFY(state.lookupsLoaded());
@@ -114,7 +114,7 @@ private Q_SLOTS:
     {
         // A new document without an entity: only the value lists are asked for.
         m_fx->hold();
-        DocumentFormDialogState state(Row{{n("Estado"), n("Novo")}, {n("Tipo"), n("FT")}}, true, m_fx->callbacks());
+        DocumentFormDialogState state(Row{{stateN("Estado"), stateN("Novo")}, {stateN("Tipo"), stateN("FT")}}, true, m_fx->callbacks());
         QSignalSpy applied(&state, &DocumentFormDialogState::lookupsChanged);
         state.open();
         for (qsizetype i = 0; i < kLookupOrder.size(); ++i) {
@@ -124,14 +124,14 @@ private Q_SLOTS:
             QVERIFY(!state.lookupsLoaded());
             QVERIFY(!state.companyHeader());
             QCOMPARE(applied.count(), 0);
-            m_fx->release({{{n("Codigo"), n("K%1").arg(i)}, {n("Kind"), n("Account")}, {n("Cabecalho"), n("<p>H</p>")}}});
+            m_fx->release({{{stateN("Codigo"), stateN("K%1").arg(i)}, {stateN("Kind"), stateN("Account")}, {stateN("Cabecalho"), stateN("<p>H</p>")}}});
         }
         QTRY_VERIFY(state.lookupsLoaded());
-        QCOMPARE(state.lookups().lineTypes, QList<LookupValue>({{n("K1"), n("Sem descrição")}}));
-        QCOMPARE(codes(state.lookups().destinations), QStringList{n("K13")});
-        QCOMPARE(codes(state.lookups().companyAddresses), QStringList{n("K14")});
-        QCOMPARE(state.companyHeader(), std::optional<QString>(n("<p>H</p>")));
-        QCOMPARE(state.field(n("Serie")), n("K2"));
+        QCOMPARE(state.lookups().lineTypes, QList<LookupValue>({{stateN("K1"), stateN("Sem descrição")}}));
+        QCOMPARE(codes(state.lookups().destinations), QStringList{stateN("K13")});
+        QCOMPARE(codes(state.lookups().companyAddresses), QStringList{stateN("K14")});
+        QCOMPARE(state.companyHeader(), std::optional<QString>(stateN("<p>H</p>")));
+        QCOMPARE(state.field(stateN("Serie")), stateN("K2"));
         QCOMPARE(m_fx->actions(), kLookupOrder);
     }
 
@@ -143,7 +143,7 @@ private Q_SLOTS:
         state.open();
         QTRY_VERIFY(state.lookupsLoaded());
         QTRY_VERIFY(!state.entityAddresses().isEmpty());
-        QTRY_VERIFY(state.sectionErrors().isEmpty() && m_fx->actions().count(n("Document.Tax.Query")) == 2);
+        QTRY_VERIFY(state.sectionErrors().isEmpty() && m_fx->actions().count(stateN("Document.Tax.Query")) == 2);
         settle();
 
         const DocumentFormLookups &lists = state.lookups();
@@ -157,25 +157,25 @@ private Q_SLOTS:
             QVERIFY2(!list.isEmpty(), name);
         }
         // Sellers are labelled by their user code; only accounts pay into; "0" is the company.
-        QCOMPARE(lists.sellers.first(), LookupValue({n("demo"), n("demo")}));
-        QCOMPARE(lists.paymentAccounts, QList<LookupValue>({{n("CX"), n("Caixa")}, {n("BCO1"), n("Banco, conta à ordem")}}));
-        QCOMPARE(lists.companyAddresses, QList<LookupValue>({{n("SEDE"), n("Sede")}, {n("ARM1"), n("Armazém")}}));
-        QVERIFY(state.companyHeader() && state.companyHeader()->contains(n("&amp;")));
-        QVERIFY(codes(lists.series).contains(state.field(n("Serie")), Qt::CaseInsensitive));
+        QCOMPARE(lists.sellers.first(), LookupValue({stateN("demo"), stateN("demo")}));
+        QCOMPARE(lists.paymentAccounts, QList<LookupValue>({{stateN("CX"), stateN("Caixa")}, {stateN("BCO1"), stateN("Banco, conta à ordem")}}));
+        QCOMPARE(lists.companyAddresses, QList<LookupValue>({{stateN("SEDE"), stateN("Sede")}, {stateN("ARM1"), stateN("Armazém")}}));
+        QVERIFY(state.companyHeader() && state.companyHeader()->contains(stateN("&amp;")));
+        QVERIFY(codes(lists.series).contains(state.field(stateN("Serie")), Qt::CaseInsensitive));
 
         // The document as stored: three lines whose totals make the header's.
         QCOMPARE(state.lines().size(), 3);
-        QCOMPARE(state.lines().at(1).value(n("Referencia")), n("PRA001"));
-        QCOMPARE(state.lines().at(1).value(n("Taxa_IVA")), n("13"));
-        QCOMPARE(state.field(n("Total")), n("36.54"));
-        QCOMPARE(state.field(n("Duplicata_Valor")), n("36,54"));
-        QCOMPARE(state.field(n("Tipo")), n("FT"));
-        QCOMPARE(state.field(n("Estado")), QString());
+        QCOMPARE(state.lines().at(1).value(stateN("Referencia")), stateN("PRA001"));
+        QCOMPARE(state.lines().at(1).value(stateN("Taxa_IVA")), stateN("13"));
+        QCOMPARE(state.field(stateN("Total")), stateN("36.54"));
+        QCOMPARE(state.field(stateN("Duplicata_Valor")), stateN("36,54"));
+        QCOMPARE(state.field(stateN("Tipo")), stateN("FT"));
+        QCOMPARE(state.field(stateN("Estado")), QString());
         DocumentFormValues recomputed = state.values();
         DocumentForm::recalculateTotals(recomputed);
-        QCOMPARE(recomputed.field(n("Total")), n("36,54"));
-        QCOMPARE(recomputed.field(n("IVA_Total")), n("4,54"));
-        QVERIFY(state.addressTexts().value(n("1")).contains(n(",")));
+        QCOMPARE(recomputed.field(stateN("Total")), stateN("36,54"));
+        QCOMPARE(recomputed.field(stateN("IVA_Total")), stateN("4,54"));
+        QVERIFY(state.addressTexts().value(stateN("1")).contains(stateN(",")));
         for (const QString &action : DocumentFormDialogState::sectionActions()) {
             QVERIFY2(state.section(action).isEmpty(), qPrintable(action));
         }
@@ -185,7 +185,7 @@ private Q_SLOTS:
     void newDocumentReadsNoDocument()
     {
         DocumentFormDialogState state(
-            Row{{n("Estado"), n("Novo")}, {n("Entidade"), n("C0001")}, {n("Tipo"), n("FT")}, {n("Serie"), n("")}}, true,
+            Row{{stateN("Estado"), stateN("Novo")}, {stateN("Entidade"), stateN("C0001")}, {stateN("Tipo"), stateN("FT")}, {stateN("Serie"), stateN("")}}, true,
             m_fx->callbacks());
         state.open();
         QTRY_VERIFY(state.lookupsLoaded());
@@ -193,25 +193,25 @@ private Q_SLOTS:
         settle();
         const QStringList sent = m_fx->actions();
         for (const QString &action : sent) {
-            QVERIFY2(!action.startsWith(n("Document.")), qPrintable(action));
+            QVERIFY2(!action.startsWith(stateN("Document.")), qPrintable(action));
         }
-        QCOMPARE(sent.count(n("Entity.Address.Query")), 2);
-        QCOMPARE(state.field(n("Serie")), state.lookups().series.value(0).code);
-        QVERIFY(!state.field(n("Serie")).isEmpty());
+        QCOMPARE(sent.count(stateN("Entity.Address.Query")), 2);
+        QCOMPARE(state.field(stateN("Serie")), state.lookups().series.value(0).code);
+        QVERIFY(!state.field(stateN("Serie")).isEmpty());
     }
 
     void seriesOfAChangedTypeIsDropped()
     {
-        m_fx->hold(n("Lookup.DocumentSeries"));
-        DocumentFormDialogState state(Row{{n("Tipo"), n("FT")}, {n("Serie"), n("X")}}, true, m_fx->callbacks());
+        m_fx->hold(stateN("Lookup.DocumentSeries"));
+        DocumentFormDialogState state(Row{{stateN("Tipo"), stateN("FT")}, {stateN("Serie"), stateN("X")}}, true, m_fx->callbacks());
         state.open();
         QTRY_COMPARE(m_fx->backend.heldCount(), 1);
-        state.setField(n("Tipo"), n("FS"));
+        state.setField(stateN("Tipo"), stateN("FS"));
         m_fx->stopHolding();
-        m_fx->release({{{n("Serie"), n("Z")}}});
+        m_fx->release({{{stateN("Serie"), stateN("Z")}}});
         QTRY_VERIFY(state.lookupsLoaded());
         QVERIFY(state.lookups().series.isEmpty());
-        QCOMPARE(state.field(n("Serie")), n("X"));
+        QCOMPARE(state.field(stateN("Serie")), stateN("X"));
         QVERIFY(!state.lookups().documentTypes.isEmpty());
     }
 
@@ -220,64 +220,64 @@ private Q_SLOTS:
         QTest::addColumn<QString>("serie");
         QTest::addColumn<Rows>("reply");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("kept in its own case") << n("b") << Rows{{{n("Serie"), n("A")}}, {{n("Serie"), n("B")}}} << n("b");
-        QTest::newRow("not offered") << n("X") << Rows{{{n("Serie"), n("A")}}, {{n("Serie"), n("B")}}} << n("A");
-        QTest::newRow("empty list") << n("X") << Rows{} << n("X");
-        QTest::newRow("blank series") << n(" ") << Rows{{{n("Codigo"), n("C")}}} << n("C");
+        QTest::newRow("kept in its own case") << stateN("b") << Rows{{{stateN("Serie"), stateN("A")}}, {{stateN("Serie"), stateN("B")}}} << stateN("b");
+        QTest::newRow("not offered") << stateN("X") << Rows{{{stateN("Serie"), stateN("A")}}, {{stateN("Serie"), stateN("B")}}} << stateN("A");
+        QTest::newRow("empty list") << stateN("X") << Rows{} << stateN("X");
+        QTest::newRow("blank series") << stateN(" ") << Rows{{{stateN("Codigo"), stateN("C")}}} << stateN("C");
     }
     void seriesReload()
     {
         QFETCH(QString, serie);
         QFETCH(Rows, reply);
         QFETCH(QString, expected);
-        m_fx->backend.on(n("JQ"), n("Lookup.DocumentSeries"),
+        m_fx->backend.on(stateN("JQ"), stateN("Lookup.DocumentSeries"),
                          [reply](const FakeBackend::Request &) { return OfficeBackendFixture::rowsReply(reply); });
-        DocumentFormDialogState state(Row{{n("Tipo"), n("FT")}, {n("Serie"), serie}}, true, m_fx->callbacks());
+        DocumentFormDialogState state(Row{{stateN("Tipo"), stateN("FT")}, {stateN("Serie"), serie}}, true, m_fx->callbacks());
         QVERIFY(awaitTask(state.reloadSeriesForType()).ok());
-        QCOMPARE(state.field(n("Serie")), expected);
+        QCOMPARE(state.field(stateN("Serie")), expected);
         QCOMPARE(state.lookups().series.size(), reply.size());
     }
 
     void reloadAppliesTheRowWhenTheReadIsEmpty()
     {
         const QString number = m_fx->openInvoice();
-        m_fx->backend.on(n("JQ"), n("Document.Read"),
+        m_fx->backend.on(stateN("JQ"), stateN("Document.Read"),
                          [](const FakeBackend::Request &) { return OfficeBackendFixture::rowsReply({}); });
-        Row row{{n("Documento"), number}, {n("Tipo"), n("FT")}, {n("Valor_Total"), n("0")}};
+        Row row{{stateN("Documento"), number}, {stateN("Tipo"), stateN("FT")}, {stateN("Valor_Total"), stateN("0")}};
         DocumentFormDialogState state(row, false, m_fx->callbacks());
         QVERIFY(state.lines().isEmpty());
         QVERIFY(awaitTask(state.reloadDocument()).ok());
         QCOMPARE(state.lines().size(), 3);
         // The row carries no totals, so the lines' own amounts make them.
-        QCOMPARE(state.field(n("Total")), n("36,54"));
-        QCOMPARE(state.field(n("Sub_Total")), n("32,00"));
-        QCOMPARE(m_fx->actions().mid(2), QStringList({n("Lookup.DocumentSeries"), n("Document.Tax.Query")}));
+        QCOMPARE(state.field(stateN("Total")), stateN("36,54"));
+        QCOMPARE(state.field(stateN("Sub_Total")), stateN("32,00"));
+        QCOMPARE(m_fx->actions().mid(2), QStringList({stateN("Lookup.DocumentSeries"), stateN("Document.Tax.Query")}));
     }
 
     void reloadWithNothingReadAppliesNothing()
     {
         for (const char *action : {"Document.Read", "Document.Line.Query"}) {
-            m_fx->backend.on(n("JQ"), n(action), [](const FakeBackend::Request &) { return OfficeBackendFixture::rowsReply({}); });
+            m_fx->backend.on(stateN("JQ"), stateN(action), [](const FakeBackend::Request &) { return OfficeBackendFixture::rowsReply({}); });
         }
-        const Row row{{n("Documento"), m_fx->openInvoice()}, {n("Referencia_1"), n("A")}, {n("Serie"), n("Q")}};
+        const Row row{{stateN("Documento"), m_fx->openInvoice()}, {stateN("Referencia_1"), stateN("A")}, {stateN("Serie"), stateN("Q")}};
         DocumentFormDialogState state(row, false, m_fx->callbacks());
         const DocumentFormValues before = state.values();
         QVERIFY(awaitTask(state.reloadDocument()).ok());
         QCOMPARE(state.values(), before);
-        QCOMPARE(m_fx->actions().mid(2), QStringList{n("Document.Tax.Query")});
+        QCOMPARE(m_fx->actions().mid(2), QStringList{stateN("Document.Tax.Query")});
     }
 
     void failedReadKeepsItsErrorLine()
     {
         const QString number = m_fx->openInvoice();
-        std::shared_ptr<bool> failing = failWhileSet(n("Document.Line.Query"), n("As linhas não foram lidas."));
+        std::shared_ptr<bool> failing = failWhileSet(stateN("Document.Line.Query"), stateN("As linhas não foram lidas."));
         DocumentFormDialogState state(m_fx->openedRow(number), false, m_fx->callbacks());
         const DocumentFormValues before = state.values();
         QVERIFY(awaitTask(state.reloadDocument()).ok());
         QCOMPARE(state.values(), before);
         QVERIFY(state.error());
         const QString shown = *state.error();
-        QVERIFY(!m_fx->actions().contains(n("Document.Tax.Query")));
+        QVERIFY(!m_fx->actions().contains(stateN("Document.Tax.Query")));
 
         *failing = false;
         QVERIFY(awaitTask(state.reloadDocument()).ok());
@@ -287,47 +287,47 @@ private Q_SLOTS:
 
     void failedTaxReadIsASectionErrorUntilASuccess()
     {
-        std::shared_ptr<bool> failing = failWhileSet(n("Document.Tax.Query"), n("Impostos indisponíveis."));
+        std::shared_ptr<bool> failing = failWhileSet(stateN("Document.Tax.Query"), stateN("Impostos indisponíveis."));
         const QString number = m_fx->openInvoice();
         DocumentFormDialog dialog(m_fx->openedRow(number), false, m_fx->callbacks());
         DocumentFormDialogState *state = dialog.state();
         QTRY_COMPARE(state->sectionErrors().size(), 1);
-        QCOMPARE(state->sectionErrors().first().first, n("Document.Tax.Query"));
+        QCOMPARE(state->sectionErrors().first().first, stateN("Document.Tax.Query"));
         QTRY_VERIFY(state->lookupsLoaded());
-        QCOMPARE(dialog.errorLines(), QStringList{n("Document.Tax.Query: ") + state->sectionErrors().first().second});
+        QCOMPARE(dialog.errorLines(), QStringList{stateN("Document.Tax.Query: ") + state->sectionErrors().first().second});
         QVERIFY(!state->error());
 
         *failing = false;
-        QVERIFY(awaitTask(state->loadSection(n("Document.Tax.Query"))).ok());
+        QVERIFY(awaitTask(state->loadSection(stateN("Document.Tax.Query"))).ok());
         QVERIFY(state->sectionErrors().isEmpty());
         QVERIFY(dialog.errorLines().isEmpty());
     }
 
     void sectionErrorsKeepTheirOrder()
     {
-        failWhileSet(n("Document.Seal.Query"), n("Selos indisponíveis."));
-        failWhileSet(n("Document.File.Query"), n("Ficheiros indisponíveis."));
+        failWhileSet(stateN("Document.Seal.Query"), stateN("Selos indisponíveis."));
+        failWhileSet(stateN("Document.File.Query"), stateN("Ficheiros indisponíveis."));
         DocumentFormDialogState state(m_fx->openedRow(m_fx->openInvoice()), false, m_fx->callbacks());
-        QVERIFY(awaitTask(state.loadSection(n("Document.Seal.Query"))).ok());
-        QVERIFY(awaitTask(state.loadSection(n("Document.File.Query"))).ok());
-        QVERIFY(awaitTask(state.loadSection(n("Document.Seal.Query"))).ok());
+        QVERIFY(awaitTask(state.loadSection(stateN("Document.Seal.Query"))).ok());
+        QVERIFY(awaitTask(state.loadSection(stateN("Document.File.Query"))).ok());
+        QVERIFY(awaitTask(state.loadSection(stateN("Document.Seal.Query"))).ok());
         QCOMPARE(state.sectionErrors().size(), 2);
-        QCOMPARE(state.sectionErrors().at(0).first, n("Document.Seal.Query"));
-        QCOMPARE(state.sectionErrors().at(1).first, n("Document.File.Query"));
+        QCOMPARE(state.sectionErrors().at(0).first, stateN("Document.Seal.Query"));
+        QCOMPARE(state.sectionErrors().at(1).first, stateN("Document.File.Query"));
     }
 
     void documentWithoutNumberReadsNothing()
     {
-        DocumentFormDialogState state(Row{{n("Nome"), n("Sem número")}}, false, m_fx->callbacks());
+        DocumentFormDialogState state(Row{{stateN("Nome"), stateN("Sem número")}}, false, m_fx->callbacks());
         QVERIFY(awaitTask(state.reloadDocument()).ok());
-        QVERIFY(awaitTask(state.loadSection(n("Document.Tax.Query"))).ok());
+        QVERIFY(awaitTask(state.loadSection(stateN("Document.Tax.Query"))).ok());
         QVERIFY(m_fx->actions().isEmpty());
     }
 
     void failedAddressesEmptyTheListSilently()
     {
-        failWhileSet(n("Entity.Address.Query"), n("Moradas indisponíveis."));
-        DocumentFormDialogState state(Row{{n("Entidade"), n("C0001")}}, true, m_fx->callbacks());
+        failWhileSet(stateN("Entity.Address.Query"), stateN("Moradas indisponíveis."));
+        DocumentFormDialogState state(Row{{stateN("Entidade"), stateN("C0001")}}, true, m_fx->callbacks());
         state.open();
         QTRY_VERIFY(state.lookupsLoaded());
         QVERIFY(state.lookups().companyAddresses.isEmpty());
@@ -348,7 +348,7 @@ private Q_SLOTS:
         delete dialog;
         QVERIFY(!state);
         m_fx->stopHolding();
-        m_fx->release({{{n("Documento"), n("1")}, {n("Codigo"), n("A")}, {n("Valor_Total"), n("9")}}});
+        m_fx->release({{{stateN("Documento"), stateN("1")}, {stateN("Codigo"), stateN("A")}, {stateN("Valor_Total"), stateN("9")}}});
         QTRY_COMPARE(m_fx->actions().size(), 10);
         settle();
         // Nothing follows: no further value list, no series, no tax reload.
