@@ -348,6 +348,13 @@ private Q_SLOTS:
         openModule(4);
         search(QStringLiteral("Zulmira"));
         QVERIFY(state()->rows.isEmpty());
+        // The chips filter nothing: "Tudo" stays marked and nothing is sent.
+        const int listReads = m_fx->sent(QStringLiteral("Entity.Query"));
+        auto *debt = content()->findChild<QPushButton *>(QStringLiteral("entityChip2"));
+        QTest::mouseClick(debt, Qt::LeftButton);
+        QVERIFY(!debt->isChecked());
+        QVERIFY(content()->findChild<QPushButton *>(QStringLiteral("entityChip0"))->isChecked());
+        QCOMPARE(m_fx->sent(QStringLiteral("Entity.Query")), listReads);
         clickNew();
         QCOMPARE(m_built->size(), 1);
         QVERIFY(last().isNew);

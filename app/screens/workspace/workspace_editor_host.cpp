@@ -4,6 +4,7 @@
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/task_runner.h"
 #include "screens/workspace/unavailable_page.h"
+#include "screens/workspace/workspace_list_content.h"
 #include "screens/workspace/workspace_list_loader.h"
 #include "screens/workspace/workspace_modules.h"
 #include "screens/workspace/workspace_screen_state.h"
@@ -111,6 +112,31 @@ void WorkspaceEditorHost::run(QCoro::Task<void> task)
         m_state->notify();
     };
     TaskRunner::run<void>(this, std::move(task), std::move(done), std::move(failed));
+}
+
+void WorkspaceEditorHost::attach(WorkspaceListContent *list)
+{
+    connect(list, &WorkspaceListContent::rowActivated, this, &WorkspaceEditorHost::details);
+    connect(list, &WorkspaceListContent::deleteRequested, this, [this](Row row) { run(deleteDocument(std::move(row))); });
+    connect(list, &WorkspaceListContent::categoryChosen, this, &WorkspaceEditorHost::chooseCategory);
+    connect(list, &WorkspaceListContent::categoriesRefreshRequested, this, [this] { run(prepareCatalog()); });
+    connect(list, &WorkspaceListContent::newRecordRequested, this, [this] {
+        switch (m_state->selectedModule) {
+        case WorkspaceModules::entities:
+            newEntity();
+            break;
+        case WorkspaceModules::catalog:
+            newCatalog();
+            break;
+        case WorkspaceModules::categories:
+            newCategory();
+            break;
+        default:
+            break;
+        }
+    });
+    connect(this, &WorkspaceEditorHost::scrollToTopRequested, list, &WorkspaceListContent::scrollToTop);
+    list->setEditorHost(this);
 }
 
 QString WorkspaceEditorHost::editorKey() const

@@ -16,6 +16,7 @@
 
 class QuenzorService;
 class QWidget;
+class WorkspaceListContent;
 class WorkspaceListLoader;
 class WorkspaceScreenState;
 
@@ -39,6 +40,8 @@ public:
     // Makes sure the documents module has its customer filter; set by that module.
     std::function<void()> ensureDocumentEntitySelection;
 
+    // Lets `list` show the open record's editor and start opens, deletes and "NOVO" here.
+    void attach(WorkspaceListContent *list);
     // The key of the selected module's open record, "" when none is open.
     QString editorKey() const;
     // The registered editor of that record, or a "not available" panel that leads back.

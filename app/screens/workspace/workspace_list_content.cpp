@@ -310,6 +310,10 @@ void WorkspaceListContent::setModelColumns()
     if (m_model->deleteColumn() >= 0) {
         m_table->horizontalHeader()->resizeSection(m_model->deleteColumn(), 90);
     }
+    if (m_module == WorkspaceModules::entities) {
+        // The customer/supplier list spans the width: the name takes what is left.
+        m_table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    }
 }
 
 void WorkspaceListContent::syncRows()

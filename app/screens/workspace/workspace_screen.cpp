@@ -452,23 +452,8 @@ QWidget *WorkspaceScreen::buildListContent()
     auto *list = new WorkspaceListContent(m_state, this);
     connect(list, &WorkspaceListContent::loadRequested, this, [this](bool more) { startLoad(more); });
     connect(list, &WorkspaceListContent::searchEdited, m_loader, &WorkspaceListLoader::delayedLoad);
-    WorkspaceEditorHost *host = m_host;
-    connect(list, &WorkspaceListContent::rowActivated, host, &WorkspaceEditorHost::details);
-    connect(list, &WorkspaceListContent::deleteRequested, host, [host](Row row) { host->run(host->deleteDocument(std::move(row))); });
-    connect(list, &WorkspaceListContent::categoryChosen, host, &WorkspaceEditorHost::chooseCategory);
-    connect(list, &WorkspaceListContent::categoriesRefreshRequested, host, [host] { host->run(host->prepareCatalog()); });
-    connect(list, &WorkspaceListContent::newRecordRequested, host, [host, module = m_state->selectedModule] {
-        if (module == WorkspaceModules::entities) {
-            host->newEntity();
-        } else if (module == WorkspaceModules::catalog) {
-            host->newCatalog();
-        } else if (module == WorkspaceModules::categories) {
-            host->newCategory();
-        }
-    });
-    connect(host, &WorkspaceEditorHost::scrollToTopRequested, list, &WorkspaceListContent::scrollToTop);
     connect(m_state, &WorkspaceScreenState::changed, list, &WorkspaceListContent::refresh);
-    list->setEditorHost(host);
+    m_host->attach(list);
     m_list = list;
     return list;
 }
