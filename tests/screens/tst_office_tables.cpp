@@ -279,7 +279,7 @@ private Q_SLOTS:
         QCOMPARE(reset.count(), 1);
         QCOMPARE(inserted.count(), 1);
         QCOMPARE(model.rowCount(), 3);
-        QCOMPARE(model.columnCount(), moduleColumns(2).size());
+        QCOMPARE(model.columnCount(), moduleColumns(2).size() + 1); // and the delete column
         QCOMPARE(model.index(2, 0).data().toString(), QStringLiteral("FT 3"));
         QCOMPARE(model.headerData(10, Qt::Horizontal).toString(), QStringLiteral("Total"));
         sorted.cycleSort(0);

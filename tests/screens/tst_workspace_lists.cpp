@@ -268,11 +268,8 @@ private Q_SLOTS:
             }
             return OfficeBackendFixture::rowsReply(reply);
         });
+        // The catalogue loads its first category's articles as it opens.
         ws()->select(module);
-        if (module == 5) {
-            state()->searchTimer()->setInterval(5);
-            QTest::keyClicks(searchField(), QStringLiteral("a"));
-        }
         QTRY_COMPARE(m_fx->sent(action), 1);
         QTRY_VERIFY(!state()->loading);
         QCOMPARE(int(state()->rows.size()), kept);

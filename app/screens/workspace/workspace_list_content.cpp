@@ -1,9 +1,15 @@
 #include "screens/workspace/workspace_list_content.h"
 
 #include "screens/workspace/home_dashboard.h"
+#include "screens/workspace/module_delete_delegate.h"
 #include "screens/workspace/module_row_model.h"
+#include "screens/workspace/workspace_catalog_filter_panel.h"
+#include "screens/workspace/workspace_category_filter_panel.h"
+#include "screens/workspace/workspace_editor_host.h"
+#include "screens/workspace/workspace_entity_list_bar.h"
 #include "screens/workspace/workspace_modules.h"
 #include "screens/workspace/workspace_screen_state.h"
+#include "services/documents/document_delete_text.h"
 #include "services/quenzor_error_text.h"
 #include "services/quenzor_service.h"
 
@@ -13,10 +19,12 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPropertyAnimation>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
@@ -42,6 +50,24 @@ WorkspaceListContent::WorkspaceListContent(WorkspaceScreenState *state, QWidget 
     buildSearch();
     if (m_search) {
         column->addWidget(m_search);
+    }
+    if (m_module == WorkspaceModules::catalog) {
+        m_catalogPanel = new WorkspaceCatalogFilterPanel(state, this);
+        connect(m_catalogPanel, &WorkspaceCatalogFilterPanel::searchEdited, this, &WorkspaceListContent::searchEdited);
+        connect(m_catalogPanel, &WorkspaceCatalogFilterPanel::searchRequested, this, [this] { Q_EMIT loadRequested(false); });
+        connect(m_catalogPanel, &WorkspaceCatalogFilterPanel::categoryChosen, this, &WorkspaceListContent::categoryChosen);
+        connect(m_catalogPanel, &WorkspaceCatalogFilterPanel::categoriesRefreshRequested, this,
+                &WorkspaceListContent::categoriesRefreshRequested);
+        connect(m_catalogPanel, &WorkspaceCatalogFilterPanel::newRequested, this, &WorkspaceListContent::newRecordRequested);
+        column->addWidget(m_catalogPanel);
+    } else if (m_module == WorkspaceModules::categories) {
+        m_categoryPanel = new WorkspaceCategoryFilterPanel(this);
+        connect(m_categoryPanel, &WorkspaceCategoryFilterPanel::newRequested, this, &WorkspaceListContent::newRecordRequested);
+        column->addWidget(m_categoryPanel);
+    } else if (m_module == WorkspaceModules::entities) {
+        m_entityBar = new WorkspaceEntityListBar(this);
+        connect(m_entityBar, &WorkspaceEntityListBar::newRequested, this, &WorkspaceListContent::newRecordRequested);
+        column->addWidget(m_entityBar);
     }
     m_progress = new QProgressBar(this);
     m_progress->setObjectName(QStringLiteral("listProgress"));
@@ -81,16 +107,73 @@ WorkspaceListContent::WorkspaceListContent(WorkspaceScreenState *state, QWidget 
         buildTable();
         column->addWidget(m_tableBlock, 1);
     }
+    // The open record's editor takes the list's place, above a bottom margin of 14.
+    m_editorBox = new QWidget(this);
+    m_editorBox->setObjectName(QStringLiteral("editorBox"));
+    auto *editorColumn = new QVBoxLayout(m_editorBox);
+    editorColumn->setContentsMargins(0, 0, 0, 14);
+    m_editorBox->hide();
+    column->addWidget(m_editorBox, 1);
     column->addStretch(0);
     refresh();
+}
+
+void WorkspaceListContent::setEditorHost(WorkspaceEditorHost *host)
+{
+    m_host = host;
+    if (m_model && m_model->deleteColumn() >= 0) {
+        m_model->setDeleteText(documentDeleteText(QStringLiteral("delete"), host->languageCode()));
+    }
+    refresh();
+}
+
+void WorkspaceListContent::syncEditor()
+{
+    const QString key = m_host ? m_host->editorKey() : QString();
+    if (key == m_editorKey && (key.isEmpty() || m_editor)) {
+        return;
+    }
+    if (m_editor) {
+        m_editor->hide();
+        m_editor->deleteLater();
+        m_editor = nullptr;
+    }
+    m_editorKey = key;
+    if (!key.isEmpty()) {
+        m_editor = m_host->buildEditor(m_editorBox);
+        if (m_editor) {
+            m_editorBox->layout()->addWidget(m_editor);
+            m_editor->show();
+        }
+    }
+}
+
+void WorkspaceListContent::scrollToTop()
+{
+    QList<QScrollArea *> areas;
+    if (m_editor) {
+        areas = m_editor->findChildren<QScrollArea *>();
+        if (auto *self = qobject_cast<QScrollArea *>(m_editor.data())) {
+            areas.prepend(self);
+        }
+    }
+    QScrollBar *bar = !areas.isEmpty() ? areas.constFirst()->verticalScrollBar()
+                                       : (m_table ? m_table->verticalScrollBar() : nullptr);
+    if (!bar || bar->value() == bar->minimum()) {
+        return;
+    }
+    auto *animation = new QPropertyAnimation(bar, "value", bar);
+    animation->setDuration(220);
+    animation->setEasingCurve(QEasingCurve::OutCubic);
+    animation->setEndValue(bar->minimum());
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 void WorkspaceListContent::buildSearch()
 {
     // Modules whose own filter panels are not built yet show no search of their own.
     const int module = m_module;
-    if (module != WorkspaceModules::documents && module != WorkspaceModules::entities
-        && module != WorkspaceModules::catalog) {
+    if (module != WorkspaceModules::documents && module != WorkspaceModules::entities) {
         return;
     }
     m_search = new QFrame(this);
@@ -178,14 +261,28 @@ void WorkspaceListContent::buildTable()
     m_table->setModel(m_proxy);
     setModelColumns();
     connect(header, &QHeaderView::sectionClicked, this, [this](int section) {
+        if (section == m_model->deleteColumn()) {
+            return;
+        }
         m_proxy->cycleSort(section);
         QHeaderView *h = m_table->horizontalHeader();
         h->setSortIndicatorShown(m_proxy->sortColumn() >= 0);
         h->setSortIndicator(m_proxy->sortColumn(), m_proxy->sortOrder());
     });
+    if (m_model->deleteColumn() >= 0) {
+        WorkspaceScreenState *state = m_state;
+        auto *remove = new ModuleDeleteDelegate([state] { return !state->documents.deleting; }, m_table);
+        m_table->setItemDelegateForColumn(m_model->deleteColumn(), remove);
+        connect(remove, &ModuleDeleteDelegate::clicked, this, [this](const QModelIndex &index) {
+            const QModelIndex source = m_proxy->mapToSource(index);
+            if (source.isValid()) {
+                Q_EMIT deleteRequested(m_model->recordAt(source.row()));
+            }
+        });
+    }
     connect(m_table, &QTableView::clicked, this, [this](const QModelIndex &index) {
         const QModelIndex source = m_proxy->mapToSource(index);
-        if (source.isValid()) {
+        if (source.isValid() && source.column() != m_model->deleteColumn()) {
             Q_EMIT rowActivated(m_model->recordAt(source.row()));
         }
     });
@@ -209,6 +306,13 @@ void WorkspaceListContent::setModelColumns()
             width += extra * column.flex / flexShares;
         }
         m_table->horizontalHeader()->resizeSection(i, width);
+    }
+    if (m_model->deleteColumn() >= 0) {
+        m_table->horizontalHeader()->resizeSection(m_model->deleteColumn(), 90);
+    }
+    if (m_module == WorkspaceModules::entities) {
+        // The customer/supplier list spans the width: the name takes what is left.
+        m_table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     }
 }
 
@@ -279,11 +383,24 @@ QString WorkspaceListContent::shownMessage() const
 void WorkspaceListContent::refresh()
 {
     const WorkspaceScreenState &s = *m_state;
+    syncEditor();
+    const bool editing = !m_editorKey.isEmpty();
+    m_editorBox->setVisible(editing);
     if (m_search) {
         m_search->setVisible(!s.hasOpenEditor());
         if (m_searchField->text() != s.searchText) {
             m_searchField->setText(s.searchText);
         }
+    }
+    if (m_catalogPanel) {
+        m_catalogPanel->setVisible(!s.hasOpenEditor());
+        m_catalogPanel->refresh();
+    }
+    if (m_categoryPanel) {
+        m_categoryPanel->setVisible(!s.hasOpenEditor());
+    }
+    if (m_entityBar) {
+        m_entityBar->setVisible(!editing);
     }
     m_progress->setVisible(s.loading);
     const bool error = s.errorText.has_value();
@@ -291,16 +408,20 @@ void WorkspaceListContent::refresh()
     if (error) {
         m_errorText->setText(QuenzorErrorText::localize(*s.errorText));
     }
-    const std::optional<QString> text = error ? std::nullopt : message();
+    const std::optional<QString> text = error || editing ? std::nullopt : message();
     m_message->setVisible(text.has_value());
     m_message->setText(text.value_or(QString()));
-    const bool list = !error && !text;
+    const bool list = !error && !text && !editing;
     if (m_tableBlock) {
         syncRows();
         m_tableBlock->setVisible(list);
+        m_count->setVisible(m_module != WorkspaceModules::entities);
         m_count->setText(QStringLiteral("%1 de %2 resultados").arg(s.rows.size()).arg(s.totalCount));
         m_more->setVisible(s.rows.size() < s.totalCount);
         m_more->setEnabled(!s.loading);
+        if (m_model->deleteColumn() >= 0) {
+            m_table->viewport()->update(); // the delete buttons follow the running delete
+        }
     }
     if (m_homeScroll) {
         syncDashboard();

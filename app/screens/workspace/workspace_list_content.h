@@ -3,9 +3,14 @@
 #include "platform/app_export.h"
 #include "platform/data/row.h"
 
+#include <QPointer>
 #include <QWidget>
 
 class HomeDashboard;
+class WorkspaceCatalogFilterPanel;
+class WorkspaceCategoryFilterPanel;
+class WorkspaceEditorHost;
+class WorkspaceEntityListBar;
 class ModuleRowModel;
 class ModuleRowSortModel;
 class QFrame;
@@ -26,7 +31,14 @@ class APP_EXPORT WorkspaceListContent : public QWidget
 public:
     explicit WorkspaceListContent(WorkspaceScreenState *state, QWidget *parent = nullptr);
 
+    // The host that builds the open record's editor shown in place of the list.
+    void setEditorHost(WorkspaceEditorHost *host);
     void refresh();
+    // The open record's editor, or nullptr.
+    QWidget *editor() const { return m_editor; }
+    QString editorKey() const { return m_editorKey; }
+    // Scrolls what scrolls in the body back to its top (220 ms, ease-out).
+    void scrollToTop();
     QTableView *table() const { return m_table; }
     ModuleRowModel *model() const { return m_model; }
     ModuleRowSortModel *sortModel() const { return m_proxy; }
@@ -38,6 +50,10 @@ Q_SIGNALS:
     void loadRequested(bool more);
     void searchEdited();
     void rowActivated(Row row);
+    void deleteRequested(Row row);
+    void newRecordRequested();
+    void categoryChosen(const QString &code);
+    void categoriesRefreshRequested();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -48,6 +64,7 @@ private:
     void setModelColumns();
     void syncRows();
     void syncDashboard();
+    void syncEditor();
     std::optional<QString> message() const;
 
     WorkspaceScreenState *m_state = nullptr;
@@ -67,4 +84,11 @@ private:
     QScrollArea *m_homeScroll = nullptr;
     HomeDashboard *m_dashboard = nullptr;
     int m_shownRevision = -1;
+    WorkspaceCatalogFilterPanel *m_catalogPanel = nullptr;
+    WorkspaceCategoryFilterPanel *m_categoryPanel = nullptr;
+    WorkspaceEntityListBar *m_entityBar = nullptr;
+    WorkspaceEditorHost *m_host = nullptr;
+    QWidget *m_editorBox = nullptr;
+    QPointer<QWidget> m_editor;
+    QString m_editorKey;
 };

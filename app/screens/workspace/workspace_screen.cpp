@@ -7,6 +7,7 @@
 #include "pos/functions/i18n/pos_locale_controller.h"
 #include "screens/workspace/unavailable_page.h"
 #include "screens/workspace/workspace_drawer.h"
+#include "screens/workspace/workspace_editor_host.h"
 #include "screens/workspace/workspace_embedded_view.h"
 #include "screens/workspace/workspace_extensions.h"
 #include "screens/workspace/workspace_list_content.h"
@@ -110,6 +111,9 @@ WorkspaceScreen::WorkspaceScreen(QuenzorService *service, QuenzorSession session
     QPointer<WorkspaceScreen> guard(this);
     m_loader->onSessionEnded = [guard]() { return guard ? guard->sessionEnded() : nothing(); };
     connect(m_loader, &WorkspaceListLoader::loadRequested, this, [this] { startLoad(); });
+    m_host = new WorkspaceEditorHost(m_service, m_session, m_state, m_loader, this);
+    m_host->openAi = [guard]() { return guard ? guard->openAi() : nothing(); };
+    connect(m_host, &WorkspaceEditorHost::loadRequested, this, [this] { startLoad(); });
     connect(m_state->searchTimer(), &QTimer::timeout, this, [this] { startLoad(); });
 
     connect(menu, &QToolButton::clicked, m_drawer, &WorkspaceDrawer::open);
@@ -136,6 +140,7 @@ void WorkspaceScreen::adoptService(std::unique_ptr<QuenzorService> service)
     m_ownedService = std::move(service);
     m_service = m_ownedService.get();
     m_loader->setService(m_service);
+    m_host->setService(m_service);
 }
 
 QWidget *WorkspaceScreen::route() const
@@ -214,6 +219,9 @@ void WorkspaceScreen::prepareModule(int module)
         m_state->documentSearched = false;
         m_state->replaceRows({});
         m_state->totalCount = 0;
+        break;
+    case WorkspaceModules::catalog:
+        m_host->run(m_host->prepareCatalog());
         break;
     default:
         startLoad();
@@ -444,17 +452,10 @@ QWidget *WorkspaceScreen::buildListContent()
     auto *list = new WorkspaceListContent(m_state, this);
     connect(list, &WorkspaceListContent::loadRequested, this, [this](bool more) { startLoad(more); });
     connect(list, &WorkspaceListContent::searchEdited, m_loader, &WorkspaceListLoader::delayedLoad);
-    connect(list, &WorkspaceListContent::rowActivated, this, &WorkspaceScreen::showDetails);
     connect(m_state, &WorkspaceScreenState::changed, list, &WorkspaceListContent::refresh);
+    m_host->attach(list);
     m_list = list;
     return list;
-}
-
-void WorkspaceScreen::showDetails(const Row &row)
-{
-    Q_UNUSED(row);
-    // Record editors plug in here as they arrive; until then say so instead of opening nothing.
-    SnackBar::show(this, QStringLiteral("A edição deste registo ainda não está disponível nesta versão."));
 }
 
 QCoro::Task<void> WorkspaceScreen::previewFiscal(Row row)

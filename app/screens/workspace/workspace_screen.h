@@ -16,6 +16,7 @@
 class QuenzorService;
 class QVBoxLayout;
 class WorkspaceDrawer;
+class WorkspaceEditorHost;
 class WorkspaceListLoader;
 class WorkspaceScreenState;
 class WorkspaceTopBar;
@@ -55,6 +56,8 @@ public:
     // Starts a load from a button, key or timer; a failure nobody else words goes to the error card.
     void startLoad(bool more = false);
     WorkspaceListLoader *loader() const { return m_loader; }
+    // Opens, saves and deletes the records edited in place.
+    WorkspaceEditorHost *editorHost() const { return m_host; }
     // The list content shown now, or nullptr.
     WorkspaceListContent *listContent() const { return m_list; }
 
@@ -83,7 +86,6 @@ private:
     void rebuildContent();
     QWidget *buildEmbeddedView(int module);
     QWidget *buildListContent();
-    void showDetails(const Row &row);
 
     QuenzorService *m_service = nullptr;
     std::unique_ptr<QuenzorService> m_ownedService;
@@ -101,5 +103,6 @@ private:
     QPointer<WorkspaceEmbeddedView> m_view;
     QPointer<WorkspaceListContent> m_list;
     WorkspaceListLoader *m_loader = nullptr;
+    WorkspaceEditorHost *m_host = nullptr;
     int m_contentModule = -1;
 };

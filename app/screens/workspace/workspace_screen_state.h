@@ -2,6 +2,7 @@
 
 #include "platform/app_export.h"
 #include "platform/data/row.h"
+#include "screens/workspace/lookup_value.h"
 
 #include <QObject>
 #include <QString>
@@ -42,7 +43,7 @@ struct APP_EXPORT EntityFilters
 
 struct APP_EXPORT CatalogFilters
 {
-    Rows categories;
+    QList<LookupValue> categories; // the "Categoria" value list
     bool loadingCategories = false;
 };
 
@@ -109,7 +110,6 @@ public:
     std::optional<OpenRecord> openEntity;
     std::optional<OpenRecord> openCatalog;
     std::optional<OpenRecord> openCategory;
-    int entityOpenCount = 0;
 
     DocumentFilters documents;
     EntityFilters entities;
