@@ -287,7 +287,8 @@ private Q_SLOTS:
     void aDateThatDoesNotReadSendsNothing()
     {
         enterSearch();
-        QTest::keyClicks(panel()->endField()->editor(), QStringLiteral("x"));
+        panel()->endField()->editor()->clear();
+        QTest::keyClicks(panel()->endField()->editor(), QStringLiteral("31/05/2024"));
         panel()->searchButton()->click();
         QTRY_VERIFY(state()->errorText.has_value());
         QCOMPARE(content()->shownMessage(), QStringLiteral("Indique datas válidas (aaaa-mm-dd)."));
