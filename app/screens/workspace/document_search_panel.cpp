@@ -51,6 +51,9 @@ DocumentSearchPanel::DocumentSearchPanel(WorkspaceScreenState *state, QWidget *p
 {
     setObjectName(QStringLiteral("documentSearchPanel"));
     KivoStyle::setKind(this, KivoStyle::Kind::card);
+    // The white paper of the other filter blocks of the workspace.
+    setStyleSheet(QStringLiteral("#documentSearchPanel { background: white; border: 1px solid #b9dcd6;"
+                                 " border-radius: 14px; }"));
     // Two lines of fields, so that the panel fits a window of 1280 px.
     auto *lines = new QVBoxLayout(this);
     lines->setContentsMargins(14, 10, 14, 10);

@@ -1,6 +1,7 @@
 #include "screens/workspace/pinned_column_table.h"
 
 #include <QHeaderView>
+#include <QMargins>
 #include <QScrollBar>
 
 PinnedColumnTable::PinnedColumnTable(int pinnedColumns, QWidget *parent)
@@ -87,11 +88,19 @@ void PinnedColumnTable::resizeEvent(QResizeEvent *event)
 
 void PinnedColumnTable::updateGeometries()
 {
-    const int width = pinnedWidth();
-    if (viewportMargins().right() != width) {
-        setViewportMargins(0, 0, width, 0);
-    }
+    // The table sets its margins for the headers and nothing on the right: the pinned columns
+    // take their width there, and the header follows the narrower viewport.
     QTableView::updateGeometries();
+    const QMargins margins = viewportMargins();
+    const int width = pinnedWidth();
+    if (margins.right() != width) {
+        setViewportMargins(margins.left(), margins.top(), width, margins.bottom());
+    }
+    const QRect area = viewport()->geometry();
+    QHeaderView *header = horizontalHeader();
+    if (!header->isHidden()) {
+        header->setGeometry(area.left(), area.top() - header->height(), area.width(), header->height());
+    }
     placePinned();
 }
 
