@@ -1,5 +1,7 @@
 #include "controls/value_list_dialog.h"
 
+#include "controls/document_search_rows.h"
+
 #include <QDialogButtonBox>
 #include <QIcon>
 #include <QLabel>
@@ -13,8 +15,6 @@
 
 namespace {
 // Position i of the first string folds to position i of the second.
-const QString kValueListAccented = QStringLiteral("áàâãäéèêëíìîïóòôõöúùûüç");
-const QString kValueListPlain = QStringLiteral("aaaaaeeeeiiiiooooouuuuc");
 } // namespace
 
 ValueListDialog::ValueListDialog(const QString &title, QList<JqValueListItem> items, bool searchable,
@@ -81,11 +81,7 @@ ValueListDialog::ValueListDialog(const QString &title, QList<JqValueListItem> it
 
 QString ValueListDialog::searchText(const QString &text)
 {
-    QString folded = text.toLower();
-    for (qsizetype i = 0; i < kValueListAccented.size(); ++i) {
-        folded.replace(kValueListAccented.at(i), kValueListPlain.at(i));
-    }
-    return folded;
+    return DocumentSearchRows::fold(text);
 }
 
 QList<JqValueListItem> ValueListDialog::filteredItems() const

@@ -1,5 +1,8 @@
 #include "screens/workspace/workspace_list_content.h"
 
+#include "controls/finance_row_rules.h"
+#include "screens/workspace/document_search_panel.h"
+#include "screens/workspace/finance_pdf_delegate.h"
 #include "screens/workspace/home_dashboard.h"
 #include "screens/workspace/module_delete_delegate.h"
 #include "screens/workspace/module_row_model.h"
@@ -7,6 +10,7 @@
 #include "screens/workspace/workspace_category_filter_panel.h"
 #include "screens/workspace/workspace_editor_host.h"
 #include "screens/workspace/workspace_entity_list_bar.h"
+#include "screens/workspace/pinned_column_table.h"
 #include "screens/workspace/workspace_modules.h"
 #include "screens/workspace/workspace_screen_state.h"
 #include "services/documents/document_delete_text.h"
@@ -173,6 +177,13 @@ void WorkspaceListContent::buildSearch()
 {
     // Modules whose own filter panels are not built yet show no search of their own.
     const int module = m_module;
+    if (module == WorkspaceModules::documentSearch) {
+        m_documentSearch = new DocumentSearchPanel(m_state, this);
+        connect(m_documentSearch, &DocumentSearchPanel::searchRequested, this,
+                &WorkspaceListContent::documentSearchRequested);
+        m_search = m_documentSearch;
+        return;
+    }
     if (module != WorkspaceModules::documents && module != WorkspaceModules::entities) {
         return;
     }
@@ -221,7 +232,7 @@ void WorkspaceListContent::buildTable()
     frame->setStyleSheet(QStringLiteral("#tableFrame { %1 }").arg(QLatin1String(kPaperStyle)));
     auto *inFrame = new QVBoxLayout(frame);
     inFrame->setContentsMargins(2, 2, 2, 2);
-    m_table = new QTableView(frame);
+    m_table = m_module == WorkspaceModules::documentSearch ? buildFinanceGrid(frame) : new QTableView(frame);
     m_table->setObjectName(QStringLiteral("moduleTable"));
     m_table->setFrameShape(QFrame::NoFrame);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -256,10 +267,17 @@ void WorkspaceListContent::buildTable()
     block->addWidget(m_more, 0, Qt::AlignHCenter);
 
     m_proxy = new ModuleRowSortModel(this);
-    m_model = new ModuleRowModel(m_module, this);
+    QList<TableColumn> columns = moduleColumns(m_module);
+    if (m_pdf) {
+        columns.append(TableColumn(QStringLiteral("PDF"), {QStringLiteral("Documento")}, 64));
+    }
+    m_model = new ModuleRowModel(m_module, columns, this);
     m_proxy->setSourceModel(m_model);
     m_table->setModel(m_proxy);
     setModelColumns();
+    if (auto *grid = qobject_cast<PinnedColumnTable *>(m_table)) {
+        grid->setBandHeights(44, 56);
+    }
     connect(header, &QHeaderView::sectionClicked, this, [this](int section) {
         if (section == m_model->deleteColumn()) {
             return;
@@ -281,11 +299,45 @@ void WorkspaceListContent::buildTable()
         });
     }
     connect(m_table, &QTableView::clicked, this, [this](const QModelIndex &index) {
+        if (m_pdf) {
+            return; // finance rows act only through their PDF button
+        }
         const QModelIndex source = m_proxy->mapToSource(index);
         if (source.isValid() && source.column() != m_model->deleteColumn()) {
             Q_EMIT rowActivated(m_model->recordAt(source.row()));
         }
     });
+}
+
+QTableView *WorkspaceListContent::buildFinanceGrid(QWidget *frame)
+{
+    auto *grid = new PinnedColumnTable(1, frame);
+    QTableView *pinned = grid->pinnedView();
+    WorkspaceScreenState *state = m_state;
+    m_pdf = new FinancePdfDelegate(
+        [this, state](const QModelIndex &index) {
+            const QModelIndex source = m_proxy->mapToSource(index);
+            if (!source.isValid()) {
+                return FinancePdfState::unavailable;
+            }
+            const Row &row = m_model->recordAt(source.row());
+            if (!financeDocumentCanPrint(row)) {
+                return FinancePdfState::unavailable;
+            }
+            const bool busy = !state->printingDocument.isEmpty()
+                && row.value(QStringLiteral("Documento")).trimmed() == state->printingDocument;
+            return busy ? FinancePdfState::printing : FinancePdfState::printable;
+        },
+        pinned);
+    pinned->setItemDelegate(m_pdf);
+    pinned->setMouseTracking(true);
+    connect(pinned, &QTableView::clicked, this, [this, state](const QModelIndex &index) {
+        if (m_pdf->stateOf(index) != FinancePdfState::printable || !state->printingDocument.isEmpty()) {
+            return;
+        }
+        Q_EMIT printRequested(m_model->recordAt(m_proxy->mapToSource(index).row()));
+    });
+    return grid;
 }
 
 void WorkspaceListContent::setModelColumns()
@@ -306,6 +358,9 @@ void WorkspaceListContent::setModelColumns()
             width += extra * column.flex / flexShares;
         }
         m_table->horizontalHeader()->resizeSection(i, width);
+        if (auto *grid = qobject_cast<PinnedColumnTable *>(m_table)) {
+            grid->pinnedView()->horizontalHeader()->resizeSection(i, width);
+        }
     }
     if (m_model->deleteColumn() >= 0) {
         m_table->horizontalHeader()->resizeSection(m_model->deleteColumn(), 90);
@@ -386,9 +441,15 @@ void WorkspaceListContent::refresh()
     syncEditor();
     const bool editing = !m_editorKey.isEmpty();
     m_editorBox->setVisible(editing);
+    if (m_documentSearch) {
+        m_documentSearch->refresh();
+    }
+    if (m_pdf) {
+        m_pdf->setSpinning(!s.printingDocument.isEmpty());
+    }
     if (m_search) {
         m_search->setVisible(!s.hasOpenEditor());
-        if (m_searchField->text() != s.searchText) {
+        if (m_searchField && m_searchField->text() != s.searchText) {
             m_searchField->setText(s.searchText);
         }
     }

@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QWidget>
 
+class DocumentSearchPanel;
+class FinancePdfDelegate;
 class HomeDashboard;
 class WorkspaceCatalogFilterPanel;
 class WorkspaceCategoryFilterPanel;
@@ -54,6 +56,9 @@ Q_SIGNALS:
     void newRecordRequested();
     void categoryChosen(const QString &code);
     void categoriesRefreshRequested();
+    // The document search's "Pesquisar", and the PDF button of a finance row.
+    void documentSearchRequested();
+    void printRequested(Row row);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -61,6 +66,8 @@ protected:
 private:
     void buildSearch();
     void buildTable();
+    // The document search's grid: 56 px bands and the PDF column pinned on the right.
+    QTableView *buildFinanceGrid(QWidget *frame);
     void setModelColumns();
     void syncRows();
     void syncDashboard();
@@ -70,6 +77,8 @@ private:
     WorkspaceScreenState *m_state = nullptr;
     int m_module = 0;
     QWidget *m_search = nullptr;
+    DocumentSearchPanel *m_documentSearch = nullptr;
+    FinancePdfDelegate *m_pdf = nullptr;
     QLineEdit *m_searchField = nullptr;
     QProgressBar *m_progress = nullptr;
     QFrame *m_errorCard = nullptr;

@@ -1,6 +1,7 @@
 #include "screens/workspace/workspace_list_loader.h"
 
 #include "platform/errors/format_error.h"
+#include "screens/workspace/document_search_module.h"
 #include "screens/workspace/workspace_modules.h"
 #include "screens/workspace/workspace_screen_state.h"
 #include "services/quenzor_error_text.h"
@@ -40,8 +41,11 @@ Row WorkspaceListLoader::moduleFields() const
                    {QStringLiteral("Data_Fim"), m_state->account.endDate},
                    {QStringLiteral("Moeda"), m_state->account.currency},
                    {QStringLiteral("Morada"), m_state->account.address}};
+    case WorkspaceModules::documentSearch:
+        // Throws FormatError on dates that do not read; nothing is sent then.
+        return DocumentSearchModule::searchFields(*m_state);
     default:
-        // Documents and document search get their fields with their filter panels.
+        // Documents get their fields with their filter panel.
         return Row();
     }
 }

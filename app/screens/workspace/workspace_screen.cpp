@@ -1,10 +1,12 @@
 #include "screens/workspace/workspace_screen.h"
 
+#include "controls/finance_row_rules.h"
 #include "controls/quenzor_privacy_footer.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/task_runner.h"
 #include "pos/functions/i18n/pos_locale_controller.h"
+#include "screens/workspace/document_search_module.h"
 #include "screens/workspace/unavailable_page.h"
 #include "screens/workspace/workspace_drawer.h"
 #include "screens/workspace/workspace_editor_host.h"
@@ -29,6 +31,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <optional>
 
 namespace {
 QCoro::Task<void> nothing()
@@ -108,6 +112,7 @@ WorkspaceScreen::WorkspaceScreen(QuenzorService *service, QuenzorSession session
 
     m_drawer = new WorkspaceDrawer(this);
     m_loader = new WorkspaceListLoader(m_service, m_session, m_state, this);
+    m_documentSearch = new DocumentSearchModule(m_service, m_session, m_state, m_loader, this);
     QPointer<WorkspaceScreen> guard(this);
     m_loader->onSessionEnded = [guard]() { return guard ? guard->sessionEnded() : nothing(); };
     connect(m_loader, &WorkspaceListLoader::loadRequested, this, [this] { startLoad(); });
@@ -141,6 +146,7 @@ void WorkspaceScreen::adoptService(std::unique_ptr<QuenzorService> service)
     m_service = m_ownedService.get();
     m_loader->setService(m_service);
     m_host->setService(m_service);
+    m_documentSearch->setService(m_service);
 }
 
 QWidget *WorkspaceScreen::route() const
@@ -219,6 +225,9 @@ void WorkspaceScreen::prepareModule(int module)
         m_state->documentSearched = false;
         m_state->replaceRows({});
         m_state->totalCount = 0;
+        if (module == WorkspaceModules::documentSearch) {
+            m_documentSearch->startPrepare();
+        }
         break;
     case WorkspaceModules::catalog:
         m_host->run(m_host->prepareCatalog());
@@ -452,6 +461,9 @@ QWidget *WorkspaceScreen::buildListContent()
     auto *list = new WorkspaceListContent(m_state, this);
     connect(list, &WorkspaceListContent::loadRequested, this, [this](bool more) { startLoad(more); });
     connect(list, &WorkspaceListContent::searchEdited, m_loader, &WorkspaceListLoader::delayedLoad);
+    connect(list, &WorkspaceListContent::documentSearchRequested, m_documentSearch, &DocumentSearchModule::startSearch);
+    connect(list, &WorkspaceListContent::printRequested, this,
+            [this](const Row &row) { TaskRunner::run(this, printFinanceDocument(row)); });
     connect(m_state, &WorkspaceScreenState::changed, list, &WorkspaceListContent::refresh);
     m_host->attach(list);
     m_list = list;
@@ -481,31 +493,74 @@ QCoro::Task<void> WorkspaceScreen::printFiscal(Row row)
         SnackBar::show(this, UnavailablePage::message());
         co_return;
     }
-    co_await opener(this, std::move(row), printLookup());
+    WorkspaceExtensions::PrintLookup lookup = printLookup(true);
+    QCoro::Task<void> shown = opener(this, std::move(row), std::move(lookup));
+    co_await std::move(shown);
 }
 
-WorkspaceExtensions::PrintLookup WorkspaceScreen::printLookup()
+WorkspaceExtensions::PrintLookup WorkspaceScreen::printLookup(bool fiscal)
 {
     QPointer<WorkspaceScreen> self(this);
-    return [self](QString action, QString query) -> QCoro::Task<Rows> {
+    return [self, fiscal](QString action, QString query) -> QCoro::Task<Rows> {
         if (!self) {
             throw QuenzorException(QStringLiteral("O servidor não respondeu."), QStringLiteral("SERVICE_ERROR"));
         }
-        return self->queryFiscalPrint(std::move(action), std::move(query));
+        if (fiscal) {
+            return self->queryFiscalPrint(std::move(action), std::move(query));
+        }
+        return self->m_service->query(self->m_session, std::move(action), std::move(query));
     };
 }
 
 QCoro::Task<Rows> WorkspaceScreen::queryFiscalPrint(QString action, QString query)
 {
-    co_return co_await m_service->execute(m_session, std::move(action), std::move(query));
+    if (action == QLatin1String("Fiscal.Document.Print.Query")) {
+        Row fields{{QStringLiteral("Documento"), query}};
+        co_return co_await m_service->execute(m_session, std::move(action), query, 0, std::move(fields));
+    }
+    co_return co_await m_service->query(m_session, std::move(action), std::move(query));
 }
 
 QCoro::Task<void> WorkspaceScreen::printFinanceDocument(Row row)
 {
-    const auto &opener = workspaceExtensions().openDocumentPrint;
+    // One print at a time: the printing document is the only guard.
+    if (!financeDocumentCanPrint(row) || !m_state->printingDocument.isEmpty()) {
+        co_return;
+    }
+    const WorkspaceExtensions::PrintOpener opener = workspaceExtensions().openDocumentPrint;
     if (!opener) {
         SnackBar::show(this, UnavailablePage::message());
         co_return;
     }
-    co_await opener(this, std::move(row), printLookup());
+    QPointer<WorkspaceScreen> self(this);
+    WorkspaceScreenState *state = m_state;
+    const QString document = row.value(QStringLiteral("Documento")).trimmed();
+    state->printingDocument = document;
+    state->notify();
+    std::optional<QString> failure;
+    try {
+        Row fields{{QStringLiteral("Documento"), document}};
+        const Rows reply =
+            co_await m_service->execute(m_session, QStringLiteral("Document.Print.Query"), document, 0, std::move(fields));
+        if (reply.isEmpty()) {
+            throw QuenzorException(QStringLiteral("O servidor não devolveu o relatório do documento."),
+                                   QStringLiteral("SERVICE_ERROR"));
+        }
+        if (!self) {
+            co_return;
+        }
+        WorkspaceExtensions::PrintLookup lookup = printLookup();
+        QCoro::Task<void> shown = opener(this, reply.constFirst(), std::move(lookup));
+        co_await std::move(shown);
+    } catch (...) {
+        failure = QuenzorErrorText::forDisplay(std::current_exception());
+    }
+    if (!self) {
+        co_return;
+    }
+    if (failure) {
+        SnackBar::show(this, QStringLiteral("Não foi possível abrir a impressão: ") + *failure);
+    }
+    state->printingDocument.clear();
+    state->notify();
 }

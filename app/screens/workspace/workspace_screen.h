@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 
+class DocumentSearchModule;
 class QuenzorService;
 class QVBoxLayout;
 class WorkspaceDrawer;
@@ -80,7 +81,8 @@ private:
     QCoro::Task<void> printFiscal(Row row);
     QCoro::Task<void> printFinanceDocument(Row row);
     QCoro::Task<Rows> queryFiscalPrint(QString action, QString query);
-    std::function<QCoro::Task<Rows>(QString, QString)> printLookup();
+    // Plain queries for a document's print; the fiscal print's lookup reads descriptors too.
+    std::function<QCoro::Task<Rows>(QString, QString)> printLookup(bool fiscal = false);
     void prepareModule(int module);
     void refreshShell();
     void rebuildContent();
@@ -104,5 +106,6 @@ private:
     QPointer<WorkspaceListContent> m_list;
     WorkspaceListLoader *m_loader = nullptr;
     WorkspaceEditorHost *m_host = nullptr;
+    DocumentSearchModule *m_documentSearch = nullptr;
     int m_contentModule = -1;
 };

@@ -61,9 +61,9 @@ struct APP_EXPORT AccountFilters
     bool loadingCustomers = false;
     bool loadingAddresses = false;
     int addressRequest = 0;
-    std::optional<Row> printing;
 };
 
+// Filters of the document search; the dates are set once, when the workspace is made.
 struct APP_EXPORT DocumentSearchFilters
 {
     QString startDate;
@@ -71,10 +71,10 @@ struct APP_EXPORT DocumentSearchFilters
     QString currency = QStringLiteral("EUR");
     QString entity = QStringLiteral("%");
     QString documentType = QStringLiteral("%");
-    Rows currencies;
-    Rows types;
-    Rows entities;
-    bool loading = false;
+    QList<LookupValue> currencies;
+    QList<LookupValue> types;
+    QList<LookupValue> entities;
+    bool preparing = false; // the three value lists are being read
 };
 
 // The shell's state and the modules' filters of one workspace. A company switch makes a
@@ -116,6 +116,9 @@ public:
     CatalogFilters catalog;
     AccountFilters account;
     DocumentSearchFilters documentSearch;
+    // The trimmed "Documento" of the finance row whose print runs; empty when none. The
+    // finance grids mark that row and hold every other print button meanwhile.
+    QString printingDocument;
 
     bool hasOpenEditor() const;
     void closeEditors();

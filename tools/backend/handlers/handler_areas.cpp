@@ -30,4 +30,6 @@ void registerAllAreas(HandlerRegistry &registry)
     // Repairs name the stored customers and count the stored articles.
     registerKivoHandlers(registry);
     registerPrintHandlers(registry);
+    // The document search reads the stored documents, customers and the administration's user e-mails.
+    registerDocumentSearchHandlers(registry);
 }

@@ -28,6 +28,7 @@ void registerKanbanHandlers(HandlerRegistry &registry);
 void registerAdminHandlers(HandlerRegistry &registry);
 void registerKivoHandlers(HandlerRegistry &registry);
 void registerPrintHandlers(HandlerRegistry &registry);
+void registerDocumentSearchHandlers(HandlerRegistry &registry);
 
 // Every area, in the order their migrations apply (an area after those its tables refer to).
 void registerAllAreas(HandlerRegistry &registry);

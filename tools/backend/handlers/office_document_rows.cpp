@@ -19,23 +19,6 @@ QString moneyColumn(const QString &column, const QString &name)
         .arg(column, name);
 }
 
-QString selectColumns()
-{
-    return QStringLiteral("d.id AS Documento, d.document_type || ' ' || d.series || '/' || d.number AS Numero_Visivel, "
-                          "d.document_type AS Tipo_Documento, d.document_type AS Tipo, d.description AS Descricao, "
-                          "d.series AS Serie, d.number AS Numero_Documento, d.entity AS Entidade, "
-                          "d.entity_name AS Cliente, d.entity_name AS Nome, d.address_code AS Codigo_Morada, "
-                          "d.currency AS Moeda, d.issued_on AS Data, d.due_on AS Data_Vencimento, ")
-        + moneyColumn(QStringLiteral("total_cents"), QStringLiteral("Valor_Total")) + QStringLiteral(", ")
-        + moneyColumn(QStringLiteral("tax_cents"), QStringLiteral("Imposto")) + QStringLiteral(", ")
-        + moneyColumn(QStringLiteral("debit_cents"), QStringLiteral("Debito")) + QStringLiteral(", ")
-        + moneyColumn(QStringLiteral("credit_cents"), QStringLiteral("Credito")) + QStringLiteral(", ")
-        + moneyColumn(QStringLiteral("debt_cents"), QStringLiteral("Valor_Divida"))
-        + QStringLiteral(", d.closed AS Fechado, d.annulled AS Anulado, d.reason AS Motivo, d.internal AS Interno, "
-                         "d.system AS Sistema, d.settled AS Abatido, d.line_count AS Total_Linhas, "
-                         "d.changed_at AS Data_Alteracao");
-}
-
 // LIKE pattern holding `text` literally.
 QString containing(const QString &text)
 {
@@ -181,6 +164,23 @@ QList<SampleDocument> supplierDocuments()
     return out;
 }
 } // namespace
+
+QString selectColumns()
+{
+    return QStringLiteral("d.id AS Documento, d.document_type || ' ' || d.series || '/' || d.number AS Numero_Visivel, "
+                          "d.document_type AS Tipo_Documento, d.document_type AS Tipo, d.description AS Descricao, "
+                          "d.series AS Serie, d.number AS Numero_Documento, d.entity AS Entidade, "
+                          "d.entity_name AS Cliente, d.entity_name AS Nome, d.address_code AS Codigo_Morada, "
+                          "d.currency AS Moeda, d.issued_on AS Data, d.due_on AS Data_Vencimento, ")
+        + moneyColumn(QStringLiteral("total_cents"), QStringLiteral("Valor_Total")) + QStringLiteral(", ")
+        + moneyColumn(QStringLiteral("tax_cents"), QStringLiteral("Imposto")) + QStringLiteral(", ")
+        + moneyColumn(QStringLiteral("debit_cents"), QStringLiteral("Debito")) + QStringLiteral(", ")
+        + moneyColumn(QStringLiteral("credit_cents"), QStringLiteral("Credito")) + QStringLiteral(", ")
+        + moneyColumn(QStringLiteral("debt_cents"), QStringLiteral("Valor_Divida"))
+        + QStringLiteral(", d.closed AS Fechado, d.annulled AS Anulado, d.reason AS Motivo, d.internal AS Interno, "
+                         "d.system AS Sistema, d.settled AS Abatido, d.line_count AS Total_Linhas, "
+                         "d.changed_at AS Data_Alteracao");
+}
 
 QStringList schema()
 {

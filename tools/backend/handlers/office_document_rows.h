@@ -19,6 +19,9 @@ class HandlerContext;
 
 namespace OfficeDocumentRows {
 
+// The columns of a document row (table alias "d") in the office's field names.
+QString selectColumns();
+
 // The table, its indexes, and the trigger and copy that bring the point of sale's documents in.
 QStringList schema();
 
