@@ -44,12 +44,16 @@ QCoro::Task<std::optional<QTime>> pickTime(QWidget *context, QTime initial)
         }
         co_return std::nullopt;
     }
-    // Outside a navigator (a bare window): the dialog finishes by itself.
+    // Outside a navigator (a bare window): the dialog finishes by itself. It is deleted only
+    // after it was read: closing a dialog that deletes itself on close rejects it first.
     QPointer<TimePickDialog> guard(dialog);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
     const int outcome = co_await awaitDialog(dialog);
-    if (outcome == QDialog::Accepted && guard) {
+    if (!guard) {
+        co_return std::nullopt;
+    }
+    guard->deleteLater();
+    if (outcome == QDialog::Accepted) {
         co_return guard->editor()->time();
     }
     co_return std::nullopt;

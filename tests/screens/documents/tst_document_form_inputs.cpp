@@ -196,6 +196,32 @@ private Q_SLOTS:
         QTRY_VERIFY(dialog->state()->lookupsLoaded());
     }
 
+    // Without a navigator (an editor in a window of its own) the pickers finish by themselves
+    // and an OK still writes.
+    void pickersWriteInAWindowWithoutNavigator()
+    {
+        DocumentFormDialog dialog(m_fx->openedRow(m_fx->openInvoice()), false, m_fx->callbacks());
+        dialog.show();
+        QTRY_VERIFY(!m_fx->backend.requestsFor(n("Document.Tax.Query")).isEmpty());
+        dialog.state()->setSelectedTab(2);
+        named<QToolButton>(&dialog, n("pickDate_Data"))->click();
+        DatePickDialog *datePicker = nullptr;
+        QTRY_VERIFY((datePicker = dialog.findChild<DatePickDialog *>()));
+        datePicker->calendar()->setSelectedDate(QDate(2025, 1, 7));
+        named<QPushButton>(datePicker, n("datePickOk"))->click();
+        QTRY_COMPARE(dialog.state()->field(n("Data")), n("2025-01-07"));
+        QTRY_VERIFY(!dialog.findChild<DatePickDialog *>());
+
+        auto *time = dialog.inputs()->timeInput(n("Hora_Carga"), n("Hora de saída"), dialog.view());
+        time->button()->click();
+        TimePickDialog *timePicker = nullptr;
+        QTRY_VERIFY((timePicker = dialog.findChild<TimePickDialog *>()));
+        timePicker->editor()->setTime(QTime(18, 45));
+        named<QPushButton>(timePicker, n("timePickOk"))->click();
+        QTRY_COMPARE(dialog.state()->field(n("Hora_Carga")), n("18:45"));
+        QTRY_VERIFY(dialog.state()->lookupsLoaded());
+    }
+
     void everyInputIs120WideOnA300PixelScreen()
     {
         DocumentFormDialog *dialog = editableEditor();
