@@ -60,7 +60,8 @@ DocumentHeaderView::DocumentHeaderView(DocumentFormDialogState *state, DocumentF
 
     auto *rule = new QFrame(this);
     rule->setFrameShape(QFrame::VLine);
-    KivoStyle::setKind(rule, KivoStyle::Kind::divider);
+    rule->setFrameShadow(QFrame::Plain);
+    rule->setForegroundRole(QPalette::Mid);
     columns->addWidget(rule);
 
     auto *right = new QWidget(this);

@@ -38,6 +38,7 @@ DocumentLookupInput::DocumentLookupInput(DocumentFormDialogState *state, Documen
         m_box->setObjectName(QStringLiteral("value_") + m_spec.field);
         m_box->setTextFormat(Qt::PlainText);
         m_box->setFrameShape(QFrame::StyledPanel);
+        m_box->setMargin(KivoStyle::spaceXs);
         m_box->setMinimumWidth(1);
         m_box->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         column->addWidget(m_box);
@@ -98,7 +99,7 @@ void DocumentLookupInput::refresh()
         }
         // One line, cut with an ellipsis; the whole text stays in the tooltip.
         m_box->setToolTip(label);
-        const int room = qMax(40, m_box->width() - 2 * m_box->frameWidth() - 8);
+        const int room = qMax(40, m_box->width() - 2 * (m_box->frameWidth() + m_box->margin()) - 4);
         m_box->setText(m_box->fontMetrics().elidedText(label, Qt::ElideRight, room));
         return;
     }

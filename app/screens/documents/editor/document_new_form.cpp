@@ -52,11 +52,13 @@ DocumentNewForm::DocumentNewForm(DocumentFormDialogState *state, DocumentFormInp
     column->addWidget(m_back, 0, Qt::AlignRight);
 
     auto *top = new QHBoxLayout;
+    top->setAlignment(Qt::AlignTop);
     top->setSpacing(KivoStyle::spaceL);
     top->addWidget(new DocumentCompanyHeader(state, this), 1);
     auto *rule = new QFrame(this);
     rule->setFrameShape(QFrame::VLine);
-    KivoStyle::setKind(rule, KivoStyle::Kind::divider);
+    rule->setFrameShadow(QFrame::Plain);
+    rule->setForegroundRole(QPalette::Mid);
     top->addWidget(rule);
     top->addWidget(inputs->input({newFormKey("Nome"), QStringLiteral("Cliente"), 0, DocumentInputSpec::Keyboard::text, 1, true},
                                  this),
@@ -102,7 +104,9 @@ DocumentNewForm::DocumentNewForm(DocumentFormDialogState *state, DocumentFormInp
     m_create = new QPushButton(QStringLiteral("CRIAR DOCUMENTO"), details);
     m_create->setObjectName(QStringLiteral("createDocument"));
     KivoStyle::setKind(m_create, KivoStyle::Kind::filledButton);
-    m_create->setFixedSize(kCreateButtonWidth, KivoStyle::largeButtonHeight);
+    // At least 160 wide: the label is never cut in a larger type.
+    m_create->setFixedHeight(KivoStyle::largeButtonHeight);
+    m_create->setMinimumWidth(kCreateButtonWidth);
     connect(m_create, &QPushButton::clicked, this, [this] {
         if (m_state) {
             TaskRunner::run(m_state, m_state->save());
@@ -110,6 +114,7 @@ DocumentNewForm::DocumentNewForm(DocumentFormDialogState *state, DocumentFormInp
     });
     detailsFlow->addWidget(m_create);
     column->addWidget(details);
+    column->addStretch();
 
     connect(state, &DocumentFormDialogState::busyChanged, this, &DocumentNewForm::refresh);
     refresh();
