@@ -241,6 +241,55 @@ private Q_SLOTS:
         QVERIFY(reset.rows(readAction, code).isEmpty());
     }
 
+    // The lines of a save replace the stored ones; the totals are their sums in whole cents,
+    // each tax taken on the line's unrounded base, whatever totals the save carried.
+    void savedLinesReplaceTheStoredLines()
+    {
+        const QString number = [this] {
+            Office office(fresh());
+            return documentWhere(office, QStringLiteral("entity = 'C0001' AND closed = 0 AND line_count = 3")).first;
+        }();
+        QVERIFY(!number.isEmpty());
+        {
+            Office office(path());
+            const FieldList save{{QStringLiteral("Total"), QStringLiteral("999")},
+                                 {QStringLiteral("Total_Linhas"), QStringLiteral("2")},
+                                 {QStringLiteral("Referencia_1"), QStringLiteral("BEB004")},
+                                 {QStringLiteral("Quantidade_1"), QStringLiteral("3")},
+                                 {QStringLiteral("Preco_1"), QStringLiteral("1,60")},
+                                 {QStringLiteral("Desconto_1"), QStringLiteral("10")},
+                                 {QStringLiteral("IVA_1"), QStringLiteral("NOR")},
+                                 {QStringLiteral("Referencia_2"), QStringLiteral("SRV001")},
+                                 {QStringLiteral("Quantidade_2"), QStringLiteral("0.5")},
+                                 {QStringLiteral("Preco_2"), QStringLiteral("33.33")},
+                                 {QStringLiteral("Desconto_2"), QString()},
+                                 {QStringLiteral("IVA_2"), QStringLiteral("RED")}};
+            QCOMPARE(office.rows(QStringLiteral("Document.Update"), number, save).value(0).field(QStringLiteral("Erro")),
+                     QStringLiteral("0"));
+        }
+        Office reopened(path());
+        const QList<SoapNode> lines = reopened.rows(QStringLiteral("Document.Line.Query"), number);
+        QCOMPARE(lines.size(), 2);
+        // 3 × 1.60 less 10 % = 4.32 + 0.9936 tax; 0.5 × 33.33 = 16.665 + 0.9999 tax.
+        QCOMPARE(lines.at(0).field(QStringLiteral("Referencia")), QStringLiteral("BEB004"));
+        QCOMPARE(lines.at(0).field(QStringLiteral("Total_Linha")), QStringLiteral("5.31"));
+        QCOMPARE(lines.at(1).field(QStringLiteral("Valor_Total")), QStringLiteral("16.67"));
+        QCOMPARE(lines.at(1).field(QStringLiteral("Total_Linha")), QStringLiteral("17.67"));
+        const SoapNode read = reopened.rows(QStringLiteral("Document.Read"), number).value(0);
+        QCOMPARE(read.field(QStringLiteral("Valor_Total")), QStringLiteral("22.98"));
+        QCOMPARE(read.field(QStringLiteral("Valor_Debito")), QStringLiteral("20.99"));
+        QCOMPARE(read.field(QStringLiteral("Valor_Impostos")), QStringLiteral("1.99"));
+        // Lines live in their table, not again among the header's kept values.
+        QVERIFY(!read.has(QStringLiteral("Referencia_1")));
+        QCOMPARE(read.field(QStringLiteral("Total_Linhas")), QStringLiteral("2"));
+
+        // A save without lines empties them, and the totals with them.
+        reopened.rows(QStringLiteral("Document.Update"), number, {{QStringLiteral("Total_Linhas"), QStringLiteral("0")}});
+        QVERIFY(reopened.rows(QStringLiteral("Document.Line.Query"), number).isEmpty());
+        QCOMPARE(reopened.rows(QStringLiteral("Document.Read"), number).value(0).field(QStringLiteral("Valor_Total")),
+                 QStringLiteral("0.00"));
+    }
+
     void newCustomerCodesFollowTheHighest()
     {
         Office office(fresh());
@@ -272,6 +321,13 @@ private Q_SLOTS:
                                                          << "Erro_Documento";
         QTest::newRow("update of a document that does not exist") << "Document.Update" << ""
                                                                   << "<Observacoes>x</Observacoes>" << "Erro_Documento";
+        QTest::newRow("update with a line quantity that does not read")
+            << "Document.Update" << open
+            << "<Total_Linhas>1</Total_Linhas><Referencia_1>X</Referencia_1><Quantidade_1>dois</Quantidade_1>"
+            << "Erro_Documento";
+        QTest::newRow("update with a line VAT code that does not exist")
+            << "Document.Update" << open << "<Total_Linhas>1</Total_Linhas><Quantidade_1>1</Quantidade_1><IVA_1>XYZ</IVA_1>"
+            << "Erro_Documento";
         QTest::newRow("customer without a name") << "Entity.Create" << ""
                                                  << "<EntidadeFicha><Contribuinte>1</Contribuinte></EntidadeFicha>"
                                                  << "Erro_Entidade";

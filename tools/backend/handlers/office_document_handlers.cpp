@@ -3,6 +3,7 @@
 // delete of an open document without lines.
 #include "office_document_lines.h"
 #include "office_document_rows.h"
+#include "office_document_saved_lines.h"
 
 #include "handler_areas.h"
 #include "handler_registry.h"
@@ -190,6 +191,7 @@ SoapReply documentCreate(HandlerContext &context)
         throw HandlerError(QStringLiteral("Erro_Serie"),
                            QStringLiteral("A série %1 não existe para o tipo de documento %2.").arg(series, type));
     }
+    const std::optional<QList<OfficeDocumentSavedLines::SavedLine>> lines = OfficeDocumentSavedLines::read(context);
     context.exec(QStringLiteral("UPDATE series SET next_number = next_number + 1 WHERE company = ? AND document_type = ? "
                                 "AND series = ?"),
                  {context.company(), type, series});
@@ -214,7 +216,9 @@ SoapReply documentCreate(HandlerContext &context)
     if (values[10].toString().isEmpty()) {
         values[10] = values[9];
     }
-    values << nextStamp({}) << QString::fromUtf8(QJsonDocument(sentValues(context)).toJson(QJsonDocument::Compact));
+    values << nextStamp({})
+           << QString::fromUtf8(QJsonDocument(OfficeDocumentSavedLines::withoutLineFields(sentValues(context)))
+                                    .toJson(QJsonDocument::Compact));
     const QSqlQuery inserted = context.exec(
         QStringLiteral("INSERT INTO office_documents (company, side, document_type, description, series, number, entity, "
                        "entity_name, address_code, currency, issued_on, due_on, total_cents, tax_cents, debit_cents, "
@@ -223,6 +227,9 @@ SoapReply documentCreate(HandlerContext &context)
                        "0, 0, 0, ?, ?)"),
         values);
     const QString number = inserted.lastInsertId().toString();
+    if (lines) {
+        OfficeDocumentSavedLines::replace(context, inserted.lastInsertId().toLongLong(), *lines);
+    }
     return SoapReply::jqRows({{{QStringLiteral("Erro"), QStringLiteral("0")},
                                {QStringLiteral("Documento"), number},
                                {QStringLiteral("Numero_Visivel"),
@@ -263,6 +270,8 @@ SoapReply documentUpdate(HandlerContext &context)
         throw HandlerError(QStringLiteral("Erro_Documento_Fechado"),
                            QStringLiteral("O documento %1 está fechado ou anulado e já não pode ser alterado.").arg(number));
     }
+    // Read before anything is written, so a line that does not read changes nothing.
+    const std::optional<QList<OfficeDocumentSavedLines::SavedLine>> lines = OfficeDocumentSavedLines::read(context);
     QStringList assignments;
     QVariantList values;
     if (const std::optional<QString> entity = sent(context, {QStringLiteral("Entidade")})) {
@@ -281,7 +290,7 @@ SoapReply documentUpdate(HandlerContext &context)
                                  .toString()
                                  .toUtf8())
                              .object();
-    const QJsonObject update = sentValues(context);
+    const QJsonObject update = OfficeDocumentSavedLines::withoutLineFields(sentValues(context));
     for (auto it = update.begin(); it != update.end(); ++it) {
         record.insert(it.key(), it.value());
     }
@@ -290,6 +299,9 @@ SoapReply documentUpdate(HandlerContext &context)
     context.exec(QStringLiteral("UPDATE office_documents SET ") + assignments.join(QStringLiteral(", "))
                      + QStringLiteral(" WHERE id = ?"),
                  values);
+    if (lines) {
+        OfficeDocumentSavedLines::replace(context, number, *lines);
+    }
     return SoapReply::jqRows(
         {{{QStringLiteral("Erro"), QStringLiteral("0")}, {QStringLiteral("Documento"), QString::number(number)}}});
 }

@@ -1,14 +1,21 @@
 #include "screens/documents/editor/document_form_dialog.h"
 
 #include "platform/ui/kivo_style.h"
+#include "screens/documents/editor/document_action_bar.h"
 #include "screens/documents/editor/document_company_header.h"
+#include "screens/documents/editor/document_complement_view.h"
 #include "screens/documents/editor/document_form_dialog_state.h"
+#include "screens/documents/editor/document_form_inputs.h"
+#include "screens/documents/editor/document_main_view.h"
+#include "screens/documents/editor/document_new_form.h"
 #include "screens/documents/editor/document_summary_box.h"
+#include "screens/documents/editor/document_top_tabs.h"
 #include "services/quenzor_error_text.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -28,6 +35,9 @@ DocumentFormDialog::DocumentFormDialog(Row row, bool isNew, WorkspaceEditorCallb
     , m_state(new DocumentFormDialogState(std::move(row), isNew, std::move(callbacks), this))
 {
     setObjectName(QStringLiteral("documentForm"));
+    m_inputs = new DocumentFormInputs(m_state, this);
+    QPointer<DocumentFormInputs> inputs(m_inputs);
+    m_state->setInputCheck([inputs] { return !inputs || inputs->validateOnScreen(); });
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto *scroll = new QScrollArea(this);
@@ -51,10 +61,7 @@ DocumentFormDialog::DocumentFormDialog(Row row, bool isNew, WorkspaceEditorCallb
     column->setContentsMargins(KivoStyle::spaceL, KivoStyle::spaceL, KivoStyle::spaceL, KivoStyle::spaceL);
     column->setSpacing(KivoStyle::spaceM);
 
-    m_actionBar = new QWidget(card);
-    m_actionBar->setObjectName(QStringLiteral("documentActionBar"));
-    m_actionBar->setLayout(new QHBoxLayout);
-    m_actionBar->layout()->setContentsMargins(0, 0, 0, 0);
+    m_actionBar = new DocumentActionBar(m_state, card);
     m_actionBar->setVisible(!m_state->isNew());
     column->addWidget(m_actionBar);
 
@@ -68,19 +75,56 @@ DocumentFormDialog::DocumentFormDialog(Row row, bool isNew, WorkspaceEditorCallb
 
     m_body = new QWidget(card);
     m_body->setObjectName(QStringLiteral("documentBody"));
-    auto *bodyLayout = new QHBoxLayout(m_body);
+    auto *bodyLayout = new QVBoxLayout(m_body);
     bodyLayout->setContentsMargins(0, 0, 0, 0);
-    bodyLayout->setSpacing(20);
-    m_companyHeader = new DocumentCompanyHeader(m_state, m_body);
-    m_summaryBox = new DocumentSummaryBox(m_state, m_body);
-    bodyLayout->addWidget(m_companyHeader, 1, Qt::AlignTop);
-    bodyLayout->addWidget(m_summaryBox, 0, Qt::AlignTop | Qt::AlignRight);
     column->addWidget(m_body);
     column->addStretch();
+    showView();
 
+    connect(m_state, &DocumentFormDialogState::selectedTabChanged, this, &DocumentFormDialog::showView);
     connect(m_state, &DocumentFormDialogState::errorsChanged, this, &DocumentFormDialog::refreshErrors);
     refreshErrors();
     m_state->open();
+}
+
+QWidget *DocumentFormDialog::actionBarSlot() const
+{
+    return m_actionBar;
+}
+
+DocumentCompanyHeader *DocumentFormDialog::companyHeader() const
+{
+    return m_view ? m_view->findChild<DocumentCompanyHeader *>() : nullptr;
+}
+
+DocumentSummaryBox *DocumentFormDialog::summaryBox() const
+{
+    return m_view ? m_view->findChild<DocumentSummaryBox *>() : nullptr;
+}
+
+void DocumentFormDialog::showView()
+{
+    const bool main = m_state->selectedTab() == DocumentTopTabs::mainKey;
+    if (m_view && (m_state->isNew() || main == m_viewIsMain)) {
+        return;
+    }
+    // Only one view exists at a time, so only its inputs take part in the form's check.
+    delete m_view;
+    if (m_state->isNew()) {
+        m_view = new DocumentNewForm(m_state, m_inputs, m_body);
+    } else if (main) {
+        m_view = new DocumentMainView(m_state, m_inputs, m_body);
+    } else {
+        m_view = new DocumentComplementView(m_state, m_inputs, m_body);
+    }
+    m_viewIsMain = main;
+    m_body->layout()->addWidget(m_view);
+}
+
+void DocumentFormDialog::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_inputs->setScreenWidth(width());
 }
 
 void DocumentFormDialog::refreshErrors()

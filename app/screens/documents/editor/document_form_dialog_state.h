@@ -13,6 +13,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -105,6 +106,13 @@ public:
     // One list of the document; a failure becomes that section's error line.
     QCoro::Task<void> loadSection(QString action);
 
+    // Saving: checks the inputs on screen (through the check the screen gives), then sends
+    // the save map through saveDocument, applies the row that comes back and reads the
+    // document again. A failure becomes the error line; nothing is applied once the editor
+    // is gone. One write at a time.
+    void setInputCheck(std::function<bool()> check) { m_inputCheck = std::move(check); }
+    QCoro::Task<void> save();
+
     // The value list of `rows`: one item per code, ignoring case, the first winning.
     static QList<LookupValue> parseLookup(const Rows &rows, const QStringList &codes, const QStringList &labels);
     // `list` as offered for the current code `current`.
@@ -150,4 +158,5 @@ private:
     bool m_busy = false;
     bool m_paymentPending = false;
     int m_selectedTab = 0;
+    std::function<bool()> m_inputCheck;
 };

@@ -1,0 +1,427 @@
+// The document editor's screens on the sample back end: the new-document form and its
+// create, the header of an existing document on both views, the delivery summary, the
+// action bar and the save.
+#include "controls/jq_value_list.h"
+#include "controls/value_list_dialog.h"
+#include "screens/documents/editor/document_action_bar.h"
+#include "screens/documents/editor/document_delivery_summary.h"
+#include "screens/documents/editor/document_form_dialog.h"
+#include "screens/documents/editor/document_form_dialog_state.h"
+#include "screens/documents/editor/document_header_view.h"
+#include "screens/documents/editor/document_lookup_input.h"
+#include "screens/documents/editor/document_main_view.h"
+#include "screens/documents/editor/document_summary_box.h"
+#include "screens/documents/editor/document_text_input.h"
+#include "screens/documents/editor/document_top_tabs.h"
+
+#include "await_task.h"
+#include "document_editor_fixture.h"
+#include "sample_backend.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTest>
+#include <QToolButton>
+
+#include <memory>
+
+namespace {
+QString n(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+using Lookup = std::function<QCoro::Task<Rows>(QString, QString)>;
+using Execute = std::function<QCoro::Task<Rows>(QString, QString, Row)>;
+
+// The host's save as the workspace makes it: a create (empty fields left out) or an update
+// (empty fields sent) with the document's number, the saved document read back and merged
+// into what was sent. After a create the host calls `created` with the new number.
+QCoro::Task<Row> hostSave(Execute execute, Lookup lookup, bool isNew, std::function<void(QString)> created, Row fields)
+{
+    const QString number = fields.firstNonBlank({n("Documento"), n("Numero")});
+    const QString action = isNew ? n("Document.Create") : n("Document.Update");
+    const Rows reply = co_await execute(action, number, fields);
+    const QString saved = reply.value(0).firstNonBlank({n("Documento"), n("Numero"), n("Codigo")});
+    Row merged = fields;
+    if (!saved.trimmed().isEmpty()) {
+        const QString readAction = n("Document.Read");
+        const Rows read = co_await lookup(readAction, saved);
+        for (const Row::Entry &entry : read.value(0)) {
+            merged.insert(entry.first, entry.second);
+        }
+    }
+    if (isNew && created) {
+        created(saved);
+    }
+    co_return merged;
+}
+
+template <typename T>
+T *named(QObject *parent, const QString &name)
+{
+    return parent->findChild<T *>(name);
+}
+} // namespace
+
+class TestDocumentEditorScreens : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<DocumentEditorFixture> m_fx;
+
+    WorkspaceEditorCallbacks hostCallbacks(bool isNew, std::function<void(QString)> created = {})
+    {
+        WorkspaceEditorCallbacks callbacks = m_fx->callbacks();
+        const Execute execute = callbacks.execute;
+        const Lookup lookup = callbacks.lookup;
+        callbacks.saveDocument = [execute, lookup, isNew, created](Row fields) {
+            return hostSave(execute, lookup, isNew, created, std::move(fields));
+        };
+        return callbacks;
+    }
+
+    // A new document of Ana Martins, as the workspace prepares it.
+    static Row newDocumentRow()
+    {
+        return Row{{n("Estado"), n("Novo")},      {n("Entidade"), n("C0001")},       {n("Nome"), n("Ana Martins")},
+                   {n("Morada"), n("1")},         {n("Tipo"), n("FT")},              {n("Serie"), n("E")},
+                   {n("Moeda"), n("EUR")},        {n("DescontoGeral1"), n("0.00")}, {n("DescontoGeral2"), n("0.00")},
+                   {n("Data"), n("2026-03-02")}, {n("Data_Vencimento"), n("2026-04-01")}};
+    }
+
+    QList<FakeBackend::Request> sent(const QString &action) const { return m_fx->backend.requestsFor(action); }
+
+    static void choose(DocumentLookupInput *input, const QString &code)
+    {
+        JqValueList *list = input->valueList();
+        QVERIFY(list && list->isEnabled());
+        QTest::mouseClick(list, Qt::LeftButton);
+        QTRY_VERIFY(list->openDialog());
+        const QList<JqValueListItem> items = list->items();
+        const auto found = std::find_if(items.cbegin(), items.cend(),
+                                        [&code](const JqValueListItem &item) { return item.value.toString() == code; });
+        QVERIFY2(found != items.cend(), qPrintable(code));
+        ValueListDialog *dialog = list->openDialog();
+        Q_EMIT dialog->chosen(found->value);
+        dialog->accept();
+    }
+
+private Q_SLOTS:
+    void initTestCase() { FakeBackend::trustTestCertificateAuthority(); }
+    void init()
+    {
+        DocumentFormDialogState::setTodayForTesting(QDate(2026, 3, 2));
+        m_fx = std::make_unique<DocumentEditorFixture>();
+    }
+    void cleanup()
+    {
+        m_fx.reset();
+        DocumentFormDialogState::setTodayForTesting(std::nullopt);
+    }
+
+    void newDocumentFormOffersTheListsAndReadsTheSeriesOfAChosenType()
+    {
+        DocumentFormDialog dialog(newDocumentRow(), true, hostCallbacks(true));
+        dialog.resize(1300, 900);
+        dialog.show();
+        QTRY_VERIFY(dialog.state()->lookupsLoaded());
+        for (const char *field : {"Moeda", "Tipo", "Serie"}) {
+            auto *input = named<DocumentLookupInput>(&dialog, n("lookup_") + QLatin1String(field));
+            QVERIFY2(input && input->valueList() && !input->valueList()->searchable(), field);
+        }
+        auto *type = named<DocumentLookupInput>(&dialog, n("lookup_Tipo"));
+        QVERIFY(type->offered().size() > 1);
+        QVERIFY(named<DocumentTextInput>(&dialog, n("input_Data")));
+        QVERIFY(named<DocumentTextInput>(&dialog, n("input_Nome"))->lineEdit()->isReadOnly());
+        QVERIFY(!dialog.actionBarSlot()->isVisibleTo(&dialog));
+
+        m_fx->backend.clearRequests();
+        choose(type, n("NC"));
+        QTRY_COMPARE(dialog.state()->field(n("Tipo")), n("NC"));
+        QTRY_COMPARE(sent(n("Lookup.DocumentSeries")).size(), 1);
+        QCOMPARE(sent(n("Lookup.DocumentSeries")).constFirst().field(n("Query")), n("NC"));
+        const QList<LookupValue> series = dialog.state()->lookups().series;
+        QVERIFY(!series.isEmpty());
+        QTRY_COMPARE(named<DocumentLookupInput>(&dialog, n("lookup_Serie"))->valueList()->value().toString(),
+                     dialog.state()->field(n("Serie")));
+    }
+
+    // "CRIAR DOCUMENTO": a create without empty fields; the host then drops this editor, so
+    // nothing reaches it; the document is listed and kept on the database file.
+    void createdDocumentIsListedAndKept()
+    {
+        QPointer<DocumentFormDialog> guard;
+        QString created;
+        WorkspaceEditorCallbacks callbacks = hostCallbacks(true, [&created, &guard](QString number) {
+            created = number;
+            delete guard.data();
+        });
+        auto *dialog = new DocumentFormDialog(newDocumentRow(), true, callbacks);
+        guard = dialog;
+        dialog->resize(1300, 900);
+        dialog->show();
+        QTRY_VERIFY(dialog->state()->lookupsLoaded());
+        dialog->state()->setField(n("Referencia"), n("PED-77"));
+        m_fx->backend.clearRequests();
+        QTest::mouseClick(named<QPushButton>(dialog, n("createDocument")), Qt::LeftButton);
+        QTRY_VERIFY(guard.isNull());
+        QVERIFY(!created.isEmpty());
+
+        QCOMPARE(sent(n("Document.Create")).size(), 1);
+        const FakeBackend::Request create = sent(n("Document.Create")).constFirst();
+        for (const SoapNode &field : create.job.children) {
+            QVERIFY2(!field.text.trimmed().isEmpty() || field.name == u"Query" || field.name == u"Page", qPrintable(field.name));
+        }
+        QCOMPARE(create.field(n("Referencia")), n("PED-77"));
+        QCOMPARE(create.field(n("Total_Linhas")), n("0"));
+        QVERIFY(!create.job.has(n("Documento")));
+        // The dropped editor reads nothing after the host's own read.
+        QCOMPARE(sent(n("Document.Line.Query")).size(), 0);
+
+        const auto listed = awaitTask(m_fx->service.execute(m_fx->session, n("Document.Query"), created));
+        QVERIFY(listed.ok());
+        const Rows rows = *listed.value;
+        QVERIFY(std::any_of(rows.cbegin(), rows.cend(), [&created](const Row &row) { return row.value(n("Documento")) == created; }));
+
+        const QString file = m_fx->sample->database().databaseName();
+        SampleBackend reopened;
+        reopened.setLog([](const QString &) {});
+        QVERIFY(reopened.open(file));
+        QSqlQuery query(reopened.database());
+        QVERIFY(query.exec(n("SELECT entity, document_type, series, issued_on FROM office_documents WHERE id = ") + created));
+        QVERIFY(query.next());
+        QCOMPARE(query.value(0).toString(), n("C0001"));
+        QCOMPARE(query.value(1).toString(), n("FT"));
+        QCOMPARE(query.value(2).toString(), n("E"));
+        QCOMPARE(query.value(3).toString(), n("2026-03-02"));
+    }
+
+    void headerIsReadOnlyOnDocumentsAndEditableOnComplementaryData()
+    {
+        DocumentFormDialog dialog(m_fx->openedRow(m_fx->openInvoice()), false, hostCallbacks(false));
+        dialog.resize(1300, 900);
+        dialog.show();
+        QTRY_VERIFY(dialog.state()->lookupsLoaded());
+        const QStringList dates{n("Data"), n("Data_Vencimento")};
+        const QStringList lists{n("Vendedor"), n("Morada"), n("Serie"), n("Tipo")};
+        for (const QString &field : dates) {
+            auto *input = named<DocumentTextInput>(dialog.view(), n("input_") + field);
+            QVERIFY(input->lineEdit()->isReadOnly());
+            QVERIFY(!input->button()->isEnabled());
+        }
+        QVERIFY(named<DocumentTextInput>(dialog.view(), n("input_Referencia"))->lineEdit()->isReadOnly());
+        for (const QString &field : lists) {
+            QVERIFY2(!named<DocumentLookupInput>(dialog.view(), n("lookup_") + field)->valueList(), qPrintable(field));
+        }
+        QCOMPARE(named<DocumentLookupInput>(dialog.view(), n("lookup_Tipo"))->shownText(), n("Fatura"));
+        dialog.state()->setField(n("Vendedor"), QString());
+        QCOMPARE(named<DocumentLookupInput>(dialog.view(), n("lookup_Vendedor"))->shownText(), n("Sem descrição"));
+
+        QTest::mouseClick(dialog.actionBar()->tabs()->tab(DocumentTopTabs::complementKey), Qt::LeftButton);
+        QCOMPARE(dialog.state()->selectedTab(), DocumentTopTabs::complementKey);
+        QVERIFY(dialog.actionBar()->tabs()->tab(DocumentTopTabs::complementKey)->isChecked());
+        QVERIFY(!named<DocumentMainView>(&dialog, n("documentMainView")));
+        for (const QString &field : dates) {
+            auto *input = named<DocumentTextInput>(dialog.view(), n("input_") + field);
+            QVERIFY(!input->lineEdit()->isReadOnly());
+            QVERIFY(input->button()->isEnabled());
+        }
+        QVERIFY(!named<DocumentTextInput>(dialog.view(), n("input_Referencia"))->lineEdit()->isReadOnly());
+        for (const QString &field : lists) {
+            const bool editable = field != u"Tipo";
+            QCOMPARE(named<DocumentLookupInput>(dialog.view(), n("lookup_") + field)->valueList() != nullptr, editable);
+        }
+        // Typing in the header writes the document's field.
+        QLineEdit *reference = named<DocumentTextInput>(dialog.view(), n("input_Referencia"))->lineEdit();
+        reference->clear();
+        QTest::keyClicks(reference, n("REF-9"));
+        QCOMPARE(dialog.state()->field(n("Referencia")), n("REF-9"));
+
+        QTest::mouseClick(dialog.actionBar()->tabs()->tab(DocumentTopTabs::mainKey), Qt::LeftButton);
+        QVERIFY(named<DocumentMainView>(&dialog, n("documentMainView")));
+    }
+
+    void listsOfferOnlyTheCurrentCodeUntilTheyArrive()
+    {
+        m_fx->hold(n("Lookup.DocumentType"));
+        DocumentFormDialog dialog(newDocumentRow(), true, hostCallbacks(true));
+        QTRY_COMPARE(m_fx->backend.heldCount(), 1);
+        auto *type = named<DocumentLookupInput>(&dialog, n("lookup_Tipo"));
+        QCOMPARE(type->offered(), (QList<LookupValue>{{n("FT"), n("Sem descrição")}}));
+        QCOMPARE(type->shownText(), n("Sem descrição"));
+        m_fx->stopHolding();
+        m_fx->release({});
+        QTRY_VERIFY(dialog.state()->lookupsLoaded());
+    }
+
+    void deliverySummaryAndDiscounts_data()
+    {
+        QTest::addColumn<QString>("loadCode");
+        QTest::addColumn<QString>("loadShown");
+        QTest::addColumn<QString>("discount");
+        QTest::addColumn<QString>("discountShown");
+        QTest::newRow("unknown code, empty discount") << n(" ARM-Norte ") << n("arm-norte") << QString() << n("Desc. 1 0,00%");
+        QTest::newRow("no code, a discount") << QString() << n("—") << n("5.00") << n("Desc. 1 5.00%");
+    }
+    void deliverySummaryAndDiscounts()
+    {
+        QFETCH(QString, loadCode);
+        QFETCH(QString, loadShown);
+        QFETCH(QString, discount);
+        QFETCH(QString, discountShown);
+        DocumentFormDialog dialog(m_fx->openedRow(m_fx->openInvoice()), false, hostCallbacks(false));
+        QTRY_VERIFY(dialog.state()->lookupsLoaded());
+        QTRY_VERIFY(!dialog.state()->lines().isEmpty());
+        dialog.state()->update([&](DocumentFormValues &values) {
+            values.setField(n("Codigo_Morada_Carga"), loadCode);
+            values.setField(n("DescontoGeral1"), discount);
+            values.setField(n("Data_Carga"), n("2026-03-05"));
+            values.setField(n("Hora_Carga"), n("09:30"));
+            values.setField(n("Data_Entrega"), QString());
+            values.setField(n("Hora_Entrega"), QString());
+        });
+        auto *view = qobject_cast<DocumentMainView *>(dialog.view());
+        QVERIFY(view);
+        QCOMPARE(view->deliverySummary()->shown(DocumentDeliverySummary::Box::loadAddress), loadShown);
+        QCOMPARE(view->deliverySummary()->shown(DocumentDeliverySummary::Box::loadTime), n("2026-03-05 09:30"));
+        QCOMPARE(view->deliverySummary()->shown(DocumentDeliverySummary::Box::deliveryTime), n("—"));
+        QCOMPARE(view->header()->discountText(1), discountShown);
+    }
+
+    void loadAddressOfTheCompanyShowsItsLabel()
+    {
+        DocumentFormDialog dialog(m_fx->openedRow(m_fx->openInvoice()), false, hostCallbacks(false));
+        QTRY_VERIFY(dialog.state()->lookupsLoaded());
+        const QList<LookupValue> own = dialog.state()->lookups().companyAddresses;
+        QVERIFY(!own.isEmpty());
+        dialog.state()->setField(n("Codigo_Morada_Carga"), own.constFirst().code.toUpper() + n(" "));
+        auto *view = qobject_cast<DocumentMainView *>(dialog.view());
+        QCOMPARE(view->deliverySummary()->shown(DocumentDeliverySummary::Box::loadAddress), own.constFirst().label);
+    }
+
+    void actionBarIsOneRowFrom1100Pixels()
+    {
+        DocumentFormDialog dialog(m_fx->openedRow(m_fx->openInvoice()), false, hostCallbacks(false));
+        DocumentActionBar *bar = dialog.actionBar();
+        dialog.resize(1500, 900);
+        dialog.show();
+        QTRY_VERIFY(bar->width() >= DocumentActionBar::wideFrom);
+        QTRY_VERIFY(bar->isOneRow());
+        QPushButton *back = bar->backButton();
+        QPushButton *save = bar->saveButton();
+        QCOMPARE(back->text(), n("VOLTAR"));
+        QCOMPARE(save->text(), n("GRAVAR"));
+        QTRY_COMPARE(back->mapTo(bar, QPoint()).y(), save->mapTo(bar, QPoint()).y());
+        QTRY_VERIFY(bar->tabs()->mapTo(bar, QPoint()).x() < back->mapTo(bar, QPoint()).x());
+        QVERIFY(save->mapTo(bar, QPoint()).x() > back->mapTo(bar, QPoint()).x());
+
+        dialog.resize(700, 900);
+        QTRY_VERIFY(!bar->isOneRow());
+        // The tabs above, the buttons in a run aligned to the right.
+        QTRY_VERIFY(back->mapTo(bar, QPoint()).y() > bar->tabs()->mapTo(bar, QPoint()).y());
+        QTRY_VERIFY(bar->width() - (save->mapTo(bar, QPoint()).x() + save->width()) < 4);
+        QTRY_VERIFY(dialog.state()->lookupsLoaded());
+
+        // "VOLTAR" leaves; "GRAVAR" is off for a closed document.
+        bool closed = false;
+        DocumentFormDialog other(m_fx->openedRow(m_fx->openInvoice()), false, [&] {
+            WorkspaceEditorCallbacks callbacks = hostCallbacks(false);
+            callbacks.close = [&closed] { closed = true; };
+            return callbacks;
+        }());
+        QTest::mouseClick(other.actionBar()->backButton(), Qt::LeftButton);
+        QVERIFY(closed);
+        other.state()->setField(n("Estado"), n("Fechado"));
+        QVERIFY(!other.actionBar()->saveButton()->isEnabled());
+        QVERIFY(other.actionBar()->backButton()->isEnabled());
+        QTRY_VERIFY(other.state()->lookupsLoaded());
+    }
+
+    void saveWithAnEmptyDueDateSendsNothing()
+    {
+        DocumentFormDialog dialog(m_fx->openedRow(m_fx->openInvoice()), false, hostCallbacks(false));
+        dialog.resize(1300, 900);
+        dialog.show();
+        QTRY_VERIFY(dialog.state()->lookupsLoaded());
+        QTRY_VERIFY(!dialog.state()->lines().isEmpty());
+        dialog.state()->setField(n("Data_Vencimento"), n("  "));
+        m_fx->backend.clearRequests();
+        QTest::mouseClick(dialog.actionBar()->saveButton(), Qt::LeftButton);
+        auto *due = named<DocumentTextInput>(dialog.view(), n("input_Data_Vencimento"));
+        QCOMPARE(due->errorText(), std::optional<QString>(n("Obrigatório")));
+        QVERIFY(named<QLabel>(due, n("error_Data_Vencimento"))->isVisible());
+        QVERIFY(!dialog.state()->busy());
+        QCOMPARE(sent(n("Document.Update")).size(), 0);
+    }
+
+    // A document left with one line is saved whole, empty fields included, and read again:
+    // the back end keeps that one line.
+    void oneLineSaveSendsTheLineAndRereads()
+    {
+        const QString number = m_fx->openInvoice();
+        DocumentFormDialog dialog(m_fx->openedRow(number), false, hostCallbacks(false));
+        dialog.resize(1300, 900);
+        dialog.show();
+        QTRY_VERIFY(dialog.state()->lookupsLoaded());
+        QTRY_COMPARE(dialog.state()->lines().size(), 3);
+        QTRY_VERIFY(!m_fx->backend.requestsFor(n("Document.Tax.Query")).isEmpty());
+        dialog.state()->update([](DocumentFormValues &values) { values.lines = values.lines.mid(0, 1); });
+        const Row line = dialog.state()->lines().constFirst();
+        dialog.state()->setField(n("Observacoes"), n("Entregar à tarde"));
+        m_fx->backend.clearRequests();
+        QTest::mouseClick(dialog.actionBar()->saveButton(), Qt::LeftButton);
+        QVERIFY(dialog.state()->busy());
+        QVERIFY(!dialog.actionBar()->saveButton()->isEnabled());
+        QTRY_VERIFY(!dialog.state()->busy());
+        QCOMPARE(dialog.errorLines(), QStringList());
+
+        QCOMPARE(sent(n("Document.Update")).size(), 1);
+        const FakeBackend::Request update = sent(n("Document.Update")).constFirst();
+        QCOMPARE(update.field(n("Query")), number);
+        QCOMPARE(update.field(n("Total_Linhas")), n("1"));
+        QVERIFY(update.job.has(n("Contribuinte")));
+        QCOMPARE(update.field(n("Referencia_1")), line.value(n("Referencia")));
+        QCOMPARE(update.field(n("Quantidade_1")), line.value(n("Quantidade")));
+        QVERIFY(!update.job.has(n("Referencia_2")));
+        const QStringList after = m_fx->actions();
+        QVERIFY(after.indexOf(n("Document.Line.Query")) > after.indexOf(n("Document.Update")));
+
+        // The back end kept the line and the note.
+        const auto read = awaitTask(m_fx->service.query(m_fx->session, n("Document.Read"), number));
+        QCOMPARE(read.value->value(0).value(n("Observacoes")), n("Entregar à tarde"));
+        QCOMPARE(dialog.state()->lines().size(), 1);
+        QCOMPARE(dialog.state()->lines().constFirst().value(n("Referencia")), line.value(n("Referencia")));
+        QCOMPARE(dialog.state()->field(n("Observacoes")), n("Entregar à tarde"));
+        // 5 × 1.60 at 23 %: the totals follow the one line left.
+        QCOMPARE(dialog.state()->field(n("Total")), n("9.84"));
+        QCOMPARE(dialog.summaryBox()->shown(n("Total")), n("9,84"));
+    }
+
+    void refusedSaveShowsTheBackEndsTextAndKeepsWhatWasTyped()
+    {
+        DocumentFormDialog dialog(m_fx->openedRow(m_fx->openInvoice()), false, hostCallbacks(false));
+        dialog.resize(1300, 900);
+        dialog.show();
+        QTRY_VERIFY(dialog.state()->lookupsLoaded());
+        QTRY_VERIFY(!dialog.state()->lines().isEmpty());
+        // The screen reads 2026-02-30 leniently; the back end refuses it.
+        dialog.state()->setField(n("Data_Vencimento"), n("2026-02-30"));
+        dialog.state()->setField(n("Observacoes"), n("Nota nova"));
+        QTest::mouseClick(dialog.actionBar()->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY(!dialog.state()->busy());
+        QCOMPARE(dialog.errorLines().size(), 1);
+        QVERIFY2(dialog.errorLines().constFirst().contains(n("2026-02-30")), qPrintable(dialog.errorLines().constFirst()));
+        QCOMPARE(dialog.state()->field(n("Data_Vencimento")), n("2026-02-30"));
+        QCOMPARE(dialog.state()->field(n("Observacoes")), n("Nota nova"));
+        QCOMPARE(named<DocumentTextInput>(dialog.view(), n("input_Data_Vencimento"))->text(), n("2026-02-30"));
+        QVERIFY(dialog.actionBar()->saveButton()->isEnabled());
+    }
+};
+
+QTEST_MAIN(TestDocumentEditorScreens)
+#include "tst_document_editor_screens.moc"
