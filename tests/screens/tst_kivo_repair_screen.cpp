@@ -302,8 +302,11 @@ private Q_SLOTS:
         Bench bench;
         KivoRepairScreen *screen = bench.open();
         QTRY_VERIFY(!screen->isLoading());
-        QTest::mouseClick(bench.find<QPushButton>(QStringLiteral("kivoRepairSectionButton")), Qt::LeftButton);
+        auto *change = bench.find<QPushButton>(QStringLiteral("kivoRepairSectionButton"));
+        QCOMPARE(change->text(), QStringLiteral("Alterar"));
+        QTest::mouseClick(change, Qt::LeftButton);
         QTRY_VERIFY(bench.dialog());
+        QCOMPARE(bench.dialog()->windowTitle(), QStringLiteral("Alterar reparação"));
         const Row values = bench.dialog()->values();
         QCOMPARE(values.value(QStringLiteral("Descricao")), QStringLiteral("Telemóvel"));
         QCOMPARE(values.value(QStringLiteral("Observacoes")), QStringLiteral("Ecrã partido."));

@@ -96,6 +96,7 @@ QWidget *KivoRepairScreen::buildMain()
     detailsScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_details = new KivoRepairDetails(detailsScroll);
     detailsScroll->setWidget(m_details);
+    m_details->setAutoFillBackground(false); // the page's own background shows through
     m_content->addWidget(detailsScroll);
 
     m_empty = new QLabel(QStringLiteral("Sem registos."), m_content);
@@ -197,6 +198,7 @@ QWidget *KivoRepairScreen::buildChips(QWidget *parent)
     layout->addStretch(1);
     connect(m_chips, &QButtonGroup::idClicked, this, [this](int id) { chooseChip(id); });
     scroll->setWidget(row);
+    row->setAutoFillBackground(false);
     scroll->setFixedHeight(row->sizeHint().height() + scroll->horizontalScrollBar()->sizeHint().height());
     return scroll;
 }
@@ -300,7 +302,7 @@ void KivoRepairScreen::refresh()
     m_refresh->setEnabled(!m_loading);
     const KivoRepairSections::Write &button = KivoRepairSections::section(m_chip).button;
     m_button->setVisible(!button.operation.isEmpty());
-    m_button->setText(button.title);
+    m_button->setText(KivoRepairSections::section(m_chip).buttonLabel);
     m_button->setEnabled(!m_loading);
 }
 
@@ -314,6 +316,10 @@ void KivoRepairScreen::showContent()
     m_model->setRows(m_rows);
     if (!m_rows.isEmpty()) {
         m_table->resizeColumnsToContents();
+        // Some air around each value; a long one is capped and the table scrolls sideways.
+        for (int c = 0; c < m_model->columnCount(); ++c) {
+            m_table->setColumnWidth(c, qMin(m_table->columnWidth(c) + KivoStyle::spaceL, 360));
+        }
         m_content->setCurrentIndex(tableContent);
     } else {
         m_content->setCurrentIndex(m_loading ? nothingContent : emptyContent);

@@ -8,18 +8,23 @@ const Section &section(int chip)
 {
     static const QList<Section> sections{
         {QStringLiteral("Dados gerais"), QStringLiteral("Read"),
-         {QStringLiteral("Update"), QStringLiteral("Alterar reparação")}},
-        {QStringLiteral("Ordem de serviço"), QStringLiteral("Order.Read"), {}},
+         {QStringLiteral("Update"), QStringLiteral("Alterar reparação")},
+         QStringLiteral("Alterar")},
+        {QStringLiteral("Ordem de serviço"), QStringLiteral("Order.Read"), {}, {}},
         {QStringLiteral("Credenciais"), QStringLiteral("Credential.Query"),
-         {QStringLiteral("Credential.Create"), QStringLiteral("Adicionar credencial")}},
-        {QStringLiteral("Ações"), QStringLiteral("Action.Query"), {}},
+         {QStringLiteral("Credential.Create"), QStringLiteral("Adicionar credencial")},
+         QStringLiteral("Adicionar credencial")},
+        {QStringLiteral("Ações"), QStringLiteral("Action.Query"), {}, {}},
         {QStringLiteral("Produtos"), QStringLiteral("Product.Query"),
-         {QStringLiteral("Line.Create"), QStringLiteral("Adicionar linha")}},
+         {QStringLiteral("Line.Create"), QStringLiteral("Adicionar linha")},
+         QStringLiteral("Adicionar linha")},
         {QStringLiteral("Serviços"), QStringLiteral("Service.Query"),
-         {QStringLiteral("Line.Create"), QStringLiteral("Adicionar linha")}},
+         {QStringLiteral("Line.Create"), QStringLiteral("Adicionar linha")},
+         QStringLiteral("Adicionar linha")},
         {QStringLiteral("Variáveis"), QStringLiteral("Variable.Query"),
-         {QStringLiteral("Variable.Create"), QStringLiteral("Adicionar variável")}},
-        {QStringLiteral("Ficheiros"), QStringLiteral("File.Query"), {}},
+         {QStringLiteral("Variable.Create"), QStringLiteral("Adicionar variável")},
+         QStringLiteral("Adicionar variável")},
+        {QStringLiteral("Ficheiros"), QStringLiteral("File.Query"), {}, {}},
     };
     return sections.at(qBound(0, chip, chipCount - 1));
 }

@@ -25,6 +25,7 @@ struct Section
     QString chip;
     QString readOperation;
     Write button; // empty operation when the chip has no button
+    QString buttonLabel;
 };
 
 APP_EXPORT const Section &section(int chip);
