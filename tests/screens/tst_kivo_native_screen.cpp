@@ -2,12 +2,13 @@
 // repairs list with its search, busy bar, error and empty line, the reloads after the repair
 // page and the creation dialog, and a repair created through the form.
 #include "platform/ui/navigator.h"
+#include "platform/ui/page_bar.h"
 #include "platform/ui/task_runner.h"
 #include "screens/service/kivo/kivo_contract_dialog.h"
 #include "screens/service/kivo/kivo_dashboard.h"
 #include "screens/service/kivo/kivo_native_screen.h"
 #include "screens/service/kivo/kivo_repair_list_model.h"
-#include "screens/workspace/unavailable_page.h"
+#include "screens/service/kivo/kivo_repair_screen.h"
 #include "services/quenzor_service.h"
 
 #include "await_task.h"
@@ -24,6 +25,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include <functional>
 #include <memory>
@@ -287,10 +289,12 @@ private Q_SLOTS:
         auto *table = bench.find<QTableView>(QStringLiteral("kivoRepairTable"));
         table->resizeRowsToContents();
         QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(table->model()->index(0, 0)).center());
-        QTRY_VERIFY(qobject_cast<UnavailablePage *>(bench.navigator->topRoute()));
-        QVERIFY(bench.navigator->topRoute()->findChild<QLabel *>()->text().startsWith(QStringLiteral("Reparação 10")));
-        QTest::mouseClick(bench.navigator->topRoute()->findChild<QPushButton *>(QStringLiteral("unavailableBackButton")),
-                          Qt::LeftButton);
+        QTRY_VERIFY(qobject_cast<KivoRepairScreen *>(bench.navigator->topRoute()));
+        auto *page = qobject_cast<KivoRepairScreen *>(bench.navigator->topRoute());
+        QCOMPARE(page->repairId(), screen->repairs().constFirst().value(QStringLiteral("Reparacao")));
+        QVERIFY(page->header().contains(QStringLiteral("Data_Fim"))); // the list's row, handed over
+        QTRY_VERIFY(!page->isLoading());
+        QTest::mouseClick(page->findChild<PageBar *>(QStringLiteral("kivoRepairBar"))->backButton(), Qt::LeftButton);
         QTRY_COMPARE(bench.sent(QStringLiteral("Query")).size(), 2);
         QTRY_VERIFY(!screen->isLoading());
 

@@ -27,6 +27,8 @@ void registerDebtReceiptHandlers(HandlerRegistry &registry);
 void registerKanbanHandlers(HandlerRegistry &registry);
 void registerAdminHandlers(HandlerRegistry &registry);
 void registerKivoHandlers(HandlerRegistry &registry);
+// One repair: its row, its sections and their writes (called by registerKivoHandlers).
+void registerKivoRepairHandlers(HandlerRegistry &registry);
 void registerPrintHandlers(HandlerRegistry &registry);
 void registerDocumentSearchHandlers(HandlerRegistry &registry);
 

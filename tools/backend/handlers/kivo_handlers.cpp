@@ -371,4 +371,5 @@ void registerKivoHandlers(HandlerRegistry &registry)
     registry.addOperation(jq, kivoAction, QStringLiteral("Query"), Kind::Read, query);
     registry.addOperation(jq, kivoAction, QStringLiteral("Lookup"), Kind::Read, lookup);
     registry.addOperation(jq, kivoAction, QStringLiteral("Create"), Kind::Write, create);
+    registerKivoRepairHandlers(registry);
 }

@@ -7,6 +7,7 @@
 #include "screens/service/kivo/kivo_dashboard.h"
 #include "screens/service/kivo/kivo_native_screen_list.h"
 #include "screens/service/kivo/kivo_repair_list_model.h"
+#include "screens/service/kivo/kivo_repair_screen.h"
 #include "screens/workspace/unavailable_page.h"
 #include "services/quenzor_exception.h"
 #include "services/quenzor_service.h"
@@ -178,7 +179,8 @@ QCoro::Task<void> KivoNativeScreen::open(Row row)
         co_return;
     }
     QPointer<KivoNativeScreen> self(this);
-    co_await navigator->push(new UnavailablePage(QStringLiteral("Reparação ") + id));
+    auto *page = new KivoRepairScreen(m_service, m_session, id, row, m_contracts);
+    co_await navigator->push(page);
     if (!self) {
         co_return;
     }
