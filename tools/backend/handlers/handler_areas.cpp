@@ -30,4 +30,6 @@ void registerAllAreas(HandlerRegistry &registry)
     // Repairs name the stored customers and count the stored articles.
     registerKivoHandlers(registry);
     registerPrintHandlers(registry);
+    // The appointment agenda names the company's sellers as attendants.
+    registerAgendaHandlers(registry);
 }

@@ -28,6 +28,8 @@ void registerKanbanHandlers(HandlerRegistry &registry);
 void registerAdminHandlers(HandlerRegistry &registry);
 void registerKivoHandlers(HandlerRegistry &registry);
 void registerPrintHandlers(HandlerRegistry &registry);
+// The appointment agenda names the company's sellers as attendants.
+void registerAgendaHandlers(HandlerRegistry &registry);
 
 // Every area, in the order their migrations apply (an area after those its tables refer to).
 void registerAllAreas(HandlerRegistry &registry);
