@@ -70,6 +70,9 @@ AgendaEditor::AgendaEditor(AgendaEditorArgs args, QWidget *parent)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *form = new QWidget(scroll);
+    form->setObjectName(QStringLiteral("agendaEditorForm"));
+    // The form lies on the dialog's own background.
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, QWidget#agendaEditorForm { background: transparent; }"));
     auto *grid = new QGridLayout(form);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setHorizontalSpacing(KivoStyle::spaceL);
@@ -166,6 +169,7 @@ AgendaEditor::AgendaEditor(AgendaEditorArgs args, QWidget *parent)
     layout->addLayout(buttons);
 
     WheelGuard::installAll(this);
+    m_name->setFocus();
     setFixedWidth(530);
     resize(530, 640);
 }
