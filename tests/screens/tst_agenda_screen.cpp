@@ -509,7 +509,9 @@ private Q_SLOTS:
         AgendaScreen *page = open();
         QSqlQuery(sample().database()).exec(QStringLiteral("DELETE FROM agenda_appointments WHERE name = 'Revisão'"));
         auto *day = part<AgendaDayView>(page, QStringLiteral("agendaDayView"));
-        QTest::mouseClick(tileNamed(day->hourRow(9), QStringLiteral("Revisão")), Qt::LeftButton);
+        AgendaEventTile *tile = tileNamed(day->hourRow(9), QStringLiteral("Revisão"));
+        QVERIFY(tile);
+        QTest::mouseClick(tile, Qt::LeftButton);
         QTRY_COMPARE(page->state()->error(), std::optional<QString>(QStringLiteral("Marcação não encontrada.")));
         QVERIFY(!m_window->findChild<AgendaEditor *>());
     }

@@ -8,9 +8,12 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QMouseEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTime>
+#include <QTimer>
 #include <QVBoxLayout>
 
 AgendaDayView::AgendaDayView(QWidget *parent)
@@ -26,6 +29,7 @@ AgendaDayView::AgendaDayView(QWidget *parent)
     outer->addWidget(m_header);
 
     auto *scroll = new QScrollArea(this);
+    m_scroll = scroll;
     scroll->setObjectName(QStringLiteral("agendaDayScroll"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
@@ -61,6 +65,13 @@ AgendaDayView::AgendaDayView(QWidget *parent)
 
 void AgendaDayView::show(const QDate &day, const Rows &events)
 {
+    if (day != m_day) {
+        // A new day opens on the working hours rather than at midnight.
+        QTimer::singleShot(0, this, [this] {
+            m_scroll->widget()->layout()->activate();
+            m_scroll->verticalScrollBar()->setValue(m_rows.at(8)->y());
+        });
+    }
     m_day = day;
     m_header->setText(AgendaCalendar::dateLocale().toString(day, QLocale::ShortFormat));
     // Later: the tap that led here may still be running in one of them.
@@ -74,6 +85,7 @@ void AgendaDayView::show(const QDate &day, const Rows &events)
             auto *tile = new AgendaEventTile(event, m_rows.at(hour));
             connect(tile, &AgendaEventTile::clicked, this, &AgendaDayView::eventClicked);
             m_tileLayouts.at(hour)->addWidget(tile);
+            tile->show();
             m_tiles.append(tile);
         }
     }

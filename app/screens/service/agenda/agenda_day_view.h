@@ -9,6 +9,7 @@
 
 class AgendaEventTile;
 class QLabel;
+class QScrollArea;
 class QVBoxLayout;
 
 // One day as 24 hour rows, each with the appointments that start in it. A tap on a row
@@ -33,6 +34,7 @@ protected:
 private:
     QDate m_day;
     QLabel *m_header;
+    QScrollArea *m_scroll = nullptr;
     QList<QWidget *> m_rows;
     QList<QVBoxLayout *> m_tileLayouts;
     QList<AgendaEventTile *> m_tiles;

@@ -34,6 +34,7 @@ void AgendaGridView::show(AgendaView view, const QDate &reference, const Rows &e
         connect(cell, &AgendaDayCell::eventClicked, this, &AgendaGridView::eventClicked);
         connect(cell, &AgendaDayCell::dayClicked, this, &AgendaGridView::dayClicked);
         m_grid->addWidget(cell, i / 7, i % 7);
+        cell->show();
         m_cells.append(cell);
     }
     for (int column = 0; column < 7; ++column) {
