@@ -47,6 +47,11 @@ AgendaScreenState::~AgendaScreenState()
     close();
 }
 
+void AgendaScreenState::setHost(QWidget *host)
+{
+    m_host = host;
+}
+
 QDate AgendaScreenState::today() const
 {
     return Clock::now().date();

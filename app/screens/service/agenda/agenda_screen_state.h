@@ -58,7 +58,7 @@ public:
     ~AgendaScreenState() override;
 
     // The widget over which the editor opens.
-    void setHost(QWidget *host) { m_host = host; }
+    void setHost(QWidget *host);
     void setEditorOpener(EditorOpener opener) { m_editorOpener = std::move(opener); }
 
     const QuenzorSession &session() const { return m_session; }
