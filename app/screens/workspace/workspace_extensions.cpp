@@ -8,6 +8,8 @@
 #include "screens/service/kivo/kivo_native_screen.h"
 #include "services/documents/document_print.h"
 #include "services/documents/fiscal_print.h"
+// Appointment agenda
+#include "screens/service/agenda/agenda_screen.h"
 
 WorkspaceExtensions &workspaceExtensions()
 {
@@ -43,5 +45,9 @@ void registerWorkspaceExtensions()
     };
     extensions.openFiscalPrint = [](QWidget *context, Row descriptor, WorkspaceExtensions::PrintLookup lookup) {
         return openFiscalPrint(context, std::move(descriptor), std::move(lookup));
+    };
+    // Appointment agenda
+    extensions.agendaPage = [](QuenzorService *service, QuenzorSession session) -> QWidget * {
+        return new AgendaScreen(service, std::move(session));
     };
 }

@@ -32,4 +32,6 @@ void registerAllAreas(HandlerRegistry &registry)
     registerPrintHandlers(registry);
     // The document search reads the stored documents, customers and the administration's user e-mails.
     registerDocumentSearchHandlers(registry);
+    // The appointment agenda names the company's sellers as attendants.
+    registerAgendaHandlers(registry);
 }

@@ -31,6 +31,8 @@ void registerKivoHandlers(HandlerRegistry &registry);
 void registerKivoRepairHandlers(HandlerRegistry &registry);
 void registerPrintHandlers(HandlerRegistry &registry);
 void registerDocumentSearchHandlers(HandlerRegistry &registry);
+// The appointment agenda names the company's sellers as attendants.
+void registerAgendaHandlers(HandlerRegistry &registry);
 
 // Every area, in the order their migrations apply (an area after those its tables refer to).
 void registerAllAreas(HandlerRegistry &registry);
