@@ -153,6 +153,64 @@ private Q_SLOTS:
         QCOMPARE(open.first().cards().size(), 2);
     }
 
+    void movesAndColoursSurviveARestart()
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("kanban.sqlite"));
+        const QString laptop = QStringLiteral("c7a1e0f2-0001-4000-8000-000000000001");
+        {
+            Board board(path, true);
+            const Rows moved = board.send(QStringLiteral("Kanban.Move"), laptop, {{QStringLiteral("State"), QStringLiteral("DIAGNOSTICO")}});
+            QCOMPARE(moved.first().value(QStringLiteral("Confirmado")), QStringLiteral("1"));
+            const Rows coloured = board.send(QStringLiteral("Kanban.Column.Color"), QStringLiteral("ENTREGUE"),
+                                             {{QStringLiteral("Cards"), QStringLiteral("OFICINA")},
+                                              {QStringLiteral("Color"), QStringLiteral("#a0b1c2")}});
+            QCOMPARE(coloured.first().value(QStringLiteral("Confirmado")), QStringLiteral("1"));
+        }
+        Board reopened(path, false);
+        const QList<KanbanBoard> boards = reopened.boards(QStringLiteral("OFICINA"));
+        QVERIFY(!labels(boards.at(0)).contains(QStringLiteral("Portátil Asus VivoBook")));
+        // Placed after the cards already there.
+        QCOMPARE(labels(boards.at(1)).last(), QStringLiteral("Portátil Asus VivoBook"));
+        QCOMPARE(boards.at(4).color(), QStringLiteral("#A0B1C2"));
+    }
+
+    void refusedWritesChangeNothing_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("value");
+        const QString laptop = QStringLiteral("c7a1e0f2-0001-4000-8000-000000000001");
+        QTest::newRow("a stage skipped") << "Kanban.Move" << laptop << "State" << "PRONTO";
+        QTest::newRow("a board of another template") << "Kanban.Move" << laptop << "State" << "G-ANALISE";
+        QTest::newRow("an unknown card") << "Kanban.Move" << "nada" << "State" << "DIAGNOSTICO";
+        QTest::newRow("five digits") << "Kanban.Column.Color" << "ENTRADA" << "Color" << "#12345";
+        QTest::newRow("a board of another template colored")
+            << "Kanban.Column.Color" << "G-ANALISE" << "Color" << "#123456";
+    }
+
+    void refusedWritesChangeNothing()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, query);
+        QFETCH(QString, name);
+        QFETCH(QString, value);
+        QTemporaryDir folder;
+        Board board(folder.filePath(QStringLiteral("kanban.sqlite")), true);
+        const QList<KanbanBoard> before = board.boards(QStringLiteral("OFICINA"));
+        const Rows rows = board.send(action, query, {{QStringLiteral("Cards"), QStringLiteral("OFICINA")}, {name, value}});
+        QVERIFY(!rows.isEmpty());
+        QVERIFY(rows.first().value(QStringLiteral("Confirmado")).isEmpty());
+        QCOMPARE(rows.first().value(QStringLiteral("Erro")), QStringLiteral("1"));
+        QVERIFY(!rows.first().value(QStringLiteral("Erro_Texto")).isEmpty());
+        const QList<KanbanBoard> after = board.boards(QStringLiteral("OFICINA"));
+        for (qsizetype i = 0; i < before.size(); ++i) {
+            QCOMPARE(labels(after.at(i)), labels(before.at(i)));
+            QCOMPARE(after.at(i).color(), before.at(i).color());
+        }
+    }
+
     void lookupsNameTemplatesAndUsers()
     {
         QTemporaryDir folder;
