@@ -3,10 +3,13 @@
 // board is still there after a restart.
 #include "handler_areas.h"
 #include "handler_registry.h"
+#include "handlers/kanban_card_handlers.h"
+#include "handlers/kanban_card_sample_data.h"
 #include "handlers/kanban_sample_data.h"
 #include "handlers/office_document_rows.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QRegularExpression>
 
 namespace {
@@ -174,6 +177,9 @@ SoapReply kanbanCreate(HandlerContext &context)
                                 "position) VALUES (?, ?, ?, 'Novo cartão', 0, ?, ?, ?)"),
                  {id, context.company(), first, QDate::currentDate().toString(Qt::ISODate), context.session().user,
                   last.toInt() + 1});
+    KanbanCardSampleData::addTemplateFields(context, id, templateCode);
+    KanbanCardSampleData::addHistory(context, id, context.session().user, QStringLiteral("Criou o cartão"),
+                                     QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
     return SoapReply::jqRows({{{QStringLiteral("Confirmado"), QStringLiteral("1")}}});
 }
 
@@ -203,6 +209,11 @@ SoapReply kanbanMove(HandlerContext &context)
                                          {context.company(), target});
     context.exec(QStringLiteral("UPDATE kanban_cards SET board = ?, position = ? WHERE id = ? AND company = ?"),
                  {target, last.toInt() + 1, id, context.company()});
+    const QVariant title = context.scalar(QStringLiteral("SELECT title FROM kanban_boards WHERE company = ? AND id = ?"),
+                                          {context.company(), target});
+    KanbanCardSampleData::addHistory(context, id, context.session().user,
+                                     QStringLiteral("Moveu para %1").arg(title.toString()),
+                                     QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
     return SoapReply::jqRows({{{QStringLiteral("Confirmado"), QStringLiteral("1")}}});
 }
 
@@ -260,4 +271,5 @@ void registerKanbanHandlers(HandlerRegistry &registry)
     registry.add(QStringLiteral("JQ"), QStringLiteral("Kanban.Create"), {}, Kind::Write, kanbanCreate);
     registry.add(QStringLiteral("JQ"), QStringLiteral("Kanban.Move"), {}, Kind::Write, kanbanMove);
     registry.add(QStringLiteral("JQ"), QStringLiteral("Kanban.Column.Color"), {}, Kind::Write, kanbanColumnColor);
+    registerKanbanCardHandlers(registry);
 }

@@ -3,7 +3,7 @@
 #include "platform/seams.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/task_runner.h"
-#include "screens/service/kanban/kanban_card_placeholder.h"
+#include "screens/service/kanban/kanban_card_dialog.h"
 #include "screens/service/kanban/kanban_column_color_dialog.h"
 #include "services/quenzor_error_text.h"
 #include "services/quenzor_exception.h"
@@ -28,7 +28,7 @@ KanbanScreenState::KanbanScreenState(QuenzorService *service, QuenzorSession ses
     : QObject(parent)
     , m_service(service)
     , m_session(std::move(session))
-    , m_cardOpener(&KanbanScreenState::showPlaceholder)
+    , m_cardOpener(&KanbanScreenState::showCard)
     , m_colorPicker(&KanbanColumnColorDialog::ask)
 {
     const QDateTime now = Clock::now();
@@ -354,12 +354,8 @@ void KanbanScreenState::setRefreshMinutes(int minutes)
     Q_EMIT changed();
 }
 
-QCoro::Task<void> KanbanScreenState::showPlaceholder(QWidget *host, std::shared_ptr<KanbanService>, KanbanCard card,
-                                                     Rows)
+QCoro::Task<void> KanbanScreenState::showCard(QWidget *host, std::shared_ptr<KanbanService> api, KanbanCard card,
+                                              Rows lookups)
 {
-    Navigator *navigator = host ? Navigator::of(host) : nullptr;
-    if (!navigator) {
-        co_return;
-    }
-    co_await navigator->showDialog(new KanbanCardPlaceholder(card));
+    co_await KanbanCardDialog::show(host, std::move(api), std::move(card), std::move(lookups));
 }

@@ -105,8 +105,8 @@ Q_SIGNALS:
     void changed();
 
 private:
-    static QCoro::Task<void> showPlaceholder(QWidget *host, std::shared_ptr<KanbanService> api, KanbanCard card,
-                                             Rows lookups);
+    static QCoro::Task<void> showCard(QWidget *host, std::shared_ptr<KanbanService> api, KanbanCard card,
+                                      Rows lookups);
     // Runs `operation` with `fields` for `id` as a write, then reads the board again, all in
     // one busy period; a failure goes to the banner.
     QCoro::Task<void> writeAndLoad(QString operation, QString id, Row fields);
