@@ -249,6 +249,8 @@ QCoro::Task<bool> KanbanCardDialog::show(QWidget *host, std::shared_ptr<KanbanSe
         co_return false;
     }
     auto *dialog = new KanbanCardDialog(std::move(client), std::move(card), std::move(lookups));
+    // Sized before it is shown, so that it opens centred on the window.
+    dialog->setFixedHeight(qMax(200, host->window()->height() - 28));
     const RouteResult result = co_await navigator->showDialog(dialog);
     co_return result.has_value() && result->toBool();
 }

@@ -13,6 +13,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -44,6 +46,33 @@ QDate kanbanPickerStart(const QString &text)
         day = QDateTime::fromString(iso, Qt::ISODate).date();
     }
     return day.isValid() ? day : QDate::currentDate();
+}
+
+// Two white discs: a person and a contact page, in the theme's teal.
+QPixmap kanbanBandMarks(qreal ratio)
+{
+    QPixmap marks(QSize(84, 36) * ratio);
+    marks.setDevicePixelRatio(ratio);
+    marks.fill(Qt::transparent);
+    QPainter painter(&marks);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor teal(0x1B, 0x74, 0x85);
+    for (const int left : {0, 48}) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::white);
+        painter.drawEllipse(QRectF(left, 0, 36, 36));
+        painter.setPen(QPen(teal, 2));
+        painter.setBrush(Qt::NoBrush);
+        if (left == 0) {
+            painter.drawEllipse(QPointF(18, 13), 5, 5);
+            painter.drawArc(QRectF(8, 20, 20, 16), 0, 180 * 16);
+        } else {
+            painter.drawRoundedRect(QRectF(left + 10, 8, 16, 20), 2, 2);
+            painter.drawLine(QPointF(left + 14, 15), QPointF(left + 22, 15));
+            painter.drawLine(QPointF(left + 14, 20), QPointF(left + 22, 20));
+        }
+    }
+    return marks;
 }
 
 QPushButton *kanbanDarkButton(const QString &text, const QString &name, QWidget *parent)
@@ -84,11 +113,12 @@ void KanbanDataTab::rebuild()
     column->setSpacing(KivoStyle::spaceM);
 
     // A band with two round marks: the card's person and its contact page.
-    auto *band = new QLabel(QStringLiteral("👤   📇"), m_content);
+    auto *band = new QLabel(m_content);
     band->setObjectName(QStringLiteral("kanbanDataBand"));
     band->setAlignment(Qt::AlignCenter);
     band->setFixedHeight(48);
-    band->setStyleSheet(QStringLiteral("QLabel { background: #E3F1F3; border-radius: 12px; font-size: 20px; }"));
+    band->setPixmap(kanbanBandMarks(devicePixelRatioF()));
+    band->setStyleSheet(QStringLiteral("QLabel { background: #E3F1F3; border-radius: 12px; }"));
     column->addWidget(band);
 
     const QList<KanbanField> &fields = m_state->fields();
@@ -189,7 +219,7 @@ KanbanDataTab::FieldRow KanbanDataTab::addRow(int index)
         edit->setFixedWidth(180);
         connect(edit, &QLineEdit::textEdited, this, [state, id](const QString &value) { state->setText(id, value); });
         auto *pick = new QToolButton(m_content);
-        pick->setText(QStringLiteral("📅"));
+        pick->setText(QStringLiteral("▦"));
         pick->setObjectName(QStringLiteral("kanban-date-") + id);
         QPointer<QLineEdit> target(edit);
         connect(pick, &QToolButton::clicked, this, [this, state, id, target] {
