@@ -3,6 +3,7 @@
 #include "services/service/kanban_service.h"
 
 #include "models/service/kanban_card.h"
+#include "models/service/kanban_field.h"
 
 #include "sample_backend.h"
 
@@ -151,6 +152,144 @@ private Q_SLOTS:
         const QList<KanbanBoard> open = board.boards(QStringLiteral("OFICINA"), QStringLiteral("1"));
         QVERIFY(open.last().cards().isEmpty());
         QCOMPARE(open.first().cards().size(), 2);
+    }
+
+    void movesAndColoursSurviveARestart()
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("kanban.sqlite"));
+        const QString laptop = QStringLiteral("c7a1e0f2-0001-4000-8000-000000000001");
+        {
+            Board board(path, true);
+            const Rows moved = board.send(QStringLiteral("Kanban.Move"), laptop, {{QStringLiteral("State"), QStringLiteral("DIAGNOSTICO")}});
+            QCOMPARE(moved.first().value(QStringLiteral("Confirmado")), QStringLiteral("1"));
+            const Rows coloured = board.send(QStringLiteral("Kanban.Column.Color"), QStringLiteral("ENTREGUE"),
+                                             {{QStringLiteral("Cards"), QStringLiteral("OFICINA")},
+                                              {QStringLiteral("Color"), QStringLiteral("#a0b1c2")}});
+            QCOMPARE(coloured.first().value(QStringLiteral("Confirmado")), QStringLiteral("1"));
+        }
+        Board reopened(path, false);
+        const QList<KanbanBoard> boards = reopened.boards(QStringLiteral("OFICINA"));
+        QVERIFY(!labels(boards.at(0)).contains(QStringLiteral("Portátil Asus VivoBook")));
+        // Placed after the cards already there.
+        QCOMPARE(labels(boards.at(1)).last(), QStringLiteral("Portátil Asus VivoBook"));
+        QCOMPARE(boards.at(4).color(), QStringLiteral("#A0B1C2"));
+    }
+
+    void refusedWritesChangeNothing_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("value");
+        const QString laptop = QStringLiteral("c7a1e0f2-0001-4000-8000-000000000001");
+        QTest::newRow("a stage skipped") << "Kanban.Move" << laptop << "State" << "PRONTO";
+        QTest::newRow("a board of another template") << "Kanban.Move" << laptop << "State" << "G-ANALISE";
+        QTest::newRow("an unknown card") << "Kanban.Move" << "nada" << "State" << "DIAGNOSTICO";
+        QTest::newRow("five digits") << "Kanban.Column.Color" << "ENTRADA" << "Color" << "#12345";
+        QTest::newRow("a board of another template colored")
+            << "Kanban.Column.Color" << "G-ANALISE" << "Color" << "#123456";
+    }
+
+    void refusedWritesChangeNothing()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, query);
+        QFETCH(QString, name);
+        QFETCH(QString, value);
+        QTemporaryDir folder;
+        Board board(folder.filePath(QStringLiteral("kanban.sqlite")), true);
+        const QList<KanbanBoard> before = board.boards(QStringLiteral("OFICINA"));
+        const Rows rows = board.send(action, query, {{QStringLiteral("Cards"), QStringLiteral("OFICINA")}, {name, value}});
+        QVERIFY(!rows.isEmpty());
+        QVERIFY(rows.first().value(QStringLiteral("Confirmado")).isEmpty());
+        QCOMPARE(rows.first().value(QStringLiteral("Erro")), QStringLiteral("1"));
+        QVERIFY(!rows.first().value(QStringLiteral("Erro_Texto")).isEmpty());
+        const QList<KanbanBoard> after = board.boards(QStringLiteral("OFICINA"));
+        for (qsizetype i = 0; i < before.size(); ++i) {
+            QCOMPARE(labels(after.at(i)), labels(before.at(i)));
+            QCOMPARE(after.at(i).color(), before.at(i).color());
+        }
+    }
+
+    void cardFieldsSaveAndReadBackAfterARestart()
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("kanban.sqlite"));
+        const QString laptop = QStringLiteral("c7a1e0f2-0001-4000-8000-000000000001");
+        QString oldStamp;
+        {
+            Board board(path, true);
+            const QList<KanbanField> fields = KanbanService::readFields(board.send(QStringLiteral("Kanban.Read"), laptop));
+            QStringList types;
+            for (const KanbanField &field : fields) {
+                types.append(field.type());
+            }
+            for (const char *type : {"text", "textarea", "money", "percent", "date", "lov", "color", "progress", "password"}) {
+                QVERIFY2(types.contains(QLatin1String(type)), type);
+            }
+            const auto find = [&fields](const QString &bind) {
+                return *std::find_if(fields.cbegin(), fields.cend(), [&bind](const KanbanField &f) { return f.id() == bind; });
+            };
+            QVERIFY(find(QStringLiteral("serial")).readOnly());
+            QVERIFY(find(QStringLiteral("contract")).object());
+            QVERIFY(find(QStringLiteral("title")).required());
+            QCOMPARE(find(QStringLiteral("title")).value(), QStringLiteral("Marta Silva"));
+            QCOMPARE(find(QStringLiteral("priority")).options().size(), 3);
+            const KanbanField budget = find(QStringLiteral("budget"));
+            oldStamp = budget.stamp();
+            QVERIFY(!oldStamp.isEmpty());
+            const QString values = KanbanService::changedFields({budget, find(QStringLiteral("progress"))},
+                                                                {{QStringLiteral("budget"), QStringLiteral("99.90")},
+                                                                 {QStringLiteral("progress"), QStringLiteral("40")}});
+            const Rows saved = board.send(QStringLiteral("Kanban.Save"), laptop, {{QStringLiteral("Values"), values}});
+            QCOMPARE(saved.first().value(QStringLiteral("Confirmado")), QStringLiteral("1"));
+            // The same document again carries a stamp that is no longer the stored one.
+            const Rows stale = board.send(QStringLiteral("Kanban.Save"), laptop, {{QStringLiteral("Values"), values}});
+            QCOMPARE(stale.first().value(QStringLiteral("Erro")), QStringLiteral("1"));
+            const Rows held = board.send(QStringLiteral("Kanban.Wait"), laptop, {{QStringLiteral("Wait"), QStringLiteral("1")}});
+            QCOMPARE(held.first().value(QStringLiteral("Confirmado")), QStringLiteral("1"));
+        }
+        Board reopened(path, false);
+        const QList<KanbanField> fields = KanbanService::readFields(reopened.send(QStringLiteral("Kanban.Read"), laptop));
+        for (const KanbanField &field : fields) {
+            if (field.id() == QLatin1String("budget")) {
+                QCOMPARE(field.value(), QStringLiteral("99.90"));
+                QVERIFY(field.stamp() != oldStamp);
+            }
+        }
+        // The board shows the progress and the lock.
+        const KanbanCard card = reopened.boards(QStringLiteral("OFICINA")).first().cards().first();
+        QCOMPARE(card.id(), laptop);
+        QCOMPARE(card.progress(), 40.0);
+        QVERIFY(card.locked());
+        QStringList history;
+        for (const Row &row : reopened.send(QStringLiteral("Kanban.History"), laptop)) {
+            history.append(row.value(QStringLiteral("Descricao")));
+        }
+        QCOMPARE(history.at(0), QStringLiteral("Colocou o cartão em espera"));
+        QCOMPARE(history.at(1), QStringLiteral("Alterou Orçamento, Progresso"));
+    }
+
+    void aCreatedCardGetsItsTemplatesFieldsAndTabsRead()
+    {
+        QTemporaryDir folder;
+        Board board(folder.filePath(QStringLiteral("kanban.sqlite")), true);
+        const QString id = KanbanService::newId();
+        board.send(QStringLiteral("Kanban.Create"), id, {{QStringLiteral("Cards"), QStringLiteral("GARANTIA")}});
+        const QList<KanbanField> fields = KanbanService::readFields(board.send(QStringLiteral("Kanban.Read"), id));
+        QCOMPARE(fields.size(), 5);
+        QCOMPARE(fields.at(1).id(), QStringLiteral("claim"));
+        const QString laptop = QStringLiteral("c7a1e0f2-0001-4000-8000-000000000001");
+        const Rows users = board.send(QStringLiteral("Kanban.Users"), laptop);
+        QCOMPARE(users.first().value(QStringLiteral("UserID")), QStringLiteral("All"));
+        QCOMPARE(board.send(QStringLiteral("Kanban.Notes"), laptop).size(), 2);
+        QVERIFY(!board.send(QStringLiteral("Kanban.Files"), laptop).first().value(QStringLiteral("HL")).isEmpty());
+        QVERIFY(!board.send(QStringLiteral("Kanban.Maps"), laptop).first().value(QStringLiteral("X")).isEmpty());
+        QCOMPARE(board.send(QStringLiteral("Kanban.Links"), laptop).size(), 1);
+        // Another company's card is no card here.
+        Board other(folder.filePath(QStringLiteral("kanban.sqlite")), false, QStringLiteral("LOJA2"));
+        QCOMPARE(other.send(QStringLiteral("Kanban.Read"), laptop).first().value(QStringLiteral("Erro")), QStringLiteral("1"));
     }
 
     void lookupsNameTemplatesAndUsers()

@@ -146,6 +146,48 @@ private Q_SLOTS:
         QCOMPARE(targets, (QStringList{QStringLiteral("B"), QStringLiteral("C")}));
         QVERIFY(KanbanBoardRules::destinations(boards.at(1), boards).isEmpty());
     }
+
+    void dropRule_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<bool>("busy");
+        QTest::addColumn<bool>("accepts");
+        QTest::addColumn<QString>("menu");
+        // H is hidden; N has no dragTo at all.
+        QTest::newRow("A lists B") << "A" << "B" << false << true << "B,H";
+        QTest::newRow("B lists nothing") << "B" << "A" << false << false << "";
+        QTest::newRow("a hidden column is in the menu but no target") << "A" << "H" << false << false << "B,H";
+        QTest::newRow("a board without dragTo") << "N" << "A" << false << false << "";
+        QTest::newRow("not onto its own board") << "A" << "A" << false << false << "B,H";
+        QTest::newRow("busy refuses every drop") << "A" << "B" << true << false << "B,H";
+        QTest::newRow("a card of an unknown board") << "Z" << "B" << false << false << "";
+    }
+
+    void dropRule()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(bool, busy);
+        const QList<KanbanBoard> boards = {
+            KanbanBoard(KanbanLiteral::parse(QStringLiteral("{id: 'A', dragTo: ['H', 'B']}"))),
+            KanbanBoard(KanbanLiteral::parse(QStringLiteral("{id: 'B', dragTo: []}"))),
+            KanbanBoard(KanbanLiteral::parse(QStringLiteral("{id: 'H', dragTo: ['A']}"))),
+            KanbanBoard(KanbanLiteral::parse(QStringLiteral("{id: 'N'}"))),
+        };
+        KanbanBoardSettings settings;
+        settings.hidden = {QStringLiteral("H")};
+        QTEST(KanbanBoardRules::acceptsDrop(boards, settings, busy, from, to), "accepts");
+        QStringList menu;
+        for (const KanbanBoard &board : boards) {
+            if (board.id() == from) {
+                for (const KanbanBoard &target : KanbanBoardRules::destinations(board, boards)) {
+                    menu.append(target.id());
+                }
+            }
+        }
+        QTEST(menu.join(QLatin1Char(',')), "menu");
+    }
 };
 
 QTEST_MAIN(TstKanbanColumns)

@@ -7,7 +7,8 @@
 #include "platform/ui/navigator.h"
 #include "platform/ui/task_runner.h"
 #include "screens/service/kanban/kanban_board_view.h"
-#include "screens/service/kanban/kanban_card_placeholder.h"
+#include "screens/service/kanban/kanban_card_dialog.h"
+#include "screens/service/kanban/kanban_card_dialog_state.h"
 #include "screens/service/kanban/kanban_card_tile.h"
 #include "screens/service/kanban/kanban_column.h"
 #include "screens/service/kanban/kanban_screen_banner.h"
@@ -257,8 +258,8 @@ private Q_SLOTS:
         QCOMPARE(create->text(), QStringLiteral("CONFIRMAR CRIAÇÃO"));
 
         QTest::mouseClick(create, Qt::LeftButton);
-        KanbanCardPlaceholder *dialog = nullptr;
-        QTRY_VERIFY((dialog = m_window->findChild<KanbanCardPlaceholder *>()));
+        KanbanCardDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = m_window->findChild<KanbanCardDialog *>()));
         const QList<FakeBackend::Request> creates = m_backend->requestsFor(QStringLiteral("Kanban.Create"));
         QCOMPARE(creates.size(), 2);
         QCOMPARE(creates.at(1).field(QStringLiteral("Query")), creates.at(0).field(QStringLiteral("Query")));
@@ -271,7 +272,7 @@ private Q_SLOTS:
 
         // The next card gets a new id.
         QTest::mouseClick(create, Qt::LeftButton);
-        QTRY_VERIFY((dialog = m_window->findChild<KanbanCardPlaceholder *>()));
+        QTRY_VERIFY((dialog = m_window->findChild<KanbanCardDialog *>()));
         QVERIFY(dialog->cardId() != creates.at(0).field(QStringLiteral("Query")));
         dialog->reject();
         QTRY_VERIFY(!page->state()->dialogOpen());
@@ -283,12 +284,12 @@ private Q_SLOTS:
         const int queries = sent(QStringLiteral("Kanban.Query"));
         QVERIFY(!hasCard(page->state(), QStringLiteral("Novo cartão")));
         QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("kanbanCreateButton")), Qt::LeftButton);
-        KanbanCardPlaceholder *dialog = nullptr;
-        QTRY_VERIFY((dialog = m_window->findChild<KanbanCardPlaceholder *>()));
-        QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("kanbanPlaceholderTitle"))->text(),
-                 QStringLiteral("Novo cartão"));
+        KanbanCardDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = m_window->findChild<KanbanCardDialog *>()));
+        QCOMPARE(dialog->cardId(), m_backend->requestsFor(QStringLiteral("Kanban.Create")).last().field(QStringLiteral("Query")));
         QCOMPARE(sent(QStringLiteral("Kanban.Query")), queries);
-        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("kanbanPlaceholderClose")), Qt::LeftButton);
+        QTRY_VERIFY(!dialog->state()->loading(0));
+        QTest::mouseClick(dialog->findChild<QToolButton *>(QStringLiteral("kanbanCardClose")), Qt::LeftButton);
         QTRY_COMPARE(sent(QStringLiteral("Kanban.Query")), queries + 1);
         QTRY_VERIFY(!page->state()->loading());
         QVERIFY(hasCard(page->state(), QStringLiteral("Novo cartão")));
@@ -303,8 +304,8 @@ private Q_SLOTS:
         auto *column = page->findChild<KanbanColumn *>(QStringLiteral("kanban-column-REPARACAO"));
         KanbanCardTile *tile = column->tiles().first();
         QTest::mouseClick(tile, Qt::LeftButton, {}, QPoint(tile->width() / 2, 40));
-        KanbanCardPlaceholder *dialog = nullptr;
-        QTRY_VERIFY((dialog = m_window->findChild<KanbanCardPlaceholder *>()));
+        KanbanCardDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = m_window->findChild<KanbanCardDialog *>()));
         QCOMPARE(dialog->cardId(), tile->card().id());
         dialog->reject();
         QTRY_VERIFY(!page->state()->dialogOpen());
@@ -321,7 +322,7 @@ private Q_SLOTS:
         QTest::mouseClick(tile, Qt::LeftButton, {}, QPoint(tile->width() / 2, 40));
         QVERIFY(!page->state()->dialogOpen());
         QTest::mouseClick(tile->openButton(), Qt::LeftButton);
-        QTRY_VERIFY((dialog = m_window->findChild<KanbanCardPlaceholder *>()));
+        QTRY_VERIFY((dialog = m_window->findChild<KanbanCardDialog *>()));
         dialog->reject();
         QTRY_VERIFY(!page->state()->dialogOpen());
     }
@@ -364,7 +365,7 @@ private Q_SLOTS:
         QTRY_VERIFY(state->dialogOpen());
         QVERIFY(!state->tick());
         // While a write runs (the creation's reply held).
-        m_window->findChild<KanbanCardPlaceholder *>()->reject();
+        m_window->findChild<KanbanCardDialog *>()->reject();
         QTRY_COMPARE(m_backend->heldCount(), 1);
         m_backend->releaseHeld(sample.handle(m_backend->requestsFor(QStringLiteral("Kanban.Query")).last()));
         QTRY_VERIFY(!state->loading() && !state->dialogOpen());

@@ -3,10 +3,14 @@
 // board is still there after a restart.
 #include "handler_areas.h"
 #include "handler_registry.h"
+#include "handlers/kanban_card_handlers.h"
+#include "handlers/kanban_card_sample_data.h"
 #include "handlers/kanban_sample_data.h"
 #include "handlers/office_document_rows.h"
 
 #include <QDate>
+#include <QDateTime>
+#include <QRegularExpression>
 
 namespace {
 
@@ -173,6 +177,64 @@ SoapReply kanbanCreate(HandlerContext &context)
                                 "position) VALUES (?, ?, ?, 'Novo cartão', 0, ?, ?, ?)"),
                  {id, context.company(), first, QDate::currentDate().toString(Qt::ISODate), context.session().user,
                   last.toInt() + 1});
+    KanbanCardSampleData::addTemplateFields(context, id, templateCode);
+    KanbanCardSampleData::addHistory(context, id, context.session().user, QStringLiteral("Criou o cartão"),
+                                     QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    return SoapReply::jqRows({{{QStringLiteral("Confirmado"), QStringLiteral("1")}}});
+}
+
+// Moves a stored card to a board that its own board lists among its destinations; any other
+// target is refused, so a stale client cannot skip a stage.
+SoapReply kanbanMove(HandlerContext &context)
+{
+    const QString id = context.field(QStringLiteral("Query")).trimmed();
+    const QString target = context.field(QStringLiteral("State")).trimmed();
+    const QList<Fields> found = context.rows(QStringLiteral("SELECT b.drag_to, b.template FROM kanban_cards c "
+                                                            "JOIN kanban_boards b ON b.company = c.company AND b.id = c.board "
+                                                            "WHERE c.id = ? AND c.company = ?"),
+                                             {id, context.company()});
+    if (found.isEmpty()) {
+        throw HandlerError(QStringLiteral("Erro_Cartao"), QStringLiteral("O cartão indicado não existe."));
+    }
+    const QStringList destinations = found.first().at(0).second.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    const QVariant sameTemplate = context.scalar(QStringLiteral("SELECT 1 FROM kanban_boards WHERE company = ? AND id = ? "
+                                                                "AND template = ?"),
+                                                 {context.company(), target, found.first().at(1).second});
+    if (!destinations.contains(target) || !sameTemplate.isValid()) {
+        throw HandlerError(QStringLiteral("Erro_Movimento"),
+                           QStringLiteral("Este cartão não pode passar para a coluna indicada."));
+    }
+    const QVariant last = context.scalar(QStringLiteral("SELECT COALESCE(MAX(position), 0) FROM kanban_cards "
+                                                        "WHERE company = ? AND board = ?"),
+                                         {context.company(), target});
+    context.exec(QStringLiteral("UPDATE kanban_cards SET board = ?, position = ? WHERE id = ? AND company = ?"),
+                 {target, last.toInt() + 1, id, context.company()});
+    const QVariant title = context.scalar(QStringLiteral("SELECT title FROM kanban_boards WHERE company = ? AND id = ?"),
+                                          {context.company(), target});
+    KanbanCardSampleData::addHistory(context, id, context.session().user,
+                                     QStringLiteral("Moveu para %1").arg(title.toString()),
+                                     QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    return SoapReply::jqRows({{{QStringLiteral("Confirmado"), QStringLiteral("1")}}});
+}
+
+// The colour of one board of a template, as "#RRGGBB".
+SoapReply kanbanColumnColor(HandlerContext &context)
+{
+    const QString id = context.field(QStringLiteral("Query")).trimmed();
+    const QString templateCode = context.field(QStringLiteral("Cards")).trimmed();
+    const QString color = context.field(QStringLiteral("Color")).trimmed();
+    static const QRegularExpression rgb(QStringLiteral("^#[0-9A-Fa-f]{6}$"));
+    if (!rgb.match(color).hasMatch()) {
+        throw HandlerError(QStringLiteral("Erro_Cor"), QStringLiteral("Indique uma cor válida."));
+    }
+    const QVariant board = context.scalar(QStringLiteral("SELECT id FROM kanban_boards WHERE company = ? AND "
+                                                         "template = ? AND id = ?"),
+                                          {context.company(), templateCode, id});
+    if (!board.isValid()) {
+        throw HandlerError(QStringLiteral("Erro_Quadro"), QStringLiteral("O quadro Kanban indicado não existe."));
+    }
+    context.exec(QStringLiteral("UPDATE kanban_boards SET color = ? WHERE company = ? AND template = ? AND id = ?"),
+                 {color.toUpper(), context.company(), templateCode, id});
     return SoapReply::jqRows({{{QStringLiteral("Confirmado"), QStringLiteral("1")}}});
 }
 
@@ -207,4 +269,7 @@ void registerKanbanHandlers(HandlerRegistry &registry)
     registry.add(QStringLiteral("JQ"), QStringLiteral("Kanban.Lookup"), {}, Kind::Read, kanbanLookup);
     registry.add(QStringLiteral("JQ"), QStringLiteral("Kanban.Query"), {}, Kind::Read, kanbanQuery);
     registry.add(QStringLiteral("JQ"), QStringLiteral("Kanban.Create"), {}, Kind::Write, kanbanCreate);
+    registry.add(QStringLiteral("JQ"), QStringLiteral("Kanban.Move"), {}, Kind::Write, kanbanMove);
+    registry.add(QStringLiteral("JQ"), QStringLiteral("Kanban.Column.Color"), {}, Kind::Write, kanbanColumnColor);
+    registerKanbanCardHandlers(registry);
 }

@@ -83,6 +83,20 @@ QList<KanbanBoard> destinations(const KanbanBoard &board, const QList<KanbanBoar
     return out;
 }
 
+bool acceptsDrop(const QList<KanbanBoard> &boards, const KanbanBoardSettings &settings, bool busy,
+                 const QString &cardBoardId, const QString &targetId)
+{
+    if (busy || settings.hidden.contains(targetId)) {
+        return false;
+    }
+    for (const KanbanBoard &board : boards) {
+        if (board.id() == cardBoardId && board.destinations().contains(targetId)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void toggle(QSet<QString> &set, const QString &id)
 {
     if (!set.remove(id)) {

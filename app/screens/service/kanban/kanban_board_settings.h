@@ -50,6 +50,11 @@ APP_EXPORT int columnWidth(const QString &boardId, const KanbanBoardSettings &se
 APP_EXPORT QList<KanbanBoard> shownBoards(const QList<KanbanBoard> &boards, const KanbanBoardSettings &settings);
 // The boards of `boards` (hidden ones included) that `board`'s cards may move to, in order.
 APP_EXPORT QList<KanbanBoard> destinations(const KanbanBoard &board, const QList<KanbanBoard> &boards);
+// Whether a card of board `cardBoardId` may be dropped on the column of board `targetId`: not
+// while busy, not on a hidden column, and only when the card's board (hidden or not) lists the
+// target among its destinations.
+APP_EXPORT bool acceptsDrop(const QList<KanbanBoard> &boards, const KanbanBoardSettings &settings, bool busy,
+                            const QString &cardBoardId, const QString &targetId);
 // Adds `id` to `set`, or removes it when present.
 APP_EXPORT void toggle(QSet<QString> &set, const QString &id);
 // "Primeiro para último" (+1) and "Último para primeiro" (-1); nothing when the column

@@ -10,6 +10,8 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <utility>
+
 KanbanBoardView::KanbanBoardView(KanbanScreenState *state, QWidget *parent)
     : QWidget(parent)
     , m_state(state)
@@ -26,8 +28,20 @@ KanbanBoardView::KanbanBoardView(KanbanScreenState *state, QWidget *parent)
     layout->addWidget(m_scroll);
 }
 
+void KanbanBoardView::hold(bool active)
+{
+    m_holds = qMax(0, m_holds + (active ? 1 : -1));
+    if (m_holds == 0 && std::exchange(m_syncPending, false)) {
+        sync();
+    }
+}
+
 void KanbanBoardView::sync()
 {
+    if (m_holds > 0) {
+        m_syncPending = true;
+        return;
+    }
     // The old columns go later: a column button that changed the settings is still
     // delivering its click.
     if (QWidget *old = m_scroll->takeWidget()) {
@@ -48,6 +62,7 @@ void KanbanBoardView::sync()
     m_builtForWidth = available;
     for (const KanbanBoard &board : KanbanBoardRules::shownBoards(m_state->boards(), settings)) {
         auto *column = new KanbanColumn(board, m_state, available, content);
+        connect(column, &KanbanColumn::interaction, this, &KanbanBoardView::hold);
         m_columns.append(column);
         row->addWidget(column, 0, Qt::AlignTop);
     }

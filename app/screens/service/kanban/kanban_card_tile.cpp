@@ -3,11 +3,18 @@
 #include "models/service/kanban_text.h"
 #include "platform/ui/kivo_icons.h"
 #include "platform/ui/kivo_style.h"
+#include "screens/service/kanban/kanban_card_drag.h"
 
+#include <QApplication>
+#include <QDrag>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
+#include <QPointer>
 #include <QTextLayout>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -35,16 +42,14 @@ void drawTileBadge(QPainter &painter, const QRectF &badge, const QColor &colour)
 }
 } // namespace
 
-KanbanCardTile::KanbanCardTile(KanbanCard card, bool matches, int width, std::function<void()> onOpen,
-                               QWidget *parent)
+KanbanCardTile::KanbanCardTile(KanbanTileSetup setup, QWidget *parent)
     : QWidget(parent)
-    , m_card(std::move(card))
-    , m_matches(matches)
-    , m_onOpen(std::move(onOpen))
-    , m_colour(kanbanColor(m_card.text("color")))
+    , m_setup(std::move(setup))
+    , m_colour(kanbanColor(m_setup.card.text("color")))
     , m_open(new QToolButton(this))
+    , m_hold(new QTimer(this))
 {
-    setObjectName(QStringLiteral("kanban-card-") + m_card.id());
+    setObjectName(QStringLiteral("kanban-card-") + m_setup.card.id());
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     m_open->setObjectName(QStringLiteral("kanbanOpenCard"));
     m_open->setToolTip(QStringLiteral("Abrir cartão"));
@@ -53,12 +58,98 @@ KanbanCardTile::KanbanCardTile(KanbanCard card, bool matches, int width, std::fu
     m_open->setAutoRaise(true);
     m_open->setFixedSize(buttonSize, buttonSize);
     connect(m_open, &QToolButton::clicked, this, [this] {
-        if (m_onOpen) {
-            m_onOpen();
+        if (m_setup.open) {
+            m_setup.open();
         }
     });
-    setFixedWidth(width);
+    if (!m_setup.destinations.isEmpty()) {
+        addMoveMenu();
+    }
+    m_hold->setSingleShot(true);
+    m_hold->setInterval(holdMs);
+    connect(m_hold, &QTimer::timeout, this, &KanbanCardTile::startDrag);
+    setFixedWidth(m_setup.width);
     layoutText();
+}
+
+void KanbanCardTile::addMoveMenu()
+{
+    m_move = new QToolButton(this);
+    m_move->setObjectName(QStringLiteral("kanbanMoveCard"));
+    m_move->setToolTip(QStringLiteral("Mover cartão"));
+    m_move->setAccessibleName(QStringLiteral("Mover cartão"));
+    m_move->setText(QStringLiteral("⇥"));
+    m_move->setAutoRaise(true);
+    m_move->setFixedSize(buttonSize, buttonSize);
+    m_move->setPopupMode(QToolButton::InstantPopup);
+    m_move->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
+    m_move->setEnabled(!m_setup.busy);
+    m_menu = new QMenu(m_move);
+    m_menu->setObjectName(QStringLiteral("kanbanMoveMenu"));
+    m_menu->setStyleSheet(QStringLiteral("QMenu::item { height: 48px; padding: 0 24px 0 16px; }"));
+    for (const KanbanBoard &board : std::as_const(m_setup.destinations)) {
+        QAction *entry = m_menu->addAction(board.title());
+        entry->setData(board.id());
+    }
+    connect(m_menu, &QMenu::triggered, this, [this](QAction *entry) {
+        if (m_setup.move) {
+            m_setup.move(entry->data().toString());
+        }
+    });
+    connect(m_menu, &QMenu::aboutToShow, this, [this] { Q_EMIT interaction(true); });
+    connect(m_menu, &QMenu::aboutToHide, this, [this] { Q_EMIT interaction(false); });
+    m_move->setMenu(m_menu);
+}
+
+QPixmap KanbanCardTile::dragImage() const
+{
+    KanbanTileSetup copy{m_setup.card, m_setup.matches, dragWidth, {}, false, {}, {}, {}};
+    KanbanCardTile picture(std::move(copy));
+    picture.setFont(font());
+    picture.ensurePolished();
+    const QPixmap tile = picture.grab();
+    // Raised: a soft shadow below the card.
+    constexpr int lift = 6;
+    QPixmap image(tile.deviceIndependentSize().toSize() + QSize(2 * lift, 2 * lift));
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    for (int i = lift; i > 0; --i) {
+        painter.setBrush(QColor(0, 0, 0, 10));
+        painter.drawRoundedRect(QRectF(lift - i / 2.0, lift + i / 2.0, tile.deviceIndependentSize().width() + i,
+                                       tile.deviceIndependentSize().height() + i / 2.0),
+                                10 + i, 10 + i);
+    }
+    painter.drawPixmap(lift, lift, tile);
+    return image;
+}
+
+void KanbanCardTile::startDrag()
+{
+    if (!m_pressed || !m_setup.canDrag || !m_setup.canDrag()) {
+        return;
+    }
+    m_pressed = false;
+    QPointer<KanbanCardTile> self(this);
+    auto *drag = new QDrag(this);
+    drag->setMimeData(KanbanCardDrag::mimeData(m_setup.card));
+    const QPixmap image = dragImage();
+    drag->setPixmap(image);
+    // Held where it was grabbed, scaled to the drag width.
+    const qreal scale = qreal(dragWidth) / qMax(1, width());
+    drag->setHotSpot(QPoint(6 + qRound(m_pressAt.x() * scale),
+                            6 + qBound(0, m_pressAt.y(), int(image.deviceIndependentSize().height()) - 12)));
+    m_dragging = true;
+    update();
+    Q_EMIT interaction(true);
+    drag->exec(Qt::MoveAction);
+    if (!self) {
+        return;
+    }
+    m_dragging = false;
+    update();
+    Q_EMIT interaction(false);
 }
 
 void KanbanCardTile::layoutText()
@@ -67,7 +158,7 @@ void KanbanCardTile::layoutText()
     const QFontMetrics plain(font());
     const QFontMetrics strong(tileBold(font()));
     m_description.clear();
-    const QString description = m_card.text("description");
+    const QString description = m_setup.card.text("description");
     if (!description.isEmpty()) {
         QTextLayout layout(description, font());
         layout.beginLayout();
@@ -92,13 +183,18 @@ void KanbanCardTile::layoutText()
     const int height = headerHeight + margin + textHeight + buttonSize + margin / 2;
     setFixedHeight(height);
     m_open->move(width() - margin / 2 - buttonSize, height - margin / 2 - buttonSize);
+    if (m_move) {
+        m_move->move(m_open->x() - buttonSize, m_open->y());
+    }
 }
 
 void KanbanCardTile::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (!m_matches) {
+    if (m_dragging) {
+        painter.setOpacity(0.4);
+    } else if (!m_setup.matches) {
         painter.setOpacity(0.3);
     }
     const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
@@ -127,16 +223,16 @@ void KanbanCardTile::paintEvent(QPaintEvent *)
                          fm.elidedText(text, Qt::ElideRight, inner));
         y += fm.height();
     };
-    line(boldFont, strong, m_card.text("start_date"));
-    line(plainFont, plain, m_card.text("end_date"));
+    line(boldFont, strong, m_setup.card.text("start_date"));
+    line(plainFont, plain, m_setup.card.text("end_date"));
     y += gap;
-    line(boldFont, strong, m_card.label());
+    line(boldFont, strong, m_setup.card.label());
     painter.setPen(KivoStyle::onSurfaceVariant());
     for (const QString &text : std::as_const(m_description)) {
         line(plainFont, plain, text);
     }
     y += gap;
-    const double progress = m_card.progress();
+    const double progress = m_setup.card.progress();
     const QRectF bar(margin, y, inner, barHeight);
     painter.setPen(Qt::NoPen);
     painter.setBrush(KivoStyle::surfaceVariant());
@@ -145,9 +241,9 @@ void KanbanCardTile::paintEvent(QPaintEvent *)
     painter.drawRoundedRect(QRectF(bar.left(), bar.top(), bar.width() * progress / 100.0, barHeight), 3, 3);
     y += barHeight + gap;
 
-    const QRect last(margin, y, inner - buttonSize, buttonSize);
+    const QRect last(margin, y, inner - (m_move ? 2 : 1) * buttonSize, buttonSize);
     int x = last.left();
-    if (m_card.locked()) {
+    if (m_setup.card.locked()) {
         const int size = qMin(18, buttonSize);
         KivoIcons::lock(KivoStyle::onSurfaceVariant()).paint(&painter, QRect(x, y + (buttonSize - size) / 2, size, size));
         x += size + 4;
@@ -161,15 +257,30 @@ void KanbanCardTile::paintEvent(QPaintEvent *)
 void KanbanCardTile::mousePressEvent(QMouseEvent *event)
 {
     m_pressed = event->button() == Qt::LeftButton;
+    if (m_pressed) {
+        m_pressAt = event->position().toPoint();
+        m_hold->start();
+    }
+    event->accept();
+}
+
+void KanbanCardTile::mouseMoveEvent(QMouseEvent *event)
+{
+    // Moving before the hold is up is no pick-up.
+    if (m_hold->isActive()
+        && (event->position().toPoint() - m_pressAt).manhattanLength() > QApplication::startDragDistance()) {
+        m_hold->stop();
+    }
     event->accept();
 }
 
 void KanbanCardTile::mouseReleaseEvent(QMouseEvent *event)
 {
+    m_hold->stop();
     const bool tapped = m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
     m_pressed = false;
-    if (tapped && m_matches && m_onOpen) {
-        m_onOpen();
+    if (tapped && m_setup.matches && m_setup.open) {
+        m_setup.open();
     }
     event->accept();
 }

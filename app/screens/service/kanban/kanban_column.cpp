@@ -4,12 +4,17 @@
 #include "platform/ui/kivo_style.h"
 #include "platform/ui/task_runner.h"
 #include "screens/service/kanban/kanban_board_settings.h"
+#include "screens/service/kanban/kanban_card_drag.h"
 #include "screens/service/kanban/kanban_card_tile.h"
 #include "screens/service/kanban/kanban_screen_state.h"
 
+#include <QAbstractButton>
+#include <QDropEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPointer>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -29,19 +34,29 @@ QToolButton *kanbanColumnButton(QWidget *parent, const QString &name, const QStr
     return button;
 }
 
-// The strip on top of a column, in the column's colour.
-class KanbanColourStrip : public QWidget
+// The strip on top of a column, in the column's colour; a tap changes the colour.
+class KanbanColourStrip : public QAbstractButton
 {
 public:
     KanbanColourStrip(const QColor &colour, QWidget *parent)
-        : QWidget(parent)
+        : QAbstractButton(parent)
+        , m_colour(colour)
     {
         setFixedHeight(12);
-        setAutoFillBackground(true);
-        QPalette p = palette();
-        p.setColor(QPalette::Window, colour);
-        setPalette(p);
+        setCursor(Qt::PointingHandCursor);
     }
+
+    QSize sizeHint() const override { return {40, 12}; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), m_colour);
+    }
+
+private:
+    QColor m_colour;
 };
 } // namespace
 
@@ -68,8 +83,16 @@ KanbanColumn::KanbanColumn(KanbanBoard board, KanbanScreenState *state, int avai
     auto *strip = new KanbanColourStrip(kanbanColor(m_board.color()), this);
     strip->setObjectName(QStringLiteral("kanban-column-color-") + id);
     strip->setToolTip(QStringLiteral("Alterar cor da coluna"));
+    strip->setAccessibleName(strip->toolTip());
     strip->setEnabled(!state->busy() && !state->loading());
+    QPointer<KanbanScreenState> guard(state);
+    connect(strip, &QAbstractButton::clicked, this, [guard, board = m_board] {
+        if (guard) {
+            TaskRunner::run(guard, guard->changeBoardColor(board));
+        }
+    });
     layout->addWidget(strip);
+    setAcceptDrops(true);
 
     auto *title = new QLabel(this);
     title->setObjectName(QStringLiteral("kanbanColumnTitle"));
@@ -120,15 +143,34 @@ KanbanColumn::KanbanColumn(KanbanBoard board, KanbanScreenState *state, int avai
         layout->addWidget(empty);
     }
     const int tileWidth = width - 2 * kanbanColumnMargin;
-    QPointer<KanbanScreenState> guard(state);
+    const QList<KanbanBoard> destinations = KanbanBoardRules::destinations(m_board, state->boards());
     for (const KanbanCard &card : cards) {
-        auto *tile = new KanbanCardTile(card, state->matches(card), tileWidth,
-                                        [guard, card] {
-                                            if (guard) {
-                                                TaskRunner::run(guard, guard->open(card));
-                                            }
-                                        },
-                                        this);
+        KanbanTileSetup setup{
+            .card = card,
+            .matches = state->matches(card),
+            .width = tileWidth,
+            .destinations = destinations,
+            .busy = state->busy(),
+            .open =
+                [guard, card] {
+                    if (guard) {
+                        TaskRunner::run(guard, guard->open(card));
+                    }
+                },
+            // The board is looked up when chosen: a re-read may have dropped it meanwhile.
+            .move =
+                [guard, card](const QString &boardId) {
+                    if (!guard) {
+                        return;
+                    }
+                    if (const std::optional<KanbanBoard> target = guard->board(boardId)) {
+                        TaskRunner::run(guard, guard->move(card, *target));
+                    }
+                },
+            .canDrag = [guard] { return guard && !guard->busy(); },
+        };
+        auto *tile = new KanbanCardTile(std::move(setup), this);
+        connect(tile, &KanbanCardTile::interaction, this, &KanbanColumn::interaction);
         m_tiles.append(tile);
         layout->addWidget(tile);
     }
@@ -176,4 +218,72 @@ void KanbanColumn::addButtons(QBoxLayout *layout)
     }
     row->addStretch(1);
     layout->addLayout(row);
+}
+
+std::optional<KanbanCard> KanbanColumn::acceptedCard(const QDropEvent *event) const
+{
+    const std::optional<KanbanCardDrag::Payload> payload = KanbanCardDrag::read(event->mimeData());
+    if (!payload
+        || !KanbanBoardRules::acceptsDrop(m_state->boards(), m_state->settings(), m_state->busy(), payload->boardId,
+                                         m_board.id())) {
+        return std::nullopt;
+    }
+    const std::optional<KanbanBoard> from = m_state->board(payload->boardId);
+    if (!from) {
+        return std::nullopt;
+    }
+    for (const KanbanCard &card : from->cards()) {
+        if (card.id() == payload->cardId) {
+            return card;
+        }
+    }
+    return std::nullopt;
+}
+
+void KanbanColumn::setDropHighlighted(bool on)
+{
+    if (on == m_dropHighlighted) {
+        return;
+    }
+    m_dropHighlighted = on;
+    setProperty("kanbanDropTarget", on);
+    style()->unpolish(this);
+    style()->polish(this);
+    update();
+}
+
+void KanbanColumn::dragEnterEvent(QDragEnterEvent *event)
+{
+    dragMoveEvent(event);
+}
+
+void KanbanColumn::dragMoveEvent(QDragMoveEvent *event)
+{
+    const bool accepted = acceptedCard(event).has_value();
+    if (accepted) {
+        event->setDropAction(Qt::MoveAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+    setDropHighlighted(accepted);
+}
+
+void KanbanColumn::dragLeaveEvent(QDragLeaveEvent *event)
+{
+    setDropHighlighted(false);
+    event->accept();
+}
+
+void KanbanColumn::dropEvent(QDropEvent *event)
+{
+    setDropHighlighted(false);
+    const std::optional<KanbanCard> card = acceptedCard(event);
+    if (!card) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::MoveAction);
+    event->accept();
+    TaskRunner::run(m_state, m_state->move(*card, m_board));
 }

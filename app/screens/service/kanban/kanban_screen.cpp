@@ -70,7 +70,8 @@ KanbanScreen::KanbanScreen(QuenzorService *service, QuenzorSession session, QWid
 
     connect(m_state, &KanbanScreenState::changed, this, &KanbanScreen::sync);
     // The columns' boxes: a light background with rounded corners.
-    KivoStyle::apply(this, QStringLiteral("QFrame[kanbanColumn=\"true\"] { background: #F9F9FC; border-radius: 12px; }"));
+    KivoStyle::apply(this, QStringLiteral("QFrame[kanbanColumn=\"true\"] { background: #F9F9FC; border-radius: 12px; }"
+                                          "QFrame[kanbanColumn=\"true\"][kanbanDropTarget=\"true\"] { background: #D4ECEF; }"));
     sync();
 }
 

@@ -3,7 +3,8 @@
 #include "platform/seams.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/task_runner.h"
-#include "screens/service/kanban/kanban_card_placeholder.h"
+#include "screens/service/kanban/kanban_card_dialog.h"
+#include "screens/service/kanban/kanban_column_color_dialog.h"
 #include "services/quenzor_error_text.h"
 #include "services/quenzor_exception.h"
 #include "services/service/kanban_service.h"
@@ -27,7 +28,8 @@ KanbanScreenState::KanbanScreenState(QuenzorService *service, QuenzorSession ses
     : QObject(parent)
     , m_service(service)
     , m_session(std::move(session))
-    , m_cardOpener(&KanbanScreenState::showPlaceholder)
+    , m_cardOpener(&KanbanScreenState::showCard)
+    , m_colorPicker(&KanbanColumnColorDialog::ask)
 {
     const QDateTime now = Clock::now();
     m_fromDate = kanbanIsoDay(now.addSecs(-kanbanPeriodSeconds).date());
@@ -71,6 +73,16 @@ QTimer *KanbanScreenState::refreshTimer() const
 bool KanbanScreenState::matches(const KanbanCard &card) const
 {
     return KanbanBoardRules::matches(card, m_settings);
+}
+
+std::optional<KanbanBoard> KanbanScreenState::board(const QString &id) const
+{
+    for (const KanbanBoard &candidate : m_boards) {
+        if (candidate.id() == id) {
+            return candidate;
+        }
+    }
+    return std::nullopt;
 }
 
 QCoro::Task<void> KanbanScreenState::prepare()
@@ -202,6 +214,66 @@ QCoro::Task<void> KanbanScreenState::open(KanbanCard card)
     co_await load();
 }
 
+QCoro::Task<void> KanbanScreenState::move(KanbanCard card, KanbanBoard board)
+{
+    if (m_busy || card.boardId() == board.id()) {
+        co_return;
+    }
+    const Row fields{{QStringLiteral("State"), board.id()}};
+    co_await writeAndLoad(QStringLiteral("Move"), card.id(), fields);
+}
+
+QCoro::Task<void> KanbanScreenState::changeBoardColor(KanbanBoard board)
+{
+    if (m_dialogOpen || m_busy) {
+        co_return;
+    }
+    QPointer<KanbanScreenState> self(this);
+    m_dialogOpen = true;
+    Q_EMIT changed();
+    std::optional<QString> colour;
+    try {
+        colour = co_await m_colorPicker(m_host, board);
+    } catch (...) {
+        // A dialog that went away gives no colour.
+    }
+    if (!self) {
+        co_return;
+    }
+    m_dialogOpen = false;
+    Q_EMIT changed();
+    if (!colour || m_busy) {
+        co_return;
+    }
+    const Row fields{{QStringLiteral("Cards"), m_template}, {QStringLiteral("Color"), *colour}};
+    co_await writeAndLoad(QStringLiteral("Column.Color"), board.id(), fields);
+}
+
+QCoro::Task<void> KanbanScreenState::writeAndLoad(QString operation, QString id, Row fields)
+{
+    QPointer<KanbanScreenState> self(this);
+    const std::shared_ptr<KanbanService> client = api();
+    m_busy = true;
+    m_error.reset();
+    Q_EMIT changed();
+    try {
+        co_await client->write(operation, id, fields);
+        if (!self) {
+            co_return;
+        }
+        co_await load();
+    } catch (...) {
+        if (self) {
+            m_error = QuenzorErrorText::forDisplay(std::current_exception());
+        }
+    }
+    if (!self) {
+        co_return;
+    }
+    m_busy = false;
+    Q_EMIT changed();
+}
+
 QCoro::Task<void> KanbanScreenState::retry()
 {
     if (m_lookups.isEmpty()) {
@@ -282,12 +354,8 @@ void KanbanScreenState::setRefreshMinutes(int minutes)
     Q_EMIT changed();
 }
 
-QCoro::Task<void> KanbanScreenState::showPlaceholder(QWidget *host, std::shared_ptr<KanbanService>, KanbanCard card,
-                                                     Rows)
+QCoro::Task<void> KanbanScreenState::showCard(QWidget *host, std::shared_ptr<KanbanService> api, KanbanCard card,
+                                              Rows lookups)
 {
-    Navigator *navigator = host ? Navigator::of(host) : nullptr;
-    if (!navigator) {
-        co_return;
-    }
-    co_await navigator->showDialog(new KanbanCardPlaceholder(card));
+    co_await KanbanCardDialog::show(host, std::move(api), std::move(card), std::move(lookups));
 }

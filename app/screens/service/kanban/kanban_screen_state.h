@@ -33,12 +33,16 @@ public:
     using CardOpener = std::function<QCoro::Task<void>(QWidget *host, std::shared_ptr<KanbanService> api,
                                                        KanbanCard card, Rows lookups)>;
 
+    // Asks for a column colour over `host`; none when the dialog was closed without one.
+    using ColorPicker = std::function<QCoro::Task<std::optional<QString>>(QWidget *host, KanbanBoard board)>;
+
     KanbanScreenState(QuenzorService *service, QuenzorSession session, QObject *parent = nullptr);
     ~KanbanScreenState() override;
 
     // The widget over which dialogs open.
     void setHost(QWidget *host);
     void setCardOpener(CardOpener opener) { m_cardOpener = std::move(opener); }
+    void setColorPicker(ColorPicker picker) { m_colorPicker = std::move(picker); }
     // The length of a "minute" of the periodic re-read (tests shorten it).
     void setMinuteMs(int ms) { m_minuteMs = ms; }
 
@@ -51,6 +55,11 @@ public:
     QCoro::Task<void> load();
     QCoro::Task<void> create();
     QCoro::Task<void> open(KanbanCard card);
+    // Moves `card` to `board` and reads the board again; nothing while busy or onto the
+    // card's own board.
+    QCoro::Task<void> move(KanbanCard card, KanbanBoard board);
+    // Asks for a new colour of `board`'s column, stores it and reads the board again.
+    QCoro::Task<void> changeBoardColor(KanbanBoard board);
     // "Tentar novamente": prepare() while there are no lookups, else load().
     QCoro::Task<void> retry();
     // One tick of the periodic re-read: starts load() unless a dialog, a read or a write
@@ -89,19 +98,25 @@ public:
     QTimer *refreshTimer() const;
     const KanbanBoardSettings &settings() const { return m_settings; }
     bool matches(const KanbanCard &card) const;
+    // The board of `boards` whose id is `id`, or none.
+    std::optional<KanbanBoard> board(const QString &id) const;
 
 Q_SIGNALS:
     void changed();
 
 private:
-    static QCoro::Task<void> showPlaceholder(QWidget *host, std::shared_ptr<KanbanService> api, KanbanCard card,
-                                             Rows lookups);
+    static QCoro::Task<void> showCard(QWidget *host, std::shared_ptr<KanbanService> api, KanbanCard card,
+                                      Rows lookups);
+    // Runs `operation` with `fields` for `id` as a write, then reads the board again, all in
+    // one busy period; a failure goes to the banner.
+    QCoro::Task<void> writeAndLoad(QString operation, QString id, Row fields);
 
     QuenzorService *m_service;
     QuenzorSession m_session;
     std::shared_ptr<KanbanService> m_api;
     QPointer<QWidget> m_host;
     CardOpener m_cardOpener;
+    ColorPicker m_colorPicker;
     int m_minuteMs = 60 * 1000;
 
     QString m_fromDate;
