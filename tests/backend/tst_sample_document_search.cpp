@@ -11,12 +11,12 @@
 #include <memory>
 
 namespace {
-using FieldList = QList<std::pair<QString, QString>>;
+using SearchFieldList = QList<std::pair<QString, QString>>;
 
-class Office
+class SearchOffice
 {
 public:
-    explicit Office(const QString &path)
+    explicit SearchOffice(const QString &path)
     {
         m_backend.setLog([](const QString &) {});
         if (!m_backend.open(path)) {
@@ -31,7 +31,7 @@ public:
         }
     }
 
-    QList<SoapNode> rows(const QString &action, const QString &query, const FieldList &fields = {})
+    QList<SoapNode> rows(const QString &action, const QString &query, const SearchFieldList &fields = {})
     {
         QString xml = QStringLiteral("<JQ><Session>") + m_session + QStringLiteral("</Session><job><xml xmlns=\"\" ComId=\"c")
             + QString::number(++m_comIds) + QStringLiteral("\"><Action>") + action
@@ -61,7 +61,7 @@ private:
     int m_comIds = 0;
 };
 
-FieldList searchFields(const QString &entity, const QString &type, const QString &number, const QString &currency)
+SearchFieldList searchFields(const QString &entity, const QString &type, const QString &number, const QString &currency)
 {
     return {{QStringLiteral("Entidade"), entity},         {QStringLiteral("Inicio"), QStringLiteral("1900-01-01")},
             {QStringLiteral("Fim"), QStringLiteral("2099-12-31")}, {QStringLiteral("Tipo_Documento"), type},
@@ -75,13 +75,13 @@ class TestSampleDocumentSearch : public QObject
 
 private:
     QTemporaryDir m_dir;
-    std::unique_ptr<Office> m_office;
+    std::unique_ptr<SearchOffice> m_office;
 
 private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        m_office = std::make_unique<Office>(m_dir.filePath(QStringLiteral("office.db")));
+        m_office = std::make_unique<SearchOffice>(m_dir.filePath(QStringLiteral("office.db")));
     }
 
     void theSearchHonoursEachFilter_data()

@@ -9,15 +9,15 @@
 #include <QTest>
 
 namespace {
-using FieldList = QList<std::pair<QString, QString>>;
+using RepairFieldList = QList<std::pair<QString, QString>>;
 
 const QString repair = QStringLiteral("1003");
 
 // The sample back end on a file of its own, signed in to company "x".
-class Workshop
+class RepairWorkshop
 {
 public:
-    explicit Workshop(const QString &path)
+    explicit RepairWorkshop(const QString &path)
     {
         m_backend.setLog([](const QString &) {});
         if (!m_backend.open(path)) {
@@ -33,12 +33,12 @@ public:
     }
 
     // One request of the repair page: the repair's identifiers, then `fields`.
-    SoapReply kivo(const QString &operation, const FieldList &fields = {}, const QString &number = repair)
+    SoapReply kivo(const QString &operation, const RepairFieldList &fields = {}, const QString &number = repair)
     {
         QString xml = QStringLiteral("<JQ><Session>") + m_session + QStringLiteral("</Session><job><xml xmlns=\"\" ComId=\"")
             + QStringLiteral("r-%1").arg(++m_comIds) + QStringLiteral("\"><Action>KIVO</Action><Version>1.0</Version>")
             + QStringLiteral("<Operation>") + operation + QStringLiteral("</Operation>");
-        const FieldList ids{{QStringLiteral("Reparacao"), number},
+        const RepairFieldList ids{{QStringLiteral("Reparacao"), number},
                             {QStringLiteral("KIVO"), number},
                             {QStringLiteral("Entidade"), QStringLiteral("-1")}};
         for (const auto &[name, value] : ids + fields) {
@@ -57,7 +57,7 @@ private:
     int m_comIds = 0;
 };
 
-QString errorText(const SoapReply &reply)
+QString repairErrorText(const SoapReply &reply)
 {
     const SoapNode row = replyRows(reply).value(0);
     return row.field(QStringLiteral("Erro")) == u"1" ? row.field(QStringLiteral("Erro_Texto")) : QString();
@@ -90,7 +90,7 @@ private Q_SLOTS:
     void readGivesTheWholeRowOfTheCompanysRepair()
     {
         QTemporaryDir dir;
-        Workshop workshop(dir.filePath(QStringLiteral("k.sqlite")));
+        RepairWorkshop workshop(dir.filePath(QStringLiteral("k.sqlite")));
         for (const QString &operation : {QStringLiteral("Read"), QStringLiteral("Order.Read")}) {
             const QList<SoapNode> rows = workshop.rows(operation);
             QCOMPARE(rows.size(), 1);
@@ -101,7 +101,7 @@ private Q_SLOTS:
             QCOMPARE(row.field(QStringLiteral("UserID")), QStringLiteral("demo"));
             QVERIFY(row.has(QStringLiteral("Senha")));
         }
-        QCOMPARE(errorText(workshop.kivo(QStringLiteral("Read"), {}, QStringLiteral("9999"))),
+        QCOMPARE(repairErrorText(workshop.kivo(QStringLiteral("Read"), {}, QStringLiteral("9999"))),
                  QStringLiteral("A reparação 9999 não existe."));
     }
 
@@ -118,18 +118,18 @@ private Q_SLOTS:
     {
         QFETCH(QString, operation);
         QTemporaryDir dir;
-        Workshop workshop(dir.filePath(QStringLiteral("k.sqlite")));
+        RepairWorkshop workshop(dir.filePath(QStringLiteral("k.sqlite")));
         for (int number = 1001; number <= 1012; ++number) {
             const SoapReply reply = workshop.kivo(operation, {}, QString::number(number));
             QVERIFY2(!replyRows(reply).isEmpty(), qPrintable(QString::number(number)));
-            QCOMPARE(errorText(reply), QString());
+            QCOMPARE(repairErrorText(reply), QString());
         }
     }
 
     void rowsOfASectionMayDifferInTheirKeys()
     {
         QTemporaryDir dir;
-        Workshop workshop(dir.filePath(QStringLiteral("k.sqlite")));
+        RepairWorkshop workshop(dir.filePath(QStringLiteral("k.sqlite")));
         const QList<SoapNode> files = workshop.rows(QStringLiteral("File.Query"));
         QCOMPARE(files.size(), 2);
         QCOMPARE(keys(files[0]), (QStringList{"Ficheiro", "Tipo", "Data"}));
@@ -141,8 +141,8 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("k.sqlite"));
         {
-            Workshop workshop(path);
-            const QList<std::pair<QString, FieldList>> writes{
+            RepairWorkshop workshop(path);
+            const QList<std::pair<QString, RepairFieldList>> writes{
                 {QStringLiteral("Update"),
                  {{QStringLiteral("Descricao"), QStringLiteral("Smartphone")},
                   {QStringLiteral("Estado"), QStringLiteral("REP")},
@@ -172,10 +172,10 @@ private Q_SLOTS:
                   {QStringLiteral("Texto"), QStringLiteral("Pode levantar.")}}},
             };
             for (const auto &[operation, fields] : writes) {
-                QCOMPARE(errorText(workshop.kivo(operation, fields)), QString());
+                QCOMPARE(repairErrorText(workshop.kivo(operation, fields)), QString());
             }
         }
-        Workshop reopened(path);
+        RepairWorkshop reopened(path);
         const SoapNode row = reopened.rows(QStringLiteral("Read")).value(0);
         QCOMPARE(row.field(QStringLiteral("Descricao")), QStringLiteral("Smartphone"));
         QCOMPARE(row.field(QStringLiteral("Descricao_Estado")), QStringLiteral("Pronto")); // moved after the update
@@ -209,32 +209,32 @@ private Q_SLOTS:
     void writesRefuseWhatTheyCannotStore_data()
     {
         QTest::addColumn<QString>("operation");
-        QTest::addColumn<FieldList>("fields");
+        QTest::addColumn<RepairFieldList>("fields");
         QTest::addColumn<QString>("message");
         QTest::newRow("line without quantity")
-            << "Line.Create" << FieldList{{"Artigo", "CAP-SIL"}, {"Quantidade", "0"}}
+            << "Line.Create" << RepairFieldList{{"Artigo", "CAP-SIL"}, {"Quantidade", "0"}}
             << "A quantidade tem de ser maior que zero.";
         QTest::newRow("unknown article without description")
-            << "Line.Create" << FieldList{{"Artigo", "XPTO"}, {"Quantidade", "1"}}
+            << "Line.Create" << RepairFieldList{{"Artigo", "XPTO"}, {"Quantidade", "1"}}
             << "O artigo XPTO não está na tabela de preços: indique a descrição.";
-        QTest::newRow("unknown variable") << "Variable.Create" << FieldList{{"Variavel", "PESO"}, {"Valor", "1"}}
+        QTest::newRow("unknown variable") << "Variable.Create" << RepairFieldList{{"Variavel", "PESO"}, {"Valor", "1"}}
                                           << "A variável PESO não existe.";
-        QTest::newRow("unknown action") << "Action.Save" << FieldList{{"Accao", "99"}, {"Descricao", "x"}}
+        QTest::newRow("unknown action") << "Action.Save" << RepairFieldList{{"Accao", "99"}, {"Descricao", "x"}}
                                         << "A ação 99 não existe nesta reparação.";
-        QTest::newRow("unknown state") << "Move" << FieldList{{"Estado", "ZZZ"}} << "O estado ZZZ não existe.";
-        QTest::newRow("credential without password") << "Credential.Create" << FieldList{{"Servico", "iCloud"}}
+        QTest::newRow("unknown state") << "Move" << RepairFieldList{{"Estado", "ZZZ"}} << "O estado ZZZ não existe.";
+        QTest::newRow("credential without password") << "Credential.Create" << RepairFieldList{{"Servico", "iCloud"}}
                                                      << "Indique a senha.";
     }
 
     void writesRefuseWhatTheyCannotStore()
     {
         QFETCH(QString, operation);
-        QFETCH(FieldList, fields);
+        QFETCH(RepairFieldList, fields);
         QFETCH(QString, message);
         QTemporaryDir dir;
-        Workshop workshop(dir.filePath(QStringLiteral("k.sqlite")));
+        RepairWorkshop workshop(dir.filePath(QStringLiteral("k.sqlite")));
         const QList<SoapNode> before = workshop.rows(QStringLiteral("Action.Query"));
-        QCOMPARE(errorText(workshop.kivo(operation, fields)), message);
+        QCOMPARE(repairErrorText(workshop.kivo(operation, fields)), message);
         QCOMPARE(workshop.rows(QStringLiteral("Action.Query")).size(), before.size());
     }
 };

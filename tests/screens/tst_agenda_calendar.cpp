@@ -4,8 +4,6 @@
 
 #include <QTest>
 
-Q_DECLARE_METATYPE(AgendaView)
-Q_DECLARE_METATYPE(Row)
 
 namespace {
 Row appointment(const QString &start, const QString &end = QString(), const QString &colour = QString())

@@ -4,7 +4,6 @@
 
 #include <QTest>
 
-Q_DECLARE_METATYPE(Rows)
 
 namespace {
 Row lookup(const QString &kind, const QString &code, const QString &description = QString())

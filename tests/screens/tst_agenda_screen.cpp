@@ -43,7 +43,7 @@ const QString unconfirmed = QStringLiteral("A marcação não foi confirmada. Co
 const QString advice = QStringLiteral(" Consulte a Agenda antes de repetir a gravação.");
 
 // The fields of a request after its page, in order.
-QList<std::pair<QString, QString>> sentFields(const FakeBackend::Request &request)
+QList<std::pair<QString, QString>> agendaSentFields(const FakeBackend::Request &request)
 {
     QList<std::pair<QString, QString>> out;
     bool afterPage = false;
@@ -223,7 +223,7 @@ private Q_SLOTS:
             {QStringLiteral("Data_Inicio"), QStringLiteral("2026-03-11")}, {QStringLiteral("Data_Fim"), QStringLiteral("2026-03-11")},
             {QStringLiteral("Estado"), QStringLiteral("%")},               {QStringLiteral("Posicao"), QStringLiteral("%")},
             {QStringLiteral("Atendente"), QStringLiteral("%")}};
-        QCOMPARE(sentFields(m_backend->requestsFor(QStringLiteral("Agenda.Query")).first()), expected);
+        QCOMPARE(agendaSentFields(m_backend->requestsFor(QStringLiteral("Agenda.Query")).first()), expected);
 
         QCOMPARE(part<PageBar>(page, QString())->title(), QStringLiteral("Agenda · Restaurante Demonstração"));
         QCOMPARE(part<QLabel>(page, QStringLiteral("agendaPeriodTitle"))->text(), QStringLiteral("11 de março de 2026"));
@@ -250,7 +250,7 @@ private Q_SLOTS:
         AgendaScreen *page = open();
         QTest::mouseClick(part(page, QStringLiteral("agendaChipMês")), Qt::LeftButton);
         QTRY_VERIFY(!page->state()->loading());
-        const QList<std::pair<QString, QString>> month = sentFields(m_backend->requestsFor(QStringLiteral("Agenda.Query")).last());
+        const QList<std::pair<QString, QString>> month = agendaSentFields(m_backend->requestsFor(QStringLiteral("Agenda.Query")).last());
         QCOMPARE(month.mid(0, 2), (QList<std::pair<QString, QString>>{{QStringLiteral("Data_Inicio"), QStringLiteral("2026-03-01")},
                                                                       {QStringLiteral("Data_Fim"), QStringLiteral("2026-03-31")}}));
         const QList<AgendaDayCell *> cells = page->findChild<AgendaGridView *>()->cells();
@@ -449,7 +449,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!m_window->findChild<AgendaEditor *>());
         QCOMPARE(sent(QStringLiteral("Agenda.Create")), 1);
         // An editor's write keeps its empty fields.
-        const QList<std::pair<QString, QString>> create = sentFields(m_backend->requestsFor(QStringLiteral("Agenda.Create")).first());
+        const QList<std::pair<QString, QString>> create = agendaSentFields(m_backend->requestsFor(QStringLiteral("Agenda.Create")).first());
         QCOMPARE(create.size(), 12);
         QCOMPARE(create.at(1), (std::pair<QString, QString>{QStringLiteral("Hora_Agenda"), QStringLiteral("15:00")}));
         QCOMPARE(create.at(7), (std::pair<QString, QString>{QStringLiteral("eMail"), QString()}));
@@ -474,7 +474,7 @@ private Q_SLOTS:
         setText(part<QLineEdit>(editor, QStringLiteral("agendaEditorName")), QStringLiteral("Rita Alves Lima"));
         QTest::mouseClick(part(editor, QStringLiteral("agendaEditorSave")), Qt::LeftButton);
         QTRY_VERIFY(!m_window->findChild<AgendaEditor *>());
-        const QList<std::pair<QString, QString>> update = sentFields(m_backend->requestsFor(QStringLiteral("Agenda.Update")).first());
+        const QList<std::pair<QString, QString>> update = agendaSentFields(m_backend->requestsFor(QStringLiteral("Agenda.Update")).first());
         QCOMPARE(update.last(), (std::pair<QString, QString>{QStringLiteral("Data"), stamp}));
         QTRY_COMPARE(sent(QStringLiteral("Agenda.Query")), queries + 2);
         QTRY_VERIFY(!page->state()->loading());

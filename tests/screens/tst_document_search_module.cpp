@@ -29,7 +29,7 @@
 #include <memory>
 
 namespace {
-FakeBackend::Reply held()
+FakeBackend::Reply searchHeld()
 {
     FakeBackend::Reply reply;
     reply.hold = true;
@@ -179,7 +179,7 @@ private Q_SLOTS:
     void enteringReadsTheThreeListsTogether()
     {
         m_fx->backend.on(QStringLiteral("JQ"), QStringLiteral("Lookup.Currency"),
-                         [](const FakeBackend::Request &) { return held(); });
+                         [](const FakeBackend::Request &) { return searchHeld(); });
         ws()->select(WorkspaceModules::documentSearch);
         // The other two go out while the currencies are still unanswered.
         QTRY_COMPARE(m_fx->backend.heldCount(), 1);

@@ -36,7 +36,7 @@
 
 namespace {
 const QString printerId = QStringLiteral("c7a1e0f2-0004-4000-8000-000000000004");
-const QString laptopId = QStringLiteral("c7a1e0f2-0001-4000-8000-000000000001");
+const QString movesLaptopId = QStringLiteral("c7a1e0f2-0001-4000-8000-000000000001");
 
 QStringList cardIds(const KanbanScreenState *state, const QString &boardId)
 {
@@ -136,12 +136,12 @@ private Q_SLOTS:
     void aDropOnAnAcceptingColumnMovesTheCardAfterTheReRead()
     {
         KanbanScreenState *state = m_page->state();
-        QVERIFY(cardIds(state, QStringLiteral("ENTRADA")).contains(laptopId));
-        const std::unique_ptr<QMimeData> data(KanbanCardDrag::mimeData(tile(QStringLiteral("ENTRADA"), laptopId)->card()));
+        QVERIFY(cardIds(state, QStringLiteral("ENTRADA")).contains(movesLaptopId));
+        const std::unique_ptr<QMimeData> data(KanbanCardDrag::mimeData(tile(QStringLiteral("ENTRADA"), movesLaptopId)->card()));
         QVERIFY(dropOn(column(QStringLiteral("DIAGNOSTICO")), data.get()));
         // The board is unchanged until the back end has confirmed and the board is read again.
         QVERIFY(state->busy());
-        QVERIFY(cardIds(state, QStringLiteral("ENTRADA")).contains(laptopId));
+        QVERIFY(cardIds(state, QStringLiteral("ENTRADA")).contains(movesLaptopId));
         // Every column refuses while the move runs.
         const std::unique_ptr<QMimeData> other(
             KanbanCardDrag::mimeData(tile(QStringLiteral("DIAGNOSTICO"), printerId)->card()));
@@ -150,12 +150,12 @@ private Q_SLOTS:
         QTRY_VERIFY(!state->busy());
         const QList<FakeBackend::Request> moves = m_backend->requestsFor(QStringLiteral("Kanban.Move"));
         QCOMPARE(moves.size(), 1);
-        QCOMPARE(moves.first().field(QStringLiteral("Query")), laptopId);
+        QCOMPARE(moves.first().field(QStringLiteral("Query")), movesLaptopId);
         QCOMPARE(moves.first().field(QStringLiteral("State")), QStringLiteral("DIAGNOSTICO"));
         QCOMPARE(sent(QStringLiteral("Kanban.Query")), 1);
-        QVERIFY(!cardIds(state, QStringLiteral("ENTRADA")).contains(laptopId));
-        QVERIFY(cardIds(state, QStringLiteral("DIAGNOSTICO")).contains(laptopId));
-        QVERIFY(tile(QStringLiteral("DIAGNOSTICO"), laptopId));
+        QVERIFY(!cardIds(state, QStringLiteral("ENTRADA")).contains(movesLaptopId));
+        QVERIFY(cardIds(state, QStringLiteral("DIAGNOSTICO")).contains(movesLaptopId));
+        QVERIFY(tile(QStringLiteral("DIAGNOSTICO"), movesLaptopId));
         QVERIFY(!state->error());
     }
 
@@ -204,21 +204,21 @@ private Q_SLOTS:
         entry->trigger();
         QVERIFY(state->busy());
         // The rebuilt board shows the menus disabled while the move runs.
-        QTRY_VERIFY(tile(QStringLiteral("ENTRADA"), laptopId));
-        QVERIFY(!tile(QStringLiteral("ENTRADA"), laptopId)->moveButton()->isEnabled());
+        QTRY_VERIFY(tile(QStringLiteral("ENTRADA"), movesLaptopId));
+        QVERIFY(!tile(QStringLiteral("ENTRADA"), movesLaptopId)->moveButton()->isEnabled());
         QTRY_VERIFY(!state->busy());
         const QList<FakeBackend::Request> moves = m_backend->requestsFor(QStringLiteral("Kanban.Move"));
         QCOMPARE(moves.size(), 1);
         QCOMPARE(moves.first().field(QStringLiteral("Query")), printerId);
         QCOMPARE(moves.first().field(QStringLiteral("State")), QStringLiteral("REPARACAO"));
         QVERIFY(cardIds(state, QStringLiteral("REPARACAO")).contains(printerId));
-        QVERIFY(tile(QStringLiteral("ENTRADA"), laptopId)->moveButton()->isEnabled());
+        QVERIFY(tile(QStringLiteral("ENTRADA"), movesLaptopId)->moveButton()->isEnabled());
     }
 
     void aMenuEntryOfABoardGoneAfterAReReadDoesNothing()
     {
         KanbanScreenState *state = m_page->state();
-        QPointer<KanbanCardTile> laptop = tile(QStringLiteral("ENTRADA"), laptopId);
+        QPointer<KanbanCardTile> laptop = tile(QStringLiteral("ENTRADA"), movesLaptopId);
         QAction *entry = laptop->moveMenu()->actions().first();
         QList<KanbanBoard> boards = state->boards();
         boards.removeIf([](const KanbanBoard &board) { return board.id() == QLatin1String("DIAGNOSTICO"); });
@@ -235,7 +235,7 @@ private Q_SLOTS:
         KanbanScreenState *state = m_page->state();
         const std::optional<KanbanBoard> entregue = state->board(QStringLiteral("ENTREGUE"));
         QVERIFY(entregue);
-        const KanbanCard laptop = tile(QStringLiteral("ENTRADA"), laptopId)->card();
+        const KanbanCard laptop = tile(QStringLiteral("ENTRADA"), movesLaptopId)->card();
         TaskRunner::run(state, state->move(laptop, *entregue));
         QTRY_VERIFY(!state->busy());
         QCOMPARE(sent(QStringLiteral("Kanban.Move")), 1);
@@ -243,7 +243,7 @@ private Q_SLOTS:
         auto *banner = m_page->findChild<KanbanScreenBanner *>();
         QVERIFY(banner->isVisible());
         QCOMPARE(banner->text(), QStringLiteral("Este cartão não pode passar para a coluna indicada."));
-        QVERIFY(tile(QStringLiteral("ENTRADA"), laptopId));
+        QVERIFY(tile(QStringLiteral("ENTRADA"), movesLaptopId));
         QCOMPARE(m_page->findChild<KanbanBoardView *>()->columns().size(), 5);
 
         // Onto its own board: nothing at all.
@@ -327,7 +327,7 @@ private Q_SLOTS:
     void holdingATilePicksTheCardUpUnlessBusy()
     {
         KanbanScreenState *state = m_page->state();
-        KanbanCardTile *laptop = tile(QStringLiteral("ENTRADA"), laptopId);
+        KanbanCardTile *laptop = tile(QStringLiteral("ENTRADA"), movesLaptopId);
         const QPixmap image = laptop->dragImage();
         QVERIFY(image.deviceIndependentSize().width() >= KanbanCardTile::dragWidth);
         QVERIFY(image.deviceIndependentSize().width() < KanbanCardTile::dragWidth + 20);
@@ -354,8 +354,8 @@ private Q_SLOTS:
                       });
         tile(QStringLiteral("DIAGNOSTICO"), printerId)->moveMenu()->actions().first()->trigger();
         QTRY_COMPARE(m_backend->heldCount(), 1);
-        QTRY_VERIFY(tile(QStringLiteral("ENTRADA"), laptopId) != laptop);
-        laptop = tile(QStringLiteral("ENTRADA"), laptopId);
+        QTRY_VERIFY(tile(QStringLiteral("ENTRADA"), movesLaptopId) != laptop);
+        laptop = tile(QStringLiteral("ENTRADA"), movesLaptopId);
         QSignalSpy refused(laptop, &KanbanCardTile::interaction);
         QTest::mousePress(laptop, Qt::LeftButton, {}, grip);
         QVERIFY(!refused.wait(KanbanCardTile::holdMs + 300));

@@ -55,9 +55,9 @@ Row listRow()
 }
 
 // A window whose navigator holds a page under the repair page, against the sample back end.
-struct Bench
+struct RepairBench
 {
-    Bench()
+    RepairBench()
         : window(std::make_unique<QWidget>())
     {
         backend.useSampleBackend();
@@ -68,7 +68,7 @@ struct Bench
         navigator->resetTo(new QWidget);
     }
 
-    ~Bench() { window.reset(); }
+    ~RepairBench() { window.reset(); }
 
     KivoRepairScreen *open()
     {
@@ -153,7 +153,7 @@ struct Bench
     std::unique_ptr<QCoro::Task<RouteResult>> pushed;
 };
 
-FakeBackend::Reply errorRow(const QString &text)
+FakeBackend::Reply repairErrorRow(const QString &text)
 {
     return OfficeBackendFixture::rowsReply({Row{{QStringLiteral("Erro"), QStringLiteral("1")},
                                                 {QStringLiteral("Erro_Texto"), text},
@@ -188,7 +188,7 @@ private Q_SLOTS:
 
     void everyReadSendsTheIdentifiersAlone()
     {
-        Bench bench;
+        RepairBench bench;
         bench.open();
         for (int chip : {2, 3, 4, 5, 6, 7, 0}) {
             bench.choose(chip);
@@ -211,7 +211,7 @@ private Q_SLOTS:
 
     void readRowMergesOverTheHeaderAndAnEmptyReadKeepsIt()
     {
-        Bench bench;
+        RepairBench bench;
         KivoRepairScreen *screen = bench.open();
         QTRY_VERIFY(!screen->isLoading());
         const Row header = screen->header();
@@ -233,7 +233,7 @@ private Q_SLOTS:
 
     void passwordsAndUserIdsNeverShow()
     {
-        Bench bench;
+        RepairBench bench;
         KivoRepairScreen *screen = bench.open();
         QTRY_VERIFY(!screen->isLoading());
         // The sample back end sends them; the page keeps them out of sight.
@@ -252,7 +252,7 @@ private Q_SLOTS:
 
     void aKeyOnlyInALaterRowAddsTheLastColumn()
     {
-        Bench bench;
+        RepairBench bench;
         bench.exec(QStringLiteral("DELETE FROM kivo_repair_lines WHERE repair = ? AND section = 'file'"), {repair});
         bench.exec(QStringLiteral("INSERT INTO kivo_repair_lines (company, repair, section, line, fields) VALUES "
                                   "('x', ?, 'file', 1, ?), ('x', ?, 'file', 2, ?)"),
@@ -275,7 +275,7 @@ private Q_SLOTS:
 
     void onlyActionRowsOpenAFormThatCarriesTheRowOverTheHeader()
     {
-        Bench bench;
+        RepairBench bench;
         KivoRepairScreen *screen = bench.open();
         bench.choose(4);
         QVERIFY(bench.find<QTableView>(QStringLiteral("kivoRepairTable"))->model()->rowCount() > 0);
@@ -299,7 +299,7 @@ private Q_SLOTS:
 
     void updateFormOpensWithTheReadRowAndTheIdentifiersLast()
     {
-        Bench bench;
+        RepairBench bench;
         KivoRepairScreen *screen = bench.open();
         QTRY_VERIFY(!screen->isLoading());
         auto *change = bench.find<QPushButton>(QStringLiteral("kivoRepairSectionButton"));
@@ -320,7 +320,7 @@ private Q_SLOTS:
 
     void addedLineShowsAfterTheReload()
     {
-        Bench bench;
+        RepairBench bench;
         KivoRepairScreen *screen = bench.open();
         bench.choose(4);
         const qsizetype before = screen->rows().size();
@@ -341,7 +341,7 @@ private Q_SLOTS:
 
     void commandsMenuStaysEnabledAndItsFormReloads()
     {
-        Bench bench;
+        RepairBench bench;
         KivoRepairScreen *screen = bench.open();
         auto *commands = bench.find<QToolButton>(QStringLiteral("kivoRepairCommands"));
         QVERIFY(screen->isLoading());
@@ -372,7 +372,7 @@ private Q_SLOTS:
 
     void serviceOrderAndBackReadsTheGeneralDataAgain()
     {
-        Bench bench;
+        RepairBench bench;
         KivoRepairScreen *screen = bench.open();
         bench.choose(1);
         QCOMPARE(bench.sent(QStringLiteral("Order.Read")).size(), 1);
@@ -388,7 +388,7 @@ private Q_SLOTS:
 
     void onlyTheNewerOfTwoReadsApplies()
     {
-        Bench bench;
+        RepairBench bench;
         KivoRepairScreen *screen = bench.open();
         QTRY_VERIFY(!screen->isLoading());
         bool holdNext = true;
@@ -418,13 +418,13 @@ private Q_SLOTS:
 
     void failedReadShowsItsTextAndKeepsTheRows()
     {
-        Bench bench;
+        RepairBench bench;
         KivoRepairScreen *screen = bench.open();
         bench.choose(2);
         const Rows rows = screen->rows();
         QVERIFY(!rows.isEmpty());
         bench.script(QStringLiteral("Credential.Query"),
-                     [](const FakeBackend::Request &) { return errorRow(QStringLiteral("Base indisponível.")); });
+                     [](const FakeBackend::Request &) { return repairErrorRow(QStringLiteral("Base indisponível.")); });
         QTest::mouseClick(bench.find<QToolButton>(QStringLiteral("kivoRepairRefresh")), Qt::LeftButton);
         QTRY_VERIFY(!screen->isLoading());
         QCOMPARE(screen->errorText(), std::optional<QString>(QStringLiteral("Base indisponível.")));
@@ -437,7 +437,7 @@ private Q_SLOTS:
 
     void backArrowClosesThePage()
     {
-        Bench bench;
+        RepairBench bench;
         bench.open();
         QCOMPARE(bench.navigator->routeCount(), 2);
         QTest::mouseClick(bench.find<PageBar>(QStringLiteral("kivoRepairBar"))->backButton(), Qt::LeftButton);

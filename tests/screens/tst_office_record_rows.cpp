@@ -4,8 +4,6 @@
 #include <QAbstractItemModelTester>
 #include <QTest>
 
-Q_DECLARE_METATYPE(Row)
-Q_DECLARE_METATYPE(Rows)
 
 namespace {
 using Kind = OfficeRecordRows::EditorKind;

@@ -26,23 +26,21 @@
 
 #include <memory>
 
-Q_DECLARE_METATYPE(Row)
-Q_DECLARE_METATYPE(Rows)
 
 namespace {
-using Kind = OfficeRecordRows::EditorKind;
+using EditorKind = OfficeRecordRows::EditorKind;
 
 // One editor the host built: what it was given.
 struct Built
 {
-    Kind kind;
+    EditorKind kind;
     Row row;
     bool isNew = false;
     WorkspaceEditorCallbacks callbacks;
     QPointer<QWidget> widget;
 };
 
-FakeBackend::Reply held()
+FakeBackend::Reply editorHeld()
 {
     FakeBackend::Reply reply;
     reply.hold = true;
@@ -60,7 +58,7 @@ QCoro::Task<void> track(QCoro::Task<void> task, std::shared_ptr<int> done)
     }
 }
 
-Row fieldsOf(const FakeBackend::Request &request)
+Row editorFieldsOf(const FakeBackend::Request &request)
 {
     return OfficeBackendFixture::requestFields(request);
 }
@@ -144,7 +142,7 @@ private Q_SLOTS:
         m_savedExtensions = workspaceExtensions();
         m_built = std::make_shared<QList<Built>>();
         const std::shared_ptr<QList<Built>> built = m_built;
-        auto stub = [built](Kind kind) {
+        auto stub = [built](EditorKind kind) {
             return [built, kind](Row row, bool isNew, WorkspaceEditorCallbacks callbacks) -> QWidget * {
                 auto *widget = new QWidget;
                 widget->setObjectName(QStringLiteral("stubEditor"));
@@ -153,10 +151,10 @@ private Q_SLOTS:
             };
         };
         WorkspaceExtensions &extensions = workspaceExtensions();
-        extensions.documentEditor = stub(Kind::document);
-        extensions.entityEditor = stub(Kind::entity);
-        extensions.catalogEditor = stub(Kind::catalog);
-        extensions.categoryEditor = stub(Kind::category);
+        extensions.documentEditor = stub(EditorKind::document);
+        extensions.entityEditor = stub(EditorKind::entity);
+        extensions.catalogEditor = stub(EditorKind::catalog);
+        extensions.categoryEditor = stub(EditorKind::category);
         m_fx = std::make_unique<WorkspaceFixture>();
         m_fx->openSample(QStringLiteral("x"));
         QTRY_VERIFY(ws() && !state()->loading);
@@ -176,7 +174,7 @@ private Q_SLOTS:
         const Row first = content()->model()->recordAt(content()->sortModel()->mapToSource(cell(0, 0)).row());
         click(cell(0, 1));
         QTRY_COMPARE(m_built->size(), 1);
-        QCOMPARE(last().kind, Kind::category);
+        QCOMPARE(last().kind, EditorKind::category);
         QCOMPARE(last().row, first); // not read again
         QVERIFY(!last().isNew);
         QCOMPARE(content()->editorKey(), QStringLiteral("category-form-") + first.value(QStringLiteral("Categoria")));
@@ -214,7 +212,7 @@ private Q_SLOTS:
     {
         openModule(5);
         QCOMPARE(m_fx->sent(QStringLiteral("Category.Query")), 1);
-        QCOMPARE(fieldsOf(m_fx->backend.requestsFor(QStringLiteral("Category.Query")).first()).value(QStringLiteral("Limite")),
+        QCOMPARE(editorFieldsOf(m_fx->backend.requestsFor(QStringLiteral("Category.Query")).first()).value(QStringLiteral("Limite")),
                  QStringLiteral("50"));
         QVERIFY(!state()->catalog.categories.isEmpty());
         QCOMPARE(state()->catalog.categories.constFirst(), (LookupValue{QStringLiteral("BEB"), QStringLiteral("Bebidas")}));
@@ -249,9 +247,9 @@ private Q_SLOTS:
         const Row tapped = content()->model()->recordAt(content()->sortModel()->mapToSource(cell(0, 0)).row());
         click(cell(0, 1));
         QTRY_COMPARE(m_built->size(), 1);
-        const Row sent = fieldsOf(m_fx->backend.requestsFor(QStringLiteral("Catalog.Query")).last());
+        const Row sent = editorFieldsOf(m_fx->backend.requestsFor(QStringLiteral("Catalog.Query")).last());
         QCOMPARE(sent.value(QStringLiteral("Referencia")), tapped.value(QStringLiteral("Referencia")));
-        QCOMPARE(last().kind, Kind::catalog);
+        QCOMPARE(last().kind, EditorKind::catalog);
         QVERIFY(!last().isNew);
         QCOMPARE(last().row.value(QStringLiteral("Descricao")), tapped.value(QStringLiteral("Descricao")));
         QCOMPARE(content()->editorKey(), QStringLiteral("catalog-form-") + tapped.value(QStringLiteral("Referencia")));
@@ -284,7 +282,7 @@ private Q_SLOTS:
         QVERIFY(state()->rows.size() >= 2);
         const Row first = state()->rows.at(0);
         const Row second = state()->rows.at(1);
-        m_fx->backend.on(QStringLiteral("JQ"), QStringLiteral("Entity.Read"), [](const FakeBackend::Request &) { return held(); });
+        m_fx->backend.on(QStringLiteral("JQ"), QStringLiteral("Entity.Read"), [](const FakeBackend::Request &) { return editorHeld(); });
         host()->details(first);
         host()->details(second);
         QTRY_COMPARE(m_fx->backend.heldCount(), 2);
@@ -301,7 +299,7 @@ private Q_SLOTS:
         openModule(4);
         search(QStringLiteral("mar"));
         const Row first = state()->rows.at(0);
-        m_fx->backend.on(QStringLiteral("JQ"), QStringLiteral("Entity.Read"), [](const FakeBackend::Request &) { return held(); });
+        m_fx->backend.on(QStringLiteral("JQ"), QStringLiteral("Entity.Read"), [](const FakeBackend::Request &) { return editorHeld(); });
         host()->details(first);
         QTRY_COMPARE(m_fx->backend.heldCount(), 1);
         openModule(6);
@@ -384,7 +382,7 @@ private Q_SLOTS:
                                                         {QStringLiteral("Observacoes"), QStringLiteral("Lida")}}});
         });
         QVERIFY(awaitTask(host()->openDocument(listed)).ok());
-        QCOMPARE(fieldsOf(m_fx->backend.requestsFor(QStringLiteral("Document.Read")).last()).value(QStringLiteral("Query")),
+        QCOMPARE(editorFieldsOf(m_fx->backend.requestsFor(QStringLiteral("Document.Read")).last()).value(QStringLiteral("Query")),
                  number);
         QVERIFY(state()->openDocument && !state()->openDocument->isNew);
         const Row open = state()->openDocument->row;
@@ -393,7 +391,7 @@ private Q_SLOTS:
         QCOMPARE(open.value(QStringLiteral("Nome")),
                  listed.firstNonBlank({"Nome", "Nome_Entidade", "Nome_Cliente", "Cliente", "Entidade"}).trimmed());
         QCOMPARE(content()->editorKey(), QStringLiteral("document-form-") + number);
-        QCOMPARE(last().kind, Kind::document);
+        QCOMPARE(last().kind, EditorKind::document);
         QVERIFY(last().callbacks.remove);
         QCOMPARE(last().callbacks.languageCode, m_fx->sampleSession.language);
     }
@@ -412,11 +410,11 @@ private Q_SLOTS:
                          {QStringLiteral("Observacoes"), QString()}};
         const auto saved = awaitTask(last().callbacks.saveDocument(values));
         QVERIFY2(saved.ok(), saved.what().c_str());
-        const Row create = fieldsOf(m_fx->backend.requestsFor(QStringLiteral("Document.Create")).last());
+        const Row create = editorFieldsOf(m_fx->backend.requestsFor(QStringLiteral("Document.Create")).last());
         QVERIFY(!create.contains(QStringLiteral("Observacoes"))); // a create drops empty fields
         const QString number = saved.value->value(QStringLiteral("Documento"));
         QVERIFY(!number.isEmpty());
-        QCOMPARE(fieldsOf(m_fx->backend.requestsFor(QStringLiteral("Document.Read")).last()).value(QStringLiteral("Query")),
+        QCOMPARE(editorFieldsOf(m_fx->backend.requestsFor(QStringLiteral("Document.Read")).last()).value(QStringLiteral("Query")),
                  number);
         QCOMPARE(content()->editorKey(), QStringLiteral("document-form-") + number);
         QCOMPARE(m_built->size(), 2);
@@ -429,7 +427,7 @@ private Q_SLOTS:
         // Saving it again updates it and sends its empty fields.
         const auto updated = awaitTask(last().callbacks.saveDocument(*saved.value));
         QVERIFY2(updated.ok(), updated.what().c_str());
-        const Row update = fieldsOf(m_fx->backend.requestsFor(QStringLiteral("Document.Update")).last());
+        const Row update = editorFieldsOf(m_fx->backend.requestsFor(QStringLiteral("Document.Update")).last());
         QCOMPARE(update.value(QStringLiteral("Query")), number);
         QVERIFY(update.contains(QStringLiteral("Observacoes")));
         QCOMPARE(m_fx->sent(QStringLiteral("Document.Create")), 1);
@@ -490,7 +488,7 @@ private Q_SLOTS:
         QTest::mouseClick(deleteDialog()->findChild<QPushButton *>(QStringLiteral("deleteConfirm")), Qt::LeftButton);
         QTRY_VERIFY(!state()->documents.deleting);
         QCOMPARE(m_fx->sent(QStringLiteral("Document.Delete")), 1);
-        QCOMPARE(fieldsOf(m_fx->backend.requestsFor(QStringLiteral("Document.Delete")).last()).value(QStringLiteral("Documento")),
+        QCOMPARE(editorFieldsOf(m_fx->backend.requestsFor(QStringLiteral("Document.Delete")).last()).value(QStringLiteral("Documento")),
                  number);
         QCOMPARE(m_fx->sent(QStringLiteral("Document.Query")), listReads + 1);
         QCOMPARE(SnackBar::currentText(ws()), QStringLiteral("Documento eliminado."));
@@ -527,18 +525,18 @@ private Q_SLOTS:
         QTest::addColumn<bool>("isExecute");
         QTest::addColumn<QString>("action");
         QTest::addColumn<QStringList>("expectedFields"); // beyond Query and Page, in order
-        QTest::newRow("document lookup of customers") << int(Kind::document) << false << "Entity.Query" << QStringList{"Limite=100"};
-        QTest::newRow("document lookup of categories") << int(Kind::document) << false << "Category.Query" << QStringList{"Limite=100"};
-        QTest::newRow("document lookup of others") << int(Kind::document) << false << "Lookup.Country" << QStringList{};
-        QTest::newRow("entity lookup of customers") << int(Kind::entity) << false << "Entity.Query" << QStringList{"Limite=100"};
-        QTest::newRow("entity lookup of others") << int(Kind::entity) << false << "Lookup.Vat" << QStringList{};
-        QTest::newRow("catalogue lookup plain") << int(Kind::catalog) << false << "Entity.Query" << QStringList{};
-        QTest::newRow("category lookup without fields") << int(Kind::category) << false << "Category.Query" << QStringList{};
-        QTest::newRow("document close keeps empties") << int(Kind::document) << true << "Document.Close" << QStringList{"A=1", "B="};
-        QTest::newRow("document update keeps empties") << int(Kind::document) << true << "Document.Update" << QStringList{"A=1", "B="};
-        QTest::newRow("other document action drops them") << int(Kind::document) << true << "Document.Line.Query" << QStringList{"A=1"};
-        QTest::newRow("entity execute drops them") << int(Kind::entity) << true << "Document.Update" << QStringList{"A=1"};
-        QTest::newRow("catalogue execute drops them") << int(Kind::catalog) << true << "Document.Close" << QStringList{"A=1"};
+        QTest::newRow("document lookup of customers") << int(EditorKind::document) << false << "Entity.Query" << QStringList{"Limite=100"};
+        QTest::newRow("document lookup of categories") << int(EditorKind::document) << false << "Category.Query" << QStringList{"Limite=100"};
+        QTest::newRow("document lookup of others") << int(EditorKind::document) << false << "Lookup.Country" << QStringList{};
+        QTest::newRow("entity lookup of customers") << int(EditorKind::entity) << false << "Entity.Query" << QStringList{"Limite=100"};
+        QTest::newRow("entity lookup of others") << int(EditorKind::entity) << false << "Lookup.Vat" << QStringList{};
+        QTest::newRow("catalogue lookup plain") << int(EditorKind::catalog) << false << "Entity.Query" << QStringList{};
+        QTest::newRow("category lookup without fields") << int(EditorKind::category) << false << "Category.Query" << QStringList{};
+        QTest::newRow("document close keeps empties") << int(EditorKind::document) << true << "Document.Close" << QStringList{"A=1", "B="};
+        QTest::newRow("document update keeps empties") << int(EditorKind::document) << true << "Document.Update" << QStringList{"A=1", "B="};
+        QTest::newRow("other document action drops them") << int(EditorKind::document) << true << "Document.Line.Query" << QStringList{"A=1"};
+        QTest::newRow("entity execute drops them") << int(EditorKind::entity) << true << "Document.Update" << QStringList{"A=1"};
+        QTest::newRow("catalogue execute drops them") << int(EditorKind::catalog) << true << "Document.Close" << QStringList{"A=1"};
     }
 
     void lookupAndExecuteRouting()
@@ -548,13 +546,13 @@ private Q_SLOTS:
         QFETCH(QString, action);
         QFETCH(QStringList, expectedFields);
         replyEmpty(action);
-        const WorkspaceEditorCallbacks callbacks = host()->callbacks(Kind(kind), Row{{QStringLiteral("Documento"), QStringLiteral("7")}}, false);
+        const WorkspaceEditorCallbacks callbacks = host()->callbacks(EditorKind(kind), Row{{QStringLiteral("Documento"), QStringLiteral("7")}}, false);
         const Row fields{{QStringLiteral("A"), QStringLiteral("1")}, {QStringLiteral("B"), QString()}};
         const auto outcome = isExecute ? awaitTask(callbacks.execute(action, QStringLiteral("ana"), fields))
                                        : awaitTask(callbacks.lookup(action, QStringLiteral("ana")));
         QVERIFY2(outcome.ok(), outcome.what().c_str());
         QCOMPARE(m_fx->sent(action), 1);
-        const Row sent = fieldsOf(m_fx->backend.requestsFor(action).constFirst());
+        const Row sent = editorFieldsOf(m_fx->backend.requestsFor(action).constFirst());
         QStringList extra;
         for (const auto &[key, value] : sent) {
             if (key != u"Action" && key != u"Version" && key != u"Query" && key != u"Page") {

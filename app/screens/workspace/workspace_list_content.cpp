@@ -267,7 +267,8 @@ void WorkspaceListContent::buildTable()
     block->addWidget(m_more, 0, Qt::AlignHCenter);
 
     m_proxy = new ModuleRowSortModel(this);
-    QList<TableColumn> columns = moduleColumns(m_module);
+    QList<TableColumn> columns =
+        m_module == WorkspaceModules::entities ? ModuleRowModel::entityColumns() : moduleColumns(m_module);
     if (m_pdf) {
         columns.append(TableColumn(QStringLiteral("PDF"), {QStringLiteral("Documento")}, 64));
     }

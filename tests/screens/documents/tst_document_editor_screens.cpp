@@ -29,7 +29,7 @@
 #include <memory>
 
 namespace {
-QString n(const char *text)
+QString screensN(const char *text)
 {
     return QString::fromUtf8(text);
 }
@@ -42,13 +42,13 @@ using Execute = std::function<QCoro::Task<Rows>(QString, QString, Row)>;
 // into what was sent. After a create the host calls `created` with the new number.
 QCoro::Task<Row> hostSave(Execute execute, Lookup lookup, bool isNew, std::function<void(QString)> created, Row fields)
 {
-    const QString number = fields.firstNonBlank({n("Documento"), n("Numero")});
-    const QString action = isNew ? n("Document.Create") : n("Document.Update");
+    const QString number = fields.firstNonBlank({screensN("Documento"), screensN("Numero")});
+    const QString action = isNew ? screensN("Document.Create") : screensN("Document.Update");
     const Rows reply = co_await execute(action, number, fields);
-    const QString saved = reply.value(0).firstNonBlank({n("Documento"), n("Numero"), n("Codigo")});
+    const QString saved = reply.value(0).firstNonBlank({screensN("Documento"), screensN("Numero"), screensN("Codigo")});
     Row merged = fields;
     if (!saved.trimmed().isEmpty()) {
-        const QString readAction = n("Document.Read");
+        const QString readAction = screensN("Document.Read");
         const Rows read = co_await lookup(readAction, saved);
         for (const Row::Entry &entry : read.value(0)) {
             merged.insert(entry.first, entry.second);
@@ -88,10 +88,10 @@ private:
     // A new document of Ana Martins, as the workspace prepares it.
     static Row newDocumentRow()
     {
-        return Row{{n("Estado"), n("Novo")},      {n("Entidade"), n("C0001")},       {n("Nome"), n("Ana Martins")},
-                   {n("Morada"), n("1")},         {n("Tipo"), n("FT")},              {n("Serie"), n("E")},
-                   {n("Moeda"), n("EUR")},        {n("DescontoGeral1"), n("0.00")}, {n("DescontoGeral2"), n("0.00")},
-                   {n("Data"), n("2026-03-02")}, {n("Data_Vencimento"), n("2026-04-01")}};
+        return Row{{screensN("Estado"), screensN("Novo")},      {screensN("Entidade"), screensN("C0001")},       {screensN("Nome"), screensN("Ana Martins")},
+                   {screensN("Morada"), screensN("1")},         {screensN("Tipo"), screensN("FT")},              {screensN("Serie"), screensN("E")},
+                   {screensN("Moeda"), screensN("EUR")},        {screensN("DescontoGeral1"), screensN("0.00")}, {screensN("DescontoGeral2"), screensN("0.00")},
+                   {screensN("Data"), screensN("2026-03-02")}, {screensN("Data_Vencimento"), screensN("2026-04-01")}};
     }
 
     QList<FakeBackend::Request> sent(const QString &action) const { return m_fx->backend.requestsFor(action); }
@@ -131,24 +131,24 @@ private Q_SLOTS:
         dialog.show();
         QTRY_VERIFY(dialog.state()->lookupsLoaded());
         for (const char *field : {"Moeda", "Tipo", "Serie"}) {
-            auto *input = named<DocumentLookupInput>(&dialog, n("lookup_") + QLatin1String(field));
+            auto *input = named<DocumentLookupInput>(&dialog, screensN("lookup_") + QLatin1String(field));
             QVERIFY2(input && input->valueList() && !input->valueList()->searchable(), field);
         }
-        auto *type = named<DocumentLookupInput>(&dialog, n("lookup_Tipo"));
+        auto *type = named<DocumentLookupInput>(&dialog, screensN("lookup_Tipo"));
         QVERIFY(type->offered().size() > 1);
-        QVERIFY(named<DocumentTextInput>(&dialog, n("input_Data")));
-        QVERIFY(named<DocumentTextInput>(&dialog, n("input_Nome"))->lineEdit()->isReadOnly());
+        QVERIFY(named<DocumentTextInput>(&dialog, screensN("input_Data")));
+        QVERIFY(named<DocumentTextInput>(&dialog, screensN("input_Nome"))->lineEdit()->isReadOnly());
         QVERIFY(!dialog.actionBarSlot()->isVisibleTo(&dialog));
 
         m_fx->backend.clearRequests();
-        choose(type, n("NC"));
-        QTRY_COMPARE(dialog.state()->field(n("Tipo")), n("NC"));
-        QTRY_COMPARE(sent(n("Lookup.DocumentSeries")).size(), 1);
-        QCOMPARE(sent(n("Lookup.DocumentSeries")).constFirst().field(n("Query")), n("NC"));
+        choose(type, screensN("NC"));
+        QTRY_COMPARE(dialog.state()->field(screensN("Tipo")), screensN("NC"));
+        QTRY_COMPARE(sent(screensN("Lookup.DocumentSeries")).size(), 1);
+        QCOMPARE(sent(screensN("Lookup.DocumentSeries")).constFirst().field(screensN("Query")), screensN("NC"));
         const QList<LookupValue> series = dialog.state()->lookups().series;
         QVERIFY(!series.isEmpty());
-        QTRY_COMPARE(named<DocumentLookupInput>(&dialog, n("lookup_Serie"))->valueList()->value().toString(),
-                     dialog.state()->field(n("Serie")));
+        QTRY_COMPARE(named<DocumentLookupInput>(&dialog, screensN("lookup_Serie"))->valueList()->value().toString(),
+                     dialog.state()->field(screensN("Serie")));
     }
 
     // "CRIAR DOCUMENTO": a create without empty fields; the host then drops this editor, so
@@ -166,39 +166,39 @@ private Q_SLOTS:
         dialog->resize(1300, 900);
         dialog->show();
         QTRY_VERIFY(dialog->state()->lookupsLoaded());
-        dialog->state()->setField(n("Referencia"), n("PED-77"));
+        dialog->state()->setField(screensN("Referencia"), screensN("PED-77"));
         m_fx->backend.clearRequests();
-        QTest::mouseClick(named<QPushButton>(dialog, n("createDocument")), Qt::LeftButton);
+        QTest::mouseClick(named<QPushButton>(dialog, screensN("createDocument")), Qt::LeftButton);
         QTRY_VERIFY(guard.isNull());
         QVERIFY(!created.isEmpty());
 
-        QCOMPARE(sent(n("Document.Create")).size(), 1);
-        const FakeBackend::Request create = sent(n("Document.Create")).constFirst();
+        QCOMPARE(sent(screensN("Document.Create")).size(), 1);
+        const FakeBackend::Request create = sent(screensN("Document.Create")).constFirst();
         for (const SoapNode &field : create.job.children) {
             QVERIFY2(!field.text.trimmed().isEmpty() || field.name == u"Query" || field.name == u"Page", qPrintable(field.name));
         }
-        QCOMPARE(create.field(n("Referencia")), n("PED-77"));
-        QCOMPARE(create.field(n("Total_Linhas")), n("0"));
-        QVERIFY(!create.job.has(n("Documento")));
+        QCOMPARE(create.field(screensN("Referencia")), screensN("PED-77"));
+        QCOMPARE(create.field(screensN("Total_Linhas")), screensN("0"));
+        QVERIFY(!create.job.has(screensN("Documento")));
         // The dropped editor reads nothing after the host's own read.
-        QCOMPARE(sent(n("Document.Line.Query")).size(), 0);
+        QCOMPARE(sent(screensN("Document.Line.Query")).size(), 0);
 
-        const auto listed = awaitTask(m_fx->service.execute(m_fx->session, n("Document.Query"), created));
+        const auto listed = awaitTask(m_fx->service.execute(m_fx->session, screensN("Document.Query"), created));
         QVERIFY(listed.ok());
         const Rows rows = *listed.value;
-        QVERIFY(std::any_of(rows.cbegin(), rows.cend(), [&created](const Row &row) { return row.value(n("Documento")) == created; }));
+        QVERIFY(std::any_of(rows.cbegin(), rows.cend(), [&created](const Row &row) { return row.value(screensN("Documento")) == created; }));
 
         const QString file = m_fx->sample->database().databaseName();
         SampleBackend reopened;
         reopened.setLog([](const QString &) {});
         QVERIFY(reopened.open(file));
         QSqlQuery query(reopened.database());
-        QVERIFY(query.exec(n("SELECT entity, document_type, series, issued_on FROM office_documents WHERE id = ") + created));
+        QVERIFY(query.exec(screensN("SELECT entity, document_type, series, issued_on FROM office_documents WHERE id = ") + created));
         QVERIFY(query.next());
-        QCOMPARE(query.value(0).toString(), n("C0001"));
-        QCOMPARE(query.value(1).toString(), n("FT"));
-        QCOMPARE(query.value(2).toString(), n("E"));
-        QCOMPARE(query.value(3).toString(), n("2026-03-02"));
+        QCOMPARE(query.value(0).toString(), screensN("C0001"));
+        QCOMPARE(query.value(1).toString(), screensN("FT"));
+        QCOMPARE(query.value(2).toString(), screensN("E"));
+        QCOMPARE(query.value(3).toString(), screensN("2026-03-02"));
     }
 
     void headerIsReadOnlyOnDocumentsAndEditableOnComplementaryData()
@@ -207,53 +207,53 @@ private Q_SLOTS:
         dialog.resize(1300, 900);
         dialog.show();
         QTRY_VERIFY(dialog.state()->lookupsLoaded());
-        const QStringList dates{n("Data"), n("Data_Vencimento")};
-        const QStringList lists{n("Vendedor"), n("Morada"), n("Serie"), n("Tipo")};
+        const QStringList dates{screensN("Data"), screensN("Data_Vencimento")};
+        const QStringList lists{screensN("Vendedor"), screensN("Morada"), screensN("Serie"), screensN("Tipo")};
         for (const QString &field : dates) {
-            auto *input = named<DocumentTextInput>(dialog.view(), n("input_") + field);
+            auto *input = named<DocumentTextInput>(dialog.view(), screensN("input_") + field);
             QVERIFY(input->lineEdit()->isReadOnly());
             QVERIFY(!input->button()->isEnabled());
         }
-        QVERIFY(named<DocumentTextInput>(dialog.view(), n("input_Referencia"))->lineEdit()->isReadOnly());
+        QVERIFY(named<DocumentTextInput>(dialog.view(), screensN("input_Referencia"))->lineEdit()->isReadOnly());
         for (const QString &field : lists) {
-            QVERIFY2(!named<DocumentLookupInput>(dialog.view(), n("lookup_") + field)->valueList(), qPrintable(field));
+            QVERIFY2(!named<DocumentLookupInput>(dialog.view(), screensN("lookup_") + field)->valueList(), qPrintable(field));
         }
-        QCOMPARE(named<DocumentLookupInput>(dialog.view(), n("lookup_Tipo"))->shownText(), n("Fatura"));
-        dialog.state()->setField(n("Vendedor"), QString());
-        QCOMPARE(named<DocumentLookupInput>(dialog.view(), n("lookup_Vendedor"))->shownText(), n("Sem descrição"));
+        QCOMPARE(named<DocumentLookupInput>(dialog.view(), screensN("lookup_Tipo"))->shownText(), screensN("Fatura"));
+        dialog.state()->setField(screensN("Vendedor"), QString());
+        QCOMPARE(named<DocumentLookupInput>(dialog.view(), screensN("lookup_Vendedor"))->shownText(), screensN("Sem descrição"));
 
         QTest::mouseClick(dialog.actionBar()->tabs()->tab(DocumentTopTabs::complementKey), Qt::LeftButton);
         QCOMPARE(dialog.state()->selectedTab(), DocumentTopTabs::complementKey);
         QVERIFY(dialog.actionBar()->tabs()->tab(DocumentTopTabs::complementKey)->isChecked());
-        QVERIFY(!named<DocumentMainView>(&dialog, n("documentMainView")));
+        QVERIFY(!named<DocumentMainView>(&dialog, screensN("documentMainView")));
         for (const QString &field : dates) {
-            auto *input = named<DocumentTextInput>(dialog.view(), n("input_") + field);
+            auto *input = named<DocumentTextInput>(dialog.view(), screensN("input_") + field);
             QVERIFY(!input->lineEdit()->isReadOnly());
             QVERIFY(input->button()->isEnabled());
         }
-        QVERIFY(!named<DocumentTextInput>(dialog.view(), n("input_Referencia"))->lineEdit()->isReadOnly());
+        QVERIFY(!named<DocumentTextInput>(dialog.view(), screensN("input_Referencia"))->lineEdit()->isReadOnly());
         for (const QString &field : lists) {
             const bool editable = field != u"Tipo";
-            QCOMPARE(named<DocumentLookupInput>(dialog.view(), n("lookup_") + field)->valueList() != nullptr, editable);
+            QCOMPARE(named<DocumentLookupInput>(dialog.view(), screensN("lookup_") + field)->valueList() != nullptr, editable);
         }
         // Typing in the header writes the document's field.
-        QLineEdit *reference = named<DocumentTextInput>(dialog.view(), n("input_Referencia"))->lineEdit();
+        QLineEdit *reference = named<DocumentTextInput>(dialog.view(), screensN("input_Referencia"))->lineEdit();
         reference->clear();
-        QTest::keyClicks(reference, n("REF-9"));
-        QCOMPARE(dialog.state()->field(n("Referencia")), n("REF-9"));
+        QTest::keyClicks(reference, screensN("REF-9"));
+        QCOMPARE(dialog.state()->field(screensN("Referencia")), screensN("REF-9"));
 
         QTest::mouseClick(dialog.actionBar()->tabs()->tab(DocumentTopTabs::mainKey), Qt::LeftButton);
-        QVERIFY(named<DocumentMainView>(&dialog, n("documentMainView")));
+        QVERIFY(named<DocumentMainView>(&dialog, screensN("documentMainView")));
     }
 
     void listsOfferOnlyTheCurrentCodeUntilTheyArrive()
     {
-        m_fx->hold(n("Lookup.DocumentType"));
+        m_fx->hold(screensN("Lookup.DocumentType"));
         DocumentFormDialog dialog(newDocumentRow(), true, hostCallbacks(true));
         QTRY_COMPARE(m_fx->backend.heldCount(), 1);
-        auto *type = named<DocumentLookupInput>(&dialog, n("lookup_Tipo"));
-        QCOMPARE(type->offered(), (QList<LookupValue>{{n("FT"), n("Sem descrição")}}));
-        QCOMPARE(type->shownText(), n("Sem descrição"));
+        auto *type = named<DocumentLookupInput>(&dialog, screensN("lookup_Tipo"));
+        QCOMPARE(type->offered(), (QList<LookupValue>{{screensN("FT"), screensN("Sem descrição")}}));
+        QCOMPARE(type->shownText(), screensN("Sem descrição"));
         m_fx->stopHolding();
         m_fx->release({});
         QTRY_VERIFY(dialog.state()->lookupsLoaded());
@@ -265,8 +265,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("loadShown");
         QTest::addColumn<QString>("discount");
         QTest::addColumn<QString>("discountShown");
-        QTest::newRow("unknown code, empty discount") << n(" ARM-Norte ") << n("arm-norte") << QString() << n("Desc. 1 0,00%");
-        QTest::newRow("no code, a discount") << QString() << n("—") << n("5.00") << n("Desc. 1 5.00%");
+        QTest::newRow("unknown code, empty discount") << screensN(" ARM-Norte ") << screensN("arm-norte") << QString() << screensN("Desc. 1 0,00%");
+        QTest::newRow("no code, a discount") << QString() << screensN("—") << screensN("5.00") << screensN("Desc. 1 5.00%");
     }
     void deliverySummaryAndDiscounts()
     {
@@ -278,18 +278,18 @@ private Q_SLOTS:
         QTRY_VERIFY(dialog.state()->lookupsLoaded());
         QTRY_VERIFY(!dialog.state()->lines().isEmpty());
         dialog.state()->update([&](DocumentFormValues &values) {
-            values.setField(n("Codigo_Morada_Carga"), loadCode);
-            values.setField(n("DescontoGeral1"), discount);
-            values.setField(n("Data_Carga"), n("2026-03-05"));
-            values.setField(n("Hora_Carga"), n("09:30"));
-            values.setField(n("Data_Entrega"), QString());
-            values.setField(n("Hora_Entrega"), QString());
+            values.setField(screensN("Codigo_Morada_Carga"), loadCode);
+            values.setField(screensN("DescontoGeral1"), discount);
+            values.setField(screensN("Data_Carga"), screensN("2026-03-05"));
+            values.setField(screensN("Hora_Carga"), screensN("09:30"));
+            values.setField(screensN("Data_Entrega"), QString());
+            values.setField(screensN("Hora_Entrega"), QString());
         });
         auto *view = qobject_cast<DocumentMainView *>(dialog.view());
         QVERIFY(view);
         QCOMPARE(view->deliverySummary()->shown(DocumentDeliverySummary::Box::loadAddress), loadShown);
-        QCOMPARE(view->deliverySummary()->shown(DocumentDeliverySummary::Box::loadTime), n("2026-03-05 09:30"));
-        QCOMPARE(view->deliverySummary()->shown(DocumentDeliverySummary::Box::deliveryTime), n("—"));
+        QCOMPARE(view->deliverySummary()->shown(DocumentDeliverySummary::Box::loadTime), screensN("2026-03-05 09:30"));
+        QCOMPARE(view->deliverySummary()->shown(DocumentDeliverySummary::Box::deliveryTime), screensN("—"));
         QCOMPARE(view->header()->discountText(1), discountShown);
     }
 
@@ -299,7 +299,7 @@ private Q_SLOTS:
         QTRY_VERIFY(dialog.state()->lookupsLoaded());
         const QList<LookupValue> own = dialog.state()->lookups().companyAddresses;
         QVERIFY(!own.isEmpty());
-        dialog.state()->setField(n("Codigo_Morada_Carga"), own.constFirst().code.toUpper() + n(" "));
+        dialog.state()->setField(screensN("Codigo_Morada_Carga"), own.constFirst().code.toUpper() + screensN(" "));
         auto *view = qobject_cast<DocumentMainView *>(dialog.view());
         QCOMPARE(view->deliverySummary()->shown(DocumentDeliverySummary::Box::loadAddress), own.constFirst().label);
     }
@@ -314,8 +314,8 @@ private Q_SLOTS:
         QTRY_VERIFY(bar->isOneRow());
         QPushButton *back = bar->backButton();
         QPushButton *save = bar->saveButton();
-        QCOMPARE(back->text(), n("VOLTAR"));
-        QCOMPARE(save->text(), n("GRAVAR"));
+        QCOMPARE(back->text(), screensN("VOLTAR"));
+        QCOMPARE(save->text(), screensN("GRAVAR"));
         QTRY_COMPARE(back->mapTo(bar, QPoint()).y(), save->mapTo(bar, QPoint()).y());
         QTRY_VERIFY(bar->tabs()->mapTo(bar, QPoint()).x() < back->mapTo(bar, QPoint()).x());
         QVERIFY(save->mapTo(bar, QPoint()).x() > back->mapTo(bar, QPoint()).x());
@@ -336,7 +336,7 @@ private Q_SLOTS:
         }());
         QTest::mouseClick(other.actionBar()->backButton(), Qt::LeftButton);
         QVERIFY(closed);
-        other.state()->setField(n("Estado"), n("Fechado"));
+        other.state()->setField(screensN("Estado"), screensN("Fechado"));
         QVERIFY(!other.actionBar()->saveButton()->isEnabled());
         QVERIFY(other.actionBar()->backButton()->isEnabled());
         QTRY_VERIFY(other.state()->lookupsLoaded());
@@ -349,14 +349,14 @@ private Q_SLOTS:
         dialog.show();
         QTRY_VERIFY(dialog.state()->lookupsLoaded());
         QTRY_VERIFY(!dialog.state()->lines().isEmpty());
-        dialog.state()->setField(n("Data_Vencimento"), n("  "));
+        dialog.state()->setField(screensN("Data_Vencimento"), screensN("  "));
         m_fx->backend.clearRequests();
         QTest::mouseClick(dialog.actionBar()->saveButton(), Qt::LeftButton);
-        auto *due = named<DocumentTextInput>(dialog.view(), n("input_Data_Vencimento"));
-        QCOMPARE(due->errorText(), std::optional<QString>(n("Obrigatório")));
-        QVERIFY(named<QLabel>(due, n("error_Data_Vencimento"))->isVisible());
+        auto *due = named<DocumentTextInput>(dialog.view(), screensN("input_Data_Vencimento"));
+        QCOMPARE(due->errorText(), std::optional<QString>(screensN("Obrigatório")));
+        QVERIFY(named<QLabel>(due, screensN("error_Data_Vencimento"))->isVisible());
         QVERIFY(!dialog.state()->busy());
-        QCOMPARE(sent(n("Document.Update")).size(), 0);
+        QCOMPARE(sent(screensN("Document.Update")).size(), 0);
     }
 
     // A document left with one line is saved whole, empty fields included, and read again:
@@ -369,10 +369,10 @@ private Q_SLOTS:
         dialog.show();
         QTRY_VERIFY(dialog.state()->lookupsLoaded());
         QTRY_COMPARE(dialog.state()->lines().size(), 3);
-        QTRY_VERIFY(!m_fx->backend.requestsFor(n("Document.Tax.Query")).isEmpty());
+        QTRY_VERIFY(!m_fx->backend.requestsFor(screensN("Document.Tax.Query")).isEmpty());
         dialog.state()->update([](DocumentFormValues &values) { values.lines = values.lines.mid(0, 1); });
         const Row line = dialog.state()->lines().constFirst();
-        dialog.state()->setField(n("Observacoes"), n("Entregar à tarde"));
+        dialog.state()->setField(screensN("Observacoes"), screensN("Entregar à tarde"));
         m_fx->backend.clearRequests();
         QTest::mouseClick(dialog.actionBar()->saveButton(), Qt::LeftButton);
         QVERIFY(dialog.state()->busy());
@@ -380,26 +380,26 @@ private Q_SLOTS:
         QTRY_VERIFY(!dialog.state()->busy());
         QCOMPARE(dialog.errorLines(), QStringList());
 
-        QCOMPARE(sent(n("Document.Update")).size(), 1);
-        const FakeBackend::Request update = sent(n("Document.Update")).constFirst();
-        QCOMPARE(update.field(n("Query")), number);
-        QCOMPARE(update.field(n("Total_Linhas")), n("1"));
-        QVERIFY(update.job.has(n("Contribuinte")));
-        QCOMPARE(update.field(n("Referencia_1")), line.value(n("Referencia")));
-        QCOMPARE(update.field(n("Quantidade_1")), line.value(n("Quantidade")));
-        QVERIFY(!update.job.has(n("Referencia_2")));
+        QCOMPARE(sent(screensN("Document.Update")).size(), 1);
+        const FakeBackend::Request update = sent(screensN("Document.Update")).constFirst();
+        QCOMPARE(update.field(screensN("Query")), number);
+        QCOMPARE(update.field(screensN("Total_Linhas")), screensN("1"));
+        QVERIFY(update.job.has(screensN("Contribuinte")));
+        QCOMPARE(update.field(screensN("Referencia_1")), line.value(screensN("Referencia")));
+        QCOMPARE(update.field(screensN("Quantidade_1")), line.value(screensN("Quantidade")));
+        QVERIFY(!update.job.has(screensN("Referencia_2")));
         const QStringList after = m_fx->actions();
-        QVERIFY(after.indexOf(n("Document.Line.Query")) > after.indexOf(n("Document.Update")));
+        QVERIFY(after.indexOf(screensN("Document.Line.Query")) > after.indexOf(screensN("Document.Update")));
 
         // The back end kept the line and the note.
-        const auto read = awaitTask(m_fx->service.query(m_fx->session, n("Document.Read"), number));
-        QCOMPARE(read.value->value(0).value(n("Observacoes")), n("Entregar à tarde"));
+        const auto read = awaitTask(m_fx->service.query(m_fx->session, screensN("Document.Read"), number));
+        QCOMPARE(read.value->value(0).value(screensN("Observacoes")), screensN("Entregar à tarde"));
         QCOMPARE(dialog.state()->lines().size(), 1);
-        QCOMPARE(dialog.state()->lines().constFirst().value(n("Referencia")), line.value(n("Referencia")));
-        QCOMPARE(dialog.state()->field(n("Observacoes")), n("Entregar à tarde"));
+        QCOMPARE(dialog.state()->lines().constFirst().value(screensN("Referencia")), line.value(screensN("Referencia")));
+        QCOMPARE(dialog.state()->field(screensN("Observacoes")), screensN("Entregar à tarde"));
         // 5 × 1.60 at 23 %: the totals follow the one line left.
-        QCOMPARE(dialog.state()->field(n("Total")), n("9.84"));
-        QCOMPARE(dialog.summaryBox()->shown(n("Total")), n("9,84"));
+        QCOMPARE(dialog.state()->field(screensN("Total")), screensN("9.84"));
+        QCOMPARE(dialog.summaryBox()->shown(screensN("Total")), screensN("9,84"));
     }
 
     void refusedSaveShowsTheBackEndsTextAndKeepsWhatWasTyped()
@@ -410,15 +410,15 @@ private Q_SLOTS:
         QTRY_VERIFY(dialog.state()->lookupsLoaded());
         QTRY_VERIFY(!dialog.state()->lines().isEmpty());
         // The screen reads 2026-02-30 leniently; the back end refuses it.
-        dialog.state()->setField(n("Data_Vencimento"), n("2026-02-30"));
-        dialog.state()->setField(n("Observacoes"), n("Nota nova"));
+        dialog.state()->setField(screensN("Data_Vencimento"), screensN("2026-02-30"));
+        dialog.state()->setField(screensN("Observacoes"), screensN("Nota nova"));
         QTest::mouseClick(dialog.actionBar()->saveButton(), Qt::LeftButton);
         QTRY_VERIFY(!dialog.state()->busy());
         QCOMPARE(dialog.errorLines().size(), 1);
-        QVERIFY2(dialog.errorLines().constFirst().contains(n("2026-02-30")), qPrintable(dialog.errorLines().constFirst()));
-        QCOMPARE(dialog.state()->field(n("Data_Vencimento")), n("2026-02-30"));
-        QCOMPARE(dialog.state()->field(n("Observacoes")), n("Nota nova"));
-        QCOMPARE(named<DocumentTextInput>(dialog.view(), n("input_Data_Vencimento"))->text(), n("2026-02-30"));
+        QVERIFY2(dialog.errorLines().constFirst().contains(screensN("2026-02-30")), qPrintable(dialog.errorLines().constFirst()));
+        QCOMPARE(dialog.state()->field(screensN("Data_Vencimento")), screensN("2026-02-30"));
+        QCOMPARE(dialog.state()->field(screensN("Observacoes")), screensN("Nota nova"));
+        QCOMPARE(named<DocumentTextInput>(dialog.view(), screensN("input_Data_Vencimento"))->text(), screensN("2026-02-30"));
         QVERIFY(dialog.actionBar()->saveButton()->isEnabled());
     }
 };

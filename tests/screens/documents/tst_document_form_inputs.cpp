@@ -21,7 +21,7 @@
 #include <memory>
 
 namespace {
-QString n(const char *text)
+QString inputsN(const char *text)
 {
     return QString::fromUtf8(text);
 }
@@ -49,7 +49,7 @@ private:
         m_window->show();
         dialog->state()->setSelectedTab(2);
         // The first read of the document is in before anything is typed.
-        const bool read = QTest::qWaitFor([this] { return !m_fx->backend.requestsFor(n("Document.Tax.Query")).isEmpty(); });
+        const bool read = QTest::qWaitFor([this] { return !m_fx->backend.requestsFor(inputsN("Document.Tax.Query")).isEmpty(); });
         if (!read) {
             qWarning("the document was not read");
         }
@@ -81,13 +81,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("required");
         QTest::addColumn<Message>("expected");
-        const Message invalid = n("Use uma data válida (aaaa-mm-dd)");
-        QTest::newRow("a date") << n("2024-03-05") << true << Message();
-        QTest::newRow("a day past the month's end reads leniently") << n("2024-02-30") << true << Message();
-        QTest::newRow("text after the day") << n(" 2024-03-05T10:00 ") << false << Message();
-        QTest::newRow("slashes") << n("2024/02/03") << false << invalid;
-        QTest::newRow("words") << n("ontem") << true << invalid;
-        QTest::newRow("empty and required") << n("  ") << true << Message(n("Obrigatório"));
+        const Message invalid = inputsN("Use uma data válida (aaaa-mm-dd)");
+        QTest::newRow("a date") << inputsN("2024-03-05") << true << Message();
+        QTest::newRow("a day past the month's end reads leniently") << inputsN("2024-02-30") << true << Message();
+        QTest::newRow("text after the day") << inputsN(" 2024-03-05T10:00 ") << false << Message();
+        QTest::newRow("slashes") << inputsN("2024/02/03") << false << invalid;
+        QTest::newRow("words") << inputsN("ontem") << true << invalid;
+        QTest::newRow("empty and required") << inputsN("  ") << true << Message(inputsN("Obrigatório"));
         QTest::newRow("empty, not required") << QString() << false << Message();
     }
     void dateCheck()
@@ -102,20 +102,20 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("valid");
-        QTest::newRow("09:30") << n("09:30") << true;
-        QTest::newRow("23:59:59") << n("23:59:59") << true;
-        QTest::newRow("empty") << n(" ") << true;
-        QTest::newRow("one-digit hour") << n("9:30") << false;
-        QTest::newRow("24:00") << n("24:00") << false;
-        QTest::newRow("12:60") << n("12:60") << false;
-        QTest::newRow("seconds of 60") << n("12:00:60") << false;
+        QTest::newRow("09:30") << inputsN("09:30") << true;
+        QTest::newRow("23:59:59") << inputsN("23:59:59") << true;
+        QTest::newRow("empty") << inputsN(" ") << true;
+        QTest::newRow("one-digit hour") << inputsN("9:30") << false;
+        QTest::newRow("24:00") << inputsN("24:00") << false;
+        QTest::newRow("12:60") << inputsN("12:60") << false;
+        QTest::newRow("seconds of 60") << inputsN("12:00:60") << false;
     }
     void timeCheck()
     {
         QFETCH(QString, text);
         QFETCH(bool, valid);
         QCOMPARE(DocumentFormInputs::documentTimeError(text),
-                 valid ? Message() : Message(n("Use uma hora válida (hh:mm)")));
+                 valid ? Message() : Message(inputsN("Use uma hora válida (hh:mm)")));
     }
 
     void pickerStarts_data()
@@ -125,14 +125,14 @@ private Q_SLOTS:
         QTest::addColumn<QTime>("time");
         const QDate today(2026, 3, 2);
         const QTime now(14, 25);
-        QTest::newRow("day first") << n("05/03/2024") << QDate(2024, 3, 5) << now;
-        QTest::newRow("spaced day first") << n("05 / 03 / 2024") << QDate(2024, 3, 5) << now;
-        QTest::newRow("year first") << n(" 2024-03-05 ") << QDate(2024, 3, 5) << now;
-        QTest::newRow("unreadable") << n("amanhã") << today << now;
+        QTest::newRow("day first") << inputsN("05/03/2024") << QDate(2024, 3, 5) << now;
+        QTest::newRow("spaced day first") << inputsN("05 / 03 / 2024") << QDate(2024, 3, 5) << now;
+        QTest::newRow("year first") << inputsN(" 2024-03-05 ") << QDate(2024, 3, 5) << now;
+        QTest::newRow("unreadable") << inputsN("amanhã") << today << now;
         QTest::newRow("empty") << QString() << today << now;
-        QTest::newRow("no colon") << n("7") << today << now;
-        QTest::newRow("one-digit minute") << n("08:5") << today << QTime(8, 5);
-        QTest::newRow("unreadable minute") << n("08:xx") << today << QTime(8, 25);
+        QTest::newRow("no colon") << inputsN("7") << today << now;
+        QTest::newRow("one-digit minute") << inputsN("08:5") << today << QTime(8, 5);
+        QTest::newRow("unreadable minute") << inputsN("08:xx") << today << QTime(8, 25);
     }
     void pickerStarts()
     {
@@ -146,10 +146,10 @@ private Q_SLOTS:
     void datePickerOpensOnTheFieldsDateAndWritesTheChoice()
     {
         DocumentFormDialog *dialog = editableEditor();
-        dialog->state()->setField(n("Data_Vencimento"), n("05/03/2024"));
-        QToolButton *pick = named<QToolButton>(dialog, n("pickDate_Data_Vencimento"));
+        dialog->state()->setField(inputsN("Data_Vencimento"), inputsN("05/03/2024"));
+        QToolButton *pick = named<QToolButton>(dialog, inputsN("pickDate_Data_Vencimento"));
         QVERIFY(pick && pick->isEnabled());
-        QCOMPARE(pick->toolTip(), n("Escolher data"));
+        QCOMPARE(pick->toolTip(), inputsN("Escolher data"));
         pick->click();
         DatePickDialog *picker = nullptr;
         QTRY_VERIFY((picker = dialog->window()->findChild<DatePickDialog *>()));
@@ -157,10 +157,10 @@ private Q_SLOTS:
         QCOMPARE(picker->calendar()->minimumDate(), QDate(2000, 1, 1));
         QCOMPARE(picker->calendar()->maximumDate(), QDate(2100, 1, 1));
         picker->calendar()->setSelectedDate(QDate(2024, 3, 9));
-        named<QPushButton>(picker, n("datePickOk"))->click();
-        QTRY_COMPARE(dialog->state()->field(n("Data_Vencimento")), n("2024-03-09"));
-        QLineEdit *edit = named<DocumentTextInput>(dialog, n("input_Data_Vencimento"))->lineEdit();
-        QCOMPARE(edit->text(), n("2024-03-09"));
+        named<QPushButton>(picker, inputsN("datePickOk"))->click();
+        QTRY_COMPARE(dialog->state()->field(inputsN("Data_Vencimento")), inputsN("2024-03-09"));
+        QLineEdit *edit = named<DocumentTextInput>(dialog, inputsN("input_Data_Vencimento"))->lineEdit();
+        QCOMPARE(edit->text(), inputsN("2024-03-09"));
         QCOMPARE(edit->cursorPosition(), 0);
         QTRY_VERIFY(dialog->state()->lookupsLoaded());
     }
@@ -169,26 +169,26 @@ private Q_SLOTS:
     {
         DocumentFormDialog *dialog = editableEditor();
         // The time inputs live on the delivery panel; one made here is the same input.
-        auto *input = dialog->inputs()->timeInput(n("Hora_Carga"), n("Hora de saída"), dialog->view());
+        auto *input = dialog->inputs()->timeInput(inputsN("Hora_Carga"), inputsN("Hora de saída"), dialog->view());
         input->show();
         QCOMPARE(input->width(), 120);
-        dialog->state()->setField(n("Hora_Carga"), n("08:5"));
-        QCOMPARE(input->button()->toolTip(), n("Escolher hora"));
+        dialog->state()->setField(inputsN("Hora_Carga"), inputsN("08:5"));
+        QCOMPARE(input->button()->toolTip(), inputsN("Escolher hora"));
         input->button()->click();
         TimePickDialog *picker = nullptr;
         QTRY_VERIFY((picker = dialog->window()->findChild<TimePickDialog *>()));
         QCOMPARE(picker->editor()->time(), QTime(8, 5));
         picker->editor()->setTime(QTime(7, 3));
-        named<QPushButton>(picker, n("timePickOk"))->click();
-        QTRY_COMPARE(dialog->state()->field(n("Hora_Carga")), n("07:03"));
+        named<QPushButton>(picker, inputsN("timePickOk"))->click();
+        QTRY_COMPARE(dialog->state()->field(inputsN("Hora_Carga")), inputsN("07:03"));
 
         // Cancelling writes nothing.
         input->button()->click();
         QTRY_VERIFY((picker = dialog->window()->findChild<TimePickDialog *>()));
         picker->editor()->setTime(QTime(22, 0));
-        named<QPushButton>(picker, n("timePickCancel"))->click();
+        named<QPushButton>(picker, inputsN("timePickCancel"))->click();
         QTRY_VERIFY(!dialog->window()->findChild<TimePickDialog *>());
-        QCOMPARE(dialog->state()->field(n("Hora_Carga")), n("07:03"));
+        QCOMPARE(dialog->state()->field(inputsN("Hora_Carga")), inputsN("07:03"));
 
         // A write in progress turns the clock off.
         dialog->state()->setBusy(true);
@@ -202,23 +202,23 @@ private Q_SLOTS:
     {
         DocumentFormDialog dialog(m_fx->openedRow(m_fx->openInvoice()), false, m_fx->callbacks());
         dialog.show();
-        QTRY_VERIFY(!m_fx->backend.requestsFor(n("Document.Tax.Query")).isEmpty());
+        QTRY_VERIFY(!m_fx->backend.requestsFor(inputsN("Document.Tax.Query")).isEmpty());
         dialog.state()->setSelectedTab(2);
-        named<QToolButton>(&dialog, n("pickDate_Data"))->click();
+        named<QToolButton>(&dialog, inputsN("pickDate_Data"))->click();
         DatePickDialog *datePicker = nullptr;
         QTRY_VERIFY((datePicker = dialog.findChild<DatePickDialog *>()));
         datePicker->calendar()->setSelectedDate(QDate(2025, 1, 7));
-        named<QPushButton>(datePicker, n("datePickOk"))->click();
-        QTRY_COMPARE(dialog.state()->field(n("Data")), n("2025-01-07"));
+        named<QPushButton>(datePicker, inputsN("datePickOk"))->click();
+        QTRY_COMPARE(dialog.state()->field(inputsN("Data")), inputsN("2025-01-07"));
         QTRY_VERIFY(!dialog.findChild<DatePickDialog *>());
 
-        auto *time = dialog.inputs()->timeInput(n("Hora_Carga"), n("Hora de saída"), dialog.view());
+        auto *time = dialog.inputs()->timeInput(inputsN("Hora_Carga"), inputsN("Hora de saída"), dialog.view());
         time->button()->click();
         TimePickDialog *timePicker = nullptr;
         QTRY_VERIFY((timePicker = dialog.findChild<TimePickDialog *>()));
         timePicker->editor()->setTime(QTime(18, 45));
-        named<QPushButton>(timePicker, n("timePickOk"))->click();
-        QTRY_COMPARE(dialog.state()->field(n("Hora_Carga")), n("18:45"));
+        named<QPushButton>(timePicker, inputsN("timePickOk"))->click();
+        QTRY_COMPARE(dialog.state()->field(inputsN("Hora_Carga")), inputsN("18:45"));
         QTRY_VERIFY(dialog.state()->lookupsLoaded());
     }
 
@@ -244,11 +244,11 @@ private Q_SLOTS:
     void onlyTheInputsOnScreenAreChecked()
     {
         DocumentFormDialog *dialog = editableEditor();
-        auto *time = dialog->inputs()->timeInput(n("Hora_Entrega"), n("Hora de entrega"), dialog->view());
+        auto *time = dialog->inputs()->timeInput(inputsN("Hora_Entrega"), inputsN("Hora de entrega"), dialog->view());
         time->show();
-        dialog->state()->setField(n("Hora_Entrega"), n("25:00"));
+        dialog->state()->setField(inputsN("Hora_Entrega"), inputsN("25:00"));
         QVERIFY(!dialog->inputs()->validateOnScreen());
-        QCOMPARE(time->errorText(), Message(n("Use uma hora válida (hh:mm)")));
+        QCOMPARE(time->errorText(), Message(inputsN("Use uma hora válida (hh:mm)")));
         time->hide();
         QVERIFY(dialog->inputs()->validateOnScreen());
         QTRY_VERIFY(dialog->state()->lookupsLoaded());
