@@ -5,6 +5,7 @@
 #include "screens/workspace/workspace_modules.h"
 #include "screens/workspace/workspace_screen_state.h"
 #include "services/quenzor_error_text.h"
+#include "services/office_number.h"
 #include "services/quenzor_service.h"
 
 #include <QFrame>
@@ -182,6 +183,7 @@ void WorkspaceListContent::buildTable()
         QHeaderView *h = m_table->horizontalHeader();
         h->setSortIndicatorShown(m_proxy->sortColumn() >= 0);
         h->setSortIndicator(m_proxy->sortColumn(), m_proxy->sortOrder());
+        refresh();
     });
     connect(m_table, &QTableView::clicked, this, [this](const QModelIndex &index) {
         const QModelIndex source = m_proxy->mapToSource(index);
@@ -298,7 +300,11 @@ void WorkspaceListContent::refresh()
     if (m_tableBlock) {
         syncRows();
         m_tableBlock->setVisible(list);
-        m_count->setText(QStringLiteral("%1 de %2 resultados").arg(s.rows.size()).arg(s.totalCount));
+        // A sort orders the loaded rows only, and the line says so.
+        const auto whole = [](qsizetype n) { return OfficeNumber::format({false, QString::number(n), {}}, 0); };
+        m_count->setText((m_proxy->sortColumn() >= 0 ? QStringLiteral("Ordenado: %1 de %2 carregados")
+                                                     : QStringLiteral("%1 de %2 resultados"))
+                             .arg(whole(s.rows.size()), whole(s.totalCount)));
         m_more->setVisible(s.rows.size() < s.totalCount);
         m_more->setEnabled(!s.loading);
     }
