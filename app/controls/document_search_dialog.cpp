@@ -169,7 +169,7 @@ QCoro::Task<void> DocumentSearchDialog::search()
         error = QuenzorErrorText::localize(e.rawMessage, e.code, e.fromServer);
     } catch (...) {
         error = QuenzorErrorText::localize(QStringLiteral("O serviço não respondeu ao pedido. Tente novamente."),
-                                           QStringLiteral("CONNECTION"));
+                                           QStringLiteral("SERVICE_ERROR"));
     }
     if (!self) {
         co_return;

@@ -25,6 +25,7 @@
 #include <QMap>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <algorithm>
@@ -176,6 +177,41 @@ private Q_SLOTS:
         QCOMPARE(QImage::fromData(image->readAll()).size(), QSize(96, 96));
     }
 
+    // Pictures that show what the article is: a cup for the coffee (its handle right of the
+    // body), a glass for a drink (nothing there), each in its category's colour, the same
+    // bytes on every request.
+    void articlePicturesAreDrawnPerCategory()
+    {
+        const auto fetch = [this](const QString &reference) {
+            std::unique_ptr<QNetworkReply> reply(
+                m_client.get(QNetworkRequest(m_backend->url(QStringLiteral("/images/x/%1.png").arg(reference)))));
+            if (!reply->isFinished()) {
+                QSignalSpy finished(reply.get(), &QNetworkReply::finished);
+                finished.wait(5000);
+            }
+            return reply->readAll();
+        };
+        const QByteArray coffee = fetch(QStringLiteral("CAF001"));
+        QCOMPARE(fetch(QStringLiteral("CAF001")), coffee);
+        const QImage cup = QImage::fromData(coffee);
+        const QImage glass = QImage::fromData(fetch(QStringLiteral("BEB001")));
+        QCOMPARE(cup.size(), QSize(96, 96));
+        const QColor coffeeColour(0x6d, 0x4c, 0x41);
+        QCOMPARE(cup.pixelColor(74, 34), coffeeColour);   // the handle
+        QCOMPARE(cup.pixelColor(48, 30), coffeeColour);   // the body
+        QVERIFY(glass.pixelColor(74, 34) != QColor(0x1e, 0x88, 0xe5));
+        QCOMPARE(glass.pixelColor(48, 45), QColor(0x1e, 0x88, 0xe5));
+        // The initials underneath: some dark dots in the bottom band, none of it in a plain stripe.
+        int inked = 0;
+        for (int x = 0; x < 96; ++x) {
+            for (int y = 66; y < 92; ++y) {
+                inked += cup.pixelColor(x, y).lightness() < 80 ? 1 : 0;
+            }
+        }
+        QVERIFY(inked > 40);
+        QVERIFY(inked < 96 * 26 / 2);
+    }
+
     void articleSearchFindsByDescriptionAndReference_data()
     {
         QTest::addColumn<QString>("search");
@@ -184,6 +220,9 @@ private Q_SLOTS:
             << "REFRIGERANTE" << QStringList{"BEB004:Refrigerante de cola:2.00", "BEB005:Refrigerante de laranja:2.00"};
         QTest::newRow("a reference") << "sob01" << QStringList{"SOB010:Queijo da serra, fatia:5.50",
                                                                "SOB011:Fruta da época:2.50", "SOB012:Baba de camelo:3.80"};
+        QTest::newRow("no accents finds accents") << "moido" << QStringList{"MER012:Café moído 250 g:3.99"};
+        QTest::newRow("upper case without the accent")
+            << "AGUA COM" << QStringList{"BEB002:Água com gás 0,25 L:1.50"};
         QTest::newRow("wildcards are plain text") << "%" << QStringList();
         QTest::newRow("nothing matches") << "lagosta" << QStringList();
     }

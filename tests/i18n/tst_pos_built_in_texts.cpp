@@ -47,14 +47,15 @@ private Q_SLOTS:
                                                   split("nl nl_NL nl_BE"), split("ca ca_ES")};
         QTest::newRow("login") << "login" << "pt_PT" << 52 << textCodes
                                << (textLanguages + QList<QStringList>{split("es es_ES")});
-        // 101 keys of the settings page, five about stores that fail or are missing, and the
-        // line that every connection is encrypted.
-        QTest::newRow("config") << "config" << "pt" << 107
+        // 101 keys of the settings page, five about stores that fail or are missing, the line
+        // that every connection is encrypted, and the title of the point of sale's settings.
+        QTest::newRow("config") << "config" << "pt" << 108
                                 << split("pt pt_PT pt_BR es es_ES es_419 ca ca_ES gl gl_ES eu eu_ES fr it en de ga nl")
                                 << QList<QStringList>{split("pt pt_PT"), split("es es_ES es_419"), split("gl gl_ES")};
         // 451 keys of the interface plus "edit", "keptOnServer", the four of a pending close sent
-        // again, five of the close and the saved PDF, and 37 of the assistant page.
-        QTest::newRow("ui") << "ui" << "pt" << 499 << textCodes
+        // again, five of the close and the saved PDF, 37 of the assistant page, and the sentence
+        // for a server that cannot be reached.
+        QTest::newRow("ui") << "ui" << "pt" << 500 << textCodes
                             << (textLanguages + QList<QStringList>{split("es es_ES es_419")});
         QTest::newRow("locale labels") << "locale_labels" << "pt" << 20
                                        << split("pt es ca gl eu fr it en de ga nl") << QList<QStringList>{};

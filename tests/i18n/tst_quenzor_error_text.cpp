@@ -13,7 +13,7 @@ using ErrorOptionalCode = std::optional<QString>;
 namespace {
 const QString ptServerError = QStringLiteral("Erro ao processar resposta do servidor");
 const QString enServerError = QStringLiteral("Error processing server response");
-const QString enConnection = QStringLiteral("Failed to connect to server");
+const QString enConnection = QStringLiteral("No connection to the server. Check the network and try again.");
 const QString enInvalid = QStringLiteral("The entered information is invalid. Check it and try again.");
 const QString ptMessage = QStringLiteral("Não foi possível gravar o documento.");
 } // namespace
@@ -199,7 +199,9 @@ private Q_SLOTS:
         const QString timeout = QStringLiteral("O servidor demorou a responder. Verifique a ligação e tente novamente.");
         QTest::newRow("time-out in English is a connection failure")
             << "en-GB" << timeout << "TIMEOUT" << false << enConnection;
-        QTest::newRow("time-out in Portuguese shows its own text") << "pt-PT" << timeout << "TIMEOUT" << false << timeout;
+        QTest::newRow("time-out in Portuguese says the server cannot be reached")
+            << "pt-PT" << timeout << "TIMEOUT" << false
+            << QStringLiteral("Sem ligação ao servidor. Verifique a rede e tente novamente.");
         QTest::newRow("server's own Portuguese text passes in English")
             << "en-GB" << ptMessage << "" << true << ptMessage;
         QTest::newRow("client's Portuguese text in English is hidden") << "en-GB" << ptMessage << "" << false << enServerError;

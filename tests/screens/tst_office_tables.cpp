@@ -191,6 +191,37 @@ private Q_SLOTS:
         QCOMPARE(HomeDashboardLayout::barHeight(0, 0), 2.0);
     }
 
+    // A month with a loss hangs below the axis the positive months stand on.
+    void aNegativeMonthIsDrawnBelowTheAxis()
+    {
+        const QColor colour(0x21, 0x71, 0x85);
+        const Rows points{Row{{QStringLiteral("Valor"), QStringLiteral("100")}, {QStringLiteral("Etiqueta"), QStringLiteral("Jan")}},
+                          Row{{QStringLiteral("Valor"), QStringLiteral("-50")}, {QStringLiteral("Etiqueta"), QStringLiteral("Fev")}}};
+        HomeChartPanel chart(QStringLiteral("Vendas"), points, colour);
+        chart.resize(400, 260);
+        const QImage image = chart.grab().toImage();
+        // The painted rows of each bar down the middle of its slot.
+        const auto span = [&](int x) {
+            int first = -1;
+            int last = -1;
+            for (int y = 0; y < image.height(); ++y) {
+                if (image.pixelColor(x, y) == colour) {
+                    first = first < 0 ? y : first;
+                    last = y;
+                }
+            }
+            return std::pair{first, last};
+        };
+        const int slot = (400 - 2 - 28) / 2;
+        const auto [gainTop, gainBottom] = span(15 + slot / 2);
+        const auto [lossTop, lossBottom] = span(15 + slot + slot / 2);
+        QVERIFY(gainTop >= 0 && lossTop >= 0);
+        QVERIFY2(lossTop >= gainBottom, qPrintable(QStringLiteral("%1 %2").arg(lossTop).arg(gainBottom)));
+        // Half the value, half the height.
+        QVERIFY2(std::abs((lossBottom - lossTop) * 2 - (gainBottom - gainTop)) <= 4,
+                 qPrintable(QStringLiteral("%1-%2 %3-%4").arg(gainTop).arg(gainBottom).arg(lossTop).arg(lossBottom)));
+    }
+
     void chartRowsAndCards()
     {
         const Rows rows{
@@ -313,6 +344,13 @@ private Q_SLOTS:
         QCOMPARE(order(total), (QStringList{"100.00", "20.5", "-5", "abc"})); // reply order again
         sorted.cycleSort(customer);
         QCOMPARE(order(customer), (QStringList{"ana", "Bruno", "Óscar", "Zé"}));
+        // "Carregar mais": the next page joins the chosen order, it is not left at the end.
+        model.appendPage({doc("Beatriz", "1"), doc("Aurora", "2")});
+        QTRY_COMPARE(order(customer), (QStringList{"ana", "Aurora", "Beatriz", "Bruno", "Óscar", "Zé"}));
+        sorted.cycleSort(customer);
+        QCOMPARE(order(customer), (QStringList{"Zé", "Óscar", "Bruno", "Beatriz", "Aurora", "ana"}));
+        model.appendPage({doc("Carla", "3")});
+        QTRY_COMPARE(order(customer), (QStringList{"Zé", "Óscar", "Carla", "Bruno", "Beatriz", "Aurora", "ana"}));
     }
 };
 

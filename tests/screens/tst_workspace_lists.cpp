@@ -19,6 +19,7 @@
 
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -238,6 +239,37 @@ private Q_SLOTS:
         QCOMPARE(inserted.count(), 1);
         QCOMPARE(content()->model()->recordAt(5).value(QStringLiteral("Categoria")), QStringLiteral("K6"));
         QVERIFY(more->isEnabled());
+    }
+
+    // A chosen sort holds for the next page too, and the count line says it covers what is loaded.
+    void aSortStaysAfterLoadMore()
+    {
+        m_fx->backend.on(QStringLiteral("JQ"), QStringLiteral("Category.Query"), [](const FakeBackend::Request &request) {
+            const int page = OfficeBackendFixture::requestFields(request).value(QStringLiteral("Page")).toInt();
+            return OfficeBackendFixture::rowsReply(page == 0 ? categoryRows(1, 3, 12400) : categoryRows(4, 3, 12400));
+        });
+        openModule(6);
+        auto *table = content()->findChild<QTableView *>();
+        QVERIFY(table);
+        QHeaderView *header = table->horizontalHeader();
+        const int code = 0;
+        QCOMPARE(table->model()->headerData(code, Qt::Horizontal).toString(), QStringLiteral("Código"));
+        for (int click = 0; click < 2; ++click) { // descending
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                              QPoint(header->sectionViewportPosition(code) + 5, header->height() / 2));
+        }
+        QTRY_COMPARE(table->model()->index(0, code).data().toString(), QStringLiteral("K3"));
+        QCOMPARE(countLine(), QStringLiteral("Ordenado: 3 de 12\u00a0400 carregados"));
+        QTest::mouseClick(button("loadMoreButton"), Qt::LeftButton);
+        QTRY_COMPARE(table->model()->rowCount(), 6);
+        QTRY_VERIFY(!state()->loading);
+        QTRY_COMPARE(table->model()->index(0, code).data().toString(), QStringLiteral("K6"));
+        QStringList shown;
+        for (int row = 0; row < 6; ++row) {
+            shown << table->model()->index(row, code).data().toString();
+        }
+        QCOMPARE(shown, (QStringList{"K6", "K5", "K4", "K3", "K2", "K1"}));
+        QCOMPARE(countLine(), QStringLiteral("Ordenado: 6 de 12\u00a0400 carregados"));
     }
 
     void totalsFromTheReply_data()

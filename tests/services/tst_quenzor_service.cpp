@@ -236,7 +236,7 @@ private Q_SLOTS:
 
         const QString generic = QStringLiteral("O servidor não aceitou o pedido. Verifique o acesso.");
         const QString noAnswer = QStringLiteral("O serviço não respondeu ao pedido. Tente novamente.");
-        const QString connection = QStringLiteral("Não foi possível contactar o servidor. Verifique a ligação à Internet.");
+        const QString connection = QStringLiteral("Sem ligação ao servidor. Verifique a rede e tente novamente.");
         auto fault = [](const QString &text, int status = 500) { return FakeBackend::fault(text, status).body; };
         const QString sqlPrefix = QStringLiteral(
             "System.Web.Services.Protocols.SoapException: Server was unable to process request. ---> "

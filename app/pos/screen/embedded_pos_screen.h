@@ -51,6 +51,8 @@ private:
     void reloadConfig();
     QCoro::Task<void> loadConfig(int generation);
     QCoro::Task<void> configure();
+    // After the settings page: the same terminal kind and language keep the sale as it stood.
+    QCoro::Task<void> afterSettings(int generation, std::optional<QString> language);
     QCoro::Task<void> sessionExpired();
 
     QuenzorSession m_session;

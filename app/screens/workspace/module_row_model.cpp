@@ -120,6 +120,20 @@ ModuleRowSortModel::ModuleRowSortModel(QObject *parent)
     m_collator.setCaseSensitivity(Qt::CaseInsensitive);
     setSortRole(ModuleRowModel::SortRole);
     setDynamicSortFilter(false);
+    // Not dynamic, yet (once the insertion is over) a page loaded later ("Carregar mais") or a new reply takes the chosen order.
+    connect(this, &QAbstractProxyModel::sourceModelChanged, this, [this] {
+        disconnect(m_sourceInserted);
+        disconnect(m_sourceReset);
+        if (QAbstractItemModel *source = sourceModel()) {
+            const auto resort = [this] {
+                if (sortColumn() >= 0) {
+                    sort(sortColumn(), sortOrder());
+                }
+            };
+            m_sourceInserted = connect(source, &QAbstractItemModel::rowsInserted, this, resort, Qt::QueuedConnection);
+            m_sourceReset = connect(source, &QAbstractItemModel::modelReset, this, resort, Qt::QueuedConnection);
+        }
+    });
 }
 
 void ModuleRowSortModel::cycleSort(int column)

@@ -44,8 +44,8 @@ private:
     QString m_deleteText = QStringLiteral("Eliminar");
 };
 
-// Sorts what is loaded: numbers by value, text by the collator. A third click on the same
-// header gives the reply order back.
+// Sorts what is loaded, pages loaded later included: numbers by value, text by the collator.
+// A third click on the same header gives the reply order back.
 class APP_EXPORT ModuleRowSortModel final : public QSortFilterProxyModel
 {
     Q_OBJECT
@@ -69,4 +69,6 @@ private:
     };
     QCollator m_collator;
     std::vector<SortKey> m_keys; // by source row, for the column being sorted
+    QMetaObject::Connection m_sourceInserted;
+    QMetaObject::Connection m_sourceReset;
 };

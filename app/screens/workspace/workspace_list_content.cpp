@@ -15,6 +15,7 @@
 #include "screens/workspace/workspace_screen_state.h"
 #include "services/documents/document_delete_text.h"
 #include "services/quenzor_error_text.h"
+#include "services/office_number.h"
 #include "services/quenzor_service.h"
 
 #include <QFrame>
@@ -287,6 +288,7 @@ void WorkspaceListContent::buildTable()
         QHeaderView *h = m_table->horizontalHeader();
         h->setSortIndicatorShown(m_proxy->sortColumn() >= 0);
         h->setSortIndicator(m_proxy->sortColumn(), m_proxy->sortOrder());
+        refresh();
     });
     if (m_model->deleteColumn() >= 0) {
         WorkspaceScreenState *state = m_state;
@@ -478,7 +480,11 @@ void WorkspaceListContent::refresh()
         syncRows();
         m_tableBlock->setVisible(list);
         m_count->setVisible(m_module != WorkspaceModules::entities);
-        m_count->setText(QStringLiteral("%1 de %2 resultados").arg(s.rows.size()).arg(s.totalCount));
+        // A sort orders the loaded rows only, and the line says so.
+        const auto whole = [](qsizetype n) { return OfficeNumber::format({false, QString::number(n), {}}, 0); };
+        m_count->setText((m_proxy->sortColumn() >= 0 ? QStringLiteral("Ordenado: %1 de %2 carregados")
+                                                     : QStringLiteral("%1 de %2 resultados"))
+                             .arg(whole(s.rows.size()), whole(s.totalCount)));
         m_more->setVisible(s.rows.size() < s.totalCount);
         m_more->setEnabled(!s.loading);
         if (m_model->deleteColumn() >= 0) {

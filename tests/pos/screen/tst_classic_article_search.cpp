@@ -236,6 +236,40 @@ private Q_SLOTS:
         }
     }
 
+    void theSampleCatalogueIgnoresAccentsAndCase_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("no accent finds an accent") << "cafe" << "Café expresso";
+        QTest::newRow("upper case with accent") << "CAFÉ" << "Café descafeinado";
+        QTest::newRow("accent inside a word") << "moido" << "Café moído 250 g";
+    }
+
+    void theSampleCatalogueIgnoresAccentsAndCase()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, expected);
+        m_backend = std::make_unique<FakeBackend>();
+        m_backend->useSampleBackend();
+        const QString company = QStringLiteral("x");
+        const QString sessionId = m_backend->sampleSession(company);
+        GlobalData data = session();
+        data.empresa = company;
+        data.sessao = sessionId;
+        auto out = std::make_shared<SearchWatch>();
+        watchSearch(ClassicArticleSearchDialog::pick(m_navigator->currentPage(), data, QString()), out);
+        QTRY_VERIFY(dialog());
+        search(typed);
+        QTRY_VERIFY(!m_backend->requestsFor(QStringLiteral("POS.ReadProduct")).isEmpty());
+        QTRY_VERIFY(!dialog()->loading());
+        QStringList shown;
+        for (const ProdutoPos &article : dialog()->results()->articles()) {
+            shown.append(article.descricao);
+        }
+        QVERIFY2(shown.contains(expected), qPrintable(shown.join(QLatin1String(" | "))));
+        QCOMPARE(shownMessage(), QString());
+    }
+
     void aFailureEmptiesTheList()
     {
         m_answers.insert(QStringLiteral("x"), {4, 0});

@@ -34,7 +34,7 @@ enum class Review {
 };
 
 const QString uncertainText = QString::fromUtf8(PosCloseUncertainException().what());
-const QString noFiscalText = QStringLiteral("Exception: Documento fechado, mas os dados fiscais definitivos ainda não "
+const QString noFiscalText = QStringLiteral("Documento fechado, mas os dados fiscais definitivos ainda não "
                                             "estão disponíveis. Consulte o histórico antes de imprimir.");
 
 // The number of the company's newest document as the history shows it ("FS A/3").

@@ -208,7 +208,7 @@ private Q_SLOTS:
             return;
         }
         QCOMPARE(workspace->message().value_or(QString()),
-                 QStringLiteral("Exception: O servidor recusou o fecho pendente, que não foi emitido: Série/numeração "
+                 QStringLiteral("O servidor recusou o fecho pendente, que não foi emitido: Série/numeração "
                                 "deste documento não configurada no servidor. Pode fazer um novo fecho."));
         QVERIFY(!sale.pendingCloseRecord(ticket));
 

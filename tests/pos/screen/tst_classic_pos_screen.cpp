@@ -8,10 +8,12 @@
 #include "pos/screen/classic/classic_pos_screen_format.h"
 #include "pos/screen/classic/classic_pos_screen_grids.h"
 #include "pos/screen/classic/classic_pos_screen_ticket_panel.h"
+#include "pos/screen/classic/classic_ticket_line_model.h"
 #include "pos/screen/classic/classic_ticket_panel_notifier.h"
 
 #include <QLineEdit>
 #include <QListView>
+#include <QScrollBar>
 #include <QTest>
 
 namespace {
@@ -192,6 +194,57 @@ private Q_SLOTS:
         QCOMPARE(model->index(2, 0).data(Qt::UserRole + 4).toBool(), true);
     }
 
+    // A long ticket: each new line comes into view at the bottom; another ticket starts at its
+    // top with no line highlighted.
+    void ticketListFollowsTheNewestLine()
+    {
+        Fixture f;
+        ClassicTicketPanelData data;
+        for (int i = 0; i < 20; ++i) {
+            data.lines.append({QStringLiteral("R%1").arg(i), QStringLiteral("Artigo %1").arg(i), QString(), QStringLiteral("1"), 1.0});
+        }
+        f.panel.setValue(data);
+        QVERIFY(f.show());
+        auto *view = f.find<QListView>(QStringLiteral("ticket-lines"));
+        const auto inView = [view](int row) {
+            return view->viewport()->rect().contains(view->visualRect(view->model()->index(row, 0)));
+        };
+        QVERIFY(inView(0));
+        QVERIFY(!inView(19));
+
+        data.lines.append({QStringLiteral("NEW"), QStringLiteral("Novo"), QString(), QStringLiteral("1"), 2.0});
+        f.panel.setValue(data);
+        QTRY_VERIFY(inView(20));
+        // A line that grew (a second unit of an earlier article) is brought into view too.
+        data.lines[2].quantity = QStringLiteral("2");
+        f.panel.setValue(data);
+        QTRY_VERIFY(inView(2));
+        // Removing a line elsewhere leaves the list where the cashier had it.
+        const int scrolled = view->verticalScrollBar()->value();
+        data.lines.removeLast();
+        f.panel.setValue(data);
+        QCOMPARE(view->verticalScrollBar()->value(), scrolled);
+
+        data.lines.append({QStringLiteral("NEW"), QStringLiteral("Novo"), QString(), QStringLiteral("1"), 2.0});
+        f.panel.setValue(data);
+        QTRY_VERIFY(inView(20));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(20, 0)).center());
+        QVERIFY(f.screen.selectedLine());
+        f.inputs.positionText = QStringLiteral("07");
+        f.apply();
+        ClassicTicketPanelData other;
+        for (int i = 0; i < 20; ++i) {
+            other.lines.append({QStringLiteral("O%1").arg(i), QStringLiteral("Outro %1").arg(i), QString(), QStringLiteral("1"), 1.0});
+        }
+        f.panel.setValue(other);
+        QTRY_VERIFY(inView(0));
+        QCOMPARE(view->verticalScrollBar()->value(), 0);
+        QVERIFY(!f.screen.selectedLine());
+        for (int row = 0; row < view->model()->rowCount(); ++row) {
+            QVERIFY(!view->model()->index(row, 0).data(ClassicTicketLineModel::HighlightRole).toBool());
+        }
+    }
+
     void categoryGrid_data()
     {
         QTest::addColumn<int>("count");
@@ -204,7 +257,7 @@ private Q_SLOTS:
             ten << QStringLiteral("Família %1").arg(i);
         }
         QTest::newRow("ten fit one page") << 10 << ten << 10;
-        QStringList eleven{QStringLiteral("< Pag 2"), QStringLiteral("Pag 2 >")};
+        QStringList eleven{QStringLiteral("< Pág. 1/2"), QStringLiteral("Pág. 1/2 >")};
         for (int i = 0; i < 8; ++i) {
             eleven << QStringLiteral("Família %1").arg(i);
         }
@@ -234,8 +287,9 @@ private Q_SLOTS:
         Fixture f;
         f.inputs.categories = categories(11);
         QVERIFY(f.show());
-        f.tap(QStringLiteral("category-1")); // "Pag 2 >"
+        f.tap(QStringLiteral("category-1")); // "Pág. 1/2 >"
         QCOMPARE(f.calls.categories, QStringList{QStringLiteral("F8")});
+        QCOMPARE(f.screen.grids()->categoryButton(0)->label(), QStringLiteral("< Pág. 2/2"));
         QCOMPARE(f.screen.grids()->selectedCategory(), QStringLiteral("F8"));
         QCOMPARE(f.screen.grids()->categoryButton(2)->label(), QStringLiteral("Família 8"));
         QVERIFY(f.screen.grids()->categoryButton(2)->isSelected());

@@ -29,8 +29,8 @@ using CloseLine = CloseSaleBackend::Line;
 
 namespace {
 
-const QString pendingText = QStringLiteral("Exception: Fecho pendente de confirmação. Consulte o histórico.");
-const QString closeNoFiscalText = QStringLiteral("Exception: Documento fechado, mas os dados fiscais definitivos ainda não "
+const QString pendingText = QStringLiteral("Fecho pendente de confirmação. Consulte o histórico.");
+const QString closeNoFiscalText = QStringLiteral("Documento fechado, mas os dados fiscais definitivos ainda não "
                                             "estão disponíveis. Consulte o histórico antes de imprimir.");
 
 PosInvoicePaymentPart closePart(const QString &type, const QString &method, const QString &amount)
@@ -332,7 +332,7 @@ private Q_SLOTS:
         QCOMPARE(field(close, "Serie"), QStringLiteral("A"));
         // The sample issues a whole document, so no copy stays on the table.
         QCOMPARE(*workspace->message(),
-                 QStringLiteral("Exception: A visualização foi emitida, mas não foi possível confirmar a cópia aberta "
+                 QStringLiteral("A visualização foi emitida, mas não foi possível confirmar a cópia aberta "
                                 "na mesa. Consulte o histórico antes de repetir."));
         QVERIFY(pages.calls().previews.isEmpty());
     }
@@ -495,11 +495,11 @@ private Q_SLOTS:
         QTest::newRow("series not configured")
             << QByteArray("<MobResponse><MobResult><Table><Erro>1</Erro><Codigo_Erro>ERRO_TALAO_SERIE_NULA</Codigo_Erro>"
                           "</Table></MobResult></MobResponse>")
-            << QStringLiteral("Exception: Série/numeração deste documento não configurada no servidor.");
+            << QStringLiteral("Série/numeração deste documento não configurada no servidor.");
         QTest::newRow("fault") << QByteArray("<soap:Fault><faultcode>soap:Server</faultcode><faultstring>boom</faultstring>"
                                              "</soap:Fault>")
-                               << QStringLiteral("Exception: Erro do servidor ao fechar o documento.");
-        QTest::newRow("empty") << QByteArray() << QStringLiteral("Exception: Não foi possível confirmar o fecho do documento.");
+                               << QStringLiteral("Erro do servidor ao fechar o documento.");
+        QTest::newRow("empty") << QByteArray() << QStringLiteral("Não foi possível confirmar o fecho do documento.");
     }
 
     void refusedCloseShowsItsReason()

@@ -354,7 +354,7 @@ private Q_SLOTS:
         });
         HistoryHarness harness(data);
         QTRY_VERIFY(!harness.screen->isLoading());
-        QCOMPARE(harness.screen->errorText(), QStringLiteral("Exception: Sem resposta em VazODA 0.2"));
+        QCOMPARE(harness.screen->errorText(), QStringLiteral("Sem resposta do servidor."));
         auto *error = harness.screen->findChild<QLabel *>(QStringLiteral("history-error"));
         QVERIFY(error->isVisible());
         QCOMPARE(error->text(), harness.screen->errorText());
@@ -442,9 +442,9 @@ private Q_SLOTS:
         QTest::addColumn<bool>("blankDocument");
         QTest::addColumn<QString>("snack");
         QTest::newRow("no reply for the document")
-            << true << "Falha ao abrir segunda via: Exception: Sem resposta ao buscar o talao 906";
+            << true << "Falha ao abrir segunda via: Sem resposta do servidor.";
         QTest::newRow("a tax summary that is not XML")
-            << false << "Falha ao abrir segunda via: FormatException: XML: ";
+            << false << "Falha ao abrir segunda via: Erro ao processar resposta do servidor";
     }
 
     void failedOpeningsKeepTheListAndSaySo()

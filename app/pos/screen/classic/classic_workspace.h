@@ -172,7 +172,9 @@ private:
     QCoro::Task<std::optional<bool>> askDeleteAll();
     // True for the confirm button, false for cancel, nothing when dismissed.
     QCoro::Task<std::optional<bool>> askQuestion(ClassicQuestion question);
-    QCoro::Task<void> others();
+    QCoro::Task<void> others(QPointer<ClassicKeypad> keypad);
+    // "Calculadora": seeded with the active field's text, its result pressed into that field.
+    QCoro::Task<void> calculate(QPointer<ClassicKeypad> keypad);
     // The key of the chosen further function, or nothing when dismissed.
     QCoro::Task<std::optional<QString>> chooseOther();
     QCoro::Task<void> renewImages();

@@ -1,6 +1,6 @@
 #include "pos/screen/historico/pos_history_screen.h"
 
-#include "platform/errors/general_error.h"
+#include "platform/errors/state_error.h"
 #include "platform/ui/input_barrier.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/snack_bar.h"
@@ -170,7 +170,7 @@ QCoro::Task<void> PosHistoryScreen::loadHistory()
             co_return;
         }
         if (!reply || reply->trimmed().isEmpty()) {
-            throw GeneralError(QStringLiteral("Sem resposta em VazODA 0.2"));
+            throw StateError(m_texts.ui(QStringLiteral("serverNoResponse")));
         }
         m_documents = PosHistoryReader::parseHistoryReply(*reply);
         m_loading = false;
@@ -206,7 +206,7 @@ QCoro::Task<void> PosHistoryScreen::openDocument(PosHistoryDocument document)
             co_return;
         }
         if (!reply || reply->trimmed().isEmpty()) {
-            throw GeneralError(QStringLiteral("Sem resposta ao buscar o talao ") + ticket);
+            throw StateError(m_texts.ui(QStringLiteral("serverNoResponse")));
         }
         PosHistoryReopenInput input;
         input.document = document;

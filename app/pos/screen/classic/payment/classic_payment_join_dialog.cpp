@@ -1,5 +1,6 @@
 #include "pos/screen/classic/payment/classic_payment_join_dialog.h"
 
+#include "platform/ui/kivo_style.h"
 #include "platform/ui/navigator.h"
 #include "pos/models/pos_numbers.h"
 #include "pos/services/classic_pos_repository.h"
@@ -17,6 +18,8 @@ ClassicPaymentJoinDialog::ClassicPaymentJoinDialog(const Rows &candidates, const
 {
     setObjectName(QStringLiteral("payment-join-dialog"));
     setWindowTitle(texts.ui(QStringLiteral("joinTables")));
+    KivoStyle::setKind(this, KivoStyle::Kind::touchDialog);
+    KivoStyle::apply(this);
     auto *layout = new QVBoxLayout(this);
     auto *heading = new QLabel(texts.ui(QStringLiteral("joinTables")), this);
     heading->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold;"));

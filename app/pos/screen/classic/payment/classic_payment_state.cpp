@@ -136,6 +136,27 @@ qint64 ClassicPaymentState::remainingBeforeTypedCents() const
     return std::clamp<qint64>(payable - paymentPartsTotalCents(), 0, std::max<qint64>(payable, 0));
 }
 
+qint64 ClassicPaymentState::changeCents() const
+{
+    if (isNoPaymentDocument() || m_paymentType != cashCode) {
+        return 0;
+    }
+    return std::max<qint64>(typedAmountCents() - remainingBeforeTypedCents(), 0);
+}
+
+QList<LinhaPos> ClassicPaymentState::shownLines() const
+{
+    if (m_partialLines.isEmpty()) {
+        return m_currentLines;
+    }
+    QList<LinhaPos> out;
+    out.reserve(m_partialLines.size());
+    for (const PosPartialCloseLine &line : m_partialLines) {
+        out.append(line.toLinhaPos());
+    }
+    return out;
+}
+
 void ClassicPaymentState::selectDocumentType(const QString &code)
 {
     m_documentType = normalizedType(code);

@@ -67,6 +67,10 @@ public:
     qint64 typedAmountCents() const;
     qint64 remainingAmountCents() const;
     qint64 remainingBeforeTypedCents() const;
+    // Cash handed over beyond what is still due: what the cashier gives back (0 when none).
+    qint64 changeCents() const;
+    // The lines being paid: the chosen ones on a partial close, else the whole ticket.
+    QList<LinhaPos> shownLines() const;
 
     // Text fields; the widgets are their source, so setting one emits nothing.
     QString series() const { return m_series; }
