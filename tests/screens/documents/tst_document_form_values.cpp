@@ -143,7 +143,7 @@ private Q_SLOTS:
                                          << QStringList{valuesN("Linha=30;Descricao=C")};
         QTest::newRow("case matters") << Row{{valuesN("referencia_1"), valuesN("A")}} << QStringList{};
         QTest::newRow("row as one line") << Row{{valuesN("Referencia"), valuesN(" P1 ")}, {valuesN("Preco"), valuesN("2")}, {valuesN("Lote"), valuesN(" ")}}
-                                         << QStringList{valuesN("Referencia=P1;Preco=2;Linha=1")};
+                                         << QStringList{valuesN("Linha=1;Referencia=P1;Preco=2")};
         QTest::newRow("row with its own line") << Row{{valuesN("Linha"), valuesN(" 4 ")}, {valuesN("Descricao"), valuesN("D")}}
                                                << QStringList{valuesN("Linha= 4 ;Descricao=D")};
         QTest::newRow("no line") << Row{{valuesN("Referencia"), valuesN(" ")}, {valuesN("Descricao"), valuesN("D")}} << QStringList{};

@@ -85,14 +85,14 @@ Rows extractLines(const Row &row)
             .isEmpty()) {
         return lines;
     }
-    Row line;
+    // The number leads, as in the numbered lines, whatever order the row gave its fields in.
+    Row line{{lineKey("Linha"), row.value(lineKey("Linha"), lineKey("1"))}};
     for (const QString &field : lineEmbeddedNames()) {
         const QString value = row.value(field).trimmed();
-        if (!value.isEmpty()) {
+        if (!value.isEmpty() && field != lineKey("Linha")) {
             line.insert(field, value);
         }
     }
-    line.insert(lineKey("Linha"), row.value(lineKey("Linha"), lineKey("1")));
     lines.append(line);
     return lines;
 }
