@@ -41,7 +41,7 @@ public:
 
     const DocumentInputSpec &spec() const { return m_spec; }
     QString text() const;
-    // The one-line editor, or the several-line one when the spec asks for more lines.
+    // The one-line editor, or the several-line one when the field asks for more lines.
     QLineEdit *lineEdit() const { return m_line; }
     QPlainTextEdit *textEdit() const { return m_text; }
     // A button at the input's end (the pickers'), with the theme's icon when it has one.
