@@ -186,6 +186,23 @@ private Q_SLOTS:
         QCOMPARE(table.map(code)->text(key), std::optional<QString>(text));
     }
 
+    // A cashier reads sentences: no back-end action ("POS.Tables", "Pos.Report") or service
+    // name ("Soap_Jq") in any text of any language.
+    void noTextNamesAnInternalAction()
+    {
+        static const QRegularExpression internalName(QStringLiteral("\\b(POS|Pos)\\.[A-Z]|Soap_Jq"));
+        for (const QString &name : {QStringLiteral("ui"), QStringLiteral("config"), QStringLiteral("login")}) {
+            const PosTextTable table = PosBuiltInTexts::rawTable(name);
+            for (const QString &code : table.codes()) {
+                const PosTextMap &map = *table.map(code);
+                for (auto it = map.texts.cbegin(); it != map.texts.cend(); ++it) {
+                    const QString where = name + QLatin1Char('/') + code + QLatin1Char('/') + it.key();
+                    QVERIFY2(!internalName.match(it.value()).hasMatch(), qPrintable(where + QStringLiteral(": ") + it.value()));
+                }
+            }
+        }
+    }
+
     // French sets a no-break space before ":", ";", "?" and "!" and quotes with « »; German
     // quotes with „ “. A plain space there would let the sign wrap onto a line of its own.
     void typographyOfFrenchAndGerman()
