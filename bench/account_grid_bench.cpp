@@ -130,8 +130,8 @@ void registerAccountGridBenchmarks()
                 bench->Iterations(3);
             }
         }
-        const std::string suffix = row.function == accountScrollPages ? "/iterations:3" : "";
-        BenchTable::add(BenchRow{row.label, std::string(row.name) + "/10000/10000" + suffix,
-                                 std::string(row.name) + "/1000/1000" + suffix, 5.0, std::nullopt, false});
+        // The table knows a run by its name without Google Benchmark's settings ("/iterations:3").
+        BenchTable::add(BenchRow{row.label, std::string(row.name) + "/10000/10000",
+                                 std::string(row.name) + "/1000/1000", 5.0, std::nullopt, false});
     }
 }
