@@ -422,6 +422,12 @@ void WorkspaceScreen::rebuildContent()
         Q_EMIT contentRebuilt();
         return;
     }
+    const bool financeView = module == fiscalModuleIndex() || module == WorkspaceModules::debtReceipts;
+    if (financeView && module == m_contentModule && m_view) {
+        // Chosen again while it is shown: the same view, with what the user has in it.
+        Q_EMIT contentRebuilt();
+        return;
+    }
     if (m_content) {
         m_contentLayout->removeWidget(m_content);
         m_content->deleteLater();
@@ -429,7 +435,7 @@ void WorkspaceScreen::rebuildContent()
     }
     m_view = nullptr;
     m_list = nullptr;
-    if (kivo || module == fiscalModuleIndex() || module == WorkspaceModules::debtReceipts) {
+    if (kivo || financeView) {
         m_content = buildEmbeddedView(module);
     } else {
         m_content = buildListContent();
