@@ -11,6 +11,7 @@ class FinancePdfDelegate;
 class HomeDashboard;
 class WorkspaceCatalogFilterPanel;
 class WorkspaceCategoryFilterPanel;
+class WorkspaceDocumentFilterPanel;
 class WorkspaceEditorHost;
 class WorkspaceEntityListBar;
 class ModuleRowModel;
@@ -45,6 +46,8 @@ public:
     ModuleRowModel *model() const { return m_model; }
     ModuleRowSortModel *sortModel() const { return m_proxy; }
     HomeDashboard *dashboard() const { return m_dashboard; }
+    // The documents module's filters, or nullptr in the other modules.
+    WorkspaceDocumentFilterPanel *documentFilterPanel() const { return m_documentFilters; }
     // The text shown in place of the list, or empty.
     QString shownMessage() const;
 
@@ -78,6 +81,7 @@ private:
     int m_module = 0;
     QWidget *m_search = nullptr;
     DocumentSearchPanel *m_documentSearch = nullptr;
+    WorkspaceDocumentFilterPanel *m_documentFilters = nullptr;
     FinancePdfDelegate *m_pdf = nullptr;
     QLineEdit *m_searchField = nullptr;
     QProgressBar *m_progress = nullptr;

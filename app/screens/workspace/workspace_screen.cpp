@@ -7,6 +7,8 @@
 #include "platform/ui/task_runner.h"
 #include "pos/functions/i18n/pos_locale_controller.h"
 #include "screens/workspace/document_search_module.h"
+#include "screens/workspace/documents_module.h"
+#include "screens/workspace/workspace_document_filter_panel.h"
 #include "screens/workspace/unavailable_page.h"
 #include "screens/workspace/workspace_drawer.h"
 #include "screens/workspace/workspace_editor_host.h"
@@ -133,9 +135,23 @@ WorkspaceScreen::WorkspaceScreen(QuenzorService *service, QuenzorSession session
     connect(m_topBar, &WorkspaceTopBar::logoutRequested, this, [this] { logout(); });
     connect(m_state, &WorkspaceScreenState::changed, this, &WorkspaceScreen::refreshShell);
 
+    // The documents module: its filters survive module switches; an editor's close or a
+    // delete chooses the first customer again when none is chosen.
+    m_documents = new DocumentsModule(m_service, m_session, m_state, m_loader, this);
+    m_host->ensureDocumentEntitySelection = [guard]() {
+        if (guard) {
+            guard->m_documents->ensureDocumentEntitySelection();
+        }
+    };
+
     rebuildContent();
     refreshShell();
-    startLoad();
+    if (supplierDocumentsMode) {
+        // After the first frame, so the page shows before its lists are read.
+        QTimer::singleShot(0, m_documents, [this] { m_documents->startPrepare(); });
+    } else {
+        startLoad();
+    }
 }
 
 WorkspaceScreen::~WorkspaceScreen() = default;
@@ -147,6 +163,7 @@ void WorkspaceScreen::adoptService(std::unique_ptr<QuenzorService> service)
     m_loader->setService(m_service);
     m_host->setService(m_service);
     m_documentSearch->setService(m_service);
+    m_documents->setService(m_service);
 }
 
 QWidget *WorkspaceScreen::route() const
@@ -231,6 +248,9 @@ void WorkspaceScreen::prepareModule(int module)
         break;
     case WorkspaceModules::catalog:
         m_host->run(m_host->prepareCatalog());
+        break;
+    case WorkspaceModules::documents:
+        m_documents->startPrepare();
         break;
     default:
         startLoad();
@@ -466,6 +486,24 @@ QWidget *WorkspaceScreen::buildListContent()
             [this](const Row &row) { TaskRunner::run(this, printFinanceDocument(row)); });
     connect(m_state, &WorkspaceScreenState::changed, list, &WorkspaceListContent::refresh);
     m_host->attach(list);
+    if (WorkspaceDocumentFilterPanel *filters = list->documentFilterPanel()) {
+        DocumentsModule *documents = m_documents;
+        connect(filters, &WorkspaceDocumentFilterPanel::entityChosen, documents,
+                [documents](const QString &code) { documents->run(documents->chooseDocumentEntity(code)); });
+        connect(filters, &WorkspaceDocumentFilterPanel::entitiesRefreshRequested, documents,
+                [documents] { documents->run(documents->loadDocumentEntities()); });
+        connect(filters, &WorkspaceDocumentFilterPanel::otherEntityRequested, documents,
+                [documents] { documents->run(documents->pickOtherEntity()); });
+        connect(filters, &WorkspaceDocumentFilterPanel::entityCleared, documents,
+                [documents] { documents->run(documents->clearDocumentEntity()); });
+        connect(filters, &WorkspaceDocumentFilterPanel::typeChosen, documents,
+                [documents](const QString &code) { documents->run(documents->chooseDocumentType(code)); });
+        connect(filters, &WorkspaceDocumentFilterPanel::typesRefreshRequested, documents,
+                [documents] { documents->run(documents->loadDocumentTypes()); });
+        connect(filters, &WorkspaceDocumentFilterPanel::newRequested, documents,
+                [documents] { documents->run(documents->newDocument()); });
+        connect(documents, &DocumentsModule::scrollToTopRequested, list, &WorkspaceListContent::scrollToTop);
+    }
     m_list = list;
     return list;
 }
