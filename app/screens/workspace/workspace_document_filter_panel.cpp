@@ -116,7 +116,7 @@ WorkspaceDocumentFilterPanel::WorkspaceDocumentFilterPanel(WorkspaceScreenState 
     auto *otherRow = new QHBoxLayout(otherBox);
     otherRow->setContentsMargins(0, 0, 0, 0);
     m_other = documentFilterTool(QStringLiteral("otherDocumentEntityButton"), QStringLiteral("edit-find"),
-                                 QStringLiteral("🔍"), QStringLiteral("Pesquisar outro cliente"), otherBox);
+                                 QStringLiteral("…"), QStringLiteral("Pesquisar outro cliente"), otherBox);
     otherRow->addWidget(m_other, 0, Qt::AlignCenter);
     connect(m_other, &QToolButton::clicked, this, &WorkspaceDocumentFilterPanel::otherEntityRequested);
     wrap->addWidget(otherBox);
@@ -145,6 +145,9 @@ WorkspaceDocumentFilterPanel::WorkspaceDocumentFilterPanel(WorkspaceScreenState 
     KivoStyle::setKind(m_new, KivoStyle::Kind::filledButton);
     connect(m_new, &QPushButton::clicked, this, &WorkspaceDocumentFilterPanel::newRequested);
     wrap->addWidget(m_new);
+    for (int i = 0; i < wrap->count(); ++i) {
+        wrap->itemAt(i)->setAlignment(Qt::AlignVCenter); // a run's fields centred on one line
+    }
     refresh();
 }
 
