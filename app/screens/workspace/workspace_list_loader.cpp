@@ -6,6 +6,7 @@
 #include "screens/workspace/documents_module.h"
 #include "screens/workspace/workspace_modules.h"
 #include "screens/workspace/workspace_screen_state.h"
+#include "services/current_account_rows.h"
 #include "services/quenzor_error_text.h"
 #include "services/quenzor_exception.h"
 #include "services/quenzor_service.h"
@@ -167,6 +168,11 @@ void WorkspaceListLoader::apply(int module, int page, bool more, const Rows &rep
     if (module == WorkspaceModules::documents) {
         kept = DocumentModuleRules::keptDocumentRows(reply, state->documents.typeFilter, state->documents.types);
         documentsDropped = kept.size() < reply.size();
+    }
+    if (module == WorkspaceModules::currentAccount) {
+        // Each line gets its running balance; one unreadable amount fails the whole reply
+        // (FormatError) before anything is shown.
+        kept = currentAccountRows(kept);
     }
     state->currentPage = page;
     if (more) {

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 
+class CurrentAccountModule;
 class DocumentSearchModule;
 class DocumentsModule;
 class QuenzorService;
@@ -65,6 +66,9 @@ public:
     // The list content shown now, or nullptr.
     WorkspaceListContent *listContent() const { return m_list; }
 
+    // The current account's value lists, checks and status dialog.
+    CurrentAccountModule *currentAccount() const { return m_account; }
+
     // The page or frame that stands for this workspace on the navigator.
     QWidget *route() const;
     // The embedded view shown now, or nullptr.
@@ -111,5 +115,6 @@ private:
     WorkspaceEditorHost *m_host = nullptr;
     DocumentSearchModule *m_documentSearch = nullptr;
     DocumentsModule *m_documents = nullptr;
+    CurrentAccountModule *m_account = nullptr;
     int m_contentModule = -1;
 };
