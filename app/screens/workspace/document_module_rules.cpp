@@ -5,7 +5,7 @@
 namespace DocumentModuleRules {
 
 namespace {
-QString firstText(const Row &row, const QStringList &keys)
+QString ruleText(const Row &row, const QStringList &keys)
 {
     return row.firstNonBlank(keys).trimmed();
 }
@@ -13,7 +13,7 @@ QString firstText(const Row &row, const QStringList &keys)
 // A flag that says nothing, or one of `accepted`.
 bool blankOrOneOf(const Row &row, const QStringList &keys, const QStringList &accepted)
 {
-    const QString value = firstText(row, keys).toLower();
+    const QString value = ruleText(row, keys).toLower();
     return value.isEmpty() || accepted.contains(value);
 }
 
@@ -33,7 +33,7 @@ const QStringList &noValues()
 
 QString rowTypeForMatch(const Row &row)
 {
-    return firstText(row, {QStringLiteral("Tipo_Documento"), QStringLiteral("Codigo_Tipo_Documento"),
+    return ruleText(row, {QStringLiteral("Tipo_Documento"), QStringLiteral("Codigo_Tipo_Documento"),
                            QStringLiteral("Tipo"), QStringLiteral("Codigo")});
 }
 
@@ -64,7 +64,7 @@ bool documentTypeOffered(const Row &row, const QString &companyCode)
         return false;
     }
     const QString company =
-        firstText(row, {QStringLiteral("Empresa"), QStringLiteral("Codigo_Empresa"), QStringLiteral("Company")}).toLower();
+        ruleText(row, {QStringLiteral("Empresa"), QStringLiteral("Codigo_Empresa"), QStringLiteral("Company")}).toLower();
     return company.isEmpty() || company == companyCode.trimmed().toLower();
 }
 
@@ -123,13 +123,13 @@ bool documentRowMatchesType(const Row &row, const QString &filter)
 
 QString documentTypeDescription(const Row &row, const QList<LookupValue> &types)
 {
-    const QString own = firstText(row, {QStringLiteral("Descricao_Tipo_Documento"), QStringLiteral("Tipo_Documento_Descricao"),
+    const QString own = ruleText(row, {QStringLiteral("Descricao_Tipo_Documento"), QStringLiteral("Tipo_Documento_Descricao"),
                                         QStringLiteral("Descricao_Documento"), QStringLiteral("Documento_Descricao")});
     if (!own.isEmpty()) {
         return own;
     }
     const QString type =
-        firstText(row, {QStringLiteral("Tipo"), QStringLiteral("Tipo_Documento"), QStringLiteral("Codigo_Tipo_Documento")});
+        ruleText(row, {QStringLiteral("Tipo"), QStringLiteral("Tipo_Documento"), QStringLiteral("Codigo_Tipo_Documento")});
     for (const LookupValue &item : types) {
         if (item.code.compare(type, Qt::CaseInsensitive) == 0) {
             return item.label;
@@ -216,7 +216,7 @@ QString seriesFromReply(const Rows &reply)
 {
     const QString series =
         reply.isEmpty() ? QString()
-                        : firstText(reply.constFirst(), {QStringLiteral("Serie"), QStringLiteral("Codigo"),
+                        : ruleText(reply.constFirst(), {QStringLiteral("Serie"), QStringLiteral("Codigo"),
                                                          QStringLiteral("Descricao")});
     return series.isEmpty() ? QStringLiteral("B") : series;
 }
@@ -224,10 +224,10 @@ QString seriesFromReply(const Rows &reply)
 QString newDocumentAddress(const Row &customer, const Rows &addresses)
 {
     if (addresses.isEmpty()) {
-        return firstText(customer, {QStringLiteral("Codigo_Morada"), QStringLiteral("Morada"),
+        return ruleText(customer, {QStringLiteral("Codigo_Morada"), QStringLiteral("Morada"),
                                     QStringLiteral("Codigo_Morada_Default"), QStringLiteral("Morada_Default")});
     }
-    return firstText(addresses.constFirst(),
+    return ruleText(addresses.constFirst(),
                      {QStringLiteral("Codigo_Morada"), QStringLiteral("Codigo"), QStringLiteral("Morada")});
 }
 
@@ -235,7 +235,7 @@ QString newDocumentName(const QString &chosenLabel, const Row &customer)
 {
     const QString label = chosenLabel.trimmed();
     if (label == all()) {
-        return firstText(customer, {QStringLiteral("Nome"), QStringLiteral("Descricao"), QStringLiteral("Cliente")});
+        return ruleText(customer, {QStringLiteral("Nome"), QStringLiteral("Descricao"), QStringLiteral("Cliente")});
     }
     return label;
 }
@@ -243,7 +243,7 @@ QString newDocumentName(const QString &chosenLabel, const Row &customer)
 Row newDocumentRow(const NewDocumentInput &input)
 {
     const QString taxId =
-        firstText(input.customer, {QStringLiteral("Contribuinte"), QStringLiteral("NIF"), QStringLiteral("VatNumber")});
+        ruleText(input.customer, {QStringLiteral("Contribuinte"), QStringLiteral("NIF"), QStringLiteral("VatNumber")});
     return Row{{QStringLiteral("Estado"), QStringLiteral("Novo")},
                {QStringLiteral("Entidade"), input.entityCode},
                {QStringLiteral("Nome"), input.name},

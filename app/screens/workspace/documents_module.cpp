@@ -3,6 +3,8 @@
 #include "platform/seams.h"
 #include "platform/ui/task_runner.h"
 #include "screens/workspace/document_module_rules.h"
+#include "screens/workspace/workspace_document_filter_panel.h"
+#include "screens/workspace/workspace_list_content.h"
 #include "screens/workspace/workspace_list_loader.h"
 #include "screens/workspace/workspace_modules.h"
 #include "screens/workspace/workspace_screen_state.h"
@@ -38,6 +40,23 @@ DocumentsModule::DocumentsModule(QuenzorService *service, QuenzorSession session
     , m_loader(loader)
     , m_workspace(workspace)
 {
+}
+
+void DocumentsModule::attach(WorkspaceListContent *list)
+{
+    WorkspaceDocumentFilterPanel *filters = list->documentFilterPanel();
+    if (!filters) {
+        return;
+    }
+    using Panel = WorkspaceDocumentFilterPanel;
+    connect(filters, &Panel::entityChosen, this, [this](const QString &code) { run(chooseDocumentEntity(code)); });
+    connect(filters, &Panel::entitiesRefreshRequested, this, [this] { run(loadDocumentEntities()); });
+    connect(filters, &Panel::otherEntityRequested, this, [this] { run(pickOtherEntity()); });
+    connect(filters, &Panel::entityCleared, this, [this] { run(clearDocumentEntity()); });
+    connect(filters, &Panel::typeChosen, this, [this](const QString &code) { run(chooseDocumentType(code)); });
+    connect(filters, &Panel::typesRefreshRequested, this, [this] { run(loadDocumentTypes()); });
+    connect(filters, &Panel::newRequested, this, [this] { run(newDocument()); });
+    connect(this, &DocumentsModule::scrollToTopRequested, list, &WorkspaceListContent::scrollToTop);
 }
 
 bool DocumentsModule::isShownOnDocuments() const

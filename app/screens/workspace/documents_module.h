@@ -14,6 +14,7 @@
 
 class QuenzorService;
 class QWidget;
+class WorkspaceListContent;
 class WorkspaceListLoader;
 class WorkspaceScreenState;
 
@@ -34,6 +35,8 @@ public:
                     WorkspaceListLoader *loader, QWidget *workspace);
 
     void setService(QuenzorService *service) { m_service = service; }
+    // Lets the filter panel of `list` (module 2's content) act here.
+    void attach(WorkspaceListContent *list);
 
     // Module start: both lists together, the first customer when none is chosen, then the list.
     QCoro::Task<void> prepareDocuments();

@@ -10,7 +10,6 @@
 #include "screens/workspace/current_account_panel.h"
 #include "screens/workspace/document_search_module.h"
 #include "screens/workspace/documents_module.h"
-#include "screens/workspace/workspace_document_filter_panel.h"
 #include "screens/workspace/unavailable_page.h"
 #include "screens/workspace/workspace_drawer.h"
 #include "screens/workspace/workspace_editor_host.h"
@@ -513,24 +512,7 @@ QWidget *WorkspaceScreen::buildListContent()
     }
     connect(m_state, &WorkspaceScreenState::changed, list, &WorkspaceListContent::refresh);
     m_host->attach(list);
-    if (WorkspaceDocumentFilterPanel *filters = list->documentFilterPanel()) {
-        DocumentsModule *documents = m_documents;
-        connect(filters, &WorkspaceDocumentFilterPanel::entityChosen, documents,
-                [documents](const QString &code) { documents->run(documents->chooseDocumentEntity(code)); });
-        connect(filters, &WorkspaceDocumentFilterPanel::entitiesRefreshRequested, documents,
-                [documents] { documents->run(documents->loadDocumentEntities()); });
-        connect(filters, &WorkspaceDocumentFilterPanel::otherEntityRequested, documents,
-                [documents] { documents->run(documents->pickOtherEntity()); });
-        connect(filters, &WorkspaceDocumentFilterPanel::entityCleared, documents,
-                [documents] { documents->run(documents->clearDocumentEntity()); });
-        connect(filters, &WorkspaceDocumentFilterPanel::typeChosen, documents,
-                [documents](const QString &code) { documents->run(documents->chooseDocumentType(code)); });
-        connect(filters, &WorkspaceDocumentFilterPanel::typesRefreshRequested, documents,
-                [documents] { documents->run(documents->loadDocumentTypes()); });
-        connect(filters, &WorkspaceDocumentFilterPanel::newRequested, documents,
-                [documents] { documents->run(documents->newDocument()); });
-        connect(documents, &DocumentsModule::scrollToTopRequested, list, &WorkspaceListContent::scrollToTop);
-    }
+    m_documents->attach(list);
     m_list = list;
     return list;
 }
