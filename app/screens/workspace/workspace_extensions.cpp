@@ -10,6 +10,8 @@
 #include "services/documents/fiscal_print.h"
 // Appointment agenda
 #include "screens/service/agenda/agenda_screen.h"
+// Catalogue item editor
+#include "screens/catalogue/catalog_form_dialog.h"
 
 WorkspaceExtensions &workspaceExtensions()
 {
@@ -49,5 +51,9 @@ void registerWorkspaceExtensions()
     // Appointment agenda
     extensions.agendaPage = [](QuenzorService *service, QuenzorSession session) -> QWidget * {
         return new AgendaScreen(service, std::move(session));
+    };
+    // Catalogue item editor
+    extensions.catalogEditor = [](Row row, bool isNew, WorkspaceEditorCallbacks callbacks) -> QWidget * {
+        return new CatalogFormDialog(std::move(row), isNew, std::move(callbacks));
     };
 }
