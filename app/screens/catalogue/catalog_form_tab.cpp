@@ -101,7 +101,7 @@ CatalogFormTab::CatalogFormTab(int tab, const CatalogItemDraft &draft, bool isNe
                 connect(check, &QCheckBox::toggled, this, [this, name](bool on) { Q_EMIT flagToggled(name, on); });
                 m_checks.append(check);
                 m_widgets.insert(name, check);
-                column->addWidget(check, 0, Qt::AlignLeft);
+                column->addWidget(check, 0, Qt::AlignLeft | Qt::AlignAbsolute);
             } else {
                 column->addWidget(buildField(*entry.field, draft, isNew, panel));
             }
@@ -179,7 +179,7 @@ QWidget *CatalogFormTab::buildField(const CatalogFieldSpec &field, const Catalog
     if (!field.hint.isEmpty()) {
         auto *hint = new QLabel(field.hint, box);
         hint->setWordWrap(true);
-        hint->setMaximumWidth(140);
+        hint->setMaximumWidth(hint->fontMetrics().horizontalAdvance(QStringLiteral("(cada barra/garrafa")) + KivoStyle::spaceS);
         hint->setMaximumHeight(hint->fontMetrics().lineSpacing() * 2 + 2);
         KivoStyle::setKind(hint, KivoStyle::Kind::help);
         line->addWidget(hint);
