@@ -180,7 +180,7 @@ private Q_SLOTS:
         QCOMPARE(content()->editorKey(), QStringLiteral("category-form-") + first.value(QStringLiteral("Categoria")));
         QCOMPARE(content()->editor(), last().widget.data());
         QVERIFY(!content()->table()->isVisible());
-        QVERIFY(!last().callbacks.save); // arrives with the category editor
+        QVERIFY(last().callbacks.save);
         QVERIFY(!last().callbacks.execute);
 
         last().callbacks.close();

@@ -1,5 +1,5 @@
 // Catalogue area: the item editor's save over the point of sale's articles, the stored item
-// records, and the value lists only the item editor reads.
+// records, the value lists only the item editor reads, and the category editor's save.
 #include "catalogue_records.h"
 
 #include "handler_areas.h"
@@ -202,6 +202,51 @@ SoapReply catalogSave(HandlerContext &context)
     return SoapReply::jqRows({{{QStringLiteral("Erro"), QStringLiteral("0")}, {QStringLiteral("Referencia"), reference}}});
 }
 
+// The whole category of Categoria: a field left out is stored empty, so an absent Pai means no
+// parent. Refuses a blank code or description and an unknown parent, before anything is written.
+SoapReply categorySave(HandlerContext &context)
+{
+    QString code = context.field(QStringLiteral("Categoria")).trimmed();
+    if (code.isEmpty()) {
+        code = context.field(QStringLiteral("Query")).trimmed();
+    }
+    if (code.isEmpty()) {
+        throw HandlerError(QStringLiteral("Erro_Categoria"), QStringLiteral("Indique o código da categoria."));
+    }
+    const QString description = context.field(QStringLiteral("Descricao")).trimmed();
+    if (description.isEmpty()) {
+        throw HandlerError(QStringLiteral("Erro_Categoria"), QStringLiteral("Indique a descrição da categoria."));
+    }
+    const QString parent = context.field(QStringLiteral("Pai")).trimmed();
+    if (parent == code) {
+        throw HandlerError(QStringLiteral("Erro_Categoria"),
+                           QStringLiteral("Uma categoria não pode ser a sua própria categoria-mãe."));
+    }
+    if (!parent.isEmpty()
+        && context.scalar(QStringLiteral("SELECT COUNT(*) FROM categories WHERE company = ? AND code = ?"),
+                          {context.company(), parent})
+                   .toInt()
+            == 0) {
+        throw HandlerError(QStringLiteral("Erro_Categoria"), QStringLiteral("A categoria-mãe %1 não existe.").arg(parent));
+    }
+    bool ok = false;
+    const int order = context.field(QStringLiteral("Ordem")).trimmed().toInt(&ok);
+    const int position = ok ? order : 0;
+    const int active = isOn(context.field(QStringLiteral("Activo"))) ? 1 : 0;
+    const int pos = isOn(context.field(QStringLiteral("POS"))) ? 1 : 0;
+    const QSqlQuery updated = context.exec(
+        QStringLiteral("UPDATE categories SET description = ?, parent = ?, position = ?, active = ?, pos = ? "
+                       "WHERE company = ? AND code = ?"),
+        {description, parent, position, active, pos, context.company(), code});
+    if (updated.numRowsAffected() == 0) {
+        // A new category takes a neutral grey for its tiles.
+        context.exec(QStringLiteral("INSERT INTO categories (company, code, description, position, red, green, blue, "
+                                    "parent, active, pos) VALUES (?, ?, ?, ?, 117, 117, 117, ?, ?, ?)"),
+                     {context.company(), code, description, position, parent, active, pos});
+    }
+    return SoapReply::jqRows({{{QStringLiteral("Erro"), QStringLiteral("0")}, {QStringLiteral("Categoria"), code}}});
+}
+
 using CataloguePairs = QList<std::pair<const char *, const char *>>;
 
 SoapReply catalogueList(const CataloguePairs &pairs, const QString &codeKey)
@@ -359,6 +404,7 @@ void registerCatalogueHandlers(HandlerRegistry &registry)
     using Kind = HandlerRegistry::Kind;
     const QString jq = QStringLiteral("JQ");
     registry.add(jq, QStringLiteral("Catalog.Save"), {}, Kind::Write, catalogSave);
+    registry.add(jq, QStringLiteral("Category.Save"), {}, Kind::Write, categorySave);
     registry.add(jq, QStringLiteral("Lookup.Unit"), {}, Kind::Read, units);
     registry.add(jq, QStringLiteral("Lookup.ProductType"), {}, Kind::Read, [](HandlerContext &) {
         return catalogueList({{"M", "Mercadoria"}, {"P", "Produto acabado"}, {"S", "Serviço"}, {"MP", "Matéria-prima"}},
