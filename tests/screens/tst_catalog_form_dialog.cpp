@@ -255,6 +255,8 @@ private Q_SLOTS:
 
         CatalogFormDialog stored(Row{{"Referencia", "CAF001"}}, false, catalogDoubleCallbacks(host));
         QVERIFY(catalogPart<QLineEdit>(&stored, QStringLiteral("field_Referencia"))->isReadOnly());
+        QVERIFY(!stored.fieldTab(CatalogItemTabs::complement)); // built when first shown
+        stored.selectTab(CatalogItemTabs::complement);
         QVERIFY(catalogPart<QLineEdit>(&stored, QStringLiteral("field_Margem"))->isReadOnly());
     }
 
@@ -280,6 +282,7 @@ private Q_SLOTS:
         QCOMPARE(price->text(), QStringLiteral("127,3456"));
         QCOMPARE(dialog.draft().text(QStringLiteral("Preco_Venda")), QStringLiteral("127,3456"));
         // "Comissão" has no filter.
+        dialog.selectTab(CatalogItemTabs::commissions);
         auto *commission = catalogPart<QLineEdit>(&dialog, QStringLiteral("field_Comissao"));
         QTest::keyClicks(commission, QStringLiteral("5%x"));
         QCOMPARE(commission->text(), QStringLiteral("5%x"));

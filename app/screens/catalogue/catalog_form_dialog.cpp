@@ -49,15 +49,12 @@ CatalogFormDialog::CatalogFormDialog(Row row, bool isNew, WorkspaceEditorCallbac
     m_stack = new QStackedWidget(this);
     for (int tab = 0; tab < CatalogItemTabs::count; ++tab) {
         if (catalogIsFieldTab(tab)) {
+            // Its fields are built when the tab is first shown: opening stays quick.
             auto *scroll = new QScrollArea(m_stack);
             scroll->setObjectName(QStringLiteral("catalogScroll%1").arg(tab));
             scroll->setWidgetResizable(true);
             scroll->setFrameShape(QFrame::NoFrame);
-            auto *fields = new CatalogFormTab(tab, m_draft, m_isNew, scroll);
-            connect(fields, &CatalogFormTab::textEdited, this, &CatalogFormDialog::editText);
-            connect(fields, &CatalogFormTab::flagToggled, this, &CatalogFormDialog::toggleFlag);
-            scroll->setWidget(fields);
-            m_fieldTabs.insert(tab, fields);
+            m_scrolls.insert(tab, scroll);
             m_stack->addWidget(scroll);
         } else {
             auto *placeholder = new CatalogPanelPlaceholder(tab, table.tabTitle(tab), m_stack);
@@ -179,8 +176,30 @@ void CatalogFormDialog::fitTabs()
                                 .arg(KivoStyle::spaceXs));
 }
 
+CatalogFormTab *CatalogFormDialog::ensureFieldTab(int index)
+{
+    if (CatalogFormTab *existing = m_fieldTabs.value(index)) {
+        return existing;
+    }
+    QScrollArea *scroll = m_scrolls.value(index);
+    if (!scroll) {
+        return nullptr;
+    }
+    auto *fields = new CatalogFormTab(index, m_draft, m_isNew, scroll);
+    connect(fields, &CatalogFormTab::textEdited, this, &CatalogFormDialog::editText);
+    connect(fields, &CatalogFormTab::flagToggled, this, &CatalogFormDialog::toggleFlag);
+    if (!m_lists.isEmpty()) {
+        fields->setLists(m_lists, m_draft);
+    }
+    fields->setSaving(m_saving);
+    scroll->setWidget(fields);
+    m_fieldTabs.insert(index, fields);
+    return fields;
+}
+
 void CatalogFormDialog::showTab(int index)
 {
+    ensureFieldTab(index);
     m_stack->setCurrentIndex(index);
     const bool saves = CatalogItemTabs::savesFrom(index);
     m_save->setVisible(saves);
@@ -259,7 +278,7 @@ QCoro::Task<void> CatalogFormDialog::save()
         co_return;
     }
     // A blank code would store an item without a key, whatever tab the save started from.
-    CatalogFormTab *ficha = m_fieldTabs.value(CatalogItemTabs::ficha);
+    CatalogFormTab *ficha = ensureFieldTab(CatalogItemTabs::ficha);
     if (!ficha->checkRequired(m_draft)) {
         selectTab(CatalogItemTabs::ficha);
         co_return;

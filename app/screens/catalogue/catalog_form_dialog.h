@@ -12,6 +12,7 @@
 
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QStackedWidget;
 class QTabBar;
 class CatalogFormTab;
@@ -37,6 +38,7 @@ public:
     void selectTab(int index);
     // The value lists once all fourteen requests have ended; empty before.
     const QList<QList<LookupValue>> &lists() const { return m_lists; }
+    // The fields of tab 0, 1 or 6; none until that tab was first shown.
     CatalogFormTab *fieldTab(int index) const { return m_fieldTabs.value(index); }
     CatalogPanelPlaceholder *panel(int index) const { return m_panels.value(index); }
 
@@ -55,6 +57,7 @@ Q_SIGNALS:
 private:
     QCoro::Task<void> loadLookups();
     void fillTabBar();
+    CatalogFormTab *ensureFieldTab(int index);
     void fitTabs();
     void showTab(int index);
     void setSaving(bool saving);
@@ -70,6 +73,7 @@ private:
 
     QTabBar *m_tabBar = nullptr;
     QStackedWidget *m_stack = nullptr;
+    QHash<int, QScrollArea *> m_scrolls;
     QHash<int, CatalogFormTab *> m_fieldTabs;
     QHash<int, CatalogPanelPlaceholder *> m_panels;
     QPushButton *m_back = nullptr;

@@ -54,6 +54,7 @@ CategoryFormDialog::CategoryFormDialog(Row row, bool isNew, WorkspaceEditorCallb
     outer->setContentsMargins(0, 0, 0, 0);
     auto *card = new QFrame(this);
     KivoStyle::setKind(card, KivoStyle::Kind::card);
+    card->setMinimumWidth(520);
     card->setMaximumWidth(720);
     outer->addWidget(card, 0, Qt::AlignTop | Qt::AlignHCenter);
     outer->addStretch(1);
