@@ -34,4 +34,6 @@ void registerAllAreas(HandlerRegistry &registry)
     registerDocumentSearchHandlers(registry);
     // The appointment agenda names the company's sellers as attendants.
     registerAgendaHandlers(registry);
+    // The editor's close and payments of the stored office documents.
+    registerOfficeDocumentActionHandlers(registry);
 }

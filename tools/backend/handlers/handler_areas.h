@@ -33,6 +33,8 @@ void registerPrintHandlers(HandlerRegistry &registry);
 void registerDocumentSearchHandlers(HandlerRegistry &registry);
 // The appointment agenda names the company's sellers as attendants.
 void registerAgendaHandlers(HandlerRegistry &registry);
+// The editor's close of an office document and its payments.
+void registerOfficeDocumentActionHandlers(HandlerRegistry &registry);
 
 // Every area, in the order their migrations apply (an area after those its tables refer to).
 void registerAllAreas(HandlerRegistry &registry);
