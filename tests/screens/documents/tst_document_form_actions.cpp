@@ -241,6 +241,47 @@ private Q_SLOTS:
         QTRY_VERIFY(!shown->state()->busy());
     }
 
+    // The sample annuls the document with the reason given; it reads annulled after a restart.
+    void cancelledDocumentReadsAnnulledWithItsReason()
+    {
+        const QString number = m_fx->openInvoice();
+        auto shown = open(number);
+        DocumentFormDialogState *state = shown->state();
+        QTest::mouseClick(shown->button("documentCancel"), Qt::LeftButton);
+        QTRY_VERIFY(shown->cancelDialog());
+        shown->cancelDialog()->reasonInput()->setText(actionsN(" Cliente desistiu "));
+        QTest::mouseClick(shown->cancelDialog()->findChild<QPushButton *>(actionsN("cancelConfirm")), Qt::LeftButton);
+        QTRY_COMPARE(sentCount("Document.Read"), 1);
+        QTRY_VERIFY(!state->busy());
+        QCOMPARE(shown->editor->errorLines(), QStringList());
+        QCOMPARE(state->field(actionsN("Estado")), actionsN("Anulado"));
+        QVERIFY(!shown->editor->actionBar()->saveButton()->isEnabled());
+        QVERIFY(!shown->button("documentClose")->isEnabled());
+        QVERIFY(!shown->button("documentPrintA4")->isVisibleTo(shown->editor));
+        QVERIFY(shown->button("documentCancel")->isEnabled());
+        {
+            SampleBackend reopened;
+            reopened.setLog([](const QString &) {});
+            QVERIFY(reopened.open(m_fx->sample->database().databaseName()));
+            QSqlQuery query(reopened.database());
+            QVERIFY(query.exec(actionsN("SELECT annulled, reason FROM office_documents WHERE id = ") + number));
+            QVERIFY(query.next());
+            QCOMPARE(query.value(0).toInt(), 1);
+            QCOMPARE(query.value(1).toString(), actionsN("Cliente desistiu"));
+        }
+        // A second cancel is the back end's to refuse, in its words.
+        QTest::mouseClick(shown->button("documentCancel"), Qt::LeftButton);
+        QTRY_VERIFY(shown->cancelDialog());
+        shown->cancelDialog()->reasonInput()->setText(actionsN("Outra vez"));
+        QTest::mouseClick(shown->cancelDialog()->findChild<QPushButton *>(actionsN("cancelConfirm")), Qt::LeftButton);
+        QTRY_COMPARE(sentCount("Document.Cancel"), 2);
+        QTRY_COMPARE(shown->editor->errorLines().size(), 1);
+        QVERIFY(!state->busy());
+        QCOMPARE(shown->editor->errorLines().size(), 1);
+        QVERIFY2(shown->editor->errorLines().constFirst().contains(number), qPrintable(shown->editor->errorLines().constFirst()));
+        QCOMPARE(state->field(actionsN("Estado")), actionsN("Anulado"));
+    }
+
     void cancelDialogClosedWithoutAReasonSendsNothing_data()
     {
         QTest::addColumn<QString>("how");
