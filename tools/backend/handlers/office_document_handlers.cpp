@@ -506,7 +506,7 @@ void registerOfficeDocumentHandlers(HandlerRegistry &registry)
     registry.addMigration(
         {QStringLiteral("office-document-lines-001"), OfficeDocumentLines::schema(), seedOfficeDocumentLines});
     registry.add(jq, QStringLiteral("Document.Line.Query"), {}, Kind::Read, documentLines);
-    for (const char *section : {"Duplicate", "File", "Seal", "Payment", "Tax", "Import"}) {
+    for (const char *section : {"Duplicate", "File", "Seal", "Tax", "Import"}) {
         registry.add(jq, QStringLiteral("Document.%1.Query").arg(QLatin1String(section)), {}, Kind::Read, documentSection);
     }
     registry.add(jq, QStringLiteral("Document.Create"), {}, Kind::Write, documentCreate);

@@ -2,6 +2,7 @@
 
 #include "platform/ui/kivo_style.h"
 #include "screens/documents/editor/document_action_bar.h"
+#include "screens/documents/editor/document_action_buttons.h"
 #include "screens/documents/editor/document_company_header.h"
 #include "screens/documents/editor/document_complement_view.h"
 #include "screens/documents/editor/document_form_dialog_state.h"
@@ -63,6 +64,8 @@ DocumentFormDialog::DocumentFormDialog(Row row, bool isNew, WorkspaceEditorCallb
 
     m_actionBar = new DocumentActionBar(m_state, card);
     m_actionBar->setVisible(!m_state->isNew());
+    // Delete, cancel, close and A4, and the screen those actions ask.
+    new DocumentActionButtons(m_state, m_actionBar, this);
     column->addWidget(m_actionBar);
 
     m_error = documentRedLine(QString(), card);
