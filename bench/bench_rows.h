@@ -16,4 +16,5 @@ void registerSaleCommandBenchmarks();
 void registerOfficeDocumentBenchmarks();
 void registerAssistantBenchmarks();
 void registerDocumentEditorBenchmarks();
+void registerDocumentLinesBenchmarks();
 void registerKanbanBenchmarks();
