@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <optional>
+
 namespace {
 using LineFieldList = QList<std::pair<QString, QString>>;
 
@@ -68,14 +70,14 @@ private:
     int m_comIds = 0;
 };
 
-const SoapNode *lineRowOf(const QList<SoapNode> &rows, const QString &reference)
+std::optional<SoapNode> lineRowOf(const QList<SoapNode> &rows, const QString &reference)
 {
     for (const SoapNode &row : rows) {
         if (row.field(QStringLiteral("Referencia")) == reference) {
-            return &row;
+            return row;
         }
     }
-    return nullptr;
+    return std::nullopt;
 }
 
 const QString kLinesOpenInvoice = QStringLiteral(
@@ -92,14 +94,15 @@ private:
     QString path() const { return m_dir.filePath(QStringLiteral("lines.sqlite")); }
 
 private Q_SLOTS:
-    void cleanup() { QFile::remove(path()); }
+    // One database for the whole class: every function but the last only reads or is refused.
+    void cleanupTestCase() { QFile::remove(path()); }
 
     void catalogueCarriesVatCodeStockAndFlags()
     {
         LineOffice office(path());
         const QList<SoapNode> found = office.rows(QStringLiteral("Catalog.Query"), QStringLiteral("caf"));
-        const SoapNode *expresso = lineRowOf(found, QStringLiteral("CAF001"));
-        const SoapNode *ground = lineRowOf(found, QStringLiteral("MER012"));
+        const std::optional<SoapNode> expresso = lineRowOf(found, QStringLiteral("CAF001"));
+        const std::optional<SoapNode> ground = lineRowOf(found, QStringLiteral("MER012"));
         QVERIFY(expresso && ground);
         QCOMPARE(expresso->field(QStringLiteral("Codigo_Iva_Empresa")), QStringLiteral("INT"));
         QCOMPARE(expresso->field(QStringLiteral("Existencia")), QString());
@@ -107,7 +110,7 @@ private Q_SLOTS:
         QCOMPARE(ground->field(QStringLiteral("Codigo_Iva_Empresa")), QStringLiteral("RED"));
         QVERIFY(ground->field(QStringLiteral("Existencia")).toInt() > 0);
         QCOMPARE(ground->field(QStringLiteral("Stock")), QStringLiteral("1"));
-        const SoapNode *cola = lineRowOf(office.rows(QStringLiteral("Catalog.Query"), QStringLiteral("BEB004")),
+        const std::optional<SoapNode> cola = lineRowOf(office.rows(QStringLiteral("Catalog.Query"), QStringLiteral("BEB004")),
                                          QStringLiteral("BEB004"));
         QVERIFY(cola);
         QCOMPARE(cola->field(QStringLiteral("Codigo_Iva_Empresa")), QStringLiteral("NOR"));
@@ -136,61 +139,6 @@ private Q_SLOTS:
         QCOMPARE(flags.first().field(QStringLiteral("Servico")), service);
         QCOMPARE(flags.first().field(QStringLiteral("Stock")), stock);
         QVERIFY(office.rows(QStringLiteral("Catalog.Read"), QStringLiteral("NAOEXISTE")).isEmpty());
-    }
-
-    void lineWritesSumTheDocumentAgainAndSurviveARestart()
-    {
-        QString number;
-        QString created;
-        {
-            LineOffice office(path());
-            number = office.scalar(kLinesOpenInvoice);
-            // 2.5 × 0.80 at 13 %: 2.00 + 0.26; the description comes from the article.
-            const QList<SoapNode> reply = office.rows(
-                QStringLiteral("Document.Line.Create"), number,
-                {{QStringLiteral("Documento"), number}, {QStringLiteral("Referencia"), QStringLiteral("CAF001")},
-                 {QStringLiteral("Quantidade"), QStringLiteral("2.5")}, {QStringLiteral("Preco"), QStringLiteral("0.80")},
-                 {QStringLiteral("IVA"), QStringLiteral("INT")}});
-            created = reply.value(0).field(QStringLiteral("Numero_Linha_Documento"));
-            QVERIFY(created.toLongLong() > 0);
-            QCOMPARE(reply.value(0).field(QStringLiteral("Linha")), QStringLiteral("4"));
-            QCOMPARE(office.rows(QStringLiteral("Document.Read"), number).value(0).field(QStringLiteral("Valor_Total")),
-                     QStringLiteral("38.80"));
-
-            // The Bitoque line to 3 at 10 % off: 27.00 − 2.70 = 24.30 + 3.159 tax.
-            const SoapNode *dish = lineRowOf(office.rows(QStringLiteral("Document.Line.Query"), number), QStringLiteral("PRA001"));
-            QVERIFY(dish);
-            office.send(QStringLiteral("Document.Line.Update"), number,
-                        {{QStringLiteral("Documento"), number},
-                         {QStringLiteral("Numero_Linha_Documento"), dish->field(QStringLiteral("Numero_Linha_Documento"))},
-                         {QStringLiteral("Referencia"), QStringLiteral("PRA001")},
-                         {QStringLiteral("Descricao"), QStringLiteral("Bitoque no prato")},
-                         {QStringLiteral("Quantidade"), QStringLiteral("3")}, {QStringLiteral("Preco"), QStringLiteral("9.00")},
-                         {QStringLiteral("Desconto"), QStringLiteral("10")}, {QStringLiteral("IVA"), QStringLiteral("INT")}});
-            // 9.84 + 27.46 + 6.36 + 2.26
-            QCOMPARE(office.rows(QStringLiteral("Document.Read"), number).value(0).field(QStringLiteral("Valor_Total")),
-                     QStringLiteral("45.92"));
-
-            // The first line goes; those after it move up.
-            const SoapNode *cola = lineRowOf(office.rows(QStringLiteral("Document.Line.Query"), number), QStringLiteral("BEB004"));
-            QVERIFY(cola);
-            office.send(QStringLiteral("Document.Line.Delete"), number,
-                        {{QStringLiteral("Documento"), number},
-                         {QStringLiteral("Numero_Linha_Documento"), cola->field(QStringLiteral("Numero_Linha_Documento"))}});
-        }
-        LineOffice reopened(path());
-        const QList<SoapNode> lines = reopened.rows(QStringLiteral("Document.Line.Query"), number);
-        QStringList shown;
-        for (const SoapNode &line : lines) {
-            shown << line.field(QStringLiteral("Linha")) + QLatin1Char(' ') + line.field(QStringLiteral("Referencia")) + QLatin1Char(' ')
-                    + line.field(QStringLiteral("Descricao")) + QLatin1Char(' ') + line.field(QStringLiteral("Total_Linha"));
-        }
-        QCOMPARE(shown, QStringList({QStringLiteral("1 PRA001 Bitoque no prato 27.46"), QStringLiteral("2 BEB001 Água 0,5 L 6.36"),
-                                     QStringLiteral("3 CAF001 Café expresso 2.26")}));
-        QCOMPARE(lines.last().field(QStringLiteral("Numero_Linha_Documento")), created);
-        const SoapNode header = reopened.rows(QStringLiteral("Document.Read"), number).value(0);
-        QCOMPARE(header.field(QStringLiteral("Valor_Total")), QStringLiteral("36.08"));
-        QCOMPARE(header.field(QStringLiteral("Total_Linhas")), QStringLiteral("3"));
     }
 
     void refusedLineWriteChangesNothing_data()
@@ -237,6 +185,61 @@ private Q_SLOTS:
         const SoapNode row = office.rows(action, number, fields).value(0);
         QVERIFY2(row.field(QStringLiteral("Erro_Texto")).contains(text), qPrintable(row.field(QStringLiteral("Erro_Texto"))));
         QCOMPARE(office.scalar(state), before);
+    }
+
+    void lineWritesSumTheDocumentAgainAndSurviveARestart()
+    {
+        QString number;
+        QString created;
+        {
+            LineOffice office(path());
+            number = office.scalar(kLinesOpenInvoice);
+            // 2.5 × 0.80 at 13 %: 2.00 + 0.26; the description comes from the article.
+            const QList<SoapNode> reply = office.rows(
+                QStringLiteral("Document.Line.Create"), number,
+                {{QStringLiteral("Documento"), number}, {QStringLiteral("Referencia"), QStringLiteral("CAF001")},
+                 {QStringLiteral("Quantidade"), QStringLiteral("2.5")}, {QStringLiteral("Preco"), QStringLiteral("0.80")},
+                 {QStringLiteral("IVA"), QStringLiteral("INT")}});
+            created = reply.value(0).field(QStringLiteral("Numero_Linha_Documento"));
+            QVERIFY(created.toLongLong() > 0);
+            QCOMPARE(reply.value(0).field(QStringLiteral("Linha")), QStringLiteral("4"));
+            QCOMPARE(office.rows(QStringLiteral("Document.Read"), number).value(0).field(QStringLiteral("Valor_Total")),
+                     QStringLiteral("38.80"));
+
+            // The Bitoque line to 3 at 10 % off: 27.00 − 2.70 = 24.30 + 3.159 tax.
+            const std::optional<SoapNode> dish = lineRowOf(office.rows(QStringLiteral("Document.Line.Query"), number), QStringLiteral("PRA001"));
+            QVERIFY(dish);
+            office.send(QStringLiteral("Document.Line.Update"), number,
+                        {{QStringLiteral("Documento"), number},
+                         {QStringLiteral("Numero_Linha_Documento"), dish->field(QStringLiteral("Numero_Linha_Documento"))},
+                         {QStringLiteral("Referencia"), QStringLiteral("PRA001")},
+                         {QStringLiteral("Descricao"), QStringLiteral("Bitoque no prato")},
+                         {QStringLiteral("Quantidade"), QStringLiteral("3")}, {QStringLiteral("Preco"), QStringLiteral("9.00")},
+                         {QStringLiteral("Desconto"), QStringLiteral("10")}, {QStringLiteral("IVA"), QStringLiteral("INT")}});
+            // 9.84 + 27.46 + 6.36 + 2.26
+            QCOMPARE(office.rows(QStringLiteral("Document.Read"), number).value(0).field(QStringLiteral("Valor_Total")),
+                     QStringLiteral("45.92"));
+
+            // The first line goes; those after it move up.
+            const std::optional<SoapNode> cola = lineRowOf(office.rows(QStringLiteral("Document.Line.Query"), number), QStringLiteral("BEB004"));
+            QVERIFY(cola);
+            office.send(QStringLiteral("Document.Line.Delete"), number,
+                        {{QStringLiteral("Documento"), number},
+                         {QStringLiteral("Numero_Linha_Documento"), cola->field(QStringLiteral("Numero_Linha_Documento"))}});
+        }
+        LineOffice reopened(path());
+        const QList<SoapNode> lines = reopened.rows(QStringLiteral("Document.Line.Query"), number);
+        QStringList shown;
+        for (const SoapNode &line : lines) {
+            shown << line.field(QStringLiteral("Linha")) + QLatin1Char(' ') + line.field(QStringLiteral("Referencia")) + QLatin1Char(' ')
+                    + line.field(QStringLiteral("Descricao")) + QLatin1Char(' ') + line.field(QStringLiteral("Total_Linha"));
+        }
+        QCOMPARE(shown, QStringList({QStringLiteral("1 PRA001 Bitoque no prato 27.46"), QStringLiteral("2 BEB001 Água 0,5 L 6.36"),
+                                     QStringLiteral("3 CAF001 Café expresso 2.26")}));
+        QCOMPARE(lines.last().field(QStringLiteral("Numero_Linha_Documento")), created);
+        const SoapNode header = reopened.rows(QStringLiteral("Document.Read"), number).value(0);
+        QCOMPARE(header.field(QStringLiteral("Valor_Total")), QStringLiteral("36.08"));
+        QCOMPARE(header.field(QStringLiteral("Total_Linhas")), QStringLiteral("3"));
     }
 };
 

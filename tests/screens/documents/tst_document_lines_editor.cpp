@@ -124,25 +124,25 @@ private Q_SLOTS:
         QVERIFY(openInvoice());
         QLineEdit *product = edit("LinhaProduto");
         QTimer *timer = creator()->searchTimer();
-        QTest::keyClicks(product, linesN("ca"));
+        QTest::keyClicks(product, linesN("CA"));
         QVERIFY(!timer->isActive());
-        QTest::keyClicks(product, linesN("f"));
+        QTest::keyClicks(product, linesN("F"));
         QVERIFY(timer->isActive());
         QCOMPARE(timer->interval(), 300);
         // A further key before the pause ends starts the wait again.
         QTRY_VERIFY(timer->remainingTime() < 200);
         QVERIFY(!picker());
-        QTest::keyClicks(product, linesN("e"));
+        QTest::keyClicks(product, linesN("0"));
         QElapsedTimer sinceLastKey;
         sinceLastKey.start();
         QVERIFY(timer->remainingTime() > 250);
         QTRY_VERIFY(picker());
         QVERIFY(sinceLastKey.elapsed() >= 290);
         DocumentSearchDialog *dialog = picker();
-        QCOMPARE(dialog->searchField()->text(), linesN("cafe"));
+        QCOMPARE(dialog->searchField()->text(), linesN("CAF0"));
         // Already searching the typed text: the cafetaria's articles.
         QTRY_VERIFY(!dialog->rows().isEmpty());
-        QCOMPARE(linesFieldsOf(m_fx->backend.requestsFor(linesN("Catalog.Query")).constLast()).value(linesN("Query")), linesN("cafe"));
+        QCOMPARE(linesFieldsOf(m_fx->backend.requestsFor(linesN("Catalog.Query")).constLast()).value(linesN("Query")), linesN("CAF0"));
         const Rows found = dialog->rows();
         const auto expresso = std::find_if(found.cbegin(), found.cend(),
                                            [](const Row &row) { return row.value(linesN("Referencia")) == u"CAF001"; });
@@ -187,13 +187,15 @@ private Q_SLOTS:
     {
         QVERIFY(openInvoice());
         fillCreator("CAF001", "2,5", "0,80");
-        QTest::mouseClick(creator()->createButton(), Qt::LeftButton);
         DocumentFormDialogState *state = m_editor->state();
+        state->setField(linesN("LinhaIVA"), linesN("INT"));
+        QTest::mouseClick(creator()->createButton(), Qt::LeftButton);
         QTRY_COMPARE(state->lines().size(), 4);
         QTRY_VERIFY(!state->busy());
         const Row fields = linesFieldsOf(m_fx->backend.requestsFor(linesN("Document.Line.Create")).constFirst());
         QCOMPARE(fields.value(linesN("Quantidade")), linesN("2.5"));
         QCOMPARE(fields.value(linesN("Preco")), linesN("0.80"));
+        QCOMPARE(fields.value(linesN("IVA")), linesN("INT"));
         QVERIFY(!fields.contains(linesN("Numero_Linha_Documento")));
         QVERIFY(!fields.contains(linesN("LinhaEAN")));
         const Row added = state->lines().constLast();

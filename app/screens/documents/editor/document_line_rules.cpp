@@ -55,7 +55,7 @@ void clearCreator(DocumentFormValues &values)
 std::optional<QString> lineError(const Row &line, bool create)
 {
     if (line.value(ruleKey("Referencia")).trimmed().isEmpty()) {
-        return ruleKey("Selecione um produto/serviço.");
+        return QStringLiteral("Selecione um produto/serviço.");
     }
     const std::pair<const char *, DocumentDecimalRule> amounts[] = {
         {"Quantidade", DocumentDecimalRule::quantity()},
