@@ -46,7 +46,6 @@ Row rulesCreatorLine(const char *quantity, const char *price, const char *discou
 }
 } // namespace
 
-Q_DECLARE_METATYPE(RuleKind)
 
 class TestDocumentLineRules : public QObject
 {
