@@ -18,3 +18,4 @@ void registerAssistantBenchmarks();
 void registerDocumentEditorBenchmarks();
 void registerDocumentLinesBenchmarks();
 void registerKanbanBenchmarks();
+void registerAccountGridBenchmarks();

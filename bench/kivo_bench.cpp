@@ -32,6 +32,7 @@ int main(int argc, char *argv[])
     registerDocumentEditorBenchmarks();
     registerDocumentLinesBenchmarks();
     registerKanbanBenchmarks();
+    registerAccountGridBenchmarks();
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
