@@ -19,3 +19,4 @@ void registerDocumentEditorBenchmarks();
 void registerDocumentLinesBenchmarks();
 void registerKanbanBenchmarks();
 void registerAccountGridBenchmarks();
+void registerCatalogEditorBenchmarks();

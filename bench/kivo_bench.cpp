@@ -33,6 +33,7 @@ int main(int argc, char *argv[])
     registerDocumentLinesBenchmarks();
     registerKanbanBenchmarks();
     registerAccountGridBenchmarks();
+    registerCatalogEditorBenchmarks();
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
