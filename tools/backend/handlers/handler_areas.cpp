@@ -34,4 +34,6 @@ void registerAllAreas(HandlerRegistry &registry)
     registerDocumentSearchHandlers(registry);
     // The appointment agenda names the company's sellers as attendants.
     registerAgendaHandlers(registry);
+    // The office customer editor's sub-records extend the point of sale's tables.
+    registerOfficeEntityRecordHandlers(registry);
 }
