@@ -17,3 +17,4 @@ void registerOfficeDocumentBenchmarks();
 void registerAssistantBenchmarks();
 void registerDocumentEditorBenchmarks();
 void registerKanbanBenchmarks();
+void registerEntityTabBenchmarks();

@@ -31,6 +31,7 @@ int main(int argc, char *argv[])
     registerAssistantBenchmarks();
     registerDocumentEditorBenchmarks();
     registerKanbanBenchmarks();
+    registerEntityTabBenchmarks();
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {

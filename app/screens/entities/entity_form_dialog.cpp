@@ -186,7 +186,7 @@ void EntityFormDialog::refreshTab()
     if (m_selectedTab < 1 || m_selectedTab > 8) {
         return;
     }
-    m_tabPanel->show(m_selectedTab, tabRows(m_selectedTab), m_tabLoading, m_tabError);
+    m_tabPanel->showTab(m_selectedTab, tabRows(m_selectedTab), m_tabLoading, m_tabError);
 }
 
 QCoro::Task<Rows> EntityFormDialog::readOrNothing(QString action, QString query)

@@ -80,7 +80,7 @@ EntityFormTabPanel::EntityFormTabPanel(QWidget *parent)
     layout->addWidget(m_empty);
 }
 
-void EntityFormTabPanel::show(int tab, std::optional<Rows> rows, bool loading, std::optional<QString> error)
+void EntityFormTabPanel::showTab(int tab, std::optional<Rows> rows, bool loading, std::optional<QString> error)
 {
     const EntityFormTabs::EntityTab &entry = EntityFormTabs::tab(tab);
     m_tab = tab;

@@ -25,7 +25,7 @@ public:
     explicit EntityFormTabPanel(QWidget *parent = nullptr);
 
     // `rows` none: the tab has not been read; `error` set: shown instead of the table.
-    void show(int tab, std::optional<Rows> rows, bool loading, std::optional<QString> error);
+    void showTab(int tab, std::optional<Rows> rows, bool loading, std::optional<QString> error);
     int tab() const { return m_tab; }
 
     QTableView *table() const { return m_table; }
