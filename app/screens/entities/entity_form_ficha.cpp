@@ -288,8 +288,9 @@ QWidget *EntityFormFicha::boolBox(const QString &objectName, const QString &labe
     check->setObjectName(objectName);
     check->setChecked(checked);
     check->setAccessibleName(label);
-    line->addWidget(caption, 1);
+    line->addWidget(caption);
     line->addWidget(check);
+    line->addStretch(1);
     m_savingOff.append(check);
     return box;
 }

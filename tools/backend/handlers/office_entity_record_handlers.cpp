@@ -26,7 +26,17 @@ QByteArray officeAccessDigest(const QString &password, const QByteArray &salt)
 
 void seedOfficeEntityRecords(QSqlDatabase &db)
 {
+    // The first sample customers get the fields the office form asks for, so they save as they are.
+    static const char *const places[][3] = {{"C0001", "13", "Porto"}, {"C0002", "11", "Lisboa"},
+                                            {"C0003", "03", "Braga"}, {"C0004", "11", "Cascais"},
+                                            {"C0005", "18", "Viseu"}};
     for (const QString &company : {QStringLiteral("x"), QStringLiteral("LOJA2")}) {
+        for (const auto &place : places) {
+            runSql(db,
+                   QStringLiteral("UPDATE entities SET record = json_object('Descricao_Postal', city, 'Estado', ?, "
+                                  "'Municipio', ?, 'Actividade', '00') WHERE company = ? AND code = ? AND record = '{}'"),
+                   {QString::fromUtf8(place[1]), QString::fromUtf8(place[2]), company, QString::fromUtf8(place[0])});
+        }
         runSql(db,
                QStringLiteral("UPDATE entity_brand_models SET brand = 'LUSA', model = 'LP2' WHERE company = ? AND "
                               "entity = 'C0001'"),
