@@ -6,6 +6,7 @@
 #include "soap_reply.h"
 #include "soap_test_rows.h"
 
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -42,6 +43,28 @@ public:
         return replyRows(m_backend.handle(parsedRequest(SoapReply::envelope(xml.toUtf8()))));
     }
 
+    // A write as the office row dialog sends it: plain field elements.
+    QList<SoapNode> write(const QString &action, const QString &entity, const QList<std::pair<QString, QString>> &fields)
+    {
+        QString xml;
+        for (const auto &[name, value] : fields) {
+            xml += QLatin1Char('<') + name + QLatin1Char('>') + QString::fromUtf8(SoapReply::escape(value))
+                + QStringLiteral("</") + name + QLatin1Char('>');
+        }
+        return jqRaw(action, entity, xml);
+    }
+
+    QList<SoapNode> jqRaw(const QString &action, const QString &query, const QString &fields)
+    {
+        const QString xml = QStringLiteral("<JQ><Session>") + m_session
+            + QStringLiteral("</Session><job><xml xmlns=\"\" ComId=\"w-%1\"><Action>").arg(++m_comIds) + action
+            + QStringLiteral("</Action><Version>1.0</Version><Query>") + QString::fromUtf8(SoapReply::escape(query))
+            + QStringLiteral("</Query><Page>0</Page>") + fields + QStringLiteral("</xml></job></JQ>");
+        return replyRows(m_backend.handle(parsedRequest(SoapReply::envelope(xml.toUtf8()))));
+    }
+
+    SampleBackend &backend() { return m_backend; }
+
     // The point of sale's customer search: the reply's text, rows escaped inside it.
     QString posSearch(const QString &text)
     {
@@ -70,7 +93,26 @@ QString officeEntityField(const QList<SoapNode> &rows, const QString &key, const
     return QStringLiteral("<not listed>");
 }
 
+using OfficeWriteFields = QList<std::pair<QString, QString>>;
+
+// The first row of `rows` whose `key` is `value`, its `field`s joined by "|"; "-" when none.
+QString officeEntityRowText(const QList<SoapNode> &rows, const QString &key, const QString &value, const QStringList &fields)
+{
+    for (const SoapNode &row : rows) {
+        if (row.field(key) == value) {
+            QStringList values;
+            for (const QString &field : fields) {
+                values << row.field(field);
+            }
+            return values.join(QLatin1Char('|'));
+        }
+    }
+    return QStringLiteral("-");
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(OfficeWriteFields)
 
 class TestSampleOfficeEntities : public QObject
 {
@@ -161,6 +203,160 @@ private Q_SLOTS:
                          qPrintable(child.name));
             }
         }
+    }
+
+    // Create, change and delete through the office names; each step read back, also after
+    // the database is opened again.
+    void rowWritesAreStored_data()
+    {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<OfficeWriteFields>("create");
+        QTest::addColumn<QString>("created");
+        QTest::addColumn<OfficeWriteFields>("update");
+        QTest::addColumn<QString>("updated");
+        QTest::newRow("contact") << "Contact" << "Nome" << "Rita Sousa" << QStringList{"Nome", "Observacoes"}
+                                 << OfficeWriteFields{{"Nome", "Rita Sousa"}, {"Observacoes", "Compras"}}
+                                 << "Rita Sousa|Compras"
+                                 << OfficeWriteFields{{"Contacto", "3"}, {"Nome", "Rita Sousa"}, {"Observacoes", "Faturas"}}
+                                 << "Rita Sousa|Faturas";
+        QTest::newRow("brand and model") << "BrandModel" << "Codigo_MM" << "N900" << QStringList{"Marca", "Observacoes"}
+                                         << OfficeWriteFields{{"Marca", "NORD"}, {"Codigo_MM", "N900"}, {"Observacoes", "Cozinha"}}
+                                         << "NORD : Frigorífico Nordfrio 900|Cozinha"
+                                         << OfficeWriteFields{{"Marca", "NORD"}, {"Codigo_MM", "N900"},
+                                                              {"Original_Codigo_MM", "N900"}, {"Observacoes", "Bar"}}
+                                         << "NORD : Frigorífico Nordfrio 900|Bar";
+        QTest::newRow("related") << "Related" << "Entidade_Relacionado" << "C0003" << QStringList{"Nome", "Observacoes"}
+                                 << OfficeWriteFields{{"Relacionado", "C0003"}, {"Observacoes", "Irmã"}}
+                                 << "Carla Sousa|Irmã"
+                                 << OfficeWriteFields{{"Relacionado", "C0003"}, {"Original_Relacionado", "C0003"},
+                                                      {"Observacoes", "Sócia"}}
+                                 << "Carla Sousa|Sócia";
+        QTest::newRow("variable") << "Variable" << "Variavel" << "VISITA" << QStringList{"Descricao", "Valor"}
+                                  << OfficeWriteFields{{"Variavel", "VISITA"}, {"Valor", "Segunda"}} << "Dia de visita|Segunda"
+                                  << OfficeWriteFields{{"Variavel", "VISITA"}, {"Valor", "Sexta"}} << "Dia de visita|Sexta";
+        QTest::newRow("price") << "Price" << "Referencia" << "PRA001" << QStringList{"Descricao", "Valor", "Desconto"}
+                               << OfficeWriteFields{{"Referencia", "PRA001"}, {"Inicio", "1"}, {"Fim", "99"},
+                                                    {"Valor", "7.90"}, {"Desconto", "0"}}
+                               << "Bitoque|7.90|0"
+                               << OfficeWriteFields{{"Referencia", "PRA001"}, {"Valor", "7.50"}, {"Desconto", "2"}}
+                               << "Bitoque|7.50|2";
+    }
+
+    void rowWritesAreStored()
+    {
+        QFETCH(QString, section);
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        QFETCH(QStringList, shown);
+        QFETCH(OfficeWriteFields, create);
+        QFETCH(QString, created);
+        QFETCH(OfficeWriteFields, update);
+        QFETCH(QString, updated);
+        const QString entity = QStringLiteral("C0001");
+        const QString prefix = QStringLiteral("Entity.") + section + QLatin1Char('.');
+        const bool confirmed = section != u"Contact";
+        {
+            EntityOffice office(path(), true);
+            const SoapNode reply = office.write(prefix + QStringLiteral("Create"), entity, create).value(0);
+            QCOMPARE(reply.field(QStringLiteral("Confirmado")), confirmed ? QStringLiteral("1") : QString());
+            QCOMPARE(officeEntityRowText(office.jq(prefix + QStringLiteral("Query"), entity), key, value, shown), created);
+            office.write(prefix + QStringLiteral("Update"), entity, update);
+        }
+        EntityOffice reopened(path(), false);
+        QCOMPARE(officeEntityRowText(reopened.jq(prefix + QStringLiteral("Query"), entity), key, value, shown), updated);
+        OfficeWriteFields opened = update;
+        const SoapNode removed = reopened.write(prefix + QStringLiteral("Delete"), entity, opened).value(0);
+        QCOMPARE(removed.field(QStringLiteral("Erro")), QStringLiteral("0"));
+        QCOMPARE(officeEntityRowText(reopened.jq(prefix + QStringLiteral("Query"), entity), key, value, shown),
+                 QStringLiteral("-"));
+    }
+
+    void refusedWritesSayWhy_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<OfficeWriteFields>("fields");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("unknown row") << "Entity.Variable.Update" << OfficeWriteFields{{"Variavel", "VISITA"}, {"Valor", "x"}}
+                                     << "A variável VISITA não existe.";
+        QTest::newRow("system file") << "Entity.File.Delete" << OfficeWriteFields{{"Ficheiro", "9"}}
+                                     << "O ficheiro 9 não existe ou é do sistema.";
+        QTest::newRow("system contact") << "Entity.Contact.Delete" << OfficeWriteFields{{"Contacto", "1"}}
+                                        << "O contacto 1 não existe ou é do sistema.";
+        QTest::newRow("second access user") << "Entity.Access.Create"
+                                            << OfficeWriteFields{{"User", "Ana.Martins"}, {"Password", "x1"}, {"Nivel", "8"}}
+                                            << "O utilizador Ana.Martins já existe.";
+        QTest::newRow("unknown article") << "Entity.Price.Create" << OfficeWriteFields{{"Referencia", "NADA"}, {"Valor", "1"}}
+                                         << "O artigo NADA não existe.";
+        QTest::newRow("model of another brand") << "Entity.BrandModel.Create"
+                                                << OfficeWriteFields{{"Marca", "LUSA"}, {"Codigo_MM", "N600"}}
+                                                << "O modelo N600 não existe na marca LUSA.";
+    }
+
+    void refusedWritesSayWhy()
+    {
+        QFETCH(QString, action);
+        QFETCH(OfficeWriteFields, fields);
+        QFETCH(QString, message);
+        EntityOffice office(path(), true);
+        const QList<SoapNode> reply = office.write(action, QStringLiteral("C0001"), fields);
+        QString text;
+        for (const SoapNode &row : reply) {
+            for (const SoapNode &child : row.children) {
+                text += child.text + QLatin1Char('|');
+            }
+        }
+        QVERIFY2(text.contains(message), qPrintable(text));
+        QVERIFY(!text.contains(QStringLiteral("Confirmado")));
+    }
+
+    // The password is kept as a salted digest and never answered.
+    void accessPasswordsAreDigests()
+    {
+        EntityOffice office(path(), true);
+        const SoapNode created = office.write(QStringLiteral("Entity.Access.Create"), QStringLiteral("C0002"),
+                                              {{QStringLiteral("User"), QStringLiteral("bruno")},
+                                               {QStringLiteral("Password"), QStringLiteral("Segredo 1 ")},
+                                               {QStringLiteral("Nivel"), QStringLiteral("7")}})
+                                         .value(0);
+        QCOMPARE(created.field(QStringLiteral("Confirmado")), QStringLiteral("1"));
+        QSqlQuery stored(office.backend().database());
+        QVERIFY(stored.exec(QStringLiteral("SELECT hash FROM entity_access WHERE entity = 'C0002'")) && stored.next());
+        QVERIFY(!stored.value(0).toByteArray().contains("Segredo"));
+        QCOMPARE(stored.value(0).toByteArray().size(), 32);
+        const QString text = office.jqRaw(QStringLiteral("Entity.Access.Query"), QStringLiteral("C0002"), QString())
+                                 .value(0)
+                                 .field(QStringLiteral("User"));
+        QCOMPARE(text, QStringLiteral("bruno"));
+    }
+
+    void valueListsOfTheRowDialog_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QString>("codeField");
+        QTest::addColumn<QString>("codes");
+        QTest::newRow("brands") << "Lookup.Brand" << "" << "Marca" << "KAFE|LUSA|NORD";
+        QTest::newRow("models of a brand") << "Lookup.Model" << "LUSA" << "Codigo_MM" << "LP2|LP3";
+        QTest::newRow("every model") << "Lookup.Model" << "" << "Codigo_MM" << "K1|LP2|LP3|N600|N900";
+        QTest::newRow("variables") << "Lookup.Variable" << "C0001" << "Variavel" << "CANAL|VISITA|HORARIO";
+        QTest::newRow("values of a variable") << "Lookup.EntityVariableValue" << "VISITA" << "Valor" << "Segunda|Quarta|Sexta";
+    }
+
+    void valueListsOfTheRowDialog()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, query);
+        QFETCH(QString, codeField);
+        QFETCH(QString, codes);
+        EntityOffice office(path(), true);
+        QStringList got;
+        for (const SoapNode &row : office.jq(action, query)) {
+            got << row.field(codeField);
+        }
+        QCOMPARE(got.join(QLatin1Char('|')), codes);
     }
 };
 

@@ -9,6 +9,7 @@
 #include "screens/entities/entity_form_record.h"
 #include "screens/entities/entity_form_tab_panel.h"
 #include "screens/entities/entity_form_tabs.h"
+#include "screens/entities/entity_tab_dialog_fields.h"
 #include "services/quenzor_error_text.h"
 #include "services/quenzor_exception.h"
 
@@ -352,6 +353,36 @@ QCoro::Task<QList<LookupValue>> EntityFormDialog::addressCities(QString country,
     const EntityFormRecord::EntityListRead read = EntityFormRecord::cityRead(country, state);
     const Rows rows = co_await readOrNothing(read.action, read.query);
     co_return lookupRows(rows, read.codeKeys, read.labelKeys);
+}
+
+QCoro::Task<void> EntityFormDialog::executeTab(int tab, QString operation, Row fields)
+{
+    const EntityFormTabs::EntityTab &entry = EntityFormTabs::tab(tab);
+    const QString word = EntityTabDialogFields::actionWord(operation);
+    if (entry.section.isEmpty() || word.isEmpty()) {
+        throw QuenzorException(QStringLiteral("Pedido Quenzor inválido."), QStringLiteral("INVALID_REQUEST"));
+    }
+    const bool confirmed = entry.confirmed;
+    const QString action = QStringLiteral("Entity.") + entry.section + QLatin1Char('.') + word;
+    const Rows rows = co_await m_callbacks.execute(action, entityCode(), std::move(fields));
+    if (!confirmed) {
+        co_return;
+    }
+    for (const Row &row : rows) {
+        if (row.value(QStringLiteral("Confirmado")) == u"1") {
+            co_return;
+        }
+    }
+    throw QuenzorException(QStringLiteral("Não foi possível confirmar a operação. Atualize a lista antes de repetir."),
+                           QStringLiteral("SERVICE_ERROR"));
+}
+
+QCoro::Task<QList<LookupValue>> EntityFormDialog::brandModels(QString brand)
+{
+    const Rows rows = co_await m_callbacks.lookup(QStringLiteral("Lookup.Model"), std::move(brand));
+    const QStringList codeKeys{QStringLiteral("Codigo_MM"), QStringLiteral("Codigo"), QStringLiteral("Code")};
+    const QStringList labelKeys{QStringLiteral("Modelo"), QStringLiteral("Descricao"), QStringLiteral("Description")};
+    co_return lookupRows(rows, codeKeys, labelKeys);
 }
 
 QCoro::Task<void> EntityFormDialog::openTabDialog(int tab, Row row)

@@ -54,6 +54,12 @@ public:
     QCoro::Task<QList<LookupValue>> addressStates(QString country);
     QCoro::Task<QList<LookupValue>> addressCities(QString country, QString state);
 
+    // Writes a row of tab 1 to 8: operation "Criar", "Alterar" or "Eliminar". Tabs 3 to 8
+    // count it as done only with a reply row whose "Confirmado" is exactly "1".
+    QCoro::Task<void> executeTab(int tab, QString operation, Row fields);
+    // The models of `brand` for the brand-and-model dialog; a failed read fails.
+    QCoro::Task<QList<LookupValue>> brandModels(QString brand);
+
     // Where the row dialog, contacts, contact methods and files come in; nothing yet.
     QCoro::Task<void> openTabDialog(int tab, Row row);
     void selectContact(const Row &contact);

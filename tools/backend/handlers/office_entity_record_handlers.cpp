@@ -7,6 +7,7 @@
 #include "soap_reply.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QPasswordDigestor>
 #include <QSqlDatabase>
 #include <QString>
@@ -134,6 +135,357 @@ SoapReply officePrices(HandlerContext &context)
         {context.company(), officeRecordEntity(context)}));
 }
 
+// ---- Writes of the office row dialog: plain field elements, the entity code as Query. ----
+
+QString officeSent(const HandlerContext &context, const QString &name)
+{
+    return context.field(name).trimmed();
+}
+
+// Tabs 3 to 8 count a write as done only with this row.
+SoapReply officeConfirmed(const QString &key, const QString &value)
+{
+    return SoapReply::jqRows({{{QStringLiteral("Erro"), QStringLiteral("0")},
+                               {QStringLiteral("Confirmado"), QStringLiteral("1")},
+                               {key, value}}});
+}
+
+void officeRequireEntity(const HandlerContext &context)
+{
+    if (context.scalar(QStringLiteral("SELECT 1 FROM entities WHERE company = ? AND code = ?"),
+                       {context.company(), officeRecordEntity(context)})
+            .isNull()) {
+        throw HandlerError(QStringLiteral("Erro_Entidade"),
+                           QStringLiteral("A entidade %1 não existe.").arg(officeRecordEntity(context)));
+    }
+}
+
+void officeRequire(const HandlerContext &context, const QString &name, const QString &label)
+{
+    if (officeSent(context, name).isEmpty()) {
+        throw HandlerError(QStringLiteral("Erro_Campo"), QStringLiteral("Indique %1.").arg(label));
+    }
+}
+
+// A write that changed no row names what it did not find.
+void officeChanged(const QSqlQuery &query, const QString &what)
+{
+    if (query.numRowsAffected() < 1) {
+        throw HandlerError(QStringLiteral("Erro_Registo"), QStringLiteral("%1 não existe.").arg(what));
+    }
+}
+
+QString officeModelName(const HandlerContext &context, const QString &brand, const QString &model)
+{
+    const QVariant name = context.scalar(
+        QStringLiteral("SELECT description FROM entity_models WHERE company = ? AND brand = ? AND code = ?"),
+        {context.company(), brand, model});
+    if (name.isNull()) {
+        throw HandlerError(QStringLiteral("Erro_Modelo"),
+                           QStringLiteral("O modelo %1 não existe na marca %2.").arg(model, brand));
+    }
+    return name.toString();
+}
+
+SoapReply officeBrandModelCreate(HandlerContext &context)
+{
+    officeRequireEntity(context);
+    officeRequire(context, QStringLiteral("Marca"), QStringLiteral("a marca"));
+    officeRequire(context, QStringLiteral("Codigo_MM"), QStringLiteral("o modelo"));
+    const QString brand = officeSent(context, QStringLiteral("Marca"));
+    const QString model = officeSent(context, QStringLiteral("Codigo_MM"));
+    const QString name = officeModelName(context, brand, model);
+    if (!context.scalar(QStringLiteral("SELECT 1 FROM entity_brand_models WHERE company = ? AND entity = ? AND model = ?"),
+                        {context.company(), officeRecordEntity(context), model})
+             .isNull()) {
+        throw HandlerError(QStringLiteral("Erro_Modelo"), QStringLiteral("O modelo %1 já está na entidade.").arg(model));
+    }
+    context.exec(QStringLiteral("INSERT INTO entity_brand_models (company, entity, brand_model, notes, date, brand, model) "
+                                "VALUES (?, ?, ?, ?, date('now'), ?, ?)"),
+                 {context.company(), officeRecordEntity(context), name, officeSent(context, QStringLiteral("Observacoes")),
+                  brand, model});
+    return officeConfirmed(QStringLiteral("Codigo_MM"), model);
+}
+
+SoapReply officeBrandModelUpdate(HandlerContext &context)
+{
+    const QString original = officeSent(context, QStringLiteral("Original_Codigo_MM"));
+    const QString brand = officeSent(context, QStringLiteral("Marca"));
+    const QString model = officeSent(context, QStringLiteral("Codigo_MM"));
+    const QString name = officeModelName(context, brand, model);
+    officeChanged(context.exec(QStringLiteral("UPDATE entity_brand_models SET brand = ?, model = ?, brand_model = ?, "
+                                              "notes = COALESCE(NULLIF(?, ''), notes) WHERE company = ? AND entity = ? "
+                                              "AND model = ?"),
+                               {brand, model, name, officeSent(context, QStringLiteral("Observacoes")), context.company(),
+                                officeRecordEntity(context), original.isEmpty() ? model : original}),
+                  QStringLiteral("O modelo ") + (original.isEmpty() ? model : original));
+    return officeConfirmed(QStringLiteral("Codigo_MM"), model);
+}
+
+SoapReply officeBrandModelDelete(HandlerContext &context)
+{
+    QString model = officeSent(context, QStringLiteral("Original_Codigo_MM"));
+    if (model.isEmpty()) {
+        model = officeSent(context, QStringLiteral("Codigo_MM"));
+    }
+    officeChanged(context.exec(QStringLiteral("DELETE FROM entity_brand_models WHERE company = ? AND entity = ? AND model = ?"),
+                               {context.company(), officeRecordEntity(context), model}),
+                  QStringLiteral("O modelo ") + model);
+    return officeConfirmed(QStringLiteral("Codigo_MM"), model);
+}
+
+void officeRequireRelated(const HandlerContext &context, const QString &related)
+{
+    if (related == officeRecordEntity(context)) {
+        throw HandlerError(QStringLiteral("Erro_Relacionado"), QStringLiteral("Uma entidade não se relaciona consigo."));
+    }
+    if (context.scalar(QStringLiteral("SELECT 1 FROM entities WHERE company = ? AND code = ?"), {context.company(), related})
+            .isNull()) {
+        throw HandlerError(QStringLiteral("Erro_Relacionado"), QStringLiteral("A entidade %1 não existe.").arg(related));
+    }
+}
+
+SoapReply officeRelatedCreate(HandlerContext &context)
+{
+    officeRequireEntity(context);
+    officeRequire(context, QStringLiteral("Relacionado"), QStringLiteral("a entidade relacionada"));
+    const QString related = officeSent(context, QStringLiteral("Relacionado"));
+    officeRequireRelated(context, related);
+    context.exec(QStringLiteral("INSERT OR REPLACE INTO entity_related (company, entity, related, notes, date) "
+                                "VALUES (?, ?, ?, ?, date('now'))"),
+                 {context.company(), officeRecordEntity(context), related, officeSent(context, QStringLiteral("Observacoes"))});
+    return officeConfirmed(QStringLiteral("Relacionado"), related);
+}
+
+SoapReply officeRelatedUpdate(HandlerContext &context)
+{
+    const QString related = officeSent(context, QStringLiteral("Relacionado"));
+    QString original = officeSent(context, QStringLiteral("Original_Relacionado"));
+    if (original.isEmpty()) {
+        original = related;
+    }
+    officeRequireRelated(context, related);
+    officeChanged(context.exec(QStringLiteral("UPDATE entity_related SET related = ?, notes = COALESCE(NULLIF(?, ''), notes) "
+                                              "WHERE company = ? AND entity = ? AND related = ?"),
+                               {related, officeSent(context, QStringLiteral("Observacoes")), context.company(),
+                                officeRecordEntity(context), original}),
+                  QStringLiteral("A relação com ") + original);
+    return officeConfirmed(QStringLiteral("Relacionado"), related);
+}
+
+SoapReply officeRelatedDelete(HandlerContext &context)
+{
+    QString related = officeSent(context, QStringLiteral("Original_Relacionado"));
+    if (related.isEmpty()) {
+        related = officeSent(context, QStringLiteral("Relacionado"));
+    }
+    officeChanged(context.exec(QStringLiteral("DELETE FROM entity_related WHERE company = ? AND entity = ? AND related = ?"),
+                               {context.company(), officeRecordEntity(context), related}),
+                  QStringLiteral("A relação com ") + related);
+    return officeConfirmed(QStringLiteral("Relacionado"), related);
+}
+
+SoapReply officeVariableCreate(HandlerContext &context)
+{
+    officeRequireEntity(context);
+    officeRequire(context, QStringLiteral("Variavel"), QStringLiteral("a variável"));
+    officeRequire(context, QStringLiteral("Valor"), QStringLiteral("o valor"));
+    const QString variable = officeSent(context, QStringLiteral("Variavel"));
+    if (context.scalar(QStringLiteral("SELECT 1 FROM entity_variable_names WHERE company = ? AND code = ?"),
+                       {context.company(), variable})
+            .isNull()) {
+        throw HandlerError(QStringLiteral("Erro_Variavel"), QStringLiteral("A variável %1 não existe.").arg(variable));
+    }
+    if (!context.scalar(QStringLiteral("SELECT 1 FROM entity_variables WHERE company = ? AND entity = ? AND variable = ?"),
+                        {context.company(), officeRecordEntity(context), variable})
+             .isNull()) {
+        throw HandlerError(QStringLiteral("Erro_Variavel"), QStringLiteral("A variável %1 já tem valor.").arg(variable));
+    }
+    context.exec(QStringLiteral("INSERT INTO entity_variables (company, entity, variable, value, date) "
+                                "VALUES (?, ?, ?, ?, date('now'))"),
+                 {context.company(), officeRecordEntity(context), variable, officeSent(context, QStringLiteral("Valor"))});
+    return officeConfirmed(QStringLiteral("Variavel"), variable);
+}
+
+SoapReply officeVariableUpdate(HandlerContext &context)
+{
+    const QString variable = officeSent(context, QStringLiteral("Variavel"));
+    officeChanged(context.exec(QStringLiteral("UPDATE entity_variables SET value = COALESCE(NULLIF(?, ''), value) "
+                                              "WHERE company = ? AND entity = ? AND variable = ?"),
+                               {officeSent(context, QStringLiteral("Valor")), context.company(),
+                                officeRecordEntity(context), variable}),
+                  QStringLiteral("A variável ") + variable);
+    return officeConfirmed(QStringLiteral("Variavel"), variable);
+}
+
+SoapReply officeVariableDelete(HandlerContext &context)
+{
+    const QString variable = officeSent(context, QStringLiteral("Variavel"));
+    officeChanged(context.exec(QStringLiteral("DELETE FROM entity_variables WHERE company = ? AND entity = ? AND variable = ?"),
+                               {context.company(), officeRecordEntity(context), variable}),
+                  QStringLiteral("A variável ") + variable);
+    return officeConfirmed(QStringLiteral("Variavel"), variable);
+}
+
+SoapReply officeFileDelete(HandlerContext &context)
+{
+    const QString file = officeSent(context, QStringLiteral("Ficheiro"));
+    const QSqlQuery removed = context.exec(QStringLiteral("DELETE FROM entity_files WHERE company = ? AND entity = ? AND "
+                                                          "CAST(code AS TEXT) = ? AND system <> '1'"),
+                                           {context.company(), officeRecordEntity(context), file});
+    if (removed.numRowsAffected() < 1) {
+        throw HandlerError(QStringLiteral("Erro_Ficheiro"),
+                           QStringLiteral("O ficheiro %1 não existe ou é do sistema.").arg(file));
+    }
+    return officeConfirmed(QStringLiteral("Ficheiro"), file);
+}
+
+SoapReply officeAccessCreate(HandlerContext &context)
+{
+    officeRequireEntity(context);
+    officeRequire(context, QStringLiteral("User"), QStringLiteral("o utilizador"));
+    const QString password = context.field(QStringLiteral("Password"));
+    if (password.isEmpty()) {
+        throw HandlerError(QStringLiteral("Erro_Acesso"), QStringLiteral("Indique a palavra-passe."));
+    }
+    const QString user = officeSent(context, QStringLiteral("User"));
+    if (!context.scalar(QStringLiteral("SELECT 1 FROM entity_access WHERE company = ? AND entity = ? AND lower(user) = lower(?)"),
+                        {context.company(), officeRecordEntity(context), user})
+             .isNull()) {
+        throw HandlerError(QStringLiteral("Erro_Acesso"), QStringLiteral("O utilizador %1 já existe.").arg(user));
+    }
+    const QByteArray salt = QCryptographicHash::hash((user + QString::number(QDateTime::currentMSecsSinceEpoch())).toUtf8(),
+                                                     QCryptographicHash::Sha256)
+                                .left(16);
+    const QString level = officeSent(context, QStringLiteral("Nivel"));
+    context.exec(QStringLiteral("INSERT INTO entity_access (company, entity, user, level, active, salt, hash, date) "
+                                "VALUES (?, ?, ?, ?, '1', ?, ?, date('now'))"),
+                 {context.company(), officeRecordEntity(context), user, level.isEmpty() ? QStringLiteral("8") : level, salt,
+                  officeAccessDigest(password, salt)});
+    return officeConfirmed(QStringLiteral("User"), user);
+}
+
+SoapReply officeAccessDelete(HandlerContext &context)
+{
+    const QString user = officeSent(context, QStringLiteral("User"));
+    officeChanged(context.exec(QStringLiteral("DELETE FROM entity_access WHERE company = ? AND entity = ? AND user = ?"),
+                               {context.company(), officeRecordEntity(context), user}),
+                  QStringLiteral("O utilizador ") + user);
+    return officeConfirmed(QStringLiteral("User"), user);
+}
+
+QString officeArticleName(const HandlerContext &context, const QString &reference)
+{
+    const QVariant name = context.scalar(QStringLiteral("SELECT description FROM articles WHERE company = ? AND reference = ?"),
+                                         {context.company(), reference});
+    if (name.isNull()) {
+        throw HandlerError(QStringLiteral("Erro_Artigo"), QStringLiteral("O artigo %1 não existe.").arg(reference));
+    }
+    return name.toString();
+}
+
+SoapReply officePriceCreate(HandlerContext &context)
+{
+    officeRequireEntity(context);
+    officeRequire(context, QStringLiteral("Referencia"), QStringLiteral("o artigo"));
+    officeRequire(context, QStringLiteral("Valor"), QStringLiteral("o valor"));
+    const QString reference = officeSent(context, QStringLiteral("Referencia"));
+    const QString name = officeArticleName(context, reference);
+    if (!context.scalar(QStringLiteral("SELECT 1 FROM entity_prices WHERE company = ? AND entity = ? AND reference = ?"),
+                        {context.company(), officeRecordEntity(context), reference})
+             .isNull()) {
+        throw HandlerError(QStringLiteral("Erro_Preco"), QStringLiteral("O artigo %1 já tem preço especial.").arg(reference));
+    }
+    auto or_ = [&context](const char *name, const char *fallback) {
+        const QString value = officeSent(context, QString::fromUtf8(name));
+        return value.isEmpty() ? QString::fromUtf8(fallback) : value;
+    };
+    context.exec(QStringLiteral("INSERT INTO entity_prices (company, entity, reference, description, price, date, start, end, "
+                                "discount, doc_type, notes) VALUES (?, ?, ?, ?, ?, date('now'), ?, ?, ?, '', '')"),
+                 {context.company(), officeRecordEntity(context), reference, name, officeSent(context, QStringLiteral("Valor")),
+                  or_("Inicio", "1"), or_("Fim", "99"), or_("Desconto", "0")});
+    return officeConfirmed(QStringLiteral("Referencia"), reference);
+}
+
+SoapReply officePriceUpdate(HandlerContext &context)
+{
+    const QString reference = officeSent(context, QStringLiteral("Referencia"));
+    officeChanged(context.exec(QStringLiteral("UPDATE entity_prices SET price = COALESCE(NULLIF(?, ''), price), "
+                                              "start = COALESCE(NULLIF(?, ''), start), end = COALESCE(NULLIF(?, ''), end), "
+                                              "discount = COALESCE(NULLIF(?, ''), discount) WHERE company = ? AND "
+                                              "entity = ? AND reference = ?"),
+                               {officeSent(context, QStringLiteral("Valor")), officeSent(context, QStringLiteral("Inicio")),
+                                officeSent(context, QStringLiteral("Fim")), officeSent(context, QStringLiteral("Desconto")),
+                                context.company(), officeRecordEntity(context), reference}),
+                  QStringLiteral("O preço especial de ") + reference);
+    return officeConfirmed(QStringLiteral("Referencia"), reference);
+}
+
+SoapReply officePriceDelete(HandlerContext &context)
+{
+    const QString reference = officeSent(context, QStringLiteral("Referencia"));
+    officeChanged(context.exec(QStringLiteral("DELETE FROM entity_prices WHERE company = ? AND entity = ? AND reference = ?"),
+                               {context.company(), officeRecordEntity(context), reference}),
+                  QStringLiteral("O preço especial de ") + reference);
+    return officeConfirmed(QStringLiteral("Referencia"), reference);
+}
+
+SoapReply officeBrands(HandlerContext &context)
+{
+    return SoapReply::jqRows(context.rows(
+        QStringLiteral("SELECT code AS Marca, description AS Descricao FROM entity_brands WHERE company = ? ORDER BY code"),
+        {context.company()}));
+}
+
+// The models of the brand in Query; every model for an empty query.
+SoapReply officeModels(HandlerContext &context)
+{
+    const QString brand = officeRecordEntity(context);
+    return SoapReply::jqRows(context.rows(
+        QStringLiteral("SELECT code AS Codigo_MM, brand AS Marca, description AS Modelo, description AS Descricao "
+                       "FROM entity_models WHERE company = ? AND (? = '' OR brand = ?) ORDER BY brand, code"),
+        {context.company(), brand, brand}));
+}
+
+SoapReply officeVariableNames(HandlerContext &context)
+{
+    return SoapReply::jqRows(context.rows(
+        QStringLiteral("SELECT code AS Variavel, description AS Descricao FROM entity_variable_names WHERE company = ? "
+                       "ORDER BY description"),
+        {context.company()}));
+}
+
+// Suggested values of the variable in Query.
+SoapReply officeVariableValues(HandlerContext &context)
+{
+    return SoapReply::jqRows(context.rows(
+        QStringLiteral("SELECT value AS Valor, value AS Descricao FROM entity_variable_values WHERE company = ? AND "
+                       "variable = ? ORDER BY position"),
+        {context.company(), officeRecordEntity(context)}));
+}
+
+void seedOfficeEntityLists(QSqlDatabase &db)
+{
+    for (const QString &company : {QStringLiteral("x"), QStringLiteral("LOJA2")}) {
+        runSql(db,
+               QStringLiteral("INSERT INTO entity_brands (company, code, description) VALUES (?, 'LUSA', 'Lusa Café'), "
+                              "(?, 'NORD', 'Nordfrio'), (?, 'KAFE', 'Kafeína')"),
+               {company, company, company});
+        runSql(db,
+               QStringLiteral("INSERT INTO entity_models (company, brand, code, description) VALUES "
+                              "(?, 'LUSA', 'LP2', 'Máquina de café Lusa Pro 2'), (?, 'LUSA', 'LP3', 'Máquina de café Lusa Pro 3'), "
+                              "(?, 'NORD', 'N600', 'Frigorífico Nordfrio 600'), (?, 'NORD', 'N900', 'Frigorífico Nordfrio 900'), "
+                              "(?, 'KAFE', 'K1', 'Moinho Kafeína K1')"),
+               {company, company, company, company, company});
+        runSql(db,
+               QStringLiteral("INSERT INTO entity_variable_values (company, variable, position, value) VALUES "
+                              "(?, 'HORARIO', 1, '09:00-12:00'), (?, 'HORARIO', 2, '14:00-18:00'), "
+                              "(?, 'CANAL', 1, 'Revenda'), (?, 'CANAL', 2, 'Retalho'), "
+                              "(?, 'VISITA', 1, 'Segunda'), (?, 'VISITA', 2, 'Quarta'), (?, 'VISITA', 3, 'Sexta')"),
+               {company, company, company, company, company, company, company});
+    }
+}
+
 } // namespace
 
 void registerOfficeEntityRecordHandlers(HandlerRegistry &registry)
@@ -168,4 +520,29 @@ void registerOfficeEntityRecordHandlers(HandlerRegistry &registry)
     registry.add(jq, QStringLiteral("Entity.File.Query"), {}, Kind::Read, officeFiles);
     registry.add(jq, QStringLiteral("Entity.Access.Query"), {}, Kind::Read, officeAccess);
     registry.add(jq, QStringLiteral("Entity.Price.Query"), {}, Kind::Read, officePrices);
+    registry.addMigration(
+        {QStringLiteral("office-entity-records-002"),
+         {QStringLiteral("CREATE TABLE entity_brands (company TEXT NOT NULL, code TEXT NOT NULL, description TEXT NOT NULL, "
+                         "PRIMARY KEY (company, code))"),
+          QStringLiteral("CREATE TABLE entity_models (company TEXT NOT NULL, brand TEXT NOT NULL, code TEXT NOT NULL, "
+                         "description TEXT NOT NULL, PRIMARY KEY (company, brand, code))"),
+          QStringLiteral("CREATE TABLE entity_variable_values (company TEXT NOT NULL, variable TEXT NOT NULL, position "
+                         "INTEGER NOT NULL, value TEXT NOT NULL, PRIMARY KEY (company, variable, position))")},
+         seedOfficeEntityLists});
+    const QList<std::pair<const char *, HandlerRegistry::Handler>> writes{
+        {"Entity.BrandModel.Create", officeBrandModelCreate}, {"Entity.BrandModel.Update", officeBrandModelUpdate},
+        {"Entity.BrandModel.Delete", officeBrandModelDelete}, {"Entity.Related.Create", officeRelatedCreate},
+        {"Entity.Related.Update", officeRelatedUpdate},       {"Entity.Related.Delete", officeRelatedDelete},
+        {"Entity.Variable.Create", officeVariableCreate},     {"Entity.Variable.Update", officeVariableUpdate},
+        {"Entity.Variable.Delete", officeVariableDelete},     {"Entity.File.Delete", officeFileDelete},
+        {"Entity.Access.Create", officeAccessCreate},         {"Entity.Access.Delete", officeAccessDelete},
+        {"Entity.Price.Create", officePriceCreate},           {"Entity.Price.Update", officePriceUpdate},
+        {"Entity.Price.Delete", officePriceDelete}};
+    for (const auto &[action, handler] : writes) {
+        registry.add(jq, QString::fromUtf8(action), {}, Kind::Write, handler);
+    }
+    registry.add(jq, QStringLiteral("Lookup.Brand"), {}, Kind::Read, officeBrands);
+    registry.add(jq, QStringLiteral("Lookup.Model"), {}, Kind::Read, officeModels);
+    registry.add(jq, QStringLiteral("Lookup.Variable"), {}, Kind::Read, officeVariableNames);
+    registry.add(jq, QStringLiteral("Lookup.EntityVariableValue"), {}, Kind::Read, officeVariableValues);
 }
