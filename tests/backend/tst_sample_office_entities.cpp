@@ -112,7 +112,6 @@ QString officeEntityRowText(const QList<SoapNode> &rows, const QString &key, con
 
 } // namespace
 
-Q_DECLARE_METATYPE(OfficeWriteFields)
 
 class TestSampleOfficeEntities : public QObject
 {
