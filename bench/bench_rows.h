@@ -17,4 +17,5 @@ void registerOfficeDocumentBenchmarks();
 void registerAssistantBenchmarks();
 void registerDocumentEditorBenchmarks();
 void registerKanbanBenchmarks();
+void registerAccountGridBenchmarks();
 void registerEntityTabBenchmarks();

@@ -31,6 +31,7 @@ int main(int argc, char *argv[])
     registerAssistantBenchmarks();
     registerDocumentEditorBenchmarks();
     registerKanbanBenchmarks();
+    registerAccountGridBenchmarks();
     registerEntityTabBenchmarks();
 
     benchmark::Initialize(&argc, argv);

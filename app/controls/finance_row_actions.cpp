@@ -15,11 +15,11 @@
 #include <utility>
 
 namespace {
-constexpr int kFinanceImageSide = 15;
+constexpr int kFinanceImageSide = FinanceRowActions::imageSide;
 constexpr int kFinanceStateIconSide = 18;
 constexpr int kFinancePrintIconSide = 20;
 constexpr int kFinanceSpinnerSide = 18;
-constexpr int kFinanceButtonSide = 30;
+constexpr int kFinanceButtonSide = FinanceRowActions::buttonSide;
 
 const QColor kFinanceBlue(0x19, 0x76, 0xd2);
 const QColor kFinanceGreen(0x2e, 0x9d, 0x4a);
@@ -95,29 +95,45 @@ void FinanceRowActions::showBusy(QToolButton *button)
     spinner->move((kFinanceButtonSide - kFinanceSpinnerSide) / 2, (kFinanceButtonSide - kFinanceSpinnerSide) / 2);
 }
 
+QIcon FinanceRowActions::statusIcon(const Row &row)
+{
+    const bool system = financeFlag(row.value(QStringLiteral("Sistema")));
+    const bool cancelled = financeFlag(row.value(QStringLiteral("Anulado")));
+    const bool settled = financeFlag(row.value(QStringLiteral("Abatido")));
+    const QString mark = system ? QStringLiteral("prohibition.png")
+        : cancelled             ? QStringLiteral("Marc.png")
+                                : QStringLiteral("marc_green.png");
+    return financeMark(mark, !system && !cancelled && settled ? kFinanceBlue : QColor());
+}
+
+QIcon FinanceRowActions::pdfIcon(const Row &row)
+{
+    const bool system = financeFlag(row.value(QStringLiteral("Sistema")));
+    return financeMark(system ? QStringLiteral("prohibition.png") : QStringLiteral("document-pdf.png"));
+}
+
+QString FinanceRowActions::pdfToolTip(const Row &row)
+{
+    return financeFlag(row.value(QStringLiteral("Sistema"))) ? QStringLiteral("Documento de sistema")
+                                                             : QStringLiteral("Ver documento (PDF)");
+}
+
 void FinanceRowActions::addStatusButtons(QHBoxLayout *box)
 {
     const Row &row = m_options.row;
     const bool system = financeFlag(row.value(QStringLiteral("Sistema")));
-    const bool cancelled = financeFlag(row.value(QStringLiteral("Anulado")));
-    const bool settled = financeFlag(row.value(QStringLiteral("Abatido")));
-
     QToolButton *status = button(QStringLiteral("financeStatusButton"), QStringLiteral("Ver estado / anular"),
                                  m_options.onStatus);
-    const QString mark = system ? QStringLiteral("prohibition.png")
-        : cancelled             ? QStringLiteral("Marc.png")
-                                : QStringLiteral("marc_green.png");
-    status->setIcon(financeMark(mark, !system && !cancelled && settled ? kFinanceBlue : QColor()));
+    status->setIcon(statusIcon(row));
     status->setIconSize(QSize(kFinanceImageSide, kFinanceImageSide));
     box->addWidget(status);
 
-    QToolButton *pdf = button(QStringLiteral("financePdfButton"),
-                              system ? QStringLiteral("Documento de sistema") : QStringLiteral("Ver documento (PDF)"),
+    QToolButton *pdf = button(QStringLiteral("financePdfButton"), pdfToolTip(row),
                               system ? std::function<void()>() : m_options.onPrint);
     if (m_options.busy) {
         showBusy(pdf);
     } else {
-        pdf->setIcon(financeMark(system ? QStringLiteral("prohibition.png") : QStringLiteral("document-pdf.png")));
+        pdf->setIcon(pdfIcon(row));
         pdf->setIconSize(QSize(kFinanceImageSide, kFinanceImageSide));
     }
     box->addWidget(pdf);

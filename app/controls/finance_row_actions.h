@@ -4,6 +4,7 @@
 #include "platform/app_export.h"
 #include "platform/data/row.h"
 
+#include <QIcon>
 #include <QWidget>
 
 #include <functional>
@@ -32,6 +33,14 @@ class APP_EXPORT FinanceRowActions : public QWidget
 public:
     static constexpr int wideWidth = 136;
     static constexpr int narrowWidth = 48;
+    static constexpr int buttonSide = 30;
+    static constexpr int imageSide = 15;
+
+    // The marks of the wide box's two buttons, shared with the grids that draw the box
+    // without making one per row.
+    static QIcon statusIcon(const Row &row);
+    static QIcon pdfIcon(const Row &row);
+    static QString pdfToolTip(const Row &row);
 
     explicit FinanceRowActions(FinanceRowActionsOptions options, QWidget *parent = nullptr);
 

@@ -4,6 +4,7 @@
 #include "screens/workspace/company_workspace.h"
 #include "screens/workspace/unavailable_page.h"
 #include "screens/workspace/workspace_drawer.h"
+#include "screens/workspace/workspace_embedded_view.h"
 #include "screens/workspace/workspace_extensions.h"
 #include "screens/workspace/workspace_modules.h"
 #include "screens/workspace/workspace_screen.h"
@@ -17,6 +18,7 @@
 
 #include <QDialog>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -28,6 +30,12 @@
 namespace {
 const QString screenGuidA = QStringLiteral("11111111-2222-3333-4444-555555555555");
 
+// A finance view that only counts as one.
+class KeptEmbeddedView : public WorkspaceEmbeddedView
+{
+public:
+    QCoro::Task<void> reload() override { co_return; }
+};
 } // namespace
 
 // What a stand-in page factory was called with.
@@ -279,6 +287,41 @@ private Q_SLOTS:
         QTest::mouseClick(find<QToolButton>(nested, QStringLiteral("topLogoutButton")), Qt::LeftButton);
         QTRY_COMPARE(m_fx->navigator->currentPage(), m_fx->frame.data());
         QCOMPARE(m_fx->routes().size(), 2);
+    }
+
+    void choosingAFinanceViewAgainKeepsIt_data()
+    {
+        QTest::addColumn<int>("module");
+        QTest::newRow("debt receipts") << int(WorkspaceModules::debtReceipts);
+        QTest::newRow("fiscal documents") << fiscalModuleIndex();
+    }
+
+    void choosingAFinanceViewAgainKeepsIt()
+    {
+        QFETCH(int, module);
+        int made = 0;
+        WorkspaceExtensions &ext = workspaceExtensions();
+        ext.debtReceiptView = [&made](QuenzorService *, QuenzorSession, WorkspaceExtensions::PrintDocument) {
+            ++made;
+            return new KeptEmbeddedView;
+        };
+        ext.fiscalView = [&made](QuenzorService *, QuenzorSession, WorkspaceExtensions::PrintDocument,
+                                 WorkspaceExtensions::PrintDocument) {
+            ++made;
+            return new KeptEmbeddedView;
+        };
+        ws()->select(module, true);
+        QPointer<WorkspaceEmbeddedView> first = ws()->embeddedView();
+        QVERIFY(first);
+        ws()->select(module, true);
+        QCoreApplication::processEvents();
+        QCOMPARE(ws()->embeddedView(), first.data());
+        QCOMPARE(made, 1);
+        // Another module in between: the view is made anew.
+        ws()->select(WorkspaceModules::home);
+        ws()->select(module);
+        QCOMPARE(made, 2);
+        QVERIFY(ws()->embeddedView() != first.data());
     }
 
     void selectingAModuleClosesEditorsAndClearsTheSearch()

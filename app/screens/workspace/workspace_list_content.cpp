@@ -1,6 +1,8 @@
 #include "screens/workspace/workspace_list_content.h"
 
 #include "controls/finance_row_rules.h"
+#include "screens/workspace/current_account_grid.h"
+#include "screens/workspace/current_account_panel.h"
 #include "screens/workspace/document_search_panel.h"
 #include "screens/workspace/finance_pdf_delegate.h"
 #include "screens/workspace/home_dashboard.h"
@@ -185,6 +187,11 @@ void WorkspaceListContent::buildSearch()
         m_search = m_documentSearch;
         return;
     }
+    if (module == WorkspaceModules::currentAccount) {
+        m_accountPanel = new CurrentAccountPanel(m_state, this);
+        m_search = m_accountPanel;
+        return;
+    }
     if (module != WorkspaceModules::documents && module != WorkspaceModules::entities) {
         return;
     }
@@ -233,7 +240,9 @@ void WorkspaceListContent::buildTable()
     frame->setStyleSheet(QStringLiteral("#tableFrame { %1 }").arg(QLatin1String(kPaperStyle)));
     auto *inFrame = new QVBoxLayout(frame);
     inFrame->setContentsMargins(2, 2, 2, 2);
-    m_table = m_module == WorkspaceModules::documentSearch ? buildFinanceGrid(frame) : new QTableView(frame);
+    m_table = m_module == WorkspaceModules::documentSearch ? buildFinanceGrid(frame)
+        : m_module == WorkspaceModules::currentAccount     ? buildAccountGrid(frame)
+                                                           : new QTableView(frame);
     m_table->setObjectName(QStringLiteral("moduleTable"));
     m_table->setFrameShape(QFrame::NoFrame);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -268,8 +277,9 @@ void WorkspaceListContent::buildTable()
     block->addWidget(m_more, 0, Qt::AlignHCenter);
 
     m_proxy = new ModuleRowSortModel(this);
-    QList<TableColumn> columns =
-        m_module == WorkspaceModules::entities ? ModuleRowModel::entityColumns() : moduleColumns(m_module);
+    QList<TableColumn> columns = m_module == WorkspaceModules::entities ? ModuleRowModel::entityColumns()
+        : m_accountGrid                                                 ? CurrentAccountGrid::columns()
+                                                                        : moduleColumns(m_module);
     if (m_pdf) {
         columns.append(TableColumn(QStringLiteral("PDF"), {QStringLiteral("Documento")}, 64));
     }
@@ -302,8 +312,8 @@ void WorkspaceListContent::buildTable()
         });
     }
     connect(m_table, &QTableView::clicked, this, [this](const QModelIndex &index) {
-        if (m_pdf) {
-            return; // finance rows act only through their PDF button
+        if (m_pdf || m_accountGrid) {
+            return; // finance rows act only through their buttons
         }
         const QModelIndex source = m_proxy->mapToSource(index);
         if (source.isValid() && source.column() != m_model->deleteColumn()) {
@@ -343,6 +353,39 @@ QTableView *WorkspaceListContent::buildFinanceGrid(QWidget *frame)
     return grid;
 }
 
+QTableView *WorkspaceListContent::buildAccountGrid(QWidget *frame)
+{
+    WorkspaceScreenState *state = m_state;
+    m_accountGrid = new CurrentAccountGrid(
+        [this, state](const QModelIndex &index) {
+            AccountActionCell cell;
+            const QModelIndex source = m_proxy->mapToSource(index);
+            if (!source.isValid()) {
+                return cell;
+            }
+            cell.row = m_model->recordAt(source.row());
+            cell.busy = !state->printingDocument.isEmpty()
+                && cell.row.value(QStringLiteral("Documento")).trimmed() == state->printingDocument;
+            cell.printOpen = state->printingDocument.isEmpty();
+            return cell;
+        },
+        frame);
+    AccountActionsDelegate *actions = m_accountGrid->actions();
+    connect(actions, &AccountActionsDelegate::statusClicked, this, [this](const QModelIndex &index) {
+        const QModelIndex source = m_proxy->mapToSource(index);
+        if (source.isValid()) {
+            Q_EMIT accountStatusRequested(m_model->recordAt(source.row()));
+        }
+    });
+    connect(actions, &AccountActionsDelegate::printClicked, this, [this, state](const QModelIndex &index) {
+        const QModelIndex source = m_proxy->mapToSource(index);
+        if (source.isValid() && state->printingDocument.isEmpty()) {
+            Q_EMIT printRequested(m_model->recordAt(source.row()));
+        }
+    });
+    return m_accountGrid;
+}
+
 void WorkspaceListContent::setModelColumns()
 {
     const QList<TableColumn> &columns = m_model->tableColumns();
@@ -367,6 +410,9 @@ void WorkspaceListContent::setModelColumns()
     }
     if (m_model->deleteColumn() >= 0) {
         m_table->horizontalHeader()->resizeSection(m_model->deleteColumn(), 90);
+    }
+    if (m_accountGrid) {
+        m_accountGrid->fitColumns();
     }
     if (m_module == WorkspaceModules::entities) {
         // The customer/supplier list spans the width: the name takes what is left.
@@ -449,6 +495,12 @@ void WorkspaceListContent::refresh()
     }
     if (m_pdf) {
         m_pdf->setSpinning(!s.printingDocument.isEmpty());
+    }
+    if (m_accountPanel) {
+        m_accountPanel->refresh();
+    }
+    if (m_accountGrid) {
+        m_accountGrid->actions()->setSpinning(!s.printingDocument.isEmpty());
     }
     if (m_search) {
         m_search->setVisible(!s.hasOpenEditor());

@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QWidget>
 
+class CurrentAccountGrid;
+class CurrentAccountPanel;
 class DocumentSearchPanel;
 class FinancePdfDelegate;
 class HomeDashboard;
@@ -45,6 +47,9 @@ public:
     ModuleRowModel *model() const { return m_model; }
     ModuleRowSortModel *sortModel() const { return m_proxy; }
     HomeDashboard *dashboard() const { return m_dashboard; }
+    // The current account's filters and grid (module 7), else nullptr.
+    CurrentAccountPanel *accountPanel() const { return m_accountPanel; }
+    CurrentAccountGrid *accountGrid() const { return m_accountGrid; }
     // The text shown in place of the list, or empty.
     QString shownMessage() const;
 
@@ -59,6 +64,8 @@ Q_SIGNALS:
     // The document search's "Pesquisar", and the PDF button of a finance row.
     void documentSearchRequested();
     void printRequested(Row row);
+    // The state button of a current-account line.
+    void accountStatusRequested(Row row);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -68,6 +75,8 @@ private:
     void buildTable();
     // The document search's grid: 56 px bands and the PDF column pinned on the right.
     QTableView *buildFinanceGrid(QWidget *frame);
+    // The current account's grid: "Subtotal" and the line actions pinned on the right.
+    QTableView *buildAccountGrid(QWidget *frame);
     void setModelColumns();
     void syncRows();
     void syncDashboard();
@@ -79,6 +88,8 @@ private:
     QWidget *m_search = nullptr;
     DocumentSearchPanel *m_documentSearch = nullptr;
     FinancePdfDelegate *m_pdf = nullptr;
+    CurrentAccountPanel *m_accountPanel = nullptr;
+    CurrentAccountGrid *m_accountGrid = nullptr;
     QLineEdit *m_searchField = nullptr;
     QProgressBar *m_progress = nullptr;
     QFrame *m_errorCard = nullptr;

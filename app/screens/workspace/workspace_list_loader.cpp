@@ -4,6 +4,7 @@
 #include "screens/workspace/document_search_module.h"
 #include "screens/workspace/workspace_modules.h"
 #include "screens/workspace/workspace_screen_state.h"
+#include "services/current_account_rows.h"
 #include "services/quenzor_error_text.h"
 #include "services/quenzor_exception.h"
 #include "services/quenzor_service.h"
@@ -159,6 +160,11 @@ void WorkspaceListLoader::apply(int module, int page, bool more, const Rows &rep
 {
     WorkspaceScreenState *state = m_state;
     Rows kept = module == WorkspaceModules::catalog ? reply.mid(0, kCatalogLimit) : reply;
+    if (module == WorkspaceModules::currentAccount) {
+        // Each line gets its running balance; one unreadable amount fails the whole reply
+        // (FormatError) before anything is shown.
+        kept = currentAccountRows(kept);
+    }
     state->currentPage = page;
     if (more) {
         if (module == WorkspaceModules::catalog) {

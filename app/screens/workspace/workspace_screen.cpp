@@ -6,6 +6,8 @@
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/task_runner.h"
 #include "pos/functions/i18n/pos_locale_controller.h"
+#include "screens/workspace/current_account_module.h"
+#include "screens/workspace/current_account_panel.h"
 #include "screens/workspace/document_search_module.h"
 #include "screens/workspace/unavailable_page.h"
 #include "screens/workspace/workspace_drawer.h"
@@ -113,6 +115,8 @@ WorkspaceScreen::WorkspaceScreen(QuenzorService *service, QuenzorSession session
     m_drawer = new WorkspaceDrawer(this);
     m_loader = new WorkspaceListLoader(m_service, m_session, m_state, this);
     m_documentSearch = new DocumentSearchModule(m_service, m_session, m_state, m_loader, this);
+    m_account = new CurrentAccountModule(m_service, m_session, m_state, m_loader, this);
+    m_state->account.company = m_session.description;
     QPointer<WorkspaceScreen> guard(this);
     m_loader->onSessionEnded = [guard]() { return guard ? guard->sessionEnded() : nothing(); };
     connect(m_loader, &WorkspaceListLoader::loadRequested, this, [this] { startLoad(); });
@@ -147,6 +151,7 @@ void WorkspaceScreen::adoptService(std::unique_ptr<QuenzorService> service)
     m_loader->setService(m_service);
     m_host->setService(m_service);
     m_documentSearch->setService(m_service);
+    m_account->setService(m_service);
 }
 
 QWidget *WorkspaceScreen::route() const
@@ -227,6 +232,12 @@ void WorkspaceScreen::prepareModule(int module)
         m_state->totalCount = 0;
         if (module == WorkspaceModules::documentSearch) {
             m_documentSearch->startPrepare();
+        }
+        if (module == WorkspaceModules::currentAccount) {
+            if (m_state->account.startDate.trimmed().isEmpty() || m_state->account.endDate.trimmed().isEmpty()) {
+                m_state->setDefaultAccountDates();
+            }
+            m_account->startPrepare();
         }
         break;
     case WorkspaceModules::catalog:
@@ -411,6 +422,12 @@ void WorkspaceScreen::rebuildContent()
         Q_EMIT contentRebuilt();
         return;
     }
+    const bool financeView = module == fiscalModuleIndex() || module == WorkspaceModules::debtReceipts;
+    if (financeView && module == m_contentModule && m_view) {
+        // Chosen again while it is shown: the same view, with what the user has in it.
+        Q_EMIT contentRebuilt();
+        return;
+    }
     if (m_content) {
         m_contentLayout->removeWidget(m_content);
         m_content->deleteLater();
@@ -418,7 +435,7 @@ void WorkspaceScreen::rebuildContent()
     }
     m_view = nullptr;
     m_list = nullptr;
-    if (kivo || module == fiscalModuleIndex() || module == WorkspaceModules::debtReceipts) {
+    if (kivo || financeView) {
         m_content = buildEmbeddedView(module);
     } else {
         m_content = buildListContent();
@@ -464,6 +481,16 @@ QWidget *WorkspaceScreen::buildListContent()
     connect(list, &WorkspaceListContent::documentSearchRequested, m_documentSearch, &DocumentSearchModule::startSearch);
     connect(list, &WorkspaceListContent::printRequested, this,
             [this](const Row &row) { TaskRunner::run(this, printFinanceDocument(row)); });
+    if (CurrentAccountPanel *account = list->accountPanel()) {
+        CurrentAccountModule *module = m_account;
+        connect(account, &CurrentAccountPanel::datesEdited, module, &CurrentAccountModule::resetResults);
+        connect(account, &CurrentAccountPanel::currencyChosen, module, &CurrentAccountModule::changeCurrency);
+        connect(account, &CurrentAccountPanel::customerChosen, module, &CurrentAccountModule::startChangeEntity);
+        connect(account, &CurrentAccountPanel::addressChosen, module, &CurrentAccountModule::changeAddress);
+        connect(account, &CurrentAccountPanel::customersRefreshRequested, module, &CurrentAccountModule::startPrepare);
+        connect(account, &CurrentAccountPanel::searchRequested, module, &CurrentAccountModule::startSearch);
+        connect(list, &WorkspaceListContent::accountStatusRequested, module, &CurrentAccountModule::startShowStatus);
+    }
     connect(m_state, &WorkspaceScreenState::changed, list, &WorkspaceListContent::refresh);
     m_host->attach(list);
     m_list = list;

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 
+class CurrentAccountModule;
 class DocumentSearchModule;
 class QuenzorService;
 class QVBoxLayout;
@@ -62,6 +63,9 @@ public:
     // The list content shown now, or nullptr.
     WorkspaceListContent *listContent() const { return m_list; }
 
+    // The current account's value lists, checks and status dialog.
+    CurrentAccountModule *currentAccount() const { return m_account; }
+
     // The page or frame that stands for this workspace on the navigator.
     QWidget *route() const;
     // The embedded view shown now, or nullptr.
@@ -107,5 +111,6 @@ private:
     WorkspaceListLoader *m_loader = nullptr;
     WorkspaceEditorHost *m_host = nullptr;
     DocumentSearchModule *m_documentSearch = nullptr;
+    CurrentAccountModule *m_account = nullptr;
     int m_contentModule = -1;
 };

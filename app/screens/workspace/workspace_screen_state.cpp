@@ -16,6 +16,14 @@ WorkspaceScreenState::WorkspaceScreenState(bool supplierDocumentsMode, QObject *
     const QDate today = Clock::now().toLocalTime().date();
     documentSearch.startDate = documentSearchInitialDate(today);
     documentSearch.endDate = today.toString(QStringLiteral("yyyy-MM-dd"));
+    setDefaultAccountDates();
+}
+
+void WorkspaceScreenState::setDefaultAccountDates()
+{
+    const QDate today = Clock::now().toLocalTime().date();
+    account.startDate = today.addDays(-90).toString(QStringLiteral("yyyy-MM-dd"));
+    account.endDate = today.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
 WorkspaceScreenState::~WorkspaceScreenState() = default;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/app_export.h"
+#include "platform/async/latest_only.h"
 #include "platform/data/row.h"
 #include "screens/workspace/lookup_value.h"
 
@@ -47,20 +48,22 @@ struct APP_EXPORT CatalogFilters
     bool loadingCategories = false;
 };
 
+// The current account's filters; the chosen codes outlive a visit to another module.
 struct APP_EXPORT AccountFilters
 {
     QString startDate;
     QString endDate;
     QString currency = QStringLiteral("EUR");
     QString customer;
-    QString address = QStringLiteral("%");
-    Rows currencies;
-    Rows customers;
-    Rows addresses;
+    QString address = QStringLiteral("%"); // "%": every address
+    QString company;                       // the session's company, shown over the period
+    QList<LookupValue> currencies;
+    QList<LookupValue> customers;
+    QList<LookupValue> addresses;
     bool loadingCurrencies = false;
     bool loadingCustomers = false;
     bool loadingAddresses = false;
-    int addressRequest = 0;
+    LatestOnly addressRequest; // only the newest address reply is applied
 };
 
 // Filters of the document search; the dates are set once, when the workspace is made.
@@ -119,6 +122,9 @@ public:
     // The trimmed "Documento" of the finance row whose print runs; empty when none. The
     // finance grids mark that row and hold every other print button meanwhile.
     QString printingDocument;
+
+    // The current account's period: the last 90 calendar days up to today.
+    void setDefaultAccountDates();
 
     bool hasOpenEditor() const;
     void closeEditors();

@@ -103,6 +103,16 @@ SoapReply currencies(HandlerContext &)
                       {"BRL", "Real brasileiro"}});
 }
 
+// The customers whose current account has movements: those with a stored customer document.
+SoapReply currentAccountEntities(HandlerContext &context)
+{
+    return SoapReply::jqRows(context.rows(
+        QStringLiteral("SELECT e.code AS Entidade, e.name AS Nome FROM entities e WHERE e.company = ? AND EXISTS "
+                       "(SELECT 1 FROM office_documents d WHERE d.company = e.company AND d.side = 'C' "
+                       "AND d.entity = e.code) ORDER BY e.name, e.code"),
+        {context.company()}));
+}
+
 SoapReply codentValues(HandlerContext &)
 {
     return fixedRows({QStringLiteral("CODENT"), QStringLiteral("Descricao")},
@@ -155,6 +165,8 @@ void registerLookupHandlers(HandlerRegistry &registry)
     registry.add(QStringLiteral("JQ"), QStringLiteral("Lookup.DocumentLineType"), {}, Kind::Read, lineTypes);
     registry.add(QStringLiteral("JQ"), QStringLiteral("Lookup.PaymentMethod"), {}, Kind::Read, paymentMethods);
     registry.add(QStringLiteral("JQ"), QStringLiteral("Lookup.Currency"), {}, Kind::Read, currencies);
+    registry.add(QStringLiteral("JQ"), QStringLiteral("CurrentAccount.Entity.Query"), {}, Kind::Read,
+                 currentAccountEntities);
     registry.add(QStringLiteral("JQ"), QStringLiteral("Lookup.CODENT"), {}, Kind::Read, codentValues);
     registry.add(QStringLiteral("JQ"), QStringLiteral("Lookup.NATTRA"), {}, Kind::Read, nattraValues);
     registry.add(QStringLiteral("JQ"), QStringLiteral("Lookup.TransportMode"), {}, Kind::Read, transportModes);

@@ -337,6 +337,95 @@ SoapReply documentDelete(HandlerContext &context)
         {{{QStringLiteral("Documento"), QString::number(number)}, {QStringLiteral("Eliminado"), QStringLiteral("1")}}});
 }
 
+// A customer's movements over a period in one currency, for one address or all ("%"), in
+// date order: invoices debit the account, credit notes and receipts credit it. Internal
+// documents never move it, and an annulled one no longer does (it shows without amounts).
+SoapReply currentAccountQuery(HandlerContext &context)
+{
+    const QString entity = context.field(QStringLiteral("Entidade")).trimmed();
+    if (entity.isEmpty() || entity == u"%") {
+        throw HandlerError(QStringLiteral("Erro_Entidade"), QStringLiteral("Indique a entidade."));
+    }
+    const QString start = dateValue(QStringLiteral("Data_Inicio"), context.field(QStringLiteral("Data_Inicio")).trimmed());
+    const QString end = dateValue(QStringLiteral("Data_Fim"), context.field(QStringLiteral("Data_Fim")).trimmed());
+    if (start.isEmpty() || end.isEmpty()) {
+        throw HandlerError(QStringLiteral("Erro_Data"), QStringLiteral("Indique as datas inicial e final."));
+    }
+    QString where = QStringLiteral("d.company = ? AND d.side = 'C' AND d.internal = 0 AND d.entity = ? "
+                                   "AND d.issued_on BETWEEN ? AND ?");
+    QVariantList values{context.company(), entity, start, end};
+    const QString currency = context.field(QStringLiteral("Moeda")).trimmed();
+    if (!currency.isEmpty() && currency != u"%") {
+        where += QStringLiteral(" AND d.currency = ?");
+        values << currency.toUpper();
+    }
+    const QString address = context.field(QStringLiteral("Morada")).trimmed();
+    if (!address.isEmpty() && address != u"%") {
+        where += QStringLiteral(" AND d.address_code = ?");
+        values << address;
+    }
+    const QList<Fields> found = context.rows(
+        QStringLiteral("SELECT d.id, d.due_on, d.issued_on, d.description || ' ' || d.document_type || ' ' || "
+                       "d.series || '/' || d.number, d.debit_cents, d.credit_cents, d.annulled, d.system, d.settled, "
+                       "d.reason, d.entity_name, d.currency FROM office_documents d WHERE ")
+            + where + QStringLiteral(" ORDER BY d.issued_on, d.id"),
+        values);
+    QList<Fields> rows;
+    rows.reserve(found.size());
+    for (const Fields &f : found) {
+        const bool annulled = f[6].second == u"1";
+        rows.append({{QStringLiteral("Documento"), f[0].second},
+                     {QStringLiteral("Data_Movimento"), f[1].second},
+                     {QStringLiteral("Data"), f[2].second},
+                     {QStringLiteral("Descricao"), f[3].second},
+                     {QStringLiteral("Valor_Debito"), OfficeDocumentRows::amount(annulled ? 0 : f[4].second.toLongLong())},
+                     {QStringLiteral("Valor_Credito"), OfficeDocumentRows::amount(annulled ? 0 : f[5].second.toLongLong())},
+                     {QStringLiteral("Anulado"), f[6].second},
+                     {QStringLiteral("Sistema"), f[7].second},
+                     {QStringLiteral("Abatido"), f[8].second},
+                     {QStringLiteral("Motivo_Estado"), f[9].second},
+                     {QStringLiteral("Nome"), f[10].second},
+                     {QStringLiteral("Moeda"), f[11].second}});
+    }
+    return SoapReply::jqRows(rows);
+}
+
+// Annuls a customer document with its reason. A system document, one paid or settled, or
+// one annulled already is refused; the answer names the document and says it is annulled.
+SoapReply documentCancel(HandlerContext &context)
+{
+    const qint64 number = requestedNumber(context);
+    const QList<Fields> found = context.rows(
+        QStringLiteral("SELECT system, settled, annulled, changed_at FROM office_documents "
+                       "WHERE company = ? AND side = 'C' AND id = ?"),
+        {context.company(), number});
+    if (number <= 0 || found.isEmpty()) {
+        throw HandlerError(QStringLiteral("Erro_Documento"),
+                           QStringLiteral("O documento %1 não existe.").arg(context.field(QStringLiteral("Query")).trimmed()));
+    }
+    const Fields &state = found.constFirst();
+    if (state[0].second == u"1") {
+        throw HandlerError(QStringLiteral("Erro_Anulacao"),
+                           QStringLiteral("O documento %1 é um documento de sistema e não pode ser anulado.").arg(number));
+    }
+    if (state[1].second == u"1") {
+        throw HandlerError(QStringLiteral("Erro_Anulacao"),
+                           QStringLiteral("O documento %1 está pago / abatido e não pode ser anulado.").arg(number));
+    }
+    if (state[2].second == u"1") {
+        throw HandlerError(QStringLiteral("Erro_Anulacao"), QStringLiteral("O documento %1 já está anulado.").arg(number));
+    }
+    const QString reason = context.field(QStringLiteral("Motivo")).trimmed();
+    if (reason.size() <= 5) {
+        throw HandlerError(QStringLiteral("Erro_Anulacao"), QStringLiteral("Indique um motivo com mais de 5 caracteres."));
+    }
+    context.exec(QStringLiteral("UPDATE office_documents SET annulled = 1, closed = 1, debt_cents = 0, reason = ?, "
+                                "changed_at = ? WHERE id = ?"),
+                 {reason.left(50), nextStamp(state[3].second), number});
+    return SoapReply::jqRows(
+        {{{QStringLiteral("Documento"), QString::number(number)}, {QStringLiteral("Anulado"), QStringLiteral("1")}}});
+}
+
 void seedOfficeDocuments(QSqlDatabase &db)
 {
     OfficeDocumentRows::seedDocuments(db, OfficeDocumentRows::createdOn(db));
@@ -387,4 +476,6 @@ void registerOfficeDocumentHandlers(HandlerRegistry &registry)
     registry.add(jq, QStringLiteral("Document.Create"), {}, Kind::Write, documentCreate);
     registry.add(jq, QStringLiteral("Document.Update"), {}, Kind::Write, documentUpdate);
     registry.add(jq, QStringLiteral("Document.Delete"), {}, Kind::Write, documentDelete);
+    registry.add(jq, QStringLiteral("CurrentAccount.Query"), {}, Kind::Read, currentAccountQuery);
+    registry.add(jq, QStringLiteral("Document.Cancel"), {}, Kind::Write, documentCancel);
 }
