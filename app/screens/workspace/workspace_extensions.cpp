@@ -12,6 +12,9 @@
 #include "screens/service/agenda/agenda_screen.h"
 // Customer and supplier editor
 #include "screens/entities/entity_form_dialog.h"
+// Catalogue item and category editors
+#include "screens/catalogue/catalog_form_dialog.h"
+#include "screens/catalogue/category_form_dialog.h"
 
 WorkspaceExtensions &workspaceExtensions()
 {
@@ -55,5 +58,12 @@ void registerWorkspaceExtensions()
     // Customer and supplier editor
     extensions.entityEditor = [](Row row, bool isNew, WorkspaceEditorCallbacks callbacks) -> QWidget * {
         return new EntityFormDialog(std::move(row), isNew, std::move(callbacks));
+    };
+    // Catalogue item and category editors
+    extensions.catalogEditor = [](Row row, bool isNew, WorkspaceEditorCallbacks callbacks) -> QWidget * {
+        return new CatalogFormDialog(std::move(row), isNew, std::move(callbacks));
+    };
+    extensions.categoryEditor = [](Row row, bool isNew, WorkspaceEditorCallbacks callbacks) -> QWidget * {
+        return new CategoryFormDialog(std::move(row), isNew, std::move(callbacks));
     };
 }

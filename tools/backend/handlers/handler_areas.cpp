@@ -36,4 +36,6 @@ void registerAllAreas(HandlerRegistry &registry)
     registerAgendaHandlers(registry);
     // The office customer editor's sub-records extend the point of sale's tables.
     registerOfficeEntityRecordHandlers(registry);
+    // The catalogue item records extend the point of sale's articles and the office's flags.
+    registerCatalogueHandlers(registry);
 }
