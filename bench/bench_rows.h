@@ -19,4 +19,5 @@ void registerDocumentEditorBenchmarks();
 void registerDocumentLinesBenchmarks();
 void registerKanbanBenchmarks();
 void registerAccountGridBenchmarks();
+void registerEntityTabBenchmarks();
 void registerCatalogEditorBenchmarks();

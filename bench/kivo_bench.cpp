@@ -33,6 +33,7 @@ int main(int argc, char *argv[])
     registerDocumentLinesBenchmarks();
     registerKanbanBenchmarks();
     registerAccountGridBenchmarks();
+    registerEntityTabBenchmarks();
     registerCatalogEditorBenchmarks();
 
     benchmark::Initialize(&argc, argv);

@@ -608,6 +608,7 @@ private Q_SLOTS:
         QTest::newRow("price types") << "Lookup.PriceType" << "" << "Tipo_Preco";
         QTest::newRow("payment terms") << "Lookup.PaymentTerm" << "" << "Prazo_Pagamento";
         QTest::newRow("vat codes") << "Lookup.Vat" << "" << "Codigo_Iva_Empresa";
+        QTest::newRow("entity zones") << "Lookup.EntityZone" << "" << "Zona";
         QTest::newRow("states of Portugal") << "Lookup.State" << "PT" << "Estado";
         QTest::newRow("cities of Lisbon") << "Lookup.City" << "PT|11" << "Municipio";
         QTest::newRow("series of invoices") << "Lookup.DocumentSeries" << "FT" << "Serie";

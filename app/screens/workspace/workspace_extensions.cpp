@@ -10,6 +10,8 @@
 #include "services/documents/fiscal_print.h"
 // Appointment agenda
 #include "screens/service/agenda/agenda_screen.h"
+// Customer and supplier editor
+#include "screens/entities/entity_form_dialog.h"
 // Catalogue item and category editors
 #include "screens/catalogue/catalog_form_dialog.h"
 #include "screens/catalogue/category_form_dialog.h"
@@ -52,6 +54,10 @@ void registerWorkspaceExtensions()
     // Appointment agenda
     extensions.agendaPage = [](QuenzorService *service, QuenzorSession session) -> QWidget * {
         return new AgendaScreen(service, std::move(session));
+    };
+    // Customer and supplier editor
+    extensions.entityEditor = [](Row row, bool isNew, WorkspaceEditorCallbacks callbacks) -> QWidget * {
+        return new EntityFormDialog(std::move(row), isNew, std::move(callbacks));
     };
     // Catalogue item and category editors
     extensions.catalogEditor = [](Row row, bool isNew, WorkspaceEditorCallbacks callbacks) -> QWidget * {

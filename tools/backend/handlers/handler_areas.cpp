@@ -34,6 +34,8 @@ void registerAllAreas(HandlerRegistry &registry)
     registerDocumentSearchHandlers(registry);
     // The appointment agenda names the company's sellers as attendants.
     registerAgendaHandlers(registry);
+    // The office customer editor's sub-records extend the point of sale's tables.
+    registerOfficeEntityRecordHandlers(registry);
     // The catalogue item records extend the point of sale's articles and the office's flags.
     registerCatalogueHandlers(registry);
     // The editor's close and payments of the stored office documents.

@@ -17,6 +17,8 @@ void registerOfficeListHandlers(HandlerRegistry &registry);
 void registerLookupHandlers(HandlerRegistry &registry);
 void registerPosEntityHandlers(HandlerRegistry &registry);
 void registerPosEntityRecordHandlers(HandlerRegistry &registry);
+// The office editor's sub-records (extends the point of sale's tables).
+void registerOfficeEntityRecordHandlers(HandlerRegistry &registry);
 void registerPosReportHandlers(HandlerRegistry &registry);
 void registerPosEmailHandlers(HandlerRegistry &registry);
 void registerAddressHandlers(HandlerRegistry &registry);

@@ -51,7 +51,8 @@ QString code(const HandlerContext &context)
     return context.field(QStringLiteral("Query")).trimmed();
 }
 
-// The written fields, from the request's record block.
+// The written fields, from the request's record block (point of sale) or, as the office
+// sends them, plain field elements.
 QString sent(const HandlerContext &context, const QString &name)
 {
     for (const SoapNode &record : context.request().job.all(QStringLiteral("EntidadeFicha"))) {
@@ -59,7 +60,7 @@ QString sent(const HandlerContext &context, const QString &name)
             return record.field(name).trimmed();
         }
     }
-    return {};
+    return context.field(name).trimmed();
 }
 
 void requireEntity(const HandlerContext &context)
@@ -361,6 +362,13 @@ void registerPosEntityRecordHandlers(HandlerRegistry &registry)
     registry.add(QStringLiteral("JQ"), QStringLiteral("Criar_Morada"), {}, Kind::Write, createAddress);
     registry.add(QStringLiteral("JQ"), QStringLiteral("Alterar_Morada"), {}, Kind::Write, changeAddress);
     registry.add(QStringLiteral("JQ"), QStringLiteral("Eliminar_Morada"), {}, Kind::Write, deleteAddress);
+    // The office row dialog writes contacts and addresses under its own names.
+    registry.add(QStringLiteral("JQ"), QStringLiteral("Entity.Contact.Create"), {}, Kind::Write, createContact);
+    registry.add(QStringLiteral("JQ"), QStringLiteral("Entity.Contact.Update"), {}, Kind::Write, changeContact);
+    registry.add(QStringLiteral("JQ"), QStringLiteral("Entity.Contact.Delete"), {}, Kind::Write, deleteContact);
+    registry.add(QStringLiteral("JQ"), QStringLiteral("Entity.Address.Create"), {}, Kind::Write, createAddress);
+    registry.add(QStringLiteral("JQ"), QStringLiteral("Entity.Address.Update"), {}, Kind::Write, changeAddress);
+    registry.add(QStringLiteral("JQ"), QStringLiteral("Entity.Address.Delete"), {}, Kind::Write, deleteAddress);
     registry.add(QStringLiteral("JQ"), QStringLiteral("Criar_Maps"), {}, Kind::Write, placeOnMap);
     registry.add(QStringLiteral("JQ"), QStringLiteral("Alterar_Maps"), {}, Kind::Write, placeOnMap);
     registry.add(QStringLiteral("JQ"), QStringLiteral("Eliminar_Maps"), {}, Kind::Write, removeFromMap);
