@@ -91,8 +91,8 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         RepairWorkshop workshop(dir.filePath(QStringLiteral("k.sqlite")));
-        for (const QString &operation : {QStringLiteral("Read"), QStringLiteral("Order.Read")}) {
-            const QList<SoapNode> rows = workshop.rows(operation);
+        {
+            const QList<SoapNode> rows = workshop.rows(QStringLiteral("Read"));
             QCOMPARE(rows.size(), 1);
             const SoapNode row = rows.first();
             QCOMPARE(row.field(QStringLiteral("Reparacao")), repair);
@@ -237,6 +237,54 @@ private Q_SLOTS:
         QCOMPARE(repairErrorText(workshop.kivo(operation, fields)), message);
         QCOMPARE(workshop.rows(QStringLiteral("Action.Query")).size(), before.size());
     }
+    void orderReadsTheSheetAndKeepsWhatIsSaved()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("k.sqlite"));
+        {
+            RepairWorkshop workshop(path);
+            const SoapNode order = workshop.rows(QStringLiteral("Order.Read")).value(0);
+            QCOMPARE(order.field(QStringLiteral("Reparacao")), repair);
+            QCOMPARE(order.field(QStringLiteral("Empresa")), QStringLiteral("x"));
+            QCOMPARE(order.field(QStringLiteral("Nome")), QStringLiteral("Ana Martins"));
+            QCOMPARE(order.field(QStringLiteral("NIF")), QStringLiteral("123456789"));
+            QCOMPARE(order.field(QStringLiteral("Tipo")), QStringLiteral("Telemóvel"));
+            QCOMPARE(order.field(QStringLiteral("NumeroSerie")), QStringLiteral("F2LXK4QJN72"));
+            QCOMPARE(order.field(QStringLiteral("DescricaoCliente")), QStringLiteral("Ecrã partido."));
+            QVERIFY(!order.field(QStringLiteral("NomeEmpresa")).isEmpty());
+            QVERIFY(order.field(QStringLiteral("CabecalhoEmpresa")).contains(QStringLiteral("<b>")));
+            for (const char *name : {"NumeroOrdem", "DataAbertura", "PrevisaoDiagnostico", "Senha", "PinSIM",
+                                     "Acessorios", "EstadoGeral", "EntradaBalcao", "EntradaTransportadora",
+                                     "PadraoDesbloqueio", "RodapeEmpresa"}) {
+                QVERIFY2(order.has(QString::fromLatin1(name)), name);
+            }
+            const SoapReply saved = workshop.kivo(QStringLiteral("Order.Save"),
+                                                  {{QStringLiteral("PrevisaoDiagnostico"), QStringLiteral("2026-12-31")},
+                                                   {QStringLiteral("IMEI"), QStringLiteral("356938035643809")},
+                                                   {QStringLiteral("EntradaBalcao"), QStringLiteral("0")},
+                                                   {QStringLiteral("EntradaTransportadora"), QStringLiteral("1")},
+                                                   {QStringLiteral("PinSIM"), QStringLiteral("4321")},
+                                                   {QStringLiteral("PadraoDesbloqueio"), QStringLiteral("1-5-9-6")},
+                                                   {QStringLiteral("CondicoesVersao"), QStringLiteral("ZKPM-2026-01")}});
+            QCOMPARE(repairErrorText(saved), QString());
+            QCOMPARE(repairErrorText(workshop.kivo(QStringLiteral("Order.Save"), {}, QStringLiteral("9999"))),
+                     QStringLiteral("A reparação 9999 não existe."));
+            // A later save without a date keeps the stored one.
+            workshop.kivo(QStringLiteral("Order.Save"), {{QStringLiteral("PinSIM"), QStringLiteral("9999")},
+                                                         {QStringLiteral("PadraoDesbloqueio"), QStringLiteral("1-5-9-6")},
+                                                         {QStringLiteral("EntradaTransportadora"), QStringLiteral("1")},
+                                                         {QStringLiteral("IMEI"), QStringLiteral("356938035643809")}});
+        }
+        RepairWorkshop reopened(path);
+        const SoapNode order = reopened.rows(QStringLiteral("Order.Read")).value(0);
+        QCOMPARE(order.field(QStringLiteral("PrevisaoDiagnostico")), QStringLiteral("2026-12-31"));
+        QCOMPARE(order.field(QStringLiteral("IMEI")), QStringLiteral("356938035643809"));
+        QCOMPARE(order.field(QStringLiteral("EntradaBalcao")), QString());
+        QCOMPARE(order.field(QStringLiteral("EntradaTransportadora")), QStringLiteral("1"));
+        QCOMPARE(order.field(QStringLiteral("PinSIM")), QStringLiteral("9999"));
+        QCOMPARE(order.field(QStringLiteral("PadraoDesbloqueio")), QStringLiteral("1-5-9-6"));
+    }
+
 };
 
 QTEST_MAIN(TestSampleKivoRepair)

@@ -183,7 +183,7 @@ private Q_SLOTS:
         KivoNativeScreen *screen = bench.open(2);
         QVERIFY(QTest::qWaitForWindowExposed(bench.window.get()));
         QTRY_VERIFY(!screen->isLoading());
-        QTest::mouseClick(bench.find<QPushButton>(QStringLiteral("kivoOrderBack")), Qt::LeftButton);
+        QTest::mouseClick(bench.find<QPushButton>(QStringLiteral("serviceOrderBack")), Qt::LeftButton);
         QCOMPARE(bench.backs, 1);
         QCOMPARE(bench.operations(), QStringList());
     }

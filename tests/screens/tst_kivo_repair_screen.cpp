@@ -375,9 +375,10 @@ private Q_SLOTS:
         RepairBench bench;
         KivoRepairScreen *screen = bench.open();
         bench.choose(1);
-        QCOMPARE(bench.sent(QStringLiteral("Order.Read")).size(), 1);
-        auto *back = bench.find<QPushButton>(QStringLiteral("kivoRepairOrderBack"));
+        QTRY_COMPARE(bench.sent(QStringLiteral("Order.Read")).size(), 1);
+        auto *back = bench.find<QPushButton>(QStringLiteral("serviceOrderBack"));
         QVERIFY(back->isVisible());
+        QTRY_VERIFY(back->isEnabled()); // the sheet has read its order
         QVERIFY(!bench.find<QToolButton>(QStringLiteral("kivoRepairCommands"))->isVisible());
         QTest::mouseClick(back, Qt::LeftButton);
         QTRY_VERIFY(!screen->isLoading());

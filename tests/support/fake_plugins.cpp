@@ -195,10 +195,11 @@ QCoro::Task<bool> FakeBluetoothPrinter::disconnect()
     co_return true;
 }
 
-QCoro::Task<bool> FakePrinting::printPdf(QByteArray pdf, QString)
+QCoro::Task<bool> FakePrinting::printPdf(QByteArray pdf, QString jobName)
 {
     if (accept) {
         printed.append(pdf);
+        jobNames.append(jobName);
     }
     co_return accept;
 }

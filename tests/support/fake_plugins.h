@@ -13,6 +13,7 @@
 #include "platform/plugins/web_view.h"
 
 #include <QList>
+#include <QStringList>
 #include <QMap>
 #include <QPointer>
 #include <QStringList>
@@ -146,6 +147,7 @@ class FakePrinting : public Printing
 {
 public:
     QList<QByteArray> printed;
+    QStringList jobNames; // one per accepted print, beside `printed`
     QList<std::pair<QString, QByteArray>> shared;
     bool accept = true;
     bool opened = true; // whether a program "opened" a shared PDF

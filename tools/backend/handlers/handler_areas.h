@@ -31,6 +31,8 @@ void registerAdminHandlers(HandlerRegistry &registry);
 void registerKivoHandlers(HandlerRegistry &registry);
 // One repair: its row, its sections and their writes (called by registerKivoHandlers).
 void registerKivoRepairHandlers(HandlerRegistry &registry);
+// The service-order sheet of a repair (called by registerKivoRepairHandlers).
+void registerKivoOrderHandlers(HandlerRegistry &registry);
 void registerPrintHandlers(HandlerRegistry &registry);
 void registerDocumentSearchHandlers(HandlerRegistry &registry);
 // The appointment agenda names the company's sellers as attendants.

@@ -387,7 +387,6 @@ void registerKivoRepairHandlers(HandlerRegistry &registry)
     const QString jq = QStringLiteral("JQ");
     const QString kivo = QStringLiteral("KIVO");
     registry.addOperation(jq, kivo, QStringLiteral("Read"), Kind::Read, readRepair);
-    registry.addOperation(jq, kivo, QStringLiteral("Order.Read"), Kind::Read, readRepair);
     registry.addOperation(jq, kivo, QStringLiteral("Credential.Query"), Kind::Read, querySection(credential));
     registry.addOperation(jq, kivo, QStringLiteral("Action.Query"), Kind::Read, querySection(action));
     registry.addOperation(jq, kivo, QStringLiteral("Product.Query"), Kind::Read, querySection(product));
@@ -403,4 +402,5 @@ void registerKivoRepairHandlers(HandlerRegistry &registry)
     registry.addOperation(jq, kivo, QStringLiteral("Move"), Kind::Write, move);
     registry.addOperation(jq, kivo, QStringLiteral("Transfer"), Kind::Write, transfer);
     registry.addOperation(jq, kivo, QStringLiteral("Email.Send"), Kind::Write, sendEmail);
+    registerKivoOrderHandlers(registry);
 }

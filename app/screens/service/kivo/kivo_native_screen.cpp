@@ -8,6 +8,7 @@
 #include "screens/service/kivo/kivo_native_screen_list.h"
 #include "screens/service/kivo/kivo_repair_list_model.h"
 #include "screens/service/kivo/kivo_repair_screen.h"
+#include "screens/service/order/service_order_screen.h"
 #include "screens/workspace/unavailable_page.h"
 #include "services/quenzor_exception.h"
 #include "services/quenzor_service.h"
@@ -57,7 +58,7 @@ KivoNativeScreen::KivoNativeScreen(QuenzorService *service, QuenzorSession sessi
     m_list = new KivoNativeScreenList(m_stack);
     m_stack->addWidget(m_dashboard);
     m_stack->addWidget(m_list);
-    m_stack->addWidget(buildOrderPlaceholder());
+    m_stack->addWidget(buildOrderSheet());
     m_stack->setCurrentIndex(qBound(0, m_view, 2));
     layout->addWidget(m_stack);
 
@@ -68,24 +69,14 @@ KivoNativeScreen::KivoNativeScreen(QuenzorService *service, QuenzorSession sessi
     TaskRunner::run(this, load());
 }
 
-QWidget *KivoNativeScreen::buildOrderPlaceholder()
+QWidget *KivoNativeScreen::buildOrderSheet()
 {
-    auto *page = new QWidget(m_stack);
-    page->setObjectName(QStringLiteral("kivoOrderPlaceholder"));
-    auto *layout = new QVBoxLayout(page);
-    layout->addStretch(1);
-    layout->addWidget(UnavailablePage::panel(QStringLiteral("Ordem de serviço"), page));
-    auto *back = new QPushButton(QStringLiteral("Voltar ao KIVO"), page);
-    back->setObjectName(QStringLiteral("kivoOrderBack"));
-    KivoStyle::setKind(back, KivoStyle::Kind::outlinedButton);
-    connect(back, &QPushButton::clicked, this, [this] {
+    auto *sheet = new ServiceOrderScreen(m_service, m_session, QString(), true, [this] {
         if (m_onBack) {
             m_onBack();
         }
-    });
-    layout->addWidget(back, 0, Qt::AlignCenter);
-    layout->addStretch(1);
-    return page;
+    }, m_stack);
+    return sheet;
 }
 
 void KivoNativeScreen::setView(int view)

@@ -46,7 +46,7 @@ private:
     QCoro::Task<void> open(Row row);
     QCoro::Task<void> create();
     void refresh(std::optional<Rows> newRows = std::nullopt);
-    QWidget *buildOrderPlaceholder();
+    QWidget *buildOrderSheet();
 
     QuenzorService *m_service = nullptr;
     QuenzorSession m_session;

@@ -8,6 +8,7 @@
 #include "screens/service/kivo/kivo_contract_dialog.h"
 #include "screens/service/kivo/kivo_repair_details.h"
 #include "screens/service/kivo/kivo_repair_table_model.h"
+#include "screens/service/order/service_order_screen.h"
 #include "screens/workspace/unavailable_page.h"
 #include "services/quenzor_exception.h"
 #include "services/quenzor_service.h"
@@ -47,7 +48,7 @@ KivoRepairScreen::KivoRepairScreen(QuenzorService *service, QuenzorSession sessi
     layout->setContentsMargins(0, 0, 0, 0);
     m_pages = new QStackedWidget(this);
     m_pages->addWidget(buildMain());
-    m_pages->addWidget(buildOrderPlaceholder());
+    m_pages->addWidget(buildOrderPage());
     layout->addWidget(m_pages);
     refresh();
     showContent();
@@ -203,23 +204,23 @@ QWidget *KivoRepairScreen::buildChips(QWidget *parent)
     return scroll;
 }
 
-QWidget *KivoRepairScreen::buildOrderPlaceholder()
+QWidget *KivoRepairScreen::buildOrderPage()
 {
     auto *page = new QWidget(m_pages);
     page->setObjectName(QStringLiteral("kivoRepairOrder"));
     auto *layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new PageBar(QStringLiteral("Ordem de serviço"), QStringLiteral("Voltar"),
-                                  [this] { closePage(); }, page));
-    layout->addStretch(1);
-    layout->addWidget(UnavailablePage::panel(QStringLiteral("Ordem de serviço"), page));
-    auto *back = new QPushButton(QStringLiteral("Voltar ao KIVO"), page);
-    back->setObjectName(QStringLiteral("kivoRepairOrderBack"));
-    KivoStyle::setKind(back, KivoStyle::Kind::outlinedButton);
-    connect(back, &QPushButton::clicked, this, [this] { chooseChip(KivoRepairSections::general); });
-    layout->addWidget(back, 0, Qt::AlignCenter);
-    layout->addStretch(1);
     return page;
+}
+
+void KivoRepairScreen::showOrder()
+{
+    // A fresh sheet each time: it reads the order of the repair when it is shown.
+    QWidget *page = m_pages->widget(orderPage);
+    delete m_order;
+    m_order = new ServiceOrderScreen(m_service, m_session, m_repairId, false,
+                                     [this] { chooseChip(KivoRepairSections::general); }, page);
+    page->layout()->addWidget(m_order);
 }
 
 void KivoRepairScreen::closePage()
@@ -239,6 +240,10 @@ void KivoRepairScreen::chooseChip(int chip)
     m_chip = chip;
     m_chips->button(chip)->setChecked(true);
     m_pages->setCurrentIndex(chip == KivoRepairSections::order ? orderPage : mainPage);
+    if (chip == KivoRepairSections::order) {
+        showOrder();
+        return;
+    }
     TaskRunner::run(this, load());
 }
 

@@ -9,6 +9,7 @@
 
 #include <QCoroTask>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -24,6 +25,7 @@ class QToolButton;
 class QuenzorService;
 class KivoRepairDetails;
 class KivoRepairTableModel;
+class ServiceOrderScreen;
 
 // One repair, pushed as a page by the repairs list: a chip per section, each read on its
 // own; the general data as captioned values, the other sections as tables; every change
@@ -58,7 +60,8 @@ private:
     QWidget *buildMain();
     QWidget *buildBar(QWidget *parent);
     QWidget *buildChips(QWidget *parent);
-    QWidget *buildOrderPlaceholder();
+    QWidget *buildOrderPage();
+    void showOrder();
 
     QuenzorService *m_service = nullptr;
     QuenzorSession m_session;
@@ -83,4 +86,5 @@ private:
     QLabel *m_empty = nullptr;
     QTableView *m_table = nullptr;
     KivoRepairTableModel *m_model = nullptr;
+    QPointer<ServiceOrderScreen> m_order;
 };
