@@ -10,6 +10,8 @@
 #include "services/documents/fiscal_print.h"
 // Appointment agenda
 #include "screens/service/agenda/agenda_screen.h"
+// Debt receipts
+#include "screens/workspace/debt_receipt_view.h"
 
 WorkspaceExtensions &workspaceExtensions()
 {
@@ -49,5 +51,10 @@ void registerWorkspaceExtensions()
     // Appointment agenda
     extensions.agendaPage = [](QuenzorService *service, QuenzorSession session) -> QWidget * {
         return new AgendaScreen(service, std::move(session));
+    };
+    // Debt receipts
+    extensions.debtReceiptView = [](QuenzorService *service, QuenzorSession session,
+                                    WorkspaceExtensions::PrintDocument onPrintDocument) -> WorkspaceEmbeddedView * {
+        return new DebtReceiptView(service, std::move(session), std::move(onPrintDocument));
     };
 }
