@@ -18,3 +18,4 @@ void registerAssistantBenchmarks();
 void registerDocumentEditorBenchmarks();
 void registerKanbanBenchmarks();
 void registerAccountGridBenchmarks();
+void registerDebtGridBenchmarks();

@@ -32,6 +32,7 @@ int main(int argc, char *argv[])
     registerDocumentEditorBenchmarks();
     registerKanbanBenchmarks();
     registerAccountGridBenchmarks();
+    registerDebtGridBenchmarks();
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {

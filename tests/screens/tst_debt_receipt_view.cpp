@@ -70,6 +70,7 @@ class TestDebtReceiptView : public QObject
 private:
     std::unique_ptr<WorkspaceFixture> m_fx;
     DebtOpenerCalls m_opener;
+    WorkspaceExtensions m_savedExtensions;
 
     DebtReceiptView *view() const { return m_fx->workspace()->findChild<DebtReceiptView *>(); }
     const DebtReceiptState &st() const { return view()->state(); }
@@ -149,11 +150,17 @@ private Q_SLOTS:
     {
         DeviceLocale::setForTesting(QStringLiteral("pt-PT"));
         m_opener = DebtOpenerCalls();
+        m_savedExtensions = workspaceExtensions();
+        workspaceExtensions().debtReceiptView = [](QuenzorService *service, QuenzorSession session,
+                                                   WorkspaceExtensions::PrintDocument onPrint) -> WorkspaceEmbeddedView * {
+            return new DebtReceiptView(service, std::move(session), std::move(onPrint));
+        };
     }
 
     void cleanup()
     {
         m_fx.reset();
+        workspaceExtensions() = m_savedExtensions;
         Clock::setForTesting({});
     }
 
@@ -240,7 +247,8 @@ private Q_SLOTS:
     {
         openView();
         searchScripted({QStringLiteral("Documento=5|Valor_Divida=10")});
-        filters()->processButton()->click();
+        QVERIFY(!filters()->processButton()->isEnabled());
+        QCoro::Task<void> nothing = view()->process();
         QCOMPARE(st().errorText, QStringLiteral("Selecione pelo menos um documento com valor maior que zero."));
         tickRow(0);
         m_fx->backend.on(QStringLiteral("JQ"), QStringLiteral("DebtReceipt.Prepare"), [](const FakeBackend::Request &) {
@@ -331,11 +339,14 @@ private Q_SLOTS:
         QCOMPARE(view()->cards()->valueText(0), QStringLiteral("—"));
         QCOMPARE(view()->gridModel()->index(2, DebtGridModel::valueColumn).data().toString(), QStringLiteral("nada"));
 
+        DebtReceiptCards alone(&st());
+        alone.show();
         const std::pair<int, int> widths[] = {{1000, 4}, {900, 4}, {899, 2}, {480, 2}, {479, 1}};
         for (const auto &[width, perRow] : widths) {
-            view()->cards()->resize(width, view()->cards()->height());
+            alone.resize(width, 300);
             QCoreApplication::processEvents();
-            QCOMPARE(view()->cards()->perRow(), perRow);
+            QCOMPARE(alone.width(), width);
+            QCOMPARE(alone.perRow(), perRow);
         }
     }
 
