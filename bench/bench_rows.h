@@ -19,3 +19,4 @@ void registerDocumentEditorBenchmarks();
 void registerKanbanBenchmarks();
 void registerAccountGridBenchmarks();
 void registerDebtGridBenchmarks();
+void registerCatalogEditorBenchmarks();

@@ -33,6 +33,7 @@ int main(int argc, char *argv[])
     registerKanbanBenchmarks();
     registerAccountGridBenchmarks();
     registerDebtGridBenchmarks();
+    registerCatalogEditorBenchmarks();
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {

@@ -16,6 +16,7 @@
 #include <QDate>
 #include <QFile>
 #include <QNetworkAccessManager>
+#include <QSet>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -538,6 +539,65 @@ private Q_SLOTS:
                  QStringLiteral("F0001"));
     }
 
+    void theDocumentsModulesFiltersNarrowTheLists()
+    {
+        Office office(fresh());
+        const auto codesOf = [](const QList<SoapNode> &rows, const QString &key) {
+            QStringList codes;
+            for (const SoapNode &row : rows) {
+                codes.append(row.field(key));
+            }
+            return codes;
+        };
+        // Without the module's flags every type is answered, the table preview too.
+        const QStringList every = codesOf(office.rows(QStringLiteral("Lookup.DocumentType"), {}), QStringLiteral("Tipo_Documento"));
+        QVERIFY(every.contains(QStringLiteral("VM")) && every.contains(QStringLiteral("FT")));
+        const OfficeFieldList flags{{QStringLiteral("Empresa"), QStringLiteral("x")},
+                                    {QStringLiteral("Cliente"), QStringLiteral("1")},
+                                    {QStringLiteral("Activo"), QStringLiteral("1")},
+                                    {QStringLiteral("Recibo"), QStringLiteral("0")}};
+        const QList<SoapNode> offered = office.rows(QStringLiteral("Lookup.DocumentType"), {}, flags);
+        QCOMPARE(codesOf(offered, QStringLiteral("Tipo_Documento")).size(), every.size() - 1);
+        QVERIFY(!listed(offered, QStringLiteral("Tipo_Documento"), QStringLiteral("VM")));
+        for (const SoapNode &row : offered) {
+            QCOMPARE(row.field(QStringLiteral("Cliente")), QStringLiteral("1"));
+            QCOMPARE(row.field(QStringLiteral("Recibo")), QStringLiteral("0"));
+            QCOMPARE(row.field(QStringLiteral("Empresa")), QStringLiteral("x"));
+        }
+
+        // Customers with open documents, by code: C0007 has only closed ones.
+        const QList<SoapNode> open = office.rows(QStringLiteral("Document.OpenEntity.Query"), {});
+        QCOMPARE(codesOf(open, QStringLiteral("Entidade")).mid(0, 5),
+                 (QStringList{"C0001", "C0002", "C0003", "C0004", "C0005"}));
+        QVERIFY(!listed(open, QStringLiteral("Entidade"), QStringLiteral("C0007")));
+        QCOMPARE(codesOf(office.rows(QStringLiteral("Document.OpenEntity.Query"), QStringLiteral("ana mar")), QStringLiteral("Nome")),
+                 QStringList{QStringLiteral("Ana Martins")});
+        QVERIFY(office.rows(QStringLiteral("Document.OpenEntity.Query"), QStringLiteral("%_")).isEmpty());
+
+        // The list by customer and type (any case); "<Todos>" is every customer.
+        const OfficeFieldList invoices{{QStringLiteral("Entidade"), QStringLiteral("C0001")},
+                                       {QStringLiteral("Tipo_Documento"), QStringLiteral("ft")}};
+        const QList<SoapNode> c0001 = office.all(QStringLiteral("Document.Query"), {}, invoices);
+        QVERIFY(c0001.size() > 10);
+        const QStringList types = codesOf(c0001, QStringLiteral("Tipo_Documento"));
+        QCOMPARE(QSet<QString>(types.cbegin(), types.cend()), QSet<QString>{QStringLiteral("FT")});
+        const OfficeFieldList everyone{{QStringLiteral("Entidade"), QStringLiteral("<Todos>")}};
+        QCOMPARE(office.rows(QStringLiteral("Document.Query"), {}, everyone).value(0).field(QStringLiteral("Total")),
+                 office.rows(QStringLiteral("Document.Query"), {}).value(0).field(QStringLiteral("Total")));
+
+        // The supplier side: three suppliers with open purchases, their types without receipts.
+        QCOMPARE(codesOf(office.rows(QStringLiteral("Supplier.Document.OpenEntity.Query"), {}), QStringLiteral("Entidade")),
+                 (QStringList{"F0001", "F0002", "F0003"}));
+        const OfficeFieldList noReceipts{{QStringLiteral("Cliente"), QStringLiteral("1")}, {QStringLiteral("Recibo"), QStringLiteral("0")}};
+        const QList<SoapNode> supplierTypes = office.rows(QStringLiteral("Supplier.Lookup.DocumentType"), {}, noReceipts);
+        QCOMPARE(codesOf(supplierTypes, QStringLiteral("Tipo_Documento")), (QStringList{"FT", "NC", "GR"}));
+        QCOMPARE(supplierTypes.constFirst().field(QStringLiteral("Cliente")), QString());
+        const OfficeFieldList f0002{{QStringLiteral("Entidade"), QStringLiteral("F0002")}};
+        const QList<SoapNode> purchases = office.all(QStringLiteral("Supplier.Document.Query"), {}, f0002);
+        QCOMPARE(purchases.size(), 6);
+        QCOMPARE(purchases.constFirst().field(QStringLiteral("Cliente")), QStringLiteral("Papelaria Central, Lda."));
+    }
+
     void valueListsAnswerInTheOfficesRowForm_data()
     {
         QTest::addColumn<QString>("action");
@@ -599,6 +659,7 @@ private Q_SLOTS:
         runSql(db, QStringLiteral("DELETE FROM office_documents WHERE pos_document IS NULL"));
         OfficeDocumentRows::seedDocuments(db, created.addDays(40));
         OfficeDocumentLines::seed(db, created.addDays(40));
+        OfficeDocumentRows::seedSupplierPurchases(db, created.addDays(40));
         DebtSampleData::seed(db, created.addDays(40));
         QCOMPARE(shifted(office.scalar(seeded), 0), shifted(first, 40));
         QCOMPARE(recentDocumentsMissing(office, created.addDays(40)), QStringList());

@@ -157,7 +157,7 @@ private Q_SLOTS:
         for (const ClassicCategory &category : repository.categories()) {
             articles += int(repository.articles(category.code).size());
         }
-        QCOMPARE(articles, 121);
+        QCOMPARE(articles, 122); // with the delivery service DIV013
         QCOMPARE(repository.articles(QStringLiteral("VIN")).size(), 28);
         // One article without a picture, one whose picture nobody serves.
         const QList<ClassicArticle> snacks = repository.articles(QStringLiteral("PET"));

@@ -180,7 +180,7 @@ private Q_SLOTS:
         QCOMPARE(content()->editorKey(), QStringLiteral("category-form-") + first.value(QStringLiteral("Categoria")));
         QCOMPARE(content()->editor(), last().widget.data());
         QVERIFY(!content()->table()->isVisible());
-        QVERIFY(!last().callbacks.save); // arrives with the category editor
+        QVERIFY(last().callbacks.save);
         QVERIFY(!last().callbacks.execute);
 
         last().callbacks.close();
@@ -254,7 +254,7 @@ private Q_SLOTS:
         QCOMPARE(last().row.value(QStringLiteral("Descricao")), tapped.value(QStringLiteral("Descricao")));
         QCOMPARE(content()->editorKey(), QStringLiteral("catalog-form-") + tapped.value(QStringLiteral("Referencia")));
         QVERIFY(last().callbacks.openAi);
-        QVERIFY(!last().callbacks.save); // arrives with the catalogue item editor
+        QVERIFY(last().callbacks.save);
 
         // "NOVO" takes the chosen category.
         last().callbacks.close();

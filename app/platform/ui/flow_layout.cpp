@@ -91,6 +91,8 @@ int FlowLayout::arrange(const QRect &rect, bool apply) const
         int x = area.x();
         if (m_placement == Placement::right) {
             x = area.right() + 1 - total - gaps * m_horizontal;
+        } else if (m_placement == Placement::centre) {
+            x = area.x() + (area.width() - total - gaps * m_horizontal) / 2;
         } else if (m_placement == Placement::spread && gaps > 0) {
             gap = qMax(m_horizontal, (area.width() - total) / gaps);
         }

@@ -11,7 +11,7 @@ class APP_EXPORT FlowLayout : public QLayout
 {
     Q_OBJECT
 public:
-    enum class Placement { left, right, spread };
+    enum class Placement { left, right, spread, centre };
 
     FlowLayout(int horizontalSpacing, int verticalSpacing, Placement placement, QWidget *parent = nullptr);
     ~FlowLayout() override;

@@ -514,7 +514,9 @@ WorkspaceEditorCallbacks WorkspaceEditorHost::callbacks(EditorKind kind, const R
         };
         break;
     case EditorKind::catalog:
-        // The catalogue item's save arrives with its editor.
+        out.save = [self](Row values) -> QCoro::Task<void> {
+            return self ? self->saveCatalog(std::move(values)) : goneVoid();
+        };
         out.openAi = [self] {
             if (self && self->openAi) {
                 self->run(self->openAi());
@@ -522,7 +524,9 @@ WorkspaceEditorCallbacks WorkspaceEditorHost::callbacks(EditorKind kind, const R
         };
         break;
     case EditorKind::category:
-        // The category's save arrives with its editor.
+        out.save = [self](Row values) -> QCoro::Task<void> {
+            return self ? self->saveCategory(std::move(values)) : goneVoid();
+        };
         break;
     }
     return out;
@@ -601,5 +605,45 @@ QCoro::Task<void> WorkspaceEditorHost::saveEntity(Row values, bool isNew)
     state->openEntity.reset();
     state->notify();
     SnackBar::show(m_workspace, isNew ? QStringLiteral("Entidade criada.") : QStringLiteral("Entidade alterada."));
+    co_await loader->load(false);
+}
+
+QCoro::Task<void> WorkspaceEditorHost::saveCatalog(Row values)
+{
+    QPointer<WorkspaceEditorHost> self(this);
+    QuenzorService *service = m_service;
+    const QuenzorSession session = m_session;
+    WorkspaceScreenState *state = m_state;
+    WorkspaceListLoader *loader = m_loader;
+    const QString query = values.firstNonBlank({QStringLiteral("Referencia"), QStringLiteral("Codigo")}).trimmed();
+    const QString action = QStringLiteral("Catalog.Save");
+    // Every field goes, empty ones included: an emptied field is cleared on the server.
+    QCoro::Task<Rows> saving = service->execute(session, action, query, 0, std::move(values), true);
+    co_await std::move(saving);
+    if (!self) {
+        co_return;
+    }
+    state->openCatalog.reset();
+    state->notify();
+    co_await loader->load(false);
+}
+
+QCoro::Task<void> WorkspaceEditorHost::saveCategory(Row values)
+{
+    QPointer<WorkspaceEditorHost> self(this);
+    QuenzorService *service = m_service;
+    const QuenzorSession session = m_session;
+    WorkspaceScreenState *state = m_state;
+    WorkspaceListLoader *loader = m_loader;
+    const QString query = values.firstNonBlank({QStringLiteral("Categoria"), QStringLiteral("Codigo")}).trimmed();
+    const QString action = QStringLiteral("Category.Save");
+    // Empty values stay out: "Sem pai" sends no parent at all.
+    QCoro::Task<Rows> saving = service->execute(session, action, query, 0, std::move(values), false);
+    co_await std::move(saving);
+    if (!self) {
+        co_return;
+    }
+    state->openCategory.reset();
+    state->notify();
     co_await loader->load(false);
 }

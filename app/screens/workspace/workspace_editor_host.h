@@ -70,6 +70,10 @@ public:
     WorkspaceEditorCallbacks callbacks(EditorKind kind, const Row &row, bool isNew);
     QCoro::Task<Row> saveDocument(Row values, bool isNew);
     QCoro::Task<void> saveEntity(Row values, bool isNew);
+    // Catalog.Save of the item editor's values, then back to the reloaded list.
+    QCoro::Task<void> saveCatalog(Row values);
+    // Category.Save of the category editor's values, then back to the reloaded list.
+    QCoro::Task<void> saveCategory(Row values);
     QCoro::Task<Rows> lookup(EditorKind kind, QString action, QString query);
     QCoro::Task<Rows> execute(EditorKind kind, QString action, QString query, Row fields);
 

@@ -10,6 +10,9 @@
 #include "services/documents/fiscal_print.h"
 // Appointment agenda
 #include "screens/service/agenda/agenda_screen.h"
+// Catalogue item and category editors
+#include "screens/catalogue/catalog_form_dialog.h"
+#include "screens/catalogue/category_form_dialog.h"
 // Debt receipts
 #include "screens/workspace/debt_receipt_view.h"
 
@@ -51,6 +54,13 @@ void registerWorkspaceExtensions()
     // Appointment agenda
     extensions.agendaPage = [](QuenzorService *service, QuenzorSession session) -> QWidget * {
         return new AgendaScreen(service, std::move(session));
+    };
+    // Catalogue item and category editors
+    extensions.catalogEditor = [](Row row, bool isNew, WorkspaceEditorCallbacks callbacks) -> QWidget * {
+        return new CatalogFormDialog(std::move(row), isNew, std::move(callbacks));
+    };
+    extensions.categoryEditor = [](Row row, bool isNew, WorkspaceEditorCallbacks callbacks) -> QWidget * {
+        return new CategoryFormDialog(std::move(row), isNew, std::move(callbacks));
     };
     // Debt receipts
     extensions.debtReceiptView = [](QuenzorService *service, QuenzorSession session,

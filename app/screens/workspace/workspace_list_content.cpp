@@ -10,6 +10,7 @@
 #include "screens/workspace/module_row_model.h"
 #include "screens/workspace/workspace_catalog_filter_panel.h"
 #include "screens/workspace/workspace_category_filter_panel.h"
+#include "screens/workspace/workspace_document_filter_panel.h"
 #include "screens/workspace/workspace_editor_host.h"
 #include "screens/workspace/workspace_entity_list_bar.h"
 #include "screens/workspace/pinned_column_table.h"
@@ -187,12 +188,18 @@ void WorkspaceListContent::buildSearch()
         m_search = m_documentSearch;
         return;
     }
+    if (module == WorkspaceModules::documents) {
+        m_documentFilters = new WorkspaceDocumentFilterPanel(m_state, this);
+        connect(m_documentFilters, &WorkspaceDocumentFilterPanel::searchEdited, this, &WorkspaceListContent::searchEdited);
+        m_search = m_documentFilters;
+        return;
+    }
     if (module == WorkspaceModules::currentAccount) {
         m_accountPanel = new CurrentAccountPanel(m_state, this);
         m_search = m_accountPanel;
         return;
     }
-    if (module != WorkspaceModules::documents && module != WorkspaceModules::entities) {
+    if (module != WorkspaceModules::entities) {
         return;
     }
     m_search = new QFrame(this);
@@ -492,6 +499,9 @@ void WorkspaceListContent::refresh()
     m_editorBox->setVisible(editing);
     if (m_documentSearch) {
         m_documentSearch->refresh();
+    }
+    if (m_documentFilters) {
+        m_documentFilters->refresh();
     }
     if (m_pdf) {
         m_pdf->setSpinning(!s.printingDocument.isEmpty());

@@ -13,6 +13,7 @@ class FinancePdfDelegate;
 class HomeDashboard;
 class WorkspaceCatalogFilterPanel;
 class WorkspaceCategoryFilterPanel;
+class WorkspaceDocumentFilterPanel;
 class WorkspaceEditorHost;
 class WorkspaceEntityListBar;
 class ModuleRowModel;
@@ -47,6 +48,8 @@ public:
     ModuleRowModel *model() const { return m_model; }
     ModuleRowSortModel *sortModel() const { return m_proxy; }
     HomeDashboard *dashboard() const { return m_dashboard; }
+    // The documents module's filters, or nullptr in the other modules.
+    WorkspaceDocumentFilterPanel *documentFilterPanel() const { return m_documentFilters; }
     // The current account's filters and grid (module 7), else nullptr.
     CurrentAccountPanel *accountPanel() const { return m_accountPanel; }
     CurrentAccountGrid *accountGrid() const { return m_accountGrid; }
@@ -87,6 +90,7 @@ private:
     int m_module = 0;
     QWidget *m_search = nullptr;
     DocumentSearchPanel *m_documentSearch = nullptr;
+    WorkspaceDocumentFilterPanel *m_documentFilters = nullptr;
     FinancePdfDelegate *m_pdf = nullptr;
     CurrentAccountPanel *m_accountPanel = nullptr;
     CurrentAccountGrid *m_accountGrid = nullptr;

@@ -1,7 +1,9 @@
 #include "screens/workspace/workspace_list_loader.h"
 
 #include "platform/errors/format_error.h"
+#include "screens/workspace/document_module_rules.h"
 #include "screens/workspace/document_search_module.h"
+#include "screens/workspace/documents_module.h"
 #include "screens/workspace/workspace_modules.h"
 #include "screens/workspace/workspace_screen_state.h"
 #include "services/current_account_rows.h"
@@ -45,8 +47,9 @@ Row WorkspaceListLoader::moduleFields() const
     case WorkspaceModules::documentSearch:
         // Throws FormatError on dates that do not read; nothing is sent then.
         return DocumentSearchModule::searchFields(*m_state);
+    case WorkspaceModules::documents:
+        return DocumentsModule::listFields(*m_state);
     default:
-        // Documents get their fields with their filter panel.
         return Row();
     }
 }
@@ -160,6 +163,12 @@ void WorkspaceListLoader::apply(int module, int page, bool more, const Rows &rep
 {
     WorkspaceScreenState *state = m_state;
     Rows kept = module == WorkspaceModules::catalog ? reply.mid(0, kCatalogLimit) : reply;
+    // Documents: each row with its type's description, only the rows of the chosen type.
+    bool documentsDropped = false;
+    if (module == WorkspaceModules::documents) {
+        kept = DocumentModuleRules::keptDocumentRows(reply, state->documents.typeFilter, state->documents.types);
+        documentsDropped = kept.size() < reply.size();
+    }
     if (module == WorkspaceModules::currentAccount) {
         // Each line gets its running balance; one unreadable amount fails the whole reply
         // (FormatError) before anything is shown.
@@ -185,6 +194,11 @@ void WorkspaceListLoader::apply(int module, int page, bool more, const Rows &rep
     }
     if (module == WorkspaceModules::catalog) {
         total = qMin(total, kCatalogLimit);
+    }
+    if (documentsDropped) {
+        // The server sent rows of other types: only the kept ones are counted. A server that
+        // filtered already keeps its own total, so its further pages stay reachable.
+        total = int(state->rows.size());
     }
     state->totalCount = total;
     state->loading = false;

@@ -9,6 +9,7 @@
 #include "screens/workspace/current_account_module.h"
 #include "screens/workspace/current_account_panel.h"
 #include "screens/workspace/document_search_module.h"
+#include "screens/workspace/documents_module.h"
 #include "screens/workspace/unavailable_page.h"
 #include "screens/workspace/workspace_drawer.h"
 #include "screens/workspace/workspace_editor_host.h"
@@ -137,9 +138,23 @@ WorkspaceScreen::WorkspaceScreen(QuenzorService *service, QuenzorSession session
     connect(m_topBar, &WorkspaceTopBar::logoutRequested, this, [this] { logout(); });
     connect(m_state, &WorkspaceScreenState::changed, this, &WorkspaceScreen::refreshShell);
 
+    // The documents module: its filters survive module switches; an editor's close or a
+    // delete chooses the first customer again when none is chosen.
+    m_documents = new DocumentsModule(m_service, m_session, m_state, m_loader, this);
+    m_host->ensureDocumentEntitySelection = [guard]() {
+        if (guard) {
+            guard->m_documents->ensureDocumentEntitySelection();
+        }
+    };
+
     rebuildContent();
     refreshShell();
-    startLoad();
+    if (supplierDocumentsMode) {
+        // After the first frame, so the page shows before its lists are read.
+        QTimer::singleShot(0, m_documents, [this] { m_documents->startPrepare(); });
+    } else {
+        startLoad();
+    }
 }
 
 WorkspaceScreen::~WorkspaceScreen() = default;
@@ -151,6 +166,7 @@ void WorkspaceScreen::adoptService(std::unique_ptr<QuenzorService> service)
     m_loader->setService(m_service);
     m_host->setService(m_service);
     m_documentSearch->setService(m_service);
+    m_documents->setService(m_service);
     m_account->setService(m_service);
 }
 
@@ -242,6 +258,9 @@ void WorkspaceScreen::prepareModule(int module)
         break;
     case WorkspaceModules::catalog:
         m_host->run(m_host->prepareCatalog());
+        break;
+    case WorkspaceModules::documents:
+        m_documents->startPrepare();
         break;
     default:
         startLoad();
@@ -493,6 +512,7 @@ QWidget *WorkspaceScreen::buildListContent()
     }
     connect(m_state, &WorkspaceScreenState::changed, list, &WorkspaceListContent::refresh);
     m_host->attach(list);
+    m_documents->attach(list);
     m_list = list;
     return list;
 }

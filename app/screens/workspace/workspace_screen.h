@@ -15,6 +15,7 @@
 
 class CurrentAccountModule;
 class DocumentSearchModule;
+class DocumentsModule;
 class QuenzorService;
 class QVBoxLayout;
 class WorkspaceDrawer;
@@ -60,6 +61,8 @@ public:
     WorkspaceListLoader *loader() const { return m_loader; }
     // Opens, saves and deletes the records edited in place.
     WorkspaceEditorHost *editorHost() const { return m_host; }
+    // The documents module's filters, picker and "NOVO".
+    DocumentsModule *documents() const { return m_documents; }
     // The list content shown now, or nullptr.
     WorkspaceListContent *listContent() const { return m_list; }
 
@@ -111,6 +114,7 @@ private:
     WorkspaceListLoader *m_loader = nullptr;
     WorkspaceEditorHost *m_host = nullptr;
     DocumentSearchModule *m_documentSearch = nullptr;
+    DocumentsModule *m_documents = nullptr;
     CurrentAccountModule *m_account = nullptr;
     int m_contentModule = -1;
 };

@@ -27,8 +27,8 @@ struct APP_EXPORT DocumentFilters
     QString entityView = QStringLiteral("<Todos>");
     std::optional<Row> entityRow;
     QString typeFilter = QStringLiteral("<Todos>");
-    Rows entities;
-    Rows types;
+    QList<LookupValue> entities; // customers with open documents: the "Cliente" value list
+    QList<LookupValue> types;    // "<Todos>" first once loaded
     bool loadingEntities = false;
     bool loadingTypes = false;
     std::optional<QString> deleting; // number of the document being deleted

@@ -34,4 +34,6 @@ void registerAllAreas(HandlerRegistry &registry)
     registerDocumentSearchHandlers(registry);
     // The appointment agenda names the company's sellers as attendants.
     registerAgendaHandlers(registry);
+    // The catalogue item records extend the point of sale's articles and the office's flags.
+    registerCatalogueHandlers(registry);
 }

@@ -33,6 +33,8 @@ void registerPrintHandlers(HandlerRegistry &registry);
 void registerDocumentSearchHandlers(HandlerRegistry &registry);
 // The appointment agenda names the company's sellers as attendants.
 void registerAgendaHandlers(HandlerRegistry &registry);
+// The catalogue item editor's save and value lists, over the point of sale's articles.
+void registerCatalogueHandlers(HandlerRegistry &registry);
 
 // Every area, in the order their migrations apply (an area after those its tables refer to).
 void registerAllAreas(HandlerRegistry &registry);

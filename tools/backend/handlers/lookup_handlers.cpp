@@ -51,16 +51,32 @@ SoapReply sellers(HandlerContext &context)
 }
 
 // The company's document types with the active flag the administration keeps; table
-// previews are no documents that could be copied.
+// previews are no documents that could be copied, nor documents a customer gets. The
+// documents module sends Cliente, Activo and Recibo to narrow the list; without them every
+// type is answered (the point of sale's copy reads it so).
 SoapReply documentTypes(HandlerContext &context)
 {
-    return SoapReply::jqRows(
-        context.rows(QStringLiteral("SELECT code AS Tipo_Documento, description AS Descricao, "
-                                    "CASE WHEN active = 1 THEN '1' ELSE '0' END AS Activo, "
-                                    "CASE WHEN fiscal = 1 THEN '0' ELSE '1' END AS Documento "
-                                    "FROM document_types WHERE company = ? ORDER BY code"),
-                     {context.company()}));
+    QString sql = QStringLiteral(
+        "SELECT Tipo_Documento, Descricao, Activo, Documento, Cliente, Recibo, Empresa FROM ("
+        "SELECT code AS Tipo_Documento, description AS Descricao, "
+        "CASE WHEN active = 1 THEN '1' ELSE '0' END AS Activo, "
+        "CASE WHEN fiscal = 1 THEN '0' ELSE '1' END AS Documento, "
+        "CASE WHEN code IN ('VM', 'TL') THEN '0' ELSE '1' END AS Cliente, "
+        "CASE WHEN code = 'RC' THEN '1' ELSE '0' END AS Recibo, company AS Empresa "
+        "FROM document_types WHERE company = ?) WHERE 1 = 1");
+    QVariantList values{context.company()};
+    for (const char *flag : {"Cliente", "Activo", "Recibo"}) {
+        const QString name = QString::fromLatin1(flag);
+        const QString sent = context.field(name).trimmed();
+        if (context.request().job.has(name) && !sent.isEmpty()) {
+            sql += QStringLiteral(" AND %1 = ?").arg(name);
+            values.append(sent == u"1" || sent.compare(u"true", Qt::CaseInsensitive) == 0 ? QStringLiteral("1")
+                                                                                            : QStringLiteral("0"));
+        }
+    }
+    return SoapReply::jqRows(context.rows(sql + QStringLiteral(" ORDER BY Tipo_Documento"), values));
 }
+
 // A fixed value list: each entry's texts under `names`, in order.
 SoapReply fixedRows(const QStringList &names, std::initializer_list<std::initializer_list<const char *>> entries)
 {

@@ -164,6 +164,7 @@ SoapReply documentQuery(HandlerContext &context, const QString &side)
     filter.side = side;
     filter.entity = context.field(QStringLiteral("Entidade"));
     filter.text = context.field(QStringLiteral("Query"));
+    filter.type = context.field(QStringLiteral("Tipo_Documento"));
     const int limit = context.field(QStringLiteral("Limite")).toInt();
     return SoapReply::jqRows(OfficeDocumentRows::page(context, filter, context.field(QStringLiteral("Page")).toInt(),
                                                       limit > 0 ? qMin(limit, kMaxLimit) : kPageSize));
@@ -453,6 +454,41 @@ SoapReply documentSection(HandlerContext &context)
     }
     return SoapReply::jqRows({});
 }
+
+// The entities of one side that have open documents: the documents module's customer list.
+SoapReply openEntityQuery(HandlerContext &context, const QString &side)
+{
+    return SoapReply::jqRows(OfficeDocumentRows::openEntities(context, side, context.field(QStringLiteral("Query"))));
+}
+
+// The purchase document types. Their rows leave Cliente blank, as the back end does for a
+// supplier's types; a receipt type is offered only to whoever does not send Recibo "0".
+SoapReply supplierDocumentTypes(HandlerContext &context)
+{
+    const char *const types[][3] = {
+        {"FT", "Fatura", "0"}, {"NC", "Nota de crédito", "0"}, {"GR", "Guia de receção", "0"}, {"RF", "Recibo de fornecedor", "1"}};
+    const bool noReceipts = context.request().job.has(QStringLiteral("Recibo"))
+        && context.field(QStringLiteral("Recibo")).trimmed() == u"0";
+    QList<Fields> rows;
+    for (const auto &type : types) {
+        const QString receipt = QString::fromLatin1(type[2]);
+        if (noReceipts && receipt == u"1") {
+            continue;
+        }
+        rows.append({{QStringLiteral("Tipo_Documento"), QString::fromLatin1(type[0])},
+                     {QStringLiteral("Descricao"), QString::fromUtf8(type[1])},
+                     {QStringLiteral("Activo"), QStringLiteral("1")},
+                     {QStringLiteral("Cliente"), QString()},
+                     {QStringLiteral("Recibo"), receipt},
+                     {QStringLiteral("Empresa"), context.company()}});
+    }
+    return SoapReply::jqRows(rows);
+}
+
+void seedSupplierPurchases(QSqlDatabase &db)
+{
+    OfficeDocumentRows::seedSupplierPurchases(db, OfficeDocumentRows::createdOn(db));
+}
 } // namespace OfficeDocumentActions
 
 
@@ -476,6 +512,14 @@ void registerOfficeDocumentHandlers(HandlerRegistry &registry)
     registry.add(jq, QStringLiteral("Document.Create"), {}, Kind::Write, documentCreate);
     registry.add(jq, QStringLiteral("Document.Update"), {}, Kind::Write, documentUpdate);
     registry.add(jq, QStringLiteral("Document.Delete"), {}, Kind::Write, documentDelete);
+    // The documents module's filters: customers (suppliers) with open documents and the
+    // supplier side's document types, with the purchases of three suppliers.
+    registry.addMigration({QStringLiteral("office-documents-002-supplier-purchases"), {}, seedSupplierPurchases});
+    registry.add(jq, QStringLiteral("Document.OpenEntity.Query"), {}, Kind::Read,
+                 [](HandlerContext &context) { return openEntityQuery(context, QStringLiteral("C")); });
+    registry.add(jq, QStringLiteral("Supplier.Document.OpenEntity.Query"), {}, Kind::Read,
+                 [](HandlerContext &context) { return openEntityQuery(context, QStringLiteral("F")); });
+    registry.add(jq, QStringLiteral("Supplier.Lookup.DocumentType"), {}, Kind::Read, supplierDocumentTypes);
     registry.add(jq, QStringLiteral("CurrentAccount.Query"), {}, Kind::Read, currentAccountQuery);
     registry.add(jq, QStringLiteral("Document.Cancel"), {}, Kind::Write, documentCancel);
 }

@@ -3,6 +3,7 @@
 // office's fields and the generated customers.
 #include "office_list_rows.h"
 
+#include "catalogue_records.h"
 #include "handler_areas.h"
 #include "handler_registry.h"
 #include "office_document_rows.h"
@@ -215,6 +216,9 @@ SoapReply catalogQuery(HandlerContext &context)
                                 QStringLiteral("c.position, a.position, a.reference"), kCatalogPage);
     for (Fields &row : rows) {
         row[3].second = OfficeDocumentRows::amount(row[3].second.toLongLong());
+        if (!reference.isEmpty()) {
+            CatalogueRecords::completeArticle(context, reference, row);
+        }
     }
     return SoapReply::jqRows(rows);
 }
