@@ -254,7 +254,7 @@ private Q_SLOTS:
         QVERIFY(!number.isEmpty());
         {
             Office office(path());
-            const FieldList save{{QStringLiteral("Total"), QStringLiteral("999")},
+            const OfficeFieldList save{{QStringLiteral("Total"), QStringLiteral("999")},
                                  {QStringLiteral("Total_Linhas"), QStringLiteral("2")},
                                  {QStringLiteral("Referencia_1"), QStringLiteral("BEB004")},
                                  {QStringLiteral("Quantidade_1"), QStringLiteral("3")},
