@@ -16,6 +16,7 @@ void registerSaleCommandBenchmarks();
 void registerOfficeDocumentBenchmarks();
 void registerAssistantBenchmarks();
 void registerDocumentEditorBenchmarks();
+void registerDocumentLinesBenchmarks();
 void registerKanbanBenchmarks();
 void registerAccountGridBenchmarks();
 void registerDebtGridBenchmarks();

@@ -30,6 +30,7 @@ int main(int argc, char *argv[])
     registerOfficeDocumentBenchmarks();
     registerAssistantBenchmarks();
     registerDocumentEditorBenchmarks();
+    registerDocumentLinesBenchmarks();
     registerKanbanBenchmarks();
     registerAccountGridBenchmarks();
     registerDebtGridBenchmarks();

@@ -20,7 +20,7 @@ const QStringList kKeys = {
     QStringLiteral("invoiceTaxable"),       QStringLiteral("invoiceLaw"),        QStringLiteral("invoiceSubtotal"),
     QStringLiteral("invoiceTaxes"),         QStringLiteral("invoicePayment"),    QStringLiteral("invoicePaymentMethod"),
     QStringLiteral("invoicePaidAmount"),    QStringLiteral("invoiceChange"),     QStringLiteral("invoicePaymentStatus"),
-    QStringLiteral("invoiceTotalEur"),      QStringLiteral("invoiceCopy"),
+    QStringLiteral("invoiceTotalEur"),      QStringLiteral("invoiceCopy"),       QStringLiteral("invoiceSimplifiedTitle"),
 };
 
 QJsonObject asset()
@@ -167,7 +167,7 @@ private Q_SLOTS:
         QTest::newRow("gaIe accented") << PosDocumentLanguage(PosDocumentLanguage::gaIe) << "date" << "Data / Dáta";
         QTest::newRow("nlBe") << PosDocumentLanguage(PosDocumentLanguage::nlBe) << "total" << "TOTAL EUR / TOTAAL EUR";
         QTest::newRow("glEs") << PosDocumentLanguage(PosDocumentLanguage::glEs) << "taxable"
-                              << "Incidência / Base impoñible";
+                              << "Incidência / B. impoñible";
     }
     void getters()
     {
@@ -181,26 +181,28 @@ private Q_SLOTS:
     {
         QTest::addColumn<PosDocumentLanguage>("language");
         QTest::addColumn<QString>("title");
+        // The simplified invoice's own name in each language: a legal document, never "Coupon"
+        // or "Venta"; the Portuguese title stays as it was.
         const QStringList titles = {"",
                                     "Fatura Simplificada",
                                     "Fatura Simplificada",
-                                    "Venta",
+                                    "Factura simplificada",
                                     "Factura simplificada",
                                     "Factura simplificada",
                                     "Faktura sinplifikatua",
-                                    "Coupon",
-                                    "Fattura d'acconto Semplificata",
-                                    "Coupon",
-                                    "Simplified Invoice - Coupon",
-                                    "Simplified Invoice - Coupon",
-                                    "Fattura d'acconto Semplificata",
-                                    "Coupon",
-                                    "Coupon",
-                                    "Coupon",
-                                    "Coupon",
-                                    "Coupon",
-                                    "Simplified Invoice - Coupon",
-                                    "Coupon"};
+                                    "Facture simplifiée",
+                                    "Fattura semplificata",
+                                    "Kleinbetragsrechnung",
+                                    "Simplified invoice",
+                                    "Simplified invoice",
+                                    "Fattura semplificata",
+                                    "Kleinbetragsrechnung",
+                                    "Facture simplifiée",
+                                    "Vereenvoudigde factuur",
+                                    "Facture simplifiée",
+                                    "Vereenvoudigde factuur",
+                                    "Sonrasc simplithe",
+                                    "Kleinbetragsrechnung"};
         const QList<PosDocumentLanguage> values = PosDocumentLanguage::values();
         for (int i = 0; i < values.size(); ++i) {
             QTest::addRow("%s", qPrintable(values[i].localeKey().value_or(QStringLiteral("none")))) << values[i] << titles[i];

@@ -19,6 +19,7 @@
 
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -270,6 +271,30 @@ private Q_SLOTS:
         }
         QCOMPARE(shown, (QStringList{"K6", "K5", "K4", "K3", "K2", "K1"}));
         QCOMPARE(countLine(), QStringLiteral("Ordenado: 6 de 12\u00a0400 carregados"));
+    }
+
+    // Widths follow what the list holds and the window: a long code is not cut at its fixed
+    // width, a long description is whole, and the columns fill the table as the window grows.
+    void columnsFollowTheContentAndTheWindow()
+    {
+        const QString code = QStringLiteral("ESPECIAL-INVERNO-2026-SUL");
+        const QString description = QStringLiteral("Bebidas quentes de época servidas ao balcão e na esplanada");
+        m_fx->backend.on(QStringLiteral("JQ"), QStringLiteral("Category.Query"), [=](const FakeBackend::Request &) {
+            return OfficeBackendFixture::rowsReply(
+                {Row{{QStringLiteral("Categoria"), code}, {QStringLiteral("Descricao"), description}}});
+        });
+        openModule(6);
+        QTableView *table = content()->table();
+        QHeaderView *header = table->horizontalHeader();
+        const QFontMetrics metrics(table->font());
+        QTRY_VERIFY(header->sectionSize(0) >= metrics.horizontalAdvance(code) + 20);
+        QVERIFY(header->sectionSize(1) >= metrics.horizontalAdvance(description) + 20);
+        QTRY_COMPARE(header->length(), qMax(1040, table->viewport()->width()));
+        const int before = header->sectionSize(1);
+        m_fx->window->resize(1700, 800);
+        QTRY_VERIFY(header->sectionSize(1) > before);
+        QTRY_COMPARE(header->length(), table->viewport()->width());
+        QCOMPARE(header->sectionSize(0), metrics.horizontalAdvance(code) + 26); // fixed: as its text needs
     }
 
     void totalsFromTheReply_data()

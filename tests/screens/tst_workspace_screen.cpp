@@ -16,7 +16,9 @@
 #include "office_backend_fixture.h"
 #include "workspace_fixture.h"
 
+#include <QCoreApplication>
 #include <QDialog>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -253,6 +255,67 @@ private Q_SLOTS:
         QCOMPARE(find<QLabel>(page, QStringLiteral("unavailableText"))->text(), UnavailablePage::message());
         QTest::mouseClick(find<QPushButton>(page, QStringLiteral("unavailableBackButton")), Qt::LeftButton);
         QCOMPARE(m_fx->navigator->currentPage(), m_fx->frame.data());
+    }
+
+    // Every module name shows whole, and the buttons beside the title stay where they are
+    // whichever module is shown, on a wide and on a narrow window.
+    void theTitleIsNeverCutAndTheButtonsStay_data()
+    {
+        QTest::addColumn<int>("windowWidth");
+        QTest::newRow("wide") << 1280;
+        QTest::newRow("narrow") << 900;
+    }
+
+    void theTitleIsNeverCutAndTheButtonsStay()
+    {
+        QFETCH(int, windowWidth);
+        m_fx->window->resize(windowWidth, 800);
+        auto *title = find<QLabel>(ws(), QStringLiteral("workspaceTitle"));
+        auto *pos = find<QToolButton>(ws(), QStringLiteral("posButton"));
+        std::optional<int> posX;
+        for (int module : {0, 4, 6, 2}) {
+            ws()->select(module);
+            QCoreApplication::processEvents();
+            const QString label = WorkspaceModules::at(module).label;
+            QCOMPARE(title->text(), label);
+            QVERIFY2(QFontMetrics(title->font()).horizontalAdvance(label) <= title->contentsRect().width(),
+                     qPrintable(label));
+            const int x = pos->mapTo(ws(), QPoint()).x();
+            QCOMPARE(x, posX.value_or(x));
+            posX = x;
+        }
+    }
+
+    // A module that is not in this build is marked in the drawer and, chosen, shows the same
+    // card as a missing page does.
+    void modulesNotInThisBuildLookOneWay()
+    {
+        workspaceExtensions().debtReceiptView = nullptr;
+        workspaceExtensions().kanbanPage = nullptr;
+        m_fx.reset(); // the drawer is built with the workspace: open it again
+        m_fx = std::make_unique<WorkspaceFixture>();
+        OfficeBackendFixture::installCompanyList(
+            m_fx->backend, {Row{{QStringLiteral("Empresa"), QStringLiteral("E1")}, {QStringLiteral("Descricao"), QStringLiteral("Loja")}}});
+        m_fx->open({WorkspaceFixture::session(QStringLiteral("E1"), screenGuidA, QStringLiteral("PT"))});
+        QTRY_VERIFY(ws() && !m_fx->frame->isLoading());
+        QVERIFY(find<QLabel>(ws()->drawer(), QStringLiteral("drawerSoon8")));
+        QVERIFY(!find<QLabel>(ws()->drawer(), QStringLiteral("drawerSoon2")));
+        QVERIFY(!find<QLabel>(ws()->drawer(), QStringLiteral("drawerSoon1"))); // its page is there
+
+        clickDrawer(ws(), 8);
+        QCOMPARE(ws()->state()->selectedModule, 8);
+        QWidget *inPlace = find<QWidget>(ws(), QStringLiteral("unavailablePanel"));
+        QVERIFY(inPlace);
+        QTRY_VERIFY(inPlace->isVisible()); // shown with the content, on the next turn of the loop
+        QCOMPARE(find<QLabel>(inPlace, QStringLiteral("unavailableTitle"))->text(), WorkspaceModules::at(8).label);
+        QCOMPARE(find<QLabel>(inPlace, QStringLiteral("unavailableText"))->text(), UnavailablePage::message());
+
+        QTest::mouseClick(find<QToolButton>(ws(), QStringLiteral("shortcut2")), Qt::LeftButton);
+        QTRY_VERIFY(qobject_cast<UnavailablePage *>(m_fx->navigator->currentPage()));
+        QWidget *onPage = find<QWidget>(m_fx->navigator->currentPage(), QStringLiteral("unavailablePanel"));
+        QVERIFY(onPage);
+        QCOMPARE(onPage->metaObject(), inPlace->metaObject());
+        QCOMPARE(onPage->styleSheet(), inPlace->styleSheet());
     }
 
     void theSupplierWorkspaceHandsOtherModulesBack()

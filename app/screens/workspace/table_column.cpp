@@ -92,6 +92,10 @@ QString tableValue(const Row &row, const TableColumn &column, int module)
     if (module == WorkspaceModules::currentAccount && column.numeric) {
         return OfficeNumber::currentAccountAmount(value);
     }
+    // Amounts read as every office amount does ("1 234,50"); a text that is not one stays.
+    if ((module == WorkspaceModules::documents || module == WorkspaceModules::catalog) && column.numeric) {
+        return OfficeNumber::documentSearchAmount(value);
+    }
     if ((module == WorkspaceModules::catalog || module == WorkspaceModules::categories)
         && (column.keys.contains(QStringLiteral("Activo")) || column.keys.contains(QStringLiteral("Ativo")))) {
         const QString lower = value.toLower();

@@ -6,6 +6,7 @@
 #include "screens/workspace/document_search_panel.h"
 #include "screens/workspace/finance_pdf_delegate.h"
 #include "screens/workspace/home_dashboard.h"
+#include "screens/workspace/module_column_widths.h"
 #include "screens/workspace/module_delete_delegate.h"
 #include "screens/workspace/module_row_model.h"
 #include "screens/workspace/workspace_catalog_filter_panel.h"
@@ -21,6 +22,8 @@
 #include "services/office_number.h"
 #include "services/quenzor_service.h"
 
+#include <QEvent>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -40,7 +43,11 @@
 
 namespace {
 constexpr int kRowHeight = 40;
-constexpr int kMinimumTableWidth = 1040;
+// Room around a header's text (padding and the sort mark) and a cell's (padding).
+constexpr int kHeaderPadding = 20 + 18;
+constexpr int kCellPadding = 20 + 6;
+// Widths follow the first rows; a later row may show cut, with its whole text as a tip.
+constexpr int kMeasuredRows = 300;
 
 const char kPaperStyle[] = "background: white; border: 1px solid #b9dcd6; border-radius: 14px;";
 } // namespace
@@ -275,6 +282,7 @@ void WorkspaceListContent::buildTable()
     header->setSortIndicatorShown(false);
     header->setHighlightSections(false);
     header->setStretchLastSection(false);
+    m_table->viewport()->installEventFilter(this);
     inFrame->addWidget(m_table);
     block->addWidget(frame, 1);
 
@@ -395,36 +403,79 @@ QTableView *WorkspaceListContent::buildAccountGrid(QWidget *frame)
 
 void WorkspaceListContent::setModelColumns()
 {
-    const QList<TableColumn> &columns = m_model->tableColumns();
-    int total = 0;
-    int flexShares = 0;
-    for (const TableColumn &column : columns) {
-        total += column.pixelWidth();
-        flexShares += column.width ? 0 : column.flex;
-    }
-    // The columns together are at least 1040 px wide; flexible ones take what is left.
-    const int extra = qMax(0, kMinimumTableWidth - total);
-    for (int i = 0; i < columns.size(); ++i) {
-        const TableColumn &column = columns[i];
-        int width = column.pixelWidth();
-        if (!column.width && flexShares > 0) {
-            width += extra * column.flex / flexShares;
-        }
-        m_table->horizontalHeader()->resizeSection(i, width);
-        if (auto *grid = qobject_cast<PinnedColumnTable *>(m_table)) {
-            grid->pinnedView()->horizontalHeader()->resizeSection(i, width);
-        }
-    }
-    if (m_model->deleteColumn() >= 0) {
-        m_table->horizontalHeader()->resizeSection(m_model->deleteColumn(), 90);
-    }
     if (m_accountGrid) {
+        // The current account's grid lays out its own columns.
+        const QList<TableColumn> &columns = m_model->tableColumns();
+        for (int i = 0; i < columns.size(); ++i) {
+            m_table->horizontalHeader()->resizeSection(i, columns[i].pixelWidth());
+            m_accountGrid->pinnedView()->horizontalHeader()->resizeSection(i, columns[i].pixelWidth());
+        }
         m_accountGrid->fitColumns();
+        return;
     }
-    if (m_module == WorkspaceModules::entities) {
-        // The customer/supplier list spans the width: the name takes what is left.
-        m_table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    measureColumns();
+    fitColumns();
+}
+
+void WorkspaceListContent::measureColumns()
+{
+    // The header and the loaded cells (the first few hundred), in the fonts and paddings they
+    // are drawn with: widths follow what the list holds, not a guess.
+    m_columnNeeds.clear();
+    const QList<TableColumn> &columns = m_model->tableColumns();
+    QFont headerFont = m_table->horizontalHeader()->font();
+    headerFont.setWeight(QFont::ExtraBold);
+    const QFontMetrics header(headerFont);
+    const int rows = qMin(m_model->rowCount(), kMeasuredRows);
+    // The delete buttons and the pinned PDF icons keep their own widths.
+    const int measured = int(columns.size()) - (m_pdf ? 1 : 0);
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        ColumnNeed need;
+        if (c < columns.size()) {
+            const TableColumn &column = columns[c];
+            need.base = column.pixelWidth();
+            need.flex = column.width ? 0 : column.flex;
+        } else {
+            need.base = 90;
+        }
+        if (c >= measured) {
+            m_columnNeeds.append(need);
+            continue;
+        }
+        need.content = header.horizontalAdvance(columns[c].label) + kHeaderPadding;
+        for (int r = 0; r < rows; ++r) {
+            const QModelIndex index = m_model->index(r, c);
+            const QVariant font = index.data(Qt::FontRole);
+            const QFontMetrics cell(font.isValid() ? font.value<QFont>() : m_table->font());
+            need.content = qMax(need.content, cell.horizontalAdvance(index.data().toString()) + kCellPadding);
+        }
+        m_columnNeeds.append(need);
     }
+}
+
+void WorkspaceListContent::fitColumns()
+{
+    if (m_columnNeeds.size() != m_model->columnCount()) {
+        return;
+    }
+    auto *grid = qobject_cast<PinnedColumnTable *>(m_table);
+    // The pinned columns stand beside the viewport, inside the same frame.
+    const int available = m_table->viewport()->width() + (grid ? grid->pinnedView()->width() : 0);
+    const QList<int> widths = moduleColumnWidths(m_columnNeeds, available);
+    for (int i = 0; i < widths.size(); ++i) {
+        m_table->horizontalHeader()->resizeSection(i, widths[i]);
+        if (grid) {
+            grid->pinnedView()->horizontalHeader()->resizeSection(i, widths[i]);
+        }
+    }
+}
+
+bool WorkspaceListContent::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_table && watched == m_table->viewport() && event->type() == QEvent::Resize && !m_accountGrid) {
+        fitColumns();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void WorkspaceListContent::syncRows()
@@ -448,6 +499,7 @@ void WorkspaceListContent::syncRows()
         m_model->replaceAll(m_state->rows);
     }
     m_shownRevision = m_state->rowsRevision;
+    setModelColumns();
 }
 
 void WorkspaceListContent::syncDashboard()

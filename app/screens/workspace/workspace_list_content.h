@@ -2,6 +2,7 @@
 
 #include "platform/app_export.h"
 #include "platform/data/row.h"
+#include "screens/workspace/module_column_widths.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -72,6 +73,7 @@ Q_SIGNALS:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildSearch();
@@ -81,6 +83,9 @@ private:
     // The current account's grid: "Subtotal" and the line actions pinned on the right.
     QTableView *buildAccountGrid(QWidget *frame);
     void setModelColumns();
+    // Reads the widths the header and the loaded cells need; fitColumns lays them out.
+    void measureColumns();
+    void fitColumns();
     void syncRows();
     void syncDashboard();
     void syncEditor();
@@ -104,6 +109,7 @@ private:
     QTableView *m_table = nullptr;
     ModuleRowModel *m_model = nullptr;
     ModuleRowSortModel *m_proxy = nullptr;
+    QList<ColumnNeed> m_columnNeeds;
     QPushButton *m_more = nullptr;
     QScrollArea *m_homeScroll = nullptr;
     HomeDashboard *m_dashboard = nullptr;

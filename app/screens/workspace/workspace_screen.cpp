@@ -486,7 +486,7 @@ QWidget *WorkspaceScreen::buildEmbeddedView(int module)
         });
     }
     if (!view) {
-        return UnavailablePage::panel(WorkspaceModules::at(module).label, this);
+        return UnavailablePage::area(WorkspaceModules::at(module).label, this);
     }
     m_view = view;
     return view;

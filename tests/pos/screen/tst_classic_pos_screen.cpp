@@ -532,7 +532,7 @@ private Q_SLOTS:
         QTest::newRow("access date") << ClassicPosScreenFormat::accessDate(QDateTime(QDate(2025, 3, 5), QTime(9, 7, 3)))
                                      << "2025-03-05\n09:07:03";
         QTest::newRow("no access date") << ClassicPosScreenFormat::accessDate(std::nullopt) << "—";
-        QTest::newRow("money without grouping") << ClassicPosScreenFormat::money(1234.5) << "1234,50";
+        QTest::newRow("money grouped") << ClassicPosScreenFormat::money(1234.5) << QStringLiteral("1\u00a0234,50");
         QTest::newRow("negative money") << ClassicPosScreenFormat::money(-3.0) << "-3,00";
         QTest::newRow("absent money") << ClassicPosScreenFormat::money(std::nullopt) << "";
     }

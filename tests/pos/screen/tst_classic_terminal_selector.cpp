@@ -297,14 +297,14 @@ private Q_SLOTS:
         open(request(PosTerminal::restaurante));
         QTRY_VERIFY(!page()->loading());
         QCOMPARE(page()->tables(), (QStringList{"0", "3", "12"}));
-        QCOMPARE(secondLines(), (QStringList{"Livre", "1234,50 €", "0,00 €"}));
+        QCOMPARE(secondLines(), (QStringList{"Livre", QStringLiteral("1\u00a0234,50 €"), "0,00 €"})); // thousands grouped
         const ClassicTableGridModel *model = page()->tableModel();
         QCOMPARE(model->index(0).data().toString(), QStringLiteral("00"));
         QCOMPARE(model->index(0).data(ClassicTableGridModel::OpenRole).toBool(), false);
         QCOMPARE(model->index(1).data(ClassicTableGridModel::OpenRole).toBool(), true);
         // A zero total is an open ticket all the same: drawn occupied, so it shows its total, never free.
         QCOMPARE(model->index(2).data(ClassicTableGridModel::OpenRole).toBool(), true);
-        QCOMPARE(model->index(1).data(Qt::AccessibleTextRole).toString(), QStringLiteral("Mesa 03, 1234,50 €"));
+        QCOMPARE(model->index(1).data(Qt::AccessibleTextRole).toString(), QStringLiteral("Mesa 03, 1\u00a0234,50 €"));
         QCOMPARE(shownError(), QString());
         const Row sent = PosBackendFixture::requestFields(m_backend->requestsFor(QStringLiteral("POS.Get")).constFirst());
         QCOMPARE(sent.value(QStringLiteral("Version")), QStringLiteral("0.1"));

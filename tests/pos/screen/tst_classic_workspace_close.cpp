@@ -131,10 +131,10 @@ private Q_SLOTS:
         QTest::newRow("series code in any case") << "<Erro>eRRo_TALAO_serie_NULA</Erro>" << false << true << numbering;
         QTest::newRow("fault") << "<soap:Fault><faultstring>x</faultstring></soap:Fault>" << false << true << server;
         QTest::newRow("tax id required") << "Erro_Talao_Contribuinte_Obrigatorio" << false << true
-                                         << QStringLiteral("NIF: Obrigatório");
+                                         << QStringLiteral("NIF: Obrigatório.");
         QTest::newRow("credit note reference")
             << "ERRO_NOTA_CREDITO_REFERENCIA_OBRIGATORIA" << false << true
-            << QStringLiteral("Tipo de documento, Série, Número, Motivo: Obrigatório");
+            << QStringLiteral("Tipo de documento, Série, Número, Motivo: Obrigatório.");
         QTest::newRow("ok only inside a word") << "<bookings/>" << false << false << unconfirmed;
     }
 
@@ -148,6 +148,23 @@ private Q_SLOTS:
         QCOMPARE(ClassicCloseReplyJudge::soapOk(reply), soapOk);
         QCOMPARE(ClassicCloseReplyJudge::temErroFecho(reply), closeFailed);
         QCOMPARE(ClassicCloseReplyJudge::mensagemErroFecho(reply, pt), message);
+    }
+
+    // A required field reads as a sentence in each language's own typography.
+    void requiredFieldReasons_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("fr") << "fr" << QStringLiteral("N° TVA\u00a0: Obligatoire.");
+        QTest::newRow("de") << "de" << QStringLiteral("USt-IdNr.: Pflichtfeld.");
+    }
+    void requiredFieldReasons()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, message);
+        const PosText texts = PosText::fromCode(code);
+        QCOMPARE(ClassicCloseReplyJudge::mensagemErroFecho(QStringLiteral("Erro_Talao_Contribuinte_Obrigatorio"), texts),
+                 message);
     }
 
     void paymentLabels()

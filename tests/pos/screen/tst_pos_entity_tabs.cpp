@@ -246,7 +246,7 @@ private Q_SLOTS:
         }
         QCOMPARE(*calls, atStart);
         QCOMPARE(editor.tabPanel()->findChild<QLabel *>(QStringLiteral("pos-entity-tab-empty"))->text(),
-                 QStringLiteral("Sem resultados. mapas."));
+                 QStringLiteral("Sem mapas."));
     }
 };
 

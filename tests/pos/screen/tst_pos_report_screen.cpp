@@ -403,7 +403,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("message");
-        QTest::newRow("blank reply") << QByteArray("  ") << "Sem resposta em Pos.Report 1.";
+        QTest::newRow("blank reply") << QByteArray("  ") << "O servidor não enviou o relatório 1.";
         QTest::newRow("not XML") << QByteArray("Total: 3") << "XML: ";
     }
 

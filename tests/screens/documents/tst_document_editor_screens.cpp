@@ -319,12 +319,20 @@ private Q_SLOTS:
         QTRY_COMPARE(back->mapTo(bar, QPoint()).y(), save->mapTo(bar, QPoint()).y());
         QTRY_VERIFY(bar->tabs()->mapTo(bar, QPoint()).x() < back->mapTo(bar, QPoint()).x());
         QVERIFY(save->mapTo(bar, QPoint()).x() > back->mapTo(bar, QPoint()).x());
+        // The document's actions follow "GRAVAR" in their order; "A4" only on a closed one.
+        auto *cancel = named<QPushButton>(bar, screensN("documentCancel"));
+        auto *finish = named<QPushButton>(bar, screensN("documentClose"));
+        QCOMPARE(cancel->text(), screensN("ANULAR"));
+        QCOMPARE(finish->text(), screensN("FINALIZAR"));
+        QTRY_VERIFY(cancel->mapTo(bar, QPoint()).x() > save->mapTo(bar, QPoint()).x());
+        QVERIFY(finish->mapTo(bar, QPoint()).x() > cancel->mapTo(bar, QPoint()).x());
+        QVERIFY(!named<QPushButton>(bar, screensN("documentPrintA4"))->isVisibleTo(bar));
 
         dialog.resize(700, 900);
         QTRY_VERIFY(!bar->isOneRow());
         // The tabs above, the buttons in a run aligned to the right.
         QTRY_VERIFY(back->mapTo(bar, QPoint()).y() > bar->tabs()->mapTo(bar, QPoint()).y());
-        QTRY_VERIFY(bar->width() - (save->mapTo(bar, QPoint()).x() + save->width()) < 4);
+        QTRY_VERIFY(bar->width() - (finish->mapTo(bar, QPoint()).x() + finish->width()) < 4);
         QTRY_VERIFY(dialog.state()->lookupsLoaded());
 
         // "VOLTAR" leaves; "GRAVAR" is off for a closed document.

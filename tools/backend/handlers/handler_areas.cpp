@@ -36,4 +36,6 @@ void registerAllAreas(HandlerRegistry &registry)
     registerAgendaHandlers(registry);
     // The catalogue item records extend the point of sale's articles and the office's flags.
     registerCatalogueHandlers(registry);
+    // The editor's close and payments of the stored office documents.
+    registerOfficeDocumentActionHandlers(registry);
 }

@@ -35,6 +35,8 @@ void registerDocumentSearchHandlers(HandlerRegistry &registry);
 void registerAgendaHandlers(HandlerRegistry &registry);
 // The catalogue item editor's save and value lists, over the point of sale's articles.
 void registerCatalogueHandlers(HandlerRegistry &registry);
+// The editor's close of an office document and its payments.
+void registerOfficeDocumentActionHandlers(HandlerRegistry &registry);
 
 // Every area, in the order their migrations apply (an area after those its tables refer to).
 void registerAllAreas(HandlerRegistry &registry);

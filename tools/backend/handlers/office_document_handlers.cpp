@@ -1,6 +1,7 @@
 // Office documents: the lists of customer and supplier documents, the header read, the
 // lines and the lists that hang off a document, the editor's create and update, and the
 // delete of an open document without lines.
+#include "office_document_line_writes.h"
 #include "office_document_lines.h"
 #include "office_document_rows.h"
 #include "office_document_saved_lines.h"
@@ -506,7 +507,8 @@ void registerOfficeDocumentHandlers(HandlerRegistry &registry)
     registry.addMigration(
         {QStringLiteral("office-document-lines-001"), OfficeDocumentLines::schema(), seedOfficeDocumentLines});
     registry.add(jq, QStringLiteral("Document.Line.Query"), {}, Kind::Read, documentLines);
-    for (const char *section : {"Duplicate", "File", "Seal", "Payment", "Tax", "Import"}) {
+    OfficeDocumentLineWrites::registerHandlers(registry);
+    for (const char *section : {"Duplicate", "File", "Seal", "Tax", "Import"}) {
         registry.add(jq, QStringLiteral("Document.%1.Query").arg(QLatin1String(section)), {}, Kind::Read, documentSection);
     }
     registry.add(jq, QStringLiteral("Document.Create"), {}, Kind::Write, documentCreate);

@@ -138,7 +138,8 @@ QList<Fields> lines(const HandlerContext &context, qint64 number)
 {
     return context.rows(
         QStringLiteral("SELECT l.line_no AS Linha, l.id AS Numero_Linha_Documento, l.line_type AS Tipo, "
-                       "'0' AS Servico, l.reference AS Referencia, l.description AS Descricao, "
+                       "COALESCE((SELECT a.service FROM articles a WHERE a.company = d.company "
+                       "AND a.reference = l.reference), 0) AS Servico, l.reference AS Referencia, l.description AS Descricao, "
                        "l.quantity AS Quantidade, l.unit AS Unidade, l.price AS Preco, l.discount AS Desconto, "
                        "l.vat_code AS Codigo_Iva_Empresa, l.vat_rate AS Taxa_IVA, l.warehouse AS Armazem, l.lot AS Lote, "
                        "l.notes AS Observacoes, ")

@@ -115,15 +115,66 @@ constexpr Digits kPriceDigits{9, 4};
 constexpr Digits kDiscountDigits{3, 4};
 constexpr Digits kRateDigits{3, 2};
 
-Decimal lineNumber(const HandlerContext &context, const QString &name, int line, const QString &label, Digits digits)
+// Where a line's values are read: under "<name>_<n>" for the numbered lines of a save, under
+// the plain names for a single line's write; and how messages name the line.
+struct LineSource
 {
-    const QString text = context.field(name + QLatin1Char('_') + QString::number(line));
+    QString suffix;
+    QString title; // "A linha 2"
+    QString of;    // " da linha 2"
+};
+
+Decimal lineNumber(const HandlerContext &context, const LineSource &source, const QString &name, const QString &label,
+                   Digits digits)
+{
+    const QString text = context.field(name + source.suffix);
     const std::optional<Decimal> value = readDecimal(text, digits.whole, digits.decimals);
     if (!value) {
         throw HandlerError(QStringLiteral("Erro_Documento"),
-                           QStringLiteral("A linha %1 tem um valor inválido em %2: %3.").arg(line).arg(label, text.trimmed()));
+                           QStringLiteral("%1 tem um valor inválido em %2: %3.").arg(source.title, label, text.trimmed()));
     }
     return *value;
+}
+
+SavedLine readLine(const HandlerContext &context, const LineSource &source)
+{
+    const auto text = [&context, &source](const char *name) {
+        return context.field(QString::fromLatin1(name) + source.suffix).trimmed();
+    };
+    SavedLine line;
+    line.type = text("Tipo").isEmpty() ? QStringLiteral("A") : text("Tipo");
+    line.reference = text("Referencia");
+    line.description = text("Descricao");
+    line.unit = text("Unidade").isEmpty() ? QStringLiteral("UN") : text("Unidade");
+    line.vatCode = text("IVA");
+    line.warehouse = text("Armazem").isEmpty() ? QStringLiteral("1") : text("Armazem");
+    line.lot = text("Lote");
+    line.notes = text("Observacoes");
+    const Decimal quantity = lineNumber(context, source, QStringLiteral("Quantidade"), QStringLiteral("Quantidade"),
+                                        kQuantityDigits);
+    const Decimal price = lineNumber(context, source, QStringLiteral("Preco"), QStringLiteral("Preço"), kPriceDigits);
+    const Decimal discount = lineNumber(context, source, QStringLiteral("Desconto"), QStringLiteral("Desconto"),
+                                        kDiscountDigits);
+    // The code decides the rate; a line without a known code keeps the rate it carries.
+    const std::optional<QString> codeRate = rateOfCode(line.vatCode);
+    if (!codeRate && !line.vatCode.isEmpty() && text("Taxa_IVA").isEmpty()) {
+        throw HandlerError(QStringLiteral("Erro_Documento"),
+                           QStringLiteral("O código de IVA %1%2 não existe.").arg(line.vatCode, source.of));
+    }
+    const Decimal rate = codeRate ? *readDecimal(*codeRate, kRateDigits.whole, kRateDigits.decimals)
+                                  : lineNumber(context, source, QStringLiteral("Taxa_IVA"), QStringLiteral("Taxa de IVA"),
+                                               kRateDigits);
+    line.quantity = plainText(quantity);
+    line.price = plainText(price);
+    line.discount = plainText(discount);
+    line.rate = plainText(rate);
+    // cents = quantity × price × (100 − discount) / 100, and the tax on that unrounded base.
+    const __int128 kept = tenTo(2 + discount.scale) - discount.units;
+    const __int128 base = quantity.units * price.units * kept;
+    const __int128 baseScale = tenTo(quantity.scale + price.scale + discount.scale + 2);
+    line.baseCents = roundedQuotient(base * 100, baseScale);
+    line.taxCents = roundedQuotient(base * rate.units, baseScale * tenTo(rate.scale));
+    return line;
 }
 } // namespace
 
@@ -156,43 +207,9 @@ std::optional<QList<SavedLine>> read(const HandlerContext &context)
     }
     QList<SavedLine> lines;
     for (int n = 1; n <= count; ++n) {
-        const auto text = [&context, n](const char *name) {
-            return context.field(QString::fromLatin1(name) + QLatin1Char('_') + QString::number(n)).trimmed();
-        };
-        SavedLine line;
-        line.type = text("Tipo").isEmpty() ? QStringLiteral("A") : text("Tipo");
-        line.reference = text("Referencia");
-        line.description = text("Descricao");
-        line.unit = text("Unidade").isEmpty() ? QStringLiteral("UN") : text("Unidade");
-        line.vatCode = text("IVA");
-        line.warehouse = text("Armazem").isEmpty() ? QStringLiteral("1") : text("Armazem");
-        line.lot = text("Lote");
-        line.notes = text("Observacoes");
-        const Decimal quantity = lineNumber(context, QStringLiteral("Quantidade"), n, QStringLiteral("Quantidade"),
-                                             kQuantityDigits);
-        const Decimal price = lineNumber(context, QStringLiteral("Preco"), n, QStringLiteral("Preço"), kPriceDigits);
-        const Decimal discount = lineNumber(context, QStringLiteral("Desconto"), n, QStringLiteral("Desconto"),
-                                             kDiscountDigits);
-        // The code decides the rate; a line without a known code keeps the rate it carries.
-        const std::optional<QString> codeRate = rateOfCode(line.vatCode);
-        if (!codeRate && !line.vatCode.isEmpty() && text("Taxa_IVA").isEmpty()) {
-            throw HandlerError(QStringLiteral("Erro_Documento"),
-                               QStringLiteral("O código de IVA %1 da linha %2 não existe.").arg(line.vatCode).arg(n));
-        }
-        const Decimal rate = codeRate ? *readDecimal(*codeRate, kRateDigits.whole, kRateDigits.decimals)
-                                      : lineNumber(context, QStringLiteral("Taxa_IVA"), n, QStringLiteral("Taxa de IVA"),
-                                                   kRateDigits);
-        line.quantity = plainText(quantity);
-        line.price = plainText(price);
-        line.discount = plainText(discount);
-        line.rate = plainText(rate);
-        // cents = quantity × price × (100 − discount) / 100, and the tax on that unrounded base.
-        const __int128 kept = tenTo(2 + discount.scale) - discount.units;
-        const __int128 base = quantity.units * price.units * kept;
-        const __int128 baseScale = tenTo(quantity.scale + price.scale + discount.scale + 2);
-        line.baseCents = roundedQuotient(base * 100, baseScale);
-        line.taxCents = roundedQuotient(base * rate.units, baseScale * tenTo(rate.scale));
-        lines.append(line);
+        const LineSource source{QStringLiteral("_%1").arg(n), QStringLiteral("A linha %1").arg(n),
+                                QStringLiteral(" da linha %1").arg(n)};
+        lines.append(readLine(context, source));
     }
     return lines;
 }
@@ -200,8 +217,6 @@ std::optional<QList<SavedLine>> read(const HandlerContext &context)
 void replace(const HandlerContext &context, qint64 id, const QList<SavedLine> &lines)
 {
     context.exec(QStringLiteral("DELETE FROM office_document_lines WHERE document = ?"), {id});
-    qint64 base = 0;
-    qint64 tax = 0;
     int number = 0;
     for (const SavedLine &line : lines) {
         context.exec(QStringLiteral("INSERT INTO office_document_lines (document, line_no, line_type, reference, "
@@ -210,9 +225,23 @@ void replace(const HandlerContext &context, qint64 id, const QList<SavedLine> &l
                      {id, ++number, line.type, line.reference, line.description, line.quantity, line.unit, line.price,
                       line.discount, line.vatCode, line.rate, line.warehouse, line.lot, line.notes, line.baseCents,
                       line.taxCents});
-        base += line.baseCents;
-        tax += line.taxCents;
     }
+    refreshTotals(context, id);
+}
+
+SavedLine readSingle(const HandlerContext &context)
+{
+    return readLine(context, LineSource{QString(), QStringLiteral("A linha"), QString()});
+}
+
+void refreshTotals(const HandlerContext &context, qint64 id)
+{
+    const QList<Fields> sums = context.rows(
+        QStringLiteral("SELECT COALESCE(SUM(base_cents), 0), COALESCE(SUM(tax_cents), 0) FROM office_document_lines "
+                       "WHERE document = ?"),
+        {id});
+    const qint64 base = sums.value(0).value(0).second.toLongLong();
+    const qint64 tax = sums.value(0).value(1).second.toLongLong();
     // A credit document keeps its amount before tax on the credit side.
     context.exec(QStringLiteral("UPDATE office_documents SET "
                                 "credit_cents = CASE WHEN document_type = 'NC' OR (debit_cents = 0 AND credit_cents <> 0) "

@@ -42,5 +42,10 @@ bool isLineField(const QString &name);
 QJsonObject withoutLineFields(QJsonObject values);
 // Puts `lines` in place of document `id`'s lines and sets its totals from them.
 void replace(const HandlerContext &context, qint64 id, const QList<SavedLine> &lines);
+// One line sent under the plain names ("Referencia", "Quantidade", ...). Refuses an amount
+// that does not read or an unknown VAT code without a rate.
+SavedLine readSingle(const HandlerContext &context);
+// Document `id`'s totals summed again from its stored lines.
+void refreshTotals(const HandlerContext &context, qint64 id);
 
 } // namespace OfficeDocumentSavedLines

@@ -21,6 +21,7 @@
 #include "pos/services/readers/pos_refusal_reason.h"
 #include "pos/services/pos_service.h"
 #include "pos/services/pos_table_preview_contract.h"
+#include "pos/models/pos_numbers.h"
 
 #include <QDebug>
 #include <QPointer>
@@ -50,7 +51,7 @@ QCoro::Task<void> feedVat(std::shared_ptr<VatOutcome> outcome, QCoro::Task<std::
 
 QString commaMoney(double value)
 {
-    return QString::number(value, 'f', 2).replace(u'.', u',');
+    return PosNumbers::shownMoney(value);
 }
 
 // Lowers the close's input barrier however the close ends.

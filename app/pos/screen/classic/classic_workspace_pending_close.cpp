@@ -12,6 +12,7 @@
 #include "pos/services/pos_close_uncertain_exception.h"
 #include "pos/services/pos_partial_close_contract.h"
 #include "pos/services/pos_service.h"
+#include "pos/models/pos_numbers.h"
 
 #include <QDebug>
 #include <QPointer>
@@ -21,7 +22,7 @@ QCoro::Task<bool> ClassicWorkspace::offerPendingClose(ClassicPendingClose pendin
     QPointer<ClassicWorkspace> self(this);
     const PosText texts = text();
     const PosPartialCloseRequest &request = pending.request;
-    const QString amount = PosPartialCloseLine::formatMoney(PosPartialCloseLine::parseMoney(request.amount));
+    const QString amount = PosNumbers::shownMoney(PosPartialCloseLine::parseMoney(request.amount));
     ClassicQuestion question{QStringLiteral("pending-close"), texts.ui(QStringLiteral("pendingCloseTitle")),
                              texts.ui(QStringLiteral("pendingCloseQuestion"),
                                       {{QStringLiteral("lines"), QString::number(request.lines.size())},

@@ -2,10 +2,13 @@
 
 #include "platform/ui/kivo_style.h"
 #include "screens/documents/editor/document_action_bar.h"
+#include "screens/documents/editor/document_action_buttons.h"
 #include "screens/documents/editor/document_company_header.h"
 #include "screens/documents/editor/document_complement_view.h"
 #include "screens/documents/editor/document_form_dialog_state.h"
 #include "screens/documents/editor/document_form_inputs.h"
+#include "screens/documents/editor/document_line_actions.h"
+#include "screens/documents/editor/document_lines_section.h"
 #include "screens/documents/editor/document_main_view.h"
 #include "screens/documents/editor/document_new_form.h"
 #include "screens/documents/editor/document_summary_box.h"
@@ -38,6 +41,8 @@ DocumentFormDialog::DocumentFormDialog(Row row, bool isNew, WorkspaceEditorCallb
     m_inputs = new DocumentFormInputs(m_state, this);
     QPointer<DocumentFormInputs> inputs(m_inputs);
     m_state->setInputCheck([inputs] { return !inputs || inputs->validateOnScreen(); });
+    // The line writes and the product picker, shared by every "DOCUMENTOS" view shown.
+    new DocumentLineActions(m_state, this);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto *scroll = new QScrollArea(this);
@@ -63,6 +68,8 @@ DocumentFormDialog::DocumentFormDialog(Row row, bool isNew, WorkspaceEditorCallb
 
     m_actionBar = new DocumentActionBar(m_state, card);
     m_actionBar->setVisible(!m_state->isNew());
+    // Delete, cancel, close and A4, and the screen those actions ask.
+    new DocumentActionButtons(m_state, m_actionBar, this);
     column->addWidget(m_actionBar);
 
     m_error = documentRedLine(QString(), card);
@@ -113,7 +120,9 @@ void DocumentFormDialog::showView()
     if (m_state->isNew()) {
         m_view = new DocumentNewForm(m_state, m_inputs, m_body);
     } else if (main) {
-        m_view = new DocumentMainView(m_state, m_inputs, m_body);
+        auto *mainView = new DocumentMainView(m_state, m_inputs, m_body);
+        installDocumentLines(mainView, m_state, m_inputs, findChild<DocumentLineActions *>(QString(), Qt::FindDirectChildrenOnly));
+        m_view = mainView;
     } else {
         m_view = new DocumentComplementView(m_state, m_inputs, m_body);
     }

@@ -340,6 +340,8 @@ void DocumentFormDialogState::applyReread(const Row &row, const Rows &serverLine
 {
     const bool isNew = m_isNew;
     update([&](DocumentFormValues &values) { DocumentForm::applyServerValues(values, row, serverLines, isNew); });
+    ++m_rereadsApplied;
+    m_lastReread = row;
 }
 
 QCoro::Task<void> DocumentFormDialogState::reloadSeriesForType()

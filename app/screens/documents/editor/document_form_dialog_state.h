@@ -2,6 +2,7 @@
 
 #include "platform/app_export.h"
 #include "platform/data/row.h"
+#include "screens/documents/editor/document_action_screen.h"
 #include "screens/documents/editor/document_form_values.h"
 #include "screens/workspace/lookup_value.h"
 #include "screens/workspace/workspace_extensions.h"
@@ -113,6 +114,19 @@ public:
     void setInputCheck(std::function<bool()> check) { m_inputCheck = std::move(check); }
     QCoro::Task<void> save();
 
+    // Document actions (document_form_actions.cpp). Any write of the whole document but the
+    // save: "Document.Close" (then the A4 preview), "Document.Cancel" (asks the reason),
+    // "Document.Payment.Save" (checks the payment fields first) and the commands. Nothing
+    // happens without a number or while busy. A failure becomes the error line.
+    void setActionScreen(DocumentActionScreen screen) { m_actionScreen = std::move(screen); }
+    QCoro::Task<void> documentAction(QString action);
+    // The A4 preview of the document; a failure becomes the error line. Leaves busy alone.
+    QCoro::Task<void> printDocument();
+    // The host's delete (it asks first); busy until it ends; its failure is not shown here.
+    QCoro::Task<void> removeDocument();
+    // The check of the payment fields before a payment is sent.
+    static bool paymentIsValid(const DocumentFormValues &values);
+
     // The value list of `rows`: one item per code, ignoring case, the first winning.
     static QList<LookupValue> parseLookup(const Rows &rows, const QStringList &codes, const QStringList &labels);
     // `list` as offered for the current code `current`.
@@ -159,4 +173,10 @@ private:
     bool m_paymentPending = false;
     int m_selectedTab = 0;
     std::function<bool()> m_inputCheck;
+
+    // Document actions: the screen they ask, and the reads applied, to tell whether the
+    // reread after a cancellation said what state the document is in.
+    DocumentActionScreen m_actionScreen;
+    int m_rereadsApplied = 0;
+    Row m_lastReread;
 };

@@ -37,7 +37,7 @@ ClassicPaymentJoinDialog::ClassicPaymentJoinDialog(const Rows &candidates, const
                 row.firstNonBlank({QStringLiteral("Total"), QStringLiteral("Valor_Total"), QStringLiteral("Valor")}));
             auto *item = new QStandardItem(texts.ui(QStringLiteral("table")) + QLatin1Char(' ')
                                            + row.value(QStringLiteral("Mesa")) + QLatin1Char('\n')
-                                           + PosNumbers::formatMoney(total));
+                                           + PosNumbers::shownMoney(total));
             item->setData(row.value(QStringLiteral("Talao")), Qt::UserRole);
             item->setCheckable(true);
             item->setEditable(false);

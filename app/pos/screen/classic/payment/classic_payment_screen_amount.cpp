@@ -62,6 +62,6 @@ void ClassicPaymentScreenAmount::refresh()
     const qint64 change = m_state->changeCents();
     m_changeCaption->setVisible(change > 0);
     m_change->setVisible(change > 0);
-    m_change->setText(ClassicPaymentState::money(change) + QStringLiteral(" €"));
+    m_change->setText(ClassicPaymentState::shownMoney(change) + QStringLiteral(" €"));
     m_change->setAccessibleName(m_texts.ui(QStringLiteral("change")) + QLatin1Char(' ') + m_change->text());
 }

@@ -121,10 +121,10 @@ void ClassicPaymentScreenSummary::build()
 void ClassicPaymentScreenSummary::refresh()
 {
     // What is still due before the amount being typed: the whole total until something is paid.
-    m_remaining->setText(ClassicPaymentState::money(m_state->remainingBeforeTypedCents()));
-    m_total->setText(ClassicPaymentState::money(m_state->payableTotalCents()));
+    m_remaining->setText(ClassicPaymentState::shownMoney(m_state->remainingBeforeTypedCents()));
+    m_total->setText(ClassicPaymentState::shownMoney(m_state->payableTotalCents()));
     const qint64 discount = m_state->discountCents();
-    m_discount->setText(discount > 0 ? ClassicPaymentState::money(discount) : QString());
+    m_discount->setText(discount > 0 ? ClassicPaymentState::shownMoney(discount) : QString());
     rebuildParts();
     const QList<LinhaPos> lines = m_state->shownLines();
     if (m_shownLines != lines) {
@@ -159,7 +159,7 @@ void ClassicPaymentScreenSummary::rebuildLines()
             percent = PosNumbers::formatQuantity(std::round((1 - double(total) / gross) * 1000) / 10);
         }
         layout->addWidget(text(percent, 12, false));
-        auto *value = text(ClassicPaymentState::money(total), 12, false);
+        auto *value = text(ClassicPaymentState::shownMoney(total), 12, false);
         value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         layout->addWidget(value);
         m_linesLayout->addWidget(row);
@@ -191,7 +191,7 @@ void ClassicPaymentScreenSummary::rebuildParts()
         code->setFixedWidth(int(34 * m_canvas->scale()));
         line->addWidget(code);
         line->addWidget(text(part.method, 12, false), 1);
-        line->addWidget(text(ClassicPaymentState::money(ClassicPaymentState::moneyCents(part.amount)) + QStringLiteral(" €"),
+        line->addWidget(text(ClassicPaymentState::shownMoney(ClassicPaymentState::moneyCents(part.amount)) + QStringLiteral(" €"),
                              12, true));
         connect(row, &QPushButton::clicked, this, [this, i] { m_state->removePaymentPart(i); });
         m_partsLayout->addWidget(row);

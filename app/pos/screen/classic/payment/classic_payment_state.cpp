@@ -59,6 +59,11 @@ QString ClassicPaymentState::money(qint64 cents)
     return PosNumbers::formatCents(cents);
 }
 
+QString ClassicPaymentState::shownMoney(qint64 cents)
+{
+    return PosNumbers::shownCents(cents);
+}
+
 QString ClassicPaymentState::pointAmount(qint64 cents)
 {
     return money(cents).replace(QLatin1Char(','), QLatin1Char('.'));

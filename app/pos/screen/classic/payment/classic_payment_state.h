@@ -39,7 +39,8 @@ public:
     static bool isCreditNoteType(const QString &documentType);
     static QString normalizedType(const QString &code);
     static qint64 moneyCents(const QString &text);
-    static QString money(qint64 cents);
+    static QString money(qint64 cents); // the amount field's text: no grouping
+    static QString shownMoney(qint64 cents); // a label's text: "1 234,56"
     static QString pointAmount(qint64 cents); // two decimals, decimal point
     QString paymentLabel(const QString &code) const;
 
