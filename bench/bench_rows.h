@@ -20,4 +20,5 @@ void registerDocumentLinesBenchmarks();
 void registerKanbanBenchmarks();
 void registerAccountGridBenchmarks();
 void registerEntityTabBenchmarks();
+void registerDebtGridBenchmarks();
 void registerCatalogEditorBenchmarks();

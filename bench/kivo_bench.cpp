@@ -34,6 +34,7 @@ int main(int argc, char *argv[])
     registerKanbanBenchmarks();
     registerAccountGridBenchmarks();
     registerEntityTabBenchmarks();
+    registerDebtGridBenchmarks();
     registerCatalogEditorBenchmarks();
 
     benchmark::Initialize(&argc, argv);

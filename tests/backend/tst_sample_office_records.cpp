@@ -6,6 +6,7 @@
 
 #include "await_task.h"
 #include "fake_backend.h"
+#include "handlers/debt_sample_data.h"
 #include "handlers/office_document_lines.h"
 #include "handlers/office_document_rows.h"
 #include "sample_backend.h"
@@ -660,6 +661,7 @@ private Q_SLOTS:
         OfficeDocumentRows::seedDocuments(db, created.addDays(40));
         OfficeDocumentLines::seed(db, created.addDays(40));
         OfficeDocumentRows::seedSupplierPurchases(db, created.addDays(40));
+        DebtSampleData::seed(db, created.addDays(40));
         QCOMPARE(shifted(office.scalar(seeded), 0), shifted(first, 40));
         QCOMPARE(recentDocumentsMissing(office, created.addDays(40)), QStringList());
     }

@@ -15,6 +15,8 @@
 // Catalogue item and category editors
 #include "screens/catalogue/catalog_form_dialog.h"
 #include "screens/catalogue/category_form_dialog.h"
+// Debt receipts
+#include "screens/workspace/debt_receipt_view.h"
 
 WorkspaceExtensions &workspaceExtensions()
 {
@@ -65,5 +67,10 @@ void registerWorkspaceExtensions()
     };
     extensions.categoryEditor = [](Row row, bool isNew, WorkspaceEditorCallbacks callbacks) -> QWidget * {
         return new CategoryFormDialog(std::move(row), isNew, std::move(callbacks));
+    };
+    // Debt receipts
+    extensions.debtReceiptView = [](QuenzorService *service, QuenzorSession session,
+                                    WorkspaceExtensions::PrintDocument onPrintDocument) -> WorkspaceEmbeddedView * {
+        return new DebtReceiptView(service, std::move(session), std::move(onPrintDocument));
     };
 }
