@@ -1,7 +1,6 @@
 #include "platform/async/deadline.h"
 
 #include <QCoroNetworkReply>
-#include <QCoroTimer>
 #include <QNetworkReply>
 #include <QPointer>
 #include <QTimer>
@@ -30,10 +29,6 @@ QCoro::Task<void> finishWithin(QNetworkReply *reply, std::chrono::milliseconds d
     timer.start(deadline);
     if (!reply->isFinished()) {
         co_await reply;
-        timer.stop();
-        // We resume inside the reply's own finished signal, which abort() also emits. Let that
-        // call return first: the caller may then delete the reply or the client that owns it.
-        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
     }
     timer.stop();
     if (expired) {
