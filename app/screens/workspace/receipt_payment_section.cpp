@@ -56,12 +56,12 @@ ReceiptPaymentSection::ReceiptPaymentSection(ReceiptDraft *draft, QWidget *paren
     auto *scroller = new QScrollArea(this);
     scroller->setObjectName(QStringLiteral("receiptPaymentScroller"));
     scroller->setFrameShape(QFrame::NoFrame);
-    scroller->setWidgetResizable(false);
+    // The row keeps its width and scrolls sideways; the table takes the height there is.
+    scroller->setWidgetResizable(true);
     scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    wide->adjustSize();
     scroller->setWidget(wide);
-    scroller->setMinimumHeight(wide->sizeHint().height() + 18);
+    scroller->setMinimumHeight(wide->minimumSizeHint().height() + 18);
     column->addWidget(scroller, 1);
     refresh();
 }
@@ -113,6 +113,8 @@ QWidget *ReceiptPaymentSection::paymentRow()
     m_add->setObjectName(QStringLiteral("receiptAddPayment"));
     KivoStyle::setKind(m_add, KivoStyle::Kind::outlinedButton);
     m_add->setFixedWidth(width(6));
+    // Its share of the row is narrow for the label: less padding, so the text stays whole.
+    m_add->setStyleSheet(QStringLiteral("padding-left: 4px; padding-right: 4px;"));
     connect(m_add, &QPushButton::clicked, this, &ReceiptPaymentSection::addRequested);
     line->addWidget(m_add, 0, Qt::AlignBottom);
     return row;
