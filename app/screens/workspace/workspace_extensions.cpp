@@ -17,6 +17,8 @@
 #include "screens/catalogue/category_form_dialog.h"
 // Debt receipts
 #include "screens/workspace/debt_receipt_view.h"
+// Electronic fiscal documents
+#include "screens/workspace/fiscal_view.h"
 
 WorkspaceExtensions &workspaceExtensions()
 {
@@ -72,5 +74,11 @@ void registerWorkspaceExtensions()
     extensions.debtReceiptView = [](QuenzorService *service, QuenzorSession session,
                                     WorkspaceExtensions::PrintDocument onPrintDocument) -> WorkspaceEmbeddedView * {
         return new DebtReceiptView(service, std::move(session), std::move(onPrintDocument));
+    };
+    // Electronic fiscal documents
+    extensions.fiscalView = [](QuenzorService *service, QuenzorSession session,
+                               WorkspaceExtensions::PrintDocument onPreview,
+                               WorkspaceExtensions::PrintDocument onPrint) -> WorkspaceEmbeddedView * {
+        return new FiscalView(service, std::move(session), std::move(onPreview), std::move(onPrint));
     };
 }
