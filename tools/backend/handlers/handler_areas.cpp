@@ -40,4 +40,6 @@ void registerAllAreas(HandlerRegistry &registry)
     registerCatalogueHandlers(registry);
     // The editor's close and payments of the stored office documents.
     registerOfficeDocumentActionHandlers(registry);
+    // The article panels read the stored articles and the documents' lines.
+    registerCataloguePanelHandlers(registry);
 }

@@ -41,6 +41,8 @@ void registerAgendaHandlers(HandlerRegistry &registry);
 void registerCatalogueHandlers(HandlerRegistry &registry);
 // The editor's close of an office document and its payments.
 void registerOfficeDocumentActionHandlers(HandlerRegistry &registry);
+// The catalogue article panels: prices, components, compatible articles.
+void registerCataloguePanelHandlers(HandlerRegistry &registry);
 
 // Every area, in the order their migrations apply (an area after those its tables refer to).
 void registerAllAreas(HandlerRegistry &registry);
