@@ -41,6 +41,8 @@ void registerAgendaHandlers(HandlerRegistry &registry);
 void registerCatalogueHandlers(HandlerRegistry &registry);
 // The editor's close of an office document and its payments.
 void registerOfficeDocumentActionHandlers(HandlerRegistry &registry);
+// Electronic fiscal documents and their submission state (over the point of sale's documents).
+void registerFiscalHandlers(HandlerRegistry &registry);
 // The catalogue article panels: prices, components, compatible articles.
 void registerCataloguePanelHandlers(HandlerRegistry &registry);
 
