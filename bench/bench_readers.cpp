@@ -1,7 +1,8 @@
 // Reply reading: the point-of-sale readers over 1 MB and 10 MB replies in each payload
 // form, and the office reader over the same sizes. Each size row compares the 10 MB time
-// with the 1 MB time: about 10 is linear, far more means a quadratic step. CPU time: the
-// reading waits for nothing, and a busy machine stretches wall-clock time.
+// with the 1 MB time: about 10 is linear, far more means a quadratic step; each reader is
+// also put beside a bare QXmlStreamReader loop over the same text, the floor of the parser.
+// CPU time: the reading waits for nothing, and a busy machine stretches wall-clock time.
 #include "bench_rows.h"
 #include "bench_table.h"
 
@@ -14,6 +15,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QXmlStreamReader>
 
 #include <functional>
 #include <map>
@@ -81,6 +83,23 @@ void benchRead(benchmark::State &state, const BenchReader &reader, PosPayloadFor
     state.SetBytesProcessed(int64_t(state.iterations()) * replyBytes);
 }
 
+// The reference: every token of the reply and nothing kept.
+void benchBareTokens(benchmark::State &state, PosPayloadForms::Form form, qsizetype bytes)
+{
+    const QString &reply = benchReply(form, bytes);
+    const qsizetype replyBytes = reply.toUtf8().size();
+    for (auto _ : state) {
+        QXmlStreamReader reader(reply);
+        qsizetype tokens = 0;
+        while (!reader.atEnd()) {
+            reader.readNext();
+            ++tokens;
+        }
+        benchmark::DoNotOptimize(tokens);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * replyBytes);
+}
+
 void benchOfficeRead(benchmark::State &state, qsizetype bytes)
 {
     const QByteArray &reply = benchOfficeReply(bytes);
@@ -108,6 +127,11 @@ void registerReaderBenchmarks()
         {"readPosSoapRows", [](const QString &reply) { return readPosSoapRows(reply).size(); }},
         {"classicPosRows", [](const QString &reply) { return classicPosRows(reply).size(); }},
     };
+    for (const auto &[formName, form] : forms) {
+        benchmark::RegisterBenchmark((std::string("read/bare_tokens/") + formName + "/10MB").c_str(),
+                                     [form](benchmark::State &state) { benchBareTokens(state, form, 10 * benchMegabyte); })
+            ->Unit(benchmark::kMillisecond);
+    }
     for (const auto &[readerName, reader] : readers) {
         for (const auto &[formName, form] : forms) {
             const std::string base = std::string("read/") + readerName + "/" + formName;
@@ -121,6 +145,8 @@ void registerReaderBenchmarks()
             const bool plain = form == PosPayloadForms::Form::Plain;
             BenchTable::add({std::string(readerName) + " " + formName + " 10MB vs 1MB", base + "/10MB", base + "/1MB",
                              11.0, plain ? std::optional<double>(50.0) : std::nullopt, true});
+            BenchTable::add({std::string(readerName) + " " + formName + " 10MB vs bare tokens", base + "/10MB",
+                             std::string("read/bare_tokens/") + formName + "/10MB", 3.0, std::nullopt, true});
         }
     }
     for (const qsizetype megabytes : {1, 10}) {
