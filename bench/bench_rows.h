@@ -13,3 +13,5 @@ void registerEntitySearchBenchmarks();
 void registerInvoicePdfBenchmarks();
 void registerScannerBenchmarks();
 void registerSaleCommandBenchmarks();
+void registerOfficeDocumentBenchmarks();
+void registerAssistantBenchmarks();

@@ -27,6 +27,8 @@ int main(int argc, char *argv[])
     registerInvoicePdfBenchmarks();
     registerScannerBenchmarks();
     registerSaleCommandBenchmarks();
+    registerOfficeDocumentBenchmarks();
+    registerAssistantBenchmarks();
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {

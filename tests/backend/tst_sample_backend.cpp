@@ -196,12 +196,12 @@ private Q_SLOTS:
         QCOMPARE(repeat.body, first.body);
         QCOMPARE(count(backend, QStringLiteral("SELECT COUNT(*) FROM entities")), before + 1);
         const QString code = replyRows(first, QStringLiteral("Empresa")).value(0).field(QStringLiteral("Entidade"));
-        QCOMPARE(code, QStringLiteral("C0006"));
+        QCOMPARE(code, QStringLiteral("C0301"));
 
         const SoapReply other = backend.handle(jqRequest(session, QStringLiteral("c-2"), QStringLiteral("Entity.Create"),
                                                          QStringLiteral("0"), newCustomer));
         QCOMPARE(replyRows(other, QStringLiteral("Empresa")).value(0).field(QStringLiteral("Entidade")),
-                 QStringLiteral("C0007"));
+                 QStringLiteral("C0302"));
         // The same id on another action is refused, never answered with the other reply.
         const SoapReply misused = backend.handle(jqRequest(session, QStringLiteral("c-1"), QStringLiteral("Entity.Update"),
                                                            code, newCustomer));

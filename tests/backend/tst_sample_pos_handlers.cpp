@@ -253,6 +253,20 @@ private Q_SLOTS:
         QCOMPARE(fiscal.documentNumber.value_or(QString()), QStringLiteral("FT A/1"));
         QCOMPARE(fiscal.customerVat, QStringLiteral("123456789"));
         QCOMPARE(fiscal.customerName, QStringLiteral("Ana Martins"));
+
+        // The office lists the sale among the customer's documents, closed.
+        QuenzorService office(&m_client, m_backend->url());
+        QuenzorSession session;
+        session.sessionId = data.sessao;
+        session.company = QStringLiteral("x");
+        const auto listed = awaitTask(office.execute(session, QStringLiteral("Document.Query"), QStringLiteral("FT A/1"), 0,
+                                                     Row{{QStringLiteral("Entidade"), QStringLiteral("C0001")}}));
+        QVERIFY2(listed.ok(), listed.what().c_str());
+        QCOMPARE(listed.value->size(), 1);
+        QCOMPARE(listed.value->first().value(QStringLiteral("Numero_Visivel")), QStringLiteral("FT A/1"));
+        QCOMPARE(listed.value->first().value(QStringLiteral("Nome")), QStringLiteral("Ana Martins"));
+        QCOMPARE(listed.value->first().value(QStringLiteral("Fechado")), QStringLiteral("1"));
+        QCOMPARE(listed.value->first().value(QStringLiteral("Valor_Total")), QStringLiteral("16.90"));
     }
 
     void partialCloseIssuesTheChosenLinesAndKeepsTheRest()

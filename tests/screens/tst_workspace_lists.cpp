@@ -14,7 +14,7 @@
 #include "await_task.h"
 #include "fake_backend.h"
 #include "office_backend_fixture.h"
-#include "office_list_sample.h"
+#include "handlers/office_list_rows.h"
 #include "workspace_fixture.h"
 
 #include <QDialog>
@@ -31,8 +31,6 @@
 #include <memory>
 
 namespace {
-const QString guidA = QStringLiteral("11111111-2222-3333-4444-555555555555");
-
 FakeBackend::Reply held()
 {
     FakeBackend::Reply reply;
@@ -76,10 +74,8 @@ private:
     // Lets every reply already sent reach the client: one more exchange on the same client.
     void settle()
     {
-        m_fx->backend.on(QStringLiteral("JQ"), QStringLiteral("Company.List"),
-                         [](const FakeBackend::Request &) { return OfficeBackendFixture::rowsReply({}); });
         QuenzorService other(&m_fx->client, m_fx->backend.url());
-        QVERIFY(awaitTask(other.companies(WorkspaceFixture::session(QStringLiteral("E1"), guidA, QStringLiteral("PT")))).ok());
+        QVERIFY(awaitTask(other.companies(m_fx->sampleSession)).ok());
     }
     void openModule(int module)
     {
@@ -94,10 +90,7 @@ private Q_SLOTS:
     {
         DeviceLocale::setForTesting(QStringLiteral("pt-PT"));
         m_fx = std::make_unique<WorkspaceFixture>();
-        OfficeBackendFixture::installCompanyList(
-            m_fx->backend, {Row{{QStringLiteral("Empresa"), QStringLiteral("E1")}, {QStringLiteral("Descricao"), QStringLiteral("Loja")}}});
-        OfficeListSample::install(m_fx->backend, {{guidA, QStringLiteral("E1")}});
-        m_fx->open({WorkspaceFixture::session(QStringLiteral("E1"), guidA, QStringLiteral("PT"))});
+        m_fx->openSample(QStringLiteral("x"));
         QTRY_VERIFY(ws() && !state()->loading);
     }
 
@@ -113,10 +106,9 @@ private Q_SLOTS:
         QCOMPARE(m_fx->sent(QStringLiteral("Home.Read")), 1);
         HomeDashboard *dashboard = content()->dashboard();
         QVERIFY(dashboard);
-        const Rows expected = OfficeListSample::homeRows(QStringLiteral("E1"));
         int cards = 0;
-        for (const Row &row : expected) {
-            cards += row.value(QStringLiteral("Tipo")) == QLatin1String("Grafico") ? 0 : 1;
+        for (const Fields &row : OfficeListRows::homeRows(QStringLiteral("x"))) {
+            cards += row.contains({QStringLiteral("Tipo"), QStringLiteral("Grafico")}) ? 0 : 1;
         }
         QCOMPARE(dashboard->cards().size(), cards);
         QCOMPARE(dashboard->charts().size(), 3);
@@ -215,7 +207,7 @@ private Q_SLOTS:
             QVERIFY(state()->searchTimer()->isActive());
         } else {
             QCOMPARE(state()->selectedModule, 6);
-            QCOMPARE(state()->rows.constFirst().value(QStringLiteral("Categoria")), QStringLiteral("CAT01"));
+            QCOMPARE(state()->rows.constFirst().value(QStringLiteral("Categoria")), QStringLiteral("BEB"));
         }
     }
 

@@ -6,6 +6,8 @@
 #include "screens/workspace/workspace_screen.h"
 #include "services/quenzor_service.h"
 
+#include "await_task.h"
+
 WorkspaceFixture::WorkspaceFixture()
     : window(std::make_unique<QWidget>())
 {
@@ -49,6 +51,24 @@ CompanyWorkspace *WorkspaceFixture::open(QList<QuenzorSession> sessions)
     TaskRunner::run(navigator, [](Navigator *n, QWidget *page) -> QCoro::Task<void> { co_await n->push(page); }(
                                    navigator, frame.data()));
     return frame;
+}
+
+CompanyWorkspace *WorkspaceFixture::openSample(const QString &company)
+{
+    backend.useSampleBackend();
+    QuenzorService service(&client, backend.url());
+    const auto signedIn = awaitTask(service.loginSessions(QStringLiteral("demo"), QStringLiteral("demo")));
+    if (!signedIn.ok()) {
+        qFatal("sample sign-in failed: %s", signedIn.what().c_str());
+    }
+    QList<QuenzorSession> sessions = *signedIn.value;
+    for (qsizetype i = 0; i < sessions.size(); ++i) {
+        if (sessions[i].company.compare(company, Qt::CaseInsensitive) == 0) {
+            sessions.move(i, 0);
+        }
+    }
+    sampleSession = sessions.value(0);
+    return open(sessions);
 }
 
 WorkspaceScreen *WorkspaceFixture::workspace() const

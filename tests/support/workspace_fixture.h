@@ -30,6 +30,9 @@ struct WorkspaceFixture
 
     // Pushes the frame for `sessions` (its route stays awaited until popped).
     CompanyWorkspace *open(QList<QuenzorSession> sessions);
+    // Signs in as the sample user to the in-process sample back end (companies "x" and
+    // "LOJA2") and pushes the frame with `company` first; its session is then `sampleSession`.
+    CompanyWorkspace *openSample(const QString &company = QStringLiteral("x"));
     WorkspaceScreen *workspace() const;
     QList<QWidget *> routes() const;
     // Requests of `action` received so far.
@@ -41,4 +44,5 @@ struct WorkspaceFixture
     Navigator *navigator = nullptr;
     QPointer<QWidget> signIn;
     QPointer<CompanyWorkspace> frame;
+    QuenzorSession sampleSession;
 };

@@ -139,7 +139,11 @@ void HttpsListener::answer(QSslSocket *socket, const SoapRequest &request)
             guard->abort();
             return;
         }
-        send(guard, reply);
+        if (!reply.chunks.isEmpty() || reply.silenceAfterChunks) {
+            sendChunked(guard, reply);
+        } else {
+            send(guard, reply);
+        }
     };
     if (reply.delayMs > 0) {
         QTimer::singleShot(reply.delayMs, socket, deliver);
@@ -158,4 +162,46 @@ void HttpsListener::send(QSslSocket *socket, const SoapReply &reply)
     socket->write(head + reply.body);
     socket->flush();
     socket->disconnectFromHost();
+}
+
+void HttpsListener::sendChunked(QSslSocket *socket, const SoapReply &reply)
+{
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonFor(reply.status) + "\r\n";
+    if (!reply.contentType.isEmpty()) {
+        head += "Content-Type: " + reply.contentType + "\r\n";
+    }
+    head += "Transfer-Encoding: chunked\r\nConnection: close\r\n\r\n";
+    if (!reply.body.isEmpty()) {
+        head += QByteArray::number(reply.body.size(), 16) + "\r\n" + reply.body + "\r\n";
+    }
+    socket->write(head);
+    socket->flush();
+    sendChunk(QPointer<QSslSocket>(socket), reply, 0);
+}
+
+void HttpsListener::sendChunk(const QPointer<QSslSocket> &socket, const SoapReply &reply, qsizetype index)
+{
+    // Chunks due now are written in a loop; the first one with a delay waits for its timer.
+    for (; socket && index < reply.chunks.size(); ++index) {
+        const SoapReply::Chunk &chunk = reply.chunks.at(index);
+        if (chunk.delayMs > 0) {
+            const SoapReply rest = [&] {
+                SoapReply copy = reply;
+                copy.chunks[index].delayMs = 0;
+                return copy;
+            }();
+            QTimer::singleShot(chunk.delayMs, socket.data(), [socket, rest, index] { sendChunk(socket, rest, index); });
+            return;
+        }
+        // An empty chunk would read as the end of the body.
+        if (!chunk.bytes.isEmpty()) {
+            socket->write(QByteArray::number(chunk.bytes.size(), 16) + "\r\n" + chunk.bytes + "\r\n");
+            socket->flush();
+        }
+    }
+    if (socket && !reply.silenceAfterChunks) {
+        socket->write("0\r\n\r\n");
+        socket->flush();
+        socket->disconnectFromHost();
+    }
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 // HTTPS on 127.0.0.1 only: reads each HTTP request, parses its SOAP envelope and answers
-// with what the handler gives back, honouring the reply's delay, drop and hold.
+// with what the handler gives back, honouring the reply's delay, drop, hold, chunks and silence.
 
 #include "soap_reply.h"
 #include "soap_request.h"
@@ -52,6 +52,9 @@ private:
     void readFrom(QSslSocket *socket);
     void answer(QSslSocket *socket, const SoapRequest &request);
     static void send(QSslSocket *socket, const SoapReply &reply);
+    // A chunked reply: headers, then each chunk when due, then the end unless it falls silent.
+    static void sendChunked(QSslSocket *socket, const SoapReply &reply);
+    static void sendChunk(const QPointer<QSslSocket> &socket, const SoapReply &reply, qsizetype index);
 
     QSslCertificate m_certificate;
     QSslKey m_key;

@@ -13,12 +13,24 @@ using Fields = QList<std::pair<QString, QString>>;
 
 struct SoapReply
 {
+    // A piece of a body sent on its own, after waiting `delayMs` from the previous one.
+    struct Chunk
+    {
+        int delayMs = 0;
+        QByteArray bytes;
+    };
+
     int status = 200;
     QByteArray body;
     QByteArray contentType = "text/xml; charset=utf-8";
     int delayMs = 0;
     bool drop = false; // close the connection without answering
     bool hold = false; // answer only when the listener releases held replies
+    // When not empty, the body goes in these pieces (chunked transfer coding) after `body`'s
+    // bytes, if any; each piece is written as it comes due.
+    QList<Chunk> chunks{};
+    // Send the status, the headers and the chunks, then nothing more until the client gives up.
+    bool silenceAfterChunks = false;
 
     // Escapes &, < and > for element text.
     static QByteArray escape(const QString &text);

@@ -1,10 +1,13 @@
 // kivo_local_backend [--port N] [--database FILE] [--reset] [--smtp-port N] [--mail-folder DIR]
-//                    --certificate PEM --key PEM
+//                    [--assistant-port N] --certificate PEM --key PEM
 // Serves the sample back end over HTTPS on 127.0.0.1 (default port 8443) from a SQLite
 // database in the user's data folder, created and seeded on first start and kept across
 // runs; --reset seeds it anew. Sample sign-in: user "demo", password "demo".
 // Beside it, an SMTP sink (STARTTLS, same certificate) is every company's mail server:
 // documents e-mailed from the point of sale land in the mail folder as .eml files.
+// A canned assistant answers on a second listener (default port 9000, same certificate);
+// when that port is taken the back end runs without it and says so.
+#include "assistant/sample_assistant.h"
 #include "handlers/mail_account.h"
 #include "https_listener.h"
 #include "sample_backend.h"
@@ -58,8 +61,11 @@ int main(int argc, char *argv[])
         QStringLiteral("mail-folder"), QStringLiteral("Folder the mail sink writes received messages to."),
         QStringLiteral("DIR"),
         QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath(QStringLiteral("sent-mail")));
+    const QCommandLineOption assistantPortOption(QStringLiteral("assistant-port"),
+                                                 QStringLiteral("Port of the canned assistant (0: any free one)."),
+                                                 QStringLiteral("N"), QStringLiteral("9000"));
     parser.addOptions({portOption, databaseOption, resetOption, certificateOption, keyOption, smtpPortOption,
-                       mailFolderOption});
+                       mailFolderOption, assistantPortOption});
     parser.process(app);
 
     bool portOk = false;
@@ -111,6 +117,20 @@ int main(int argc, char *argv[])
     QObject::connect(&listener, &HttpsListener::received, &listener, [](const SoapRequest &request) {
         QTextStream(stdout) << request.operation << ' ' << request.action << ' ' << request.version << Qt::endl;
     });
+    const uint assistantPort = parser.value(assistantPortOption).toUInt(&portOk);
+    if (!portOk || assistantPort > 65535) {
+        return fail(QStringLiteral("invalid assistant port %1").arg(parser.value(assistantPortOption)));
+    }
+    // Spaced lines, so that the progress texts can be seen.
+    constexpr int assistantStepMs = 350;
+    HttpsListener assistant(certificate, key, quint16(assistantPort));
+    if (assistant.isListening()) {
+        assistant.setHandler([](const SoapRequest &request) { return SampleAssistant::reply(request, assistantStepMs); });
+        QTextStream(stdout) << "Local assistant on " << assistant.url(QString()).toString() << Qt::endl;
+    } else {
+        QTextStream(stdout) << "Local assistant not started: cannot listen on 127.0.0.1:" << assistantPort << ": "
+                            << assistant.errorString() << Qt::endl;
+    }
     QTextStream(stdout) << "Local mail sink on 127.0.0.1:" << sink.port() << ", messages in " << mailFolder
                         << Qt::endl;
     QTextStream(stdout) << "Local back end on " << listener.url().toString() << " with " << database << Qt::endl;

@@ -19,4 +19,7 @@ void registerAllAreas(HandlerRegistry &registry)
     registerPosEmailHandlers(registry);
     registerAddressHandlers(registry);
     registerPosSaleCommandHandlers(registry);
+    // Office documents copy the point of sale's and name every stored customer and supplier.
+    registerOfficeDocumentHandlers(registry);
+    registerAssistantHandlers(registry);
 }

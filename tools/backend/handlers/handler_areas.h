@@ -21,6 +21,8 @@ void registerPosReportHandlers(HandlerRegistry &registry);
 void registerPosEmailHandlers(HandlerRegistry &registry);
 void registerAddressHandlers(HandlerRegistry &registry);
 void registerPosSaleCommandHandlers(HandlerRegistry &registry);
+void registerOfficeDocumentHandlers(HandlerRegistry &registry);
+void registerAssistantHandlers(HandlerRegistry &registry);
 
 // Every area, in the order their migrations apply (an area after those its tables refer to).
 void registerAllAreas(HandlerRegistry &registry);

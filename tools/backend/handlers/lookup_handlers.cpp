@@ -30,25 +30,23 @@ SoapReply documentSeries(HandlerContext &context)
         context.rows(QStringLiteral("SELECT series AS Serie, document_type AS Tipo_Documento FROM series "
                                     "WHERE company = ? AND document_type = upper(trim(?)) "
                                     "AND document_type NOT IN ('TL', 'VM') ORDER BY series"),
-                     {context.company(), context.field(QStringLiteral("Query"))}),
-        QStringLiteral("Table"));
+                     {context.company(), context.field(QStringLiteral("Query"))}));
 }
 
 SoapReply warehouses(HandlerContext &context)
 {
     return SoapReply::jqRows(context.rows(QStringLiteral("SELECT code AS Codigo, description AS Descricao "
                                                          "FROM warehouses WHERE company = ? ORDER BY code"),
-                                          {context.company()}),
-                             QStringLiteral("Table"));
+                                          {context.company()}));
 }
 
-// Sellers as "code@name", the form the payment page shows by its code.
+// Sellers with their user, and as "code@name", the form the payment page shows by its code.
 SoapReply sellers(HandlerContext &context)
 {
-    return SoapReply::jqRows(context.rows(QStringLiteral("SELECT code || '@' || name AS Valor FROM sellers "
+    return SoapReply::jqRows(context.rows(QStringLiteral("SELECT code AS Codigo, user_code AS Utilizador, name AS Nome, "
+                                                         "name AS Descricao, code || '@' || name AS Valor FROM sellers "
                                                          "WHERE company = ? ORDER BY code"),
-                                          {context.company()}),
-                             QStringLiteral("Table"));
+                                          {context.company()}));
 }
 
 // The company's document types; table previews are no documents that could be copied.
@@ -66,6 +64,12 @@ void registerLookupHandlers(HandlerRegistry &registry)
 {
     using Kind = HandlerRegistry::Kind;
     registry.addMigration({QStringLiteral("payment-series-001"), {}, seedPaymentSeries});
+    // Each seller is one of the company's users.
+    registry.addMigration({QStringLiteral("seller-users-001"),
+                           {QStringLiteral("ALTER TABLE sellers ADD COLUMN user_code TEXT NOT NULL DEFAULT ''"),
+                            QStringLiteral("UPDATE sellers SET user_code = CASE code WHEN '1' THEN 'demo' "
+                                           "WHEN '2' THEN 'marta' WHEN '3' THEN 'joao' ELSE code END")},
+                           {}});
     registry.add(QStringLiteral("JQ"), QStringLiteral("Lookup.DocumentSeries"), {}, Kind::Read, documentSeries);
     registry.add(QStringLiteral("JQ"), QStringLiteral("Lookup.Warehouse"), {}, Kind::Read, warehouses);
     registry.add(QStringLiteral("JQ"), QStringLiteral("Lookup.Seller"), {}, Kind::Read, sellers);

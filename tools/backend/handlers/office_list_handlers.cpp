@@ -1,30 +1,20 @@
-// Office area: the home page and the lists of the office workspace (customers,
-// categories, catalogue, documents), read-only sample rows.
+// Office area: the home page and the lists of customers, categories and the catalogue, read
+// from the stored records the point of sale shares; the migration that gives those records the
+// office's fields and the generated customers.
 #include "office_list_rows.h"
 
-#include "entity_rows.h"
 #include "handler_areas.h"
 #include "handler_registry.h"
+#include "office_document_rows.h"
 
-#include <QDate>
 #include <QHash>
-#include <QSet>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSqlDatabase>
 
 namespace OfficeListRows {
 
-QString value(const Fields &row, const QString &key)
-{
-    for (const auto &[name, text] : row) {
-        if (name == key) {
-            return text;
-        }
-    }
-    return {};
-}
-
 namespace {
-constexpr int kPageSize = 50;
-constexpr int kCatalogPage = 20;
 
 const QStringList &firstNames()
 {
@@ -43,11 +33,14 @@ const QStringList &lastNames()
     return names;
 }
 
+} // namespace
+
 QString customerName(int i)
 {
     return firstNames().at(i % firstNames().size()) + QLatin1Char(' ') + lastNames().at((i / 3) % lastNames().size());
 }
 
+namespace {
 QString amount(qint64 cents)
 {
     const QString sign = cents < 0 ? QStringLiteral("-") : QString();
@@ -56,117 +49,6 @@ QString amount(qint64 cents)
 }
 
 } // namespace
-
-const QList<Fields> &entities()
-{
-    static const QList<Fields> rows = [] {
-        QList<Fields> out;
-        for (int i = 1; i <= 300; ++i) {
-            out.append(Fields{{QStringLiteral("Entidade"), QStringLiteral("C%1").arg(i, 4, 10, QLatin1Char('0'))},
-                           {QStringLiteral("Nome"), customerName(i)},
-                           {QStringLiteral("Contribuinte"), QString::number(500000000 + i * 7919)},
-                           {QStringLiteral("Localidade"), i % 2 ? QStringLiteral("Lisboa") : QStringLiteral("Porto")},
-                           {QStringLiteral("Divida"), amount((i * 3571) % 90000)}});
-        }
-        return out;
-    }();
-    return rows;
-}
-
-const QList<Fields> &categories()
-{
-    static const QList<Fields> rows = [] {
-        const QStringList names{QStringLiteral("Bebidas"),   QStringLiteral("Cafetaria"), QStringLiteral("Pastelaria"),
-                                QStringLiteral("Refeições"), QStringLiteral("Sobremesas"), QStringLiteral("Vinhos"),
-                                QStringLiteral("Cervejas"),  QStringLiteral("Sumos"),     QStringLiteral("Entradas"),
-                                QStringLiteral("Saladas"),   QStringLiteral("Grelhados"), QStringLiteral("Mercearia")};
-        QList<Fields> out;
-        for (int i = 0; i < names.size(); ++i) {
-            out.append(Fields{{QStringLiteral("Categoria"), QStringLiteral("CAT%1").arg(i + 1, 2, 10, QLatin1Char('0'))},
-                           {QStringLiteral("Descricao"), names[i]},
-                           {QStringLiteral("Pai"), i >= 6 && i < 8 ? QStringLiteral("CAT01") : QString()},
-                           {QStringLiteral("Ordem"), QString::number(i + 1)},
-                           {QStringLiteral("Activo"), i == 11 ? QStringLiteral("0") : QStringLiteral("1")}});
-        }
-        return out;
-    }();
-    return rows;
-}
-
-const QList<Fields> &catalog()
-{
-    static const QList<Fields> rows = [] {
-        QList<Fields> out;
-        const QList<Fields> &cats = categories();
-        for (int i = 1; i <= 60; ++i) {
-            const Fields &category = cats.at(i % cats.size());
-            out.append(Fields{{QStringLiteral("Referencia"), QStringLiteral("ART%1").arg(i, 3, 10, QLatin1Char('0'))},
-                           {QStringLiteral("Descricao"), value(category, QStringLiteral("Descricao")) + QStringLiteral(" %1").arg(i)},
-                           {QStringLiteral("Categoria"), value(category, QStringLiteral("Categoria"))},
-                           {QStringLiteral("Preco_Venda"), amount(80 + (i * 137) % 2400)},
-                           {QStringLiteral("Activo"), i % 9 ? QStringLiteral("SIM") : QString()}});
-        }
-        return out;
-    }();
-    return rows;
-}
-
-
-bool matches(const Fields &row, const QStringList &keys, const QString &query)
-{
-    const QString wanted = query.trimmed();
-    if (wanted.isEmpty() || wanted == QLatin1String("%")) {
-        return true;
-    }
-    for (const QString &key : keys) {
-        if (value(row, key).contains(wanted, Qt::CaseInsensitive)) {
-            return true;
-        }
-    }
-    return false;
-}
-
-QList<Fields> page(const QList<Fields> &all, int page, int limit)
-{
-    QList<Fields> out = all.mid(qMax(0, page) * limit, limit);
-    if (!out.isEmpty()) {
-        out.first().append({QStringLiteral("Total"), QString::number(all.size())});
-    }
-    return out;
-}
-
-const QList<Fields> &documents()
-{
-    static const QList<Fields> rows = [] {
-        const QStringList types{QStringLiteral("FT"), QStringLiteral("FR"), QStringLiteral("NC"), QStringLiteral("FS")};
-        const QStringList names{QStringLiteral("Fatura"), QStringLiteral("Fatura-recibo"), QStringLiteral("Nota de crédito"),
-                                QStringLiteral("Fatura simplificada")};
-        QList<Fields> out;
-        out.reserve(12400);
-        const QDate start(2026, 1, 2);
-        for (int i = 0; i < 12400; ++i) {
-            // The first 12,000 belong to one customer: the long list the paging is tried on.
-            const int customer = i < 12000 ? 7 : 1 + (i % 40);
-            const int type = i % types.size();
-            const qint64 net = 500 + (i * 7331) % 250000;
-            const qint64 tax = net * 23 / 100;
-            const qint64 total = type == 2 ? -(net + tax) : net + tax;
-            const QDate date = start.addDays(i % 340);
-            out.append(Fields{{QStringLiteral("Documento"), QStringLiteral("%1 A/%2").arg(types[type]).arg(i + 1)},
-                           {QStringLiteral("Cliente"), customerName(customer)},
-                           {QStringLiteral("Entidade"), QStringLiteral("C%1").arg(customer, 4, 10, QLatin1Char('0'))},
-                           {QStringLiteral("Tipo"), types[type]},
-                           {QStringLiteral("Descricao"), names[type]},
-                           {QStringLiteral("Serie"), QStringLiteral("A")},
-                           {QStringLiteral("Data"), date.toString(Qt::ISODate)},
-                           {QStringLiteral("Vencimento"), date.addDays(30).toString(Qt::ISODate)},
-                           {QStringLiteral("Imposto"), amount(type == 2 ? -tax : tax)},
-                           {QStringLiteral("Valor_Total"), amount(total)}});
-        }
-        return out;
-    }();
-    return rows;
-}
 
 QList<Fields> homeRows(const QString &company)
 {
@@ -211,94 +93,174 @@ QList<Fields> homeRows(const QString &company)
 
 } // namespace OfficeListRows
 
-namespace OfficeListRows {
+// File-local, named so that a unity build can join this file with the other areas.
+namespace OfficeListActions {
+constexpr int kPageSize = 50;
+constexpr int kCatalogPage = 20;
+constexpr int kMaxLimit = 100;
 
-namespace {
-QList<Fields> pageOf(const QList<Fields> &all, const SoapRequest &request, int limit)
+bool isAll(const QString &text)
 {
-    return page(all, request.field(QStringLiteral("Page")).toInt(), limit);
+    return text.trimmed().isEmpty() || text.trimmed() == u"%";
 }
 
-// The stored customers first, then the generated ones whose codes they do not take.
-QList<Fields> entityQuery(const SoapRequest &request, const QList<Fields> &stored)
+// LIKE pattern holding `text` literally.
+QString containing(const QString &text)
 {
-    QList<Fields> found = stored;
-    QSet<QString> codes;
-    for (const Fields &row : stored) {
-        codes.insert(value(row, QStringLiteral("Entidade")));
+    QString pattern = text.trimmed();
+    pattern.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+        .replace(QLatin1Char('%'), QStringLiteral("\\%"))
+        .replace(QLatin1Char('_'), QStringLiteral("\\_"));
+    return QLatin1Char('%') + pattern + QLatin1Char('%');
+}
+
+int limitOf(const HandlerContext &context, int fallback)
+{
+    const int limit = context.field(QStringLiteral("Limite")).toInt();
+    return limit > 0 ? qMin(limit, kMaxLimit) : fallback;
+}
+
+// One page of `sql` (its WHERE clause ends the text) in `order`, Total in the first row.
+QList<Fields> pageOf(const HandlerContext &context, const QString &from, const QVariantList &values, const QString &columns,
+                     const QString &order, int limit)
+{
+    const int total = context.scalar(QStringLiteral("SELECT COUNT(*) ") + from, values).toInt();
+    const qint64 offset = qint64(qMax(0, context.field(QStringLiteral("Page")).toInt())) * limit;
+    QList<Fields> rows = context.rows(QStringLiteral("SELECT ") + columns + QLatin1Char(' ') + from
+                                          + QStringLiteral(" ORDER BY ") + order + QStringLiteral(" LIMIT ? OFFSET ?"),
+                                      values + QVariantList{limit, offset});
+    if (!rows.isEmpty()) {
+        rows.first().append({QStringLiteral("Total"), QString::number(total)});
     }
-    for (const Fields &row : entities()) {
-        if (!codes.contains(value(row, QStringLiteral("Entidade"))) && matches(row, {QStringLiteral("Entidade"), QStringLiteral("Nome"), QStringLiteral("Contribuinte")},
-                    request.field(QStringLiteral("Query")))) {
-            found.append(row);
+    return rows;
+}
+
+// Customers and suppliers by code, name or tax id, with their type, country and open debt.
+SoapReply entityQuery(HandlerContext &context)
+{
+    const QString query = context.field(QStringLiteral("Query"));
+    QString from = QStringLiteral("FROM entities e WHERE e.company = ?");
+    QVariantList values{context.company()};
+    if (!isAll(query)) {
+        from += QStringLiteral(" AND (e.code LIKE ? ESCAPE '\\' OR e.name LIKE ? ESCAPE '\\' OR e.tax_id LIKE ? ESCAPE '\\')");
+        values << containing(query) << containing(query) << containing(query);
+    }
+    QList<Fields> rows = pageOf(
+        context, from, values,
+        QStringLiteral("e.code AS Entidade, e.name AS Nome, e.tax_id AS Contribuinte, e.city AS Localidade, "
+                       "e.country AS Pais, e.email AS Email, e.record AS record, "
+                       "(SELECT COALESCE(SUM(d.debt_cents), 0) FROM office_documents d WHERE d.company = e.company "
+                       "AND d.side IN ('C', 'F') AND d.entity = e.code) AS Divida"),
+        QStringLiteral("e.code"), limitOf(context, kPageSize));
+    for (Fields &row : rows) {
+        // The record as the editor saved it gives the type; the list shows the debt as money.
+        const QJsonObject record = QJsonDocument::fromJson(row[6].second.toUtf8()).object();
+        const QString type = record.value(QStringLiteral("Tipo_Entidade")).toString().trimmed();
+        row[6] = {QStringLiteral("Tipo_Entidade"), type.isEmpty() ? QStringLiteral("C") : type};
+        row[7].second = OfficeDocumentRows::amount(row[7].second.toLongLong());
+        // The e-mail under the name the record used, as the point of sale's search gives it.
+        const QString otherMail = record.value(QStringLiteral("Correio_Eletronico")).toString().trimmed();
+        if (!otherMail.isEmpty()) {
+            row[5] = {QStringLiteral("Correio_Eletronico"), otherMail};
+        } else if (row[5].second.trimmed().isEmpty()) {
+            row.removeAt(5);
         }
     }
-    const int limit = request.field(QStringLiteral("Limite")).toInt();
-    return pageOf(found, request, limit > 0 ? limit : kPageSize);
+    return SoapReply::jqRows(rows);
 }
 
-QList<Fields> catalogQuery(const SoapRequest &request)
+// Categories in the point of sale's order, with parent, order, active and point-of-sale flags.
+SoapReply categoryQuery(HandlerContext &context)
 {
-    const QString category = request.field(QStringLiteral("Categoria")).trimmed();
-    QList<Fields> found;
-    for (const Fields &row : catalog()) {
-        if ((category.isEmpty() || value(row, QStringLiteral("Categoria")) == category)
-            && matches(row, {QStringLiteral("Referencia"), QStringLiteral("Descricao")}, request.field(QStringLiteral("Query")))) {
-            found.append(row);
+    const QString query = context.field(QStringLiteral("Query"));
+    QString from = QStringLiteral("FROM categories WHERE company = ?");
+    QVariantList values{context.company()};
+    if (!isAll(query)) {
+        from += QStringLiteral(" AND (code LIKE ? ESCAPE '\\' OR description LIKE ? ESCAPE '\\')");
+        values << containing(query) << containing(query);
+    }
+    return SoapReply::jqRows(pageOf(context, from, values,
+                                    QStringLiteral("code AS Categoria, description AS Descricao, parent AS Pai, "
+                                                   "position AS Ordem, active AS Activo, pos AS POS"),
+                                    QStringLiteral("position, code"), limitOf(context, kPageSize)));
+}
+
+// The point of sale's articles by category: one by its Referencia, or filtered by category
+// and by a text in reference, description or barcode.
+SoapReply catalogQuery(HandlerContext &context)
+{
+    QString from = QStringLiteral("FROM articles a LEFT JOIN categories c ON c.company = a.company AND c.code = a.category "
+                                  "WHERE a.company = ?");
+    QVariantList values{context.company()};
+    const QString reference = context.field(QStringLiteral("Referencia")).trimmed();
+    if (!reference.isEmpty()) {
+        from += QStringLiteral(" AND a.reference = ?");
+        values << reference;
+    } else {
+        const QString category = context.field(QStringLiteral("Categoria")).trimmed();
+        if (!isAll(category)) {
+            from += QStringLiteral(" AND a.category = ?");
+            values << category;
+        }
+        const QString query = context.field(QStringLiteral("Query"));
+        if (!isAll(query)) {
+            from += QStringLiteral(" AND (a.reference LIKE ? ESCAPE '\\' OR a.description LIKE ? ESCAPE '\\' "
+                                   "OR a.barcode LIKE ? ESCAPE '\\')");
+            values << containing(query) << containing(query) << containing(query);
         }
     }
-    return pageOf(found, request, kCatalogPage);
+    QList<Fields> rows = pageOf(context, from, values,
+                                QStringLiteral("a.reference AS Referencia, a.description AS Descricao, "
+                                               "a.category AS Categoria, a.price_cents AS Preco_Venda, a.active AS Activo"),
+                                QStringLiteral("c.position, a.position, a.reference"), kCatalogPage);
+    for (Fields &row : rows) {
+        row[3].second = OfficeDocumentRows::amount(row[3].second.toLongLong());
+    }
+    return SoapReply::jqRows(rows);
 }
 
-QList<Fields> documentQuery(const SoapRequest &request)
+// The customers beside the stored ones that the office lists always showed (C0006-C0300).
+void seedOfficeRecords(QSqlDatabase &db)
 {
-    const QString entity = request.field(QStringLiteral("Entidade")).trimmed();
-    QList<Fields> found;
-    for (const Fields &row : documents()) {
-        if ((entity.isEmpty() || value(row, QStringLiteral("Entidade")) == entity)
-            && matches(row, {QStringLiteral("Documento"), QStringLiteral("Cliente"), QStringLiteral("Entidade")},
-                       request.field(QStringLiteral("Query")))) {
-            found.append(row);
+    for (const QString &company : {QStringLiteral("x"), QStringLiteral("LOJA2")}) {
+        for (int i = 6; i <= 300; ++i) {
+            runSql(db,
+                   QStringLiteral("INSERT INTO entities (company, code, name, tax_id, address, postal_code, city, country, "
+                                  "email, phone, record) VALUES (?, ?, ?, ?, '', '', ?, 'PT', '', '', '{}')"),
+                   {company, QStringLiteral("C%1").arg(i, 4, 10, QLatin1Char('0')), OfficeListRows::customerName(i),
+                    QString::number(500000000 + i * 7919), i % 2 ? QStringLiteral("Lisboa") : QStringLiteral("Porto")});
         }
+        // Two sub-categories, one category no longer in use and one article withdrawn from sale.
+        runSql(db, QStringLiteral("UPDATE categories SET parent = 'BEB' WHERE company = ? AND code = 'VIN'"), {company});
+        runSql(db, QStringLiteral("UPDATE categories SET parent = 'SOB' WHERE company = ? AND code = 'GEL'"), {company});
+        runSql(db,
+               QStringLiteral("INSERT INTO categories (company, code, description, position, red, green, blue, active) "
+                              "VALUES (?, 'NAT', 'Natal', 200, 198, 40, 40, 0)"),
+               {company});
+        runSql(db,
+               QStringLiteral("INSERT INTO articles (company, reference, description, category, price_cents, tax_rate, "
+                              "exemption, position, active) VALUES (?, 'DIV012', 'Agenda do ano passado', 'DIV', 450, 23, "
+                              "'', 999, 0)"),
+               {company});
     }
-    return pageOf(found, request, kPageSize);
 }
-} // namespace
+} // namespace OfficeListActions
 
-QStringList listActions()
-{
-    return {QStringLiteral("Home.Read"),     QStringLiteral("Entity.Query"),   QStringLiteral("Category.Query"),
-            QStringLiteral("Catalog.Query"), QStringLiteral("Document.Query"), QStringLiteral("Supplier.Document.Query")};
-}
-
-QList<Fields> listRows(const QString &action, const SoapRequest &request, const QString &company,
-                       const QList<Fields> &storedEntities)
-{
-    if (action == u"Home.Read") {
-        return homeRows(company);
-    }
-    if (action == u"Entity.Query") {
-        return entityQuery(request, storedEntities);
-    }
-    if (action == u"Category.Query") {
-        return pageOf(categories(), request, kPageSize);
-    }
-    if (action == u"Catalog.Query") {
-        return catalogQuery(request);
-    }
-    return documentQuery(request);
-}
-
-} // namespace OfficeListRows
 
 void registerOfficeListHandlers(HandlerRegistry &registry)
 {
-    for (const QString &action : OfficeListRows::listActions()) {
-        registry.add(QStringLiteral("JQ"), action, {}, HandlerRegistry::Kind::Read, [action](HandlerContext &context) {
-            return SoapReply::jqRows(OfficeListRows::listRows(
-                action, context.request(), context.company(),
-                action == u"Entity.Query" ? EntityRows::search(context, context.field(QStringLiteral("Query")))
-                                          : QList<Fields>{}));
-        });
-    }
+    using namespace OfficeListActions;
+    registry.addMigration({QStringLiteral("office-records-001"),
+                           {QStringLiteral("ALTER TABLE categories ADD COLUMN parent TEXT NOT NULL DEFAULT ''"),
+                            QStringLiteral("ALTER TABLE categories ADD COLUMN active INTEGER NOT NULL DEFAULT 1"),
+                            QStringLiteral("ALTER TABLE categories ADD COLUMN pos INTEGER NOT NULL DEFAULT 1"),
+                            QStringLiteral("ALTER TABLE articles ADD COLUMN active INTEGER NOT NULL DEFAULT 1")},
+                           seedOfficeRecords});
+    using Kind = HandlerRegistry::Kind;
+    const QString jq = QStringLiteral("JQ");
+    registry.add(jq, QStringLiteral("Home.Read"), {}, Kind::Read,
+                 [](HandlerContext &context) { return SoapReply::jqRows(OfficeListRows::homeRows(context.company())); });
+    registry.add(jq, QStringLiteral("Entity.Query"), {}, Kind::Read, entityQuery);
+    registry.add(jq, QStringLiteral("Category.Query"), {}, Kind::Read, categoryQuery);
+    registry.add(jq, QStringLiteral("Catalog.Query"), {}, Kind::Read, catalogQuery);
 }

@@ -31,13 +31,14 @@ SoapReply posLayout(HandlerContext &context)
 {
     QByteArray xml = "<Familias>";
     const QList<Fields> categories = context.rows(
-        QStringLiteral("SELECT code, description FROM categories WHERE company = ? ORDER BY position"), {context.company()});
+        QStringLiteral("SELECT code, description FROM categories WHERE company = ? AND active = 1 AND pos = 1 "
+                       "ORDER BY position"), {context.company()});
     for (const Fields &category : categories) {
         xml += "<Codigo_Familia Codigo=\"" + SoapReply::escape(category.value(0).second).replace('"', "&quot;")
             + "\" Descricao=\"" + SoapReply::escape(category.value(1).second).replace('"', "&quot;") + "\">";
         const QList<Fields> articles = context.rows(
             QStringLiteral("SELECT reference, description, %1 FROM articles WHERE company = ? AND category = ? "
-                           "ORDER BY position")
+                           "AND active = 1 ORDER BY position")
                 .arg(QLatin1String(imageColumn)),
             {context.company(), category.value(0).second});
         for (const Fields &article : articles) {
@@ -54,7 +55,7 @@ QList<Fields> articleRows(const HandlerContext &context, const QString &where, c
 {
     QList<Fields> rows = context.rows(
         QStringLiteral("SELECT reference AS Referencia, description AS Descricao, category AS Familia, "
-                       "price_cents AS Preco_Venda, tax_rate AS Iva, %1 AS Imagem FROM articles WHERE company = ? ")
+                       "price_cents AS Preco_Venda, tax_rate AS Iva, %1 AS Imagem FROM articles WHERE company = ? AND active = 1 ")
                 .arg(QLatin1String(imageColumn))
             + where + QStringLiteral(" ORDER BY position"),
         QVariantList{context.company()} + values);

@@ -78,7 +78,7 @@ QList<Fields> listRows(const Pairs &pairs, const QString &codeName)
 
 SoapReply fixedList(const Pairs &pairs, const QString &codeName)
 {
-    return SoapReply::jqRows(listRows(pairs, codeName), QStringLiteral("Table"));
+    return SoapReply::jqRows(listRows(pairs, codeName));
 }
 
 SoapReply countries(HandlerContext &)

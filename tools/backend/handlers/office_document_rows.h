@@ -1,0 +1,52 @@
+#pragma once
+
+// The office documents every office list and editor reads: one table per back end
+// (`office_documents`, the internal number `Documento` its key), the rows it answers in the
+// office's field names, and its sample data dated relative to the day the database was made.
+// The point of sale's issued documents are copied into it as they are issued, so both sides
+// share one number space.
+
+#include "soap_reply.h"
+
+#include <QDate>
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+class HandlerContext;
+
+namespace OfficeDocumentRows {
+
+// The table, its indexes, and the trigger and copy that bring the point of sale's documents in.
+QStringList schema();
+
+// The day the database was created (its first migration), in local time.
+QDate createdOn(const QSqlDatabase &db);
+
+// The sample documents of both companies, every one at a fixed day offset before `createdOn`
+// (due dates up to three months after it), so a later creation day gives the same documents
+// shifted. Needs the sample customers (names) to be stored already.
+void seedDocuments(QSqlDatabase &db, const QDate &createdOn);
+
+// 1250 -> "12.50".
+QString amount(qint64 cents);
+
+// Which documents a list reads: the side ("C" customers, "F" suppliers), the entity (blank:
+// all) and the text that a visible number, entity code or name holds (blank or "%": all).
+struct Filter
+{
+    QString side = QStringLiteral("C");
+    QString entity;
+    QString text;
+};
+
+// One page of the signed-in company's documents, newest first; the first row carries Total.
+QList<Fields> page(const HandlerContext &context, const Filter &filter, int page, int limit);
+
+// The header of document `number` of the signed-in company with every stored field the
+// editor sent beside the table's own; empty when there is none.
+Fields header(const HandlerContext &context, qint64 number);
+
+} // namespace OfficeDocumentRows
