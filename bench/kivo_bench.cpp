@@ -29,6 +29,13 @@ int main(int argc, char *argv[])
     registerSaleCommandBenchmarks();
     registerOfficeDocumentBenchmarks();
     registerAssistantBenchmarks();
+    registerDocumentEditorBenchmarks();
+    registerDocumentLinesBenchmarks();
+    registerKanbanBenchmarks();
+    registerAccountGridBenchmarks();
+    registerEntityTabBenchmarks();
+    registerDebtGridBenchmarks();
+    registerCatalogEditorBenchmarks();
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {

@@ -151,9 +151,8 @@ void registerOfficeListBenchmarks()
                 bench->Iterations(3);
             }
         }
-        // Google Benchmark names a run by name, argument and a fixed iteration count.
-        const std::string suffix = row.function == scrollPageByPage ? "/iterations:3" : "";
-        BenchTable::add(BenchRow{row.label, std::string(row.name) + "/100000/100000" + suffix,
-                                 std::string(row.name) + "/1000/1000" + suffix, row.maxRatio, std::nullopt, false});
+        // The table knows a run by its name without Google Benchmark's settings ("/iterations:3").
+        BenchTable::add(BenchRow{row.label, std::string(row.name) + "/100000/100000",
+                                 std::string(row.name) + "/1000/1000", row.maxRatio, std::nullopt, false});
     }
 }

@@ -16,6 +16,7 @@ set(KIVO_CERTIFICATE_NUMBER "0000/AT" CACHE STRING "Tax authority certificate nu
 set(KIVO_RECEIPT_BRAND_LINE "Quenzor Kivo" CACHE STRING "Last centred line of printed receipts")
 set(KIVO_DOCUMENT_BRAND_LINE "Documento processado por Quenzor Kivo" CACHE STRING "Last line of the invoice PDF and of the on-screen paper")
 set(KIVO_EMAIL_FOOTER_LINES "Quenzor Kivo - software de faturação|suporte@quenzor.example" CACHE STRING "Closing lines of document e-mails, separated by |")
+set(KIVO_SUPPORT_USER "" CACHE STRING "User name of the support account, always shown and saved with permission level 0 (empty: no such account)")
 set(KIVO_EXTRA_CA_FILE "" CACHE FILEPATH "Extra certificate authority (PEM) trusted by this build, e.g. a local back end")
 
 configure_file(${CMAKE_CURRENT_LIST_DIR}/deployment.h.in ${CMAKE_BINARY_DIR}/generated/deployment.h @ONLY)

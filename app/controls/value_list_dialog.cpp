@@ -1,5 +1,8 @@
 #include "controls/value_list_dialog.h"
 
+#include "controls/document_search_rows.h"
+#include "platform/ui/kivo_style.h"
+
 #include <QDialogButtonBox>
 #include <QIcon>
 #include <QLabel>
@@ -11,11 +14,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-namespace {
-// Position i of the first string folds to position i of the second.
-const QString kValueListAccented = QStringLiteral("áàâãäéèêëíìîïóòôõöúùûüç");
-const QString kValueListPlain = QStringLiteral("aaaaaeeeeiiiiooooouuuuc");
-} // namespace
+#include <algorithm>
 
 ValueListDialog::ValueListDialog(const QString &title, QList<JqValueListItem> items, bool searchable,
                                  QWidget *parent)
@@ -24,6 +23,8 @@ ValueListDialog::ValueListDialog(const QString &title, QList<JqValueListItem> it
 {
     setObjectName(QStringLiteral("valueListDialog"));
     setWindowTitle(title);
+    KivoStyle::setKind(this, KivoStyle::Kind::touchDialog);
+    KivoStyle::apply(this);
 
     auto *layout = new QVBoxLayout(this);
     auto *heading = new QLabel(title, this);
@@ -72,6 +73,14 @@ ValueListDialog::ValueListDialog(const QString &title, QList<JqValueListItem> it
     layout->addWidget(buttons);
 
     rebuildList();
+    if (!searchable) {
+        // A short fixed list (the sale screen's further functions) is only as tall as its rows.
+        m_list->ensurePolished();
+        const int rows = int(m_items.size());
+        const int height = rows * m_list->sizeHintForRow(0) + 2 * m_list->frameWidth() + 4;
+        content->setFixedHeight(std::clamp(height, KivoStyle::touchHeight, 380));
+        m_list->setVerticalScrollBarPolicy(height > 380 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    }
     if (m_filterInput) {
         m_filterInput->setFocus();
         // The dialog may not be shown yet; focus the box again once it is.
@@ -81,11 +90,7 @@ ValueListDialog::ValueListDialog(const QString &title, QList<JqValueListItem> it
 
 QString ValueListDialog::searchText(const QString &text)
 {
-    QString folded = text.toLower();
-    for (qsizetype i = 0; i < kValueListAccented.size(); ++i) {
-        folded.replace(kValueListAccented.at(i), kValueListPlain.at(i));
-    }
-    return folded;
+    return DocumentSearchRows::fold(text);
 }
 
 QList<JqValueListItem> ValueListDialog::filteredItems() const

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "platform/app_export.h"
+#include "services/exact_decimal.h"
 
 #include <QString>
+
+#include <gmpxx.h>
 
 #include <optional>
 
@@ -32,5 +35,38 @@ APP_EXPORT QString documentSearchAmount(const QString &text);
 APP_EXPORT QString currentAccountAmount(const QString &text);
 // A value for sorting a numeric column; none when the text is not a number.
 APP_EXPORT std::optional<double> sortValue(const QString &text);
+
+// Debt receipts count in whole cents. A comma anywhere is the decimal mark and every point a
+// thousands separator ("1.234" is 1.234, the back end's point); blanks anywhere are dropped;
+// empty is 0. Rounds half up on the third decimal alone. Throws FormatError.
+APP_EXPORT mpz_class debtCents(const QString &text);
+// For the back end: "-1234.56".
+APP_EXPORT QString debtDecimal(const mpz_class &cents);
+// For the screen: "-1.234,56".
+APP_EXPORT QString debtMoney(const mpz_class &cents);
+// A document number that counts: a whole number above zero, blanks around and a sign allowed.
+APP_EXPORT bool isPositiveDocumentNumber(const QString &text);
+
+// Current-account balance in ten-thousandths: as debtCents' marks, at most four decimals,
+// nothing rounded. Throws FormatError.
+APP_EXPORT mpz_class accountTenThousandths(const QString &text);
+// "-1234.5000".
+APP_EXPORT QString accountBalanceText(const mpz_class &tenThousandths);
+
+// Document editor: blanks dropped, "," read as "."; anything else that is not a plain decimal
+// number (exponents included) is 0.
+APP_EXPORT ExactDecimal editorNumber(const QString &text);
+// "1234,50": two decimals, decimal comma, no grouping.
+APP_EXPORT QString editorMoney(const ExactDecimal &value);
+
+// Document lines and totals: the later of "," and "." is the decimal mark, the other one
+// groups thousands; none when the text is blank or not a number.
+APP_EXPORT std::optional<ExactDecimal> displayNumber(const QString &text);
+// The magnitude as "1.234,50"; "—" when there is no number.
+APP_EXPORT QString documentDisplayPositive(const std::optional<ExactDecimal> &value);
+APP_EXPORT QString documentDisplayPositive(const QString &text);
+// A table cell of `decimals` decimals: "," read as "."; a number is written by format(), an
+// empty text shows "—", any other text shows as it came.
+APP_EXPORT QString decimalCell(const QString &text, int decimals);
 
 } // namespace OfficeNumber

@@ -199,6 +199,11 @@ QString QuenzorErrorText::localize(const QString &rawMessage, const std::optiona
         return errorTextTexts().serverError();
     }
 
+    // No server answered: the same sentence in every language, whatever the step was.
+    if (c == QLatin1String("CONNECTION") || c == QLatin1String("TIMEOUT")) {
+        return errorTextTexts().ui(QStringLiteral("serverUnreachable"));
+    }
+
     const QString language = languageCode();
     if (language.startsWith(QLatin1String("pt")) || fromServer) {
         return text;
@@ -214,9 +219,9 @@ QString QuenzorErrorText::localize(const QString &rawMessage, const std::optiona
         const ErrorTextTable &sessionEnded = errorTextSessionEnded();
         return sessionEnded.contains(part) ? sessionEnded.value(part) : errorTextTexts().serverError();
     }
-    if (c == QLatin1String("CONNECTION") || c == QLatin1String("TIMEOUT")
-        || errorTextContainsAny(n, {"servidor nao respondeu", "contactar o servidor", "ligacao a internet"})) {
-        return errorTextTexts().connectionError();
+    if (errorTextContainsAny(n, {"servidor nao respondeu", "contactar o servidor", "ligacao a internet",
+                                 "sem ligacao ao servidor"})) {
+        return errorTextTexts().ui(QStringLiteral("serverUnreachable"));
     }
     if (c == QLatin1String("ACTION_UNKNOWN")) {
         return errorTextTexts().serverError();

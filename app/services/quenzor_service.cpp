@@ -18,7 +18,7 @@ const QString quenzorInvalidRequestText = QStringLiteral("Pedido Quenzor inváli
 
 QuenzorException quenzorConnectionError()
 {
-    return QuenzorException(QStringLiteral("Não foi possível contactar o servidor. Verifique a ligação à Internet."),
+    return QuenzorException(QStringLiteral("Sem ligação ao servidor. Verifique a rede e tente novamente."),
                             QStringLiteral("CONNECTION"));
 }
 

@@ -1,9 +1,9 @@
 // The kivo_local_backend program driven by the application's own services: a sale on a
 // table from sign-in to a numbered document that survives a restart.
 #include "models/quenzor_session.h"
-#include "platform/errors/state_error.h"
 #include "pos/models/global_data.h"
 #include "pos/services/classic_pos_repository.h"
+#include "pos/services/pos_refused_exception.h"
 #include "pos/services/pos_service.h"
 #include "pos/services/readers/pos_fiscal_parser.h"
 #include "pos/services/readers/pos_iva_parser.h"
@@ -195,6 +195,7 @@ private Q_SLOTS:
         close.append({QStringLiteral("Doc_Type"), QStringLiteral("FS")});
         close.append({QStringLiteral("Serie"), QStringLiteral("A")});
         close.append({QStringLiteral("Payment_Type"), QStringLiteral("N")});
+        close.append({QStringLiteral("Amount"), QStringLiteral("0.80")});
         const QString envelope = PosService::fullEnvelope(data.sessao, PosService::newComId(data), close);
         const auto first = awaitTask(PosService::post(data, envelope));
         const auto repeat = awaitTask(PosService::post(data, envelope));
@@ -219,7 +220,7 @@ private Q_SLOTS:
             awaitTask(PosService::post(data, PosService::fullEnvelope(data.sessao, PosService::newComId(data), unknown)));
         QVERIFY(refused.value->value_or(QString()).contains(QStringLiteral("ACTION_UNKNOWN")));
         QVERIFY(refused.value->value_or(QString()).contains(QStringLiteral("POS.Teleport")));
-        QVERIFY_THROWS_EXCEPTION(StateError, ClassicPosRepository::requireNoFault(*refused.value));
+        QVERIFY_THROWS_EXCEPTION(PosRefusedException, ClassicPosRepository::requireNoFault(*refused.value));
     }
 };
 

@@ -4,6 +4,7 @@
 #include "await_task.h"
 #include "fake_backend.h"
 #include "sample_backend.h"
+#include "soap_test_rows.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -28,26 +29,6 @@ SoapRequest jqRequest(const QString &session, const QString &comId, const QStrin
                          + "</Session><job><xml xmlns=\"\" ComId=\"" + comId.toUtf8() + "\"><Action>" + action.toUtf8()
                          + "</Action><Version>1.0</Version><Query>" + SoapReply::escape(query)
                          + "</Query><Page>0</Page>" + fields + "</xml></job></JQ>");
-}
-
-// The rows of a reply under `rowName`, as field lists.
-QList<SoapNode> replyRows(const SoapReply &reply, const QString &rowName)
-{
-    SoapRequest parsed;
-    parsed.body = reply.body;
-    parsed.parseBody();
-    QList<SoapNode> out;
-    std::function<void(const SoapNode &)> walk = [&](const SoapNode &node) {
-        for (const SoapNode &child : node.children) {
-            if (child.name == rowName) {
-                out.append(child);
-            } else {
-                walk(child);
-            }
-        }
-    };
-    walk(parsed.job);
-    return out;
 }
 
 QString signIn(SampleBackend &backend, const QString &company)

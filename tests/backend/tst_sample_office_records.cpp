@@ -6,12 +6,17 @@
 
 #include "await_task.h"
 #include "fake_backend.h"
+#include "handlers/debt_sample_data.h"
+#include "handlers/office_document_lines.h"
 #include "handlers/office_document_rows.h"
 #include "sample_backend.h"
+
+#include "soap_test_rows.h"
 
 #include <QDate>
 #include <QFile>
 #include <QNetworkAccessManager>
+#include <QSet>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -19,37 +24,19 @@
 #include <functional>
 
 namespace {
-SoapRequest parsed(const QByteArray &body)
+// A reply's whole text, its children's included: the point of sale's rows sit below the job.
+QString allText(const SoapNode &node)
 {
-    SoapRequest request;
-    request.method = "POST";
-    request.body = body;
-    request.parseBody();
-    return request;
-}
-
-// Every element named `rowName` below `node`, as rows.
-void collect(const SoapNode &node, const QString &rowName, QList<SoapNode> &out)
-{
+    QString text = node.text;
     for (const SoapNode &child : node.children) {
-        if (child.name == rowName) {
-            out.append(child);
-        } else {
-            collect(child, rowName, out);
-        }
+        text += allText(child);
     }
+    return text;
 }
 
-QList<SoapNode> replyRows(const SoapReply &reply, const QString &rowName = QStringLiteral("Empresa"))
-{
-    QList<SoapNode> out;
-    collect(parsed(reply.body).job, rowName, out);
-    return out;
-}
+using OfficeFieldList = QList<std::pair<QString, QString>>;
 
-using FieldList = QList<std::pair<QString, QString>>;
-
-QString fieldsXml(const FieldList &fields)
+QString fieldsXml(const OfficeFieldList &fields)
 {
     QString out;
     for (const auto &[name, value] : fields) {
@@ -69,7 +56,7 @@ public:
         if (!m_backend.open(path, reset)) {
             qFatal("sample back end: %s", qPrintable(m_backend.errorString()));
         }
-        const SoapReply access = m_backend.handle(parsed(SoapReply::envelope(
+        const SoapReply access = m_backend.handle(parsedRequest(SoapReply::envelope(
             "<Access><Username>demo</Username><Password>demo</Password><IP>Mobile</IP><Programa>POS</Programa></Access>")));
         for (const SoapNode &row : replyRows(access, QStringLiteral("Session"))) {
             if (row.field(QStringLiteral("Empresa")) == u"x") {
@@ -88,16 +75,16 @@ public:
             + QStringLiteral("</Action><Version>1.0</Version><Query>") + QString::fromUtf8(SoapReply::escape(query))
             + QStringLiteral("</Query><Page>") + QString::number(page) + QStringLiteral("</Page>") + fields
             + QStringLiteral("</xml></job></") + operation + QLatin1Char('>');
-        return m_backend.handle(parsed(SoapReply::envelope(xml.toUtf8())));
+        return m_backend.handle(parsedRequest(SoapReply::envelope(xml.toUtf8())));
     }
 
-    QList<SoapNode> rows(const QString &action, const QString &query, const FieldList &fields = {}, int page = 0)
+    QList<SoapNode> rows(const QString &action, const QString &query, const OfficeFieldList &fields = {}, int page = 0)
     {
         return replyRows(send(QStringLiteral("JQ"), action, query, fieldsXml(fields), page));
     }
 
     // Every row of a list over all its pages.
-    QList<SoapNode> all(const QString &action, const QString &query, const FieldList &fields = {})
+    QList<SoapNode> all(const QString &action, const QString &query, const OfficeFieldList &fields = {})
     {
         QList<SoapNode> out;
         for (int page = 0;; ++page) {
@@ -175,7 +162,6 @@ QString write(Office &office, Record record)
 }
 } // namespace
 
-Q_DECLARE_METATYPE(Record)
 
 class TestSampleOfficeRecords : public QObject
 {
@@ -228,9 +214,9 @@ private Q_SLOTS:
         QFETCH(QString, key);
         QFETCH(QString, field);
         QFETCH(QString, expected);
-        const FieldList listFields = record == Record::customer
-            ? FieldList{}
-            : FieldList{{QStringLiteral("Entidade"), QStringLiteral("C0002")}};
+        const OfficeFieldList listFields = record == Record::customer
+            ? OfficeFieldList{}
+            : OfficeFieldList{{QStringLiteral("Entidade"), QStringLiteral("C0002")}};
         const QString listQuery = record == Record::customer ? QStringLiteral("Rita") : QString();
         QString code;
         for (const bool reopened : {false, true}) {
@@ -255,6 +241,55 @@ private Q_SLOTS:
         }
         Office reset(path(), true);
         QVERIFY(reset.rows(readAction, code).isEmpty());
+    }
+
+    // The lines of a save replace the stored ones; the totals are their sums in whole cents,
+    // each tax taken on the line's unrounded base, whatever totals the save carried.
+    void savedLinesReplaceTheStoredLines()
+    {
+        const QString number = [this] {
+            Office office(fresh());
+            return documentWhere(office, QStringLiteral("entity = 'C0001' AND closed = 0 AND line_count = 3")).first;
+        }();
+        QVERIFY(!number.isEmpty());
+        {
+            Office office(path());
+            const OfficeFieldList save{{QStringLiteral("Total"), QStringLiteral("999")},
+                                 {QStringLiteral("Total_Linhas"), QStringLiteral("2")},
+                                 {QStringLiteral("Referencia_1"), QStringLiteral("BEB004")},
+                                 {QStringLiteral("Quantidade_1"), QStringLiteral("3")},
+                                 {QStringLiteral("Preco_1"), QStringLiteral("1,60")},
+                                 {QStringLiteral("Desconto_1"), QStringLiteral("10")},
+                                 {QStringLiteral("IVA_1"), QStringLiteral("NOR")},
+                                 {QStringLiteral("Referencia_2"), QStringLiteral("SRV001")},
+                                 {QStringLiteral("Quantidade_2"), QStringLiteral("0.5")},
+                                 {QStringLiteral("Preco_2"), QStringLiteral("33.33")},
+                                 {QStringLiteral("Desconto_2"), QString()},
+                                 {QStringLiteral("IVA_2"), QStringLiteral("RED")}};
+            QCOMPARE(office.rows(QStringLiteral("Document.Update"), number, save).value(0).field(QStringLiteral("Erro")),
+                     QStringLiteral("0"));
+        }
+        Office reopened(path());
+        const QList<SoapNode> lines = reopened.rows(QStringLiteral("Document.Line.Query"), number);
+        QCOMPARE(lines.size(), 2);
+        // 3 × 1.60 less 10 % = 4.32 + 0.9936 tax; 0.5 × 33.33 = 16.665 + 0.9999 tax.
+        QCOMPARE(lines.at(0).field(QStringLiteral("Referencia")), QStringLiteral("BEB004"));
+        QCOMPARE(lines.at(0).field(QStringLiteral("Total_Linha")), QStringLiteral("5.31"));
+        QCOMPARE(lines.at(1).field(QStringLiteral("Valor_Total")), QStringLiteral("16.67"));
+        QCOMPARE(lines.at(1).field(QStringLiteral("Total_Linha")), QStringLiteral("17.67"));
+        const SoapNode read = reopened.rows(QStringLiteral("Document.Read"), number).value(0);
+        QCOMPARE(read.field(QStringLiteral("Valor_Total")), QStringLiteral("22.98"));
+        QCOMPARE(read.field(QStringLiteral("Valor_Debito")), QStringLiteral("20.99"));
+        QCOMPARE(read.field(QStringLiteral("Valor_Impostos")), QStringLiteral("1.99"));
+        // Lines live in their table, not again among the header's kept values.
+        QVERIFY(!read.has(QStringLiteral("Referencia_1")));
+        QCOMPARE(read.field(QStringLiteral("Total_Linhas")), QStringLiteral("2"));
+
+        // A save without lines empties them, and the totals with them.
+        reopened.rows(QStringLiteral("Document.Update"), number, {{QStringLiteral("Total_Linhas"), QStringLiteral("0")}});
+        QVERIFY(reopened.rows(QStringLiteral("Document.Line.Query"), number).isEmpty());
+        QCOMPARE(reopened.rows(QStringLiteral("Document.Read"), number).value(0).field(QStringLiteral("Valor_Total")),
+                 QStringLiteral("0.00"));
     }
 
     void newCustomerCodesFollowTheHighest()
@@ -288,6 +323,13 @@ private Q_SLOTS:
                                                          << "Erro_Documento";
         QTest::newRow("update of a document that does not exist") << "Document.Update" << ""
                                                                   << "<Observacoes>x</Observacoes>" << "Erro_Documento";
+        QTest::newRow("update with a line quantity that does not read")
+            << "Document.Update" << open
+            << "<Total_Linhas>1</Total_Linhas><Referencia_1>X</Referencia_1><Quantidade_1>dois</Quantidade_1>"
+            << "Erro_Documento";
+        QTest::newRow("update with a line VAT code that does not exist")
+            << "Document.Update" << open << "<Total_Linhas>1</Total_Linhas><Quantidade_1>1</Quantidade_1><IVA_1>XYZ</IVA_1>"
+            << "Erro_Documento";
         QTest::newRow("customer without a name") << "Entity.Create" << ""
                                                  << "<EntidadeFicha><Contribuinte>1</Contribuinte></EntidadeFicha>"
                                                  << "Erro_Entidade";
@@ -335,7 +377,7 @@ private Q_SLOTS:
         const auto [number, stored] = target.isEmpty() ? std::pair<QString, QString>{QStringLiteral("987654321"), QString()}
                                                         : documentWhere(office, target);
         QVERIFY(!number.isEmpty());
-        FieldList fields{{QStringLiteral("Documento"), number}};
+        OfficeFieldList fields{{QStringLiteral("Documento"), number}};
         if (stamp == u"stored") {
             fields.append({QStringLiteral("Data_Alteracao"), stored});
         } else if (stamp == u"stale") {
@@ -407,7 +449,7 @@ private Q_SLOTS:
         const SoapReply posCatalog = office.send(QStringLiteral("Mob"), QStringLiteral("POS.Catalog"), {});
         // The point of sale's rows travel escaped inside the result.
         QList<SoapNode> posRows;
-        collect(parsed(SoapReply::envelope(parsed(posCatalog.body).job.text.toUtf8())).job, QStringLiteral("Table"), posRows);
+        collectRows(parsedRequest(SoapReply::envelope(allText(parsedRequest(posCatalog.body).job).toUtf8())).job, QStringLiteral("Table"), posRows);
         for (const SoapNode &row : posRows) {
             posPrices.insert(row.field(QStringLiteral("Referencia")), row.field(QStringLiteral("Preco_Venda")));
         }
@@ -462,7 +504,7 @@ private Q_SLOTS:
         QCOMPARE(limited.first().field(QStringLiteral("Total")), QStringLiteral("12"));
         QCOMPARE(limited.first().field(QStringLiteral("Categoria")), QStringLiteral("BEB"));
 
-        const QString layout = parsed(office.send(QStringLiteral("Mob"), QStringLiteral("POS.XML"), {}).body).job.text;
+        const QString layout = allText(parsedRequest(office.send(QStringLiteral("Mob"), QStringLiteral("POS.XML"), {}).body).job);
         QVERIFY(layout.contains(QStringLiteral("Codigo=\"VIN\"")));
         QVERIFY(!layout.contains(QStringLiteral("Codigo=\"NAT\"")));
         QVERIFY(!layout.contains(QStringLiteral("DIV012")));
@@ -475,14 +517,16 @@ private Q_SLOTS:
         QCOMPARE(found.size(), 1);
         QCOMPARE(found.first().field(QStringLiteral("Numero_Visivel")), QStringLiteral("FS 2025/11"));
         QCOMPARE(found.first().field(QStringLiteral("Fechado")), QStringLiteral("1"));
-        QCOMPARE(found.first().field(QStringLiteral("Data")), QStringLiteral("2025-12-12"));
+        // Dated three days before the database was created, the day the test made it.
+        QCOMPARE(found.first().field(QStringLiteral("Data")),
+                 QDate::currentDate().addDays(-3).toString(Qt::ISODate));
         QVERIFY(found.first().field(QStringLiteral("Documento")).toLongLong() > 0);
     }
 
     void documentPagesCountTheWholeList()
     {
         Office office(fresh());
-        const FieldList c0007{{QStringLiteral("Entidade"), QStringLiteral("C0007")}};
+        const OfficeFieldList c0007{{QStringLiteral("Entidade"), QStringLiteral("C0007")}};
         const QList<SoapNode> first = office.rows(QStringLiteral("Document.Query"), {}, c0007);
         QCOMPARE(first.size(), 50);
         QCOMPARE(first.first().field(QStringLiteral("Total")), QStringLiteral("12000"));
@@ -493,6 +537,65 @@ private Q_SLOTS:
         QVERIFY(first.last().field(QStringLiteral("Data")) >= last.first().field(QStringLiteral("Data")));
         QCOMPARE(office.rows(QStringLiteral("Supplier.Document.Query"), {}).value(0).field(QStringLiteral("Entidade")),
                  QStringLiteral("F0001"));
+    }
+
+    void theDocumentsModulesFiltersNarrowTheLists()
+    {
+        Office office(fresh());
+        const auto codesOf = [](const QList<SoapNode> &rows, const QString &key) {
+            QStringList codes;
+            for (const SoapNode &row : rows) {
+                codes.append(row.field(key));
+            }
+            return codes;
+        };
+        // Without the module's flags every type is answered, the table preview too.
+        const QStringList every = codesOf(office.rows(QStringLiteral("Lookup.DocumentType"), {}), QStringLiteral("Tipo_Documento"));
+        QVERIFY(every.contains(QStringLiteral("VM")) && every.contains(QStringLiteral("FT")));
+        const OfficeFieldList flags{{QStringLiteral("Empresa"), QStringLiteral("x")},
+                                    {QStringLiteral("Cliente"), QStringLiteral("1")},
+                                    {QStringLiteral("Activo"), QStringLiteral("1")},
+                                    {QStringLiteral("Recibo"), QStringLiteral("0")}};
+        const QList<SoapNode> offered = office.rows(QStringLiteral("Lookup.DocumentType"), {}, flags);
+        QCOMPARE(codesOf(offered, QStringLiteral("Tipo_Documento")).size(), every.size() - 1);
+        QVERIFY(!listed(offered, QStringLiteral("Tipo_Documento"), QStringLiteral("VM")));
+        for (const SoapNode &row : offered) {
+            QCOMPARE(row.field(QStringLiteral("Cliente")), QStringLiteral("1"));
+            QCOMPARE(row.field(QStringLiteral("Recibo")), QStringLiteral("0"));
+            QCOMPARE(row.field(QStringLiteral("Empresa")), QStringLiteral("x"));
+        }
+
+        // Customers with open documents, by code: C0007 has only closed ones.
+        const QList<SoapNode> open = office.rows(QStringLiteral("Document.OpenEntity.Query"), {});
+        QCOMPARE(codesOf(open, QStringLiteral("Entidade")).mid(0, 5),
+                 (QStringList{"C0001", "C0002", "C0003", "C0004", "C0005"}));
+        QVERIFY(!listed(open, QStringLiteral("Entidade"), QStringLiteral("C0007")));
+        QCOMPARE(codesOf(office.rows(QStringLiteral("Document.OpenEntity.Query"), QStringLiteral("ana mar")), QStringLiteral("Nome")),
+                 QStringList{QStringLiteral("Ana Martins")});
+        QVERIFY(office.rows(QStringLiteral("Document.OpenEntity.Query"), QStringLiteral("%_")).isEmpty());
+
+        // The list by customer and type (any case); "<Todos>" is every customer.
+        const OfficeFieldList invoices{{QStringLiteral("Entidade"), QStringLiteral("C0001")},
+                                       {QStringLiteral("Tipo_Documento"), QStringLiteral("ft")}};
+        const QList<SoapNode> c0001 = office.all(QStringLiteral("Document.Query"), {}, invoices);
+        QVERIFY(c0001.size() > 10);
+        const QStringList types = codesOf(c0001, QStringLiteral("Tipo_Documento"));
+        QCOMPARE(QSet<QString>(types.cbegin(), types.cend()), QSet<QString>{QStringLiteral("FT")});
+        const OfficeFieldList everyone{{QStringLiteral("Entidade"), QStringLiteral("<Todos>")}};
+        QCOMPARE(office.rows(QStringLiteral("Document.Query"), {}, everyone).value(0).field(QStringLiteral("Total")),
+                 office.rows(QStringLiteral("Document.Query"), {}).value(0).field(QStringLiteral("Total")));
+
+        // The supplier side: three suppliers with open purchases, their types without receipts.
+        QCOMPARE(codesOf(office.rows(QStringLiteral("Supplier.Document.OpenEntity.Query"), {}), QStringLiteral("Entidade")),
+                 (QStringList{"F0001", "F0002", "F0003"}));
+        const OfficeFieldList noReceipts{{QStringLiteral("Cliente"), QStringLiteral("1")}, {QStringLiteral("Recibo"), QStringLiteral("0")}};
+        const QList<SoapNode> supplierTypes = office.rows(QStringLiteral("Supplier.Lookup.DocumentType"), {}, noReceipts);
+        QCOMPARE(codesOf(supplierTypes, QStringLiteral("Tipo_Documento")), (QStringList{"FT", "NC", "GR"}));
+        QCOMPARE(supplierTypes.constFirst().field(QStringLiteral("Cliente")), QString());
+        const OfficeFieldList f0002{{QStringLiteral("Entidade"), QStringLiteral("F0002")}};
+        const QList<SoapNode> purchases = office.all(QStringLiteral("Supplier.Document.Query"), {}, f0002);
+        QCOMPARE(purchases.size(), 6);
+        QCOMPARE(purchases.constFirst().field(QStringLiteral("Cliente")), QStringLiteral("Papelaria Central, Lda."));
     }
 
     void valueListsAnswerInTheOfficesRowForm_data()
@@ -506,6 +609,7 @@ private Q_SLOTS:
         QTest::newRow("price types") << "Lookup.PriceType" << "" << "Tipo_Preco";
         QTest::newRow("payment terms") << "Lookup.PaymentTerm" << "" << "Prazo_Pagamento";
         QTest::newRow("vat codes") << "Lookup.Vat" << "" << "Codigo_Iva_Empresa";
+        QTest::newRow("entity zones") << "Lookup.EntityZone" << "" << "Zona";
         QTest::newRow("states of Portugal") << "Lookup.State" << "PT" << "Estado";
         QTest::newRow("cities of Lisbon") << "Lookup.City" << "PT|11" << "Municipio";
         QTest::newRow("series of invoices") << "Lookup.DocumentSeries" << "FT" << "Serie";
@@ -555,6 +659,9 @@ private Q_SLOTS:
 
         runSql(db, QStringLiteral("DELETE FROM office_documents WHERE pos_document IS NULL"));
         OfficeDocumentRows::seedDocuments(db, created.addDays(40));
+        OfficeDocumentLines::seed(db, created.addDays(40));
+        OfficeDocumentRows::seedSupplierPurchases(db, created.addDays(40));
+        DebtSampleData::seed(db, created.addDays(40));
         QCOMPARE(shifted(office.scalar(seeded), 0), shifted(first, 40));
         QCOMPARE(recentDocumentsMissing(office, created.addDays(40)), QStringList());
     }

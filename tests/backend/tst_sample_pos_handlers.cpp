@@ -3,12 +3,15 @@
 #include "models/quenzor_session.h"
 #include "platform/errors/state_error.h"
 #include "pos/models/global_data.h"
+#include "pos/models/pos_numbers.h"
 #include "pos/models/pos_partial_close_line.h"
 #include "pos/services/classic_pos_repository.h"
 #include "pos/services/pos_command_service.h"
+#include "pos/services/pos_refused_exception.h"
 #include "pos/services/pos_service.h"
 #include "pos/services/pos_temporary_service.h"
 #include "pos/services/readers/pos_fiscal_parser.h"
+#include "pos/services/readers/pos_refusal_reason.h"
 #include "pos/services/readers/pos_soap_rows.h"
 #include "services/quenzor_service.h"
 
@@ -19,11 +22,14 @@
 #include "pos_test_environment.h"
 
 #include <QImage>
+#include <QMap>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 QString refQty(const Row &row)
@@ -75,6 +81,48 @@ private:
         ClassicPosRepository::requireNoFault(reply.value.value_or(std::nullopt));
     }
 
+    // Records the payments ("type:amount") on the ticket and closes it as FS; the close's reply.
+    QString closeWithPayments(const GlobalData &data, const QString &ticket, const QStringList &payments,
+                              const QString &amount)
+    {
+        awaitTask(PosService::clearTalaoPaymentsPOS(data, ticket));
+        for (const QString &payment : payments) {
+            PosInvoicePaymentPart part;
+            part.paymentType = payment.section(u':', 0, 0);
+            part.method = part.paymentType == u"N" ? QStringLiteral("Dinheiro") : QStringLiteral("Visa");
+            part.amount = payment.section(u':', 1);
+            awaitTask(PosService::addTalaoPaymentPOS(data, part, ticket));
+        }
+        const auto closed = awaitTask(PosService::closePOS(amount, QString(), data, QStringLiteral("FS"), QString(), QString(),
+                                                           QString(), QString(), payments.isEmpty() ? QStringLiteral("N")
+                                                                                                    : payments.first().section(u':', 0, 0),
+                                                           QString(), QString(), QStringLiteral("A"), ticket));
+        return closed.ok() ? closed.value->value_or(QString()) : QString::fromStdString(closed.what());
+    }
+
+    // The FS totals of the payment report by payment description.
+    QMap<QString, QString> fsByPayment(const GlobalData &data)
+    {
+        QMap<QString, QString> out;
+        for (const Row &row : read(PosService::getPosReport(data, QStringLiteral("2")))) {
+            if (row.value(QStringLiteral("Tipo_Documento")) == u"FS") {
+                out.insert(row.value(QStringLiteral("Descricao_Tipo_Pagamento")), row.value(QStringLiteral("Total")));
+            }
+        }
+        return out;
+    }
+
+    // The reason of the refusal `action` raises; "" when it raised none.
+    static QString refusal(const std::function<void()> &action)
+    {
+        try {
+            action();
+        } catch (const PosRefusedException &e) {
+            return e.reason();
+        }
+        return QString();
+    }
+
     QString ticketTotal(const GlobalData &data, const QString &table)
     {
         const std::optional<Row> row = ClassicPosRepository::openTicket(
@@ -109,7 +157,7 @@ private Q_SLOTS:
         for (const ClassicCategory &category : repository.categories()) {
             articles += int(repository.articles(category.code).size());
         }
-        QCOMPARE(articles, 121);
+        QCOMPARE(articles, 122); // with the delivery service DIV013
         QCOMPARE(repository.articles(QStringLiteral("VIN")).size(), 28);
         // One article without a picture, one whose picture nobody serves.
         const QList<ClassicArticle> snacks = repository.articles(QStringLiteral("PET"));
@@ -129,6 +177,41 @@ private Q_SLOTS:
         QCOMPARE(QImage::fromData(image->readAll()).size(), QSize(96, 96));
     }
 
+    // Pictures that show what the article is: a cup for the coffee (its handle right of the
+    // body), a glass for a drink (nothing there), each in its category's colour, the same
+    // bytes on every request.
+    void articlePicturesAreDrawnPerCategory()
+    {
+        const auto fetch = [this](const QString &reference) {
+            std::unique_ptr<QNetworkReply> reply(
+                m_client.get(QNetworkRequest(m_backend->url(QStringLiteral("/images/x/%1.png").arg(reference)))));
+            if (!reply->isFinished()) {
+                QSignalSpy finished(reply.get(), &QNetworkReply::finished);
+                finished.wait(5000);
+            }
+            return reply->readAll();
+        };
+        const QByteArray coffee = fetch(QStringLiteral("CAF001"));
+        QCOMPARE(fetch(QStringLiteral("CAF001")), coffee);
+        const QImage cup = QImage::fromData(coffee);
+        const QImage glass = QImage::fromData(fetch(QStringLiteral("BEB001")));
+        QCOMPARE(cup.size(), QSize(96, 96));
+        const QColor coffeeColour(0x6d, 0x4c, 0x41);
+        QCOMPARE(cup.pixelColor(74, 34), coffeeColour);   // the handle
+        QCOMPARE(cup.pixelColor(48, 30), coffeeColour);   // the body
+        QVERIFY(glass.pixelColor(74, 34) != QColor(0x1e, 0x88, 0xe5));
+        QCOMPARE(glass.pixelColor(48, 45), QColor(0x1e, 0x88, 0xe5));
+        // The initials underneath: some dark dots in the bottom band, none of it in a plain stripe.
+        int inked = 0;
+        for (int x = 0; x < 96; ++x) {
+            for (int y = 66; y < 92; ++y) {
+                inked += cup.pixelColor(x, y).lightness() < 80 ? 1 : 0;
+            }
+        }
+        QVERIFY(inked > 40);
+        QVERIFY(inked < 96 * 26 / 2);
+    }
+
     void articleSearchFindsByDescriptionAndReference_data()
     {
         QTest::addColumn<QString>("search");
@@ -137,6 +220,9 @@ private Q_SLOTS:
             << "REFRIGERANTE" << QStringList{"BEB004:Refrigerante de cola:2.00", "BEB005:Refrigerante de laranja:2.00"};
         QTest::newRow("a reference") << "sob01" << QStringList{"SOB010:Queijo da serra, fatia:5.50",
                                                                "SOB011:Fruta da época:2.50", "SOB012:Baba de camelo:3.80"};
+        QTest::newRow("no accents finds accents") << "moido" << QStringList{"MER012:Café moído 250 g:3.99"};
+        QTest::newRow("upper case without the accent")
+            << "AGUA COM" << QStringList{"BEB002:Água com gás 0,25 L:1.50"};
         QTest::newRow("wildcards are plain text") << "%" << QStringList();
         QTest::newRow("nothing matches") << "lagosta" << QStringList();
     }
@@ -179,13 +265,36 @@ private Q_SLOTS:
         QVERIFY(!openTicket(data, QStringLiteral("7")).isEmpty());
     }
 
+    // A refused insert changes nothing and says why, in the back end's words.
     void refusedInsertChangesNothing()
     {
         const GlobalData data = signIn();
-        QVERIFY_THROWS_EXCEPTION(StateError, insert(data, QStringLiteral("8"), QStringLiteral("I"), QStringLiteral("NOPE"), 1));
+        QCOMPARE(refusal([&] { insert(data, QStringLiteral("8"), QStringLiteral("I"), QStringLiteral("NOPE"), 1); }),
+                 QStringLiteral("O artigo NOPE não existe."));
         // The ticket that the insert opened was rolled back with it.
         QVERIFY(openTicket(data, QStringLiteral("8")).isEmpty());
-        QVERIFY_THROWS_EXCEPTION(StateError, insert(data, QStringLiteral("8"), QStringLiteral("E"), QStringLiteral("BEB001"), 1));
+        QCOMPARE(refusal([&] { insert(data, QStringLiteral("8"), QStringLiteral("E"), QStringLiteral("BEB001"), 1); }),
+                 QStringLiteral("A mesa 8 não tem talão aberto."));
+    }
+
+    // A scanner types the barcode where the reference goes: the article is found by either.
+    void insertFindsTheArticleByBarcode_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("reference") << "DIV008" << QStringList{"DIV008:1"};
+        QTest::newRow("EAN-13") << "4006381333931" << QStringList{"DIV008:1"};
+        QTest::newRow("EAN-13 with blanks") << " 4006381333931 " << QStringList{"DIV008:1"};
+    }
+    void insertFindsTheArticleByBarcode()
+    {
+        QFETCH(QString, code);
+        QFETCH(QStringList, lines);
+        const GlobalData data = signIn();
+        insert(data, QStringLiteral("8"), QStringLiteral("I"), code, 1);
+        QCOMPARE(tableLines(data, QStringLiteral("8")), lines);
+        insert(data, QStringLiteral("8"), QStringLiteral("E"), code, 1);
+        QVERIFY(tableLines(data, QStringLiteral("8")).isEmpty());
     }
 
     void waiterEntryLinesReachTheTableOnCommit()
@@ -327,6 +436,84 @@ private Q_SLOTS:
                                                              QString(), percent, amount));
         QCOMPARE(edited.ok(), accepted);
         QCOMPARE(ticketTotal(data, QStringLiteral("8")), total);
+    }
+
+    // Bica 0,80 x 5 = 4,00 on table 8, paid in the parts given ("type:amount"), closed as FS.
+    // A sale paid at the counter is refused, with the reason in words, when they fall short.
+    void saleCloseNeedsPaymentsCoveringTheTotal_data()
+    {
+        QTest::addColumn<QStringList>("payments");
+        QTest::addColumn<QString>("amount"); // the close's own amount
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("cash with change") << QStringList{"N:5.00"} << "0" << "";
+        QTest::newRow("split to the cent") << QStringList{"N:2.50", "V:1.50"} << "0" << "";
+        QTest::newRow("no payments, the close's amount covers") << QStringList{} << "4.00" << "";
+        QTest::newRow("a cent short") << QStringList{"N:2.50", "V:1.49"} << "0"
+                                      << "Os pagamentos (3,99) não cobrem o total do talão (4,00).";
+        QTest::newRow("nothing paid") << QStringList{} << "0" << "Os pagamentos (0,00) não cobrem o total do talão (4,00).";
+    }
+    void saleCloseNeedsPaymentsCoveringTheTotal()
+    {
+        QFETCH(QStringList, payments);
+        QFETCH(QString, amount);
+        QFETCH(QString, refusal);
+        const GlobalData data = signIn();
+        insert(data, QStringLiteral("8"), QStringLiteral("I"), QStringLiteral("CAF001"), 5);
+        const QString ticket = openTicket(data, QStringLiteral("8"));
+        const QString reply = closeWithPayments(data, ticket, payments, amount);
+        QCOMPARE(PosRefusalReason::fromReply(reply), refusal);
+        // A refused close leaves the ticket open on its table.
+        QCOMPARE(openTicket(data, QStringLiteral("8")).isEmpty(), refusal.isEmpty());
+    }
+
+    // The payment report counts each part of a split payment under its own method.
+    void paymentReportSplitsAPaymentByMethod()
+    {
+        const GlobalData data = signIn();
+        const QMap<QString, QString> before = fsByPayment(data);
+        insert(data, QStringLiteral("8"), QStringLiteral("I"), QStringLiteral("CAF001"), 5);
+        const QString reply =
+            closeWithPayments(data, openTicket(data, QStringLiteral("8")), {QStringLiteral("N:20.00"), QStringLiteral("V:1.50")},
+                              QStringLiteral("0"));
+        QCOMPARE(PosRefusalReason::fromReply(reply), QString());
+        const QMap<QString, QString> after = fsByPayment(data);
+        const auto grew = [&](const QString &method) {
+            return PosNumbers::moneyCents(after.value(method)) - PosNumbers::moneyCents(before.value(method));
+        };
+        QCOMPARE(grew(QStringLiteral("Numerário")), 250); // 20,00 given, 17,50 back
+        QCOMPARE(grew(QStringLiteral("Visa")), 150);
+    }
+
+    // A closed document read again carries the payments it was issued with, for its second copy.
+    void closedDocumentCarriesItsPayments()
+    {
+        const GlobalData data = signIn();
+        insert(data, QStringLiteral("8"), QStringLiteral("I"), QStringLiteral("CAF001"), 5);
+        const QString ticket = openTicket(data, QStringLiteral("8"));
+        closeWithPayments(data, ticket, {QStringLiteral("N:2.50"), QStringLiteral("V:1.50")}, QStringLiteral("0"));
+        const auto reply = awaitTask(PosService::getTalaoCompleto(data, ticket, QStringLiteral("2.0")));
+        const Rows rows = readPosSoapRows(reply.value->value_or(QString()));
+        QStringList payments;
+        for (const Row &row : rows) {
+            if (!row.value(QStringLiteral("Linha_Pagamento")).isEmpty()) {
+                payments << row.value(QStringLiteral("Tipo_Pagamento")) + u':' + row.value(QStringLiteral("Valor_Pago"));
+            }
+        }
+        QCOMPARE(payments, (QStringList{QStringLiteral("N:2.50"), QStringLiteral("V:1.50")}));
+    }
+
+    // The preview names the document by its ticket, as the point of sale knows it.
+    void emailPayloadIsFoundByTicket()
+    {
+        const GlobalData data = signIn();
+        insert(data, QStringLiteral("8"), QStringLiteral("I"), QStringLiteral("CAF001"), 5);
+        const QString ticket = openTicket(data, QStringLiteral("8"));
+        closeWithPayments(data, ticket, {QStringLiteral("N:4.00")}, QStringLiteral("0"));
+        const auto payload = awaitTask(PosService::getDocumentEmailPayload(data, ticket, QStringLiteral("pt")));
+        QVERIFY2(payload.ok(), payload.what().c_str());
+        const QString text = payload.value->value_or(QString());
+        QCOMPARE(PosRefusalReason::fromReply(text), QString());
+        QVERIFY2(text.contains(QStringLiteral("Numero")), qPrintable(text.left(300)));
     }
 
     void joiningTablesMovesTheirLinesAndEndsTheirTickets()

@@ -7,9 +7,6 @@
 #include <optional>
 
 using Problem = std::optional<ConnectionsProblem>;
-Q_DECLARE_METATYPE(Problem)
-Q_DECLARE_METATYPE(ConfigScreenDraft)
-Q_DECLARE_METATYPE(AppConfig)
 
 // The settings page's drafts, built without any widget.
 class TestConfigDrafts : public QObject

@@ -1,5 +1,5 @@
-// The document history: its rows in every payload form, the lines of a re-read document,
-// and the search over what was read.
+// The document history: its rows in every payload form, the lines and payments of a
+// re-read document, and the search over what was read.
 #include "fuzz_input.h"
 
 #include "platform/errors/format_error.h"
@@ -32,6 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         for (const LinhaPos &line : PosHistoryReader::parseLines(rows)) {
             FuzzInput::require(!(line.referencia.isEmpty() && line.descricao.isEmpty() && line.quantidade.isEmpty()),
                                "a line has a reference, description or quantity");
+        }
+        for (const PosInvoicePaymentPart &payment : PosHistoryReader::parsePayments(rows)) {
+            FuzzInput::require(!payment.amount.trimmed().isEmpty(), "a payment has an amount");
         }
     } catch (const FormatError &) {
     }

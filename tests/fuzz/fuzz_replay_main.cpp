@@ -1,5 +1,5 @@
-// Replays committed fuzz inputs through a target without libFuzzer: every file named on
-// the command line, or found below a named folder, is read once. Fails when none is found,
+// Replays committed fuzz inputs through a target without libFuzzer: the first argument names
+// the target, and every file named after it, or found below a named folder, is read once. Fails when none is found,
 // so a moved corpus cannot pass unnoticed, and when one input takes over a second of CPU
 // time (CPU, not wall-clock, time: the machine may be busy with other work).
 #include <QByteArray>
@@ -11,14 +11,26 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
+#include "fuzz_replay_targets.h"
 
 int main(int argc, char **argv)
 {
+    const FuzzReplayTarget *target = kFuzzReplayTargets;
+    while (target->name && (argc < 2 || std::strcmp(target->name, argv[1]) != 0)) {
+        ++target;
+    }
+    if (!target->name) {
+        std::fprintf(stderr, "usage: %s TARGET [INPUT or FOLDER...]\ntargets:\n", argv[0]);
+        for (const FuzzReplayTarget *t = kFuzzReplayTargets; t->name; ++t) {
+            std::fprintf(stderr, "  %s\n", t->name);
+        }
+        return 2;
+    }
     QStringList files;
-    for (int i = 1; i < argc; ++i) {
+    for (int i = 2; i < argc; ++i) {
         const QString path = QString::fromLocal8Bit(argv[i]);
         if (QFileInfo(path).isDir()) {
             QDirIterator it(path, QDir::Files, QDirIterator::Subdirectories);
@@ -44,7 +56,7 @@ int main(int argc, char **argv)
         }
         const QByteArray bytes = file.readAll();
         const std::clock_t begin = std::clock();
-        LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t *>(bytes.constData()), size_t(bytes.size()));
+        target->run(reinterpret_cast<const uint8_t *>(bytes.constData()), size_t(bytes.size()));
         const double seconds = double(std::clock() - begin) / CLOCKS_PER_SEC;
         std::fprintf(stderr, "%s (%lld bytes, %.3f s)\n", qPrintable(path), static_cast<long long>(bytes.size()),
                      seconds);

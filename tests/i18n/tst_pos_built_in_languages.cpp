@@ -40,7 +40,7 @@ const QSet<QString> &builtInLanguagesUniversal()
         const QStringList list = builtInLanguagesSplit(
             "passwordHint pin pdf visa top10 scaleProtocolToledoPrix scaleProtocolUrano scaleProtocolFilizola "
             "scaleProtocolCas scaleProtocolEpelsa scaleProtocolDibal scaleProtocolBizerba scaleProtocolMettlerToledo "
-            "scaleProtocolAveryBerkel");
+            "scaleProtocolAveryBerkel requiredField");
         return QSet<QString>(list.cbegin(), list.cend());
     }();
     return keys;
@@ -250,21 +250,21 @@ private Q_SLOTS:
             "cancel delete copy print send open save of command referenceShort table total subtotal taxId "
             "transportGuideShort entryGuideShort cheque joinTables seller partial email customer number "
             "reason documentType originalReceipt partialIssue document sendEmail sendDocumentEmail type vat "
-            "country state contact zipCode addressComplement flash delivery locate openGoogleMaps "
+            "country contact zipCode addressComplement flash delivery locate openGoogleMaps "
             "copyDocument calculator continue confirm use system voice aiVoice aiSubtitle pos1Subtitle "
             "numericDigits1To6 tables occupiedTables occupied openCommand openEntry ordersPlural "
             "subtotalShort taxIdValidated barcode totalPay historyShort finishEntry entryFinalized order "
             "stop quickVoiceText voiceOrder entrance numberShort postalCode customerSaved useTaxId code "
-            "fiscal contacts commercial zone originalDocument");
+            "fiscal contacts commercial zone originalDocument aiTitle aiModel aiProgram aiTopic aiModelFast aiModelSlow aiSend aiShowSql aiSqlTitle aiCancel");
         builtInLanguagesRow("ui", "ca",
             "of referenceShort total subtotal taxId transportGuideShort entryGuideShort partial "
             "number category vat country calculator system occupied subtotalShort totalPay historyShort "
-            "entrance fiscal commercial zone scale");
+            "entrance fiscal commercial zone scale aiTitle aiProgram aiTopic command");
         builtInLanguagesRow("ui", "gl",
             "cancel insert delete copy others clear print send open new of command referenceShort tax table "
             "total subtotal discountPercent products taxId name newEntry transportGuideShort entryGuideShort "
             "cheque payment discounts seller partial customer number reason documentType originalReceipt "
-            "partialIssue document reportDocument reportPayment reportProduct type country color state city "
+            "partialIssue document reportDocument reportPayment reportProduct type country color city "
             "contact locality zipCode addressComplement shortName discount1 discount2 scanBarcode flash "
             "delivery locate openGoogleMaps copyDocument enterNumber calculator continue confirm use system "
             "now voice aiVoice terminals aiSubtitle pos1Subtitle tables occupiedTables occupied openCommand "
@@ -272,17 +272,17 @@ private Q_SLOTS:
             "top10Period orderItems paymentMethod accountSummary tableTotal itemsSubtotal orderTotal "
             "enterDocumentType historyShort deleteTemporaryQuestion barcodeReadError order speak "
             "voiceOrderAccountHelp quickVoiceText voiceOrder entrance product scanProduct leaveOpen "
-            "sellerHistorySubtitle numberShort postalCode code other fiscal contacts commercial zone");
+            "sellerHistorySubtitle numberShort postalCode code other fiscal contacts commercial zone aiTitle aiModel aiProgram aiTopic aiModelFast aiModelSlow aiAnswering aiSend aiSqlTitle aiCancel");
         builtInLanguagesRow("ui", "eu",
-            "system historyShort");
+            "system historyShort aiTitle aiProgram");
         builtInLanguagesRow("ui", "fr",
-            "total series flash stock historyShort menu fiscal");
+            "total series flash stock historyShort menu fiscal aiTitle");
         builtInLanguagesRow("ui", "it",
             "command name payment paymentTypeShort email customer reason document category type vat "
-            "addressComplement flash system systemPos menu zone");
+            "addressComplement flash system systemPos menu zone aiTitle aiTopic aiModelSlow");
         builtInLanguagesRow("ui", "en",
             "valueShort referenceShort total subtotal quick cheque email flash stock subtotalShort "
-            "historyShort stateRegistration municipalRegistration menu");
+            "historyShort menu");
         builtInLanguagesRow("ui", "de",
             "");
         builtInLanguagesRow("ui", "ga",

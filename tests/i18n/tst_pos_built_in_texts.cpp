@@ -47,12 +47,15 @@ private Q_SLOTS:
                                                   split("nl nl_NL nl_BE"), split("ca ca_ES")};
         QTest::newRow("login") << "login" << "pt_PT" << 52 << textCodes
                                << (textLanguages + QList<QStringList>{split("es es_ES")});
-        // 101 keys of the settings page plus five about stores that fail or are missing.
-        QTest::newRow("config") << "config" << "pt" << 106
+        // 101 keys of the settings page, five about stores that fail or are missing, the line
+        // that every connection is encrypted, and the title of the point of sale's settings.
+        QTest::newRow("config") << "config" << "pt" << 108
                                 << split("pt pt_PT pt_BR es es_ES es_419 ca ca_ES gl gl_ES eu eu_ES fr it en de ga nl")
                                 << QList<QStringList>{split("pt pt_PT"), split("es es_ES es_419"), split("gl gl_ES")};
-        // 451 keys of the interface plus "edit", "keptOnServer" and the four of a pending close sent again.
-        QTest::newRow("ui") << "ui" << "pt" << 457 << textCodes
+        // 451 keys of the interface plus "edit", "keptOnServer", the four of a pending close sent
+        // again, five of the close and the saved PDF, 37 of the assistant page, the sentence
+        // for a server that cannot be reached, and the pattern of a required field.
+        QTest::newRow("ui") << "ui" << "pt" << 501 << textCodes
                             << (textLanguages + QList<QStringList>{split("es es_ES es_419")});
         QTest::newRow("locale labels") << "locale_labels" << "pt" << 20
                                        << split("pt es ca gl eu fr it en de ga nl") << QList<QStringList>{};
@@ -123,7 +126,7 @@ private Q_SLOTS:
         QTest::newRow("ui description mended") << "ui" << "pt" << "description" << "Descrição";
         QTest::newRow("ui colour mended") << "ui" << "en" << "color" << "Colour";
         QTest::newRow("ui en keeps quick") << "ui" << "en" << "quick" << "Quick";
-        QTest::newRow("ui en keeps pt") << "ui" << "en_GB" << "stateRegistration" << "Inscrição estadual";
+        QTest::newRow("ui en keeps pt") << "ui" << "en_GB" << "quick" << "Quick";
         QTest::newRow("ui edit pt") << "ui" << "pt" << "edit" << "Alterar";
         QTest::newRow("ui edit en") << "ui" << "en_US" << "edit" << "Edit";
         QTest::newRow("ui de own") << "ui" << "de_AT" << "back" << "Zurück";
@@ -152,9 +155,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("text");
-        QTest::newRow("es table preview") << "ui" << "es" << "forecast" << "Vista previa";
-        QTest::newRow("gl table preview") << "ui" << "gl" << "forecast" << "Vista previa";
-        QTest::newRow("ca order card") << "ui" << "ca" << "command" << "Targeta de comanda";
+                QTest::newRow("gl table preview") << "ui" << "gl" << "forecast" << "Preconta";
+        QTest::newRow("ca order card") << "ui" << "ca" << "command" << "Comanda";
         QTest::newRow("ca partial issue") << "ui" << "ca" << "partialIssue" << "Emissió parcial · {reference}";
         QTest::newRow("eu amount due") << "ui" << "eu" << "missing" << "Ordaintzeke";
         QTest::newRow("eu subtotal") << "ui" << "eu" << "subtotal" << "Azpitotala";
@@ -166,10 +168,26 @@ private Q_SLOTS:
         QTest::newRow("ga stop") << "ui" << "ga" << "stop" << "Stad";
         QTest::newRow("ga one discount word") << "ui" << "ga" << "discounts" << "Lacáistí";
         QTest::newRow("it amount due") << "ui" << "it" << "missing" << "Residuo";
-        QTest::newRow("it one tax id term") << "ui" << "it" << "taxId" << "Cod. fiscale";
-        QTest::newRow("fr waiter entry") << "ui" << "fr" << "newEntry" << "Nouvelle saisie";
+                QTest::newRow("fr waiter entry") << "ui" << "fr" << "newEntry" << "Nouvelle saisie";
         QTest::newRow("fr question mark") << "ui" << "fr_BE" << "deleteAllQuestion" << QStringLiteral("Tout supprimer\u00a0?");
         QTest::newRow("fr order card") << "config" << "fr" << "terminal3" << "POS 3 par carte ou bon";
+        // Words that fit their buttons and say one thing each.
+        QTest::newRow("es pre-bill") << "ui" << "es" << "forecast" << "Precuenta";
+        QTest::newRow("ca pre-bill") << "ui" << "ca" << "forecast" << "Precompte";
+        QTest::newRow("eu order card apart from the card payment") << "ui" << "eu" << "command" << "Komanda";
+        QTest::newRow("de consignment note") << "ui" << "de" << "transportGuideShort" << "Frachtbrief";
+        QTest::newRow("de delivery note apart") << "ui" << "de" << "deliveryNoteShort" << "Liefersch.";
+        QTest::newRow("de settings PIN") << "config" << "de" << "pinStateUnreadable"
+                                         << "Die Einstellungs-PIN konnte auf diesem Gerät nicht gelesen werden.";
+        QTest::newRow("fr one tax id term") << "ui" << "fr" << "taxIdValidated" << "Numéro de TVA validé.";
+        QTest::newRow("fr waiter entry done") << "ui" << "fr" << "entryFinalized" << "Saisie terminée.";
+        QTest::newRow("it tax id as tills print it") << "ui" << "it" << "taxId" << "C.F./P.IVA";
+        QTest::newRow("en registration in English") << "ui" << "en_US" << "stateRegistration" << "State registration";
+        QTest::newRow("it region, not the country") << "ui" << "it" << "state" << "Provincia/Regione";
+        QTest::newRow("pt-BR saves") << "config" << "pt_BR" << "storeFailed"
+                                     << "Não foi possível salvar a configuração neste aparelho. Nada foi alterado; tente novamente.";
+        QTest::newRow("pt-BR login") << "login" << "pt_BR" << "keyringUnavailable"
+                                     << "Os logins não podem ser salvos: o chaveiro do sistema não está disponível.";
     }
 
     void tillWords()
@@ -181,6 +199,23 @@ private Q_SLOTS:
         const PosTextTable table = PosBuiltInTexts::rawTable(name);
         QVERIFY(table.map(code));
         QCOMPARE(table.map(code)->text(key), std::optional<QString>(text));
+    }
+
+    // A cashier reads sentences: no back-end action ("POS.Tables", "Pos.Report") or service
+    // name ("Soap_Jq") in any text of any language.
+    void noTextNamesAnInternalAction()
+    {
+        static const QRegularExpression internalName(QStringLiteral("\\b(POS|Pos)\\.[A-Z]|Soap_Jq"));
+        for (const QString &name : {QStringLiteral("ui"), QStringLiteral("config"), QStringLiteral("login")}) {
+            const PosTextTable table = PosBuiltInTexts::rawTable(name);
+            for (const QString &code : table.codes()) {
+                const PosTextMap &map = *table.map(code);
+                for (auto it = map.texts.cbegin(); it != map.texts.cend(); ++it) {
+                    const QString where = name + QLatin1Char('/') + code + QLatin1Char('/') + it.key();
+                    QVERIFY2(!internalName.match(it.value()).hasMatch(), qPrintable(where + QStringLiteral(": ") + it.value()));
+                }
+            }
+        }
     }
 
     // French sets a no-break space before ":", ";", "?" and "!" and quotes with « »; German

@@ -7,7 +7,6 @@
 #include <QTest>
 
 using OptionalCode = std::optional<QString>;
-Q_DECLARE_METATYPE(OptionalCode)
 
 class TestPosLocaleCatalog : public QObject
 {

@@ -9,7 +9,7 @@
 #include <QTest>
 #include <QWidget>
 
-using OptionalCode = std::optional<QString>;
+using TextOptionalCode = std::optional<QString>;
 
 class TestPosText : public QObject
 {
@@ -56,57 +56,57 @@ private Q_SLOTS:
 
     void builtInFallbacks_data()
     {
-        QTest::addColumn<OptionalCode>("code");
+        QTest::addColumn<TextOptionalCode>("code");
         QTest::addColumn<QString>("section");
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("expected");
 
-        QTest::newRow("no choice: Portuguese") << OptionalCode() << "ui" << "serverNoResponse"
+        QTest::newRow("no choice: Portuguese") << TextOptionalCode() << "ui" << "serverNoResponse"
                                                << "Sem resposta do servidor.";
-        QTest::newRow("de-AT ui") << OptionalCode("de-AT") << "ui" << "back" << "Zurück";
-        QTest::newRow("de-AT config") << OptionalCode("de-AT") << "config" << "title" << "Ersteinrichtung";
-        QTest::newRow("de-AT login") << OptionalCode("de-AT") << "login" << "badLogin" << "ID oder PIN falsch";
-        QTest::newRow("az ui in English") << OptionalCode("az") << "ui" << "back" << "Back";
-        QTest::newRow("az config in English") << OptionalCode("az") << "config" << "savedApis"
+        QTest::newRow("de-AT ui") << TextOptionalCode("de-AT") << "ui" << "back" << "Zurück";
+        QTest::newRow("de-AT config") << TextOptionalCode("de-AT") << "config" << "title" << "Ersteinrichtung";
+        QTest::newRow("de-AT login") << TextOptionalCode("de-AT") << "login" << "badLogin" << "ID oder PIN falsch";
+        QTest::newRow("az ui in English") << TextOptionalCode("az") << "ui" << "back" << "Back";
+        QTest::newRow("az config in English") << TextOptionalCode("az") << "config" << "savedApis"
                                               << "Saved APIs: {count}";
-        QTest::newRow("az login in Portuguese") << OptionalCode("az") << "login" << "serverError"
+        QTest::newRow("az login in Portuguese") << TextOptionalCode("az") << "login" << "serverError"
                                                 << "Erro ao processar resposta do servidor";
-        QTest::newRow("zh-Hans ui in English") << OptionalCode("zh-Hans") << "ui" << "close" << "Close";
-        QTest::newRow("en-US login") << OptionalCode("en-US") << "login" << "connectionError"
+        QTest::newRow("zh-Hans ui in English") << TextOptionalCode("zh-Hans") << "ui" << "close" << "Close";
+        QTest::newRow("en-US login") << TextOptionalCode("en-US") << "login" << "connectionError"
                                      << "Failed to connect to server";
-        QTest::newRow("pt-BR unset key") << OptionalCode("pt-BR") << "login" << "settings" << "Configurações";
-        QTest::newRow("es-419 own map") << OptionalCode("es-419") << "login" << "manualTicket"
+        QTest::newRow("pt-BR unset key") << TextOptionalCode("pt-BR") << "login" << "settings" << "Configurações";
+        QTest::newRow("es-419 own map") << TextOptionalCode("es-419") << "login" << "manualTicket"
                                         << "Confirme comprobante o cupón e imprima.";
-        QTest::newRow("es-ES shares es") << OptionalCode("es-ES") << "login" << "manualTicket"
+        QTest::newRow("es-ES shares es") << TextOptionalCode("es-ES") << "login" << "manualTicket"
                                          << "Confirme ticket o cupón e imprima.";
-        QTest::newRow("fr-CH config has only fr") << OptionalCode("fr-CH") << "config" << "title"
+        QTest::newRow("fr-CH config has only fr") << TextOptionalCode("fr-CH") << "config" << "title"
                                                   << "Configuration initiale";
-        QTest::newRow("edit in English") << OptionalCode("en-GB") << "ui" << "edit" << "Edit";
-        QTest::newRow("unknown ui key") << OptionalCode("en-GB") << "ui" << "noSuchKey" << "noSuchKey";
-        QTest::newRow("unknown login key") << OptionalCode("az") << "login" << "noSuchKey" << "noSuchKey";
+        QTest::newRow("edit in English") << TextOptionalCode("en-GB") << "ui" << "edit" << "Edit";
+        QTest::newRow("unknown ui key") << TextOptionalCode("en-GB") << "ui" << "noSuchKey" << "noSuchKey";
+        QTest::newRow("unknown login key") << TextOptionalCode("az") << "login" << "noSuchKey" << "noSuchKey";
     }
 
     void builtInFallbacks() { lookup(); }
 
     void assetsComeFirst_data()
     {
-        QTest::addColumn<OptionalCode>("code");
+        QTest::addColumn<TextOptionalCode>("code");
         QTest::addColumn<QString>("section");
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("expected");
 
         QTest::newRow("pt-BR reads the asset's pt before its built-in map")
-            << OptionalCode("pt-BR") << "ui" << "back" << "Recuar";
-        QTest::newRow("pt-BR own asset entry") << OptionalCode("pt-BR") << "ui" << "close" << "Fechar (BR)";
-        QTest::newRow("pt-PT sign-in from the asset") << OptionalCode("pt-PT") << "login" << "badLogin"
+            << TextOptionalCode("pt-BR") << "ui" << "back" << "Recuar";
+        QTest::newRow("pt-BR own asset entry") << TextOptionalCode("pt-BR") << "ui" << "close" << "Fechar (BR)";
+        QTest::newRow("pt-PT sign-in from the asset") << TextOptionalCode("pt-PT") << "login" << "badLogin"
                                                       << "Credenciais erradas";
-        QTest::newRow("de-AT reads de") << OptionalCode("de-AT") << "config" << "title" << "Ersteinrichtung";
-        QTest::newRow("number as digits") << OptionalCode("de") << "config" << "digits" << "5";
-        QTest::newRow("null as empty") << OptionalCode("az") << "ui" << "blank" << "";
-        QTest::newRow("az asset") << OptionalCode("az") << "ui" << "back" << "Geri";
-        QTest::newRow("az missing key falls to English") << OptionalCode("az") << "ui" << "close" << "Close";
-        QTest::newRow("missing section skips the asset") << OptionalCode("de") << "ui" << "back" << "Zurück";
-        QTest::newRow("fr empty section") << OptionalCode("fr") << "ui" << "back" << "Retour";
+        QTest::newRow("de-AT reads de") << TextOptionalCode("de-AT") << "config" << "title" << "Ersteinrichtung";
+        QTest::newRow("number as digits") << TextOptionalCode("de") << "config" << "digits" << "5";
+        QTest::newRow("null as empty") << TextOptionalCode("az") << "ui" << "blank" << "";
+        QTest::newRow("az asset") << TextOptionalCode("az") << "ui" << "back" << "Geri";
+        QTest::newRow("az missing key falls to English") << TextOptionalCode("az") << "ui" << "close" << "Close";
+        QTest::newRow("missing section skips the asset") << TextOptionalCode("de") << "ui" << "back" << "Zurück";
+        QTest::newRow("fr empty section") << TextOptionalCode("fr") << "ui" << "back" << "Retour";
     }
 
     void assetsComeFirst()
@@ -152,14 +152,14 @@ private Q_SLOTS:
         // A chosen language wins over the screen's locale, and is read when the value is made.
         PosLocaleController::useConfiguredCode(QStringLiteral("en_GB"));
         const PosText text = PosText::of(&screen);
-        QCOMPARE(text.configuredCode(), OptionalCode(QStringLiteral("en-GB")));
+        QCOMPARE(text.configuredCode(), TextOptionalCode(QStringLiteral("en-GB")));
         QCOMPARE(text.ui(QStringLiteral("back")), QStringLiteral("Back"));
         PosLocaleController::useConfiguredCode(QStringLiteral("pt"));
         QCOMPARE(text.ui(QStringLiteral("back")), QStringLiteral("Back"));
         QCOMPARE(PosText::of(&screen).ui(QStringLiteral("back")), QStringLiteral("Voltar"));
 
         const PosText french = PosText::fromCode(QStringLiteral("fr_ch"));
-        QCOMPARE(french.configuredCode(), OptionalCode(QStringLiteral("fr-CH")));
+        QCOMPARE(french.configuredCode(), TextOptionalCode(QStringLiteral("fr-CH")));
         QCOMPARE(french.locale().language(), QLocale::French);
     }
 
@@ -230,7 +230,7 @@ private Q_SLOTS:
         QCOMPARE(chosen(QStringLiteral("pt")).ui(QStringLiteral("back")),
                  translationsReplaced ? QStringLiteral("Novo") : QStringLiteral("Recuar"));
         QCOMPARE(PosTranslationAssets::languageName(QStringLiteral("fr"), QStringLiteral("en-GB")),
-                 OptionalCode(QStringLiteral("Anglais (R.-U.)")));
+                 TextOptionalCode(QStringLiteral("Anglais (R.-U.)")));
     }
 
     void missingFileReplacesNothing()
@@ -255,7 +255,7 @@ private Q_SLOTS:
 private:
     void lookup()
     {
-        QFETCH(OptionalCode, code);
+        QFETCH(TextOptionalCode, code);
         QFETCH(QString, section);
         QFETCH(QString, key);
         QFETCH(QString, expected);

@@ -8,13 +8,12 @@
 
 #include <QTest>
 
-using OptionalCode = std::optional<QString>;
-Q_DECLARE_METATYPE(OptionalCode)
+using ErrorOptionalCode = std::optional<QString>;
 
 namespace {
 const QString ptServerError = QStringLiteral("Erro ao processar resposta do servidor");
 const QString enServerError = QStringLiteral("Error processing server response");
-const QString enConnection = QStringLiteral("Failed to connect to server");
+const QString enConnection = QStringLiteral("No connection to the server. Check the network and try again.");
 const QString enInvalid = QStringLiteral("The entered information is invalid. Check it and try again.");
 const QString ptMessage = QStringLiteral("Não foi possível gravar o documento.");
 } // namespace
@@ -33,33 +32,33 @@ private Q_SLOTS:
 
     void localize_data()
     {
-        QTest::addColumn<OptionalCode>("language"); // none: follow the device (pt-PT here)
+        QTest::addColumn<ErrorOptionalCode>("language"); // none: follow the device (pt-PT here)
         QTest::addColumn<QString>("message");
-        QTest::addColumn<OptionalCode>("code");
+        QTest::addColumn<ErrorOptionalCode>("code");
         QTest::addColumn<bool>("fromServer");
         QTest::addColumn<QString>("expected");
 
-        const OptionalCode none;
-        const OptionalCode en(QStringLiteral("en-GB"));
-        const OptionalCode pt(QStringLiteral("pt-PT"));
+        const ErrorOptionalCode none;
+        const ErrorOptionalCode en(QStringLiteral("en-GB"));
+        const ErrorOptionalCode pt(QStringLiteral("pt-PT"));
 
         // 1. Empty.
         QTest::newRow("blanks, English") << en << "   " << none << false << enServerError;
         QTest::newRow("blanks, Portuguese") << pt << "" << none << false << ptServerError;
         // 2. Document date, before anything else.
-        QTest::newRow("date text, French") << OptionalCode("fr") << "Plz see Document Date" << none << false
+        QTest::newRow("date text, French") << ErrorOptionalCode("fr") << "Plz see Document Date" << none << false
                                            << "Impossible de finaliser : un document clôturé avec une date ultérieure "
                                               "existe déjà dans la même série. Corrigez la date du document.";
         QTest::newRow("date code, Portuguese")
-            << pt << "qualquer" << OptionalCode("Erro_Alterar_Documento_Existe_Documento_Data_Superior") << true
+            << pt << "qualquer" << ErrorOptionalCode("Erro_Alterar_Documento_Existe_Documento_Data_Superior") << true
             << "Não é possível finalizar: já existe um documento fechado com data posterior na mesma série. Corrija "
                "a data do documento.";
         QTest::newRow("date name as text, az falls to English")
-            << OptionalCode("az") << "Erro_Alterar_Documento_Existe_Documento_Data_Superior" << none << false
+            << ErrorOptionalCode("az") << "Erro_Alterar_Documento_Existe_Documento_Data_Superior" << none << false
             << "Cannot finalize: a closed document with a later date already exists in the same series. Correct the "
                "document date.";
         QTest::newRow("date message of another language, de-AT")
-            << OptionalCode("de-AT") << "Afronden is niet mogelijk: er bestaat al een afgesloten document met een latere "
+            << ErrorOptionalCode("de-AT") << "Afronden is niet mogelijk: er bestaat al een afgesloten document met een latere "
                                         "datum in dezelfde reeks. Corrigeer de documentdatum."
             << none << false
             << "Abschluss nicht möglich: In derselben Serie besteht bereits ein abgeschlossenes Dokument mit einem "
@@ -69,60 +68,60 @@ private Q_SLOTS:
         QTest::newRow("bare code from server") << pt << " TIMEOUT " << none << true << ptServerError;
         QTest::newRow("back-end name, English") << en << "Erro_Qualquer_Coisa" << none << false << enServerError;
         // 4. Portuguese operators and server texts pass through.
-        QTest::newRow("Portuguese passes") << pt << "  " + ptMessage << OptionalCode("SERVICE_ERROR") << false
+        QTest::newRow("Portuguese passes") << pt << "  " + ptMessage << ErrorOptionalCode("SERVICE_ERROR") << false
                                            << ptMessage;
-        QTest::newRow("device pt passes") << none << ptMessage << OptionalCode("COMPANY_UNCONFIRMED") << false
+        QTest::newRow("device pt passes") << none << ptMessage << ErrorOptionalCode("COMPANY_UNCONFIRMED") << false
                                           << ptMessage;
-        QTest::newRow("pt-BR passes") << OptionalCode("pt-BR") << ptMessage << none << false << ptMessage;
+        QTest::newRow("pt-BR passes") << ErrorOptionalCode("pt-BR") << ptMessage << none << false << ptMessage;
         QTest::newRow("from server passes") << en << "O documento não existe." << none << true
                                             << "O documento não existe.";
         // 6. Bad login.
-        QTest::newRow("login code") << en << "Some text" << OptionalCode("LOGIN_INVALID") << false
+        QTest::newRow("login code") << en << "Some text" << ErrorOptionalCode("LOGIN_INVALID") << false
                                     << "Incorrect ID or PIN";
         QTest::newRow("login phrase") << en << "Acesso inválido." << none << false << "Incorrect ID or PIN";
         QTest::newRow("login phrase, az in Portuguese")
-            << OptionalCode("az") << "Verifique o utilizador e a palavra-passe" << none << false
+            << ErrorOptionalCode("az") << "Verifique o utilizador e a palavra-passe" << none << false
             << "ID ou PIN incorretos";
         // 7. Session ended.
-        QTest::newRow("session code, de-AT") << OptionalCode("de-AT") << "Something odd" << OptionalCode("SESSION_INVALID")
+        QTest::newRow("session code, de-AT") << ErrorOptionalCode("de-AT") << "Something odd" << ErrorOptionalCode("SESSION_INVALID")
                                              << false << "Die Sitzung ist abgelaufen. Bitte melden Sie sich erneut an.";
-        QTest::newRow("session phrase, nl") << OptionalCode("nl-BE") << "A sessão terminou." << none << false
+        QTest::newRow("session phrase, nl") << ErrorOptionalCode("nl-BE") << "A sessão terminou." << none << false
                                             << "De sessie is verlopen. Meld u opnieuw aan.";
-        QTest::newRow("session, ja has no text") << OptionalCode("ja") << "Something odd"
-                                                 << OptionalCode("SESSION_INVALID") << false << ptServerError; // sign-in texts: Portuguese
+        QTest::newRow("session, ja has no text") << ErrorOptionalCode("ja") << "Something odd"
+                                                 << ErrorOptionalCode("SESSION_INVALID") << false << ptServerError; // sign-in texts: Portuguese
         // 8. Connection.
-        QTest::newRow("timeout code, English") << en << "Request timed out" << OptionalCode("TIMEOUT") << false
+        QTest::newRow("timeout code, English") << en << "Request timed out" << ErrorOptionalCode("TIMEOUT") << false
                                                << enConnection;
         QTest::newRow("connection phrase, English") << en << "O servidor não respondeu." << none << false << enConnection;
         QTest::newRow("connection phrase, internet") << en << "Verifique a ligação à internet" << none << false
                                                      << enConnection;
         // 9. Unknown action.
-        QTest::newRow("action unknown") << en << "Bad action" << OptionalCode("ACTION_UNKNOWN") << false << enServerError;
+        QTest::newRow("action unknown") << en << "Bad action" << ErrorOptionalCode("ACTION_UNKNOWN") << false << enServerError;
         // 10. Invalid input.
         QTest::newRow("validation phrase") << en << "Indique o NIF do cliente" << none << false << enInvalid;
         QTest::newRow("invalid phrase") << en << "Valor inválido" << none << false << enInvalid;
-        QTest::newRow("invalid request, es-419") << OptionalCode("es-419") << "Whatever" << OptionalCode("INVALID_REQUEST")
+        QTest::newRow("invalid request, es-419") << ErrorOptionalCode("es-419") << "Whatever" << ErrorOptionalCode("INVALID_REQUEST")
                                                  << false << "Los datos indicados no son válidos. Revise e inténtelo de nuevo.";
-        QTest::newRow("invalid request, zh-Hans") << OptionalCode("zh-Hans") << "Whatever"
-                                                  << OptionalCode("INVALID_REQUEST") << false << ptServerError;
+        QTest::newRow("invalid request, zh-Hans") << ErrorOptionalCode("zh-Hans") << "Whatever"
+                                                  << ErrorOptionalCode("INVALID_REQUEST") << false << ptServerError;
         // 11. Any other code.
-        QTest::newRow("other code") << en << "Company not confirmed yet" << OptionalCode("COMPANY_UNCONFIRMED") << false
+        QTest::newRow("other code") << en << "Company not confirmed yet" << ErrorOptionalCode("COMPANY_UNCONFIRMED") << false
                                     << enServerError;
         // 12. No code: Portuguese-looking texts are hidden, others pass.
         QTest::newRow("Portuguese, English operator") << en << ptMessage << none << false << enServerError;
-        QTest::newRow("Portuguese prefix") << en << "Falha ao ler" << OptionalCode("SERVICE_ERROR") << false
+        QTest::newRow("Portuguese prefix") << en << "Falha ao ler" << ErrorOptionalCode("SERVICE_ERROR") << false
                                            << enServerError;
         QTest::newRow("English passes") << en << "  Printer is out of paper  " << none << false
                                         << "Printer is out of paper";
-        QTest::newRow("French passes") << OptionalCode("fr") << "Imprimante hors ligne" << none << false
+        QTest::newRow("French passes") << ErrorOptionalCode("fr") << "Imprimante hors ligne" << none << false
                                        << "Imprimante hors ligne";
     }
 
     void localize()
     {
-        QFETCH(OptionalCode, language);
+        QFETCH(ErrorOptionalCode, language);
         QFETCH(QString, message);
-        QFETCH(OptionalCode, code);
+        QFETCH(ErrorOptionalCode, code);
         QFETCH(bool, fromServer);
         QFETCH(QString, expected);
         if (language) {
@@ -200,7 +199,9 @@ private Q_SLOTS:
         const QString timeout = QStringLiteral("O servidor demorou a responder. Verifique a ligação e tente novamente.");
         QTest::newRow("time-out in English is a connection failure")
             << "en-GB" << timeout << "TIMEOUT" << false << enConnection;
-        QTest::newRow("time-out in Portuguese shows its own text") << "pt-PT" << timeout << "TIMEOUT" << false << timeout;
+        QTest::newRow("time-out in Portuguese says the server cannot be reached")
+            << "pt-PT" << timeout << "TIMEOUT" << false
+            << QStringLiteral("Sem ligação ao servidor. Verifique a rede e tente novamente.");
         QTest::newRow("server's own Portuguese text passes in English")
             << "en-GB" << ptMessage << "" << true << ptMessage;
         QTest::newRow("client's Portuguese text in English is hidden") << "en-GB" << ptMessage << "" << false << enServerError;

@@ -12,7 +12,6 @@
 #include <QPainter>
 #include <QTest>
 
-Q_DECLARE_METATYPE(ZXing::BarcodeFormat)
 
 namespace {
 // The code drawn black on white, centred on a grey picture of the given size (a width that
@@ -91,6 +90,24 @@ private Q_SLOTS:
         const BarcodeFrameDecoder decoder(PosBarcodeScannerScreen::formats());
         QCOMPARE(texts(decoder.decode(BarcodeFrameDecoder::luminance(image))),
                  QStringList{QStringLiteral("4006381333931")});
+    }
+
+    // Several symbols in one frame are never compared with each other (zxing-cpp 1.4.0 aborts
+    // on that): one of them is read, and the next frame may give another.
+    void oneCodePerFrame()
+    {
+        const QImage first = drawn(ZXing::BarcodeFormat::EAN13, "4006381333931", QSize(400, 300), 360, 140);
+        const QImage second = drawn(ZXing::BarcodeFormat::Code128, "ART-42", QSize(400, 300), 360, 140);
+        QImage both(QSize(400, 620), QImage::Format_Grayscale8);
+        both.fill(QColor(200, 200, 200));
+        QPainter painter(&both);
+        painter.drawImage(QPoint(0, 0), first);
+        painter.drawImage(QPoint(0, 320), second);
+        painter.end();
+        const QStringList found =
+            texts(BarcodeFrameDecoder(PosBarcodeScannerScreen::formats()).decode(BarcodeFrameDecoder::luminance(both)));
+        QCOMPARE(found.size(), 1);
+        QVERIFY2(found.first() == u"4006381333931" || found.first() == u"ART-42", qPrintable(found.first()));
     }
 
     void framesThatDoNotHoldTheirPixelsAreRefused_data()

@@ -6,11 +6,28 @@
 #include <QDialog>
 #include <QImage>
 #include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QPointer>
 #include <QTest>
 
 #include <algorithm>
+
+namespace {
+// A dialog that may be told to refuse closing, as one does while it saves.
+class RefusingDialog : public QDialog
+{
+public:
+    bool refuse = false;
+    void reject() override
+    {
+        if (!refuse) {
+            QDialog::reject();
+        }
+    }
+};
+} // namespace
 
 class TestNavigator : public QObject
 {
@@ -212,6 +229,52 @@ private Q_SLOTS:
         // A page pushed without a dialog is never dimmed.
         watch(nav.push(new QLabel(QStringLiteral("page"))), std::make_shared<Watch>());
         QVERIFY(!dimmed());
+    }
+
+    void outsideClickClosesOnlyADialogThatAllowsIt_data()
+    {
+        QTest::addColumn<bool>("closeOnOutsideClick");
+        QTest::addColumn<bool>("refuses");
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("allowed") << true << false << true;
+        QTest::newRow("not asked") << false << false << false;
+        QTest::newRow("dialog refuses") << true << true << false;
+    }
+
+    void outsideClickClosesOnlyADialogThatAllowsIt()
+    {
+        QFETCH(bool, closeOnOutsideClick);
+        QFETCH(bool, refuses);
+        QFETCH(bool, closes);
+        QWidget window;
+        window.resize(600, 400);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        Navigator nav(&window);
+        auto *page = new QPushButton(QStringLiteral("behind"));
+        nav.resetTo(page);
+        QSignalSpy pageClicks(page, &QPushButton::clicked);
+
+        QPointer<RefusingDialog> dialog = new RefusingDialog;
+        dialog->refuse = refuses;
+        dialog->resize(100, 80);
+        auto outcome = std::make_shared<Watch>();
+        watch(nav.showDialog(dialog, DialogOptions{closeOnOutsideClick}), outcome);
+        QVERIFY(dialog->isVisible());
+        // Through the window, as the platform delivers it, at the page's centre.
+        const QPoint behind = page->mapTo(&window, page->rect().center());
+        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, behind);
+        QCoreApplication::processEvents();
+
+        QCOMPARE(outcome->done, closes);
+        if (closes) {
+            QVERIFY(!outcome->result.has_value());
+            QCOMPARE(nav.routeCount(), 1);
+            QVERIFY(page->isEnabled());
+        } else {
+            QVERIFY(dialog && dialog->isVisible());
+        }
+        QCOMPARE(pageClicks.count(), 0);
     }
 
     void snackBarReplacesThePreviousOne()

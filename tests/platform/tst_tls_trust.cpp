@@ -30,7 +30,6 @@ QList<QSslCertificate> testAuthority()
 }
 } // namespace
 
-Q_DECLARE_METATYPE(Client)
 
 // Every client of the system checks its peer: a server whose certificate no trusted authority
 // signed gets no request at all, whichever client calls it.

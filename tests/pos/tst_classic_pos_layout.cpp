@@ -6,13 +6,13 @@
 #include "await_task.h"
 #include "fake_backend.h"
 #include "fake_plugins.h"
+#include "pos_payload_forms.h"
 #include "pos_test_environment.h"
 
 #include "deployment.h"
 
 #include <QTest>
 
-Q_DECLARE_METATYPE(FakeBackend::Reply)
 
 using namespace std::chrono_literals;
 
@@ -32,14 +32,7 @@ const QString layoutPayload = QStringLiteral(
     "</Codigo_Familia>"
     "</Familias>");
 
-QString escaped(QString text)
-{
-    return text.replace(QLatin1Char('&'), QStringLiteral("&amp;"))
-        .replace(QLatin1Char('<'), QStringLiteral("&lt;"))
-        .replace(QLatin1Char('>'), QStringLiteral("&gt;"));
-}
-
-QString inResult(const QString &content)
+QString layoutInResult(const QString &content)
 {
     return QStringLiteral("<MobResponse xmlns=\"urn:kivo\"><MobResult>") + content
         + QStringLiteral("</MobResult></MobResponse>");
@@ -55,7 +48,7 @@ QString splitOverParts(const QString &payload)
     const qsizetype third = payload.size() / 3;
     return QStringLiteral("<MobResponse><MobResult><XML_1>%1</XML_1><XML_2>%2</XML_2><XML_3>%3</XML_3>"
                           "</MobResult></MobResponse>")
-        .arg(escaped(payload.left(third)), escaped(payload.mid(third, third)), escaped(payload.mid(2 * third)));
+        .arg(PosPayloadForms::escaped(payload.left(third)), PosPayloadForms::escaped(payload.mid(third, third)), PosPayloadForms::escaped(payload.mid(2 * third)));
 }
 
 // Nested `levels` times as escaped text inside a result leaf.
@@ -63,7 +56,7 @@ QString nestedInLeaves(const QString &payload, int levels)
 {
     QString text = payload;
     for (int i = 0; i < levels; ++i) {
-        text = QStringLiteral("<R>") + escaped(text) + QStringLiteral("</R>");
+        text = QStringLiteral("<R>") + PosPayloadForms::escaped(text) + QStringLiteral("</R>");
     }
     return text;
 }
@@ -134,15 +127,15 @@ private Q_SLOTS:
     void layoutLoadsInEveryPayloadForm_data()
     {
         QTest::addColumn<QString>("layoutBody");
-        QTest::newRow("plain") << inResult(layoutPayload);
-        QTest::newRow("prefixed families") << inResult(
+        QTest::newRow("plain") << layoutInResult(layoutPayload);
+        QTest::newRow("prefixed families") << layoutInResult(
             QString(layoutPayload).replace(QStringLiteral("<Familias>"), QStringLiteral("<q:Familias xmlns:q=\"urn:q\">"))
                 .replace(QStringLiteral("</Familias>"), QStringLiteral("</q:Familias>")));
-        QTest::newRow("escaped once") << inResult(escaped(layoutPayload));
-        QTest::newRow("escaped twice") << inResult(escaped(escaped(layoutPayload)));
+        QTest::newRow("escaped once") << layoutInResult(PosPayloadForms::escaped(layoutPayload));
+        QTest::newRow("escaped twice") << layoutInResult(PosPayloadForms::escaped(PosPayloadForms::escaped(layoutPayload)));
         QTest::newRow("over XML_ leaves") << splitOverParts(layoutPayload);
         QTest::newRow("in a character-data leaf")
-            << inResult(QStringLiteral("<![CDATA[  ") + layoutPayload + QStringLiteral("]]>"));
+            << layoutInResult(QStringLiteral("<![CDATA[  ") + layoutPayload + QStringLiteral("]]>"));
         QTest::newRow("six levels deep") << nestedInLeaves(layoutPayload, 6);
     }
 
@@ -177,7 +170,7 @@ private Q_SLOTS:
     {
         FakeBackend backend;
         backend.on(QStringLiteral("Mob"), QStringLiteral("POS.XML"), [](const FakeBackend::Request &) {
-            return textReply(reply(inResult(QStringLiteral(
+            return textReply(reply(layoutInResult(QStringLiteral(
                 "<Familias><Codigo_Familia Descricao=\"A\"><Produto Codigo_Produto=\"X\"/></Codigo_Familia>"
                 "<Codigo_Familia><Produto Codigo_Produto=\"Y\"/></Codigo_Familia>"
                 "<Codigo_Familia Codigo=\"\" Descricao=\"C\"/></Familias>"))));
@@ -209,7 +202,7 @@ private Q_SLOTS:
         QFETCH(FakeBackend::Reply, catalogue);
         FakeBackend backend;
         backend.on(QStringLiteral("Mob"), QStringLiteral("POS.XML"),
-                   [](const FakeBackend::Request &) { return textReply(reply(inResult(escaped(layoutPayload)))); });
+                   [](const FakeBackend::Request &) { return textReply(reply(layoutInResult(PosPayloadForms::escaped(layoutPayload)))); });
         backend.on(QStringLiteral("Mob"), QStringLiteral("POS.Catalog"),
                    [&](const FakeBackend::Request &) { return catalogue; });
         ClassicPosRepository repository(session(backend), fixedComId);
@@ -228,9 +221,9 @@ private Q_SLOTS:
         QTest::newRow("fault") << FakeBackend::fault(QStringLiteral("Erro_Layout"))
                                << QStringLiteral("Erro SOAP ao ler o XML do POS.");
         QTest::newRow("fault inside an escaped payload")
-            << textReply(reply(inResult(escaped(QStringLiteral("<soap:Fault xmlns:soap=\"urn:s\"/>")))))
+            << textReply(reply(layoutInResult(PosPayloadForms::escaped(QStringLiteral("<soap:Fault xmlns:soap=\"urn:s\"/>")))))
             << QStringLiteral("Erro SOAP ao ler o XML do POS.");
-        QTest::newRow("no families") << textReply(reply(inResult(QStringLiteral("<Tabela/>"))))
+        QTest::newRow("no families") << textReply(reply(layoutInResult(QStringLiteral("<Tabela/>"))))
                                      << QStringLiteral("O Zeze_Duz não devolveu Familias de S_POS_XML.");
         QTest::newRow("families seven levels deep") << textReply(reply(nestedInLeaves(layoutPayload, 7)))
                                                     << QStringLiteral("O Zeze_Duz não devolveu Familias de S_POS_XML.");
@@ -248,7 +241,7 @@ private Q_SLOTS:
         FakeBackend backend;
         bool failing = false;
         backend.on(QStringLiteral("Mob"), QStringLiteral("POS.XML"), [&](const FakeBackend::Request &) {
-            return failing ? layout : textReply(reply(inResult(layoutPayload)));
+            return failing ? layout : textReply(reply(layoutInResult(layoutPayload)));
         });
         backend.on(QStringLiteral("Mob"), QStringLiteral("POS.Catalog"),
                    [](const FakeBackend::Request &) { return textReply(reply(catalogueRows)); });
@@ -279,7 +272,7 @@ private Q_SLOTS:
     {
         FakeBackend backend;
         backend.on(QStringLiteral("Mob"), QStringLiteral("POS.XML"),
-                   [](const FakeBackend::Request &) { return textReply(reply(inResult(layoutPayload))); });
+                   [](const FakeBackend::Request &) { return textReply(reply(layoutInResult(layoutPayload))); });
         backend.on(QStringLiteral("Mob"), QStringLiteral("POS.Catalog"),
                    [](const FakeBackend::Request &) { return textReply(reply(catalogueRows)); });
         GlobalData data = session(backend);

@@ -1,11 +1,10 @@
 #include "platform/data/xml_parse_error.h"
 #include "platform/errors/state_error.h"
 #include "pos/services/classic_pos_repository.h"
+#include "pos/services/pos_refused_exception.h"
 
 #include <QTest>
 
-Q_DECLARE_METATYPE(Rows)
-Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {
 
@@ -197,6 +196,19 @@ private Q_SLOTS:
         QTest::newRow("fault before refusal")
             << std::optional<QString>("<r><Status>ERROR</Status><Fault>x</Fault></r>") << fault;
         QTest::newRow("malformed") << std::optional<QString>("<r><Status>OK</r>") << "xml";
+        // The back end's own words win over the generic refusal; a bare flag or code does not.
+        QTest::newRow("refusal with its reason")
+            << std::optional<QString>("<r><Status>ERROR</Status><Erro>1</Erro><Erro_Texto>O artigo 4006381333931 não "
+                                      "existe.</Erro_Texto><Codigo_Erro>Erro_Artigo_Inexistente</Codigo_Erro></r>")
+            << "O artigo 4006381333931 não existe.";
+        QTest::newRow("refusal with a message")
+            << std::optional<QString>("<r><Status>FAIL</Status><Mensagem>Mesa fechada</Mensagem></r>") << "Mesa fechada";
+        QTest::newRow("refusal with a code only")
+            << std::optional<QString>("<r><Status>ERROR</Status><Erro>Erro_Talao_Vazio</Erro></r>") << refused;
+        QTest::newRow("a fault's string is no reason for the cashier")
+            << std::optional<QString>("<s:Envelope xmlns:s=\"urn:s\"><s:Body><s:Fault><faultstring>SqlException: "
+                                      "deadlock</faultstring></s:Fault></s:Body></s:Envelope>")
+            << fault;
     }
 
     void requireNoFault()
@@ -213,6 +225,8 @@ private Q_SLOTS:
                 QFAIL("accepted");
             } catch (const StateError &error) {
                 QCOMPARE(error.message(), message);
+            } catch (const PosRefusedException &error) {
+                QCOMPARE(error.reason(), message);
             }
         }
     }

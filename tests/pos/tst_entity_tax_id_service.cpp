@@ -7,8 +7,6 @@
 
 using namespace std::chrono_literals;
 
-Q_DECLARE_METATYPE(EntityTaxIdService::LocalCheck)
-Q_DECLARE_METATYPE(EntityTaxIdStatus)
 
 namespace {
 using Check = EntityTaxIdService::LocalCheck;

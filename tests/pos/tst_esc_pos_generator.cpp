@@ -19,9 +19,46 @@ QByteArray hex(const char *text)
     return QByteArray::fromHex(text);
 }
 
+// The cells of one printed line: where each starts (ESC $) and the text it prints.
+struct Cell
+{
+    int position = 0;
+    QByteArray text;
+};
+
+QList<Cell> cellsOf(const QByteArray &line)
+{
+    QList<Cell> cells;
+    qsizetype i = 0;
+    while (i + 3 < line.size()) {
+        if (line.at(i) != '\x1b' || line.at(i + 1) != '$') {
+            ++i;
+            continue;
+        }
+        Cell cell;
+        cell.position = quint8(line.at(i + 2)) + 256 * quint8(line.at(i + 3));
+        i += 4;
+        // Style commands before the text: ESC a/E/t/M n, FS ., GS ! n.
+        while (i < line.size()) {
+            const char c = line.at(i);
+            if (c == '\x1b' && i + 1 < line.size() && QByteArrayView("aEtM").contains(line.at(i + 1))) {
+                i += 3;
+            } else if (c == '\x1c' || c == '\x1d') {
+                i += c == '\x1c' ? 2 : 3;
+            } else {
+                break;
+            }
+        }
+        while (i < line.size() && line.at(i) != '\x1b' && line.at(i) != '\n') {
+            cell.text.append(line.at(i++));
+        }
+        cells.append(cell);
+    }
+    return cells;
+}
+
 } // namespace
 
-Q_DECLARE_METATYPE(PrinterPaperSize)
 
 class TestEscPosGenerator : public QObject
 {
@@ -108,6 +145,44 @@ private Q_SLOTS:
         // Without wrapping the text goes whole.
         g.reset();
         QVERIFY(g.row({{QStringLiteral("abcdefghijKL"), 4, Styles::body()}}, false).contains("abcdefghijKL"));
+    }
+
+    // On one line an amount keeps every character; the label before it gives way so that it
+    // never prints under the amount.
+    void unwrappedRowKeepsTheAmount_data()
+    {
+        QTest::addColumn<PrinterPaperSize>("paper");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("printedLabel");
+        QTest::newRow("room for both") << PrinterPaperSize::mm80 << "Sub Total" << "12,00" << "Sub Total";
+        QTest::newRow("long label beside a short amount: it may use the room")
+            << PrinterPaperSize::mm80 << "Zwischensumme ohne Steuer" << "12,00" << "Zwischensumme ohne Steuer";
+        QTest::newRow("long label beside a long amount: shortened")
+            << PrinterPaperSize::mm80 << "Zwischensumme ohne Steuer und Rabatt" << "1 234 567,89"
+            << "Zwischensumme ohne Steuer und Rabat";
+        QTest::newRow("amount wider than its column: the label goes")
+            << PrinterPaperSize::mm58 << "Zenbatekoa" << "123 456 789 012 345,67" << "Zenbateko";
+        QTest::newRow("amount as wide as the paper") << PrinterPaperSize::mm58 << "Total"
+                                                     << "1 234 567 890 123 456 789 012,34" << "";
+    }
+    void unwrappedRowKeepsTheAmount()
+    {
+        QFETCH(PrinterPaperSize, paper);
+        QFETCH(QString, label);
+        QFETCH(QString, amount);
+        QFETCH(QString, printedLabel);
+        EscPosGenerator g = generatorFor(paper);
+        g.reset();
+        const QByteArray line = g.row({{label, 6, Styles::body()}, {amount, 6, Styles::right()}}, false);
+        QCOMPARE(line.count('\n'), 1);
+        const QList<Cell> cells = cellsOf(line);
+        QCOMPARE(cells.size(), 2);
+        QCOMPARE(QString::fromLatin1(cells.at(0).text), printedLabel);
+        QCOMPARE(QString::fromLatin1(cells.at(1).text), amount);
+        const double charWidth = double(g.widthDots()) / g.charsPerLine(EscPosFont::a);
+        QVERIFY(cells.at(0).position + cells.at(0).text.size() * charWidth <= cells.at(1).position);
+        QVERIFY(cells.at(1).position + cells.at(1).text.size() * charWidth <= g.widthDots());
     }
 
     void qrFeedCutAndEmptyLines()

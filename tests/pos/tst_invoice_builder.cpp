@@ -2,6 +2,7 @@
 #include "platform/seams.h"
 #include "pos/functions/pos_document_reference.h"
 #include "pos/functions/pos_invoice_builder.h"
+#include "pos/models/pos_numbers.h"
 #include "pos/services/pos_temporary_result.h"
 #include "pos/services/readers/classic_pos_rows.h"
 #include "pos/services/readers/pos_fiscal_parser.h"
@@ -64,15 +65,6 @@ PosInvoiceCompany companyOf(const PosInvoice &invoice)
 
 } // namespace
 
-Q_DECLARE_METATYPE(LinhaPos)
-Q_DECLARE_METATYPE(Lines)
-Q_DECLARE_METATYPE(Summaries)
-Q_DECLARE_METATYPE(Parts)
-Q_DECLARE_METATYPE(TaxRows)
-Q_DECLARE_METATYPE(OptText)
-Q_DECLARE_METATYPE(OptPayment)
-Q_DECLARE_METATYPE(Row)
-Q_DECLARE_METATYPE(PosInvoiceInput)
 
 class TestInvoiceBuilder : public QObject
 {
@@ -88,11 +80,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("stated");
         QTest::addColumn<QString>("expected");
         QTest::newRow("stated within a cent kept") << "2" << "3,00" << "5,99" << "5,99";
-        QTest::newRow("stated far off recomputed") << "2" << "3,00" << "7,00" << "6,00";
-        QTest::newRow("unit zero gives zero") << "2" << "0" << "4,00" << "0,00";
+        // The back end's total holds even far from quantity x unit: it carries the discount.
+        QTest::newRow("discounted line keeps the back end's total") << "1" << "10,00" << "9,00" << "9,00";
+        QTest::newRow("stated above quantity x unit kept") << "2" << "3,00" << "7,00" << "7,00";
+        QTest::newRow("unit zero keeps the stated total") << "2" << "0" << "4,00" << "4,00";
         QTest::newRow("blank stated computed") << "1,5" << "3,33" << " " << "5,00";
         QTest::newRow("nothing to compute keeps text") << "0" << "3,00" << "4,00" << "4,00";
-        QTest::newRow("half cent rounds away from zero") << "1,5" << "0,33" << "0,48" << "0,50";
+        QTest::newRow("half cent rounds away from zero") << "1,5" << "0,33" << "" << "0,50";
         QTest::newRow("thousands in the stated total") << "1" << "1234,50" << "1.234,50" << "1.234,50";
     }
     void lineTotal()
@@ -102,6 +96,47 @@ private Q_SLOTS:
         QFETCH(QString, stated);
         QFETCH(QString, expected);
         QCOMPARE(PosInvoiceBuilder::lineTotal(line(quantity, unit, stated)), expected);
+    }
+
+    void lineDiscount_data()
+    {
+        QTest::addColumn<QString>("quantity");
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<QString>("stated");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("ten percent") << "1" << "10,00" << "9,00" << "-10% (-1,00)";
+        QTest::newRow("a share of a percent") << "4" << "2,50" << "8,75" << "-12.50% (-1,25)";
+        QTest::newRow("no discount") << "2" << "3,00" << "6,00" << "";
+        QTest::newRow("a cent of rounding") << "2" << "3,00" << "5,99" << "";
+        QTest::newRow("above quantity x unit") << "2" << "3,00" << "7,00" << "";
+        QTest::newRow("no stated total") << "2" << "3,00" << "" << "";
+        QTest::newRow("whole line given away") << "3" << "1,20" << "0,00" << "-100% (-3,60)";
+    }
+    void lineDiscount()
+    {
+        QFETCH(QString, quantity);
+        QFETCH(QString, unit);
+        QFETCH(QString, stated);
+        QFETCH(QString, expected);
+        QCOMPARE(PosInvoiceBuilder::lineDiscount(line(quantity, unit, stated)), expected);
+    }
+
+    // A discounted sale: the printed lines, with their discounts under them, add up to the total.
+    void discountedLinesAddUpToTheTotal()
+    {
+        PosInvoiceInput input = sale();
+        input.lines = {line(QStringLiteral("1"), QStringLiteral("10,00"), QStringLiteral("9,00")),
+                       line(QStringLiteral("2"), QStringLiteral("2,80"), QStringLiteral("5,04"))};
+        input.fiscal.total = QStringLiteral("14,04");
+        const PosInvoice invoice = PosInvoiceBuilder::fromPedido(input);
+        QCOMPARE(invoice.items.size(), 2);
+        qint64 sum = 0;
+        for (const PosInvoiceItem &item : invoice.items) {
+            sum += PosNumbers::moneyCents(item.lineTotal);
+        }
+        QCOMPARE(sum, PosNumbers::moneyCents(invoice.total));
+        QCOMPARE(invoice.items.at(0).details, QStringLiteral("sem acucar\n-10% (-1,00)"));
+        QCOMPARE(invoice.items.at(1).details, QStringLiteral("sem acucar\n-10% (-0,56)"));
     }
 
     void itemsKeepPositiveQuantitiesCleaned()
@@ -372,9 +407,13 @@ private Q_SLOTS:
         QTest::newRow("part within half a cent") << Parts{nearly} << "" << "" << Row()
                                                  << OptPayment(PosInvoicePayment{"N", "", "12,30", "Totalmente pago",
                                                                                  {nearly}});
-        QTest::newRow("MB with nothing paid") << Parts{} << " MB " << "" << Row()
-                                              << OptPayment(PosInvoicePayment{"MB", "Cartao debito", "0,00",
-                                                                              "Pagamento parcial", {}});
+        // An amount nobody knows prints no payment at all, never "0,00" / "Pagamento parcial".
+        QTest::newRow("MB, paid amount unknown") << Parts{} << " MB " << "" << Row() << OptPayment();
+        QTest::newRow("cash from the history row, paid amount unknown")
+            << Parts{} << "N" << " " << Row{{QStringLiteral("Tipo_Pagamento"), QStringLiteral("N")}} << OptPayment();
+        QTest::newRow("MB with zero paid") << Parts{} << "MB" << "0" << Row()
+                                           << OptPayment(PosInvoicePayment{"MB", "Cartao debito", "0,00",
+                                                                           "Pagamento parcial", {}});
         QTest::newRow("accented card name in lower case")
             << Parts{} << "cartão débito" << "12,30" << Row()
             << OptPayment(PosInvoicePayment{"cartão débito", "Cartao debito", "12,30", "Totalmente pago", {}});
@@ -598,8 +637,9 @@ private Q_SLOTS:
         // The reply's plain "NIF" is read as the customer's too.
         QCOMPARE(invoice.customer, (PosInvoiceCustomer{QStringLiteral("CONSUMIDOR FINAL"), QStringLiteral("501234567")}));
         QCOMPARE(invoice.items.size(), 2);
-        QCOMPARE(invoice.items[0], (PosInvoiceItem{"ABC_1", "Café & nata", "2", "0,00", "23", "0,00", "", ""}));
-        QCOMPARE(invoice.items[1], (PosInvoiceItem{"AGUA", "Água <0,5L>", "1", "0,00", "23", "0,00", "", ""}));
+        // The back end's line totals hold although the reply gives no unit value.
+        QCOMPARE(invoice.items[0], (PosInvoiceItem{"ABC_1", "Café & nata", "2", "0,00", "23", "1234,50", "", ""}));
+        QCOMPARE(invoice.items[1], (PosInvoiceItem{"AGUA", "Água <0,5L>", "1", "0,00", "23", "0,90", "", ""}));
         QCOMPARE(invoice.taxSummary, (TaxRows{{"23,00", "", "10,00", "2,30"}, {"0,00", "M07", "5,00", "0,00"}}));
         QCOMPARE(invoice.documentTitle, QStringLiteral("FATURA SIMPLIFICADA"));
         QCOMPARE(invoice.documentType, QStringLiteral("FS"));

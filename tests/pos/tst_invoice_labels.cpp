@@ -10,7 +10,7 @@
 
 namespace {
 
-using OptText = std::optional<QString>;
+using LabelOptText = std::optional<QString>;
 using Getter = QString (PosInvoiceLabels::*)() const;
 
 const QStringList kKeys = {
@@ -20,7 +20,7 @@ const QStringList kKeys = {
     QStringLiteral("invoiceTaxable"),       QStringLiteral("invoiceLaw"),        QStringLiteral("invoiceSubtotal"),
     QStringLiteral("invoiceTaxes"),         QStringLiteral("invoicePayment"),    QStringLiteral("invoicePaymentMethod"),
     QStringLiteral("invoicePaidAmount"),    QStringLiteral("invoiceChange"),     QStringLiteral("invoicePaymentStatus"),
-    QStringLiteral("invoiceTotalEur"),
+    QStringLiteral("invoiceTotalEur"),      QStringLiteral("invoiceCopy"),       QStringLiteral("invoiceSimplifiedTitle"),
 };
 
 QJsonObject asset()
@@ -76,8 +76,6 @@ QString getterValue(const PosInvoiceLabels &labels, const QString &name)
 
 } // namespace
 
-Q_DECLARE_METATYPE(PosDocumentLanguage)
-Q_DECLARE_METATYPE(OptText)
 
 class TestInvoiceLabels : public QObject
 {
@@ -127,10 +125,10 @@ private Q_SLOTS:
         const PosInvoiceLabels labels(language);
         const QJsonObject texts = asset().value(QStringLiteral("labels")).toObject().value(row).toObject();
         for (const QString &key : kKeys) {
-            const OptText expected = row.isEmpty() ? OptText() : OptText(texts.value(key).toString());
+            const LabelOptText expected = row.isEmpty() ? LabelOptText() : LabelOptText(texts.value(key).toString());
             QCOMPARE(labels.invoice(key), expected);
         }
-        QCOMPARE(labels.invoice(QStringLiteral("noSuchKey")), OptText());
+        QCOMPARE(labels.invoice(QStringLiteral("noSuchKey")), LabelOptText());
         QCOMPARE(labels.hasSecondDocumentTitle(), !row.isEmpty());
     }
 
@@ -169,7 +167,7 @@ private Q_SLOTS:
         QTest::newRow("gaIe accented") << PosDocumentLanguage(PosDocumentLanguage::gaIe) << "date" << "Data / Dáta";
         QTest::newRow("nlBe") << PosDocumentLanguage(PosDocumentLanguage::nlBe) << "total" << "TOTAL EUR / TOTAAL EUR";
         QTest::newRow("glEs") << PosDocumentLanguage(PosDocumentLanguage::glEs) << "taxable"
-                              << "Incidência / Base impoñible";
+                              << "Incidência / B. impoñible";
     }
     void getters()
     {
@@ -183,26 +181,28 @@ private Q_SLOTS:
     {
         QTest::addColumn<PosDocumentLanguage>("language");
         QTest::addColumn<QString>("title");
+        // The simplified invoice's own name in each language: a legal document, never "Coupon"
+        // or "Venta"; the Portuguese title stays as it was.
         const QStringList titles = {"",
                                     "Fatura Simplificada",
                                     "Fatura Simplificada",
-                                    "Venta",
+                                    "Factura simplificada",
                                     "Factura simplificada",
                                     "Factura simplificada",
                                     "Faktura sinplifikatua",
-                                    "Coupon",
-                                    "Fattura d'acconto Semplificata",
-                                    "Coupon",
-                                    "Simplified Invoice - Coupon",
-                                    "Simplified Invoice - Coupon",
-                                    "Fattura d'acconto Semplificata",
-                                    "Coupon",
-                                    "Coupon",
-                                    "Coupon",
-                                    "Coupon",
-                                    "Coupon",
-                                    "Simplified Invoice - Coupon",
-                                    "Coupon"};
+                                    "Facture simplifiée",
+                                    "Fattura semplificata",
+                                    "Kleinbetragsrechnung",
+                                    "Simplified invoice",
+                                    "Simplified invoice",
+                                    "Fattura semplificata",
+                                    "Kleinbetragsrechnung",
+                                    "Facture simplifiée",
+                                    "Vereenvoudigde factuur",
+                                    "Facture simplifiée",
+                                    "Vereenvoudigde factuur",
+                                    "Sonrasc simplithe",
+                                    "Kleinbetragsrechnung"};
         const QList<PosDocumentLanguage> values = PosDocumentLanguage::values();
         for (int i = 0; i < values.size(); ++i) {
             QTest::addRow("%s", qPrintable(values[i].localeKey().value_or(QStringLiteral("none")))) << values[i] << titles[i];
@@ -245,17 +245,17 @@ private Q_SLOTS:
     void dual_data()
     {
         QTest::addColumn<QString>("portuguese");
-        QTest::addColumn<OptText>("other");
+        QTest::addColumn<LabelOptText>("other");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("equal ignoring case") << "IVA" << OptText("iva") << "IVA";
-        QTest::newRow("blank other") << "Lei" << OptText("  ") << "Lei";
-        QTest::newRow("absent other") << "Lei" << OptText() << "Lei";
-        QTest::newRow("other trimmed") << "Lei" << OptText(" Law ") << "Lei / Law";
+        QTest::newRow("equal ignoring case") << "IVA" << LabelOptText("iva") << "IVA";
+        QTest::newRow("blank other") << "Lei" << LabelOptText("  ") << "Lei";
+        QTest::newRow("absent other") << "Lei" << LabelOptText() << "Lei";
+        QTest::newRow("other trimmed") << "Lei" << LabelOptText(" Law ") << "Lei / Law";
     }
     void dual()
     {
         QFETCH(QString, portuguese);
-        QFETCH(OptText, other);
+        QFETCH(LabelOptText, other);
         QTEST(PosInvoiceLabels::dual(portuguese, other), "expected");
     }
 };

@@ -16,10 +16,6 @@
 #include <QRegularExpression>
 #include <QTest>
 
-Q_DECLARE_METATYPE(PosInvoice)
-Q_DECLARE_METATYPE(PosDocumentLanguage)
-Q_DECLARE_METATYPE(PosInvoicePdfPaperSize)
-Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {
 
@@ -262,7 +258,7 @@ private Q_SLOTS:
             << QStringList{"Simplified Invoice", "NIF: PT PT", " €"};
         QTest::newRow("enGb adds the second title")
             << sample << PosDocumentLanguage(PosDocumentLanguage::enGb)
-            << QStringList{"Fatura Simplificada", "Simplified Invoice - Coupon", "Documento: FS A/12",
+            << QStringList{"Fatura Simplificada", "Simplified invoice", "Documento: FS A/12",
                            "CLIENTE / CUSTOMER"}
             << QStringList{};
         QTest::newRow("ptBr prints no second title")

@@ -14,7 +14,7 @@ namespace {
 const QString kAbsent = QStringLiteral("<absent>");
 
 
-QString inResult(const QString &content)
+QString fiscalInResult(const QString &content)
 {
     return QStringLiteral("<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>"
                           "<MobResponse xmlns=\"urn:quenzor\"><MobResult>%1</MobResult></MobResponse>"
@@ -163,7 +163,7 @@ private Q_SLOTS:
         const QString third = QStringLiteral("<T><Hash>H3</Hash></T>");
         const QString second = QStringLiteral("<T><QRCode>Q2</QRCode><V>%1</V></T>").arg(escaped(third));
         const QString first = QStringLiteral("<T><ATCUD>A1</ATCUD><V>%1</V></T>").arg(escaped(second));
-        const PosFiscalData data = PosFiscalParser::parse(inResult(escaped(first)));
+        const PosFiscalData data = PosFiscalParser::parse(fiscalInResult(escaped(first)));
         QCOMPARE(shown(data.atcud), QStringLiteral("A1"));
         QCOMPARE(shown(data.qrCode), QStringLiteral("Q2"));
         QCOMPARE(shown(data.hash), kAbsent);
@@ -253,7 +253,7 @@ private Q_SLOTS:
         const QString third = QStringLiteral("<T><Table><Taxa>13</Taxa></Table></T>");
         const QString second = QStringLiteral("<T><Table><Taxa>6</Taxa></Table><V>%1</V></T>").arg(escaped(third));
         const QString first = QStringLiteral("<T><Table><Taxa>23</Taxa></Table><V>%1</V></T>").arg(escaped(second));
-        const QList<PosIvaSummary> lines = PosIvaParser::parse(inResult(escaped(first)));
+        const QList<PosIvaSummary> lines = PosIvaParser::parse(fiscalInResult(escaped(first)));
         QCOMPARE(lines.size(), 2);
         QCOMPARE(lines[0].taxa, QStringLiteral("23"));
         QCOMPARE(lines[1].taxa, QStringLiteral("6"));

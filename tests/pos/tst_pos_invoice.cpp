@@ -5,12 +5,10 @@
 
 namespace {
 
-using Parts = QList<PosInvoicePaymentPart>;
+using InvoiceParts = QList<PosInvoicePaymentPart>;
 
 } // namespace
 
-Q_DECLARE_METATYPE(Parts)
-Q_DECLARE_METATYPE(Row)
 
 class TestPosInvoice : public QObject
 {
@@ -23,7 +21,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("method");
         QTest::addColumn<QString>("paid");
-        QTest::addColumn<Parts>("parts");
+        QTest::addColumn<InvoiceParts>("parts");
         QTest::addColumn<QString>("expected"); // empty: no change
 
         const PosInvoicePaymentPart card5{QStringLiteral("MB"), QStringLiteral("Multibanco"), QStringLiteral("5.00")};
@@ -31,16 +29,16 @@ private Q_SLOTS:
         const PosInvoicePaymentPart card9{QStringLiteral("MB"), QStringLiteral("Multibanco"), QStringLiteral("9.00")};
         const PosInvoicePaymentPart cash1{QStringLiteral("N"), QString(), QStringLiteral("1.00")};
 
-        QTest::newRow("card and cash parts") << "7,50" << "X" << "Multiplos" << "10,00" << Parts{card5, cash5} << "2,50";
-        QTest::newRow("change capped by cash paid") << "7,50" << "X" << "Multiplos" << "10,00" << Parts{card9, cash1}
+        QTest::newRow("card and cash parts") << "7,50" << "X" << "Multiplos" << "10,00" << InvoiceParts{card5, cash5} << "2,50";
+        QTest::newRow("change capped by cash paid") << "7,50" << "X" << "Multiplos" << "10,00" << InvoiceParts{card9, cash1}
                                                     << "1,00";
-        QTest::newRow("card alone gives none") << "7,50" << "MB" << "Multibanco" << "10,00" << Parts{} << "";
-        QTest::newRow("cash in one go") << "7,50" << "N" << "Dinheiro" << "20,00" << Parts{} << "12,50";
-        QTest::newRow("exact amount gives none") << "7,50" << "N" << "Dinheiro" << "7.50" << Parts{} << "";
-        QTest::newRow("type n in lower case") << "7,50" << " n " << "Cartao" << "10" << Parts{} << "2,50";
-        QTest::newRow("card type, method Numerário") << "7,50" << "MB" << "numerário" << "10,00" << Parts{} << "2,50";
-        QTest::newRow("thousands in the total") << "1.234,50" << "CASH" << "" << "1240" << Parts{} << "5,50";
-        QTest::newRow("half cents read exactly") << "1,005" << "N" << "" << "1,02" << Parts{} << "0,01";
+        QTest::newRow("card alone gives none") << "7,50" << "MB" << "Multibanco" << "10,00" << InvoiceParts{} << "";
+        QTest::newRow("cash in one go") << "7,50" << "N" << "Dinheiro" << "20,00" << InvoiceParts{} << "12,50";
+        QTest::newRow("exact amount gives none") << "7,50" << "N" << "Dinheiro" << "7.50" << InvoiceParts{} << "";
+        QTest::newRow("type n in lower case") << "7,50" << " n " << "Cartao" << "10" << InvoiceParts{} << "2,50";
+        QTest::newRow("card type, method Numerário") << "7,50" << "MB" << "numerário" << "10,00" << InvoiceParts{} << "2,50";
+        QTest::newRow("thousands in the total") << "1.234,50" << "CASH" << "" << "1240" << InvoiceParts{} << "5,50";
+        QTest::newRow("half cents read exactly") << "1,005" << "N" << "" << "1,02" << InvoiceParts{} << "0,01";
     }
     void cashChange()
     {
@@ -48,7 +46,7 @@ private Q_SLOTS:
         QFETCH(QString, type);
         QFETCH(QString, method);
         QFETCH(QString, paid);
-        QFETCH(Parts, parts);
+        QFETCH(InvoiceParts, parts);
         QFETCH(QString, expected);
         PosInvoice invoice;
         invoice.total = total;

@@ -16,7 +16,6 @@
 
 using namespace std::chrono_literals;
 
-Q_DECLARE_METATYPE(Row)
 
 namespace {
 GlobalData jqTestData(const FakeBackend &backend)

@@ -144,6 +144,28 @@ private Q_SLOTS:
         QCOMPARE(PosNumbers::formatCents(cents), expected);
     }
 
+    // What a screen shows groups thousands with a no-break space, so "1 234,56" never breaks
+    // across lines and still reads back as the same amount.
+    void shownCents_data()
+    {
+        QTest::addColumn<qint64>("cents");
+        QTest::addColumn<QString>("expected"); // '_' stands for the no-break space
+        QTest::newRow("under a thousand") << qint64(99999) << "999,99";
+        QTest::newRow("a thousand") << qint64(100000) << "1_000,00";
+        QTest::newRow("millions") << qint64(123456789) << "1_234_567,89";
+        QTest::newRow("negative thousands") << qint64(-123456) << "-1_234,56";
+        QTest::newRow("negative under a thousand") << qint64(-12345) << "-123,45";
+    }
+    void shownCents()
+    {
+        QFETCH(qint64, cents);
+        QFETCH(QString, expected);
+        const QString shown = PosNumbers::shownCents(cents);
+        QCOMPARE(shown, QString(expected).replace(QLatin1Char('_'), QChar(0x00A0)));
+        QCOMPARE(PosNumbers::moneyCents(shown), cents);
+        QCOMPARE(PosNumbers::shownMoney(double(cents) / 100), shown);
+    }
+
     void isZeroLike_data()
     {
         QTest::addColumn<QString>("text");

@@ -14,7 +14,7 @@
 namespace {
 
 
-QString escaped(const QString &text, int times)
+QString readerEscapedTimes(const QString &text, int times)
 {
     QString out = text;
     for (int i = 0; i < times; ++i) {
@@ -30,7 +30,7 @@ QString mobReply(const QString &body)
         .arg(body);
 }
 
-QString inResult(const QString &content)
+QString readerInResult(const QString &content)
 {
     return mobReply(QStringLiteral("<MobResult>") + content + QStringLiteral("</MobResult>"));
 }
@@ -78,9 +78,9 @@ private Q_SLOTS:
     {
         const QString payload = fixture(QStringLiteral("ticket_payload.xml"));
         QTest::addColumn<QString>("reply");
-        QTest::newRow("plain elements") << inResult(payload);
-        QTest::newRow("escaped once") << inResult(escaped(payload));
-        QTest::newRow("escaped twice") << inResult(escaped(payload, 2));
+        QTest::newRow("plain elements") << readerInResult(payload);
+        QTest::newRow("escaped once") << readerInResult(escaped(payload));
+        QTest::newRow("escaped twice") << readerInResult(readerEscapedTimes(payload, 2));
         QTest::newRow("split over XML_ leaves") << inXmlParts(payload);
         QTest::newRow("escaped reply as sent") << fixture(QStringLiteral("ticket_reply_escaped.xml"));
         QTest::newRow("bare escaped payload") << QStringLiteral("  ") + escaped(payload);
@@ -100,7 +100,7 @@ private Q_SLOTS:
             payload += QStringLiteral("<Table><Talao>%1</Talao><Descricao>Caf\u00e9 &amp; nata %1</Descricao></Table>").arg(i);
         }
         payload += QStringLiteral("</NewDataSet>");
-        const QString reply = inResult(PosPayloadForms::splitParts(payload, 7));
+        const QString reply = readerInResult(PosPayloadForms::splitParts(payload, 7));
         QVERIFY(reply.count(QStringLiteral("<XML_")) > 1000);
         for (const Rows &rows : {readPosSoapRows(reply), classicPosRows(reply)}) {
             QCOMPARE(rows.size(), 300);
@@ -173,7 +173,7 @@ private Q_SLOTS:
             QCOMPARE(error.message(), QStringLiteral("O servidor SOAP devolveu um erro."));
         }
         // A fault inside an escaped payload counts too.
-        QVERIFY_THROWS_EXCEPTION(StateError, classicPosRows(inResult(escaped(expired))));
+        QVERIFY_THROWS_EXCEPTION(StateError, classicPosRows(readerInResult(escaped(expired))));
     }
 
     void whichElementsGiveRows()
@@ -218,9 +218,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("reply");
         const QString payload = QStringLiteral(
             "<Table><Talao>5</Talao><Descricao>&lt;1L Agua</Descricao><Notas>&lt;b&gt;</Notas></Table>");
-        QTest::newRow("plain payload") << inResult(payload);
-        QTest::newRow("escaped once") << inResult(escaped(payload));
-        QTest::newRow("escaped twice") << inResult(escaped(payload, 2));
+        QTest::newRow("plain payload") << readerInResult(payload);
+        QTest::newRow("escaped once") << readerInResult(escaped(payload));
+        QTest::newRow("escaped twice") << readerInResult(readerEscapedTimes(payload, 2));
         QTest::newRow("outside any result") << mobReply(payload);
     }
 
@@ -290,7 +290,7 @@ private Q_SLOTS:
 
     void productsOfAnArticleSearch()
     {
-        const QString reply = inResult(escaped(QStringLiteral(
+        const QString reply = readerInResult(escaped(QStringLiteral(
             "<NewDataSet>"
             "<Table><Referencia>ABC_1</Referencia><Descricao> Bolo_de_arroz </Descricao><Preco_Venda> 1,20 </Preco_Venda></Table>"
             "<Table><Talao>1</Talao><Preco_Venda>9,99</Preco_Venda></Table>"

@@ -89,7 +89,7 @@ QCoro::Task<std::optional<QString>> posServiceTestRead(QString operation, Global
     qFatal("unknown operation");
 }
 
-void storeSettingsFor(FakePlugins &fakes, const QString &server)
+void serviceStoreSettingsFor(FakePlugins &fakes, const QString &server)
 {
     AppConfig config;
     config.apiConfigurations = {ApiConfiguration{QStringLiteral("api_1"), QStringLiteral("POS"), server, false}};
@@ -382,7 +382,7 @@ private Q_SLOTS:
         FakeBackend own;
         PosBackendFixture::installReads(configured);
         PosBackendFixture::installReads(own);
-        storeSettingsFor(m_fakes, QStringLiteral("127.0.0.1:%1").arg(configured.port()));
+        serviceStoreSettingsFor(m_fakes, QStringLiteral("127.0.0.1:%1").arg(configured.port()));
         if (apiUrl == u"<session>") {
             apiUrl = QStringLiteral("http://127.0.0.1:%1/").arg(own.port());
         }

@@ -1,5 +1,6 @@
 #include "deployment.h"
 #include "platform/errors/state_error.h"
+#include "pos/functions/i18n/pos_invoice_labels.h"
 #include "pos/functions/receipt/pos_invoice_portugal_text_formatter.h"
 #include "pos/functions/receipt/pos_receipt_text_rules.h"
 
@@ -7,6 +8,8 @@
 #include "receipt_samples.h"
 
 #include <QTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -27,8 +30,6 @@ bool mayExceedWidth(const QString &line)
 
 } // namespace
 
-Q_DECLARE_METATYPE(PosInvoice)
-Q_DECLARE_METATYPE(PosDocumentLanguage)
 
 class TestReceiptText : public QObject
 {
@@ -78,8 +79,9 @@ private Q_SLOTS:
         const qsizetype at = lines.indexOf(QStringLiteral("x") + QString(31, QLatin1Char('y')));
         QVERIFY(at > 0);
         QCOMPARE(lines[at + 1], QString(8, QLatin1Char('y')));
-        // "Qtd. " and twelve digits is 17: cut to 16; no rate gives an empty column.
-        QCOMPARE(lines[at + 2], QStringLiteral("Qtd. 12345678901") + QString(6, QLatin1Char(' ')) + QStringLiteral("Preco 0,80"));
+        // "Qtd. " and twelve digits is 17: the number stays whole and its column gives way; no rate
+        // gives an empty column.
+        QCOMPARE(lines[at + 2], QStringLiteral("Qtd. 123456789012") + QString(5, QLatin1Char(' ')) + QStringLiteral("Preco 0,80"));
         QCOMPARE(lines[at + 3], QString(22, QLatin1Char(' ')) + QStringLiteral("Valor 1,60"));
     }
 
@@ -97,6 +99,43 @@ private Q_SLOTS:
         const qsizetype paid = irish.indexOf(QStringLiteral("Valor pago") + QString(17, QLatin1Char(' ')) + QStringLiteral("10,00"));
         QVERIFY(paid > 0);
         QCOMPARE(irish[paid + 1], QStringLiteral("/ Íoctha"));
+    }
+
+    // A one-line sale (10 x 12,50 = 125,00 at 13 %) on the 58 mm receipt in every document
+    // language: the second-language labels of the item and tax lines print whole, and the line
+    // total keeps all its digits.
+    void noLabelOrAmountIsCutInAnyLanguage_data()
+    {
+        QTest::addColumn<PosDocumentLanguage>("language");
+        for (const PosDocumentLanguage &language : PosDocumentLanguage::values()) {
+            // Portuguese documents print one language: nothing to translate there.
+            if (language.localeKey() && !language.localeKey()->startsWith(QLatin1String("pt"))) {
+                QTest::addRow("%s", qPrintable(*language.localeKey())) << language;
+            }
+        }
+    }
+    void noLabelOrAmountIsCutInAnyLanguage()
+    {
+        QFETCH(PosDocumentLanguage, language);
+        PosInvoice invoice = ReceiptSamples::simplifiedInvoice();
+        invoice.items = {{QStringLiteral("VINHO"), QStringLiteral("Vinho da casa"), QStringLiteral("10"), QStringLiteral("12,50"),
+                          QStringLiteral("13"), QStringLiteral("125,00"), QString(), QString()}};
+        invoice.taxSummary = {{QStringLiteral("13,00"), QString(), QStringLiteral("110,62"), QStringLiteral("14,38")}};
+        const QStringList lines = Formatter::format(invoice, language);
+        const PosInvoiceLabels labels(language);
+        for (const QString &key : {QStringLiteral("invoiceQty"), QStringLiteral("invoicePrice"), QStringLiteral("invoiceVat"),
+                                   QStringLiteral("invoiceAmount"), QStringLiteral("invoiceTaxable"), QStringLiteral("invoiceRate")}) {
+            const QString label = labels.invoice(key).value_or(QString());
+            QVERIFY2(!label.isEmpty(), qPrintable(key));
+            const bool whole = std::any_of(lines.cbegin(), lines.cend(), [&label](const QString &line) {
+                return line.contains(label);
+            });
+            QVERIFY2(whole, qPrintable(key + QStringLiteral(": ") + label));
+        }
+        const qsizetype totals = std::count_if(lines.cbegin(), lines.cend(), [](const QString &line) {
+            return line.endsWith(QStringLiteral(" 125,00"));
+        });
+        QVERIFY2(totals >= 2, qPrintable(lines.join(QLatin1Char('\n')))); // the Portuguese line and the translated one
     }
 
     void noDiscountLinesWithoutDiscount_data()

@@ -377,6 +377,38 @@ private Q_SLOTS:
         tool.waitForFinished();
     }
 
+    // A restart on the same folder numbers on and overwrites nothing of the earlier run.
+    void localPrinterNumbersOnAfterARestart()
+    {
+        QTemporaryDir folder;
+        const auto put = [&folder](const QString &name, const QByteArray &bytes) {
+            QFile file(folder.filePath(name));
+            return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+        };
+        QVERIFY(put(QStringLiteral("ticket-2.bin"), "earlier"));
+        QVERIFY(put(QStringLiteral("ticket-7.txt"), "earlier transcript"));
+        QVERIFY(put(QStringLiteral("ticket-90.log"), "not a ticket"));
+        QProcess tool;
+        tool.start(QStringLiteral(KIVO_LOCAL_PRINTER), {QStringLiteral("0"), folder.path()});
+        QVERIFY(tool.waitForStarted());
+        QTRY_VERIFY(tool.canReadLine());
+        const QString banner = QString::fromUtf8(tool.readLine()).trimmed();
+        const QString port = banner.section(QLatin1Char(':'), 1).section(QLatin1Char(','), 0, 0);
+        QVERIFY2(port.toInt() > 0, qPrintable(banner));
+        storeSettings(PrinterType::ip, QStringLiteral("127.0.0.1:") + port, PrinterPaperSize::mm80);
+
+        QVERIFY(awaitTask(Service::printTextLines({QStringLiteral("Depois de reiniciar")})).ok());
+        QTRY_VERIFY(tool.canReadLine());
+        const QString line = QString::fromUtf8(tool.readLine());
+        QVERIFY2(line.startsWith(QLatin1String("ticket 8: ")), qPrintable(line));
+        QFile earlier(folder.filePath(QStringLiteral("ticket-7.txt")));
+        QVERIFY(earlier.open(QIODevice::ReadOnly));
+        QCOMPARE(earlier.readAll(), QByteArray("earlier transcript"));
+        QVERIFY(QFile::exists(folder.filePath(QStringLiteral("ticket-8.bin"))));
+        tool.kill();
+        tool.waitForFinished();
+    }
+
 private:
     FakePlugins m_plugins;
     QList<int> m_waits;

@@ -37,10 +37,6 @@ using Change = std::function<void(AppConfig &)>;
 
 } // namespace
 
-Q_DECLARE_METATYPE(PosInvoice)
-Q_DECLARE_METATYPE(PosDocumentLanguage)
-Q_DECLARE_METATYPE(PrinterPaperSize)
-Q_DECLARE_METATYPE(Change)
 
 class TestThermalTicket : public QObject
 {

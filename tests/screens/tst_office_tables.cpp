@@ -3,6 +3,7 @@
 #include "screens/workspace/home_dashboard_layout.h"
 #include "screens/workspace/home_indicator_card.h"
 #include "screens/workspace/lookup_value.h"
+#include "screens/workspace/module_column_widths.h"
 #include "screens/workspace/module_row_model.h"
 #include "screens/workspace/table_column.h"
 #include "services/office_number.h"
@@ -95,7 +96,11 @@ private Q_SLOTS:
         QTest::newRow("search amount with comma") << 9 << "Valor Doc." << "Valor_Total" << "1234,5" << "1_234,50";
         QTest::newRow("search amount with point") << 9 << "Valor Dívida" << "Valor_Divida" << "1234.5" << "1_234,50";
         QTest::newRow("search amount text stays") << 9 << "Valor Doc." << "Valor" << "abc" << "abc";
-        QTest::newRow("document total unformatted") << 2 << "Total" << "Valor_Total" << "10.5" << "10.5";
+        QTest::newRow("document total formatted") << 2 << "Total" << "Valor_Total" << "1234.5" << "1_234,50";
+        QTest::newRow("document tax with comma") << 2 << "Imposto" << "Valor_Impostos" << "23,4" << "23,40";
+        QTest::newRow("document amount text stays") << 2 << "Débito" << "Debito" << "n/d" << "n/d";
+        QTest::newRow("document empty amount stays empty") << 2 << "Crédito" << "Credito" << "" << "";
+        QTest::newRow("catalogue price formatted") << 5 << "Preço Venda" << "Preco_Venda" << "1500" << "1_500,00";
         QTest::newRow("trimmed") << 2 << "Cliente" << "Nome" << "  Ana  " << "Ana";
     }
 
@@ -191,6 +196,37 @@ private Q_SLOTS:
         QCOMPARE(HomeDashboardLayout::barHeight(0, 0), 2.0);
     }
 
+    // A month with a loss hangs below the axis the positive months stand on.
+    void aNegativeMonthIsDrawnBelowTheAxis()
+    {
+        const QColor colour(0x21, 0x71, 0x85);
+        const Rows points{Row{{QStringLiteral("Valor"), QStringLiteral("100")}, {QStringLiteral("Etiqueta"), QStringLiteral("Jan")}},
+                          Row{{QStringLiteral("Valor"), QStringLiteral("-50")}, {QStringLiteral("Etiqueta"), QStringLiteral("Fev")}}};
+        HomeChartPanel chart(QStringLiteral("Vendas"), points, colour);
+        chart.resize(400, 260);
+        const QImage image = chart.grab().toImage();
+        // The painted rows of each bar down the middle of its slot.
+        const auto span = [&](int x) {
+            int first = -1;
+            int last = -1;
+            for (int y = 0; y < image.height(); ++y) {
+                if (image.pixelColor(x, y) == colour) {
+                    first = first < 0 ? y : first;
+                    last = y;
+                }
+            }
+            return std::pair{first, last};
+        };
+        const int slot = (400 - 2 - 28) / 2;
+        const auto [gainTop, gainBottom] = span(15 + slot / 2);
+        const auto [lossTop, lossBottom] = span(15 + slot + slot / 2);
+        QVERIFY(gainTop >= 0 && lossTop >= 0);
+        QVERIFY2(lossTop >= gainBottom, qPrintable(QStringLiteral("%1 %2").arg(lossTop).arg(gainBottom)));
+        // Half the value, half the height.
+        QVERIFY2(std::abs((lossBottom - lossTop) * 2 - (gainBottom - gainTop)) <= 4,
+                 qPrintable(QStringLiteral("%1-%2 %3-%4").arg(gainTop).arg(gainBottom).arg(lossTop).arg(lossBottom)));
+    }
+
     void chartRowsAndCards()
     {
         const Rows rows{
@@ -250,6 +286,39 @@ private Q_SLOTS:
         QCOMPARE(jqFitWidth(screen, requested, reserve), width);
     }
 
+    // Widths follow the content and the window: nothing fixed is cut, flexible columns take
+    // what their text needs and share what the window leaves.
+    void columnWidths_data()
+    {
+        QTest::addColumn<QList<ColumnNeed>>("columns");
+        QTest::addColumn<int>("available");
+        QTest::addColumn<QList<int>>("widths");
+        // {base, content, flex}
+        const QList<ColumnNeed> code{{126, 90, 0}, {360, 200, 2}, {180, 150, 1}};
+        QTest::newRow("a wide window is filled by share") << code << 1400 << QList<int>{90, 200 + 640, 150 + 320};
+        QTest::newRow("never narrower than 1040") << code << 600 << QList<int>{90, 200 + 400, 150 + 200};
+        QTest::newRow("a fixed column widens to its text")
+            << QList<ColumnNeed>{{112, 150, 0}, {180, 100, 1}} << 1040 << QList<int>{150, 890};
+        QTest::newRow("a long e-mail is not cut at the base width")
+            << QList<ColumnNeed>{{96, 80, 0}, {180, 420, 1}, {180, 900, 1}, {70, 60, 0}} << 1040
+            << QList<int>{80, 420, 480, 60};
+        QTest::newRow("a wide base lifts the cap") << QList<ColumnNeed>{{540, 800, 3}} << 400 << QList<int>{1040};
+        QTest::newRow("short texts keep a usable width")
+            << QList<ColumnNeed>{{180, 30, 1}, {1000, 1000, 0}, {60, 10, 0}} << 1040 << QList<int>{100, 1000, 40};
+        QTest::newRow("unmeasured fixed columns keep their base")
+            << QList<ColumnNeed>{{90, 0, 0}, {180, 120, 1}} << 1040 << QList<int>{90, 950};
+        QTest::newRow("without flexible columns all share")
+            << QList<ColumnNeed>{{160, 100, 0}, {160, 100, 0}} << 1200 << QList<int>{600, 600};
+    }
+
+    void columnWidths()
+    {
+        QFETCH(QList<ColumnNeed>, columns);
+        QFETCH(int, available);
+        QFETCH(QList<int>, widths);
+        QCOMPARE(moduleColumnWidths(columns, available), widths);
+    }
+
     void lookupValues()
     {
         const QList<LookupValue> list{{QStringLiteral("A"), QStringLiteral("Alfa")},
@@ -279,7 +348,7 @@ private Q_SLOTS:
         QCOMPARE(reset.count(), 1);
         QCOMPARE(inserted.count(), 1);
         QCOMPARE(model.rowCount(), 3);
-        QCOMPARE(model.columnCount(), moduleColumns(2).size());
+        QCOMPARE(model.columnCount(), moduleColumns(2).size() + 1); // and the delete column
         QCOMPARE(model.index(2, 0).data().toString(), QStringLiteral("FT 3"));
         QCOMPARE(model.headerData(10, Qt::Horizontal).toString(), QStringLiteral("Total"));
         sorted.cycleSort(0);
@@ -306,13 +375,20 @@ private Q_SLOTS:
             return out;
         };
         sorted.cycleSort(total);
-        QCOMPARE(order(total), (QStringList{"-5", "20.5", "100.00", "abc"}));
+        QCOMPARE(order(total), (QStringList{"-5,00", "20,50", "100,00", "abc"}));
         sorted.cycleSort(total);
-        QCOMPARE(order(total), (QStringList{"abc", "100.00", "20.5", "-5"}));
+        QCOMPARE(order(total), (QStringList{"abc", "100,00", "20,50", "-5,00"}));
         sorted.cycleSort(total);
-        QCOMPARE(order(total), (QStringList{"100.00", "20.5", "-5", "abc"})); // reply order again
+        QCOMPARE(order(total), (QStringList{"100,00", "20,50", "-5,00", "abc"})); // reply order again
         sorted.cycleSort(customer);
         QCOMPARE(order(customer), (QStringList{"ana", "Bruno", "Óscar", "Zé"}));
+        // "Carregar mais": the next page joins the chosen order, it is not left at the end.
+        model.appendPage({doc("Beatriz", "1"), doc("Aurora", "2")});
+        QTRY_COMPARE(order(customer), (QStringList{"ana", "Aurora", "Beatriz", "Bruno", "Óscar", "Zé"}));
+        sorted.cycleSort(customer);
+        QCOMPARE(order(customer), (QStringList{"Zé", "Óscar", "Bruno", "Beatriz", "Aurora", "ana"}));
+        model.appendPage({doc("Carla", "3")});
+        QTRY_COMPARE(order(customer), (QStringList{"Zé", "Óscar", "Carla", "Bruno", "Beatriz", "Aurora", "ana"}));
     }
 };
 

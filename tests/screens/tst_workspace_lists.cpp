@@ -19,6 +19,8 @@
 
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -38,7 +40,7 @@ FakeBackend::Reply held()
     return reply;
 }
 
-FakeBackend::Reply errorRow(const QString &code, const QString &text)
+FakeBackend::Reply listErrorRow(const QString &code, const QString &text)
 {
     return OfficeBackendFixture::rowsReply({Row{{QStringLiteral("Erro"), QStringLiteral("1")},
                                                 {QStringLiteral("Erro_Texto"), text},
@@ -240,6 +242,61 @@ private Q_SLOTS:
         QVERIFY(more->isEnabled());
     }
 
+    // A chosen sort holds for the next page too, and the count line says it covers what is loaded.
+    void aSortStaysAfterLoadMore()
+    {
+        m_fx->backend.on(QStringLiteral("JQ"), QStringLiteral("Category.Query"), [](const FakeBackend::Request &request) {
+            const int page = OfficeBackendFixture::requestFields(request).value(QStringLiteral("Page")).toInt();
+            return OfficeBackendFixture::rowsReply(page == 0 ? categoryRows(1, 3, 12400) : categoryRows(4, 3, 12400));
+        });
+        openModule(6);
+        auto *table = content()->findChild<QTableView *>();
+        QVERIFY(table);
+        QHeaderView *header = table->horizontalHeader();
+        const int code = 0;
+        QCOMPARE(table->model()->headerData(code, Qt::Horizontal).toString(), QStringLiteral("Código"));
+        for (int click = 0; click < 2; ++click) { // descending
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                              QPoint(header->sectionViewportPosition(code) + 5, header->height() / 2));
+        }
+        QTRY_COMPARE(table->model()->index(0, code).data().toString(), QStringLiteral("K3"));
+        QCOMPARE(countLine(), QStringLiteral("Ordenado: 3 de 12\u00a0400 carregados"));
+        QTest::mouseClick(button("loadMoreButton"), Qt::LeftButton);
+        QTRY_COMPARE(table->model()->rowCount(), 6);
+        QTRY_VERIFY(!state()->loading);
+        QTRY_COMPARE(table->model()->index(0, code).data().toString(), QStringLiteral("K6"));
+        QStringList shown;
+        for (int row = 0; row < 6; ++row) {
+            shown << table->model()->index(row, code).data().toString();
+        }
+        QCOMPARE(shown, (QStringList{"K6", "K5", "K4", "K3", "K2", "K1"}));
+        QCOMPARE(countLine(), QStringLiteral("Ordenado: 6 de 12\u00a0400 carregados"));
+    }
+
+    // Widths follow what the list holds and the window: a long code is not cut at its fixed
+    // width, a long description is whole, and the columns fill the table as the window grows.
+    void columnsFollowTheContentAndTheWindow()
+    {
+        const QString code = QStringLiteral("ESPECIAL-INVERNO-2026-SUL");
+        const QString description = QStringLiteral("Bebidas quentes de época servidas ao balcão e na esplanada");
+        m_fx->backend.on(QStringLiteral("JQ"), QStringLiteral("Category.Query"), [=](const FakeBackend::Request &) {
+            return OfficeBackendFixture::rowsReply(
+                {Row{{QStringLiteral("Categoria"), code}, {QStringLiteral("Descricao"), description}}});
+        });
+        openModule(6);
+        QTableView *table = content()->table();
+        QHeaderView *header = table->horizontalHeader();
+        const QFontMetrics metrics(table->font());
+        QTRY_VERIFY(header->sectionSize(0) >= metrics.horizontalAdvance(code) + 20);
+        QVERIFY(header->sectionSize(1) >= metrics.horizontalAdvance(description) + 20);
+        QTRY_COMPARE(header->length(), qMax(1040, table->viewport()->width()));
+        const int before = header->sectionSize(1);
+        m_fx->window->resize(1700, 800);
+        QTRY_VERIFY(header->sectionSize(1) > before);
+        QTRY_COMPARE(header->length(), table->viewport()->width());
+        QCOMPARE(header->sectionSize(0), metrics.horizontalAdvance(code) + 26); // fixed: as its text needs
+    }
+
     void totalsFromTheReply_data()
     {
         QTest::addColumn<int>("module");
@@ -268,11 +325,8 @@ private Q_SLOTS:
             }
             return OfficeBackendFixture::rowsReply(reply);
         });
+        // The catalogue loads its first category's articles as it opens.
         ws()->select(module);
-        if (module == 5) {
-            state()->searchTimer()->setInterval(5);
-            QTest::keyClicks(searchField(), QStringLiteral("a"));
-        }
         QTRY_COMPARE(m_fx->sent(action), 1);
         QTRY_VERIFY(!state()->loading);
         QCOMPARE(int(state()->rows.size()), kept);
@@ -301,7 +355,7 @@ private Q_SLOTS:
         QFETCH(QString, shown);
         QFETCH(bool, card);
         m_fx->backend.on(QStringLiteral("JQ"), QStringLiteral("Category.Query"),
-                         [code](const FakeBackend::Request &) { return errorRow(code, QStringLiteral("Base de dados ocupada")); });
+                         [code](const FakeBackend::Request &) { return listErrorRow(code, QStringLiteral("Base de dados ocupada")); });
         openModule(6);
         QCOMPARE(content()->shownMessage(), shown);
         auto *retry = button("retryButton");
@@ -317,7 +371,7 @@ private Q_SLOTS:
     void anEndedSessionClosesTheFrame()
     {
         m_fx->backend.on(QStringLiteral("JQ"), QStringLiteral("Home.Read"), [](const FakeBackend::Request &) {
-            return errorRow(QStringLiteral("SESSION_INVALID"), QStringLiteral("Sessão inválida"));
+            return listErrorRow(QStringLiteral("SESSION_INVALID"), QStringLiteral("Sessão inválida"));
         });
         QTest::keyClick(ws(), Qt::Key_F5);
         QDialog *dialog = nullptr;

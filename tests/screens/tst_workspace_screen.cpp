@@ -4,6 +4,7 @@
 #include "screens/workspace/company_workspace.h"
 #include "screens/workspace/unavailable_page.h"
 #include "screens/workspace/workspace_drawer.h"
+#include "screens/workspace/workspace_embedded_view.h"
 #include "screens/workspace/workspace_extensions.h"
 #include "screens/workspace/workspace_modules.h"
 #include "screens/workspace/workspace_screen.h"
@@ -15,18 +16,28 @@
 #include "office_backend_fixture.h"
 #include "workspace_fixture.h"
 
+#include <QCoreApplication>
 #include <QDialog>
+#include <QFontMetrics>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <memory>
 #include <optional>
 
 namespace {
-const QString guidA = QStringLiteral("11111111-2222-3333-4444-555555555555");
+const QString screenGuidA = QStringLiteral("11111111-2222-3333-4444-555555555555");
 
+// A finance view that only counts as one.
+class KeptEmbeddedView : public WorkspaceEmbeddedView
+{
+public:
+    QCoro::Task<void> reload() override { co_return; }
+};
 } // namespace
 
 // What a stand-in page factory was called with.
@@ -107,7 +118,7 @@ private Q_SLOTS:
         m_fx = std::make_unique<WorkspaceFixture>();
         OfficeBackendFixture::installCompanyList(
             m_fx->backend, {Row{{QStringLiteral("Empresa"), QStringLiteral("E1")}, {QStringLiteral("Descricao"), QStringLiteral("Loja")}}});
-        m_fx->open({WorkspaceFixture::session(QStringLiteral("E1"), guidA, QStringLiteral("PT"))});
+        m_fx->open({WorkspaceFixture::session(QStringLiteral("E1"), screenGuidA, QStringLiteral("PT"))});
         QTRY_VERIFY(ws() && !m_fx->frame->isLoading());
     }
 
@@ -246,6 +257,67 @@ private Q_SLOTS:
         QCOMPARE(m_fx->navigator->currentPage(), m_fx->frame.data());
     }
 
+    // Every module name shows whole, and the buttons beside the title stay where they are
+    // whichever module is shown, on a wide and on a narrow window.
+    void theTitleIsNeverCutAndTheButtonsStay_data()
+    {
+        QTest::addColumn<int>("windowWidth");
+        QTest::newRow("wide") << 1280;
+        QTest::newRow("narrow") << 900;
+    }
+
+    void theTitleIsNeverCutAndTheButtonsStay()
+    {
+        QFETCH(int, windowWidth);
+        m_fx->window->resize(windowWidth, 800);
+        auto *title = find<QLabel>(ws(), QStringLiteral("workspaceTitle"));
+        auto *pos = find<QToolButton>(ws(), QStringLiteral("posButton"));
+        std::optional<int> posX;
+        for (int module : {0, 4, 6, 2}) {
+            ws()->select(module);
+            QCoreApplication::processEvents();
+            const QString label = WorkspaceModules::at(module).label;
+            QCOMPARE(title->text(), label);
+            QVERIFY2(QFontMetrics(title->font()).horizontalAdvance(label) <= title->contentsRect().width(),
+                     qPrintable(label));
+            const int x = pos->mapTo(ws(), QPoint()).x();
+            QCOMPARE(x, posX.value_or(x));
+            posX = x;
+        }
+    }
+
+    // A module that is not in this build is marked in the drawer and, chosen, shows the same
+    // card as a missing page does.
+    void modulesNotInThisBuildLookOneWay()
+    {
+        workspaceExtensions().debtReceiptView = nullptr;
+        workspaceExtensions().kanbanPage = nullptr;
+        m_fx.reset(); // the drawer is built with the workspace: open it again
+        m_fx = std::make_unique<WorkspaceFixture>();
+        OfficeBackendFixture::installCompanyList(
+            m_fx->backend, {Row{{QStringLiteral("Empresa"), QStringLiteral("E1")}, {QStringLiteral("Descricao"), QStringLiteral("Loja")}}});
+        m_fx->open({WorkspaceFixture::session(QStringLiteral("E1"), screenGuidA, QStringLiteral("PT"))});
+        QTRY_VERIFY(ws() && !m_fx->frame->isLoading());
+        QVERIFY(find<QLabel>(ws()->drawer(), QStringLiteral("drawerSoon8")));
+        QVERIFY(!find<QLabel>(ws()->drawer(), QStringLiteral("drawerSoon2")));
+        QVERIFY(!find<QLabel>(ws()->drawer(), QStringLiteral("drawerSoon1"))); // its page is there
+
+        clickDrawer(ws(), 8);
+        QCOMPARE(ws()->state()->selectedModule, 8);
+        QWidget *inPlace = find<QWidget>(ws(), QStringLiteral("unavailablePanel"));
+        QVERIFY(inPlace);
+        QTRY_VERIFY(inPlace->isVisible()); // shown with the content, on the next turn of the loop
+        QCOMPARE(find<QLabel>(inPlace, QStringLiteral("unavailableTitle"))->text(), WorkspaceModules::at(8).label);
+        QCOMPARE(find<QLabel>(inPlace, QStringLiteral("unavailableText"))->text(), UnavailablePage::message());
+
+        QTest::mouseClick(find<QToolButton>(ws(), QStringLiteral("shortcut2")), Qt::LeftButton);
+        QTRY_VERIFY(qobject_cast<UnavailablePage *>(m_fx->navigator->currentPage()));
+        QWidget *onPage = find<QWidget>(m_fx->navigator->currentPage(), QStringLiteral("unavailablePanel"));
+        QVERIFY(onPage);
+        QCOMPARE(onPage->metaObject(), inPlace->metaObject());
+        QCOMPARE(onPage->styleSheet(), inPlace->styleSheet());
+    }
+
     void theSupplierWorkspaceHandsOtherModulesBack()
     {
         ws()->select(6);
@@ -278,6 +350,41 @@ private Q_SLOTS:
         QTest::mouseClick(find<QToolButton>(nested, QStringLiteral("topLogoutButton")), Qt::LeftButton);
         QTRY_COMPARE(m_fx->navigator->currentPage(), m_fx->frame.data());
         QCOMPARE(m_fx->routes().size(), 2);
+    }
+
+    void choosingAFinanceViewAgainKeepsIt_data()
+    {
+        QTest::addColumn<int>("module");
+        QTest::newRow("debt receipts") << int(WorkspaceModules::debtReceipts);
+        QTest::newRow("fiscal documents") << fiscalModuleIndex();
+    }
+
+    void choosingAFinanceViewAgainKeepsIt()
+    {
+        QFETCH(int, module);
+        int made = 0;
+        WorkspaceExtensions &ext = workspaceExtensions();
+        ext.debtReceiptView = [&made](QuenzorService *, QuenzorSession, WorkspaceExtensions::PrintDocument) {
+            ++made;
+            return new KeptEmbeddedView;
+        };
+        ext.fiscalView = [&made](QuenzorService *, QuenzorSession, WorkspaceExtensions::PrintDocument,
+                                 WorkspaceExtensions::PrintDocument) {
+            ++made;
+            return new KeptEmbeddedView;
+        };
+        ws()->select(module, true);
+        QPointer<WorkspaceEmbeddedView> first = ws()->embeddedView();
+        QVERIFY(first);
+        ws()->select(module, true);
+        QCoreApplication::processEvents();
+        QCOMPARE(ws()->embeddedView(), first.data());
+        QCOMPARE(made, 1);
+        // Another module in between: the view is made anew.
+        ws()->select(WorkspaceModules::home);
+        ws()->select(module);
+        QCOMPARE(made, 2);
+        QVERIFY(ws()->embeddedView() != first.data());
     }
 
     void selectingAModuleClosesEditorsAndClearsTheSearch()

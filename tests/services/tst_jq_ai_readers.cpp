@@ -12,8 +12,6 @@
 
 #include <optional>
 
-Q_DECLARE_METATYPE(Row)
-Q_DECLARE_METATYPE(std::optional<qint64>)
 
 namespace {
 // The reply's answer, or "error: <message>" when it fails.

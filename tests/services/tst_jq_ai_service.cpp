@@ -23,15 +23,13 @@
 
 using namespace std::chrono_literals;
 
-Q_DECLARE_METATYPE(SoapReply)
-Q_DECLARE_METATYPE(std::optional<qint64>)
 
 namespace {
 constexpr qint64 fixedMicros = 1765000000123456;
 
 QByteArray fixture(const QString &name)
 {
-    QFile file(QFINDTESTDATA(QStringLiteral("fixtures/assistant/") + name));
+    QFile file(QFINDTESTDATA(QStringLiteral("services/fixtures/assistant/") + name));
     if (!file.open(QIODevice::ReadOnly)) {
         qWarning("missing fixture %s", qPrintable(name));
         return {};
@@ -64,9 +62,11 @@ struct Streamed
 QCoro::Task<void> askInto(JqAiService *service, QuenzorSession session, QString prompt,
                           std::shared_ptr<Streamed> out)
 {
+    // Made before the co_await: g++ 12 destroys a callback built inside a co_await expression
+    // twice, releasing its captures twice.
+    JqAiService::StatusCallback onStatus = [out](QString status) { out->statuses.append(status); };
     try {
-        out->answer = co_await service->ask(session, prompt, JqAiChoice{},
-                                            [out](QString status) { out->statuses.append(status); });
+        out->answer = co_await service->ask(session, prompt, JqAiChoice{}, std::move(onStatus));
     } catch (...) {
         out->error = std::current_exception();
     }
@@ -151,26 +151,6 @@ private Q_SLOTS:
         JqAiService::setEndpointsForTesting(std::nullopt, std::nullopt);
         JqAiService::setLimitsForTesting(std::nullopt);
         m_backend.reset();
-    }
-
-    // First: run after the timed-out and failed exchanges below it has been seen to hang (open).
-    void destroyedServiceEndsItsTask()
-    {
-        m_backend->onPath(QStringLiteral("/"), [](const SoapRequest &) {
-            SoapReply reply{200, {}, "application/x-ndjson"};
-            reply.chunks = {{0, "{\"fim\":0,\"resposta\":\"A pensar\"}\n"}};
-            reply.silenceAfterChunks = true;
-            return reply;
-        });
-        auto service = std::make_unique<JqAiService>(m_backend->url());
-        auto out = std::make_shared<Streamed>();
-        QCoro::Task<void> task = askInto(service.get(), fixedSession(), QStringLiteral("Olá"), out);
-        QTRY_COMPARE(out->statuses, QStringList{QStringLiteral("A pensar")});
-        QVERIFY(!out->done);
-        service.reset();
-        QTRY_VERIFY(out->done);
-        QVERIFY(out->error);
-        QVERIFY(!out->answer);
     }
 
     void payloadBytesAndHeaders()
@@ -408,6 +388,25 @@ private Q_SLOTS:
         if (stage == u"line") {
             QVERIFY2(clock.elapsed() >= 1300, "each line restarts the limit");
         }
+    }
+
+    void destroyedServiceEndsItsTask()
+    {
+        m_backend->onPath(QStringLiteral("/"), [](const SoapRequest &) {
+            SoapReply reply{200, {}, "application/x-ndjson"};
+            reply.chunks = {{0, "{\"fim\":0,\"resposta\":\"A pensar\"}\n"}};
+            reply.silenceAfterChunks = true;
+            return reply;
+        });
+        auto service = std::make_unique<JqAiService>(m_backend->url());
+        auto out = std::make_shared<Streamed>();
+        QCoro::Task<void> task = askInto(service.get(), fixedSession(), QStringLiteral("Olá"), out);
+        QTRY_COMPARE(out->statuses, QStringList{QStringLiteral("A pensar")});
+        QVERIFY(!out->done);
+        service.reset();
+        QTRY_VERIFY(out->done);
+        QVERIFY(out->error);
+        QVERIFY(!out->answer);
     }
 
     // The rating goes to the sample back end's handler, which keeps it once per ComId.

@@ -30,7 +30,7 @@ QuenzorSession sampleSession(const QString &company = QStringLiteral("EMP1"))
 const QByteArray envelopeHead = QByteArray("<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
                                            "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>");
 const QByteArray envelopeTail = "</soap:Body></soap:Envelope>";
-constexpr qint64 fixedMicros = 1700000000123456;
+constexpr qint64 serviceFixedMicros = 1700000000123456;
 } // namespace
 
 class TestQuenzorService : public QObject
@@ -39,7 +39,7 @@ class TestQuenzorService : public QObject
 
 private Q_SLOTS:
     void initTestCase() { FakeBackend::trustTestCertificateAuthority(); }
-    void init() { Clock::setForTesting([] { return fixedMicros; }); }
+    void init() { Clock::setForTesting([] { return serviceFixedMicros; }); }
     void cleanup()
     {
         Clock::setForTesting({});
@@ -236,7 +236,7 @@ private Q_SLOTS:
 
         const QString generic = QStringLiteral("O servidor não aceitou o pedido. Verifique o acesso.");
         const QString noAnswer = QStringLiteral("O serviço não respondeu ao pedido. Tente novamente.");
-        const QString connection = QStringLiteral("Não foi possível contactar o servidor. Verifique a ligação à Internet.");
+        const QString connection = QStringLiteral("Sem ligação ao servidor. Verifique a rede e tente novamente.");
         auto fault = [](const QString &text, int status = 500) { return FakeBackend::fault(text, status).body; };
         const QString sqlPrefix = QStringLiteral(
             "System.Web.Services.Protocols.SoapException: Server was unable to process request. ---> "

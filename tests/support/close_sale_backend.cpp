@@ -55,7 +55,12 @@ CloseSaleBackend::CloseSaleBackend(const QString &companyCode)
         if (closeLeavesTicketOpen) {
             return PosBackendFixture::mobReply(okRow(request));
         }
-        return sample->handle(request);
+        FakeBackend::Reply reply = sample->handle(request);
+        if (loseCloseReply) {
+            loseCloseReply = false;
+            reply.drop = true;
+        }
+        return reply;
     });
     backend.on(QStringLiteral("Mob"), QStringLiteral("Pos.IVA"), [this](const FakeBackend::Request &request) {
         if (blankIva) {
@@ -75,7 +80,18 @@ CloseSaleBackend::CloseSaleBackend(const QString &companyCode)
             lost.drop = true;
             return lost;
         }
+        if (nextPartialCloseReply) {
+            const FakeBackend::Reply scripted = *nextPartialCloseReply;
+            nextPartialCloseReply.reset();
+            return scripted;
+        }
         FakeBackend::Reply reply = sample->handle(request);
+        if (!partialCloseReplyExtra.isEmpty()) {
+            const qsizetype end = reply.body.lastIndexOf("</Table>");
+            if (end >= 0) {
+                reply.body.insert(end, partialCloseReplyExtra);
+            }
+        }
         if (losePartialCloseReply) {
             losePartialCloseReply = false;
             reply.drop = true;

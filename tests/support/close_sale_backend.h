@@ -46,6 +46,13 @@ public:
     bool losePartialCloseReply = false;
     // The next POS.PartialClose is lost on its way: no answer, nothing applied.
     bool losePartialCloseRequest = false;
+    // The next POS.PartialClose gets this reply instead (a fault, an HTTP error, a refusal):
+    // nothing applied.
+    std::optional<FakeBackend::Reply> nextPartialCloseReply;
+    // Elements put at the end of the row of every POS.PartialClose answer of the sample.
+    QByteArray partialCloseReplyExtra;
+    // The next POS.Close takes effect but its answer is lost.
+    bool loseCloseReply = false;
 
     explicit CloseSaleBackend(const QString &companyCode = QStringLiteral("x"));
 

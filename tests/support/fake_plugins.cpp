@@ -11,14 +11,14 @@ QCoro::Task<std::optional<PickedFile>> FakeFileChooser::openFile(QString, QStrin
     co_return copy;
 }
 
-QCoro::Task<std::optional<QString>> FakeFileChooser::saveFile(QString suggestedName, QByteArray bytes)
+QCoro::Task<std::optional<QString>> FakeFileChooser::saveFile(QString title, QString suggestedName, QByteArray bytes)
 {
+    saveDialogs.append({title, suggestedName});
     if (nextSavePath) {
         saved.append({*nextSavePath, bytes});
         std::optional<QString> copy = nextSavePath;
         co_return copy;
     }
-    Q_UNUSED(suggestedName);
     co_return std::nullopt;
 }
 
@@ -195,20 +195,22 @@ QCoro::Task<bool> FakeBluetoothPrinter::disconnect()
     co_return true;
 }
 
-QCoro::Task<bool> FakePrinting::printPdf(QByteArray pdf, QString)
+QCoro::Task<bool> FakePrinting::printPdf(QByteArray pdf, QString jobName)
 {
     if (accept) {
         printed.append(pdf);
+        jobNames.append(jobName);
     }
     co_return accept;
 }
 
-QCoro::Task<bool> FakePrinting::sharePdf(QByteArray pdf, QString fileName)
+QCoro::Task<std::optional<PdfShareOutcome>> FakePrinting::sharePdf(QByteArray pdf, QString fileName)
 {
-    if (accept) {
-        shared.append({fileName, pdf});
+    if (!accept) {
+        co_return std::nullopt;
     }
-    co_return accept;
+    shared.append({fileName, pdf});
+    co_return PdfShareOutcome{QStringLiteral("/saved/") + fileName, opened};
 }
 
 QCoro::Task<std::optional<QString>> FakePreferencesStore::getString(QString key)

@@ -13,6 +13,7 @@
 #include "platform/plugins/web_view.h"
 
 #include <QList>
+#include <QStringList>
 #include <QMap>
 #include <QPointer>
 #include <QStringList>
@@ -25,8 +26,10 @@ public:
     std::optional<PickedFile> nextOpen;
     std::optional<QString> nextSavePath;
     QList<std::pair<QString, QByteArray>> saved;
+    // Each save dialog offered: its title and suggested name, cancelled ones included.
+    QList<std::pair<QString, QString>> saveDialogs;
     QCoro::Task<std::optional<PickedFile>> openFile(QString title, QStringList filters) override;
-    QCoro::Task<std::optional<QString>> saveFile(QString suggestedName, QByteArray bytes) override;
+    QCoro::Task<std::optional<QString>> saveFile(QString title, QString suggestedName, QByteArray bytes) override;
 };
 
 class FakeWebViewWidget : public WebViewWidget
@@ -144,10 +147,12 @@ class FakePrinting : public Printing
 {
 public:
     QList<QByteArray> printed;
+    QStringList jobNames; // one per accepted print, beside `printed`
     QList<std::pair<QString, QByteArray>> shared;
     bool accept = true;
+    bool opened = true; // whether a program "opened" a shared PDF
     QCoro::Task<bool> printPdf(QByteArray pdf, QString jobName) override;
-    QCoro::Task<bool> sharePdf(QByteArray pdf, QString fileName) override;
+    QCoro::Task<std::optional<PdfShareOutcome>> sharePdf(QByteArray pdf, QString fileName) override;
 };
 
 class FakePreferencesStore : public PreferencesStore

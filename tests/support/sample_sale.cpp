@@ -80,3 +80,32 @@ QStringList SampleSale::issuedDocuments() const
     }
     return documents;
 }
+
+QStringList SampleSale::issuedTotals() const
+{
+    QSqlQuery query(sample->database());
+    query.prepare(QStringLiteral("SELECT total_cents FROM documents WHERE company = ? AND series <> '2025' "
+                                 "AND atcud <> '' AND hash <> '' AND qr <> '' ORDER BY id"));
+    query.addBindValue(company);
+    query.exec();
+    QStringList totals;
+    while (query.next()) {
+        totals << QString::number(query.value(0).toLongLong() / 100.0, 'f', 2);
+    }
+    return totals;
+}
+
+QStringList SampleSale::openLines() const
+{
+    QSqlQuery query(sample->database());
+    query.prepare(QStringLiteral("SELECT t.table_no, l.reference, l.quantity FROM ticket_lines l JOIN tickets t "
+                                 "ON t.id = l.ticket WHERE t.company = ? AND t.status = 'A' ORDER BY t.id, l.line_no, l.id"));
+    query.addBindValue(company);
+    query.exec();
+    QStringList lines;
+    while (query.next()) {
+        lines << query.value(0).toString() + u':' + query.value(1).toString() + u'x'
+                + QString::number(query.value(2).toDouble());
+    }
+    return lines;
+}

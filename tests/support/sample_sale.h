@@ -27,6 +27,10 @@ struct SampleSale
     QStringList ticketLines(const QString &table) const;
     // "type series/number" of each document issued in the open series, in issue order.
     QStringList issuedDocuments() const;
+    // The total the back end stored for each of those documents ("9.80"), in issue order.
+    QStringList issuedTotals() const;
+    // "table:reference x quantity" of every line of every open ticket of the company.
+    QStringList openLines() const;
 
     FakeBackend backend;
     SampleBackend *sample;

@@ -1,5 +1,6 @@
 // The tests' precompiled header: the application's, plus Qt Test and what the test support and
-// the sample back end pull into nearly every test. Stable library headers only.
+// the sample back end pull into nearly every test. Stable library headers only. It also turns
+// QTEST_MAIN into a registration, so that the tests of one area share a program.
 #pragma once
 #ifdef __cplusplus
 #include "platform/pch.h"
@@ -15,4 +16,6 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QToolButton>
+
+#include "grouped_test_main.h"
 #endif

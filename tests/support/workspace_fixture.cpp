@@ -6,7 +6,7 @@
 #include "screens/workspace/workspace_screen.h"
 #include "services/quenzor_service.h"
 
-#include "await_task.h"
+#include "sample_sign_in.h"
 
 WorkspaceFixture::WorkspaceFixture()
     : window(std::make_unique<QWidget>())
@@ -56,12 +56,7 @@ CompanyWorkspace *WorkspaceFixture::open(QList<QuenzorSession> sessions)
 CompanyWorkspace *WorkspaceFixture::openSample(const QString &company)
 {
     backend.useSampleBackend();
-    QuenzorService service(&client, backend.url());
-    const auto signedIn = awaitTask(service.loginSessions(QStringLiteral("demo"), QStringLiteral("demo")));
-    if (!signedIn.ok()) {
-        qFatal("sample sign-in failed: %s", signedIn.what().c_str());
-    }
-    QList<QuenzorSession> sessions = *signedIn.value;
+    QList<QuenzorSession> sessions = officeSampleSessions(&client, backend.url());
     for (qsizetype i = 0; i < sessions.size(); ++i) {
         if (sessions[i].company.compare(company, Qt::CaseInsensitive) == 0) {
             sessions.move(i, 0);

@@ -50,6 +50,15 @@ bool BackendStore::open(const QString &path, bool reset, const QList<HandlerRegi
         }
     }
     QDir().mkpath(QFileInfo(path).absolutePath());
+    // Sessions and the mail account live in it: the owner's alone. SQLite gives its journal
+    // files the mode of the database file.
+    QFile file(path);
+    const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    if (!file.open(QIODevice::ReadWrite, ownerOnly) || !file.setPermissions(ownerOnly)) {
+        m_error = QStringLiteral("%1: %2").arg(path, file.errorString());
+        return false;
+    }
+    file.close();
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
     db.setDatabaseName(path);
     if (!db.open()) {

@@ -15,6 +15,14 @@ void HandlerRegistry::add(const QString &operation, const QString &action, const
     m_entries.insert(k, Entry{std::move(handler), kind, true});
 }
 
+void HandlerRegistry::addOperation(const QString &operation, const QString &action, const QString &jobOperation,
+                                   Kind kind, Handler handler)
+{
+    const QString k = key(operation, action, jobOperation);
+    Q_ASSERT_X(!m_jobOperations.contains(k), "HandlerRegistry::addOperation", qPrintable(k));
+    m_jobOperations.insert(k, Entry{std::move(handler), kind, true});
+}
+
 void HandlerRegistry::addWithoutSession(const QString &operation, const QString &action, Kind kind, Handler handler)
 {
     m_entries.insert(key(operation, action, QString()), Entry{std::move(handler), kind, false});
@@ -41,8 +49,13 @@ std::optional<HandlerRegistry::Handler> HandlerRegistry::findGet(const QString &
 }
 
 std::optional<HandlerRegistry::Entry> HandlerRegistry::find(const QString &operation, const QString &action,
-                                                            const QString &version) const
+                                                            const QString &version, const QString &jobOperation) const
 {
+    if (!jobOperation.isEmpty()) {
+        if (auto it = m_jobOperations.constFind(key(operation, action, jobOperation)); it != m_jobOperations.cend()) {
+            return it.value();
+        }
+    }
     if (auto it = m_entries.constFind(key(operation, action, version)); it != m_entries.cend()) {
         return it.value();
     }
@@ -55,9 +68,11 @@ std::optional<HandlerRegistry::Entry> HandlerRegistry::find(const QString &opera
 bool HandlerRegistry::knowsAction(const QString &operation, const QString &action) const
 {
     const QString prefix = operation + QLatin1Char('|') + action + QLatin1Char('|');
-    for (auto it = m_entries.cbegin(); it != m_entries.cend(); ++it) {
-        if (it.key().startsWith(prefix)) {
-            return true;
+    for (const QHash<QString, Entry> *entries : {&m_entries, &m_jobOperations}) {
+        for (auto it = entries->cbegin(); it != entries->cend(); ++it) {
+            if (it.key().startsWith(prefix)) {
+                return true;
+            }
         }
     }
     return false;

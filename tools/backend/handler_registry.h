@@ -40,15 +40,22 @@ public:
         std::function<void(QSqlDatabase &)> seed;
     };
 
-    // `version` empty answers every version that has no handler of its own.
+    // `version` empty answers every version that has no handler of its own. An entry added
+    // here answers every `Operation` field of its action that has no handler of its own.
     void add(const QString &operation, const QString &action, const QString &version, Kind kind, Handler handler);
+    // Actions that carry the request's kind in an `Operation` field (the service module's
+    // "KIVO"): one handler per value of that field.
+    void addOperation(const QString &operation, const QString &action, const QString &jobOperation, Kind kind,
+                      Handler handler);
     // Access runs before any session exists.
     void addWithoutSession(const QString &operation, const QString &action, Kind kind, Handler handler);
     void addMigration(Migration migration);
     // Answers GET requests whose path starts with `prefix` (images); no session needed.
     void addGet(const QString &prefix, Handler handler);
 
-    std::optional<Entry> find(const QString &operation, const QString &action, const QString &version) const;
+    // The handler of `jobOperation` when one is registered, else the action's own.
+    std::optional<Entry> find(const QString &operation, const QString &action, const QString &version,
+                              const QString &jobOperation = QString()) const;
     bool knowsAction(const QString &operation, const QString &action) const;
     const QList<Migration> &migrations() const { return m_migrations; }
     std::optional<Handler> findGet(const QString &path) const;
@@ -59,6 +66,7 @@ public:
 private:
     static QString key(const QString &operation, const QString &action, const QString &version);
     QHash<QString, Entry> m_entries;
+    QHash<QString, Entry> m_jobOperations; // operation|action|Operation
     QList<Migration> m_migrations;
     QList<std::pair<QString, Handler>> m_gets;
 };

@@ -1,5 +1,7 @@
 #include "https_listener.h"
 
+#include "http_request_head.h"
+
 #include <QSslSocket>
 #include <QTimer>
 
@@ -12,6 +14,7 @@ QByteArray reasonFor(int status)
     case 200: return "OK";
     case 400: return "Bad Request";
     case 404: return "Not Found";
+    case 408: return "Request Timeout";
     case 413: return "Payload Too Large";
     case 500: return "Internal Server Error";
     case 503: return "Service Unavailable";
@@ -68,55 +71,74 @@ void HttpsListener::incomingConnection(qintptr descriptor)
         socket->deleteLater();
         return;
     }
+    if (m_open >= 2 * m_maximumConnections) {
+        socket->abort();
+        socket->deleteLater();
+        return;
+    }
+    const bool overLimit = m_open >= m_maximumConnections;
+    ++m_open;
     socket->setLocalCertificate(m_certificate);
     socket->setPrivateKey(m_key);
     socket->setPeerVerifyMode(QSslSocket::VerifyNone);
-    connect(socket, &QSslSocket::readyRead, this, [this, socket] { readFrom(socket); });
     connect(socket, &QSslSocket::disconnected, socket, &QObject::deleteLater);
-    connect(socket, &QObject::destroyed, this, [this, socket] { m_buffers.remove(socket); });
+    connect(socket, &QObject::destroyed, this, [this, socket] {
+        m_buffers.remove(socket);
+        --m_open;
+    });
+    m_buffers.insert(socket, QByteArray());
+    // A connection that has not sent its whole request by then is cut, whatever it still sends.
+    QTimer::singleShot(m_readDeadline, socket, [this, socket] {
+        if (m_buffers.contains(socket)) {
+            m_buffers.remove(socket);
+            socket->abort();
+        }
+    });
+    if (overLimit) {
+        connect(socket, &QSslSocket::encrypted, this,
+                [this, socket] { refuse(socket, 503, "too many connections, try again"); });
+    } else {
+        connect(socket, &QSslSocket::readyRead, this, [this, socket] { readFrom(socket); });
+    }
     socket->startServerEncryption();
+}
+
+void HttpsListener::refuse(QSslSocket *socket, int status, const QByteArray &text)
+{
+    m_buffers.remove(socket);
+    send(socket, SoapReply{status, text, "text/plain"});
 }
 
 void HttpsListener::readFrom(QSslSocket *socket)
 {
-    QByteArray &buffer = m_buffers[socket];
-    buffer += socket->readAll();
-    const qsizetype headerEnd = buffer.indexOf("\r\n\r\n");
-    if (headerEnd < 0) {
-        if (buffer.size() > 64 * 1024) {
-            m_buffers.remove(socket);
-            send(socket, SoapReply{400, "header too large", "text/plain"});
-        }
+    const auto found = m_buffers.find(socket);
+    if (found == m_buffers.end()) {
+        socket->readAll(); // answered or being answered: one request per connection
+        return;
+    }
+    QByteArray &buffer = *found;
+    buffer += socket->read(HttpRequestHead::maximumHeadBytes + maximumRequestBytes + 4 - buffer.size());
+    const HttpRequestHead head = HttpRequestHead::read(buffer, maximumRequestBytes);
+    switch (head.state) {
+    case HttpRequestHead::State::Incomplete:
+        return;
+    case HttpRequestHead::State::HeadTooLarge:
+        refuse(socket, 400, "header too large");
+        return;
+    case HttpRequestHead::State::BodyTooLarge:
+        refuse(socket, 413, "request too large");
+        return;
+    case HttpRequestHead::State::Complete:
+        break;
+    }
+    if (!head.hasBody(buffer)) {
         return;
     }
     SoapRequest request;
-    const QList<QByteArray> lines = buffer.left(headerEnd).split('\n');
-    const QList<QByteArray> start = lines.value(0).trimmed().split(' ');
-    request.method = start.value(0);
-    request.path = start.value(1);
-    qsizetype length = 0;
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QByteArray line = lines[i].trimmed();
-        const qsizetype colon = line.indexOf(':');
-        if (colon <= 0) {
-            continue;
-        }
-        const QByteArray name = line.left(colon).trimmed();
-        const QByteArray value = line.mid(colon + 1).trimmed();
-        request.headers.append({name, value});
-        if (name.compare("Content-Length", Qt::CaseInsensitive) == 0) {
-            length = qMax<qsizetype>(0, value.toLongLong());
-        }
-    }
-    if (length > maximumRequestBytes) {
-        m_buffers.remove(socket);
-        send(socket, SoapReply{413, "request too large", "text/plain"});
-        return;
-    }
-    if (buffer.size() < headerEnd + 4 + length) {
-        return;
-    }
-    request.body = buffer.mid(headerEnd + 4, length);
+    request.method = head.method;
+    request.path = head.path;
+    request.headers = head.headers;
+    request.body = buffer.mid(head.bodyStart, head.length);
     m_buffers.remove(socket);
     request.parseBody();
     Q_EMIT received(request);

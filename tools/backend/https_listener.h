@@ -2,6 +2,8 @@
 
 // HTTPS on 127.0.0.1 only: reads each HTTP request, parses its SOAP envelope and answers
 // with what the handler gives back, honouring the reply's delay, drop, hold, chunks and silence.
+// A client gets a deadline to send its whole request, and only so many connections are served
+// at once.
 
 #include "soap_reply.h"
 #include "soap_request.h"
@@ -14,6 +16,7 @@
 #include <QTcpServer>
 #include <QUrl>
 
+#include <chrono>
 #include <functional>
 
 class QSslSocket;
@@ -41,6 +44,15 @@ public:
 
     // Requests larger than this are refused with 413.
     static constexpr qsizetype maximumRequestBytes = 16 * 1024 * 1024;
+    static constexpr std::chrono::milliseconds defaultReadDeadline{10'000};
+    static constexpr int defaultMaximumConnections = 64;
+
+    // Time a connection has from its first byte on to send its whole request; then it is cut.
+    void setReadDeadline(std::chrono::milliseconds deadline) { m_readDeadline = deadline; }
+    // Connections beyond this many are answered 503 and closed; beyond twice as many they
+    // are closed at once, before any handshake.
+    void setMaximumConnections(int count) { m_maximumConnections = count; }
+    int openConnections() const { return m_open; }
 
 Q_SIGNALS:
     void received(const SoapRequest &request);
@@ -50,6 +62,7 @@ protected:
 
 private:
     void readFrom(QSslSocket *socket);
+    void refuse(QSslSocket *socket, int status, const QByteArray &text);
     void answer(QSslSocket *socket, const SoapRequest &request);
     static void send(QSslSocket *socket, const SoapReply &reply);
     // A chunked reply: headers, then each chunk when due, then the end unless it falls silent.
@@ -59,6 +72,9 @@ private:
     QSslCertificate m_certificate;
     QSslKey m_key;
     Handler m_handler;
-    QHash<QSslSocket *, QByteArray> m_buffers;
+    QHash<QSslSocket *, QByteArray> m_buffers; // connections still sending their request
+    std::chrono::milliseconds m_readDeadline = defaultReadDeadline;
+    int m_maximumConnections = defaultMaximumConnections;
+    int m_open = 0;
     QList<QPointer<QSslSocket>> m_held;
 };

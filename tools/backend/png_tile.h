@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 #include <QtGlobal>
 
 struct TileColour
@@ -10,6 +11,8 @@ struct TileColour
     quint8 blue = 0;
 };
 
-// A small PNG image: a tile of `background` with a band of `band` across its middle, so
-// sample articles get distinct pictures without any image file in the repository.
-QByteArray pngTile(TileColour background, TileColour band, int size = 96);
+// A small PNG picture of a sample article, drawn here so no image file sits in the
+// repository: what its category holds (a cup, a glass, a bottle, a plate, a cake or a box) in
+// the category's colour on a pale ground, and the article's initials underneath. The same
+// inputs always give the same bytes.
+QByteArray articlePicture(TileColour colour, const QString &category, const QString &description, int size = 96);

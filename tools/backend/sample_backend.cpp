@@ -19,6 +19,23 @@ HandlerRegistry::Migration coreMigration()
             {}};
 }
 
+// Sessions remember their last use, so an idle one can end.
+HandlerRegistry::Migration sessionUseMigration()
+{
+    return {QStringLiteral("core-002-session-last-use"),
+            {QStringLiteral("ALTER TABLE sessions ADD COLUMN last_used_at TEXT")},
+            {}};
+}
+
+// Applied writes remember the request's `Operation` field, so a ComId repeated on another
+// operation of the same action is told apart from a true repeat.
+HandlerRegistry::Migration appliedOperationMigration()
+{
+    return {QStringLiteral("core-003-applied-request-job-operation"),
+            {QStringLiteral("ALTER TABLE applied_requests ADD COLUMN job_operation TEXT NOT NULL DEFAULT ''")},
+            {}};
+}
+
 // The code alone on the first line, as the client reads codes; the words after it are what
 // the point of sale recognises as an ended session.
 const QString sessionInvalidText = QStringLiteral("SESSION_INVALID\nSessão inválida ou terminada. Volte a entrar.");
@@ -32,7 +49,7 @@ SampleBackend::SampleBackend(HandlerRegistry registry)
 
 bool SampleBackend::open(const QString &path, bool reset)
 {
-    QList<HandlerRegistry::Migration> migrations{coreMigration()};
+    QList<HandlerRegistry::Migration> migrations{coreMigration(), sessionUseMigration(), appliedOperationMigration()};
     migrations += m_registry.migrations();
     return m_store.open(path, reset, migrations);
 }
@@ -55,13 +72,24 @@ SoapReply SampleBackend::errorReply(const QString &operation, const QString &cod
 
 std::optional<SessionInfo> SampleBackend::sessionFor(const QString &id) const
 {
-    QSqlQuery query(database());
-    query.prepare(QStringLiteral("SELECT user_name, company, language FROM sessions WHERE id = ?"));
-    query.addBindValue(id);
-    if (id.isEmpty() || !query.exec() || !query.next()) {
+    if (id.isEmpty()) {
         return std::nullopt;
     }
-    return SessionInfo{id, query.value(0).toString(), query.value(1).toString(), query.value(2).toString()};
+    // A session unused for a day has ended; the client then signs in again.
+    QSqlQuery query(database());
+    query.prepare(QStringLiteral("SELECT user_name, company, language FROM sessions WHERE id = ? "
+                                 "AND COALESCE(last_used_at, created_at) > datetime('now', ?)"));
+    query.addBindValue(id);
+    query.addBindValue(QStringLiteral("-%1 seconds").arg(sessionIdleSeconds));
+    if (!query.exec() || !query.next()) {
+        return std::nullopt;
+    }
+    SessionInfo found{id, query.value(0).toString(), query.value(1).toString(), query.value(2).toString()};
+    QSqlQuery touch(database());
+    touch.prepare(QStringLiteral("UPDATE sessions SET last_used_at = CURRENT_TIMESTAMP WHERE id = ?"));
+    touch.addBindValue(id);
+    touch.exec();
+    return found;
 }
 
 SoapReply SampleBackend::handle(const SoapRequest &request)
@@ -83,8 +111,14 @@ SoapReply SampleBackend::handle(const SoapRequest &request)
         m_log(QStringLiteral("malformed request refused"));
         return SoapReply::fault(QStringLiteral("Erro_Request: pedido SOAP mal formado."));
     }
+    const QString jobOperation = request.field(QStringLiteral("Operation"));
     const std::optional<HandlerRegistry::Entry> entry =
-        m_registry.find(request.operation, request.action, request.version);
+        m_registry.find(request.operation, request.action, request.version, jobOperation);
+    if (!entry && !jobOperation.isEmpty() && m_registry.knowsAction(request.operation, request.action)) {
+        m_log(QStringLiteral("unknown operation: %1 %2 %3").arg(request.operation, request.action, jobOperation));
+        return errorReply(request.operation, QStringLiteral("ACTION_UNKNOWN"),
+                          QStringLiteral("Operação desconhecida: %1").arg(jobOperation));
+    }
     if (!entry) {
         m_log(QStringLiteral("unknown action: %1 %2 %3").arg(request.operation, request.action, request.version));
         return errorReply(request.operation, QStringLiteral("ACTION_UNKNOWN"),
@@ -104,6 +138,7 @@ SoapReply SampleBackend::dispatch(const SoapRequest &request, const HandlerRegis
         session = *found;
     }
     QSqlDatabase db = database();
+    const QString jobOperation = request.field(QStringLiteral("Operation"));
     const bool once = entry.kind == HandlerRegistry::Kind::Write && !request.comId.isEmpty();
     if (!db.transaction()) {
         return SoapReply::fault(QStringLiteral("Erro_Database: a base de dados não está disponível."));
@@ -112,11 +147,13 @@ SoapReply SampleBackend::dispatch(const SoapRequest &request, const HandlerRegis
         HandlerContext context(request, db, session);
         if (once) {
             QSqlQuery stored = context.exec(
-                QStringLiteral("SELECT status, body, content_type, action FROM applied_requests WHERE com_id = ?"),
+                QStringLiteral("SELECT status, body, content_type, operation, action, job_operation FROM applied_requests "
+                               "WHERE com_id = ?"),
                 {request.comId});
             if (stored.next()) {
                 db.rollback();
-                if (stored.value(3).toString() != request.action) {
+                if (stored.value(3).toString() != request.operation || stored.value(4).toString() != request.action
+                    || stored.value(5).toString() != jobOperation) {
                     return errorReply(request.operation, QStringLiteral("Erro_ComId"),
                                       QStringLiteral("O identificador %1 já foi usado noutro pedido.").arg(request.comId));
                 }
@@ -126,9 +163,9 @@ SoapReply SampleBackend::dispatch(const SoapRequest &request, const HandlerRegis
         }
         const SoapReply reply = entry.handler(context);
         if (once) {
-            context.exec(QStringLiteral("INSERT INTO applied_requests (com_id, operation, action, status, body, "
-                                        "content_type) VALUES (?, ?, ?, ?, ?, ?)"),
-                         {request.comId, request.operation, request.action, reply.status, reply.body,
+            context.exec(QStringLiteral("INSERT INTO applied_requests (com_id, operation, action, job_operation, "
+                                        "status, body, content_type) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                         {request.comId, request.operation, request.action, jobOperation, reply.status, reply.body,
                           QString::fromUtf8(reply.contentType)});
         }
         if (!db.commit()) {

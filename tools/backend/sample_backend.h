@@ -18,6 +18,9 @@
 class SampleBackend
 {
 public:
+    // A session unused this long has ended.
+    static constexpr int sessionIdleSeconds = 24 * 60 * 60;
+
     // Every area's actions by default; tests may pass a registry of their own.
     explicit SampleBackend(HandlerRegistry registry = HandlerRegistry::sampleBackend());
 

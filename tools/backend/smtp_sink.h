@@ -3,7 +3,10 @@
 // A small SMTP server on 127.0.0.1 that keeps what it receives: implicit TLS or a STARTTLS
 // upgrade with the given certificate, AUTH PLAIN or LOGIN with one account, the raw
 // message of every accepted DATA. The sample back end gives it as the companies' mail
-// server; the tests use it to read back what a client sent.
+// server (messages go to a folder and leave memory); the tests use it to read back what a
+// client sent. Only a digest of the account's password is kept.
+
+#include "smtp_conversation.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -12,6 +15,8 @@
 #include <QSslKey>
 #include <QString>
 #include <QTcpServer>
+
+#include <chrono>
 
 class QSslSocket;
 
@@ -38,15 +43,19 @@ public:
 
     Mode mode() const { return m_mode; }
     quint16 port() const { return serverPort(); }
-    // Each accepted message is also written there as <time>-<n>.eml.
+    // Each accepted message is written there as <time>-<n>.eml instead of being kept in memory.
     void setFolder(const QString &folder) { m_folder = folder; }
+    // A client that does not finish its conversation by then is cut.
+    void setSessionDeadline(std::chrono::milliseconds deadline) { m_sessionDeadline = deadline; }
+    static constexpr std::chrono::milliseconds defaultSessionDeadline{120'000};
+    static constexpr int maximumConnections = 16;
 
-    // Raw messages (dot-unstuffing undone), in the order they were accepted.
+    // Raw messages (dot-unstuffing undone), in the order they were accepted; only without a folder.
     const QList<QByteArray> &messages() const { return m_messages; }
     // Envelope recipients of each message.
     const QList<QByteArray> &recipients() const { return m_recipients; }
     // AUTH exchanges seen, successful or not; on a plain connection too.
-    int authAttempts() const { return m_authAttempts; }
+    int authAttempts() const;
 
 Q_SIGNALS:
     void messageReceived(const QByteArray &message);
@@ -56,21 +65,20 @@ protected:
     void incomingConnection(qintptr descriptor) override;
 
 private:
-    struct Session;
     void readFrom(QSslSocket *socket);
-    void handleLine(QSslSocket *socket, Session &session, const QByteArray &line);
-    void handleData(QSslSocket *socket, Session &session, const QByteArray &line);
     bool checkCredentials(const QByteArray &user, const QByteArray &password) const;
-    void store(const QByteArray &message);
-    static void reply(QSslSocket *socket, const QByteArray &line);
+    void store(const QByteArray &message, const QByteArray &recipients);
 
     Mode m_mode;
     QSslCertificate m_certificate;
     QSslKey m_key;
-    Account m_account;
+    QByteArray m_user;
+    QByteArray m_passwordDigest; // empty: no password, every login fails
     QString m_folder;
-    QHash<QSslSocket *, Session *> m_sessions;
+    std::chrono::milliseconds m_sessionDeadline = defaultSessionDeadline;
+    QHash<QSslSocket *, SmtpConversation *> m_sessions;
     QList<QByteArray> m_messages;
     QList<QByteArray> m_recipients;
+    int m_accepted = 0;
     int m_authAttempts = 0;
 };

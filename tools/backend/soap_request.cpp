@@ -1,14 +1,21 @@
 #include "soap_request.h"
 
+#include "platform/data/xml_limits.h"
+
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 
 #include <optional>
 
 namespace {
-// Reads the element the reader stands on, with everything below it.
-SoapNode readNode(QXmlStreamReader &xml)
+// Reads the element the reader stands on, with everything below it. Each node keeps only its
+// own text, so a deep request costs its size, not its size times its depth. Nothing when the
+// nesting goes past the limit.
+std::optional<SoapNode> readNode(QXmlStreamReader &xml, int depth)
 {
+    if (depth > XmlLimits::maxDepth) {
+        return std::nullopt;
+    }
     SoapNode node;
     node.name = xml.name().toString();
     for (const QXmlStreamAttribute &a : xml.attributes()) {
@@ -17,9 +24,11 @@ SoapNode readNode(QXmlStreamReader &xml)
     while (!xml.atEnd()) {
         const QXmlStreamReader::TokenType token = xml.readNext();
         if (token == QXmlStreamReader::StartElement) {
-            SoapNode child = readNode(xml);
-            node.text += child.text;
-            node.children.append(std::move(child));
+            std::optional<SoapNode> child = readNode(xml, depth + 1);
+            if (!child) {
+                return std::nullopt;
+            }
+            node.children.append(std::move(*child));
         } else if (token == QXmlStreamReader::Characters) {
             node.text += xml.text();
         } else if (token == QXmlStreamReader::EndElement) {
@@ -29,9 +38,13 @@ SoapNode readNode(QXmlStreamReader &xml)
     return node;
 }
 
-// The whole document as one tree; nothing when it is not well-formed or declares a DTD.
+// The whole document as one tree; nothing when it is not well-formed, declares a DTD or goes
+// past the limits every reader of the application keeps.
 std::optional<SoapNode> parseDocument(const QByteArray &bytes)
 {
+    if (bytes.size() > XmlLimits::maxChars) {
+        return std::nullopt;
+    }
     QXmlStreamReader xml(bytes);
     std::optional<SoapNode> root;
     while (!xml.atEnd()) {
@@ -40,13 +53,25 @@ std::optional<SoapNode> parseDocument(const QByteArray &bytes)
             return std::nullopt;
         }
         if (token == QXmlStreamReader::StartElement && !root) {
-            root = readNode(xml);
+            root = readNode(xml, 1);
+            if (!root) {
+                return std::nullopt;
+            }
         }
     }
     if (xml.hasError()) {
         return std::nullopt;
     }
     return root;
+}
+
+// All text below `node`, joined in document order.
+void appendAllText(const SoapNode &node, QString &out)
+{
+    out += node.text;
+    for (const SoapNode &child : node.children) {
+        appendAllText(child, out);
+    }
 }
 
 const SoapNode *findDescendant(const SoapNode &node, const QString &name)
@@ -65,7 +90,8 @@ const SoapNode *findDescendant(const SoapNode &node, const QString &name)
 QString escapedAction(const QString &text)
 {
     // An Action may travel escaped inside another element's text.
-    static const QRegularExpression escaped(QStringLiteral("<Action>(.*?)</Action>"));
+    // Bounded, so that a text of many unclosed <Action> costs its length, not its square.
+    static const QRegularExpression escaped(QStringLiteral("<Action>([^<]{0,256})</Action>"));
     const QRegularExpressionMatch m = escaped.match(text);
     return m.hasMatch() ? m.captured(1).trimmed() : QString();
 }
@@ -86,8 +112,8 @@ void scanBrokenBody(SoapRequest &request)
             inBody = true;
         }
     }
-    static const QRegularExpression plain(QStringLiteral("<Action>([^<]*)</Action>"));
-    static const QRegularExpression escaped(QStringLiteral("&lt;Action&gt;(.*?)&lt;/Action&gt;"));
+    static const QRegularExpression plain(QStringLiteral("<Action>([^<]{0,256})</Action>"));
+    static const QRegularExpression escaped(QStringLiteral("&lt;Action&gt;([^&<]{0,256})&lt;/Action&gt;"));
     const QString text = request.bodyText();
     QRegularExpressionMatch m = plain.match(text);
     if (!m.hasMatch()) {
@@ -177,7 +203,9 @@ void SoapRequest::parseBody()
     if (const SoapNode *actionNode = findDescendant(operationNode, QStringLiteral("Action"))) {
         action = actionNode->text.trimmed();
     } else {
-        action = escapedAction(operationNode.text);
+        QString text;
+        appendAllText(operationNode, text);
+        action = escapedAction(text);
     }
     version = job.field(QStringLiteral("Version")).trimmed();
     wellFormed = true;

@@ -14,7 +14,7 @@ struct SoapNode
 {
     QString name;
     QList<std::pair<QString, QString>> attributes;
-    QString text; // all text below the element, joined
+    QString text; // the element's own text, without its children's
     QList<SoapNode> children;
 
     // Text of the first child named `childName`, or `fallback`.

@@ -1,4 +1,4 @@
-// Paints the classic point-of-sale skin at twice the canvas size, so it stays sharp when the
+// Paints the classic point-of-sale skin, and the marks of the office's finance rows, at twice the canvas size, so it stays sharp when the
 // canvas is scaled up. Every image is original artwork made here with QPainter.
 
 #include <QColor>
@@ -125,6 +125,82 @@ QImage logo()
     return image;
 }
 
+// The 15-point marks of the office's finance rows.
+QImage canvas15()
+{
+    QImage image(15 * pixelRatio, 15 * pixelRatio, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    return image;
+}
+
+// A red ring with a bar across it: a system document, nothing to do.
+QImage prohibition()
+{
+    QImage image = canvas15();
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal side = image.width();
+    const qreal stroke = side * 0.14;
+    painter.setPen(QPen(QColor(0xc6, 0x28, 0x28), stroke, Qt::SolidLine, Qt::FlatCap));
+    const QRectF ring(stroke / 2 + 1, stroke / 2 + 1, side - stroke - 2, side - stroke - 2);
+    painter.drawEllipse(ring);
+    const qreal inset = side * 0.27;
+    painter.drawLine(QPointF(inset, inset), QPointF(side - inset, side - inset));
+    return image;
+}
+
+// A round glossy mark, like a lamp: red for a cancelled document, green for a valid one.
+QImage mark(QColor colour)
+{
+    QImage image = canvas15();
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal side = image.width();
+    QRadialGradient fill(side * 0.38, side * 0.34, side * 0.6);
+    fill.setColorAt(0.0, colour.lighter(160));
+    fill.setColorAt(0.55, colour);
+    fill.setColorAt(1.0, colour.darker(140));
+    painter.setBrush(fill);
+    painter.setPen(QPen(colour.darker(170), 1.5));
+    painter.drawEllipse(QRectF(2, 2, side - 4, side - 4));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(255, 255, 255, 150));
+    painter.drawEllipse(QRectF(side * 0.28, side * 0.2, side * 0.26, side * 0.18));
+    return image;
+}
+
+// A page with a turned corner and a red band: the document as PDF.
+QImage pdfDocument()
+{
+    QImage image = canvas15();
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal side = image.width();
+    const qreal left = side * 0.16;
+    const qreal right = side * 0.84;
+    const qreal fold = side * 0.24;
+    QPainterPath page;
+    page.moveTo(left, 1.5);
+    page.lineTo(right - fold, 1.5);
+    page.lineTo(right, 1.5 + fold);
+    page.lineTo(right, side - 1.5);
+    page.lineTo(left, side - 1.5);
+    page.closeSubpath();
+    painter.fillPath(page, Qt::white);
+    painter.setPen(QPen(QColor(0x5f, 0x6b, 0x77), 1.5));
+    painter.drawPath(page);
+    painter.drawPolyline(QPolygonF({QPointF(right - fold, 1.5), QPointF(right - fold, 1.5 + fold),
+                                    QPointF(right, 1.5 + fold)}));
+    painter.fillRect(QRectF(left - 2, side * 0.52, right - left + 4, side * 0.3), QColor(0xd3, 0x2f, 0x2f));
+    painter.setPen(QPen(Qt::white, 1.5));
+    for (int i = 0; i < 3; ++i) {
+        const qreal x = left + 2 + i * (right - left - 4) / 3;
+        painter.drawLine(QPointF(x + 1, side * 0.6), QPointF(x + (right - left - 4) / 3 - 1, side * 0.6));
+        painter.drawLine(QPointF(x + 1, side * 0.74), QPointF(x + (right - left - 4) / 3 - 1, side * 0.74));
+    }
+    return image;
+}
+
 bool save(const QImage &image, const QDir &dir, const QString &name)
 {
     if (!image.save(dir.filePath(name), "PNG")) {
@@ -161,5 +237,9 @@ int main(int argc, char **argv)
         ok = save(sprite(tile, rows[i]), dir, QStringLiteral("pos_botoes_linha_%1.png").arg(letter)) && ok;
     }
     ok = save(logo(), dir, QStringLiteral("tolvane-logo.png")) && ok;
+    ok = save(prohibition(), dir, QStringLiteral("prohibition.png")) && ok;
+    ok = save(mark(QColor(0xd3, 0x2f, 0x2f)), dir, QStringLiteral("Marc.png")) && ok;
+    ok = save(mark(QColor(0x2e, 0x9d, 0x4a)), dir, QStringLiteral("marc_green.png")) && ok;
+    ok = save(pdfDocument(), dir, QStringLiteral("document-pdf.png")) && ok;
     return ok ? 0 : 1;
 }

@@ -1,5 +1,5 @@
 // kivo_local_backend [--port N] [--database FILE] [--reset] [--smtp-port N] [--mail-folder DIR]
-//                    [--assistant-port N] --certificate PEM --key PEM
+//                    [--assistant-port N] [--drop-reply ACTION] --certificate PEM --key PEM
 // Serves the sample back end over HTTPS on 127.0.0.1 (default port 8443) from a SQLite
 // database in the user's data folder, created and seeded on first start and kept across
 // runs; --reset seeds it anew. Sample sign-in: user "demo", password "demo".
@@ -64,8 +64,13 @@ int main(int argc, char *argv[])
     const QCommandLineOption assistantPortOption(QStringLiteral("assistant-port"),
                                                  QStringLiteral("Port of the canned assistant (0: any free one)."),
                                                  QStringLiteral("N"), QStringLiteral("9000"));
+    const QCommandLineOption dropReplyOption(
+        QStringLiteral("drop-reply"),
+        QStringLiteral("Apply the first request of ACTION (e.g. POS.PartialClose), then close its connection without "
+                       "an answer, as a server that fails right after its work."),
+        QStringLiteral("ACTION"));
     parser.addOptions({portOption, databaseOption, resetOption, certificateOption, keyOption, smtpPortOption,
-                       mailFolderOption, assistantPortOption});
+                       mailFolderOption, assistantPortOption, dropReplyOption});
     parser.process(app);
 
     bool portOk = false;
@@ -113,7 +118,17 @@ int main(int argc, char *argv[])
     if (!listener.isListening()) {
         return fail(QStringLiteral("cannot listen on 127.0.0.1:%1: %2").arg(port).arg(listener.errorString()));
     }
-    listener.setHandler([&backend](const SoapRequest &request) { return backend.handle(request); });
+    // Once: a later request of the action (a repeat under the same ComId) is answered.
+    QString dropReplyOf = parser.value(dropReplyOption).trimmed();
+    listener.setHandler([&backend, &dropReplyOf](const SoapRequest &request) {
+        SoapReply reply = backend.handle(request);
+        if (!dropReplyOf.isEmpty() && request.action == dropReplyOf) {
+            dropReplyOf.clear();
+            reply.drop = true;
+            QTextStream(stdout) << "Reply of " << request.action << " dropped after it was applied" << Qt::endl;
+        }
+        return reply;
+    });
     QObject::connect(&listener, &HttpsListener::received, &listener, [](const SoapRequest &request) {
         QTextStream(stdout) << request.operation << ' ' << request.action << ' ' << request.version << Qt::endl;
     });

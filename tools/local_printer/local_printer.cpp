@@ -4,9 +4,11 @@
 
 #include <QFile>
 #include <QHostAddress>
+#include <QRegularExpression>
 #include <QTcpSocket>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -32,6 +34,14 @@ bool LocalPrinter::listen(quint16 port)
 {
     if (!m_output.mkpath(QStringLiteral("."))) {
         return false;
+    }
+    // Numbers go on after the tickets of earlier runs, which stay as they were.
+    static const QRegularExpression ticketName(QStringLiteral("^ticket-([0-9]{1,9})\\.(bin|txt)$"));
+    for (const QString &name : m_output.entryList(QDir::Files)) {
+        const QRegularExpressionMatch match = ticketName.match(name);
+        if (match.hasMatch()) {
+            m_tickets = std::max(m_tickets, match.captured(1).toInt());
+        }
     }
     return m_server.listen(QHostAddress::LocalHost, port);
 }

@@ -9,7 +9,8 @@ class QTcpSocket;
 
 // Listens like a network receipt printer (raw TCP, 9100 by default). Each connection is one
 // ticket: once the sender closes, its bytes go to ticket-N.bin and its transcript to
-// ticket-N.txt in the output folder, and one line is logged.
+// ticket-N.txt in the output folder, and one line is logged. N goes on after the highest
+// number already in the folder.
 class LocalPrinter : public QObject
 {
     Q_OBJECT

@@ -21,6 +21,6 @@ public:
     QString pluginName() const override { return QStringLiteral("file_chooser"); }
     // `filters` like "PDF (*.pdf)". nullopt when the user cancels.
     virtual QCoro::Task<std::optional<PickedFile>> openFile(QString title, QStringList filters) = 0;
-    // Returns the path written, or nullopt when the user cancels.
-    virtual QCoro::Task<std::optional<QString>> saveFile(QString suggestedName, QByteArray bytes) = 0;
+    // A save dialog titled `title`; returns the path written, or nullopt when the user cancels.
+    virtual QCoro::Task<std::optional<QString>> saveFile(QString title, QString suggestedName, QByteArray bytes) = 0;
 };

@@ -47,12 +47,16 @@ QCoro::Task<std::optional<QDate>> pickDate(QWidget *context, QDate initial, QDat
         }
         co_return std::nullopt;
     }
-    // Outside a navigator (a bare window): the dialog finishes by itself.
+    // Outside a navigator (a bare window): the dialog finishes by itself. It is deleted only
+    // after it was read: closing a dialog that deletes itself on close rejects it first.
     QPointer<DatePickDialog> guard(dialog);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
     const int outcome = co_await awaitDialog(dialog);
-    if (outcome == QDialog::Accepted && guard) {
+    if (!guard) {
+        co_return std::nullopt;
+    }
+    guard->deleteLater();
+    if (outcome == QDialog::Accepted) {
         co_return guard->calendar()->selectedDate();
     }
     co_return std::nullopt;

@@ -3,6 +3,7 @@
 #include "platform/ui/kivo_style.h"
 
 #include <QEvent>
+#include <QMouseEvent>
 #include <QPainter>
 
 DialogScrim::DialogScrim(QWidget *window)
@@ -20,6 +21,17 @@ void DialogScrim::cover()
     setGeometry(parentWidget()->rect());
     raise();
     show();
+}
+
+void DialogScrim::setCatchesPresses(bool on)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents, !on);
+}
+
+void DialogScrim::mousePressEvent(QMouseEvent *event)
+{
+    event->accept();
+    Q_EMIT pressed();
 }
 
 bool DialogScrim::eventFilter(QObject *watched, QEvent *event)

@@ -41,6 +41,28 @@ void kivoIconDot(QPainter &p, QPointF centre, qreal radius)
     p.drawEllipse(centre, radius, radius);
     p.restore();
 }
+
+// A disc with `mark` cut out of it, so the background shows through.
+void kivoIconCutDisc(QPainter &p, const std::function<void(QPainter &)> &mark)
+{
+    p.save();
+    p.setBrush(p.pen().color());
+    p.setPen(Qt::NoPen);
+    p.drawEllipse(QPointF(12, 12), 10, 10);
+    p.restore();
+    p.save();
+    p.setCompositionMode(QPainter::CompositionMode_Clear);
+    QPen cut = p.pen();
+    cut.setWidthF(2.4);
+    p.setPen(cut);
+    mark(p);
+    p.restore();
+}
+
+void kivoIconTick(QPainter &p)
+{
+    p.drawPolyline(QPolygonF({QPointF(7.5, 12.5), QPointF(10.5, 15.5), QPointF(16.5, 9)}));
+}
 } // namespace
 
 QIcon KivoIcons::mail(const QColor &color)
@@ -198,5 +220,61 @@ QIcon KivoIcons::refresh(const QColor &color)
     return kivoIcon(color, [](QPainter &p) {
         p.drawArc(QRectF(5, 5, 14, 14), 60 * 16, 280 * 16);
         p.drawPolyline(QPolygonF({QPointF(15.5, 3.5), QPointF(15.8, 6.8), QPointF(12.5, 7.4)}));
+    });
+}
+
+QIcon KivoIcons::openOutside(const QColor &color)
+{
+    return kivoIcon(color, [](QPainter &p) {
+        QPainterPath box;
+        box.moveTo(11, 5);
+        box.lineTo(5, 5);
+        box.lineTo(5, 19);
+        box.lineTo(19, 19);
+        box.lineTo(19, 13);
+        p.drawPath(box);
+        p.drawLine(QPointF(11, 13), QPointF(19, 5));
+        p.drawLine(QPointF(14, 5), QPointF(19, 5));
+        p.drawLine(QPointF(19, 5), QPointF(19, 10));
+    });
+}
+
+QIcon KivoIcons::checkCircle(const QColor &color, bool filled)
+{
+    return kivoIcon(color, [filled](QPainter &p) {
+        if (filled) {
+            kivoIconCutDisc(p, kivoIconTick);
+        } else {
+            p.drawEllipse(QPointF(12, 12), 9, 9);
+            kivoIconTick(p);
+        }
+    });
+}
+
+QIcon KivoIcons::circle(const QColor &color)
+{
+    return kivoIcon(color, [](QPainter &p) { p.drawEllipse(QPointF(12, 12), 9, 9); });
+}
+
+QIcon KivoIcons::cancel(const QColor &color)
+{
+    return kivoIcon(color, [](QPainter &p) {
+        kivoIconCutDisc(p, [](QPainter &q) {
+            q.drawLine(QPointF(8.5, 8.5), QPointF(15.5, 15.5));
+            q.drawLine(QPointF(15.5, 8.5), QPointF(8.5, 15.5));
+        });
+    });
+}
+
+QIcon KivoIcons::print(const QColor &color)
+{
+    return kivoIcon(color, [](QPainter &p) {
+        // Paper in, the printer's body, and the printed sheet coming out.
+        p.drawPolyline(QPolygonF({QPointF(7, 8.5), QPointF(7, 3.5), QPointF(17, 3.5), QPointF(17, 8.5)}));
+        p.drawPolyline(QPolygonF({QPointF(7, 16.5), QPointF(4.5, 16.5), QPointF(3.5, 15.5), QPointF(3.5, 9.5),
+                                  QPointF(4.5, 8.5), QPointF(19.5, 8.5), QPointF(20.5, 9.5), QPointF(20.5, 15.5),
+                                  QPointF(19.5, 16.5), QPointF(17, 16.5)}));
+        p.drawRect(QRectF(7, 13, 10, 7.5));
+        kivoIconDot(p, QPointF(17.5, 11.5), 1);
     });
 }

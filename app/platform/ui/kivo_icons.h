@@ -24,4 +24,13 @@ APP_EXPORT QIcon fingerprint(const QColor &color);
 // A row of hidden characters, as a password field shows them.
 APP_EXPORT QIcon password(const QColor &color);
 APP_EXPORT QIcon refresh(const QColor &color);
+// A box with an arrow leaving it: opens outside the application.
+APP_EXPORT QIcon openOutside(const QColor &color);
+// A tick in a circle: a filled disc with the tick cut out, or drawn in outline.
+APP_EXPORT QIcon checkCircle(const QColor &color, bool filled);
+// An empty ring: nothing ticked.
+APP_EXPORT QIcon circle(const QColor &color);
+// A filled disc with a cross cut out: cancelled.
+APP_EXPORT QIcon cancel(const QColor &color);
+APP_EXPORT QIcon print(const QColor &color);
 } // namespace KivoIcons

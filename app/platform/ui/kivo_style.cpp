@@ -45,6 +45,8 @@ QString kivoStyleKindName(KivoStyle::Kind kind)
         return QStringLiteral("help");
     case KivoStyle::Kind::errorText:
         return QStringLiteral("error");
+    case KivoStyle::Kind::touchDialog:
+        return QStringLiteral("touch");
     }
     return QString();
 }
@@ -76,7 +78,8 @@ void kivoStyleRepolish(QWidget *widget)
 
 // %1 primary, %2 on primary, %3 primary container, %4 on primary container, %5 on surface,
 // %6 outline, %7 outline variant, %8 surface variant, %9 error; then the button, card and field
-// radii, the button height, the hover colours and the quiet text colour.
+// radii, the button height, the hover colours and the quiet text colour; %17 to %20 the code
+// field, large button and page; %21 and %22 the touch height and text size.
 const char kKivoStyleSheet[] = R"(
 QWidget[kivoKind="page"] { background: %20; }
 QScrollArea { background: transparent; }
@@ -147,6 +150,13 @@ QComboBox QAbstractItemView {
     background: white; color: %5; border: 1px solid %7; outline: none; padding: 4px;
     selection-background-color: %3; selection-color: %4;
 }
+*[kivoKind="touch"] QLabel, *[kivoKind="touch"] QListView, *[kivoKind="touch"] QCheckBox,
+*[kivoKind="touch"] QPushButton, *[kivoKind="touch"] QLineEdit, *[kivoKind="touch"] QComboBox { font-size: %22px; }
+*[kivoKind="touch"] QListView::item { min-height: %21px; padding: 0 12px; }
+*[kivoKind="touch"] QListView::indicator, *[kivoKind="touch"] QCheckBox::indicator { width: 26px; height: 26px; }
+*[kivoKind="touch"] QCheckBox { min-height: %21px; }
+*[kivoKind="touch"] QPushButton { min-height: %21px; min-width: 96px; padding: 0 20px; }
+*[kivoKind="touch"] QLineEdit, *[kivoKind="touch"] QComboBox { min-height: 26px; }
 QProgressBar { background: %8; border: none; border-radius: 2px; max-height: 4px; }
 QProgressBar::chunk { background: %1; border-radius: 2px; }
 )";
@@ -275,7 +285,9 @@ QString KivoStyle::styleSheet(const QString &extra)
                               .arg(10 + codeLetterSpacing)
                               .arg(codeFieldHeight - 4)
                               .arg(largeButtonHeight)
-                              .arg(surface().name());
+                              .arg(surface().name())
+                              .arg(touchHeight)
+                              .arg(touchTextSize);
     return extra.isEmpty() ? sheet : sheet + extra;
 }
 

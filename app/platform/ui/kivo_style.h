@@ -68,7 +68,12 @@ enum class Kind {
     heading,        // a section heading
     help,           // a quieter line under a control
     errorText,      // a message in the error colour
+    touchDialog,    // a dialog of the point of sale: rows, boxes and buttons a finger can hit
 };
+
+// The least height of anything tapped in a touch dialog, and its text size.
+inline constexpr int touchHeight = 44;
+inline constexpr int touchTextSize = 17;
 
 // Where a segment sits in its row, so the row's ends are rounded.
 enum class SegmentEnd { first, middle, last, only };

@@ -47,7 +47,7 @@ Navigator *Navigator::of(const QWidget *widget)
 
 std::shared_ptr<Navigator::Completion> Navigator::addRoute(QWidget *widget, bool dialog)
 {
-    Route route{widget, widget, dialog, std::make_shared<Completion>()};
+    Route route{widget, widget, dialog, false, std::make_shared<Completion>()};
     m_routes.append(route);
     widget->setProperty(kNavigatorProperty, QVariant::fromValue(static_cast<QObject *>(this)));
     connect(widget, &QObject::destroyed, this, &Navigator::forget);
@@ -68,20 +68,30 @@ QCoro::Task<RouteResult> Navigator::push(QWidget *page)
     co_return result;
 }
 
-QCoro::Task<RouteResult> Navigator::showDialog(QDialog *dialog)
+QCoro::Task<RouteResult> Navigator::showDialog(QDialog *dialog, DialogOptions options)
 {
-    if (dialog->parentWidget() == nullptr) {
+    if (dialog->parentWidget() == nullptr || options.closeOnOutsideClick) {
+        // Outside the page stack, which is switched off while such a dialog is open.
         dialog->setParent(m_stack->window(), dialog->windowFlags() | Qt::Dialog);
     }
     auto completion = addRoute(dialog, true);
+    m_routes.last().closeOnOutsideClick = options.closeOnOutsideClick;
     // Closed by Esc, reject() or accept() without a pop: the route ends with none.
     connect(dialog, &QDialog::finished, this, [this, dialog] {
         if (indexOf(dialog) >= 0) {
             popRoute(dialog, std::nullopt);
         }
     });
-    dialog->setWindowModality(Qt::WindowModal);
-    dialog->open();
+    // A window-modal dialog's window never sees a click; one that closes on an outside click
+    // is not modal, and the scrim and the switched-off page stack keep the window blocked.
+    if (options.closeOnOutsideClick) {
+        // open() would make it window-modal again.
+        dialog->setWindowModality(Qt::NonModal);
+        dialog->show();
+    } else {
+        dialog->setWindowModality(Qt::WindowModal);
+        dialog->open();
+    }
     Q_EMIT routesChanged();
     // A named awaiter: g++ 12 destroys a temporary awaiter twice inside co_await.
     Completion::Awaiter awaiter = completion->wait();
@@ -193,6 +203,10 @@ void Navigator::updateScrim()
 {
     const bool dialogOpen = std::any_of(m_routes.cbegin(), m_routes.cend(),
                                         [](const Route &route) { return route.dialog && route.widget; });
+    const bool unblocked = std::any_of(m_routes.cbegin(), m_routes.cend(), [](const Route &route) {
+        return route.dialog && route.widget && route.closeOnOutsideClick;
+    });
+    m_stack->setEnabled(!unblocked);
     if (!dialogOpen) {
         if (m_scrim) {
             m_scrim->hide();
@@ -201,8 +215,23 @@ void Navigator::updateScrim()
     }
     if (!m_scrim) {
         m_scrim = new DialogScrim(m_stack->window());
+        connect(m_scrim, &DialogScrim::pressed, this, &Navigator::outsideClick);
     }
+    m_scrim->setCatchesPresses(unblocked);
     m_scrim->cover();
+}
+
+void Navigator::outsideClick()
+{
+    if (m_routes.isEmpty()) {
+        return;
+    }
+    const Route &top = m_routes.last();
+    if (top.dialog && top.closeOnOutsideClick) {
+        if (auto *dialog = qobject_cast<QDialog *>(top.widget.data())) {
+            dialog->reject();
+        }
+    }
 }
 
 QWidget *Navigator::topRoute() const

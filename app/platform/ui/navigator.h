@@ -20,6 +20,14 @@ class QWidget;
 // The value a route was popped with; nullopt when it was closed without one.
 using RouteResult = std::optional<QVariant>;
 
+// How a dialog route behaves.
+struct DialogOptions
+{
+    // A click on the dimmed window outside the dialog calls its reject(); a dialog that
+    // refuses to close (while it saves) keeps refusing.
+    bool closeOnOutsideClick = false;
+};
+
 // The stack of pages of the main window. Dialogs are routes too, so popping every route
 // above a page also closes the dialogs opened over it. Every route completes its waiter
 // exactly once, whichever way it is closed (pop, popUntil, reset, destruction).
@@ -40,7 +48,7 @@ public:
     QCoro::Task<RouteResult> push(QWidget *page);
     // Shows `dialog` as a window-modal route and waits until it closes. Takes ownership.
     // Esc or reject() completes with none; pop(value) completes with the value.
-    QCoro::Task<RouteResult> showDialog(QDialog *dialog);
+    QCoro::Task<RouteResult> showDialog(QDialog *dialog, DialogOptions options = {});
 
     // Pops the top route with no value / with `value`.
     void pop();
@@ -68,6 +76,7 @@ private:
         QPointer<QWidget> widget;
         const QObject *key = nullptr; // identity that survives the widget's destruction
         bool dialog = false;
+        bool closeOnOutsideClick = false;
         std::shared_ptr<Completion> completion;
     };
 
@@ -79,6 +88,8 @@ private:
     void showTopPage();
     // Dims the window while a dialog route is open.
     void updateScrim();
+    // A press on the dimmed window: rejects the top dialog when it may close so.
+    void outsideClick();
 
     QStackedWidget *m_stack = nullptr;
     QPointer<DialogScrim> m_scrim;

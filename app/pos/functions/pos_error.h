@@ -8,8 +8,9 @@
 class APP_EXPORT PosError
 {
 public:
-    // True when the text, lower-cased and without accents on vowels, holds one of the
-    // expiry phrases anywhere (element, message or fault text).
+    // True when the reply says the session has ended: an expiry phrase in its SOAP fault or
+    // in a status or error field (also of a payload it carries), or anywhere in a reply that
+    // is not XML. Names, descriptions and notes never count.
     static bool responseHasExpiredSession(const QString &text);
     // The sentence shown when the session has ended, in the configured language.
     static QString sessionMessage();

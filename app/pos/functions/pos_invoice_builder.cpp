@@ -225,25 +225,41 @@ QString PosInvoiceBuilder::paymentMethod(const QString &code)
 
 QString PosInvoiceBuilder::lineTotal(const LinhaPos &line)
 {
-    const double quantity = PosNumbers::parseMoney(line.quantidade);
-    const qint64 unit = moneyCents(line.valor);
-    const qint64 stated = moneyCents(line.valorLinhaTotal);
-    const double exact = quantity * static_cast<double>(unit);
-    // Halves away from zero, as the money writer rounds.
-    const qint64 computed = std::isfinite(exact) && std::abs(exact) < 9e17 ? std::llround(exact) : 0;
+    // The back end's line total holds: it carries the line's discount, which quantity x unit
+    // value does not know. Only a line without one is worked out.
     if (line.valorLinhaTotal.trimmed().isEmpty()) {
-        return formatCents(computed);
-    }
-    if (unit == 0 && stated != 0) {
-        return formatCents(computed);
-    }
-    if (computed == 0) {
-        return line.valorLinhaTotal;
-    }
-    if (std::abs(stated - computed) > 1) {
-        return formatCents(computed);
+        return formatCents(grossLineCents(line));
     }
     return line.valorLinhaTotal;
+}
+
+qint64 PosInvoiceBuilder::grossLineCents(const LinhaPos &line)
+{
+    const double quantity = PosNumbers::parseMoney(line.quantidade);
+    const qint64 unit = moneyCents(line.valor);
+    const double exact = quantity * static_cast<double>(unit);
+    // Halves away from zero, as the money writer rounds.
+    return std::isfinite(exact) && std::abs(exact) < 9e17 ? std::llround(exact) : 0;
+}
+
+QString PosInvoiceBuilder::lineDiscount(const LinhaPos &line)
+{
+    if (line.valorLinhaTotal.trimmed().isEmpty()) {
+        return QString();
+    }
+    const qint64 gross = grossLineCents(line);
+    const qint64 off = gross - moneyCents(line.valorLinhaTotal);
+    if (gross <= 0 || off <= 1) {
+        return QString(); // no discount, or a cent of rounding
+    }
+    // The rate in hundredths of a percent, shown as a VAT rate is (10, 12.50); a whole
+    // percentage that gives the same amount to the cent is the one the cashier typed.
+    qint64 rate = std::llround(static_cast<double>(off) * 10000.0 / static_cast<double>(gross));
+    const qint64 whole = std::llround(static_cast<double>(rate) / 100.0);
+    if (std::abs(std::llround(static_cast<double>(gross * whole) / 100.0) - off) <= 1) {
+        rate = whole * 100;
+    }
+    return QStringLiteral("-%1% (-%2)").arg(invoiceBuilderDisplayVat(formatCents(rate)), formatCents(off));
 }
 
 QString PosInvoiceBuilder::netSubtotal(const QString &base, const QString &taxes, const QString &total)
@@ -316,6 +332,11 @@ QList<PosInvoiceItem> PosInvoiceBuilder::buildItems(const QList<LinhaPos> &lines
             item.vatRate = invoiceBuilderLineVat(line, summaries);
             item.lineTotal = invoiceBuilderDisplayMoney(lineTotal(line));
             item.law = invoiceBuilderClean(line.lei);
+            // The line's discount under it, so the lines printed add up to the total.
+            const QString discount = lineDiscount(line);
+            if (!discount.isEmpty()) {
+                item.details = item.details.isEmpty() ? discount : item.details + u'\n' + discount;
+            }
         }
         items.append(item);
     }
@@ -414,7 +435,8 @@ std::optional<PosInvoicePayment> PosInvoiceBuilder::buildPayment(const PosInvoic
                                            QStringLiteral("Pago"), QStringLiteral("Amount"),
                                            QStringLiteral("Payment_Amount"), QStringLiteral("Valor_Recebido"),
                                            QStringLiteral("ValorRecebido")})});
-    if (code.isEmpty() && paidText.isEmpty()) {
+    if (paidText.isEmpty()) {
+        // An amount nobody knows is not printed as "0,00" nor as a partial payment.
         return std::nullopt;
     }
     const QString method = paymentMethod(code);

@@ -55,8 +55,11 @@ public:
 
     static QString documentTitle(const QString &type);
     static QString paymentMethod(const QString &code);
-    // A stated line total kept when within a cent of quantity x unit value.
+    // The back end's line total; quantity x unit value only when it sent none.
     static QString lineTotal(const LinhaPos &line);
+    // The discount a line total carries below quantity x unit value, as "-10% (-1,00)";
+    // "" when there is none (a cent of difference is rounding).
+    static QString lineDiscount(const LinhaPos &line);
     static QString netSubtotal(const QString &base, const QString &taxes, const QString &total);
     static QString companyNifFromHeader(const QString &headerHtml);
     static QString addressFromHeader(const QString &headerHtml, const QString &name, const QString &vat);
@@ -65,6 +68,7 @@ public:
     static QString formatDateTime(const QDateTime &dateTime);
 
 private:
+    static qint64 grossLineCents(const LinhaPos &line);
     static QList<PosInvoiceItem> buildItems(const QList<LinhaPos> &lines, const QList<PosIvaSummary> &summaries,
                                             bool deliveryNote);
     static QList<PosInvoiceTaxSummary> buildTaxSummary(const QList<PosIvaSummary> &summaries,

@@ -30,6 +30,8 @@ struct Reply
 namespace {
 using SharedFunctionsReply = SharedFunctionsDetail::Reply;
 std::chrono::milliseconds sharedFunctionsTimeout = std::chrono::seconds(25);
+// Whether the latest exchange found no server at all (refused, unresolved, TLS, time-out).
+bool sharedFunctionsUnreachable = false;
 
 // The charset parameter of a Content-Type header, or empty.
 QByteArray sharedFunctionsCharset(const QByteArray &contentType)
@@ -88,6 +90,7 @@ QCoro::Task<std::optional<SharedFunctionsReply>> sharedFunctionsExchange(QUrl en
     try {
         co_await Async::finishWithin(reply.get(), timeout);
     } catch (const Async::DeadlineExceeded &) {
+        sharedFunctionsUnreachable = true;
         co_return std::nullopt;
     }
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -95,6 +98,7 @@ QCoro::Task<std::optional<SharedFunctionsReply>> sharedFunctionsExchange(QUrl en
     // Network, proxy and protocol failures carry no usable answer; HTTP error statuses do.
     const bool transportFailed =
         error != QNetworkReply::NoError && (error < 200 || (error >= 300 && error < 400));
+    sharedFunctionsUnreachable = !status.isValid() && error != QNetworkReply::NoError && error < 200;
     if (!status.isValid() || transportFailed) {
         co_return std::nullopt;
     }
@@ -105,6 +109,11 @@ QCoro::Task<std::optional<SharedFunctionsReply>> sharedFunctionsExchange(QUrl en
     co_return SharedFunctionsReply{status.toInt(), *text};
 }
 } // namespace
+
+bool SharedFunctions::serverUnreachable()
+{
+    return sharedFunctionsUnreachable;
+}
 
 std::chrono::milliseconds SharedFunctions::defaultTimeout()
 {

@@ -31,6 +31,10 @@ public:
     // The text to post: trimmed, without whitespace between one element's ">" and the next "<".
     static QString compactXml(const QString &xml);
 
+    // True when the latest exchange reached no server (connection refused, unknown host, TLS
+    // failure, time-out); false once any server answered. Tells a cashier why no reply came.
+    static bool serverUnreachable();
+
     // 25 s; tests shorten it.
     static std::chrono::milliseconds defaultTimeout();
     static void setDefaultTimeoutForTesting(std::chrono::milliseconds timeout);

@@ -43,6 +43,10 @@ struct APP_EXPORT PosInvoice
     QString footer;
     QString certificationText;
     QString submissionText;
+    // A second copy rebuilt from the history: printed with the copy mark.
+    bool copy = false;
+    // The total the cashier was shown and paid, when the issued total differs from it.
+    std::optional<QString> paidTotal;
 
     // The change given back in cash: what was paid over the total, never more than the
     // cash paid; absent when there is none.

@@ -166,6 +166,28 @@ QString formatCents(qint64 cents)
         .arg(magnitude % 100, 2, 10, QLatin1Char('0'));
 }
 
+QString groupThousands(const QString &amount)
+{
+    const qsizetype comma = amount.indexOf(QLatin1Char(','));
+    const qsizetype end = comma < 0 ? amount.size() : comma;
+    const qsizetype start = amount.startsWith(QLatin1Char('-')) ? 1 : 0;
+    QString out = amount;
+    for (qsizetype at = end - 3; at > start; at -= 3) {
+        out.insert(at, QChar(0x00A0));
+    }
+    return out;
+}
+
+QString shownMoney(double value)
+{
+    return groupThousands(formatMoney(value));
+}
+
+QString shownCents(qint64 cents)
+{
+    return groupThousands(formatCents(cents));
+}
+
 bool isZeroLike(const QString &text)
 {
     QString s = text.toUpper();

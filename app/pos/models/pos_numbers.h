@@ -36,6 +36,13 @@ APP_EXPORT qint64 moneyCents(const QString &text);
 // Cents written with two decimals and a decimal comma.
 APP_EXPORT QString formatCents(qint64 cents);
 
+// An amount as a screen shows it: the writer's text with its thousands grouped by a no-break
+// space ("-1234,56" gives "-1 234,56"). Only for reading: fields and the wire keep the
+// ungrouped text.
+APP_EXPORT QString groupThousands(const QString &amount);
+APP_EXPORT QString shownMoney(double value);
+APP_EXPORT QString shownCents(qint64 cents);
+
 // Empty, or the number zero once "ATCUD" and ":" are removed (ATCUD:0, 0,00).
 APP_EXPORT bool isZeroLike(const QString &text);
 

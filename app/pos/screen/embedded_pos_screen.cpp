@@ -11,7 +11,7 @@
 #include "pos/screen/classic/classic_workspace.h"
 #include "pos/screen/classic/classic_workspace_pages.h"
 #include "pos/screen/config/config_screen.h"
-#include "pos/screen/pos_page_bar.h"
+#include "platform/ui/page_bar.h"
 #include "pos/services/config_service.h"
 
 #include <QFont>
@@ -53,7 +53,7 @@ EmbeddedPosScreen::EmbeddedPosScreen(QuenzorSession session, QUrl endpoint, QWid
     : QWidget(parent)
     , m_session(std::move(session))
     , m_data(posDataFromSession(m_session, endpoint))
-    , m_bar(new PosPageBar(QStringLiteral("POS · ") + m_session.description, QStringLiteral("Voltar ao Quenzor"),
+    , m_bar(new PageBar(QStringLiteral("POS · ") + m_session.description, QStringLiteral("Voltar ao Quenzor"),
                            [this] { leave(); }, this))
     , m_stack(new QStackedWidget(this))
 {
@@ -220,14 +220,42 @@ QCoro::Task<void> EmbeddedPosScreen::configure()
     auto *layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(new PosPageBar(QStringLiteral("Configuração POS"), QStringLiteral("Voltar ao POS"),
+    layout->addWidget(new PageBar(QStringLiteral("Configuração POS"), QStringLiteral("Voltar ao POS"),
                                      [page] { popIfPossible(page); }, page));
-    layout->addWidget(new ConfigScreen(page), 1);
+    auto *settings = new ConfigScreen(page);
+    settings->setForPointOfSale(true);
+    layout->addWidget(settings, 1);
+    const std::optional<QString> language = PosLocaleController::configuredCode();
     co_await navigator->push(page);
     if (!self) {
         co_return;
     }
-    reloadConfig();
+    const int generation = ++m_generation;
+    co_await afterSettings(generation, language);
+}
+
+QCoro::Task<void> EmbeddedPosScreen::afterSettings(int generation, std::optional<QString> language)
+{
+    QPointer<EmbeddedPosScreen> self(this);
+    std::optional<AppConfig> config;
+    bool failed = false;
+    try {
+        config = co_await ConfigService::load();
+    } catch (const std::exception &) {
+        failed = true;
+    }
+    if (!self || generation != m_generation) {
+        co_return;
+    }
+    const PosTerminal terminal = config ? config->terminal : PosTerminal::restaurante;
+    const QString configured = config ? config->speechLocale : sessionLanguageCode(m_session.language);
+    const bool sameLanguage = language && *language == configured;
+    if (failed || !m_workspace || m_workspace->inputs().terminal != terminal || !sameLanguage) {
+        reloadConfig(); // another kind of terminal, or another language: a fresh sale screen
+        co_return;
+    }
+    // Printer, voice and the like are read when used: the sale stays on its table and ticket.
+    showBody(Body::workspace);
 }
 
 QCoro::Task<void> EmbeddedPosScreen::sessionExpired()

@@ -13,7 +13,7 @@
 #include <optional>
 
 class ClassicWorkspace;
-class PosPageBar;
+class PageBar;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
@@ -38,7 +38,7 @@ public:
     Body body() const { return m_body; }
     // The hosted workspace while one is shown.
     ClassicWorkspace *workspace() const { return m_workspace; }
-    PosPageBar *bar() const { return m_bar; }
+    PageBar *bar() const { return m_bar; }
 
 Q_SIGNALS:
     // The body changed (tests follow the page through it).
@@ -51,11 +51,13 @@ private:
     void reloadConfig();
     QCoro::Task<void> loadConfig(int generation);
     QCoro::Task<void> configure();
+    // After the settings page: the same terminal kind and language keep the sale as it stood.
+    QCoro::Task<void> afterSettings(int generation, std::optional<QString> language);
     QCoro::Task<void> sessionExpired();
 
     QuenzorSession m_session;
     GlobalData m_data;
-    PosPageBar *m_bar;
+    PageBar *m_bar;
     QStackedWidget *m_stack;
     QWidget *m_progress;
     QWidget *m_failure;

@@ -3,6 +3,8 @@
 #include "platform/errors/state_error.h"
 #include "pos/models/pos_numbers.h"
 #include "pos/services/readers/classic_pos_rows.h"
+#include "pos/services/pos_refused_exception.h"
+#include "pos/services/readers/pos_refusal_reason.h"
 #include "pos/services/readers/pos_reply_text.h"
 
 #include <QDateTime>
@@ -101,6 +103,10 @@ void ClassicPosRepository::requireNoFault(const std::optional<QString> &text)
     const XmlTree tree = XmlTree::parse(*text);
     const QList<XmlTree::Node> elements = tree.elements();
     if (PosReplyText::hasFault(elements)) {
+        const QString reason = PosRefusalReason::fromReply(*text);
+        if (!reason.isEmpty()) {
+            throw PosRefusedException(reason);
+        }
         throw StateError(QStringLiteral("O Zeze_Duz devolveu um erro."));
     }
     for (const XmlTree::Node &element : elements) {
@@ -109,6 +115,11 @@ void ClassicPosRepository::requireNoFault(const std::optional<QString> &text)
         }
         const QString status = element.trimmedText().toUpper();
         if (status == QLatin1String("ERROR") || status == QLatin1String("ERRO") || status == QLatin1String("FAIL")) {
+            // The back end's own reason, when it gave one, tells the cashier what to do.
+            const QString reason = PosRefusalReason::fromReply(*text);
+            if (!reason.isEmpty()) {
+                throw PosRefusedException(reason);
+            }
             throw StateError(QStringLiteral("O Zeze_Duz recusou a operação."));
         }
     }

@@ -1,12 +1,14 @@
 #include "pos/services/pos_close_attempt_store.h"
 
-#include "platform/data/ordered_json.h"
 #include "platform/plugins/plugin_registry.h"
 #include "platform/plugins/secure_storage.h"
+#include "pos/services/pos_close_attempt_record.h"
 #include "pos/services/pos_close_pending_exception.h"
+#include "pos/services/pos_close_record_unavailable_exception.h"
 #include "pos/services/pos_close_uncertain_exception.h"
 
 #include <QCryptographicHash>
+#include <QDebug>
 #include <QSet>
 
 // Named (not anonymous): the attempt's coroutine frame holds it.
@@ -40,39 +42,28 @@ QString sha256Hex(const QString &text)
     return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256).toHex());
 }
 
-// A stored record as read; the reader's own error when it is not a JSON object.
-struct StoredRecord
-{
-    QString fingerprint;
-    QString comId;
-    QString request; // JSON object text, empty when the record kept none
-    std::optional<QString> response;
-};
-
-QString textMember(const OrderedJson &record, const char *name)
-{
-    const auto field = record.find(name);
-    return field != record.end() && field->is_string() ? Json::toQString(field->get<std::string>()) : QString();
-}
+using StoredRecord = PosCloseAttemptRecord;
 
 StoredRecord readRecord(const QString &text)
 {
-    const OrderedJson record = OrderedJson::parse(Json::toStd(text));
-    if (!record.is_object()) {
-        (void)record.at("fingerprint"); // throws the reader's type error
+    return PosCloseAttemptRecord::read(text);
+}
+
+// The stored record's text; PosCloseRecordUnavailableException when the store cannot be used.
+QCoro::Task<std::optional<QString>> readStored(QString key)
+{
+    std::optional<QString> stored;
+    bool unavailable = false;
+    try {
+        stored = co_await plugin<SecureStorage>().read(std::move(key));
+    } catch (const PluginError &e) {
+        qWarning().noquote() << QStringLiteral("pending close: secure store unavailable:") << e.message();
+        unavailable = true;
     }
-    StoredRecord out;
-    out.fingerprint = textMember(record, "fingerprint");
-    out.comId = textMember(record, "comId");
-    const auto request = record.find("request");
-    if (request != record.end() && request->is_object()) {
-        out.request = Json::toQString(request->dump());
+    if (unavailable) {
+        throw PosCloseRecordUnavailableException();
     }
-    const auto response = record.find("response");
-    if (response != record.end() && response->is_string()) {
-        out.response = Json::toQString(response->get<std::string>());
-    }
-    return out;
+    co_return stored;
 }
 
 // Sends `body`; an accepted reply is kept in the record, so repeating returns it unsent.
@@ -84,8 +75,14 @@ QCoro::Task<QString> deliver(QString key, StoredRecord record, QString body, Pos
         throw PosCloseUncertainException();
     }
     if (isValid(*reply, record.comId)) {
-        co_await plugin<SecureStorage>().write(
-            key, PosCloseAttemptStore::recordText(record.fingerprint, record.comId, record.request, *reply));
+        try {
+            co_await plugin<SecureStorage>().write(
+                key, PosCloseAttemptStore::recordText(record.fingerprint, record.comId, record.request, *reply));
+        } catch (const PluginError &e) {
+            // The close is issued all the same; the record keeps its request id, and the
+            // back end answers a repeat with this same acknowledgement.
+            qWarning().noquote() << QStringLiteral("pending close: acknowledgement not kept:") << e.message();
+        }
     }
     co_return *reply;
 }
@@ -106,16 +103,7 @@ QString PosCloseAttemptStore::fingerprint(const QString &envelopeWithoutId, cons
 QString PosCloseAttemptStore::recordText(const QString &fingerprint, const QString &comId, const QString &request,
                                          const std::optional<QString> &response)
 {
-    OrderedJson record = OrderedJson::object();
-    record["fingerprint"] = Json::toStd(fingerprint);
-    record["comId"] = Json::toStd(comId);
-    if (!request.isEmpty()) {
-        record["request"] = OrderedJson::parse(Json::toStd(request));
-    }
-    if (response) {
-        record["response"] = Json::toStd(*response);
-    }
-    return Json::dump(record);
+    return PosCloseAttemptRecord{fingerprint, comId, request, response}.text();
 }
 
 QCoro::Task<QString> PosCloseAttemptStore::send(Attempt attempt)
@@ -131,8 +119,7 @@ QCoro::Task<QString> PosCloseAttemptStore::send(Attempt attempt)
     // anything is stored or sent.
     const QString expected = fingerprint(attempt.buildBody(QString()), attempt.snapshot);
 
-    SecureStorage &storage = plugin<SecureStorage>();
-    const std::optional<QString> stored = co_await storage.read(key);
+    const std::optional<QString> stored = co_await readStored(key);
     StoredRecord record;
     if (stored) {
         record = readRecord(*stored);
@@ -147,7 +134,16 @@ QCoro::Task<QString> PosCloseAttemptStore::send(Attempt attempt)
         record.comId = attempt.newComId();
         record.request = attempt.request;
         // Written before anything is sent: a lost reply leaves the identifier to repeat.
-        co_await storage.write(key, recordText(record.fingerprint, record.comId, record.request));
+        bool unavailable = false;
+        try {
+            co_await plugin<SecureStorage>().write(key, recordText(record.fingerprint, record.comId, record.request));
+        } catch (const PluginError &e) {
+            qWarning().noquote() << QStringLiteral("pending close: record not written:") << e.message();
+            unavailable = true;
+        }
+        if (unavailable) {
+            throw PosCloseRecordUnavailableException();
+        }
     }
 
     QString body = attempt.buildBody(record.comId);
@@ -167,7 +163,7 @@ QCoro::Task<QString> PosCloseAttemptStore::resend(Resend resend)
     }
     const RunningClose runningClose(key);
 
-    const std::optional<QString> stored = co_await plugin<SecureStorage>().read(key);
+    const std::optional<QString> stored = co_await readStored(key);
     StoredRecord record = stored ? readRecord(*stored) : StoredRecord();
     // Confirmed or replaced meanwhile: this is no longer the close that was offered.
     if (resend.comId.isEmpty() || record.comId != resend.comId || record.request.isEmpty()) {

@@ -5,7 +5,9 @@
 #include "pos/services/customer_document_policy.h"
 #include "pos/services/pos_close_attempt_store.h"
 #include "pos/functions/shared_functions.h"
+#include "pos/services/pos_refused_exception.h"
 #include "pos/services/readers/pos_fiscal_parser.h"
+#include "pos/services/readers/pos_refusal_reason.h"
 
 #include <memory>
 
@@ -155,6 +157,10 @@ QCoro::Task<Row> PosService::editTicket(QString action, QString requestId, Globa
         confirmed = confirmed && talao == ticket;
     }
     if (!confirmed) {
+        const QString reason = PosRefusalReason::fromFields(fields);
+        if (!reason.isEmpty()) {
+            throw PosRefusedException(reason);
+        }
         throw FormatError(posServiceRefusal(fields, QStringLiteral("Não foi possível confirmar ") + action
                                                         + QStringLiteral(". Atualize o talão antes de repetir.")));
     }

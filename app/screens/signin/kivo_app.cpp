@@ -1,6 +1,7 @@
 #include "screens/signin/kivo_app.h"
 
 #include "platform/ui/navigator.h"
+#include "pos/functions/i18n/pos_locale_controller.h"
 #include "pos/functions/pos_session_navigation.h"
 #include "screens/signin/kivo_theme.h"
 #include "screens/signin/login_screen.h"
@@ -8,6 +9,7 @@
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QStringList>
 #include <QTranslator>
 
 KivoApp::KivoApp(QuenzorService *service, QWidget *parent)
@@ -21,9 +23,9 @@ KivoApp::KivoApp(QuenzorService *service, QWidget *parent)
     }
     setPalette(KivoTheme::palette());
     setAutoFillBackground(true);
-    // The toolkit's own texts (standard buttons, context menus) are always European Portuguese.
     setLocale(QLocale(QLocale::Portuguese, QLocale::Portugal));
     installStandardTexts();
+    connect(&PosLocaleController::instance(), &PosLocaleController::changed, this, &KivoApp::installStandardTexts);
 
     m_navigator = new Navigator(this);
     PosSessionNavigation::setNavigator(m_navigator);
@@ -40,11 +42,30 @@ KivoApp::~KivoApp()
 
 void KivoApp::installStandardTexts()
 {
+    // The toolkit's own texts (file dialogs, standard buttons) follow the chosen language;
+    // European Portuguese until one is chosen. Qt ships no European Portuguese file, so the
+    // Brazilian one stands in before English would.
+    const QString code = PosLocaleController::configuredCode().value_or(QStringLiteral("pt-PT"));
+    const QLocale locale(QString(code).replace(u'-', u'_'));
+    const QString language = locale.name().section(u'_', 0, 0);
+    QStringList names{locale.name(), language};
+    if (language == u"pt") {
+        names.append(QStringLiteral("pt_BR"));
+    }
     auto *translator = new QTranslator(this);
-    if (translator->load(QLocale(QLocale::Portuguese, QLocale::Portugal), QStringLiteral("qtbase"), QStringLiteral("_"),
-                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))
-        || translator->load(QLocale(QLocale::Portuguese, QLocale::Portugal), QStringLiteral("qt"), QStringLiteral("_"),
-                            QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    bool loaded = false;
+    for (const QString &name : std::as_const(names)) {
+        if (translator->load(QStringLiteral("qtbase_") + name, folder)) {
+            loaded = true;
+            break;
+        }
+    }
+    if (m_standardTexts) {
+        QCoreApplication::removeTranslator(m_standardTexts);
+        delete m_standardTexts.data();
+    }
+    if (loaded) {
         QCoreApplication::installTranslator(translator);
         m_standardTexts = translator;
     } else {

@@ -2,6 +2,8 @@
 
 #include "platform/app_export.h"
 
+#include <QPointer>
+#include <QTranslator>
 #include <QWidget>
 
 class Navigator;
@@ -28,5 +30,5 @@ private:
 
     QuenzorService *m_service = nullptr;
     Navigator *m_navigator = nullptr;
-    QTranslator *m_standardTexts = nullptr;
+    QPointer<QTranslator> m_standardTexts;
 };

@@ -1,11 +1,11 @@
 #include "screens/signin/login_screen.h"
 
 #include "deployment.h"
+#include "platform/ui/busy_spinner.h"
 #include "platform/ui/kivo_icons.h"
 #include "platform/ui/kivo_style.h"
 #include "platform/ui/task_runner.h"
 #include "platform/ui/wheel_guard.h"
-#include "screens/signin/busy_spinner.h"
 #include "screens/signin/kivo_theme.h"
 #include "services/quenzor_error_text.h"
 

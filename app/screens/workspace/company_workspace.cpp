@@ -115,7 +115,7 @@ QCoro::Task<void> CompanyWorkspace::select(std::optional<QString> code)
     } catch (...) {
         if (self) {
             SnackBar::show(this, QuenzorErrorText::localize(
-                                     QStringLiteral("Não foi possível contactar o servidor. Verifique a ligação à Internet."),
+                                     QStringLiteral("Sem ligação ao servidor. Verifique a rede e tente novamente."),
                                      QStringLiteral("SERVICE_ERROR")));
         }
     }

@@ -6,6 +6,10 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPen>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 constexpr int kPanelHeight = 260;
@@ -49,13 +53,28 @@ void HomeChartPanel::paintEvent(QPaintEvent *)
     const double slot = plot.width() / double(m_points.size());
     const QFontMetricsF metrics(small);
     const double captionHeight = metrics.height() + 2;
-    const double baseline = plot.bottom() - captionHeight;
+    const double labelHeight = metrics.height() + 2;
+    // A negative month hangs below the axis; the axis rises just enough to make room for it.
+    double above = 0;
+    double below = 0;
+    for (const Row &point : m_points) {
+        const double value = HomeDashboardLayout::numericValue(point);
+        above = std::max(above, value);
+        below = std::max(below, -value);
+    }
+    const double top = plot.top() + labelHeight;
+    const double bottom = plot.bottom() - captionHeight - (below > 0 ? labelHeight : 0);
+    const double span = above + below;
+    const double perUnit = span > 0 ? std::min(130.0 / scale, (bottom - top) / span) : 0;
+    const double axis = bottom - below * perUnit;
     for (int i = 0; i < m_points.size(); ++i) {
         const Row &point = m_points.at(i);
         const double left = plot.left() + i * slot;
-        const double height = HomeDashboardLayout::barHeight(HomeDashboardLayout::numericValue(point), scale);
+        const double amount = HomeDashboardLayout::numericValue(point);
+        const double height = span > 0 ? std::abs(amount) * perUnit : HomeDashboardLayout::barHeight(amount, scale);
         const double barWidth = std::max(2.0, slot * 0.6);
-        const QRectF bar(left + (slot - barWidth) / 2, baseline - height, barWidth, height);
+        const bool negative = amount < 0;
+        const QRectF bar(left + (slot - barWidth) / 2, negative ? axis : axis - height, barWidth, height);
         painter.fillRect(bar, m_colour);
         painter.setPen(QColor(0x2F, 0x3E, 0x4E));
         QFont label = small;
@@ -64,11 +83,17 @@ void HomeChartPanel::paintEvent(QPaintEvent *)
             label.setPointSizeF(label.pointSizeF() - 0.5);
         }
         painter.setFont(label);
-        painter.drawText(QRectF(left, bar.top() - metrics.height() - 2, slot, metrics.height()), Qt::AlignCenter, value);
+        const double labelTop = negative ? bar.bottom() + 2 : bar.top() - metrics.height() - 2;
+        painter.drawText(QRectF(left, labelTop, slot, metrics.height()), Qt::AlignCenter, value);
         painter.setFont(small);
         painter.setPen(QColor(0x5F, 0x74, 0x80));
         const QString caption =
             metrics.elidedText(point.value(QStringLiteral("Etiqueta")), Qt::ElideRight, std::max(0.0, slot - 2));
-        painter.drawText(QRectF(left, baseline + 2, slot, captionHeight), Qt::AlignHCenter | Qt::AlignTop, caption);
+        painter.drawText(QRectF(left, plot.bottom() - captionHeight + 2, slot, captionHeight),
+                         Qt::AlignHCenter | Qt::AlignTop, caption);
+    }
+    if (below > 0) {
+        painter.setPen(QPen(QColor(0x9A, 0xA7, 0xB0), 1));
+        painter.drawLine(QPointF(plot.left(), axis), QPointF(plot.right(), axis));
     }
 }

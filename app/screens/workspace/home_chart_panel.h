@@ -6,8 +6,9 @@
 #include <QColor>
 #include <QWidget>
 
-// One monthly chart of the home page: signed value labels over bars of |value| scaled to
-// 130 px, captions below; "Sem dados" without points.
+// One monthly chart of the home page: signed value labels beside bars of |value| scaled to
+// at most 130 px, positive months above the axis and negative ones below it, captions at the
+// bottom; "Sem dados" without points.
 class APP_EXPORT HomeChartPanel : public QWidget
 {
     Q_OBJECT

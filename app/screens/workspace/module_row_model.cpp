@@ -1,16 +1,37 @@
 #include "screens/workspace/module_row_model.h"
 
+#include "screens/workspace/office_record_rows.h"
+#include "screens/workspace/workspace_modules.h"
 #include "services/office_number.h"
 
 #include <QColor>
 #include <QFont>
 #include <QLocale>
+#include <QSize>
 
 ModuleRowModel::ModuleRowModel(int module, QObject *parent)
     : RecordTableModel<Row>(parent)
     , m_module(module)
-    , m_columns(moduleColumns(module))
+    , m_columns(module == WorkspaceModules::entities ? entityColumns() : moduleColumns(module))
 {
+}
+
+QList<TableColumn> ModuleRowModel::entityColumns()
+{
+    const QList<QStringList> &keys = OfficeRecordRows::entityListKeys();
+    return {TableColumn{QStringLiteral("Código"), keys[0], 96, 1, false},
+            TableColumn{QStringLiteral("Nome"), keys[1], std::nullopt, 3, false},
+            TableColumn{QStringLiteral("Contribuinte"), keys[2], std::nullopt, 1, false},
+            TableColumn{QStringLiteral("Tipo"), keys[3], 80, 1, false},
+            TableColumn{QStringLiteral("País"), keys[4], 70, 1, false}};
+}
+
+void ModuleRowModel::setDeleteText(const QString &text)
+{
+    m_deleteText = text;
+    if (deleteColumn() >= 0 && rowCount() > 0) {
+        Q_EMIT dataChanged(index(0, deleteColumn()), index(rowCount() - 1, deleteColumn()), {Qt::DisplayRole});
+    }
 }
 
 ModuleRowModel::ModuleRowModel(int module, QList<TableColumn> columns, QObject *parent)
@@ -33,6 +54,9 @@ QList<TableColumn> ModuleRowModel::columnsOf(const Row &row)
 
 QVariant ModuleRowModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
+    if (orientation == Qt::Horizontal && section == deleteColumn()) {
+        return role == Qt::SizeHintRole ? QVariant(QSize(90, 40)) : QVariant();
+    }
     if (orientation != Qt::Horizontal || section < 0 || section >= m_columns.size()) {
         return {};
     }
@@ -51,12 +75,23 @@ QVariant ModuleRowModel::headerData(int section, Qt::Orientation orientation, in
 
 QVariant ModuleRowModel::cell(const Row &row, int column, int role) const
 {
+    if (column == deleteColumn()) {
+        return role == Qt::DisplayRole ? QVariant(m_deleteText) : QVariant();
+    }
     const TableColumn &col = m_columns.at(column);
+    const bool entities = m_module == WorkspaceModules::entities;
     switch (role) {
     case Qt::DisplayRole:
-        return tableValue(row, col, m_module);
+        return entities ? OfficeRecordRows::presentText(row, col.keys) : tableValue(row, col, m_module);
+    case Qt::FontRole:
+        if (entities && column == 1) {
+            QFont font;
+            font.setWeight(QFont::DemiBold);
+            return font;
+        }
+        return {};
     case Qt::ToolTipRole: {
-        const QString text = tableValue(row, col, m_module);
+        const QString text = entities ? OfficeRecordRows::presentText(row, col.keys) : tableValue(row, col, m_module);
         return text.isEmpty() ? QVariant() : QVariant(text);
     }
     case Qt::TextAlignmentRole:
@@ -70,7 +105,7 @@ QVariant ModuleRowModel::cell(const Row &row, int column, int role) const
                 return *value;
             }
         }
-        return tableValue(row, col, m_module);
+        return entities ? OfficeRecordRows::presentText(row, col.keys) : tableValue(row, col, m_module);
     }
     default:
         return {};
@@ -85,6 +120,20 @@ ModuleRowSortModel::ModuleRowSortModel(QObject *parent)
     m_collator.setCaseSensitivity(Qt::CaseInsensitive);
     setSortRole(ModuleRowModel::SortRole);
     setDynamicSortFilter(false);
+    // Not dynamic, yet (once the insertion is over) a page loaded later ("Carregar mais") or a new reply takes the chosen order.
+    connect(this, &QAbstractProxyModel::sourceModelChanged, this, [this] {
+        disconnect(m_sourceInserted);
+        disconnect(m_sourceReset);
+        if (QAbstractItemModel *source = sourceModel()) {
+            const auto resort = [this] {
+                if (sortColumn() >= 0) {
+                    sort(sortColumn(), sortOrder());
+                }
+            };
+            m_sourceInserted = connect(source, &QAbstractItemModel::rowsInserted, this, resort, Qt::QueuedConnection);
+            m_sourceReset = connect(source, &QAbstractItemModel::modelReset, this, resort, Qt::QueuedConnection);
+        }
+    });
 }
 
 void ModuleRowSortModel::cycleSort(int column)

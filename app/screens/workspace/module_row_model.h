@@ -26,19 +26,26 @@ public:
 
     int module() const { return m_module; }
     const QList<TableColumn> &tableColumns() const { return m_columns; }
+    // The customer/supplier list's columns: a cell takes a later key only when the earlier
+    // key is absent from the row.
+    static QList<TableColumn> entityColumns();
+    // Documents end with a 90 px delete column after their table columns; -1 elsewhere.
+    int deleteColumn() const { return m_module == 2 ? int(m_columns.size()) : -1; }
+    void setDeleteText(const QString &text);
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 protected:
-    int columns() const override { return int(m_columns.size()); }
+    int columns() const override { return int(m_columns.size()) + (deleteColumn() >= 0 ? 1 : 0); }
     QVariant cell(const Row &row, int column, int role) const override;
 
 private:
     int m_module = 0;
     QList<TableColumn> m_columns;
+    QString m_deleteText = QStringLiteral("Eliminar");
 };
 
-// Sorts what is loaded: numbers by value, text by the collator. A third click on the same
-// header gives the reply order back.
+// Sorts what is loaded, pages loaded later included: numbers by value, text by the collator.
+// A third click on the same header gives the reply order back.
 class APP_EXPORT ModuleRowSortModel final : public QSortFilterProxyModel
 {
     Q_OBJECT
@@ -62,4 +69,6 @@ private:
     };
     QCollator m_collator;
     std::vector<SortKey> m_keys; // by source row, for the column being sorted
+    QMetaObject::Connection m_sourceInserted;
+    QMetaObject::Connection m_sourceReset;
 };

@@ -35,12 +35,25 @@ SearchDateField::SearchDateField(QString *text, const QString &label, QWidget *p
     row->addWidget(m_pick);
 }
 
+void SearchDateField::setBounds(QDate first, QDate last)
+{
+    m_first = first;
+    m_last = last;
+}
+
+void SearchDateField::setPickToolTip(const QString &text)
+{
+    m_pick->setToolTip(text);
+}
+
 QCoro::Task<void> SearchDateField::pick()
 {
     QPointer<SearchDateField> self(this);
     const QDate typed = QDate::fromString(m_editor->text().trimmed(), QStringLiteral("yyyy-MM-dd"));
     const QDate initial = typed.isValid() ? typed : Clock::now().date();
-    const std::optional<QDate> chosen = co_await pickDate(this, initial, firstDate(), lastDate());
+    const QDate first = m_first;
+    const QDate last = m_last;
+    const std::optional<QDate> chosen = co_await pickDate(this, initial, first, last);
     if (!self || !chosen) {
         co_return;
     }

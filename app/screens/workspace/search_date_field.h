@@ -20,10 +20,14 @@ public:
 
     QLineEdit *editor() const { return m_editor; }
     QToolButton *pickButton() const { return m_pick; }
-    // Opens the calendar on the field's date (today when it is not one), 1900-01-01 to 2099-12-31.
+    // Opens the calendar on the field's date (today when it is not one), within the bounds
+    // (1900-01-01 to 2099-12-31 unless set).
     QCoro::Task<void> pick();
-    static QDate firstDate() { return QDate(1900, 1, 1); }
-    static QDate lastDate() { return QDate(2099, 12, 31); }
+    QDate firstDate() const { return m_first; }
+    QDate lastDate() const { return m_last; }
+    void setBounds(QDate first, QDate last);
+    // The calendar button's tooltip ("Escolher " and the label unless set).
+    void setPickToolTip(const QString &text);
 
 Q_SIGNALS:
     void edited();
@@ -32,4 +36,6 @@ private:
     QString *m_text = nullptr;
     QLineEdit *m_editor = nullptr;
     QToolButton *m_pick = nullptr;
+    QDate m_first{1900, 1, 1};
+    QDate m_last{2099, 12, 31};
 };

@@ -1,6 +1,7 @@
 #include "screens/workspace/table_column.h"
 
 #include "screens/workspace/workspace_modules.h"
+#include "services/document_search.h"
 #include "services/office_number.h"
 
 #include <QHash>
@@ -76,22 +77,13 @@ const QList<TableColumn> &moduleColumns(int module)
     return it == sets.cend() ? none : it.value();
 }
 
-QString firstText(const Row &row, const QStringList &keys)
-{
-    for (const QString &key : keys) {
-        const QString value = row.value(key).trimmed();
-        if (!value.isEmpty()) {
-            return value;
-        }
-    }
-    return QString();
-}
-
 QString tableValue(const Row &row, const TableColumn &column, int module)
 {
     const QString value = firstText(row, column.keys);
     if (module == WorkspaceModules::documentSearch) {
-        // "Estado" is worded by the document-search rules when they arrive; the value shows as sent.
+        if (column.label == QLatin1String("Estado")) {
+            return documentSearchStatus(row);
+        }
         if (column.label == QLatin1String("Valor Doc.") || column.label == QStringLiteral("Valor Dívida")) {
             return OfficeNumber::documentSearchAmount(value);
         }
@@ -99,6 +91,10 @@ QString tableValue(const Row &row, const TableColumn &column, int module)
     }
     if (module == WorkspaceModules::currentAccount && column.numeric) {
         return OfficeNumber::currentAccountAmount(value);
+    }
+    // Amounts read as every office amount does ("1 234,50"); a text that is not one stays.
+    if ((module == WorkspaceModules::documents || module == WorkspaceModules::catalog) && column.numeric) {
+        return OfficeNumber::documentSearchAmount(value);
     }
     if ((module == WorkspaceModules::catalog || module == WorkspaceModules::categories)
         && (column.keys.contains(QStringLiteral("Activo")) || column.keys.contains(QStringLiteral("Ativo")))) {

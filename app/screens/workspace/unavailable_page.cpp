@@ -1,7 +1,11 @@
 #include "screens/workspace/unavailable_page.h"
 
 #include "platform/ui/navigator.h"
+#include "screens/workspace/workspace_extensions.h"
+#include "screens/workspace/workspace_modules.h"
 
+#include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -31,17 +35,69 @@ QString UnavailablePage::message()
 
 QWidget *UnavailablePage::panel(const QString &title, QWidget *parent)
 {
-    auto *box = new QWidget(parent);
+    auto *box = new QFrame(parent);
     box->setObjectName(QStringLiteral("unavailablePanel"));
+    box->setMaximumWidth(520);
+    box->setStyleSheet(QStringLiteral(
+        "#unavailablePanel { background: white; border: 1px solid #b9dcd6; border-radius: 14px; }"));
     auto *layout = new QVBoxLayout(box);
+    layout->setContentsMargins(28, 22, 28, 22);
+    layout->setSpacing(8);
     auto *heading = new QLabel(title, box);
+    heading->setObjectName(QStringLiteral("unavailableTitle"));
     heading->setAlignment(Qt::AlignCenter);
+    heading->setWordWrap(true);
     heading->setStyleSheet(QStringLiteral("font-size: 16pt; font-weight: bold; color: #1f4e79;"));
     layout->addWidget(heading);
     auto *text = new QLabel(message(), box);
     text->setObjectName(QStringLiteral("unavailableText"));
     text->setAlignment(Qt::AlignCenter);
     text->setWordWrap(true);
+    text->setStyleSheet(QStringLiteral("color: #5f7480;"));
     layout->addWidget(text);
-    return box;
+    // Centred across whatever width it stands in.
+    auto *row = new QWidget(parent);
+    row->setObjectName(QStringLiteral("unavailableRow"));
+    auto *across = new QHBoxLayout(row);
+    across->setContentsMargins(0, 0, 0, 0);
+    across->addStretch();
+    box->setParent(row);
+    across->addWidget(box, 1);
+    across->addStretch();
+    return row;
+}
+
+QWidget *UnavailablePage::area(const QString &title, QWidget *parent)
+{
+    // The card in the middle of the area, as on the page.
+    auto *area = new QWidget(parent);
+    area->setObjectName(QStringLiteral("unavailableArea"));
+    auto *column = new QVBoxLayout(area);
+    column->addStretch();
+    column->addWidget(panel(title, area));
+    column->addStretch();
+    return area;
+}
+
+bool UnavailablePage::moduleAvailable(int module)
+{
+    const WorkspaceExtensions &extensions = workspaceExtensions();
+    switch (module) {
+    case WorkspaceModules::pointOfSale:
+        return bool(extensions.posPage);
+    case WorkspaceModules::debtReceipts:
+        return bool(extensions.debtReceiptView);
+    case WorkspaceModules::adminDocuments:
+    case WorkspaceModules::adminUsers:
+        return bool(extensions.adminPage);
+    default:
+        break;
+    }
+    if (module == fiscalModuleIndex()) {
+        return bool(extensions.fiscalView);
+    }
+    if (module >= WorkspaceModules::kivoFirst) {
+        return bool(extensions.kivoView);
+    }
+    return true;
 }

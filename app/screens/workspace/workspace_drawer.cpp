@@ -1,8 +1,10 @@
 #include "screens/workspace/workspace_drawer.h"
 
+#include "screens/workspace/unavailable_page.h"
 #include "screens/workspace/workspace_modules.h"
 
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
 #include <QMouseEvent>
@@ -25,6 +27,24 @@ QPushButton *tile(const QString &icon, const QString &label, QWidget *parent)
         "QPushButton:checked { background: #d7ecea; font-weight: bold; }"
         "QPushButton:hover { background: #eef5f4; }"));
     return button;
+}
+
+// A module not in this build: greyed, with a "Em breve" tag on the right of its tile. It can
+// still be chosen, and says so in the same words as everywhere else.
+void markUnavailable(QPushButton *button, int index)
+{
+    button->setProperty("unavailable", true);
+    button->setToolTip(UnavailablePage::message());
+    button->setStyleSheet(button->styleSheet() + QStringLiteral("QPushButton { color: #8a9aa6; }"));
+    auto *row = new QHBoxLayout(button);
+    row->setContentsMargins(0, 0, 10, 0);
+    row->addStretch();
+    auto *tag = new QLabel(QStringLiteral("Em breve"), button);
+    tag->setObjectName(QStringLiteral("drawerSoon%1").arg(index));
+    tag->setAttribute(Qt::WA_TransparentForMouseEvents);
+    tag->setStyleSheet(QStringLiteral(
+        "background: #eef1f3; color: #5f7480; border-radius: 8px; padding: 1px 8px; font-size: 8pt;"));
+    row->addWidget(tag, 0, Qt::AlignVCenter);
 }
 } // namespace
 
@@ -69,6 +89,9 @@ WorkspaceDrawer::WorkspaceDrawer(QWidget *parent)
             const WorkspaceModule &module = WorkspaceModules::at(index);
             QPushButton *button = tile(module.icon, module.label, content);
             button->setObjectName(QStringLiteral("drawerModule%1").arg(index));
+            if (!UnavailablePage::moduleAvailable(index)) {
+                markUnavailable(button, index);
+            }
             connect(button, &QPushButton::clicked, this, [this, index] {
                 // The screen marks the tile; "TPV" never becomes the current module.
                 m_tiles.value(index)->setChecked(!m_tiles.value(index)->isChecked());

@@ -23,7 +23,9 @@ struct APP_EXPORT WorkspaceEditorCallbacks
     std::function<QCoro::Task<Row>(Row values)> saveDocument;
     std::function<QCoro::Task<void>(Row values)> save;
     std::function<void()> close;
-    std::function<void()> remove; // empty for a record that does not exist yet
+    // Deletes the open record after asking; ends when the delete has ended. Empty for a record
+    // that does not exist yet.
+    std::function<QCoro::Task<void>()> remove;
     std::function<void()> openAi;
     QString languageCode;
 };

@@ -1,22 +1,41 @@
 #include "screens/workspace/workspace_list_content.h"
 
+#include "controls/finance_row_rules.h"
+#include "screens/workspace/current_account_grid.h"
+#include "screens/workspace/current_account_panel.h"
+#include "screens/workspace/document_search_panel.h"
+#include "screens/workspace/finance_pdf_delegate.h"
 #include "screens/workspace/home_dashboard.h"
+#include "screens/workspace/module_column_widths.h"
+#include "screens/workspace/module_delete_delegate.h"
 #include "screens/workspace/module_row_model.h"
+#include "screens/workspace/workspace_catalog_filter_panel.h"
+#include "screens/workspace/workspace_category_filter_panel.h"
+#include "screens/workspace/workspace_document_filter_panel.h"
+#include "screens/workspace/workspace_editor_host.h"
+#include "screens/workspace/workspace_entity_list_bar.h"
+#include "screens/workspace/pinned_column_table.h"
 #include "screens/workspace/workspace_modules.h"
 #include "screens/workspace/workspace_screen_state.h"
+#include "services/documents/document_delete_text.h"
 #include "services/quenzor_error_text.h"
+#include "services/office_number.h"
 #include "services/quenzor_service.h"
 
+#include <QEvent>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPropertyAnimation>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
@@ -24,7 +43,11 @@
 
 namespace {
 constexpr int kRowHeight = 40;
-constexpr int kMinimumTableWidth = 1040;
+// Room around a header's text (padding and the sort mark) and a cell's (padding).
+constexpr int kHeaderPadding = 20 + 18;
+constexpr int kCellPadding = 20 + 6;
+// Widths follow the first rows; a later row may show cut, with its whole text as a tip.
+constexpr int kMeasuredRows = 300;
 
 const char kPaperStyle[] = "background: white; border: 1px solid #b9dcd6; border-radius: 14px;";
 } // namespace
@@ -42,6 +65,24 @@ WorkspaceListContent::WorkspaceListContent(WorkspaceScreenState *state, QWidget 
     buildSearch();
     if (m_search) {
         column->addWidget(m_search);
+    }
+    if (m_module == WorkspaceModules::catalog) {
+        m_catalogPanel = new WorkspaceCatalogFilterPanel(state, this);
+        connect(m_catalogPanel, &WorkspaceCatalogFilterPanel::searchEdited, this, &WorkspaceListContent::searchEdited);
+        connect(m_catalogPanel, &WorkspaceCatalogFilterPanel::searchRequested, this, [this] { Q_EMIT loadRequested(false); });
+        connect(m_catalogPanel, &WorkspaceCatalogFilterPanel::categoryChosen, this, &WorkspaceListContent::categoryChosen);
+        connect(m_catalogPanel, &WorkspaceCatalogFilterPanel::categoriesRefreshRequested, this,
+                &WorkspaceListContent::categoriesRefreshRequested);
+        connect(m_catalogPanel, &WorkspaceCatalogFilterPanel::newRequested, this, &WorkspaceListContent::newRecordRequested);
+        column->addWidget(m_catalogPanel);
+    } else if (m_module == WorkspaceModules::categories) {
+        m_categoryPanel = new WorkspaceCategoryFilterPanel(this);
+        connect(m_categoryPanel, &WorkspaceCategoryFilterPanel::newRequested, this, &WorkspaceListContent::newRecordRequested);
+        column->addWidget(m_categoryPanel);
+    } else if (m_module == WorkspaceModules::entities) {
+        m_entityBar = new WorkspaceEntityListBar(this);
+        connect(m_entityBar, &WorkspaceEntityListBar::newRequested, this, &WorkspaceListContent::newRecordRequested);
+        column->addWidget(m_entityBar);
     }
     m_progress = new QProgressBar(this);
     m_progress->setObjectName(QStringLiteral("listProgress"));
@@ -81,16 +122,91 @@ WorkspaceListContent::WorkspaceListContent(WorkspaceScreenState *state, QWidget 
         buildTable();
         column->addWidget(m_tableBlock, 1);
     }
+    // The open record's editor takes the list's place, above a bottom margin of 14.
+    m_editorBox = new QWidget(this);
+    m_editorBox->setObjectName(QStringLiteral("editorBox"));
+    auto *editorColumn = new QVBoxLayout(m_editorBox);
+    editorColumn->setContentsMargins(0, 0, 0, 14);
+    m_editorBox->hide();
+    column->addWidget(m_editorBox, 1);
     column->addStretch(0);
     refresh();
+}
+
+void WorkspaceListContent::setEditorHost(WorkspaceEditorHost *host)
+{
+    m_host = host;
+    if (m_model && m_model->deleteColumn() >= 0) {
+        m_model->setDeleteText(documentDeleteText(QStringLiteral("delete"), host->languageCode()));
+    }
+    refresh();
+}
+
+void WorkspaceListContent::syncEditor()
+{
+    const QString key = m_host ? m_host->editorKey() : QString();
+    if (key == m_editorKey && (key.isEmpty() || m_editor)) {
+        return;
+    }
+    if (m_editor) {
+        m_editor->hide();
+        m_editor->deleteLater();
+        m_editor = nullptr;
+    }
+    m_editorKey = key;
+    if (!key.isEmpty()) {
+        m_editor = m_host->buildEditor(m_editorBox);
+        if (m_editor) {
+            m_editorBox->layout()->addWidget(m_editor);
+            m_editor->show();
+        }
+    }
+}
+
+void WorkspaceListContent::scrollToTop()
+{
+    QList<QScrollArea *> areas;
+    if (m_editor) {
+        areas = m_editor->findChildren<QScrollArea *>();
+        if (auto *self = qobject_cast<QScrollArea *>(m_editor.data())) {
+            areas.prepend(self);
+        }
+    }
+    QScrollBar *bar = !areas.isEmpty() ? areas.constFirst()->verticalScrollBar()
+                                       : (m_table ? m_table->verticalScrollBar() : nullptr);
+    if (!bar || bar->value() == bar->minimum()) {
+        return;
+    }
+    auto *animation = new QPropertyAnimation(bar, "value", bar);
+    animation->setDuration(220);
+    animation->setEasingCurve(QEasingCurve::OutCubic);
+    animation->setEndValue(bar->minimum());
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 void WorkspaceListContent::buildSearch()
 {
     // Modules whose own filter panels are not built yet show no search of their own.
     const int module = m_module;
-    if (module != WorkspaceModules::documents && module != WorkspaceModules::entities
-        && module != WorkspaceModules::catalog) {
+    if (module == WorkspaceModules::documentSearch) {
+        m_documentSearch = new DocumentSearchPanel(m_state, this);
+        connect(m_documentSearch, &DocumentSearchPanel::searchRequested, this,
+                &WorkspaceListContent::documentSearchRequested);
+        m_search = m_documentSearch;
+        return;
+    }
+    if (module == WorkspaceModules::documents) {
+        m_documentFilters = new WorkspaceDocumentFilterPanel(m_state, this);
+        connect(m_documentFilters, &WorkspaceDocumentFilterPanel::searchEdited, this, &WorkspaceListContent::searchEdited);
+        m_search = m_documentFilters;
+        return;
+    }
+    if (module == WorkspaceModules::currentAccount) {
+        m_accountPanel = new CurrentAccountPanel(m_state, this);
+        m_search = m_accountPanel;
+        return;
+    }
+    if (module != WorkspaceModules::entities) {
         return;
     }
     m_search = new QFrame(this);
@@ -138,7 +254,9 @@ void WorkspaceListContent::buildTable()
     frame->setStyleSheet(QStringLiteral("#tableFrame { %1 }").arg(QLatin1String(kPaperStyle)));
     auto *inFrame = new QVBoxLayout(frame);
     inFrame->setContentsMargins(2, 2, 2, 2);
-    m_table = new QTableView(frame);
+    m_table = m_module == WorkspaceModules::documentSearch ? buildFinanceGrid(frame)
+        : m_module == WorkspaceModules::currentAccount     ? buildAccountGrid(frame)
+                                                           : new QTableView(frame);
     m_table->setObjectName(QStringLiteral("moduleTable"));
     m_table->setFrameShape(QFrame::NoFrame);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -164,6 +282,7 @@ void WorkspaceListContent::buildTable()
     header->setSortIndicatorShown(false);
     header->setHighlightSections(false);
     header->setStretchLastSection(false);
+    m_table->viewport()->installEventFilter(this);
     inFrame->addWidget(m_table);
     block->addWidget(frame, 1);
 
@@ -173,43 +292,190 @@ void WorkspaceListContent::buildTable()
     block->addWidget(m_more, 0, Qt::AlignHCenter);
 
     m_proxy = new ModuleRowSortModel(this);
-    m_model = new ModuleRowModel(m_module, this);
+    QList<TableColumn> columns = m_module == WorkspaceModules::entities ? ModuleRowModel::entityColumns()
+        : m_accountGrid                                                 ? CurrentAccountGrid::columns()
+                                                                        : moduleColumns(m_module);
+    if (m_pdf) {
+        columns.append(TableColumn(QStringLiteral("PDF"), {QStringLiteral("Documento")}, 64));
+    }
+    m_model = new ModuleRowModel(m_module, columns, this);
     m_proxy->setSourceModel(m_model);
     m_table->setModel(m_proxy);
     setModelColumns();
+    if (auto *grid = qobject_cast<PinnedColumnTable *>(m_table)) {
+        grid->setBandHeights(44, 56);
+    }
     connect(header, &QHeaderView::sectionClicked, this, [this](int section) {
+        if (section == m_model->deleteColumn()) {
+            return;
+        }
         m_proxy->cycleSort(section);
         QHeaderView *h = m_table->horizontalHeader();
         h->setSortIndicatorShown(m_proxy->sortColumn() >= 0);
         h->setSortIndicator(m_proxy->sortColumn(), m_proxy->sortOrder());
+        refresh();
     });
+    if (m_model->deleteColumn() >= 0) {
+        WorkspaceScreenState *state = m_state;
+        auto *remove = new ModuleDeleteDelegate([state] { return !state->documents.deleting; }, m_table);
+        m_table->setItemDelegateForColumn(m_model->deleteColumn(), remove);
+        connect(remove, &ModuleDeleteDelegate::clicked, this, [this](const QModelIndex &index) {
+            const QModelIndex source = m_proxy->mapToSource(index);
+            if (source.isValid()) {
+                Q_EMIT deleteRequested(m_model->recordAt(source.row()));
+            }
+        });
+    }
     connect(m_table, &QTableView::clicked, this, [this](const QModelIndex &index) {
+        if (m_pdf || m_accountGrid) {
+            return; // finance rows act only through their buttons
+        }
         const QModelIndex source = m_proxy->mapToSource(index);
-        if (source.isValid()) {
+        if (source.isValid() && source.column() != m_model->deleteColumn()) {
             Q_EMIT rowActivated(m_model->recordAt(source.row()));
         }
     });
 }
 
+QTableView *WorkspaceListContent::buildFinanceGrid(QWidget *frame)
+{
+    auto *grid = new PinnedColumnTable(1, frame);
+    QTableView *pinned = grid->pinnedView();
+    WorkspaceScreenState *state = m_state;
+    m_pdf = new FinancePdfDelegate(
+        [this, state](const QModelIndex &index) {
+            const QModelIndex source = m_proxy->mapToSource(index);
+            if (!source.isValid()) {
+                return FinancePdfState::unavailable;
+            }
+            const Row &row = m_model->recordAt(source.row());
+            if (!financeDocumentCanPrint(row)) {
+                return FinancePdfState::unavailable;
+            }
+            const bool busy = !state->printingDocument.isEmpty()
+                && row.value(QStringLiteral("Documento")).trimmed() == state->printingDocument;
+            return busy ? FinancePdfState::printing : FinancePdfState::printable;
+        },
+        pinned);
+    pinned->setItemDelegate(m_pdf);
+    pinned->setMouseTracking(true);
+    connect(pinned, &QTableView::clicked, this, [this, state](const QModelIndex &index) {
+        if (m_pdf->stateOf(index) != FinancePdfState::printable || !state->printingDocument.isEmpty()) {
+            return;
+        }
+        Q_EMIT printRequested(m_model->recordAt(m_proxy->mapToSource(index).row()));
+    });
+    return grid;
+}
+
+QTableView *WorkspaceListContent::buildAccountGrid(QWidget *frame)
+{
+    WorkspaceScreenState *state = m_state;
+    m_accountGrid = new CurrentAccountGrid(
+        [this, state](const QModelIndex &index) {
+            AccountActionCell cell;
+            const QModelIndex source = m_proxy->mapToSource(index);
+            if (!source.isValid()) {
+                return cell;
+            }
+            cell.row = m_model->recordAt(source.row());
+            cell.busy = !state->printingDocument.isEmpty()
+                && cell.row.value(QStringLiteral("Documento")).trimmed() == state->printingDocument;
+            cell.printOpen = state->printingDocument.isEmpty();
+            return cell;
+        },
+        frame);
+    AccountActionsDelegate *actions = m_accountGrid->actions();
+    connect(actions, &AccountActionsDelegate::statusClicked, this, [this](const QModelIndex &index) {
+        const QModelIndex source = m_proxy->mapToSource(index);
+        if (source.isValid()) {
+            Q_EMIT accountStatusRequested(m_model->recordAt(source.row()));
+        }
+    });
+    connect(actions, &AccountActionsDelegate::printClicked, this, [this, state](const QModelIndex &index) {
+        const QModelIndex source = m_proxy->mapToSource(index);
+        if (source.isValid() && state->printingDocument.isEmpty()) {
+            Q_EMIT printRequested(m_model->recordAt(source.row()));
+        }
+    });
+    return m_accountGrid;
+}
+
 void WorkspaceListContent::setModelColumns()
 {
-    const QList<TableColumn> &columns = m_model->tableColumns();
-    int total = 0;
-    int flexShares = 0;
-    for (const TableColumn &column : columns) {
-        total += column.pixelWidth();
-        flexShares += column.width ? 0 : column.flex;
-    }
-    // The columns together are at least 1040 px wide; flexible ones take what is left.
-    const int extra = qMax(0, kMinimumTableWidth - total);
-    for (int i = 0; i < columns.size(); ++i) {
-        const TableColumn &column = columns[i];
-        int width = column.pixelWidth();
-        if (!column.width && flexShares > 0) {
-            width += extra * column.flex / flexShares;
+    if (m_accountGrid) {
+        // The current account's grid lays out its own columns.
+        const QList<TableColumn> &columns = m_model->tableColumns();
+        for (int i = 0; i < columns.size(); ++i) {
+            m_table->horizontalHeader()->resizeSection(i, columns[i].pixelWidth());
+            m_accountGrid->pinnedView()->horizontalHeader()->resizeSection(i, columns[i].pixelWidth());
         }
-        m_table->horizontalHeader()->resizeSection(i, width);
+        m_accountGrid->fitColumns();
+        return;
     }
+    measureColumns();
+    fitColumns();
+}
+
+void WorkspaceListContent::measureColumns()
+{
+    // The header and the loaded cells (the first few hundred), in the fonts and paddings they
+    // are drawn with: widths follow what the list holds, not a guess.
+    m_columnNeeds.clear();
+    const QList<TableColumn> &columns = m_model->tableColumns();
+    QFont headerFont = m_table->horizontalHeader()->font();
+    headerFont.setWeight(QFont::ExtraBold);
+    const QFontMetrics header(headerFont);
+    const int rows = qMin(m_model->rowCount(), kMeasuredRows);
+    // The delete buttons and the pinned PDF icons keep their own widths.
+    const int measured = int(columns.size()) - (m_pdf ? 1 : 0);
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        ColumnNeed need;
+        if (c < columns.size()) {
+            const TableColumn &column = columns[c];
+            need.base = column.pixelWidth();
+            need.flex = column.width ? 0 : column.flex;
+        } else {
+            need.base = 90;
+        }
+        if (c >= measured) {
+            m_columnNeeds.append(need);
+            continue;
+        }
+        need.content = header.horizontalAdvance(columns[c].label) + kHeaderPadding;
+        for (int r = 0; r < rows; ++r) {
+            const QModelIndex index = m_model->index(r, c);
+            const QVariant font = index.data(Qt::FontRole);
+            const QFontMetrics cell(font.isValid() ? font.value<QFont>() : m_table->font());
+            need.content = qMax(need.content, cell.horizontalAdvance(index.data().toString()) + kCellPadding);
+        }
+        m_columnNeeds.append(need);
+    }
+}
+
+void WorkspaceListContent::fitColumns()
+{
+    if (m_columnNeeds.size() != m_model->columnCount()) {
+        return;
+    }
+    auto *grid = qobject_cast<PinnedColumnTable *>(m_table);
+    // The pinned columns stand beside the viewport, inside the same frame.
+    const int available = m_table->viewport()->width() + (grid ? grid->pinnedView()->width() : 0);
+    const QList<int> widths = moduleColumnWidths(m_columnNeeds, available);
+    for (int i = 0; i < widths.size(); ++i) {
+        m_table->horizontalHeader()->resizeSection(i, widths[i]);
+        if (grid) {
+            grid->pinnedView()->horizontalHeader()->resizeSection(i, widths[i]);
+        }
+    }
+}
+
+bool WorkspaceListContent::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_table && watched == m_table->viewport() && event->type() == QEvent::Resize && !m_accountGrid) {
+        fitColumns();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void WorkspaceListContent::syncRows()
@@ -233,6 +499,7 @@ void WorkspaceListContent::syncRows()
         m_model->replaceAll(m_state->rows);
     }
     m_shownRevision = m_state->rowsRevision;
+    setModelColumns();
 }
 
 void WorkspaceListContent::syncDashboard()
@@ -279,11 +546,39 @@ QString WorkspaceListContent::shownMessage() const
 void WorkspaceListContent::refresh()
 {
     const WorkspaceScreenState &s = *m_state;
+    syncEditor();
+    const bool editing = !m_editorKey.isEmpty();
+    m_editorBox->setVisible(editing);
+    if (m_documentSearch) {
+        m_documentSearch->refresh();
+    }
+    if (m_documentFilters) {
+        m_documentFilters->refresh();
+    }
+    if (m_pdf) {
+        m_pdf->setSpinning(!s.printingDocument.isEmpty());
+    }
+    if (m_accountPanel) {
+        m_accountPanel->refresh();
+    }
+    if (m_accountGrid) {
+        m_accountGrid->actions()->setSpinning(!s.printingDocument.isEmpty());
+    }
     if (m_search) {
         m_search->setVisible(!s.hasOpenEditor());
-        if (m_searchField->text() != s.searchText) {
+        if (m_searchField && m_searchField->text() != s.searchText) {
             m_searchField->setText(s.searchText);
         }
+    }
+    if (m_catalogPanel) {
+        m_catalogPanel->setVisible(!s.hasOpenEditor());
+        m_catalogPanel->refresh();
+    }
+    if (m_categoryPanel) {
+        m_categoryPanel->setVisible(!s.hasOpenEditor());
+    }
+    if (m_entityBar) {
+        m_entityBar->setVisible(!editing);
     }
     m_progress->setVisible(s.loading);
     const bool error = s.errorText.has_value();
@@ -291,16 +586,24 @@ void WorkspaceListContent::refresh()
     if (error) {
         m_errorText->setText(QuenzorErrorText::localize(*s.errorText));
     }
-    const std::optional<QString> text = error ? std::nullopt : message();
+    const std::optional<QString> text = error || editing ? std::nullopt : message();
     m_message->setVisible(text.has_value());
     m_message->setText(text.value_or(QString()));
-    const bool list = !error && !text;
+    const bool list = !error && !text && !editing;
     if (m_tableBlock) {
         syncRows();
         m_tableBlock->setVisible(list);
-        m_count->setText(QStringLiteral("%1 de %2 resultados").arg(s.rows.size()).arg(s.totalCount));
+        m_count->setVisible(m_module != WorkspaceModules::entities);
+        // A sort orders the loaded rows only, and the line says so.
+        const auto whole = [](qsizetype n) { return OfficeNumber::format({false, QString::number(n), {}}, 0); };
+        m_count->setText((m_proxy->sortColumn() >= 0 ? QStringLiteral("Ordenado: %1 de %2 carregados")
+                                                     : QStringLiteral("%1 de %2 resultados"))
+                             .arg(whole(s.rows.size()), whole(s.totalCount)));
         m_more->setVisible(s.rows.size() < s.totalCount);
         m_more->setEnabled(!s.loading);
+        if (m_model->deleteColumn() >= 0) {
+            m_table->viewport()->update(); // the delete buttons follow the running delete
+        }
     }
     if (m_homeScroll) {
         syncDashboard();

@@ -1,8 +1,12 @@
 #include "screens/workspace/workspace_list_loader.h"
 
 #include "platform/errors/format_error.h"
+#include "screens/workspace/document_module_rules.h"
+#include "screens/workspace/document_search_module.h"
+#include "screens/workspace/documents_module.h"
 #include "screens/workspace/workspace_modules.h"
 #include "screens/workspace/workspace_screen_state.h"
+#include "services/current_account_rows.h"
 #include "services/quenzor_error_text.h"
 #include "services/quenzor_exception.h"
 #include "services/quenzor_service.h"
@@ -40,8 +44,12 @@ Row WorkspaceListLoader::moduleFields() const
                    {QStringLiteral("Data_Fim"), m_state->account.endDate},
                    {QStringLiteral("Moeda"), m_state->account.currency},
                    {QStringLiteral("Morada"), m_state->account.address}};
+    case WorkspaceModules::documentSearch:
+        // Throws FormatError on dates that do not read; nothing is sent then.
+        return DocumentSearchModule::searchFields(*m_state);
+    case WorkspaceModules::documents:
+        return DocumentsModule::listFields(*m_state);
     default:
-        // Documents and document search get their fields with their filter panels.
         return Row();
     }
 }
@@ -155,6 +163,17 @@ void WorkspaceListLoader::apply(int module, int page, bool more, const Rows &rep
 {
     WorkspaceScreenState *state = m_state;
     Rows kept = module == WorkspaceModules::catalog ? reply.mid(0, kCatalogLimit) : reply;
+    // Documents: each row with its type's description, only the rows of the chosen type.
+    bool documentsDropped = false;
+    if (module == WorkspaceModules::documents) {
+        kept = DocumentModuleRules::keptDocumentRows(reply, state->documents.typeFilter, state->documents.types);
+        documentsDropped = kept.size() < reply.size();
+    }
+    if (module == WorkspaceModules::currentAccount) {
+        // Each line gets its running balance; one unreadable amount fails the whole reply
+        // (FormatError) before anything is shown.
+        kept = currentAccountRows(kept);
+    }
     state->currentPage = page;
     if (more) {
         if (module == WorkspaceModules::catalog) {
@@ -175,6 +194,11 @@ void WorkspaceListLoader::apply(int module, int page, bool more, const Rows &rep
     }
     if (module == WorkspaceModules::catalog) {
         total = qMin(total, kCatalogLimit);
+    }
+    if (documentsDropped) {
+        // The server sent rows of other types: only the kept ones are counted. A server that
+        // filtered already keeps its own total, so its further pages stay reachable.
+        total = int(state->rows.size());
     }
     state->totalCount = total;
     state->loading = false;

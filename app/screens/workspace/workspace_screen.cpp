@@ -1,12 +1,18 @@
 #include "screens/workspace/workspace_screen.h"
 
+#include "controls/finance_row_rules.h"
 #include "controls/quenzor_privacy_footer.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/task_runner.h"
 #include "pos/functions/i18n/pos_locale_controller.h"
+#include "screens/workspace/current_account_module.h"
+#include "screens/workspace/current_account_panel.h"
+#include "screens/workspace/document_search_module.h"
+#include "screens/workspace/documents_module.h"
 #include "screens/workspace/unavailable_page.h"
 #include "screens/workspace/workspace_drawer.h"
+#include "screens/workspace/workspace_editor_host.h"
 #include "screens/workspace/workspace_embedded_view.h"
 #include "screens/workspace/workspace_extensions.h"
 #include "screens/workspace/workspace_list_content.h"
@@ -28,6 +34,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <optional>
 
 namespace {
 QCoro::Task<void> nothing()
@@ -107,9 +115,15 @@ WorkspaceScreen::WorkspaceScreen(QuenzorService *service, QuenzorSession session
 
     m_drawer = new WorkspaceDrawer(this);
     m_loader = new WorkspaceListLoader(m_service, m_session, m_state, this);
+    m_documentSearch = new DocumentSearchModule(m_service, m_session, m_state, m_loader, this);
+    m_account = new CurrentAccountModule(m_service, m_session, m_state, m_loader, this);
+    m_state->account.company = m_session.description;
     QPointer<WorkspaceScreen> guard(this);
     m_loader->onSessionEnded = [guard]() { return guard ? guard->sessionEnded() : nothing(); };
     connect(m_loader, &WorkspaceListLoader::loadRequested, this, [this] { startLoad(); });
+    m_host = new WorkspaceEditorHost(m_service, m_session, m_state, m_loader, this);
+    m_host->openAi = [guard]() { return guard ? guard->openAi() : nothing(); };
+    connect(m_host, &WorkspaceEditorHost::loadRequested, this, [this] { startLoad(); });
     connect(m_state->searchTimer(), &QTimer::timeout, this, [this] { startLoad(); });
 
     connect(menu, &QToolButton::clicked, m_drawer, &WorkspaceDrawer::open);
@@ -124,9 +138,23 @@ WorkspaceScreen::WorkspaceScreen(QuenzorService *service, QuenzorSession session
     connect(m_topBar, &WorkspaceTopBar::logoutRequested, this, [this] { logout(); });
     connect(m_state, &WorkspaceScreenState::changed, this, &WorkspaceScreen::refreshShell);
 
+    // The documents module: its filters survive module switches; an editor's close or a
+    // delete chooses the first customer again when none is chosen.
+    m_documents = new DocumentsModule(m_service, m_session, m_state, m_loader, this);
+    m_host->ensureDocumentEntitySelection = [guard]() {
+        if (guard) {
+            guard->m_documents->ensureDocumentEntitySelection();
+        }
+    };
+
     rebuildContent();
     refreshShell();
-    startLoad();
+    if (supplierDocumentsMode) {
+        // After the first frame, so the page shows before its lists are read.
+        QTimer::singleShot(0, m_documents, [this] { m_documents->startPrepare(); });
+    } else {
+        startLoad();
+    }
 }
 
 WorkspaceScreen::~WorkspaceScreen() = default;
@@ -136,6 +164,10 @@ void WorkspaceScreen::adoptService(std::unique_ptr<QuenzorService> service)
     m_ownedService = std::move(service);
     m_service = m_ownedService.get();
     m_loader->setService(m_service);
+    m_host->setService(m_service);
+    m_documentSearch->setService(m_service);
+    m_documents->setService(m_service);
+    m_account->setService(m_service);
 }
 
 QWidget *WorkspaceScreen::route() const
@@ -214,6 +246,21 @@ void WorkspaceScreen::prepareModule(int module)
         m_state->documentSearched = false;
         m_state->replaceRows({});
         m_state->totalCount = 0;
+        if (module == WorkspaceModules::documentSearch) {
+            m_documentSearch->startPrepare();
+        }
+        if (module == WorkspaceModules::currentAccount) {
+            if (m_state->account.startDate.trimmed().isEmpty() || m_state->account.endDate.trimmed().isEmpty()) {
+                m_state->setDefaultAccountDates();
+            }
+            m_account->startPrepare();
+        }
+        break;
+    case WorkspaceModules::catalog:
+        m_host->run(m_host->prepareCatalog());
+        break;
+    case WorkspaceModules::documents:
+        m_documents->startPrepare();
         break;
     default:
         startLoad();
@@ -394,6 +441,12 @@ void WorkspaceScreen::rebuildContent()
         Q_EMIT contentRebuilt();
         return;
     }
+    const bool financeView = module == fiscalModuleIndex() || module == WorkspaceModules::debtReceipts;
+    if (financeView && module == m_contentModule && m_view) {
+        // Chosen again while it is shown: the same view, with what the user has in it.
+        Q_EMIT contentRebuilt();
+        return;
+    }
     if (m_content) {
         m_contentLayout->removeWidget(m_content);
         m_content->deleteLater();
@@ -401,7 +454,7 @@ void WorkspaceScreen::rebuildContent()
     }
     m_view = nullptr;
     m_list = nullptr;
-    if (kivo || module == fiscalModuleIndex() || module == WorkspaceModules::debtReceipts) {
+    if (kivo || financeView) {
         m_content = buildEmbeddedView(module);
     } else {
         m_content = buildListContent();
@@ -433,7 +486,7 @@ QWidget *WorkspaceScreen::buildEmbeddedView(int module)
         });
     }
     if (!view) {
-        return UnavailablePage::panel(WorkspaceModules::at(module).label, this);
+        return UnavailablePage::area(WorkspaceModules::at(module).label, this);
     }
     m_view = view;
     return view;
@@ -444,17 +497,24 @@ QWidget *WorkspaceScreen::buildListContent()
     auto *list = new WorkspaceListContent(m_state, this);
     connect(list, &WorkspaceListContent::loadRequested, this, [this](bool more) { startLoad(more); });
     connect(list, &WorkspaceListContent::searchEdited, m_loader, &WorkspaceListLoader::delayedLoad);
-    connect(list, &WorkspaceListContent::rowActivated, this, &WorkspaceScreen::showDetails);
+    connect(list, &WorkspaceListContent::documentSearchRequested, m_documentSearch, &DocumentSearchModule::startSearch);
+    connect(list, &WorkspaceListContent::printRequested, this,
+            [this](const Row &row) { TaskRunner::run(this, printFinanceDocument(row)); });
+    if (CurrentAccountPanel *account = list->accountPanel()) {
+        CurrentAccountModule *module = m_account;
+        connect(account, &CurrentAccountPanel::datesEdited, module, &CurrentAccountModule::resetResults);
+        connect(account, &CurrentAccountPanel::currencyChosen, module, &CurrentAccountModule::changeCurrency);
+        connect(account, &CurrentAccountPanel::customerChosen, module, &CurrentAccountModule::startChangeEntity);
+        connect(account, &CurrentAccountPanel::addressChosen, module, &CurrentAccountModule::changeAddress);
+        connect(account, &CurrentAccountPanel::customersRefreshRequested, module, &CurrentAccountModule::startPrepare);
+        connect(account, &CurrentAccountPanel::searchRequested, module, &CurrentAccountModule::startSearch);
+        connect(list, &WorkspaceListContent::accountStatusRequested, module, &CurrentAccountModule::startShowStatus);
+    }
     connect(m_state, &WorkspaceScreenState::changed, list, &WorkspaceListContent::refresh);
+    m_host->attach(list);
+    m_documents->attach(list);
     m_list = list;
     return list;
-}
-
-void WorkspaceScreen::showDetails(const Row &row)
-{
-    Q_UNUSED(row);
-    // Record editors plug in here as they arrive; until then say so instead of opening nothing.
-    SnackBar::show(this, QStringLiteral("A edição deste registo ainda não está disponível nesta versão."));
 }
 
 QCoro::Task<void> WorkspaceScreen::previewFiscal(Row row)
@@ -480,31 +540,74 @@ QCoro::Task<void> WorkspaceScreen::printFiscal(Row row)
         SnackBar::show(this, UnavailablePage::message());
         co_return;
     }
-    co_await opener(this, std::move(row), printLookup());
+    WorkspaceExtensions::PrintLookup lookup = printLookup(true);
+    QCoro::Task<void> shown = opener(this, std::move(row), std::move(lookup));
+    co_await std::move(shown);
 }
 
-WorkspaceExtensions::PrintLookup WorkspaceScreen::printLookup()
+WorkspaceExtensions::PrintLookup WorkspaceScreen::printLookup(bool fiscal)
 {
     QPointer<WorkspaceScreen> self(this);
-    return [self](QString action, QString query) -> QCoro::Task<Rows> {
+    return [self, fiscal](QString action, QString query) -> QCoro::Task<Rows> {
         if (!self) {
             throw QuenzorException(QStringLiteral("O servidor não respondeu."), QStringLiteral("SERVICE_ERROR"));
         }
-        return self->queryFiscalPrint(std::move(action), std::move(query));
+        if (fiscal) {
+            return self->queryFiscalPrint(std::move(action), std::move(query));
+        }
+        return self->m_service->query(self->m_session, std::move(action), std::move(query));
     };
 }
 
 QCoro::Task<Rows> WorkspaceScreen::queryFiscalPrint(QString action, QString query)
 {
-    co_return co_await m_service->execute(m_session, std::move(action), std::move(query));
+    if (action == QLatin1String("Fiscal.Document.Print.Query")) {
+        Row fields{{QStringLiteral("Documento"), query}};
+        co_return co_await m_service->execute(m_session, std::move(action), query, 0, std::move(fields));
+    }
+    co_return co_await m_service->query(m_session, std::move(action), std::move(query));
 }
 
 QCoro::Task<void> WorkspaceScreen::printFinanceDocument(Row row)
 {
-    const auto &opener = workspaceExtensions().openDocumentPrint;
+    // One print at a time: the printing document is the only guard.
+    if (!financeDocumentCanPrint(row) || !m_state->printingDocument.isEmpty()) {
+        co_return;
+    }
+    const WorkspaceExtensions::PrintOpener opener = workspaceExtensions().openDocumentPrint;
     if (!opener) {
         SnackBar::show(this, UnavailablePage::message());
         co_return;
     }
-    co_await opener(this, std::move(row), printLookup());
+    QPointer<WorkspaceScreen> self(this);
+    WorkspaceScreenState *state = m_state;
+    const QString document = row.value(QStringLiteral("Documento")).trimmed();
+    state->printingDocument = document;
+    state->notify();
+    std::optional<QString> failure;
+    try {
+        Row fields{{QStringLiteral("Documento"), document}};
+        const Rows reply =
+            co_await m_service->execute(m_session, QStringLiteral("Document.Print.Query"), document, 0, std::move(fields));
+        if (reply.isEmpty()) {
+            throw QuenzorException(QStringLiteral("O servidor não devolveu o relatório do documento."),
+                                   QStringLiteral("SERVICE_ERROR"));
+        }
+        if (!self) {
+            co_return;
+        }
+        WorkspaceExtensions::PrintLookup lookup = printLookup();
+        QCoro::Task<void> shown = opener(this, reply.constFirst(), std::move(lookup));
+        co_await std::move(shown);
+    } catch (...) {
+        failure = QuenzorErrorText::forDisplay(std::current_exception());
+    }
+    if (!self) {
+        co_return;
+    }
+    if (failure) {
+        SnackBar::show(this, QStringLiteral("Não foi possível abrir a impressão: ") + *failure);
+    }
+    state->printingDocument.clear();
+    state->notify();
 }

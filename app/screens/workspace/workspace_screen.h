@@ -13,9 +13,13 @@
 #include <functional>
 #include <memory>
 
+class CurrentAccountModule;
+class DocumentSearchModule;
+class DocumentsModule;
 class QuenzorService;
 class QVBoxLayout;
 class WorkspaceDrawer;
+class WorkspaceEditorHost;
 class WorkspaceListLoader;
 class WorkspaceScreenState;
 class WorkspaceTopBar;
@@ -55,8 +59,15 @@ public:
     // Starts a load from a button, key or timer; a failure nobody else words goes to the error card.
     void startLoad(bool more = false);
     WorkspaceListLoader *loader() const { return m_loader; }
+    // Opens, saves and deletes the records edited in place.
+    WorkspaceEditorHost *editorHost() const { return m_host; }
+    // The documents module's filters, picker and "NOVO".
+    DocumentsModule *documents() const { return m_documents; }
     // The list content shown now, or nullptr.
     WorkspaceListContent *listContent() const { return m_list; }
+
+    // The current account's value lists, checks and status dialog.
+    CurrentAccountModule *currentAccount() const { return m_account; }
 
     // The page or frame that stands for this workspace on the navigator.
     QWidget *route() const;
@@ -77,13 +88,13 @@ private:
     QCoro::Task<void> printFiscal(Row row);
     QCoro::Task<void> printFinanceDocument(Row row);
     QCoro::Task<Rows> queryFiscalPrint(QString action, QString query);
-    std::function<QCoro::Task<Rows>(QString, QString)> printLookup();
+    // Plain queries for a document's print; the fiscal print's lookup reads descriptors too.
+    std::function<QCoro::Task<Rows>(QString, QString)> printLookup(bool fiscal = false);
     void prepareModule(int module);
     void refreshShell();
     void rebuildContent();
     QWidget *buildEmbeddedView(int module);
     QWidget *buildListContent();
-    void showDetails(const Row &row);
 
     QuenzorService *m_service = nullptr;
     std::unique_ptr<QuenzorService> m_ownedService;
@@ -101,5 +112,9 @@ private:
     QPointer<WorkspaceEmbeddedView> m_view;
     QPointer<WorkspaceListContent> m_list;
     WorkspaceListLoader *m_loader = nullptr;
+    WorkspaceEditorHost *m_host = nullptr;
+    DocumentSearchModule *m_documentSearch = nullptr;
+    DocumentsModule *m_documents = nullptr;
+    CurrentAccountModule *m_account = nullptr;
     int m_contentModule = -1;
 };

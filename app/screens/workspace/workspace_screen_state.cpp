@@ -1,6 +1,8 @@
 #include "screens/workspace/workspace_screen_state.h"
 
+#include "platform/seams.h"
 #include "screens/workspace/workspace_modules.h"
+#include "services/document_search.h"
 
 #include <QTimer>
 
@@ -11,6 +13,17 @@ WorkspaceScreenState::WorkspaceScreenState(bool supplierDocumentsMode, QObject *
 {
     m_searchTimer->setSingleShot(true);
     m_searchTimer->setInterval(400);
+    const QDate today = Clock::now().toLocalTime().date();
+    documentSearch.startDate = documentSearchInitialDate(today);
+    documentSearch.endDate = today.toString(QStringLiteral("yyyy-MM-dd"));
+    setDefaultAccountDates();
+}
+
+void WorkspaceScreenState::setDefaultAccountDates()
+{
+    const QDate today = Clock::now().toLocalTime().date();
+    account.startDate = today.addDays(-90).toString(QStringLiteral("yyyy-MM-dd"));
+    account.endDate = today.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
 WorkspaceScreenState::~WorkspaceScreenState() = default;

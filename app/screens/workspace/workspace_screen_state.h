@@ -1,7 +1,9 @@
 #pragma once
 
 #include "platform/app_export.h"
+#include "platform/async/latest_only.h"
 #include "platform/data/row.h"
+#include "screens/workspace/lookup_value.h"
 
 #include <QObject>
 #include <QString>
@@ -25,8 +27,8 @@ struct APP_EXPORT DocumentFilters
     QString entityView = QStringLiteral("<Todos>");
     std::optional<Row> entityRow;
     QString typeFilter = QStringLiteral("<Todos>");
-    Rows entities;
-    Rows types;
+    QList<LookupValue> entities; // customers with open documents: the "Cliente" value list
+    QList<LookupValue> types;    // "<Todos>" first once loaded
     bool loadingEntities = false;
     bool loadingTypes = false;
     std::optional<QString> deleting; // number of the document being deleted
@@ -42,27 +44,29 @@ struct APP_EXPORT EntityFilters
 
 struct APP_EXPORT CatalogFilters
 {
-    Rows categories;
+    QList<LookupValue> categories; // the "Categoria" value list
     bool loadingCategories = false;
 };
 
+// The current account's filters; the chosen codes outlive a visit to another module.
 struct APP_EXPORT AccountFilters
 {
     QString startDate;
     QString endDate;
     QString currency = QStringLiteral("EUR");
     QString customer;
-    QString address = QStringLiteral("%");
-    Rows currencies;
-    Rows customers;
-    Rows addresses;
+    QString address = QStringLiteral("%"); // "%": every address
+    QString company;                       // the session's company, shown over the period
+    QList<LookupValue> currencies;
+    QList<LookupValue> customers;
+    QList<LookupValue> addresses;
     bool loadingCurrencies = false;
     bool loadingCustomers = false;
     bool loadingAddresses = false;
-    int addressRequest = 0;
-    std::optional<Row> printing;
+    LatestOnly addressRequest; // only the newest address reply is applied
 };
 
+// Filters of the document search; the dates are set once, when the workspace is made.
 struct APP_EXPORT DocumentSearchFilters
 {
     QString startDate;
@@ -70,10 +74,10 @@ struct APP_EXPORT DocumentSearchFilters
     QString currency = QStringLiteral("EUR");
     QString entity = QStringLiteral("%");
     QString documentType = QStringLiteral("%");
-    Rows currencies;
-    Rows types;
-    Rows entities;
-    bool loading = false;
+    QList<LookupValue> currencies;
+    QList<LookupValue> types;
+    QList<LookupValue> entities;
+    bool preparing = false; // the three value lists are being read
 };
 
 // The shell's state and the modules' filters of one workspace. A company switch makes a
@@ -109,13 +113,18 @@ public:
     std::optional<OpenRecord> openEntity;
     std::optional<OpenRecord> openCatalog;
     std::optional<OpenRecord> openCategory;
-    int entityOpenCount = 0;
 
     DocumentFilters documents;
     EntityFilters entities;
     CatalogFilters catalog;
     AccountFilters account;
     DocumentSearchFilters documentSearch;
+    // The trimmed "Documento" of the finance row whose print runs; empty when none. The
+    // finance grids mark that row and hold every other print button meanwhile.
+    QString printingDocument;
+
+    // The current account's period: the last 90 calendar days up to today.
+    void setDefaultAccountDates();
 
     bool hasOpenEditor() const;
     void closeEditors();

@@ -2,6 +2,7 @@
 
 #include "screens/workspace/workspace_modules.h"
 
+#include <QFont>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -14,6 +15,9 @@
 
 namespace {
 constexpr int kWideWidth = 900;
+constexpr int kTitlePoints = 16;
+constexpr int kTitleSmallestPoints = 11;
+constexpr int kTitleMinimumRoom = 150;
 
 QToolButton *barButton(const QString &name, const QString &icon, const QString &text, QWidget *parent)
 {
@@ -36,7 +40,6 @@ WorkspaceTopBar::WorkspaceTopBar(QWidget *companyHeader, const QString &userName
 
     m_title = new QLabel(this);
     m_title->setObjectName(QStringLiteral("workspaceTitle"));
-    m_title->setStyleSheet(QStringLiteral("font-size: 16pt; font-weight: bold; color: #1f4e79;"));
     row->addWidget(m_title);
 
     m_pos = barButton(QStringLiteral("posButton"), QStringLiteral("point-of-sale"), QStringLiteral("TPV"), this);
@@ -128,8 +131,37 @@ void WorkspaceTopBar::applyWidth()
     m_ai->setToolButtonStyle(style);
     m_logout->setToolButtonStyle(style);
     m_companyBox->setFixedWidth(wide ? 240 : 170);
-    const int titleWidth = qMax(40, screenWidth / 5);
-    m_title->setMaximumWidth(titleWidth);
-    m_title->setText(QFontMetrics(m_title->font()).elidedText(m_titleText, Qt::ElideRight, titleWidth));
+    // The title's box fits the longest module name, so the buttons beside it stay where they
+    // are whatever module is shown; a narrow window gets a smaller type, never a cut name.
+    const int room = qMax(kTitleMinimumRoom, screenWidth / 4);
+    int points = kTitlePoints;
+    int widest = 0;
+    for (; points >= kTitleSmallestPoints; --points) {
+        widest = widestTitle(points);
+        if (widest <= room) {
+            break;
+        }
+    }
+    points = qMax(points, kTitleSmallestPoints);
+    if (points != m_titlePoints) {
+        m_titlePoints = points;
+        m_title->setStyleSheet(QStringLiteral("font-size: %1pt; font-weight: bold; color: #1f4e79;").arg(points));
+    }
+    m_title->setWordWrap(widest > room);
+    m_title->setFixedWidth(qMin(widest, room) + 6);
+    m_title->setText(m_titleText);
     m_title->setToolTip(m_titleText);
+}
+
+int WorkspaceTopBar::widestTitle(int points) const
+{
+    QFont font = m_title->font();
+    font.setPointSize(points);
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    int widest = metrics.horizontalAdvance(m_titleText);
+    for (const WorkspaceModule &module : WorkspaceModules::all()) {
+        widest = qMax(widest, metrics.horizontalAdvance(module.label));
+    }
+    return widest;
 }

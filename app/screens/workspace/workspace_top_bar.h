@@ -34,6 +34,8 @@ protected:
 
 private:
     void applyWidth();
+    // The widest title any module (or the current one) would show at `points`, bold.
+    int widestTitle(int points) const;
 
     QLabel *m_title = nullptr;
     QToolButton *m_pos = nullptr;
@@ -43,4 +45,5 @@ private:
     QToolButton *m_logout = nullptr;
     QString m_titleText;
     bool m_logoutVisible = false;
+    int m_titlePoints = 0;
 };

@@ -5,8 +5,6 @@
 #include <QSignalSpy>
 #include <QTest>
 
-Q_DECLARE_METATYPE(ClassicField)
-Q_DECLARE_METATYPE(ClassicBrand)
 
 class TestClassicKeypad : public QObject
 {

@@ -77,10 +77,24 @@ private Q_SLOTS:
             m_process.kill();
             m_process.waitForFinished();
         }
+        // Each row starts from a new database and an empty mail folder.
+        for (const char *suffix : {"", "-wal", "-shm", "-journal"}) {
+            QFile::remove(m_folder.filePath(QStringLiteral("mail.sqlite") + QLatin1String(suffix)));
+        }
+        QDir(mailFolder()).removeRecursively();
     }
 
+    // The document named as the history names it (its own id) and as the sale's preview does
+    // (the ticket it was issued from).
+    void documentClosedAtTheCounterArrivesInTheMailFolder_data()
+    {
+        QTest::addColumn<bool>("byTicket");
+        QTest::newRow("by document id") << false;
+        QTest::newRow("by ticket, from the sale's preview") << true;
+    }
     void documentClosedAtTheCounterArrivesInTheMailFolder()
     {
+        QFETCH(bool, byTicket);
         const QUrl url = startBackend();
         QVERIFY2(url.isValid(), m_process.readAllStandardError().constData());
         QuenzorService service(&m_client, url);
@@ -110,7 +124,7 @@ private Q_SLOTS:
         QVERIFY(fiscal.documentId);
 
         PosInvoice invoice;
-        invoice.internalId = *fiscal.documentId;
+        invoice.internalId = byTicket ? ticket : *fiscal.documentId;
         invoice.customer.vat = QStringLiteral("987654321");
         const auto suggested = awaitTask(PosEmailSuggestionService::resolve(data, invoice));
         QVERIFY2(suggested.ok(), suggested.what().c_str());

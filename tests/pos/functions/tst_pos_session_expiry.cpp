@@ -8,6 +8,7 @@
 #include "await_task.h"
 #include "fake_backend.h"
 #include "fake_plugins.h"
+#include "pos_payload_forms.h"
 
 #include "deployment.h"
 
@@ -21,7 +22,7 @@
 using namespace std::chrono_literals;
 
 namespace SessionExpiryTest {
-const QString mobAction = QString::fromUtf8(Deployment::serviceNamespace) + QStringLiteral("Mob");
+const QString expiryMobAction = QString::fromUtf8(Deployment::serviceNamespace) + QStringLiteral("Mob");
 
 // One started request whose outcome is collected when it ends.
 struct PendingPost
@@ -34,7 +35,7 @@ struct PendingPost
 QCoro::Task<void> collectPost(QUrl uri, std::shared_ptr<PendingPost> out)
 {
     try {
-        out->text = co_await SharedFunctions::soapPost(mobAction, QStringLiteral("<Mob><Action>POS.Get</Action></Mob>"),
+        out->text = co_await SharedFunctions::soapPost(expiryMobAction, QStringLiteral("<Mob><Action>POS.Get</Action></Mob>"),
                                                        uri);
     } catch (const PosSessionExpiredException &) {
         out->expired = true;
@@ -131,6 +132,51 @@ private Q_SLOTS:
         QCOMPARE(PosError::responseHasExpiredSession(text), expired);
     }
 
+    // A reply states the session in its fault and its status and error fields, in whatever
+    // form it carries its payload; names, descriptions and notes are the customer's words.
+    void expiryWordsCountOnlyWhereRepliesStateTheSession_data()
+    {
+        using Form = PosPayloadForms::Form;
+        QTest::addColumn<QString>("payload");
+        QTest::addColumn<bool>("expired");
+        const QList<std::pair<const char *, Form>> forms{{"plain", Form::Plain},
+                                                         {"escaped once", Form::EscapedOnce},
+                                                         {"escaped twice", Form::EscapedTwice},
+                                                         {"cut over XML_ parts", Form::SplitParts}};
+        const QList<std::tuple<const char *, QString, bool>> payloads{
+            {"customer name", QStringLiteral("<Table><Talao>57</Talao><Nome>Sessão terminada Lda</Nome></Table>"), false},
+            {"description", QStringLiteral("<Table><Descricao>Menu sessão expirada</Descricao></Table>"), false},
+            {"note", QStringLiteral("<Table><Notas>SESSION EXPIRED promo</Notas><Status>OK</Status></Table>"), false},
+            {"error text", QStringLiteral("<Table><Status>ERROR</Status><Erro_Texto>Sessão inválida</Erro_Texto></Table>"),
+             true},
+            {"status", QStringLiteral("<Table><Status>POS_SESSION_EXPIRED</Status></Table>"), true},
+            {"error code", QStringLiteral("<Table><Codigo_Erro>Session invalid</Codigo_Erro></Table>"), true},
+        };
+        for (const auto &[formName, form] : forms) {
+            for (const auto &[what, payload, expired] : payloads) {
+                QTest::addRow("%s, %s", what, formName)
+                    << PosPayloadForms::reply(form, payload, 16) << expired;
+            }
+        }
+        QTest::newRow("SOAP fault") << QString::fromUtf8(FakeBackend::fault(QStringLiteral(
+                                           "SESSION_INVALID\nSessão inválida ou terminada. Volte a entrar.")).body)
+                                    << true;
+        QTest::newRow("fault detail") << QStringLiteral("<soap:Envelope xmlns:soap=\"s\"><soap:Body><soap:Fault>"
+                                                        "<faultcode>Server</faultcode><detail><Message>Session expired"
+                                                        "</Message></detail></soap:Fault></soap:Body></soap:Envelope>")
+                                      << true;
+        QTest::newRow("plain-text error page") << QStringLiteral("Session expired, please sign in") << true;
+        QTest::newRow("one bare element") << QStringLiteral("<e>Sessão expirada</e>") << true;
+        QTest::newRow("not well-formed") << QStringLiteral("<html><body>Sessão expirada<br></body>") << true;
+    }
+
+    void expiryWordsCountOnlyWhereRepliesStateTheSession()
+    {
+        QFETCH(QString, payload);
+        QFETCH(bool, expired);
+        QCOMPARE(PosError::responseHasExpiredSession(payload), expired);
+    }
+
     void threeExpiredRepliesShowOneWarningThenReturnToSignIn()
     {
         m_navigator->resetTo(new QLabel(QStringLiteral("old home")));
@@ -211,7 +257,7 @@ private Q_SLOTS:
         FakeBackend backend;
         backend.setFallback([](const FakeBackend::Request &) { return FakeBackend::Reply{200, "session expired"}; });
         for (int round = 1; round <= 2; ++round) {
-            const auto outcome = awaitTask(SharedFunctions::soapPost(mobAction, QStringLiteral("<x/>"), backend.url()));
+            const auto outcome = awaitTask(SharedFunctions::soapPost(expiryMobAction, QStringLiteral("<x/>"), backend.url()));
             QVERIFY(outcome.errorAs<PosSessionExpiredException>().has_value());
             QCOMPARE(*calls, round);
         }
@@ -241,7 +287,7 @@ private Q_SLOTS:
         PosSessionNavigation::setNavigator(nullptr);
         FakeBackend backend;
         backend.setFallback([](const FakeBackend::Request &) { return FakeBackend::Reply{200, "Sessão Terminada"}; });
-        const auto outcome = awaitTask(SharedFunctions::soapPost(mobAction, QStringLiteral("<x/>"), backend.url()));
+        const auto outcome = awaitTask(SharedFunctions::soapPost(expiryMobAction, QStringLiteral("<x/>"), backend.url()));
         QVERIFY(outcome.errorAs<PosSessionExpiredException>().has_value());
         QCOMPARE(QString::fromStdString(outcome.what()), QStringLiteral("A sessão terminou. Volte a entrar."));
         QCOMPARE(m_signInPagesBuilt, 0);

@@ -14,7 +14,6 @@
 #include <QTest>
 #include <QUuid>
 
-Q_DECLARE_METATYPE(CachedArticleImage::Status)
 
 namespace {
 

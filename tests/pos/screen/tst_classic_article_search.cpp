@@ -22,13 +22,13 @@
 #include <memory>
 
 namespace {
-struct Watch
+struct SearchWatch
 {
     bool done = false;
     std::optional<ProdutoPos> result;
 };
 
-QCoro::Task<void> watch(QCoro::Task<std::optional<ProdutoPos>> task, std::shared_ptr<Watch> out)
+QCoro::Task<void> watchSearch(QCoro::Task<std::optional<ProdutoPos>> task, std::shared_ptr<SearchWatch> out)
 {
     out->result = co_await std::move(task);
     out->done = true;
@@ -68,10 +68,10 @@ private:
         return data;
     }
 
-    std::shared_ptr<Watch> open(const QString &entity = QString())
+    std::shared_ptr<SearchWatch> open(const QString &entity = QString())
     {
-        auto out = std::make_shared<Watch>();
-        watch(ClassicArticleSearchDialog::pick(m_navigator->currentPage(), session(), entity), out);
+        auto out = std::make_shared<SearchWatch>();
+        watchSearch(ClassicArticleSearchDialog::pick(m_navigator->currentPage(), session(), entity), out);
         return out;
     }
 
@@ -234,6 +234,40 @@ private Q_SLOTS:
         if (shown > 0) {
             QCOMPARE(dialog()->results()->articles().constLast().referencia, QStringLiteral("R%1").arg(shown));
         }
+    }
+
+    void theSampleCatalogueIgnoresAccentsAndCase_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("no accent finds an accent") << "cafe" << "Café expresso";
+        QTest::newRow("upper case with accent") << "CAFÉ" << "Café descafeinado";
+        QTest::newRow("accent inside a word") << "moido" << "Café moído 250 g";
+    }
+
+    void theSampleCatalogueIgnoresAccentsAndCase()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, expected);
+        m_backend = std::make_unique<FakeBackend>();
+        m_backend->useSampleBackend();
+        const QString company = QStringLiteral("x");
+        const QString sessionId = m_backend->sampleSession(company);
+        GlobalData data = session();
+        data.empresa = company;
+        data.sessao = sessionId;
+        auto out = std::make_shared<SearchWatch>();
+        watchSearch(ClassicArticleSearchDialog::pick(m_navigator->currentPage(), data, QString()), out);
+        QTRY_VERIFY(dialog());
+        search(typed);
+        QTRY_VERIFY(!m_backend->requestsFor(QStringLiteral("POS.ReadProduct")).isEmpty());
+        QTRY_VERIFY(!dialog()->loading());
+        QStringList shown;
+        for (const ProdutoPos &article : dialog()->results()->articles()) {
+            shown.append(article.descricao);
+        }
+        QVERIFY2(shown.contains(expected), qPrintable(shown.join(QLatin1String(" | "))));
+        QCOMPARE(shownMessage(), QString());
     }
 
     void aFailureEmptiesTheList()

@@ -29,7 +29,6 @@
 
 #include <memory>
 
-Q_DECLARE_METATYPE(QList<ClassicDeliveryAddress>)
 
 namespace {
 QString tableRows(const QStringList &rows)

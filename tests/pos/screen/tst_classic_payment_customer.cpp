@@ -325,7 +325,8 @@ private Q_SLOTS:
         QCOMPARE(w->discounts.constFirst().second, value.replace(',', '.').toDouble());
         QCOMPARE(h.display(), QStringLiteral("22,50"));
         QVERIFY(h.state()->paymentParts().isEmpty());
-        QCOMPARE(h.page->findChild<QLineEdit *>(QStringLiteral("discount-percent"))->text(), QStringLiteral("0"));
+        // The percentage applied stays in its box.
+        QCOMPARE(h.page->findChild<QLineEdit *>(QStringLiteral("discount-percent"))->text(), percent);
         QVERIFY(h.page->canvas()->isVisible());
     }
 

@@ -8,7 +8,6 @@
 #include <QComboBox>
 #include <QTest>
 
-Q_DECLARE_METATYPE(QList<PosInvoicePaymentPart>)
 
 namespace {
 PosInvoicePaymentPart part(const char *type, const char *method, const char *amount)
@@ -213,6 +212,47 @@ private Q_SLOTS:
         QCOMPARE(h.display(), displayAfter);
         QVERIFY(h.state()->paymentParts().isEmpty());
         QVERIFY(!h.watch->done);
+    }
+
+    // What the cashier reads: what is still due, the change once cash exceeds it, and the
+    // lines being paid (only the chosen ones on a partial close).
+    void dueChangeAndLinesOnScreen()
+    {
+        PaymentHarness h;
+        h.open(h.args());
+        QTRY_VERIFY(h.seriesSettled());
+        const auto shown = [&](const QString &name) { return h.page->findChild<ClassicLabel *>(name); };
+        QCOMPARE(shown(QStringLiteral("payment-remaining"))->text(), QStringLiteral("25,00"));
+        QVERIFY(!shown(QStringLiteral("payment-change"))->isVisible());
+
+        for (const QString &key : {QStringLiteral("C"), QStringLiteral("5"), QStringLiteral("0")}) {
+            h.click(QStringLiteral("payment-key-") + key);
+        }
+        QCOMPARE(h.display(), QStringLiteral("50"));
+        QTRY_VERIFY(shown(QStringLiteral("payment-change"))->isVisible());
+        QCOMPARE(shown(QStringLiteral("payment-change"))->text(), QStringLiteral("25,00 €"));
+        QVERIFY(shown(QStringLiteral("payment-change-caption"))->isVisible());
+        QCOMPARE(shown(QStringLiteral("payment-remaining"))->text(), QStringLiteral("25,00"));
+
+        // A card never gives change.
+        h.click(QStringLiteral("payment-method-M"));
+        QTRY_VERIFY(!shown(QStringLiteral("payment-change"))->isVisible());
+
+        const auto lineTexts = [&] {
+            QStringList out;
+            for (QWidget *row : h.page->findChildren<QWidget *>(QStringLiteral("payment-line"))) {
+                QStringList cells;
+                for (QLabel *cell : row->findChildren<QLabel *>()) {
+                    cells << cell->text();
+                }
+                out << cells.join(QLatin1Char('|'));
+            }
+            return out;
+        };
+        QCOMPARE(lineTexts(), (QStringList{"2|Bica||10,00", "1|Tosta||10,00", "1|Sumo||5,00"}));
+        h.state()->selectPartialLines({PosPartialCloseLine::fromLinha(h.args().lines.at(0), 1)});
+        QTRY_COMPARE(lineTexts(), (QStringList{"1|Bica||5,00"}));
+        QCOMPARE(shown(QStringLiteral("payment-remaining"))->text(), QStringLiteral("5,00"));
     }
 
     void elementsStandAtTheirRectangles_data()

@@ -9,7 +9,6 @@
 #include <QComboBox>
 #include <QTest>
 
-Q_DECLARE_METATYPE(Rows)
 
 namespace {
 const QString numberingMissing = QStringLiteral("Série/numeração deste documento não configurada no servidor.");

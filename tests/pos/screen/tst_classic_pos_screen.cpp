@@ -8,10 +8,12 @@
 #include "pos/screen/classic/classic_pos_screen_format.h"
 #include "pos/screen/classic/classic_pos_screen_grids.h"
 #include "pos/screen/classic/classic_pos_screen_ticket_panel.h"
+#include "pos/screen/classic/classic_ticket_line_model.h"
 #include "pos/screen/classic/classic_ticket_panel_notifier.h"
 
 #include <QLineEdit>
 #include <QListView>
+#include <QScrollBar>
 #include <QTest>
 
 namespace {
@@ -37,7 +39,7 @@ QList<ClassicCategory> categories(int count)
     return list;
 }
 
-QList<ClassicArticle> articles(int count)
+QList<ClassicArticle> screenArticles(int count)
 {
     QList<ClassicArticle> list;
     for (int i = 0; i < count; ++i) {
@@ -128,7 +130,7 @@ private Q_SLOTS:
         QFETCH(QSize, window);
         Fixture f;
         f.inputs.categories = categories(3);
-        f.inputs.articles = articles(3);
+        f.inputs.articles = screenArticles(3);
         f.screen.resize(window);
         QVERIFY(f.show());
         const ClassicCanvas *canvas = f.screen.canvas();
@@ -192,6 +194,57 @@ private Q_SLOTS:
         QCOMPARE(model->index(2, 0).data(Qt::UserRole + 4).toBool(), true);
     }
 
+    // A long ticket: each new line comes into view at the bottom; another ticket starts at its
+    // top with no line highlighted.
+    void ticketListFollowsTheNewestLine()
+    {
+        Fixture f;
+        ClassicTicketPanelData data;
+        for (int i = 0; i < 20; ++i) {
+            data.lines.append({QStringLiteral("R%1").arg(i), QStringLiteral("Artigo %1").arg(i), QString(), QStringLiteral("1"), 1.0});
+        }
+        f.panel.setValue(data);
+        QVERIFY(f.show());
+        auto *view = f.find<QListView>(QStringLiteral("ticket-lines"));
+        const auto inView = [view](int row) {
+            return view->viewport()->rect().contains(view->visualRect(view->model()->index(row, 0)));
+        };
+        QVERIFY(inView(0));
+        QVERIFY(!inView(19));
+
+        data.lines.append({QStringLiteral("NEW"), QStringLiteral("Novo"), QString(), QStringLiteral("1"), 2.0});
+        f.panel.setValue(data);
+        QTRY_VERIFY(inView(20));
+        // A line that grew (a second unit of an earlier article) is brought into view too.
+        data.lines[2].quantity = QStringLiteral("2");
+        f.panel.setValue(data);
+        QTRY_VERIFY(inView(2));
+        // Removing a line elsewhere leaves the list where the cashier had it.
+        const int scrolled = view->verticalScrollBar()->value();
+        data.lines.removeLast();
+        f.panel.setValue(data);
+        QCOMPARE(view->verticalScrollBar()->value(), scrolled);
+
+        data.lines.append({QStringLiteral("NEW"), QStringLiteral("Novo"), QString(), QStringLiteral("1"), 2.0});
+        f.panel.setValue(data);
+        QTRY_VERIFY(inView(20));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(20, 0)).center());
+        QVERIFY(f.screen.selectedLine());
+        f.inputs.positionText = QStringLiteral("07");
+        f.apply();
+        ClassicTicketPanelData other;
+        for (int i = 0; i < 20; ++i) {
+            other.lines.append({QStringLiteral("O%1").arg(i), QStringLiteral("Outro %1").arg(i), QString(), QStringLiteral("1"), 1.0});
+        }
+        f.panel.setValue(other);
+        QTRY_VERIFY(inView(0));
+        QCOMPARE(view->verticalScrollBar()->value(), 0);
+        QVERIFY(!f.screen.selectedLine());
+        for (int row = 0; row < view->model()->rowCount(); ++row) {
+            QVERIFY(!view->model()->index(row, 0).data(ClassicTicketLineModel::HighlightRole).toBool());
+        }
+    }
+
     void categoryGrid_data()
     {
         QTest::addColumn<int>("count");
@@ -204,7 +257,7 @@ private Q_SLOTS:
             ten << QStringLiteral("Família %1").arg(i);
         }
         QTest::newRow("ten fit one page") << 10 << ten << 10;
-        QStringList eleven{QStringLiteral("< Pag 2"), QStringLiteral("Pag 2 >")};
+        QStringList eleven{QStringLiteral("< Pág. 1/2"), QStringLiteral("Pág. 1/2 >")};
         for (int i = 0; i < 8; ++i) {
             eleven << QStringLiteral("Família %1").arg(i);
         }
@@ -234,8 +287,9 @@ private Q_SLOTS:
         Fixture f;
         f.inputs.categories = categories(11);
         QVERIFY(f.show());
-        f.tap(QStringLiteral("category-1")); // "Pag 2 >"
+        f.tap(QStringLiteral("category-1")); // "Pág. 1/2 >"
         QCOMPARE(f.calls.categories, QStringList{QStringLiteral("F8")});
+        QCOMPARE(f.screen.grids()->categoryButton(0)->label(), QStringLiteral("< Pág. 2/2"));
         QCOMPARE(f.screen.grids()->selectedCategory(), QStringLiteral("F8"));
         QCOMPARE(f.screen.grids()->categoryButton(2)->label(), QStringLiteral("Família 8"));
         QVERIFY(f.screen.grids()->categoryButton(2)->isSelected());
@@ -266,7 +320,7 @@ private Q_SLOTS:
         QFETCH(int, tiles);
         QFETCH(QString, firstTile);
         Fixture f;
-        f.inputs.articles = articles(count);
+        f.inputs.articles = screenArticles(count);
         QVERIFY(f.show());
         for (int turn = 0; turn < page; ++turn) {
             f.tap(QStringLiteral("article-page-next"));
@@ -334,7 +388,7 @@ private Q_SLOTS:
         QFETCH(bool, reaches);
         Fixture f;
         f.inputs.categories = categories(2);
-        f.inputs.articles = articles(2);
+        f.inputs.articles = screenArticles(2);
         f.inputs.busy = busy;
         QVERIFY(f.show());
         f.tap(control);
@@ -478,7 +532,7 @@ private Q_SLOTS:
         QTest::newRow("access date") << ClassicPosScreenFormat::accessDate(QDateTime(QDate(2025, 3, 5), QTime(9, 7, 3)))
                                      << "2025-03-05\n09:07:03";
         QTest::newRow("no access date") << ClassicPosScreenFormat::accessDate(std::nullopt) << "—";
-        QTest::newRow("money without grouping") << ClassicPosScreenFormat::money(1234.5) << "1234,50";
+        QTest::newRow("money grouped") << ClassicPosScreenFormat::money(1234.5) << QStringLiteral("1\u00a0234,50");
         QTest::newRow("negative money") << ClassicPosScreenFormat::money(-3.0) << "-3,00";
         QTest::newRow("absent money") << ClassicPosScreenFormat::money(std::nullopt) << "";
     }

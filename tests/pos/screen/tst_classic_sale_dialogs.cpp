@@ -22,7 +22,6 @@
 #include <memory>
 #include <stdexcept>
 
-Q_DECLARE_METATYPE(Rows)
 
 namespace {
 struct TypesScript

@@ -17,6 +17,7 @@
 #include "fake_backend.h"
 #include "fake_plugins.h"
 #include "pos_test_environment.h"
+#include "sale_window.h"
 #include "sample_sale.h"
 
 #include <QAbstractButton>
@@ -26,51 +27,6 @@
 
 #include <chrono>
 
-Q_DECLARE_METATYPE(PosTerminal)
-
-namespace {
-
-// A main window whose navigator holds the sale workspace with the application's own pages.
-struct SaleWindow
-{
-    QWidget window;
-    Navigator navigator{&window};
-    QPointer<ClassicWorkspace> workspace;
-
-    SaleWindow(const SampleSale &sale, PosTerminal terminal)
-    {
-        window.resize(1000, 640);
-        workspace = new ClassicWorkspace(
-            ClassicWorkspaceInputs{sale.data(), terminal, {}, {}, defaultClassicWorkspacePages()});
-        navigator.resetTo(workspace);
-        window.show();
-    }
-
-    ClassicArticleButton *tile(const QString &reference) const
-    {
-        for (auto *button : workspace->findChildren<ClassicArticleButton *>()) {
-            if (button->objectName().endsWith(u'-' + reference) && button->isVisible()) {
-                return button;
-            }
-        }
-        return nullptr;
-    }
-
-    void tap(const QString &name) const
-    {
-        auto *button = workspace->findChild<QWidget *>(name);
-        QVERIFY2(button && button->isVisible(), qPrintable(name));
-        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
-    }
-
-    template <typename Page>
-    Page *top() const
-    {
-        return qobject_cast<Page *>(navigator.topRoute());
-    }
-};
-
-} // namespace
 
 class TestClassicSaleEndToEnd : public QObject
 {

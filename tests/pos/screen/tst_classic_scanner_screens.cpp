@@ -17,17 +17,15 @@
 #include <memory>
 
 using Detection = QList<std::optional<QString>>;
-Q_DECLARE_METATYPE(Detection)
-Q_DECLARE_METATYPE(QList<Detection>)
 
 namespace {
-struct Watch
+struct ScannerWatch
 {
     bool done = false;
     std::optional<QString> result;
 };
 
-QCoro::Task<void> watch(QCoro::Task<std::optional<QString>> task, std::shared_ptr<Watch> out)
+QCoro::Task<void> watchScanner(QCoro::Task<std::optional<QString>> task, std::shared_ptr<ScannerWatch> out)
 {
     out->result = co_await std::move(task);
     out->done = true;
@@ -48,11 +46,11 @@ private:
     std::unique_ptr<QWidget> m_window;
     Navigator *m_navigator = nullptr;
 
-    std::shared_ptr<Watch> open(bool card)
+    std::shared_ptr<ScannerWatch> open(bool card)
     {
-        auto out = std::make_shared<Watch>();
+        auto out = std::make_shared<ScannerWatch>();
         QWidget *root = m_navigator->currentPage();
-        watch(card ? ClassicCommandScannerScreen::read(root) : PosBarcodeScannerScreen::read(root), out);
+        watchScanner(card ? ClassicCommandScannerScreen::read(root) : PosBarcodeScannerScreen::read(root), out);
         return out;
     }
 

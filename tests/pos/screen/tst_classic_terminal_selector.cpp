@@ -21,18 +21,16 @@
 #include <memory>
 
 using Statuses = QMap<QString, ClassicTableStatus>;
-Q_DECLARE_METATYPE(Statuses)
-Q_DECLARE_METATYPE(Rows)
 
 namespace {
-struct Watch
+struct SelectorWatch
 {
     bool done = false;
     std::optional<QString> result;
     int commandsAtPop = -1;
 };
 
-QCoro::Task<void> watch(QCoro::Task<std::optional<QString>> task, std::shared_ptr<Watch> out, std::function<int()> probe)
+QCoro::Task<void> watchSelector(QCoro::Task<std::optional<QString>> task, std::shared_ptr<SelectorWatch> out, std::function<int()> probe)
 {
     out->result = co_await std::move(task);
     out->commandsAtPop = probe();
@@ -107,12 +105,12 @@ private:
         return out;
     }
 
-    std::shared_ptr<Watch> open(ClassicPositionRequest request)
+    std::shared_ptr<SelectorWatch> open(ClassicPositionRequest request)
     {
-        auto out = std::make_shared<Watch>();
+        auto out = std::make_shared<SelectorWatch>();
         // The page may end with the window after the test, when the ledger is gone.
         std::weak_ptr<PosBackendFixture::PosWriteLedger> ledger = m_ledger;
-        watch(ClassicTerminalSelectorScreen::choose(m_navigator->currentPage(), std::move(request)), out, [ledger] {
+        watchSelector(ClassicTerminalSelectorScreen::choose(m_navigator->currentPage(), std::move(request)), out, [ledger] {
             const auto alive = ledger.lock();
             return alive ? alive->applied(QStringLiteral("POS.Command")) : -1;
         });
@@ -299,14 +297,14 @@ private Q_SLOTS:
         open(request(PosTerminal::restaurante));
         QTRY_VERIFY(!page()->loading());
         QCOMPARE(page()->tables(), (QStringList{"0", "3", "12"}));
-        QCOMPARE(secondLines(), (QStringList{"Livre", "1234,50 €", "Livre"}));
+        QCOMPARE(secondLines(), (QStringList{"Livre", QStringLiteral("1\u00a0234,50 €"), "0,00 €"})); // thousands grouped
         const ClassicTableGridModel *model = page()->tableModel();
         QCOMPARE(model->index(0).data().toString(), QStringLiteral("00"));
         QCOMPARE(model->index(0).data(ClassicTableGridModel::OpenRole).toBool(), false);
         QCOMPARE(model->index(1).data(ClassicTableGridModel::OpenRole).toBool(), true);
-        // A zero total is an open ticket all the same: orange, labelled free.
+        // A zero total is an open ticket all the same: drawn occupied, so it shows its total, never free.
         QCOMPARE(model->index(2).data(ClassicTableGridModel::OpenRole).toBool(), true);
-        QCOMPARE(model->index(1).data(Qt::AccessibleTextRole).toString(), QStringLiteral("Mesa 03, 1234,50 €"));
+        QCOMPARE(model->index(1).data(Qt::AccessibleTextRole).toString(), QStringLiteral("Mesa 03, 1\u00a0234,50 €"));
         QCOMPARE(shownError(), QString());
         const Row sent = PosBackendFixture::requestFields(m_backend->requestsFor(QStringLiteral("POS.Get")).constFirst());
         QCOMPARE(sent.value(QStringLiteral("Version")), QStringLiteral("0.1"));

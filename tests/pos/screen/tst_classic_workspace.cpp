@@ -31,7 +31,6 @@
 using PosBackendFixture::mobReply;
 using PosBackendFixture::requestFields;
 
-Q_DECLARE_METATYPE(PosTerminal)
 
 namespace {
 
@@ -188,7 +187,7 @@ private Q_SLOTS:
         SaleBackend sale;
         sale.blankConfig();
         auto workspace = make(sale, PosTerminal::restaurante);
-        const QString expected = QStringLiteral("Bad state: Não foi possível ler Empresa.Tipo_Documento.");
+        const QString expected = QStringLiteral("Não foi possível ler Empresa.Tipo_Documento.");
         QTRY_COMPARE(workspace->message(), std::optional(expected));
         QVERIFY(!workspace->isBusy());
         QCOMPARE(workspace->screen()->inputs().statusMessage, std::optional(expected));
@@ -215,9 +214,8 @@ private Q_SLOTS:
         QVERIFY(sale.insertArrivals.at(1) - sale.insertArrivals.at(0) >= sale.insertDelayMs);
         QVERIFY(sale.insertArrivals.at(2) - sale.insertArrivals.at(1) >= sale.insertDelayMs);
         QCOMPARE(sale.inserted, (QStringList{QStringLiteral("BEB001"), QStringLiteral("BEB002")}));
-        // The refused second request shows as the repository words a fault.
-        QVERIFY2(workspace->message().value_or(QString()).startsWith(QStringLiteral("Bad state: ")),
-                 qPrintable(workspace->message().value_or(QString())));
+        // The refused second request shows the back end's own reason.
+        QCOMPARE(workspace->message().value_or(QString()), QStringLiteral("O artigo NOPE não existe."));
         QCOMPARE(SnackBar::currentText(workspace.get()), workspace->message().value_or(QString()));
         QTRY_COMPARE_WITH_TIMEOUT(sale.ticketReads.size(), readsBefore + 1, 3000);
         const qint64 afterLastReply = sale.ticketReads.last() - (sale.insertArrivals.at(2) + sale.insertDelayMs);
@@ -234,7 +232,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("quantity");
         QTest::addColumn<QString>("price");
         QTest::addColumn<QString>("discount");
-        const QString wholeOnly = QStringLiteral("Bad state: O contrato SOAP atual aceita quantidades inteiras positivas.");
+        const QString wholeOnly = QStringLiteral("O contrato SOAP atual aceita quantidades inteiras positivas.");
         QTest::newRow("2,5 refused") << QStringList{"2", ",", "5"} << QStringList{} << QStringList{} << wholeOnly << "" << "" << "";
         QTest::newRow("0 refused") << QStringList{"0"} << QStringList{} << QStringList{} << wholeOnly << "" << "" << "";
         QTest::newRow("empty is one") << QStringList{} << QStringList{} << QStringList{} << "" << "1" << "0" << "0";
@@ -299,7 +297,7 @@ private Q_SLOTS:
         workspace->screen()->inputs().onInsert(article(QStringLiteral("CAF001")), &keypad, typed);
         QCOMPARE(workspace->activeMesa(), position);
         if (position.isEmpty()) {
-            QCOMPARE(workspace->message(), std::optional(QStringLiteral("FormatException: Selecione a mesa ou comanda.")));
+            QCOMPARE(workspace->message(), std::optional(QStringLiteral("Selecione a mesa ou comanda.")));
             QCOMPARE(workspace->pendingRequests(), 0);
         } else {
             QTRY_COMPARE(sale.backend.requestsFor(QStringLiteral("POS.Insert")).size(), 1);

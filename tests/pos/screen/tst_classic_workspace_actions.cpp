@@ -2,11 +2,13 @@
 // action keys, insert and delete by reference, the barcode, the copy of a document, the
 // deletion of every line and the menu of further functions.
 #include "controls/value_list_dialog.h"
+#include "platform/ui/navigator.h"
 #include "platform/ui/snack_bar.h"
 #include "pos/controls/classic/classic_keypad.h"
 #include "pos/functions/i18n/pos_locale_controller.h"
 #include "pos/functions/i18n/pos_text.h"
 #include "pos/screen/classic/cached_article_image.h"
+#include "pos/screen/classic/calculator/classic_multiplication_dialog.h"
 #include "pos/screen/classic/classic_pos_screen.h"
 #include "pos/screen/classic/classic_pos_screen_ticket_panel.h"
 #include "pos/screen/classic/classic_ticket_line_model.h"
@@ -22,7 +24,10 @@
 #include "scripted_command_pages.h"
 #include "scripted_workspace_pages.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
@@ -30,7 +35,6 @@
 
 using PosBackendFixture::requestFields;
 
-Q_DECLARE_METATYPE(PosTerminal)
 
 namespace {
 
@@ -289,7 +293,7 @@ private Q_SLOTS:
         ready(workspace.get());
         workspace->screen()->keypad()->setReference(QStringLiteral("CAF001"));
         act(workspace.get(), QStringLiteral("Inserir referência"), QStringLiteral("1234567"));
-        const QString expected = QStringLiteral("FormatException: Selecione a mesa ou comanda.");
+        const QString expected = QStringLiteral("Selecione a mesa ou comanda.");
         QTRY_COMPARE(workspace->message(), std::optional(expected));
         QCOMPARE(workspace->screen()->inputs().statusMessage, std::optional(expected));
         QCOMPARE(SnackBar::currentText(workspace.get()), expected);
@@ -421,7 +425,7 @@ private Q_SLOTS:
         QVERIFY(!workspace->message());
     }
 
-    // A refused copy shows the back end's refusal and leaves the ticket as it was.
+    // A refused copy shows the back end's own reason and leaves the ticket as it was.
     void refusedCopyIsShown()
     {
         SampleSale sale;
@@ -431,8 +435,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!workspace->isBusy() && !workspace->talao().isEmpty());
         act(workspace.get(), QStringLiteral("Copiar"));
         QTRY_VERIFY(workspace->message().has_value());
-        QCOMPARE(*workspace->message(),
-                 QStringLiteral("FormatException: Não foi possível confirmar POS.Copy. Atualize o talão antes de repetir."));
+        QCOMPARE(*workspace->message(), QStringLiteral("O documento FS 2025/999 não existe."));
         QCOMPARE(SnackBar::currentText(workspace.get()), *workspace->message());
         QCOMPARE(sale.ticketLines(QStringLiteral("0")), (QStringList{"CAF001x2", "CAF011x1"}));
     }
@@ -472,6 +475,10 @@ private Q_SLOTS:
         QCOMPARE(box->windowTitle(), QStringLiteral("Eliminar todas as linhas?"));
         QCOMPARE(box->findChild<QPushButton *>(QStringLiteral("delete-all-cancel"))->text(), QStringLiteral("Cancelar"));
         QCOMPARE(box->findChild<QPushButton *>(QStringLiteral("delete-all-confirm"))->text(), QStringLiteral("Eliminar"));
+        QTRY_VERIFY(box->isVisible());
+        for (const QString &name : {QStringLiteral("delete-all-cancel"), QStringLiteral("delete-all-confirm")}) {
+            QVERIFY(box->findChild<QPushButton *>(name)->height() >= 44); // a finger's size
+        }
         if (escape) {
             box->reject();
         } else {
@@ -534,7 +541,7 @@ private Q_SLOTS:
         QVERIFY(!sale.actions().contains(QStringLiteral("POS.Insert")));
     }
 
-    void othersMenuOffersFourOptions()
+    void othersMenuOffersItsOptions()
     {
         SampleSale sale;
         Pages pages;
@@ -551,9 +558,18 @@ private Q_SLOTS:
             keys << item.value.toString();
             captions << item.label;
         }
-        const QStringList expected{"Atualizar talão", "Renovar imagens", "Configuração", "Sair"};
+        const QStringList expected{"Atualizar talão", "Renovar imagens", "Calculadora", "Configuração", "Sair"};
         QCOMPARE(keys, expected);
         QCOMPARE(captions, expected);
+        // Rows a finger hits, and a list as tall as its rows: every one in view, no scrolling.
+        auto *list = dialog->findChild<QListWidget *>(QStringLiteral("valueListItems"));
+        QTRY_VERIFY(list->isVisible());
+        for (int row = 0; row < list->count(); ++row) {
+            const QRect rect = list->visualItemRect(list->item(row));
+            QVERIFY2(rect.height() >= 44, qPrintable(QString::number(rect.height())));
+            QVERIFY(list->viewport()->rect().contains(rect));
+        }
+        QVERIFY(list->height() < 44 * (list->count() + 3));
         // Dismissed: nothing happens.
         const int sent = int(sale.actions().size());
         dialog->reject();
@@ -569,8 +585,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("row");
         QTest::addColumn<QString>("effect");
         QTest::newRow("refresh re-reads the ticket") << 0 << "read";
-        QTest::newRow("configuration") << 2 << "configure";
-        QTest::newRow("exit") << 3 << "exit";
+        QTest::newRow("configuration") << 3 << "configure";
+        QTest::newRow("exit") << 4 << "exit";
     }
 
     void othersChoice()
@@ -600,6 +616,60 @@ private Q_SLOTS:
             QTRY_COMPARE(calls, QStringList{effect});
             QCOMPARE(sale.actions(), QStringList());
         }
+    }
+
+    // "Calculadora" opens seeded with the active field and presses its result into that field;
+    // the "*" key keeps its own quantity-then-price behaviour.
+    void calculatorPressesItsResultIntoTheActiveField_data()
+    {
+        QTest::addColumn<ClassicField>("field");
+        QTest::addColumn<QString>("seed");
+        QTest::newRow("quantity") << ClassicField::quantity << "2";
+        QTest::newRow("price") << ClassicField::value << "4";
+    }
+
+    void calculatorPressesItsResultIntoTheActiveField()
+    {
+        QFETCH(ClassicField, field);
+        QFETCH(QString, seed);
+        SampleSale sale;
+        Pages pages;
+        QWidget window;
+        Navigator navigator(&window);
+        window.resize(970, 600);
+        auto *workspace = new ClassicWorkspace(ClassicWorkspaceInputs{sale.data(), PosTerminal::restaurante, {}, {}, pages.pages()});
+        navigator.resetTo(workspace);
+        window.show();
+        QTRY_VERIFY(!workspace->isBusy() && !workspace->talao().isEmpty());
+        ClassicKeypad *keypad = workspace->screen()->keypad();
+        keypad->select(field);
+        keypad->press(seed);
+        act(workspace, QStringLiteral("Outros"));
+        QTRY_VERIFY(workspace->findChild<ValueListDialog *>());
+        clickOther(workspace->findChild<ValueListDialog *>(), 2);
+        ClassicMultiplicationDialog *calculator = nullptr;
+        const auto findCalculator = [&window]() -> ClassicMultiplicationDialog * {
+            if (auto *inside = window.findChild<ClassicMultiplicationDialog *>()) {
+                return inside;
+            }
+            for (QWidget *top : QApplication::topLevelWidgets()) {
+                if (auto *found = qobject_cast<ClassicMultiplicationDialog *>(top); found && found->isVisible()) {
+                    return found;
+                }
+            }
+            return nullptr;
+        };
+        QTRY_VERIFY((calculator = findCalculator()) != nullptr);
+        QCOMPARE(calculator->findChild<QLabel *>(QStringLiteral("multiplication-display"))->text(), seed);
+        // Meanwhile another field gets the focus: the result still goes where the seed came from.
+        keypad->select(field == ClassicField::quantity ? ClassicField::value : ClassicField::quantity);
+        for (const QString &key : {QStringLiteral("×"), QStringLiteral("3"), QStringLiteral("=")}) {
+            calculator->findChild<QAbstractButton *>(QStringLiteral("multiplication-key-") + key)->click();
+        }
+        calculator->findChild<QAbstractButton *>(QStringLiteral("multiplication-use"))->click();
+        QTRY_COMPARE(keypad->value(field), QString::number(seed.toInt() * 3));
+        QCOMPARE(keypad->active(), field);
+        QVERIFY(sale.inserts().isEmpty());
     }
 
     void renewImagesEmptiesTheCacheAndKeepsTheTiles()

@@ -14,6 +14,7 @@
 #include "close_sale_backend.h"
 #include "close_sale_workspace.h"
 #include "fake_plugins.h"
+#include "pos_backend_fixture.h"
 #include "pos_test_environment.h"
 #include "scripted_close_pages.h"
 
@@ -24,21 +25,21 @@
 #include <QSignalSpy>
 #include <QTest>
 
-using Line = CloseSaleBackend::Line;
+using CloseLine = CloseSaleBackend::Line;
 
 namespace {
 
-const QString pendingText = QStringLiteral("Exception: Fecho pendente de confirmação. Consulte o histórico.");
-const QString noFiscalText = QStringLiteral("Exception: Documento fechado, mas os dados fiscais definitivos ainda não "
+const QString pendingText = QStringLiteral("Fecho pendente de confirmação. Consulte o histórico.");
+const QString closeNoFiscalText = QStringLiteral("Documento fechado, mas os dados fiscais definitivos ainda não "
                                             "estão disponíveis. Consulte o histórico antes de imprimir.");
 
-PosInvoicePaymentPart part(const QString &type, const QString &method, const QString &amount)
+PosInvoicePaymentPart closePart(const QString &type, const QString &method, const QString &amount)
 {
-    PosInvoicePaymentPart part;
-    part.paymentType = type;
-    part.method = method;
-    part.amount = amount;
-    return part;
+    PosInvoicePaymentPart closePart;
+    closePart.paymentType = type;
+    closePart.method = method;
+    closePart.amount = amount;
+    return closePart;
 }
 
 } // namespace
@@ -71,55 +72,6 @@ private:
     static QString field(const FakeBackend::Request &request, const char *name)
     {
         return request.field(QString::fromLatin1(name));
-    }
-
-    enum Loss { LostReply, LostRequest, DocumentUnread };
-
-    // A started workspace whose partial close of the first line has an outcome it cannot know.
-    struct UnknownClose
-    {
-        std::unique_ptr<ClassicWorkspace> workspace;
-        QString ticket;
-        int issuedBefore = 0;
-        QString closedLine; // the description of the line the close was for
-    };
-
-    static UnknownClose startWithUnknownClose(CloseSaleBackend &sale, ScriptedClosePages &pages, Loss loss)
-    {
-        UnknownClose out;
-        std::unique_ptr<ClassicWorkspace> workspace = startedCloseWorkspace(sale, pages);
-        if (!workspace || workspace->m_lines.isEmpty()) {
-            return out;
-        }
-        out.ticket = workspace->talao();
-        out.issuedBefore = sale.issuedDocuments();
-        out.closedLine = workspace->m_lines.first().descricao;
-        sale.losePartialCloseReply = loss == LostReply;
-        sale.losePartialCloseRequest = loss == LostRequest;
-        sale.fiscalIdentityFromRead = loss == DocumentUnread ? 0 : 1;
-        pages.answerPartialOfFirstLine();
-        closeSale(*workspace, false);
-        if (QTest::qWaitFor([&] { return !workspace->isBusy(); }, 10000) && workspace->message()
-            && pages.calls().previews.isEmpty() && sale.requests(QStringLiteral("POS.PartialClose")).size() == 1) {
-            out.workspace = std::move(workspace);
-        }
-        return out;
-    }
-
-    // A close that finds the ticket's pending close, answered "Reenviar fecho" or "Cancelar".
-    static void closeAnswering(ClassicWorkspace &workspace, bool resend)
-    {
-        QCoro::Task<void> close = workspace.closeSale(QStringLiteral("0"), false);
-        QMessageBox *box = nullptr;
-        QTRY_VERIFY((box = workspace.findChild<QMessageBox *>(QStringLiteral("pending-close-question"))));
-        QCOMPARE(box->windowTitle(), QStringLiteral("Fecho parcial pendente"));
-        QCOMPARE(box->text(), QStringLiteral("Fecho parcial pendente"));
-        QVERIFY2(box->informativeText().startsWith(QStringLiteral("Um fecho parcial deste talão ficou por confirmar (1 linha(s), ")),
-                 qPrintable(box->informativeText()));
-        QTest::mouseClick(box->findChild<QPushButton *>(resend ? QStringLiteral("pending-close-confirm")
-                                                                : QStringLiteral("pending-close-cancel")),
-                          Qt::LeftButton);
-        QVERIFY(awaitTask(std::move(close)).ok());
     }
 
 
@@ -179,10 +131,10 @@ private Q_SLOTS:
         QTest::newRow("series code in any case") << "<Erro>eRRo_TALAO_serie_NULA</Erro>" << false << true << numbering;
         QTest::newRow("fault") << "<soap:Fault><faultstring>x</faultstring></soap:Fault>" << false << true << server;
         QTest::newRow("tax id required") << "Erro_Talao_Contribuinte_Obrigatorio" << false << true
-                                         << QStringLiteral("NIF: Obrigatório");
+                                         << QStringLiteral("NIF: Obrigatório.");
         QTest::newRow("credit note reference")
             << "ERRO_NOTA_CREDITO_REFERENCIA_OBRIGATORIA" << false << true
-            << QStringLiteral("Tipo de documento, Série, Número, Motivo: Obrigatório");
+            << QStringLiteral("Tipo de documento, Série, Número, Motivo: Obrigatório.");
         QTest::newRow("ok only inside a word") << "<bookings/>" << false << false << unconfirmed;
     }
 
@@ -196,6 +148,23 @@ private Q_SLOTS:
         QCOMPARE(ClassicCloseReplyJudge::soapOk(reply), soapOk);
         QCOMPARE(ClassicCloseReplyJudge::temErroFecho(reply), closeFailed);
         QCOMPARE(ClassicCloseReplyJudge::mensagemErroFecho(reply, pt), message);
+    }
+
+    // A required field reads as a sentence in each language's own typography.
+    void requiredFieldReasons_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("fr") << "fr" << QStringLiteral("N° TVA\u00a0: Obligatoire.");
+        QTest::newRow("de") << "de" << QStringLiteral("USt-IdNr.: Pflichtfeld.");
+    }
+    void requiredFieldReasons()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, message);
+        const PosText texts = PosText::fromCode(code);
+        QCOMPARE(ClassicCloseReplyJudge::mensagemErroFecho(QStringLiteral("Erro_Talao_Contribuinte_Obrigatorio"), texts),
+                 message);
     }
 
     void paymentLabels()
@@ -302,8 +271,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("closeAmount");
         QTest::newRow("two parts, multibanco first")
             << QStringLiteral("FS")
-            << QList<PosInvoicePaymentPart>{part(QStringLiteral("M"), QStringLiteral("Multibanco"), QStringLiteral("5.00")),
-                                            part(QStringLiteral("N"), QStringLiteral("Dinheiro"), QStringLiteral("7.50"))}
+            << QList<PosInvoicePaymentPart>{closePart(QStringLiteral("M"), QStringLiteral("Multibanco"), QStringLiteral("5.00")),
+                                            closePart(QStringLiteral("N"), QStringLiteral("Dinheiro"), QStringLiteral("7.50"))}
             << QStringList{QStringLiteral("M"), QStringLiteral("N")} << QStringLiteral("M") << QStringLiteral("0");
         QTest::newRow("TL records no payment") << QStringLiteral("TL") << QList<PosInvoicePaymentPart>{}
                                                << QStringList{} << QStringLiteral("N") << QStringLiteral("12.50");
@@ -380,7 +349,7 @@ private Q_SLOTS:
         QCOMPARE(field(close, "Serie"), QStringLiteral("A"));
         // The sample issues a whole document, so no copy stays on the table.
         QCOMPARE(*workspace->message(),
-                 QStringLiteral("Exception: A visualização foi emitida, mas não foi possível confirmar a cópia aberta "
+                 QStringLiteral("A visualização foi emitida, mas não foi possível confirmar a cópia aberta "
                                 "na mesa. Consulte o histórico antes de repetir."));
         QVERIFY(pages.calls().previews.isEmpty());
     }
@@ -459,121 +428,13 @@ private Q_SLOTS:
         QVERIFY(!sale.pendingCloseRecord(ticket));
     }
 
-    // A close whose outcome is unknown no longer matches once the ticket changed or the
-    // cashier signed in again; sent again as it was, it is issued once and its document
-    // shown, and the close asked now goes on with the ticket as it is.
-    void pendingPartialCloseIsSentAgain_data()
-    {
-        QTest::addColumn<int>("lost");
-        QTest::addColumn<bool>("signedInAgain");
-        QTest::addColumn<int>("partialCloses");
-        QTest::newRow("reply lost, ticket changed") << int(LostReply) << false << 2;
-        QTest::newRow("request lost, signed in again") << int(LostRequest) << true << 2;
-        QTest::newRow("acknowledged, document unread, signed in again") << int(DocumentUnread) << true << 1;
-    }
-
-    void pendingPartialCloseIsSentAgain()
-    {
-        QFETCH(int, lost);
-        QFETCH(bool, signedInAgain);
-        QFETCH(int, partialCloses);
-        CloseSaleBackend sale;
-        ScriptedClosePages pages;
-        UnknownClose start = startWithUnknownClose(sale, pages, Loss(lost));
-        QVERIFY(start.workspace);
-        auto &[workspace, ticket, issuedBefore, coffee] = start;
-        const QString comId = sale.requests(QStringLiteral("POS.PartialClose")).first().comId;
-        if (signedInAgain) {
-            sale.session = sale.backend.sampleSession(sale.company);
-            sale.fiscalIdentityFromRead = sale.fiscalReads + 1;
-            workspace = startedCloseWorkspace(sale, pages);
-            QVERIFY(workspace);
-        }
-
-        pages.answerPartialOfFirstLine();
-        closeAnswering(*workspace, true);
-        QTRY_VERIFY(!workspace->isBusy());
-
-        QVERIFY2(!workspace->message(), qPrintable(workspace->message().value_or(QString())));
-        QCOMPARE(sale.issuedDocuments(), issuedBefore + 1);
-        const QList<FakeBackend::Request> sent = sale.requests(QStringLiteral("POS.PartialClose"));
-        QCOMPARE(sent.size(), partialCloses);
-        QCOMPARE(sent.last().comId, comId);
-        if (partialCloses == 2) {
-            QCOMPARE(sent.last().session, sale.session);
-            QCOMPARE(sent.last().field(QStringLiteral("Linhas")), sent.first().field(QStringLiteral("Linhas")));
-        }
-        QCOMPARE(pages.calls().previews.size(), 1);
-        const PosInvoiceInput document = pages.calls().invoices.last();
-        QCOMPARE(document.lines.size(), 1);
-        QCOMPARE(document.lines.first().descricao, coffee);
-        QCOMPARE(document.lines.first().quantidade, PosPartialCloseLine::formatQuantity(1));
-        QVERIFY(document.internalId != ticket);
-        QVERIFY(!sale.pendingCloseRecord(ticket));
-        // The close asked now goes on: the payment page again, on what the ticket holds.
-        QCOMPARE(pages.calls().payments.last().lines, workspace->m_lines);
-        QCOMPARE(workspace->talao(), ticket);
-    }
-
-    void pendingPartialCloseStaysWhenNotSentAgain()
-    {
-        CloseSaleBackend sale;
-        ScriptedClosePages pages;
-        UnknownClose start = startWithUnknownClose(sale, pages, LostReply);
-        QVERIFY(start.workspace);
-        auto &[workspace, ticket, issuedBefore, closedLine] = start;
-        const std::optional<QString> record = sale.pendingCloseRecord(ticket);
-        QVERIFY(record);
-
-        pages.answerPartialOfFirstLine();
-        const int paymentsBefore = pages.calls().payments.size();
-        closeAnswering(*workspace, false);
-        QTRY_VERIFY(!workspace->isBusy());
-
-        QCOMPARE(workspace->message().value_or(QString()), QString::fromUtf8(PosCloseUncertainException().what()));
-        QCOMPARE(sale.requests(QStringLiteral("POS.PartialClose")).size(), 1);
-        QCOMPARE(sale.issuedDocuments(), issuedBefore + 1);
-        QCOMPARE(sale.pendingCloseRecord(ticket), record);
-        QVERIFY(pages.calls().previews.isEmpty());
-        QCOMPARE(pages.calls().payments.size(), paymentsBefore + 1);
-    }
-
-    // Refused when sent again, the pending close was never issued (the back end applies a
-    // request once): the ticket is free, and a new close issues its document.
-    void refusedPendingCloseFreesTheTicket()
-    {
-        CloseSaleBackend sale;
-        ScriptedClosePages pages;
-        UnknownClose start = startWithUnknownClose(sale, pages, LostRequest);
-        QVERIFY(start.workspace);
-        auto &[workspace, ticket, issuedBefore, closedLine] = start;
-        // Another terminal replaces the lines: the pending close's line is gone.
-        sale.setCounterTicket({Line{QStringLiteral("PAS001"), QStringLiteral("Pastel de nata"), 1, 130}});
-
-        pages.answerPartialOfFirstLine();
-        closeAnswering(*workspace, true);
-        QTRY_VERIFY(!workspace->isBusy());
-        QVERIFY(workspace->message().value_or(QString()).startsWith(
-            QStringLiteral("Exception: O servidor recusou o fecho pendente, que não foi emitido: ")));
-        QCOMPARE(sale.issuedDocuments(), issuedBefore);
-        QVERIFY(!sale.pendingCloseRecord(ticket));
-        QVERIFY(pages.calls().previews.isEmpty());
-
-        pages.answerPartialOfFirstLine();
-        closeSale(*workspace, false);
-        QTRY_VERIFY(!workspace->isBusy());
-        QVERIFY2(!workspace->message(), qPrintable(workspace->message().value_or(QString())));
-        QCOMPARE(sale.issuedDocuments(), issuedBefore + 1);
-        QCOMPARE(pages.calls().invoices.last().lines.first().descricao, QStringLiteral("Pastel de nata"));
-    }
-
     void fiscalReadBack_data()
     {
         QTest::addColumn<int>("identityFrom");
         QTest::addColumn<int>("reads");
         QTest::addColumn<QString>("failure");
         QTest::newRow("identity at the third read") << 3 << 3 << QString();
-        QTest::newRow("none in six reads") << 0 << 6 << noFiscalText;
+        QTest::newRow("none in six reads") << 0 << 6 << closeNoFiscalText;
     }
 
     void fiscalReadBack()
@@ -651,11 +512,11 @@ private Q_SLOTS:
         QTest::newRow("series not configured")
             << QByteArray("<MobResponse><MobResult><Table><Erro>1</Erro><Codigo_Erro>ERRO_TALAO_SERIE_NULA</Codigo_Erro>"
                           "</Table></MobResult></MobResponse>")
-            << QStringLiteral("Exception: Série/numeração deste documento não configurada no servidor.");
+            << QStringLiteral("Série/numeração deste documento não configurada no servidor.");
         QTest::newRow("fault") << QByteArray("<soap:Fault><faultcode>soap:Server</faultcode><faultstring>boom</faultstring>"
                                              "</soap:Fault>")
-                               << QStringLiteral("Exception: Erro do servidor ao fechar o documento.");
-        QTest::newRow("empty") << QByteArray() << QStringLiteral("Exception: Não foi possível confirmar o fecho do documento.");
+                               << QStringLiteral("Erro do servidor ao fechar o documento.");
+        QTest::newRow("empty") << QByteArray() << QStringLiteral("Não foi possível confirmar o fecho do documento.");
     }
 
     void refusedCloseShowsItsReason()

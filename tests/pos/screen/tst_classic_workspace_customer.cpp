@@ -186,7 +186,7 @@ private Q_SLOTS:
         auto workspace = closedWith(sale, pages, request);
         QVERIFY(workspace);
         QCOMPARE(*workspace->message(),
-                 QStringLiteral("Bad state: O servidor não confirmou o NIF no talão; o fecho foi impedido."));
+                 QStringLiteral("O servidor não confirmou o NIF no talão; o fecho foi impedido."));
         QVERIFY(sale.requests(QStringLiteral("POS.Payment.Clear")).isEmpty());
         QVERIFY(sale.requests(QStringLiteral("POS.Close")).isEmpty());
     }
@@ -204,7 +204,7 @@ private Q_SLOTS:
         auto workspace = closedWith(sale, pages, request);
         QVERIFY(workspace);
         const QString timeout = PosText::fromCode(QStringLiteral("pt")).ui(QStringLiteral("serverTimeoutRetry"));
-        QCOMPARE(*workspace->message(), QStringLiteral("Exception: ") + timeout);
+        QCOMPARE(*workspace->message(), timeout);
         QVERIFY(sale.requests(QStringLiteral("POS.Close")).isEmpty());
     }
 
@@ -217,7 +217,7 @@ private Q_SLOTS:
         request.taxId = QStringLiteral("123456789");
         auto workspace = closedWith(sale, pages, request);
         QVERIFY(workspace);
-        QCOMPARE(*workspace->message(), QStringLiteral("FormatException: Nota de crédito requer cliente associado."));
+        QCOMPARE(*workspace->message(), QStringLiteral("Nota de crédito requer cliente associado."));
         QVERIFY(sale.requests(QStringLiteral("Pos.Vat")).isEmpty());
     }
 };

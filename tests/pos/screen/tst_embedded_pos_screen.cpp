@@ -8,7 +8,7 @@
 #include "pos/screen/classic/classic_pos_screen_inputs.h"
 #include "pos/screen/classic/classic_workspace.h"
 #include "pos/screen/embedded_pos_screen.h"
-#include "pos/screen/pos_page_bar.h"
+#include "platform/ui/page_bar.h"
 #include "pos/services/config_service.h"
 
 #include "await_task.h"
@@ -25,7 +25,6 @@
 
 #include <memory>
 
-Q_DECLARE_METATYPE(PosTerminal)
 
 namespace {
 
@@ -252,7 +251,7 @@ private Q_SLOTS:
 
         TaskRunner::run(before.data(), before->inputs().onConfigure());
         QTRY_COMPARE(m_navigator->topRoute()->objectName(), QStringLiteral("posConfigPage"));
-        auto *bar = m_navigator->topRoute()->findChild<PosPageBar *>();
+        auto *bar = m_navigator->topRoute()->findChild<PageBar *>();
         QCOMPARE(bar->title(), QStringLiteral("Configuração POS"));
         QCOMPARE(bar->backButton()->toolTip(), QStringLiteral("Voltar ao POS"));
         store(PosTerminal::balcao);

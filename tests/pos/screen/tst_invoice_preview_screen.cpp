@@ -2,6 +2,7 @@
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/task_runner.h"
 #include "pos/functions/document/invoice_paper_block.h"
+#include "platform/plugins/linux/desktop_printing.h"
 #include "pos/functions/i18n/pos_locale_controller.h"
 #include "pos/models/app_config.h"
 #include "pos/screen/preview/pos_document_paper_widget.h"
@@ -15,6 +16,7 @@
 #include "pos_test_environment.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QPdfDocument>
 #include <QBuffer>
 #include <QPushButton>
@@ -25,8 +27,6 @@
 
 #include <memory>
 
-Q_DECLARE_METATYPE(PrinterPaperSize)
-Q_DECLARE_METATYPE(PosInvoicePreviewScreen::PreviewLayout)
 
 namespace {
 
@@ -67,7 +67,7 @@ struct Pushed
     RouteResult result;
 };
 
-QCoro::Task<void> pushAndRecord(Navigator *navigator, QWidget *page, std::shared_ptr<Pushed> out)
+QCoro::Task<void> previewPushAndRecord(Navigator *navigator, QWidget *page, std::shared_ptr<Pushed> out)
 {
     out->result = co_await navigator->push(page);
     out->done = true;
@@ -108,6 +108,7 @@ double pdfWidth(const QByteArray &bytes)
 
 } // namespace
 
+
 class TestInvoicePreviewScreen : public QObject
 {
     Q_OBJECT
@@ -123,7 +124,7 @@ private:
         if (!pushed) {
             pushed = std::make_shared<Pushed>();
         }
-        TaskRunner::run(m_window.get(), pushAndRecord(m_navigator, page, pushed));
+        TaskRunner::run(m_window.get(), previewPushAndRecord(m_navigator, page, pushed));
         return page;
     }
 
@@ -208,6 +209,77 @@ private Q_SLOTS:
         QTest::mouseClick(find<QPushButton>(page, "preview-pdf"), Qt::LeftButton);
         QTRY_COMPARE(m_fakes.printing->shared.size(), 2);
         QVERIFY(qAbs(pdfWidth(m_fakes.printing->shared.at(1).second) - 164.41) < 0.5);
+    }
+
+    // A saved PDF is a success; no program to open it is only a note.
+    void savedPdfIsReported_data()
+    {
+        QTest::addColumn<bool>("opened");
+        QTest::addColumn<QString>("note");
+        QTest::newRow("opened") << true << "PDF guardado em /saved/pos_FS_A_12.pdf.";
+        QTest::newRow("no viewer") << false
+                                   << "PDF guardado em /saved/pos_FS_A_12.pdf. Nenhum programa o abriu: abra-o a partir "
+                                      "dessa pasta.";
+    }
+    void savedPdfIsReported()
+    {
+        QFETCH(bool, opened);
+        QFETCH(QString, note);
+        m_fakes.printing->opened = opened;
+        PosInvoicePreviewScreen *page = open(sampleArgs());
+        QTest::mouseClick(find<QPushButton>(page, "preview-pdf"), Qt::LeftButton);
+        QTRY_COMPARE(SnackBar::currentText(page), note);
+    }
+
+    // The desktop's sharing: the file chosen is written; a missing viewer fails nothing.
+    void desktopSharingKeepsTheSavedFile_data()
+    {
+        QTest::addColumn<std::optional<QString>>("chosen");
+        QTest::addColumn<bool>("viewer");
+        QTest::addColumn<std::optional<PdfShareOutcome>>("expected");
+        const QString path = QStringLiteral("/home/ana/Documentos/pos_FS_A_12.pdf");
+        QTest::newRow("opened") << std::optional(path) << true << std::optional(PdfShareOutcome{path, true});
+        QTest::newRow("no viewer") << std::optional(path) << false << std::optional(PdfShareOutcome{path, false});
+        QTest::newRow("cancelled") << std::optional<QString>() << true << std::optional<PdfShareOutcome>();
+    }
+    void desktopSharingKeepsTheSavedFile()
+    {
+        QFETCH(std::optional<QString>, chosen);
+        QFETCH(bool, viewer);
+        QFETCH(std::optional<PdfShareOutcome>, expected);
+        m_fakes.fileChooser->nextSavePath = chosen;
+        m_fakes.urlLauncher->succeed = viewer;
+        DesktopPrinting printing;
+        const auto shared = awaitTask(printing.sharePdf(QByteArrayLiteral("%PDF-1.4"), QStringLiteral("pos_FS_A_12.pdf")));
+        QVERIFY2(shared.ok(), shared.what().c_str());
+        QCOMPARE(shared.value->has_value(), expected.has_value());
+        if (expected) {
+            QCOMPARE((*shared.value)->location, expected->location);
+            QCOMPARE((*shared.value)->opened, expected->opened);
+            QCOMPARE(m_fakes.fileChooser->saved.size(), 1);
+        }
+    }
+
+    // An issued total other than the one shown and paid is said in red above the document.
+    void issuedTotalOtherThanPaidIsSaid_data()
+    {
+        QTest::addColumn<std::optional<QString>>("paid");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("differs") << std::optional<QString>(QStringLiteral("6,80"))
+                                 << "O documento emitido tem total 9,80, diferente do total pago 6,80.";
+        QTest::newRow("same") << std::optional<QString>(QStringLiteral("9,80")) << "";
+        QTest::newRow("not known") << std::optional<QString>() << "";
+    }
+    void issuedTotalOtherThanPaidIsSaid()
+    {
+        QFETCH(std::optional<QString>, paid);
+        QFETCH(QString, said);
+        PosInvoicePreviewArgs args = sampleArgs();
+        args.invoice.total = QStringLiteral("9,80");
+        args.invoice.paidTotal = paid;
+        PosInvoicePreviewScreen *page = open(args);
+        auto *label = page->findChild<QLabel *>(QStringLiteral("preview-total-mismatch"));
+        QCOMPARE(label ? label->text() : QString(), said);
     }
 
     void secondLanguageRelabelsAtOnce()

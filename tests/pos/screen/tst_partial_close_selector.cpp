@@ -14,9 +14,6 @@
 #include <QTest>
 
 using Press = std::pair<int, int>; // offered line, +1 or -1
-Q_DECLARE_METATYPE(QList<LinhaPos>)
-Q_DECLARE_METATYPE(QList<Press>)
-Q_DECLARE_METATYPE(QList<double>)
 
 namespace {
 LinhaPos line(const char *number, const char *reference, const char *quantity, const char *unit, const char *total)

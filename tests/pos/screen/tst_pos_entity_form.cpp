@@ -383,6 +383,14 @@ private Q_SLOTS:
                                                     << QStringLiteral("IVA");
         QTest::newRow("none is the no-results text") << QStringLiteral("pt_PT") << QStringLiteral("none") << QString()
                                                      << QStringLiteral("Sem resultados.");
+        QTest::newRow("German empty tab is its own sentence") << QStringLiteral("de_DE") << QStringLiteral("emptyContacts")
+                                                              << QString() << QStringLiteral("Keine Kontakte.");
+        QTest::newRow("Spanish empty addresses") << QStringLiteral("es_ES") << QStringLiteral("emptyAddresses") << QString()
+                                                 << QStringLiteral("Sin direcciones.");
+        QTest::newRow("Brazil says Contatos") << QStringLiteral("pt_BR") << QStringLiteral("contacts") << QString()
+                                              << QStringLiteral("Contatos");
+        QTest::newRow("Brazil shares the other words") << QStringLiteral("pt_BR") << QStringLiteral("maps") << QString()
+                                                       << QStringLiteral("Mapas");
         QTest::newRow("an unknown key is itself") << QStringLiteral("it_IT") << QStringLiteral("new") << QString()
                                                   << QStringLiteral("new");
     }

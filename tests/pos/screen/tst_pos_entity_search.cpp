@@ -13,7 +13,6 @@
 #include <QTableView>
 #include <QTest>
 
-Q_DECLARE_METATYPE(Row)
 
 namespace {
 const QString saveFailed = QStringLiteral("Não foi possível gravar a entidade.");
@@ -139,7 +138,7 @@ private Q_SLOTS:
                          [](const FakeBackend::Request &) { return FakeBackend::Reply{500, QByteArray()}; });
         searchField()->clear();
         search(QStringLiteral("Marta C"));
-        QCOMPARE(m_fx->page->errorText(), QStringLiteral("O Soap_Jq não respondeu."));
+        QCOMPARE(m_fx->page->errorText(), QStringLiteral("O servidor não respondeu à pesquisa."));
         QVERIFY(label("pos-entity-list-error")->isVisible());
         QCOMPARE(m_fx->page->rows().size(), 1);
     }
@@ -233,7 +232,7 @@ private Q_SLOTS:
         clickCell(0, 2);
         QTRY_VERIFY(!m_fx->page->isLoading());
         QVERIFY(!m_fx->page->editor());
-        QCOMPARE(m_fx->page->errorText(), QStringLiteral("O Soap_Jq não respondeu."));
+        QCOMPARE(m_fx->page->errorText(), QStringLiteral("O servidor não respondeu à pesquisa."));
         QVERIFY(results()->isVisible());
     }
 

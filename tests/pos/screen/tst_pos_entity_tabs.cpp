@@ -21,11 +21,11 @@ QCoro::Task<Rows> noLookup(std::shared_ptr<int> calls, QString, QString)
     ++*calls;
     co_return Rows{};
 }
-QCoro::Task<Rows> noRows(QString, QString, Row)
+QCoro::Task<Rows> tabsNoRows(QString, QString, Row)
 {
     co_return Rows{};
 }
-QCoro::Task<void> noSave(Row)
+QCoro::Task<void> tabsNoSave(Row)
 {
     co_return;
 }
@@ -218,7 +218,7 @@ private Q_SLOTS:
         args.title = QStringLiteral("Morada");
         args.fields = Row{{QStringLiteral("Entidade"), QStringLiteral("C1")}, {QStringLiteral("Pais"), QStringLiteral("pt")}};
         args.lookups.insert(QStringLiteral("Pais"), handed);
-        args.onSave = noSave;
+        args.onSave = tabsNoSave;
         args.onDelete = noDelete;
         PosJqEntityTabDialog rowDialog(std::move(args));
         auto *combo = rowDialog.findChild<QComboBox *>(QStringLiteral("pos-entity-tab-field-Pais"));
@@ -234,9 +234,9 @@ private Q_SLOTS:
         args.record = Row{{QStringLiteral("Nome"), QStringLiteral("Sem código")}};
         args.isNew = false;
         args.onLookup = [calls](QString action, QString query) { return noLookup(calls, action, query); };
-        args.onExecute = noRows;
+        args.onExecute = tabsNoRows;
         args.onClose = [] {};
-        args.onSave = noSave;
+        args.onSave = tabsNoSave;
         PosEntityFormDialog editor(std::move(args));
         editor.setLocale(QLocale(QStringLiteral("pt_PT")));
         QTRY_VERIFY(!editor.lookupsLoading());
@@ -246,7 +246,7 @@ private Q_SLOTS:
         }
         QCOMPARE(*calls, atStart);
         QCOMPARE(editor.tabPanel()->findChild<QLabel *>(QStringLiteral("pos-entity-tab-empty"))->text(),
-                 QStringLiteral("Sem resultados. mapas."));
+                 QStringLiteral("Sem mapas."));
     }
 };
 

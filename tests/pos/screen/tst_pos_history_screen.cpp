@@ -19,6 +19,7 @@
 #include <QListView>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QDate>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -31,6 +32,12 @@ using PosBackendFixture::mobReply;
 using PosBackendFixture::requestFields;
 
 namespace {
+
+// The sample's issued documents are dated three days before its database was made.
+QString sampleDay()
+{
+    return QDate::currentDate().addDays(-3).toString(Qt::ISODate);
+}
 // One history row per "name=value" entry.
 Row row(const QStringList &entries)
 {
@@ -250,8 +257,8 @@ private Q_SLOTS:
         QCOMPARE(harness.screen->errorText(), QString());
         const QStringList headlines = harness.shownHeadlines();
         QCOMPARE(headlines.size(), 6);
-        QCOMPARE(headlines.first(), QStringLiteral("FS 2025/13 2025-12-12 19:48:12"));
-        const int ana = int(headlines.indexOf(QStringLiteral("FR 2025/4 2025-12-12 13:40:10")));
+        QCOMPARE(headlines.first(), QStringLiteral("FS 2025/13 %1 19:48:12").arg(sampleDay()));
+        const int ana = int(headlines.indexOf(QStringLiteral("FR 2025/4 %1 13:40:10").arg(sampleDay())));
         QVERIFY(ana >= 0);
         QCOMPARE(harness.screen->model()->index(ana, 0).data(PosHistoryListModel::CustomerRole).toString(),
                  QStringLiteral("Ana Martins"));
@@ -277,7 +284,7 @@ private Q_SLOTS:
         QCOMPARE(invoice.documentType, QStringLiteral("FR"));
         QCOMPARE(invoice.documentNumber.value_or(QString()), QStringLiteral("FR 2025/4"));
         QCOMPARE(invoice.atcud.value_or(QString()), QStringLiteral("JXFRH25-4"));
-        QCOMPARE(invoice.date, QDateTime(QDate(2025, 12, 12), QTime(13, 40, 10)));
+        QCOMPARE(invoice.date, QDateTime(QDate::currentDate().addDays(-3), QTime(13, 40, 10)));
         QCOMPARE(invoice.customer.name, QStringLiteral("Ana Martins"));
         QCOMPARE(invoice.customer.vat, QStringLiteral("123456789"));
         QCOMPARE(invoice.table, QStringLiteral("12"));
@@ -307,7 +314,7 @@ private Q_SLOTS:
         FakeBackend backend;
         HistoryHarness harness(sampleData(backend));
         QTRY_VERIFY(!harness.screen->isLoading());
-        const int credit = int(harness.shownHeadlines().indexOf(QStringLiteral("NC 2025/1 2025-12-12 16:20:31")));
+        const int credit = int(harness.shownHeadlines().indexOf(QStringLiteral("NC 2025/1 %1 16:20:31").arg(sampleDay())));
         QVERIFY(credit >= 0);
         harness.tap(credit);
         QTRY_COMPARE(harness.previews.size(), 1);
@@ -325,7 +332,7 @@ private Q_SLOTS:
         auto *noMatch = harness.screen->findChild<QLabel *>(QStringLiteral("history-no-match"));
         QVERIFY(!clear->isVisible());
         QTest::keyClicks(field, QStringLiteral("fs 2025-12"));
-        QCOMPARE(harness.shownHeadlines(), QStringList{QStringLiteral("FS 2025/12 2025-12-12 13:02:44")});
+        QCOMPARE(harness.shownHeadlines(), QStringList{QStringLiteral("FS 2025/12 %1 13:02:44").arg(sampleDay())});
         QVERIFY(clear->isVisible());
         QTest::keyClicks(field, QStringLiteral("9"));
         QCOMPARE(harness.screen->model()->rowCount(), 0);
@@ -347,7 +354,7 @@ private Q_SLOTS:
         });
         HistoryHarness harness(data);
         QTRY_VERIFY(!harness.screen->isLoading());
-        QCOMPARE(harness.screen->errorText(), QStringLiteral("Exception: Sem resposta em VazODA 0.2"));
+        QCOMPARE(harness.screen->errorText(), QStringLiteral("Sem resposta do servidor."));
         auto *error = harness.screen->findChild<QLabel *>(QStringLiteral("history-error"));
         QVERIFY(error->isVisible());
         QCOMPARE(error->text(), harness.screen->errorText());
@@ -435,9 +442,9 @@ private Q_SLOTS:
         QTest::addColumn<bool>("blankDocument");
         QTest::addColumn<QString>("snack");
         QTest::newRow("no reply for the document")
-            << true << "Falha ao abrir segunda via: Exception: Sem resposta ao buscar o talao 906";
+            << true << "Falha ao abrir segunda via: Sem resposta do servidor.";
         QTest::newRow("a tax summary that is not XML")
-            << false << "Falha ao abrir segunda via: FormatException: XML: ";
+            << false << "Falha ao abrir segunda via: Erro ao processar resposta do servidor";
     }
 
     void failedOpeningsKeepTheListAndSaySo()

@@ -33,7 +33,6 @@ using PosBackendFixture::mobReply;
 using PosBackendFixture::restaurantData;
 using PosBackendFixture::requestFields;
 
-Q_DECLARE_METATYPE(QList<PosReportRow>)
 
 namespace {
 PosReportRow reportRow(const QList<std::pair<QString, QString>> &fields)
@@ -79,7 +78,7 @@ QByteArray longRowReply()
         .body;
 }
 
-void storePrinter(const QString &address, PrinterPaperSize paper)
+void reportStorePrinter(const QString &address, PrinterPaperSize paper)
 {
     AppConfig config;
     config.server = QStringLiteral("backend.example:8443");
@@ -404,7 +403,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("message");
-        QTest::newRow("blank reply") << QByteArray("  ") << "Sem resposta em Pos.Report 1.";
+        QTest::newRow("blank reply") << QByteArray("  ") << "O servidor não enviou o relatório 1.";
         QTest::newRow("not XML") << QByteArray("Total: 3") << "XML: ";
     }
 
@@ -452,7 +451,7 @@ private Q_SLOTS:
             return FakeBackend::Reply{200, longRowReply(), "text/xml; charset=utf-8"};
         });
         FakeTcpPrinter printer;
-        storePrinter(printer.address(), paper);
+        reportStorePrinter(printer.address(), paper);
         GlobalData data = restaurantData(backend, QStringLiteral("s1"), QStringLiteral("PT509999990"));
         ReportHarness harness(data);
         QTRY_VERIFY(!harness.screen->isLoading());

@@ -10,12 +10,14 @@
 
 namespace {
 constexpr int passwordRounds = 20000;
+} // namespace
 
 QByteArray passwordHash(const QString &password, const QByteArray &salt)
 {
     return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt, passwordRounds, 32);
 }
 
+namespace {
 void seedUsers(QSqlDatabase &db)
 {
     // The sample account of a local back end; the salt is fixed so the seed stays the same.

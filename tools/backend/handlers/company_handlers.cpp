@@ -56,6 +56,22 @@ SoapReply companySelect(HandlerContext &context)
     }
     return SoapReply::jqRows({openSession(context, context.session().user, found.first().first().second)});
 }
+// The header the office prints on documents: the company's name, then its address, tax id
+// and phone, as the HTML paragraphs the back end keeps.
+SoapReply companyHeader(HandlerContext &context)
+{
+    const QList<Fields> found =
+        context.rows(QStringLiteral("SELECT header, address, tax_id, phone FROM companies WHERE code = ?"),
+                     {context.company()});
+    if (found.isEmpty()) {
+        return SoapReply::jqRows({});
+    }
+    const Fields &c = found.constFirst();
+    const auto html = [](const QString &text) { return QString::fromUtf8(SoapReply::escape(text)); };
+    const QString header = QStringLiteral("<p><b>%1</b></p><p>%2<br/>NIF %3 &amp; Tel. %4</p>")
+                               .arg(html(c[0].second), html(c[1].second), html(c[2].second), html(c[3].second));
+    return SoapReply::jqRows({{{QStringLiteral("Cabecalho"), header}}});
+}
 } // namespace
 
 void registerCompanyHandlers(HandlerRegistry &registry)
@@ -68,4 +84,5 @@ void registerCompanyHandlers(HandlerRegistry &registry)
     using Kind = HandlerRegistry::Kind;
     registry.add(QStringLiteral("JQ"), QStringLiteral("Company.List"), {}, Kind::Read, companyList);
     registry.add(QStringLiteral("JQ"), QStringLiteral("Company.Select"), {}, Kind::Write, companySelect);
+    registry.add(QStringLiteral("JQ"), QStringLiteral("Company.Header"), {}, Kind::Read, companyHeader);
 }

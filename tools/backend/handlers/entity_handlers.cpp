@@ -68,6 +68,24 @@ QString firstOf(const QJsonObject &record, const QStringList &names)
     return {};
 }
 
+// The columns that the lists and the point of sale read, from the record as saved.
+struct EntityColumns
+{
+    QString name, taxId, address, postalCode, city, country, email, phone;
+};
+
+EntityColumns entityColumnsOf(const QJsonObject &record)
+{
+    return {firstOf(record, {QStringLiteral("Nome"), QStringLiteral("Descricao")}),
+            firstOf(record, {QStringLiteral("Contribuinte"), QStringLiteral("NIF")}),
+            firstOf(record, {QStringLiteral("Morada1"), QStringLiteral("Morada")}),
+            firstOf(record, {QStringLiteral("Codigo_Postal")}),
+            firstOf(record, {QStringLiteral("Localidade")}),
+            firstOf(record, {QStringLiteral("Pais")}).toUpper(),
+            firstOf(record, {QStringLiteral("E_Mail"), QStringLiteral("Email")}),
+            firstOf(record, {QStringLiteral("Telefone")})};
+}
+
 void requireName(const QJsonObject &record)
 {
     if (firstOf(record, {QStringLiteral("Nome"), QStringLiteral("Descricao")}).isEmpty()) {
@@ -85,16 +103,12 @@ SoapReply entityCreate(HandlerContext &context)
                                  {context.company()})
                          .toInt();
     const QString code = QStringLiteral("C%1").arg(next, 4, 10, QLatin1Char('0'));
+    const EntityColumns columns = entityColumnsOf(record);
     context.exec(QStringLiteral("INSERT INTO entities (company, code, name, tax_id, address, postal_code, city, "
                                 "country, email, phone, record) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                 {context.company(), code, firstOf(record, {QStringLiteral("Nome"), QStringLiteral("Descricao")}),
-                  firstOf(record, {QStringLiteral("Contribuinte"), QStringLiteral("NIF")}),
-                  firstOf(record, {QStringLiteral("Morada")}), firstOf(record, {QStringLiteral("Codigo_Postal")}),
-                  firstOf(record, {QStringLiteral("Localidade")}),
-                  firstOf(record, {QStringLiteral("Pais")}).isEmpty() ? QStringLiteral("PT")
-                                                                       : firstOf(record, {QStringLiteral("Pais")}),
-                  firstOf(record, {QStringLiteral("Email")}), firstOf(record, {QStringLiteral("Telefone")}),
-                  QString::fromUtf8(QJsonDocument(record).toJson(QJsonDocument::Compact))});
+                 {context.company(), code, columns.name, columns.taxId, columns.address, columns.postalCode,
+                  columns.city, columns.country.isEmpty() ? QStringLiteral("PT") : columns.country, columns.email,
+                  columns.phone, QString::fromUtf8(QJsonDocument(record).toJson(QJsonDocument::Compact))});
     return SoapReply::jqRows({{{QStringLiteral("Erro"), QStringLiteral("0")}, {QStringLiteral("Entidade"), code}}});
 }
 
@@ -114,14 +128,17 @@ SoapReply entityUpdate(HandlerContext &context)
     for (auto it = sent.begin(); it != sent.end(); ++it) {
         record.insert(it.key(), it.value());
     }
+    // The list columns follow the record; a field left out keeps its column.
+    const EntityColumns columns = entityColumnsOf(record);
     const QSqlQuery updated = context.exec(
         QStringLiteral("UPDATE entities SET name = ?, tax_id = COALESCE(NULLIF(?, ''), tax_id), "
-                       "address = COALESCE(NULLIF(?, ''), address), email = COALESCE(NULLIF(?, ''), email), "
-                       "phone = COALESCE(NULLIF(?, ''), phone), record = ? WHERE company = ? AND code = ?"),
-        {firstOf(record, {QStringLiteral("Nome"), QStringLiteral("Descricao")}),
-         firstOf(record, {QStringLiteral("Contribuinte"), QStringLiteral("NIF")}), firstOf(record, {QStringLiteral("Morada")}),
-         firstOf(record, {QStringLiteral("Email")}), firstOf(record, {QStringLiteral("Telefone")}),
-         QString::fromUtf8(QJsonDocument(record).toJson(QJsonDocument::Compact)), context.company(), code});
+                       "address = COALESCE(NULLIF(?, ''), address), postal_code = COALESCE(NULLIF(?, ''), postal_code), "
+                       "city = COALESCE(NULLIF(?, ''), city), country = COALESCE(NULLIF(?, ''), country), "
+                       "email = COALESCE(NULLIF(?, ''), email), phone = COALESCE(NULLIF(?, ''), phone), record = ? "
+                       "WHERE company = ? AND code = ?"),
+        {columns.name, columns.taxId, columns.address, columns.postalCode, columns.city, columns.country,
+         columns.email, columns.phone, QString::fromUtf8(QJsonDocument(record).toJson(QJsonDocument::Compact)),
+         context.company(), code});
     if (updated.numRowsAffected() != 1) {
         throw HandlerError(QStringLiteral("Erro_Entidade"), QStringLiteral("A entidade %1 não existe.").arg(code));
     }

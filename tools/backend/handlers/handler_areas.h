@@ -17,12 +17,30 @@ void registerOfficeListHandlers(HandlerRegistry &registry);
 void registerLookupHandlers(HandlerRegistry &registry);
 void registerPosEntityHandlers(HandlerRegistry &registry);
 void registerPosEntityRecordHandlers(HandlerRegistry &registry);
+// The office editor's sub-records (extends the point of sale's tables).
+void registerOfficeEntityRecordHandlers(HandlerRegistry &registry);
 void registerPosReportHandlers(HandlerRegistry &registry);
 void registerPosEmailHandlers(HandlerRegistry &registry);
 void registerAddressHandlers(HandlerRegistry &registry);
 void registerPosSaleCommandHandlers(HandlerRegistry &registry);
 void registerOfficeDocumentHandlers(HandlerRegistry &registry);
 void registerAssistantHandlers(HandlerRegistry &registry);
+void registerDebtReceiptHandlers(HandlerRegistry &registry);
+void registerKanbanHandlers(HandlerRegistry &registry);
+void registerAdminHandlers(HandlerRegistry &registry);
+void registerKivoHandlers(HandlerRegistry &registry);
+// One repair: its row, its sections and their writes (called by registerKivoHandlers).
+void registerKivoRepairHandlers(HandlerRegistry &registry);
+// The service-order sheet of a repair (called by registerKivoRepairHandlers).
+void registerKivoOrderHandlers(HandlerRegistry &registry);
+void registerPrintHandlers(HandlerRegistry &registry);
+void registerDocumentSearchHandlers(HandlerRegistry &registry);
+// The appointment agenda names the company's sellers as attendants.
+void registerAgendaHandlers(HandlerRegistry &registry);
+// The catalogue item editor's save and value lists, over the point of sale's articles.
+void registerCatalogueHandlers(HandlerRegistry &registry);
+// The editor's close of an office document and its payments.
+void registerOfficeDocumentActionHandlers(HandlerRegistry &registry);
 
 // Every area, in the order their migrations apply (an area after those its tables refer to).
 void registerAllAreas(HandlerRegistry &registry);

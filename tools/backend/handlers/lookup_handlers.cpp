@@ -1,5 +1,5 @@
-// Value lists the point-of-sale pages read: document types, series of a document type,
-// warehouses and sellers of the signed-in company.
+// Value lists the point-of-sale pages and the document editor read: document types, series
+// of a document type, warehouses and sellers of the signed-in company, and the fixed lists.
 #include "handler_areas.h"
 #include "handler_context.h"
 #include "handler_registry.h"
@@ -23,12 +23,13 @@ void seedPaymentSeries(QSqlDatabase &db)
     }
 }
 
-// The series of the document type named by Query.
+// The active series of the document type named by Query; one switched off in the
+// administration is offered nowhere.
 SoapReply documentSeries(HandlerContext &context)
 {
     return SoapReply::jqRows(
         context.rows(QStringLiteral("SELECT series AS Serie, document_type AS Tipo_Documento FROM series "
-                                    "WHERE company = ? AND document_type = upper(trim(?)) "
+                                    "WHERE company = ? AND document_type = upper(trim(?)) AND active = 1 "
                                     "AND document_type NOT IN ('TL', 'VM') ORDER BY series"),
                      {context.company(), context.field(QStringLiteral("Query"))}));
 }
@@ -49,14 +50,117 @@ SoapReply sellers(HandlerContext &context)
                                           {context.company()}));
 }
 
-// The company's document types; table previews are no documents that could be copied.
+// The company's document types with the active flag the administration keeps; table
+// previews are no documents that could be copied, nor documents a customer gets. The
+// documents module sends Cliente, Activo and Recibo to narrow the list; without them every
+// type is answered (the point of sale's copy reads it so).
 SoapReply documentTypes(HandlerContext &context)
 {
-    return SoapReply::jqRows(
-        context.rows(QStringLiteral("SELECT code AS Tipo_Documento, description AS Descricao, '1' AS Activo, "
-                                    "CASE WHEN fiscal = 1 THEN '0' ELSE '1' END AS Documento "
-                                    "FROM document_types WHERE company = ? ORDER BY code"),
-                     {context.company()}));
+    QString sql = QStringLiteral(
+        "SELECT Tipo_Documento, Descricao, Activo, Documento, Cliente, Recibo, Empresa FROM ("
+        "SELECT code AS Tipo_Documento, description AS Descricao, "
+        "CASE WHEN active = 1 THEN '1' ELSE '0' END AS Activo, "
+        "CASE WHEN fiscal = 1 THEN '0' ELSE '1' END AS Documento, "
+        "CASE WHEN code IN ('VM', 'TL') THEN '0' ELSE '1' END AS Cliente, "
+        "CASE WHEN code = 'RC' THEN '1' ELSE '0' END AS Recibo, company AS Empresa "
+        "FROM document_types WHERE company = ?) WHERE 1 = 1");
+    QVariantList values{context.company()};
+    for (const char *flag : {"Cliente", "Activo", "Recibo"}) {
+        const QString name = QString::fromLatin1(flag);
+        const QString sent = context.field(name).trimmed();
+        if (context.request().job.has(name) && !sent.isEmpty()) {
+            sql += QStringLiteral(" AND %1 = ?").arg(name);
+            values.append(sent == u"1" || sent.compare(u"true", Qt::CaseInsensitive) == 0 ? QStringLiteral("1")
+                                                                                            : QStringLiteral("0"));
+        }
+    }
+    return SoapReply::jqRows(context.rows(sql + QStringLiteral(" ORDER BY Tipo_Documento"), values));
+}
+
+// A fixed value list: each entry's texts under `names`, in order.
+SoapReply fixedRows(const QStringList &names, std::initializer_list<std::initializer_list<const char *>> entries)
+{
+    QList<Fields> rows;
+    for (const auto &entry : entries) {
+        Fields row;
+        qsizetype i = 0;
+        for (const char *text : entry) {
+            row.append({names.value(i++), QString::fromUtf8(text)});
+        }
+        rows.append(row);
+    }
+    return SoapReply::jqRows(rows);
+}
+
+const QStringList &codeAndDescription()
+{
+    static const QStringList names{QStringLiteral("Codigo"), QStringLiteral("Descricao")};
+    return names;
+}
+
+// The document editor's value lists that no user writes.
+SoapReply lineTypes(HandlerContext &)
+{
+    return fixedRows({QStringLiteral("Tipo"), QStringLiteral("Descricao")},
+                     {{"A", "Artigo"}, {"S", "Serviço"}, {"T", "Texto"}, {"D", "Desconto"}});
+}
+
+SoapReply paymentMethods(HandlerContext &)
+{
+    return fixedRows(codeAndDescription(), {{"NU", "Numerário"}, {"TB", "Transferência bancária"},
+                                            {"CC", "Cartão de crédito"}, {"CD", "Cartão de débito"},
+                                            {"CH", "Cheque"}});
+}
+
+SoapReply currencies(HandlerContext &)
+{
+    return fixedRows({QStringLiteral("Moeda"), QStringLiteral("Descricao")},
+                     {{"EUR", "Euro"}, {"USD", "Dólar dos Estados Unidos"}, {"GBP", "Libra esterlina"},
+                      {"BRL", "Real brasileiro"}});
+}
+
+// The customers whose current account has movements: those with a stored customer document.
+SoapReply currentAccountEntities(HandlerContext &context)
+{
+    return SoapReply::jqRows(context.rows(
+        QStringLiteral("SELECT e.code AS Entidade, e.name AS Nome FROM entities e WHERE e.company = ? AND EXISTS "
+                       "(SELECT 1 FROM office_documents d WHERE d.company = e.company AND d.side = 'C' "
+                       "AND d.entity = e.code) ORDER BY e.name, e.code"),
+        {context.company()}));
+}
+
+SoapReply codentValues(HandlerContext &)
+{
+    return fixedRows({QStringLiteral("CODENT"), QStringLiteral("Descricao")},
+                     {{"1", "Entrega no território nacional"}, {"2", "Entrega intracomunitária"},
+                      {"3", "Exportação"}});
+}
+
+SoapReply nattraValues(HandlerContext &)
+{
+    return fixedRows({QStringLiteral("NATTRA"), QStringLiteral("Descricao")},
+                     {{"11", "Compra ou venda"}, {"21", "Devolução de mercadoria"}, {"31", "Transação sem pagamento"},
+                      {"41", "Operação de transformação"}});
+}
+
+SoapReply transportModes(HandlerContext &)
+{
+    return fixedRows({QStringLiteral("Via"), QStringLiteral("Descricao")},
+                     {{"1", "Marítimo"}, {"2", "Ferroviário"}, {"3", "Rodoviário"}, {"4", "Aéreo"}, {"5", "Correio"}});
+}
+
+SoapReply aeatInvoiceTypes(HandlerContext &)
+{
+    return fixedRows({QStringLiteral("TipoFactura"), QStringLiteral("Descricao")},
+                     {{"F1", "Fatura completa"}, {"F2", "Fatura simplificada"}, {"R1", "Fatura retificativa"}});
+}
+
+// Where a document's goods may go: the company's customers and suppliers.
+SoapReply destinations(HandlerContext &context)
+{
+    return SoapReply::jqRows(context.rows(QStringLiteral("SELECT code AS Entidade, name AS Nome FROM entities "
+                                                         "WHERE company = ? AND code <> '0' ORDER BY code LIMIT 200"),
+                                          {context.company()}));
 }
 } // namespace
 
@@ -74,4 +178,14 @@ void registerLookupHandlers(HandlerRegistry &registry)
     registry.add(QStringLiteral("JQ"), QStringLiteral("Lookup.Warehouse"), {}, Kind::Read, warehouses);
     registry.add(QStringLiteral("JQ"), QStringLiteral("Lookup.Seller"), {}, Kind::Read, sellers);
     registry.add(QStringLiteral("JQ"), QStringLiteral("Lookup.DocumentType"), {}, Kind::Read, documentTypes);
+    registry.add(QStringLiteral("JQ"), QStringLiteral("Lookup.DocumentLineType"), {}, Kind::Read, lineTypes);
+    registry.add(QStringLiteral("JQ"), QStringLiteral("Lookup.PaymentMethod"), {}, Kind::Read, paymentMethods);
+    registry.add(QStringLiteral("JQ"), QStringLiteral("Lookup.Currency"), {}, Kind::Read, currencies);
+    registry.add(QStringLiteral("JQ"), QStringLiteral("CurrentAccount.Entity.Query"), {}, Kind::Read,
+                 currentAccountEntities);
+    registry.add(QStringLiteral("JQ"), QStringLiteral("Lookup.CODENT"), {}, Kind::Read, codentValues);
+    registry.add(QStringLiteral("JQ"), QStringLiteral("Lookup.NATTRA"), {}, Kind::Read, nattraValues);
+    registry.add(QStringLiteral("JQ"), QStringLiteral("Lookup.TransportMode"), {}, Kind::Read, transportModes);
+    registry.add(QStringLiteral("JQ"), QStringLiteral("Lookup.AEATInvoiceType"), {}, Kind::Read, aeatInvoiceTypes);
+    registry.add(QStringLiteral("JQ"), QStringLiteral("Lookup.DocumentDestination"), {}, Kind::Read, destinations);
 }

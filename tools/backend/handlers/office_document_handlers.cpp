@@ -1,6 +1,10 @@
 // Office documents: the lists of customer and supplier documents, the header read, the
-// editor's create and update, and the delete of an open document without lines.
+// lines and the lists that hang off a document, the editor's create and update, and the
+// delete of an open document without lines.
+#include "office_document_line_writes.h"
+#include "office_document_lines.h"
 #include "office_document_rows.h"
+#include "office_document_saved_lines.h"
 
 #include "handler_areas.h"
 #include "handler_registry.h"
@@ -81,16 +85,6 @@ qint64 centsValue(const QString &field, const QString &text)
     return *cents;
 }
 
-int lineCount(const QString &text)
-{
-    bool ok = false;
-    const int count = text.isEmpty() ? 0 : text.toInt(&ok);
-    if (!text.isEmpty() && (!ok || count < 0)) {
-        throw HandlerError(QStringLiteral("Erro_Documento"), QStringLiteral("O número de linhas não é válido: %1.").arg(text));
-    }
-    return count;
-}
-
 // Every value the request carries, kept whole so nothing the editor sent is lost.
 QJsonObject sentValues(const HandlerContext &context)
 {
@@ -119,7 +113,7 @@ struct ValueColumn
 {
     const char *column;
     QStringList names;
-    enum Kind { Text, Date, Money, Lines } kind;
+    enum Kind { Text, Date, Money } kind;
 };
 
 const QList<ValueColumn> &valueColumns()
@@ -136,7 +130,6 @@ const QList<ValueColumn> &valueColumns()
          ValueColumn::Money},
         {"credit_cents", {QStringLiteral("Credito_Total"), QStringLiteral("Credito"), QStringLiteral("Valor_Credito")},
          ValueColumn::Money},
-        {"line_count", {QStringLiteral("Total_Linhas")}, ValueColumn::Lines},
     };
     return columns;
 }
@@ -149,8 +142,6 @@ QVariant columnValue(const ValueColumn &column, const QString &text)
         return dateValue(field, text);
     case ValueColumn::Money:
         return centsValue(field, text);
-    case ValueColumn::Lines:
-        return lineCount(text);
     case ValueColumn::Text:
         break;
     }
@@ -174,6 +165,7 @@ SoapReply documentQuery(HandlerContext &context, const QString &side)
     filter.side = side;
     filter.entity = context.field(QStringLiteral("Entidade"));
     filter.text = context.field(QStringLiteral("Query"));
+    filter.type = context.field(QStringLiteral("Tipo_Documento"));
     const int limit = context.field(QStringLiteral("Limite")).toInt();
     return SoapReply::jqRows(OfficeDocumentRows::page(context, filter, context.field(QStringLiteral("Page")).toInt(),
                                                       limit > 0 ? qMin(limit, kMaxLimit) : kPageSize));
@@ -201,6 +193,7 @@ SoapReply documentCreate(HandlerContext &context)
         throw HandlerError(QStringLiteral("Erro_Serie"),
                            QStringLiteral("A série %1 não existe para o tipo de documento %2.").arg(series, type));
     }
+    const std::optional<QList<OfficeDocumentSavedLines::SavedLine>> lines = OfficeDocumentSavedLines::read(context);
     context.exec(QStringLiteral("UPDATE series SET next_number = next_number + 1 WHERE company = ? AND document_type = ? "
                                 "AND series = ?"),
                  {context.company(), type, series});
@@ -225,15 +218,20 @@ SoapReply documentCreate(HandlerContext &context)
     if (values[10].toString().isEmpty()) {
         values[10] = values[9];
     }
-    values << nextStamp({}) << QString::fromUtf8(QJsonDocument(sentValues(context)).toJson(QJsonDocument::Compact));
+    values << nextStamp({})
+           << QString::fromUtf8(QJsonDocument(OfficeDocumentSavedLines::withoutLineFields(sentValues(context)))
+                                    .toJson(QJsonDocument::Compact));
     const QSqlQuery inserted = context.exec(
         QStringLiteral("INSERT INTO office_documents (company, side, document_type, description, series, number, entity, "
                        "entity_name, address_code, currency, issued_on, due_on, total_cents, tax_cents, debit_cents, "
                        "credit_cents, line_count, debt_cents, closed, annulled, reason, internal, system, settled, "
-                       "changed_at, record) VALUES (?, 'C', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, 0, '', "
+                       "changed_at, record) VALUES (?, 'C', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, 0, 0, '', "
                        "0, 0, 0, ?, ?)"),
         values);
     const QString number = inserted.lastInsertId().toString();
+    if (lines) {
+        OfficeDocumentSavedLines::replace(context, inserted.lastInsertId().toLongLong(), *lines);
+    }
     return SoapReply::jqRows({{{QStringLiteral("Erro"), QStringLiteral("0")},
                                {QStringLiteral("Documento"), number},
                                {QStringLiteral("Numero_Visivel"),
@@ -274,6 +272,8 @@ SoapReply documentUpdate(HandlerContext &context)
         throw HandlerError(QStringLiteral("Erro_Documento_Fechado"),
                            QStringLiteral("O documento %1 está fechado ou anulado e já não pode ser alterado.").arg(number));
     }
+    // Read before anything is written, so a line that does not read changes nothing.
+    const std::optional<QList<OfficeDocumentSavedLines::SavedLine>> lines = OfficeDocumentSavedLines::read(context);
     QStringList assignments;
     QVariantList values;
     if (const std::optional<QString> entity = sent(context, {QStringLiteral("Entidade")})) {
@@ -292,7 +292,7 @@ SoapReply documentUpdate(HandlerContext &context)
                                  .toString()
                                  .toUtf8())
                              .object();
-    const QJsonObject update = sentValues(context);
+    const QJsonObject update = OfficeDocumentSavedLines::withoutLineFields(sentValues(context));
     for (auto it = update.begin(); it != update.end(); ++it) {
         record.insert(it.key(), it.value());
     }
@@ -301,6 +301,9 @@ SoapReply documentUpdate(HandlerContext &context)
     context.exec(QStringLiteral("UPDATE office_documents SET ") + assignments.join(QStringLiteral(", "))
                      + QStringLiteral(" WHERE id = ?"),
                  values);
+    if (lines) {
+        OfficeDocumentSavedLines::replace(context, number, *lines);
+    }
     return SoapReply::jqRows(
         {{{QStringLiteral("Erro"), QStringLiteral("0")}, {QStringLiteral("Documento"), QString::number(number)}}});
 }
@@ -336,9 +339,156 @@ SoapReply documentDelete(HandlerContext &context)
         {{{QStringLiteral("Documento"), QString::number(number)}, {QStringLiteral("Eliminado"), QStringLiteral("1")}}});
 }
 
+// A customer's movements over a period in one currency, for one address or all ("%"), in
+// date order: invoices debit the account, credit notes and receipts credit it. Internal
+// documents never move it, and an annulled one no longer does (it shows without amounts).
+SoapReply currentAccountQuery(HandlerContext &context)
+{
+    const QString entity = context.field(QStringLiteral("Entidade")).trimmed();
+    if (entity.isEmpty() || entity == u"%") {
+        throw HandlerError(QStringLiteral("Erro_Entidade"), QStringLiteral("Indique a entidade."));
+    }
+    const QString start = dateValue(QStringLiteral("Data_Inicio"), context.field(QStringLiteral("Data_Inicio")).trimmed());
+    const QString end = dateValue(QStringLiteral("Data_Fim"), context.field(QStringLiteral("Data_Fim")).trimmed());
+    if (start.isEmpty() || end.isEmpty()) {
+        throw HandlerError(QStringLiteral("Erro_Data"), QStringLiteral("Indique as datas inicial e final."));
+    }
+    QString where = QStringLiteral("d.company = ? AND d.side = 'C' AND d.internal = 0 AND d.entity = ? "
+                                   "AND d.issued_on BETWEEN ? AND ?");
+    QVariantList values{context.company(), entity, start, end};
+    const QString currency = context.field(QStringLiteral("Moeda")).trimmed();
+    if (!currency.isEmpty() && currency != u"%") {
+        where += QStringLiteral(" AND d.currency = ?");
+        values << currency.toUpper();
+    }
+    const QString address = context.field(QStringLiteral("Morada")).trimmed();
+    if (!address.isEmpty() && address != u"%") {
+        where += QStringLiteral(" AND d.address_code = ?");
+        values << address;
+    }
+    const QList<Fields> found = context.rows(
+        QStringLiteral("SELECT d.id, d.due_on, d.issued_on, d.description || ' ' || d.document_type || ' ' || "
+                       "d.series || '/' || d.number, d.debit_cents, d.credit_cents, d.annulled, d.system, d.settled, "
+                       "d.reason, d.entity_name, d.currency FROM office_documents d WHERE ")
+            + where + QStringLiteral(" ORDER BY d.issued_on, d.id"),
+        values);
+    QList<Fields> rows;
+    rows.reserve(found.size());
+    for (const Fields &f : found) {
+        const bool annulled = f[6].second == u"1";
+        rows.append({{QStringLiteral("Documento"), f[0].second},
+                     {QStringLiteral("Data_Movimento"), f[1].second},
+                     {QStringLiteral("Data"), f[2].second},
+                     {QStringLiteral("Descricao"), f[3].second},
+                     {QStringLiteral("Valor_Debito"), OfficeDocumentRows::amount(annulled ? 0 : f[4].second.toLongLong())},
+                     {QStringLiteral("Valor_Credito"), OfficeDocumentRows::amount(annulled ? 0 : f[5].second.toLongLong())},
+                     {QStringLiteral("Anulado"), f[6].second},
+                     {QStringLiteral("Sistema"), f[7].second},
+                     {QStringLiteral("Abatido"), f[8].second},
+                     {QStringLiteral("Motivo_Estado"), f[9].second},
+                     {QStringLiteral("Nome"), f[10].second},
+                     {QStringLiteral("Moeda"), f[11].second}});
+    }
+    return SoapReply::jqRows(rows);
+}
+
+// Annuls a customer document with its reason. A system document, one paid or settled, or
+// one annulled already is refused; the answer names the document and says it is annulled.
+SoapReply documentCancel(HandlerContext &context)
+{
+    const qint64 number = requestedNumber(context);
+    const QList<Fields> found = context.rows(
+        QStringLiteral("SELECT system, settled, annulled, changed_at FROM office_documents "
+                       "WHERE company = ? AND side = 'C' AND id = ?"),
+        {context.company(), number});
+    if (number <= 0 || found.isEmpty()) {
+        throw HandlerError(QStringLiteral("Erro_Documento"),
+                           QStringLiteral("O documento %1 não existe.").arg(context.field(QStringLiteral("Query")).trimmed()));
+    }
+    const Fields &state = found.constFirst();
+    if (state[0].second == u"1") {
+        throw HandlerError(QStringLiteral("Erro_Anulacao"),
+                           QStringLiteral("O documento %1 é um documento de sistema e não pode ser anulado.").arg(number));
+    }
+    if (state[1].second == u"1") {
+        throw HandlerError(QStringLiteral("Erro_Anulacao"),
+                           QStringLiteral("O documento %1 está pago / abatido e não pode ser anulado.").arg(number));
+    }
+    if (state[2].second == u"1") {
+        throw HandlerError(QStringLiteral("Erro_Anulacao"), QStringLiteral("O documento %1 já está anulado.").arg(number));
+    }
+    const QString reason = context.field(QStringLiteral("Motivo")).trimmed();
+    if (reason.size() <= 5) {
+        throw HandlerError(QStringLiteral("Erro_Anulacao"), QStringLiteral("Indique um motivo com mais de 5 caracteres."));
+    }
+    context.exec(QStringLiteral("UPDATE office_documents SET annulled = 1, closed = 1, debt_cents = 0, reason = ?, "
+                                "changed_at = ? WHERE id = ?"),
+                 {reason.left(50), nextStamp(state[3].second), number});
+    return SoapReply::jqRows(
+        {{{QStringLiteral("Documento"), QString::number(number)}, {QStringLiteral("Anulado"), QStringLiteral("1")}}});
+}
+
 void seedOfficeDocuments(QSqlDatabase &db)
 {
     OfficeDocumentRows::seedDocuments(db, OfficeDocumentRows::createdOn(db));
+}
+
+void seedOfficeDocumentLines(QSqlDatabase &db)
+{
+    OfficeDocumentLines::seed(db, OfficeDocumentRows::createdOn(db));
+}
+
+SoapReply documentLines(HandlerContext &context)
+{
+    return SoapReply::jqRows(OfficeDocumentLines::lines(context, requestedNumber(context)));
+}
+
+// The lists that hang off a document: none is written yet, so a stored document has none.
+SoapReply documentSection(HandlerContext &context)
+{
+    const qint64 number = requestedNumber(context);
+    if (!context.scalar(QStringLiteral("SELECT 1 FROM office_documents WHERE company = ? AND id = ?"),
+                        {context.company(), number})
+             .isValid()) {
+        throw HandlerError(QStringLiteral("Erro_Documento"),
+                           QStringLiteral("O documento %1 não existe.").arg(context.field(QStringLiteral("Query")).trimmed()));
+    }
+    return SoapReply::jqRows({});
+}
+
+// The entities of one side that have open documents: the documents module's customer list.
+SoapReply openEntityQuery(HandlerContext &context, const QString &side)
+{
+    return SoapReply::jqRows(OfficeDocumentRows::openEntities(context, side, context.field(QStringLiteral("Query"))));
+}
+
+// The purchase document types. Their rows leave Cliente blank, as the back end does for a
+// supplier's types; a receipt type is offered only to whoever does not send Recibo "0".
+SoapReply supplierDocumentTypes(HandlerContext &context)
+{
+    const char *const types[][3] = {
+        {"FT", "Fatura", "0"}, {"NC", "Nota de crédito", "0"}, {"GR", "Guia de receção", "0"}, {"RF", "Recibo de fornecedor", "1"}};
+    const bool noReceipts = context.request().job.has(QStringLiteral("Recibo"))
+        && context.field(QStringLiteral("Recibo")).trimmed() == u"0";
+    QList<Fields> rows;
+    for (const auto &type : types) {
+        const QString receipt = QString::fromLatin1(type[2]);
+        if (noReceipts && receipt == u"1") {
+            continue;
+        }
+        rows.append({{QStringLiteral("Tipo_Documento"), QString::fromLatin1(type[0])},
+                     {QStringLiteral("Descricao"), QString::fromUtf8(type[1])},
+                     {QStringLiteral("Activo"), QStringLiteral("1")},
+                     {QStringLiteral("Cliente"), QString()},
+                     {QStringLiteral("Recibo"), receipt},
+                     {QStringLiteral("Empresa"), context.company()}});
+    }
+    return SoapReply::jqRows(rows);
+}
+
+void seedSupplierPurchases(QSqlDatabase &db)
+{
+    OfficeDocumentRows::seedSupplierPurchases(db, OfficeDocumentRows::createdOn(db));
 }
 } // namespace OfficeDocumentActions
 
@@ -354,7 +504,24 @@ void registerOfficeDocumentHandlers(HandlerRegistry &registry)
     registry.add(jq, QStringLiteral("Supplier.Document.Query"), {}, Kind::Read,
                  [](HandlerContext &context) { return documentQuery(context, QStringLiteral("F")); });
     registry.add(jq, QStringLiteral("Document.Read"), {}, Kind::Read, documentRead);
+    registry.addMigration(
+        {QStringLiteral("office-document-lines-001"), OfficeDocumentLines::schema(), seedOfficeDocumentLines});
+    registry.add(jq, QStringLiteral("Document.Line.Query"), {}, Kind::Read, documentLines);
+    OfficeDocumentLineWrites::registerHandlers(registry);
+    for (const char *section : {"Duplicate", "File", "Seal", "Tax", "Import"}) {
+        registry.add(jq, QStringLiteral("Document.%1.Query").arg(QLatin1String(section)), {}, Kind::Read, documentSection);
+    }
     registry.add(jq, QStringLiteral("Document.Create"), {}, Kind::Write, documentCreate);
     registry.add(jq, QStringLiteral("Document.Update"), {}, Kind::Write, documentUpdate);
     registry.add(jq, QStringLiteral("Document.Delete"), {}, Kind::Write, documentDelete);
+    // The documents module's filters: customers (suppliers) with open documents and the
+    // supplier side's document types, with the purchases of three suppliers.
+    registry.addMigration({QStringLiteral("office-documents-002-supplier-purchases"), {}, seedSupplierPurchases});
+    registry.add(jq, QStringLiteral("Document.OpenEntity.Query"), {}, Kind::Read,
+                 [](HandlerContext &context) { return openEntityQuery(context, QStringLiteral("C")); });
+    registry.add(jq, QStringLiteral("Supplier.Document.OpenEntity.Query"), {}, Kind::Read,
+                 [](HandlerContext &context) { return openEntityQuery(context, QStringLiteral("F")); });
+    registry.add(jq, QStringLiteral("Supplier.Lookup.DocumentType"), {}, Kind::Read, supplierDocumentTypes);
+    registry.add(jq, QStringLiteral("CurrentAccount.Query"), {}, Kind::Read, currentAccountQuery);
+    registry.add(jq, QStringLiteral("Document.Cancel"), {}, Kind::Write, documentCancel);
 }

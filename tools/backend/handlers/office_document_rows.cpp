@@ -19,23 +19,6 @@ QString moneyColumn(const QString &column, const QString &name)
         .arg(column, name);
 }
 
-QString selectColumns()
-{
-    return QStringLiteral("d.id AS Documento, d.document_type || ' ' || d.series || '/' || d.number AS Numero_Visivel, "
-                          "d.document_type AS Tipo_Documento, d.document_type AS Tipo, d.description AS Descricao, "
-                          "d.series AS Serie, d.number AS Numero_Documento, d.entity AS Entidade, "
-                          "d.entity_name AS Cliente, d.entity_name AS Nome, d.address_code AS Codigo_Morada, "
-                          "d.currency AS Moeda, d.issued_on AS Data, d.due_on AS Data_Vencimento, ")
-        + moneyColumn(QStringLiteral("total_cents"), QStringLiteral("Valor_Total")) + QStringLiteral(", ")
-        + moneyColumn(QStringLiteral("tax_cents"), QStringLiteral("Imposto")) + QStringLiteral(", ")
-        + moneyColumn(QStringLiteral("debit_cents"), QStringLiteral("Debito")) + QStringLiteral(", ")
-        + moneyColumn(QStringLiteral("credit_cents"), QStringLiteral("Credito")) + QStringLiteral(", ")
-        + moneyColumn(QStringLiteral("debt_cents"), QStringLiteral("Valor_Divida"))
-        + QStringLiteral(", d.closed AS Fechado, d.annulled AS Anulado, d.reason AS Motivo, d.internal AS Interno, "
-                         "d.system AS Sistema, d.settled AS Abatido, d.line_count AS Total_Linhas, "
-                         "d.changed_at AS Data_Alteracao");
-}
-
 // LIKE pattern holding `text` literally.
 QString containing(const QString &text)
 {
@@ -180,7 +163,74 @@ QList<SampleDocument> supplierDocuments()
     }
     return out;
 }
+
+// The insert of sampleInsertSql() bound to one sample document and run.
+void insertSample(QSqlQuery &insert, const QString &company, const QString &entityName, int number,
+                  const SampleDocument &d, const QDate &createdOn)
+{
+    const QDate issued = createdOn.addDays(-d.daysBefore);
+    const qint64 tax = d.net * 23 / 100;
+    const qint64 total = d.net + tax;
+    const bool credit = d.type == u"NC";
+    const bool owes = d.closed && !d.annulled && !d.settled && !credit && !d.internal && !d.system;
+    const QVariantList values{company,
+                              d.side,
+                              d.type,
+                              d.description,
+                              d.series,
+                              number,
+                              d.entity,
+                              entityName,
+                              d.currency,
+                              issued.toString(Qt::ISODate),
+                              issued.addDays(d.dueDays).toString(Qt::ISODate),
+                              tax,
+                              total,
+                              credit ? 0 : total,
+                              credit ? total : 0,
+                              owes ? total : 0,
+                              d.closed || d.annulled ? 1 : 0,
+                              d.annulled ? 1 : 0,
+                              d.annulled ? QStringLiteral("Emitido por engano") : QStringLiteral(""),
+                              d.internal ? 1 : 0,
+                              d.system ? 1 : 0,
+                              d.settled ? 1 : 0,
+                              d.lines,
+                              issued.toString(Qt::ISODate) + QStringLiteral(" 09:%1:00").arg(d.minute, 2, 10, QLatin1Char('0'))};
+    for (const QVariant &value : values) {
+        insert.addBindValue(value);
+    }
+    if (!insert.exec()) {
+        throw HandlerError(QStringLiteral("Erro_Database"), insert.lastError().text());
+    }
+}
+
+QString sampleInsertSql()
+{
+    return QStringLiteral(
+        "INSERT INTO office_documents (company, side, document_type, description, series, number, entity, "
+        "entity_name, address_code, currency, issued_on, due_on, tax_cents, total_cents, debit_cents, "
+        "credit_cents, debt_cents, closed, annulled, reason, internal, system, settled, line_count, changed_at) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, '1', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+}
 } // namespace
+
+QString selectColumns()
+{
+    return QStringLiteral("d.id AS Documento, d.document_type || ' ' || d.series || '/' || d.number AS Numero_Visivel, "
+                          "d.document_type AS Tipo_Documento, d.document_type AS Tipo, d.description AS Descricao, "
+                          "d.series AS Serie, d.number AS Numero_Documento, d.entity AS Entidade, "
+                          "d.entity_name AS Cliente, d.entity_name AS Nome, d.address_code AS Codigo_Morada, "
+                          "d.currency AS Moeda, d.issued_on AS Data, d.due_on AS Data_Vencimento, ")
+        + moneyColumn(QStringLiteral("total_cents"), QStringLiteral("Valor_Total")) + QStringLiteral(", ")
+        + moneyColumn(QStringLiteral("tax_cents"), QStringLiteral("Imposto")) + QStringLiteral(", ")
+        + moneyColumn(QStringLiteral("debit_cents"), QStringLiteral("Debito")) + QStringLiteral(", ")
+        + moneyColumn(QStringLiteral("credit_cents"), QStringLiteral("Credito")) + QStringLiteral(", ")
+        + moneyColumn(QStringLiteral("debt_cents"), QStringLiteral("Valor_Divida"))
+        + QStringLiteral(", d.closed AS Fechado, d.annulled AS Anulado, d.reason AS Motivo, d.internal AS Interno, "
+                         "d.system AS Sistema, d.settled AS Abatido, d.line_count AS Total_Linhas, "
+                         "d.changed_at AS Data_Alteracao");
+}
 
 QStringList schema()
 {
@@ -239,48 +289,10 @@ void seedDocuments(QSqlDatabase &db, const QDate &createdOn)
         }
         QHash<QString, int> numbers;
         QSqlQuery insert(db);
-        insert.prepare(QStringLiteral(
-            "INSERT INTO office_documents (company, side, document_type, description, series, number, entity, "
-            "entity_name, address_code, currency, issued_on, due_on, tax_cents, total_cents, debit_cents, "
-            "credit_cents, debt_cents, closed, annulled, reason, internal, system, settled, line_count, changed_at) "
-            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, '1', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        insert.prepare(sampleInsertSql());
         const auto add = [&](const SampleDocument &d) {
-            const QDate issued = createdOn.addDays(-d.daysBefore);
-            const qint64 tax = d.net * 23 / 100;
-            const qint64 total = d.net + tax;
-            const bool credit = d.type == u"NC";
-            const bool owes = d.closed && !d.annulled && !d.settled && !credit && !d.internal && !d.system;
-            const int number = ++numbers[d.side + d.type + d.series];
-            const QVariantList values{company,
-                                      d.side,
-                                      d.type,
-                                      d.description,
-                                      d.series,
-                                      number,
-                                      d.entity,
-                                      names.value(d.entity, QStringLiteral("")),
-                                      d.currency,
-                                      issued.toString(Qt::ISODate),
-                                      issued.addDays(d.dueDays).toString(Qt::ISODate),
-                                      tax,
-                                      total,
-                                      credit ? 0 : total,
-                                      credit ? total : 0,
-                                      owes ? total : 0,
-                                      d.closed || d.annulled ? 1 : 0,
-                                      d.annulled ? 1 : 0,
-                                      d.annulled ? QStringLiteral("Emitido por engano") : QStringLiteral(""),
-                                      d.internal ? 1 : 0,
-                                      d.system ? 1 : 0,
-                                      d.settled ? 1 : 0,
-                                      d.lines,
-                                      issued.toString(Qt::ISODate) + QStringLiteral(" 09:%1:00").arg(d.minute, 2, 10, QLatin1Char('0'))};
-            for (const QVariant &value : values) {
-                insert.addBindValue(value);
-            }
-            if (!insert.exec()) {
-                throw HandlerError(QStringLiteral("Erro_Database"), insert.lastError().text());
-            }
+            insertSample(insert, company, names.value(d.entity, QStringLiteral("")), ++numbers[d.side + d.type + d.series],
+                         d, createdOn);
         };
         for (const SampleDocument &d : customers) {
             add(d);
@@ -319,9 +331,14 @@ QList<Fields> page(const HandlerContext &context, const Filter &filter, int page
     QString where = QStringLiteral("d.company = ? AND d.side = ?");
     QVariantList values{context.company(), filter.side};
     const QString entity = filter.entity.trimmed();
-    if (!entity.isEmpty() && entity != u"%") {
+    if (!entity.isEmpty() && entity != u"%" && entity != u"<Todos>") {
         where += QStringLiteral(" AND d.entity = ?");
         values.append(entity);
+    }
+    const QString type = filter.type.trimmed();
+    if (!type.isEmpty()) {
+        where += QStringLiteral(" AND upper(d.document_type) = upper(?)");
+        values.append(type);
     }
     const QString text = filter.text.trimmed();
     if (!text.isEmpty() && text != u"%") {
@@ -347,7 +364,10 @@ QList<Fields> page(const HandlerContext &context, const Filter &filter, int page
 Fields header(const HandlerContext &context, qint64 number)
 {
     const QList<Fields> found = context.rows(QStringLiteral("SELECT ") + selectColumns()
-                                                 + QStringLiteral(", d.record FROM office_documents d "
+                                                 + QStringLiteral(", d.total_cents - d.tax_cents AS net, "
+                                                                  "d.document_type = 'NC' OR (d.debit_cents = 0 "
+                                                                  "AND d.credit_cents <> 0) AS credit, d.record "
+                                                                  "FROM office_documents d "
                                                                   "WHERE d.company = ? AND d.id = ?"),
                                              {context.company(), number});
     if (found.isEmpty()) {
@@ -355,6 +375,29 @@ Fields header(const HandlerContext &context, qint64 number)
     }
     Fields row = found.constFirst();
     const QString record = row.takeLast().second;
+    const QString creditFlag = row.takeLast().second;
+    const qint64 net = row.takeLast().second.toLongLong();
+    // The read also answers under the back end's other names, and "Debito" is there the flag
+    // of a debit document ("0" for a credit note) where the lists give the amount.
+    const auto value = [&row](const QString &name) {
+        for (const auto &field : row) {
+            if (field.first == name) {
+                return field.second;
+            }
+        }
+        return QString();
+    };
+    const bool credit = creditFlag == u"1";
+    row.append({QStringLiteral("Data_Documento"), value(QStringLiteral("Data"))});
+    // The editor's debit and credit are the amounts before tax.
+    row.append({QStringLiteral("Valor_Debito"), amount(credit ? 0 : net)});
+    row.append({QStringLiteral("Valor_Credito"), amount(credit ? net : 0)});
+    row.append({QStringLiteral("Valor_Impostos"), value(QStringLiteral("Imposto"))});
+    for (auto &field : row) {
+        if (field.first == u"Debito") {
+            field.second = credit ? QStringLiteral("0") : QStringLiteral("1");
+        }
+    }
     // The editor's own fields beside the table's: the table's values win.
     const QJsonObject kept = QJsonDocument::fromJson(record.toUtf8()).object();
     for (auto it = kept.begin(); it != kept.end(); ++it) {
@@ -364,6 +407,78 @@ Fields header(const HandlerContext &context, qint64 number)
         }
     }
     return row;
+}
+
+QList<Fields> openEntities(const HandlerContext &context, const QString &side, const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    const QString pattern = containing(trimmed);
+    return context.rows(
+        QStringLiteral("SELECT e.code AS Entidade, e.code AS Codigo, e.name AS Nome, e.tax_id AS Contribuinte "
+                       "FROM entities e WHERE e.company = ? AND EXISTS (SELECT 1 FROM office_documents d "
+                       "WHERE d.company = e.company AND d.side = ? AND d.entity = e.code AND d.closed = 0 "
+                       "AND d.annulled = 0) AND (? = '' OR e.code LIKE ? ESCAPE '\\' OR e.name LIKE ? ESCAPE '\\' "
+                       "OR e.tax_id LIKE ? ESCAPE '\\') ORDER BY e.code LIMIT 1000"),
+        {context.company(), side, trimmed, pattern, pattern, pattern});
+}
+
+void seedSupplierPurchases(QSqlDatabase &db, const QDate &createdOn)
+{
+    struct Supplier
+    {
+        const char *code;
+        const char *name;
+        const char *taxId;
+        const char *city;
+    };
+    const Supplier suppliers[] = {{"F0001", "Bebidas do Norte, Lda.", "509876540", "Maia"},
+                                  {"F0002", "Papelaria Central, Lda.", "508123456", "Lisboa"},
+                                  {"F0003", "Frutas do Vale, S.A.", "507654321", "Fundão"}};
+    for (const QString &company : {QStringLiteral("x"), QStringLiteral("LOJA2")}) {
+        QSqlQuery insert(db);
+        insert.prepare(sampleInsertSql());
+        QHash<QString, int> numbers;
+        for (const char *type : {"FT", "NC", "GR"}) {
+            const QString code = QString::fromLatin1(type);
+            QSqlQuery highest = runSql(db,
+                                       QStringLiteral("SELECT COALESCE(MAX(number), 0) FROM office_documents WHERE company = ? "
+                                                      "AND side = 'F' AND document_type = ? AND series = 'F'"),
+                                       {company, code});
+            numbers.insert(code, highest.next() ? highest.value(0).toInt() : 0);
+        }
+        for (int s = 0; s < 3; ++s) {
+            const Supplier &supplier = suppliers[s];
+            const QString entity = QString::fromUtf8(supplier.code);
+            const QString name = QString::fromUtf8(supplier.name);
+            const QString record =
+                QStringLiteral("{\"Tipo_Entidade\":\"S\",\"Localidade\":\"%1\"}").arg(QString::fromUtf8(supplier.city));
+            runSql(db,
+                   QStringLiteral("INSERT OR IGNORE INTO entities (company, code, name, tax_id, address, postal_code, city, "
+                                  "country, email, phone, record) VALUES (?, ?, ?, ?, '', '', ?, 'PT', '', '', ?)"),
+                   {company, entity, name, QString::fromUtf8(supplier.taxId), QString::fromUtf8(supplier.city), record});
+            // Six months of purchases: the two newest invoices still open, a receipt note and a credit note.
+            for (int m = 0; m < 6; ++m) {
+                SampleDocument d = invoice(entity, m * 30 + 5 + s * 3, 8000 + s * 2750 + m * 615);
+                d.side = QStringLiteral("F");
+                d.series = QStringLiteral("F");
+                d.closed = m >= 2;
+                d.settled = m >= 3;
+                d.minute = (m * 11 + s) % 60;
+                d.lines = 0; // their lines are not kept here
+                if (m == 2) {
+                    d.type = QStringLiteral("NC");
+                    d.description = QStringLiteral("Nota de crédito");
+                    d.dueDays = 0;
+                    d.net = 1200 + s * 300;
+                } else if (m == 4) {
+                    d.type = QStringLiteral("GR");
+                    d.description = QStringLiteral("Guia de receção");
+                    d.dueDays = 0;
+                }
+                insertSample(insert, company, name, ++numbers[d.type], d, createdOn);
+            }
+        }
+    }
 }
 
 } // namespace OfficeDocumentRows

@@ -19,6 +19,9 @@ class HandlerContext;
 
 namespace OfficeDocumentRows {
 
+// The columns of a document row (table alias "d") in the office's field names.
+QString selectColumns();
+
 // The table, its indexes, and the trigger and copy that bring the point of sale's documents in.
 QStringList schema();
 
@@ -33,13 +36,15 @@ void seedDocuments(QSqlDatabase &db, const QDate &createdOn);
 // 1250 -> "12.50".
 QString amount(qint64 cents);
 
-// Which documents a list reads: the side ("C" customers, "F" suppliers), the entity (blank:
-// all) and the text that a visible number, entity code or name holds (blank or "%": all).
+// Which documents a list reads: the side ("C" customers, "F" suppliers), the entity (blank,
+// "%" or "<Todos>": all), the document type (any case; blank: all) and the text that a visible
+// number, entity code or name holds (blank or "%": all).
 struct Filter
 {
     QString side = QStringLiteral("C");
     QString entity;
     QString text;
+    QString type;
 };
 
 // One page of the signed-in company's documents, newest first; the first row carries Total.
@@ -48,5 +53,13 @@ QList<Fields> page(const HandlerContext &context, const Filter &filter, int page
 // The header of document `number` of the signed-in company with every stored field the
 // editor sent beside the table's own; empty when there is none.
 Fields header(const HandlerContext &context, qint64 number);
+
+// The entities of one side with documents neither closed nor annulled, by code, whose code,
+// name or tax id holds `text` (blank: all).
+QList<Fields> openEntities(const HandlerContext &context, const QString &side, const QString &text);
+
+// Purchase documents of F0001 and two more suppliers (stored first), at fixed day offsets
+// before `createdOn`, numbered after the supplier documents already stored.
+void seedSupplierPurchases(QSqlDatabase &db, const QDate &createdOn);
 
 } // namespace OfficeDocumentRows

@@ -3,9 +3,11 @@
 // office's fields and the generated customers.
 #include "office_list_rows.h"
 
+#include "catalogue_records.h"
 #include "handler_areas.h"
 #include "handler_registry.h"
 #include "office_document_rows.h"
+#include "office_catalog_read.h"
 
 #include <QHash>
 #include <QJsonDocument>
@@ -211,10 +213,16 @@ SoapReply catalogQuery(HandlerContext &context)
     }
     QList<Fields> rows = pageOf(context, from, values,
                                 QStringLiteral("a.reference AS Referencia, a.description AS Descricao, "
-                                               "a.category AS Categoria, a.price_cents AS Preco_Venda, a.active AS Activo"),
+                                               "a.category AS Categoria, a.price_cents AS Preco_Venda, a.active AS Activo, ")
+                                    + OfficeCatalogRead::vatCodeSql(QStringLiteral("a.tax_rate"))
+                                    + QStringLiteral(" AS Codigo_Iva_Empresa, ") + OfficeCatalogRead::stockSql(QStringLiteral("a"))
+                                    + QStringLiteral(" AS Existencia, a.service AS Servico, a.stock_managed AS Stock"),
                                 QStringLiteral("c.position, a.position, a.reference"), kCatalogPage);
     for (Fields &row : rows) {
         row[3].second = OfficeDocumentRows::amount(row[3].second.toLongLong());
+        if (!reference.isEmpty()) {
+            CatalogueRecords::completeArticle(context, reference, row);
+        }
     }
     return SoapReply::jqRows(rows);
 }
@@ -263,4 +271,6 @@ void registerOfficeListHandlers(HandlerRegistry &registry)
     registry.add(jq, QStringLiteral("Entity.Query"), {}, Kind::Read, entityQuery);
     registry.add(jq, QStringLiteral("Category.Query"), {}, Kind::Read, categoryQuery);
     registry.add(jq, QStringLiteral("Catalog.Query"), {}, Kind::Read, catalogQuery);
+    // Service and stock flags of the articles, and the read of one article.
+    OfficeCatalogRead::registerHandlers(registry);
 }

@@ -5,6 +5,7 @@
 #include "pos_common.h"
 
 #include <QDateTime>
+#include <QHash>
 
 namespace {
 // The article's picture text: its own when one is stored ("" for none), else the tile this
@@ -75,23 +76,45 @@ SoapReply posCatalog(HandlerContext &context)
     return PosCommon::rows(articleRows(context, QStringLiteral("AND category = ?"), {category}));
 }
 
-// Articles whose reference, barcode or description contains the search text (any case); at most 50.
-SoapReply posReadProduct(HandlerContext &context)
+// Without accents and case: "Café" and "cafe" read the same.
+QString searchFold(const QString &text)
 {
-    const QString search = context.field(QStringLiteral("Query")).trimmed();
-    QString pattern = search;
-    pattern.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
-        .replace(QLatin1Char('%'), QStringLiteral("\\%"))
-        .replace(QLatin1Char('_'), QStringLiteral("\\_"));
-    pattern = QLatin1Char('%') + pattern + QLatin1Char('%');
-    QList<Fields> rows = articleRows(
-        context,
-        QStringLiteral("AND (reference LIKE ? ESCAPE '\\' OR barcode LIKE ? ESCAPE '\\' OR description LIKE ? ESCAPE '\\')"),
-        {pattern, pattern, pattern});
-    return PosCommon::rows(rows.mid(0, 50));
+    QString out;
+    for (const QChar c : text.normalized(QString::NormalizationForm_KD)) {
+        if (c.category() != QChar::Mark_NonSpacing) {
+            out.append(c);
+        }
+    }
+    return out.toCaseFolded();
 }
 
-// /images/<company>/<reference>.png: a tile in the colour of the article's category.
+// Articles whose reference, barcode or description contains the search text, whatever its
+// accents and case; at most 50.
+SoapReply posReadProduct(HandlerContext &context)
+{
+    const QString wanted = searchFold(context.field(QStringLiteral("Query")).trimmed());
+    QHash<QString, QString> barcodes;
+    const QList<Fields> codes = context.rows(
+        QStringLiteral("SELECT reference, barcode FROM articles WHERE company = ? AND active = 1"), {context.company()});
+    for (const Fields &row : codes) {
+        barcodes.insert(row[0].second, row[1].second);
+    }
+    QList<Fields> found;
+    for (Fields &row : articleRows(context, {}, {})) {
+        const QString reference = row[0].second;
+        if (searchFold(reference).contains(wanted) || searchFold(barcodes.value(reference)).contains(wanted)
+            || searchFold(row[1].second).contains(wanted)) {
+            found.append(std::move(row));
+            if (found.size() == 50) {
+                break;
+            }
+        }
+    }
+    return PosCommon::rows(found);
+}
+
+// /images/<company>/<reference>.png: a drawn picture of what the article's category holds, in
+// the category's colour, with the article's initials.
 SoapReply articleImage(HandlerContext &context)
 {
     const QStringList parts = QString::fromUtf8(context.request().path).section(QLatin1Char('?'), 0, 0).split(QLatin1Char('/'));
@@ -100,17 +123,16 @@ SoapReply articleImage(HandlerContext &context)
     }
     const QString reference = parts[3].chopped(4);
     const QList<Fields> found = context.rows(
-        QStringLiteral("SELECT c.red, c.green, c.blue, a.position FROM articles a JOIN categories c ON c.company = a.company "
-                       "AND c.code = a.category WHERE a.company = ? AND a.reference = ?"),
+        QStringLiteral("SELECT c.red, c.green, c.blue, a.category, a.description FROM articles a JOIN categories c "
+                       "ON c.company = a.company AND c.code = a.category WHERE a.company = ? AND a.reference = ?"),
         {parts[2], reference});
     if (found.isEmpty()) {
         return SoapReply{404, "not found", "text/plain"};
     }
-    const TileColour background{quint8(found[0][0].second.toInt()), quint8(found[0][1].second.toInt()),
-                                quint8(found[0][2].second.toInt())};
-    // The band's shade differs per article, so neighbours are told apart.
-    const int shade = 120 + (found[0][3].second.toInt() * 37) % 120;
-    return SoapReply{200, pngTile(background, TileColour{quint8(shade), quint8(shade), quint8(shade)}), "image/png"};
+    const TileColour colour{quint8(found[0][0].second.toInt()), quint8(found[0][1].second.toInt()),
+                            quint8(found[0][2].second.toInt())};
+    return SoapReply{200, articlePicture(colour, found[0][3].second, found[0][4].second),
+                     "image/png"};
 }
 } // namespace
 

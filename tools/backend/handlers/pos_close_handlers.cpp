@@ -63,11 +63,42 @@ QString documentNumber(const HandlerContext &context, qint64 document)
         .toString();
 }
 
+// Sales paid at the counter: their document says what was paid, so it must be all of it.
+bool paidInFull(const QString &documentType)
+{
+    const QString type = documentType.trimmed().toUpper();
+    return type == u"FS" || type == u"FR" || type == u"VB" || type == u"VD";
+}
+
+// A sale paid in full is refused when its payments (else the close's amount) fall short.
+void requireCoveringPayments(const HandlerContext &context, qint64 ticket, const Issue &issue)
+{
+    // "CC" puts the document on the customer's account (a table preview is sent so).
+    if (!paidInFull(issue.documentType) || issue.paymentType.trimmed().toUpper() == u"CC") {
+        return;
+    }
+    const qint64 total = ticketTotals(context, ticket).total;
+    qint64 paid = context.scalar(QStringLiteral("SELECT COALESCE(SUM(amount_cents), 0) FROM ticket_payments WHERE ticket = ?"),
+                                 {ticket})
+                      .toLongLong();
+    if (paid == 0) {
+        paid = cents(context.field(QStringLiteral("Amount"))).value_or(0);
+    }
+    if (paid < total) {
+        throw HandlerError(QStringLiteral("Erro_Pagamento_Insuficiente"),
+                           QStringLiteral("Os pagamentos (%1) não cobrem o total do talão (%2).")
+                               .arg(money(paid).replace(QLatin1Char('.'), QLatin1Char(',')),
+                                    money(total).replace(QLatin1Char('.'), QLatin1Char(','))));
+    }
+}
+
 // Issues the ticket's document; a fiscal document closes the ticket.
 SoapReply posClose(HandlerContext &context)
 {
     const qint64 ticket = requireTicket(context, context.field(QStringLiteral("Query")), true);
-    const qint64 document = issueDocument(context, issueFromRequest(context, ticket));
+    const Issue issue = issueFromRequest(context, ticket);
+    requireCoveringPayments(context, ticket, issue);
+    const qint64 document = issueDocument(context, issue);
     return ack(context, {{QStringLiteral("Talao"), QString::number(ticket)},
                          {QStringLiteral("Documento"), QString::number(document)},
                          {QStringLiteral("Numero_Documento"), documentNumber(context, document)}});
@@ -116,7 +147,9 @@ SoapReply posPartialClose(HandlerContext &context)
                      {issued, payment.field(QStringLiteral("Payment_Type")).trimmed(),
                       cents(payment.field(QStringLiteral("Amount"))).value_or(0)});
     }
-    const qint64 document = issueDocument(context, issueFromRequest(context, issued));
+    const Issue issue = issueFromRequest(context, issued);
+    requireCoveringPayments(context, issued, issue);
+    const qint64 document = issueDocument(context, issue);
     return ack(context, {{QStringLiteral("Talao_Emitido"), QString::number(issued)},
                          {QStringLiteral("Talao_Restante"), QString::number(source)},
                          {QStringLiteral("Documento"), QString::number(document)},

@@ -188,9 +188,29 @@ qint64 requireTicket(const HandlerContext &context, const QString &number, bool 
     return *ticket;
 }
 
-void addLine(const HandlerContext &context, qint64 ticket, const QString &reference, double quantity,
+QString articleReference(const HandlerContext &context, const QString &code)
+{
+    const QString trimmed = code.trimmed();
+    if (context.scalar(QStringLiteral("SELECT COUNT(*) FROM articles WHERE company = ? AND reference = ?"),
+                       {context.company(), trimmed})
+            .toInt()
+        > 0) {
+        return trimmed;
+    }
+    // A scanner types the barcode where the reference goes.
+    const QString byBarcode =
+        context
+            .scalar(QStringLiteral("SELECT reference FROM articles WHERE company = ? AND barcode = ? AND barcode <> '' "
+                                   "ORDER BY reference LIMIT 1"),
+                    {context.company(), trimmed})
+            .toString();
+    return byBarcode.isEmpty() ? trimmed : byBarcode;
+}
+
+void addLine(const HandlerContext &context, qint64 ticket, const QString &code, double quantity,
              std::optional<qint64> unitCents, double discountPercent)
 {
+    const QString reference = articleReference(context, code);
     QSqlQuery article = context.exec(
         QStringLiteral("SELECT description, price_cents, tax_rate, exemption FROM articles WHERE company = ? AND reference = ?"),
         {context.company(), reference});
@@ -210,8 +230,9 @@ void addLine(const HandlerContext &context, qint64 ticket, const QString &refere
                   unitCents.value_or(article.value(1).toLongLong()), article.value(2), discountPercent, article.value(3)});
 }
 
-void removeQuantity(const HandlerContext &context, qint64 ticket, const QString &reference, double quantity)
+void removeQuantity(const HandlerContext &context, qint64 ticket, const QString &code, double quantity)
 {
+    const QString reference = articleReference(context, code);
     double left = quantity;
     QSqlQuery lines = context.exec(
         QStringLiteral("SELECT id, quantity FROM ticket_lines WHERE ticket = ? AND reference = ? ORDER BY id DESC"),
@@ -341,11 +362,22 @@ qint64 issueDocument(const HandlerContext &context, const Issue &issue)
     }
     const QString series = issue.series.trimmed().isEmpty() ? QStringLiteral("A") : issue.series.trimmed();
     QSqlQuery numbering = context.exec(
-        QStringLiteral("SELECT next_number, validation_code FROM series WHERE company = ? AND document_type = ? AND series = ?"),
+        QStringLiteral("SELECT next_number, validation_code, active FROM series WHERE company = ? AND document_type = ? "
+                       "AND series = ?"),
         {context.company(), issue.documentType, series});
     if (!numbering.next()) {
         throw HandlerError(QStringLiteral("Erro_Talao_Serie_Nula"),
                            QStringLiteral("A série %1 de %2 não existe.").arg(series, issue.documentType));
+    }
+    // A series switched off in the administration issues nothing, and a fiscal one only once
+    // the tax authority gave it the validation code of its ATCUD.
+    if (numbering.value(2).toInt() != 1) {
+        throw HandlerError(QStringLiteral("Erro_Serie_Inativa"),
+                           QStringLiteral("A série %1 de %2 está inativa.").arg(series, issue.documentType));
+    }
+    if (type.value(1).toInt() == 1 && numbering.value(1).toString().isEmpty()) {
+        throw HandlerError(QStringLiteral("Erro_Serie_Nao_Comunicada"),
+                           QStringLiteral("A série %1 de %2 ainda não foi comunicada à AT.").arg(series, issue.documentType));
     }
     if (!context.scalar(QStringLiteral("SELECT COUNT(*) FROM ticket_lines WHERE ticket = ?"), {issue.ticket}).toInt()) {
         throw HandlerError(QStringLiteral("Erro_Talao_Vazio"), QStringLiteral("O talão não tem linhas."));

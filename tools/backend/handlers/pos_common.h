@@ -49,7 +49,9 @@ std::optional<qint64> ticketOfCompany(const HandlerContext &context, const QStri
 // The same ticket, or the back end's refusal when there is none or `mustBeOpen` and it is closed.
 qint64 requireTicket(const HandlerContext &context, const QString &number, bool mustBeOpen);
 
-// Adds `quantity` of the article `reference`; `unitCents` overrides its price when set.
+// The reference of the article whose reference or barcode is `code`; `code` itself when none.
+QString articleReference(const HandlerContext &context, const QString &code);
+// Adds `quantity` of the article `reference` (or barcode); `unitCents` overrides its price when set.
 void addLine(const HandlerContext &context, qint64 ticket, const QString &reference, double quantity,
              std::optional<qint64> unitCents, double discountPercent);
 // Removes `quantity` of the article, from the newest lines first.

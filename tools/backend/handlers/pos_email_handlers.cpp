@@ -110,11 +110,17 @@ SoapReply documentEmailPayload(HandlerContext &context)
     if (id.isEmpty()) {
         id = context.field(QStringLiteral("Query")).trimmed();
     }
+    // The point of sale names a document by the ticket it was issued from (its newest
+    // document); a document's own id is taken too.
+    const QVariant byTicket =
+        context.scalar(QStringLiteral("SELECT id FROM documents WHERE company = ? AND ticket = ? ORDER BY id DESC LIMIT 1"),
+                       {context.company(), id.toLongLong()});
+    const qint64 document = byTicket.isValid() && !byTicket.isNull() ? byTicket.toLongLong() : id.toLongLong();
     QSqlQuery d = context.exec(
         QStringLiteral("SELECT d.document_type, d.series, d.number, d.issued_at, d.atcud, c.description, c.tax_id, "
                        "d.customer_name, d.customer_tax_id, d.net_cents, d.tax_cents, d.total_cents "
                        "FROM documents d JOIN companies c ON c.code = d.company WHERE d.company = ? AND d.id = ?"),
-        {context.company(), id.toLongLong()});
+        {context.company(), document});
     if (!d.next()) {
         return SoapReply::mob(SoapReply::element(QStringLiteral("Error"),
                                                  QStringLiteral("O documento %1 não existe.").arg(id)));

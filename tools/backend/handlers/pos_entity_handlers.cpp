@@ -121,6 +121,12 @@ SoapReply vatCodes(HandlerContext &)
                      QStringLiteral("Codigo_Iva_Empresa"));
 }
 
+SoapReply entityZones(HandlerContext &)
+{
+    return fixedList({{"C", "Centro"}, {"LX", "Lisboa e Vale do Tejo"}, {"N", "Norte"}, {"S", "Sul e Ilhas"}},
+                     QStringLiteral("Zona"));
+}
+
 // States (districts in Portugal) of the country in Query.
 SoapReply states(HandlerContext &context)
 {
@@ -332,6 +338,7 @@ void registerPosEntityHandlers(HandlerRegistry &registry)
     registry.add(QStringLiteral("JQ"), QStringLiteral("Lookup.PriceType"), {}, Kind::Read, priceTypes);
     registry.add(QStringLiteral("JQ"), QStringLiteral("Lookup.PaymentTerm"), {}, Kind::Read, paymentTerms);
     registry.add(QStringLiteral("JQ"), QStringLiteral("Lookup.Vat"), {}, Kind::Read, vatCodes);
+    registry.add(QStringLiteral("JQ"), QStringLiteral("Lookup.EntityZone"), {}, Kind::Read, entityZones);
     registry.add(QStringLiteral("JQ"), QStringLiteral("Lookup.State"), {}, Kind::Read, states);
     registry.add(QStringLiteral("JQ"), QStringLiteral("Lookup.City"), {}, Kind::Read, cities);
     registry.add(QStringLiteral("Mob"), QStringLiteral("ReadEntity"), QStringLiteral("2.0"), Kind::Read, mobSearch);

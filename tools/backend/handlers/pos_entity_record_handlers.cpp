@@ -51,7 +51,8 @@ QString code(const HandlerContext &context)
     return context.field(QStringLiteral("Query")).trimmed();
 }
 
-// The written fields, from the request's record block.
+// The written fields, from the request's record block (point of sale) or, as the office
+// sends them, plain field elements.
 QString sent(const HandlerContext &context, const QString &name)
 {
     for (const SoapNode &record : context.request().job.all(QStringLiteral("EntidadeFicha"))) {
@@ -59,7 +60,7 @@ QString sent(const HandlerContext &context, const QString &name)
             return record.field(name).trimmed();
         }
     }
-    return {};
+    return context.field(name).trimmed();
 }
 
 void requireEntity(const HandlerContext &context)
@@ -84,8 +85,43 @@ SoapReply contacts(HandlerContext &context)
         {context.company(), code(context)}));
 }
 
+void seedContactMethods(QSqlDatabase &db)
+{
+    for (const QString &company : {QStringLiteral("x"), QStringLiteral("LOJA2")}) {
+        runSql(db,
+               QStringLiteral("INSERT INTO entity_contact_methods (company, entity, contact, code, kind, value, notes) "
+                              "VALUES (?, 'C0001', 1, 1, 'Email', 'ana.gerencia@example.pt', 'Faturas'), "
+                              "(?, 'C0001', 1, 2, 'Telemovel', '912 345 678', ''), "
+                              "(?, 'C0001', 2, 1, 'Email', 'encomendas@example.pt', 'Encomendas'), "
+                              "(?, 'C0001', 2, 2, 'Telefone', '223 456 789', ''), "
+                              "(?, 'C0001', 2, 3, 'Email', 'ANA.MARTINS@example.pt', 'Cópia para a gerência'), "
+                              "(?, 'C0004', 1, 1, 'Email', 'rececao@hotelmarazul.example.pt', '')"),
+               {company, company, company, company, company, company});
+    }
+}
+
+// One contact's ways of being reached; the query is the entity, "|" and the contact.
+SoapReply contactMethods(HandlerContext &context)
+{
+    const QString query = context.field(QStringLiteral("Query"));
+    return SoapReply::jqRows(context.rows(
+        QStringLiteral("SELECT contact AS Contacto, code AS Metodo, kind AS Tipo, value AS Numero, notes AS Observacoes "
+                       "FROM entity_contact_methods WHERE company = ? AND entity = ? AND contact = ? ORDER BY code"),
+        {context.company(), query.section(QLatin1Char('|'), 0, 0).trimmed(),
+         query.section(QLatin1Char('|'), 1).trimmed()}));
+}
+
 SoapReply addresses(HandlerContext &context)
 {
+    // "0" asks for the company's own load and exit addresses; the final consumer, whose code
+    // is "0" too, keeps none of its own.
+    if (code(context) == u"0") {
+        return SoapReply::jqRows(context.rows(
+            QStringLiteral("SELECT code AS Codigo_Morada, description AS Descricao, street AS Morada1, "
+                           "trim(street) AS Morada, postal_code AS Codigo_Postal, locality AS Localidade, "
+                           "'Portugal' AS Pais_Descricao FROM company_addresses WHERE company = ? ORDER BY position"),
+            {context.company()}));
+    }
     return SoapReply::jqRows(context.rows(
         QStringLiteral("SELECT a.code AS Codigo_Morada, trim(a.street || ' ' || a.number) AS Morada, "
                        "a.street AS Morada1, a.number AS Numero, a.street2 AS Morada2, a.locality AS Localidade, "
@@ -294,7 +330,29 @@ void registerPosEntityRecordHandlers(HandlerRegistry &registry)
           QStringLiteral("CREATE TABLE entity_prices (company TEXT NOT NULL, entity TEXT NOT NULL, reference TEXT NOT "
                          "NULL, description TEXT NOT NULL, price TEXT NOT NULL, date TEXT NOT NULL)")},
          seedEntityRecords});
+    registry.addMigration({QStringLiteral("entity-contact-methods-001"),
+                           {QStringLiteral("CREATE TABLE entity_contact_methods (company TEXT NOT NULL, entity TEXT NOT "
+                                           "NULL, contact INTEGER NOT NULL, code INTEGER NOT NULL, kind TEXT NOT NULL, "
+                                           "value TEXT NOT NULL, notes TEXT NOT NULL, "
+                                           "PRIMARY KEY (company, entity, contact, code))")},
+                           seedContactMethods});
     registry.add(QStringLiteral("JQ"), QStringLiteral("Entity.Contact.Query"), {}, Kind::Read, contacts);
+    registry.addMigration(
+        {QStringLiteral("company-addresses-001"),
+         {QStringLiteral("CREATE TABLE company_addresses (company TEXT NOT NULL REFERENCES companies(code), "
+                         "code TEXT NOT NULL, position INTEGER NOT NULL, description TEXT NOT NULL, street TEXT NOT NULL, "
+                         "postal_code TEXT NOT NULL, locality TEXT NOT NULL, PRIMARY KEY (company, code))"),
+          // The head office where the company's address says, and a warehouse goods leave from.
+          QStringLiteral("INSERT INTO company_addresses SELECT code, 'SEDE', 1, 'Sede', "
+                         "trim(substr(address, 1, instr(address, ',') - 1)), "
+                         "trim(substr(address, instr(address, ',') + 1, 9)), "
+                         "trim(substr(address, instr(address, ',') + 10)) FROM companies"),
+          QStringLiteral("INSERT INTO company_addresses SELECT code, 'ARM1', 2, 'Armazém', "
+                         "CASE code WHEN 'x' THEN 'Estrada da Circunvalação 200' ELSE 'Rua do Parque Industrial 8' END, "
+                         "trim(substr(address, instr(address, ',') + 1, 9)), "
+                         "trim(substr(address, instr(address, ',') + 10)) FROM companies")},
+         {}});
+    registry.add(QStringLiteral("JQ"), QStringLiteral("Entity.ContactMethod.Query"), {}, Kind::Read, contactMethods);
     registry.add(QStringLiteral("JQ"), QStringLiteral("Entity.Address.Query"), {}, Kind::Read, addresses);
     registry.add(QStringLiteral("JQ"), QStringLiteral("Ver_Marca_Modelo"), {}, Kind::Read, brandModels);
     registry.add(QStringLiteral("JQ"), QStringLiteral("Ver_Precos"), {}, Kind::Read, prices);
@@ -304,6 +362,13 @@ void registerPosEntityRecordHandlers(HandlerRegistry &registry)
     registry.add(QStringLiteral("JQ"), QStringLiteral("Criar_Morada"), {}, Kind::Write, createAddress);
     registry.add(QStringLiteral("JQ"), QStringLiteral("Alterar_Morada"), {}, Kind::Write, changeAddress);
     registry.add(QStringLiteral("JQ"), QStringLiteral("Eliminar_Morada"), {}, Kind::Write, deleteAddress);
+    // The office row dialog writes contacts and addresses under its own names.
+    registry.add(QStringLiteral("JQ"), QStringLiteral("Entity.Contact.Create"), {}, Kind::Write, createContact);
+    registry.add(QStringLiteral("JQ"), QStringLiteral("Entity.Contact.Update"), {}, Kind::Write, changeContact);
+    registry.add(QStringLiteral("JQ"), QStringLiteral("Entity.Contact.Delete"), {}, Kind::Write, deleteContact);
+    registry.add(QStringLiteral("JQ"), QStringLiteral("Entity.Address.Create"), {}, Kind::Write, createAddress);
+    registry.add(QStringLiteral("JQ"), QStringLiteral("Entity.Address.Update"), {}, Kind::Write, changeAddress);
+    registry.add(QStringLiteral("JQ"), QStringLiteral("Entity.Address.Delete"), {}, Kind::Write, deleteAddress);
     registry.add(QStringLiteral("JQ"), QStringLiteral("Criar_Maps"), {}, Kind::Write, placeOnMap);
     registry.add(QStringLiteral("JQ"), QStringLiteral("Alterar_Maps"), {}, Kind::Write, placeOnMap);
     registry.add(QStringLiteral("JQ"), QStringLiteral("Eliminar_Maps"), {}, Kind::Write, removeFromMap);

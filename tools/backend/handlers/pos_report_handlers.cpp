@@ -2,6 +2,7 @@
 // first start, so that the history and the reports have something to show.
 #include "handler_areas.h"
 #include "handler_registry.h"
+#include "office_document_rows.h"
 #include "pos_common.h"
 
 #include <QCryptographicHash>
@@ -70,21 +71,62 @@ qint64 signedCents(const QString &type, qint64 cents)
     return type == u"NC" ? -cents : cents;
 }
 
+// What a document was paid with, by payment type, as much as its total: the ticket's
+// payments when it has them (the change given back comes off the cash), else the document's
+// one payment type for the whole total.
+QList<std::pair<QString, qint64>> paidByType(const HandlerContext &context, qint64 ticket, const QString &documentPayment,
+                                             qint64 total)
+{
+    QList<std::pair<QString, qint64>> parts;
+    QSqlQuery payments = context.exec(
+        QStringLiteral("SELECT payment_type, amount_cents FROM ticket_payments WHERE ticket = ? ORDER BY id"), {ticket});
+    qint64 paid = 0;
+    while (payments.next()) {
+        const QString type = payments.value(0).toString().trimmed().toUpper();
+        const qint64 amount = payments.value(1).toLongLong();
+        paid += amount;
+        auto found = std::find_if(parts.begin(), parts.end(), [&type](const auto &part) { return part.first == type; });
+        if (found == parts.end()) {
+            parts.append({type, amount});
+        } else {
+            found->second += amount;
+        }
+    }
+    if (parts.isEmpty() || paid <= 0) {
+        return {{documentPayment, total}};
+    }
+    qint64 change = paid - total;
+    for (auto &[type, amount] : parts) {
+        if (change > 0 && (type.isEmpty() || type == u"N")) {
+            const qint64 back = std::min(change, amount);
+            amount -= back;
+            change -= back;
+        }
+    }
+    return parts;
+}
+
 QList<Fields> byDocument(const HandlerContext &context, bool withPayment)
 {
-    QSqlQuery found = context.exec(QStringLiteral("SELECT d.document_type, t.description, d.payment_type, d.total_cents ")
-                                       + fiscalDocuments() + QStringLiteral(" ORDER BY d.document_type, d.id"),
-                                   {context.company()});
+    QSqlQuery found =
+        context.exec(QStringLiteral("SELECT d.document_type, t.description, d.payment_type, d.total_cents, d.ticket ")
+                         + fiscalDocuments() + QStringLiteral(" ORDER BY d.document_type, d.id"),
+                     {context.company()});
     Summary summary;
     QHash<QString, QString> descriptions;
     while (found.next()) {
         const QString type = found.value(0).toString();
         descriptions.insert(type, found.value(1).toString());
-        QStringList key{type};
-        if (withPayment) {
-            key.append(paymentDescription(found.value(2).toString()));
+        const qint64 total = found.value(3).toLongLong();
+        if (!withPayment) {
+            summary.add({type}, 1, signedCents(type, total));
+            continue;
         }
-        summary.add(key, 1, signedCents(type, found.value(3).toLongLong()));
+        // A split payment counts in each of its methods, each with its own share.
+        for (const auto &[payment, amount] :
+             paidByType(context, found.value(4).toLongLong(), found.value(2).toString(), total)) {
+            summary.add({type, paymentDescription(payment)}, 1, signedCents(type, amount));
+        }
     }
     QList<Fields> out;
     for (const QStringList &key : std::as_const(summary.keys)) {
@@ -220,7 +262,7 @@ struct SampleDocument
     const char *table;
     const char *type;
     int number;
-    const char *issuedAt;
+    const char *issuedAt; // time of day, three days before the database was created
     const char *payment;
     const char *taxId;
     const char *name;
@@ -230,21 +272,23 @@ struct SampleDocument
 };
 
 // Issued in the closed series "2025", so the numbering of the open series stays as it was;
-// their tickets are numbered below the first ticket a close will open (1001).
+// their tickets are numbered below the first ticket a close will open (1001). Dated three days
+// before the database was created, so the history always shows recent sales.
 void seedIssuedDocuments(QSqlDatabase &db)
 {
     const QString company = QStringLiteral("x");
+    const QDate day = OfficeDocumentRows::createdOn(db).addDays(-3);
     const QList<SampleDocument> documents{
-        {901, "3", "FS", 11, "2025-12-12 12:31:05", "N", "999999990", "", "", "",
+        {901, "3", "FS", 11, "12:31:05", "N", "999999990", "", "", "",
          {{"CAF001", 2}, {"CAF011", 2}, {"BEB001", 1}}},
-        {902, "7", "FS", 12, "2025-12-12 13:02:44", "M", "", "", "", "", {{"PRA001", 1}, {"BEB009", 1}, {"SOB002", 1}}},
-        {903, "12", "FR", 4, "2025-12-12 13:40:10", "V", "123456789", "Ana Martins", "", "",
+        {902, "7", "FS", 12, "13:02:44", "M", "", "", "", "", {{"PRA001", 1}, {"BEB009", 1}, {"SOB002", 1}}},
+        {903, "12", "FR", 4, "13:40:10", "V", "123456789", "Ana Martins", "", "",
          {{"PRA004", 2}, {"BEB008", 2}}},
-        {904, "0", "FT", 3, "2025-12-12 15:15:00", "M", "503004006", "Bruno Costa Unipessoal Lda.", "", "",
+        {904, "0", "FT", 3, "15:15:00", "M", "503004006", "Bruno Costa Unipessoal Lda.", "", "",
          {{"MER003", 2}, {"DIV001", 1}}},
-        {905, "7", "NC", 1, "2025-12-12 16:20:31", "N", "234567890", "Carla Sousa", "FS 2025/12",
+        {905, "7", "NC", 1, "16:20:31", "N", "234567890", "Carla Sousa", "FS 2025/12",
          "Vinho devolvido", {{"BEB009", 1}}},
-        {906, "2", "FS", 13, "2025-12-12 19:48:12", "N", "999999990", "", "", "", {{"CAF005", 2}, {"CAF009", 1}}},
+        {906, "2", "FS", 13, "19:48:12", "N", "999999990", "", "", "", {{"CAF005", 2}, {"CAF009", 1}}},
     };
     const SoapRequest request;
     const HandlerContext context(request, db, SessionInfo{{}, {}, company, {}});
@@ -253,10 +297,12 @@ void seedIssuedDocuments(QSqlDatabase &db)
     QHash<QString, QString> previousHash;
     for (const SampleDocument &document : documents) {
         const QString type = QString::fromUtf8(document.type);
+        const QDateTime issuedAt(day, QTime::fromString(QString::fromUtf8(document.issuedAt), QStringLiteral("HH:mm:ss")));
+        const QString issuedText = issuedAt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         runSql(db,
                QStringLiteral("INSERT INTO tickets (id, company, table_no, document_type, status, opened_at, tax_id, name) "
                               "VALUES (?, ?, ?, ?, 'F', ?, ?, ?)"),
-               {document.ticket, company, QString::fromUtf8(document.table), type, QString::fromUtf8(document.issuedAt),
+               {document.ticket, company, QString::fromUtf8(document.table), type, issuedText,
                 QString::fromUtf8(document.taxId), QString::fromUtf8(document.name)});
         int lineNo = 0;
         for (const SampleLine &line : document.lines) {
@@ -267,8 +313,6 @@ void seedIssuedDocuments(QSqlDatabase &db)
                    {document.ticket, ++lineNo, line.quantity, company, QString::fromUtf8(line.reference)});
         }
         const Totals totals = ticketTotals(context, document.ticket);
-        const QDateTime issuedAt = QDateTime::fromString(QString::fromUtf8(document.issuedAt),
-                                                         QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         const QString number = QStringLiteral("%1 2025/%2").arg(type).arg(document.number);
         const QString atcud = QStringLiteral("JX%1H25-%2").arg(type).arg(document.number);
         const QString hash = QString::fromLatin1(
@@ -288,7 +332,7 @@ void seedIssuedDocuments(QSqlDatabase &db)
                               "hash, qr, customer_name, customer_tax_id, email, net_cents, tax_cents, total_cents, "
                               "payment_type, source_reference, reason) "
                               "VALUES (?, ?, ?, '2025', ?, ?, ?, ?, ?, ?, ?, '', ?, ?, ?, ?, ?, ?)"),
-               {company, document.ticket, type, document.number, QString::fromUtf8(document.issuedAt), atcud, hash, qr,
+               {company, document.ticket, type, document.number, issuedText, atcud, hash, qr,
                 QString::fromUtf8(document.name), taxId, totals.net, totals.tax, totals.total,
                 QString::fromUtf8(document.payment), QString::fromUtf8(document.source),
                 QString::fromUtf8(document.reason)});
@@ -299,5 +343,13 @@ void seedIssuedDocuments(QSqlDatabase &db)
 void registerPosReportHandlers(HandlerRegistry &registry)
 {
     registry.addMigration({QStringLiteral("pos-issued-documents-001"), {}, seedIssuedDocuments});
+    // The documents issued before the first start were paid in full with their one method:
+    // their second copies and the payment report read it from the ticket's payments.
+    registry.addMigration({QStringLiteral("pos-issued-documents-payments-001"),
+                           {QStringLiteral("INSERT INTO ticket_payments (ticket, payment_type, method, amount_cents) "
+                                           "SELECT d.ticket, d.payment_type, '', d.total_cents FROM documents d "
+                                           "WHERE d.series = '2025' AND NOT EXISTS (SELECT 1 FROM ticket_payments p "
+                                           "WHERE p.ticket = d.ticket) ORDER BY d.id")},
+                           {}});
     registry.add(QStringLiteral("Mob"), QStringLiteral("Pos.Report"), {}, HandlerRegistry::Kind::Read, posReport);
 }

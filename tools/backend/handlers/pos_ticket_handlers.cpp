@@ -91,6 +91,24 @@ QList<Fields> fiscalRows(const HandlerContext &context, qint64 ticket)
              {QStringLiteral("Certificacao"), QStringLiteral("Emitido pelo servidor de demonstração, sem valor fiscal")}}};
 }
 
+// The payments recorded on a closed ticket, one row each, so a second copy shows them.
+QList<Fields> paymentRows(const HandlerContext &context, qint64 ticket)
+{
+    QList<Fields> out;
+    QSqlQuery payments = context.exec(
+        QStringLiteral("SELECT payment_type, method, amount_cents FROM ticket_payments WHERE ticket = ? ORDER BY id"),
+        {ticket});
+    int line = 0;
+    while (payments.next()) {
+        out.append({{QStringLiteral("Talao"), QString::number(ticket)},
+                    {QStringLiteral("Linha_Pagamento"), QString::number(++line)},
+                    {QStringLiteral("Tipo_Pagamento"), payments.value(0).toString()},
+                    {QStringLiteral("Descricao_Pagamento"), payments.value(1).toString()},
+                    {QStringLiteral("Valor_Pago"), money(payments.value(2).toLongLong())}});
+    }
+    return out;
+}
+
 // POS.Get: "%" lists open tickets (0.1, 0.3) or the history (0.2); "-N" the open ticket of
 // table or card N; a ticket number its lines (1.0) or its fiscal data and lines (2.0).
 SoapReply posGet(HandlerContext &context)
@@ -112,6 +130,7 @@ SoapReply posGet(HandlerContext &context)
         QList<Fields> document = fiscalRows(context, *ticket);
         if (!document.isEmpty()) {
             document += lineRows(context, *ticket);
+            document += paymentRows(context, *ticket);
         }
         return plainRows(document);
     }

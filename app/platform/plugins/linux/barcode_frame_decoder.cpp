@@ -53,18 +53,18 @@ QList<ScannedCode> BarcodeFrameDecoder::decode(const LuminanceFrame &frame) cons
     hints.setFormats(formats);
     hints.setTryHarder(true);
     hints.setTryRotate(true);
+    // One symbol per frame: zxing-cpp 1.4.0 aborts the process on an assertion while it drops
+    // duplicates among several symbols of one frame, and a single read never compares two.
+    hints.setMaxNumberOfSymbols(1);
     const ZXing::ImageView view(reinterpret_cast<const uint8_t *>(frame.pixels.constData()), frame.width, frame.height,
                                 ZXing::ImageFormat::Lum, frame.stride);
-    QList<ScannedCode> out;
-    for (const ZXing::Result &result : ZXing::ReadBarcodes(view, hints)) {
-        if (!result.isValid()) {
-            continue;
-        }
-        const std::string text = result.text();
-        out.append(ScannedCode{text.empty() ? std::nullopt
-                                            : std::optional<QString>(QString::fromUtf8(text.data(), qsizetype(text.size())))});
+    const ZXing::Result result = ZXing::ReadBarcode(view, hints);
+    if (!result.isValid()) {
+        return {};
     }
-    return out;
+    const std::string text = result.text();
+    return {ScannedCode{text.empty() ? std::nullopt
+                                     : std::optional<QString>(QString::fromUtf8(text.data(), qsizetype(text.size())))}};
 }
 
 LuminanceFrame BarcodeFrameDecoder::luminance(const QImage &image)

@@ -15,7 +15,7 @@ class APP_EXPORT BarcodeFrameDecoder
 public:
     explicit BarcodeFrameDecoder(QList<BarcodeFormat> formats);
 
-    // Every code found, in the reader's order; an invalid frame gives none.
+    // The code found in the frame (at most one); an invalid frame gives none.
     QList<ScannedCode> decode(const LuminanceFrame &frame) const;
     // The grey copy of any picture, rows kept at the image's own stride.
     static LuminanceFrame luminance(const QImage &image);

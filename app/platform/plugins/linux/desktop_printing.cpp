@@ -18,16 +18,19 @@
 #include <algorithm>
 #include <memory>
 
-QCoro::Task<bool> DesktopPrinting::sharePdf(QByteArray pdf, QString fileName)
+QCoro::Task<std::optional<PdfShareOutcome>> DesktopPrinting::sharePdf(QByteArray pdf, QString fileName)
 {
-    const std::optional<QString> path = co_await plugin<FileChooser>().saveFile(fileName, pdf);
+    const std::optional<QString> path = co_await plugin<FileChooser>().saveFile(QStringLiteral("Guardar PDF"), fileName, pdf);
     if (!path) {
-        co_return false;
+        co_return std::nullopt;
     }
-    if (!co_await plugin<UrlLauncher>().launch(QUrl::fromLocalFile(*path))) {
-        throw PluginError(QStringLiteral("O PDF foi guardado em %1, mas nenhum programa o abriu.").arg(*path));
+    PdfShareOutcome outcome{*path, false};
+    try {
+        outcome.opened = co_await plugin<UrlLauncher>().launch(QUrl::fromLocalFile(*path));
+    } catch (const std::exception &) {
+        outcome.opened = false; // the file is saved all the same
     }
-    co_return true;
+    co_return outcome;
 }
 
 QCoro::Task<bool> DesktopPrinting::printPdf(QByteArray pdf, QString jobName)

@@ -8,5 +8,5 @@ class APP_EXPORT DesktopPrinting : public Printing
 {
 public:
     QCoro::Task<bool> printPdf(QByteArray pdf, QString jobName) override;
-    QCoro::Task<bool> sharePdf(QByteArray pdf, QString fileName) override;
+    QCoro::Task<std::optional<PdfShareOutcome>> sharePdf(QByteArray pdf, QString fileName) override;
 };

@@ -3,6 +3,8 @@
 #include "platform/ui/dialog_waiter.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QStandardPaths>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -44,10 +46,15 @@ QCoro::Task<std::optional<PickedFile>> DialogFileChooser::openFile(QString title
     co_return PickedFile{QFileInfo(path).fileName(), file.readAll()};
 }
 
-QCoro::Task<std::optional<QString>> DialogFileChooser::saveFile(QString suggestedName, QByteArray bytes)
+QCoro::Task<std::optional<QString>> DialogFileChooser::saveFile(QString title, QString suggestedName, QByteArray bytes)
 {
-    auto *dialog = new QFileDialog(QApplication::activeWindow());
+    auto *dialog = new QFileDialog(QApplication::activeWindow(), title);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
+    // The user's documents, not the program's working folder.
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QDir(documents).exists()) {
+        dialog->setDirectory(documents);
+    }
     dialog->selectFile(suggestedName);
     const QString path = co_await choosePath(dialog);
     if (path.isEmpty()) {

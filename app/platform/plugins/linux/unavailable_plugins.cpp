@@ -62,8 +62,8 @@ QCoro::Task<bool> UnavailablePrinting::printPdf(QByteArray, QString)
     co_return false;
 }
 
-QCoro::Task<bool> UnavailablePrinting::sharePdf(QByteArray, QString)
+QCoro::Task<std::optional<PdfShareOutcome>> UnavailablePrinting::sharePdf(QByteArray, QString)
 {
     unavailable("sharing");
-    co_return false;
+    co_return std::nullopt;
 }

@@ -61,3 +61,9 @@ QString ClassicPagination::label(int slot) const
     }
     return QStringLiteral("Pag %1 >").arg(next() + 1);
 }
+
+QString ClassicPagination::positionLabel(int slot) const
+{
+    const QString where = QStringLiteral("Pág. %1/%2").arg(page() + 1).arg(pages());
+    return slot == 0 ? QStringLiteral("< ") + where : where + QStringLiteral(" >");
+}

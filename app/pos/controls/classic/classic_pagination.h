@@ -24,4 +24,6 @@ struct APP_EXPORT ClassicPagination
     std::optional<int> item(int slot) const;
     // Caption of a page button: slot 0 is the previous page, any other slot the next one.
     QString label(int slot) const;
+    // The page in view among all, with the way the button turns: "< Pág. 1/2", "Pág. 1/2 >".
+    QString positionLabel(int slot) const;
 };

@@ -70,6 +70,10 @@ private:
                 add(Block::text(Style::secondTitle, second));
             }
         }
+        if (m_invoice.copy) {
+            gap(0, 2);
+            add(Block::text(Style::secondTitle, label(u"2.ª via", "invoiceCopy")));
+        }
         const QString number = DocumentPaper::documentNumber(m_invoice);
         if (!number.isEmpty()) {
             add(Block::text(Style::number, QStringLiteral("Documento: ") + number));

@@ -112,29 +112,12 @@ QString PosInvoiceLabels::documentTitle(const QString &title) const
     if (title.trimmed().toUpper() != QLatin1String("FATURA SIMPLIFICADA")) {
         return title;
     }
-    const QString code = m_language.code().value_or(QString());
-    if (code == QLatin1String("BR") || code == QLatin1String("PT")) {
-        return QStringLiteral("Fatura Simplificada");
+    // The simplified invoice's name in the document's language, from the label table (the
+    // Portuguese rows keep "Fatura Simplificada"); none without a document language.
+    if (!m_language.localeKey()) {
+        return QString();
     }
-    if (code == QLatin1String("ES")) {
-        return QStringLiteral("Venta");
-    }
-    if (code == QLatin1String("GL") || code == QLatin1String("CA")) {
-        return QStringLiteral("Factura simplificada");
-    }
-    if (code == QLatin1String("EU")) {
-        return QStringLiteral("Faktura sinplifikatua");
-    }
-    if (code == QLatin1String("GB") || code == QLatin1String("GA")) {
-        return QStringLiteral("Simplified Invoice - Coupon");
-    }
-    if (code == QLatin1String("FR") || code == QLatin1String("DE") || code == QLatin1String("NL")) {
-        return QStringLiteral("Coupon");
-    }
-    if (code == QLatin1String("IT")) {
-        return QStringLiteral("Fattura d'acconto Semplificata");
-    }
-    return QString();
+    return invoice(QStringLiteral("invoiceSimplifiedTitle")).value_or(QString());
 }
 
 QString PosInvoiceLabels::paymentStatusValue(const QString &status) const
@@ -189,6 +172,7 @@ QString PosInvoiceLabels::paidAmount() const { return label(u"Valor pago", QStri
 QString PosInvoiceLabels::change() const { return label(u"Troco", QStringLiteral("invoiceChange")); }
 QString PosInvoiceLabels::paymentStatus() const { return label(u"Estado", QStringLiteral("invoicePaymentStatus")); }
 QString PosInvoiceLabels::total() const { return label(u"TOTAL EUR", QStringLiteral("invoiceTotalEur")); }
+QString PosInvoiceLabels::copyMark() const { return label(u"2.ª via", QStringLiteral("invoiceCopy")); }
 
 QString PosInvoiceLabels::thermalTotal() const
 {

@@ -45,6 +45,8 @@ public:
     QString change() const;
     QString paymentStatus() const;
     QString total() const;
+    // The mark of a second copy: "2.ª via" with the other language's word.
+    QString copyMark() const;
     // "TOTAL" with the other language's total word, its currency cut off.
     QString thermalTotal() const;
 

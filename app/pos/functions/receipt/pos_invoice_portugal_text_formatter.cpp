@@ -81,8 +81,12 @@ public:
     void addWrappedLabel(const QString &label, const QString &value) { addWrapped(label + QStringLiteral(": ") + value); }
     static QString amount(const QString &label, const QString &value, bool currency = false)
     {
-        return Formatter::left(label, 18)
-               + Formatter::right(receiptDisplay(value) + (currency ? QStringLiteral(" EUR") : QString()), 14);
+        const QString shown = receiptDisplay(value) + (currency ? QStringLiteral(" EUR") : QString());
+        if (shown.size() <= 14) {
+            return Formatter::left(label, 18) + Formatter::right(shown, 14);
+        }
+        // A long amount takes the room the label had.
+        return Formatter::labelled(label, shown, Formatter::width).rightJustified(Formatter::width, QLatin1Char(' '));
     }
     void addAmount(const QString &label, const QString &value, bool currency = false, bool splitBilingual = false)
     {
@@ -105,10 +109,6 @@ private:
     const PosInvoiceLabels &m_labels;
 };
 
-QString receiptColumns(const QString &first, const QString &second)
-{
-    return Formatter::left(first, 16) + Formatter::right(second, 16);
-}
 
 void receiptItems(ReceiptLines &out, const PosInvoice &invoice, const PosInvoiceLabels &labels, bool bilingual)
 {
@@ -135,17 +135,18 @@ void receiptItems(ReceiptLines &out, const PosInvoice &invoice, const PosInvoice
             const QString total = receiptDisplay(item.lineTotal);
             const bool rated = Rules::hasValue(item.vatRate);
             const QString rate = receiptDisplay(item.vatRate);
-            out.add(receiptColumns(QStringLiteral("Qtd. ") + quantity, QStringLiteral("Preco ") + price));
+            out.addAll(Formatter::columns(QStringLiteral("Qtd. ") + quantity, QStringLiteral("Preco"), price));
             if (bilingual && (q || p)) {
-                out.add(receiptColumns(q.value_or(QStringLiteral("Qtd.")) + QLatin1Char(' ') + quantity,
-                                       p.value_or(QStringLiteral("Preco")) + QLatin1Char(' ') + price));
+                out.addAll(Formatter::columns(q.value_or(QStringLiteral("Qtd.")) + QLatin1Char(' ') + quantity,
+                                              p.value_or(QStringLiteral("Preco")), price));
             }
-            out.add(receiptColumns(rated ? QStringLiteral("IVA ") + rate + QLatin1Char('%') : QString(),
-                                   QStringLiteral("Valor ") + total));
+            out.addAll(Formatter::columns(rated ? QStringLiteral("IVA ") + rate + QLatin1Char('%') : QString(),
+                                          QStringLiteral("Valor"), total));
             if (bilingual && (v || a)) {
-                out.add(receiptColumns(rated ? v.value_or(QStringLiteral("IVA")) + QLatin1Char(' ') + rate + QLatin1Char('%')
-                                             : QString(),
-                                       a.value_or(QStringLiteral("Valor")) + QLatin1Char(' ') + total));
+                out.addAll(Formatter::columns(rated ? v.value_or(QStringLiteral("IVA")) + QLatin1Char(' ') + rate
+                                                          + QLatin1Char('%')
+                                                    : QString(),
+                                              a.value_or(QStringLiteral("Valor")), total));
             }
         }
         if (Rules::hasValue(item.details)) {
@@ -181,8 +182,14 @@ void receiptTaxSummary(ReceiptLines &out, const PosInvoice &invoice, const PosIn
         }
     }
     for (const PosInvoiceTaxSummary &row : invoice.taxSummary) {
-        out.add(Formatter::left(receiptDisplay(row.taxableBase), 12) + Formatter::right(receiptDisplay(row.rate), 8)
-                + Formatter::right(receiptDisplay(row.taxAmount), 12));
+        const QString base = receiptDisplay(row.taxableBase);
+        const QString rate = receiptDisplay(row.rate);
+        const QString tax = receiptDisplay(row.taxAmount);
+        if (base.size() < 12 && rate.size() < 8 && tax.size() < 12) {
+            out.add(Formatter::left(base, 12) + Formatter::right(rate, 8) + Formatter::right(tax, 12));
+        } else {
+            out.addAll(Formatter::wrap(base + QLatin1Char(' ') + rate + QLatin1Char(' ') + tax)); // never cut
+        }
         if (Rules::hasValue(row.law)) {
             out.addWrapped(out.dual(u"Lei", QStringLiteral("invoiceLaw")) + QStringLiteral(": ") + Rules::cleanDetail(row.law));
         }
@@ -203,7 +210,7 @@ void receiptPayment(ReceiptLines &out, const PosInvoice &invoice, const PosInvoi
     } else {
         for (const PosInvoicePaymentPart &part : payment.paymentParts) {
             // Parts travel with a decimal point; the receipt shows money text like every other amount.
-            out.add(Formatter::left(part.method, 18) + Formatter::right(PosNumbers::formatCents(PosNumbers::moneyCents(part.amount)), 14));
+            out.add(ReceiptLines::amount(part.method, PosNumbers::formatCents(PosNumbers::moneyCents(part.amount))));
         }
     }
     out.addAmount(out.dual(u"Valor pago", QStringLiteral("invoicePaidAmount")), payment.paidAmount);
@@ -257,6 +264,29 @@ QString PosInvoicePortugalTextFormatter::left(const QString &text, int n)
 QString PosInvoicePortugalTextFormatter::right(const QString &text, int n)
 {
     return text.left(n).rightJustified(n, QLatin1Char(' '));
+}
+
+QString PosInvoicePortugalTextFormatter::labelled(const QString &label, const QString &value, int n)
+{
+    const QString name = label.trimmed();
+    if (name.isEmpty() || value.size() + 2 > n) {
+        return value;
+    }
+    return name.left(n - value.size() - 1) + QLatin1Char(' ') + value;
+}
+
+QStringList PosInvoicePortugalTextFormatter::columns(const QString &first, const QString &label, const QString &value)
+{
+    const QString whole = label.trimmed().isEmpty() ? value : label.trimmed() + QLatin1Char(' ') + value;
+    if (first.size() <= 16 && whole.size() <= 16) {
+        return {left(first, 16) + right(whole, 16)};
+    }
+    const int room = width - (first.isEmpty() ? 0 : int(first.size()) + 1);
+    if (room >= int(value.size())) {
+        const QString second = labelled(label, value, room);
+        return {first + second.rightJustified(width - int(first.size()), QLatin1Char(' '))};
+    }
+    return {first, labelled(label, value, width).rightJustified(width, QLatin1Char(' '))};
 }
 
 QString PosInvoicePortugalTextFormatter::center(const QString &text, int n)
@@ -354,6 +384,9 @@ PosInvoicePortugalTextFormatter::Receipt PosInvoicePortugalTextFormatter::receip
     }
     if (Rules::isTablePreview(invoice)) {
         out.add(center(QStringLiteral("NAO E DOCUMENTO FISCAL"), width));
+    }
+    if (invoice.copy) {
+        out.addWrapCenter(out.dual(u"2.ª via", QStringLiteral("invoiceCopy")));
     }
     out.addRule();
     out.addWrappedLabel(QStringLiteral("Documento"), Rules::documentLabel(invoice));

@@ -36,4 +36,11 @@ public:
     static QString left(const QString &text, int n);
     static QString right(const QString &text, int n);
     static QString center(const QString &text, int n);
+    // "label value" in at most `n` columns with the value whole: the label is shortened, then
+    // dropped; a value longer than `n` alone is returned whole.
+    static QString labelled(const QString &label, const QString &value, int n);
+    // `first` on the left and "label value" on the right of one 32-column line; the value is
+    // never cut: its label gives way, and when even the value does not fit beside `first`,
+    // it goes right-aligned on a line of its own.
+    static QStringList columns(const QString &first, const QString &label, const QString &value);
 };

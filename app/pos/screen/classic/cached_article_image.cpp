@@ -7,6 +7,7 @@
 #include "pos/services/image_cache/product_image_cache.h"
 
 #include <QByteArray>
+#include <QCoroFuture>
 #include <QColor>
 #include <QImage>
 #include <QPainter>
@@ -84,7 +85,7 @@ QCoro::Task<void> CachedArticleImage::load()
     bool failed = false;
     try {
         const QByteArray bytes = co_await ProductImageCache::shared().load(m_scope, address);
-        image = ArticlePicture::decode(bytes);
+        image = co_await ArticlePicture::decodeInBackground(bytes);
         failed = image.isNull();
     } catch (...) {
         failed = true; // shown as the unavailable mark, never as a message

@@ -1,7 +1,9 @@
 #include "pos/screen/classic/classic_close_read_back.h"
 
 #include "platform/async/delay.h"
+#include "pos/screen/historico/pos_history_reader.h"
 #include "pos/services/pos_service.h"
+#include "pos/services/readers/pos_soap_rows.h"
 #include "pos/services/readers/pos_fiscal_parser.h"
 #include "pos/services/readers/pos_iva_parser.h"
 
@@ -26,7 +28,14 @@ void ClassicCloseTimings::setForTesting(std::optional<ClassicCloseTimings> timin
 QCoro::Task<PosFiscalData> ClassicCloseReadBack::fiscalData(GlobalData data, QString ticket,
                                                             std::chrono::milliseconds wait)
 {
-    std::optional<PosFiscalData> remembered;
+    const ClassicIssuedDocument document = co_await issued(std::move(data), std::move(ticket), wait);
+    co_return document.fiscal;
+}
+
+QCoro::Task<ClassicIssuedDocument> ClassicCloseReadBack::issued(GlobalData data, QString ticket,
+                                                                std::chrono::milliseconds wait)
+{
+    std::optional<ClassicIssuedDocument> remembered;
     for (int read = 0; read < fiscalReads; ++read) {
         if (read > 0) {
             co_await Async::delay(wait);
@@ -35,15 +44,21 @@ QCoro::Task<PosFiscalData> ClassicCloseReadBack::fiscalData(GlobalData data, QSt
         if (!reply || reply->trimmed().isEmpty()) {
             continue;
         }
-        PosFiscalData fiscal = PosFiscalParser::parse(*reply);
-        if (fiscal.hasFiscalIdentity()) {
-            co_return fiscal;
+        ClassicIssuedDocument document;
+        document.fiscal = PosFiscalParser::parse(*reply);
+        if (document.fiscal.hasFiscalIdentity()) {
+            try {
+                document.lines = PosHistoryReader::parseLines(readPosSoapRows(*reply));
+            } catch (const std::exception &) {
+                document.lines.clear(); // the fiscal data alone still makes the document
+            }
+            co_return document;
         }
-        if (!fiscal.fields.isEmpty()) {
-            remembered = std::move(fiscal);
+        if (!document.fiscal.fields.isEmpty()) {
+            remembered = std::move(document);
         }
     }
-    co_return remembered.value_or(PosFiscalData{});
+    co_return remembered.value_or(ClassicIssuedDocument{});
 }
 
 QCoro::Task<QList<PosIvaSummary>> ClassicCloseReadBack::taxSummary(GlobalData data, QString ticket)
@@ -53,4 +68,19 @@ QCoro::Task<QList<PosIvaSummary>> ClassicCloseReadBack::taxSummary(GlobalData da
         co_return QList<PosIvaSummary>{};
     }
     co_return PosIvaParser::parse(*reply);
+}
+
+QCoro::Task<std::optional<QString>> ClassicCloseReadBack::issuedDocument(GlobalData data, QString ticket)
+{
+    const std::optional<QString> reply = co_await PosService::getHistoricoUltimos50(std::move(data));
+    if (!reply || reply->trimmed().isEmpty()) {
+        co_return std::nullopt;
+    }
+    const QString wanted = ticket.trimmed();
+    for (const PosHistoryDocument &document : PosHistoryReader::parseHistoryReply(*reply)) {
+        if (!wanted.isEmpty() && document.ticket.trimmed() == wanted && !document.number.trimmed().isEmpty()) {
+            co_return document.displayNumber();
+        }
+    }
+    co_return std::nullopt;
 }

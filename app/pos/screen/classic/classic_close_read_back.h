@@ -2,6 +2,7 @@
 
 #include "platform/app_export.h"
 #include "pos/models/global_data.h"
+#include "pos/models/linha_pos.h"
 #include "pos/models/pos_fiscal_data.h"
 #include "pos/models/pos_iva_summary.h"
 
@@ -27,6 +28,13 @@ struct APP_EXPORT ClassicCloseTimings
     static void setForTesting(std::optional<ClassicCloseTimings> timings);
 };
 
+// The closed document as the back end issued it: its fiscal data and its lines.
+struct APP_EXPORT ClassicIssuedDocument
+{
+    PosFiscalData fiscal;
+    QList<LinhaPos> lines; // empty when the read carried none
+};
+
 // Reads what the back end made of a closed ticket: its definitive fiscal data, which may
 // take a moment to appear, and its tax summary.
 class APP_EXPORT ClassicCloseReadBack
@@ -37,6 +45,10 @@ public:
     // The first read that carries a fiscal identity; else the last one with any fields, or
     // empty data. `wait` passes before every read but the first.
     static QCoro::Task<PosFiscalData> fiscalData(GlobalData data, QString ticket, std::chrono::milliseconds wait);
+    // The same reads, keeping the issued lines that come with the fiscal data.
+    static QCoro::Task<ClassicIssuedDocument> issued(GlobalData data, QString ticket, std::chrono::milliseconds wait);
     // Empty when the back end gives nothing.
     static QCoro::Task<QList<PosIvaSummary>> taxSummary(GlobalData data, QString ticket);
+    // The number of the document the history lists for `ticket` ("FS A/3"), or nothing.
+    static QCoro::Task<std::optional<QString>> issuedDocument(GlobalData data, QString ticket);
 };

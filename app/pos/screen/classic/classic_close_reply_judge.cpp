@@ -52,12 +52,18 @@ QString ClassicCloseReplyJudge::mensagemErroFecho(const QString &reply, const Po
 {
     const QString lower = reply.toLower();
     const auto ui = [&text](const char *key) { return text.ui(QString::fromLatin1(key)); };
+    // "{field}: {required}." in the language's own form (French sets a no-break space before
+    // the colon), a sentence that a longer message can carry on from.
+    const auto required = [&text, &ui](const QString &field) {
+        return text.ui(QStringLiteral("requiredField"),
+                       {{QStringLiteral("field"), field}, {QStringLiteral("required"), ui("required")}});
+    };
     if (lower.contains(QLatin1String("erro_talao_contribuinte_obrigatorio"))) {
-        return ui("taxId") + QStringLiteral(": ") + ui("required");
+        return required(ui("taxId"));
     }
     if (lower.contains(QLatin1String("erro_nota_credito_referencia_obrigatoria"))) {
-        return ui("documentType") + QStringLiteral(", ") + ui("series") + QStringLiteral(", ") + ui("number")
-            + QStringLiteral(", ") + ui("reason") + QStringLiteral(": ") + ui("required");
+        return required(ui("documentType") + QStringLiteral(", ") + ui("series") + QStringLiteral(", ") + ui("number")
+                        + QStringLiteral(", ") + ui("reason"));
     }
     if (lower.contains(QLatin1String("erro_alterar_documento_erro_numeracao"))
         || lower.contains(QLatin1String("erro_talao_serie_nula"))) {

@@ -158,10 +158,13 @@ void ClassicPosScreen::setInputs(ClassicPosScreenInputs inputs, const PosText &t
     m_inputs = std::move(inputs);
     m_hasInputs = true;
     applyTexts(text);
+    if (newPosition) {
+        // Before following: the lines shown next are another ticket's.
+        m_ticketPanel->startOver();
+    }
     m_ticketPanel->follow(m_inputs.ticketPanel);
     if (newPosition) {
         m_selectedLine.reset();
-        m_ticketPanel->setSelectedLine(std::nullopt);
         m_keypad->clear();
         setPositionText(m_inputs.positionText);
     }

@@ -15,7 +15,7 @@ QString twoDigits(qint64 value)
 
 QString money(std::optional<double> amount)
 {
-    return amount ? PosNumbers::formatMoney(*amount) : QString();
+    return amount ? PosNumbers::shownMoney(*amount) : QString();
 }
 
 QString waitTime(const std::optional<QDateTime> &ticketTime, const QDateTime &now)

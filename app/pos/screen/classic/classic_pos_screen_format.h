@@ -10,7 +10,7 @@
 // The texts the sale screen makes from its values.
 namespace ClassicPosScreenFormat {
 
-// Two decimals, decimal comma, no grouping; empty when absent.
+// Two decimals, decimal comma, thousands grouped by a no-break space; empty when absent.
 APP_EXPORT QString money(std::optional<double> amount);
 // Time elapsed since the ticket began: mm:ss under an hour, else hh:mm:ss; never negative.
 APP_EXPORT QString waitTime(const std::optional<QDateTime> &ticketTime, const QDateTime &now);

@@ -11,6 +11,8 @@
 #include <QListView>
 #include <QScrollBar>
 
+#include <algorithm>
+
 namespace {
 const QColor panelRuleColour(0xa9, 0xb1, 0xb9);
 constexpr double panelLeft = 14;
@@ -117,6 +119,24 @@ void ClassicPosScreenTicketPanel::setSelectedLine(std::optional<QString> referen
     m_model->setHighlighted(std::move(reference));
 }
 
+void ClassicPosScreenTicketPanel::startOver()
+{
+    m_startOver = true;
+    m_model->setHighlighted(std::nullopt);
+    m_view->scrollToTop();
+}
+
+int ClassicPosScreenTicketPanel::latestChange(const QList<ClassicTicketLine> &before,
+                                              const QList<ClassicTicketLine> &after)
+{
+    for (qsizetype row = after.size() - 1; row >= 0; --row) {
+        if (!before.contains(after.at(row))) {
+            return int(row);
+        }
+    }
+    return -1;
+}
+
 void ClassicPosScreenTicketPanel::show(const ClassicTicketPanelData &data)
 {
     using ClassicPosScreenFormat::money;
@@ -125,11 +145,25 @@ void ClassicPosScreenTicketPanel::show(const ClassicTicketPanelData &data)
     m_taxAmount->setText(money(data.tax));
     m_grandAmount->setText(money(data.total));
     const int scroll = m_view->verticalScrollBar()->value();
+    const int changed = latestChange(m_shown, data.lines);
+    // Lines that replace the whole list (a ticket loaded, another table) start at the top.
+    const bool sharesLines = std::any_of(data.lines.cbegin(), data.lines.cend(),
+                                         [this](const ClassicTicketLine &line) { return m_shown.contains(line); });
+    const bool anotherTicket = (m_startOver || m_shown.isEmpty()) && !sharesLines;
+    m_startOver = false;
+    m_shown = data.lines;
     m_model->replaceAll(data.lines);
     m_view->setVisible(!data.lines.isEmpty());
     if (!data.lines.isEmpty()) {
         m_view->doItemsLayout();
-        m_view->verticalScrollBar()->setValue(scroll);
+        if (anotherTicket) {
+            m_view->scrollToTop();
+        } else if (changed >= 0) {
+            // The line just added (or grown) stays in view, however long the ticket.
+            m_view->scrollTo(m_model->index(changed), QAbstractItemView::EnsureVisible);
+        } else {
+            m_view->verticalScrollBar()->setValue(scroll);
+        }
     }
     placeTotals(data.lines.isEmpty() ? totalsTopWithoutLines : totalsTopWithLines);
 }

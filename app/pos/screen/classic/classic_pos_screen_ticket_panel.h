@@ -32,6 +32,8 @@ public:
     void follow(ClassicTicketPanelNotifier *notifier);
     void setSelectedLine(std::optional<QString> reference);
     void show(const ClassicTicketPanelData &data);
+    // Another ticket is coming: its lines start at the top, none highlighted.
+    void startOver();
 
     QListView *linesView() const { return m_view; }
     ClassicTicketLineModel *model() const { return m_model; }
@@ -43,6 +45,8 @@ private:
     ClassicLabel *label(ClassicCanvas *canvas, const QString &name, QRectF rect, double size, bool bold,
                         Qt::Alignment alignment);
     void placeTotals(double top);
+    // The last row that is new or changed since `before`, or -1.
+    static int latestChange(const QList<ClassicTicketLine> &before, const QList<ClassicTicketLine> &after);
 
     ClassicCanvas *m_canvas;
     QPointer<ClassicTicketPanelNotifier> m_notifier;
@@ -61,4 +65,6 @@ private:
     ClassicLabel *m_grandCaption;
     ClassicLabel *m_grandAmount;
     ClassicLabel *m_separatorHeadings;
+    QList<ClassicTicketLine> m_shown;
+    bool m_startOver = true;
 };

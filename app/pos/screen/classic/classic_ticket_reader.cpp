@@ -20,15 +20,10 @@ QString firstPresent(const Row &row, std::initializer_list<const char *> keys, c
     return fallback;
 }
 
-// Spaces removed, "," as decimal mark, anything unreadable 0.
+// Read as the lines are: a "." before the last "," separates thousands; unreadable is 0.
 double sumValue(const Row &row, const QString &key)
 {
-    QString text = row.value(key);
-    text.remove(u' ');
-    text.replace(u',', u'.');
-    bool ok = false;
-    const double value = text.toDouble(&ok);
-    return ok ? value : 0.0;
+    return ClassicPosRepository::number(row.value(key));
 }
 
 std::optional<QDateTime> readDate(const QString &text)

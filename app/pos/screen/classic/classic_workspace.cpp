@@ -282,9 +282,12 @@ QCoro::Task<void> ClassicWorkspace::start()
         throw StateError(texts.ui(QStringLiteral("companyDocumentTypeNotConfigured")));
     }
     if (!m_repository) {
-        m_repository = std::make_unique<ClassicPosRepository>(data);
+        m_repository = std::make_shared<ClassicPosRepository>(data);
     }
-    co_await m_repository->loadLayout();
+    // The load resumes after its replies even when the workspace is gone meanwhile: this
+    // frame keeps the repository it runs on alive until then.
+    const std::shared_ptr<ClassicPosRepository> repository = m_repository;
+    co_await repository->loadLayout();
     if (!self) {
         co_return;
     }
@@ -299,7 +302,7 @@ QCoro::Task<void> ClassicWorkspace::start()
 void ClassicWorkspace::chooseCategory(const QString &code)
 {
     if (!m_repository) {
-        m_repository = std::make_unique<ClassicPosRepository>(m_inputs.data);
+        m_repository = std::make_shared<ClassicPosRepository>(m_inputs.data);
     }
     // The layout is held in memory, so the articles of the latest tap are shown at once.
     m_articles = m_repository->articles(code);

@@ -30,6 +30,7 @@
 
 class ClassicKeypad;
 class ClassicMutationQueue;
+class InputBarrier;
 class ClassicPosRepository;
 class ClassicPosScreen;
 class ClassicTicketPanelNotifier;
@@ -86,6 +87,8 @@ public:
     const ClassicWorkspaceInputs &inputs() const { return m_inputs; }
     ClassicPosScreen *screen() const { return m_screen; }
     bool isBusy() const { return m_busy; }
+    // From the payment page until the close ended: taps and commands are dropped.
+    bool isClosing() const { return m_closing; }
     std::optional<QString> message() const { return m_message; }
     QString activeMesa() const;
     QString talao() const { return m_talao; }
@@ -169,7 +172,9 @@ private:
     QCoro::Task<std::optional<bool>> askDeleteAll();
     // True for the confirm button, false for cancel, nothing when dismissed.
     QCoro::Task<std::optional<bool>> askQuestion(ClassicQuestion question);
-    QCoro::Task<void> others();
+    QCoro::Task<void> others(QPointer<ClassicKeypad> keypad);
+    // "Calculadora": seeded with the active field's text, its result pressed into that field.
+    QCoro::Task<void> calculate(QPointer<ClassicKeypad> keypad);
     // The key of the chosen further function, or nothing when dismissed.
     QCoro::Task<std::optional<QString>> chooseOther();
     QCoro::Task<void> renewImages();
@@ -180,7 +185,8 @@ private:
     PosLoadingGif *m_loading;
     ClassicTicketPanelNotifier *m_ticketPanel;
     ClassicMutationQueue *m_queue;
-    std::unique_ptr<ClassicPosRepository> m_repository;
+    // Shared with the layout load that runs on it, which may outlive the workspace.
+    std::shared_ptr<ClassicPosRepository> m_repository;
 
     QList<ClassicCategory> m_categories;
     QList<ClassicArticle> m_articles;
@@ -207,7 +213,16 @@ private:
     // --- Close of the sale, its read-back and the customer of the sale -------------------
     // classic_workspace_close.cpp, classic_workspace_after_close.cpp, classic_workspace_customer.cpp
     friend class TestClassicWorkspaceClose;
+    friend class TestClassicCloseReview;
+    friend class TestClassicPendingPartialClose;
     friend class TestClassicWorkspaceCustomer;
+
+    // Holds every tap and key away from the ticket while it is being closed; lowered by
+    // endCloseBarrier() before a page or dialog of the close itself needs the cashier.
+    void beginCloseBarrier();
+    void endCloseBarrier();
+    bool m_closing = false;
+    QPointer<InputBarrier> m_closeBarrier;
 
     // Runs `operation` as run() does, but waits for it: true when it ran to its end.
     QCoro::Task<bool> runToEnd(std::function<QCoro::Task<void>()> operation);
@@ -217,11 +232,17 @@ private:
                                                            double value);
     QCoro::Task<ClassicPaymentTicket> joinPaymentTables(std::shared_ptr<ClassicCloseRun> run, QStringList tickets);
     QCoro::Task<void> closeBody(std::shared_ptr<ClassicCloseRun> run);
+    // The ticket just read differs from the one on the payment page: the run is marked to
+    // repeat and the cashier is told the new total.
+    bool ticketChangedSincePayment(ClassicCloseRun &run);
     QCoro::Task<void> prepareTicketPayments(QList<PosInvoicePaymentPart> parts, QString ticket);
     QCoro::Task<void> prepareTicketPayment(QString amount, QString method, QString ticket);
     // Pos.Vat for the close, failing with a time-out after ClassicCloseTimings::vatBound.
     QCoro::Task<std::optional<QString>> boundedPosVat(QString entityCode, QString taxId, QString ticket);
     QCoro::Task<void> afterClose(ClassicAcceptedClose accepted);
+    // A whole close whose reply was lost: when the ticket left the table and the history
+    // lists its document, offers to open it; otherwise fails with `failureText`.
+    QCoro::Task<void> offerIssuedDocument(ClassicAcceptedClose accepted, QString failureText);
     // A pending partial close of the ticket that no longer matches the close asked now:
     // offered to be sent again as it was. True once it was and its document is done.
     QCoro::Task<bool> offerPendingClose(ClassicPendingClose pending);

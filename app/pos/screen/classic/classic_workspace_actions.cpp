@@ -5,11 +5,14 @@
 
 #include "controls/value_list_dialog.h"
 #include "platform/ui/dialog_waiter.h"
+#include "platform/ui/kivo_style.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/task_runner.h"
 #include "pos/controls/classic/classic_keypad.h"
 #include "pos/functions/i18n/pos_text.h"
+#include "pos/models/pos_numbers.h"
 #include "pos/models/produto_pos.h"
+#include "pos/screen/classic/calculator/classic_multiplication_dialog.h"
 #include "pos/screen/classic/classic_mutation_queue.h"
 #include "pos/screen/classic/copy/copy_document_types.h"
 #include "pos/services/classic_pos_repository.h"
@@ -41,6 +44,9 @@ QString ClassicWorkspace::customerCode() const
 
 void ClassicWorkspace::action(const QString &key, ClassicKeypad *keypad, const QString &typedPosition)
 {
+    if (m_closing) {
+        return; // the ticket is being closed
+    }
     // What a command raises (a refused insert, a failed search) is shown, never dropped.
     TaskRunner::run<void>(
         this, dispatch(key, QPointer<ClassicKeypad>(keypad), typedPosition), [] {},
@@ -78,7 +84,7 @@ QCoro::Task<void> ClassicWorkspace::dispatch(QString key, QPointer<ClassicKeypad
     } else if (key == u"Relatórios") {
         co_await openSessionPage(m_inputs.pages.reportPage);
     } else if (key == u"Outros") {
-        co_await others();
+        co_await others(keypad);
     } else if (key == u"Copiar") {
         co_await copyDocument();
     } else if (key == u"Quick" || key == u"Fechar") {
@@ -193,7 +199,16 @@ QCoro::Task<void> ClassicWorkspace::copyInto(CopyDocumentRequest request)
 
 QCoro::Task<void> ClassicWorkspace::closeCommand(QString typedPosition, bool quick)
 {
-    if (orderCard() && activeMesa().isEmpty() && isOrderCardNumberText(typedPosition)) {
+    if (orderCard() && activeMesa().isEmpty()) {
+        // The screen shows "00" while no card is chosen: a card 0 typed or shown is no card,
+        // and closing it would charge a ticket the cashier never saw.
+        const std::optional<qint64> card = PosNumbers::parseWholeNumber(typedPosition.trimmed());
+        if (!isOrderCardNumberText(typedPosition) || !card || *card <= 0) {
+            m_message = QStringLiteral("Escolha primeiro uma comanda.");
+            redraw();
+            SnackBar::show(this, *m_message);
+            co_return;
+        }
         m_mesa = typedPosition.trimmed();
         redraw();
     }
@@ -251,12 +266,15 @@ QCoro::Task<std::optional<bool>> ClassicWorkspace::askDeleteAll()
 QCoro::Task<std::optional<bool>> ClassicWorkspace::askQuestion(ClassicQuestion question)
 {
     auto *box = new QMessageBox(QMessageBox::Question, question.title, question.text, QMessageBox::NoButton, this);
+    KivoStyle::setKind(box, KivoStyle::Kind::touchDialog);
     if (question.title != question.text) {
         // Window titles are not shown everywhere: the title heads the question too.
         box->setText(question.title);
         box->setInformativeText(question.text);
         // Without it the box wraps a long question into a narrow column.
-        box->setStyleSheet(QStringLiteral("QLabel#qt_msgbox_informativelabel { min-width: 420px; }"));
+        KivoStyle::apply(box, QStringLiteral("QLabel#qt_msgbox_informativelabel { min-width: 420px; }"));
+    } else {
+        KivoStyle::apply(box);
     }
     box->setObjectName(question.name + QStringLiteral("-question"));
     QPushButton *cancel = box->addButton(question.cancel, QMessageBox::RejectRole);
@@ -278,11 +296,15 @@ QCoro::Task<std::optional<bool>> ClassicWorkspace::askQuestion(ClassicQuestion q
     co_return *answer;
 }
 
-QCoro::Task<void> ClassicWorkspace::others()
+QCoro::Task<void> ClassicWorkspace::others(QPointer<ClassicKeypad> keypad)
 {
     QPointer<ClassicWorkspace> self(this);
     const std::optional<QString> chosen = co_await chooseOther();
     if (!self || !chosen) {
+        co_return;
+    }
+    if (*chosen == u"Calculadora") {
+        co_await calculate(keypad);
         co_return;
     }
     if (*chosen == u"Atualizar talão") {
@@ -306,7 +328,8 @@ QCoro::Task<std::optional<QString>> ClassicWorkspace::chooseOther()
     const PosText texts = PosText::of(this);
     QList<JqValueListItem> items;
     for (const auto &[key, caption] : {std::pair{"Atualizar talão", "refreshTicket"}, std::pair{"Renovar imagens", "refreshImages"},
-                                       std::pair{"Configuração", "configuration"}, std::pair{"Sair", "exit"}}) {
+                                       std::pair{"Calculadora", "calculator"}, std::pair{"Configuração", "configuration"},
+                                       std::pair{"Sair", "exit"}}) {
         items.append({QVariant(QString::fromUtf8(key)), texts.ui(QString::fromLatin1(caption))});
     }
     auto *dialog = new ValueListDialog(texts.ui(QStringLiteral("others")), std::move(items), false, this);
@@ -316,6 +339,30 @@ QCoro::Task<std::optional<QString>> ClassicWorkspace::chooseOther()
     dialog->open();
     co_await awaitDialog(dialog);
     co_return *chosen;
+}
+
+QCoro::Task<void> ClassicWorkspace::calculate(QPointer<ClassicKeypad> keypad)
+{
+    if (!keypad) {
+        co_return;
+    }
+    QPointer<ClassicWorkspace> self(this);
+    // The field active now gets the result, even if another is chosen meanwhile.
+    const ClassicField field = keypad->active();
+    const QString seed = keypad->value(field);
+    const std::optional<QString> result = co_await showMultiplicationDialog(this, seed);
+    if (!self || !keypad || !result) {
+        co_return;
+    }
+    keypad->select(field);
+    if (field == ClassicField::reference) {
+        keypad->setReference(*result);
+        co_return;
+    }
+    keypad->press(QStringLiteral("C"));
+    for (const QChar c : *result) {
+        keypad->press(QString(c));
+    }
 }
 
 QCoro::Task<void> ClassicWorkspace::renewImages()

@@ -6,10 +6,13 @@
 #include "platform/async/delay.h"
 #include "platform/errors/general_error.h"
 #include "pos/functions/pos_invoice_builder.h"
+#include "pos/models/pos_numbers.h"
 #include "pos/screen/classic/classic_close_read_back.h"
 #include "pos/screen/classic/classic_close_values.h"
 #include "pos/screen/classic/classic_ticket_panel_notifier.h"
 #include "pos/services/classic_pos_repository.h"
+#include "pos/functions/i18n/pos_text.h"
+#include "pos/functions/pos_session_expired_exception.h"
 #include "pos/services/pos_close_attempt_store.h"
 
 #include <QPointer>
@@ -55,11 +58,12 @@ QCoro::Task<void> ClassicWorkspace::afterClose(ClassicAcceptedClose accepted)
         throw GeneralError(QStringLiteral("A visualização foi emitida, mas não foi possível confirmar a cópia aberta "
                                           "na mesa. Consulte o histórico antes de repetir."));
     }
-    const PosFiscalData fiscal =
-        co_await ClassicCloseReadBack::fiscalData(data, accepted.documentTicket, timings.fiscalWait);
+    const ClassicIssuedDocument issued =
+        co_await ClassicCloseReadBack::issued(data, accepted.documentTicket, timings.fiscalWait);
     if (!self) {
         co_return;
     }
+    const PosFiscalData &fiscal = issued.fiscal;
     if (!fiscal.hasFiscalIdentity()) {
         throw GeneralError(QStringLiteral("Documento fechado, mas os dados fiscais definitivos ainda não estão "
                                           "disponíveis. Consulte o histórico antes de imprimir."));
@@ -76,7 +80,8 @@ QCoro::Task<void> ClassicWorkspace::afterClose(ClassicAcceptedClose accepted)
     input.documentType = values.documentType;
     input.fiscal = fiscal;
     input.taxSummaries = std::move(summaries);
-    input.lines = accepted.invoiceLines;
+    // The paper shows what was issued: the closed document's own lines, with their discounts.
+    input.lines = issued.lines.isEmpty() ? accepted.invoiceLines : issued.lines;
     input.table = activeMesa();
     input.paidAmount = values.amount;
     input.paymentType = accepted.paymentType;
@@ -97,8 +102,14 @@ QCoro::Task<void> ClassicWorkspace::afterClose(ClassicAcceptedClose accepted)
     }
     PosInvoiceOptions options;
     options.paymentParts = values.paymentParts;
-    const PosInvoice invoice = m_inputs.pages.buildInvoice ? m_inputs.pages.buildInvoice(input, options)
-                                                           : PosInvoiceBuilder::fromPedido(input, options);
+    PosInvoice invoice = m_inputs.pages.buildInvoice ? m_inputs.pages.buildInvoice(input, options)
+                                                     : PosInvoiceBuilder::fromPedido(input, options);
+    // Never printed silently: an issued total other than the one shown and paid is said.
+    const qint64 shown = PosNumbers::moneyCents(input.total);
+    const bool deliveryNote = invoice.documentType.trimmed().toUpper() == u"TL"; // carries no amounts
+    if (!deliveryNote && PosNumbers::moneyCents(invoice.total) != shown) {
+        invoice.paidTotal = PosNumbers::formatCents(shown);
+    }
     if (!isVisible()) {
         co_return;
     }
@@ -118,10 +129,47 @@ QCoro::Task<void> ClassicWorkspace::afterClose(ClassicAcceptedClose accepted)
         m_customer.vat.clear();
         redraw();
     }
+    endCloseBarrier(); // the close has ended: the preview needs the cashier
     if (!m_inputs.pages.previewPage) {
         co_await pendingPage();
         co_return;
     }
     const auto page = m_inputs.pages.previewPage;
     co_await page(this, invoice, data);
+}
+
+QCoro::Task<void> ClassicWorkspace::offerIssuedDocument(ClassicAcceptedClose accepted, QString failureText)
+{
+    QPointer<ClassicWorkspace> self(this);
+    const GlobalData data = m_inputs.data;
+    // The reply was lost, not necessarily the close: the back end issues it at most once,
+    // so the ticket and the history tell whether the document exists.
+    std::optional<QString> document;
+    try {
+        co_await ticket();
+        if (self && (m_talao != accepted.closedTicket || m_ticketLines.isEmpty())) {
+            document = co_await ClassicCloseReadBack::issuedDocument(data, accepted.closedTicket);
+        }
+    } catch (const PosSessionExpiredException &) {
+        throw;
+    } catch (...) {
+        document.reset(); // nothing learnt: the outcome stays unknown
+    }
+    if (!self) {
+        co_return;
+    }
+    if (!document) {
+        throw GeneralError(failureText);
+    }
+    // The close has ended with its document issued: the question needs the cashier's hand.
+    endCloseBarrier();
+    const PosText texts = text();
+    ClassicQuestion question{QStringLiteral("issued-document"), texts.ui(QStringLiteral("document")),
+                             texts.ui(QStringLiteral("closeIssuedOpen"), {{QStringLiteral("document"), *document}}),
+                             texts.ui(QStringLiteral("cancel")), texts.ui(QStringLiteral("open"))};
+    const std::optional<bool> open = co_await askQuestion(std::move(question));
+    if (!self || !open.value_or(false)) {
+        co_return;
+    }
+    co_await afterClose(std::move(accepted));
 }

@@ -6,6 +6,7 @@
 #include "platform/async/shared_outcome.h"
 #include "platform/errors/format_error.h"
 #include "platform/errors/general_error.h"
+#include "platform/ui/input_barrier.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/task_runner.h"
 #include "pos/controls/classic/classic_brand.h"
@@ -16,8 +17,11 @@
 #include "pos/screen/classic/classic_payment_snapshot.h"
 #include "pos/services/customer_document_policy.h"
 #include "pos/services/pos_close_pending_exception.h"
+#include "pos/services/pos_refused_exception.h"
+#include "pos/services/readers/pos_refusal_reason.h"
 #include "pos/services/pos_service.h"
 #include "pos/services/pos_table_preview_contract.h"
+#include "pos/models/pos_numbers.h"
 
 #include <QDebug>
 #include <QPointer>
@@ -47,10 +51,40 @@ QCoro::Task<void> feedVat(std::shared_ptr<VatOutcome> outcome, QCoro::Task<std::
 
 QString commaMoney(double value)
 {
-    return QString::number(value, 'f', 2).replace(u'.', u',');
+    return PosNumbers::shownMoney(value);
 }
 
+// Lowers the close's input barrier however the close ends.
+struct CloseBarrierGuard
+{
+    QPointer<ClassicWorkspace> workspace;
+    std::function<void()> end;
+    void release()
+    {
+        if (workspace && end) {
+            end();
+        }
+        end = nullptr;
+    }
+    ~CloseBarrierGuard() { release(); }
+};
+
 } // namespace
+
+void ClassicWorkspace::beginCloseBarrier()
+{
+    m_closing = true;
+    if (!m_closeBarrier && window()) {
+        m_closeBarrier = new InputBarrier(window());
+    }
+}
+
+void ClassicWorkspace::endCloseBarrier()
+{
+    m_closing = false;
+    delete m_closeBarrier.data();
+    m_closeBarrier = nullptr;
+}
 
 QCoro::Task<bool> ClassicWorkspace::runToEnd(std::function<QCoro::Task<void>()> operation)
 {
@@ -100,6 +134,10 @@ QCoro::Task<void> ClassicWorkspace::closeSale(QString typedPosition, bool quick)
     run->quick = quick;
     run->snapshot = paymentTicketSnapshot();
     run->failureText = texts.ui(QStringLiteral("closeConfirmFailed"));
+    // A tap landing on the sale screen once the payment page has answered would change the
+    // ticket being charged: from the page on, taps are dropped (never queued for later).
+    m_closing = true;
+    CloseBarrierGuard barrier{self, [this] { endCloseBarrier(); }};
     if (!quick) {
         if (!m_inputs.pages.paymentPage) {
             co_await pendingPage();
@@ -116,9 +154,14 @@ QCoro::Task<void> ClassicWorkspace::closeSale(QString typedPosition, bool quick)
     if (!isVisible()) {
         co_return;
     }
+    beginCloseBarrier();
     std::function<QCoro::Task<void>()> body = [this, run] { return closeBody(run); };
     co_await runToEnd(std::move(body));
-    if (!self || !isVisible()) {
+    if (!self) {
+        co_return;
+    }
+    barrier.release();
+    if (!isVisible()) {
         co_return;
     }
     if (run->pendingClose) {
@@ -226,6 +269,20 @@ QCoro::Task<std::optional<QString>> ClassicWorkspace::boundedPosVat(QString enti
     co_return co_await outcome->wait();
 }
 
+bool ClassicWorkspace::ticketChangedSincePayment(ClassicCloseRun &run)
+{
+    if (paymentTicketSnapshot() == run.snapshot) {
+        return false;
+    }
+    run.ticketChanged = true;
+    if (isVisible()) {
+        SnackBar::show(this, QStringLiteral("O talão foi alterado noutro posto. As parcelas indicadas foram limpas. "
+                                            "Novo total: ")
+                                 + commaMoney(m_total.value_or(0)) + u'.');
+    }
+    return true;
+}
+
 QCoro::Task<void> ClassicWorkspace::closeBody(std::shared_ptr<ClassicCloseRun> run)
 {
     QPointer<ClassicWorkspace> self(this);
@@ -233,13 +290,7 @@ QCoro::Task<void> ClassicWorkspace::closeBody(std::shared_ptr<ClassicCloseRun> r
     if (!self) {
         co_return;
     }
-    if (paymentTicketSnapshot() != run->snapshot) {
-        run->ticketChanged = true;
-        if (isVisible()) {
-            SnackBar::show(this, QStringLiteral("O talão foi alterado noutro posto. As parcelas indicadas foram limpas. "
-                                                "Novo total: ")
-                                     + commaMoney(m_total.value_or(0)) + u'.');
-        }
+    if (ticketChangedSincePayment(*run)) {
         co_return;
     }
     ClassicCloseDefaults defaults{m_documentType, m_customer.vat, m_customer.customer, m_total};
@@ -301,8 +352,18 @@ QCoro::Task<void> ClassicWorkspace::closeBody(std::shared_ptr<ClassicCloseRun> r
     }
     accepted.paymentType = paymentType;
 
+    // Nothing is issued for a ticket that is no longer the one the cashier was shown and paid.
+    co_await ticket();
+    if (!self) {
+        co_return;
+    }
+    if (ticketChangedSincePayment(*run)) {
+        co_return;
+    }
+
     const GlobalData data = m_inputs.data;
     std::optional<QString> reply;
+    bool acknowledged = false; // the reply acknowledges this very request: the close is issued
     if (values.partial()) {
         std::optional<PosClosePendingException> pending;
         try {
@@ -314,6 +375,7 @@ QCoro::Task<void> ClassicWorkspace::closeBody(std::shared_ptr<ClassicCloseRun> r
             if (ack) {
                 reply = ack->reply;
                 accepted.documentTicket = ack->issuedTicket;
+                acknowledged = true;
             }
         } catch (const PosClosePendingException &e) {
             pending = e;
@@ -340,11 +402,25 @@ QCoro::Task<void> ClassicWorkspace::closeBody(std::shared_ptr<ClassicCloseRun> r
         co_return;
     }
     if (!reply || reply->trimmed().isEmpty()) {
+        if (!values.partial() && !preview) {
+            co_await offerIssuedDocument(accepted, run->failureText);
+            co_return;
+        }
         throw GeneralError(run->failureText);
     }
-    if (ClassicCloseReplyJudge::temErroFecho(*reply)) {
+    // Refusal words count only in a reply that acknowledges nothing: an acknowledged close
+    // may carry empty error elements and is issued all the same.
+    if (!acknowledged && ClassicCloseReplyJudge::temErroFecho(*reply)) {
         qWarning().noquote() << QStringLiteral("Classic POS.Close erro: ") + *reply;
-        throw GeneralError(ClassicCloseReplyJudge::mensagemErroFecho(*reply, text()));
+        const PosText texts = text();
+        const QString known = ClassicCloseReplyJudge::mensagemErroFecho(*reply, texts);
+        const bool generic = known == texts.ui(QStringLiteral("serverCloseError"))
+            || known == texts.ui(QStringLiteral("closeConfirmFailed"));
+        const QString reason = PosRefusalReason::fromReply(*reply);
+        if (generic && !reason.isEmpty()) {
+            throw PosRefusedException(reason); // the back end's own words say what to fix
+        }
+        throw GeneralError(known);
     }
     co_await afterClose(std::move(accepted));
 }

@@ -8,8 +8,8 @@
 
 class PosText;
 
-// What the sale workspace shows for a failure: the kind as a prefix ("Bad state: ",
-// "Exception: ", "FormatException: ") and the message; service failures keep their own text.
+// What the sale workspace shows for a failure: the message alone, never the kind of the
+// failure; when no server answered, the sentence that says so. Refusals keep their own text.
 namespace ClassicWorkspaceFailureText {
 APP_EXPORT QString describe(std::exception_ptr error, const PosText &text);
 }

@@ -7,10 +7,12 @@
 #include "pos/functions/i18n/pos_text.h"
 #include "pos/screen/classic/classic_close_reply_judge.h"
 #include "pos/screen/classic/classic_close_values.h"
+#include "pos/screen/classic/classic_pending_close_judge.h"
 #include "pos/services/pos_close_attempt_store.h"
 #include "pos/services/pos_close_uncertain_exception.h"
 #include "pos/services/pos_partial_close_contract.h"
 #include "pos/services/pos_service.h"
+#include "pos/models/pos_numbers.h"
 
 #include <QDebug>
 #include <QPointer>
@@ -20,7 +22,7 @@ QCoro::Task<bool> ClassicWorkspace::offerPendingClose(ClassicPendingClose pendin
     QPointer<ClassicWorkspace> self(this);
     const PosText texts = text();
     const PosPartialCloseRequest &request = pending.request;
-    const QString amount = PosPartialCloseLine::formatMoney(PosPartialCloseLine::parseMoney(request.amount));
+    const QString amount = PosNumbers::shownMoney(PosPartialCloseLine::parseMoney(request.amount));
     ClassicQuestion question{QStringLiteral("pending-close"), texts.ui(QStringLiteral("pendingCloseTitle")),
                              texts.ui(QStringLiteral("pendingCloseQuestion"),
                                       {{QStringLiteral("lines"), QString::number(request.lines.size())},
@@ -49,17 +51,30 @@ QCoro::Task<void> ClassicWorkspace::resendPendingClose(ClassicPendingClose pendi
     if (!self) {
         co_return;
     }
-    if (ClassicCloseReplyJudge::temErroFecho(reply)) {
-        qWarning().noquote() << QStringLiteral("Classic POS.Close erro: ") + reply;
-        // The back end applies a request id once: refusing it now, it never issued this
-        // close, so the ticket is free for a new one.
-        co_await PosCloseAttemptStore().confirm(data, request.ticket);
-        if (!self) {
-            co_return;
+    const ClassicPendingCloseJudge::Verdict verdict = ClassicPendingCloseJudge::judge(reply, pending.comId);
+    if (verdict != ClassicPendingCloseJudge::Verdict::issued) {
+        qWarning().noquote() << QStringLiteral("Classic POS.PartialClose erro: ") + reply;
+        if (verdict == ClassicPendingCloseJudge::Verdict::refused) {
+            // Refused for its content; freed only when the ticket shows the close did not
+            // take its lines either.
+            co_await ticket();
+            if (!self) {
+                co_return;
+            }
+            if (m_talao == request.ticket && ClassicPendingCloseJudge::linesStillOnTicket(request.lines, m_lines)) {
+                co_await PosCloseAttemptStore().confirm(data, request.ticket);
+                if (!self) {
+                    co_return;
+                }
+                const PosText texts = text();
+                throw GeneralError(
+                    texts.ui(QStringLiteral("pendingCloseRefused"),
+                             {{QStringLiteral("reason"), ClassicCloseReplyJudge::mensagemErroFecho(reply, texts)}}));
+            }
         }
-        const PosText texts = text();
-        throw GeneralError(texts.ui(QStringLiteral("pendingCloseRefused"),
-                                    {{QStringLiteral("reason"), ClassicCloseReplyJudge::mensagemErroFecho(reply, texts)}}));
+        // A fault, an error on the way or a reply not understood proves nothing: the close
+        // may have been issued, so it stays pending and only it may be sent again.
+        throw PosCloseUncertainException();
     }
     const PosPartialCloseAck ack = PosPartialCloseContract::parseAck(reply, pending.comId);
     ClassicAcceptedClose accepted;

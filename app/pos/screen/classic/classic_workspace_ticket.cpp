@@ -116,6 +116,9 @@ void ClassicWorkspace::applyTemporaryLines(const QList<LinhaPos> &lines)
 
 void ClassicWorkspace::insert(const ClassicArticle &article, ClassicKeypad *keypad, const QString &typedPosition)
 {
+    if (m_closing) {
+        return; // dropped: the ticket being charged must stay as the cashier saw it
+    }
     if (orderCard() && activeMesa().isEmpty() && isOrderCardNumberText(typedPosition)) {
         m_mesa = typedPosition.trimmed();
     }

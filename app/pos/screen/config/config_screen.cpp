@@ -550,6 +550,12 @@ QWidget *ConfigScreen::buildForm()
     return scroll;
 }
 
+void ConfigScreen::setForPointOfSale(bool forSale)
+{
+    m_forSale = forSale;
+    retranslate();
+}
+
 void ConfigScreen::retranslate()
 {
     m_lockedTitle->setText(m_texts.text(QStringLiteral("settingsLocked")));
@@ -560,7 +566,7 @@ void ConfigScreen::retranslate()
     m_unlockButton->setText(m_texts.text(QStringLiteral("unlockSettings")));
     m_backButton->setText(m_texts.ui(QStringLiteral("back")));
     m_formBackButton->setText(m_texts.ui(QStringLiteral("back")));
-    m_title->setText(m_texts.text(QStringLiteral("title")));
+    m_title->setText(m_texts.text(m_forSale ? QStringLiteral("posTitle") : QStringLiteral("title")));
     m_subtitle->setText(m_texts.text(QStringLiteral("subtitle")));
     for (ConfigScreenSection *section : std::initializer_list<ConfigScreenSection *>{
              m_connections, m_printer, m_voice, m_terminal, m_security, m_updates}) {
@@ -583,6 +589,8 @@ void ConfigScreen::refresh()
     m_formBackButton->setVisible(navigator && navigator->canPop());
     m_lockedReason->setVisible(m_pinStateProblem != PinStateProblem::none);
     m_security->showPinState(m_pinEnabled, m_pinBusy);
-    m_saveButton->setText(m_texts.text(m_saving ? QStringLiteral("saving") : QStringLiteral("saveEnter")));
+    m_saveButton->setText(m_saving   ? m_texts.text(QStringLiteral("saving"))
+                          : m_forSale ? m_texts.ui(QStringLiteral("save"))
+                                      : m_texts.text(QStringLiteral("saveEnter")));
     m_saveButton->setEnabled(!m_saving);
 }

@@ -34,6 +34,8 @@ public:
     bool isUnlocked() const { return m_unlocked; }
     bool isPinBusy() const { return m_pinBusy; }
     bool isSaving() const { return m_saving; }
+    // Opened from the sale: titled as the point of sale's settings, saved with a plain "Guardar".
+    void setForPointOfSale(bool forSale);
 
     // The language chosen on the page; the page's texts follow it at once.
     QString speechLocale() const;
@@ -102,6 +104,7 @@ private:
     QLabel *m_title = nullptr;
     QLabel *m_subtitle = nullptr;
     QPushButton *m_saveButton = nullptr;
+    bool m_forSale = false;
 
     ConfigScreenConnections *m_connections = nullptr;
     ConfigScreenPrinter *m_printer = nullptr;

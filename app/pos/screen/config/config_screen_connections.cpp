@@ -239,12 +239,17 @@ ConfigScreenConnections::ConfigScreenConnections(QWidget *parent)
     connect(m_serverEdit, &QLineEdit::textEdited, this,
             [this](const QString &text) { change([&text](ConnectionsDraft &draft) { draft.server = text; }); });
 
-    // The client only speaks HTTPS: the switch shows it and cannot be changed.
+    // The client only speaks HTTPS: the switch shows it and cannot be changed, and a line says
+    // why. A stored "off" is still read, and changes nothing.
     m_httpsSwitch = new ToggleSwitch(this);
     m_httpsSwitch->setObjectName(QStringLiteral("useHttpsSwitch"));
     m_httpsSwitch->setChecked(true);
     m_httpsSwitch->setEnabled(false);
     layout->addWidget(m_httpsSwitch);
+    m_httpsNote = new QLabel(this);
+    m_httpsNote->setObjectName(QStringLiteral("httpsAlwaysOnNote"));
+    m_httpsNote->setWordWrap(true);
+    layout->addWidget(m_httpsNote);
     m_willUseLabel = new QLabel(this);
     m_willUseLabel->setObjectName(QStringLiteral("apiPreview"));
     m_willUseLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -338,6 +343,7 @@ void ConfigScreenConnections::retranslate(const ConfigScreenTexts &texts)
     m_apiNameLabel->setText(texts.text(QStringLiteral("apiName")));
     m_apiServerLabel->setText(texts.text(QStringLiteral("apiServer")));
     m_httpsSwitch->setText(texts.text(QStringLiteral("useHttps")));
+    m_httpsNote->setText(texts.text(QStringLiteral("httpsAlwaysOn")));
     m_testCountryLabel->setText(texts.text(QStringLiteral("testCountry")));
     static const char *const countryKeys[] = {"testCountryAutomatic", "testCountryPortugal", "testCountryBrazil"};
     for (int i = 0; i < m_testCountryBox->count(); ++i) {

@@ -95,6 +95,7 @@ private:
     QLineEdit *m_serverEdit = nullptr;
     QLabel *m_serverErrorLabel = nullptr;
     QCheckBox *m_httpsSwitch = nullptr;
+    QLabel *m_httpsNote = nullptr;
     QLabel *m_willUseLabel = nullptr;
     QLabel *m_testCountryLabel = nullptr;
     QComboBox *m_testCountryBox = nullptr;

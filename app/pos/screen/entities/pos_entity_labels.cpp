@@ -50,7 +50,14 @@ const EntityLabelTables &entityLabelTables()
 QString PosEntityLabels::jqText(const QWidget *screen, const QString &key)
 {
     const PosText texts = PosText::of(screen);
-    return jqText(QLocale::languageToCode(texts.locale().language()).toLower(), texts, key);
+    const QLocale locale = texts.locale();
+    const QString language = QLocale::languageToCode(locale.language()).toLower();
+    // A country's own words first where the table has a row for them (Brazil's "Contatos").
+    const QString regional = language + QLatin1Char('_') + QLocale::territoryToCode(locale.territory());
+    if (entityLabelTables().labels.value(regional).contains(key)) {
+        return entityLabelTables().labels.value(regional).value(key);
+    }
+    return jqText(language, texts, key);
 }
 
 QString PosEntityLabels::jqText(const QString &languageCode, const PosText &texts, const QString &key)

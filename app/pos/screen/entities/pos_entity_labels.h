@@ -15,7 +15,7 @@ class APP_EXPORT PosEntityLabels
 public:
     static inline const QString tablePath = QStringLiteral(":/assets/pos_entity_labels.json");
 
-    // In the language of `screen`'s display locale.
+    // In the language of `screen`'s display locale; a row of its country ("pt_BR") first.
     static QString jqText(const QWidget *screen, const QString &key);
     // `languageCode`: a bare lower-case language ("pt", "ga"); `texts` answers passed-on keys.
     static QString jqText(const QString &languageCode, const PosText &texts, const QString &key);

@@ -1,5 +1,7 @@
 #include "pos/screen/entities/pos_entity_tab_model.h"
 
+#include "screens/entities/entity_form_tabs.h"
+
 #include <QFont>
 
 QList<PosEntityTabModel::Column> PosEntityTabModel::columnsOf(int tab)
@@ -13,23 +15,15 @@ QList<PosEntityTabModel::Column> PosEntityTabModel::columnsOf(int tab)
     };
     switch (tab) {
     case 1:
-        return {{QStringLiteral("Nome contacto"), keys({"Nome", "Nome_Contacto", "Contacto"})},
-                {QStringLiteral("Observações"), keys({"Observacoes", "Observação"})},
-                {QStringLiteral("Data"), keys({"Data"})}};
     case 2:
-        return {{QStringLiteral("#"), keys({"Codigo_Morada", "Morada"})},
-                {QStringLiteral("Morada"), keys({"Morada1", "Morada"})},
-                {QStringLiteral("N.º"), keys({"Numero", "N"})},
-                {QStringLiteral("Morada 2"), keys({"Morada2"})},
-                {QStringLiteral("Localidade"), keys({"Localidade"})},
-                {QStringLiteral("País"), keys({"Pais_Descricao", "Pais"})},
-                {QStringLiteral("Cód. Postal"), keys({"Codigo_Postal"})},
-                {QStringLiteral("Descrição Postal"), keys({"Descricao_Postal"})},
-                {QStringLiteral("Correspondência"), keys({"Correspondencia"})}};
-    case 3:
-        return {{QStringLiteral("Marca e Modelo"), keys({"Marca_Modelo", "Marca", "Modelo"})},
-                {QStringLiteral("Observações"), keys({"Observacoes"})},
-                {QStringLiteral("Data"), keys({"Data"})}};
+    case 3: {
+        // The office editor's tables of these tabs are the same.
+        QList<Column> out;
+        for (const TableColumn &column : EntityFormTabs::columns(tab)) {
+            out.append({column.label, column.keys});
+        }
+        return out;
+    }
     case 8:
         return {{QStringLiteral("Referência"), keys({"Referencia", "Referência"})},
                 {QStringLiteral("Descrição"), keys({"Descricao", "Nome"})},

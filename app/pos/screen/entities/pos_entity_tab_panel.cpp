@@ -182,8 +182,13 @@ void PosEntityTabPanel::refresh()
     m_model->show(tab, table ? rows : Rows());
     m_table->setVisible(table);
     const bool empty = m_error.isEmpty() && !table;
-    m_empty->setText(m_args.label(QStringLiteral("none")) + QLatin1Char(' ') + tabLabel(tab).toLower()
-                     + QLatin1Char('.'));
+    // One sentence per tab in each language ("Sem contactos.", "Keine Kontakte."): a label
+    // lower-cased after "no results" reads wrong in most of them.
+    m_empty->setText(m_args.label(tab == 1   ? QStringLiteral("emptyContacts")
+                                  : tab == 2 ? QStringLiteral("emptyAddresses")
+                                  : tab == 3 ? QStringLiteral("emptyBrandModels")
+                                  : tab == 8 ? QStringLiteral("emptyPrices")
+                                             : QStringLiteral("emptyMaps")));
     m_empty->setVisible(empty);
 }
 

@@ -30,5 +30,9 @@ PosInvoice PosHistoryCopy::build(const PosHistoryReopenInput &input)
     options.creditReference =
         PosHistoryReader::field(raw, {"Documento_Origem", "DocumentoOrigem", "Referencia_Documento", "ReferenciaDocumento", "uNike"});
     options.creditReason = PosHistoryReader::field(raw, {"Motivo", "Raison", "Reason"});
-    return PosInvoiceBuilder::fromPedido(built, options);
+    // The payments as issued: a split payment shows each of its parts again.
+    options.paymentParts = input.payments;
+    PosInvoice invoice = PosInvoiceBuilder::fromPedido(built, options);
+    invoice.copy = true;
+    return invoice;
 }

@@ -6,6 +6,7 @@
 #include "pos/models/pos_fiscal_data.h"
 #include "pos/models/pos_history_document.h"
 #include "pos/models/pos_invoice.h"
+#include "pos/models/pos_invoice_payment_part.h"
 #include "pos/models/pos_iva_summary.h"
 
 #include <QList>
@@ -18,6 +19,7 @@ struct APP_EXPORT PosHistoryReopenInput
     PosFiscalData fiscal;
     QList<PosIvaSummary> taxSummaries;
     QList<LinhaPos> lines;
+    QList<PosInvoicePaymentPart> payments; // as issued, when the back end gives them
 };
 
 // The second copy of a history document: the invoice builder fed with the re-read document

@@ -1,5 +1,7 @@
 #include "pos/screen/historico/pos_history_list_model.h"
 
+#include "pos/models/pos_numbers.h"
+
 PosHistoryListModel::PosHistoryListModel(QObject *parent)
     : RecordTableModel<PosHistoryDocument>(parent)
 {
@@ -23,7 +25,9 @@ QVariant PosHistoryListModel::cell(const PosHistoryDocument &document, int colum
     case CustomerRole:
         return document.displayCustomer();
     case TotalRole:
-        return document.total.trimmed().isEmpty() ? QStringLiteral("-") : document.total.trimmed();
+        // The back end writes "1.89"; the cashier reads amounts one way everywhere: "1,89".
+        return document.total.trimmed().isEmpty() ? QStringLiteral("-")
+                                                  : PosNumbers::shownMoney(PosNumbers::parseMoney(document.total));
     default:
         return {};
     }

@@ -1,5 +1,6 @@
 #include "pos/screen/historico/pos_history_reader.h"
 
+#include "pos/functions/pos_invoice_builder.h"
 #include "pos/services/readers/pos_fiscal_parser.h"
 #include "pos/services/readers/pos_soap_rows.h"
 
@@ -90,6 +91,28 @@ QList<LinhaPos> PosHistoryReader::parseLines(const Rows &rows)
         line.flavours = field(row, {"Flavours", "Flavor", "Flavour"});
         line.lei = field(row, {"Lei", "Law"});
         out.append(line);
+    }
+    return out;
+}
+
+QList<PosInvoicePaymentPart> PosHistoryReader::parsePayments(const Rows &rows)
+{
+    QList<PosInvoicePaymentPart> out;
+    for (const Row &row : rows) {
+        if (field(row, {"Linha_Pagamento", "PaymentLine"}).isEmpty()) {
+            continue;
+        }
+        PosInvoicePaymentPart part;
+        part.paymentType = field(row, {"Tipo_Pagamento", "Payment_Type"});
+        part.method = field(row, {"Descricao_Pagamento", "Metodo_Pagamento", "PaymentMethod"});
+        part.amount = field(row, {"Valor_Pago", "Valor", "Amount"});
+        if (part.amount.trimmed().isEmpty()) {
+            continue;
+        }
+        if (part.method.trimmed().isEmpty()) {
+            part.method = PosInvoiceBuilder::paymentMethod(part.paymentType);
+        }
+        out.append(part);
     }
     return out;
 }

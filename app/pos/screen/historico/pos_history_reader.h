@@ -4,6 +4,7 @@
 #include "platform/data/row.h"
 #include "pos/models/linha_pos.h"
 #include "pos/models/pos_history_document.h"
+#include "pos/models/pos_invoice_payment_part.h"
 
 #include <QList>
 #include <QString>
@@ -24,6 +25,9 @@ public:
     // The ticket lines of a re-read document; rows without reference, description and
     // quantity are dropped.
     static QList<LinhaPos> parseLines(const Rows &rows);
+    // The payments of a re-read document: rows numbered by "Linha_Pagamento", in reply order;
+    // a row without an amount is dropped.
+    static QList<PosInvoicePaymentPart> parsePayments(const Rows &rows);
 
     // Lower case, "/" and "-" as blanks, "," as ".", blanks collapsed and trimmed.
     static QString normalizeSearch(const QString &text);

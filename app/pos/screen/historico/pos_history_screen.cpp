@@ -1,6 +1,6 @@
 #include "pos/screen/historico/pos_history_screen.h"
 
-#include "platform/errors/general_error.h"
+#include "platform/errors/state_error.h"
 #include "platform/ui/input_barrier.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/snack_bar.h"
@@ -10,7 +10,7 @@
 #include "pos/screen/historico/pos_history_copy.h"
 #include "pos/screen/historico/pos_history_list_model.h"
 #include "pos/screen/historico/pos_history_reader.h"
-#include "pos/screen/pos_load_pages.h"
+#include "platform/ui/load_pages.h"
 #include "pos/screen/pos_page_chrome.h"
 #include "pos/screen/preview/pos_invoice_preview_args.h"
 #include "pos/screen/preview/pos_invoice_preview_screen.h"
@@ -96,7 +96,7 @@ PosHistoryScreen::PosHistoryScreen(PosHistoryScreenArgs args, QWidget *parent)
     m_body = new QStackedWidget(this);
     layout->addWidget(m_body, 1);
 
-    const PosLoadPages load = PosLoadPages::addTo(m_body, QStringLiteral("history"), m_texts.ui(QStringLiteral("retry")));
+    const LoadPages load = LoadPages::addTo(m_body, QStringLiteral("history"), m_texts.ui(QStringLiteral("retry")));
     m_progressPage = load.progress;
     m_errorPage = load.error;
     m_errorLabel = load.errorLabel;
@@ -170,7 +170,7 @@ QCoro::Task<void> PosHistoryScreen::loadHistory()
             co_return;
         }
         if (!reply || reply->trimmed().isEmpty()) {
-            throw GeneralError(QStringLiteral("Sem resposta em VazODA 0.2"));
+            throw StateError(m_texts.ui(QStringLiteral("serverNoResponse")));
         }
         m_documents = PosHistoryReader::parseHistoryReply(*reply);
         m_loading = false;
@@ -206,12 +206,14 @@ QCoro::Task<void> PosHistoryScreen::openDocument(PosHistoryDocument document)
             co_return;
         }
         if (!reply || reply->trimmed().isEmpty()) {
-            throw GeneralError(QStringLiteral("Sem resposta ao buscar o talao ") + ticket);
+            throw StateError(m_texts.ui(QStringLiteral("serverNoResponse")));
         }
         PosHistoryReopenInput input;
         input.document = document;
         input.session = data;
-        input.lines = PosHistoryReader::parseLines(readPosSoapRows(*reply));
+        const Rows rows = readPosSoapRows(*reply);
+        input.lines = PosHistoryReader::parseLines(rows);
+        input.payments = PosHistoryReader::parsePayments(rows);
         input.fiscal = PosFiscalParser::parse(*reply);
         const std::optional<QString> taxReply = co_await PosService::getIvaResumo(data, ticket);
         if (!self) {

@@ -164,6 +164,18 @@ PosInvoicePreviewScreen::PosInvoicePreviewScreen(PosInvoicePreviewArgs args, QWi
     toolbar->addStretch(1);
     column->addLayout(toolbar);
 
+    if (m_args.invoice.paidTotal && *m_args.invoice.paidTotal != m_args.invoice.total) {
+        auto *mismatch = new QLabel(m_texts.ui(QStringLiteral("issuedTotalDiffers"),
+                                               {{QStringLiteral("issued"), m_args.invoice.total},
+                                                {QStringLiteral("paid"), *m_args.invoice.paidTotal}}),
+                                    body);
+        mismatch->setObjectName(QStringLiteral("preview-total-mismatch"));
+        mismatch->setWordWrap(true);
+        mismatch->setAlignment(Qt::AlignCenter);
+        mismatch->setStyleSheet(QStringLiteral("QLabel { color: #c62828; font-weight: bold; font-size: 15px; }"));
+        column->addWidget(mismatch);
+    }
+
     m_paper = new PosDocumentPaperWidget(body);
     column->addWidget(m_paper, 0, Qt::AlignHCenter);
     column->addStretch(1);
@@ -319,7 +331,12 @@ QCoro::Task<void> PosInvoicePreviewScreen::openPdf()
         if (!self) {
             co_return;
         }
-        co_await plugin<Printing>().sharePdf(bytes, fileName);
+        const std::optional<PdfShareOutcome> shared = co_await plugin<Printing>().sharePdf(bytes, fileName);
+        if (self && shared) {
+            // Saved is saved: a missing viewer is a note, not a failure.
+            const QString key = shared->opened ? QStringLiteral("pdfSaved") : QStringLiteral("pdfSavedNotOpened");
+            SnackBar::show(this, m_texts.ui(key, {{QStringLiteral("path"), shared->location}}));
+        }
     } catch (...) {
         if (self) {
             SnackBar::show(this, m_texts.ui(QStringLiteral("generatePdfFailed"),

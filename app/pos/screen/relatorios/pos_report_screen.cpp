@@ -6,7 +6,7 @@
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/task_runner.h"
 #include "pos/screen/classic/classic_workspace_failure_text.h"
-#include "pos/screen/pos_load_pages.h"
+#include "platform/ui/load_pages.h"
 #include "pos/screen/pos_page_chrome.h"
 #include "pos/screen/relatorios/pos_report_print_layout.h"
 #include "pos/screen/relatorios/pos_report_reader.h"
@@ -122,7 +122,7 @@ PosReportScreen::PosReportScreen(GlobalData data, QWidget *parent)
 
     m_body = new QStackedWidget(this);
     layout->addWidget(m_body, 1);
-    const PosLoadPages load = PosLoadPages::addTo(m_body, QStringLiteral("report"), m_texts.ui(QStringLiteral("retry")));
+    const LoadPages load = LoadPages::addTo(m_body, QStringLiteral("report"), m_texts.ui(QStringLiteral("retry")));
     m_progressPage = load.progress;
     m_errorPage = load.error;
     m_errorLabel = load.errorLabel;

@@ -76,8 +76,9 @@ PosReportSheet::PosReportSheet(PosReportSheetContent content, PosText texts, QWi
         m_table->setFrameShape(QFrame::NoFrame);
         m_table->setSelectionMode(QAbstractItemView::NoSelection);
         m_table->setFocusPolicy(Qt::NoFocus);
-        m_table->setWordWrap(false);
-        m_table->setTextElideMode(Qt::ElideRight);
+        // A long payment or article name wraps onto a second line instead of being cut.
+        m_table->setWordWrap(true);
+        m_table->setTextElideMode(Qt::ElideNone);
         m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         m_table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         m_table->setStyleSheet(QStringLiteral("QTableView { background: white; border: none; color: #2f3b48; }"
@@ -89,8 +90,14 @@ PosReportSheet::PosReportSheet(PosReportSheetContent content, PosText texts, QWi
             m_table->setColumnWidth(column, widths.at(column));
         }
         m_table->verticalHeader()->setDefaultSectionSize(26);
+        m_table->verticalHeader()->setMinimumSectionSize(26);
+        m_table->resizeRowsToContents();
+        int rowsHeight = 0;
+        for (int row = 0; row < m_model->rowCount(); ++row) {
+            rowsHeight += m_table->rowHeight(row);
+        }
         // The card grows with its rows; the page around it scrolls.
-        m_table->setFixedHeight(m_table->horizontalHeader()->sizeHint().height() + 26 * int(content.rows.size()) + 2);
+        m_table->setFixedHeight(m_table->horizontalHeader()->sizeHint().height() + rowsHeight + 2);
         layout->addWidget(m_table);
     }
     layout->addWidget(divider(this));

@@ -128,10 +128,14 @@ QCoro::Task<std::optional<QByteArray>> FileImageStore::read(QString key)
     // Jobs are named locals: g++ 12 destroys a temporary awaiter of a co_await twice.
     FileImageStoreDetail::ImageStoreJob<std::optional<QByteArray>> job(m_worker.get(), [path]() -> std::optional<QByteArray> {
         QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
+        if (!file.open(QIODevice::ReadOnly) || file.size() > maxFileBytes) {
             return std::nullopt;
         }
-        return file.readAll();
+        QByteArray bytes = file.read(maxFileBytes + 1);
+        if (bytes.size() > maxFileBytes) {
+            return std::nullopt; // grew while being read
+        }
+        return bytes;
     });
     co_return co_await job;
 }

@@ -20,6 +20,8 @@ public:
     static constexpr const char *folderName = "pos_product_images_v1";
     // A long-running till would otherwise fill its disk; the oldest images go first.
     static constexpr qint64 defaultMaxBytes = 256LL * 1024 * 1024;
+    // No download is larger; a bigger file was not written by the cache and is never read whole.
+    static constexpr qint64 maxFileBytes = 10 * 1024 * 1024;
 
     // `supportFolder` is the application-support folder; empty means the platform's.
     explicit FileImageStore(QString supportFolder = {}, qint64 maxBytes = defaultMaxBytes);
@@ -30,7 +32,8 @@ public:
     QString folder() const { return m_folder; }
     qint64 maxBytes() const { return m_maxBytes; }
 
-    // The file's bytes, or nothing when there is no file (or it cannot be read).
+    // The file's bytes, or nothing when there is no file (or it cannot be read, or is over
+    // maxFileBytes).
     QCoro::Task<std::optional<QByteArray>> read(QString key);
     // Writes through a temporary file, so a reader never sees a partial image; then removes
     // the oldest files while the folder holds more than maxBytes. Returns false on failure.

@@ -12,6 +12,9 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
+static_assert(FileImageStore::maxFileBytes == ProductImageCache::maxImageBytes,
+              "the disk layer keeps what a download may bring");
+
 namespace {
 
 const QString kImageAddressInvalid = QStringLiteral("URL de imagem inválida");

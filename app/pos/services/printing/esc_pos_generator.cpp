@@ -157,6 +157,9 @@ QByteArray EscPosGenerator::row(const QList<EscPosColumn> &columns, bool wrap)
     for (const EscPosColumn &column : columns) {
         pending.append(column.text);
     }
+    if (!wrap) {
+        giveWayToTheRight(columns, pending);
+    }
     QByteArray out;
     bool first = true;
     while (first || std::any_of(pending.cbegin(), pending.cend(), [](const QString &t) { return !t.isEmpty(); })) {
@@ -191,6 +194,36 @@ QByteArray EscPosGenerator::row(const QList<EscPosColumn> &columns, bool wrap)
         out.append(escPosLf);
     }
     return out;
+}
+
+// On one line a right-aligned text (an amount) keeps every character, even when it is wider
+// than its column and starts further left; the text before it is shortened so that it ends a
+// gap before, never printed under it.
+void EscPosGenerator::giveWayToTheRight(const QList<EscPosColumn> &columns, QList<QString> &texts) const
+{
+    const double width = widthDots();
+    double nextText = width; // where the text to the right begins
+    int after = 12;          // twelfths up to this column's right edge
+    for (qsizetype i = columns.size() - 1; i >= 0; --i) {
+        const EscPosColumn &column = columns.at(i);
+        const int before = after - column.width;
+        const double start = before <= 0 ? 0.0 : before * width / 12.0 - 1.0;
+        const double end = after * width / 12.0 - 1.0 - columnGap;
+        const double charWidth = width / charsPerLine(effectiveFont(column.style));
+        const double room = nextText - columnGap - start;
+        if (i < columns.size() - 1 && static_cast<double>(texts.at(i).size()) * charWidth > room) {
+            texts[i] = texts.at(i).left(std::max(0, static_cast<int>(room / charWidth))).trimmed();
+        }
+        const double used = static_cast<double>(texts.at(i).size()) * charWidth;
+        double text = start;
+        if (column.style.align == EscPosAlign::right) {
+            text = end - used;
+        } else if (column.style.align == EscPosAlign::center) {
+            text = start + ((end - start) - used) / 2.0;
+        }
+        nextText = std::max(0.0, text);
+        after = before;
+    }
 }
 
 QByteArray EscPosGenerator::rule()

@@ -39,6 +39,9 @@ QByteArray ThermalTicket80::body(EscPosGenerator &generator, const PosInvoice &i
     if (Rules::isTablePreview(invoice)) {
         out += generator.text(QStringLiteral("NAO E DOCUMENTO FISCAL"), Styles::smallCentred());
     }
+    if (invoice.copy) {
+        out += generator.text(labels.copyMark(), Styles::title());
+    }
     if (Rules::hasValue(invoice.uniqueId)) {
         out += generator.text(QStringLiteral("Documento: ") + invoice.uniqueId, Styles::body());
     }

@@ -1,9 +1,10 @@
 #include "pos/screen/classic/copy/copy_document_dialog.h"
 
+#include "platform/ui/busy_spinner.h"
+#include "platform/ui/kivo_style.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/task_runner.h"
 #include "pos/screen/classic/copy/copy_document_types.h"
-#include "screens/signin/busy_spinner.h"
 
 #include <QColor>
 #include <QComboBox>
@@ -42,13 +43,15 @@ CopyDocumentDialog::CopyDocumentDialog(CopyDocumentTypesLoader loader, QWidget *
 {
     setObjectName(QStringLiteral("copy-document-dialog"));
     setWindowTitle(m_texts.ui(QStringLiteral("copyDocument")));
+    KivoStyle::setKind(this, KivoStyle::Kind::touchDialog);
+    KivoStyle::apply(this);
     auto *layout = new QVBoxLayout(this);
     auto *heading = new QLabel(m_texts.ui(QStringLiteral("copyDocument")), this);
     heading->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold;"));
     layout->addWidget(heading);
 
     auto *form = new QWidget(this);
-    form->setFixedWidth(320);
+    form->setFixedWidth(380);
     auto *fields = new QVBoxLayout(form);
     fields->setContentsMargins(0, 0, 0, 0);
     fields->addWidget(new QLabel(m_texts.ui(QStringLiteral("documentType")), form));

@@ -3,6 +3,7 @@
 #include "controls/entity_map_address.h"
 #include "platform/plugins/plugin_registry.h"
 #include "platform/plugins/url_launcher.h"
+#include "platform/ui/busy_spinner.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/task_runner.h"
@@ -14,7 +15,6 @@
 #include "pos/screen/classic/delivery/classic_delivery_map.h"
 #include "pos/screen/classic/payment/classic_payment_look.h"
 #include "pos/services/pos_service.h"
-#include "screens/signin/busy_spinner.h"
 #include "services/quenzor_error_text.h"
 
 #include <QColor>

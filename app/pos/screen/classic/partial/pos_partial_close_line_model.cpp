@@ -1,5 +1,7 @@
 #include "pos/screen/classic/partial/pos_partial_close_line_model.h"
 
+#include "pos/models/pos_numbers.h"
+
 #include <cmath>
 
 PosPartialCloseLineModel::PosPartialCloseLineModel(const QList<LinhaPos> &lines, QObject *parent)
@@ -26,7 +28,7 @@ QVariant PosPartialCloseLineModel::data(const QModelIndex &index, int role) cons
     case ReferenceRole:
         return line.referencia;
     case LineTotalRole:
-        return line.valorLinhaTotal;
+        return PosNumbers::shownMoney(PosNumbers::parseMoney(line.valorLinhaTotal)); // "1,60", as on the sale screen
     case DetailsRole:
         return line.flavours;
     case ChosenRole:

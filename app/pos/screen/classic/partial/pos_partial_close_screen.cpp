@@ -4,6 +4,7 @@
 #include "pos/screen/classic/partial/pos_partial_close_line_delegate.h"
 #include "pos/screen/classic/partial/pos_partial_close_line_model.h"
 #include "pos/screen/pos_page_chrome.h"
+#include "pos/models/pos_numbers.h"
 
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
@@ -99,7 +100,7 @@ PosPartialCloseScreen::PosPartialCloseScreen(QString position, QList<LinhaPos> l
 
 QString PosPartialCloseScreen::summaryMoney(double value)
 {
-    return QString::number(value, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(',')) + QStringLiteral(" €");
+    return PosNumbers::shownMoney(value) + QStringLiteral(" €");
 }
 
 void PosPartialCloseScreen::refresh()

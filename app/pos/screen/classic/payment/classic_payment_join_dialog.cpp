@@ -1,5 +1,6 @@
 #include "pos/screen/classic/payment/classic_payment_join_dialog.h"
 
+#include "platform/ui/kivo_style.h"
 #include "platform/ui/navigator.h"
 #include "pos/models/pos_numbers.h"
 #include "pos/services/classic_pos_repository.h"
@@ -17,6 +18,8 @@ ClassicPaymentJoinDialog::ClassicPaymentJoinDialog(const Rows &candidates, const
 {
     setObjectName(QStringLiteral("payment-join-dialog"));
     setWindowTitle(texts.ui(QStringLiteral("joinTables")));
+    KivoStyle::setKind(this, KivoStyle::Kind::touchDialog);
+    KivoStyle::apply(this);
     auto *layout = new QVBoxLayout(this);
     auto *heading = new QLabel(texts.ui(QStringLiteral("joinTables")), this);
     heading->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold;"));
@@ -34,7 +37,7 @@ ClassicPaymentJoinDialog::ClassicPaymentJoinDialog(const Rows &candidates, const
                 row.firstNonBlank({QStringLiteral("Total"), QStringLiteral("Valor_Total"), QStringLiteral("Valor")}));
             auto *item = new QStandardItem(texts.ui(QStringLiteral("table")) + QLatin1Char(' ')
                                            + row.value(QStringLiteral("Mesa")) + QLatin1Char('\n')
-                                           + PosNumbers::formatMoney(total));
+                                           + PosNumbers::shownMoney(total));
             item->setData(row.value(QStringLiteral("Talao")), Qt::UserRole);
             item->setCheckable(true);
             item->setEditable(false);

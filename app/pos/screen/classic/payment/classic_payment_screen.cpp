@@ -1,5 +1,6 @@
 #include "pos/screen/classic/payment/classic_payment_screen.h"
 
+#include "platform/ui/busy_spinner.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/task_runner.h"
@@ -17,7 +18,6 @@
 #include "pos/screen/classic/payment/classic_payment_screen_types.h"
 #include "pos/screen/classic/payment/classic_payment_state.h"
 #include "pos/services/pos_jq_entity_service.h"
-#include "screens/signin/busy_spinner.h"
 
 #include <QColor>
 #include <QPointer>

@@ -116,7 +116,8 @@ QCoro::Task<void> ClassicPaymentScreen::applyDiscount()
         if (!self) {
             co_return;
         }
-        m_state->adoptTicket(ticket.first, ticket.second, true);
+        // The percentage or amount stays as applied: the cashier sees what was given.
+        m_state->adoptTicket(ticket.first, ticket.second, false);
     } catch (...) {
         error = std::current_exception();
     }

@@ -38,6 +38,15 @@ ClassicPaymentScreenAmount::ClassicPaymentScreenAmount(ClassicCanvas *canvas, Cl
     ClassicPaymentLook::button(canvas, QStringLiteral("payment-insert-close"), texts.ui(QStringLiteral("insertClose")),
                                ClassicPaymentLook::blueSprite, QRect(760, 355, 175, 45), 17,
                                [this] { Q_EMIT finishPressed(); });
+    m_changeCaption = ClassicPaymentLook::label(canvas, texts.ui(QStringLiteral("change")), QRect(760, 414, 175, 24),
+                                                16, true, Qt::AlignCenter);
+    m_changeCaption->setObjectName(QStringLiteral("payment-change-caption"));
+    m_change = ClassicPaymentLook::label(canvas, QString(), QRect(750, 440, 195, 48), 34, true, Qt::AlignCenter);
+    m_change->setObjectName(QStringLiteral("payment-change"));
+    ClassicLabelStyle changeStyle = m_change->style();
+    changeStyle.background = QColor(Qt::white);
+    changeStyle.shrinkToFit = true;
+    m_change->setStyle(changeStyle);
     refresh();
 }
 
@@ -50,4 +59,9 @@ void ClassicPaymentScreenAmount::refresh()
     for (ClassicButton *key : std::as_const(m_keys)) {
         key->setVisible(!noPayment);
     }
+    const qint64 change = m_state->changeCents();
+    m_changeCaption->setVisible(change > 0);
+    m_change->setVisible(change > 0);
+    m_change->setText(ClassicPaymentState::shownMoney(change) + QStringLiteral(" €"));
+    m_change->setAccessibleName(m_texts.ui(QStringLiteral("change")) + QLatin1Char(' ') + m_change->text());
 }

@@ -10,7 +10,8 @@ class ClassicCanvas;
 class ClassicLabel;
 class ClassicPaymentState;
 
-// The payment column: heading, amount display, amount keypad and "Inserir/Fechar".
+// The payment column: heading, amount display, amount keypad, "Inserir/Fechar" and, once the
+// cash handed over exceeds what is due, the change in large type.
 class ClassicPaymentScreenAmount : public QObject
 {
     Q_OBJECT
@@ -26,5 +27,7 @@ private:
     ClassicPaymentState *m_state;
     PosText m_texts;
     ClassicLabel *m_display = nullptr;
+    ClassicLabel *m_changeCaption = nullptr;
+    ClassicLabel *m_change = nullptr;
     QList<ClassicButton *> m_keys;
 };

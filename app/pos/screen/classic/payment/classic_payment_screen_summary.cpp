@@ -2,6 +2,7 @@
 
 #include "pos/controls/classic/classic_canvas.h"
 #include "pos/controls/classic/classic_label.h"
+#include "pos/models/pos_numbers.h"
 #include "pos/screen/classic/payment/classic_payment_look.h"
 #include "pos/screen/classic/payment/classic_payment_state.h"
 
@@ -13,6 +14,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <QWidget>
+
+#include <cmath>
 
 namespace {
 QWidget *summaryRule()
@@ -82,9 +85,15 @@ void ClassicPaymentScreenSummary::build()
     m_partsLayout->setSpacing(2);
     column->addWidget(m_parts);
     column->addWidget(summaryRule());
+    auto *discountRow = new QHBoxLayout;
     auto *discounts = text(m_texts.ui(QStringLiteral("discounts")), 22, false);
     discounts->setObjectName(QStringLiteral("payment-summary-discounts"));
-    column->addWidget(discounts);
+    discountRow->addWidget(discounts);
+    m_discount = text(QString(), 22, false);
+    m_discount->setObjectName(QStringLiteral("payment-summary-discount-amount"));
+    m_discount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    discountRow->addWidget(m_discount);
+    column->addLayout(discountRow);
     auto *totalRow = new QHBoxLayout;
     totalRow->addWidget(text(m_texts.ui(QStringLiteral("total")), 22, false));
     m_total = text(QString(), 22, false);
@@ -99,15 +108,62 @@ void ClassicPaymentScreenSummary::build()
     headings->addWidget(text(QStringLiteral("%"), 12, true));
     headings->addWidget(text(m_texts.ui(QStringLiteral("valueShort")), 12, true));
     column->addLayout(headings);
+    m_lines = new QWidget;
+    m_linesLayout = new QVBoxLayout(m_lines);
+    m_linesLayout->setContentsMargins(0, 0, 0, 0);
+    m_linesLayout->setSpacing(2);
+    column->addWidget(m_lines);
     column->addStretch(1);
+    m_shownLines.reset();
     refresh();
 }
 
 void ClassicPaymentScreenSummary::refresh()
 {
-    m_remaining->setText(ClassicPaymentState::money(m_state->remainingAmountCents()));
-    m_total->setText(ClassicPaymentState::money(m_state->payableTotalCents()));
+    // What is still due before the amount being typed: the whole total until something is paid.
+    m_remaining->setText(ClassicPaymentState::shownMoney(m_state->remainingBeforeTypedCents()));
+    m_total->setText(ClassicPaymentState::shownMoney(m_state->payableTotalCents()));
+    const qint64 discount = m_state->discountCents();
+    m_discount->setText(discount > 0 ? ClassicPaymentState::shownMoney(discount) : QString());
     rebuildParts();
+    const QList<LinhaPos> lines = m_state->shownLines();
+    if (m_shownLines != lines) {
+        m_shownLines = lines;
+        rebuildLines();
+    }
+}
+
+void ClassicPaymentScreenSummary::rebuildLines()
+{
+    while (QLayoutItem *item = m_linesLayout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    const int quantityWidth = int(34 * m_canvas->scale());
+    for (const LinhaPos &line : std::as_const(*m_shownLines)) {
+        auto *row = new QWidget;
+        row->setObjectName(QStringLiteral("payment-line"));
+        auto *layout = new QHBoxLayout(row);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto *quantity = text(PosNumbers::formatQuantity(PosNumbers::parseMoney(line.quantidade)), 12, false);
+        quantity->setFixedWidth(quantityWidth);
+        layout->addWidget(quantity);
+        auto *description = text(line.descricao.trimmed(), 12, false);
+        description->setWordWrap(true);
+        layout->addWidget(description, 1);
+        // The discount the line carries, read as the summary's discount total reads it.
+        const double gross = PosNumbers::parseMoney(line.quantidade) * double(ClassicPaymentState::moneyCents(line.valor));
+        const qint64 total = ClassicPaymentState::moneyCents(line.valorLinhaTotal);
+        QString percent;
+        if (std::isfinite(gross) && gross > 0 && std::llround(gross) - total > 1) {
+            percent = PosNumbers::formatQuantity(std::round((1 - double(total) / gross) * 1000) / 10);
+        }
+        layout->addWidget(text(percent, 12, false));
+        auto *value = text(ClassicPaymentState::shownMoney(total), 12, false);
+        value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        layout->addWidget(value);
+        m_linesLayout->addWidget(row);
+    }
 }
 
 void ClassicPaymentScreenSummary::rebuildParts()
@@ -135,7 +191,7 @@ void ClassicPaymentScreenSummary::rebuildParts()
         code->setFixedWidth(int(34 * m_canvas->scale()));
         line->addWidget(code);
         line->addWidget(text(part.method, 12, false), 1);
-        line->addWidget(text(ClassicPaymentState::money(ClassicPaymentState::moneyCents(part.amount)) + QStringLiteral(" €"),
+        line->addWidget(text(ClassicPaymentState::shownMoney(ClassicPaymentState::moneyCents(part.amount)) + QStringLiteral(" €"),
                              12, true));
         connect(row, &QPushButton::clicked, this, [this, i] { m_state->removePaymentPart(i); });
         m_partsLayout->addWidget(row);

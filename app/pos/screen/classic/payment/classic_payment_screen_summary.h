@@ -1,8 +1,12 @@
 #pragma once
 
 #include "pos/functions/i18n/pos_text.h"
+#include "pos/models/linha_pos.h"
 
+#include <QList>
 #include <QObject>
+
+#include <optional>
 
 class ClassicCanvas;
 class ClassicLabel;
@@ -11,8 +15,8 @@ class QVBoxLayout;
 class QWidget;
 class ClassicPaymentState;
 
-// The left column: what is still to pay, and the summary of recorded parts and totals. A tap
-// on a recorded part removes it.
+// The left column: what is still to pay, and the summary of recorded parts, totals and the
+// lines being paid. A tap on a recorded part removes it.
 class ClassicPaymentScreenSummary : public QObject
 {
     Q_OBJECT
@@ -24,6 +28,7 @@ public:
 private:
     void build();
     void rebuildParts();
+    void rebuildLines();
     QLabel *text(const QString &text, double size, bool bold) const;
 
     ClassicPaymentState *m_state;
@@ -32,6 +37,10 @@ private:
     ClassicLabel *m_remaining = nullptr;
     QWidget *m_column = nullptr;
     QLabel *m_total = nullptr;
+    QLabel *m_discount = nullptr;
     QWidget *m_parts = nullptr;
     QVBoxLayout *m_partsLayout = nullptr;
+    QWidget *m_lines = nullptr;
+    QVBoxLayout *m_linesLayout = nullptr;
+    std::optional<QList<LinhaPos>> m_shownLines; // what the rows show; none after a rebuild
 };

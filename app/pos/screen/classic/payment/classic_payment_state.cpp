@@ -59,6 +59,11 @@ QString ClassicPaymentState::money(qint64 cents)
     return PosNumbers::formatCents(cents);
 }
 
+QString ClassicPaymentState::shownMoney(qint64 cents)
+{
+    return PosNumbers::shownCents(cents);
+}
+
 QString ClassicPaymentState::pointAmount(qint64 cents)
 {
     return money(cents).replace(QLatin1Char(','), QLatin1Char('.'));
@@ -94,6 +99,22 @@ qint64 ClassicPaymentState::payableTotalCents() const
     return sum;
 }
 
+qint64 ClassicPaymentState::discountCents() const
+{
+    qint64 sum = 0;
+    for (const LinhaPos &line : m_currentLines) {
+        if (line.valorLinhaTotal.trimmed().isEmpty()) {
+            continue;
+        }
+        const double gross = PosNumbers::parseMoney(line.quantidade) * double(moneyCents(line.valor));
+        const qint64 off = std::llround(gross) - moneyCents(line.valorLinhaTotal);
+        if (std::isfinite(gross) && off > 1) {
+            sum += off; // a cent is rounding, not a discount
+        }
+    }
+    return sum;
+}
+
 qint64 ClassicPaymentState::paymentPartsTotalCents() const
 {
     qint64 sum = 0;
@@ -118,6 +139,27 @@ qint64 ClassicPaymentState::remainingBeforeTypedCents() const
 {
     const qint64 payable = payableTotalCents();
     return std::clamp<qint64>(payable - paymentPartsTotalCents(), 0, std::max<qint64>(payable, 0));
+}
+
+qint64 ClassicPaymentState::changeCents() const
+{
+    if (isNoPaymentDocument() || m_paymentType != cashCode) {
+        return 0;
+    }
+    return std::max<qint64>(typedAmountCents() - remainingBeforeTypedCents(), 0);
+}
+
+QList<LinhaPos> ClassicPaymentState::shownLines() const
+{
+    if (m_partialLines.isEmpty()) {
+        return m_currentLines;
+    }
+    QList<LinhaPos> out;
+    out.reserve(m_partialLines.size());
+    for (const PosPartialCloseLine &line : m_partialLines) {
+        out.append(line.toLinhaPos());
+    }
+    return out;
 }
 
 void ClassicPaymentState::selectDocumentType(const QString &code)

@@ -39,7 +39,8 @@ public:
     static bool isCreditNoteType(const QString &documentType);
     static QString normalizedType(const QString &code);
     static qint64 moneyCents(const QString &text);
-    static QString money(qint64 cents);
+    static QString money(qint64 cents); // the amount field's text: no grouping
+    static QString shownMoney(qint64 cents); // a label's text: "1 234,56"
     static QString pointAmount(qint64 cents); // two decimals, decimal point
     QString paymentLabel(const QString &code) const;
 
@@ -61,10 +62,16 @@ public:
 
     qint64 currentTotalCents() const { return m_currentTotal; }
     qint64 payableTotalCents() const;
+    // What the discounts take off the ticket's lines: quantity x unit value less the line totals.
+    qint64 discountCents() const;
     qint64 paymentPartsTotalCents() const;
     qint64 typedAmountCents() const;
     qint64 remainingAmountCents() const;
     qint64 remainingBeforeTypedCents() const;
+    // Cash handed over beyond what is still due: what the cashier gives back (0 when none).
+    qint64 changeCents() const;
+    // The lines being paid: the chosen ones on a partial close, else the whole ticket.
+    QList<LinhaPos> shownLines() const;
 
     // Text fields; the widgets are their source, so setting one emits nothing.
     QString series() const { return m_series; }

@@ -1,5 +1,7 @@
 #include "pos/screen/classic/search/classic_article_result_model.h"
 
+#include "pos/models/pos_numbers.h"
+
 #include <utility>
 
 void ClassicArticleResultModel::replaceAll(QList<ProdutoPos> articles)
@@ -26,7 +28,7 @@ QVariant ClassicArticleResultModel::data(const QModelIndex &index, int role) con
     case ReferenceRole:
         return article.referencia;
     case PriceRole:
-        return QString(article.precoVenda).replace(QLatin1Char('.'), QLatin1Char(','));
+        return PosNumbers::groupThousands(QString(article.precoVenda).replace(QLatin1Char('.'), QLatin1Char(',')));
     default:
         return {};
     }

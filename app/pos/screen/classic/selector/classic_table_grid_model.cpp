@@ -32,7 +32,8 @@ QString ClassicTableGridModel::padded(const QString &table)
 QString ClassicTableGridModel::secondLine(const QString &table) const
 {
     const auto status = m_statuses.constFind(table);
-    if (status != m_statuses.cend() && status->total > 0) {
+    if (status != m_statuses.cend()) {
+        // An open ticket is drawn as occupied, so it never reads "free", even at a zero total.
         return classicTableTotalText(status->total);
     }
     if (status == m_statuses.cend() && !m_statusesKnown) {

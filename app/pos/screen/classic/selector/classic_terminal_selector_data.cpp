@@ -2,6 +2,7 @@
 
 #include "platform/data/row.h"
 #include "pos/services/classic_pos_repository.h"
+#include "pos/models/pos_numbers.h"
 
 #include <QSet>
 
@@ -102,5 +103,5 @@ QMap<QString, ClassicTableStatus> classicOpenTableStatuses(const QString &respon
 
 QString classicTableTotalText(double total)
 {
-    return QString::number(total, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(',')) + QStringLiteral(" €");
+    return PosNumbers::shownMoney(total) + QStringLiteral(" €");
 }

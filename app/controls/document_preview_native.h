@@ -1,0 +1,72 @@
+#pragma once
+
+#include "platform/app_export.h"
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QUrl>
+#include <QWidget>
+
+#include <chrono>
+#include <optional>
+
+class QBuffer;
+class QLabel;
+class QPdfDocument;
+class QPdfView;
+class QStackedWidget;
+
+// The bytes of the PDF at `address`, fetched with a GET on an HTTP client of its own (the
+// process's TLS settings, certificate checks on, no redirect to plain http). The whole reply
+// must arrive within documentPdfDeadline(). Anything but status 200 with a body starting
+// "%PDF" raises a FormatError.
+APP_EXPORT QCoro::Task<QByteArray> loadDocumentPdf(QUrl address);
+// 30 s; tests may shorten it. nullopt restores it.
+APP_EXPORT std::chrono::milliseconds documentPdfDeadline();
+APP_EXPORT void setDocumentPdfDeadlineForTesting(std::optional<std::chrono::milliseconds> deadline);
+
+// The PDF of a print address in the platform's viewer: every page, scrolled vertically, no
+// tool bar. The download starts the first time the view is shown and its bytes are kept for
+// the life of the view, so showing it again fetches nothing.
+class APP_EXPORT NativePdfPreview : public QWidget
+{
+    Q_OBJECT
+public:
+    enum class State {
+        idle,    // not shown yet
+        loading, // download running
+        shown,   // the bytes went to the viewer
+        failed,  // only the failure sentence is shown
+    };
+    Q_ENUM(State)
+
+    explicit NativePdfPreview(QUrl address, QWidget *parent = nullptr);
+    ~NativePdfPreview() override;
+
+    State state() const { return m_state; }
+    QPdfDocument *document() const { return m_document; }
+
+    static QString failureText() { return QStringLiteral("Não foi possível carregar o PDF neste momento."); }
+
+Q_SIGNALS:
+    void stateChanged(NativePdfPreview::State state);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    QCoro::Task<void> download();
+    void setState(State state);
+
+    QUrl m_address;
+    State m_state = State::idle;
+    QByteArray m_bytes;
+    QBuffer *m_buffer = nullptr;
+    QPdfDocument *m_document = nullptr;
+    QPdfView *m_view = nullptr;
+    QLabel *m_failure = nullptr;
+    QStackedWidget *m_pages = nullptr;
+};
+
+// A PDF view of its own for `address`.
+APP_EXPORT NativePdfPreview *documentPreview(QUrl address, QWidget *parent = nullptr);

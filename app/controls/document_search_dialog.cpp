@@ -1,0 +1,270 @@
+#include "controls/document_search_dialog.h"
+
+#include "controls/document_search_row_delegate.h"
+#include "controls/document_search_row_model.h"
+#include "controls/document_search_rows.h"
+#include "platform/ui/dialog_waiter.h"
+#include "platform/ui/kivo_style.h"
+#include "platform/ui/navigator.h"
+#include "platform/ui/task_runner.h"
+#include "services/quenzor_error_text.h"
+#include "services/quenzor_exception.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int kDebounceMs = 300;
+constexpr int kContentWidth = 820;
+constexpr int kListHeight = 320;
+} // namespace
+
+DocumentSearchDialog::DocumentSearchDialog(DocumentSearchDialogArgs args, QWidget *parent)
+    : QDialog(parent)
+    , m_args(std::move(args))
+    , m_debounce(new QTimer(this))
+{
+    setObjectName(QStringLiteral("documentSearchDialog"));
+    setWindowTitle(m_args.title);
+    m_debounce->setSingleShot(true);
+    m_debounce->setInterval(kDebounceMs);
+    connect(m_debounce, &QTimer::timeout, this, &DocumentSearchDialog::startSearch);
+
+    auto *column = new QVBoxLayout(this);
+    column->setSpacing(KivoStyle::spaceS);
+    auto *title = new QLabel(m_args.title, this);
+    title->setObjectName(QStringLiteral("documentSearchTitle"));
+    KivoStyle::setKind(title, KivoStyle::Kind::heading);
+    column->addWidget(title);
+
+    auto *searchRow = new QHBoxLayout;
+    m_field = new QLineEdit(m_args.initialText, this);
+    m_field->setObjectName(QStringLiteral("documentSearchField"));
+    m_field->setPlaceholderText(m_args.searchLabel);
+    m_field->setMinimumWidth(kContentWidth - 160);
+    searchRow->addWidget(m_field, 1);
+    m_searchButton = new QPushButton(QStringLiteral("Pesquisar"), this);
+    m_searchButton->setObjectName(QStringLiteral("documentSearchRun"));
+    KivoStyle::setKind(m_searchButton, KivoStyle::Kind::outlinedButton);
+    searchRow->addWidget(m_searchButton);
+    column->addLayout(searchRow);
+
+    m_progress = new QProgressBar(this);
+    m_progress->setRange(0, 0);
+    m_progress->setTextVisible(false);
+    m_progress->setFixedHeight(3);
+    column->addWidget(m_progress);
+
+    m_model = new DocumentSearchRowModel(m_args.columns, this);
+    m_list = new QListView(this);
+    m_list->setObjectName(QStringLiteral("documentSearchList"));
+    m_list->setModel(m_model);
+    m_list->setItemDelegate(new DocumentSearchRowDelegate(m_args.requireConfirmation, m_list));
+    m_list->setMouseTracking(true);
+    m_list->setMaximumHeight(kListHeight);
+    m_list->setUniformItemSizes(true);
+    column->addWidget(m_list);
+    m_message = new QLabel(this);
+    m_message->setObjectName(QStringLiteral("documentSearchMessage"));
+    m_message->setWordWrap(true);
+    m_message->setAlignment(Qt::AlignCenter);
+    m_message->setMinimumHeight(60);
+    column->addWidget(m_message);
+
+    auto *actions = new QHBoxLayout;
+    actions->addStretch(1);
+    m_back = new QPushButton(QStringLiteral("VOLTAR"), this);
+    m_back->setObjectName(QStringLiteral("documentSearchBack"));
+    KivoStyle::setKind(m_back, KivoStyle::Kind::textButton);
+    actions->addWidget(m_back);
+    if (m_args.requireConfirmation) {
+        m_ok = new QPushButton(QStringLiteral("OK"), this);
+        m_ok->setObjectName(QStringLiteral("documentSearchOk"));
+        KivoStyle::setKind(m_ok, KivoStyle::Kind::filledButton);
+        actions->addWidget(m_ok);
+        connect(m_ok, &QPushButton::clicked, this, [this] {
+            if (m_selected) {
+                finishWith(*m_selected);
+            }
+        });
+    }
+    column->addLayout(actions);
+    setMinimumWidth(kContentWidth + 2 * KivoStyle::spaceL);
+
+    connect(m_back, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_searchButton, &QPushButton::clicked, this, &DocumentSearchDialog::startSearch);
+    connect(m_field, &QLineEdit::returnPressed, this, &DocumentSearchDialog::startSearch);
+    connect(m_field, &QLineEdit::textChanged, this, &DocumentSearchDialog::textChanged);
+    connect(m_list, &QListView::clicked, this, [this](const QModelIndex &index) { tapped(index.row()); });
+
+    const Rows first = m_args.initialRows.mid(0, DocumentSearchRows::maxShown);
+    int selected = -1;
+    if (m_args.requireConfirmation && !first.isEmpty()) {
+        selected = DocumentSearchRows::preferredRow(first, QString(), m_args.selectedCode);
+        m_selected = first.at(selected);
+    }
+    m_model->setRows(first, selected);
+    refresh();
+    if (m_args.initialText.trimmed().size() >= m_args.minimumCharacters) {
+        startSearch();
+    }
+}
+
+DocumentSearchDialog::~DocumentSearchDialog() = default;
+
+const Rows &DocumentSearchDialog::rows() const
+{
+    return m_model->rows();
+}
+
+QString DocumentSearchDialog::shownMessage() const
+{
+    return m_message->isVisibleTo(this) ? m_message->text() : QString();
+}
+
+void DocumentSearchDialog::textChanged(const QString &text)
+{
+    m_debounce->stop();
+    const QString trimmed = text.trimmed();
+    if (trimmed.size() >= m_args.minimumCharacters && trimmed != QLatin1String("%")) {
+        m_debounce->start();
+        return;
+    }
+    // The selected row stays: it comes back when a later result holds it.
+    m_error.reset();
+    m_model->setRows({}, -1);
+    refresh();
+}
+
+void DocumentSearchDialog::startSearch()
+{
+    TaskRunner::run(this, search());
+}
+
+QCoro::Task<void> DocumentSearchDialog::search()
+{
+    const QString text = m_field->text().trimmed();
+    if (text.size() < m_args.minimumCharacters || text == QLatin1String("%") || !m_args.search) {
+        co_return;
+    }
+    QPointer<DocumentSearchDialog> self(this);
+    ++m_searching;
+    m_error.reset();
+    refresh();
+    // The callback is copied: its captures must outlive the dialog while the search runs.
+    const std::function<QCoro::Task<Rows>(QString)> callback = m_args.search;
+    std::optional<Rows> found;
+    std::optional<QString> error;
+    try {
+        const Rows reply = co_await callback(text);
+        found = DocumentSearchRows::filtered(reply, text);
+    } catch (const QuenzorException &e) {
+        error = QuenzorErrorText::localize(e.rawMessage, e.code, e.fromServer);
+    } catch (...) {
+        error = QuenzorErrorText::localize(QStringLiteral("O serviço não respondeu ao pedido. Tente novamente."),
+                                           QStringLiteral("SERVICE_ERROR"));
+    }
+    if (!self) {
+        co_return;
+    }
+    --m_searching;
+    if (m_field->text().trimmed() == text) {
+        if (found) {
+            showRows(std::move(*found));
+        } else {
+            m_error = error;
+            m_model->setRows({}, -1);
+        }
+    }
+    refresh();
+}
+
+void DocumentSearchDialog::showRows(Rows rows)
+{
+    int selected = -1;
+    if (m_args.requireConfirmation) {
+        const QString current = m_selected ? DocumentSearchRows::rowCode(*m_selected) : QString();
+        selected = DocumentSearchRows::preferredRow(rows, current, m_args.selectedCode);
+        m_selected = selected >= 0 ? std::optional<Row>(rows.at(selected)) : std::nullopt;
+    }
+    m_model->setRows(std::move(rows), selected);
+}
+
+void DocumentSearchDialog::tapped(int row)
+{
+    if (row < 0 || row >= m_model->rows().size()) {
+        return;
+    }
+    const Row picked = m_model->rows().at(row);
+    if (!m_args.requireConfirmation) {
+        finishWith(picked);
+        return;
+    }
+    m_selected = picked;
+    m_model->setSelected(row);
+    refresh();
+}
+
+void DocumentSearchDialog::finishWith(const Row &row)
+{
+    if (Navigator *navigator = Navigator::of(this)) {
+        navigator->popRoute(this, QVariant::fromValue(row));
+        return;
+    }
+    m_selected = row;
+    accept();
+}
+
+void DocumentSearchDialog::refresh()
+{
+    const bool busy = m_searching > 0;
+    m_searchButton->setEnabled(!busy);
+    m_progress->setVisible(busy);
+    const bool showList = busy || !m_model->rows().isEmpty();
+    m_list->setVisible(showList);
+    QString message;
+    if (m_error) {
+        message = *m_error;
+    } else if (m_field->text().trimmed().size() < m_args.minimumCharacters) {
+        message = QStringLiteral("Digite pelo menos %1 caracteres.").arg(m_args.minimumCharacters);
+    } else {
+        message = QStringLiteral("Sem resultados.");
+    }
+    m_message->setText(message);
+    m_message->setVisible(!showList);
+    if (m_ok) {
+        m_ok->setEnabled(m_selected.has_value());
+    }
+}
+
+QCoro::Task<std::optional<Row>> pickDocumentSearchRow(QWidget *context, DocumentSearchDialogArgs args)
+{
+    const bool dismissible = args.dismissible;
+    auto *dialog = new DocumentSearchDialog(std::move(args), context ? context->window() : nullptr);
+    Navigator *navigator = Navigator::of(context);
+    if (navigator) {
+        const DialogOptions options{dismissible};
+        const RouteResult result = co_await navigator->showDialog(dialog, options);
+        if (result && result->canConvert<Row>()) {
+            co_return result->value<Row>();
+        }
+        co_return std::nullopt;
+    }
+    // Outside a navigator (a bare window): the dialog finishes by itself.
+    QPointer<DocumentSearchDialog> guard(dialog);
+    dialog->open();
+    const int outcome = co_await awaitDialog(dialog);
+    if (!guard) {
+        co_return std::nullopt;
+    }
+    const std::optional<Row> picked = outcome == QDialog::Accepted ? guard->selectedRow() : std::nullopt;
+    guard->deleteLater();
+    co_return picked;
+}

@@ -1,0 +1,151 @@
+#include "models/service/kivo_contract_form.h"
+
+#include <QLocale>
+
+namespace KivoContractForm {
+
+bool isCheckBox(const QString &name)
+{
+    static const QSet<QString> names{
+        QStringLiteral("Activo"),        QStringLiteral("Anonimo"),        QStringLiteral("Urgente"),
+        QStringLiteral("Garantia"),      QStringLiteral("GarantiaProva"),  QStringLiteral("EntradaBalcao"),
+        QStringLiteral("EntradaTransportadora"), QStringLiteral("CondicoesAceites"), QStringLiteral("Visivel"),
+        QStringLiteral("Substitui"),     QStringLiteral("Fecha"),          QStringLiteral("Efectuar")};
+    return names.contains(name);
+}
+
+const QStringList &lookupNames()
+{
+    static const QStringList names{QStringLiteral("Estado"),    QStringLiteral("SLA"),
+                                   QStringLiteral("Condicao"),  QStringLiteral("Codigo_MM"),
+                                   QStringLiteral("Atendente"), QStringLiteral("Posicao"),
+                                   QStringLiteral("Entidade"),  QStringLiteral("Variavel")};
+    return names;
+}
+
+bool isLookup(const QString &name)
+{
+    return lookupNames().contains(name);
+}
+
+bool isAlwaysHidden(const QString &name)
+{
+    static const QSet<QString> names{QStringLiteral("Atendente"), QStringLiteral("Posicao"),
+                                     QStringLiteral("Tipo_Reparacao"), QStringLiteral("Falha"),
+                                     QStringLiteral("Data")};
+    return names.contains(name);
+}
+
+bool isNumericType(const QString &type)
+{
+    static const QSet<QString> types{QStringLiteral("bigint"), QStringLiteral("int"),     QStringLiteral("smallint"),
+                                     QStringLiteral("money"),  QStringLiteral("numeric"), QStringLiteral("decimal")};
+    return types.contains(type);
+}
+
+bool isDecimalType(const QString &type)
+{
+    return type == u"money" || type == u"numeric" || type == u"decimal";
+}
+
+bool isSecret(const QString &name)
+{
+    return name == u"Senha" || name == u"PinSIM" || name == u"Desbloqueio";
+}
+
+bool isLongText(const QString &name)
+{
+    return name == u"Observacoes" || name == u"Comentarios" || name == u"Texto";
+}
+
+bool isDate(const QString &name)
+{
+    return name.startsWith(QLatin1String("Data"));
+}
+
+Input inputFor(const KivoContractField &field, const QSet<QString> &hidden)
+{
+    if (hidden.contains(field.name) || isAlwaysHidden(field.name)) {
+        return Input::hidden;
+    }
+    if (isCheckBox(field.name)) {
+        return Input::checkBox;
+    }
+    if (isLookup(field.name)) {
+        return Input::lookup;
+    }
+    return Input::text;
+}
+
+Row initialValues(const KivoContract &contract, const Row &values)
+{
+    Row out;
+    for (const KivoContractField &field : contract.fields) {
+        const QString &name = field.name;
+        QString dotted = name;
+        dotted.replace(QLatin1Char('_'), QLatin1Char('.'));
+        QString value;
+        if (values.contains(name)) {
+            value = values.value(name);
+        } else if (values.contains(dotted)) {
+            value = values.value(dotted);
+        } else if (name == u"Condicao" && values.contains(QStringLiteral("Condicao_Equipamento"))) {
+            value = values.value(QStringLiteral("Condicao_Equipamento"));
+        } else if (field.defaultText) {
+            value = *field.defaultText;
+        }
+        // A record stamp keeps only its day.
+        if (isDate(name) && name != u"Data" && value.size() > 10) {
+            value = value.left(10);
+        }
+        if (isCheckBox(name)) {
+            value = (value == u"1" || value.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+                ? QStringLiteral("true")
+                : QStringLiteral("false");
+        }
+        out.insert(name, value);
+    }
+    return out;
+}
+
+Row requestFields(const KivoContract &contract, const Row &values)
+{
+    Row out;
+    for (const KivoContractField &field : contract.fields) {
+        QString value = values.value(field.name);
+        if (value.isEmpty() || out.contains(field.name)) {
+            continue;
+        }
+        out.insert(field.name, value);
+    }
+    for (const KivoContractField &field : contract.fields) {
+        if (isDecimalType(field.type) && out.contains(field.name)) {
+            out.insert(field.name, out.value(field.name).replace(QLatin1Char(','), QLatin1Char('.')));
+        }
+    }
+    return out;
+}
+
+QString check(const KivoContractField &field, const QString &value, const QStringList &codes)
+{
+    static const QString required = QStringLiteral("Obrigatório");
+    if (isCheckBox(field.name)) {
+        return {};
+    }
+    if (isLookup(field.name)) {
+        return field.required && !codes.contains(value) ? required : QString();
+    }
+    if (field.required && value.isEmpty()) {
+        return required;
+    }
+    if (isNumericType(field.type) && !value.isEmpty()) {
+        bool ok = false;
+        QLocale::c().toDouble(QString(value).replace(QLatin1Char(','), QLatin1Char('.')).trimmed(), &ok);
+        if (!ok) {
+            return QStringLiteral("Número inválido");
+        }
+    }
+    return {};
+}
+
+} // namespace KivoContractForm

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "models/service/kivo_contract.h"
+#include "platform/app_export.h"
+#include "platform/data/row.h"
+
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+// The rules of the service-module forms that do not depend on widgets: which input each
+// field gets, the values a form starts with, its checks and the fields a save sends.
+namespace KivoContractForm {
+
+enum class Input { hidden, checkBox, lookup, text };
+
+APP_EXPORT bool isCheckBox(const QString &name);
+// The look-up fields, in the order their lists are requested.
+APP_EXPORT const QStringList &lookupNames();
+APP_EXPORT bool isLookup(const QString &name);
+// Never shown, still sent (`Data` included).
+APP_EXPORT bool isAlwaysHidden(const QString &name);
+APP_EXPORT bool isNumericType(const QString &type);
+APP_EXPORT bool isDecimalType(const QString &type);
+APP_EXPORT bool isSecret(const QString &name);
+APP_EXPORT bool isLongText(const QString &name);
+APP_EXPORT bool isDate(const QString &name);
+
+APP_EXPORT Input inputFor(const KivoContractField &field, const QSet<QString> &hidden);
+
+// Every field's first value, by name in contract order: the given value, the same name with
+// "." for "_", `Condicao_Equipamento` for `Condicao`, the default; dates cut to the day and
+// check boxes as "true"/"false".
+APP_EXPORT Row initialValues(const KivoContract &contract, const Row &values);
+
+// What a save sends: the non-empty values in contract order, decimal types with "." for ",".
+APP_EXPORT Row requestFields(const KivoContract &contract, const Row &values);
+
+// The message under an input, or empty. `codes` are the loaded codes of a look-up field.
+APP_EXPORT QString check(const KivoContractField &field, const QString &value, const QStringList &codes = {});
+
+} // namespace KivoContractForm

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "platform/app_export.h"
+#include "platform/data/row.h"
+#include "screens/catalogue/category_draft.h"
+#include "screens/workspace/workspace_extensions.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QWidget>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class JqValueList;
+
+// The category editor, shown inline by the workspace: code, description, parent, order, the
+// point-of-sale flag and "Activo", with "VOLTAR" and "SALVAR". It reads the candidate parents
+// and saves through the workspace's callbacks (lookup, save, close).
+class APP_EXPORT CategoryFormDialog : public QWidget
+{
+    Q_OBJECT
+public:
+    CategoryFormDialog(Row row, bool isNew, WorkspaceEditorCallbacks callbacks, QWidget *parent = nullptr);
+
+    const CategoryDraft &draft() const { return m_draft; }
+    bool isSaving() const { return m_saving; }
+    // The parents offered after "Sem pai"; empty until the list arrives.
+    const QList<LookupValue> &parents() const { return m_parents; }
+
+    QCoro::Task<void> save();
+
+Q_SIGNALS:
+    void parentsLoaded();
+    void saveEnded();
+
+private:
+    QCoro::Task<void> loadParents();
+    void fillParents();
+    void setSaving(bool saving);
+
+    CategoryDraft m_draft;
+    bool m_isNew = false;
+    bool m_saving = false;
+    WorkspaceEditorCallbacks m_callbacks;
+    QList<LookupValue> m_parents;
+
+    QLineEdit *m_code = nullptr;
+    QLineEdit *m_description = nullptr;
+    QLabel *m_codeRequired = nullptr;
+    QLabel *m_descriptionRequired = nullptr;
+    JqValueList *m_parent = nullptr;
+    JqValueList *m_order = nullptr;
+    JqValueList *m_pos = nullptr;
+    QCheckBox *m_active = nullptr;
+    QPushButton *m_back = nullptr;
+    QPushButton *m_save = nullptr;
+    QLabel *m_failure = nullptr;
+};

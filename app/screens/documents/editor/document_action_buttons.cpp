@@ -1,0 +1,112 @@
+#include "screens/documents/editor/document_action_buttons.h"
+
+#include "platform/ui/kivo_style.h"
+#include "platform/ui/task_runner.h"
+#include "screens/documents/editor/document_action_bar.h"
+#include "screens/documents/editor/document_cancel_dialog.h"
+#include "screens/documents/editor/document_form_dialog_state.h"
+#include "services/documents/document_delete_text.h"
+#include "services/documents/document_print.h"
+
+#include <QPushButton>
+
+namespace {
+QPushButton *documentBarButton(const QString &text, const char *name, KivoStyle::Kind kind)
+{
+    auto *button = new QPushButton(text);
+    button->setObjectName(QString::fromLatin1(name));
+    KivoStyle::setKind(button, kind);
+    return button;
+}
+
+// The preview of a print descriptor over `editor`, its e-mail recipients read through `query`.
+QCoro::Task<void> showEditorPrint(QPointer<QWidget> editor, DocumentQuery query, Row descriptor)
+{
+    QCoro::Task<void> shown = openDocumentPrint(editor.data(), std::move(descriptor), std::move(query));
+    co_await std::move(shown);
+}
+} // namespace
+
+DocumentActionButtons::DocumentActionButtons(DocumentFormDialogState *state, DocumentActionBar *bar, QWidget *editor)
+    : QObject(bar)
+    , m_state(state)
+{
+    const WorkspaceEditorCallbacks &callbacks = state->callbacks();
+    QPointer<QWidget> context(editor);
+    DocumentActionScreen screen;
+    screen.askCancelReason = [context]() { return DocumentCancelDialog::ask(context.data()); };
+    const DocumentQuery query = callbacks.lookup;
+    screen.showPrint = [context, query](Row descriptor) { return showEditorPrint(context, query, std::move(descriptor)); };
+    state->setActionScreen(std::move(screen));
+
+    if (callbacks.remove) {
+        m_delete = documentBarButton(documentDeleteText(QStringLiteral("delete"), callbacks.languageCode),
+                                     "documentDelete", KivoStyle::Kind::outlinedButton);
+        bar->addButton(m_delete);
+        connect(m_delete, &QPushButton::clicked, this, [this] {
+            if (m_state) {
+                TaskRunner::run(m_state, m_state->removeDocument());
+            }
+        });
+    }
+    m_cancel = documentBarButton(QStringLiteral("ANULAR"), "documentCancel", KivoStyle::Kind::outlinedButton);
+    bar->addButton(m_cancel);
+    connect(m_cancel, &QPushButton::clicked, this, [this] {
+        if (m_state) {
+            TaskRunner::run(m_state, m_state->documentAction(QStringLiteral("Document.Cancel")));
+        }
+    });
+    m_close = documentBarButton(QStringLiteral("FINALIZAR"), "documentClose", KivoStyle::Kind::filledButton);
+    bar->addButton(m_close);
+    connect(m_close, &QPushButton::clicked, this, [this] {
+        if (m_state) {
+            TaskRunner::run(m_state, m_state->documentAction(QStringLiteral("Document.Close")));
+        }
+    });
+    m_print = documentBarButton(QStringLiteral("A4"), "documentPrintA4", KivoStyle::Kind::textButton);
+    bar->addButton(m_print);
+    connect(m_print, &QPushButton::clicked, this, &DocumentActionButtons::printA4);
+
+    connect(state, &DocumentFormDialogState::busyChanged, this, &DocumentActionButtons::refresh);
+    connect(state, &DocumentFormDialogState::fieldChanged, this, [this](const QString &name) {
+        if (name == u"Estado") {
+            refresh();
+        }
+    });
+    refresh();
+}
+
+void DocumentActionButtons::printA4()
+{
+    if (!m_state || m_printing || m_state->busy()) {
+        return;
+    }
+    m_printing = true;
+    refresh();
+    QPointer<DocumentActionButtons> self(this);
+    const auto finished = [self] {
+        if (self) {
+            self->m_printing = false;
+            self->refresh();
+        }
+    };
+    TaskRunner::run(this, m_state->printDocument(), finished, [finished](std::exception_ptr) { finished(); });
+}
+
+void DocumentActionButtons::refresh()
+{
+    if (!m_state) {
+        return;
+    }
+    const bool busy = m_state->busy();
+    // Compared exactly: only these two words end the document's editing.
+    const QString status = m_state->field(QStringLiteral("Estado"));
+    const bool final = status == u"Fechado" || status == u"Anulado";
+    if (m_delete) {
+        m_delete->setEnabled(!busy);
+    }
+    m_cancel->setEnabled(!busy);
+    m_close->setEnabled(!busy && !final);
+    m_print->setVisible(status == u"Fechado");
+    m_print->setEnabled(!busy && !m_printing);
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "platform/app_export.h"
+#include "platform/data/row.h"
+
+#include <QCoroTask>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+// What the document actions ask of the screen they run on: the reason of a cancellation and
+// the A4 preview. The editor's widgets fill it; without them nothing is asked or shown.
+struct APP_EXPORT DocumentActionScreen
+{
+    // The trimmed reason, or none when the user went back.
+    std::function<QCoro::Task<std::optional<QString>>()> askCancelReason;
+    // Shows the preview of a print descriptor; ends when it closes. Fails on a bad descriptor.
+    std::function<QCoro::Task<void>(Row descriptor)> showPrint;
+};

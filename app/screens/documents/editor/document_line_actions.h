@@ -1,0 +1,41 @@
+#pragma once
+
+#include "platform/app_export.h"
+#include "platform/data/row.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+class DocumentFormDialogState;
+
+// The line writes of one document editor: the product picker of the line creator, a line's
+// create or change, its delete and its edit in the line dialog. Each write is followed by a
+// full reread of the document, so the lines and totals shown are the back end's. Before the
+// document exists, lines are kept locally. Failures become the editor's error line.
+class APP_EXPORT DocumentLineActions : public QObject
+{
+    Q_OBJECT
+public:
+    // `editor` is the widget over which the picker, the dialog and the snack bar open.
+    DocumentLineActions(DocumentFormDialogState *state, QWidget *editor);
+
+    bool productPickerOpen() const { return m_productPickerOpen; }
+
+    // Opens the product picker on the creator's product text and fills the creator from the
+    // product picked.
+    QCoro::Task<void> pickInlineProduct();
+    // "CRIAR LINHA": the creator's line as a new line.
+    QCoro::Task<void> createFromCreator();
+    void clearLineInputs();
+    QCoro::Task<void> saveLine(Row line, bool create);
+    // `index` is the line's place in the editor's lines (a local delete removes that line).
+    QCoro::Task<void> deleteLine(int index);
+    QCoro::Task<void> openLine(int index);
+
+private:
+    QPointer<DocumentFormDialogState> m_state;
+    QPointer<QWidget> m_editor;
+    bool m_productPickerOpen = false;
+};

@@ -1,0 +1,62 @@
+#include "screens/documents/editor/document_line_texts.h"
+
+#include <QFile>
+#include <QHash>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+struct DocumentLineTextTable
+{
+    QHash<QString, QHash<QString, QString>> texts; // language -> key -> text
+    QHash<QString, QString> aliases;               // code -> language
+    QString fallback;
+};
+
+const DocumentLineTextTable &documentLineTextTable()
+{
+    static const DocumentLineTextTable table = [] {
+        DocumentLineTextTable out;
+        QFile file(documentLineTextsPath);
+        if (!file.open(QIODevice::ReadOnly)) {
+            qWarning("Document line texts missing");
+            return out;
+        }
+        const QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
+        const QJsonObject languages = root.value(QStringLiteral("texts")).toObject();
+        for (auto language = languages.begin(); language != languages.end(); ++language) {
+            const QJsonObject texts = language.value().toObject();
+            for (auto text = texts.begin(); text != texts.end(); ++text) {
+                out.texts[language.key()].insert(text.key(), text.value().toString());
+            }
+        }
+        const QJsonObject aliases = root.value(QStringLiteral("aliases")).toObject();
+        for (auto alias = aliases.begin(); alias != aliases.end(); ++alias) {
+            out.aliases.insert(alias.key(), alias.value().toString());
+        }
+        out.fallback = root.value(QStringLiteral("fallback")).toString();
+        return out;
+    }();
+    return table;
+}
+
+QString documentLineText(const QString &languageCode, const QString &key)
+{
+    const DocumentLineTextTable &table = documentLineTextTable();
+    QString language = languageCode.toLower().replace(QLatin1Char('_'), QLatin1Char('-')).section(QLatin1Char('-'), 0, 0);
+    language = table.aliases.value(language, language);
+    const auto found = table.texts.constFind(language);
+    const QHash<QString, QString> texts = found != table.texts.cend() ? found.value() : table.texts.value(table.fallback);
+    return texts.value(key);
+}
+} // namespace
+
+QString documentLineProductTitle(const QString &languageCode)
+{
+    return documentLineText(languageCode, QStringLiteral("productTitle"));
+}
+
+QString documentLineDeleteTooltip(const QString &languageCode)
+{
+    return documentLineText(languageCode, QStringLiteral("deleteLine"));
+}

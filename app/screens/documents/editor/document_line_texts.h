@@ -1,0 +1,15 @@
+#pragma once
+
+#include "platform/app_export.h"
+
+#include <QString>
+
+// The two texts of the lines table that follow the session's language: the title of the
+// quantity-times-price column and the delete button's tooltip (assets/document_line_texts.json).
+// The code is read lower-cased, "_" as "-", by its part before the first "-"; a language
+// without a table gets the English text.
+APP_EXPORT QString documentLineProductTitle(const QString &languageCode);
+APP_EXPORT QString documentLineDeleteTooltip(const QString &languageCode);
+
+// Where the table lives, for the tests that check it.
+inline const QString documentLineTextsPath = QStringLiteral(":/assets/document_line_texts.json");

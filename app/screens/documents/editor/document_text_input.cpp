@@ -1,0 +1,145 @@
+#include "screens/documents/editor/document_text_input.h"
+
+#include "platform/ui/kivo_style.h"
+#include "screens/documents/editor/document_form_dialog_state.h"
+#include "screens/workspace/table_column.h"
+
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <climits>
+
+namespace {
+constexpr int kTextInputReserve = 190;
+
+Qt::InputMethodHints keyboardHints(DocumentInputSpec::Keyboard keyboard)
+{
+    switch (keyboard) {
+    case DocumentInputSpec::Keyboard::number:
+        return Qt::ImhFormattedNumbersOnly;
+    case DocumentInputSpec::Keyboard::date:
+        return Qt::ImhDate;
+    case DocumentInputSpec::Keyboard::text:
+        break;
+    }
+    return Qt::ImhNone;
+}
+} // namespace
+
+DocumentTextInput::DocumentTextInput(DocumentFormDialogState *state, DocumentInputSpec spec, QWidget *parent)
+    : QWidget(parent)
+    , m_state(state)
+    , m_spec(std::move(spec))
+{
+    setObjectName(QStringLiteral("input_") + m_spec.field);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    m_caption = new QLabel(m_spec.label, this);
+    m_caption->setTextFormat(Qt::PlainText);
+    KivoStyle::setKind(m_caption, KivoStyle::Kind::help);
+    column->addWidget(m_caption);
+
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(KivoStyle::spaceXs);
+    const QString value = state->field(m_spec.field);
+    if (m_spec.lines > 1) {
+        m_text = new QPlainTextEdit(value, this);
+        m_text->setObjectName(QStringLiteral("edit_") + m_spec.field);
+        m_text->setReadOnly(m_spec.readOnly);
+        m_text->setTabChangesFocus(true);
+        m_text->setFixedHeight(QFontMetrics(m_text->font()).lineSpacing() * m_spec.lines + 14);
+        m_text->setInputMethodHints(keyboardHints(m_spec.keyboard));
+        connect(m_text, &QPlainTextEdit::textChanged, this, [this] {
+            if (m_state && !m_text->isReadOnly() && m_state->field(m_spec.field) != m_text->toPlainText()) {
+                m_state->setField(m_spec.field, m_text->toPlainText());
+            }
+        });
+        row->addWidget(m_text, 1);
+    } else {
+        m_line = new QLineEdit(value, this);
+        m_line->setObjectName(QStringLiteral("edit_") + m_spec.field);
+        m_line->setReadOnly(m_spec.readOnly);
+        m_line->setInputMethodHints(keyboardHints(m_spec.keyboard));
+        m_line->setCursorPosition(0);
+        connect(m_line, &QLineEdit::textEdited, this, [this](const QString &text) {
+            if (m_state) {
+                m_state->setField(m_spec.field, text);
+            }
+        });
+        row->addWidget(m_line, 1);
+    }
+    column->addLayout(row);
+    m_error = new QLabel(this);
+    m_error->setObjectName(QStringLiteral("error_") + m_spec.field);
+    m_error->setTextFormat(Qt::PlainText);
+    m_error->setWordWrap(true);
+    KivoStyle::setKind(m_error, KivoStyle::Kind::errorText);
+    m_error->hide();
+    column->addWidget(m_error);
+    connect(state, &DocumentFormDialogState::fieldChanged, this, &DocumentTextInput::showField);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+QString DocumentTextInput::text() const
+{
+    return m_text ? m_text->toPlainText() : m_line->text();
+}
+
+QToolButton *DocumentTextInput::addButton(const QString &objectName, const QString &themeIcon, const QString &toolTip)
+{
+    m_button = new QToolButton(this);
+    m_button->setObjectName(objectName);
+    m_button->setIcon(QIcon::fromTheme(themeIcon));
+    m_button->setText(QStringLiteral("…"));
+    m_button->setToolTip(toolTip);
+    m_button->setAutoRaise(true);
+    auto *row = static_cast<QHBoxLayout *>(static_cast<QVBoxLayout *>(layout())->itemAt(1)->layout());
+    row->addWidget(m_button);
+    return m_button;
+}
+
+bool DocumentTextInput::validate()
+{
+    m_errorText = m_check ? m_check(text()) : std::nullopt;
+    m_error->setText(m_errorText.value_or(QString()));
+    m_error->setVisible(m_errorText.has_value());
+    return !m_errorText;
+}
+
+void DocumentTextInput::fitTo(int screenWidth)
+{
+    if (m_spec.width > 0) {
+        setFixedWidth(jqFitWidth(screenWidth, m_spec.width, kTextInputReserve));
+        return;
+    }
+    // The widest allowed: fills its place up to what the screen leaves.
+    setMinimumWidth(120);
+    setMaximumWidth(jqFitWidth(screenWidth, INT_MAX / 2, kTextInputReserve));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void DocumentTextInput::showField(const QString &name)
+{
+    if (name != m_spec.field || !m_state) {
+        return;
+    }
+    const QString value = m_state->field(name);
+    if (text() == value) {
+        return;
+    }
+    if (m_text) {
+        m_text->setPlainText(value);
+    } else {
+        // Set from elsewhere (a picker, a reread): the cursor goes back to the start.
+        m_line->setText(value);
+        m_line->setCursorPosition(0);
+    }
+}

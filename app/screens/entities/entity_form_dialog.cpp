@@ -1,0 +1,408 @@
+#include "screens/entities/entity_form_dialog.h"
+
+#include "platform/ui/busy_spinner.h"
+#include "platform/ui/kivo_icons.h"
+#include "platform/ui/kivo_style.h"
+#include "platform/ui/snack_bar.h"
+#include "platform/ui/task_runner.h"
+#include "screens/entities/entity_form_ficha.h"
+#include "screens/entities/entity_form_record.h"
+#include "screens/entities/entity_form_tab_panel.h"
+#include "screens/entities/entity_form_tabs.h"
+#include "screens/entities/entity_tab_dialog_fields.h"
+#include "services/quenzor_error_text.h"
+#include "services/quenzor_exception.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+#include <chrono>
+
+EntityFormDialog::EntityFormDialog(Row row, bool isNew, WorkspaceEditorCallbacks callbacks, QWidget *parent)
+    : QWidget(parent)
+    , m_row(std::move(row))
+    , m_isNew(isNew)
+    , m_callbacks(std::move(callbacks))
+{
+    setObjectName(QStringLiteral("entityForm"));
+    KivoStyle::apply(this);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("entityFormScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    outer->addWidget(scroll);
+    auto *card = new QFrame;
+    card->setObjectName(QStringLiteral("entityFormCard"));
+    KivoStyle::setKind(card, KivoStyle::Kind::card);
+    scroll->setWidget(card);
+    auto *layout = new QVBoxLayout(card);
+    layout->setSpacing(KivoStyle::spaceM);
+
+    auto *heading = new QHBoxLayout;
+    auto *title = new QLabel(QStringLiteral("Clientes/Fornecedores"), card);
+    KivoStyle::setKind(title, KivoStyle::Kind::title);
+    auto *mode = new QLabel(m_isNew ? QStringLiteral("Criar entidade") : QStringLiteral("Alterar entidade"), card);
+    mode->setObjectName(QStringLiteral("entityFormMode"));
+    KivoStyle::setKind(mode, KivoStyle::Kind::heading);
+    heading->addWidget(title);
+    heading->addStretch(1);
+    heading->addWidget(mode);
+    layout->addLayout(heading);
+
+    m_tabBar = new QTabBar(card);
+    m_tabBar->setObjectName(QStringLiteral("entityTabs"));
+    m_tabBar->setExpanding(true);
+    m_tabBar->setElideMode(Qt::ElideRight);
+    m_tabBar->setUsesScrollButtons(false);
+    m_tabBar->setMinimumHeight(40);
+    const QStringList titles = EntityFormTabs::titles();
+    for (int i = 0; i < titles.size(); ++i) {
+        m_tabBar->addTab(titles.at(i));
+        // A record not yet saved has no sub-records: its other tabs stay dimmed.
+        m_tabBar->setTabEnabled(i, i == 0 || !m_isNew);
+    }
+    connect(m_tabBar, &QTabBar::currentChanged, this, [this](int index) {
+        if (index >= 0 && index != m_selectedTab) {
+            selectTab(index);
+        }
+    });
+    layout->addWidget(m_tabBar);
+
+    m_ficha = new EntityFormFicha(m_row, m_isNew, card);
+    m_tabPanel = new EntityFormTabPanel(card);
+    auto *map = new QWidget(card);
+    map->setObjectName(QStringLiteral("entityMapSlot"));
+    m_body = new QStackedWidget(card);
+    m_body->addWidget(m_ficha);
+    m_body->addWidget(m_tabPanel);
+    m_body->addWidget(map);
+    layout->addWidget(m_body, 1);
+
+    auto *buttons = new QHBoxLayout;
+    m_back = new QPushButton(KivoIcons::cancel(KivoStyle::primary()), QStringLiteral("Voltar"), card);
+    m_back->setObjectName(QStringLiteral("entityFormBack"));
+    KivoStyle::setKind(m_back, KivoStyle::Kind::outlinedButton);
+    m_save = new QPushButton(m_isNew ? QStringLiteral("Criar cliente") : QStringLiteral("Alterar cliente"), card);
+    m_save->setObjectName(QStringLiteral("entityFormSave"));
+    KivoStyle::setKind(m_save, KivoStyle::Kind::filledButton);
+    auto *saveLine = new QHBoxLayout(m_save);
+    saveLine->setContentsMargins(KivoStyle::spaceM, 0, 0, 0);
+    m_saveBusy = new BusySpinner(16, KivoStyle::onPrimary(), m_save);
+    m_saveBusy->hide();
+    saveLine->addWidget(m_saveBusy);
+    saveLine->addStretch(1);
+    buttons->addWidget(m_back, 1);
+    buttons->addWidget(m_save, 1);
+    layout->addLayout(buttons);
+    connect(m_back, &QPushButton::clicked, this, [this] {
+        if (m_callbacks.close) {
+            m_callbacks.close();
+        }
+    });
+    connect(m_save, &QPushButton::clicked, this, [this] { TaskRunner::run(this, save()); });
+
+    connect(m_ficha, &EntityFormFicha::countryChosen, this, [this] { TaskRunner::run(this, loadStates()); });
+    connect(m_ficha, &EntityFormFicha::stateChosen, this, [this] { TaskRunner::run(this, loadCities()); });
+    connect(m_ficha, &EntityFormFicha::reloadRequested, this, [this](const QString &field) {
+        if (field == u"Estado") {
+            TaskRunner::run(this, loadStates());
+        } else if (field == u"Municipio") {
+            TaskRunner::run(this, loadCities());
+        } else {
+            TaskRunner::run(this, loadLookups());
+        }
+    });
+    connect(m_ficha, &EntityFormFicha::privateTicked, this, [this] {
+        SnackBar::show(this, QStringLiteral("Permissões da entidade a implementar."), std::chrono::seconds(4));
+    });
+    connect(m_tabPanel, &EntityFormTabPanel::newRequested, this,
+            [this](int tab) { TaskRunner::run(this, openTabDialog(tab, Row())); });
+    connect(m_tabPanel, &EntityFormTabPanel::rowTapped, this, [this](int tab, const Row &row) {
+        if (tab == 1) {
+            selectContact(row);
+        } else if (tab == 6) {
+            openEntityFile(row);
+        } else {
+            TaskRunner::run(this, openTabDialog(tab, row));
+        }
+    });
+    connect(m_tabPanel, &EntityFormTabPanel::actionPressed, this,
+            [this](int tab, const Row &row, EntityTabActionDelegate::Action action) {
+                if (action == EntityTabActionDelegate::Action::open) {
+                    openEntityFile(row);
+                } else {
+                    TaskRunner::run(this, openTabDialog(tab, row));
+                }
+            });
+
+    TaskRunner::run(this, loadLookups());
+}
+
+EntityFormDialog::~EntityFormDialog() = default;
+
+std::optional<Rows> EntityFormDialog::tabRows(int tab) const
+{
+    if (!m_tabRows.contains(tab)) {
+        return std::nullopt;
+    }
+    return m_tabRows.value(tab);
+}
+
+QString EntityFormDialog::entityCode() const
+{
+    return EntityFormRecord::entityCode(m_row, m_ficha->text(QStringLiteral("Entidade")));
+}
+
+void EntityFormDialog::selectTab(int index)
+{
+    if (index < 0 || index > 9 || (m_isNew && index != 0)) {
+        return;
+    }
+    m_selectedTab = index;
+    m_tabError.reset();
+    m_tabLoading = false;
+    {
+        const QSignalBlocker blocker(m_tabBar);
+        m_tabBar->setCurrentIndex(index);
+    }
+    m_body->setCurrentIndex(index == 0 ? 0 : index == 9 ? 2 : 1);
+    refreshTab();
+    if (index >= 1 && index <= 8) {
+        TaskRunner::run(this, loadTab(index));
+    }
+}
+
+void EntityFormDialog::refreshTab()
+{
+    if (m_selectedTab < 1 || m_selectedTab > 8) {
+        return;
+    }
+    m_tabPanel->showTab(m_selectedTab, tabRows(m_selectedTab), m_tabLoading, m_tabError);
+}
+
+QCoro::Task<Rows> EntityFormDialog::readOrNothing(QString action, QString query)
+{
+    try {
+        co_return co_await m_callbacks.lookup(std::move(action), std::move(query));
+    } catch (...) {
+        // A list that cannot be read is empty; its refresh button reads it again.
+        co_return Rows();
+    }
+}
+
+QCoro::Task<void> EntityFormDialog::loadLookups()
+{
+    QPointer<EntityFormDialog> self(this);
+    m_lookupsLoading = true;
+    m_ficha->setLookupsLoading(true);
+    QList<Rows> replies;
+    for (const EntityFormRecord::EntityListRead &read : EntityFormRecord::startLookups()) {
+        Rows rows = co_await readOrNothing(read.action, read.query);
+        if (!self) {
+            co_return;
+        }
+        replies.append(std::move(rows));
+    }
+    const EntityFormRecord::EntityFichaDraft draft = m_ficha->draft();
+    for (qsizetype i = 0; i < replies.size(); ++i) {
+        const EntityFormRecord::EntityListRead &read = EntityFormRecord::startLookups().at(i);
+        const QString current = read.field == u"Tipo_Entidade" ? draft.type : draft.texts.value(read.field);
+        m_ficha->setList(read.field, EntityFormRecord::withCurrent(
+                                         lookupRows(replies.at(i), read.codeKeys, read.labelKeys), current));
+    }
+    m_lookupsLoading = false;
+    m_ficha->setLookupsLoading(false);
+    co_await loadStates();
+    if (!self) {
+        co_return;
+    }
+    co_await loadCities();
+}
+
+QCoro::Task<void> EntityFormDialog::loadStates()
+{
+    QPointer<EntityFormDialog> self(this);
+    const QString country = m_ficha->text(QStringLiteral("Pais")).trimmed();
+    if (country.isEmpty()) {
+        co_return;
+    }
+    const EntityFormRecord::EntityListRead read = EntityFormRecord::stateRead(country);
+    const Rows rows = co_await readOrNothing(read.action, read.query);
+    if (!self) {
+        co_return;
+    }
+    m_ficha->setList(read.field, EntityFormRecord::withCurrent(lookupRows(rows, read.codeKeys, read.labelKeys),
+                                                               m_ficha->text(read.field)));
+}
+
+QCoro::Task<void> EntityFormDialog::loadCities()
+{
+    QPointer<EntityFormDialog> self(this);
+    const QString country = m_ficha->text(QStringLiteral("Pais")).trimmed();
+    const QString state = m_ficha->text(QStringLiteral("Estado")).trimmed();
+    if (country.isEmpty() || state.isEmpty()) {
+        co_return;
+    }
+    const EntityFormRecord::EntityListRead read = EntityFormRecord::cityRead(country, state);
+    const Rows rows = co_await readOrNothing(read.action, read.query);
+    if (!self) {
+        co_return;
+    }
+    m_ficha->setList(read.field, EntityFormRecord::withCurrent(lookupRows(rows, read.codeKeys, read.labelKeys),
+                                                               m_ficha->text(read.field)));
+}
+
+void EntityFormDialog::setSaving(bool saving)
+{
+    m_saving = saving;
+    m_ficha->setSaving(saving);
+    m_back->setEnabled(!saving);
+    m_save->setEnabled(!saving);
+    m_saveBusy->setVisible(saving);
+}
+
+QCoro::Task<void> EntityFormDialog::save()
+{
+    if (m_saving) {
+        co_return;
+    }
+    // Only the fields on screen are checked: on another tab the save's own checks speak.
+    if (m_selectedTab == 0 && !m_ficha->validate()) {
+        co_return;
+    }
+    QPointer<EntityFormDialog> self(this);
+    setSaving(true);
+    Row values = EntityFormRecord::values(m_ficha->draft());
+    std::exception_ptr other;
+    try {
+        co_await m_callbacks.save(std::move(values));
+    } catch (const QuenzorException &e) {
+        if (self) {
+            SnackBar::show(this, QuenzorErrorText::localize(e.rawMessage, e.code, e.fromServer));
+        }
+    } catch (...) {
+        other = std::current_exception();
+    }
+    if (self) {
+        setSaving(false);
+    }
+    if (other) {
+        std::rethrow_exception(other);
+    }
+}
+
+QCoro::Task<void> EntityFormDialog::loadTab(int tab)
+{
+    const QString code = entityCode();
+    if (m_isNew || code.isEmpty() || m_tabRows.contains(tab)) {
+        co_return;
+    }
+    const QString action = EntityFormTabs::tab(tab).queryAction;
+    if (action.isEmpty()) {
+        co_return;
+    }
+    QPointer<EntityFormDialog> self(this);
+    m_tabLoading = true;
+    m_tabError.reset();
+    refreshTab();
+    std::exception_ptr other;
+    try {
+        Rows rows = co_await m_callbacks.lookup(action, code);
+        if (!self) {
+            co_return;
+        }
+        m_tabRows.insert(tab, std::move(rows));
+    } catch (const QuenzorException &e) {
+        if (self && m_selectedTab == tab) {
+            m_tabError = QuenzorErrorText::localize(e.rawMessage, e.code, e.fromServer);
+        }
+    } catch (...) {
+        other = std::current_exception();
+    }
+    if (!self) {
+        co_return;
+    }
+    if (m_selectedTab == tab) {
+        m_tabLoading = false;
+        refreshTab();
+    }
+    if (other) {
+        std::rethrow_exception(other);
+    }
+}
+
+QCoro::Task<QList<LookupValue>> EntityFormDialog::addressStates(QString country)
+{
+    const EntityFormRecord::EntityListRead read = EntityFormRecord::stateRead(country);
+    const Rows rows = co_await readOrNothing(read.action, read.query);
+    co_return lookupRows(rows, read.codeKeys, read.labelKeys);
+}
+
+QCoro::Task<QList<LookupValue>> EntityFormDialog::addressCities(QString country, QString state)
+{
+    const EntityFormRecord::EntityListRead read = EntityFormRecord::cityRead(country, state);
+    const Rows rows = co_await readOrNothing(read.action, read.query);
+    co_return lookupRows(rows, read.codeKeys, read.labelKeys);
+}
+
+QCoro::Task<void> EntityFormDialog::executeTab(int tab, QString operation, Row fields)
+{
+    const EntityFormTabs::EntityTab &entry = EntityFormTabs::tab(tab);
+    const QString word = EntityTabDialogFields::actionWord(operation);
+    if (entry.section.isEmpty() || word.isEmpty()) {
+        throw QuenzorException(QStringLiteral("Pedido Quenzor inválido."), QStringLiteral("INVALID_REQUEST"));
+    }
+    const bool confirmed = entry.confirmed;
+    const QString action = QStringLiteral("Entity.") + entry.section + QLatin1Char('.') + word;
+    const Rows rows = co_await m_callbacks.execute(action, entityCode(), std::move(fields));
+    if (!confirmed) {
+        co_return;
+    }
+    for (const Row &row : rows) {
+        if (row.value(QStringLiteral("Confirmado")) == u"1") {
+            co_return;
+        }
+    }
+    throw QuenzorException(QStringLiteral("Não foi possível confirmar a operação. Atualize a lista antes de repetir."),
+                           QStringLiteral("SERVICE_ERROR"));
+}
+
+QCoro::Task<QList<LookupValue>> EntityFormDialog::brandModels(QString brand)
+{
+    const Rows rows = co_await m_callbacks.lookup(QStringLiteral("Lookup.Model"), std::move(brand));
+    const QStringList codeKeys{QStringLiteral("Codigo_MM"), QStringLiteral("Codigo"), QStringLiteral("Code")};
+    const QStringList labelKeys{QStringLiteral("Modelo"), QStringLiteral("Descricao"), QStringLiteral("Description")};
+    co_return lookupRows(rows, codeKeys, labelKeys);
+}
+
+QCoro::Task<void> EntityFormDialog::openTabDialog(int tab, Row row)
+{
+    Q_UNUSED(tab)
+    Q_UNUSED(row)
+    co_return;
+}
+
+void EntityFormDialog::selectContact(const Row &contact)
+{
+    Q_UNUSED(contact)
+}
+
+void EntityFormDialog::openContactMethod(const Row &method)
+{
+    Q_UNUSED(method)
+}
+
+void EntityFormDialog::openEntityFile(const Row &file)
+{
+    Q_UNUSED(file)
+}

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "platform/app_export.h"
+#include "platform/data/row.h"
+#include "screens/workspace/lookup_value.h"
+#include "screens/workspace/workspace_extensions.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+
+class EntityFormFicha;
+class EntityFormTabPanel;
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+class QTabBar;
+class BusySpinner;
+
+// The office editor of one customer or supplier, shown by the workspace in place of its
+// entity list: the record tab "Ficha", the sub-record tabs and the save. Every read and write
+// goes through the workspace's callbacks.
+class APP_EXPORT EntityFormDialog : public QWidget
+{
+    Q_OBJECT
+public:
+    EntityFormDialog(Row row, bool isNew, WorkspaceEditorCallbacks callbacks, QWidget *parent = nullptr);
+    ~EntityFormDialog() override;
+
+    EntityFormFicha *ficha() const { return m_ficha; }
+    EntityFormTabPanel *tabPanel() const { return m_tabPanel; }
+    QTabBar *tabBar() const { return m_tabBar; }
+    int selectedTab() const { return m_selectedTab; }
+    bool isSaving() const { return m_saving; }
+    bool lookupsLoading() const { return m_lookupsLoading; }
+    bool tabLoading() const { return m_tabLoading; }
+    std::optional<QString> tabError() const { return m_tabError; }
+    // The rows last read for `tab`; none when it has not been read.
+    std::optional<Rows> tabRows(int tab) const;
+    // The code every sub-record request carries.
+    QString entityCode() const;
+
+    void selectTab(int index);
+    QCoro::Task<void> loadLookups();
+    QCoro::Task<void> loadStates();
+    QCoro::Task<void> loadCities();
+    QCoro::Task<void> save();
+    QCoro::Task<void> loadTab(int tab);
+    // The states and cities the address row dialog offers; a failure gives none.
+    QCoro::Task<QList<LookupValue>> addressStates(QString country);
+    QCoro::Task<QList<LookupValue>> addressCities(QString country, QString state);
+
+    // Writes a row of tab 1 to 8: operation "Criar", "Alterar" or "Eliminar". Tabs 3 to 8
+    // count it as done only with a reply row whose "Confirmado" is exactly "1".
+    QCoro::Task<void> executeTab(int tab, QString operation, Row fields);
+    // The models of `brand` for the brand-and-model dialog; a failed read fails.
+    QCoro::Task<QList<LookupValue>> brandModels(QString brand);
+
+    // Where the row dialog, contacts, contact methods and files come in; nothing yet.
+    QCoro::Task<void> openTabDialog(int tab, Row row);
+    void selectContact(const Row &contact);
+    void openContactMethod(const Row &method);
+    void openEntityFile(const Row &file);
+
+private:
+    void refreshTab();
+    void setSaving(bool saving);
+    QCoro::Task<Rows> readOrNothing(QString action, QString query);
+
+    Row m_row;
+    bool m_isNew = false;
+    WorkspaceEditorCallbacks m_callbacks;
+    EntityFormFicha *m_ficha = nullptr;
+    EntityFormTabPanel *m_tabPanel = nullptr;
+    QTabBar *m_tabBar = nullptr;
+    QStackedWidget *m_body = nullptr;
+    QPushButton *m_back = nullptr;
+    QPushButton *m_save = nullptr;
+    BusySpinner *m_saveBusy = nullptr;
+    int m_selectedTab = 0;
+    bool m_saving = false;
+    bool m_lookupsLoading = false;
+    bool m_tabLoading = false;
+    std::optional<QString> m_tabError;
+    QHash<int, Rows> m_tabRows;
+};

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "models/service/kanban_card.h"
+#include "platform/app_export.h"
+#include "platform/data/row.h"
+#include "platform/ui/load_pages.h"
+
+#include <QCoroTask>
+#include <QDialog>
+#include <QList>
+
+#include <memory>
+
+class KanbanCardDialogState;
+class KanbanCardTable;
+class KanbanDataTab;
+class KanbanService;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QStackedWidget;
+class QTabBar;
+class QToolButton;
+
+// One card of the board: the signed-in user with "CANCELAR" and "GRAVAR" on top, the busy bar
+// while writing, the message line and seven tabs, each read on its first selection. It closes
+// with true when some write was confirmed; while a write runs it does not close.
+class APP_EXPORT KanbanCardDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    KanbanCardDialog(std::shared_ptr<KanbanService> client, KanbanCard card, Rows lookups, QWidget *parent = nullptr);
+    ~KanbanCardDialog() override;
+
+    // Shows the dialog over `host` and waits until it closes; true when something was written.
+    static QCoro::Task<bool> show(QWidget *host, std::shared_ptr<KanbanService> client, KanbanCard card, Rows lookups);
+
+    KanbanCardDialogState *state() const { return m_state; }
+    QString cardId() const;
+    // Closes with `changed` unless a write runs.
+    void finish();
+
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    struct TabPages
+    {
+        QStackedWidget *stack = nullptr;
+        LoadPages load;
+        QWidget *content = nullptr;
+        KanbanCardTable *table = nullptr;
+        QLabel *place = nullptr; // "Maps": the stored address and coordinates
+    };
+
+    void sync();
+    void fitToWindow();
+
+    KanbanCardDialogState *m_state;
+    QPushButton *m_cancel;
+    QPushButton *m_save;
+    QToolButton *m_close;
+    QProgressBar *m_busy;
+    QLabel *m_message;
+    QTabBar *m_tabs;
+    QStackedWidget *m_bodies;
+    KanbanDataTab *m_dataTab = nullptr;
+    QList<TabPages> m_pages;
+    bool m_started = false;
+};

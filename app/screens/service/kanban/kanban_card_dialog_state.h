@@ -1,0 +1,100 @@
+#pragma once
+
+#include "models/service/kanban_card.h"
+#include "models/service/kanban_field.h"
+#include "platform/app_export.h"
+#include "platform/data/row.h"
+#include "screens/service/kanban/kanban_card_data.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class KanbanService;
+
+// One card's dialog without its widgets: the tabs' reads (each at most once at a time, kept
+// until forced), one write at a time with the back end's confirmation, the Data tab's texts,
+// its save and the hold toggle. A reply that ends after close() changes nothing.
+class APP_EXPORT KanbanCardDialogState : public QObject
+{
+    Q_OBJECT
+public:
+    enum Tab { data = 0, users, notes, files, history, maps, links, tabCount };
+    enum class SaveResult { nothing, saved, refused };
+
+    KanbanCardDialogState(std::shared_ptr<KanbanService> client, KanbanCard card, Rows lookups,
+                          QObject *parent = nullptr);
+
+    // The operation that reads `tab` ("Users", "Notes", ...); empty for the Data tab.
+    static QString readOperation(int tab);
+    static QString title(int tab);
+
+    // Reads `tab` unless its read runs or (without `force`) it has been read.
+    QCoro::Task<void> load(int tab, bool force = false);
+    // One confirmed write for the card, then a forced read of `tab`; false when refused,
+    // failed or not confirmed (the message line says why).
+    QCoro::Task<bool> perform(QString operation, Row fields, int tab);
+    // Checks the Data tab and sends its changes.
+    QCoro::Task<SaveResult> save();
+    // save() for a button.
+    QCoro::Task<void> saveFromButton();
+    // Puts the card on hold or releases it. Unsaved Data edits are saved first; when that save
+    // does not go through, the hold is not sent.
+    QCoro::Task<void> toggleHold(bool wait);
+    // The dialog has closed: replies still to come change nothing.
+    void close() { m_closed = true; }
+
+    void setText(const QString &fieldId, const QString &text);
+    void setTabIndex(int tab);
+
+    const KanbanCard &card() const { return m_card; }
+    const Rows &lookups() const { return m_lookups; }
+    QString user() const;
+    const QList<KanbanField> &fields() const { return m_fields; }
+    const KanbanDataDraft &draft() const { return m_draft; }
+    const QHash<QString, QString> &inputErrors() const { return m_inputErrors; }
+    // Rows of a read tab; none before its first read.
+    std::optional<Rows> rows(int tab) const;
+    std::optional<QString> tabError(int tab) const;
+    bool loading(int tab) const { return m_loadingTabs.contains(tab); }
+    bool writing() const { return m_writing; }
+    bool changed() const { return m_changed; }
+    bool waiting() const { return m_waiting; }
+    bool canceled() const;
+    int tabIndex() const { return m_tabIndex; }
+    const std::optional<QString> &errorText() const { return m_errorText; }
+    // The header's "GRAVAR" may run.
+    bool canSave() const;
+    // The Data tab's own "GRAVAR" may run.
+    bool canSaveData() const;
+    // Counts the Data reads applied, so the Data tab knows when to build its inputs again.
+    int fieldsGeneration() const { return m_fieldsGeneration; }
+
+Q_SIGNALS:
+    void stateChanged();
+
+private:
+    bool gone() const { return m_closed; }
+
+    std::shared_ptr<KanbanService> m_client;
+    KanbanCard m_card;
+    Rows m_lookups;
+    QList<KanbanField> m_fields;
+    KanbanDataDraft m_draft;
+    QHash<QString, QString> m_inputErrors;
+    QHash<int, Rows> m_rows;
+    QHash<int, QString> m_tabErrors;
+    QSet<int> m_loadingTabs;
+    bool m_writing = false;
+    bool m_changed = false;
+    bool m_waiting = false;
+    bool m_closed = false;
+    int m_tabIndex = 0;
+    int m_fieldsGeneration = 0;
+    std::optional<QString> m_errorText;
+};

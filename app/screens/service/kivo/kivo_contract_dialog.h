@@ -1,0 +1,92 @@
+#pragma once
+
+#include "models/quenzor_session.h"
+#include "models/service/kivo_contract.h"
+#include "platform/app_export.h"
+#include "platform/data/row.h"
+
+#include <QCoroTask>
+#include <QDialog>
+#include <QHash>
+#include <QSet>
+#include <QString>
+
+#include <optional>
+
+class QGridLayout;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QToolButton;
+class QuenzorService;
+
+struct APP_EXPORT KivoContractDialogArgs
+{
+    QuenzorService *service = nullptr; // outlives the dialog
+    QuenzorSession session;
+    QString operation;
+    QString title;
+    KivoContract contract;
+    Row values;
+    QSet<QString> hidden;
+};
+
+// The form of one service-module write, built from its contract: fills the inputs from the
+// values given, loads the look-up lists one at a time, checks the input and sends the
+// non-empty values. While a save runs it cannot be closed, so a failure is always seen.
+class APP_EXPORT KivoContractDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit KivoContractDialog(KivoContractDialogArgs args, QWidget *parent = nullptr);
+
+    // Shows the dialog over `context`'s window and waits until it closes, whatever the outcome.
+    static QCoro::Task<void> open(QWidget *context, KivoContractDialogArgs args);
+
+    // The current value of every field, by name in contract order.
+    const Row &values() const { return m_values; }
+    bool isSaving() const { return m_saving; }
+    std::optional<QString> errorText() const { return m_error; }
+
+    void reject() override;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    struct Input
+    {
+        KivoContractField field;
+        QWidget *editor = nullptr;
+        QLabel *message = nullptr;
+        QWidget *box = nullptr;
+    };
+
+    void buildForm();
+    QWidget *buildEditor(const KivoContractField &field, QWidget *parent);
+    void fillLookup(const QString &name);
+    void placeInputs();
+    void setValue(const QString &name, const QString &value);
+    bool checkInputs();
+    void setSaving(bool saving);
+    void showError(std::optional<QString> text);
+    QCoro::Task<void> loadLookups();
+    QCoro::Task<void> save();
+
+    KivoContractDialogArgs m_args;
+    Row m_values;
+    QHash<QString, Rows> m_lookupRows;
+    QList<Input> m_inputs;
+    bool m_saving = false;
+    std::optional<QString> m_error;
+    int m_placedColumns = 0;
+
+    QToolButton *m_close = nullptr;
+    QProgressBar *m_busy = nullptr;
+    QLabel *m_errorLabel = nullptr;
+    QWidget *m_form = nullptr;
+    QGridLayout *m_grid = nullptr;
+    QPushButton *m_cancel = nullptr;
+    QPushButton *m_save = nullptr;
+};

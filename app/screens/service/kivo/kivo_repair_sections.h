@@ -1,0 +1,46 @@
+#pragma once
+
+#include "platform/app_export.h"
+#include "platform/data/row.h"
+
+#include <QList>
+#include <QString>
+
+// What the repair screen reads and writes: one read per chip, the write behind each chip's
+// button, and the commands of the repair.
+namespace KivoRepairSections {
+
+enum Chip { general = 0, order = 1, credentials = 2, actions = 3, products = 4, services = 5, variables = 6, files = 7 };
+inline constexpr int chipCount = 8;
+
+// One write of the screen: the operation sent and the title of its form.
+struct Write
+{
+    QString operation;
+    QString title;
+};
+
+struct Section
+{
+    QString chip;
+    QString readOperation;
+    Write button; // empty operation when the chip has no button
+    QString buttonLabel;
+};
+
+APP_EXPORT const Section &section(int chip);
+// "Criar documento", "Mover reparação", "Passar reparação", "Enviar email", in menu order.
+APP_EXPORT const QList<Write> &commands();
+// The write a tapped row of the "Ações" chip opens.
+APP_EXPORT Write actionEdit();
+
+// The identifiers sent with every read and written over every form's values.
+APP_EXPORT Row ids(const QString &repairId);
+// Keys the workshop keeps but never shows (sessions, users, passwords).
+APP_EXPORT bool visible(const QString &key);
+// A key as a caption: "_" and "." read as spaces.
+APP_EXPORT QString caption(const QString &key);
+// The values a form opens with: the header row, the row over it, the identifiers last.
+APP_EXPORT Row formValues(const Row &header, const Row *row, const QString &repairId);
+
+} // namespace KivoRepairSections

@@ -1,0 +1,63 @@
+#include "screens/service/order/service_order_html.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QPainter>
+
+#include <memory>
+
+ServiceOrderHtml::ServiceOrderHtml(double pointSize, QWidget *parent)
+    : QWidget(parent)
+    , m_document(new Document(this))
+{
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSizeF(pointSize);
+    m_document->setDefaultFont(font);
+    m_document->setDocumentMargin(0);
+    m_document->setDefaultStyleSheet(QStringLiteral("p { margin: 0; } span { font-size: inherit; }"));
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+}
+
+QVariant ServiceOrderHtml::Document::loadResource(int, const QUrl &)
+{
+    // Only what was added with addResource is shown; nothing is read from disk or network.
+    return {};
+}
+
+void ServiceOrderHtml::setHtml(const QString &html, const QUrl &base)
+{
+    m_html = html;
+    m_document->setBaseUrl(base);
+    m_document->setHtml(html);
+    m_document->setTextWidth(width() > 0 ? width() : 400);
+    updateGeometry();
+    update();
+}
+
+QString ServiceOrderHtml::plainText() const
+{
+    return m_document->toPlainText();
+}
+
+QSize ServiceOrderHtml::sizeHint() const
+{
+    return {qMax(120, int(m_document->idealWidth())), int(m_document->size().height()) + 1};
+}
+
+int ServiceOrderHtml::heightForWidth(int width) const
+{
+    std::unique_ptr<QTextDocument> copy(m_document->clone());
+    copy->setTextWidth(width);
+    return int(copy->size().height()) + 1;
+}
+
+void ServiceOrderHtml::resizeEvent(QResizeEvent *event)
+{
+    m_document->setTextWidth(width());
+    QWidget::resizeEvent(event);
+}
+
+void ServiceOrderHtml::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    m_document->drawContents(&painter, rect());
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "models/quenzor_session.h"
+#include "platform/app_export.h"
+#include "platform/data/row.h"
+#include "screens/service/order/service_order_draft.h"
+
+#include <QCoroTask>
+#include <QString>
+#include <QWidget>
+
+#include <exception>
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QuenzorService;
+class ServiceOrderSheet;
+
+// The printable service-order sheet of one repair: read ("Order.Read"), a few fields saved
+// ("Order.Save"), a customer's repairs found by tax id, and printed as a one-page A4 PDF.
+class APP_EXPORT ServiceOrderScreen : public QWidget
+{
+    Q_OBJECT
+public:
+    // `service` outlives the screen; `onBack` runs for "Voltar ao KIVO".
+    ServiceOrderScreen(QuenzorService *service, QuenzorSession session, QString repairId, bool embedded,
+                       std::function<void()> onBack, QWidget *parent = nullptr);
+
+    const QString &repair() const { return m_repair; }
+    const ServiceOrderDraft &draft() const { return m_draft; }
+    const Rows &results() const { return m_results; }
+    bool isLoading() const { return m_loading; }
+    bool isPrinting() const { return m_printing; }
+    std::optional<QString> errorText() const { return m_error; }
+    std::optional<QString> noticeText() const { return m_notice; }
+    ServiceOrderSheet *sheet() const { return m_sheet; }
+
+    QCoro::Task<void> load(QString repair);
+    QCoro::Task<void> save();
+    QCoro::Task<void> search();
+    QCoro::Task<void> print();
+
+    // The sheet as the print sees it, PNG at twice its logical size.
+    QByteArray capture();
+    // One A4 portrait page holding `png` centred within 6 mm margins.
+    static QByteArray pdfOf(const QByteArray &png);
+    static QString documentName(const QString &repair);
+
+private:
+    QCoro::Task<void> pickDate(QString field);
+    void fail(const std::exception_ptr &error);
+    void refresh();
+    void showDraft();
+    void showCompany();
+    QString companyName() const;
+
+    QuenzorService *m_service = nullptr;
+    QuenzorSession m_session;
+    std::function<void()> m_onBack;
+
+    QString m_repair;
+    ServiceOrderDraft m_draft;
+    Rows m_results;
+    bool m_loading = true;
+    bool m_printing = false;
+    bool m_filling = false;
+    std::optional<QString> m_error;
+    std::optional<QString> m_notice;
+
+    QProgressBar *m_busy = nullptr;
+    QLabel *m_message = nullptr;
+    ServiceOrderSheet *m_sheet = nullptr;
+    QPushButton *m_print = nullptr;
+    QPushButton *m_save = nullptr;
+    QPushButton *m_back = nullptr;
+};

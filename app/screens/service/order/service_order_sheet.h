@@ -1,0 +1,50 @@
+#pragma once
+
+#include "platform/app_export.h"
+
+#include <QFrame>
+#include <QMap>
+#include <QString>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QToolButton;
+class QPushButton;
+class ServiceOrderHtml;
+class ServiceOrderPattern;
+
+// The printable part of the service-order sheet: its widgets, laid out; the screen fills
+// them and reacts to them.
+class APP_EXPORT ServiceOrderSheet : public QFrame
+{
+    Q_OBJECT
+public:
+    explicit ServiceOrderSheet(QWidget *parent = nullptr);
+
+    // One single-line field per back-end name; DescricaoCliente is `description`.
+    QMap<QString, QLineEdit *> edits;
+    QPlainTextEdit *description = nullptr;
+    QMap<QString, QToolButton *> calendars;
+    QLabel *diagnosisError = nullptr;
+    QPushButton *search = nullptr;
+    QListWidget *found = nullptr;
+    QCheckBox *counter = nullptr;
+    QCheckBox *carrier = nullptr;
+    ServiceOrderPattern *pattern = nullptr;
+    QPushButton *clearPattern = nullptr;
+    QLabel *conditions = nullptr;
+    ServiceOrderHtml *header = nullptr;
+    ServiceOrderHtml *footer = nullptr;
+
+private:
+    QWidget *box(const QString &title, QWidget *content);
+    QWidget *field(const QString &name, bool labelAbove);
+    QWidget *headerPart();
+    QWidget *customerBox();
+    QWidget *equipmentBox();
+    QWidget *accessBox();
+    QWidget *signatures();
+};

@@ -1,0 +1,92 @@
+// The card board: reading a board reply of 10 boards of 100 cards with the relaxed reader
+// against a strict JSON parse of the same text, and building the board view for 1,000 cards
+// against 100 (about 10 is linear). CPU time: neither waits for anything.
+#include "bench_rows.h"
+#include "bench_table.h"
+
+#include "models/service/kanban_literal.h"
+#include "platform/data/ordered_json.h"
+#include "screens/service/kanban/kanban_board_view.h"
+#include "screens/service/kanban/kanban_screen_state.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QString>
+
+namespace {
+
+QString benchKanbanReply(int boards, int cardsPerBoard)
+{
+    QStringList objects;
+    for (int b = 0; b < boards; ++b) {
+        QStringList cards;
+        for (int c = 0; c < cardsPerBoard; ++c) {
+            cards.append(QStringLiteral(R"({"id":"%1-%2","label":"Reparação %2","title":"Cliente %2",)"
+                                        R"("description":"Portátil não liga; verificar fonte e placa.","color":"#1B7485",)"
+                                        R"("priority":"Medium","progress":%3,"start_date":"2026-12-01","end_date":"2026-12-20"})")
+                             .arg(b)
+                             .arg(c)
+                             .arg(c % 101));
+        }
+        objects.append(QStringLiteral(R"({"id":"B%1","title":"Coluna %1","color":"Teal","max":"20","dragTo":["B%2"],"item":[%3]})")
+                           .arg(b)
+                           .arg(b + 1)
+                           .arg(cards.join(QLatin1Char(','))));
+    }
+    return QLatin1Char('[') + objects.join(QLatin1Char(',')) + QLatin1Char(']');
+}
+
+const QString &benchKanbanText()
+{
+    static const QString text = benchKanbanReply(10, 100);
+    return text;
+}
+
+QList<KanbanBoard> benchKanbanBoards(int cards)
+{
+    QList<KanbanBoard> boards;
+    const OrderedJson value = KanbanLiteral::parse(benchKanbanReply(5, cards / 5));
+    for (const OrderedJson &board : value) {
+        boards.append(KanbanBoard(board));
+    }
+    return boards;
+}
+
+void benchKanbanBuild(benchmark::State &state, int cards)
+{
+    KanbanScreenState screenState(nullptr, QuenzorSession{});
+    KanbanBoardView view(&screenState);
+    view.resize(1400, 800);
+    const QList<KanbanBoard> boards = benchKanbanBoards(cards);
+    for (auto _ : state) {
+        screenState.applyBoards(boards);
+        view.sync();
+        // The replaced columns go as the event loop would delete them.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+} // namespace
+
+void registerKanbanBenchmarks()
+{
+    benchmark::RegisterBenchmark("kanban/parse/relaxed/10x100", [](benchmark::State &state) {
+        for (auto _ : state) {
+            benchmark::DoNotOptimize(KanbanLiteral::parse(benchKanbanText()));
+        }
+    })->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("kanban/parse/strict/10x100", [](benchmark::State &state) {
+        for (auto _ : state) {
+            benchmark::DoNotOptimize(OrderedJson::parse(benchKanbanText().toStdString()));
+        }
+    })->Unit(benchmark::kMillisecond);
+    BenchTable::add({"kanban relaxed vs strict parse, 10 boards x 100 cards", "kanban/parse/relaxed/10x100",
+                     "kanban/parse/strict/10x100", 20.0, std::nullopt, true, 20.0});
+    for (const int cards : {100, 1000}) {
+        benchmark::RegisterBenchmark(("kanban/board_view/" + std::to_string(cards)).c_str(),
+                                     [cards](benchmark::State &state) { benchKanbanBuild(state, cards); })
+            ->Unit(benchmark::kMillisecond);
+    }
+    BenchTable::add({"kanban board view 1000 vs 100 cards", "kanban/board_view/1000", "kanban/board_view/100", 12.0,
+                     std::nullopt, true, 300.0});
+}

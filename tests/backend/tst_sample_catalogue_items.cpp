@@ -1,0 +1,271 @@
+// The catalogue items of the sample back end: Catalog.Save over the point of sale's articles,
+// what the office, the point of sale and a restart then see, the refusals that write nothing,
+// and the item editor's value lists.
+#include "sample_backend.h"
+#include "soap_test_rows.h"
+
+#include <QFile>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+using CatalogueFieldList = QList<std::pair<QString, QString>>;
+
+// The sample back end on a database file, spoken to with raw requests as company "x".
+class CatalogueOffice
+{
+public:
+    explicit CatalogueOffice(const QString &path)
+    {
+        m_backend.setLog([](const QString &) {});
+        if (!m_backend.open(path, false)) {
+            qFatal("sample back end: %s", qPrintable(m_backend.errorString()));
+        }
+        const SoapReply access = m_backend.handle(parsedRequest(SoapReply::envelope(
+            "<Access><Username>demo</Username><Password>demo</Password><IP>Mobile</IP><Programa>POS</Programa></Access>")));
+        for (const SoapNode &row : replyRows(access, QStringLiteral("Session"))) {
+            if (row.field(QStringLiteral("Empresa")) == u"x") {
+                m_session = row.field(QStringLiteral("Sessao"));
+            }
+        }
+    }
+
+    SoapReply send(const QString &operation, const QString &action, const QString &query,
+                   const CatalogueFieldList &fields = {})
+    {
+        QString xml = QLatin1Char('<') + operation + QStringLiteral("><Session>") + m_session
+            + QStringLiteral("</Session><job><xml xmlns=\"\" ComId=\"c-%1\"><Action>").arg(++m_comIds) + action
+            + QStringLiteral("</Action><Version>1.0</Version><Query>") + QString::fromUtf8(SoapReply::escape(query))
+            + QStringLiteral("</Query><Page>0</Page>");
+        for (const auto &[name, value] : fields) {
+            xml += QLatin1Char('<') + name + QLatin1Char('>') + QString::fromUtf8(SoapReply::escape(value)) + QStringLiteral("</")
+                + name + QLatin1Char('>');
+        }
+        xml += QStringLiteral("</xml></job></") + operation + QLatin1Char('>');
+        return m_backend.handle(parsedRequest(SoapReply::envelope(xml.toUtf8())));
+    }
+
+    QList<SoapNode> rows(const QString &action, const QString &query, const CatalogueFieldList &fields = {})
+    {
+        return replyRows(send(QStringLiteral("JQ"), action, query, fields));
+    }
+
+    // The point of sale's rows of `action`, which travel escaped inside its result.
+    QList<SoapNode> posRows(const QString &action, const QString &query)
+    {
+        const SoapReply reply = send(QStringLiteral("Mob"), action, query);
+        QString inner;
+        collectText(parsedRequest(reply.body).job, inner);
+        QList<SoapNode> out;
+        collectRows(parsedRequest(SoapReply::envelope(inner.toUtf8())).job, QStringLiteral("Table"), out);
+        return out;
+    }
+
+    QString scalar(const QString &sql) const
+    {
+        QSqlQuery query(m_backend.database());
+        return query.exec(sql) && query.next() ? query.value(0).toString() : QStringLiteral("<none>");
+    }
+
+private:
+    static void collectText(const SoapNode &node, QString &out)
+    {
+        out += node.text;
+        for (const SoapNode &child : node.children) {
+            collectText(child, out);
+        }
+    }
+
+    SampleBackend m_backend;
+    QString m_session;
+    int m_comIds = 0;
+};
+
+// What the item editor sends for CAF001 with a new description and price.
+CatalogueFieldList catalogueCoffeeSave(const QString &price)
+{
+    return {{"Referencia", "CAF001"}, {"Descricao", "Café expresso duplo"}, {"Categoria", "CAF"},
+            {"Unidade", "UN"},        {"EAN", "5600000000017"},             {"Preco_Venda", price},
+            {"Codigo_Iva_Empresa", "NOR"}, {"Pontos", ""},                  {"Cor", "rgb(255, 255, 255)"},
+            {"Activo", "1"},          {"Servico", "0"},                     {"Estoque", "1"}};
+}
+
+const QString catalogueArticlesState = QStringLiteral(
+    "SELECT COUNT(*) || '/' || group_concat(reference || description || category || price_cents || tax_rate || barcode "
+    "|| active || service || stock_managed || record, '|') FROM articles WHERE company = 'x'");
+} // namespace
+
+class TestSampleCatalogueItems : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_folder;
+    QString path() const { return m_folder.filePath(QStringLiteral("catalogue.sqlite")); }
+    QString seeded() const { return m_folder.filePath(QStringLiteral("seeded.sqlite")); }
+
+private Q_SLOTS:
+    // Seeding takes a while: each test starts from a copy of one seeded database.
+    void initTestCase() { CatalogueOffice seeding(seeded()); }
+    void init()
+    {
+        QFile::remove(path());
+        QVERIFY(QFile::copy(seeded(), path()));
+    }
+
+    void aSavedItemIsSeenEverywhereAndAfterARestart_data()
+    {
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<QString>("posPrice");
+        QTest::newRow("decimal comma") << "1,25" << "1.25";
+        QTest::newRow("decimal point") << "1.255" << "1.26";
+    }
+    void aSavedItemIsSeenEverywhereAndAfterARestart()
+    {
+        QFETCH(QString, price);
+        QFETCH(QString, posPrice);
+        {
+            CatalogueOffice office(path());
+            const QList<SoapNode> reply = office.rows(QStringLiteral("Catalog.Save"), QStringLiteral("CAF001"), catalogueCoffeeSave(price));
+            QCOMPARE(reply.value(0).field(QStringLiteral("Erro")), QStringLiteral("0"));
+        }
+        CatalogueOffice office(path()); // a new back end on the same file
+        const SoapNode read = office.rows(QStringLiteral("Catalog.Query"), {}, {{"Referencia", "CAF001"}}).value(0);
+        QCOMPARE(read.field(QStringLiteral("Descricao")), QStringLiteral("Café expresso duplo"));
+        QCOMPARE(read.field(QStringLiteral("Preco_Venda")), price);
+        QCOMPARE(read.field(QStringLiteral("Unidade")), QStringLiteral("UN"));
+        QCOMPARE(read.field(QStringLiteral("Estoque")), QStringLiteral("1"));
+        QVERIFY(read.has(QStringLiteral("Pontos")));
+
+        bool listed = false;
+        for (const SoapNode &row : office.rows(QStringLiteral("Catalog.Query"), QStringLiteral("duplo"), {{"Categoria", "CAF"}})) {
+            listed = listed || (row.field(QStringLiteral("Referencia")) == u"CAF001" && row.field(QStringLiteral("Preco_Venda")) == posPrice);
+        }
+        QVERIFY(listed);
+        bool inCatalogue = false;
+        for (const SoapNode &row : office.posRows(QStringLiteral("POS.Catalog"), {})) {
+            if (row.field(QStringLiteral("Referencia")) == u"CAF001") {
+                inCatalogue = true;
+                QCOMPARE(row.field(QStringLiteral("Descricao")), QStringLiteral("Café expresso duplo"));
+                QCOMPARE(row.field(QStringLiteral("Preco_Venda")), posPrice);
+                QCOMPARE(row.field(QStringLiteral("Iva")), QStringLiteral("23")); // the VAT code's rate
+            }
+        }
+        QVERIFY(inCatalogue);
+        const QList<SoapNode> sold = office.posRows(QStringLiteral("POS.ReadProduct"), QStringLiteral("5600000000017"));
+        QCOMPARE(sold.size(), 1);
+        QCOMPARE(sold.first().field(QStringLiteral("Preco_Venda")), posPrice);
+    }
+
+    void aNewItemAndAServiceItem()
+    {
+        CatalogueOffice office(path());
+        const CatalogueFieldList created{{"Referencia", "CHA001"}, {"Descricao", "Chá verde"}, {"Categoria", "CAF"},
+                                         {"Preco_Venda", "1,10"}, {"Activo", "1"}, {"Servico", "1"}, {"Extenso", "0"}};
+        QCOMPARE(office.rows(QStringLiteral("Catalog.Save"), QStringLiteral("CHA001"), created).value(0).field(QStringLiteral("Erro")),
+                 QStringLiteral("0"));
+        QCOMPARE(office.scalar(QStringLiteral("SELECT price_cents || '/' || service || '/' || stock_managed || '/' || tax_rate "
+                                              "FROM articles WHERE company = 'x' AND reference = 'CHA001'")),
+                 QStringLiteral("110/1/0/23"));
+        // Saved again as goods without its stock flag: the flag it had stays, an empty field clears.
+        const CatalogueFieldList again{{"Referencia", "CHA001"}, {"Descricao", "Chá verde"}, {"Categoria", "CAF"},
+                                       {"Preco_Venda", ""}, {"Servico", "0"}};
+        QCOMPARE(office.rows(QStringLiteral("Catalog.Save"), QStringLiteral("CHA001"), again).value(0).field(QStringLiteral("Erro")),
+                 QStringLiteral("0"));
+        const SoapNode read = office.rows(QStringLiteral("Catalog.Query"), {}, {{"Referencia", "CHA001"}}).value(0);
+        QCOMPARE(read.field(QStringLiteral("Preco_Venda")), QString());
+        QCOMPARE(read.field(QStringLiteral("Servico")), QStringLiteral("0"));
+        QCOMPARE(read.field(QStringLiteral("Extenso")), QStringLiteral("0"));
+        QCOMPARE(office.scalar(QStringLiteral("SELECT price_cents FROM articles WHERE company = 'x' AND reference = 'CHA001'")),
+                 QStringLiteral("0"));
+    }
+
+    void sampleArticlesOpenWithTheirFlags_data()
+    {
+        QTest::addColumn<QString>("reference");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("service article") << "DIV013" << "Servico" << "1";
+        QTest::newRow("withdrawn article") << "DIV012" << "Activo" << "0";
+        QTest::newRow("VAT code from the rate") << "BEB001" << "Codigo_Iva_Empresa" << "RED";
+        QTest::newRow("grocery unit") << "MER003" << "Unidade" << "L";
+        QTest::newRow("grocery colour") << "MER003" << "Cor" << "rgb(128, 128, 0)";
+        QTest::newRow("grocery stock flag") << "MER003" << "Estoque" << "1";
+        QTest::newRow("coffee tax group") << "CAF001" << "Grupo_Imposto" << "G2";
+    }
+    void sampleArticlesOpenWithTheirFlags()
+    {
+        QFETCH(QString, reference);
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        CatalogueOffice office(path());
+        const QList<SoapNode> rows = office.rows(QStringLiteral("Catalog.Query"), {}, {{"Referencia", reference}});
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first().field(field), value);
+    }
+
+    void refusalsWriteNothing_data()
+    {
+        QTest::addColumn<CatalogueFieldList>("fields");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("blank reference") << CatalogueFieldList{{"Referencia", " "}, {"Descricao", "X"}, {"Categoria", "CAF"}}
+                                         << "Indique o código do artigo.";
+        QTest::newRow("blank description") << CatalogueFieldList{{"Referencia", "CAF001"}, {"Descricao", ""}, {"Categoria", "CAF"}}
+                                           << "Indique a descrição do artigo.";
+        QTest::newRow("unknown category") << CatalogueFieldList{{"Referencia", "NEW1"}, {"Descricao", "X"}, {"Categoria", "ZZZ"}}
+                                          << "A categoria ZZZ não existe.";
+        QTest::newRow("price that does not read")
+            << CatalogueFieldList{{"Referencia", "CAF001"}, {"Descricao", "X"}, {"Categoria", "CAF"}, {"Preco_Venda", "1,2,3"}}
+            << "O preço de venda \"1,2,3\" não é um número válido.";
+        QTest::newRow("negative price")
+            << CatalogueFieldList{{"Referencia", "CAF001"}, {"Descricao", "X"}, {"Categoria", "CAF"}, {"Preco_Venda", "-1"}}
+            << "O preço de venda \"-1\" não é um número válido.";
+    }
+    void refusalsWriteNothing()
+    {
+        QFETCH(CatalogueFieldList, fields);
+        QFETCH(QString, message);
+        CatalogueOffice office(path());
+        const QString before = office.scalar(catalogueArticlesState);
+        const QList<SoapNode> reply = office.rows(QStringLiteral("Catalog.Save"), QString(), fields);
+        QCOMPARE(reply.size(), 1);
+        QVERIFY(reply.first().field(QStringLiteral("Erro")) != u"0");
+        QCOMPARE(reply.first().field(QStringLiteral("Erro_Texto")), message);
+        QCOMPARE(office.scalar(catalogueArticlesState), before);
+    }
+
+    void theEditorsValueLists_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QString>("codeKey");
+        QTest::addColumn<QString>("code");
+        QTest::newRow("units") << "Lookup.Unit" << "" << "Unidade" << "UN";
+        QTest::newRow("area units") << "Lookup.Unit" << "Area" << "Unidade" << "M2";
+        QTest::newRow("weight units") << "Lookup.Unit" << "Peso" << "Unidade" << "KG";
+        QTest::newRow("volume units") << "Lookup.Unit" << "Volume" << "Unidade" << "L";
+        QTest::newRow("product types") << "Lookup.ProductType" << "" << "Tipo_Produto" << "M";
+        QTest::newRow("cost centres") << "Lookup.CostCenter" << "" << "Centro_Custo" << "BAR";
+        QTest::newRow("financial categories") << "Lookup.FinancialCategory" << "" << "Categoria" << "VND";
+        QTest::newRow("tax data in") << "Lookup.TaxData" << "Entrada" << "Dado_Tributario" << "E01";
+        QTest::newRow("tax data out") << "Lookup.TaxData" << "Saida" << "Dado_Tributario" << "S01";
+        QTest::newRow("tax groups") << "Lookup.TaxGroup" << "" << "Grupo_Imposto" << "G2";
+    }
+    void theEditorsValueLists()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, query);
+        QFETCH(QString, codeKey);
+        QFETCH(QString, code);
+        CatalogueOffice office(path());
+        bool found = false;
+        for (const SoapNode &row : office.rows(action, query)) {
+            QVERIFY(!row.field(QStringLiteral("Descricao")).isEmpty());
+            found = found || row.field(codeKey) == code;
+        }
+        QVERIFY(found);
+    }
+};
+
+QTEST_MAIN(TestSampleCatalogueItems)
+#include "tst_sample_catalogue_items.moc"

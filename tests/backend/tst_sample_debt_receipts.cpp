@@ -1,0 +1,209 @@
+// The open debts of the sample back end: the customers' documents and instalments, their
+// class marks, the statement descriptor and the prepared receipt selection.
+#include "sample_backend.h"
+#include "soap_test_rows.h"
+
+#include <QDate>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+using DebtFieldList = QList<std::pair<QString, QString>>;
+
+class DebtOffice
+{
+public:
+    explicit DebtOffice(const QString &path)
+    {
+        m_backend.setLog([](const QString &) {});
+        if (!m_backend.open(path)) {
+            qFatal("sample back end: %s", qPrintable(m_backend.errorString()));
+        }
+        const SoapReply access = m_backend.handle(parsedRequest(SoapReply::envelope(
+            "<Access><Username>demo</Username><Password>demo</Password><IP>Mobile</IP><Programa>POS</Programa></Access>")));
+        for (const SoapNode &row : replyRows(access, QStringLiteral("Session"))) {
+            if (row.field(QStringLiteral("Empresa")) == u"x") {
+                m_session = row.field(QStringLiteral("Sessao"));
+            }
+        }
+    }
+
+    QList<SoapNode> rows(const QString &action, const DebtFieldList &fields = {})
+    {
+        QString xml = QStringLiteral("<JQ><Session>") + m_session + QStringLiteral("</Session><job><xml xmlns=\"\" ComId=\"d")
+            + QString::number(++m_comIds) + QStringLiteral("\"><Action>") + action
+            + QStringLiteral("</Action><Version>1.0</Version><Query></Query><Page>0</Page>");
+        for (const auto &[name, value] : fields) {
+            xml += QLatin1Char('<') + name + QLatin1Char('>') + SoapReply::escape(value) + QStringLiteral("</") + name
+                + QLatin1Char('>');
+        }
+        xml += QStringLiteral("</xml></job></JQ>");
+        return replyRows(m_backend.handle(parsedRequest(SoapReply::envelope(xml.toUtf8()))));
+    }
+
+private:
+    SampleBackend m_backend;
+    QString m_session;
+    int m_comIds = 0;
+};
+
+DebtFieldList debtSearch(const QString &entity, const QString &kind)
+{
+    const QDate today = QDate::currentDate();
+    return {{QStringLiteral("Entidade"), entity},
+            {QStringLiteral("Morada"), QStringLiteral("%")},
+            {QStringLiteral("Moeda"), QStringLiteral("EUR")},
+            {QStringLiteral("Ver"), kind},
+            {QStringLiteral("Data_Inicio"), today.addDays(-90).toString(Qt::ISODate)},
+            {QStringLiteral("Data_Fim"), today.toString(Qt::ISODate)}};
+}
+
+DebtFieldList debtPrepare(const QString &document, const QString &sequence, const QString &amount)
+{
+    return {{QStringLiteral("Entidade"), QStringLiteral("C0004")},
+            {QStringLiteral("Ver"), QStringLiteral("documentos")},
+            {QStringLiteral("Selections"), QStringLiteral("<rows><row Documento=\"%1\" Sequencia=\"%2\" Valor=\"%3\" "
+                                                          "Data=\"2024-01-01\"/></rows>")
+                                               .arg(document, sequence, amount)}};
+}
+
+const SoapNode *debtRowOf(const QList<SoapNode> &rows, const QString &field, const QString &value)
+{
+    for (const SoapNode &row : rows) {
+        if (row.field(field) == value) {
+            return &row;
+        }
+    }
+    return nullptr;
+}
+} // namespace
+
+class TestSampleDebtReceipts : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<DebtOffice> m_office;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        m_office = std::make_unique<DebtOffice>(m_dir.filePath(QStringLiteral("office.db")));
+    }
+
+    void eachSampleCustomerOwesEveryKindOfDebtInTheLastNinetyDays_data()
+    {
+        QTest::addColumn<QString>("entity");
+        QTest::newRow("Bruno Costa") << "C0002";
+        QTest::newRow("Hotel Mar Azul") << "C0004";
+    }
+
+    void eachSampleCustomerOwesEveryKindOfDebtInTheLastNinetyDays()
+    {
+        QFETCH(QString, entity);
+        const QList<SoapNode> rows = m_office->rows(QStringLiteral("DebtReceipt.Query"),
+                                                    debtSearch(entity, QStringLiteral("documentos")));
+        QVERIFY2(rows.size() >= 6 && rows.size() <= 8, qPrintable(QString::number(rows.size())));
+        QSet<QString> classes;
+        bool negative = false;
+        bool system = false;
+        bool overdue = false;
+        bool later = false;
+        const QString today = QDate::currentDate().toString(Qt::ISODate);
+        for (const SoapNode &row : rows) {
+            QVERIFY(row.field(QStringLiteral("Documento")).toLongLong() > 0);
+            QVERIFY(row.field(QStringLiteral("Erro")).isEmpty());
+            classes.insert(row.field(QStringLiteral("Classe")));
+            negative |= row.field(QStringLiteral("Valor_Divida")).startsWith(QLatin1Char('-'));
+            system |= row.field(QStringLiteral("Sistema")) == u"1";
+            overdue |= row.field(QStringLiteral("Data_Vencimento")) < today;
+            later |= row.field(QStringLiteral("Data_Vencimento")) > today;
+        }
+        QVERIFY(negative && system && overdue && later);
+        for (const char *mark : {"A", "B", "C", "D"}) {
+            QVERIFY2(classes.contains(QString::fromLatin1(mark)), mark);
+        }
+
+        const QList<SoapNode> instalments = m_office->rows(QStringLiteral("DebtReceipt.Query"),
+                                                           debtSearch(entity, QStringLiteral("duplicatas")));
+        QCOMPARE(instalments.size(), 2);
+        QCOMPARE(instalments.at(0).field(QStringLiteral("Documento")), instalments.at(1).field(QStringLiteral("Documento")));
+        QVERIFY(instalments.at(0).field(QStringLiteral("Data_Vencimento")) < today);
+        QVERIFY(instalments.at(1).field(QStringLiteral("Data_Vencimento")) > today);
+        QVERIFY(!instalments.at(0).field(QStringLiteral("Data_Protesto")).isEmpty());
+    }
+
+    void aSavedClassIsEchoedAndReadBackAndASystemDocumentKeepsItsOwn()
+    {
+        const DebtFieldList search = debtSearch(QStringLiteral("C0004"), QStringLiteral("documentos"));
+        QList<SoapNode> rows = m_office->rows(QStringLiteral("DebtReceipt.Query"), search);
+        const SoapNode *invoice = debtRowOf(rows, QStringLiteral("Classe"), QStringLiteral("A"));
+        QVERIFY(invoice);
+        const QString document = invoice->field(QStringLiteral("Documento"));
+        const QList<SoapNode> saved =
+            m_office->rows(QStringLiteral("DebtReceipt.Class.Save"),
+                           {{QStringLiteral("Documento"), document}, {QStringLiteral("Sequencia"), QStringLiteral("0")},
+                            {QStringLiteral("Classe"), QStringLiteral("C")}, {QStringLiteral("Ver"), QStringLiteral("documentos")}});
+        QCOMPARE(saved.value(0).field(QStringLiteral("Classe")), QStringLiteral("C"));
+        rows = m_office->rows(QStringLiteral("DebtReceipt.Query"), search);
+        QCOMPARE(debtRowOf(rows, QStringLiteral("Documento"), document)->field(QStringLiteral("Classe")), QStringLiteral("C"));
+
+        const SoapNode *system = debtRowOf(rows, QStringLiteral("Sistema"), QStringLiteral("1"));
+        QVERIFY(system);
+        const QList<SoapNode> refused =
+            m_office->rows(QStringLiteral("DebtReceipt.Class.Save"),
+                           {{QStringLiteral("Documento"), system->field(QStringLiteral("Documento"))},
+                            {QStringLiteral("Classe"), QStringLiteral("A")}});
+        QCOMPARE(refused.value(0).field(QStringLiteral("Erro")), QStringLiteral("1"));
+    }
+
+    void thePreparationAcceptsOnlyAmountsWithinTheDebt_data()
+    {
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("part") << "10.00" << true;
+        QTest::newRow("all") << "FULL" << true;
+        QTest::newRow("one cent more") << "MORE" << false;
+        QTest::newRow("other sign") << "-1.00" << false;
+        QTest::newRow("not decimal") << "1,00" << false;
+    }
+
+    void thePreparationAcceptsOnlyAmountsWithinTheDebt()
+    {
+        QFETCH(QString, amount);
+        QFETCH(bool, accepted);
+        const QList<SoapNode> rows = m_office->rows(QStringLiteral("DebtReceipt.Query"),
+                                                    debtSearch(QStringLiteral("C0004"), QStringLiteral("documentos")));
+        const SoapNode *invoice = debtRowOf(rows, QStringLiteral("Classe"), QStringLiteral("B"));
+        QVERIFY(invoice);
+        const QString debt = invoice->field(QStringLiteral("Valor_Divida"));
+        if (amount == u"FULL") {
+            amount = debt;
+        } else if (amount == u"MORE") {
+            const qint64 cents = qRound64(debt.toDouble() * 100) + 1;
+            amount = QStringLiteral("%1.%2").arg(cents / 100).arg(cents % 100, 2, 10, QLatin1Char('0'));
+        }
+        const QList<SoapNode> reply = m_office->rows(
+            QStringLiteral("DebtReceipt.Prepare"), debtPrepare(invoice->field(QStringLiteral("Documento")), QStringLiteral("0"), amount));
+        QCOMPARE(reply.value(0).field(QStringLiteral("Success")) == u"1", accepted);
+        QCOMPARE(reply.value(0).field(QStringLiteral("Erro")) == u"1", !accepted);
+    }
+
+    void theStatementDescriptorNamesThePrintServerAndThePeriod()
+    {
+        DebtFieldList fields = debtSearch(QStringLiteral("C0004"), QStringLiteral("documentos"));
+        const QList<SoapNode> rows = m_office->rows(QStringLiteral("DebtReceipt.Print.Query"), fields);
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.at(0).field(QStringLiteral("Entidade")), QStringLiteral("C0004"));
+        QCOMPARE(rows.at(0).field(QStringLiteral("Data_Inicio")), fields.at(4).second);
+        QVERIFY(!rows.at(0).field(QStringLiteral("Sessao")).isEmpty());
+    }
+};
+
+QTEST_MAIN(TestSampleDebtReceipts)
+#include "tst_sample_debt_receipts.moc"

@@ -1,0 +1,164 @@
+// The document search of the sample back end and print descriptors, on the stored documents.
+#include "sample_backend.h"
+#include "soap_test_rows.h"
+
+#include <QSet>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+#include <memory>
+
+namespace {
+using SearchFieldList = QList<std::pair<QString, QString>>;
+
+class SearchOffice
+{
+public:
+    explicit SearchOffice(const QString &path)
+    {
+        m_backend.setLog([](const QString &) {});
+        if (!m_backend.open(path)) {
+            qFatal("sample back end: %s", qPrintable(m_backend.errorString()));
+        }
+        const SoapReply access = m_backend.handle(parsedRequest(SoapReply::envelope(
+            "<Access><Username>demo</Username><Password>demo</Password><IP>Mobile</IP><Programa>POS</Programa></Access>")));
+        for (const SoapNode &row : replyRows(access, QStringLiteral("Session"))) {
+            if (row.field(QStringLiteral("Empresa")) == u"x") {
+                m_session = row.field(QStringLiteral("Sessao"));
+            }
+        }
+    }
+
+    QList<SoapNode> rows(const QString &action, const QString &query, const SearchFieldList &fields = {})
+    {
+        QString xml = QStringLiteral("<JQ><Session>") + m_session + QStringLiteral("</Session><job><xml xmlns=\"\" ComId=\"c")
+            + QString::number(++m_comIds) + QStringLiteral("\"><Action>") + action
+            + QStringLiteral("</Action><Version>1.0</Version><Query>") + query + QStringLiteral("</Query><Page>0</Page>");
+        for (const auto &[name, value] : fields) {
+            xml += QLatin1Char('<') + name + QLatin1Char('>') + value + QStringLiteral("</") + name + QLatin1Char('>');
+        }
+        xml += QStringLiteral("</xml></job></JQ>");
+        SoapRequest request = parsedRequest(SoapReply::envelope(xml.toUtf8()));
+        return replyRows(m_backend.handle(request));
+    }
+
+    // The id of the first stored document of company "x" that `where` picks.
+    QString document(const QString &where)
+    {
+        QSqlQuery q(m_backend.database());
+        q.exec(QStringLiteral("SELECT id FROM office_documents WHERE company = 'x' AND side = 'C' AND %1 ORDER BY id LIMIT 1")
+                   .arg(where));
+        return q.next() ? q.value(0).toString() : QString();
+    }
+
+    const QString &session() const { return m_session; }
+
+private:
+    SampleBackend m_backend;
+    QString m_session;
+    int m_comIds = 0;
+};
+
+SearchFieldList searchFields(const QString &entity, const QString &type, const QString &number, const QString &currency)
+{
+    return {{QStringLiteral("Entidade"), entity},         {QStringLiteral("Inicio"), QStringLiteral("1900-01-01")},
+            {QStringLiteral("Fim"), QStringLiteral("2099-12-31")}, {QStringLiteral("Tipo_Documento"), type},
+            {QStringLiteral("Numero_Documento"), number}, {QStringLiteral("Moeda"), currency}};
+}
+} // namespace
+
+class TestSampleDocumentSearch : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<SearchOffice> m_office;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        m_office = std::make_unique<SearchOffice>(m_dir.filePath(QStringLiteral("office.db")));
+    }
+
+    void theSearchHonoursEachFilter_data()
+    {
+        QTest::addColumn<QString>("entity");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("currency");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("customer") << "C0002" << "%" << "%" << "Entidade";
+        QTest::newRow("type") << "%" << "NC" << "%" << "Tipo_Documento";
+        QTest::newRow("currency") << "%" << "%" << "USD" << "Moeda";
+    }
+
+    void theSearchHonoursEachFilter()
+    {
+        QFETCH(QString, entity);
+        QFETCH(QString, type);
+        QFETCH(QString, currency);
+        QFETCH(QString, field);
+        const QList<SoapNode> found = m_office->rows(QStringLiteral("Document.Search"), QString(),
+                                                     searchFields(entity, type, QStringLiteral("%"), currency));
+        QVERIFY(!found.isEmpty());
+        const QString wanted = field == u"Entidade" ? entity : field == u"Tipo_Documento" ? type : currency;
+        for (const SoapNode &row : found) {
+            QCOMPARE(row.field(field), wanted);
+        }
+        QVERIFY(!found.constFirst().field(QStringLiteral("Total")).isEmpty());
+    }
+
+    void aNumberIsFoundInEveryTypeAndSeries()
+    {
+        // As the client sends a number: every other filter "%".
+        const QList<SoapNode> found = m_office->rows(QStringLiteral("Document.Search"), QStringLiteral("3"),
+                                                     searchFields(QStringLiteral("%"), QStringLiteral("%"),
+                                                                  QStringLiteral("3"), QStringLiteral("%")));
+        QSet<QString> kinds;
+        for (const SoapNode &row : found) {
+            QCOMPARE(row.field(QStringLiteral("Numero_Documento")), QStringLiteral("3"));
+            kinds.insert(row.field(QStringLiteral("Tipo_Documento")) + QLatin1Char('/') + row.field(QStringLiteral("Serie")));
+        }
+        QVERIFY2(kinds.size() > 1, qPrintable(QStringList(kinds.cbegin(), kinds.cend()).join(QStringLiteral(","))));
+    }
+
+    void printDescriptors_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<bool>("answers");
+        QTest::newRow("a document") << "Document.Print.Query" << "system = 0 AND annulled = 0" << true;
+        QTest::newRow("a system document") << "Document.Print.Query" << "system = 1" << false;
+        QTest::newRow("an unknown document") << "Document.Print.Query" << "id = -1" << false;
+        QTest::newRow("a fiscal document") << "Fiscal.Document.Print.Query" << "closed = 1" << true;
+        QTest::newRow("an unknown fiscal document") << "Fiscal.Document.Print.Query" << "id = -1" << false;
+    }
+
+    void printDescriptors()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, where);
+        QFETCH(bool, answers);
+        const QString document = where == u"id = -1" ? QStringLiteral("999999") : m_office->document(where);
+        QVERIFY(!document.isEmpty());
+        const QList<SoapNode> found =
+            m_office->rows(action, document, {{QStringLiteral("Documento"), document}});
+        QCOMPARE(found.isEmpty(), !answers);
+        if (!answers) {
+            return;
+        }
+        const SoapNode &descriptor = found.constFirst();
+        QCOMPARE(descriptor.field(QStringLiteral("Documento")), document);
+        QCOMPARE(descriptor.field(QStringLiteral("Sessao")), m_office->session());
+        QCOMPARE(descriptor.field(QStringLiteral("Empresa")), QStringLiteral("x"));
+        for (const char *name : {"Relatorio", "Tipo_Documento", "Pais", "Codigo_Lingua", "Entidade", "Utilizador"}) {
+            QVERIFY2(!descriptor.field(QString::fromUtf8(name)).isEmpty(), name);
+        }
+    }
+};
+
+QTEST_MAIN(TestSampleDocumentSearch)
+#include "tst_sample_document_search.moc"

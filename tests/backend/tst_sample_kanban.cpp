@@ -1,0 +1,318 @@
+// The sample back end's card board: stored cards that survive a restart, a creation repeated
+// with the same id, and board replies in both the strict and the relaxed form.
+#include "services/service/kanban_service.h"
+
+#include "models/service/kanban_card.h"
+#include "models/service/kanban_field.h"
+
+#include "sample_backend.h"
+
+#include "soap_test_rows.h"
+
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+// The sample back end on a file, signed in as the sample user.
+class Board
+{
+public:
+    Board(const QString &path, bool reset, const QString &company = QStringLiteral("x"))
+    {
+        m_backend.setLog([](const QString &) {});
+        if (!m_backend.open(path, reset)) {
+            qFatal("sample back end: %s", qPrintable(m_backend.errorString()));
+        }
+        const SoapReply access = m_backend.handle(parsedRequest(
+            SoapReply::envelope("<Access><Username>demo</Username><Password>demo</Password></Access>")));
+        QList<SoapNode> sessions;
+        collectRows(parsedRequest(access.body).job, QStringLiteral("Session"), sessions);
+        for (const SoapNode &row : sessions) {
+            if (row.field(QStringLiteral("Empresa")) == company) {
+                m_session = row.field(QStringLiteral("Sessao"));
+            }
+        }
+        if (m_session.isEmpty()) {
+            qFatal("no session of %s", qPrintable(company));
+        }
+    }
+
+    Rows send(const QString &action, const QString &query, const QList<std::pair<QString, QString>> &fields = {})
+    {
+        QString xml = QStringLiteral("<JQ><Session>") + m_session + QStringLiteral("</Session><job><xml ComId=\"k-")
+            + QString::number(++m_comIds) + QStringLiteral("\"><Action>") + action
+            + QStringLiteral("</Action><Version>1.0</Version><Query>") + query
+            + QStringLiteral("</Query><Page>0</Page>");
+        for (const auto &[name, value] : fields) {
+            xml += QLatin1Char('<') + name + QLatin1Char('>') + QString::fromUtf8(SoapReply::escape(value))
+                + QStringLiteral("</") + name + QLatin1Char('>');
+        }
+        xml += QStringLiteral("</xml></job></JQ>");
+        const QList<SoapNode> nodes = replyRows(m_backend.handle(parsedRequest(SoapReply::envelope(xml.toUtf8()))));
+        Rows rows;
+        for (const SoapNode &node : nodes) {
+            Row row;
+            for (const SoapNode &child : node.children) {
+                row.insert(child.name, child.text);
+            }
+            rows.append(row);
+        }
+        return rows;
+    }
+
+    QList<KanbanBoard> boards(const QString &templateCode, const QString &open = QStringLiteral("0"))
+    {
+        const QDate today = QDate::currentDate();
+        return KanbanService::readBoards(send(QStringLiteral("Kanban.Query"), QString(),
+                                              {{QStringLiteral("Cards"), templateCode},
+                                               {QStringLiteral("User"), QStringLiteral("demo")},
+                                               {QStringLiteral("Begin"), today.addDays(-30).toString(Qt::ISODate)},
+                                               {QStringLiteral("End"), today.toString(Qt::ISODate)},
+                                               {QStringLiteral("Open"), open},
+                                               {QStringLiteral("Agenda"), QStringLiteral("0")}}));
+    }
+
+    int stored(const QString &id) const
+    {
+        QSqlQuery query(m_backend.database());
+        query.prepare(QStringLiteral("SELECT COUNT(*) FROM kanban_cards WHERE id = ?"));
+        query.addBindValue(id);
+        return query.exec() && query.next() ? query.value(0).toInt() : -1;
+    }
+
+private:
+    SampleBackend m_backend;
+    QString m_session;
+    int m_comIds = 0;
+};
+
+QStringList labels(const KanbanBoard &board)
+{
+    QStringList out;
+    for (const KanbanCard &card : board.cards()) {
+        out.append(card.label());
+    }
+    return out;
+}
+} // namespace
+
+class TstSampleKanban : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void aCreatedCardSurvivesARestart()
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("kanban.sqlite"));
+        const QString id = KanbanService::newId();
+        {
+            Board board(path, true);
+            const Rows first = board.send(QStringLiteral("Kanban.Create"), id, {{QStringLiteral("Cards"), QStringLiteral("OFICINA")}});
+            QCOMPARE(first.size(), 1);
+            QCOMPARE(first.first().value(QStringLiteral("Confirmado")), QStringLiteral("1"));
+            // A repeat with the same id (another request) confirms without a second card.
+            const Rows again = board.send(QStringLiteral("Kanban.Create"), id, {{QStringLiteral("Cards"), QStringLiteral("OFICINA")}});
+            QCOMPARE(again.first().value(QStringLiteral("Confirmado")), QStringLiteral("1"));
+            QCOMPARE(board.stored(id), 1);
+        }
+        Board reopened(path, false);
+        const QList<KanbanBoard> boards = reopened.boards(QStringLiteral("OFICINA"));
+        QCOMPARE(boards.size(), 5);
+        QCOMPARE(boards.first().id(), QStringLiteral("ENTRADA"));
+        QVERIFY(labels(boards.first()).contains(QStringLiteral("Novo cartão")));
+        QCOMPARE(reopened.stored(id), 1);
+    }
+
+    void boardsReadInBothFormsAndFollowThePeriod()
+    {
+        QTemporaryDir folder;
+        Board board(folder.filePath(QStringLiteral("kanban.sqlite")), true);
+        const QList<KanbanBoard> all = board.boards(QStringLiteral("OFICINA"));
+        QStringList titles;
+        int cards = 0;
+        for (const KanbanBoard &b : all) {
+            titles.append(b.title() + QLatin1Char('/') + b.capacity() + QLatin1Char('/') + b.destinations().join(QLatin1Char(',')));
+            cards += int(b.cards().size());
+        }
+        QCOMPARE(titles, (QStringList{QStringLiteral("Entrada//DIAGNOSTICO"), QStringLiteral("Diagnóstico/5/REPARACAO"),
+                                      QStringLiteral("Em reparação/4/PRONTO"), QStringLiteral("Pronto//ENTREGUE"),
+                                      QStringLiteral("Entregue//")}));
+        // Twelve cards in the period; the monitor delivered two months ago is left out.
+        QCOMPARE(cards, 12);
+        QVERIFY(!labels(all.last()).contains(QStringLiteral("Monitor LG 27\"")));
+        const KanbanCard printer = all.at(1).cards().at(1);
+        QVERIFY(printer.locked());
+        QVERIFY(!printer.canceled());
+        QCOMPARE(printer.text("description").left(12), QStringLiteral("Encrava pape"));
+        QVERIFY(all.last().cards().last().canceled());
+
+        // Open only: the delivered cards are finished.
+        const QList<KanbanBoard> open = board.boards(QStringLiteral("OFICINA"), QStringLiteral("1"));
+        QVERIFY(open.last().cards().isEmpty());
+        QCOMPARE(open.first().cards().size(), 2);
+    }
+
+    void movesAndColoursSurviveARestart()
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("kanban.sqlite"));
+        const QString laptop = QStringLiteral("c7a1e0f2-0001-4000-8000-000000000001");
+        {
+            Board board(path, true);
+            const Rows moved = board.send(QStringLiteral("Kanban.Move"), laptop, {{QStringLiteral("State"), QStringLiteral("DIAGNOSTICO")}});
+            QCOMPARE(moved.first().value(QStringLiteral("Confirmado")), QStringLiteral("1"));
+            const Rows coloured = board.send(QStringLiteral("Kanban.Column.Color"), QStringLiteral("ENTREGUE"),
+                                             {{QStringLiteral("Cards"), QStringLiteral("OFICINA")},
+                                              {QStringLiteral("Color"), QStringLiteral("#a0b1c2")}});
+            QCOMPARE(coloured.first().value(QStringLiteral("Confirmado")), QStringLiteral("1"));
+        }
+        Board reopened(path, false);
+        const QList<KanbanBoard> boards = reopened.boards(QStringLiteral("OFICINA"));
+        QVERIFY(!labels(boards.at(0)).contains(QStringLiteral("Portátil Asus VivoBook")));
+        // Placed after the cards already there.
+        QCOMPARE(labels(boards.at(1)).last(), QStringLiteral("Portátil Asus VivoBook"));
+        QCOMPARE(boards.at(4).color(), QStringLiteral("#A0B1C2"));
+    }
+
+    void refusedWritesChangeNothing_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("value");
+        const QString laptop = QStringLiteral("c7a1e0f2-0001-4000-8000-000000000001");
+        QTest::newRow("a stage skipped") << "Kanban.Move" << laptop << "State" << "PRONTO";
+        QTest::newRow("a board of another template") << "Kanban.Move" << laptop << "State" << "G-ANALISE";
+        QTest::newRow("an unknown card") << "Kanban.Move" << "nada" << "State" << "DIAGNOSTICO";
+        QTest::newRow("five digits") << "Kanban.Column.Color" << "ENTRADA" << "Color" << "#12345";
+        QTest::newRow("a board of another template colored")
+            << "Kanban.Column.Color" << "G-ANALISE" << "Color" << "#123456";
+    }
+
+    void refusedWritesChangeNothing()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, query);
+        QFETCH(QString, name);
+        QFETCH(QString, value);
+        QTemporaryDir folder;
+        Board board(folder.filePath(QStringLiteral("kanban.sqlite")), true);
+        const QList<KanbanBoard> before = board.boards(QStringLiteral("OFICINA"));
+        const Rows rows = board.send(action, query, {{QStringLiteral("Cards"), QStringLiteral("OFICINA")}, {name, value}});
+        QVERIFY(!rows.isEmpty());
+        QVERIFY(rows.first().value(QStringLiteral("Confirmado")).isEmpty());
+        QCOMPARE(rows.first().value(QStringLiteral("Erro")), QStringLiteral("1"));
+        QVERIFY(!rows.first().value(QStringLiteral("Erro_Texto")).isEmpty());
+        const QList<KanbanBoard> after = board.boards(QStringLiteral("OFICINA"));
+        for (qsizetype i = 0; i < before.size(); ++i) {
+            QCOMPARE(labels(after.at(i)), labels(before.at(i)));
+            QCOMPARE(after.at(i).color(), before.at(i).color());
+        }
+    }
+
+    void cardFieldsSaveAndReadBackAfterARestart()
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("kanban.sqlite"));
+        const QString laptop = QStringLiteral("c7a1e0f2-0001-4000-8000-000000000001");
+        QString oldStamp;
+        {
+            Board board(path, true);
+            const QList<KanbanField> fields = KanbanService::readFields(board.send(QStringLiteral("Kanban.Read"), laptop));
+            QStringList types;
+            for (const KanbanField &field : fields) {
+                types.append(field.type());
+            }
+            for (const char *type : {"text", "textarea", "money", "percent", "date", "lov", "color", "progress", "password"}) {
+                QVERIFY2(types.contains(QLatin1String(type)), type);
+            }
+            const auto find = [&fields](const QString &bind) {
+                return *std::find_if(fields.cbegin(), fields.cend(), [&bind](const KanbanField &f) { return f.id() == bind; });
+            };
+            QVERIFY(find(QStringLiteral("serial")).readOnly());
+            QVERIFY(find(QStringLiteral("contract")).object());
+            QVERIFY(find(QStringLiteral("title")).required());
+            QCOMPARE(find(QStringLiteral("title")).value(), QStringLiteral("Marta Silva"));
+            QCOMPARE(find(QStringLiteral("priority")).options().size(), 3);
+            const KanbanField budget = find(QStringLiteral("budget"));
+            oldStamp = budget.stamp();
+            QVERIFY(!oldStamp.isEmpty());
+            const QString values = KanbanService::changedFields({budget, find(QStringLiteral("progress"))},
+                                                                {{QStringLiteral("budget"), QStringLiteral("99.90")},
+                                                                 {QStringLiteral("progress"), QStringLiteral("40")}});
+            const Rows saved = board.send(QStringLiteral("Kanban.Save"), laptop, {{QStringLiteral("Values"), values}});
+            QCOMPARE(saved.first().value(QStringLiteral("Confirmado")), QStringLiteral("1"));
+            // The same document again carries a stamp that is no longer the stored one.
+            const Rows stale = board.send(QStringLiteral("Kanban.Save"), laptop, {{QStringLiteral("Values"), values}});
+            QCOMPARE(stale.first().value(QStringLiteral("Erro")), QStringLiteral("1"));
+            const Rows held = board.send(QStringLiteral("Kanban.Wait"), laptop, {{QStringLiteral("Wait"), QStringLiteral("1")}});
+            QCOMPARE(held.first().value(QStringLiteral("Confirmado")), QStringLiteral("1"));
+        }
+        Board reopened(path, false);
+        const QList<KanbanField> fields = KanbanService::readFields(reopened.send(QStringLiteral("Kanban.Read"), laptop));
+        for (const KanbanField &field : fields) {
+            if (field.id() == QLatin1String("budget")) {
+                QCOMPARE(field.value(), QStringLiteral("99.90"));
+                QVERIFY(field.stamp() != oldStamp);
+            }
+        }
+        // The board shows the progress and the lock.
+        const KanbanCard card = reopened.boards(QStringLiteral("OFICINA")).first().cards().first();
+        QCOMPARE(card.id(), laptop);
+        QCOMPARE(card.progress(), 40.0);
+        QVERIFY(card.locked());
+        QStringList history;
+        for (const Row &row : reopened.send(QStringLiteral("Kanban.History"), laptop)) {
+            history.append(row.value(QStringLiteral("Descricao")));
+        }
+        QCOMPARE(history.at(0), QStringLiteral("Colocou o cartão em espera"));
+        QCOMPARE(history.at(1), QStringLiteral("Alterou Orçamento, Progresso"));
+    }
+
+    void aCreatedCardGetsItsTemplatesFieldsAndTabsRead()
+    {
+        QTemporaryDir folder;
+        Board board(folder.filePath(QStringLiteral("kanban.sqlite")), true);
+        const QString id = KanbanService::newId();
+        board.send(QStringLiteral("Kanban.Create"), id, {{QStringLiteral("Cards"), QStringLiteral("GARANTIA")}});
+        const QList<KanbanField> fields = KanbanService::readFields(board.send(QStringLiteral("Kanban.Read"), id));
+        QCOMPARE(fields.size(), 5);
+        QCOMPARE(fields.at(1).id(), QStringLiteral("claim"));
+        const QString laptop = QStringLiteral("c7a1e0f2-0001-4000-8000-000000000001");
+        const Rows users = board.send(QStringLiteral("Kanban.Users"), laptop);
+        QCOMPARE(users.first().value(QStringLiteral("UserID")), QStringLiteral("All"));
+        QCOMPARE(board.send(QStringLiteral("Kanban.Notes"), laptop).size(), 2);
+        QVERIFY(!board.send(QStringLiteral("Kanban.Files"), laptop).first().value(QStringLiteral("HL")).isEmpty());
+        QVERIFY(!board.send(QStringLiteral("Kanban.Maps"), laptop).first().value(QStringLiteral("X")).isEmpty());
+        QCOMPARE(board.send(QStringLiteral("Kanban.Links"), laptop).size(), 1);
+        // Another company's card is no card here.
+        Board other(folder.filePath(QStringLiteral("kanban.sqlite")), false, QStringLiteral("LOJA2"));
+        QCOMPARE(other.send(QStringLiteral("Kanban.Read"), laptop).first().value(QStringLiteral("Erro")), QStringLiteral("1"));
+    }
+
+    void lookupsNameTemplatesAndUsers()
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("kanban.sqlite"));
+        {
+            Board board(path, true);
+            QStringList kinds;
+            for (const Row &row : board.send(QStringLiteral("Kanban.Lookup"), QString())) {
+                kinds.append(row.value(QStringLiteral("Kind")) + QLatin1Char(':') + row.value(QStringLiteral("Code")));
+            }
+            QVERIFY(kinds.startsWith(QStringLiteral("Template:OFICINA")));
+            QVERIFY(kinds.contains(QStringLiteral("Template:GARANTIA")));
+            QVERIFY(kinds.contains(QStringLiteral("User:demo")));
+            QVERIFY(kinds.contains(QStringLiteral("User:tecnico")));
+        }
+        Board store(path, false, QStringLiteral("LOJA2"));
+        for (const Row &row : store.send(QStringLiteral("Kanban.Lookup"), QString())) {
+            QVERIFY(row.value(QStringLiteral("Kind")) != QLatin1String("Template"));
+        }
+    }
+};
+
+QTEST_MAIN(TstSampleKanban)
+#include "tst_sample_kanban.moc"

@@ -1,0 +1,316 @@
+// The service-order sheet against the sample back end in-process (scripted replies only for
+// faults): loading an order, saving it and reading it back, the tax-id search and the print
+// handed to the print dialog as a one-page A4 PDF.
+#include "screens/service/order/service_order_html.h"
+#include "screens/service/order/service_order_pattern.h"
+#include "screens/service/order/service_order_screen.h"
+#include "screens/service/order/service_order_sheet.h"
+#include "services/quenzor_service.h"
+
+#include "await_task.h"
+#include "fake_backend.h"
+#include "fake_plugins.h"
+#include "office_backend_fixture.h"
+#include "sample_sign_in.h"
+
+#include <QBuffer>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QNetworkAccessManager>
+#include <QPdfDocument>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+#include <QToolButton>
+
+#include <memory>
+
+namespace {
+struct OrderBench
+{
+    OrderBench()
+    {
+        plugins.install();
+        backend.useSampleBackend();
+        service = std::make_unique<QuenzorService>(&client, backend.url());
+        session = officeSampleSession(&client, backend.url());
+    }
+
+    ServiceOrderScreen *open(const QString &repair)
+    {
+        screen = std::make_unique<ServiceOrderScreen>(service.get(), session, repair, false, [this] { ++backs; });
+        screen->resize(1000, 900);
+        screen->show();
+        return screen.get();
+    }
+
+    QList<FakeBackend::Request> sent(const QString &operation) const
+    {
+        QList<FakeBackend::Request> out;
+        for (const FakeBackend::Request &request : backend.requestsFor(QStringLiteral("KIVO"))) {
+            if (request.field(QStringLiteral("Operation")) == operation) {
+                out.append(request);
+            }
+        }
+        return out;
+    }
+
+    QLineEdit *edit(const QString &field) const { return screen->sheet()->edits.value(field); }
+    void click(const char *name) const
+    {
+        QTest::mouseClick(screen->findChild<QPushButton *>(QString::fromLatin1(name)), Qt::LeftButton);
+    }
+
+    FakePlugins plugins;
+    FakeBackend backend;
+    QNetworkAccessManager client;
+    std::unique_ptr<QuenzorService> service;
+    QuenzorSession session;
+    std::unique_ptr<ServiceOrderScreen> screen;
+    int backs = 0;
+};
+
+// Notes which controls of the sheet are still shown when the PDF reaches the dialog.
+class OrderWatchingPrinting : public FakePrinting
+{
+public:
+    QPointer<ServiceOrderScreen> screen;
+    QStringList shownWhilePrinting;
+    QCoro::Task<bool> printPdf(QByteArray pdf, QString jobName) override
+    {
+        if (screen) {
+            ServiceOrderSheet *sheet = screen->sheet();
+            const QList<QWidget *> controls{sheet->search, sheet->found, sheet->clearPattern,
+                                            sheet->calendars.value(QStringLiteral("DataAbertura")),
+                                            sheet->calendars.value(QStringLiteral("PrevisaoDiagnostico"))};
+            for (QWidget *control : controls) {
+                if (control->isVisibleTo(screen)) {
+                    shownWhilePrinting.append(control->objectName());
+                }
+            }
+        }
+        return FakePrinting::printPdf(std::move(pdf), std::move(jobName));
+    }
+};
+
+QStringList orderFoundKeys(const ServiceOrderScreen &screen)
+{
+    QStringList out;
+    for (const Row &row : screen.results()) {
+        out.append(row.value(QStringLiteral("Reparacao")));
+    }
+    return out;
+}
+} // namespace
+
+class TestServiceOrderScreen : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { FakeBackend::trustTestCertificateAuthority(); }
+
+    void aSampleOrderFillsTheSheet()
+    {
+        OrderBench bench;
+        ServiceOrderScreen *screen = bench.open(QStringLiteral("1003"));
+        QTRY_VERIFY_WITH_TIMEOUT(!bench.screen->isLoading(), 10000);
+        QVERIFY(!screen->errorText());
+        QCOMPARE(bench.edit(QStringLiteral("Nome"))->text(), QStringLiteral("Ana Martins"));
+        QCOMPARE(bench.edit(QStringLiteral("Modelo"))->text(), QStringLiteral("iPhone 13"));
+        QVERIFY(QRegularExpression(QStringLiteral("^\\d\\d/\\d\\d/\\d{4}$"))
+                    .match(bench.edit(QStringLiteral("DataAbertura"))->text())
+                    .hasMatch());
+        QVERIFY(screen->sheet()->counter->isChecked());
+        const QString company = screen->draft().values.value(QStringLiteral("NomeEmpresa"));
+        QVERIFY(!company.isEmpty());
+        QVERIFY(screen->sheet()->conditions->text().contains(QStringLiteral("2. A ") + company + QStringLiteral(" não se")));
+        QVERIFY(screen->sheet()->header->plainText().contains(company));
+        QCOMPARE(bench.sent(QStringLiteral("Order.Read")).size(), 1);
+        QCOMPARE(bench.sent(QStringLiteral("Order.Read")).first().field(QStringLiteral("Reparacao")), QStringLiteral("1003"));
+    }
+
+    void rowsOfAnotherCompanyOrRepairAreNotFound_data()
+    {
+        QTest::addColumn<QString>("repair");
+        QTest::addColumn<QString>("company");
+        QTest::newRow("other company") << "1003" << "y";
+        QTest::newRow("other repair") << "1004" << "x";
+    }
+    void rowsOfAnotherCompanyOrRepairAreNotFound()
+    {
+        QFETCH(QString, repair);
+        QFETCH(QString, company);
+        OrderBench bench;
+        ServiceOrderScreen *screen = bench.open(QStringLiteral("1003"));
+        QTRY_VERIFY_WITH_TIMEOUT(!bench.screen->isLoading(), 10000);
+        bench.backend.on(QStringLiteral("JQ"), QStringLiteral("KIVO"), [&](const FakeBackend::Request &request) {
+            if (request.field(QStringLiteral("Operation")) != u"Order.Read") {
+                return bench.backend.useSampleBackend().handle(request);
+            }
+            return FakeBackend::rows({{{QStringLiteral("Reparacao"), repair}, {QStringLiteral("Empresa"), company},
+                                       {QStringLiteral("Nome"), QStringLiteral("Outro")}}});
+        });
+        awaitTask(screen->load(QStringLiteral("1003")));
+        QCOMPARE(screen->errorText().value_or(QString()), (QStringLiteral("Ordem de Serviço não encontrada.")));
+        QCOMPARE(bench.edit(QStringLiteral("Nome"))->text(), QStringLiteral("Ana Martins"));
+        QCOMPARE(screen->repair(), QStringLiteral("1003"));
+    }
+
+    void saveSendsTheFieldsAndTheyReadBack()
+    {
+        OrderBench bench;
+        ServiceOrderScreen *screen = bench.open(QStringLiteral("1003"));
+        QTRY_VERIFY_WITH_TIMEOUT(!bench.screen->isLoading(), 10000);
+        bench.edit(QStringLiteral("PrevisaoDiagnostico"))->setText(QStringLiteral("1/2/2027"));
+        bench.edit(QStringLiteral("IMEI"))->setText(QStringLiteral("356938035643809"));
+        bench.edit(QStringLiteral("PinSIM"))->setText(QStringLiteral("4321"));
+        bench.edit(QStringLiteral("Nome"))->setText(QStringLiteral("Não guardado"));
+        QTest::mouseClick(screen->sheet()->carrier, Qt::LeftButton);
+        QTest::mouseClick(screen->sheet()->pattern, Qt::LeftButton, {}, QPoint(14, 14));
+        QTest::mouseClick(screen->sheet()->pattern, Qt::LeftButton, {}, QPoint(47, 47));
+        bench.click("serviceOrderSave");
+        QTRY_COMPARE(screen->noticeText().value_or(QString()), QStringLiteral("Ordem de Serviço guardada."));
+        const QList<FakeBackend::Request> saves = bench.sent(QStringLiteral("Order.Save"));
+        QCOMPARE(saves.size(), 1);
+        QStringList sent;
+        for (const char *name : {"Reparacao", "PrevisaoDiagnostico", "IMEI", "EntradaBalcao", "EntradaTransportadora",
+                                 "PinSIM", "PadraoDesbloqueio", "CondicoesVersao"}) {
+            sent.append(saves.first().field(QString::fromLatin1(name)));
+        }
+        QCOMPARE(sent, (QStringList{"1003", "2027-02-01", "356938035643809", "1", "1", "4321", "1-5", "ZKPM-2026-01"}));
+
+        ServiceOrderScreen *again = bench.open(QStringLiteral("1003"));
+
+        QTRY_VERIFY_WITH_TIMEOUT(!bench.screen->isLoading(), 10000);
+        QCOMPARE(bench.edit(QStringLiteral("PrevisaoDiagnostico"))->text(), QStringLiteral("01/02/2027"));
+        QCOMPARE(bench.edit(QStringLiteral("PinSIM"))->text(), QStringLiteral("4321"));
+        QCOMPARE(bench.edit(QStringLiteral("Nome"))->text(), QStringLiteral("Ana Martins"));
+        QVERIFY(again->sheet()->carrier->isChecked());
+        QCOMPARE(again->sheet()->pattern->value(), QStringLiteral("1-5"));
+    }
+
+    void saveRefusesABadDateAndAMissingRepair()
+    {
+        OrderBench bench;
+        ServiceOrderScreen *screen = bench.open(QStringLiteral("1003"));
+        QTRY_VERIFY_WITH_TIMEOUT(!bench.screen->isLoading(), 10000);
+        bench.edit(QStringLiteral("PrevisaoDiagnostico"))->setText(QStringLiteral("2026-12-31"));
+        bench.click("serviceOrderSave");
+        QVERIFY(screen->sheet()->diagnosisError->isVisibleTo(screen));
+        QCOMPARE(bench.sent(QStringLiteral("Order.Save")).size(), 0);
+
+        ServiceOrderScreen *empty = bench.open(QString());
+
+        QTRY_VERIFY_WITH_TIMEOUT(!bench.screen->isLoading(), 10000);
+        bench.click("serviceOrderSave");
+        QCOMPARE(empty->errorText().value_or(QString()), (QStringLiteral("Abra uma reparação antes de guardar a Ordem de Serviço.")));
+        QCOMPARE(bench.sent(QStringLiteral("Order.Save")).size(), 0);
+        QCOMPARE(bench.sent(QStringLiteral("Order.Read")).size(), 1);
+    }
+
+    void searchByTaxId()
+    {
+        OrderBench bench;
+        ServiceOrderScreen *screen = bench.open(QString());
+        QTRY_VERIFY_WITH_TIMEOUT(!bench.screen->isLoading(), 10000);
+        bench.edit(QStringLiteral("NIF"))->setText(QStringLiteral(" 123.456-789 "));
+        bench.click("serviceOrderSearch");
+        QTRY_VERIFY(!screen->isLoading());
+        QCOMPARE(orderFoundKeys(*screen), (QStringList{"1011", "1003"}));
+        QCOMPARE(screen->sheet()->found->count(), 2);
+        QVERIFY(screen->sheet()->found->item(0)->text().startsWith(QStringLiteral("#1011  ")));
+        QCOMPARE(bench.sent(QStringLiteral("Query")).first().field(QStringLiteral("Entidade")), QStringLiteral("C0001"));
+
+        // A tap on a line opens that order and clears the list.
+        QListWidget *found = screen->sheet()->found;
+        QTest::mouseClick(found->viewport(), Qt::LeftButton, {}, found->visualItemRect(found->item(1)).center());
+        QTRY_COMPARE(screen->repair(), QStringLiteral("1003"));
+        QTRY_VERIFY(!screen->isLoading());
+        QVERIFY(screen->results().isEmpty());
+
+        bench.edit(QStringLiteral("NIF"))->setText(QStringLiteral("12"));
+        bench.click("serviceOrderSearch");
+        QTRY_VERIFY(!screen->isLoading());
+        QCOMPARE(screen->noticeText().value_or(QString()), (QStringLiteral("Nenhuma reparação encontrada para este NIF.")));
+
+        bench.edit(QStringLiteral("NIF"))->setText(QStringLiteral("245678901"));
+        bench.click("serviceOrderSearch");
+        QTRY_COMPARE(screen->repair(), QStringLiteral("1006"));
+        QTRY_VERIFY(!screen->isLoading());
+        QCOMPARE(bench.edit(QStringLiteral("Nome"))->text(), QStringLiteral("Diogo Ferreira"));
+        QVERIFY(screen->results().isEmpty());
+    }
+
+    void printHandsOneA4PageToTheDialog_data()
+    {
+        QTest::addColumn<QString>("repair");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("repair") << "1003" << "Ordem-Servico-1003.pdf";
+        QTest::newRow("blank sheet") << "" << "Ordem-Servico-ficha.pdf";
+    }
+    void printHandsOneA4PageToTheDialog()
+    {
+        QFETCH(QString, repair);
+        QFETCH(QString, name);
+        OrderBench bench;
+        ServiceOrderScreen *screen = bench.open(repair);
+        QTRY_VERIFY_WITH_TIMEOUT(!bench.screen->isLoading(), 10000);
+        QVERIFY(QTest::qWaitForWindowExposed(screen));
+        bench.click("serviceOrderPrint");
+        QTRY_COMPARE(bench.plugins.printing->printed.size(), 1);
+        QTRY_VERIFY(!screen->isPrinting());
+        QCOMPARE(bench.plugins.printing->jobNames, QStringList{name});
+        QVERIFY(screen->sheet()->search->isVisibleTo(screen)); // back after the print
+
+        QBuffer buffer;
+        buffer.setData(bench.plugins.printing->printed.first());
+        buffer.open(QIODevice::ReadOnly);
+        QPdfDocument document;
+        document.load(&buffer);
+        QCOMPARE(document.status(), QPdfDocument::Status::Ready);
+        QCOMPARE(document.pageCount(), 1);
+        const QSizeF points = document.pagePointSize(0);
+        QVERIFY2(qAbs(points.width() - 595.28) <= 0.5 && qAbs(points.height() - 841.89) <= 0.5,
+                 qPrintable(QStringLiteral("%1 x %2").arg(points.width()).arg(points.height())));
+    }
+
+    void theCaptureLeavesOutTheControls()
+    {
+        OrderBench bench;
+        auto watching = std::make_shared<OrderWatchingPrinting>();
+        bench.plugins.printing = watching;
+        bench.plugins.install();
+        ServiceOrderScreen *screen = bench.open(QString());
+        QTRY_VERIFY_WITH_TIMEOUT(!bench.screen->isLoading(), 10000);
+        watching->screen = screen;
+        bench.edit(QStringLiteral("NIF"))->setText(QStringLiteral("123456789"));
+        bench.click("serviceOrderSearch");
+        QTRY_COMPARE(screen->results().size(), 2);
+        QVERIFY(screen->sheet()->found->isVisibleTo(screen));
+        bench.click("serviceOrderPrint");
+        QTRY_COMPARE(watching->printed.size(), 1);
+        // What the print saw, the sheet just drawn into the image.
+        QCOMPARE(watching->shownWhilePrinting, QStringList());
+        QTRY_VERIFY(!screen->isPrinting());
+        QVERIFY(screen->sheet()->found->isVisibleTo(screen));
+    }
+
+    void anEmptyCaptureGivesTheGenericError()
+    {
+        OrderBench bench;
+        ServiceOrderScreen *screen = bench.open(QStringLiteral("1003"));
+        QTRY_VERIFY_WITH_TIMEOUT(!bench.screen->isLoading(), 10000);
+        screen->sheet()->setFixedSize(0, 0);
+        awaitTask(screen->print());
+        QCOMPARE(screen->errorText().value_or(QString()), (QStringLiteral("Não foi possível concluir a operação da Ordem de Serviço.")));
+        QVERIFY(!screen->isPrinting());
+        QVERIFY(bench.plugins.printing->printed.isEmpty());
+    }
+};
+
+QTEST_MAIN(TestServiceOrderScreen)
+#include "tst_service_order_screen.moc"

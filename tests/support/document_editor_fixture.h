@@ -1,0 +1,55 @@
+#pragma once
+
+// The document editor's world in a test: the sample back end in-process, signed in to one
+// company, and editor callbacks bound to a real client as the workspace binds them. Tests
+// script replies only for faults and for shapes the sample never gives.
+
+#include "fake_backend.h"
+
+#include "models/quenzor_session.h"
+#include "platform/data/row.h"
+#include "screens/workspace/workspace_extensions.h"
+#include "services/quenzor_service.h"
+
+#include <QNetworkAccessManager>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+struct DocumentEditorFixture
+{
+    explicit DocumentEditorFixture(const QString &company = QStringLiteral("x"));
+
+    // lookup, execute and saveDocument as the workspace gives them to the editor.
+    WorkspaceEditorCallbacks callbacks();
+    // The row the workspace opens document `number` with: its list row merged with its read.
+    Row openedRow(const QString &number);
+    // The open invoice of Ana Martins (C0001) with three lines.
+    QString openInvoice() const;
+    // A stored document of the company that `where` picks (SQL over office_documents).
+    QString documentWhere(const QString &where) const;
+    // The JQ actions received since the last clear, in order.
+    QStringList actions() const;
+    // Holds every later reply of `action` ("" for all) until released; stopHolding() lets
+    // the sample answer again.
+    void hold(const QString &action = QString());
+    void stopHolding();
+    // Answers the held replies with `rows`.
+    void release(const Rows &rows = {});
+
+    FakeBackend backend;
+    SampleBackend *sample = nullptr;
+    QNetworkAccessManager client;
+    QuenzorService service;
+    QuenzorSession session;
+
+private:
+    struct Holding
+    {
+        bool all = false;
+        QSet<QString> actions;
+    };
+    std::shared_ptr<Holding> m_holding = std::make_shared<Holding>();
+};

@@ -1,0 +1,6 @@
+#include "test_registry.h"
+
+int main(int argc, char *argv[])
+{
+    return TestRegistry::run(argc, argv);
+}

@@ -1,0 +1,148 @@
+// Service module, the service-order sheet of a repair (action "KIVO"): "Order.Read" gives
+// the sheet's fields, taken from the repair, its customer and the company, with what
+// "Order.Save" stored on the repair (under "Ordem"), so a saved order reads back the same
+// after a restart.
+#include "handler_areas.h"
+#include "handler_context.h"
+#include "handler_registry.h"
+#include "soap_reply.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace KivoOrderArea {
+namespace {
+
+const QString orderKey = QStringLiteral("Ordem");
+
+// The fields the sheet saves, in the order it sends them.
+const QStringList savedFields{QStringLiteral("PrevisaoDiagnostico"), QStringLiteral("IMEI"),
+                              QStringLiteral("EntradaBalcao"),       QStringLiteral("EntradaTransportadora"),
+                              QStringLiteral("PinSIM"),              QStringLiteral("PadraoDesbloqueio"),
+                              QStringLiteral("CondicoesVersao")};
+
+int orderRepair(const HandlerContext &context)
+{
+    bool ok = false;
+    const QString id = context.field(QStringLiteral("Reparacao")).trimmed();
+    const int number = id.toInt(&ok);
+    if (!ok || context.scalar(QStringLiteral("SELECT COUNT(*) FROM kivo_repairs WHERE company = ? AND number = ?"),
+                              {context.company(), number})
+                       .toInt()
+                   == 0) {
+        throw HandlerError(QStringLiteral("Erro_Reparacao"), QStringLiteral("A reparação %1 não existe.").arg(id));
+    }
+    return number;
+}
+
+QJsonObject repairRecord(const HandlerContext &context, int repair)
+{
+    const QString json = context
+                             .scalar(QStringLiteral("SELECT record FROM kivo_repairs WHERE company = ? AND number = ?"),
+                                     {context.company(), repair})
+                             .toString();
+    return QJsonDocument::fromJson(json.toUtf8()).object();
+}
+
+QString companyHeader(const Fields &company)
+{
+    const auto value = [&company](const QString &key) {
+        for (const auto &[name, text] : company) {
+            if (name == key) {
+                return text.toHtmlEscaped();
+            }
+        }
+        return QString();
+    };
+    return QStringLiteral("<p><b>") + value(QStringLiteral("description")) + QStringLiteral("</b></p><p>")
+         + value(QStringLiteral("address")) + QStringLiteral("</p><p>NIF ") + value(QStringLiteral("tax_id"))
+         + QStringLiteral(" · Tel. ") + value(QStringLiteral("phone")) + QStringLiteral("</p>");
+}
+
+SoapReply readOrder(HandlerContext &context)
+{
+    const int repair = orderRepair(context);
+    const QList<Fields> rows = context.rows(
+        QStringLiteral(
+            "SELECT CAST(r.number AS TEXT) AS Reparacao, r.company AS Empresa, 'OS-' || r.number AS NumeroOrdem, "
+            "r.started_at AS DataAbertura, r.due_on AS PrevisaoDiagnostico, COALESCE(e.tax_id, '') AS NIF, "
+            "COALESCE(e.name, '') AS Nome, "
+            "TRIM(COALESCE(e.address, '') || ', ' || COALESCE(e.postal_code, '') || ' ' || COALESCE(e.city, ''), ', ') "
+            "AS Morada, COALESCE(e.phone, '') AS Contacto, COALESCE(e.email, '') AS Email, r.equipment AS Tipo, "
+            "r.brand AS Marca, r.model AS Modelo, r.serial AS NumeroSerie "
+            "FROM kivo_repairs r LEFT JOIN entities e ON e.company = r.company AND e.code = r.entity "
+            "WHERE r.company = ? AND r.number = ?"),
+        {context.company(), repair});
+    Fields row = rows.value(0);
+    const QJsonObject record = repairRecord(context, repair);
+    const QJsonObject order = record.value(orderKey).toObject();
+    const auto put = [&row](const QString &name, const QString &value) {
+        for (auto &[key, text] : row) {
+            if (key == name) {
+                text = value;
+                return;
+            }
+        }
+        row.append({name, value});
+    };
+    put(QStringLiteral("IMEI"), QString());
+    put(QStringLiteral("Senha"), record.value(QStringLiteral("Desbloqueio")).toString());
+    put(QStringLiteral("PinSIM"), QString());
+    put(QStringLiteral("Acessorios"), record.value(QStringLiteral("Acessorios")).toString(QStringLiteral("Carregador")));
+    put(QStringLiteral("EstadoGeral"), context
+                                           .scalar(QStringLiteral("SELECT description FROM kivo_lists WHERE company = ? "
+                                                                  "AND list = 'Condicao' AND code = ?"),
+                                                   {context.company(), record.value(QStringLiteral("Condicao")).toString()})
+                                           .toString());
+    put(QStringLiteral("DescricaoCliente"), record.value(QStringLiteral("Observacoes")).toString());
+    put(QStringLiteral("EntradaBalcao"), QStringLiteral("1"));
+    put(QStringLiteral("EntradaTransportadora"), QStringLiteral("0"));
+    put(QStringLiteral("PadraoDesbloqueio"), QString());
+    for (const QString &name : savedFields) {
+        if (order.contains(name)) {
+            put(name, order.value(name).toString());
+        }
+    }
+    const Fields company = context
+                               .rows(QStringLiteral("SELECT description, address, tax_id, phone FROM companies "
+                                                    "WHERE code = ?"),
+                                     {context.company()})
+                               .value(0);
+    put(QStringLiteral("NomeEmpresa"), company.value(0).second);
+    put(QStringLiteral("CabecalhoEmpresa"), companyHeader(company));
+    put(QStringLiteral("RodapeEmpresa"),
+        QStringLiteral("<p>Obrigado pela preferência. Guarde esta ordem para levantar o equipamento.</p>"));
+    return SoapReply::jqRows({row});
+}
+
+// Only the sheet's own fields are kept; a blank diagnosis date leaves the stored one.
+SoapReply saveOrder(HandlerContext &context)
+{
+    const int repair = orderRepair(context);
+    QJsonObject record = repairRecord(context, repair);
+    QJsonObject order = record.value(orderKey).toObject();
+    for (const QString &name : savedFields) {
+        const QString value = context.field(name);
+        if (name == QStringLiteral("PrevisaoDiagnostico") && value.trimmed().isEmpty()) {
+            continue;
+        }
+        order.insert(name, value);
+    }
+    record.insert(orderKey, order);
+    context.exec(QStringLiteral("UPDATE kivo_repairs SET record = ? WHERE company = ? AND number = ?"),
+                 {QString::fromUtf8(QJsonDocument(record).toJson(QJsonDocument::Compact)), context.company(), repair});
+    return SoapReply::jqRows({Fields{{QStringLiteral("Reparacao"), QString::number(repair)}}});
+}
+
+} // namespace
+} // namespace KivoOrderArea
+
+void registerKivoOrderHandlers(HandlerRegistry &registry)
+{
+    using namespace KivoOrderArea;
+    using Kind = HandlerRegistry::Kind;
+    const QString jq = QStringLiteral("JQ");
+    const QString kivo = QStringLiteral("KIVO");
+    registry.addOperation(jq, kivo, QStringLiteral("Order.Read"), Kind::Read, readOrder);
+    registry.addOperation(jq, kivo, QStringLiteral("Order.Save"), Kind::Write, saveOrder);
+}

@@ -1,0 +1,406 @@
+// Service module, one repair (action "KIVO"): the repair's own row, its sections, and the
+// writes of the repair screen. Every write is stored on the repair, so it shows in the
+// next read and after a restart; the commands also leave a done action behind.
+#include "handler_areas.h"
+#include "handler_context.h"
+#include "handler_registry.h"
+#include "kivo_repair_lines.h"
+#include "soap_reply.h"
+
+#include <QDateTime>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocale>
+
+namespace KivoRepairArea {
+namespace {
+
+using namespace KivoRepairLines;
+
+const QString stampFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+
+QString now()
+{
+    return QDateTime::currentDateTime().toString(stampFormat);
+}
+
+// The repair a request names (Reparacao, else KIVO) when the company has it.
+int repairOf(const HandlerContext &context)
+{
+    QString id = context.field(QStringLiteral("Reparacao")).trimmed();
+    if (id.isEmpty()) {
+        id = context.field(QStringLiteral("KIVO")).trimmed();
+    }
+    bool ok = false;
+    const int number = id.toInt(&ok);
+    if (!ok || context.scalar(QStringLiteral("SELECT COUNT(*) FROM kivo_repairs WHERE company = ? AND number = ?"),
+                              {context.company(), number})
+                       .toInt()
+                   == 0) {
+        throw HandlerError(QStringLiteral("Erro_Reparacao"), QStringLiteral("A reparação %1 não existe.").arg(id));
+    }
+    return number;
+}
+
+QString required(const HandlerContext &context, const QString &name, const QString &label)
+{
+    const QString text = context.field(name).trimmed();
+    if (text.isEmpty()) {
+        throw HandlerError(QStringLiteral("Erro_Reparacao"), QStringLiteral("Indique %1.").arg(label));
+    }
+    return text;
+}
+
+QJsonObject storedRecord(const HandlerContext &context, int repair)
+{
+    return QJsonDocument::fromJson(context
+                                       .scalar(QStringLiteral("SELECT record FROM kivo_repairs WHERE company = ? "
+                                                              "AND number = ?"),
+                                               {context.company(), repair})
+                                       .toString()
+                                       .toUtf8())
+        .object();
+}
+
+void storeRecord(const HandlerContext &context, int repair, const QJsonObject &record)
+{
+    context.exec(QStringLiteral("UPDATE kivo_repairs SET record = ? WHERE company = ? AND number = ?"),
+                 {QString::fromUtf8(QJsonDocument(record).toJson(QJsonDocument::Compact)), context.company(), repair});
+}
+
+// The description of a state; refuses a code the company does not know.
+QString stateDescription(const HandlerContext &context, const QString &code)
+{
+    const QVariant description = context.scalar(
+        QStringLiteral("SELECT description FROM kivo_lists WHERE company = ? AND list = 'Estado' AND code = ?"),
+        {context.company(), code});
+    if (!description.isValid()) {
+        throw HandlerError(QStringLiteral("Erro_Reparacao"), QStringLiteral("O estado %1 não existe.").arg(code));
+    }
+    return description.toString();
+}
+
+// The repair's full row: the stored columns, then the fields of its forms.
+Fields repairRow(const HandlerContext &context, int repair)
+{
+    const QList<Fields> rows = context.rows(
+        QStringLiteral("SELECT CAST(r.number AS TEXT) AS Reparacao, CAST(r.number AS TEXT) AS KIVO, "
+                       "r.company AS Empresa, r.entity AS Entidade, COALESCE(e.name, '') AS Nome, "
+                       "r.equipment AS Descricao, r.brand AS Marca, r.model AS Modelo, r.serial AS Serie, "
+                       "r.state AS Estado, COALESCE(s.description, r.state) AS Descricao_Estado, "
+                       "r.started_at AS Data_Inicio, r.due_on AS Data_Fim "
+                       "FROM kivo_repairs r LEFT JOIN entities e ON e.company = r.company AND e.code = r.entity "
+                       "LEFT JOIN kivo_lists s ON s.company = r.company AND s.list = 'Estado' AND s.code = r.state "
+                       "WHERE r.company = ? AND r.number = ?"),
+        {context.company(), repair});
+    Fields row = rows.value(0);
+    const QJsonObject record = storedRecord(context, repair);
+    static const QStringList formFields{
+        QStringLiteral("Codigo_MM"), QStringLiteral("SLA"),         QStringLiteral("Condicao"),
+        QStringLiteral("Orcamento"), QStringLiteral("Urgente"),     QStringLiteral("Garantia"),
+        QStringLiteral("GarantiaProva"), QStringLiteral("Posicao"), QStringLiteral("Tecnico"),
+        QStringLiteral("Observacoes")};
+    for (const QString &name : formFields) {
+        set(row, name, record.value(name).toString());
+    }
+    // What the workshop keeps but never shows: the unlock code and who took the repair in.
+    set(row, QStringLiteral("Senha"), record.value(QStringLiteral("Desbloqueio")).toString());
+    const QString taker = record.value(QStringLiteral("Atendente")).toString();
+    set(row, QStringLiteral("UserID"), taker.isEmpty() ? context.session().user : taker);
+    return row;
+}
+
+SoapReply readRepair(HandlerContext &context)
+{
+    return SoapReply::jqRows({repairRow(context, repairOf(context))});
+}
+
+// One section's rows; the section is fixed per operation.
+HandlerRegistry::Handler querySection(const QString &section)
+{
+    return [section](HandlerContext &context) {
+        return SoapReply::jqRows(read(context.database(), context.company(), repairOf(context), section));
+    };
+}
+
+SoapReply done(int repair)
+{
+    return SoapReply::jqRows({{{QStringLiteral("Erro"), QStringLiteral("0")},
+                               {QStringLiteral("Reparacao"), QString::number(repair)}}});
+}
+
+// A command leaves a done action on the repair.
+void logAction(const HandlerContext &context, int repair, const QString &description, const QString &text = {})
+{
+    const int next = read(context.database(), context.company(), repair, action).size() + 1;
+    Fields row{{QStringLiteral("Accao"), QString::number(next)},
+               {QStringLiteral("Descricao"), description},
+               {QStringLiteral("Data"), now()},
+               {QStringLiteral("Data_Prevista"), now().left(10)},
+               {QStringLiteral("Minutos"), QStringLiteral("0")},
+               {QStringLiteral("Efectuar"), QStringLiteral("true")},
+               {QStringLiteral("Tecnico"), context.session().user},
+               {QStringLiteral("Data_Conclusao"), now()}};
+    if (!text.isEmpty()) {
+        row.append({QStringLiteral("Texto"), text});
+    }
+    append(context.database(), context.company(), repair, action, row);
+}
+
+// The fields of the repair form: the stored columns change, the rest join the record.
+SoapReply update(HandlerContext &context)
+{
+    const int repair = repairOf(context);
+    const QString company = context.company();
+    // "-1" is the page's own "no customer given", as in the repairs query.
+    const QString entity = context.field(QStringLiteral("Entidade")).trimmed();
+    if (!entity.isEmpty() && entity != u"-1") {
+        if (context.scalar(QStringLiteral("SELECT COUNT(*) FROM entities WHERE company = ? AND code = ?"), {company, entity})
+                .toInt()
+            == 0) {
+            throw HandlerError(QStringLiteral("Erro_Reparacao"), QStringLiteral("O cliente %1 não existe.").arg(entity));
+        }
+        context.exec(QStringLiteral("UPDATE kivo_repairs SET entity = ? WHERE company = ? AND number = ?"),
+                     {entity, company, repair});
+    }
+    const QString state = context.field(QStringLiteral("Estado")).trimmed();
+    if (!state.isEmpty()) {
+        stateDescription(context, state);
+        context.exec(QStringLiteral("UPDATE kivo_repairs SET state = ? WHERE company = ? AND number = ?"),
+                     {state, company, repair});
+    }
+    const QList<std::pair<QString, QString>> columns{{QStringLiteral("Descricao"), QStringLiteral("equipment")},
+                                                     {QStringLiteral("Marca"), QStringLiteral("brand")},
+                                                     {QStringLiteral("Modelo"), QStringLiteral("model")},
+                                                     {QStringLiteral("Serie"), QStringLiteral("serial")}};
+    for (const auto &[name, column] : columns) {
+        if (context.request().job.has(name)) {
+            context.exec(QStringLiteral("UPDATE kivo_repairs SET %1 = ? WHERE company = ? AND number = ?").arg(column),
+                         {context.field(name).trimmed(), company, repair});
+        }
+    }
+    // A day alone keeps the time the repair came in.
+    const QString startDay = context.field(QStringLiteral("Data_Inicio")).trimmed().left(10);
+    if (QDate::fromString(startDay, Qt::ISODate).isValid()) {
+        const QString stored = context.scalar(QStringLiteral("SELECT started_at FROM kivo_repairs WHERE company = ? "
+                                                             "AND number = ?"),
+                                              {company, repair})
+                                   .toString();
+        context.exec(QStringLiteral("UPDATE kivo_repairs SET started_at = ? WHERE company = ? AND number = ?"),
+                     {startDay + stored.mid(10), company, repair});
+    }
+    const QString due = context.field(QStringLiteral("Data_Fim")).trimmed().left(10);
+    if (QDate::fromString(due, Qt::ISODate).isValid()) {
+        context.exec(QStringLiteral("UPDATE kivo_repairs SET due_on = ? WHERE company = ? AND number = ?"),
+                     {due, company, repair});
+    }
+    static const QStringList own{QStringLiteral("Action"),    QStringLiteral("Version"),   QStringLiteral("Operation"),
+                                 QStringLiteral("Reparacao"), QStringLiteral("KIVO"),      QStringLiteral("Entidade"),
+                                 QStringLiteral("Estado"),    QStringLiteral("Descricao"), QStringLiteral("Marca"),
+                                 QStringLiteral("Modelo"),    QStringLiteral("Serie"),     QStringLiteral("Data_Inicio"),
+                                 QStringLiteral("Data_Fim")};
+    QJsonObject record = storedRecord(context, repair);
+    for (const SoapNode &field : context.request().job.children) {
+        if (!own.contains(field.name)) {
+            record.insert(field.name, field.text);
+        }
+    }
+    storeRecord(context, repair, record);
+    return done(repair);
+}
+
+SoapReply createCredential(HandlerContext &context)
+{
+    const int repair = repairOf(context);
+    Fields row{{QStringLiteral("Servico"), required(context, QStringLiteral("Servico"), QStringLiteral("o serviço"))}};
+    const QString user = context.field(QStringLiteral("Utilizador_Conta")).trimmed();
+    if (!user.isEmpty()) {
+        row.append({QStringLiteral("Utilizador_Conta"), user});
+    }
+    row.append({QStringLiteral("Senha"), required(context, QStringLiteral("Senha"), QStringLiteral("a senha"))});
+    const QString comments = context.field(QStringLiteral("Comentarios")).trimmed();
+    if (!comments.isEmpty()) {
+        row.append({QStringLiteral("Comentarios"), comments});
+    }
+    append(context.database(), context.company(), repair, credential, row);
+    return done(repair);
+}
+
+// A line of the repair: a service of the price list goes to the services, anything else
+// to the parts. A reference outside the price list needs its own description.
+SoapReply createLine(HandlerContext &context)
+{
+    const int repair = repairOf(context);
+    const QString reference = required(context, QStringLiteral("Artigo"), QStringLiteral("o artigo"));
+    const CatalogueItem *item = catalogueItem(reference);
+    QString description = context.field(QStringLiteral("Descricao_Linha")).trimmed();
+    if (description.isEmpty()) {
+        if (!item) {
+            throw HandlerError(QStringLiteral("Erro_Linha"),
+                               QStringLiteral("O artigo %1 não está na tabela de preços: indique a descrição.")
+                                   .arg(reference));
+        }
+        description = QString::fromUtf8(item->description);
+    }
+    bool ok = false;
+    const QString quantity = context.field(QStringLiteral("Quantidade")).trimmed();
+    if (quantity.toDouble(&ok) <= 0 || !ok) {
+        throw HandlerError(QStringLiteral("Erro_Linha"), QStringLiteral("A quantidade tem de ser maior que zero."));
+    }
+    QString price = context.field(QStringLiteral("Preco")).trimmed();
+    if (price.isEmpty()) {
+        price = item ? QString::fromUtf8(item->price) : QStringLiteral("0");
+    }
+    Fields row{{QStringLiteral("Artigo"), item ? QString::fromUtf8(item->reference) : reference},
+               {QStringLiteral("Descricao_Linha"), description},
+               {QStringLiteral("Quantidade"), quantity},
+               {QStringLiteral("Preco"), price}};
+    for (const QString &name : {QStringLiteral("Desconto"), QStringLiteral("Garantia"), QStringLiteral("Substitui")}) {
+        const QString text = context.field(name).trimmed();
+        if (!text.isEmpty()) {
+            row.append({name, text});
+        }
+    }
+    append(context.database(), context.company(), repair, item && item->service ? service : product, row);
+    return done(repair);
+}
+
+SoapReply createVariable(HandlerContext &context)
+{
+    const int repair = repairOf(context);
+    const QString code = required(context, QStringLiteral("Variavel"), QStringLiteral("a variável"));
+    if (context.scalar(QStringLiteral("SELECT COUNT(*) FROM kivo_lists WHERE company = ? AND list = 'Variavel' "
+                                      "AND code = ?"),
+                       {context.company(), code})
+            .toInt()
+        == 0) {
+        throw HandlerError(QStringLiteral("Erro_Variavel"), QStringLiteral("A variável %1 não existe.").arg(code));
+    }
+    Fields row{{QStringLiteral("Variavel"), code},
+               {QStringLiteral("Valor"), required(context, QStringLiteral("Valor"), QStringLiteral("o valor"))}};
+    const QString visible = context.field(QStringLiteral("Visivel")).trimmed();
+    row.append({QStringLiteral("Visivel"), visible.isEmpty() ? QStringLiteral("false") : visible});
+    append(context.database(), context.company(), repair, variable, row);
+    return done(repair);
+}
+
+// Changes one action; marking it done stamps when.
+SoapReply saveAction(HandlerContext &context)
+{
+    const int repair = repairOf(context);
+    const QString number = required(context, QStringLiteral("Accao"), QStringLiteral("a ação"));
+    const QList<Fields> actions = read(context.database(), context.company(), repair, action);
+    for (int i = 0; i < actions.size(); ++i) {
+        if (value(actions[i], QStringLiteral("Accao")) != number) {
+            continue;
+        }
+        Fields row = actions[i];
+        const bool wasDone = value(row, QStringLiteral("Efectuar")) == u"true";
+        for (const QString &name : {QStringLiteral("Descricao"), QStringLiteral("Data_Prevista"), QStringLiteral("Minutos"),
+                                    QStringLiteral("Efectuar"), QStringLiteral("Texto")}) {
+            if (context.request().job.has(name)) {
+                set(row, name, context.field(name).trimmed());
+            }
+        }
+        if (!wasDone && value(row, QStringLiteral("Efectuar")) == u"true") {
+            set(row, QStringLiteral("Data_Conclusao"), now());
+        }
+        replace(context.database(), context.company(), repair, action, i + 1, row);
+        return done(repair);
+    }
+    throw HandlerError(QStringLiteral("Erro_Accao"), QStringLiteral("A ação %1 não existe nesta reparação.").arg(number));
+}
+
+SoapReply createDocument(HandlerContext &context)
+{
+    const int repair = repairOf(context);
+    const QString type = required(context, QStringLiteral("Tipo_Documento"), QStringLiteral("o tipo de documento"));
+    const QString series = context.field(QStringLiteral("Serie_Documento")).trimmed();
+    QString text = QStringLiteral("Documento %1").arg(type);
+    if (!series.isEmpty()) {
+        text += QLatin1Char(' ') + series;
+    }
+    const QString day = context.field(QStringLiteral("Data_Documento")).trimmed();
+    if (!day.isEmpty()) {
+        text += QStringLiteral(" de ") + day;
+    }
+    // Closing hands the repair over.
+    const bool closes = context.field(QStringLiteral("Fecha")) == u"true";
+    if (closes) {
+        context.exec(QStringLiteral("UPDATE kivo_repairs SET state = 'ENG' WHERE company = ? AND number = ?"),
+                     {context.company(), repair});
+    }
+    logAction(context, repair, QStringLiteral("Documento criado"),
+              closes ? text + QStringLiteral("; reparação fechada.") : text);
+    return done(repair);
+}
+
+SoapReply move(HandlerContext &context)
+{
+    const int repair = repairOf(context);
+    const QString state = required(context, QStringLiteral("Estado"), QStringLiteral("o estado"));
+    const QString description = stateDescription(context, state);
+    context.exec(QStringLiteral("UPDATE kivo_repairs SET state = ? WHERE company = ? AND number = ?"),
+                 {state, context.company(), repair});
+    const QString position = context.field(QStringLiteral("Posicao")).trimmed();
+    if (!position.isEmpty()) {
+        QJsonObject record = storedRecord(context, repair);
+        record.insert(QStringLiteral("Posicao"), position);
+        storeRecord(context, repair, record);
+    }
+    logAction(context, repair, QStringLiteral("Movida para ") + description,
+              context.field(QStringLiteral("Comentarios")).trimmed());
+    return done(repair);
+}
+
+SoapReply transfer(HandlerContext &context)
+{
+    const int repair = repairOf(context);
+    const QString technician = required(context, QStringLiteral("Tecnico"), QStringLiteral("o técnico"));
+    QJsonObject record = storedRecord(context, repair);
+    record.insert(QStringLiteral("Tecnico"), technician);
+    storeRecord(context, repair, record);
+    logAction(context, repair, QStringLiteral("Passada para ") + technician,
+              context.field(QStringLiteral("Comentarios")).trimmed());
+    return done(repair);
+}
+
+// The sample back end keeps the message on the repair instead of mailing it.
+SoapReply sendEmail(HandlerContext &context)
+{
+    const int repair = repairOf(context);
+    const QString to = required(context, QStringLiteral("Email"), QStringLiteral("o email"));
+    const QString subject = required(context, QStringLiteral("Assunto"), QStringLiteral("o assunto"));
+    required(context, QStringLiteral("Texto"), QStringLiteral("o texto"));
+    logAction(context, repair, QStringLiteral("Email enviado para ") + to, subject);
+    return done(repair);
+}
+
+} // namespace
+} // namespace KivoRepairArea
+
+void registerKivoRepairHandlers(HandlerRegistry &registry)
+{
+    using namespace KivoRepairArea;
+    registry.addMigration({QStringLiteral("kivo-002-repair-sections"), KivoRepairLines::schema(), KivoRepairLines::seed});
+    using Kind = HandlerRegistry::Kind;
+    const QString jq = QStringLiteral("JQ");
+    const QString kivo = QStringLiteral("KIVO");
+    registry.addOperation(jq, kivo, QStringLiteral("Read"), Kind::Read, readRepair);
+    registry.addOperation(jq, kivo, QStringLiteral("Credential.Query"), Kind::Read, querySection(credential));
+    registry.addOperation(jq, kivo, QStringLiteral("Action.Query"), Kind::Read, querySection(action));
+    registry.addOperation(jq, kivo, QStringLiteral("Product.Query"), Kind::Read, querySection(product));
+    registry.addOperation(jq, kivo, QStringLiteral("Service.Query"), Kind::Read, querySection(service));
+    registry.addOperation(jq, kivo, QStringLiteral("Variable.Query"), Kind::Read, querySection(variable));
+    registry.addOperation(jq, kivo, QStringLiteral("File.Query"), Kind::Read, querySection(file));
+    registry.addOperation(jq, kivo, QStringLiteral("Update"), Kind::Write, update);
+    registry.addOperation(jq, kivo, QStringLiteral("Credential.Create"), Kind::Write, createCredential);
+    registry.addOperation(jq, kivo, QStringLiteral("Line.Create"), Kind::Write, createLine);
+    registry.addOperation(jq, kivo, QStringLiteral("Variable.Create"), Kind::Write, createVariable);
+    registry.addOperation(jq, kivo, QStringLiteral("Action.Save"), Kind::Write, saveAction);
+    registry.addOperation(jq, kivo, QStringLiteral("Document.Create"), Kind::Write, createDocument);
+    registry.addOperation(jq, kivo, QStringLiteral("Move"), Kind::Write, move);
+    registry.addOperation(jq, kivo, QStringLiteral("Transfer"), Kind::Write, transfer);
+    registry.addOperation(jq, kivo, QStringLiteral("Email.Send"), Kind::Write, sendEmail);
+    registerKivoOrderHandlers(registry);
+}

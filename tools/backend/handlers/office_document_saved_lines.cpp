@@ -1,0 +1,254 @@
+#include "office_document_saved_lines.h"
+
+#include "handler_context.h"
+#include "handler_registry.h"
+
+#include <QRegularExpression>
+#include <QSqlQuery>
+
+namespace OfficeDocumentSavedLines {
+
+namespace {
+constexpr int kMaxLines = 1000;
+
+const QRegularExpression &lineFieldPattern()
+{
+    static const QRegularExpression pattern(QStringLiteral(
+        "^(Linha|Numero_Linha_Documento|Tipo|Servico|Referencia|Descricao|Quantidade|Unidade|Preco|Desconto|IVA|"
+        "Taxa_IVA|Armazem|Lote|Observacoes|Total_Linha|Valor_Total|Valor_Impostos)_([0-9]+)$"));
+    return pattern;
+}
+
+// A decimal number as whole units and a count of decimals: "1,5" is 15 and 1.
+struct Decimal
+{
+    __int128 units = 0;
+    int scale = 0;
+};
+
+// At most `whole` digits before the mark and `decimals` after it, so the products below
+// stay inside 128 bits.
+std::optional<Decimal> readDecimal(const QString &text, int whole, int decimals)
+{
+    const QRegularExpression number(QStringLiteral("^(-?)([0-9]{1,%1})(?:[.,]([0-9]{0,%2}))?$").arg(whole).arg(decimals));
+    QString plain = text.trimmed();
+    plain.remove(QLatin1Char(' '));
+    if (plain.isEmpty()) {
+        return Decimal{};
+    }
+    const QRegularExpressionMatch match = number.match(plain);
+    if (!match.hasMatch()) {
+        return std::nullopt;
+    }
+    const QString digits = match.captured(2) + match.captured(3);
+    Decimal out;
+    for (const QChar digit : digits) {
+        out.units = out.units * 10 + digit.digitValue();
+    }
+    out.scale = int(match.captured(3).size());
+    if (!match.captured(1).isEmpty()) {
+        out.units = -out.units;
+    }
+    return out;
+}
+
+__int128 tenTo(int power)
+{
+    __int128 out = 1;
+    for (int i = 0; i < power; ++i) {
+        out *= 10;
+    }
+    return out;
+}
+
+// numerator / denominator to the nearest whole number, halves away from zero.
+qint64 roundedQuotient(__int128 numerator, __int128 denominator)
+{
+    const bool negative = (numerator < 0) != (denominator < 0);
+    const __int128 n = numerator < 0 ? -numerator : numerator;
+    const __int128 d = denominator < 0 ? -denominator : denominator;
+    const __int128 q = (n * 2 + d) / (d * 2);
+    return qint64(negative ? -q : q);
+}
+
+QString plainText(const Decimal &value)
+{
+    const bool negative = value.units < 0;
+    __int128 units = negative ? -value.units : value.units;
+    QString digits;
+    do {
+        digits.prepend(QChar(u'0' + int(units % 10)));
+        units /= 10;
+    } while (units > 0);
+    while (digits.size() <= value.scale) {
+        digits.prepend(QLatin1Char('0'));
+    }
+    if (value.scale > 0) {
+        digits.insert(digits.size() - value.scale, QLatin1Char('.'));
+    }
+    return (negative ? QStringLiteral("-") : QString()) + digits;
+}
+
+// The company's VAT codes and their rates, as "Lookup.Vat" offers them.
+std::optional<QString> rateOfCode(const QString &code)
+{
+    static const QList<std::pair<QString, QString>> rates{{QStringLiteral("NOR"), QStringLiteral("23")},
+                                                         {QStringLiteral("INT"), QStringLiteral("13")},
+                                                         {QStringLiteral("RED"), QStringLiteral("6")},
+                                                         {QStringLiteral("ISE"), QStringLiteral("0")}};
+    for (const auto &[known, rate] : rates) {
+        if (known.compare(code.trimmed(), Qt::CaseInsensitive) == 0) {
+            return rate;
+        }
+    }
+    return std::nullopt;
+}
+
+// The digits each amount of a line may have before and after the decimal mark.
+struct Digits
+{
+    int whole;
+    int decimals;
+};
+constexpr Digits kQuantityDigits{7, 4};
+constexpr Digits kPriceDigits{9, 4};
+constexpr Digits kDiscountDigits{3, 4};
+constexpr Digits kRateDigits{3, 2};
+
+// Where a line's values are read: under "<name>_<n>" for the numbered lines of a save, under
+// the plain names for a single line's write; and how messages name the line.
+struct LineSource
+{
+    QString suffix;
+    QString title; // "A linha 2"
+    QString of;    // " da linha 2"
+};
+
+Decimal lineNumber(const HandlerContext &context, const LineSource &source, const QString &name, const QString &label,
+                   Digits digits)
+{
+    const QString text = context.field(name + source.suffix);
+    const std::optional<Decimal> value = readDecimal(text, digits.whole, digits.decimals);
+    if (!value) {
+        throw HandlerError(QStringLiteral("Erro_Documento"),
+                           QStringLiteral("%1 tem um valor inválido em %2: %3.").arg(source.title, label, text.trimmed()));
+    }
+    return *value;
+}
+
+SavedLine readLine(const HandlerContext &context, const LineSource &source)
+{
+    const auto text = [&context, &source](const char *name) {
+        return context.field(QString::fromLatin1(name) + source.suffix).trimmed();
+    };
+    SavedLine line;
+    line.type = text("Tipo").isEmpty() ? QStringLiteral("A") : text("Tipo");
+    line.reference = text("Referencia");
+    line.description = text("Descricao");
+    line.unit = text("Unidade").isEmpty() ? QStringLiteral("UN") : text("Unidade");
+    line.vatCode = text("IVA");
+    line.warehouse = text("Armazem").isEmpty() ? QStringLiteral("1") : text("Armazem");
+    line.lot = text("Lote");
+    line.notes = text("Observacoes");
+    const Decimal quantity = lineNumber(context, source, QStringLiteral("Quantidade"), QStringLiteral("Quantidade"),
+                                        kQuantityDigits);
+    const Decimal price = lineNumber(context, source, QStringLiteral("Preco"), QStringLiteral("Preço"), kPriceDigits);
+    const Decimal discount = lineNumber(context, source, QStringLiteral("Desconto"), QStringLiteral("Desconto"),
+                                        kDiscountDigits);
+    // The code decides the rate; a line without a known code keeps the rate it carries.
+    const std::optional<QString> codeRate = rateOfCode(line.vatCode);
+    if (!codeRate && !line.vatCode.isEmpty() && text("Taxa_IVA").isEmpty()) {
+        throw HandlerError(QStringLiteral("Erro_Documento"),
+                           QStringLiteral("O código de IVA %1%2 não existe.").arg(line.vatCode, source.of));
+    }
+    const Decimal rate = codeRate ? *readDecimal(*codeRate, kRateDigits.whole, kRateDigits.decimals)
+                                  : lineNumber(context, source, QStringLiteral("Taxa_IVA"), QStringLiteral("Taxa de IVA"),
+                                               kRateDigits);
+    line.quantity = plainText(quantity);
+    line.price = plainText(price);
+    line.discount = plainText(discount);
+    line.rate = plainText(rate);
+    // cents = quantity × price × (100 − discount) / 100, and the tax on that unrounded base.
+    const __int128 kept = tenTo(2 + discount.scale) - discount.units;
+    const __int128 base = quantity.units * price.units * kept;
+    const __int128 baseScale = tenTo(quantity.scale + price.scale + discount.scale + 2);
+    line.baseCents = roundedQuotient(base * 100, baseScale);
+    line.taxCents = roundedQuotient(base * rate.units, baseScale * tenTo(rate.scale));
+    return line;
+}
+} // namespace
+
+bool isLineField(const QString &name)
+{
+    return name == u"Total_Linhas" || lineFieldPattern().match(name).hasMatch();
+}
+
+QJsonObject withoutLineFields(QJsonObject values)
+{
+    for (const QString &key : values.keys()) {
+        if (isLineField(key)) {
+            values.remove(key);
+        }
+    }
+    return values;
+}
+
+std::optional<QList<SavedLine>> read(const HandlerContext &context)
+{
+    if (!context.request().job.has(QStringLiteral("Total_Linhas"))) {
+        return std::nullopt;
+    }
+    const QString countText = context.field(QStringLiteral("Total_Linhas")).trimmed();
+    bool ok = false;
+    const int count = countText.isEmpty() ? 0 : countText.toInt(&ok);
+    if ((!countText.isEmpty() && !ok) || count < 0 || count > kMaxLines) {
+        throw HandlerError(QStringLiteral("Erro_Documento"),
+                           QStringLiteral("O número de linhas não é válido: %1.").arg(countText));
+    }
+    QList<SavedLine> lines;
+    for (int n = 1; n <= count; ++n) {
+        const LineSource source{QStringLiteral("_%1").arg(n), QStringLiteral("A linha %1").arg(n),
+                                QStringLiteral(" da linha %1").arg(n)};
+        lines.append(readLine(context, source));
+    }
+    return lines;
+}
+
+void replace(const HandlerContext &context, qint64 id, const QList<SavedLine> &lines)
+{
+    context.exec(QStringLiteral("DELETE FROM office_document_lines WHERE document = ?"), {id});
+    int number = 0;
+    for (const SavedLine &line : lines) {
+        context.exec(QStringLiteral("INSERT INTO office_document_lines (document, line_no, line_type, reference, "
+                                    "description, quantity, unit, price, discount, vat_code, vat_rate, warehouse, lot, "
+                                    "notes, base_cents, tax_cents) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                     {id, ++number, line.type, line.reference, line.description, line.quantity, line.unit, line.price,
+                      line.discount, line.vatCode, line.rate, line.warehouse, line.lot, line.notes, line.baseCents,
+                      line.taxCents});
+    }
+    refreshTotals(context, id);
+}
+
+SavedLine readSingle(const HandlerContext &context)
+{
+    return readLine(context, LineSource{QString(), QStringLiteral("A linha"), QString()});
+}
+
+void refreshTotals(const HandlerContext &context, qint64 id)
+{
+    const QList<Fields> sums = context.rows(
+        QStringLiteral("SELECT COALESCE(SUM(base_cents), 0), COALESCE(SUM(tax_cents), 0) FROM office_document_lines "
+                       "WHERE document = ?"),
+        {id});
+    const qint64 base = sums.value(0).value(0).second.toLongLong();
+    const qint64 tax = sums.value(0).value(1).second.toLongLong();
+    // A credit document keeps its amount before tax on the credit side.
+    context.exec(QStringLiteral("UPDATE office_documents SET "
+                                "credit_cents = CASE WHEN document_type = 'NC' OR (debit_cents = 0 AND credit_cents <> 0) "
+                                "THEN ? ELSE 0 END, "
+                                "debit_cents = CASE WHEN document_type = 'NC' OR (debit_cents = 0 AND credit_cents <> 0) "
+                                "THEN 0 ELSE ? END, tax_cents = ?, total_cents = ? WHERE id = ?"),
+                 {base, base, tax, base + tax, id});
+}
+
+} // namespace OfficeDocumentSavedLines

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// A small PDF of text, written by hand (the back end links no Qt GUI): A4 pages, lines in the
+// built-in Helvetica, so any PDF reader and text extractor reads it. Characters outside
+// Latin-1 print as "?".
+struct PdfTextLine
+{
+    QString text;
+    bool bold = false;
+};
+
+// One page per entry of `pages`; `title` goes into the document information.
+QByteArray pdfTextDocument(const QString &title, const QList<QList<PdfTextLine>> &pages);
+
+// `lines` cut into pages of at most `linesPerPage`.
+QList<QList<PdfTextLine>> pdfTextPages(const QList<PdfTextLine> &lines, int linesPerPage = 46);
