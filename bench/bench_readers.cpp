@@ -9,14 +9,19 @@
 #include "pos_payload_forms.h"
 
 #include "platform/data/xml_document.h"
+#include "pos/services/classic_pos_repository.h"
 #include "pos/services/readers/classic_pos_rows.h"
 #include "pos/services/readers/pos_soap_rows.h"
 #include "services/quenzor_service.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QString>
+#include <QTimer>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
@@ -113,6 +118,41 @@ void benchOfficeRead(benchmark::State &state, qsizetype bytes)
     state.SetBytesProcessed(int64_t(state.iterations()) * reply.size());
 }
 
+// The longest stretch between two turns of the event loop while a 10 MB reply is read, as
+// the workspace reads it (on a worker for a long reply) or, the reference, on the UI thread.
+void benchUiStretch(benchmark::State &state, bool onWorker)
+{
+    const QString &reply = benchReply(PosPayloadForms::Form::Plain, 10 * benchMegabyte);
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        qint64 last = 0;
+        qint64 longest = 0;
+        QTimer ticker;
+        ticker.setInterval(0);
+        QObject::connect(&ticker, &QTimer::timeout, [&clock, &last, &longest] {
+            const qint64 now = clock.nsecsElapsed();
+            longest = std::max(longest, now - last);
+            last = now;
+        });
+        clock.start();
+        ticker.start();
+        Rows rows;
+        if (onWorker) {
+            rows = QCoro::waitFor(ClassicPosRepository::readRows(reply));
+        } else {
+            QCoreApplication::processEvents();
+            rows = ClassicPosRepository::rows(reply);
+        }
+        longest = std::max(longest, clock.nsecsElapsed() - last);
+        ticker.stop();
+        if (rows.isEmpty()) {
+            state.SkipWithError("the reader found no rows");
+            break;
+        }
+        state.SetIterationTime(double(longest) / 1e9);
+    }
+}
+
 } // namespace
 
 void registerReaderBenchmarks()
@@ -156,6 +196,17 @@ void registerReaderBenchmarks()
                                      })
             ->Unit(benchmark::kMillisecond);
     }
+    benchmark::RegisterBenchmark("read/ui_stretch/worker/10MB", [](benchmark::State &state) { benchUiStretch(state, true); })
+        ->UseManualTime()
+        ->Iterations(5)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("read/ui_stretch/ui_thread/10MB",
+                                 [](benchmark::State &state) { benchUiStretch(state, false); })
+        ->UseManualTime()
+        ->Iterations(5)
+        ->Unit(benchmark::kMillisecond);
+    BenchTable::add({"longest UI-thread stretch, 10MB reply read", "read/ui_stretch/worker/10MB",
+                     "read/ui_stretch/ui_thread/10MB", std::nullopt, std::nullopt, false, 50.0});
     BenchTable::add({"office rows plain 10MB vs 1MB", "read/office_rows/plain/10MB", "read/office_rows/plain/1MB", 11.0,
                      50.0, true});
 }
