@@ -11,9 +11,11 @@
 #include "pos/screen/classic/classic_ticket_panel_notifier.h"
 #include "pos/screen/classic/payment/classic_payment_screen.h"
 
+#include <QFontMetricsF>
 #include <QRegularExpression>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -49,10 +51,17 @@ QString textFitShown(const QString &text)
 QStringList textFitProblems(QWidget *root)
 {
     QStringList problems;
+    // `font` and `width`: what each line is drawn with and may take.
     const auto checkLines = [&problems](QWidget *widget, const QString &text, const QStringList &lines,
-                                        double lineHeight, double height) {
+                                        double lineHeight, double height, const QFont &font, double width) {
         const QString box = QStringLiteral(" (box %1 x %2)").arg(widget->width()).arg(widget->height());
-        if (textFitWords(lines) != textFitWords({text})) {
+        double widest = 0;
+        for (const QString &line : lines) {
+            widest = std::max(widest, QFontMetricsF(font).horizontalAdvance(line.trimmed()));
+        }
+        if (widest > width + 0.5) {
+            problems.append(textFitShown(text) + QStringLiteral(" is wider than its box") + box);
+        } else if (textFitWords(lines) != textFitWords({text})) {
             problems.append(textFitShown(text) + QStringLiteral(" is broken inside a word or cut: ")
                             + textFitShown(lines.join(QLatin1Char('\n'))) + box);
         } else if (lines.size() > 1 && lines.size() * lineHeight > height + 0.5) {
@@ -62,11 +71,14 @@ QStringList textFitProblems(QWidget *root)
     };
     for (ClassicButton *button : root->findChildren<ClassicButton *>()) {
         if (button->isVisibleTo(root) && !button->content() && !button->label().isEmpty()) {
-            checkLines(button, button->label(), button->drawnLines(), button->fontSize() * 1.12, button->height() - 8.0);
+            checkLines(button, button->label(), button->drawnLines(), button->fontSize() * 1.12, button->height() - 8.0,
+                       ClassicCanvas::font(button, button->fontSize(), true), button->width() - 2.0);
         }
     }
+    static const QRegularExpression letter(QStringLiteral("[\\p{L}\\p{N}]"));
     const auto checkBox = [&](QWidget *widget, const QString &text, const ClassicLabelStyle &style) {
-        if (!widget->isVisibleTo(root) || text.trimmed().isEmpty()) {
+        // Arrows and other signs are drawn from whatever font has them, not texts to translate.
+        if (!widget->isVisibleTo(root) || !text.contains(letter)) {
             return;
         }
         if (style.shrinkToFit) {
@@ -74,9 +86,10 @@ QStringList textFitProblems(QWidget *root)
             if (size < std::min(style.size, textFitSmallestCaption)) {
                 problems.append(textFitShown(text) + QStringLiteral(" shrinks to %1 px (box %2)").arg(size).arg(widget->width()));
             }
-        } else if (style.wrap) {
+        } else {
+            const double inset = style.background || style.frame ? 6.0 : 0.0;
             checkLines(widget, text, ClassicLabel::drawnLines(widget, text, style), style.size * style.lineHeight,
-                       widget->height());
+                       widget->height(), ClassicCanvas::font(widget, style.size, style.bold), widget->width() - inset);
         }
     };
     for (ClassicLabel *label : root->findChildren<ClassicLabel *>()) {
