@@ -71,8 +71,10 @@ QStringList textFitProblems(QWidget *root)
     };
     for (ClassicButton *button : root->findChildren<ClassicButton *>()) {
         if (button->isVisibleTo(root) && !button->content() && !button->label().isEmpty()) {
-            checkLines(button, button->label(), button->drawnLines(), button->fontSize() * 1.12, button->height() - 8.0,
-                       ClassicCanvas::font(button, button->fontSize(), true), button->width() - 2.0);
+            const double scale = ClassicCanvas::scaleFor(button);
+            const QFont font = ClassicCanvas::font(button, button->fontSize(), true);
+            checkLines(button, button->label(), button->drawnLines(), font.pixelSize() * 1.12,
+                       button->height() - 8.0 * scale, font, button->width() - 2.0);
         }
     }
     static const QRegularExpression letter(QStringLiteral("[\\p{L}\\p{N}]"));
@@ -87,9 +89,10 @@ QStringList textFitProblems(QWidget *root)
                 problems.append(textFitShown(text) + QStringLiteral(" shrinks to %1 px (box %2)").arg(size).arg(widget->width()));
             }
         } else {
-            const double inset = style.background || style.frame ? 6.0 : 0.0;
-            checkLines(widget, text, ClassicLabel::drawnLines(widget, text, style), style.size * style.lineHeight,
-                       widget->height(), ClassicCanvas::font(widget, style.size, style.bold), widget->width() - inset);
+            const double inset = style.background || style.frame ? 6.0 * ClassicCanvas::scaleFor(widget) : 0.0;
+            const QFont font = ClassicCanvas::font(widget, style.size, style.bold);
+            checkLines(widget, text, ClassicLabel::drawnLines(widget, text, style), font.pixelSize() * style.lineHeight,
+                       widget->height(), font, widget->width() - inset);
         }
     };
     for (ClassicLabel *label : root->findChildren<ClassicLabel *>()) {
@@ -130,10 +133,16 @@ private slots:
     {
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("positionKind");
+        QTest::addColumn<double>("scale");
+        // The classic canvas size, and a larger window: fonts come in whole pixels, so a text
+        // that only just fits at one size may wrap at another.
         for (const QString &language : textFitLanguages) {
             for (const QString &kind : {QStringLiteral("Posição"), QStringLiteral("Comanda")}) {
-                QTest::addRow("%s %s", qPrintable(language), kind == u"Comanda" ? "order card" : "position")
-                    << language << kind;
+                for (const double scale : {1.0, 1.3}) {
+                    QTest::addRow("%s %s x%.1f", qPrintable(language), kind == u"Comanda" ? "order card" : "position",
+                                  scale)
+                        << language << kind << scale;
+                }
             }
         }
     }
@@ -141,7 +150,9 @@ private slots:
     {
         QFETCH(QString, language);
         QFETCH(QString, positionKind);
+        QFETCH(double, scale);
         PosLocaleController::useConfiguredCode(language);
+        const QSize size(qRound(ClassicCanvas::designWidth * scale), qRound(ClassicCanvas::designHeight * scale));
 
         ClassicTicketPanelNotifier panel;
         ClassicPosScreenInputs inputs;
@@ -151,7 +162,7 @@ private slots:
         inputs.entityLabel = QStringLiteral("123456789");
         inputs.entityNameLabel = QStringLiteral("Ana Martins");
         ClassicPosScreen sale;
-        sale.resize(ClassicCanvas::designWidth, ClassicCanvas::designHeight);
+        sale.resize(size);
         sale.setInputs(inputs, PosText::fromCode(language));
         sale.show();
         QVERIFY(QTest::qWaitForWindowExposed(&sale));
@@ -162,7 +173,7 @@ private slots:
         sale.hide();
 
         auto payment = std::make_unique<ClassicPaymentScreen>(textFitPaymentArgs(positionKind));
-        payment->resize(ClassicCanvas::designWidth, ClassicCanvas::designHeight);
+        payment->resize(size);
         payment->show();
         QVERIFY(QTest::qWaitForWindowExposed(payment.get()));
         for (const QString &problem : textFitProblems(payment.get())) {
