@@ -11,6 +11,7 @@
 #include "fake_backend.h"
 #include "fake_plugins.h"
 #include "office_backend_fixture.h"
+#include "sample_sign_in.h"
 
 #include <QBuffer>
 #include <QFile>
