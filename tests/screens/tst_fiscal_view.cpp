@@ -1,3 +1,4 @@
+#include "controls/jq_value_list.h"
 #include "platform/seams.h"
 #include "screens/workspace/fiscal_grid_model.h"
 #include "screens/workspace/fiscal_view.h"
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTest>
 #include <QTimeZone>
 
@@ -289,7 +291,7 @@ private Q_SLOTS:
         QCOMPARE(m_fx->sent(QStringLiteral("Fiscal.Query")), 1);
 
         // One row's print button asks the print path for that document.
-        QVERIFY(QMetaObject::invokeMethod(view()->grid(), "clicked", Q_ARG(QModelIndex, model()->index(rowOf(a), FiscalGridModel::printColumn))));
+        Q_EMIT view()->grid()->clicked(model()->index(rowOf(a), FiscalGridModel::printColumn));
         QTRY_COMPARE(m_fx->sent(QStringLiteral("Fiscal.Document.Print.Query")), 1);
         QCOMPARE(lastRequest(QStringLiteral("Fiscal.Document.Print.Query")).value(QStringLiteral("Documento")), a);
         QTRY_VERIFY(!st().busy);
