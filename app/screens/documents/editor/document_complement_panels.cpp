@@ -3,6 +3,7 @@
 #include "screens/documents/editor/document_complement_tabs.h"
 #include "screens/documents/editor/document_dados_section.h"
 #include "screens/documents/editor/document_form_dialog_state.h"
+#include "screens/documents/editor/document_form_inputs.h"
 #include "screens/documents/editor/document_imports_section.h"
 #include "screens/documents/editor/document_map_section.h"
 #include "screens/documents/editor/document_paper.h"
