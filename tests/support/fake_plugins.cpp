@@ -4,10 +4,16 @@
 
 #include <QLabel>
 
-QCoro::Task<std::optional<PickedFile>> FakeFileChooser::openFile(QString, QStringList)
+QCoro::Task<std::optional<PickedFile>> FakeFileChooser::openFile(QString, QStringList, qint64 maxBytes)
 {
+    openLimits.append(maxBytes);
     // QCoro moves from a co_returned lvalue: hand out a copy so the fake keeps its value.
     std::optional<PickedFile> copy = nextOpen;
+    // As the real chooser: a file over the limit comes back without its bytes.
+    if (copy && maxBytes >= 0 && copy->byteCount() > maxBytes) {
+        copy->size = copy->byteCount();
+        copy->bytes.clear();
+    }
     co_return copy;
 }
 
