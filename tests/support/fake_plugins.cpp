@@ -7,14 +7,17 @@
 QCoro::Task<std::optional<PickedFile>> FakeFileChooser::openFile(QString, QStringList, qint64 maxBytes)
 {
     openLimits.append(maxBytes);
-    // QCoro moves from a co_returned lvalue: hand out a copy so the fake keeps its value.
-    std::optional<PickedFile> copy = nextOpen;
-    // As the real chooser: a file over the limit comes back without its bytes.
-    if (copy && maxBytes >= 0 && copy->byteCount() > maxBytes) {
-        copy->size = copy->byteCount();
-        copy->bytes.clear();
+    if (!nextOpen) {
+        co_return std::nullopt;
     }
-    co_return copy;
+    // As the real chooser: a file over the limit comes back without its bytes. Handed out as a
+    // new value, so the fake keeps its own.
+    PickedFile picked = *nextOpen;
+    if (maxBytes >= 0 && picked.byteCount() > maxBytes) {
+        picked.size = picked.byteCount();
+        picked.bytes.clear();
+    }
+    co_return std::optional<PickedFile>(std::move(picked));
 }
 
 QCoro::Task<std::optional<QString>> FakeFileChooser::saveFile(QString title, QString suggestedName, QByteArray bytes)
