@@ -91,10 +91,6 @@ SoapReply kanbanUserDelete(HandlerContext &context)
                 .isValid()) {
         throw HandlerError(QStringLiteral("Erro_Utilizador"), QStringLiteral("O utilizador não está no cartão."));
     }
-    if (context.scalar(QStringLiteral("SELECT 1 FROM kanban_cards WHERE id = ? AND user = ?"), {card, user}).isValid()) {
-        throw HandlerError(QStringLiteral("Erro_Utilizador"),
-                           QStringLiteral("Quem criou o cartão não pode ser removido dele."));
-    }
     context.exec(QStringLiteral("DELETE FROM kanban_card_users WHERE card = ? AND user_id = ?"), {card, user});
     kanbanTabHistory(context, card, QStringLiteral("Removeu o utilizador %1").arg(user));
     return kanbanTabConfirmed();
