@@ -76,8 +76,10 @@ QCoro::Task<std::optional<SharedFunctionsReply>> sharedFunctionsExchange(QUrl en
                                                                          QByteArray body,
                                                                          std::chrono::milliseconds timeout)
 {
-    // Declared first so it goes last: the reply must not outlive its client.
-    auto client = std::make_unique<QNetworkAccessManager>();
+    // Declared first so it goes last: the reply must not outlive its client. Both go later: a
+    // deadline resumes this task inside the reply's own finished signal, where deleting the
+    // client (and so the reply, its child) would crash.
+    std::unique_ptr<QNetworkAccessManager, QScopedPointerDeleteLater> client(new QNetworkAccessManager);
     QNetworkRequest request(endpoint);
     request.setRawHeader("SOAPAction", soapAction);
     request.setRawHeader("Content-Type", "text/xml; charset=utf-8");

@@ -105,10 +105,12 @@ QCoro::Task<EntityTaxIdResult> EntityTaxIdService::request(QUrl endpoint, std::c
         request.setRawHeader("SOAPAction", "\"\"");
         request.setRawHeader("Connection", "close");
         request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-        // A client of its own for this one request, gone with it.
-        QNetworkAccessManager network;
+        // A client of its own for this one request. Both go later: a deadline resumes this task
+        // inside the reply's own finished signal, where deleting the client (and so the reply,
+        // its child) would crash.
+        std::unique_ptr<QNetworkAccessManager, QScopedPointerDeleteLater> network(new QNetworkAccessManager);
         std::unique_ptr<QNetworkReply, QScopedPointerDeleteLater> reply(
-            network.post(request, requestBody(countryCode, number)));
+            network->post(request, requestBody(countryCode, number)));
         co_await Async::finishWithin(reply.get(), timeout);
         if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200
             || reply->error() != QNetworkReply::NoError) {
