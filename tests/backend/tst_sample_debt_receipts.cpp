@@ -203,6 +203,88 @@ private Q_SLOTS:
         QCOMPARE(rows.at(0).field(QStringLiteral("Data_Inicio")), fields.at(4).second);
         QVERIFY(!rows.at(0).field(QStringLiteral("Sessao")).isEmpty());
     }
+
+    // Bruno Costa pays his overdue instalment: payments are checked against what was recorded
+    // before them and the rest, a receipt needs them to cover the total, and once made it
+    // settles the instalment and its document and lists among his receipts.
+    void aReceiptSettlesThePreparedDebtOnceItsPaymentsCoverIt()
+    {
+        const QString entity = QStringLiteral("C0002");
+        const QList<SoapNode> instalments =
+            m_office->rows(QStringLiteral("DebtReceipt.Query"), debtSearch(entity, QStringLiteral("duplicatas")));
+        QCOMPARE(instalments.size(), 2);
+        const QString document = instalments.at(0).field(QStringLiteral("Documento"));
+        const QString due = instalments.at(0).field(QStringLiteral("Valor_Divida"));
+        const qint64 dueCents = qRound64(due.toDouble() * 100);
+        const auto documentDebt = [&] {
+            const QList<SoapNode> open =
+                m_office->rows(QStringLiteral("DebtReceipt.Query"), debtSearch(entity, QStringLiteral("documentos")));
+            const SoapNode *row = debtRowOf(open, QStringLiteral("Documento"), document);
+            return row ? qRound64(row->field(QStringLiteral("Valor_Divida")).toDouble() * 100) : qint64(0);
+        };
+        const qint64 documentBefore = documentDebt();
+        const DebtFieldList prepare{{QStringLiteral("Entidade"), entity},
+                                    {QStringLiteral("Ver"), QStringLiteral("duplicatas")},
+                                    {QStringLiteral("Selections"),
+                                     QStringLiteral("<rows><row Documento=\"%1\" Sequencia=\"1\" Valor=\"%2\" Data=\"\"/></rows>")
+                                         .arg(document, due)}};
+        const auto pay = [&](const QString &amount, const QString &paidBefore) {
+            return m_office
+                ->rows(QStringLiteral("DebtReceipt.Payment.Add"),
+                       {{QStringLiteral("Tipo_Pagamento"), QStringLiteral("TB")}, {QStringLiteral("Conta"), QStringLiteral("BCO1")},
+                        {QStringLiteral("Data_Pagamento"), QDate::currentDate().toString(Qt::ISODate)},
+                        {QStringLiteral("Valor"), amount}, {QStringLiteral("Pago_Esperado"), paidBefore}})
+                .value(0);
+        };
+        const DebtFieldList receipt{{QStringLiteral("Entidade"), entity},
+                                    {QStringLiteral("Moeda"), QStringLiteral("EUR")},
+                                    {QStringLiteral("Ver"), QStringLiteral("duplicatas")},
+                                    {QStringLiteral("Tipo_Documento"), QStringLiteral("RC")},
+                                    {QStringLiteral("Serie"), QStringLiteral("A")},
+                                    {QStringLiteral("Data_Documento"), QDate::currentDate().toString(Qt::ISODate)}};
+
+        // A new preparation starts without the payments of the one before.
+        QCOMPARE(m_office->rows(QStringLiteral("DebtReceipt.Prepare"), prepare).value(0).field(QStringLiteral("Success")),
+                 QStringLiteral("1"));
+        QCOMPARE(pay(QStringLiteral("1.00"), QStringLiteral("0.00")).field(QStringLiteral("Success")), QStringLiteral("1"));
+        QCOMPARE(m_office->rows(QStringLiteral("DebtReceipt.Payment.Query")).size(), 1);
+        QCOMPARE(m_office->rows(QStringLiteral("DebtReceipt.Prepare"), prepare).value(0).field(QStringLiteral("Success")),
+                 QStringLiteral("1"));
+        QCOMPARE(m_office->rows(QStringLiteral("DebtReceipt.Payment.Query")).size(), 0);
+
+        const QString oneCentMore = QStringLiteral("%1.%2").arg((dueCents + 1) / 100).arg((dueCents + 1) % 100, 2, 10, QLatin1Char('0'));
+        QCOMPARE(pay(oneCentMore, QStringLiteral("0.00")).field(QStringLiteral("Erro")), QStringLiteral("1"));
+        QCOMPARE(pay(QStringLiteral("1.00"), QStringLiteral("5.00")).field(QStringLiteral("Erro")), QStringLiteral("1"));
+        QCOMPARE(pay(QStringLiteral("1.00"), QStringLiteral("0.00")).field(QStringLiteral("Success")), QStringLiteral("1"));
+        // The same payment sent again without seeing the first is refused.
+        QCOMPARE(pay(QStringLiteral("1.00"), QStringLiteral("0.00")).field(QStringLiteral("Erro")), QStringLiteral("1"));
+        QCOMPARE(m_office->rows(QStringLiteral("DebtReceipt.Create"), receipt).value(0).field(QStringLiteral("Erro")),
+                 QStringLiteral("1"));
+        const QString rest = QStringLiteral("%1.%2").arg((dueCents - 100) / 100).arg((dueCents - 100) % 100, 2, 10, QLatin1Char('0'));
+        QCOMPARE(pay(rest, QStringLiteral("1.00")).field(QStringLiteral("Success")), QStringLiteral("1"));
+        const QList<SoapNode> payments = m_office->rows(QStringLiteral("DebtReceipt.Payment.Query"));
+        QCOMPARE(payments.size(), 2);
+        QCOMPARE(payments.at(1).field(QStringLiteral("Valor")), rest);
+        QCOMPARE(payments.at(1).field(QStringLiteral("Descricao")), QStringLiteral("Transferência bancária"));
+
+        const QList<SoapNode> before = m_office->rows(QStringLiteral("DebtReceipt.Created.Query"), receipt);
+        QCOMPARE(before.value(0).field(QStringLiteral("Confirmed")), QStringLiteral("1"));
+        QCOMPARE(m_office->rows(QStringLiteral("DebtReceipt.Create"), receipt).value(0).field(QStringLiteral("Success")),
+                 QStringLiteral("1"));
+        const QList<SoapNode> after = m_office->rows(QStringLiteral("DebtReceipt.Created.Query"), receipt);
+        QCOMPARE(after.size(), before.size() + (before.value(0).field(QStringLiteral("Documento")).isEmpty() ? 0 : 1));
+        QCOMPARE(after.constLast().field(QStringLiteral("Valor_Total")), due);
+        QVERIFY(after.constLast().field(QStringLiteral("Documento")).toLongLong() > 0);
+
+        const QList<SoapNode> left =
+            m_office->rows(QStringLiteral("DebtReceipt.Query"), debtSearch(entity, QStringLiteral("duplicatas")));
+        QCOMPARE(left.size(), 1);
+        QCOMPARE(left.at(0).field(QStringLiteral("Sequencia")), QStringLiteral("2"));
+        QCOMPARE(documentDebt(), documentBefore - dueCents);
+        // The preparation is used up: a second creation has nothing to make.
+        QCOMPARE(m_office->rows(QStringLiteral("DebtReceipt.Create"), receipt).value(0).field(QStringLiteral("Erro")),
+                 QStringLiteral("1"));
+    }
 };
 
 QTEST_MAIN(TestSampleDebtReceipts)

@@ -1,3 +1,5 @@
+#include "controls/document_preview_dialog.h"
+#include "controls/document_preview_native.h"
 #include "platform/seams.h"
 #include "pos/functions/i18n/pos_locale_controller.h"
 #include "screens/workspace/debt_class_dialog.h"
@@ -16,9 +18,11 @@
 #include "workspace_fixture.h"
 
 #include <QApplication>
+#include <QPdfDocument>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
@@ -446,6 +450,49 @@ private Q_SLOTS:
             shown |= row.value(QStringLiteral("Documento")) == document && row.value(QStringLiteral("Classe")) == u"C";
         }
         QVERIFY(shown);
+    }
+
+    // The statement of a searched customer opens in the preview, from the print server the
+    // descriptor names; the view stays busy until the preview closes.
+    void theStatementOpensInThePreviewUntilItCloses()
+    {
+        openView();
+        chooseCustomer(QStringLiteral("C0004"));
+        searchNow();
+        QVERIFY(view()->gridModel()->rowCount() > 0);
+        for (const char *kind : {"duplicatas", "vendas"}) {
+            view()->chooseKind(QLatin1String(kind));
+            searchNow();
+            QVERIFY2(!filters()->printButton()->isEnabled(), kind);
+        }
+        view()->chooseKind(QStringLiteral("documentos"));
+        searchNow();
+        QVERIFY(filters()->printButton()->isEnabled());
+        m_fx->backend.clearRequests();
+        filters()->printButton()->click();
+        QTRY_VERIFY(m_fx->window->findChild<DocumentPreviewDialog *>());
+        QPointer<DocumentPreviewDialog> preview = m_fx->window->findChild<DocumentPreviewDialog *>();
+        QTRY_COMPARE(preview->pdfView()->state(), NativePdfPreview::State::shown);
+        QVERIFY(st().loading);
+        QVERIFY(!filters()->searchButton()->isEnabled());
+        const QString text = preview->pdfView()->document()->getAllText(0).text();
+        QVERIFY2(text.contains(QStringLiteral("Extrato de conta corrente")) && text.contains(QStringLiteral("C0004")),
+                 qPrintable(text));
+        const Row asked = lastRequest(QStringLiteral("DebtReceipt.Print.Query"));
+        QCOMPARE(asked.value(QStringLiteral("Entidade")), QStringLiteral("C0004"));
+        QCOMPARE(asked.value(QStringLiteral("Data_Inicio")), st().startDate);
+        QByteArray printed;
+        for (const FakeBackend::Request &request : m_fx->backend.requests()) {
+            if (request.path.startsWith("/print?")) {
+                printed = request.path;
+            }
+        }
+        QVERIFY2(printed.contains("m=debt") && printed.contains("ent=C0004"), printed.constData());
+        QTest::mouseClick(preview->findChild<QPushButton *>(QStringLiteral("closePreview")), Qt::LeftButton);
+        QTRY_VERIFY(!preview);
+        QTRY_VERIFY(!st().loading);
+        QVERIFY(st().errorText.isEmpty());
+        QVERIFY(filters()->printButton()->isEnabled());
     }
 };
 

@@ -2,6 +2,7 @@
 // accounts the money goes to), each row saying which kind it is; a customer's open debts
 // (the stored documents' open amounts, or their instalments), the class mark of a debt, the
 // statement descriptor, and the selection a receipt is prepared from.
+#include "debt_receipt_writes.h"
 #include "debt_sample_data.h"
 #include "office_document_rows.h"
 
@@ -25,15 +26,18 @@ SoapReply receiptLookup(HandlerContext &context)
     };
     QList<Fields> rows{row("Type", QStringLiteral("RC"), QStringLiteral("Recibo"))};
     for (const Fields &series : context.rows(QStringLiteral("SELECT series FROM series WHERE company = ? "
-                                                             "AND document_type = 'RC' ORDER BY series"),
+                                                             "AND document_type = 'RC' AND active = 1 ORDER BY series"),
                                              {context.company()})) {
-        rows.append(row("Series", series.constFirst().second, QStringLiteral("Série ") + series.constFirst().second));
+        Fields entry = row("Series", series.constFirst().second, QStringLiteral("Série ") + series.constFirst().second);
+        entry.append({QStringLiteral("Tipo_Documento"), QStringLiteral("RC")});
+        rows.append(entry);
     }
-    rows.append(row("Payment", QStringLiteral("NU"), QStringLiteral("Numerário")));
-    rows.append(row("Payment", QStringLiteral("TB"), QStringLiteral("Transferência bancária")));
-    rows.append(row("Payment", QStringLiteral("CC"), QStringLiteral("Cartão")));
-    rows.append(row("Account", QStringLiteral("CX"), QStringLiteral("Caixa")));
-    rows.append(row("Account", QStringLiteral("BCO1"), QStringLiteral("Banco, conta à ordem")));
+    for (const auto &[code, label] : DebtReceiptWrites::paymentTypes()) {
+        rows.append(row("Payment", code, label));
+    }
+    for (const auto &[code, label] : DebtReceiptWrites::accounts()) {
+        rows.append(row("Account", code, label));
+    }
     return SoapReply::jqRows(rows);
 }
 
@@ -233,6 +237,8 @@ SoapReply prepareReceipt(HandlerContext &context)
     if (xml.hasError() || count == 0) {
         throw HandlerError(QStringLiteral("Erro_Selecao"), refused);
     }
+    // A new selection starts a new receipt: payments recorded for an earlier one are dropped.
+    DebtReceiptWrites::forgetPayments(context);
     context.exec(QStringLiteral("INSERT OR REPLACE INTO debt_receipt_preparations (session, entity, kind, selections, "
                                 "total_cents) VALUES (?, ?, ?, ?, ?)"),
                  {context.session().id, entity, kind, selections, total});
@@ -290,4 +296,9 @@ void registerDebtReceiptHandlers(HandlerRegistry &registry)
     registry.add(jq, QStringLiteral("DebtReceipt.Class.Save"), {}, Kind::Write, saveClass);
     registry.add(jq, QStringLiteral("DebtReceipt.Print.Query"), {}, Kind::Read, statementDescriptor);
     registry.add(jq, QStringLiteral("DebtReceipt.Prepare"), {}, Kind::Write, prepareReceipt);
+    registry.addMigration({QStringLiteral("debt-receipts-002"), DebtReceiptWrites::schema(), {}});
+    registry.add(jq, QStringLiteral("DebtReceipt.Payment.Query"), {}, Kind::Read, DebtReceiptWrites::paymentQuery);
+    registry.add(jq, QStringLiteral("DebtReceipt.Payment.Add"), {}, Kind::Write, DebtReceiptWrites::paymentAdd);
+    registry.add(jq, QStringLiteral("DebtReceipt.Created.Query"), {}, Kind::Read, DebtReceiptWrites::createdQuery);
+    registry.add(jq, QStringLiteral("DebtReceipt.Create"), {}, Kind::Write, DebtReceiptWrites::create);
 }

@@ -40,4 +40,6 @@ void registerAllAreas(HandlerRegistry &registry)
     registerCatalogueHandlers(registry);
     // The editor's close and payments of the stored office documents.
     registerOfficeDocumentActionHandlers(registry);
+    // Electronic fiscal documents: the point of sale's issued documents and their submission state.
+    registerFiscalHandlers(registry);
 }

@@ -41,6 +41,8 @@ void registerAgendaHandlers(HandlerRegistry &registry);
 void registerCatalogueHandlers(HandlerRegistry &registry);
 // The editor's close of an office document and its payments.
 void registerOfficeDocumentActionHandlers(HandlerRegistry &registry);
+// Electronic fiscal documents and their submission state (over the point of sale's documents).
+void registerFiscalHandlers(HandlerRegistry &registry);
 
 // Every area, in the order their migrations apply (an area after those its tables refer to).
 void registerAllAreas(HandlerRegistry &registry);

@@ -1,0 +1,138 @@
+#include "screens/workspace/receipt_payment_section.h"
+
+#include "platform/ui/kivo_style.h"
+#include "screens/workspace/receipt_draft.h"
+#include "screens/workspace/receipt_payment_model.h"
+#include "screens/workspace/receipt_section_parts.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <array>
+#include <cmath>
+
+namespace {
+QString receiptPaymentCode(const QVariant &value)
+{
+    return value.isValid() ? value.toString() : QString();
+}
+} // namespace
+
+ReceiptPaymentSection::ReceiptPaymentSection(ReceiptDraft *draft, QWidget *parent)
+    : QFrame(parent)
+    , m_draft(draft)
+{
+    setObjectName(QStringLiteral("receiptPaymentSection"));
+    m_onPaymentType = [this](const QVariant &value) { Q_EMIT paymentTypeChosen(receiptPaymentCode(value)); };
+    m_onAccount = [this](const QVariant &value) { Q_EMIT accountChosen(receiptPaymentCode(value)); };
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(KivoStyle::spaceS);
+    column->addWidget(ReceiptSectionParts::title(QStringLiteral("2"), QStringLiteral("Forma de pagamento"),
+                                                 QStringLiteral("Adicione uma ou mais formas até completar o total"), this));
+
+    auto *wide = new QWidget(this);
+    wide->setFixedWidth(rowWidth);
+    auto *stack = new QVBoxLayout(wide);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(KivoStyle::spaceS);
+    stack->addWidget(paymentRow());
+    m_model = new ReceiptPaymentModel(this);
+    m_table = new QTableView(wide);
+    m_table->setObjectName(QStringLiteral("receiptPayments"));
+    m_table->setModel(m_model);
+    m_table->verticalHeader()->hide();
+    m_table->setSelectionMode(QAbstractItemView::NoSelection);
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    m_table->setMinimumHeight(140);
+    stack->addWidget(m_table, 1);
+
+    auto *scroller = new QScrollArea(this);
+    scroller->setObjectName(QStringLiteral("receiptPaymentScroller"));
+    scroller->setFrameShape(QFrame::NoFrame);
+    // The row keeps its width and scrolls sideways; the table takes the height there is.
+    scroller->setWidgetResizable(true);
+    scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroller->setWidget(wide);
+    scroller->setMinimumHeight(wide->minimumSizeHint().height() + 18);
+    column->addWidget(scroller, 1);
+    refresh();
+}
+
+QWidget *ReceiptPaymentSection::paymentRow()
+{
+    auto *row = new QWidget(this);
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    constexpr int spacing = KivoStyle::spaceS;
+    line->setSpacing(spacing);
+    // The seven parts in the proportion 115 : 300 : 126 : 118 : 118 : 134 : 158 of the row.
+    constexpr std::array<int, 7> shares{115, 300, 126, 118, 118, 134, 158};
+    int sum = 0;
+    for (int share : shares) {
+        sum += share;
+    }
+    const double room = rowWidth - spacing * double(shares.size() - 1);
+    const auto width = [&](int part) { return int(std::lround(shares[part] * room / sum)); };
+
+    QWidget *value = ReceiptSectionParts::textField(QStringLiteral("Valor"), &m_draft->texts[QStringLiteral("Valor")],
+                                                    32767, "receiptValue", row, &m_value);
+    m_value->setAlignment(Qt::AlignRight);
+    value->setFixedWidth(width(0));
+    line->addWidget(value, 0, Qt::AlignBottom);
+    const JqValueList::Options plain{false, {}};
+    m_paymentType = new JqValueList(
+        JqFieldDecoration{QStringLiteral("Tipo de pagamento"), QStringLiteral("Selecione um tipo de pagamento"), {}, {}, true},
+        QVariant(), {}, {}, plain, row);
+    m_paymentType->setObjectName(QStringLiteral("receiptPaymentType"));
+    m_paymentType->setFixedWidth(width(1));
+    line->addWidget(m_paymentType, 0, Qt::AlignBottom);
+    m_account = new JqValueList(JqFieldDecoration{QStringLiteral("Conta"), QStringLiteral("Selecione a conta"), {}, {}, true},
+                                QVariant(), {}, {}, plain, row);
+    m_account->setObjectName(QStringLiteral("receiptAccount"));
+    m_account->setFixedWidth(width(2));
+    line->addWidget(m_account, 0, Qt::AlignBottom);
+    const auto text = [&](const QString &caption, const char *name, int maxLength, const char *objectName, int part,
+                          QLineEdit **editor) {
+        QWidget *box = ReceiptSectionParts::textField(caption, &m_draft->texts[QLatin1String(name)], maxLength,
+                                                      objectName, row, editor);
+        box->setFixedWidth(width(part));
+        line->addWidget(box, 0, Qt::AlignBottom);
+    };
+    text(QStringLiteral("Banco"), "Banco", 5, "receiptBank", 3, &m_bank);
+    text(QStringLiteral("Número"), "Numero", 50, "receiptNumber", 4, &m_number);
+    text(QStringLiteral("N.º depósito"), "Numero_Deposito", 50, "receiptDeposit", 5, &m_deposit);
+    m_add = new QPushButton(QStringLiteral("Adicionar pagamento"), row);
+    m_add->setObjectName(QStringLiteral("receiptAddPayment"));
+    KivoStyle::setKind(m_add, KivoStyle::Kind::outlinedButton);
+    m_add->setFixedWidth(width(6));
+    // Its share of the row is narrow for the label: less padding, so the text stays whole.
+    m_add->setStyleSheet(QStringLiteral("padding-left: 4px; padding-right: 4px;"));
+    connect(m_add, &QPushButton::clicked, this, &ReceiptPaymentSection::addRequested);
+    line->addWidget(m_add, 0, Qt::AlignBottom);
+    return row;
+}
+
+void ReceiptPaymentSection::refresh()
+{
+    const ReceiptDraft &d = *m_draft;
+    const bool open = !d.busy;
+    ReceiptSectionParts::showText(m_value, d.text(QStringLiteral("Valor")));
+    ReceiptSectionParts::showList(m_paymentType, d.entries(QStringLiteral("Payment")), d.paymentType, open,
+                                  m_onPaymentType);
+    ReceiptSectionParts::showList(m_account, d.entries(QStringLiteral("Account")), d.account, open, m_onAccount);
+    for (QLineEdit *field : {m_value, m_bank, m_number, m_deposit}) {
+        field->setEnabled(open);
+    }
+    m_add->setEnabled(d.canAdd());
+    if (m_model->records() != d.payments) {
+        m_model->replaceAll(d.payments);
+    }
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+// Receipts of prepared debts: the payments recorded against the session's prepared selection,
+// the customer's receipts and the receipt itself, which settles the debts it was prepared
+// from and joins the stored documents.
+
+#include "handler_context.h"
+#include "soap_reply.h"
+
+#include <QStringList>
+
+namespace DebtReceiptWrites {
+
+// The schema of the payments and of what each receipt settled.
+QStringList schema();
+// The payment types a receipt takes ("Codigo", "Descricao").
+QList<std::pair<QString, QString>> paymentTypes();
+// The accounts the money goes to.
+QList<std::pair<QString, QString>> accounts();
+
+// A new preparation starts without payments.
+void forgetPayments(HandlerContext &context);
+
+SoapReply paymentQuery(HandlerContext &context);
+SoapReply paymentAdd(HandlerContext &context);
+SoapReply createdQuery(HandlerContext &context);
+SoapReply create(HandlerContext &context);
+
+} // namespace DebtReceiptWrites
