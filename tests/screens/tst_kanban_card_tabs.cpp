@@ -20,6 +20,7 @@
 #include "sample_backend.h"
 #include "sample_sign_in.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
