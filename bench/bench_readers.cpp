@@ -1,20 +1,27 @@
 // Reply reading: the point-of-sale readers over 1 MB and 10 MB replies in each payload
 // form, and the office reader over the same sizes. Each size row compares the 10 MB time
-// with the 1 MB time: about 10 is linear, far more means a quadratic step. CPU time: the
-// reading waits for nothing, and a busy machine stretches wall-clock time.
+// with the 1 MB time: about 10 is linear, far more means a quadratic step; each reader is
+// also put beside a bare QXmlStreamReader loop over the same text, the floor of the parser.
+// CPU time: the reading waits for nothing, and a busy machine stretches wall-clock time.
 #include "bench_rows.h"
 #include "bench_table.h"
 
 #include "pos_payload_forms.h"
 
 #include "platform/data/xml_document.h"
+#include "pos/services/classic_pos_repository.h"
 #include "pos/services/readers/classic_pos_rows.h"
 #include "pos/services/readers/pos_soap_rows.h"
 #include "services/quenzor_service.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QString>
+#include <QTimer>
+#include <QXmlStreamReader>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
@@ -81,6 +88,23 @@ void benchRead(benchmark::State &state, const BenchReader &reader, PosPayloadFor
     state.SetBytesProcessed(int64_t(state.iterations()) * replyBytes);
 }
 
+// The reference: every token of the reply and nothing kept.
+void benchBareTokens(benchmark::State &state, PosPayloadForms::Form form, qsizetype bytes)
+{
+    const QString &reply = benchReply(form, bytes);
+    const qsizetype replyBytes = reply.toUtf8().size();
+    for (auto _ : state) {
+        QXmlStreamReader reader(reply);
+        qsizetype tokens = 0;
+        while (!reader.atEnd()) {
+            reader.readNext();
+            ++tokens;
+        }
+        benchmark::DoNotOptimize(tokens);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * replyBytes);
+}
+
 void benchOfficeRead(benchmark::State &state, qsizetype bytes)
 {
     const QByteArray &reply = benchOfficeReply(bytes);
@@ -92,6 +116,41 @@ void benchOfficeRead(benchmark::State &state, qsizetype bytes)
         }
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * reply.size());
+}
+
+// The longest stretch between two turns of the event loop while a 10 MB reply is read, as
+// the workspace reads it (on a worker for a long reply) or, the reference, on the UI thread.
+void benchUiStretch(benchmark::State &state, bool onWorker)
+{
+    const QString &reply = benchReply(PosPayloadForms::Form::Plain, 10 * benchMegabyte);
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        qint64 last = 0;
+        qint64 longest = 0;
+        QTimer ticker;
+        ticker.setInterval(0);
+        QObject::connect(&ticker, &QTimer::timeout, [&clock, &last, &longest] {
+            const qint64 now = clock.nsecsElapsed();
+            longest = std::max(longest, now - last);
+            last = now;
+        });
+        clock.start();
+        ticker.start();
+        Rows rows;
+        if (onWorker) {
+            rows = QCoro::waitFor(ClassicPosRepository::readRows(reply));
+        } else {
+            QCoreApplication::processEvents();
+            rows = ClassicPosRepository::rows(reply);
+        }
+        longest = std::max(longest, clock.nsecsElapsed() - last);
+        ticker.stop();
+        if (rows.isEmpty()) {
+            state.SkipWithError("the reader found no rows");
+            break;
+        }
+        state.SetIterationTime(double(longest) / 1e9);
+    }
 }
 
 } // namespace
@@ -108,6 +167,11 @@ void registerReaderBenchmarks()
         {"readPosSoapRows", [](const QString &reply) { return readPosSoapRows(reply).size(); }},
         {"classicPosRows", [](const QString &reply) { return classicPosRows(reply).size(); }},
     };
+    for (const auto &[formName, form] : forms) {
+        benchmark::RegisterBenchmark((std::string("read/bare_tokens/") + formName + "/10MB").c_str(),
+                                     [form](benchmark::State &state) { benchBareTokens(state, form, 10 * benchMegabyte); })
+            ->Unit(benchmark::kMillisecond);
+    }
     for (const auto &[readerName, reader] : readers) {
         for (const auto &[formName, form] : forms) {
             const std::string base = std::string("read/") + readerName + "/" + formName;
@@ -121,6 +185,8 @@ void registerReaderBenchmarks()
             const bool plain = form == PosPayloadForms::Form::Plain;
             BenchTable::add({std::string(readerName) + " " + formName + " 10MB vs 1MB", base + "/10MB", base + "/1MB",
                              11.0, plain ? std::optional<double>(50.0) : std::nullopt, true});
+            BenchTable::add({std::string(readerName) + " " + formName + " 10MB vs bare tokens", base + "/10MB",
+                             std::string("read/bare_tokens/") + formName + "/10MB", 3.0, std::nullopt, true});
         }
     }
     for (const qsizetype megabytes : {1, 10}) {
@@ -130,6 +196,17 @@ void registerReaderBenchmarks()
                                      })
             ->Unit(benchmark::kMillisecond);
     }
+    benchmark::RegisterBenchmark("read/ui_stretch/worker/10MB", [](benchmark::State &state) { benchUiStretch(state, true); })
+        ->UseManualTime()
+        ->Iterations(5)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("read/ui_stretch/ui_thread/10MB",
+                                 [](benchmark::State &state) { benchUiStretch(state, false); })
+        ->UseManualTime()
+        ->Iterations(5)
+        ->Unit(benchmark::kMillisecond);
+    BenchTable::add({"longest UI-thread stretch, 10MB reply read", "read/ui_stretch/worker/10MB",
+                     "read/ui_stretch/ui_thread/10MB", std::nullopt, std::nullopt, false, 50.0});
     BenchTable::add({"office rows plain 10MB vs 1MB", "read/office_rows/plain/10MB", "read/office_rows/plain/1MB", 11.0,
                      50.0, true});
 }

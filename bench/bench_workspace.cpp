@@ -363,7 +363,7 @@ void registerWorkspaceBenchmarks()
     BenchTable::add({"tap -> panel repaint after the re-read", "workspace/tap_to_panel_repaint",
                      "workspace/refresh_delay", 1.2, std::nullopt});
     BenchTable::add({"loadLayout, 20,000 articles", "workspace/load_layout_20000", "workspace/layout_bare_read",
-                     std::nullopt, std::nullopt});
+                     3.0, std::nullopt});
     BenchTable::add({"category switch, 20,000-article layout", "workspace/category_switch_20000",
                      "workspace/redraw_same_category", std::nullopt, std::nullopt, false, 50.0});
 }

@@ -108,8 +108,13 @@ void scrollPageByPage(benchmark::State &state)
 void sortBy(benchmark::State &state, int column)
 {
     Table table;
-    table.model.replaceAll(documentRows(int(state.range(0))));
+    const Rows rows = documentRows(int(state.range(0)));
     for (auto _ : state) {
+        // Each time a new reply: the sort reads its keys, as the first click on a header does.
+        state.PauseTiming();
+        table.model.replaceAll(rows);
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
         table.sorted.sort(column, Qt::AscendingOrder);
         table.sorted.sort(-1);
     }
@@ -152,7 +157,11 @@ void registerOfficeListBenchmarks()
             }
         }
         // The table knows a run by its name without Google Benchmark's settings ("/iterations:3").
+        // Sorting 100k rows by their total must also stay short on its own.
+        const std::optional<double> maxMilliseconds =
+            row.function == sortByTotal ? std::optional<double>(100.0) : std::nullopt;
         BenchTable::add(BenchRow{row.label, std::string(row.name) + "/100000/100000",
-                                 std::string(row.name) + "/1000/1000", row.maxRatio, std::nullopt, false});
+                                 std::string(row.name) + "/1000/1000", row.maxRatio, std::nullopt, false,
+                                 maxMilliseconds});
     }
 }

@@ -69,4 +69,21 @@ APP_EXPORT QString documentDisplayPositive(const QString &text);
 // empty text shows "—", any other text shows as it came.
 APP_EXPORT QString decimalCell(const QString &text, int decimals);
 
+// Catalogue article panels. None of them groups thousands.
+// Reads as a decimal number: optional sign, digits, optional point and digits; no exponent.
+APP_EXPORT std::optional<Decimal> parsePlain(const QString &text);
+// `decimals` decimals, decimal comma, no grouping.
+APP_EXPORT QString formatPlain(const Decimal &value, int decimals);
+// Prices panel money cell: "," read as "."; a number shows two decimals ("12,50"), any other
+// text shows as it came.
+APP_EXPORT QString panelMoney(const QString &text);
+// Links panel number cell: as panelMoney with the field's own decimals.
+APP_EXPORT QString panelNumber(const QString &text, int decimals);
+// Price editor amounts: trimmed, every blank dropped, "," read as "."; empty is "0". Whether
+// the result is a valid price or discount is the editor's own check.
+APP_EXPORT QString panelDecimal(const QString &text);
+// Price editor dates: trimmed; empty stays empty; otherwise exactly yyyy-MM-dd naming a real
+// calendar day, else none.
+APP_EXPORT std::optional<QString> panelDate(const QString &text);
+
 } // namespace OfficeNumber

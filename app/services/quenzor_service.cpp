@@ -3,6 +3,7 @@
 #include "platform/data/one_shot_body.h"
 
 #include "platform/async/deadline.h"
+#include "platform/async/off_thread.h"
 #include "platform/seams.h"
 
 #include <QNetworkAccessManager>
@@ -154,7 +155,12 @@ QCoro::Task<XmlDocument> QuenzorService::post(QString operation, QString body)
         throw quenzorConnectionError();
     }
     const int status = statusAttribute.toInt();
-    const std::optional<XmlDocument> document = XmlDocument::parseUtf8(reply->readAll());
+    QByteArray bytes = reply->readAll();
+    const qsizetype length = bytes.size();
+    // A long reply is read on a worker; nothing of the service is touched there.
+    auto parse = [bytes = std::move(bytes)] { return XmlDocument::parseUtf8(bytes); };
+    QCoro::Task<std::optional<XmlDocument>> parsing = Async::offThread(length, std::move(parse));
+    const std::optional<XmlDocument> document = co_await parsing;
     if (!document && status == 200) {
         throw quenzorConnectionError();
     }

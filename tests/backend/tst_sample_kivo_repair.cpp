@@ -5,6 +5,7 @@
 #include "soap_test_rows.h"
 
 #include <QDate>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -50,6 +51,15 @@ public:
     }
 
     QList<SoapNode> rows(const QString &operation) { return replyRows(kivo(operation)); }
+
+    // A GET without a session, as an image is asked for.
+    SoapReply get(const QByteArray &path)
+    {
+        SoapRequest request;
+        request.method = "GET";
+        request.path = path;
+        return m_backend.handle(request);
+    }
 
 private:
     SampleBackend m_backend;
@@ -253,6 +263,7 @@ private Q_SLOTS:
             QCOMPARE(order.field(QStringLiteral("DescricaoCliente")), QStringLiteral("Ecrã partido."));
             QVERIFY(!order.field(QStringLiteral("NomeEmpresa")).isEmpty());
             QVERIFY(order.field(QStringLiteral("CabecalhoEmpresa")).contains(QStringLiteral("<b>")));
+            QVERIFY(order.field(QStringLiteral("CabecalhoEmpresa")).contains(QStringLiteral("<img src=\"kivo-logo/x.png\"")));
             for (const char *name : {"NumeroOrdem", "DataAbertura", "PrevisaoDiagnostico", "Senha", "PinSIM",
                                      "Acessorios", "EstadoGeral", "EntradaBalcao", "EntradaTransportadora",
                                      "PadraoDesbloqueio", "RodapeEmpresa"}) {
@@ -285,6 +296,33 @@ private Q_SLOTS:
         QCOMPARE(order.field(QStringLiteral("PadraoDesbloqueio")), QStringLiteral("1-5-9-6"));
     }
 
+    void theLetterheadLogoIsServedForAKnownCompanyOnly_data()
+    {
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<int>("status");
+        QTest::newRow("company x") << QByteArray("/kivo-logo/x.png") << 200;
+        QTest::newRow("with a query") << QByteArray("/kivo-logo/x.png?v=2") << 200;
+        QTest::newRow("unknown company") << QByteArray("/kivo-logo/nobody.png") << 404;
+        QTest::newRow("not a png") << QByteArray("/kivo-logo/x.gif") << 404;
+        QTest::newRow("a folder deeper") << QByteArray("/kivo-logo/a/x.png") << 404;
+        QTest::newRow("climbing out") << QByteArray("/kivo-logo/../kivo-logo/x.png") << 404;
+        QTest::newRow("quoted") << QByteArray("/kivo-logo/x%27%20OR%201%3D1.png") << 404;
+    }
+    void theLetterheadLogoIsServedForAKnownCompanyOnly()
+    {
+        QFETCH(QByteArray, path);
+        QFETCH(int, status);
+        QTemporaryDir dir;
+        RepairWorkshop workshop(dir.filePath(QStringLiteral("k.sqlite")));
+        const SoapReply reply = workshop.get(path);
+        QCOMPARE(reply.status, status);
+        if (status == 200) {
+            QCOMPARE(reply.contentType, QByteArray("image/png"));
+            const QImage logo = QImage::fromData(reply.body, "PNG");
+            QCOMPARE(logo.size(), QSize(96, 96));
+            QCOMPARE(logo.pixelColor(48, 4), QColor(0x1f, 0x5f, 0xa8)); // the badge's rim
+        }
+    }
 };
 
 QTEST_MAIN(TestSampleKivoRepair)

@@ -390,6 +390,39 @@ private Q_SLOTS:
         model.appendPage({doc("Carla", "3")});
         QTRY_COMPARE(order(customer), (QStringList{"Zé", "Óscar", "Carla", "Bruno", "Beatriz", "Aurora", "ana"}));
     }
+
+    // Keys are read once per reply: a new reply of as many rows must not be sorted on the old one.
+    void aNewReplyIsSortedOnItsOwnValues()
+    {
+        ModuleRowModel model(2);
+        ModuleRowSortModel sorted;
+        sorted.setSourceModel(&model);
+        auto totals = [](const QStringList &values) {
+            QList<Row> rows;
+            for (const QString &value : values) {
+                rows.append(Row{{QStringLiteral("Valor_Total"), value}});
+            }
+            return rows;
+        };
+        const int total = 10;
+        auto order = [&] {
+            QStringList out;
+            for (int r = 0; r < sorted.rowCount(); ++r) {
+                out.append(sorted.index(r, total).data().toString());
+            }
+            return out;
+        };
+        model.replaceAll(totals({QStringLiteral("3"), QStringLiteral("1"), QStringLiteral("2")}));
+        sorted.cycleSort(total);
+        QCOMPARE(order(), (QStringList{"1,00", "2,00", "3,00"}));
+        sorted.cycleSort(total);
+        QCOMPARE(order(), (QStringList{"3,00", "2,00", "1,00"}));
+        model.replaceAll(totals({QStringLiteral("10"), QStringLiteral("30"), QStringLiteral("20")}));
+        QTRY_COMPARE(order(), (QStringList{"30,00", "20,00", "10,00"}));
+        sorted.cycleSort(total);
+        sorted.cycleSort(total);
+        QCOMPARE(order(), (QStringList{"10,00", "20,00", "30,00"}));
+    }
 };
 
 QTEST_MAIN(TestOfficeTables)

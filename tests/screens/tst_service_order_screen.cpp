@@ -5,6 +5,7 @@
 #include "screens/service/order/service_order_pattern.h"
 #include "screens/service/order/service_order_screen.h"
 #include "screens/service/order/service_order_sheet.h"
+#include "platform/ui/date_pick_dialog.h"
 #include "services/quenzor_service.h"
 
 #include "await_task.h"
@@ -14,6 +15,7 @@
 #include "sample_sign_in.h"
 
 #include <QBuffer>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,6 +25,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTest>
 #include <QToolButton>
 
@@ -243,6 +247,70 @@ private slots:
         QTRY_VERIFY(!screen->isLoading());
         QCOMPARE(bench.edit(QStringLiteral("Nome"))->text(), QStringLiteral("Diogo Ferreira"));
         QVERIFY(screen->results().isEmpty());
+    }
+
+    void aLongSearchListsTheTwentyHighest()
+    {
+        OrderBench bench;
+        // A second customer record with Ana Martins's tax id, and 23 more repairs over both.
+        QSqlQuery insert(bench.backend.useSampleBackend().database());
+        QVERIFY(insert.exec(QStringLiteral(
+            "INSERT INTO entities (company, code, name, tax_id, address, postal_code, city, country, email, phone, record) "
+            "VALUES ('x', 'C0900', 'Ana Martins (loja)', '123456789', '', '', '', 'PT', '', '', '{}')")));
+        QStringList numbers;
+        for (int number = 2001; number <= 2023; ++number) {
+            QVERIFY(insert.prepare(QStringLiteral(
+                "INSERT INTO kivo_repairs (company, number, entity, equipment, brand, model, serial, state, started_at, "
+                "due_on, record) VALUES ('x', ?, ?, 'Portátil', 'Lenovo', 'T14', '', 'ENT', '2026-01-05', '2026-01-09', '{}')")));
+            insert.addBindValue(number);
+            insert.addBindValue(number % 2 ? QStringLiteral("C0900") : QStringLiteral("C0001"));
+            QVERIFY2(insert.exec(), qPrintable(insert.lastError().text()));
+            numbers.prepend(QString::number(number));
+        }
+        ServiceOrderScreen *screen = bench.open(QString());
+        QTRY_VERIFY_WITH_TIMEOUT(!bench.screen->isLoading(), 10000);
+        bench.edit(QStringLiteral("NIF"))->setText(QStringLiteral("123456789"));
+        bench.click("serviceOrderSearch");
+        QTRY_VERIFY_WITH_TIMEOUT(!screen->isLoading(), 10000);
+        QVERIFY(!screen->errorText());
+        QCOMPARE(orderFoundKeys(*screen), numbers.mid(0, 20));
+        QCOMPARE(screen->sheet()->found->count(), 20);
+        QStringList searched;
+        for (const FakeBackend::Request &request : bench.sent(QStringLiteral("Query"))) {
+            searched.append(request.field(QStringLiteral("Entidade")));
+        }
+        searched.sort();
+        QCOMPARE(searched, (QStringList{"C0001", "C0900"}));
+    }
+
+    void theCalendarButtonPicksADate()
+    {
+        OrderBench bench;
+        ServiceOrderScreen *screen = bench.open(QStringLiteral("1003"));
+        QTRY_VERIFY_WITH_TIMEOUT(!bench.screen->isLoading(), 10000);
+        QLineEdit *field = bench.edit(QStringLiteral("PrevisaoDiagnostico"));
+        field->setText(QStringLiteral("15/03/2027"));
+        QToolButton *calendar = screen->sheet()->calendars.value(QStringLiteral("PrevisaoDiagnostico"));
+
+        QTest::mouseClick(calendar, Qt::LeftButton);
+        DatePickDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = screen->findChild<DatePickDialog *>()) != nullptr && dialog->isVisible());
+        QCOMPARE(dialog->calendar()->selectedDate(), QDate(2027, 3, 15));
+        QCOMPARE(dialog->calendar()->minimumDate(), QDate(1900, 1, 1));
+        QCOMPARE(dialog->calendar()->maximumDate(), QDate(2200, 1, 1));
+        dialog->calendar()->setSelectedDate(QDate(2027, 4, 2));
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("datePickOk")), Qt::LeftButton);
+        QTRY_COMPARE(field->text(), QStringLiteral("02/04/2027"));
+        QCOMPARE(screen->draft().text(QStringLiteral("PrevisaoDiagnostico")), QStringLiteral("02/04/2027"));
+        QTRY_VERIFY(screen->findChild<DatePickDialog *>() == nullptr);
+
+        // Cancelled, the field keeps its date.
+        QTest::mouseClick(calendar, Qt::LeftButton);
+        QTRY_VERIFY((dialog = screen->findChild<DatePickDialog *>()) != nullptr && dialog->isVisible());
+        dialog->calendar()->setSelectedDate(QDate(2027, 5, 9));
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("datePickCancel")), Qt::LeftButton);
+        QTRY_VERIFY(screen->findChild<DatePickDialog *>() == nullptr);
+        QCOMPARE(field->text(), QStringLiteral("02/04/2027"));
     }
 
     void printHandsOneA4PageToTheDialog_data()

@@ -173,7 +173,7 @@ QString initials(const QString &description)
     return out;
 }
 
-void drawInitials(Canvas &canvas, TileColour colour, const QString &text)
+void drawInitials(Canvas &canvas, TileColour colour, const QString &text, double top = 68)
 {
     constexpr double dot = 3;
     constexpr double advance = 6 * dot;
@@ -184,7 +184,7 @@ void drawInitials(Canvas &canvas, TileColour colour, const QString &text)
             for (int column = 0; column < 5; ++column) {
                 if ((*rows)[std::size_t(row)] & (0x10 >> column)) {
                     const double x = left + double(i) * advance + column * dot;
-                    const double y = 68 + row * dot;
+                    const double y = top + row * dot;
                     canvas.rect(colour, x, y, x + dot, y + dot);
                 }
             }
@@ -252,5 +252,15 @@ QByteArray articlePicture(TileColour colour, const QString &category, const QStr
     Canvas canvas(size, mix(colour, white, 0.85));
     drawShape(canvas, shapeOf(category), colour, mix(colour, white, 0.55), mix(colour, black, 0.3));
     drawInitials(canvas, mix(colour, black, 0.3), initials(description));
+    return canvas.png();
+}
+
+QByteArray companyPicture(TileColour colour, const QString &name, int size)
+{
+    const TileColour white{0xff, 0xff, 0xff};
+    Canvas canvas(size, white);
+    canvas.ellipse(colour, 48, 48, 46, 46);
+    canvas.ellipse(mix(colour, white, 0.25), 48, 48, 40, 40);
+    drawInitials(canvas, white, initials(name), 48 - 3.5 * 3);
     return canvas.png();
 }

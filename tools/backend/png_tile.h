@@ -16,3 +16,7 @@ struct TileColour
 // the category's colour on a pale ground, and the article's initials underneath. The same
 // inputs always give the same bytes.
 QByteArray articlePicture(TileColour colour, const QString &category, const QString &description, int size = 96);
+
+// A company's round badge with its initials in white, for letterheads; the same inputs always
+// give the same bytes.
+QByteArray companyPicture(TileColour colour, const QString &name, int size = 96);

@@ -22,14 +22,17 @@ public:
         int parent = -1;
         int subtreeEnd = 0; // index one past the last descendant
         QList<int> children;
-        int firstText = 0; // text segments [firstText, endText) lie inside this element
-        int endText = 0;
+        qsizetype firstText = 0; // the document text [firstText, endText) lies inside this element
+        qsizetype endText = 0;
     };
 
     // Strict UTF-8 only; nullopt when the bytes are not UTF-8, not well-formed XML, or beyond
     // the limits of XmlLimits.
     static std::optional<XmlDocument> parseUtf8(const QByteArray &bytes);
     static std::optional<XmlDocument> parse(const QString &text);
+    // The same, with plain text runs of at least `longRun` characters decoded apart from the
+    // XML reader (see XmlTextRuns); the result never depends on `longRun`.
+    static std::optional<XmlDocument> parse(const QString &text, qsizetype longRun);
 
     const QList<Element> &elements() const { return m_elements; }
     // All text and CDATA below the element, at any depth, joined; entities resolved.
@@ -40,6 +43,9 @@ public:
     int firstElement(const QString &localName) const;
 
 private:
+    // Nothing when `runs` are given and their markers do not come back one for one.
+    static std::optional<XmlDocument> read(QStringView text, const QStringList *runs);
+
     QList<Element> m_elements;
-    QStringList m_texts;
+    QString m_text;
 };

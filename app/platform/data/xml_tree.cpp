@@ -1,49 +1,53 @@
 #include "platform/data/xml_tree.h"
 
+#include "platform/data/xml_chunked_reader.h"
 #include "platform/data/xml_limits.h"
+#include "platform/data/xml_name_table.h"
 #include "platform/data/xml_parse_error.h"
+#include "platform/data/xml_text_runs.h"
 
-#include <QXmlStreamReader>
-
-// Elements are stored flat in document order; the text of an element is the slice of
-// the whole document's text between its start and end tags, so no text is copied per
-// ancestor and deep nesting costs no recursion.
+// Elements are stored flat in document order, children as a chain of siblings; the text
+// of an element is the slice of the whole document's text between its start and end tags,
+// so no text is copied per ancestor and deep nesting costs no recursion.
 struct XmlTree::Data
 {
+    // 32-bit positions: a document holds at most XmlLimits::maxChars characters.
     struct Element
     {
-        QString name;
-        QList<std::pair<QString, QString>> attributes;
-        QList<qsizetype> children;
-        qsizetype textBegin = 0;
-        qsizetype textEnd = 0;
+        qint32 name = 0;
+        qint32 firstChild = -1;
+        qint32 lastChild = -1;
+        qint32 nextSibling = -1;
+        qint32 attributesBegin = 0;
+        qint32 attributesEnd = 0;
+        qint32 textBegin = 0;
+        qint32 textEnd = 0;
     };
 
+    XmlNameTable names;
     QList<Element> elements;
+    QList<std::pair<QString, QString>> attributes;
     QString text;
 };
 
-XmlTree::XmlTree(std::shared_ptr<const Data> data)
-    : m_data(std::move(data))
+// With `runs`, each marker in a text stands for the next run.
+std::shared_ptr<XmlTree::Data> XmlTree::read(QStringView text, const QStringList *runs)
 {
-}
-
-XmlTree XmlTree::parse(const QString &text)
-{
-    if (text.size() > XmlLimits::maxChars) {
-        throw XmlParseError(QStringLiteral("XML: the document is larger than %1 characters").arg(XmlLimits::maxChars));
-    }
     auto data = std::make_shared<Data>();
-    qsizetype start = 0;
-    // Tolerate white space before an XML declaration, which nested payloads often have.
-    while (start < text.size() && text.at(start).isSpace()) {
-        ++start;
+    if (runs) {
+        qsizetype runChars = 0;
+        for (const QString &run : *runs) {
+            runChars += run.size();
+        }
+        data->text.reserve(runChars + text.size());
     }
-    QXmlStreamReader reader(text.mid(start));
+    XmlChunkedReader chunks(text);
+    QXmlStreamReader &reader = chunks.reader();
     reader.setNamespaceProcessing(false);
-    QList<qsizetype> open;
-    while (!reader.atEnd()) {
-        switch (reader.readNext()) {
+    QList<qint32> open;
+    qsizetype nextRun = 0;
+    while (!chunks.atEnd()) {
+        switch (chunks.readNext()) {
         case QXmlStreamReader::DTD:
             throw XmlParseError(QStringLiteral("XML: document type declarations are not accepted"));
         case QXmlStreamReader::StartElement: {
@@ -51,27 +55,57 @@ XmlTree XmlTree::parse(const QString &text)
                 throw XmlParseError(
                     QStringLiteral("XML: elements are nested deeper than %1 levels").arg(XmlLimits::maxDepth));
             }
+            const QStringView name = reader.qualifiedName();
             Data::Element element;
-            element.name = reader.qualifiedName().toString();
-            for (const QXmlStreamAttribute &attribute : reader.attributes()) {
-                element.attributes.append({attribute.qualifiedName().toString(), attribute.value().toString()});
+            const qsizetype colon = name.indexOf(QLatin1Char(':'));
+            element.name = data->names.intern(name, colon > 0 ? name.mid(colon + 1) : name);
+            element.attributesBegin = qint32(data->attributes.size());
+            const QXmlStreamAttributes attributes = reader.attributes();
+            for (const QXmlStreamAttribute &attribute : attributes) {
+                if (runs && attribute.value().contains(QChar(XmlTextRuns::marker))) {
+                    return nullptr;
+                }
+                data->attributes.append({attribute.qualifiedName().toString(), attribute.value().toString()});
             }
-            element.textBegin = data->text.size();
-            const qsizetype index = data->elements.size();
+            element.attributesEnd = qint32(data->attributes.size());
+            element.textBegin = qint32(data->text.size());
+            const qint32 index = qint32(data->elements.size());
             if (!open.isEmpty()) {
-                data->elements[open.last()].children.append(index);
+                Data::Element &parent = data->elements[open.last()];
+                if (parent.lastChild >= 0) {
+                    data->elements[parent.lastChild].nextSibling = index;
+                } else {
+                    parent.firstChild = index;
+                }
+                parent.lastChild = index;
             }
-            data->elements.append(std::move(element));
+            data->elements.append(element);
             open.append(index);
             break;
         }
         case QXmlStreamReader::EndElement:
             if (!open.isEmpty()) {
-                data->elements[open.takeLast()].textEnd = data->text.size();
+                data->elements[open.takeLast()].textEnd = qint32(data->text.size());
             }
             break;
         case QXmlStreamReader::Characters:
-            if (!open.isEmpty()) {
+            if (open.isEmpty()) {
+                break;
+            }
+            if (runs) {
+                const QStringView piece = reader.text();
+                qsizetype copied = 0;
+                for (qsizetype at = piece.indexOf(QChar(XmlTextRuns::marker)); at >= 0;
+                     at = piece.indexOf(QChar(XmlTextRuns::marker), copied)) {
+                    if (reader.isCDATA() || nextRun >= runs->size()) {
+                        return nullptr;
+                    }
+                    data->text.append(piece.mid(copied, at - copied));
+                    data->text.append(runs->at(nextRun++));
+                    copied = at + 1;
+                }
+                data->text.append(piece.mid(copied));
+            } else {
                 data->text.append(reader.text());
             }
             break;
@@ -91,7 +125,43 @@ XmlTree XmlTree::parse(const QString &text)
     if (data->elements.isEmpty()) {
         throw XmlParseError(QStringLiteral("XML: the document has no element"));
     }
-    return XmlTree(std::move(data));
+    if (runs && nextRun != runs->size()) {
+        return nullptr;
+    }
+    return data;
+}
+
+XmlTree::XmlTree(std::shared_ptr<const Data> data)
+    : m_data(std::move(data))
+{
+}
+
+XmlTree XmlTree::parse(const QString &text)
+{
+    return parse(text, XmlTextRuns::longRun);
+}
+
+XmlTree XmlTree::parse(const QString &text, qsizetype longRun)
+{
+    if (text.size() > XmlLimits::maxChars) {
+        throw XmlParseError(QStringLiteral("XML: the document is larger than %1 characters").arg(XmlLimits::maxChars));
+    }
+    qsizetype start = 0;
+    // Tolerate white space before an XML declaration, which nested payloads often have.
+    while (start < text.size() && text.at(start).isSpace()) {
+        ++start;
+    }
+    const QStringView body = QStringView(text).mid(start);
+    if (const std::optional<XmlTextRuns::Reduced> reduced = XmlTextRuns::reduce(body, longRun)) {
+        // Any doubt, error included, is settled by reading the text as it is.
+        try {
+            if (auto data = read(reduced->document, &reduced->runs)) {
+                return XmlTree(std::move(data));
+            }
+        } catch (const XmlParseError &) {
+        }
+    }
+    return XmlTree(read(body, nullptr));
 }
 
 XmlTree::Node XmlTree::root() const
@@ -128,12 +198,12 @@ XmlTree::Node::Node(std::shared_ptr<const Data> data, qsizetype index)
 
 QString XmlTree::Node::name() const
 {
-    return m_data ? m_data->elements.at(m_index).name : QString();
+    return m_data ? m_data->names.name(m_data->elements.at(m_index).name) : QString();
 }
 
 QString XmlTree::Node::localName() const
 {
-    return XmlTree::localName(name());
+    return m_data ? m_data->names.localName(m_data->elements.at(m_index).name) : QString();
 }
 
 QString XmlTree::Node::text() const
@@ -147,12 +217,16 @@ QString XmlTree::Node::text() const
 
 QString XmlTree::Node::trimmedText() const
 {
-    return text().trimmed();
+    if (!m_data) {
+        return {};
+    }
+    const auto &element = m_data->elements.at(m_index);
+    return QStringView(m_data->text).mid(element.textBegin, element.textEnd - element.textBegin).trimmed().toString();
 }
 
 bool XmlTree::Node::isLeaf() const
 {
-    return !m_data || m_data->elements.at(m_index).children.isEmpty();
+    return !m_data || m_data->elements.at(m_index).firstChild < 0;
 }
 
 std::optional<QString> XmlTree::Node::attribute(const QString &name) const
@@ -160,9 +234,10 @@ std::optional<QString> XmlTree::Node::attribute(const QString &name) const
     if (!m_data) {
         return std::nullopt;
     }
-    for (const auto &[attributeName, value] : m_data->elements.at(m_index).attributes) {
-        if (attributeName == name) {
-            return value;
+    const auto &element = m_data->elements.at(m_index);
+    for (qsizetype i = element.attributesBegin; i < element.attributesEnd; ++i) {
+        if (m_data->attributes.at(i).first == name) {
+            return m_data->attributes.at(i).second;
         }
     }
     return std::nullopt;
@@ -174,7 +249,8 @@ QList<XmlTree::Node> XmlTree::Node::children() const
     if (!m_data) {
         return out;
     }
-    for (const qsizetype child : m_data->elements.at(m_index).children) {
+    for (qsizetype child = m_data->elements.at(m_index).firstChild; child >= 0;
+         child = m_data->elements.at(child).nextSibling) {
         out.append(Node(m_data, child));
     }
     return out;

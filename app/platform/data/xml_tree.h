@@ -4,6 +4,8 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
+#include <QStringView>
 
 #include <memory>
 #include <optional>
@@ -45,6 +47,9 @@ public:
     // Throws XmlParseError when the text is not a well-formed document or goes beyond the
     // depth or size of XmlLimits.
     static XmlTree parse(const QString &text);
+    // The same, with plain text runs of at least `longRun` characters decoded apart from the
+    // XML reader (see XmlTextRuns); the result never depends on `longRun`.
+    static XmlTree parse(const QString &text, qsizetype longRun);
 
     Node root() const;
     // Every element, root first, in document order.
@@ -57,6 +62,8 @@ public:
 
 private:
     explicit XmlTree(std::shared_ptr<const Data> data);
+    // Null when `runs` are given and their markers do not come back one for one as text.
+    static std::shared_ptr<Data> read(QStringView text, const QStringList *runs);
 
     std::shared_ptr<const Data> m_data;
 };

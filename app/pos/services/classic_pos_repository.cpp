@@ -2,6 +2,7 @@
 
 #include "pos/services/pos_temporary_service.h"
 
+#include "platform/async/off_thread.h"
 #include "platform/errors/state_error.h"
 #include "pos/functions/pos_session_expired_exception.h"
 #include "pos/functions/shared_functions.h"
@@ -29,7 +30,10 @@ QList<ClassicArticle> ClassicPosRepository::articles(const QString &categoryCode
 QCoro::Task<void> ClassicPosRepository::loadLayout()
 {
     const QString layoutReply = co_await read(QString::fromLatin1("POS.XML"), Fields());
-    const QList<XmlTree::Node> families = parseLayout(layoutReply);
+    // The tree is read on a worker for a long layout; it is not touched there afterwards.
+    auto parse = [layoutReply] { return parseLayout(layoutReply); };
+    QCoro::Task<QList<XmlTree::Node>> parsing = Async::offThread(layoutReply.size(), std::move(parse));
+    const QList<XmlTree::Node> families = co_await parsing;
     const QHash<QString, Row> catalogue = co_await readCatalogue();
     applyLayout(families, catalogue);
 }
@@ -42,7 +46,9 @@ QCoro::Task<QHash<QString, Row>> ClassicPosRepository::readCatalogue() const
         Fields fields;
         fields.append({QString::fromLatin1("Category"), QString()});
         const QString reply = co_await read(QString::fromLatin1("POS.Catalog"), std::move(fields));
-        for (const Row &row : rows(reply)) {
+        QCoro::Task<Rows> reading = readRows(reply);
+        const Rows catalogueRows = co_await reading;
+        for (const Row &row : catalogueRows) {
             catalogue.insert(row.value(QString::fromLatin1("Referencia")), row);
         }
     } catch (const PosSessionExpiredException &) {

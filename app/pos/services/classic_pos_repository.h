@@ -53,6 +53,8 @@ public:
 
     // The classic reply reader: rows of "Table" and "Empresa" elements.
     static Rows rows(const QString &reply);
+    // The same, read on a worker when the reply is long; throws what rows() throws.
+    static QCoro::Task<Rows> readRows(QString reply);
 
     // The newest open ticket of `table` and `documentType`, or nothing.
     static std::optional<Row> openTicket(const Rows &rows, const QString &table, const QString &documentType);

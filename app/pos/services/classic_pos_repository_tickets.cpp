@@ -1,5 +1,6 @@
 #include "pos/services/classic_pos_repository.h"
 
+#include "platform/async/off_thread.h"
 #include "platform/errors/state_error.h"
 #include "pos/models/pos_numbers.h"
 #include "pos/services/readers/classic_pos_rows.h"
@@ -35,6 +36,14 @@ QDateTime classicTicketsDate(const QString &text)
 Rows ClassicPosRepository::rows(const QString &reply)
 {
     return classicPosRows(reply);
+}
+
+QCoro::Task<Rows> ClassicPosRepository::readRows(QString reply)
+{
+    const qsizetype length = reply.size();
+    auto work = [reply = std::move(reply)] { return classicPosRows(reply); };
+    QCoro::Task<Rows> reading = Async::offThread(length, std::move(work));
+    co_return co_await reading;
 }
 
 std::optional<Row> ClassicPosRepository::openTicket(const Rows &rows, const QString &table,

@@ -4,7 +4,9 @@
 #include "platform/ui/task_runner.h"
 #include "screens/catalogue/catalog_form_tab.h"
 #include "screens/catalogue/catalog_item_table.h"
+#include "screens/catalogue/catalog_links_panel.h"
 #include "screens/catalogue/catalog_panel_placeholder.h"
+#include "screens/catalogue/catalog_prices_panel.h"
 #include "services/quenzor_error_text.h"
 #include "services/quenzor_exception.h"
 
@@ -57,9 +59,16 @@ CatalogFormDialog::CatalogFormDialog(Row row, bool isNew, WorkspaceEditorCallbac
             m_scrolls.insert(tab, scroll);
             m_stack->addWidget(scroll);
         } else {
-            auto *placeholder = new CatalogPanelPlaceholder(tab, table.tabTitle(tab), m_stack);
-            m_panels.insert(tab, placeholder);
-            m_stack->addWidget(placeholder);
+            CatalogPanel *panel = nullptr;
+            if (tab == CatalogItemTabs::prices) {
+                panel = new CatalogPricesPanel(tab, m_stack);
+            } else if (const std::optional<CatalogLinkKind> kind = CatalogLinkRules::kindOf(CatalogItemTabs::linksKind(tab))) {
+                panel = new CatalogLinksPanel(tab, *kind, m_stack);
+            } else {
+                panel = new CatalogPanelPlaceholder(tab, table.tabTitle(tab), m_stack);
+            }
+            m_panels.insert(tab, panel);
+            m_stack->addWidget(panel);
         }
     }
     column->addWidget(m_stack, 1);
@@ -204,7 +213,7 @@ void CatalogFormDialog::showTab(int index)
     const bool saves = CatalogItemTabs::savesFrom(index);
     m_save->setVisible(saves);
     m_ai->setVisible(saves);
-    if (CatalogPanelPlaceholder *panel = m_panels.value(index)) {
+    if (CatalogPanel *panel = m_panels.value(index)) {
         CatalogPanelInputs inputs;
         inputs.reference = m_draft.text(QStringLiteral("Referencia")).trimmed();
         inputs.request = m_callbacks.execute;

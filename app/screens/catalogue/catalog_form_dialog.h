@@ -16,7 +16,7 @@ class QScrollArea;
 class QStackedWidget;
 class QTabBar;
 class CatalogFormTab;
-class CatalogPanelPlaceholder;
+class CatalogPanel;
 
 // The catalogue item editor, shown inline by the workspace: the item's fields on "Ficha",
 // "Complemento" and "Comissões", the article panels on the other tabs, and "VOLTAR", "SALVAR"
@@ -40,7 +40,7 @@ public:
     const QList<QList<LookupValue>> &lists() const { return m_lists; }
     // The fields of tab 0, 1 or 6; none until that tab was first shown.
     CatalogFormTab *fieldTab(int index) const { return m_fieldTabs.value(index); }
-    CatalogPanelPlaceholder *panel(int index) const { return m_panels.value(index); }
+    CatalogPanel *panel(int index) const { return m_panels.value(index); }
 
     // Saves from "SALVAR": the code and the description are required whatever tab is shown.
     QCoro::Task<void> save();
@@ -75,7 +75,7 @@ private:
     QStackedWidget *m_stack = nullptr;
     QHash<int, QScrollArea *> m_scrolls;
     QHash<int, CatalogFormTab *> m_fieldTabs;
-    QHash<int, CatalogPanelPlaceholder *> m_panels;
+    QHash<int, CatalogPanel *> m_panels;
     QPushButton *m_back = nullptr;
     QPushButton *m_save = nullptr;
     QPushButton *m_ai = nullptr;

@@ -43,6 +43,7 @@ struct APP_EXPORT CatalogItemDraft
 namespace CatalogItemTabs {
 inline constexpr int ficha = 0;
 inline constexpr int complement = 1;
+inline constexpr int prices = 2;
 inline constexpr int commissions = 6;
 inline constexpr int currentAccount = 8;
 inline constexpr int count = 9;

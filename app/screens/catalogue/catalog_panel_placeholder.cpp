@@ -6,8 +6,7 @@
 #include <QVBoxLayout>
 
 CatalogPanelPlaceholder::CatalogPanelPlaceholder(int tab, const QString &title, QWidget *parent)
-    : QWidget(parent)
-    , m_tab(tab)
+    : CatalogPanel(tab, parent)
     , m_title(title)
 {
     setObjectName(QStringLiteral("catalogPanel%1").arg(tab));

@@ -124,7 +124,20 @@ ModuleRowSortModel::ModuleRowSortModel(QObject *parent)
     connect(this, &QAbstractProxyModel::sourceModelChanged, this, [this] {
         disconnect(m_sourceInserted);
         disconnect(m_sourceReset);
+        for (const QMetaObject::Connection &change : std::as_const(m_sourceChanges)) {
+            disconnect(change);
+        }
+        m_sourceChanges.clear();
+        dropKeys();
         if (QAbstractItemModel *source = sourceModel()) {
+            // Any change of the rows makes the keys stale; they are read again on the next sort.
+            const auto drop = [this] { dropKeys(); };
+            m_sourceChanges = {connect(source, &QAbstractItemModel::modelReset, this, drop),
+                               connect(source, &QAbstractItemModel::rowsInserted, this, drop),
+                               connect(source, &QAbstractItemModel::rowsRemoved, this, drop),
+                               connect(source, &QAbstractItemModel::rowsMoved, this, drop),
+                               connect(source, &QAbstractItemModel::dataChanged, this, drop),
+                               connect(source, &QAbstractItemModel::layoutChanged, this, drop)};
             const auto resort = [this] {
                 if (sortColumn() >= 0) {
                     sort(sortColumn(), sortOrder());
@@ -147,16 +160,22 @@ void ModuleRowSortModel::cycleSort(int column)
     }
 }
 
-void ModuleRowSortModel::sort(int column, Qt::SortOrder order)
+void ModuleRowSortModel::dropKeys()
 {
     m_keys.clear();
+    m_keysColumn = -1;
+}
+
+void ModuleRowSortModel::sort(int column, Qt::SortOrder order)
+{
     QAbstractItemModel *source = sourceModel();
-    if (source && column >= 0) {
+    if (source && column >= 0 && (column != m_keysColumn || m_keys.size() != size_t(source->rowCount()))) {
+        dropKeys();
         const int rows = source->rowCount();
         m_keys.reserve(size_t(rows));
         for (int r = 0; r < rows; ++r) {
             const QVariant value = source->index(r, column).data(sortRole());
-            SortKey key{false, 0, m_collator.sortKey(QString())};
+            SortKey key;
             if (value.typeId() == QMetaType::Double) {
                 key.isNumber = true;
                 key.number = value.toDouble();
@@ -165,14 +184,16 @@ void ModuleRowSortModel::sort(int column, Qt::SortOrder order)
             }
             m_keys.push_back(std::move(key));
         }
+        m_keysColumn = column;
     }
+    m_sorting = column >= 0 && column == m_keysColumn;
     QSortFilterProxyModel::sort(column, order);
-    m_keys.clear(); // sorting is not dynamic: the keys are not needed again
+    m_sorting = false;
 }
 
 bool ModuleRowSortModel::lessThan(const QModelIndex &left, const QModelIndex &right) const
 {
-    if (size_t(left.row()) < m_keys.size() && size_t(right.row()) < m_keys.size()) {
+    if (m_sorting && size_t(left.row()) < m_keys.size() && size_t(right.row()) < m_keys.size()) {
         const SortKey &a = m_keys[size_t(left.row())];
         const SortKey &b = m_keys[size_t(right.row())];
         if (a.isNumber && b.isNumber) {
@@ -181,7 +202,7 @@ bool ModuleRowSortModel::lessThan(const QModelIndex &left, const QModelIndex &ri
         if (a.isNumber != b.isNumber) {
             return a.isNumber; // numbers before texts that do not read as numbers
         }
-        const int order = a.text.compare(b.text);
+        const int order = a.text->compare(*b.text);
         return order != 0 ? order < 0 : left.row() < right.row();
     }
     const QVariant a = left.data(sortRole());

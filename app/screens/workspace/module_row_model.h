@@ -9,6 +9,7 @@
 #include <QList>
 #include <QSortFilterProxyModel>
 
+#include <optional>
 #include <vector>
 
 // The rows of a module's list under that module's columns.
@@ -54,7 +55,8 @@ public:
 
     // Ascending, then descending, then unsorted.
     void cycleSort(int column);
-    // Reads every row's key of `column` once, then sorts on the keys.
+    // Sorts on each row's key of `column`, read once per loaded reply: sorting the same column
+    // again (the other way, or after the reply order) reuses them.
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
 protected:
@@ -65,10 +67,15 @@ private:
     {
         bool isNumber = false;
         double number = 0;
-        QCollatorSortKey text;
+        std::optional<QCollatorSortKey> text; // only for a text
     };
+    void dropKeys();
+
     QCollator m_collator;
-    std::vector<SortKey> m_keys; // by source row, for the column being sorted
+    std::vector<SortKey> m_keys; // by source row, for m_keysColumn; dropped when the rows change
+    int m_keysColumn = -1;
+    bool m_sorting = false; // the keys are only consulted inside sort()
+    QList<QMetaObject::Connection> m_sourceChanges;
     QMetaObject::Connection m_sourceInserted;
     QMetaObject::Connection m_sourceReset;
 };

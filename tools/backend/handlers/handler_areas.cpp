@@ -42,4 +42,6 @@ void registerAllAreas(HandlerRegistry &registry)
     registerOfficeDocumentActionHandlers(registry);
     // Electronic fiscal documents: the point of sale's issued documents and their submission state.
     registerFiscalHandlers(registry);
+    // The article panels read the stored articles and the documents' lines.
+    registerCataloguePanelHandlers(registry);
 }

@@ -43,6 +43,8 @@ void registerCatalogueHandlers(HandlerRegistry &registry);
 void registerOfficeDocumentActionHandlers(HandlerRegistry &registry);
 // Electronic fiscal documents and their submission state (over the point of sale's documents).
 void registerFiscalHandlers(HandlerRegistry &registry);
+// The catalogue article panels: prices, components, compatible articles.
+void registerCataloguePanelHandlers(HandlerRegistry &registry);
 
 // Every area, in the order their migrations apply (an area after those its tables refer to).
 void registerAllAreas(HandlerRegistry &registry);

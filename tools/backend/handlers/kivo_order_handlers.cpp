@@ -5,10 +5,12 @@
 #include "handler_areas.h"
 #include "handler_context.h"
 #include "handler_registry.h"
+#include "png_tile.h"
 #include "soap_reply.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QUrl>
 
 namespace KivoOrderArea {
 namespace {
@@ -44,7 +46,11 @@ QJsonObject repairRecord(const HandlerContext &context, int repair)
     return QJsonDocument::fromJson(json.toUtf8()).object();
 }
 
-QString companyHeader(const Fields &company)
+const QString logoPrefix = QStringLiteral("/kivo-logo/");
+
+// The letterhead's picture is given by a relative address, which the client resolves against
+// the address it speaks to.
+QString companyHeader(const QString &code, const Fields &company)
 {
     const auto value = [&company](const QString &key) {
         for (const auto &[name, text] : company) {
@@ -54,7 +60,9 @@ QString companyHeader(const Fields &company)
         }
         return QString();
     };
-    return QStringLiteral("<p><b>") + value(QStringLiteral("description")) + QStringLiteral("</b></p><p>")
+    const QString logo = logoPrefix.mid(1) + QString::fromLatin1(QUrl::toPercentEncoding(code)) + QStringLiteral(".png");
+    return QStringLiteral("<p><img src=\"") + logo.toHtmlEscaped() + QStringLiteral("\" height=\"56\"></p><p><b>")
+         + value(QStringLiteral("description")) + QStringLiteral("</b></p><p>")
          + value(QStringLiteral("address")) + QStringLiteral("</p><p>NIF ") + value(QStringLiteral("tax_id"))
          + QStringLiteral(" · Tel. ") + value(QStringLiteral("phone")) + QStringLiteral("</p>");
 }
@@ -109,7 +117,7 @@ SoapReply readOrder(HandlerContext &context)
                                      {context.company()})
                                .value(0);
     put(QStringLiteral("NomeEmpresa"), company.value(0).second);
-    put(QStringLiteral("CabecalhoEmpresa"), companyHeader(company));
+    put(QStringLiteral("CabecalhoEmpresa"), companyHeader(context.company(), company));
     put(QStringLiteral("RodapeEmpresa"),
         QStringLiteral("<p>Obrigado pela preferência. Guarde esta ordem para levantar o equipamento.</p>"));
     return SoapReply::jqRows({row});
@@ -134,6 +142,23 @@ SoapReply saveOrder(HandlerContext &context)
     return SoapReply::jqRows({Fields{{QStringLiteral("Reparacao"), QString::number(repair)}}});
 }
 
+// GET /kivo-logo/<company>.png: the company's badge, without a session (a letterhead image).
+SoapReply companyLogo(HandlerContext &context)
+{
+    const QString path = QString::fromUtf8(context.request().path).section(QLatin1Char('?'), 0, 0);
+    const QString file = path.mid(logoPrefix.size());
+    if (!file.endsWith(QStringLiteral(".png")) || file.contains(QLatin1Char('/'))) {
+        return SoapReply{404, "not found", "text/plain"};
+    }
+    const QString code = QUrl::fromPercentEncoding(file.chopped(4).toUtf8());
+    const QList<Fields> found =
+        context.rows(QStringLiteral("SELECT description FROM companies WHERE code = ?"), {code});
+    if (found.isEmpty()) {
+        return SoapReply{404, "not found", "text/plain"};
+    }
+    return SoapReply{200, companyPicture(TileColour{0x1f, 0x5f, 0xa8}, found[0][0].second), "image/png"};
+}
+
 } // namespace
 } // namespace KivoOrderArea
 
@@ -145,4 +170,5 @@ void registerKivoOrderHandlers(HandlerRegistry &registry)
     const QString kivo = QStringLiteral("KIVO");
     registry.addOperation(jq, kivo, QStringLiteral("Order.Read"), Kind::Read, readOrder);
     registry.addOperation(jq, kivo, QStringLiteral("Order.Save"), Kind::Write, saveOrder);
+    registry.addGet(logoPrefix, companyLogo);
 }

@@ -136,6 +136,25 @@ void ClassicButton::paintFace(QPainter &painter) const
     painter.drawPixmap(target, m_sprite, QRectF(m_sprite.rect()));
 }
 
+namespace {
+ClassicTextStyle classicButtonText(const ClassicButton &button, double size, bool singleLine)
+{
+    ClassicTextStyle style;
+    style.font = ClassicCanvas::font(&button, size, true);
+    style.colour = labelColour;
+    style.shadow = true;
+    style.maxLines = singleLine ? 1 : 0;
+    style.wrap = !singleLine;
+    return style;
+}
+} // namespace
+
+QStringList ClassicButton::drawnLines() const
+{
+    const double inset = labelInset * ClassicCanvas::scaleFor(this);
+    return ClassicText::lines(width() - 2 * inset, text(), classicButtonText(*this, m_fontSize, m_singleLine));
+}
+
 void ClassicButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
@@ -149,11 +168,6 @@ void ClassicButton::paintEvent(QPaintEvent *)
         return;
     }
     const double inset = labelInset * ClassicCanvas::scaleFor(this);
-    ClassicTextStyle style;
-    style.font = ClassicCanvas::font(this, m_fontSize, true);
-    style.colour = labelColour;
-    style.shadow = true;
-    style.maxLines = m_singleLine ? 1 : 0;
-    style.wrap = !m_singleLine;
-    ClassicText::draw(painter, QRectF(rect()).adjusted(inset, inset, -inset, -inset), text(), style);
+    ClassicText::draw(painter, QRectF(rect()).adjusted(inset, inset, -inset, -inset), text(),
+                      classicButtonText(*this, m_fontSize, m_singleLine));
 }

@@ -6,6 +6,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -34,6 +35,9 @@ public:
     // A view drawn instead of the label; it takes no taps of its own.
     void setContent(QWidget *content);
     QWidget *content() const { return m_content; }
+
+    // The lines the label is drawn on.
+    QStringList drawnLines() const;
 
     // The sprite of a file name, or a null pixmap (with one warning) when it is missing.
     static QPixmap spritePixmap(const QString &sprite);

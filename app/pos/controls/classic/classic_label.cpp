@@ -35,6 +35,53 @@ void ClassicLabel::setStyle(const ClassicLabelStyle &style)
     update();
 }
 
+namespace {
+struct ClassicLabelLayout
+{
+    QRectF area;
+    ClassicTextStyle text;
+    double size = 0;
+};
+
+// Where and how a label's text goes: inside its box's padding, made smaller while a one-line
+// text is wider than its box.
+ClassicLabelLayout classicLabelLayout(const QWidget *widget, const QString &text, const ClassicLabelStyle &style)
+{
+    const double scale = ClassicCanvas::scaleFor(widget);
+    const bool boxed = style.background || style.frame;
+    const double inset = boxed ? padding * scale : 0.0;
+    ClassicLabelLayout out;
+    out.area = QRectF(widget->rect()).adjusted(inset, 0, -inset, 0);
+    out.size = style.size;
+    out.text.font = ClassicCanvas::font(widget, style.size, style.bold);
+    out.text.colour = style.colour;
+    out.text.lineHeight = style.lineHeight;
+    out.text.alignment = style.alignment;
+    out.text.wrap = style.wrap;
+    out.text.maxLines = style.maxLines;
+    if (style.shrinkToFit) {
+        while (out.size > minimumShrunkSize
+               && QFontMetricsF(out.text.font).horizontalAdvance(text) > out.area.width()) {
+            out.size -= 0.5;
+            out.text.font = ClassicCanvas::font(widget, out.size, style.bold);
+        }
+        out.text.wrap = false;
+    }
+    return out;
+}
+} // namespace
+
+double ClassicLabel::drawnSize(const QWidget *widget, const QString &text, const ClassicLabelStyle &style)
+{
+    return classicLabelLayout(widget, text, style).size;
+}
+
+QStringList ClassicLabel::drawnLines(const QWidget *widget, const QString &text, const ClassicLabelStyle &style)
+{
+    const ClassicLabelLayout layout = classicLabelLayout(widget, text, style);
+    return ClassicText::lines(layout.area.width(), text, layout.text);
+}
+
 void ClassicLabel::paint(QWidget *widget, const QString &text, const ClassicLabelStyle &style)
 {
     QPainter painter(widget);
@@ -54,26 +101,8 @@ void ClassicLabel::paint(QWidget *widget, const QString &text, const ClassicLabe
     if (text.isEmpty()) {
         return;
     }
-    const bool boxed = style.background || style.frame;
-    const double inset = boxed ? padding * scale : 0.0;
-    const QRectF area = QRectF(widget->rect()).adjusted(inset, 0, -inset, 0);
-    ClassicTextStyle textStyle;
-    textStyle.font = ClassicCanvas::font(widget, style.size, style.bold);
-    textStyle.colour = style.colour;
-    textStyle.lineHeight = style.lineHeight;
-    textStyle.alignment = style.alignment;
-    textStyle.wrap = style.wrap;
-    textStyle.maxLines = style.maxLines;
-    if (style.shrinkToFit) {
-        double size = style.size;
-        while (size > minimumShrunkSize
-               && QFontMetricsF(textStyle.font).horizontalAdvance(text) > area.width()) {
-            size -= 0.5;
-            textStyle.font = ClassicCanvas::font(widget, size, style.bold);
-        }
-        textStyle.wrap = false;
-    }
-    ClassicText::draw(painter, area, text, textStyle);
+    const ClassicLabelLayout layout = classicLabelLayout(widget, text, style);
+    ClassicText::draw(painter, layout.area, text, layout.text);
 }
 
 void ClassicLabel::paintEvent(QPaintEvent *)

@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <optional>
@@ -43,6 +44,10 @@ public:
 
     // Paints a text box the way the classic labels and boxes do.
     static void paint(QWidget *widget, const QString &text, const ClassicLabelStyle &style);
+    // The design size `text` is drawn at in `widget`: the style's, or less when it shrinks to fit.
+    static double drawnSize(const QWidget *widget, const QString &text, const ClassicLabelStyle &style);
+    // The lines `text` is drawn on in `widget`.
+    static QStringList drawnLines(const QWidget *widget, const QString &text, const ClassicLabelStyle &style);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

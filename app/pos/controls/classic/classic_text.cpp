@@ -73,6 +73,17 @@ double measure(double width, const QString &text, const ClassicTextStyle &style)
     return std::max(1, style.font.pixelSize()) * style.lineHeight * layOut(text, style.font, width, style).size();
 }
 
+QStringList lines(double width, const QString &text, const ClassicTextStyle &style)
+{
+    QStringList out;
+    if (!text.isEmpty()) {
+        for (const LaidLine &line : layOut(text, style.font, width, style)) {
+            out.append(line.text);
+        }
+    }
+    return out;
+}
+
 double draw(QPainter &painter, const QRectF &rect, const QString &text, const ClassicTextStyle &style)
 {
     if (text.isEmpty()) {

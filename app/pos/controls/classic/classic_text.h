@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 
 class QPainter;
 
@@ -28,4 +29,6 @@ APP_EXPORT double draw(QPainter &painter, const QRectF &rect, const QString &tex
                        const ClassicTextStyle &style);
 // The height `text` takes at `width`.
 APP_EXPORT double measure(double width, const QString &text, const ClassicTextStyle &style);
+// The lines `text` is drawn on at `width`.
+APP_EXPORT QStringList lines(double width, const QString &text, const ClassicTextStyle &style);
 }

@@ -1,6 +1,7 @@
 #include "pos/screen/classic/classic_close_read_back.h"
 
 #include "platform/async/delay.h"
+#include "platform/async/off_thread.h"
 #include "pos/screen/historico/pos_history_reader.h"
 #include "pos/services/pos_service.h"
 #include "pos/services/readers/pos_soap_rows.h"
@@ -44,14 +45,22 @@ QCoro::Task<ClassicIssuedDocument> ClassicCloseReadBack::issued(GlobalData data,
         if (!reply || reply->trimmed().isEmpty()) {
             continue;
         }
-        ClassicIssuedDocument document;
-        document.fiscal = PosFiscalParser::parse(*reply);
-        if (document.fiscal.hasFiscalIdentity()) {
-            try {
-                document.lines = PosHistoryReader::parseLines(readPosSoapRows(*reply));
-            } catch (const std::exception &) {
-                document.lines.clear(); // the fiscal data alone still makes the document
+        // A long document is read on a worker; only plain values come back.
+        auto readDocument = [text = *reply] {
+            ClassicIssuedDocument read;
+            read.fiscal = PosFiscalParser::parse(text);
+            if (read.fiscal.hasFiscalIdentity()) {
+                try {
+                    read.lines = PosHistoryReader::parseLines(readPosSoapRows(text));
+                } catch (const std::exception &) {
+                    read.lines.clear(); // the fiscal data alone still makes the document
+                }
             }
+            return read;
+        };
+        QCoro::Task<ClassicIssuedDocument> reading = Async::offThread(reply->size(), std::move(readDocument));
+        ClassicIssuedDocument document = co_await reading;
+        if (document.fiscal.hasFiscalIdentity()) {
             co_return document;
         }
         if (!document.fiscal.fields.isEmpty()) {

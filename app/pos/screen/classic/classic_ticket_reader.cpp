@@ -121,10 +121,12 @@ QCoro::Task<ClassicTicketRead> read(Query query, PosText text)
     if (!position) {
         throw StateError(text.ui(QStringLiteral("ticketConfirmFailed")));
     }
-    Rows rows = ClassicPosRepository::rows(*position);
+    QCoro::Task<Rows> reading = ClassicPosRepository::readRows(*position);
+    Rows rows = co_await reading;
     if (rows.isEmpty()) {
         if (const std::optional<QString> open = co_await PosService::getMesasAbertas(query.data)) {
-            rows = ClassicPosRepository::rows(*open);
+            QCoro::Task<Rows> readingOpen = ClassicPosRepository::readRows(*open);
+            rows = co_await readingOpen;
         }
     }
     result.ticketRow = ClassicPosRepository::openTicket(rows, query.table, query.documentType);
@@ -132,7 +134,8 @@ QCoro::Task<ClassicTicketRead> read(Query query, PosText text)
     result.date = dateOf(result.ticketRow);
     if (!result.ticket.isEmpty()) {
         if (const std::optional<QString> whole = co_await PosService::getTalaoCompleto(query.data, result.ticket)) {
-            result.lineRows = ClassicPosRepository::rows(*whole);
+            QCoro::Task<Rows> readingWhole = ClassicPosRepository::readRows(*whole);
+            result.lineRows = co_await readingWhole;
         }
     }
     if (result.lineRows.isEmpty()) {
@@ -140,7 +143,8 @@ QCoro::Task<ClassicTicketRead> read(Query query, PosText text)
         if (!lines) {
             throw StateError(text.ui(QStringLiteral("ticketLinesConfirmFailed")));
         }
-        result.lineRows = ClassicPosRepository::rows(*lines);
+        QCoro::Task<Rows> readingLines = ClassicPosRepository::readRows(*lines);
+        result.lineRows = co_await readingLines;
     }
     if (!result.date) {
         result.date = dateFromRows(result.lineRows);

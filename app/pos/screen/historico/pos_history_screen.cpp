@@ -1,5 +1,6 @@
 #include "pos/screen/historico/pos_history_screen.h"
 
+#include "platform/async/off_thread.h"
 #include "platform/errors/state_error.h"
 #include "platform/ui/input_barrier.h"
 #include "platform/ui/navigator.h"
@@ -208,13 +209,22 @@ QCoro::Task<void> PosHistoryScreen::openDocument(PosHistoryDocument document)
         if (!reply || reply->trimmed().isEmpty()) {
             throw StateError(m_texts.ui(QStringLiteral("serverNoResponse")));
         }
-        PosHistoryReopenInput input;
+        // A long document is read on a worker; only plain values come back.
+        auto readDocument = [text = *reply] {
+            PosHistoryReopenInput read;
+            const Rows rows = readPosSoapRows(text);
+            read.lines = PosHistoryReader::parseLines(rows);
+            read.payments = PosHistoryReader::parsePayments(rows);
+            read.fiscal = PosFiscalParser::parse(text);
+            return read;
+        };
+        QCoro::Task<PosHistoryReopenInput> reading = Async::offThread(reply->size(), std::move(readDocument));
+        PosHistoryReopenInput input = co_await reading;
+        if (!self) {
+            co_return;
+        }
         input.document = document;
         input.session = data;
-        const Rows rows = readPosSoapRows(*reply);
-        input.lines = PosHistoryReader::parseLines(rows);
-        input.payments = PosHistoryReader::parsePayments(rows);
-        input.fiscal = PosFiscalParser::parse(*reply);
         const std::optional<QString> taxReply = co_await PosService::getIvaResumo(data, ticket);
         if (!self) {
             co_return;

@@ -1,5 +1,7 @@
 #include "pos/services/readers/pos_reply_text.h"
 
+#include "platform/data/xml_text_runs.h"
+
 #include <algorithm>
 
 namespace PosReplyText {
@@ -39,6 +41,10 @@ bool hasFault(const QList<XmlTree::Node> &elements)
 
 QString unescape(const QString &text)
 {
+    // Escaped payloads are nearly always plain text and entities: decoded in one pass.
+    if (std::optional<QString> plain = XmlTextRuns::decodePlain(text)) {
+        return *std::move(plain);
+    }
     return XmlTree::parse(QStringLiteral("<r>") + text + QStringLiteral("</r>")).root().text();
 }
 

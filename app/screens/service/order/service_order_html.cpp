@@ -1,13 +1,16 @@
 #include "screens/service/order/service_order_html.h"
 
+#include "screens/service/order/service_order_company_html.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>
 
 #include <memory>
 
-ServiceOrderHtml::ServiceOrderHtml(double pointSize, QWidget *parent)
+ServiceOrderHtml::ServiceOrderHtml(double pointSize, QSize imageBox, QWidget *parent)
     : QWidget(parent)
     , m_document(new Document(this))
+    , m_imageBox(imageBox)
 {
     QFont font(QStringLiteral("Arial"));
     font.setPointSizeF(pointSize);
@@ -25,9 +28,18 @@ QVariant ServiceOrderHtml::Document::loadResource(int, const QUrl &)
 
 void ServiceOrderHtml::setHtml(const QString &html, const QUrl &base)
 {
-    m_html = html;
-    m_document->setBaseUrl(base);
-    m_document->setHtml(html);
+    m_images = ServiceOrderCompanyHtml::prepare(*m_document, html, base);
+    m_document->setTextWidth(width() > 0 ? width() : 400);
+    updateGeometry();
+    update();
+}
+
+void ServiceOrderHtml::addImage(const QUrl &address, const QImage &image)
+{
+    if (!m_images.contains(address)) {
+        return;
+    }
+    ServiceOrderCompanyHtml::addImage(*m_document, address, image, m_imageBox);
     m_document->setTextWidth(width() > 0 ? width() : 400);
     updateGeometry();
     update();

@@ -2,19 +2,26 @@
 
 #include "platform/app_export.h"
 
+#include <QImage>
+#include <QList>
 #include <QTextDocument>
 #include <QUrl>
 #include <QWidget>
 
 // Back-end HTML (company header or footer) drawn through a document that reads nothing by
-// itself: no local file, no network, only the images added to it.
+// itself: no local file, no network, only the pictures the sheet fetched and added to it.
 class APP_EXPORT ServiceOrderHtml : public QWidget
 {
     Q_OBJECT
 public:
-    ServiceOrderHtml(double pointSize, QWidget *parent = nullptr);
+    // Pictures are drawn at most `imageBox` large.
+    ServiceOrderHtml(double pointSize, QSize imageBox, QWidget *parent = nullptr);
 
     void setHtml(const QString &html, const QUrl &base);
+    // The https addresses of the pictures the HTML shows; the others were taken out.
+    const QList<QUrl> &images() const { return m_images; }
+    void addImage(const QUrl &address, const QImage &image);
+    QTextDocument *document() const { return m_document; }
     QString plainText() const;
     QSize sizeHint() const override;
     bool hasHeightForWidth() const override { return true; }
@@ -35,5 +42,6 @@ private:
     };
 
     Document *m_document;
-    QString m_html;
+    QSize m_imageBox;
+    QList<QUrl> m_images;
 };

@@ -7,7 +7,9 @@
 #include "platform/ui/kivo_style.h"
 #include "platform/ui/page_bar.h"
 #include "platform/ui/task_runner.h"
+#include "screens/service/order/service_order_company_html.h"
 #include "screens/service/order/service_order_html.h"
+#include "screens/service/order/service_order_image_fetch.h"
 #include "screens/service/order/service_order_pattern.h"
 #include "screens/service/order/service_order_sheet.h"
 #include "services/quenzor_error_text.h"
@@ -32,8 +34,12 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <chrono>
+
 namespace ServiceOrderScreenParts {
 const QString descriptionField = QStringLiteral("DescricaoCliente");
+// All company pictures together get this long; the sheet shows without the late ones.
+constexpr std::chrono::milliseconds imageDeadline{8000};
 
 // A failure of the sheet itself, shown with the generic text.
 struct SheetFailure
@@ -193,6 +199,44 @@ void ServiceOrderScreen::showCompany()
     m_sheet->header->setHtml(header, base);
     m_sheet->footer->setHtml(QStringLiteral("<div align=\"center\">") + footer + QStringLiteral("</div>"), base);
     m_sheet->conditions->setText(ServiceOrderDraft::conditions(companyName()).join(QLatin1Char('\n')));
+    showCompanyImages();
+}
+
+void ServiceOrderScreen::showCompanyImages()
+{
+    QList<QUrl> missing;
+    for (ServiceOrderHtml *html : {m_sheet->header, m_sheet->footer}) {
+        for (const QUrl &address : html->images()) {
+            if (const auto known = m_images.constFind(address); known != m_images.cend()) {
+                html->addImage(address, *known);
+            } else if (!missing.contains(address) && !m_fetching.contains(address)) {
+                missing.append(address);
+            }
+        }
+    }
+    if (!missing.isEmpty() && m_service) {
+        TaskRunner::run(this, fetchImages(missing));
+    }
+}
+
+QCoro::Task<void> ServiceOrderScreen::fetchImages(QList<QUrl> addresses)
+{
+    for (const QUrl &address : std::as_const(addresses)) {
+        m_fetching.insert(address);
+    }
+    QPointer<ServiceOrderScreen> self(this);
+    QNetworkAccessManager *client = m_service->client();
+    const std::chrono::milliseconds deadline = ServiceOrderScreenParts::imageDeadline;
+    const qint64 limit = ServiceOrderCompanyHtml::maximumImageBytes;
+    const QHash<QUrl, QImage> found = co_await ServiceOrderImageFetch::fetch(client, addresses, deadline, limit);
+    if (!self) {
+        co_return;
+    }
+    for (const QUrl &address : std::as_const(addresses)) {
+        m_fetching.remove(address);
+        m_images.insert(address, found.value(address));
+    }
+    showCompanyImages();
 }
 
 void ServiceOrderScreen::showDraft()

@@ -6,7 +6,11 @@
 #include "screens/service/order/service_order_draft.h"
 
 #include <QCoroTask>
+#include <QHash>
+#include <QImage>
+#include <QSet>
 #include <QString>
+#include <QUrl>
 #include <QWidget>
 
 #include <exception>
@@ -34,6 +38,8 @@ public:
     const Rows &results() const { return m_results; }
     bool isLoading() const { return m_loading; }
     bool isPrinting() const { return m_printing; }
+    // Company pictures still on their way.
+    bool isFetchingImages() const { return !m_fetching.isEmpty(); }
     std::optional<QString> errorText() const { return m_error; }
     std::optional<QString> noticeText() const { return m_notice; }
     ServiceOrderSheet *sheet() const { return m_sheet; }
@@ -55,6 +61,8 @@ private:
     void refresh();
     void showDraft();
     void showCompany();
+    void showCompanyImages();
+    QCoro::Task<void> fetchImages(QList<QUrl> addresses);
     QString companyName() const;
 
     QuenzorService *m_service = nullptr;
@@ -69,6 +77,8 @@ private:
     bool m_filling = false;
     std::optional<QString> m_error;
     std::optional<QString> m_notice;
+    QHash<QUrl, QImage> m_images; // null: not to be had until the sheet is opened again
+    QSet<QUrl> m_fetching;
 
     QProgressBar *m_busy = nullptr;
     QLabel *m_message = nullptr;

@@ -54,7 +54,7 @@ ServiceOrderSheet::ServiceOrderSheet(QWidget *parent)
     layout->addWidget(box(QStringLiteral("Condições Gerais"), conditions));
     layout->addWidget(signatures());
 
-    footer = new ServiceOrderHtml(9, this);
+    footer = new ServiceOrderHtml(9, QSize(260, 22), this);
     footer->setObjectName(QStringLiteral("serviceOrderFooter"));
     layout->addWidget(footer);
 }
@@ -121,7 +121,7 @@ QWidget *ServiceOrderSheet::headerPart()
     part->setStyleSheet(QStringLiteral("#serviceOrderHeader { border-bottom: 2px solid %1; }").arg(blue));
     auto *layout = new QHBoxLayout(part);
     layout->setContentsMargins(0, 0, 0, 6);
-    header = new ServiceOrderHtml(10, part);
+    header = new ServiceOrderHtml(10, QSize(260, 70), part);
     header->setObjectName(QStringLiteral("serviceOrderCompanyHeader"));
     layout->addWidget(header, 1, Qt::AlignTop);
 

@@ -145,8 +145,13 @@ QCoro::Task<void> ClassicPaymentScreen::joinTables()
             co_return;
         }
         ClassicPosRepository::requireNoFault(reply);
-        const Rows candidates = ClassicPosRepository::joinTableCandidates(
-            ClassicPosRepository::rows(*reply), m_state->terminalDocumentType(), m_args.ticket);
+        QCoro::Task<Rows> reading = ClassicPosRepository::readRows(*reply);
+        const Rows openRows = co_await reading;
+        if (!self) {
+            co_return;
+        }
+        const Rows candidates =
+            ClassicPosRepository::joinTableCandidates(openRows, m_state->terminalDocumentType(), m_args.ticket);
         auto *navigator = Navigator::of(this);
         if (!navigator) {
             m_state->setJoinRunning(false);

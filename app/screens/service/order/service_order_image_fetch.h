@@ -1,0 +1,24 @@
+#pragma once
+
+#include "platform/app_export.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QImage>
+#include <QList>
+#include <QUrl>
+
+#include <chrono>
+
+class QNetworkAccessManager;
+
+// Downloads the company header's and footer's pictures: https only, certificates checked,
+// all of them within one total deadline, each cut off once it passes the size limit.
+class APP_EXPORT ServiceOrderImageFetch
+{
+public:
+    // The pictures that arrived whole and decoded, by address; the others are left out.
+    // `client` must outlive the wait (the service's own manager).
+    static QCoro::Task<QHash<QUrl, QImage>> fetch(QNetworkAccessManager *client, QList<QUrl> addresses,
+                                                  std::chrono::milliseconds deadline, qint64 maximumBytes);
+};

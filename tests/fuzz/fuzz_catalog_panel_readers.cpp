@@ -1,0 +1,32 @@
+// The article panels' number and date readers: no text crashes them, a number shown is shown
+// the same when read again, and what they accept has the form they promise.
+#include "fuzz_input.h"
+
+#include "services/office_number.h"
+
+#include <QRegularExpression>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QString text = FuzzInput::text(data, size);
+    for (int decimals = 0; decimals <= 5; ++decimals) {
+        const QString shown = OfficeNumber::panelNumber(text, decimals);
+        FuzzInput::require(OfficeNumber::panelNumber(shown, decimals) == shown, "a shown number shows the same again");
+        if (shown != text) {
+            static const QRegularExpression plain(QStringLiteral("^-?[0-9]+(,[0-9]+)?$"));
+            FuzzInput::require(plain.match(shown).hasMatch(), "a number shows digits and one decimal comma, no grouping");
+            FuzzInput::require(decimals == 0 || shown.section(QLatin1Char(','), 1).size() == decimals,
+                               "a number shows exactly its decimals");
+        }
+    }
+    const QString money = OfficeNumber::panelMoney(text);
+    FuzzInput::require(OfficeNumber::panelMoney(money) == money, "a shown amount shows the same again");
+    const QString decimal = OfficeNumber::panelDecimal(text);
+    FuzzInput::require(!decimal.isEmpty() && !decimal.contains(QLatin1Char(',')), "a typed amount is never empty and has no comma");
+    FuzzInput::require(OfficeNumber::panelDecimal(decimal) == decimal, "a typed amount reads the same again");
+    if (const std::optional<QString> date = OfficeNumber::panelDate(text)) {
+        FuzzInput::require(date->isEmpty() || date->size() == 10, "a date is empty or yyyy-MM-dd");
+        FuzzInput::require(OfficeNumber::panelDate(*date) == date, "a date reads the same again");
+    }
+    return 0;
+}
