@@ -12,6 +12,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 namespace {
 // The sample back end on a file, signed in as the sample user.
@@ -49,7 +50,9 @@ public:
                 + QStringLiteral("</") + name + QLatin1Char('>');
         }
         xml += QStringLiteral("</xml></job></JQ>");
-        const QList<SoapNode> nodes = replyRows(m_backend.handle(parsedRequest(SoapReply::envelope(xml.toUtf8()))));
+        SoapRequest request = parsedRequest(SoapReply::envelope(xml.toUtf8()));
+        request.headers.append({QByteArrayLiteral("Host"), QByteArrayLiteral("kivo.test:8443")});
+        const QList<SoapNode> nodes = replyRows(m_backend.handle(request));
         Rows rows;
         for (const SoapNode &node : nodes) {
             Row row;
@@ -71,6 +74,25 @@ public:
                                                {QStringLiteral("End"), today.toString(Qt::ISODate)},
                                                {QStringLiteral("Open"), open},
                                                {QStringLiteral("Agenda"), QStringLiteral("0")}}));
+    }
+
+    Rows confirmedWrite(const QString &action, const QString &card, const QList<std::pair<QString, QString>> &fields)
+    {
+        const Rows rows = send(action, card, fields);
+        if (rows.isEmpty() || rows.first().value(QStringLiteral("Confirmado")) != QLatin1String("1")) {
+            qWarning("%s was not confirmed: %s", qPrintable(action),
+                     qPrintable(rows.isEmpty() ? QString() : rows.first().value(QStringLiteral("Erro_Texto"))));
+            return {};
+        }
+        return rows;
+    }
+
+    SoapReply get(const QByteArray &path)
+    {
+        SoapRequest request;
+        request.method = "GET";
+        request.path = path;
+        return m_backend.handle(request);
     }
 
     int stored(const QString &id) const
@@ -290,6 +312,168 @@ private Q_SLOTS:
         // Another company's card is no card here.
         Board other(folder.filePath(QStringLiteral("kanban.sqlite")), false, QStringLiteral("LOJA2"));
         QCOMPARE(other.send(QStringLiteral("Kanban.Read"), laptop).first().value(QStringLiteral("Erro")), QStringLiteral("1"));
+    }
+
+    void tabWritesAreStoredAndServedBackAfterARestart()
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("kanban.sqlite"));
+        const QString laptop = QStringLiteral("c7a1e0f2-0001-4000-8000-000000000001");
+        QByteArray bytes("%PDF-1.4\n");
+        bytes.append(QByteArray(3000, '\xff'));
+        {
+            Board board(path, true);
+            QVERIFY(!board.confirmedWrite(QStringLiteral("Kanban.User.Add"), laptop,
+                                          {{QStringLiteral("User"), QStringLiteral("marta")},
+                                           {QStringLiteral("CoOwner"), QStringLiteral("1")}})
+                         .isEmpty());
+            QVERIFY(!board.confirmedWrite(QStringLiteral("Kanban.Note.Add"), laptop,
+                                          {{QStringLiteral("To"), QStringLiteral("tecnico")},
+                                           {QStringLiteral("Message"), QStringLiteral("Ligar ao cliente")}})
+                         .isEmpty());
+            QVERIFY(!board.confirmedWrite(QStringLiteral("Kanban.File.Add"), laptop,
+                                          {{QStringLiteral("Nome_Ficheiro"), QStringLiteral("fatura.pdf")},
+                                           {QStringLiteral("Descricao"), QStringLiteral("Fatura do fornecedor")},
+                                           {QStringLiteral("Tipo"), QStringLiteral("application/pdf")},
+                                           {QStringLiteral("Conteudo"), QString::fromLatin1(bytes.toBase64())}})
+                         .isEmpty());
+            QVERIFY(!board.confirmedWrite(QStringLiteral("Kanban.Maps.Save"), laptop,
+                                          {{QStringLiteral("Morada"), QStringLiteral("Rua do Ouro 10, Lisboa")},
+                                           {QStringLiteral("X"), QStringLiteral("38.71")},
+                                           {QStringLiteral("Y"), QStringLiteral("-9.14")}})
+                         .isEmpty());
+            QVERIFY(!board.confirmedWrite(QStringLiteral("Kanban.Link.Add"), laptop,
+                                          {{QStringLiteral("URL"), QStringLiteral("loja.exemplo.pt/peca")},
+                                           {QStringLiteral("Observacao"), QStringLiteral("Peça")}})
+                         .isEmpty());
+        }
+        Board board(path, false);
+        const Rows users = board.send(QStringLiteral("Kanban.Users"), laptop);
+        QCOMPARE(users.last().value(QStringLiteral("UserID")), QStringLiteral("marta"));
+        const Rows notes = board.send(QStringLiteral("Kanban.Notes"), laptop);
+        QCOMPARE(notes.size(), 3);
+        const Row note = notes.last();
+        QCOMPARE(note.value(QStringLiteral("From")), QStringLiteral("demo"));
+        QCOMPARE(note.value(QStringLiteral("Message")), QStringLiteral("Ligar ao cliente"));
+        const Rows files = board.send(QStringLiteral("Kanban.Files"), laptop);
+        QCOMPARE(files.size(), 2);
+        const Row file = files.last();
+        QCOMPARE(file.value(QStringLiteral("Nome_Ficheiro")), QStringLiteral("fatura.pdf"));
+        const QUrl address(file.value(QStringLiteral("HL")));
+        QCOMPARE(address.scheme(), QStringLiteral("https"));
+        QCOMPARE(address.authority(), QStringLiteral("kivo.test:8443"));
+        const SoapReply served = board.get(address.path().toUtf8());
+        QCOMPARE(served.status, 200);
+        QCOMPARE(served.body, bytes);
+        QCOMPARE(served.contentType, QByteArray("application/pdf"));
+        QCOMPARE(board.get("/kanban-files/nada").status, 404);
+        const Row place = board.send(QStringLiteral("Kanban.Maps"), laptop).first();
+        QCOMPARE(place.value(QStringLiteral("Morada")), QStringLiteral("Rua do Ouro 10, Lisboa"));
+        QCOMPARE(place.value(QStringLiteral("Y")), QStringLiteral("-9.14"));
+        const Rows links = board.send(QStringLiteral("Kanban.Links"), laptop);
+        QCOMPARE(links.last().value(QStringLiteral("URL")), QStringLiteral("loja.exemplo.pt/peca"));
+
+        // Reactions, then the deletes: each row leaves its tab.
+        QVERIFY(!board.confirmedWrite(QStringLiteral("Kanban.Note.React"), laptop,
+                                      {{QStringLiteral("IDMessage"), note.value(QStringLiteral("IDMessage"))},
+                                       {QStringLiteral("Like"), QStringLiteral("0")},
+                                       {QStringLiteral("Dislike"), QStringLiteral("1")},
+                                       {QStringLiteral("Data"), note.value(QStringLiteral("Data"))}})
+                     .isEmpty());
+        QCOMPARE(board.send(QStringLiteral("Kanban.Notes"), laptop).last().value(QStringLiteral("Dislike")),
+                 QStringLiteral("1"));
+        QVERIFY(!board.confirmedWrite(QStringLiteral("Kanban.User.Delete"), laptop,
+                                      {{QStringLiteral("User"), QStringLiteral("marta")}})
+                     .isEmpty());
+        QVERIFY(!board.confirmedWrite(QStringLiteral("Kanban.File.Delete"), laptop,
+                                      {{QStringLiteral("Ficheiro"), file.value(QStringLiteral("Ficheiro"))},
+                                       {QStringLiteral("Data"), file.value(QStringLiteral("Data"))}})
+                     .isEmpty());
+        QVERIFY(!board.confirmedWrite(QStringLiteral("Kanban.Link.Delete"), laptop,
+                                      {{QStringLiteral("Link"), links.last().value(QStringLiteral("Link"))}})
+                     .isEmpty());
+        QCOMPARE(board.send(QStringLiteral("Kanban.Users"), laptop).size(), users.size() - 1);
+        QCOMPARE(board.send(QStringLiteral("Kanban.Files"), laptop).size(), 1);
+        QCOMPARE(board.send(QStringLiteral("Kanban.Links"), laptop).size(), links.size() - 1);
+        QCOMPARE(board.get(address.path().toUtf8()).status, 404);
+        QStringList history;
+        for (const Row &row : board.send(QStringLiteral("Kanban.History"), laptop)) {
+            history.append(row.value(QStringLiteral("Descricao")));
+        }
+        QVERIFY(history.contains(QStringLiteral("Anexou o ficheiro fatura.pdf")));
+        QVERIFY(history.contains(QStringLiteral("Eliminou o link loja.exemplo.pt/peca")));
+    }
+
+    void refusedTabWritesStoreNothing_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("readAction");
+        QTest::newRow("file contents that are not Base64") << "Kanban.File.Add" << "Conteudo" << "%%%" << "Kanban.Files";
+        QTest::newRow("an empty file") << "Kanban.File.Add" << "Conteudo" << "" << "Kanban.Files";
+        QTest::newRow("a user of no company here") << "Kanban.User.Add" << "User" << "ninguem" << "Kanban.Users";
+        QTest::newRow("a user already on the card") << "Kanban.User.Add" << "User" << "demo" << "Kanban.Users";
+        QTest::newRow("the row of all users") << "Kanban.User.Delete" << "User" << "All" << "Kanban.Users";
+        QTest::newRow("a note of blanks") << "Kanban.Note.Add" << "Message" << "   " << "Kanban.Notes";
+        QTest::newRow("a link without address") << "Kanban.Link.Add" << "URL" << "" << "Kanban.Links";
+        QTest::newRow("a link of another card") << "Kanban.Link.Delete" << "Link" << "nada" << "Kanban.Links";
+    }
+
+    void refusedTabWritesStoreNothing()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, name);
+        QFETCH(QString, value);
+        QFETCH(QString, readAction);
+        QTemporaryDir folder;
+        Board board(folder.filePath(QStringLiteral("kanban.sqlite")), true);
+        const QString laptop = QStringLiteral("c7a1e0f2-0001-4000-8000-000000000001");
+        const Rows before = board.send(readAction, laptop);
+        const Rows rows = board.send(action, laptop,
+                                     {{name, value},
+                                      {QStringLiteral("Nome_Ficheiro"), QStringLiteral("a.txt")},
+                                      {QStringLiteral("Message"), QStringLiteral("nota")}});
+        QVERIFY(!rows.isEmpty());
+        QCOMPARE(rows.first().value(QStringLiteral("Erro")), QStringLiteral("1"));
+        QVERIFY(!rows.first().value(QStringLiteral("Erro_Texto")).isEmpty());
+        QCOMPARE(board.send(readAction, laptop), before);
+    }
+
+    void permissionsFollowWhoCreatedTheCard_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("view");
+        QTest::newRow("the creator may do everything") << "demo" << 1 << "1" << "1";
+        QTest::newRow("another user may look") << "tecnico" << 1 << "0" << "1";
+        QTest::newRow("a name of no user") << "ninguem" << 0 << "" << "";
+        QTest::newRow("no name") << "" << 0 << "" << "";
+    }
+
+    void permissionsFollowWhoCreatedTheCard()
+    {
+        QFETCH(QString, user);
+        QFETCH(int, rows);
+        QFETCH(QString, change);
+        QFETCH(QString, view);
+        QTemporaryDir folder;
+        Board board(folder.filePath(QStringLiteral("kanban.sqlite")), true);
+        const QString id = KanbanService::newId();
+        board.send(QStringLiteral("Kanban.Create"), id, {{QStringLiteral("Cards"), QStringLiteral("OFICINA")}});
+        const Rows reply = board.send(QStringLiteral("Kanban.Permissions"), id, {{QStringLiteral("User"), user}});
+        QCOMPARE(reply.size(), rows);
+        if (rows == 0) {
+            return;
+        }
+        const Row row = reply.first();
+        QCOMPARE(row.size(), 21);
+        QCOMPARE(row.value(QStringLiteral("Change")), change);
+        QCOMPARE(row.value(QStringLiteral("Permisson.Change")), change);
+        QCOMPARE(row.value(QStringLiteral("State.Change")), change);
+        QCOMPARE(row.value(QStringLiteral("Permisson.View")), view);
+        QCOMPARE(row.value(QStringLiteral("History.View")), view);
     }
 
     void lookupsNameTemplatesAndUsers()

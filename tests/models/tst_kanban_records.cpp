@@ -46,6 +46,12 @@ private Q_SLOTS:
                                                              << QStringLiteral(R"({"a":3,"b":2})");
         QTest::newRow("40 nested empty lists") << nested(40, QString()) << nested(40, QString());
         QTest::newRow("control characters are blanks") << QStringLiteral("\x01[\t1\x1f]\n") << QStringLiteral("[1]");
+        QTest::newRow("written accents, an escaped high surrogate joins a written low one")
+            << QStringLiteral("{'chave ç': \"Reparação\", s: '\\uD83D%1'}").arg(QChar(0xDE00))
+            << QStringLiteral(R"({"chave ç":"Reparação","s":"😀"})");
+        QTest::newRow("a lone surrogate in a string leaves keys and numbers readable")
+            << QStringLiteral("['%1', 2.5, {k: 1}]").arg(QChar(0xD800))
+            << QStringLiteral(R"(["%1",2.5,{"k":1}])").arg(QChar(0xD800));
     }
 
     void parsesRelaxedJson()

@@ -4,11 +4,20 @@
 
 #include <QLabel>
 
-QCoro::Task<std::optional<PickedFile>> FakeFileChooser::openFile(QString, QStringList)
+QCoro::Task<std::optional<PickedFile>> FakeFileChooser::openFile(QString, QStringList, qint64 maxBytes)
 {
-    // QCoro moves from a co_returned lvalue: hand out a copy so the fake keeps its value.
-    std::optional<PickedFile> copy = nextOpen;
-    co_return copy;
+    openLimits.append(maxBytes);
+    if (!nextOpen) {
+        co_return std::nullopt;
+    }
+    // As the real chooser: a file over the limit comes back without its bytes. Handed out as a
+    // new value, so the fake keeps its own.
+    PickedFile picked = *nextOpen;
+    if (maxBytes >= 0 && picked.byteCount() > maxBytes) {
+        picked.size = picked.byteCount();
+        picked.bytes.clear();
+    }
+    co_return std::optional<PickedFile>(std::move(picked));
 }
 
 QCoro::Task<std::optional<QString>> FakeFileChooser::saveFile(QString title, QString suggestedName, QByteArray bytes)

@@ -24,11 +24,13 @@ class FakeFileChooser : public FileChooser
 {
 public:
     std::optional<PickedFile> nextOpen;
+    // The byte limit each open asked for (-1: none).
+    QList<qint64> openLimits;
     std::optional<QString> nextSavePath;
     QList<std::pair<QString, QByteArray>> saved;
     // Each save dialog offered: its title and suggested name, cancelled ones included.
     QList<std::pair<QString, QString>> saveDialogs;
-    QCoro::Task<std::optional<PickedFile>> openFile(QString title, QStringList filters) override;
+    QCoro::Task<std::optional<PickedFile>> openFile(QString title, QStringList filters, qint64 maxBytes = -1) override;
     QCoro::Task<std::optional<QString>> saveFile(QString title, QString suggestedName, QByteArray bytes) override;
 };
 

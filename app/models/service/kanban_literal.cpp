@@ -2,9 +2,54 @@
 
 #include "platform/data/ordered_json.h"
 
-#include <QRegularExpression>
+#include <QByteArrayView>
+#include <QStringView>
 
+#include <cstdint>
 #include <limits>
+
+namespace {
+
+bool kanbanIsDigit(char16_t unit)
+{
+    return unit >= u'0' && unit <= u'9';
+}
+
+bool kanbanIsKeyStart(char16_t unit)
+{
+    return (unit >= u'A' && unit <= u'Z') || (unit >= u'a' && unit <= u'z') || unit == u'_' || unit == u'$';
+}
+
+int kanbanHexDigit(char16_t unit)
+{
+    if (kanbanIsDigit(unit)) {
+        return unit - u'0';
+    }
+    if (unit >= u'a' && unit <= u'f') {
+        return unit - u'a' + 10;
+    }
+    if (unit >= u'A' && unit <= u'F') {
+        return unit - u'A' + 10;
+    }
+    return -1;
+}
+
+// Units known to be ASCII narrow one by one; anything else goes through Qt's UTF-8 encoder,
+// so lone surrogates come out as they would from QString::toStdString().
+std::string kanbanToStd(const char16_t *units, qsizetype size, bool ascii)
+{
+    if (!ascii) {
+        const QByteArray utf8 = QStringView(units, size).toUtf8();
+        return std::string(utf8.constData(), std::size_t(utf8.size()));
+    }
+    std::string out(std::size_t(size), '\0');
+    for (qsizetype i = 0; i < size; ++i) {
+        out[std::size_t(i)] = char(units[i]);
+    }
+    return out;
+}
+
+} // namespace
 
 KanbanFormatError::KanbanFormatError(QString source, qsizetype offset)
     : FormatError(QStringLiteral("Dados Kanban inválidos"))
@@ -17,6 +62,8 @@ KanbanFormatError::~KanbanFormatError() = default;
 
 KanbanLiteral::KanbanLiteral(const QString &text)
     : m_source(text)
+    , m_units(QStringView(text).utf16())
+    , m_size(text.size())
 {
 }
 
@@ -38,7 +85,7 @@ void KanbanLiteral::fail() const
 
 void KanbanLiteral::skipBlanks()
 {
-    while (!atEnd() && m_source.at(m_position).unicode() <= 32) {
+    while (m_position < m_size && m_units[m_position] <= 32) {
         ++m_position;
     }
 }
@@ -49,14 +96,14 @@ OrderedJson KanbanLiteral::value()
     if (++m_depth > maxDepth || atEnd()) {
         fail();
     }
-    const QChar c = m_source.at(m_position);
+    const char16_t c = at(m_position);
     OrderedJson out;
-    if (c == QLatin1Char('{')) {
+    if (c == u'{') {
         out = object();
-    } else if (c == QLatin1Char('[')) {
+    } else if (c == u'[') {
         out = array();
-    } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
-        out = Json::toStd(string());
+    } else if (c == u'"' || c == u'\'') {
+        out = string();
     } else {
         out = literal();
     }
@@ -66,45 +113,33 @@ OrderedJson KanbanLiteral::value()
 
 OrderedJson KanbanLiteral::object()
 {
-    static const QRegularExpression bareKey(QStringLiteral("[A-Za-z_$][A-Za-z0-9_$]*"));
     OrderedJson out = OrderedJson::object();
     ++m_position; // "{"
     for (;;) {
         skipBlanks();
-        if (!atEnd() && m_source.at(m_position) == QLatin1Char('}')) {
-            ++m_position;
-            return out;
-        }
         if (atEnd()) {
             fail();
         }
-        QString key;
-        const QChar c = m_source.at(m_position);
-        if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
-            key = string();
-        } else {
-            const QRegularExpressionMatch match =
-                bareKey.match(QStringView(m_source), m_position, QRegularExpression::NormalMatch,
-                                  QRegularExpression::AnchorAtOffsetMatchOption);
-            if (!match.hasMatch()) {
-                fail();
-            }
-            key = match.captured(0);
-            m_position += key.size();
-        }
-        skipBlanks();
-        if (atEnd() || m_source.at(m_position) != QLatin1Char(':')) {
-            fail();
-        }
-        ++m_position;
-        // operator[] on a present key replaces the value in its first place.
-        out[Json::toStd(key)] = value();
-        skipBlanks();
-        if (!atEnd() && m_source.at(m_position) == QLatin1Char('}')) {
+        if (at(m_position) == u'}') {
             ++m_position;
             return out;
         }
-        if (atEnd() || m_source.at(m_position) != QLatin1Char(',')) {
+        const char16_t c = at(m_position);
+        std::string key = (c == u'"' || c == u'\'') ? string() : bareKey();
+        skipBlanks();
+        if (atEnd() || at(m_position) != u':') {
+            fail();
+        }
+        ++m_position;
+        OrderedJson item = value();
+        // A repeated key replaces the value in its first place.
+        out[std::move(key)] = std::move(item);
+        skipBlanks();
+        if (!atEnd() && at(m_position) == u'}') {
+            ++m_position;
+            return out;
+        }
+        if (atEnd() || at(m_position) != u',') {
             fail();
         }
         ++m_position;
@@ -117,106 +152,175 @@ OrderedJson KanbanLiteral::array()
     ++m_position; // "["
     for (;;) {
         skipBlanks();
-        if (!atEnd() && m_source.at(m_position) == QLatin1Char(']')) {
+        if (!atEnd() && at(m_position) == u']') {
             ++m_position;
             return out;
         }
         out.push_back(value());
         skipBlanks();
-        if (!atEnd() && m_source.at(m_position) == QLatin1Char(']')) {
+        if (!atEnd() && at(m_position) == u']') {
             ++m_position;
             return out;
         }
-        if (atEnd() || m_source.at(m_position) != QLatin1Char(',')) {
+        if (atEnd() || at(m_position) != u',') {
             fail();
         }
         ++m_position;
     }
 }
 
-QString KanbanLiteral::string()
+std::string KanbanLiteral::bareKey()
 {
-    const QChar quote = m_source.at(m_position++);
-    QString out;
+    const qsizetype begin = m_position;
+    if (!kanbanIsKeyStart(at(begin))) {
+        fail();
+    }
+    qsizetype end = begin + 1;
+    while (end < m_size && (kanbanIsKeyStart(at(end)) || kanbanIsDigit(at(end)))) {
+        ++end;
+    }
+    m_position = end;
+    return kanbanToStd(m_units + begin, end - begin, true);
+}
+
+std::string KanbanLiteral::string()
+{
+    const char16_t quote = at(m_position++);
+    // Most strings hold no escape: find the closing quote and convert the span at once.
+    const qsizetype begin = m_position;
+    qsizetype end = begin;
+    bool ascii = true;
+    while (end < m_size && at(end) != quote && at(end) != u'\\') {
+        ascii = ascii && at(end) < 0x80;
+        ++end;
+    }
+    if (end >= m_size) {
+        m_position = m_size;
+        fail();
+    }
+    if (at(end) == quote) {
+        m_position = end + 1;
+        return kanbanToStd(m_units + begin, end - begin, ascii);
+    }
+    // Escapes are decoded into UTF-16 first, so an escaped surrogate pairs with a written one.
+    m_unescaped.clear();
+    m_unescaped.append(QStringView(m_units + begin, end - begin));
+    m_position = end;
     for (;;) {
         if (atEnd()) {
             fail();
         }
-        const QChar c = m_source.at(m_position++);
+        const char16_t c = at(m_position++);
         if (c == quote) {
-            return out;
+            return m_unescaped.toStdString();
         }
-        if (c != QLatin1Char('\\')) {
-            out.append(c);
+        if (c != u'\\') {
+            m_unescaped.append(QChar(c));
             continue;
         }
         if (atEnd()) {
             fail();
         }
-        const QChar escaped = m_source.at(m_position++);
-        switch (escaped.unicode()) {
-        case 'u': {
-            bool ok = m_position + 4 <= m_source.size();
-            uint unit = 0;
-            for (int i = 0; ok && i < 4; ++i) {
-                const int digit = QStringView(m_source).mid(m_position + i, 1).toInt(&ok, 16);
-                unit = unit * 16 + uint(digit);
-            }
-            if (!ok) {
+        const char16_t escaped = at(m_position++);
+        switch (escaped) {
+        case u'u': {
+            if (m_position + 4 > m_size) {
                 fail(); // just after the "u"
             }
-            out.append(QChar(char16_t(unit)));
+            uint unit = 0;
+            for (qsizetype i = 0; i < 4; ++i) {
+                const int digit = kanbanHexDigit(at(m_position + i));
+                if (digit < 0) {
+                    fail();
+                }
+                unit = unit * 16 + uint(digit);
+            }
+            m_unescaped.append(QChar(char16_t(unit)));
             m_position += 4;
             break;
         }
-        case 'n':
-            out.append(QLatin1Char('\n'));
+        case u'n':
+            m_unescaped.append(QLatin1Char('\n'));
             break;
-        case 'r':
-            out.append(QLatin1Char('\r'));
+        case u'r':
+            m_unescaped.append(QLatin1Char('\r'));
             break;
-        case 't':
-            out.append(QLatin1Char('\t'));
+        case u't':
+            m_unescaped.append(QLatin1Char('\t'));
             break;
-        case 'b':
-            out.append(QChar(u'\b'));
+        case u'b':
+            m_unescaped.append(QChar(u'\b'));
             break;
-        case 'f':
-            out.append(QChar(u'\f'));
+        case u'f':
+            m_unescaped.append(QChar(u'\f'));
             break;
         default:
-            out.append(escaped);
+            m_unescaped.append(QChar(escaped));
         }
     }
 }
 
 OrderedJson KanbanLiteral::literal()
 {
-    static const QRegularExpression pattern(
-        QStringLiteral("-?(?:\\d+(?:\\.\\d*)?)(?:[eE][+-]?\\d+)?|true|false|null"));
-    const QRegularExpressionMatch match = pattern.match(
-        QStringView(m_source), m_position, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption);
-    if (!match.hasMatch()) {
+    const qsizetype begin = m_position;
+    const auto digitAt = [this](qsizetype position) { return position < m_size && kanbanIsDigit(at(position)); };
+    const bool negative = at(begin) == u'-';
+    qsizetype end = negative ? begin + 1 : begin;
+    if (!digitAt(end)) {
+        for (const QLatin1String word : {QLatin1String("true"), QLatin1String("false"),
+                                         QLatin1String("null")}) {
+            if (QStringView(m_units + begin, m_size - begin).startsWith(word)) {
+                m_position = begin + word.size();
+                return word.front() == QLatin1Char('t') ? OrderedJson(true)
+                       : word.front() == QLatin1Char('f') ? OrderedJson(false)
+                                                         : OrderedJson(nullptr);
+            }
+        }
         fail();
     }
-    const QString text = match.captured(0);
-    m_position += text.size();
-    if (text == QLatin1String("true")) {
-        return true;
+    bool integral = true;
+    while (digitAt(end)) {
+        ++end;
     }
-    if (text == QLatin1String("false")) {
-        return false;
+    if (end < m_size && at(end) == u'.') {
+        integral = false;
+        ++end;
+        while (digitAt(end)) {
+            ++end;
+        }
     }
-    if (text == QLatin1String("null")) {
-        return nullptr;
+    if (end < m_size && (at(end) == u'e' || at(end) == u'E')) {
+        qsizetype exponent = end + 1;
+        if (exponent < m_size && (at(exponent) == u'+' || at(exponent) == u'-')) {
+            ++exponent;
+        }
+        // An "e" without digits is not part of the number.
+        if (digitAt(exponent)) {
+            integral = false;
+            end = exponent;
+            while (digitAt(end)) {
+                ++end;
+            }
+        }
     }
+    m_position = end;
+    if (integral) {
+        const quint64 limit = quint64(std::numeric_limits<qint64>::max()) + (negative ? 1 : 0);
+        quint64 magnitude = 0;
+        bool fits = true;
+        for (qsizetype i = negative ? begin + 1 : begin; fits && i < end; ++i) {
+            const uint digit = uint(at(i) - u'0');
+            fits = magnitude <= (limit - digit) / 10;
+            magnitude = magnitude * 10 + digit;
+        }
+        if (fits) {
+            return negative ? std::int64_t(0 - magnitude) : std::int64_t(magnitude);
+        }
+    }
+    std::string ascii = kanbanToStd(m_units + begin, end - begin, true);
     bool ok = false;
-    const qint64 integer = text.toLongLong(&ok);
-    if (ok) {
-        return std::int64_t(integer);
-    }
+    const double decimal = QByteArrayView(ascii.data(), qsizetype(ascii.size())).toDouble(&ok);
     // Outside the range of a double the text still reads as a number, as infinity.
-    const double decimal = text.toDouble(&ok);
-    return ok ? decimal : (text.startsWith(QLatin1Char('-')) ? -std::numeric_limits<double>::infinity()
-                                                               : std::numeric_limits<double>::infinity());
+    return ok ? decimal
+              : (negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity());
 }

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <string>
+
 // Board data that is not readable: carries the whole text and the offset (UTF-16 units) of
 // the first unit that could not be read, or the end of the text when it ended too early.
 class APP_EXPORT KanbanFormatError : public FormatError
@@ -39,13 +41,18 @@ private:
     OrderedJson value();
     OrderedJson object();
     OrderedJson array();
-    QString string();
+    std::string string();
+    std::string bareKey();
     OrderedJson literal();
     void skipBlanks();
-    bool atEnd() const { return m_position >= m_source.size(); }
+    bool atEnd() const { return m_position >= m_size; }
+    char16_t at(qsizetype position) const { return m_units[position]; }
     [[noreturn]] void fail() const;
 
     const QString &m_source;
+    const char16_t *m_units;
+    qsizetype m_size;
     qsizetype m_position = 0;
     int m_depth = 0;
+    QString m_unescaped; // reused by strings with escapes
 };

@@ -278,3 +278,25 @@ QIcon KivoIcons::print(const QColor &color)
         kivoIconDot(p, QPointF(17.5, 11.5), 1);
     });
 }
+
+QIcon KivoIcons::search(const QColor &color)
+{
+    return kivoIcon(color, [](QPainter &p) {
+        p.drawEllipse(QPointF(10.5, 10.5), 6.5, 6.5);
+        p.drawLine(QPointF(15.5, 15.5), QPointF(20.5, 20.5));
+    });
+}
+
+QIcon KivoIcons::attach(const QColor &color)
+{
+    return kivoIcon(color, [](QPainter &p) {
+        QPainterPath clip;
+        clip.moveTo(15.5, 7);
+        clip.lineTo(15.5, 16.5);
+        clip.arcTo(QRectF(8.5, 13, 7, 7), 0, -180);
+        clip.lineTo(8.5, 6);
+        clip.arcTo(QRectF(8.5, 2.5, 10, 7), 180, -180);
+        clip.lineTo(18.5, 17);
+        p.drawPath(clip);
+    });
+}

@@ -33,4 +33,8 @@ APP_EXPORT QIcon circle(const QColor &color);
 // A filled disc with a cross cut out: cancelled.
 APP_EXPORT QIcon cancel(const QColor &color);
 APP_EXPORT QIcon print(const QColor &color);
+// A magnifying glass: search.
+APP_EXPORT QIcon search(const QColor &color);
+// A paper clip: attach a file.
+APP_EXPORT QIcon attach(const QColor &color);
 } // namespace KivoIcons

@@ -1,8 +1,7 @@
 #include "screens/catalogue/catalog_panel_kit.h"
 
-#include "platform/ui/dialog_waiter.h"
+#include "controls/delete_confirm_dialog.h"
 #include "platform/ui/kivo_style.h"
-#include "platform/ui/navigator.h"
 #include "screens/catalogue/catalog_panel_button_delegate.h"
 #include "services/quenzor_error_text.h"
 #include "services/quenzor_exception.h"
@@ -12,8 +11,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
-#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -155,32 +152,7 @@ QCoro::Task<bool> CatalogPanelKit::confirm(QString title, QString text)
 
 QCoro::Task<bool> CatalogPanelKit::askDelete(QWidget *context, QString title, QString text)
 {
-    auto *box = new QMessageBox(QMessageBox::Question, title, text, QMessageBox::NoButton, context ? context->window() : nullptr);
-    box->setObjectName(QStringLiteral("panelDeleteConfirm"));
-    QPushButton *no = box->addButton(QStringLiteral("Cancelar"), QMessageBox::RejectRole);
-    QPushButton *yes = box->addButton(QStringLiteral("Eliminar"), QMessageBox::AcceptRole);
-    box->setDefaultButton(no);
-    box->setEscapeButton(no);
-    if (Navigator *navigator = Navigator::of(context)) {
-        // A route completes with a value only when popped with one.
-        QPointer<Navigator> guard(navigator);
-        QObject::connect(yes, &QPushButton::clicked, navigator, [guard] {
-            if (guard) {
-                guard->pop(true);
-            }
-        });
-        const RouteResult result = co_await navigator->showDialog(box);
-        co_return result.has_value() && result->toBool();
-    }
-    QPointer<QMessageBox> guard(box);
-    box->open();
-    co_await awaitDialog(box);
-    if (!guard) {
-        co_return false;
-    }
-    const bool accepted = guard->clickedButton() == yes;
-    guard->deleteLater();
-    co_return accepted;
+    co_return co_await DeleteConfirmDialog::ask(context, std::move(title), std::move(text));
 }
 
 QString CatalogPanelKit::failureText(const std::exception_ptr &failure, const QString &fallback)

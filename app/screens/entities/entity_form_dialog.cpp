@@ -10,6 +10,7 @@
 #include "screens/entities/entity_form_tab_panel.h"
 #include "screens/entities/entity_form_tabs.h"
 #include "screens/entities/entity_tab_dialog_fields.h"
+#include "screens/entities/jq_entity_tab_dialog.h"
 #include "services/quenzor_error_text.h"
 #include "services/quenzor_exception.h"
 
@@ -24,6 +25,62 @@
 #include <QVBoxLayout>
 
 #include <chrono>
+
+namespace {
+
+// The row dialog may outlive the editor it was opened from: its callbacks hold the editor
+// weakly and fail once it is gone.
+QuenzorException entityTabEditorGone()
+{
+    return QuenzorException(QStringLiteral("O cliente já foi fechado."), QStringLiteral("INVALID_REQUEST"));
+}
+
+QCoro::Task<void> entityTabWrite(QPointer<EntityFormDialog> editor, int tab, QString operation, Row fields)
+{
+    if (!editor) {
+        throw entityTabEditorGone();
+    }
+    QCoro::Task<void> write = editor->executeTab(tab, std::move(operation), std::move(fields));
+    co_await std::move(write);
+}
+
+QCoro::Task<QList<LookupValue>> entityTabStates(QPointer<EntityFormDialog> editor, QString country)
+{
+    if (!editor) {
+        co_return QList<LookupValue>();
+    }
+    QCoro::Task<QList<LookupValue>> read = editor->addressStates(std::move(country));
+    co_return co_await std::move(read);
+}
+
+QCoro::Task<QList<LookupValue>> entityTabCities(QPointer<EntityFormDialog> editor, QString country, QString state)
+{
+    if (!editor) {
+        co_return QList<LookupValue>();
+    }
+    QCoro::Task<QList<LookupValue>> read = editor->addressCities(std::move(country), std::move(state));
+    co_return co_await std::move(read);
+}
+
+QCoro::Task<QList<LookupValue>> entityTabModels(QPointer<EntityFormDialog> editor, QString brand)
+{
+    if (!editor) {
+        throw entityTabEditorGone();
+    }
+    QCoro::Task<QList<LookupValue>> read = editor->brandModels(std::move(brand));
+    co_return co_await std::move(read);
+}
+
+QCoro::Task<QStringList> entityTabVariableValues(QPointer<EntityFormDialog> editor, QString variable)
+{
+    if (!editor) {
+        throw entityTabEditorGone();
+    }
+    QCoro::Task<QStringList> read = editor->variableValues(std::move(variable));
+    co_return co_await std::move(read);
+}
+
+} // namespace
 
 EntityFormDialog::EntityFormDialog(Row row, bool isNew, WorkspaceEditorCallbacks callbacks, QWidget *parent)
     : QWidget(parent)
@@ -385,16 +442,122 @@ QCoro::Task<QList<LookupValue>> EntityFormDialog::brandModels(QString brand)
     co_return lookupRows(rows, codeKeys, labelKeys);
 }
 
+QCoro::Task<QHash<QString, QList<LookupValue>>> EntityFormDialog::tabDialogLookups(int tab, Row fields, Row row)
+{
+    using Source = EntityTabDialogFields::EntityTabListRead::Source;
+    QPointer<EntityFormDialog> self(this);
+    QHash<QString, QList<LookupValue>> out;
+    const QList<EntityTabDialogFields::EntityTabListRead> reads = EntityTabDialogFields::listReads(tab, fields, entityCode());
+    for (const EntityTabDialogFields::EntityTabListRead &read : reads) {
+        QList<LookupValue> items;
+        if (read.source == Source::countries) {
+            items = m_ficha->list(QStringLiteral("Pais"));
+        } else if (read.source == Source::levels) {
+            items = {LookupValue{QStringLiteral("8"), QStringLiteral("8")}, LookupValue{QStringLiteral("7"), QStringLiteral("7")}};
+        } else if (read.source == Source::models) {
+            QCoro::Task<QList<LookupValue>> models = brandModels(read.read.query);
+            items = co_await std::move(models);
+        } else {
+            QCoro::Task<Rows> rows = m_callbacks.lookup(read.read.action, read.read.query);
+            const Rows replied = co_await std::move(rows);
+            items = lookupRows(replied, read.read.codeKeys, read.read.labelKeys);
+        }
+        if (!self) {
+            throw QuenzorException(QStringLiteral("Pedido Quenzor inválido."), QStringLiteral("INVALID_REQUEST"));
+        }
+        const QString field = read.read.field;
+        out.insert(field, EntityFormRecord::withCurrent(items, fields.value(field),
+                                                        EntityTabDialogFields::listDescription(read, row)));
+    }
+    co_return out;
+}
+
+QCoro::Task<QStringList> EntityFormDialog::variableValues(QString variable)
+{
+    QCoro::Task<Rows> read = m_callbacks.lookup(QStringLiteral("Lookup.EntityVariableValue"), std::move(variable));
+    const Rows rows = co_await std::move(read);
+    QStringList out;
+    for (const Row &row : rows) {
+        const QString value = row.value(QStringLiteral("Descricao"));
+        if (!value.isEmpty()) {
+            out.append(value);
+        }
+    }
+    co_return out;
+}
+
 QCoro::Task<void> EntityFormDialog::openTabDialog(int tab, Row row)
 {
-    Q_UNUSED(tab)
-    Q_UNUSED(row)
-    co_return;
+    if (tab < 1 || tab > 8 || m_isNew) {
+        co_return;
+    }
+    QPointer<EntityFormDialog> self(this);
+    const bool existing = !row.isEmpty();
+    const Row fields = EntityTabDialogFields::fields(tab, row, entityCode());
+    std::optional<QHash<QString, QList<LookupValue>>> lookups;
+    try {
+        QCoro::Task<QHash<QString, QList<LookupValue>>> reading = tabDialogLookups(tab, fields, row);
+        lookups = co_await std::move(reading);
+    } catch (...) {
+        // Said in place of the table below; the dialog cannot offer its lists.
+    }
+    if (!self) {
+        co_return;
+    }
+    if (!lookups) {
+        m_tabError = QStringLiteral("Não foi possível carregar as listas de valores. Tente novamente.");
+        refreshTab();
+        co_return;
+    }
+    m_tabError.reset();
+    refreshTab();
+
+    JqEntityTabDialogArgs args;
+    args.title = EntityTabDialogFields::title(tab);
+    args.fields = fields;
+    args.lookups = std::move(*lookups);
+    args.lockedFields = EntityTabDialogFields::hidden(tab);
+    if (tab == 2) {
+        args.addressStates = [self](QString country) { return entityTabStates(self, std::move(country)); };
+        args.addressCities = [self](QString country, QString state) {
+            return entityTabCities(self, std::move(country), std::move(state));
+        };
+    } else if (tab == 3) {
+        args.brandModels = [self](QString brand) { return entityTabModels(self, std::move(brand)); };
+    } else if (tab == 5) {
+        args.variableValues = [self](QString variable) { return entityTabVariableValues(self, std::move(variable)); };
+    } else if (tab == 4 || tab == 8) {
+        const QString action = tab == 4 ? QStringLiteral("Entity.Query") : QStringLiteral("Catalog.Query");
+        auto search = [lookup = m_callbacks.lookup, action](QString text) { return lookup(action, std::move(text)); };
+        (tab == 4 ? args.relatedSearch : args.referenceSearch) = std::move(search);
+    }
+    args.canDelete = existing && row.value(QStringLiteral("Sistema")) != u"1";
+    args.readOnly = existing && (tab == 6 || tab == 7);
+    const QString operation = existing ? QStringLiteral("Alterar") : QStringLiteral("Criar");
+    args.onSave = [self, tab, operation](Row values) { return entityTabWrite(self, tab, operation, std::move(values)); };
+    // A delete names the row as it was opened, whatever was typed since.
+    args.onDelete = [self, tab, fields] { return entityTabWrite(self, tab, QStringLiteral("Eliminar"), fields); };
+    args.existing = existing;
+
+    QCoro::Task<bool> shown = JqEntityTabDialog::run(this, std::move(args));
+    const bool done = co_await std::move(shown);
+    if (!self || !done) {
+        co_return;
+    }
+    m_tabRows.remove(tab);
+    QCoro::Task<void> reading = loadTab(tab);
+    co_await std::move(reading);
+    if (self && tab == 1) {
+        // The contact rows were read again: the old choice may be gone.
+        m_selectedContact.reset();
+        m_contactMethods.clear();
+    }
 }
 
 void EntityFormDialog::selectContact(const Row &contact)
 {
-    Q_UNUSED(contact)
+    m_selectedContact = contact;
+    m_contactMethods.clear();
 }
 
 void EntityFormDialog::openContactMethod(const Row &method)

@@ -59,9 +59,20 @@ public:
     QCoro::Task<void> executeTab(int tab, QString operation, Row fields);
     // The models of `brand` for the brand-and-model dialog; a failed read fails.
     QCoro::Task<QList<LookupValue>> brandModels(QString brand);
+    // The value lists of tab 1 to 8's row dialog, read one after another; the first failed
+    // read fails.
+    QCoro::Task<QHash<QString, QList<LookupValue>>> tabDialogLookups(int tab, Row fields, Row row);
+    // The suggested values of `variable`, in reply order, blanks left out; a failed read fails.
+    QCoro::Task<QStringList> variableValues(QString variable);
 
-    // Where the row dialog, contacts, contact methods and files come in; nothing yet.
+    // Opens the row dialog of tab 1 to 8 for `row` (empty: a new row) and, after a save or
+    // delete went through, reads the tab again.
     QCoro::Task<void> openTabDialog(int tab, Row row);
+    // The contact chosen on tab 1 and its contact methods.
+    std::optional<Row> selectedContact() const { return m_selectedContact; }
+    Rows contactMethods() const { return m_contactMethods; }
+
+    // Where contacts, contact methods and files come in.
     void selectContact(const Row &contact);
     void openContactMethod(const Row &method);
     void openEntityFile(const Row &file);
@@ -87,4 +98,6 @@ private:
     bool m_tabLoading = false;
     std::optional<QString> m_tabError;
     QHash<int, Rows> m_tabRows;
+    std::optional<Row> m_selectedContact;
+    Rows m_contactMethods;
 };

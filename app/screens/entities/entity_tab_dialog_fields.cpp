@@ -160,4 +160,73 @@ QString actionWord(const QString &operation)
     return {};
 }
 
+
+QString title(int tab)
+{
+    static const QStringList titles{QStringLiteral("Contacto"),       QStringLiteral("Morada"),
+                                    QStringLiteral("Marca e Modelo"), QStringLiteral("Relacionado"),
+                                    QStringLiteral("Variável"),       QStringLiteral("Ficheiro"),
+                                    QStringLiteral("Acesso"),         QStringLiteral("Preço")};
+    return tab >= 1 && tab <= 8 ? titles.at(tab - 1) : QString();
+}
+
+QList<EntityTabListRead> listReads(int tab, const Row &fields, const QString &entityCode)
+{
+    using Source = EntityTabListRead::Source;
+    const QStringList defaultLabels = tabFieldKeys({"Descricao", "Description", "Nome", "Name"});
+    QList<EntityTabListRead> out;
+    switch (tab) {
+    case 2: {
+        const QString country = fields.value(QStringLiteral("Pais"));
+        EntityTabListRead countries{Source::countries, {QStringLiteral("Pais"), {}, {}, {}, {}}, {}, false};
+        const EntityFormRecord::EntityListRead states = EntityFormRecord::stateRead(country);
+        const EntityFormRecord::EntityListRead cities =
+            EntityFormRecord::cityRead(country, fields.value(QStringLiteral("Estado")));
+        out << countries << EntityTabListRead{Source::read, states, states.labelKeys, false}
+            << EntityTabListRead{Source::read, cities, cities.labelKeys, false}
+            << EntityTabListRead{Source::read,
+                                 {QStringLiteral("Vendedor"), QStringLiteral("Lookup.Seller"), QString(),
+                                  tabFieldKeys({"Utilizador", "User", "Codigo", "Code"}), defaultLabels},
+                                 {},
+                                 false};
+        break;
+    }
+    case 3:
+        out << EntityTabListRead{Source::read,
+                                 {QStringLiteral("Marca"), QStringLiteral("Lookup.Brand"), QString(),
+                                  tabFieldKeys({"Marca", "Codigo", "Code"}), tabFieldKeys({"Descricao", "Marca", "Nome"})},
+                                 {},
+                                 false}
+            << EntityTabListRead{Source::models,
+                                 {QStringLiteral("Codigo_MM"), QStringLiteral("Lookup.Model"),
+                                  fields.value(QStringLiteral("Marca")), {}, {}},
+                                 {},
+                                 true};
+        break;
+    case 5:
+        out << EntityTabListRead{Source::read,
+                                 {QStringLiteral("Variavel"), QStringLiteral("Lookup.Variable"), entityCode,
+                                  tabFieldKeys({"Variavel", "Variável", "Codigo", "Code"}), defaultLabels},
+                                 tabFieldKeys({"Descricao"}),
+                                 false};
+        break;
+    case 7:
+        out << EntityTabListRead{Source::levels, {QStringLiteral("Nivel"), {}, {}, {}, {}}, {}, false};
+        break;
+    default:
+        break;
+    }
+    return out;
+}
+
+QString listDescription(const EntityTabListRead &read, const Row &row)
+{
+    if (read.modelAfterColon) {
+        const QString brand = row.value(QStringLiteral("Marca"));
+        const qsizetype split = brand.lastIndexOf(QStringLiteral(" : "));
+        return split < 0 ? QString() : brand.mid(split + 3);
+    }
+    return row.firstNonBlank(read.descriptionKeys);
+}
+
 } // namespace EntityTabDialogFields

@@ -13,6 +13,7 @@
 
 #include <QCalendarWidget>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimeEdit>
@@ -244,12 +245,18 @@ private Q_SLOTS:
     void onlyTheInputsOnScreenAreChecked()
     {
         DocumentFormDialog *dialog = editableEditor();
-        auto *time = dialog->inputs()->timeInput(inputsN("Hora_Entrega"), inputsN("Hora de entrega"), dialog->view());
+        QPointer<DocumentTextInput> time =
+            dialog->inputs()->timeInput(inputsN("Hora_Entrega"), inputsN("Hora de entrega"), dialog->view());
         time->show();
         dialog->state()->setField(inputsN("Hora_Entrega"), inputsN("25:00"));
         QVERIFY(!dialog->inputs()->validateOnScreen());
         QCOMPARE(time->errorText(), Message(inputsN("Use uma hora válida (hh:mm)")));
         time->hide();
+        // The complementary view shows the delivery time itself.
+        QVERIFY(!dialog->inputs()->validateOnScreen());
+        // The main view shows no delivery time: the bad one no longer stops the form.
+        dialog->state()->setSelectedTab(0);
+        QVERIFY(!time);
         QVERIFY(dialog->inputs()->validateOnScreen());
         QTRY_VERIFY(dialog->state()->lookupsLoaded());
     }

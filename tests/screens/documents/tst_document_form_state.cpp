@@ -176,8 +176,11 @@ private Q_SLOTS:
         QCOMPARE(recomputed.field(stateN("Total")), stateN("36,54"));
         QCOMPARE(recomputed.field(stateN("IVA_Total")), stateN("4,54"));
         QVERIFY(state.addressTexts().value(stateN("1")).contains(stateN(",")));
+        // Its taxes follow its lines (one VAT row per rate, then the withholding it keeps), and
+        // it has one import record; it has none of the lists written from the editor yet.
         for (const QString &action : DocumentFormDialogState::sectionActions()) {
-            QVERIFY2(state.section(action).isEmpty(), qPrintable(action));
+            const qsizetype expected = action == u"Document.Tax.Query" ? 4 : action == u"Document.Import.Query" ? 1 : 0;
+            QCOMPARE(state.section(action).size(), expected);
         }
         QVERIFY(!state.error());
     }

@@ -5,6 +5,7 @@
 
 #include "handler_registry.h"
 #include "handlers/kanban_card_sample_data.h"
+#include "handlers/kanban_tab_handlers.h"
 #include "handlers/office_document_rows.h"
 
 #include <QDateTime>
@@ -173,11 +174,22 @@ SoapReply kanbanNotes(HandlerContext &context)
 
 SoapReply kanbanFiles(HandlerContext &context)
 {
-    return kanbanRows(context,
-                      QStringLiteral("SELECT id, file_name, description, created, url FROM kanban_files WHERE card = ? "
-                                     "ORDER BY created, id"),
-                      {QStringLiteral("Ficheiro"), QStringLiteral("Nome_Ficheiro"), QStringLiteral("Nome"),
-                       QStringLiteral("Data"), QStringLiteral("HL")});
+    const QString card = kanbanCardOf(context);
+    QList<Fields> rows;
+    for (const Fields &stored :
+         context.rows(QStringLiteral("SELECT id, file_name, description, created, url, content IS NOT NULL FROM kanban_files "
+                                     "WHERE card = ? ORDER BY created, id"),
+                      {card})) {
+        // A file attached here is served by this back end; the seeded ones name an address of their own.
+        const QString address =
+            stored.at(5).second == QLatin1String("1") ? kanbanFileAddress(context, stored.at(0).second) : stored.at(4).second;
+        rows.append({{QStringLiteral("Ficheiro"), stored.at(0).second},
+                     {QStringLiteral("Nome_Ficheiro"), stored.at(1).second},
+                     {QStringLiteral("Nome"), stored.at(2).second},
+                     {QStringLiteral("Data"), stored.at(3).second},
+                     {QStringLiteral("HL"), address}});
+    }
+    return SoapReply::jqRows(rows);
 }
 
 SoapReply kanbanHistoryRows(HandlerContext &context)
@@ -246,4 +258,5 @@ void registerKanbanCardHandlers(HandlerRegistry &registry)
     registry.add(QStringLiteral("JQ"), QStringLiteral("Kanban.History"), {}, Kind::Read, kanbanHistoryRows);
     registry.add(QStringLiteral("JQ"), QStringLiteral("Kanban.Maps"), {}, Kind::Read, kanbanMaps);
     registry.add(QStringLiteral("JQ"), QStringLiteral("Kanban.Links"), {}, Kind::Read, kanbanLinks);
+    registerKanbanTabHandlers(registry);
 }

@@ -5,6 +5,7 @@
 #include "office_document_lines.h"
 #include "office_document_rows.h"
 #include "office_document_saved_lines.h"
+#include "office_document_sections.h"
 
 #include "handler_areas.h"
 #include "handler_registry.h"
@@ -443,8 +444,8 @@ SoapReply documentLines(HandlerContext &context)
     return SoapReply::jqRows(OfficeDocumentLines::lines(context, requestedNumber(context)));
 }
 
-// The lists that hang off a document: none is written yet, so a stored document has none.
-SoapReply documentSection(HandlerContext &context)
+// The asked document of the signed-in company, or the error row of one that is not there.
+qint64 existingDocument(HandlerContext &context)
 {
     const qint64 number = requestedNumber(context);
     if (!context.scalar(QStringLiteral("SELECT 1 FROM office_documents WHERE company = ? AND id = ?"),
@@ -453,7 +454,24 @@ SoapReply documentSection(HandlerContext &context)
         throw HandlerError(QStringLiteral("Erro_Documento"),
                            QStringLiteral("O documento %1 não existe.").arg(context.field(QStringLiteral("Query")).trimmed()));
     }
+    return number;
+}
+
+// The lists that hang off a document and are not written yet: a stored document has none.
+SoapReply documentSection(HandlerContext &context)
+{
+    existingDocument(context);
     return SoapReply::jqRows({});
+}
+
+SoapReply documentTaxes(HandlerContext &context)
+{
+    return SoapReply::jqRows(OfficeDocumentSections::taxes(context, existingDocument(context)));
+}
+
+SoapReply documentImports(HandlerContext &context)
+{
+    return SoapReply::jqRows(OfficeDocumentSections::imports(context, existingDocument(context)));
 }
 
 // The entities of one side that have open documents: the documents module's customer list.
@@ -508,9 +526,13 @@ void registerOfficeDocumentHandlers(HandlerRegistry &registry)
         {QStringLiteral("office-document-lines-001"), OfficeDocumentLines::schema(), seedOfficeDocumentLines});
     registry.add(jq, QStringLiteral("Document.Line.Query"), {}, Kind::Read, documentLines);
     OfficeDocumentLineWrites::registerHandlers(registry);
-    for (const char *section : {"Duplicate", "File", "Seal", "Tax", "Import"}) {
+    for (const char *section : {"Duplicate", "File", "Seal"}) {
         registry.add(jq, QStringLiteral("Document.%1.Query").arg(QLatin1String(section)), {}, Kind::Read, documentSection);
     }
+    registry.addMigration(
+        {QStringLiteral("office-document-taxes-imports-001"), OfficeDocumentSections::schema(), OfficeDocumentSections::seed});
+    registry.add(jq, QStringLiteral("Document.Tax.Query"), {}, Kind::Read, documentTaxes);
+    registry.add(jq, QStringLiteral("Document.Import.Query"), {}, Kind::Read, documentImports);
     registry.add(jq, QStringLiteral("Document.Create"), {}, Kind::Write, documentCreate);
     registry.add(jq, QStringLiteral("Document.Update"), {}, Kind::Write, documentUpdate);
     registry.add(jq, QStringLiteral("Document.Delete"), {}, Kind::Write, documentDelete);

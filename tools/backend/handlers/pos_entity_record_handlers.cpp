@@ -198,6 +198,13 @@ QVariantList addressValues(const HandlerContext &context)
                              "Codigo_Postal", "Descricao_Postal", "Vendedor"}) {
         values.append(sent(context, QString::fromUtf8(name)));
     }
+    // The read answers "Morada" as street and number joined; a write that sends it back so
+    // with the same number stores the street alone, or every save would add the number again.
+    const QString street = values.at(0).toString().trimmed();
+    const QString number = values.at(1).toString().trimmed();
+    if (!number.isEmpty() && street.size() > number.size() && street.endsWith(QLatin1Char(' ') + number)) {
+        values[0] = street.left(street.size() - number.size() - 1).trimmed();
+    }
     return values;
 }
 

@@ -30,7 +30,7 @@ QCoro::Task<QString> choosePath(QFileDialog *raw)
 }
 } // namespace
 
-QCoro::Task<std::optional<PickedFile>> DialogFileChooser::openFile(QString title, QStringList filters)
+QCoro::Task<std::optional<PickedFile>> DialogFileChooser::openFile(QString title, QStringList filters, qint64 maxBytes)
 {
     auto *dialog = new QFileDialog(QApplication::activeWindow(), title);
     dialog->setFileMode(QFileDialog::ExistingFile);
@@ -43,7 +43,14 @@ QCoro::Task<std::optional<PickedFile>> DialogFileChooser::openFile(QString title
     if (!file.open(QIODevice::ReadOnly)) {
         throw PluginError(QStringLiteral("file could not be read: %1").arg(file.errorString()));
     }
-    co_return PickedFile{QFileInfo(path).fileName(), file.readAll()};
+    const qint64 size = file.size();
+    if (maxBytes >= 0 && size > maxBytes) {
+        co_return PickedFile{QFileInfo(path).fileName(), QByteArray(), size};
+    }
+    // At most one byte past the limit, should the file have grown since its size was read.
+    QByteArray bytes = maxBytes >= 0 ? file.read(maxBytes + 1) : file.readAll();
+    const qint64 read = bytes.size();
+    co_return PickedFile{QFileInfo(path).fileName(), maxBytes >= 0 && read > maxBytes ? QByteArray() : std::move(bytes), read};
 }
 
 QCoro::Task<std::optional<QString>> DialogFileChooser::saveFile(QString title, QString suggestedName, QByteArray bytes)

@@ -5,6 +5,6 @@
 class APP_EXPORT DialogFileChooser : public FileChooser
 {
 public:
-    QCoro::Task<std::optional<PickedFile>> openFile(QString title, QStringList filters) override;
+    QCoro::Task<std::optional<PickedFile>> openFile(QString title, QStringList filters, qint64 maxBytes = -1) override;
     QCoro::Task<std::optional<QString>> saveFile(QString title, QString suggestedName, QByteArray bytes) override;
 };

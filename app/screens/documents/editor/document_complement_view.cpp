@@ -2,6 +2,9 @@
 
 #include "platform/ui/flow_layout.h"
 #include "platform/ui/kivo_style.h"
+#include "screens/documents/editor/document_addresses_section.h"
+#include "screens/documents/editor/document_complement_panels.h"
+#include "screens/documents/editor/document_complement_tabs.h"
 #include "screens/documents/editor/document_header_view.h"
 #include "screens/documents/editor/document_summary_box.h"
 
@@ -41,15 +44,21 @@ DocumentComplementView::DocumentComplementView(DocumentFormDialogState *state, D
     column->addWidget(m_header);
     column->addWidget(complementDivider(this));
     m_tabStripSlot = complementSlot(QStringLiteral("complementTabStripSlot"), this);
+    m_tabs = new DocumentComplementTabs(state, m_tabStripSlot);
+    m_tabStripSlot->layout()->addWidget(m_tabs);
     column->addWidget(m_tabStripSlot);
     column->addWidget(complementDivider(this));
     m_panelSlot = complementSlot(QStringLiteral("complementPanelSlot"), this);
+    m_panels = new DocumentComplementPanels(state, inputs, m_panelSlot);
+    m_panelSlot->layout()->addWidget(m_panels);
     column->addWidget(m_panelSlot);
 
     auto *bottom = new QWidget(this);
     auto *flow = new FlowLayout(kComplementRowGap, kComplementRowGap, FlowLayout::Placement::spread, bottom);
     m_addressesSlot = complementSlot(QStringLiteral("complementAddressesSlot"), bottom);
     m_addressesSlot->setFixedWidth(kComplementAddressesWidth);
+    m_addresses = new DocumentAddressesSection(state, inputs, m_addressesSlot);
+    m_addressesSlot->layout()->addWidget(m_addresses);
     m_summary = new DocumentSummaryBox(state, bottom);
     flow->addWidget(m_addressesSlot);
     flow->addWidget(m_summary);

@@ -5,6 +5,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QHash>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -15,6 +16,19 @@
 namespace {
 constexpr int kButtonSize = 32;
 constexpr int kIconSize = 20;
+
+// The bin of one colour at the icon size: drawing it anew for every row painted took most of
+// the time a long table needs to show, so each colour and pixel ratio is drawn once.
+QPixmap binPixmap(const QColor &color, qreal ratio)
+{
+    static QHash<std::pair<QRgb, int>, QPixmap> drawn;
+    const std::pair<QRgb, int> key{color.rgba(), qRound(ratio * 100)};
+    auto found = drawn.constFind(key);
+    if (found == drawn.constEnd()) {
+        found = drawn.insert(key, KivoIcons::bin(color).pixmap(QSize(kIconSize, kIconSize), ratio));
+    }
+    return *found;
+}
 
 void drawPencil(QPainter *painter, const QRectF &box, const QColor &color)
 {
@@ -82,8 +96,9 @@ void DocumentLineButtonsDelegate::paint(QPainter *painter, const QStyleOptionVie
     const QRect remove = buttonRect(option.rect, Button::remove);
     const QRectF editIcon(edit.center().x() - kIconSize / 2.0, edit.center().y() - kIconSize / 2.0, kIconSize, kIconSize);
     drawPencil(painter, editIcon, enabled ? KivoStyle::primary() : KivoStyle::outline());
-    const QIcon bin = KivoIcons::bin(enabled ? KivoStyle::error() : KivoStyle::outline());
-    bin.paint(painter, QRect(remove.center().x() - kIconSize / 2, remove.center().y() - kIconSize / 2, kIconSize, kIconSize));
+    const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    painter->drawPixmap(QRect(remove.center().x() - kIconSize / 2, remove.center().y() - kIconSize / 2, kIconSize, kIconSize),
+                        binPixmap(enabled ? KivoStyle::error() : KivoStyle::outline(), ratio));
     painter->restore();
 }
 

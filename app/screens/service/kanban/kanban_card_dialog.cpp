@@ -5,7 +5,13 @@
 #include "platform/ui/task_runner.h"
 #include "screens/service/kanban/kanban_card_dialog_state.h"
 #include "screens/service/kanban/kanban_card_table.h"
+#include "screens/service/kanban/kanban_confirm_dialog.h"
 #include "screens/service/kanban/kanban_data_tab.h"
+#include "screens/service/kanban/kanban_files_tab.h"
+#include "screens/service/kanban/kanban_links_tab.h"
+#include "screens/service/kanban/kanban_maps_tab.h"
+#include "screens/service/kanban/kanban_notes_tab.h"
+#include "screens/service/kanban/kanban_users_tab.h"
 #include "services/quenzor_error_text.h"
 
 #include <QCloseEvent>
@@ -104,15 +110,26 @@ KanbanCardDialog::KanbanCardDialog(std::shared_ptr<KanbanService> client, Kanban
             m_dataTab = new KanbanDataTab(m_state);
             connect(m_dataTab, &KanbanDataTab::cancelRequested, this, &KanbanCardDialog::finish);
             scroll->setWidget(m_dataTab);
+        } else if (tab == KanbanCardDialogState::users) {
+            auto *section = new KanbanUsersTab(m_state);
+            pages.sync = [section] { section->sync(); };
+            scroll->setWidget(section);
+        } else if (tab == KanbanCardDialogState::notes) {
+            auto *section = new KanbanNotesTab(m_state);
+            pages.sync = [section] { section->sync(); };
+            scroll->setWidget(section);
+        } else if (tab == KanbanCardDialogState::files) {
+            auto *section = new KanbanFilesTab(m_state);
+            pages.sync = [section] { section->sync(); };
+            scroll->setWidget(section);
         } else if (tab == KanbanCardDialogState::maps) {
-            // No table: the card's address and coordinates as stored.
-            pages.place = new QLabel;
-            pages.place->setObjectName(QStringLiteral("kanbanCardPlace"));
-            pages.place->setWordWrap(true);
-            pages.place->setTextInteractionFlags(Qt::TextSelectableByMouse);
-            pages.place->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-            pages.place->setContentsMargins(KivoStyle::spaceL, KivoStyle::spaceL, KivoStyle::spaceL, KivoStyle::spaceL);
-            scroll->setWidget(pages.place);
+            auto *section = new KanbanMapsTab(m_state);
+            pages.sync = [section] { section->sync(); };
+            scroll->setWidget(section);
+        } else if (tab == KanbanCardDialogState::links) {
+            auto *section = new KanbanLinksTab(m_state);
+            pages.sync = [section] { section->sync(); };
+            scroll->setWidget(section);
         } else {
             pages.table = new KanbanCardTable(KanbanCardTable::columnsOf(tab));
             scroll->setWidget(pages.table);
@@ -143,6 +160,7 @@ KanbanCardDialog::KanbanCardDialog(std::shared_ptr<KanbanService> client, Kanban
     connect(m_close, &QToolButton::clicked, this, &KanbanCardDialog::finish);
     connect(m_save, &QPushButton::clicked, this, [this] { TaskRunner::run(this, m_state->saveFromButton()); });
     connect(m_state, &KanbanCardDialogState::stateChanged, this, &KanbanCardDialog::sync);
+    m_state->setConfirm([this](QString question) { return KanbanConfirmDialog::ask(this, std::move(question)); });
     KivoStyle::apply(this);
     sync();
 }
@@ -201,13 +219,8 @@ void KanbanCardDialog::sync()
         if (pages.table) {
             pages.table->setRows(m_state->rows(tab).value_or(Rows()));
         }
-        if (pages.place) {
-            const Rows rows = m_state->rows(tab).value_or(Rows());
-            const Row first = rows.isEmpty() ? Row() : rows.first();
-            pages.place->setText(QStringLiteral("Morada: %1\nLatitude: %2\nLongitude: %3")
-                                     .arg(first.value(QStringLiteral("Morada")),
-                                          first.value(QStringLiteral("X"), QStringLiteral("0")),
-                                          first.value(QStringLiteral("Y"), QStringLiteral("0"))));
+        if (pages.sync) {
+            pages.sync();
         }
     }
     m_dataTab->sync();

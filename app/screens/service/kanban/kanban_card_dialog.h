@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QList>
 
+#include <functional>
 #include <memory>
 
 class KanbanCardDialogState;
@@ -52,8 +53,8 @@ private:
         QStackedWidget *stack = nullptr;
         LoadPages load;
         QWidget *content = nullptr;
-        KanbanCardTable *table = nullptr;
-        QLabel *place = nullptr; // "Maps": the stored address and coordinates
+        KanbanCardTable *table = nullptr; // "Histórico": a table alone
+        std::function<void()> sync;       // the other tabs: their inputs, table and buttons
     };
 
     void sync();

@@ -1,6 +1,10 @@
 #include "screens/service/kanban/kanban_card_dialog_state.h"
 
+#include "platform/plugins/plugin_registry.h"
+#include "screens/service/kanban/kanban_tab_actions.h"
+#include "services/documents/document_print_native.h"
 #include "services/quenzor_error_text.h"
+#include "services/quenzor_exception.h"
 #include "services/service/kanban_service.h"
 
 #include <QPointer>
@@ -13,6 +17,8 @@ KanbanCardDialogState::KanbanCardDialogState(std::shared_ptr<KanbanService> clie
     , m_lookups(std::move(lookups))
     , m_waiting(m_card.text("Wait").toLower() == QLatin1String("yes"))
 {
+    // Notes go to the signed-in user until another is chosen.
+    m_inputs.recipient = m_client->session().user;
 }
 
 QString KanbanCardDialogState::readOperation(int tab)
@@ -105,6 +111,9 @@ QCoro::Task<void> KanbanCardDialogState::load(int tab, bool force)
                 co_return;
             }
             m_rows.insert(tab, std::move(rows));
+            if (tab == maps) {
+                fillPlace();
+            }
         }
     } catch (...) {
         if (!self || gone()) {
@@ -199,4 +208,170 @@ QCoro::Task<void> KanbanCardDialogState::toggleHold(bool wait)
         m_waiting = wait;
         Q_EMIT stateChanged();
     }
+}
+
+void KanbanCardDialogState::fillPlace()
+{
+    const Rows rows = m_rows.value(maps);
+    const Row first = rows.isEmpty() ? Row() : rows.first();
+    m_inputs.address = first.value(QStringLiteral("Morada"));
+    m_inputs.latitude = first.value(QStringLiteral("X"), QStringLiteral("0"));
+    m_inputs.longitude = first.value(QStringLiteral("Y"), QStringLiteral("0"));
+    m_inputs.mapAddress = KanbanTabActions::mapAddressFor(m_inputs.address);
+}
+
+void KanbanCardDialogState::showTypedAddress()
+{
+    m_inputs.mapAddress = m_inputs.address;
+    Q_EMIT stateChanged();
+}
+
+QCoro::Task<bool> KanbanCardDialogState::confirmed(QString question)
+{
+    const Confirm confirm = m_confirm;
+    if (!confirm) {
+        co_return false;
+    }
+    QPointer<KanbanCardDialogState> self(this);
+    const bool yes = co_await confirm(question);
+    co_return yes && self && !gone();
+}
+
+QCoro::Task<void> KanbanCardDialogState::deleteRow(QString operation, std::optional<Row> fields, QString question, int tab)
+{
+    if (!fields || m_writing) {
+        co_return;
+    }
+    QPointer<KanbanCardDialogState> self(this);
+    const bool yes = co_await confirmed(question);
+    if (!yes || !self) {
+        co_return;
+    }
+    co_await perform(operation, *fields, tab);
+}
+
+QCoro::Task<void> KanbanCardDialogState::addUser()
+{
+    if (m_inputs.selectedUser.isEmpty()) {
+        co_return;
+    }
+    const Row fields = KanbanTabActions::userAdd(m_inputs.selectedUser, m_inputs.coOwner);
+    co_await perform(QStringLiteral("User.Add"), fields, users);
+}
+
+QCoro::Task<void> KanbanCardDialogState::deleteUser(Row row)
+{
+    co_await deleteRow(QStringLiteral("User.Delete"), KanbanTabActions::userDelete(row),
+                       QStringLiteral("Remover este utilizador do cartão?"), users);
+}
+
+QCoro::Task<void> KanbanCardDialogState::addNote()
+{
+    if (m_inputs.noteText.trimmed().isEmpty()) {
+        co_return;
+    }
+    QPointer<KanbanCardDialogState> self(this);
+    const Row fields = KanbanTabActions::noteAdd(m_inputs.recipient, m_inputs.noteText);
+    const bool done = co_await perform(QStringLiteral("Note.Add"), fields, notes);
+    if (done && self && !gone()) {
+        m_inputs.noteText.clear();
+        Q_EMIT stateChanged();
+    }
+}
+
+QCoro::Task<void> KanbanCardDialogState::react(Row row, bool like)
+{
+    const std::optional<Row> fields = KanbanTabActions::noteReact(row, like);
+    if (fields) {
+        co_await perform(QStringLiteral("Note.React"), *fields, notes);
+    }
+}
+
+QCoro::Task<void> KanbanCardDialogState::addFile()
+{
+    if (!m_inputs.pickedFile) {
+        co_return;
+    }
+    QPointer<KanbanCardDialogState> self(this);
+    const Row fields = KanbanTabActions::fileAdd(*m_inputs.pickedFile, m_inputs.fileDescription);
+    const bool done = co_await perform(QStringLiteral("File.Add"), fields, files);
+    if (done && self && !gone()) {
+        m_inputs.pickedFile.reset();
+        m_inputs.fileDescription.clear();
+        Q_EMIT stateChanged();
+    }
+}
+
+QCoro::Task<void> KanbanCardDialogState::deleteFile(Row row)
+{
+    co_await deleteRow(QStringLiteral("File.Delete"), KanbanTabActions::fileDelete(row),
+                       QStringLiteral("Eliminar o ficheiro do cartão?"), files);
+}
+
+QCoro::Task<void> KanbanCardDialogState::saveMaps()
+{
+    const Row fields = KanbanTabActions::mapsSave(m_inputs.address, m_inputs.latitude, m_inputs.longitude);
+    co_await perform(QStringLiteral("Maps.Save"), fields, maps);
+}
+
+QCoro::Task<void> KanbanCardDialogState::addLink()
+{
+    QPointer<KanbanCardDialogState> self(this);
+    const Row fields = KanbanTabActions::linkAdd(m_inputs.linkUrl, m_inputs.linkNote);
+    const bool done = co_await perform(QStringLiteral("Link.Add"), fields, links);
+    if (done && self && !gone()) {
+        m_inputs.linkUrl.clear();
+        m_inputs.linkNote.clear();
+        Q_EMIT stateChanged();
+    }
+}
+
+QCoro::Task<void> KanbanCardDialogState::deleteLink(Row row)
+{
+    co_await deleteRow(QStringLiteral("Link.Delete"), KanbanTabActions::linkDelete(row),
+                       QStringLiteral("Eliminar este link do cartão?"), links);
+}
+
+QCoro::Task<void> KanbanCardDialogState::openUrl(QString text)
+{
+    QPointer<KanbanCardDialogState> self(this);
+    try {
+        const std::optional<QUrl> address = KanbanTabActions::webAddress(text);
+        if (!address) {
+            throw QuenzorException(QStringLiteral("Endereço de ficheiro/link inválido."), QStringLiteral("SERVICE_ERROR"));
+        }
+        co_await openPrintUri(*address);
+    } catch (...) {
+        if (self && !gone()) {
+            m_errorText = QuenzorErrorText::forDisplay(std::current_exception());
+            Q_EMIT stateChanged();
+        }
+    }
+}
+
+QCoro::Task<void> KanbanCardDialogState::chooseFile()
+{
+    QPointer<KanbanCardDialogState> self(this);
+    std::optional<PickedFile> picked;
+    try {
+        const QString title = QStringLiteral("Escolher ficheiro");
+        const QStringList anyType;
+        picked = co_await plugin<FileChooser>().openFile(title, anyType, KanbanTabActions::maxFileBytes);
+        if (!self || gone() || !picked) {
+            co_return;
+        }
+        // A file over the limit comes back with its size only: refused like an empty one.
+        if (!KanbanTabActions::acceptableFileSize(picked->byteCount()) || picked->bytes.size() != picked->byteCount()) {
+            throw QuenzorException(QStringLiteral("Escolha um ficheiro não vazio até 4 MB."), QStringLiteral("SERVICE_ERROR"));
+        }
+    } catch (...) {
+        if (self && !gone()) {
+            m_errorText = QuenzorErrorText::forDisplay(std::current_exception());
+            Q_EMIT stateChanged();
+        }
+        co_return;
+    }
+    m_inputs.pickedFile = std::move(picked);
+    m_errorText.reset();
+    Q_EMIT stateChanged();
 }

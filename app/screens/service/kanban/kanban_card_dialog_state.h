@@ -4,6 +4,7 @@
 #include "models/service/kanban_field.h"
 #include "platform/app_export.h"
 #include "platform/data/row.h"
+#include "platform/plugins/file_chooser.h"
 #include "screens/service/kanban/kanban_card_data.h"
 
 #include <QCoroTask>
@@ -12,10 +13,28 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
 class KanbanService;
+
+// What the operator typed or chose on the tabs after Data; kept across tab switches.
+struct KanbanTabInputs
+{
+    QString selectedUser;
+    bool coOwner = false;
+    QString recipient;
+    QString noteText;
+    std::optional<PickedFile> pickedFile;
+    QString fileDescription;
+    QString address;
+    QString latitude;
+    QString longitude;
+    QString mapAddress;
+    QString linkUrl;
+    QString linkNote;
+};
 
 // One card's dialog without its widgets: the tabs' reads (each at most once at a time, kept
 // until forced), one write at a time with the back end's confirmation, the Data tab's texts,
@@ -46,6 +65,31 @@ public:
     // Puts the card on hold or releases it. Unsaved Data edits are saved first; when that save
     // does not go through, the hold is not sent.
     QCoro::Task<void> toggleHold(bool wait);
+    // The tabs' writes: each through perform(), clearing its inputs as the tab asks once
+    // confirmed. A row without the key its write sends, or a question answered no, sends nothing.
+    QCoro::Task<void> addUser();
+    QCoro::Task<void> deleteUser(Row row);
+    QCoro::Task<void> addNote();
+    QCoro::Task<void> react(Row row, bool like);
+    QCoro::Task<void> addFile();
+    QCoro::Task<void> deleteFile(Row row);
+    QCoro::Task<void> saveMaps();
+    QCoro::Task<void> addLink();
+    QCoro::Task<void> deleteLink(Row row);
+    // Opens a file's or link's address in the browser; a failure goes to the message line.
+    QCoro::Task<void> openUrl(QString text);
+    // Lets the operator pick the file to attach: 1 byte to 4 MB, else refused in the message line.
+    QCoro::Task<void> chooseFile();
+    // "Ver no mapa": the map follows the typed address.
+    void showTypedAddress();
+
+    // Asks the operator a yes/no question; without one, every question is answered no.
+    using Confirm = std::function<QCoro::Task<bool>(QString)>;
+    void setConfirm(Confirm confirm) { m_confirm = std::move(confirm); }
+
+    KanbanTabInputs &inputs() { return m_inputs; }
+    const KanbanTabInputs &inputs() const { return m_inputs; }
+
     // The dialog has closed: replies still to come change nothing.
     void close() { m_closed = true; }
 
@@ -53,6 +97,7 @@ public:
     void setTabIndex(int tab);
 
     const KanbanCard &card() const { return m_card; }
+    const std::shared_ptr<KanbanService> &client() const { return m_client; }
     const Rows &lookups() const { return m_lookups; }
     QString user() const;
     const QList<KanbanField> &fields() const { return m_fields; }
@@ -80,6 +125,9 @@ Q_SIGNALS:
 
 private:
     bool gone() const { return m_closed; }
+    void fillPlace();
+    QCoro::Task<bool> confirmed(QString question);
+    QCoro::Task<void> deleteRow(QString operation, std::optional<Row> fields, QString question, int tab);
 
     std::shared_ptr<KanbanService> m_client;
     KanbanCard m_card;
@@ -97,4 +145,6 @@ private:
     int m_tabIndex = 0;
     int m_fieldsGeneration = 0;
     std::optional<QString> m_errorText;
+    KanbanTabInputs m_inputs;
+    Confirm m_confirm;
 };

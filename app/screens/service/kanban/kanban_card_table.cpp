@@ -7,8 +7,10 @@
 
 #include <QHeaderView>
 #include <QLabel>
+#include <QHBoxLayout>
 #include <QStackedLayout>
 #include <QTableView>
+#include <QToolButton>
 
 namespace {
 constexpr int kanbanCellWidth = 240;
@@ -21,6 +23,12 @@ public:
         : RecordTableModel<Row>(parent)
         , m_columns(std::move(columns))
     {
+    }
+
+    // One more column, headed by nothing, for the rows' buttons.
+    void addActionColumn()
+    {
+        m_columns.append({QString(), QString()});
     }
 
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
@@ -36,7 +44,7 @@ protected:
 
     QVariant cell(const Row &record, int column, int role) const override
     {
-        if (role == Qt::DisplayRole || role == Qt::ToolTipRole) {
+        if ((role == Qt::DisplayRole || role == Qt::ToolTipRole) && !m_columns.at(column).field.isEmpty()) {
             return kanbanText(record.value(m_columns.at(column).field));
         }
         return {};
@@ -100,12 +108,83 @@ KanbanCardTable::KanbanCardTable(QList<Column> columns, QWidget *parent)
     KivoStyle::setKind(m_empty, KivoStyle::Kind::help);
     m_pages->addWidget(m_view);
     m_pages->addWidget(m_empty);
+    connect(m_view, &QTableView::clicked, this, [this](const QModelIndex &index) {
+        if (m_shown && index.isValid() && index.row() < m_shown->size()) {
+            Q_EMIT rowClicked(m_shown->at(index.row()));
+        }
+    });
     setRows({});
+}
+
+void KanbanCardTable::setRowActions(RowActions actions)
+{
+    m_actions = std::move(actions);
+    m_model->addActionColumn();
+    m_shown.reset();
 }
 
 void KanbanCardTable::setRows(const Rows &rows)
 {
+    if (m_shown && *m_shown == rows) {
+        return;
+    }
+    m_shown = rows;
     m_model->replaceAll(rows);
+    buildActions();
     m_view->resizeColumnsToContents();
     m_pages->setCurrentWidget(rows.isEmpty() ? static_cast<QWidget *>(m_empty) : m_view);
+}
+
+void KanbanCardTable::setWriting(bool writing)
+{
+    m_writing = writing;
+    for (const QList<QToolButton *> &line : std::as_const(m_buttons)) {
+        for (QToolButton *button : line) {
+            const bool available = button->property("kanbanAvailable").toBool();
+            const bool writes = button->property("kanbanWrites").toBool();
+            button->setEnabled(available && !(writes && writing));
+        }
+    }
+}
+
+QList<QToolButton *> KanbanCardTable::buttons(int row) const
+{
+    return row >= 0 && row < m_buttons.size() ? m_buttons.at(row) : QList<QToolButton *>();
+}
+
+void KanbanCardTable::buildActions()
+{
+    m_buttons.clear();
+    if (!m_actions || !m_shown) {
+        return;
+    }
+    const int column = m_model->columnCount() - 1;
+    for (int row = 0; row < m_shown->size(); ++row) {
+        auto *cell = new QWidget;
+        auto *line = new QHBoxLayout(cell);
+        line->setContentsMargins(KivoStyle::spaceXs, 0, KivoStyle::spaceXs, 0);
+        QList<QToolButton *> buttons;
+        for (const Action &action : m_actions(m_shown->at(row))) {
+            auto *button = new QToolButton(cell);
+            button->setObjectName(action.name);
+            button->setToolTip(action.name);
+            button->setAccessibleName(action.name);
+            button->setText(action.text);
+            button->setIcon(action.icon);
+            button->setToolButtonStyle(action.icon.isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly);
+            button->setCheckable(false);
+            button->setProperty("kanbanAvailable", action.available);
+            button->setProperty("kanbanWrites", action.writes);
+            KivoStyle::setKind(button, action.highlighted ? KivoStyle::Kind::filledButton : KivoStyle::Kind::textButton);
+            if (action.run) {
+                connect(button, &QToolButton::clicked, this, action.run);
+            }
+            line->addWidget(button);
+            buttons.append(button);
+        }
+        line->addStretch();
+        m_view->setIndexWidget(m_model->index(row, column), cell);
+        m_buttons.append(buttons);
+    }
+    setWriting(m_writing);
 }

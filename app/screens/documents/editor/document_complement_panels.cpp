@@ -1,0 +1,68 @@
+#include "screens/documents/editor/document_complement_panels.h"
+
+#include "screens/documents/editor/document_complement_tabs.h"
+#include "screens/documents/editor/document_dados_section.h"
+#include "screens/documents/editor/document_form_dialog_state.h"
+#include "screens/documents/editor/document_form_inputs.h"
+#include "screens/documents/editor/document_imports_section.h"
+#include "screens/documents/editor/document_map_section.h"
+#include "screens/documents/editor/document_paper.h"
+#include "screens/documents/editor/document_taxes_section.h"
+#include "screens/documents/editor/document_transport_section.h"
+#include "screens/documents/editor/document_volumes_section.h"
+
+#include <QFrame>
+#include <QVBoxLayout>
+
+namespace {
+enum ComplementKey { dados = 2, transport = 3, volumes = 4, taxes = 7, imports = 9, map = 10 };
+} // namespace
+
+DocumentComplementPanels::DocumentComplementPanels(DocumentFormDialogState *state, DocumentFormInputs *inputs,
+                                                   QWidget *parent)
+    : QWidget(parent)
+    , m_state(state)
+    , m_inputs(inputs)
+{
+    setObjectName(QStringLiteral("complementPanels"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    connect(state, &DocumentFormDialogState::selectedTabChanged, this, &DocumentComplementPanels::showSelected);
+    showSelected();
+}
+
+void DocumentComplementPanels::showSelected()
+{
+    const int key = m_state ? m_state->selectedTab() : -1;
+    if (key == m_shownKey) {
+        return;
+    }
+    // Only the panel on screen keeps inputs, so only its fields take part in the form's check.
+    delete m_panel;
+    m_shownKey = key;
+    if (!DocumentComplementTabs::isComplementKey(key) || !m_inputs) {
+        return;
+    }
+    m_panel = documentPaper(build(key), this);
+    m_panel->setObjectName(QStringLiteral("complementPanel_") + QString::number(key));
+    layout()->addWidget(m_panel);
+}
+
+QWidget *DocumentComplementPanels::build(int key)
+{
+    switch (key) {
+    case dados: return new DocumentDadosSection(m_state, m_inputs, this);
+    case transport: return new DocumentTransportSection(m_inputs, this);
+    case volumes: return new DocumentVolumesSection(m_inputs, this);
+    case taxes: return new DocumentTaxesSection(m_state, this);
+    case imports: return new DocumentImportsSection(m_state, this);
+    case map: return new DocumentMapSection(m_state, this);
+    default: {
+        auto *slot = new QWidget(this);
+        slot->setObjectName(QStringLiteral("complementSlot_") + QString::number(key));
+        auto *slotLayout = new QVBoxLayout(slot);
+        slotLayout->setContentsMargins(0, 0, 0, 0);
+        return slot;
+    }
+    }
+}

@@ -1,0 +1,593 @@
+// The card dialog's tabs after Data against the sample back end in-process (scripted replies
+// only for faults): each write's fields and what it clears, files by size and type, addresses
+// opened, the map's address, the users' rows and the permissions dialog.
+#include "screens/service/kanban/kanban_card_dialog.h"
+
+#include "controls/entity_google_map.h"
+#include "models/service/kanban_card.h"
+#include "platform/data/ordered_json.h"
+#include "platform/ui/navigator.h"
+#include "platform/ui/task_runner.h"
+#include "screens/service/kanban/kanban_card_dialog_state.h"
+#include "screens/service/kanban/kanban_card_table.h"
+#include "screens/service/kanban/kanban_permissions_dialog.h"
+#include "screens/service/kanban/kanban_tab_actions.h"
+#include "services/quenzor_service.h"
+#include "services/service/kanban_service.h"
+
+#include "fake_backend.h"
+#include "fake_plugins.h"
+#include "sample_backend.h"
+#include "sample_sign_in.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+
+#include <memory>
+
+class TstKanbanCardTabs : public QObject
+{
+    Q_OBJECT
+
+    FakePlugins m_fakes;
+    std::unique_ptr<FakeBackend> m_backend;
+    std::unique_ptr<QNetworkAccessManager> m_client;
+    std::unique_ptr<QuenzorService> m_service;
+    std::shared_ptr<KanbanService> m_api;
+    std::unique_ptr<QWidget> m_window;
+    Navigator *m_navigator = nullptr;
+    SampleBackend *m_sample = nullptr;
+
+    // The laptop waiting in "Entrada": two notes, a file, an address and a link.
+    static QString laptopId() { return QStringLiteral("c7a1e0f2-0001-4000-8000-000000000001"); }
+
+    static Rows tabLookups()
+    {
+        return {Row{{QStringLiteral("Kind"), QStringLiteral("User")}, {QStringLiteral("Code"), QStringLiteral("demo")},
+                    {QStringLiteral("Label"), QStringLiteral("demo")}},
+                Row{{QStringLiteral("Kind"), QStringLiteral("User")}, {QStringLiteral("Code"), QStringLiteral("tecnico")},
+                    {QStringLiteral("Label"), QStringLiteral("tecnico")}},
+                Row{{QStringLiteral("Kind"), QStringLiteral("Users")}, {QStringLiteral("Code"), QStringLiteral("marta")}}};
+    }
+
+    // Opens the laptop's dialog on `tab` and waits for that tab's read.
+    KanbanCardDialog *openOn(int tab)
+    {
+        const KanbanCard card(OrderedJson::parse(QStringLiteral(R"({"id":"%1"})").arg(laptopId()).toStdString()), QString());
+        TaskRunner::run(m_navigator, [](QWidget *host, std::shared_ptr<KanbanService> api, KanbanCard shown,
+                                        Rows lookups) -> QCoro::Task<void> {
+            co_await KanbanCardDialog::show(host, std::move(api), std::move(shown), std::move(lookups));
+        }(m_navigator->currentPage(), m_api, card, tabLookups()));
+        KanbanCardDialog *dialog = nullptr;
+        [&] {
+            QTRY_VERIFY((dialog = m_window->findChild<KanbanCardDialog *>()));
+            QTRY_VERIFY(dialog->isVisible() && !dialog->state()->loading(KanbanCardDialogState::data));
+            auto *tabs = dialog->findChild<QTabBar *>(QStringLiteral("kanbanCardTabs"));
+            QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(tab).center());
+            QTRY_VERIFY(dialog->state()->rows(tab).has_value() && !dialog->state()->loading(tab));
+        }();
+        return dialog;
+    }
+
+    // The fields named in `names` as the last request of `action` sent them, in order.
+    QStringList sentFields(const QString &action, const QStringList &names) const
+    {
+        const QList<FakeBackend::Request> requests = m_backend->requestsFor(action);
+        if (requests.isEmpty()) {
+            return {QStringLiteral("nothing sent")};
+        }
+        QStringList out;
+        for (const SoapNode &child : requests.last().job.children) {
+            if (names.contains(child.name)) {
+                out.append(child.name + QLatin1Char('=') + child.text);
+            }
+        }
+        return out;
+    }
+
+    int sent(const QString &action) const { return int(m_backend->requestsFor(action).size()); }
+
+    // Answers the confirmation dialog that the last click raised.
+    void answer(bool yes)
+    {
+        QWidget *question = nullptr;
+        QTRY_VERIFY((question = m_window->findChild<QWidget *>(QStringLiteral("kanbanConfirmDialog"))));
+        QTRY_VERIFY(question->isVisible());
+        QTest::mouseClick(question->findChild<QPushButton *>(yes ? QStringLiteral("kanbanConfirmYes")
+                                                                 : QStringLiteral("kanbanConfirmNo")),
+                          Qt::LeftButton);
+        QTRY_VERIFY(!m_window->findChild<QWidget *>(QStringLiteral("kanbanConfirmDialog")));
+    }
+
+    static KanbanCardTable *tableOf(KanbanCardDialog *dialog, int tab)
+    {
+        return dialog->findChild<QWidget *>(QStringLiteral("kanbanTab%1").arg(tab))->findChild<KanbanCardTable *>();
+    }
+
+    static QToolButton *rowButton(KanbanCardDialog *dialog, int tab, int row, const QString &name)
+    {
+        for (QToolButton *button : tableOf(dialog, tab)->buttons(row)) {
+            if (button->objectName() == name) {
+                return button;
+            }
+        }
+        return nullptr;
+    }
+
+    static QString message(KanbanCardDialog *dialog)
+    {
+        return dialog->state()->errorText().value_or(QString());
+    }
+
+private Q_SLOTS:
+    void initTestCase() { FakeBackend::trustTestCertificateAuthority(); }
+
+    void init()
+    {
+        m_fakes = FakePlugins();
+        m_fakes.install();
+        m_backend = std::make_unique<FakeBackend>();
+        m_sample = &m_backend->useSampleBackend();
+        m_client = std::make_unique<QNetworkAccessManager>();
+        m_service = std::make_unique<QuenzorService>(m_client.get(), m_backend->url());
+        m_api = std::make_shared<KanbanService>(m_service.get(), officeSampleSession(m_client.get(), m_backend->url()));
+        m_window = std::make_unique<QWidget>();
+        m_window->resize(1200, 900);
+        m_navigator = new Navigator(m_window.get());
+        m_navigator->resetTo(new QWidget);
+        m_window->show();
+        m_backend->clearRequests();
+    }
+
+    void cleanup()
+    {
+        m_window.reset();
+        m_api.reset();
+        m_service.reset();
+        m_client.reset();
+        m_backend.reset();
+    }
+
+    // Each write through the widgets: the fields in order, then which inputs are cleared.
+    void writesSendTheirFieldsAndClearTheirInputs_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QStringList>("fields");
+        QTest::addColumn<bool>("asks");
+        QTest::newRow("a user, as co-owner; the choice stays")
+            << int(KanbanCardDialogState::users) << "Kanban.User.Add"
+            << QStringList{"User=tecnico", "CoOwner=1"} << false;
+        QTest::newRow("a user removed") << int(KanbanCardDialogState::users) << "Kanban.User.Delete"
+                                        << QStringList{"User=demo"} << true;
+        // The client trims what it sends.
+        QTest::newRow("a note, which is cleared") << int(KanbanCardDialogState::notes) << "Kanban.Note.Add"
+                                                  << QStringList{"To=tecnico", "Message=Ligar ao cliente"} << false;
+        QTest::newRow("a like") << int(KanbanCardDialogState::notes) << "Kanban.Note.React"
+                                << QStringList{"Like=1", "Dislike=0"} << false;
+        QTest::newRow("a file, which is cleared with its description")
+            << int(KanbanCardDialogState::files) << "Kanban.File.Add"
+            << QStringList{"Nome_Ficheiro=Relatorio.PDF", "Descricao=Relatorio", "Tipo=application/pdf",
+                           "Conteudo=" + QString::fromLatin1(QByteArray("%PDF-1.4 relatorio").toBase64())}
+            << false;
+        QTest::newRow("a file deleted") << int(KanbanCardDialogState::files) << "Kanban.File.Delete"
+                                        << QStringList{"Ficheiro=" + laptopId() + "-f1"} << true;
+        QTest::newRow("the address") << int(KanbanCardDialogState::maps) << "Kanban.Maps.Save"
+                                     << QStringList{"Morada=Rua Nova 1, Porto", "X=41.15", "Y=-8.61"} << false;
+        QTest::newRow("a link, cleared with its note") << int(KanbanCardDialogState::links) << "Kanban.Link.Add"
+                                                       << QStringList{"URL=loja.exemplo.pt", "Observacao=Pecas"}
+                                                       << false;
+        QTest::newRow("a link deleted") << int(KanbanCardDialogState::links) << "Kanban.Link.Delete"
+                                        << QStringList{"Link=" + laptopId() + "-l1"} << true;
+    }
+
+    void writesSendTheirFieldsAndClearTheirInputs()
+    {
+        QFETCH(int, tab);
+        QFETCH(QString, action);
+        QFETCH(QStringList, fields);
+        QFETCH(bool, asks);
+        KanbanCardDialog *dialog = openOn(tab);
+        KanbanCardDialogState *state = dialog->state();
+        const int rowsBefore = int(state->rows(tab)->size());
+        const auto click = [dialog](const char *name) {
+            QTest::mouseClick(dialog->findChild<QPushButton *>(QString::fromLatin1(name)), Qt::LeftButton);
+        };
+        const auto typeInto = [dialog](const char *name, const QString &text) {
+            QTest::keyClicks(dialog->findChild<QLineEdit *>(QString::fromLatin1(name)), text);
+        };
+        QStringList names;
+        for (const QString &field : fields) {
+            names.append(field.section(QLatin1Char('='), 0, 0));
+        }
+        if (action == QLatin1String("Kanban.User.Add")) {
+            auto *users = dialog->findChild<QComboBox *>(QStringLiteral("kanbanUsersUser"));
+            QCOMPARE(users->count(), 2); // only rows of "Kind" "User"
+            QVERIFY(!dialog->findChild<QPushButton *>(QStringLiteral("kanbanUsersAdd"))->isEnabled());
+            users->setCurrentIndex(1);
+            Q_EMIT users->activated(1);
+            dialog->findChild<QCheckBox *>(QStringLiteral("kanbanUsersCoOwner"))->setChecked(true);
+            click("kanbanUsersAdd");
+        } else if (action == QLatin1String("Kanban.Note.Add")) {
+            auto *recipient = dialog->findChild<QComboBox *>(QStringLiteral("kanbanNotesRecipient"));
+            QCOMPARE(recipient->currentData().toString(), QStringLiteral("demo"));
+            recipient->setCurrentIndex(1);
+            Q_EMIT recipient->activated(1);
+            QTest::keyClicks(dialog->findChild<QPlainTextEdit *>(QStringLiteral("kanbanNotesText")),
+                             QStringLiteral("  Ligar ao cliente"));
+            click("kanbanNotesAdd");
+        } else if (action == QLatin1String("Kanban.Note.React")) {
+            QTest::mouseClick(rowButton(dialog, tab, 1, QStringLiteral("Gosto")), Qt::LeftButton);
+        } else if (action == QLatin1String("Kanban.File.Add")) {
+            QVERIFY(!dialog->findChild<QPushButton *>(QStringLiteral("kanbanFilesAdd"))->isEnabled());
+            m_fakes.fileChooser->nextOpen = PickedFile{QStringLiteral("Relatorio.PDF"), QByteArray("%PDF-1.4 relatorio")};
+            click("kanbanFilesChoose");
+            QTRY_VERIFY2(state->inputs().pickedFile.has_value(), qPrintable(message(dialog)));
+            QCOMPARE(dialog->findChild<QPushButton *>(QStringLiteral("kanbanFilesChoose"))->text(),
+                     QStringLiteral("Relatorio.PDF"));
+            typeInto("kanbanFilesDescription", QStringLiteral("Relatorio"));
+            click("kanbanFilesAdd");
+        } else if (action == QLatin1String("Kanban.Maps.Save")) {
+            auto *address = dialog->findChild<QLineEdit *>(QStringLiteral("kanbanMapsAddress"));
+            address->clear();
+            QTest::keyClicks(address, QStringLiteral("Rua Nova 1, Porto"));
+            auto *latitude = dialog->findChild<QLineEdit *>(QStringLiteral("kanbanMapsLatitude"));
+            latitude->clear();
+            QTest::keyClicks(latitude, QStringLiteral("41.15"));
+            auto *longitude = dialog->findChild<QLineEdit *>(QStringLiteral("kanbanMapsLongitude"));
+            longitude->clear();
+            QTest::keyClicks(longitude, QStringLiteral("-8.61"));
+            click("kanbanMapsSave");
+        } else if (action == QLatin1String("Kanban.Link.Add")) {
+            typeInto("kanbanLinksUrl", QStringLiteral("loja.exemplo.pt"));
+            typeInto("kanbanLinksNote", QStringLiteral("Pecas"));
+            click("kanbanLinksAdd");
+        } else {
+            const QString name = action == QLatin1String("Kanban.User.Delete") ? QStringLiteral("Remover utilizador")
+                : action == QLatin1String("Kanban.File.Delete")                ? QStringLiteral("Eliminar ficheiro")
+                                                                               : QStringLiteral("Eliminar link");
+            // The users' first row is "All", without buttons.
+            const int row = action == QLatin1String("Kanban.User.Delete") ? 1 : 0;
+            QTest::mouseClick(rowButton(dialog, tab, row, name), Qt::LeftButton);
+        }
+        if (asks) {
+            answer(true);
+        }
+        QTRY_COMPARE(sent(action), 1);
+        QCOMPARE(sentFields(action, names), fields);
+        QTRY_VERIFY(!state->writing());
+        QVERIFY(!state->errorText());
+        // The tab was read again after the confirmation.
+        const QString read = QStringLiteral("Kanban.") + KanbanCardDialogState::readOperation(tab);
+        QCOMPARE(sent(read), 2);
+        const KanbanTabInputs &inputs = state->inputs();
+        if (action == QLatin1String("Kanban.User.Add")) {
+            QCOMPARE(inputs.selectedUser, QStringLiteral("tecnico"));
+            QVERIFY(inputs.coOwner);
+            QCOMPARE(state->rows(tab)->size(), rowsBefore + 1);
+        } else if (action == QLatin1String("Kanban.Note.Add")) {
+            QVERIFY(inputs.noteText.isEmpty());
+            QVERIFY(dialog->findChild<QPlainTextEdit *>(QStringLiteral("kanbanNotesText"))->toPlainText().isEmpty());
+            // The new note is in the table after the re-read.
+            QCOMPARE(state->rows(tab)->last().value(QStringLiteral("Message")), QStringLiteral("Ligar ao cliente"));
+            QCOMPARE(tableOf(dialog, tab)->view()->model()->rowCount(), rowsBefore + 1);
+        } else if (action == QLatin1String("Kanban.File.Add")) {
+            QVERIFY(!inputs.pickedFile);
+            QVERIFY(dialog->findChild<QLineEdit *>(QStringLiteral("kanbanFilesDescription"))->text().isEmpty());
+            QCOMPARE(dialog->findChild<QPushButton *>(QStringLiteral("kanbanFilesChoose"))->text(),
+                     QStringLiteral("Escolher ficheiro"));
+        } else if (action == QLatin1String("Kanban.Maps.Save")) {
+            QCOMPARE(inputs.mapAddress, QStringLiteral("Rua Nova 1, Porto"));
+            QCOMPARE(dialog->findChild<EntityGoogleMap *>()->address(), QStringLiteral("Rua Nova 1, Porto"));
+        } else if (action == QLatin1String("Kanban.Link.Add")) {
+            QVERIFY(inputs.linkUrl.isEmpty() && inputs.linkNote.isEmpty());
+            QVERIFY(dialog->findChild<QLineEdit *>(QStringLiteral("kanbanLinksUrl"))->text().isEmpty());
+        } else if (asks) {
+            QCOMPARE(state->rows(tab)->size(), rowsBefore - 1);
+        }
+    }
+
+    void aQuestionAnsweredNoAndABlankNoteSendNothing()
+    {
+        KanbanCardDialog *dialog = openOn(KanbanCardDialogState::links);
+        QTest::mouseClick(rowButton(dialog, KanbanCardDialogState::links, 0, QStringLiteral("Eliminar link")),
+                          Qt::LeftButton);
+        answer(false);
+        QCoreApplication::processEvents();
+        QCOMPARE(sent(QStringLiteral("Kanban.Link.Delete")), 0);
+        QVERIFY(!dialog->state()->writing());
+
+        auto *tabs = dialog->findChild<QTabBar *>(QStringLiteral("kanbanCardTabs"));
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(KanbanCardDialogState::notes).center());
+        QTRY_VERIFY(dialog->state()->rows(KanbanCardDialogState::notes).has_value());
+        QTest::keyClicks(dialog->findChild<QPlainTextEdit *>(QStringLiteral("kanbanNotesText")), QStringLiteral("   "));
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("kanbanNotesAdd")), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QCOMPARE(sent(QStringLiteral("Kanban.Note.Add")), 0);
+        QVERIFY(!dialog->state()->errorText());
+    }
+
+    void aFailedLinkKeepsWhatWasTyped()
+    {
+        KanbanCardDialog *dialog = openOn(KanbanCardDialogState::links);
+        m_backend->on(QStringLiteral("JQ"), QStringLiteral("Kanban.Link.Add"),
+                      [](const FakeBackend::Request &) { return FakeBackend::fault(QStringLiteral("Sem ligação")); });
+        QTest::keyClicks(dialog->findChild<QLineEdit *>(QStringLiteral("kanbanLinksUrl")), QStringLiteral("a.pt"));
+        QTest::keyClicks(dialog->findChild<QLineEdit *>(QStringLiteral("kanbanLinksNote")), QStringLiteral("nota"));
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("kanbanLinksAdd")), Qt::LeftButton);
+        QTRY_VERIFY(dialog->state()->errorText().has_value());
+        QTRY_VERIFY(!dialog->state()->writing());
+        QCOMPARE(dialog->findChild<QLineEdit *>(QStringLiteral("kanbanLinksUrl"))->text(), QStringLiteral("a.pt"));
+        QCOMPARE(dialog->findChild<QLineEdit *>(QStringLiteral("kanbanLinksNote"))->text(), QStringLiteral("nota"));
+        QCOMPARE(sent(QStringLiteral("Kanban.Links")), 1);
+    }
+
+    void filesByTheirSize_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("empty") << qint64(0) << false;
+        QTest::newRow("exactly 4 MB") << qint64(4194304) << true;
+        QTest::newRow("one byte more, refused by its size") << qint64(4194305) << false;
+    }
+
+    void filesByTheirSize()
+    {
+        QFETCH(qint64, size);
+        QFETCH(bool, taken);
+        KanbanCardDialog *dialog = openOn(KanbanCardDialogState::files);
+        KanbanCardDialogState *state = dialog->state();
+        m_fakes.fileChooser->nextOpen = PickedFile{QStringLiteral("antes.txt"), QByteArray("x")};
+        TaskRunner::run(dialog, state->chooseFile());
+        QTRY_VERIFY(state->inputs().pickedFile.has_value());
+        m_fakes.fileChooser->nextOpen = PickedFile{QStringLiteral("medida"), QByteArray(size, 'k')};
+        TaskRunner::run(dialog, state->chooseFile());
+        QTRY_COMPARE(m_fakes.fileChooser->openLimits.size(), 2);
+        QCOMPARE(m_fakes.fileChooser->openLimits.last(), qint64(4194304));
+        if (taken) {
+            QTRY_COMPARE(state->inputs().pickedFile->name, QStringLiteral("medida"));
+            QVERIFY(!state->errorText());
+            TaskRunner::run(dialog, state->addFile());
+            QTRY_COMPARE(sent(QStringLiteral("Kanban.File.Add")), 1);
+            QTRY_VERIFY(!state->writing());
+            const FakeBackend::Request request = m_backend->requestsFor(QStringLiteral("Kanban.File.Add")).first();
+            QCOMPARE(request.field(QStringLiteral("Tipo")), QStringLiteral("application/octet-stream"));
+            const QByteArray encoded = request.field(QStringLiteral("Conteudo")).toLatin1();
+            QVERIFY(!encoded.contains('\n'));
+            QCOMPARE(QByteArray::fromBase64(encoded, QByteArray::AbortOnBase64DecodingErrors), QByteArray(size, 'k'));
+            // The sample back end serves the bytes back at the file's address.
+            const Row file = state->rows(KanbanCardDialogState::files)->last();
+            QCOMPARE(file.value(QStringLiteral("Nome_Ficheiro")), QStringLiteral("medida"));
+            SoapRequest get;
+            get.method = "GET";
+            get.path = QUrl(file.value(QStringLiteral("HL"))).path().toUtf8();
+            const SoapReply served = m_sample->handle(get);
+            QCOMPARE(served.status, 200);
+            QCOMPARE(served.body, QByteArray(size, 'k'));
+        } else {
+            QTRY_COMPARE(message(dialog), QStringLiteral("Escolha um ficheiro não vazio até 4 MB."));
+            QCOMPARE(state->inputs().pickedFile->name, QStringLiteral("antes.txt"));
+            QCOMPARE(sent(QStringLiteral("Kanban.File.Add")), 0);
+        }
+    }
+
+    void addressesOpenOnlyOnTheWeb_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("launches");
+        QTest::addColumn<QString>("opened");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("a host and a path get https") << " www.exemplo.pt/manual " << true
+                                                     << "https://www.exemplo.pt/manual" << "";
+        QTest::newRow("http in capitals") << "HTTP://Exemplo.pt/x" << true << "http://exemplo.pt/x" << "";
+        QTest::newRow("ftp refused") << "ftp://exemplo.pt/f" << false << ""
+                                     << "Endereço de ficheiro/link inválido.";
+        QTest::newRow("no host") << "https://" << false << "" << "Endereço de ficheiro/link inválido.";
+        QTest::newRow("empty") << "" << false << "" << "Endereço de ficheiro/link inválido.";
+        QTest::newRow("the browser does not open") << "exemplo.pt" << false << "https://exemplo.pt"
+                                                   << "Não foi possível abrir o navegador para a impressão.";
+    }
+
+    void addressesOpenOnlyOnTheWeb()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, launches);
+        QFETCH(QString, opened);
+        QFETCH(QString, shown);
+        KanbanCardDialog *dialog = openOn(KanbanCardDialogState::links);
+        m_fakes.urlLauncher->succeed = shown.isEmpty();
+        TaskRunner::run(dialog, dialog->state()->openUrl(text));
+        if (!opened.isEmpty()) {
+            QTRY_COMPARE(m_fakes.urlLauncher->launched.size(), 1);
+            QCOMPARE(m_fakes.urlLauncher->launched.first(), QUrl(opened));
+        }
+        if (shown.isEmpty()) {
+            QVERIFY(launches);
+            QVERIFY(!dialog->state()->errorText());
+        } else {
+            QTRY_COMPARE(message(dialog), shown);
+            QCOMPARE(m_fakes.urlLauncher->launched.size(), opened.isEmpty() ? 0 : 1);
+        }
+    }
+
+    void theStoredLinkOpensFromItsRow()
+    {
+        KanbanCardDialog *dialog = openOn(KanbanCardDialogState::links);
+        QToolButton *open = rowButton(dialog, KanbanCardDialogState::links, 0, QStringLiteral("Abrir link"));
+        QTest::mouseClick(open, Qt::LeftButton);
+        QTRY_COMPARE(m_fakes.urlLauncher->launched.size(), 1);
+        QCOMPARE(m_fakes.urlLauncher->launched.first(), QUrl(QStringLiteral("https://www.exemplo.pt/suporte/manuais")));
+    }
+
+    void theMapFollowsTheStoredAddress_data()
+    {
+        QTest::addColumn<Rows>("reply");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("latitude");
+        QTest::addColumn<QString>("mapAddress");
+        QTest::newRow("a dash: no map")
+            << Rows{Row{{QStringLiteral("Morada"), QStringLiteral("-")}, {QStringLiteral("X"), QStringLiteral("1.5")}}}
+            << "-" << "1.5" << "";
+        QTest::newRow("no row") << Rows() << "" << "0" << "";
+        QTest::newRow("an address") << Rows{Row{{QStringLiteral("Morada"), QStringLiteral("Rua A 2")}}} << "Rua A 2"
+                                    << "0" << "Rua A 2";
+    }
+
+    void theMapFollowsTheStoredAddress()
+    {
+        QFETCH(Rows, reply);
+        QFETCH(QString, address);
+        QFETCH(QString, latitude);
+        QFETCH(QString, mapAddress);
+        QList<Fields> rows;
+        for (const Row &row : reply) {
+            Fields fields;
+            for (const auto &[name, value] : row) {
+                fields.append({name, value});
+            }
+            rows.append(fields);
+        }
+        m_backend->on(QStringLiteral("JQ"), QStringLiteral("Kanban.Maps"),
+                      [rows](const FakeBackend::Request &) { return SoapReply::jqRows(rows); });
+        KanbanCardDialog *dialog = openOn(KanbanCardDialogState::maps);
+        QCOMPARE(dialog->findChild<QLineEdit *>(QStringLiteral("kanbanMapsAddress"))->text(), address);
+        QCOMPARE(dialog->findChild<QLineEdit *>(QStringLiteral("kanbanMapsLatitude"))->text(), latitude);
+        QCOMPARE(dialog->findChild<QLineEdit *>(QStringLiteral("kanbanMapsLongitude"))->text(), QStringLiteral("0"));
+        auto *map = dialog->findChild<EntityGoogleMap *>();
+        QCOMPARE(map->address(), mapAddress);
+        QCOMPARE(map->prompt() != nullptr, mapAddress.isEmpty());
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("kanbanMapsShow")), Qt::LeftButton);
+        QCOMPARE(map->address(), address);
+    }
+
+    void theAllRowAndRowsWithoutTheirKey()
+    {
+        Fields all{{QStringLiteral("UserID"), QStringLiteral("All")}};
+        Fields nameless{{QStringLiteral("Data_Criacao"), QStringLiteral("2026-12-01")}};
+        Fields named{{QStringLiteral("UserID"), QStringLiteral("tecnico")}};
+        m_backend->on(QStringLiteral("JQ"), QStringLiteral("Kanban.Users"), [all, nameless, named](const FakeBackend::Request &) {
+            return SoapReply::jqRows({all, nameless, named});
+        });
+        KanbanCardDialog *dialog = openOn(KanbanCardDialogState::users);
+        const int users = KanbanCardDialogState::users;
+        QVERIFY(tableOf(dialog, users)->buttons(0).isEmpty());
+        QVERIFY(!rowButton(dialog, users, 1, QStringLiteral("Remover utilizador"))->isEnabled());
+        QVERIFY(rowButton(dialog, users, 2, QStringLiteral("Remover utilizador"))->isEnabled());
+        QTableView *view = tableOf(dialog, users)->view();
+        const auto clickLine = [view](int row) {
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(row, 0)).center());
+        };
+        clickLine(0);
+        clickLine(1);
+        QCoreApplication::processEvents();
+        QVERIFY(!m_window->findChild<KanbanPermissionsDialog *>());
+        QCOMPARE(sent(QStringLiteral("Kanban.Permissions")), 0);
+        clickLine(2);
+        KanbanPermissionsDialog *permissions = nullptr;
+        QTRY_VERIFY((permissions = m_window->findChild<KanbanPermissionsDialog *>()));
+        QTRY_COMPARE(sent(QStringLiteral("Kanban.Permissions")), 1);
+        const FakeBackend::Request request = m_backend->requestsFor(QStringLiteral("Kanban.Permissions")).first();
+        QCOMPARE(request.field(QStringLiteral("Query")), laptopId());
+        QCOMPARE(request.field(QStringLiteral("User")), QStringLiteral("tecnico"));
+        // Another user of the sample back end may only look.
+        QTRY_COMPARE(permissions->findChildren<QWidget *>(QStringLiteral("kanbanPermission")).size(), 21);
+        const QList<QWidget *> lines = permissions->findChildren<QWidget *>(QStringLiteral("kanbanPermission"));
+        QCOMPARE(lines.first()->accessibleName(), QStringLiteral("Ficheiros — ver: sim"));
+        QCOMPARE(lines.last()->accessibleName(), QStringLiteral("Cartão — mover: não"));
+        // A click outside closes it (through the window, as the platform delivers it).
+        QTest::mouseClick(m_window->windowHandle(), Qt::LeftButton, {}, QPoint(5, 5));
+        QTRY_VERIFY(!m_window->findChild<KanbanPermissionsDialog *>());
+    }
+
+    void permissionLines_data()
+    {
+        QTest::addColumn<Row>("row");
+        QTest::addColumn<int>("line");
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("TRUE in capitals ticks") << Row{{QStringLiteral("Change"), QStringLiteral("TRUE")}} << 19 << true;
+        QTest::newRow("1 ticks") << Row{{QStringLiteral("State.Change"), QStringLiteral("1")}} << 20 << true;
+        QTest::newRow("yes crosses") << Row{{QStringLiteral("Change"), QStringLiteral("yes")}} << 19 << false;
+        QTest::newRow("0 crosses") << Row{{QStringLiteral("Change"), QStringLiteral("0")}} << 19 << false;
+        QTest::newRow("the usual spelling is not the reply's")
+            << Row{{QStringLiteral("Permission.View"), QStringLiteral("1")}} << 12 << false;
+        QTest::newRow("the reply's spelling") << Row{{QStringLiteral("Permisson.View"), QStringLiteral("1")}} << 12
+                                             << true;
+        QTest::newRow("a field missing crosses") << Row{{QStringLiteral("Change"), QStringLiteral("1")}} << 0 << false;
+    }
+
+    void permissionLines()
+    {
+        QFETCH(Row, row);
+        QFETCH(int, line);
+        QFETCH(bool, allowed);
+        const std::optional<QList<KanbanPermissionsDialog::Line>> lines = KanbanPermissionsDialog::linesOf({row});
+        QVERIFY(lines.has_value());
+        QCOMPARE(lines->size(), 21);
+        QCOMPARE(lines->at(line).allowed, allowed);
+        QCOMPARE(lines->at(12).label, QStringLiteral("Permissões — ver"));
+        QVERIFY(!KanbanPermissionsDialog::linesOf({}).has_value());
+        QVERIFY(!KanbanPermissionsDialog::linesOf({Row()}).has_value());
+    }
+
+    void permissionsWithoutLinesOrAReply_data()
+    {
+        QTest::addColumn<bool>("fails");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("an unknown user") << false
+                                         << "A procedure oficial não devolveu permissões para este utilizador.";
+        QTest::newRow("a failed read") << true << "O servidor não aceitou o pedido.";
+    }
+
+    void permissionsWithoutLinesOrAReply()
+    {
+        QFETCH(bool, fails);
+        QFETCH(QString, text);
+        if (fails) {
+            m_backend->on(QStringLiteral("JQ"), QStringLiteral("Kanban.Permissions"), [](const FakeBackend::Request &) {
+                return FakeBackend::fault(QStringLiteral("Sem permissões agora"));
+            });
+        }
+        TaskRunner::run(m_navigator, KanbanPermissionsDialog::show(m_navigator->currentPage(), m_api, laptopId(),
+                                                                   QStringLiteral("ninguem")));
+        KanbanPermissionsDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = m_window->findChild<KanbanPermissionsDialog *>()));
+        QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("kanbanPermissionsTitle"))->text(),
+                 QStringLiteral("Permissões · ninguem"));
+        auto *shown = dialog->findChild<QLabel *>(QStringLiteral("kanbanPermissionsText"));
+        QTRY_VERIFY(shown->isVisible());
+        QVERIFY2(shown->text().contains(text), qPrintable(shown->text()));
+        QVERIFY(dialog->findChildren<QWidget *>(QStringLiteral("kanbanPermission")).isEmpty());
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("kanbanPermissionsClose")), Qt::LeftButton);
+        QTRY_VERIFY(!m_window->findChild<KanbanPermissionsDialog *>());
+    }
+
+    void fileTypesByName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("type");
+        QTest::newRow("PDF in capitals") << "Fatura.PDF" << "application/pdf";
+        QTest::newRow("no dot") << "LEIAME" << "application/octet-stream";
+        QTest::newRow("last extension") << "fotos.tar.jpeg" << "image/jpeg";
+        QTest::newRow("csv") << "a.b.csv" << "text/csv";
+        QTest::newRow("dot at the end") << "nota." << "application/octet-stream";
+    }
+
+    void fileTypesByName()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, type);
+        QCOMPARE(KanbanTabActions::fileType(name), type);
+    }
+};
+
+QTEST_MAIN(TstKanbanCardTabs)
+#include "tst_kanban_card_tabs.moc"

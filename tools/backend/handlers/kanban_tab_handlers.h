@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+class HandlerContext;
+class HandlerRegistry;
+
+// The writes of a card's tabs (users, notes, files, address, links), the files served back,
+// and what a user may do on a card; registered by the card handlers after their tables.
+void registerKanbanTabHandlers(HandlerRegistry &registry);
+// Where the stored file `file` is served, as the client reached this back end; empty when the
+// request named no plain host.
+QString kanbanFileAddress(const HandlerContext &context, const QString &file);
