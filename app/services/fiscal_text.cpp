@@ -1,35 +1,16 @@
 #include "services/fiscal_text.h"
 
+#include "platform/data/language_text_file.h"
 #include "pos/functions/i18n/pos_locale_catalog.h"
 
-#include <QFile>
-#include <QHash>
-#include <QJsonDocument>
-#include <QJsonObject>
+#include <QLocale>
 
 namespace {
 
-using FiscalTextTable = QHash<QString, QHash<QString, QString>>; // language -> Portuguese -> text
-
-const FiscalTextTable &fiscalTexts()
+// Keyed by the Portuguese text itself.
+const LanguageTexts &fiscalTexts()
 {
-    static const FiscalTextTable table = [] {
-        FiscalTextTable out;
-        QFile file(fiscalTextsPath);
-        if (!file.open(QIODevice::ReadOnly)) {
-            qWarning("Fiscal texts missing");
-            return out;
-        }
-        const QJsonObject languages =
-            QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("texts")).toObject();
-        for (auto language = languages.begin(); language != languages.end(); ++language) {
-            const QJsonObject texts = language.value().toObject();
-            for (auto text = texts.begin(); text != texts.end(); ++text) {
-                out[language.key()].insert(text.key(), text.value().toString());
-            }
-        }
-        return out;
-    }();
+    static const LanguageTexts table = readLanguageTextFile(fiscalTextsPath).texts;
     return table;
 }
 
@@ -48,7 +29,7 @@ QString fiscalText(const QString &text, const QString &languageCode)
     if (language == u"pt") {
         return text;
     }
-    const FiscalTextTable &table = fiscalTexts();
+    const LanguageTexts &table = fiscalTexts();
     const auto own = table.constFind(language);
     if (own != table.cend() && own->contains(text)) {
         return own->value(text);

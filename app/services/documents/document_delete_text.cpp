@@ -1,33 +1,12 @@
 #include "services/documents/document_delete_text.h"
 
-#include <QFile>
-#include <QHash>
-#include <QJsonDocument>
-#include <QJsonObject>
+#include "platform/data/language_text_file.h"
 
 namespace {
 
-using DeleteTextTable = QHash<QString, QHash<QString, QString>>; // language -> key -> text
-
-const DeleteTextTable &deleteTexts()
+const LanguageTexts &deleteTexts()
 {
-    static const DeleteTextTable table = [] {
-        DeleteTextTable out;
-        QFile file(documentDeleteTextsPath);
-        if (!file.open(QIODevice::ReadOnly)) {
-            qWarning("Document deletion texts missing");
-            return out;
-        }
-        const QJsonObject languages =
-            QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("texts")).toObject();
-        for (auto language = languages.begin(); language != languages.end(); ++language) {
-            const QJsonObject texts = language.value().toObject();
-            for (auto text = texts.begin(); text != texts.end(); ++text) {
-                out[language.key()].insert(text.key(), text.value().toString());
-            }
-        }
-        return out;
-    }();
+    static const LanguageTexts table = readLanguageTextFile(documentDeleteTextsPath).texts;
     return table;
 }
 
@@ -65,7 +44,7 @@ std::optional<QString> documentDeleteErrorKey(const QString &text)
 
 QString documentDeleteText(const QString &key, const QString &languageCode, const QString &document)
 {
-    const DeleteTextTable &table = deleteTexts();
+    const LanguageTexts &table = deleteTexts();
     const auto found = table.constFind(deleteTextLanguage(languageCode));
     const QHash<QString, QString> texts = found != table.cend() ? found.value() : table.value(QStringLiteral("en"));
     QString text = texts.value(key, texts.value(QStringLiteral("notConfirmed")));

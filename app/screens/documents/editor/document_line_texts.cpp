@@ -1,15 +1,12 @@
 #include "screens/documents/editor/document_line_texts.h"
 
-#include <QFile>
-#include <QHash>
-#include <QJsonDocument>
-#include <QJsonObject>
+#include "platform/data/language_text_file.h"
 
 namespace {
 struct DocumentLineTextTable
 {
-    QHash<QString, QHash<QString, QString>> texts; // language -> key -> text
-    QHash<QString, QString> aliases;               // code -> language
+    LanguageTexts texts;
+    QHash<QString, QString> aliases; // code -> language
     QString fallback;
 };
 
@@ -17,19 +14,9 @@ const DocumentLineTextTable &documentLineTextTable()
 {
     static const DocumentLineTextTable table = [] {
         DocumentLineTextTable out;
-        QFile file(documentLineTextsPath);
-        if (!file.open(QIODevice::ReadOnly)) {
-            qWarning("Document line texts missing");
-            return out;
-        }
-        const QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
-        const QJsonObject languages = root.value(QStringLiteral("texts")).toObject();
-        for (auto language = languages.begin(); language != languages.end(); ++language) {
-            const QJsonObject texts = language.value().toObject();
-            for (auto text = texts.begin(); text != texts.end(); ++text) {
-                out.texts[language.key()].insert(text.key(), text.value().toString());
-            }
-        }
+        const LanguageTextFile file = readLanguageTextFile(documentLineTextsPath);
+        out.texts = file.texts;
+        const QJsonObject &root = file.root;
         const QJsonObject aliases = root.value(QStringLiteral("aliases")).toObject();
         for (auto alias = aliases.begin(); alias != aliases.end(); ++alias) {
             out.aliases.insert(alias.key(), alias.value().toString());
