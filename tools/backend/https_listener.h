@@ -42,8 +42,9 @@ public:
     // Answers held connections with `reply`.
     void releaseHeld(const SoapReply &reply);
 
-    // Requests larger than this are refused with 413.
-    static constexpr qsizetype maximumRequestBytes = 16 * 1024 * 1024;
+    // Requests larger than this are refused with 413. A 25 MiB upload is about 34 MiB once
+    // in Base64, inside its request.
+    static constexpr qsizetype maximumRequestBytes = 64 * 1024 * 1024;
     static constexpr std::chrono::milliseconds defaultReadDeadline{10'000};
     static constexpr int defaultMaximumConnections = 64;
 

@@ -5,10 +5,17 @@
 #include "platform/ui/kivo_style.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/task_runner.h"
+#include "controls/entity_map_address.h"
+#include "screens/entities/entity_contact_methods.h"
+#include "screens/entities/entity_contact_methods_section.h"
+#include "screens/entities/entity_file_actions.h"
+#include "screens/entities/entity_file_header.h"
 #include "screens/entities/entity_form_ficha.h"
 #include "screens/entities/entity_form_record.h"
 #include "screens/entities/entity_form_tab_panel.h"
 #include "screens/entities/entity_form_tabs.h"
+#include "screens/entities/entity_map_panel.h"
+#include "screens/entities/entity_tab_dialog_args.h"
 #include "screens/entities/entity_tab_dialog_fields.h"
 #include "screens/entities/jq_entity_tab_dialog.h"
 #include "services/quenzor_error_text.h"
@@ -25,62 +32,6 @@
 #include <QVBoxLayout>
 
 #include <chrono>
-
-namespace {
-
-// The row dialog may outlive the editor it was opened from: its callbacks hold the editor
-// weakly and fail once it is gone.
-QuenzorException entityTabEditorGone()
-{
-    return QuenzorException(QStringLiteral("O cliente já foi fechado."), QStringLiteral("INVALID_REQUEST"));
-}
-
-QCoro::Task<void> entityTabWrite(QPointer<EntityFormDialog> editor, int tab, QString operation, Row fields)
-{
-    if (!editor) {
-        throw entityTabEditorGone();
-    }
-    QCoro::Task<void> write = editor->executeTab(tab, std::move(operation), std::move(fields));
-    co_await std::move(write);
-}
-
-QCoro::Task<QList<LookupValue>> entityTabStates(QPointer<EntityFormDialog> editor, QString country)
-{
-    if (!editor) {
-        co_return QList<LookupValue>();
-    }
-    QCoro::Task<QList<LookupValue>> read = editor->addressStates(std::move(country));
-    co_return co_await std::move(read);
-}
-
-QCoro::Task<QList<LookupValue>> entityTabCities(QPointer<EntityFormDialog> editor, QString country, QString state)
-{
-    if (!editor) {
-        co_return QList<LookupValue>();
-    }
-    QCoro::Task<QList<LookupValue>> read = editor->addressCities(std::move(country), std::move(state));
-    co_return co_await std::move(read);
-}
-
-QCoro::Task<QList<LookupValue>> entityTabModels(QPointer<EntityFormDialog> editor, QString brand)
-{
-    if (!editor) {
-        throw entityTabEditorGone();
-    }
-    QCoro::Task<QList<LookupValue>> read = editor->brandModels(std::move(brand));
-    co_return co_await std::move(read);
-}
-
-QCoro::Task<QStringList> entityTabVariableValues(QPointer<EntityFormDialog> editor, QString variable)
-{
-    if (!editor) {
-        throw entityTabEditorGone();
-    }
-    QCoro::Task<QStringList> read = editor->variableValues(std::move(variable));
-    co_return co_await std::move(read);
-}
-
-} // namespace
 
 EntityFormDialog::EntityFormDialog(Row row, bool isNew, WorkspaceEditorCallbacks callbacks, QWidget *parent)
     : QWidget(parent)
@@ -137,12 +88,11 @@ EntityFormDialog::EntityFormDialog(Row row, bool isNew, WorkspaceEditorCallbacks
 
     m_ficha = new EntityFormFicha(m_row, m_isNew, card);
     m_tabPanel = new EntityFormTabPanel(card);
-    auto *map = new QWidget(card);
-    map->setObjectName(QStringLiteral("entityMapSlot"));
+    m_map = new EntityMapPanel(card);
     m_body = new QStackedWidget(card);
     m_body->addWidget(m_ficha);
     m_body->addWidget(m_tabPanel);
-    m_body->addWidget(map);
+    m_body->addWidget(m_map);
     layout->addWidget(m_body, 1);
 
     auto *buttons = new QHBoxLayout;
@@ -186,9 +136,9 @@ EntityFormDialog::EntityFormDialog(Row row, bool isNew, WorkspaceEditorCallbacks
             [this](int tab) { TaskRunner::run(this, openTabDialog(tab, Row())); });
     connect(m_tabPanel, &EntityFormTabPanel::rowTapped, this, [this](int tab, const Row &row) {
         if (tab == 1) {
-            selectContact(row);
+            TaskRunner::run(this, selectContact(row));
         } else if (tab == 6) {
-            openEntityFile(row);
+            TaskRunner::run(this, openEntityFile(row));
         } else {
             TaskRunner::run(this, openTabDialog(tab, row));
         }
@@ -196,11 +146,35 @@ EntityFormDialog::EntityFormDialog(Row row, bool isNew, WorkspaceEditorCallbacks
     connect(m_tabPanel, &EntityFormTabPanel::actionPressed, this,
             [this](int tab, const Row &row, EntityTabActionDelegate::Action action) {
                 if (action == EntityTabActionDelegate::Action::open) {
-                    openEntityFile(row);
+                    TaskRunner::run(this, openEntityFile(row));
                 } else {
                     TaskRunner::run(this, openTabDialog(tab, row));
                 }
             });
+
+    const auto code = [this] { return entityCode(); };
+    m_methods = new EntityContactMethods(m_callbacks, code, this);
+    EntityContactMethodsSection *methods = m_tabPanel->contactMethods();
+    connect(m_methods, &EntityContactMethods::changed, this,
+            [this, methods] { methods->showMethods(m_methods->selected(), m_methods->methods(), m_methods->loading()); });
+    connect(m_methods, &EntityContactMethods::failed, this, &EntityFormDialog::showTabError);
+    connect(methods, &EntityContactMethodsSection::newRequested, this,
+            [this] { TaskRunner::run(this, openContactMethod(Row())); });
+    connect(methods, &EntityContactMethodsSection::methodOpened, this,
+            [this](const Row &method) { TaskRunner::run(this, openContactMethod(method)); });
+    const auto reread = [this] {
+        m_tabRows.remove(6);
+        return loadTab(6);
+    };
+    m_files = new EntityFileActions(m_callbacks, code, reread, this);
+    EntityFileHeader *header = m_tabPanel->fileHeader();
+    connect(m_files, &EntityFileActions::changed, this, [this, header] {
+        header->showState(m_files->picked() ? m_files->picked()->name : QString(), m_files->uploading());
+    });
+    connect(m_files, &EntityFileActions::uploaded, header, &EntityFileHeader::clearDescription);
+    connect(m_files, &EntityFileActions::failed, this, &EntityFormDialog::showTabError);
+    connect(header, &EntityFileHeader::chooseRequested, this, [this] { TaskRunner::run(this, chooseEntityFile()); });
+    connect(header, &EntityFileHeader::addRequested, this, [this] { TaskRunner::run(this, uploadEntityFile()); });
 
     TaskRunner::run(this, loadLookups());
 }
@@ -233,6 +207,10 @@ void EntityFormDialog::selectTab(int index)
         m_tabBar->setCurrentIndex(index);
     }
     m_body->setCurrentIndex(index == 0 ? 0 : index == 9 ? 2 : 1);
+    if (index == 9) {
+        // Made afresh each time: unsaved edits of the record show on the map.
+        m_map->setAddress(entityMapAddress());
+    }
     refreshTab();
     if (index >= 1 && index <= 8) {
         TaskRunner::run(this, loadTab(index));
@@ -245,6 +223,16 @@ void EntityFormDialog::refreshTab()
         return;
     }
     m_tabPanel->showTab(m_selectedTab, tabRows(m_selectedTab), m_tabLoading, m_tabError);
+}
+
+void EntityFormDialog::showTabError(const QString &text)
+{
+    if (text.isEmpty()) {
+        m_tabError.reset();
+    } else {
+        m_tabError = text;
+    }
+    refreshTab();
 }
 
 QCoro::Task<Rows> EntityFormDialog::readOrNothing(QString action, QString query)
@@ -492,7 +480,6 @@ QCoro::Task<void> EntityFormDialog::openTabDialog(int tab, Row row)
         co_return;
     }
     QPointer<EntityFormDialog> self(this);
-    const bool existing = !row.isEmpty();
     const Row fields = EntityTabDialogFields::fields(tab, row, entityCode());
     std::optional<QHash<QString, QList<LookupValue>>> lookups;
     try {
@@ -512,32 +499,8 @@ QCoro::Task<void> EntityFormDialog::openTabDialog(int tab, Row row)
     m_tabError.reset();
     refreshTab();
 
-    JqEntityTabDialogArgs args;
-    args.title = EntityTabDialogFields::title(tab);
-    args.fields = fields;
+    JqEntityTabDialogArgs args = EntityTabDialogArgs::build({self, tab, row, fields, m_callbacks.lookup});
     args.lookups = std::move(*lookups);
-    args.lockedFields = EntityTabDialogFields::hidden(tab);
-    if (tab == 2) {
-        args.addressStates = [self](QString country) { return entityTabStates(self, std::move(country)); };
-        args.addressCities = [self](QString country, QString state) {
-            return entityTabCities(self, std::move(country), std::move(state));
-        };
-    } else if (tab == 3) {
-        args.brandModels = [self](QString brand) { return entityTabModels(self, std::move(brand)); };
-    } else if (tab == 5) {
-        args.variableValues = [self](QString variable) { return entityTabVariableValues(self, std::move(variable)); };
-    } else if (tab == 4 || tab == 8) {
-        const QString action = tab == 4 ? QStringLiteral("Entity.Query") : QStringLiteral("Catalog.Query");
-        auto search = [lookup = m_callbacks.lookup, action](QString text) { return lookup(action, std::move(text)); };
-        (tab == 4 ? args.relatedSearch : args.referenceSearch) = std::move(search);
-    }
-    args.canDelete = existing && row.value(QStringLiteral("Sistema")) != u"1";
-    args.readOnly = existing && (tab == 6 || tab == 7);
-    const QString operation = existing ? QStringLiteral("Alterar") : QStringLiteral("Criar");
-    args.onSave = [self, tab, operation](Row values) { return entityTabWrite(self, tab, operation, std::move(values)); };
-    // A delete names the row as it was opened, whatever was typed since.
-    args.onDelete = [self, tab, fields] { return entityTabWrite(self, tab, QStringLiteral("Eliminar"), fields); };
-    args.existing = existing;
 
     QCoro::Task<bool> shown = JqEntityTabDialog::run(this, std::move(args));
     const bool done = co_await std::move(shown);
@@ -549,23 +512,57 @@ QCoro::Task<void> EntityFormDialog::openTabDialog(int tab, Row row)
     co_await std::move(reading);
     if (self && tab == 1) {
         // The contact rows were read again: the old choice may be gone.
-        m_selectedContact.reset();
-        m_contactMethods.clear();
+        m_methods->clear();
     }
 }
 
-void EntityFormDialog::selectContact(const Row &contact)
+std::optional<Row> EntityFormDialog::selectedContact() const
 {
-    m_selectedContact = contact;
-    m_contactMethods.clear();
+    return m_methods->selected();
 }
 
-void EntityFormDialog::openContactMethod(const Row &method)
+Rows EntityFormDialog::contactMethods() const
 {
-    Q_UNUSED(method)
+    return m_methods->methods();
 }
 
-void EntityFormDialog::openEntityFile(const Row &file)
+bool EntityFormDialog::contactMethodsLoading() const
 {
-    Q_UNUSED(file)
+    return m_methods->loading();
+}
+
+QCoro::Task<void> EntityFormDialog::selectContact(Row contact)
+{
+    return m_methods->select(std::move(contact));
+}
+
+QCoro::Task<void> EntityFormDialog::openContactMethod(Row method)
+{
+    return m_methods->open(std::move(method));
+}
+
+QCoro::Task<void> EntityFormDialog::chooseEntityFile()
+{
+    return m_files->choose();
+}
+
+QCoro::Task<void> EntityFormDialog::uploadEntityFile()
+{
+    return m_files->upload(m_tabPanel->fileHeader()->description());
+}
+
+QCoro::Task<void> EntityFormDialog::openEntityFile(Row file)
+{
+    return m_files->open(std::move(file));
+}
+
+QString EntityFormDialog::entityMapAddress() const
+{
+    const auto text = [this](const char *field) { return m_ficha->text(QString::fromLatin1(field)); };
+    const auto place = [this, &text](const char *field) {
+        return EntityMapPanel::lookupDescription(m_ficha->list(QString::fromLatin1(field)), text(field));
+    };
+    return buildEntityPostalMapAddress(text("Morada1"), text("Numero"), text("Morada2"), text("Localidade"),
+                                       text("Codigo_Postal"), text("Descricao_Postal"), place("Municipio"),
+                                       place("Estado"), place("Pais"));
 }

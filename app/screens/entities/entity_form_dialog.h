@@ -13,7 +13,10 @@
 
 #include <optional>
 
+class EntityContactMethods;
+class EntityFileActions;
 class EntityFormFicha;
+class EntityMapPanel;
 class EntityFormTabPanel;
 class QLabel;
 class QPushButton;
@@ -69,16 +72,27 @@ public:
     // delete went through, reads the tab again.
     QCoro::Task<void> openTabDialog(int tab, Row row);
     // The contact chosen on tab 1 and its contact methods.
-    std::optional<Row> selectedContact() const { return m_selectedContact; }
-    Rows contactMethods() const { return m_contactMethods; }
+    std::optional<Row> selectedContact() const;
+    Rows contactMethods() const;
+    bool contactMethodsLoading() const;
+    // Chooses a contact of tab 1 and reads its contact methods.
+    QCoro::Task<void> selectContact(Row contact);
+    // Edits `method` (empty: creates one) of the chosen contact.
+    QCoro::Task<void> openContactMethod(Row method);
 
-    // Where contacts, contact methods and files come in.
-    void selectContact(const Row &contact);
-    void openContactMethod(const Row &method);
-    void openEntityFile(const Row &file);
+    // The files tab: the file chooser, the upload of the chosen file and a file row's link.
+    QCoro::Task<void> chooseEntityFile();
+    QCoro::Task<void> uploadEntityFile();
+    QCoro::Task<void> openEntityFile(Row file);
+    EntityFileActions *fileActions() const { return m_files; }
+
+    // The map tab, and its address from the record tab's texts as they stand.
+    EntityMapPanel *mapPanel() const { return m_map; }
+    QString entityMapAddress() const;
 
 private:
     void refreshTab();
+    void showTabError(const QString &text);
     void setSaving(bool saving);
     QCoro::Task<Rows> readOrNothing(QString action, QString query);
 
@@ -98,6 +112,7 @@ private:
     bool m_tabLoading = false;
     std::optional<QString> m_tabError;
     QHash<int, Rows> m_tabRows;
-    std::optional<Row> m_selectedContact;
-    Rows m_contactMethods;
+    EntityContactMethods *m_methods = nullptr;
+    EntityFileActions *m_files = nullptr;
+    EntityMapPanel *m_map = nullptr;
 };

@@ -3,6 +3,8 @@
 #include "platform/ui/busy_spinner.h"
 #include "platform/ui/kivo_icons.h"
 #include "platform/ui/kivo_style.h"
+#include "screens/entities/entity_contact_methods_section.h"
+#include "screens/entities/entity_file_header.h"
 #include "screens/entities/entity_form_tabs.h"
 #include "screens/entities/entity_tab_table_model.h"
 
@@ -32,8 +34,7 @@ EntityFormTabPanel::EntityFormTabPanel(QWidget *parent)
     m_new->setIcon(KivoIcons::add(KivoStyle::primary()));
     KivoStyle::setKind(m_new, KivoStyle::Kind::textButton);
     connect(m_new, &QPushButton::clicked, this, [this] { Q_EMIT newRequested(m_tab); });
-    m_fileHeader = new QWidget(box);
-    m_fileHeader->setObjectName(QStringLiteral("entityFileHeader"));
+    m_fileHeader = new EntityFileHeader(box);
     m_busy = new BusySpinner(18, KivoStyle::primary(), box);
     m_busy->setObjectName(QStringLiteral("entityTabBusy"));
     header->addWidget(m_new);
@@ -78,6 +79,9 @@ EntityFormTabPanel::EntityFormTabPanel(QWidget *parent)
     m_empty->setObjectName(QStringLiteral("entityTabEmpty"));
     KivoStyle::setKind(m_empty, KivoStyle::Kind::help);
     layout->addWidget(m_empty);
+    m_contactMethods = new EntityContactMethodsSection(box);
+    m_contactMethods->hide();
+    layout->addWidget(m_contactMethods);
 }
 
 void EntityFormTabPanel::showTab(int tab, std::optional<Rows> rows, bool loading, std::optional<QString> error)
@@ -87,6 +91,7 @@ void EntityFormTabPanel::showTab(int tab, std::optional<Rows> rows, bool loading
     m_new->setText(entry.newButton);
     m_new->setVisible(!entry.newButton.isEmpty());
     m_fileHeader->setVisible(tab == 6);
+    m_contactMethods->setVisible(tab == 1);
     m_busy->setVisible(loading);
     m_error->setText(error.value_or(QString()));
     m_error->setVisible(error.has_value());

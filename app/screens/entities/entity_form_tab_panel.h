@@ -10,14 +10,17 @@
 #include <optional>
 
 class BusySpinner;
+class EntityContactMethodsSection;
+class EntityFileHeader;
 class EntityTabTableModel;
 class QLabel;
 class QPushButton;
 class QTableView;
 
-// The body of sub-record tabs 1 to 8: the new button (or, on the files tab, the place of the
-// file header), the table of the tab's rows with its action column, "Nenhum …" when there are
-// none, and the tab's error in place of the table. It shows what the editor tells it.
+// The body of sub-record tabs 1 to 8: the new button (or, on the files tab, the file header),
+// the table of the tab's rows with its action column, "Nenhum …" when there are none, the
+// tab's error in place of the table and, under the contacts, their ways of being reached. It
+// shows what the editor tells it.
 class APP_EXPORT EntityFormTabPanel : public QWidget
 {
     Q_OBJECT
@@ -30,8 +33,10 @@ public:
 
     QTableView *table() const { return m_table; }
     EntityTabTableModel *model() const { return m_model; }
-    // Where the files tab's header goes.
-    QWidget *fileHeaderSlot() const { return m_fileHeader; }
+    // The files tab's header, in place of its new button.
+    EntityFileHeader *fileHeader() const { return m_fileHeader; }
+    // Under the contacts table.
+    EntityContactMethodsSection *contactMethods() const { return m_contactMethods; }
 
 Q_SIGNALS:
     void newRequested(int tab);
@@ -47,7 +52,8 @@ private:
 
     int m_tab = 0;
     QPushButton *m_new = nullptr;
-    QWidget *m_fileHeader = nullptr;
+    EntityFileHeader *m_fileHeader = nullptr;
+    EntityContactMethodsSection *m_contactMethods = nullptr;
     BusySpinner *m_busy = nullptr;
     QLabel *m_error = nullptr;
     QLabel *m_empty = nullptr;

@@ -1,6 +1,7 @@
 #include "screens/entities/jq_entity_tab_controls.h"
 
 #include "controls/jq_value_list.h"
+#include "platform/ui/busy_spinner.h"
 #include "platform/ui/kivo_icons.h"
 #include "platform/ui/kivo_style.h"
 #include "screens/entities/jq_entity_tab_rules.h"
@@ -9,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -102,3 +104,39 @@ Built fileField(const QString &name, const QString &text, QWidget *parent)
 }
 
 } // namespace JqEntityTabControls
+
+JqEntityTabControls::Buttons JqEntityTabControls::buttonRow(bool canDelete, bool canSave, QWidget *parent)
+{
+    Buttons out;
+    out.row = new QHBoxLayout;
+    if (canDelete) {
+        out.remove = new QPushButton(QStringLiteral("Eliminar"), parent);
+        out.remove->setObjectName(QStringLiteral("jqEntityTabDelete"));
+        KivoStyle::setKind(out.remove, KivoStyle::Kind::outlinedButton);
+        out.row->addWidget(out.remove);
+    }
+    out.row->addStretch(1);
+    out.close = new QPushButton(QStringLiteral("Fechar"), parent);
+    out.close->setObjectName(QStringLiteral("jqEntityTabClose"));
+    KivoStyle::setKind(out.close, KivoStyle::Kind::textButton);
+    out.row->addWidget(out.close);
+    if (canSave) {
+        out.save = new QPushButton(QStringLiteral("Gravar"), parent);
+        out.save->setObjectName(QStringLiteral("jqEntityTabSave"));
+        KivoStyle::setKind(out.save, KivoStyle::Kind::filledButton);
+        auto *saveLine = new QHBoxLayout(out.save);
+        saveLine->setContentsMargins(0, 0, 0, 0);
+        out.saveBusy = new BusySpinner(16, KivoStyle::onPrimary(), out.save);
+        out.saveBusy->hide();
+        saveLine->addStretch(1);
+        saveLine->addWidget(out.saveBusy);
+        saveLine->addStretch(1);
+        out.row->addWidget(out.save);
+    }
+    for (QPushButton *button : {out.remove, out.close, out.save}) {
+        if (button) {
+            button->setAutoDefault(false);
+        }
+    }
+    return out;
+}

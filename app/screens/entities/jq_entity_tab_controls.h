@@ -4,7 +4,10 @@
 
 #include <QString>
 
+class BusySpinner;
+class QHBoxLayout;
 class QLabel;
+class QPushButton;
 class QWidget;
 
 // The controls of one field of the row dialog, each under its label with a note line below:
@@ -25,6 +28,19 @@ struct TextSetup
     bool locked = false;
     bool number = false; // typed as a decimal number
 };
+
+struct Buttons
+{
+    QHBoxLayout *row = nullptr;
+    QPushButton *remove = nullptr; // only when the row may be deleted
+    QPushButton *close = nullptr;
+    QPushButton *save = nullptr; // only when the row may be written
+    BusySpinner *saveBusy = nullptr; // inside "Gravar", shown while a write runs
+};
+
+// The dialog's button line: "Eliminar" at the left, "Fechar" and "Gravar" at the right, none
+// of them taking Enter.
+APP_EXPORT Buttons buttonRow(bool canDelete, bool canSave, QWidget *parent);
 
 // A one-line input ("Observacoes": four lines; passwords hidden as typed).
 APP_EXPORT Built textInput(const TextSetup &setup, QWidget *parent);

@@ -11,6 +11,7 @@
 #include "screens/entities/entity_tab_chips.h"
 #include "screens/entities/entity_tab_picker.h"
 #include "screens/entities/jq_entity_tab_controls.h"
+#include "screens/entities/jq_entity_tab_pickers.h"
 #include "screens/entities/jq_entity_tab_rules.h"
 #include "screens/workspace/table_column.h"
 #include "services/quenzor_error_text.h"
@@ -29,11 +30,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QString jqTabKeptNote()
-{
-    return QStringLiteral("Campo vazio: o servidor mantém o valor anterior.");
-}
 
 QList<JqValueListItem> jqTabItems(const QList<LookupValue> &values)
 {
@@ -82,6 +78,10 @@ JqEntityTabDialog::JqEntityTabDialog(JqEntityTabDialogArgs args, QWidget *parent
     auto *fieldColumn = new QVBoxLayout(body);
     fieldColumn->setContentsMargins(0, 0, 0, 0);
     fieldColumn->setSpacing(KivoStyle::spaceS);
+    m_pickers = new JqEntityTabPickers([this] { return alive() && !m_busy; }, this);
+    // Typing a name forgets the code picked before it.
+    connect(m_pickers, &JqEntityTabPickers::edited, this, [this](const QString &name) { setText(name, QString()); });
+    connect(m_pickers, &JqEntityTabPickers::picked, this, &JqEntityTabDialog::applyPicked);
     for (const auto &[name, text] : m_args.fields) {
         Q_UNUSED(text)
         if (!m_args.lockedFields.contains(name)) {
@@ -112,40 +112,19 @@ JqEntityTabDialog::JqEntityTabDialog(JqEntityTabDialogArgs args, QWidget *parent
     scroll->setWidget(body);
     outer->addWidget(scroll, 1);
 
-    auto *buttons = new QHBoxLayout;
-    if (m_args.canDelete) {
-        m_delete = new QPushButton(QStringLiteral("Eliminar"), this);
-        m_delete->setObjectName(QStringLiteral("jqEntityTabDelete"));
-        KivoStyle::setKind(m_delete, KivoStyle::Kind::outlinedButton);
+    const JqEntityTabControls::Buttons buttons = JqEntityTabControls::buttonRow(m_args.canDelete, !m_args.readOnly, this);
+    m_delete = buttons.remove;
+    m_close = buttons.close;
+    m_save = buttons.save;
+    m_saveBusy = buttons.saveBusy;
+    if (m_delete) {
         connect(m_delete, &QPushButton::clicked, this, [this] { TaskRunner::run(this, remove()); });
-        buttons->addWidget(m_delete);
     }
-    buttons->addStretch(1);
-    m_close = new QPushButton(QStringLiteral("Fechar"), this);
-    m_close->setObjectName(QStringLiteral("jqEntityTabClose"));
-    KivoStyle::setKind(m_close, KivoStyle::Kind::textButton);
     connect(m_close, &QPushButton::clicked, this, &JqEntityTabDialog::reject);
-    buttons->addWidget(m_close);
-    if (!m_args.readOnly) {
-        m_save = new QPushButton(QStringLiteral("Gravar"), this);
-        m_save->setObjectName(QStringLiteral("jqEntityTabSave"));
-        KivoStyle::setKind(m_save, KivoStyle::Kind::filledButton);
-        auto *saveLine = new QHBoxLayout(m_save);
-        saveLine->setContentsMargins(0, 0, 0, 0);
-        m_saveBusy = new BusySpinner(16, KivoStyle::onPrimary(), m_save);
-        m_saveBusy->hide();
-        saveLine->addStretch(1);
-        saveLine->addWidget(m_saveBusy);
-        saveLine->addStretch(1);
+    if (m_save) {
         connect(m_save, &QPushButton::clicked, this, [this] { TaskRunner::run(this, save()); });
-        buttons->addWidget(m_save);
     }
-    for (QPushButton *button : {m_delete, m_close, m_save}) {
-        if (button) {
-            button->setAutoDefault(false);
-        }
-    }
-    outer->addLayout(buttons);
+    outer->addLayout(buttons.row);
     KivoStyle::apply(this);
 
     if (m_args.variableValues) {
@@ -169,15 +148,15 @@ QWidget *JqEntityTabDialog::field(const QString &name)
     }
     const QString named = m_args.fields.value(QStringLiteral("Descricao"));
     if (name == u"Relacionado" && m_args.relatedSearch) {
-        m_related = new EntityTabPicker(EntityTabPicker::relatedSetup(m_args.relatedSearch), named, this);
-        wirePicker(m_related, name, &JqEntityTabDialog::pickRelated);
-        return m_related;
+        EntityTabPicker *picker = m_pickers->build(name, m_args.relatedSearch, named, this);
+        m_controls.insert(name, picker);
+        return picker;
     }
     if (name == u"Referencia" && m_args.referenceSearch) {
-        m_reference = new EntityTabPicker(EntityTabPicker::referenceSetup(m_args.referenceSearch), named, this);
-        m_reference->setLocked(referenceLocked());
-        wirePicker(m_reference, name, &JqEntityTabDialog::pickReference);
-        return m_reference;
+        EntityTabPicker *picker = m_pickers->build(name, m_args.referenceSearch, named, this);
+        picker->setLocked(referenceLocked());
+        m_controls.insert(name, picker);
+        return picker;
     }
     if (m_lookups.contains(name)) {
         return valueList(name);
@@ -217,22 +196,6 @@ QWidget *JqEntityTabDialog::valueList(const QString &name)
     }
     refreshList(name);
     return built.box;
-}
-
-void JqEntityTabDialog::wirePicker(EntityTabPicker *picker, const QString &field, Pick pick)
-{
-    // Typing a name forgets the code picked before it.
-    connect(picker, &EntityTabPicker::edited, this, [this, picker, field](const QString &text) {
-        setText(field, QString());
-        picker->schedule(text);
-    });
-    connect(picker, &EntityTabPicker::pauseElapsed, this, [this, picker, pick] {
-        if (alive() && !m_busy && !picker->searching()) {
-            TaskRunner::run(this, (this->*pick)());
-        }
-    });
-    connect(picker, &EntityTabPicker::searchPressed, this, [this, pick] { TaskRunner::run(this, (this->*pick)()); });
-    m_controls.insert(field, picker);
 }
 
 bool JqEntityTabDialog::referenceLocked() const
@@ -306,7 +269,7 @@ void JqEntityTabDialog::refreshNote(const QString &field)
     // Blanks are never sent: an emptied field keeps its value on the server.
     const bool kept = m_args.existing && !m_args.fields.value(field).trimmed().isEmpty()
         && m_values.value(field).trimmed().isEmpty();
-    label->setText(kept ? jqTabKeptNote() : QString());
+    label->setText(kept ? QStringLiteral("Campo vazio: o servidor mantém o valor anterior.") : QString());
     label->setVisible(kept);
 }
 
@@ -339,12 +302,7 @@ void JqEntityTabDialog::setBusy(bool busy)
             refreshList(it.key());
         }
     }
-    if (m_related) {
-        m_related->setLocked(busy);
-    }
-    if (m_reference) {
-        m_reference->setLocked(referenceLocked());
-    }
+    m_pickers->setBusy(busy, referenceLocked());
     m_chips->setBusy(busy);
 }
 
@@ -469,56 +427,37 @@ QCoro::Task<void> JqEntityTabDialog::loadVariableValues()
 
 void JqEntityTabDialog::scheduleRelatedSearch(const QString &text)
 {
-    if (m_related) {
-        m_related->schedule(text);
+    if (EntityTabPicker *picker = m_pickers->related()) {
+        picker->schedule(text);
     }
 }
 
 QCoro::Task<void> JqEntityTabDialog::pickRelated()
 {
-    if (!m_related || m_related->searching()) {
-        co_return;
-    }
-    QPointer<JqEntityTabDialog> self(this);
-    QCoro::Task<std::optional<Row>> picking = m_related->pick();
-    const std::optional<Row> row = co_await std::move(picking);
-    if (!row || !self || !alive()) {
-        co_return;
-    }
-    const QString name = firstText(*row, {QStringLiteral("Nome"), QStringLiteral("Descricao"), QStringLiteral("Name")});
-    setText(QStringLiteral("Relacionado"),
-            firstText(*row, {QStringLiteral("Entidade"), QStringLiteral("Codigo"), QStringLiteral("Entity")}));
-    setText(QStringLiteral("Descricao"), name);
-    m_related->setText(name);
+    return m_pickers->pickRelated();
 }
 
 void JqEntityTabDialog::scheduleReferenceSearch(const QString &text)
 {
-    if (m_reference) {
-        m_reference->schedule(text);
+    if (EntityTabPicker *picker = m_pickers->reference()) {
+        picker->schedule(text);
     }
 }
 
 QCoro::Task<void> JqEntityTabDialog::pickReference()
 {
-    if (!m_reference || m_reference->searching()) {
-        co_return;
+    return m_pickers->pickReference();
+}
+
+void JqEntityTabDialog::applyPicked(const QString &field, const QString &code, const QString &name)
+{
+    if (!alive()) {
+        return;
     }
-    QPointer<JqEntityTabDialog> self(this);
-    QCoro::Task<std::optional<Row>> picking = m_reference->pick();
-    const std::optional<Row> row = co_await std::move(picking);
-    if (!row || !self || !alive()) {
-        co_return;
-    }
-    const QString code = firstText(*row, {QStringLiteral("Referencia"), QStringLiteral("Codigo")});
-    if (code.isEmpty()) {
-        co_return;
-    }
-    setText(QStringLiteral("Referencia"), code);
-    const QString description = row->contains(QStringLiteral("Descricao")) ? row->value(QStringLiteral("Descricao"))
-                                                                            : row->value(QStringLiteral("Nome"));
-    setText(QStringLiteral("Descricao"), description);
-    m_reference->setText(m_values.value(QStringLiteral("Descricao")));
+    setText(field, code);
+    setText(QStringLiteral("Descricao"), name);
+    EntityTabPicker *picker = field == u"Relacionado" ? m_pickers->related() : m_pickers->reference();
+    picker->setText(field == u"Relacionado" ? name : m_values.value(QStringLiteral("Descricao")));
 }
 
 QCoro::Task<void> JqEntityTabDialog::save()
@@ -612,11 +551,7 @@ void JqEntityTabDialog::reject()
 void JqEntityTabDialog::stop()
 {
     m_finished = true;
-    for (EntityTabPicker *picker : {m_related, m_reference}) {
-        if (picker) {
-            picker->cancel();
-        }
-    }
+    m_pickers->cancel();
 }
 
 void JqEntityTabDialog::finish()
@@ -648,4 +583,14 @@ QCoro::Task<bool> JqEntityTabDialog::run(QWidget *context, JqEntityTabDialogArgs
 QStringList JqEntityTabDialog::variableValues() const
 {
     return m_chips->values();
+}
+
+EntityTabPicker *JqEntityTabDialog::relatedPicker() const
+{
+    return m_pickers->related();
+}
+
+EntityTabPicker *JqEntityTabDialog::referencePicker() const
+{
+    return m_pickers->reference();
 }

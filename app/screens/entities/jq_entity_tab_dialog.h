@@ -17,6 +17,7 @@
 class BusySpinner;
 class EntityTabChips;
 class EntityTabPicker;
+class JqEntityTabPickers;
 class QLabel;
 class QPushButton;
 class QWidget;
@@ -65,8 +66,8 @@ public:
     QStringList variableValues() const;
     std::optional<QString> error() const { return m_error; }
     bool isBusy() const { return m_busy; }
-    EntityTabPicker *relatedPicker() const { return m_related; }
-    EntityTabPicker *referencePicker() const { return m_reference; }
+    EntityTabPicker *relatedPicker() const;
+    EntityTabPicker *referencePicker() const;
     QPushButton *deleteButton() const { return m_delete; }
     QPushButton *closeButton() const { return m_close; }
     QPushButton *saveButton() const { return m_save; }
@@ -97,8 +98,7 @@ private:
     QWidget *field(const QString &name);
     QWidget *textInput(const QString &name);
     QWidget *valueList(const QString &name);
-    using Pick = QCoro::Task<void> (JqEntityTabDialog::*)();
-    void wirePicker(EntityTabPicker *picker, const QString &field, Pick pick);
+    void applyPicked(const QString &field, const QString &code, const QString &name);
     void setText(const QString &field, const QString &text);
     void setList(const QString &field, QList<LookupValue> items);
     void refreshList(const QString &field);
@@ -128,8 +128,7 @@ private:
     QHash<QString, QWidget *> m_controls;
     QHash<QString, QLabel *> m_notes;
     QHash<QString, bool> m_choosable;
-    EntityTabPicker *m_related = nullptr;
-    EntityTabPicker *m_reference = nullptr;
+    JqEntityTabPickers *m_pickers = nullptr;
     EntityTabChips *m_chips = nullptr;
     QLabel *m_errorLine = nullptr;
     QPushButton *m_delete = nullptr;

@@ -36,6 +36,7 @@ void registerAllAreas(HandlerRegistry &registry)
     registerAgendaHandlers(registry);
     // The office customer editor's sub-records extend the point of sale's tables.
     registerOfficeEntityRecordHandlers(registry);
+    registerOfficeEntityContactFileHandlers(registry);
     // The catalogue item records extend the point of sale's articles and the office's flags.
     registerCatalogueHandlers(registry);
     // The editor's close and payments of the stored office documents.

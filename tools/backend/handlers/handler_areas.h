@@ -19,6 +19,8 @@ void registerPosEntityHandlers(HandlerRegistry &registry);
 void registerPosEntityRecordHandlers(HandlerRegistry &registry);
 // The office editor's sub-records (extends the point of sale's tables).
 void registerOfficeEntityRecordHandlers(HandlerRegistry &registry);
+// The customer editor's contact methods and uploaded files (after the entity records).
+void registerOfficeEntityContactFileHandlers(HandlerRegistry &registry);
 void registerPosReportHandlers(HandlerRegistry &registry);
 void registerPosEmailHandlers(HandlerRegistry &registry);
 void registerAddressHandlers(HandlerRegistry &registry);

@@ -1,6 +1,7 @@
 // A customer's sub-records as the office editor reads them: brands and models, related
 // entities, variables, files, access users and special prices. Brands and models and prices
 // share their tables with the point of sale's editor.
+#include "entity_file_store.h"
 #include "handler_areas.h"
 #include "handler_context.h"
 #include "handler_registry.h"
@@ -109,12 +110,23 @@ SoapReply officeVariables(HandlerContext &context)
         {context.company(), officeRecordEntity(context)}));
 }
 
+// "HL" is where the file's bytes are served, when the back end holds them.
 SoapReply officeFiles(HandlerContext &context)
 {
-    return SoapReply::jqRows(context.rows(
-        QStringLiteral("SELECT code AS Ficheiro, name AS Nome, file_name AS Nome_Ficheiro, system AS Sistema, "
-                       "date AS Data FROM entity_files WHERE company = ? AND entity = ? ORDER BY code"),
-        {context.company(), officeRecordEntity(context)}));
+    QList<Fields> rows = context.rows(
+        QStringLiteral("SELECT f.code AS Ficheiro, f.name AS Nome, f.file_name AS Nome_Ficheiro, f.system AS Sistema, "
+                       "f.date AS Data, COALESCE(c.token, '') AS HL FROM entity_files f LEFT JOIN entity_file_contents c "
+                       "ON c.company = f.company AND c.entity = f.entity AND c.code = f.code "
+                       "WHERE f.company = ? AND f.entity = ? ORDER BY f.code"),
+        {context.company(), officeRecordEntity(context)});
+    for (Fields &row : rows) {
+        for (auto &[key, value] : row) {
+            if (key == u"HL") {
+                value = EntityFileStore::address(context, value);
+            }
+        }
+    }
+    return SoapReply::jqRows(rows);
 }
 
 // Never the password, nor its digest.
@@ -337,6 +349,8 @@ SoapReply officeFileDelete(HandlerContext &context)
         throw HandlerError(QStringLiteral("Erro_Ficheiro"),
                            QStringLiteral("O ficheiro %1 não existe ou é do sistema.").arg(file));
     }
+    context.exec(QStringLiteral("DELETE FROM entity_file_contents WHERE company = ? AND entity = ? AND CAST(code AS TEXT) = ?"),
+                 {context.company(), officeRecordEntity(context), file});
     return officeConfirmed(QStringLiteral("Ficheiro"), file);
 }
 

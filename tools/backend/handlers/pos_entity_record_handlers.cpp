@@ -105,8 +105,11 @@ SoapReply contactMethods(HandlerContext &context)
 {
     const QString query = context.field(QStringLiteral("Query"));
     return SoapReply::jqRows(context.rows(
-        QStringLiteral("SELECT contact AS Contacto, code AS Metodo, kind AS Tipo, value AS Numero, notes AS Observacoes "
-                       "FROM entity_contact_methods WHERE company = ? AND entity = ? AND contact = ? ORDER BY code"),
+        QStringLiteral("SELECT m.contact AS Contacto, m.code AS Metodo, m.kind AS Tipo, m.value AS Numero, "
+                       "m.notes AS Observacoes, m.kind AS Tipo_Contacto, COALESCE(t.description, m.kind) AS Descricao, "
+                       "m.extension AS Extensao, m.date AS Data, m.system AS Sistema FROM entity_contact_methods m "
+                       "LEFT JOIN entity_contact_types t ON t.company = m.company AND t.code = m.kind "
+                       "WHERE m.company = ? AND m.entity = ? AND m.contact = ? ORDER BY m.code"),
         {context.company(), query.section(QLatin1Char('|'), 0, 0).trimmed(),
          query.section(QLatin1Char('|'), 1).trimmed()}));
 }
