@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FuzzInput::require(date->isEmpty() || date->size() == 10, "a date is empty or yyyy-MM-dd");
         FuzzInput::require(OfficeNumber::panelDate(*date) == date, "a date reads the same again");
     }
-    for (const QString field : {QStringLiteral("Quantidade"), QStringLiteral("Factor")}) {
+    for (const QString &field : {QStringLiteral("Quantidade"), QStringLiteral("Factor")}) {
         const QString shown = OfficeNumber::industryNumber(text, field);
         FuzzInput::require(OfficeNumber::industryNumber(shown, field) == shown, "an industrialisation cell shows the same again");
     }
