@@ -11,18 +11,6 @@
 #include <QSet>
 #include <QTest>
 
-namespace {
-// A reply's whole text, its children's included: the point of sale's rows sit below the job.
-QString officeReplyText(const SoapNode &node)
-{
-    QString text = node.text;
-    for (const SoapNode &child : node.children) {
-        text += officeReplyText(child);
-    }
-    return text;
-}
-} // namespace
-
 class TestSampleOfficeLists : public QObject
 {
     Q_OBJECT
@@ -70,7 +58,7 @@ private Q_SLOTS:
         const SoapReply posCatalog = office.send(QStringLiteral("Mob"), QStringLiteral("POS.Catalog"), {});
         // The point of sale's rows travel escaped inside the result.
         QList<SoapNode> posRows;
-        collectRows(parsedRequest(SoapReply::envelope(officeReplyText(parsedRequest(posCatalog.body).job).toUtf8())).job, QStringLiteral("Table"), posRows);
+        collectRows(parsedRequest(SoapReply::envelope(SampleOfficeClient::wholeText(parsedRequest(posCatalog.body).job).toUtf8())).job, QStringLiteral("Table"), posRows);
         for (const SoapNode &row : posRows) {
             posPrices.insert(row.field(QStringLiteral("Referencia")), row.field(QStringLiteral("Preco_Venda")));
         }
@@ -125,7 +113,7 @@ private Q_SLOTS:
         QCOMPARE(limited.first().field(QStringLiteral("Total")), QStringLiteral("12"));
         QCOMPARE(limited.first().field(QStringLiteral("Categoria")), QStringLiteral("BEB"));
 
-        const QString layout = officeReplyText(parsedRequest(office.send(QStringLiteral("Mob"), QStringLiteral("POS.XML"), {}).body).job);
+        const QString layout = SampleOfficeClient::wholeText(parsedRequest(office.send(QStringLiteral("Mob"), QStringLiteral("POS.XML"), {}).body).job);
         QVERIFY(layout.contains(QStringLiteral("Codigo=\"VIN\"")));
         QVERIFY(!layout.contains(QStringLiteral("Codigo=\"NAT\"")));
         QVERIFY(!layout.contains(QStringLiteral("DIV012")));

@@ -7,7 +7,6 @@
 #include "sample_office_client.h"
 
 #include <QDate>
-#include <QSqlQuery>
 #include <QTest>
 
 #include <functional>

@@ -61,6 +61,24 @@ QList<SoapNode> SampleOfficeClient::all(const QString &action, const QString &qu
     }
 }
 
+QList<SoapNode> SampleOfficeClient::posRows(const QString &action, const QString &query)
+{
+    const SoapReply reply = send(QStringLiteral("Mob"), action, query);
+    QList<SoapNode> out;
+    collectRows(parsedRequest(SoapReply::envelope(wholeText(parsedRequest(reply.body).job).toUtf8())).job,
+                QStringLiteral("Table"), out);
+    return out;
+}
+
+QString SampleOfficeClient::wholeText(const SoapNode &node)
+{
+    QString text = node.text;
+    for (const SoapNode &child : node.children) {
+        text += wholeText(child);
+    }
+    return text;
+}
+
 bool SampleOfficeClient::hasRow(const QList<SoapNode> &rows, const QString &key, const QString &value)
 {
     return std::any_of(rows.cbegin(), rows.cend(), [&](const SoapNode &row) { return row.field(key) == value; });

@@ -31,6 +31,10 @@ public:
                          const QString &rowName = QStringLiteral("Empresa"));
     // Every row of a list over all its pages.
     QList<SoapNode> all(const QString &action, const QString &query, const SampleFieldList &fields = {});
+    // The point of sale's rows of `action`, which travel escaped inside its result.
+    QList<SoapNode> posRows(const QString &action, const QString &query = {});
+    // A reply's whole text, its children's included: the point of sale's rows sit below the job.
+    static QString wholeText(const SoapNode &node);
     // Whether a row has `value` under `key`.
     static bool hasRow(const QList<SoapNode> &rows, const QString &key, const QString &value);
     // The first value of a query on the stored tables, or "<none>".
