@@ -6,6 +6,7 @@ void registerReaderBenchmarks();
 void registerEnvelopeBenchmarks();
 void registerStartupBenchmarks();
 void registerOfficeListBenchmarks();
+void registerCatalogMovementBenchmarks();
 void registerReceiptBenchmarks();
 void registerSaleScreenBenchmarks();
 void registerWorkspaceBenchmarks();

@@ -36,6 +36,7 @@ int main(int argc, char *argv[])
     registerEntityTabBenchmarks();
     registerDebtGridBenchmarks();
     registerCatalogEditorBenchmarks();
+    registerCatalogMovementBenchmarks();
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {

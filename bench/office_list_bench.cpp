@@ -14,6 +14,7 @@
 #include <QTableView>
 
 #include <algorithm>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -147,7 +148,9 @@ void registerOfficeListBenchmarks()
         {"office list sort by customer, 100k / 1k rows", "office_list/sort_customer", sortByCustomer, 250.0},
     };
     for (const auto &row : rows) {
-        for (const int size : {1000, 100000}) {
+        const bool sorts = row.function == sortByTotal;
+        // The sort of 10,000 rows is the reference of the catalogue's movements tab.
+        for (const int size : sorts ? std::initializer_list<int>{1000, 10000, 100000} : std::initializer_list<int>{1000, 100000}) {
             auto *bench = benchmark::RegisterBenchmark((std::string(row.name) + "/" + std::to_string(size)).c_str(),
                                                        row.function)
                               ->Arg(size)

@@ -3,6 +3,7 @@
 #include "platform/app_export.h"
 #include "services/exact_decimal.h"
 
+#include <QLocale>
 #include <QString>
 
 #include <gmpxx.h>
@@ -85,5 +86,18 @@ APP_EXPORT QString panelDecimal(const QString &text);
 // Price editor dates: trimmed; empty stays empty; otherwise exactly yyyy-MM-dd naming a real
 // calendar day, else none.
 APP_EXPORT std::optional<QString> panelDate(const QString &text);
+
+// Industrialisation cells: "," read as "."; a number shows 3 decimals for Quantidade and 2 for
+// every other field ("2,000", "12,50"), no grouping; any other text shows as it came.
+APP_EXPORT QString industryNumber(const QString &text, const QString &field);
+// Stock movements as the back end writes them: blanks dropped; with a "," every "." groups
+// thousands ("1.234,5" is 1234.5), else the point is the decimal mark; none when not a number.
+APP_EXPORT std::optional<double> movementNumber(const QString &text);
+// A number as "#,##0.###" by `locale`'s marks: grouped, at most three decimals, none when whole.
+APP_EXPORT QString movementAmount(double value, const QLocale &locale);
+// A movement cell: a numeric field's number as movementAmount; a date field's leading
+// "yyyy-MM-dd" with an optional "THH:mm:ss" or " HH:mm:ss" as "yyyy-MM-dd HH:mm:ss", the rest
+// dropped; anything else as it came.
+APP_EXPORT QString movementCell(const QString &value, bool numeric, bool date, const QLocale &locale);
 
 } // namespace OfficeNumber

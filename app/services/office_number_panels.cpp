@@ -3,6 +3,8 @@
 #include <QDate>
 #include <QRegularExpression>
 
+#include <cmath>
+
 namespace OfficeNumber {
 
 std::optional<Decimal> parsePlain(const QString &text)
@@ -69,6 +71,80 @@ std::optional<QString> panelDate(const QString &text)
         return std::nullopt;
     }
     return trimmed;
+}
+
+QString industryNumber(const QString &text, const QString &field)
+{
+    return panelNumber(text, field == u"Quantidade" ? 3 : 2);
+}
+
+std::optional<double> movementNumber(const QString &text)
+{
+    QString plain;
+    plain.reserve(text.size());
+    for (const QChar c : text) {
+        if (!c.isSpace()) {
+            plain.append(c);
+        }
+    }
+    if (plain.contains(QLatin1Char(','))) {
+        plain.remove(QLatin1Char('.'));
+        plain.replace(QLatin1Char(','), QLatin1Char('.'));
+    }
+    // Plain decimals only: no exponent, no "inf" or "nan", which toDouble would take.
+    static const QRegularExpression form(QStringLiteral("^[+-]?([0-9]+(\\.[0-9]*)?|\\.[0-9]+)$"));
+    if (!form.match(plain).hasMatch()) {
+        return std::nullopt;
+    }
+    bool ok = false;
+    const double value = plain.toDouble(&ok);
+    if (!ok || !std::isfinite(value)) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+QString movementAmount(double value, const QLocale &locale)
+{
+    QLocale marks = locale;
+    marks.setNumberOptions(QLocale::DefaultNumberOptions);
+    QString out = marks.toString(value, 'f', 3);
+    const QString point = marks.decimalPoint();
+    const qsizetype at = out.lastIndexOf(point);
+    if (at >= 0) {
+        qsizetype end = out.size();
+        while (end > at + point.size() && out.at(end - 1) == marks.zeroDigit().at(0)) {
+            --end;
+        }
+        if (end == at + point.size()) {
+            end = at;
+        }
+        out.truncate(end);
+    }
+    // -0.0001 rounds to nothing: no "-0".
+    const QString minusZero = marks.negativeSign() + marks.zeroDigit();
+    if (out == minusZero) {
+        out = marks.zeroDigit();
+    }
+    return out;
+}
+
+QString movementCell(const QString &value, bool numeric, bool date, const QLocale &locale)
+{
+    if (numeric) {
+        if (const std::optional<double> number = movementNumber(value)) {
+            return movementAmount(*number, locale);
+        }
+    }
+    if (date) {
+        static const QRegularExpression form(
+            QStringLiteral("^([0-9]{4}-[0-9]{2}-[0-9]{2})(?:[T ]([0-9]{2}:[0-9]{2}:[0-9]{2}))?"));
+        const QRegularExpressionMatch m = form.match(value);
+        if (m.hasMatch()) {
+            return m.hasCaptured(2) ? m.captured(1) + u' ' + m.captured(2) : m.captured(1);
+        }
+    }
+    return value;
 }
 
 } // namespace OfficeNumber

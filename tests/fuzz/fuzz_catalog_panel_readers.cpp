@@ -4,7 +4,10 @@
 
 #include "services/office_number.h"
 
+#include <QLocale>
 #include <QRegularExpression>
+
+#include <cmath>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -27,6 +30,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (const std::optional<QString> date = OfficeNumber::panelDate(text)) {
         FuzzInput::require(date->isEmpty() || date->size() == 10, "a date is empty or yyyy-MM-dd");
         FuzzInput::require(OfficeNumber::panelDate(*date) == date, "a date reads the same again");
+    }
+    for (const QString &field : {QStringLiteral("Quantidade"), QStringLiteral("Factor")}) {
+        const QString shown = OfficeNumber::industryNumber(text, field);
+        FuzzInput::require(OfficeNumber::industryNumber(shown, field) == shown, "an industrialisation cell shows the same again");
+    }
+    // Stock movements: a number read is finite and shows grouped, at most three decimals.
+    if (const std::optional<double> number = OfficeNumber::movementNumber(text)) {
+        FuzzInput::require(std::isfinite(*number), "a movement number is finite");
+        for (const QLocale &locale : {QLocale(QLocale::Portuguese, QLocale::Brazil), QLocale(QLocale::English)}) {
+            const QString shown = OfficeNumber::movementAmount(*number, locale);
+            FuzzInput::require(!shown.isEmpty(), "a movement number shows something");
+            const qsizetype point = shown.indexOf(locale.decimalPoint());
+            FuzzInput::require(point < 0 || shown.size() - point - 1 <= 3, "at most three decimals");
+        }
+    }
+    for (const bool numeric : {false, true}) {
+        for (const bool date : {false, true}) {
+            const QString cell = OfficeNumber::movementCell(text, numeric, date, QLocale(QLocale::Portuguese, QLocale::Brazil));
+            FuzzInput::require(numeric || date || cell == text, "a plain cell shows as it came");
+        }
     }
     return 0;
 }

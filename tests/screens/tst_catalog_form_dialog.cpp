@@ -7,7 +7,6 @@
 #include "screens/catalogue/catalog_form_tab.h"
 #include "screens/catalogue/catalog_item_table.h"
 #include "screens/catalogue/catalog_palette_dialog.h"
-#include "screens/catalogue/catalog_panel_placeholder.h"
 #include "screens/workspace/workspace_editor_host.h"
 #include "screens/workspace/workspace_extensions.h"
 #include "screens/workspace/workspace_list_content.h"

@@ -4,8 +4,10 @@
 #include "platform/ui/task_runner.h"
 #include "screens/catalogue/catalog_form_tab.h"
 #include "screens/catalogue/catalog_item_table.h"
+#include "screens/catalogue/catalog_current_account_panel.h"
+#include "screens/catalogue/catalog_industry_panel.h"
+#include "screens/catalogue/catalog_language_panel.h"
 #include "screens/catalogue/catalog_links_panel.h"
-#include "screens/catalogue/catalog_panel_placeholder.h"
 #include "screens/catalogue/catalog_prices_panel.h"
 #include "services/quenzor_error_text.h"
 #include "services/quenzor_exception.h"
@@ -35,7 +37,6 @@ CatalogFormDialog::CatalogFormDialog(Row row, bool isNew, WorkspaceEditorCallbac
 {
     setObjectName(QStringLiteral("catalogFormDialog"));
     KivoStyle::apply(this);
-    const CatalogItemTable &table = CatalogItemTable::get();
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(KivoStyle::spaceM);
@@ -62,10 +63,14 @@ CatalogFormDialog::CatalogFormDialog(Row row, bool isNew, WorkspaceEditorCallbac
             CatalogPanel *panel = nullptr;
             if (tab == CatalogItemTabs::prices) {
                 panel = new CatalogPricesPanel(tab, m_stack);
+            } else if (tab == CatalogItemTabs::industry) {
+                panel = new CatalogIndustryPanel(tab, m_stack);
+            } else if (tab == CatalogItemTabs::languages) {
+                panel = new CatalogLanguagePanel(tab, m_stack);
             } else if (const std::optional<CatalogLinkKind> kind = CatalogLinkRules::kindOf(CatalogItemTabs::linksKind(tab))) {
                 panel = new CatalogLinksPanel(tab, *kind, m_stack);
             } else {
-                panel = new CatalogPanelPlaceholder(tab, table.tabTitle(tab), m_stack);
+                panel = new CatalogCurrentAccountPanel(tab, m_stack); // "C/C", the last tab
             }
             m_panels.insert(tab, panel);
             m_stack->addWidget(panel);

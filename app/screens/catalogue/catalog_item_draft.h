@@ -44,7 +44,9 @@ namespace CatalogItemTabs {
 inline constexpr int ficha = 0;
 inline constexpr int complement = 1;
 inline constexpr int prices = 2;
+inline constexpr int industry = 4;
 inline constexpr int commissions = 6;
+inline constexpr int languages = 7;
 inline constexpr int currentAccount = 8;
 inline constexpr int count = 9;
 

@@ -207,6 +207,12 @@ void CatalogPanelKit::setBusy(bool busy)
     refresh();
 }
 
+void CatalogPanelKit::setNewAllowed(bool allowed)
+{
+    m_newAllowed = allowed;
+    refresh();
+}
+
 void CatalogPanelKit::setError(const QString &text)
 {
     m_error = text;
@@ -251,7 +257,7 @@ void CatalogPanelKit::refresh()
     m_busyBar->setVisible(m_busy);
     m_delegate->setEnabled(!m_busy);
     m_table->viewport()->update();
-    m_new->setEnabled(!m_busy);
+    m_new->setEnabled(!m_busy && m_newAllowed);
     m_empty->setVisible(!m_busy && count == 0);
     m_previous->setEnabled(m_pager.canGoBack(count));
     m_next->setEnabled(m_pager.canGoForward(count));

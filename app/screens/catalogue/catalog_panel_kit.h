@@ -54,6 +54,8 @@ public:
     bool isBlank() const { return m_blank; }
     void setBusy(bool busy);
     bool isBusy() const { return m_busy; }
+    // Whether "NOVO" may open the editor at all (it is off while busy in any case).
+    void setNewAllowed(bool allowed);
     void setError(const QString &text);
     void clearError() { setError(QString()); }
     QString errorText() const { return m_error; }
@@ -92,6 +94,7 @@ private:
     QString m_error;
     bool m_busy = false;
     bool m_blank = false;
+    bool m_newAllowed = true;
 
     QStackedWidget *m_stack = nullptr;
     QLabel *m_blankLabel = nullptr;

@@ -45,4 +45,6 @@ void registerAllAreas(HandlerRegistry &registry)
     registerFiscalHandlers(registry);
     // The article panels read the stored articles and the documents' lines.
     registerCataloguePanelHandlers(registry);
+    registerCatalogueTranslationHandlers(registry);
+    registerCatalogueMovementHandlers(registry);
 }

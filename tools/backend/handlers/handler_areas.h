@@ -47,6 +47,9 @@ void registerOfficeDocumentActionHandlers(HandlerRegistry &registry);
 void registerFiscalHandlers(HandlerRegistry &registry);
 // The catalogue article panels: prices, components, compatible articles.
 void registerCataloguePanelHandlers(HandlerRegistry &registry);
+// Their industrialisation lines and translations, and the stock records of the "C/C" tab.
+void registerCatalogueTranslationHandlers(HandlerRegistry &registry);
+void registerCatalogueMovementHandlers(HandlerRegistry &registry);
 
 // Every area, in the order their migrations apply (an area after those its tables refer to).
 void registerAllAreas(HandlerRegistry &registry);
