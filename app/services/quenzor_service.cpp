@@ -10,6 +10,9 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRegularExpression>
+#include <QStringEncoder>
+
+#include <algorithm>
 
 namespace {
 constexpr std::chrono::milliseconds quenzorServiceStandardDeadline{30000};
@@ -126,11 +129,19 @@ QCoro::Task<Rows> QuenzorService::send(QuenzorSession session, QString action, Q
 QCoro::Task<XmlDocument> QuenzorService::post(QString operation, QString body)
 {
     const QString ns = QuenzorConfig::serviceNamespace();
-    const QString envelope = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>"
-                                            "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\">"
-                                            "<soap:Body><")
-        + operation + QStringLiteral(" xmlns=\"") + xmlText(ns) + QStringLiteral("\">") + body + QStringLiteral("</")
-        + operation + QStringLiteral("></soap:Body></soap:Envelope>");
+    // Written straight as the UTF-8 bytes that are sent: no whole envelope as text first.
+    const QByteArray name = operation.toUtf8();
+    const QByteArray head = QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+                                              "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\">"
+                                              "<soap:Body><")
+        + name + QByteArrayLiteral(" xmlns=\"") + xmlText(ns).toUtf8() + QByteArrayLiteral("\">");
+    const QByteArray tail = QByteArrayLiteral("</") + name + QByteArrayLiteral("></soap:Body></soap:Envelope>");
+    QStringEncoder utf8(QStringConverter::Utf8);
+    QByteArray envelope(head.size() + utf8.requiredSpace(body.size()) + tail.size(), Qt::Uninitialized);
+    char *end = std::copy(head.cbegin(), head.cend(), envelope.data());
+    end = utf8.appendToBuffer(end, body);
+    end = std::copy(tail.cbegin(), tail.cend(), end);
+    envelope.truncate(end - envelope.constData());
 
     // Credentials and session ids travel in the body: never over plain HTTP.
     if (m_endpoint.scheme() != QLatin1String("https")) {
@@ -141,7 +152,7 @@ QCoro::Task<XmlDocument> QuenzorService::post(QString operation, QString body)
     request.setRawHeader("SOAPAction", (ns + operation).toUtf8());
     // Posted once only: a write must never be repeated behind the caller's back.
     std::unique_ptr<QNetworkReply, QScopedPointerDeleteLater> reply(
-        OneShotBody::post(*m_client, request, envelope.toUtf8()));
+        OneShotBody::post(*m_client, request, std::move(envelope)));
 
     try {
         co_await Async::finishWithin(reply.get(), deadline());

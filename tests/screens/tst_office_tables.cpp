@@ -5,6 +5,7 @@
 #include "screens/workspace/lookup_value.h"
 #include "screens/workspace/module_column_widths.h"
 #include "screens/workspace/module_row_model.h"
+#include "screens/workspace/module_row_sort_model.h"
 #include "screens/workspace/table_column.h"
 #include "services/office_number.h"
 
@@ -422,6 +423,71 @@ private Q_SLOTS:
         sorted.cycleSort(total);
         sorted.cycleSort(total);
         QCOMPARE(order(), (QStringList{"10,00", "20,00", "30,00"}));
+    }
+
+    // Equal keys keep the reply order in both directions; texts that are not numbers come last.
+    void equalKeysKeepTheReplyOrder_data()
+    {
+        QTest::addColumn<int>("clicks");
+        QTest::addColumn<QStringList>("customers");
+        QTest::newRow("ascending") << 1 << QStringList{"B", "D", "A", "C", "F", "E", "G"};
+        QTest::newRow("descending") << 2 << QStringList{"E", "G", "F", "A", "C", "B", "D"};
+        QTest::newRow("reply order") << 3 << QStringList{"A", "B", "C", "D", "E", "F", "G"};
+    }
+
+    void equalKeysKeepTheReplyOrder()
+    {
+        QFETCH(int, clicks);
+        QFETCH(QStringList, customers);
+        ModuleRowModel model(2);
+        ModuleRowSortModel sorted;
+        sorted.setSourceModel(&model);
+        QAbstractItemModelTester tester(&sorted, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        const QStringList totals{"5", "1", "5", "1", "x", "9", "x"};
+        QList<Row> rows;
+        for (qsizetype i = 0; i < totals.size(); ++i) {
+            rows.append(Row{{QStringLiteral("Cliente"), QString(QChar(char16_t(u'A' + i)))}, {QStringLiteral("Valor_Total"), totals[i]}});
+        }
+        model.replaceAll(rows);
+        for (int i = 0; i < clicks; ++i) {
+            sorted.cycleSort(10);
+        }
+        QStringList out;
+        for (int r = 0; r < sorted.rowCount(); ++r) {
+            out.append(sorted.index(r, 1).data().toString());
+            QCOMPARE(sorted.mapFromSource(sorted.mapToSource(sorted.index(r, 1))).row(), r);
+        }
+        QCOMPARE(out, customers);
+    }
+
+    // A selected or current row stays on the same record when the order changes under it, and
+    // pages appended to a sorted list pass the model tester.
+    void persistentIndexesFollowTheirRows()
+    {
+        ModuleRowModel model(2);
+        ModuleRowSortModel sorted;
+        sorted.setSourceModel(&model);
+        QAbstractItemModelTester tester(&sorted, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        auto doc = [](const char *customer, const char *total) {
+            return Row{{QStringLiteral("Cliente"), QString::fromUtf8(customer)}, {QStringLiteral("Valor_Total"), QString::fromLatin1(total)}};
+        };
+        model.replaceAll({doc("Carla", "3"), doc("Ana", "30"), doc("Bruno", "1")});
+        const QPersistentModelIndex carla(sorted.index(0, 1));
+        QCOMPARE(carla.data().toString(), QStringLiteral("Carla"));
+        sorted.cycleSort(10);
+        QCOMPARE(carla.row(), 1);
+        QCOMPARE(carla.data().toString(), QStringLiteral("Carla"));
+        sorted.cycleSort(10);
+        QCOMPARE(carla.row(), 1);
+        model.appendPage({doc("Dora", "2"), doc("Eva", "100")});
+        // The new page shows at once and takes its place in the descending order.
+        QCOMPARE(sorted.rowCount(), 5);
+        QTRY_COMPARE(sorted.index(0, 1).data().toString(), QStringLiteral("Eva"));
+        QCOMPARE(carla.data().toString(), QStringLiteral("Carla"));
+        QCOMPARE(carla.row(), 2);
+        QCOMPARE(sorted.index(4, 1).data().toString(), QStringLiteral("Bruno"));
+        sorted.cycleSort(10);
+        QCOMPARE(carla.row(), 0);
     }
 };
 

@@ -4,6 +4,7 @@
 #include "platform/ui/task_runner.h"
 #include "pos/functions/i18n/pos_locale_controller.h"
 #include "screens/workspace/module_row_model.h"
+#include "screens/workspace/module_row_sort_model.h"
 #include "screens/workspace/workspace_editor_host.h"
 #include "screens/workspace/workspace_extensions.h"
 #include "screens/workspace/workspace_list_content.h"

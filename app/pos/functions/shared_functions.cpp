@@ -12,7 +12,6 @@
 #include <QNetworkReply>
 #include <QIODevice>
 #include <QNetworkRequest>
-#include <QRegularExpression>
 #include <QStringDecoder>
 
 #include <memory>
@@ -164,9 +163,34 @@ QCoro::Task<std::optional<QUrl>> SharedFunctions::configuredApiUri()
 
 QString SharedFunctions::compactXml(const QString &xml)
 {
-    static const QRegularExpression between(QStringLiteral(">\\s+<"),
-                                            QRegularExpression::UseUnicodePropertiesOption);
-    return xml.trimmed().replace(between, QStringLiteral("><"));
+    // One pass, and no copy when there is nothing to drop: every envelope goes through here.
+    const QString trimmed = xml.trimmed();
+    const QChar *text = trimmed.constData();
+    const qsizetype size = trimmed.size();
+    QString out;
+    qsizetype copied = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        if (text[i] != u'>') {
+            continue;
+        }
+        qsizetype next = i + 1;
+        while (next < size && text[next].isSpace()) {
+            ++next;
+        }
+        if (next > i + 1 && next < size && text[next] == u'<') {
+            if (out.isNull()) {
+                out.reserve(size);
+            }
+            out.append(text + copied, i + 1 - copied);
+            copied = next;
+        }
+        i = next - 1;
+    }
+    if (copied == 0) {
+        return trimmed;
+    }
+    out.append(text + copied, size - copied);
+    return out;
 }
 
 QCoro::Task<std::optional<QString>> SharedFunctions::soapPost(QString soapAction, QString xml, std::optional<QUrl> uri,

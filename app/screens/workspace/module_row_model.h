@@ -5,12 +5,7 @@
 #include "platform/ui/record_table_model.h"
 #include "screens/workspace/table_column.h"
 
-#include <QCollator>
 #include <QList>
-#include <QSortFilterProxyModel>
-
-#include <optional>
-#include <vector>
 
 // The rows of a module's list under that module's columns.
 class APP_EXPORT ModuleRowModel final : public RecordTableModel<Row>
@@ -43,39 +38,4 @@ private:
     int m_module = 0;
     QList<TableColumn> m_columns;
     QString m_deleteText = QStringLiteral("Eliminar");
-};
-
-// Sorts what is loaded, pages loaded later included: numbers by value, text by the collator.
-// A third click on the same header gives the reply order back.
-class APP_EXPORT ModuleRowSortModel final : public QSortFilterProxyModel
-{
-    Q_OBJECT
-public:
-    explicit ModuleRowSortModel(QObject *parent = nullptr);
-
-    // Ascending, then descending, then unsorted.
-    void cycleSort(int column);
-    // Sorts on each row's key of `column`, read once per loaded reply: sorting the same column
-    // again (the other way, or after the reply order) reuses them.
-    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
-
-protected:
-    bool lessThan(const QModelIndex &left, const QModelIndex &right) const override;
-
-private:
-    struct SortKey
-    {
-        bool isNumber = false;
-        double number = 0;
-        std::optional<QCollatorSortKey> text; // only for a text
-    };
-    void dropKeys();
-
-    QCollator m_collator;
-    std::vector<SortKey> m_keys; // by source row, for m_keysColumn; dropped when the rows change
-    int m_keysColumn = -1;
-    bool m_sorting = false; // the keys are only consulted inside sort()
-    QList<QMetaObject::Connection> m_sourceChanges;
-    QMetaObject::Connection m_sourceInserted;
-    QMetaObject::Connection m_sourceReset;
 };

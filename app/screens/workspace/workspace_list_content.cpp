@@ -9,6 +9,7 @@
 #include "screens/workspace/module_column_widths.h"
 #include "screens/workspace/module_delete_delegate.h"
 #include "screens/workspace/module_row_model.h"
+#include "screens/workspace/module_row_sort_model.h"
 #include "screens/workspace/workspace_catalog_filter_panel.h"
 #include "screens/workspace/workspace_category_filter_panel.h"
 #include "screens/workspace/workspace_document_filter_panel.h"

@@ -95,6 +95,9 @@ private Q_SLOTS:
         QTest::newRow("between elements") << "<a>\n  <b>x</b>\r\n\t<c/>\n</a>" << "<a><b>x</b><c/></a>";
         QTest::newRow("element of spaces only") << "<a>   </a>" << "<a></a>";
         QTest::newRow("text keeps its blanks") << " <a> two  words </a> " << "<a> two  words </a>";
+        QTest::newRow("nothing to drop") << "<a><b>x &gt; y</b></a>" << "<a><b>x &gt; y</b></a>";
+        QTest::newRow("unicode blanks") << QStringLiteral("<a>\u00a0\u2028<b/>\u3000</a>") << "<a><b/></a>";
+        QTest::newRow("blanks before text stay") << "<a>  x</a>\n<b>y >  <c/></b>" << "<a>  x</a><b>y ><c/></b>";
     }
 
     void compactXml()

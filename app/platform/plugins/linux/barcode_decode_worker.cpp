@@ -1,3 +1,6 @@
+// Built into its plug-in module only (see platform/plugins/modules).
+#ifdef KIVO_PLUGIN_MODULE
+
 #include "platform/plugins/linux/barcode_decode_worker.h"
 
 #include <utility>
@@ -11,3 +14,5 @@ void BarcodeDecodeWorker::decode(LuminanceFrame frame)
 {
     Q_EMIT decoded(m_decoder.decode(frame));
 }
+
+#endif // KIVO_PLUGIN_MODULE

@@ -1,3 +1,6 @@
+// Built into its plug-in module only (see platform/plugins/modules).
+#ifdef KIVO_PLUGIN_MODULE
+
 #include "platform/plugins/linux/camera_barcode_scanner_controller.h"
 
 #include "platform/plugins/linux/barcode_decode_worker.h"
@@ -155,3 +158,5 @@ void CameraBarcodeScannerController::frameDecoded(const QList<ScannedCode> &code
         Q_EMIT detected(codes);
     }
 }
+
+#endif // KIVO_PLUGIN_MODULE

@@ -1,3 +1,6 @@
+// Built into its plug-in module only (see platform/plugins/modules).
+#ifdef KIVO_PLUGIN_MODULE
+
 #include "platform/plugins/linux/qt_bluetooth_printer.h"
 
 #include <QBluetoothAddress>
@@ -171,3 +174,11 @@ QCoro::Task<bool> QtBluetoothPrinter::disconnect()
     }
     co_return true;
 }
+
+// The module's entry point, found by PluginModule when the plug-in is first used.
+extern "C" Q_DECL_EXPORT Plugin *kivoCreateBluetoothPrinter()
+{
+    return new QtBluetoothPrinter();
+}
+
+#endif // KIVO_PLUGIN_MODULE

@@ -1,3 +1,6 @@
+// Built into its plug-in module only (see platform/plugins/modules).
+#ifdef KIVO_PLUGIN_MODULE
+
 #include "platform/plugins/linux/qt_text_to_speech.h"
 
 #include "platform/async/shared_outcome.h"
@@ -173,3 +176,11 @@ void QtTextToSpeech::setVolume(double volume)
 {
     m_volume = qBound(0.0, volume, 1.0);
 }
+
+// The module's entry point, found by PluginModule when the plug-in is first used.
+extern "C" Q_DECL_EXPORT Plugin *kivoCreateTextToSpeech()
+{
+    return new QtTextToSpeech();
+}
+
+#endif // KIVO_PLUGIN_MODULE

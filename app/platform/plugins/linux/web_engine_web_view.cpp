@@ -1,3 +1,6 @@
+// Built into its plug-in module only (see platform/plugins/modules).
+#ifdef KIVO_PLUGIN_MODULE
+
 #include "platform/plugins/linux/web_engine_web_view.h"
 
 #include <QVBoxLayout>
@@ -44,3 +47,11 @@ WebViewWidget *WebEngineWebView::createView(QWidget *parent)
     prepareSandboxForCurrentUser();
     return new WebEngineViewWidget(parent);
 }
+
+// The module's entry point, found by PluginModule when the plug-in is first used.
+extern "C" Q_DECL_EXPORT Plugin *kivoCreateWebView()
+{
+    return new WebEngineWebView();
+}
+
+#endif // KIVO_PLUGIN_MODULE
