@@ -1,86 +1,12 @@
 // The catalogue items of the sample back end: Catalog.Save over the point of sale's articles,
 // what the office, the point of sale and a restart then see, the refusals that write nothing,
 // and the item editor's value lists.
-#include "sample_backend.h"
-#include "soap_test_rows.h"
+#include "sample_office_client.h"
 
-#include <QFile>
-#include <QSqlQuery>
-#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
-using CatalogueFieldList = QList<std::pair<QString, QString>>;
-
-// The sample back end on a database file, spoken to with raw requests as company "x".
-class CatalogueOffice
-{
-public:
-    explicit CatalogueOffice(const QString &path)
-    {
-        m_backend.setLog([](const QString &) {});
-        if (!m_backend.open(path, false)) {
-            qFatal("sample back end: %s", qPrintable(m_backend.errorString()));
-        }
-        const SoapReply access = m_backend.handle(parsedRequest(SoapReply::envelope(
-            "<Access><Username>demo</Username><Password>demo</Password><IP>Mobile</IP><Programa>POS</Programa></Access>")));
-        for (const SoapNode &row : replyRows(access, QStringLiteral("Session"))) {
-            if (row.field(QStringLiteral("Empresa")) == u"x") {
-                m_session = row.field(QStringLiteral("Sessao"));
-            }
-        }
-    }
-
-    SoapReply send(const QString &operation, const QString &action, const QString &query,
-                   const CatalogueFieldList &fields = {})
-    {
-        QString xml = QLatin1Char('<') + operation + QStringLiteral("><Session>") + m_session
-            + QStringLiteral("</Session><job><xml xmlns=\"\" ComId=\"c-%1\"><Action>").arg(++m_comIds) + action
-            + QStringLiteral("</Action><Version>1.0</Version><Query>") + QString::fromUtf8(SoapReply::escape(query))
-            + QStringLiteral("</Query><Page>0</Page>");
-        for (const auto &[name, value] : fields) {
-            xml += QLatin1Char('<') + name + QLatin1Char('>') + QString::fromUtf8(SoapReply::escape(value)) + QStringLiteral("</")
-                + name + QLatin1Char('>');
-        }
-        xml += QStringLiteral("</xml></job></") + operation + QLatin1Char('>');
-        return m_backend.handle(parsedRequest(SoapReply::envelope(xml.toUtf8())));
-    }
-
-    QList<SoapNode> rows(const QString &action, const QString &query, const CatalogueFieldList &fields = {})
-    {
-        return replyRows(send(QStringLiteral("JQ"), action, query, fields));
-    }
-
-    // The point of sale's rows of `action`, which travel escaped inside its result.
-    QList<SoapNode> posRows(const QString &action, const QString &query)
-    {
-        const SoapReply reply = send(QStringLiteral("Mob"), action, query);
-        QString inner;
-        collectText(parsedRequest(reply.body).job, inner);
-        QList<SoapNode> out;
-        collectRows(parsedRequest(SoapReply::envelope(inner.toUtf8())).job, QStringLiteral("Table"), out);
-        return out;
-    }
-
-    QString scalar(const QString &sql) const
-    {
-        QSqlQuery query(m_backend.database());
-        return query.exec(sql) && query.next() ? query.value(0).toString() : QStringLiteral("<none>");
-    }
-
-private:
-    static void collectText(const SoapNode &node, QString &out)
-    {
-        out += node.text;
-        for (const SoapNode &child : node.children) {
-            collectText(child, out);
-        }
-    }
-
-    SampleBackend m_backend;
-    QString m_session;
-    int m_comIds = 0;
-};
+using CatalogueFieldList = SampleFieldList;
 
 // What the item editor sends for CAF001 with a new description and price.
 CatalogueFieldList catalogueCoffeeSave(const QString &price)
@@ -100,18 +26,13 @@ class TestSampleCatalogueItems : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir m_folder;
-    QString path() const { return m_folder.filePath(QStringLiteral("catalogue.sqlite")); }
-    QString seeded() const { return m_folder.filePath(QStringLiteral("seeded.sqlite")); }
+    SeededSampleFile m_file;
+    QString path() const { return m_file.path(); }
 
 private Q_SLOTS:
     // Seeding takes a while: each test starts from a copy of one seeded database.
-    void initTestCase() { CatalogueOffice seeding(seeded()); }
-    void init()
-    {
-        QFile::remove(path());
-        QVERIFY(QFile::copy(seeded(), path()));
-    }
+    void initTestCase() { m_file.seed(); }
+    void init() { m_file.fresh(); }
 
     void aSavedItemIsSeenEverywhereAndAfterARestart_data()
     {
@@ -125,11 +46,11 @@ private Q_SLOTS:
         QFETCH(QString, price);
         QFETCH(QString, posPrice);
         {
-            CatalogueOffice office(path());
+            SampleOfficeClient office(path());
             const QList<SoapNode> reply = office.rows(QStringLiteral("Catalog.Save"), QStringLiteral("CAF001"), catalogueCoffeeSave(price));
             QCOMPARE(reply.value(0).field(QStringLiteral("Erro")), QStringLiteral("0"));
         }
-        CatalogueOffice office(path()); // a new back end on the same file
+        SampleOfficeClient office(path()); // a new back end on the same file
         const SoapNode read = office.rows(QStringLiteral("Catalog.Query"), {}, {{"Referencia", "CAF001"}}).value(0);
         QCOMPARE(read.field(QStringLiteral("Descricao")), QStringLiteral("Café expresso duplo"));
         QCOMPARE(read.field(QStringLiteral("Preco_Venda")), price);
@@ -159,7 +80,7 @@ private Q_SLOTS:
 
     void aNewItemAndAServiceItem()
     {
-        CatalogueOffice office(path());
+        SampleOfficeClient office(path());
         const CatalogueFieldList created{{"Referencia", "CHA001"}, {"Descricao", "Chá verde"}, {"Categoria", "CAF"},
                                          {"Preco_Venda", "1,10"}, {"Activo", "1"}, {"Servico", "1"}, {"Extenso", "0"}};
         QCOMPARE(office.rows(QStringLiteral("Catalog.Save"), QStringLiteral("CHA001"), created).value(0).field(QStringLiteral("Erro")),
@@ -198,7 +119,7 @@ private Q_SLOTS:
         QFETCH(QString, reference);
         QFETCH(QString, field);
         QFETCH(QString, value);
-        CatalogueOffice office(path());
+        SampleOfficeClient office(path());
         const QList<SoapNode> rows = office.rows(QStringLiteral("Catalog.Query"), {}, {{"Referencia", reference}});
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows.first().field(field), value);
@@ -225,7 +146,7 @@ private Q_SLOTS:
     {
         QFETCH(CatalogueFieldList, fields);
         QFETCH(QString, message);
-        CatalogueOffice office(path());
+        SampleOfficeClient office(path());
         const QString before = office.scalar(catalogueArticlesState);
         const QList<SoapNode> reply = office.rows(QStringLiteral("Catalog.Save"), QString(), fields);
         QCOMPARE(reply.size(), 1);
@@ -257,7 +178,7 @@ private Q_SLOTS:
         QFETCH(QString, query);
         QFETCH(QString, codeKey);
         QFETCH(QString, code);
-        CatalogueOffice office(path());
+        SampleOfficeClient office(path());
         bool found = false;
         for (const SoapNode &row : office.rows(action, query)) {
             QVERIFY(!row.field(QStringLiteral("Descricao")).isEmpty());
