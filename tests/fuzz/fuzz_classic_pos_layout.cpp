@@ -8,12 +8,14 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     try {
-        for (const XmlTree::Node &family : ClassicPosRepository::parseLayout(FuzzInput::reply(data, size))) {
-            FuzzInput::require(family.name() == QLatin1String("Codigo_Familia"), "only families are returned");
-            for (const XmlTree::Node &child : family.children()) {
-                (void)child.attribute(QStringLiteral("Codigo"));
-                (void)child.trimmedText();
+        for (const ClassicLayoutFamily &family : ClassicPosRepository::parseLayout(FuzzInput::reply(data, size))) {
+            // Every value is read back, so that the sanitizers see each one.
+            qsizetype characters = family.code.value_or(QString()).size() + family.description.value_or(QString()).size();
+            for (const ClassicLayoutProduct &product : family.products) {
+                characters += product.code.value_or(QString()).size() + product.description.value_or(QString()).size()
+                    + product.image.value_or(QString()).size();
             }
+            (void)characters;
         }
     } catch (const FormatError &) {
     } catch (const StateError &) {

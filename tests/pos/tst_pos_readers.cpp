@@ -197,6 +197,36 @@ private Q_SLOTS:
         QCOMPARE(classic[0], (Row{{QStringLiteral("Codigo"), QStringLiteral("9")}, {QStringLiteral("Extra"), QStringLiteral("1")}}));
     }
 
+    // A record is complete only at its end tag, yet it comes before the records and payloads
+    // that stand inside it, in the order of the start tags.
+    void recordsComeInStartTagOrder()
+    {
+        const QString inner = escaped(QStringLiteral("<Table><Talao>3</Talao></Table>"));
+        const QString reply = QStringLiteral(
+                                  "<R><Linha><Talao>1</Talao><Sub><Talao>2</Talao><MobResult>%1</MobResult></Sub>"
+                                  "<Mesa>7</Mesa></Linha><Talao>4</Talao></R>")
+                                  .arg(inner);
+        QStringList talaos;
+        for (const Row &row : readPosSoapRows(reply)) {
+            talaos.append(row.value(QStringLiteral("Talao")) + row.value(QStringLiteral("Mesa")));
+        }
+        // The root is a record too ("Talao" 4), and the first to start.
+        QCOMPARE(talaos, (QStringList{QStringLiteral("4"), QStringLiteral("17"), QStringLiteral("2"), QStringLiteral("3")}));
+
+        // The classic reader: a field is the whole text below a child, and a record inside a
+        // field is a record of its own, after the one around it.
+        const QString classic = QStringLiteral(
+                                    "<R><Table><Talao>1</Talao><Grupo> <Table><Talao>2</Talao></Table>x </Grupo></Table>"
+                                    "<Table><MobResult>%1</MobResult><Mesa>9</Mesa></Table></R>")
+                                    .arg(inner);
+        const Rows rows = classicPosRows(classic);
+        QCOMPARE(rows.size(), 4);
+        QCOMPARE(rows[0], (Row{{QStringLiteral("Talao"), QStringLiteral("1")}, {QStringLiteral("Grupo"), QStringLiteral("2x")}}));
+        QCOMPARE(rows[1], (Row{{QStringLiteral("Talao"), QStringLiteral("2")}}));
+        QCOMPARE(rows[2].value(QStringLiteral("MobResult")), QStringLiteral("<Table><Talao>3</Talao></Table>"));
+        QCOMPARE(rows[3], (Row{{QStringLiteral("Talao"), QStringLiteral("3")}}));
+    }
+
     void repeatedFieldKeepsFirstPositionAndLastText()
     {
         const Rows rows = readPosSoapRows(

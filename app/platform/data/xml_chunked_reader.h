@@ -2,8 +2,12 @@
 
 #include "platform/app_export.h"
 
+#include <QString>
+#include <QStringList>
 #include <QStringView>
 #include <QXmlStreamReader>
+
+class XmlStreamHandler;
 
 // A QXmlStreamReader handed its text in pieces: Qt 6.4's reader, given a long document at
 // once, takes far more than linear time. The tokens are the same, except that a text may
@@ -17,8 +21,17 @@ public:
     bool atEnd() const { return m_reader.atEnd(); }
     QXmlStreamReader::TokenType readNext();
 
+    // Hands the document `text` to `handler`, leading white space skipped, as it streams by.
+    // Throws XmlParseError, as XmlTree::parse does, when the text is not a well-formed
+    // document or goes beyond XmlLimits; the handler may then have seen part of it. Long
+    // plain runs are decoded apart from the XML reader (see XmlTextRuns) when that reads the
+    // same, and otherwise the handler is restarted and the text read as it is.
+    static void stream(const QString &text, XmlStreamHandler &handler);
+
 private:
     void feed();
+    // False when `runs` are given and their markers do not come back one for one as text.
+    static bool streamBody(QStringView text, const QStringList *runs, XmlStreamHandler &handler);
 
     QStringView m_text;
     qsizetype m_fed = 0;

@@ -21,6 +21,10 @@ QString sessionStateNormalize(const QString &text)
     };
     QString out = text.toLower();
     for (QChar &c : out) {
+        // Every folded vowel lies above U+00BF: a long reply is mostly below.
+        if (c.unicode() < 0xC0) {
+            continue;
+        }
         for (const auto &[accented, plain] : folds) {
             if (accented.contains(c)) {
                 c = plain;

@@ -30,10 +30,10 @@ QList<ClassicArticle> ClassicPosRepository::articles(const QString &categoryCode
 QCoro::Task<void> ClassicPosRepository::loadLayout()
 {
     const QString layoutReply = co_await read(QString::fromLatin1("POS.XML"), Fields());
-    // The tree is read on a worker for a long layout; it is not touched there afterwards.
+    // A long layout is read on a worker, into plain values.
     auto parse = [layoutReply] { return parseLayout(layoutReply); };
-    QCoro::Task<QList<XmlTree::Node>> parsing = Async::offThread(layoutReply.size(), std::move(parse));
-    const QList<XmlTree::Node> families = co_await parsing;
+    QCoro::Task<QList<ClassicLayoutFamily>> parsing = Async::offThread(layoutReply.size(), std::move(parse));
+    const QList<ClassicLayoutFamily> families = co_await parsing;
     const QHash<QString, Row> catalogue = co_await readCatalogue();
     applyLayout(families, catalogue);
 }
@@ -59,23 +59,20 @@ QCoro::Task<QHash<QString, Row>> ClassicPosRepository::readCatalogue() const
     co_return catalogue;
 }
 
-void ClassicPosRepository::applyLayout(const QList<XmlTree::Node> &families, const QHash<QString, Row> &catalogue)
+void ClassicPosRepository::applyLayout(const QList<ClassicLayoutFamily> &families, const QHash<QString, Row> &catalogue)
 {
     QList<ClassicCategory> categories;
     QList<ClassicArticle> articles;
-    for (const XmlTree::Node &family : families) {
+    for (const ClassicLayoutFamily &family : families) {
         ClassicCategory category;
-        category.code = family.attribute(QStringLiteral("Codigo")).value_or(QString::number(categories.size()));
-        category.description = family.attribute(QStringLiteral("Descricao")).value_or(QString());
-        for (const XmlTree::Node &product : family.children()) {
-            if (product.name() != QLatin1String("Produto")) {
-                continue;
-            }
+        category.code = family.code.value_or(QString::number(categories.size()));
+        category.description = family.description.value_or(QString());
+        for (const ClassicLayoutProduct &product : family.products) {
             ClassicArticle article;
-            article.code = product.attribute(QStringLiteral("Codigo_Produto")).value_or(QString());
-            article.description = product.attribute(QStringLiteral("Descricao_Produto")).value_or(QString());
+            article.code = product.code.value_or(QString());
+            article.description = product.description.value_or(QString());
             article.categoryCode = category.code;
-            QString image = product.attribute(QStringLiteral("Imagem")).value_or(QString());
+            QString image = product.image.value_or(QString());
             if (image.trimmed().isEmpty()) {
                 image = catalogue.value(article.code).value(QStringLiteral("Imagem"));
             }

@@ -5,6 +5,7 @@
 #include "platform/data/xml_tree.h"
 #include "pos/models/classic_article.h"
 #include "pos/models/classic_category.h"
+#include "pos/models/classic_layout_family.h"
 #include "pos/models/global_data.h"
 #include "pos/services/pos_service.h"
 
@@ -43,9 +44,10 @@ public:
     // Throws StateError when no reply or a blank one came. The repository must outlive the task.
     QCoro::Task<QString> read(QString action, Fields extraFields) const;
 
-    // The "Codigo_Familia" elements of the first "Familias" element found in the reply,
-    // wherever the payload stands (plain, escaped, cut over "XML_" leaves, inside a leaf).
-    static QList<XmlTree::Node> parseLayout(const QString &text);
+    // The "Codigo_Familia" elements of the first "Familias" element found in the reply, with
+    // their "Produto" children, wherever the payload stands (plain, escaped, cut over "XML_"
+    // leaves, inside a leaf).
+    static QList<ClassicLayoutFamily> parseLayout(const QString &text);
 
     // The https address of an image text of the back end, or nothing. Relative texts are
     // resolved against the host of the session's site.
@@ -71,7 +73,7 @@ public:
 
 private:
     QCoro::Task<QHash<QString, Row>> readCatalogue() const;
-    void applyLayout(const QList<XmlTree::Node> &families, const QHash<QString, Row> &catalogue);
+    void applyLayout(const QList<ClassicLayoutFamily> &families, const QHash<QString, Row> &catalogue);
     static std::optional<QUrl> safeImageUri(const QUrl &address);
 
     GlobalData m_data;

@@ -1,14 +1,124 @@
 #include "pos/services/classic_pos_repository.h"
 
+#include "platform/data/xml_chunked_reader.h"
+#include "platform/data/xml_stream_handler.h"
 #include "platform/errors/state_error.h"
+#include "pos/services/readers/pos_reply_names.h"
 #include "pos/services/readers/pos_reply_text.h"
+
+#include <utility>
+#include <vector>
 
 namespace {
 
 constexpr int classicLayoutMaxDepth = 6;
 
+std::optional<QString> classicLayoutAttribute(const QXmlStreamAttributes &attributes, QLatin1String name)
+{
+    for (const QXmlStreamAttribute &attribute : attributes) {
+        if (attribute.qualifiedName() == name) {
+            return attribute.value().toString();
+        }
+    }
+    return std::nullopt;
+}
+
+// One document of the layout reply, taken as it streams by: the families of its first
+// "Familias" element, or else the texts that may hold the layout further down.
+class ClassicLayoutLevel final : public XmlStreamHandler
+{
+public:
+    std::optional<QList<ClassicLayoutFamily>> families;
+    std::optional<QString> joinedParts;
+    QStringList nested; // leaf texts that look like XML, in document order
+    bool fault = false;
+
+    void restart() override
+    {
+        m_open.clear();
+        m_text.clear();
+        m_familiesDepth = -1;
+        families.reset();
+        joinedParts.reset();
+        nested.clear();
+        fault = false;
+    }
+
+    void startElement(int name, const QXmlStreamReader &reader) override
+    {
+        const quint8 kind = m_kinds.kind(names(), name);
+        fault = fault || (kind & PosReplyNames::Fault);
+        if (!m_open.empty()) {
+            m_open.back().leaf = false;
+        }
+        const int depth = int(m_open.size());
+        if (m_familiesDepth >= 0) {
+            // Inside the first "Familias": its families and their articles.
+            if (depth == m_familiesDepth + 1 && names().name(name) == QLatin1String("Codigo_Familia")) {
+                const QXmlStreamAttributes attributes = reader.attributes();
+                families->append({classicLayoutAttribute(attributes, QLatin1String("Codigo")),
+                                  classicLayoutAttribute(attributes, QLatin1String("Descricao")),
+                                  {}});
+                m_inFamily = true;
+            } else if (depth == m_familiesDepth + 2 && m_inFamily && names().name(name) == QLatin1String("Produto")) {
+                const QXmlStreamAttributes attributes = reader.attributes();
+                families->last().products.append({classicLayoutAttribute(attributes, QLatin1String("Codigo_Produto")),
+                                                  classicLayoutAttribute(attributes, QLatin1String("Descricao_Produto")),
+                                                  classicLayoutAttribute(attributes, QLatin1String("Imagem"))});
+            } else if (depth == m_familiesDepth + 1) {
+                m_inFamily = false;
+            }
+        } else if (!families && (kind & PosReplyNames::Families)) {
+            families.emplace();
+            m_familiesDepth = depth;
+        }
+        m_open.push_back({name, true});
+        m_text.clear();
+    }
+
+    void characters(QStringView text) override { m_text.append(text); }
+
+    void endElement() override
+    {
+        const Open element = m_open.back();
+        m_open.pop_back();
+        if (int(m_open.size()) == m_familiesDepth) {
+            m_familiesDepth = -1;
+        } else if (int(m_open.size()) == m_familiesDepth + 1) {
+            m_inFamily = false;
+        }
+        if (element.leaf && !families) {
+            if (m_kinds.kind(names(), element.name) & PosReplyNames::Part) {
+                if (!joinedParts) {
+                    joinedParts.emplace();
+                }
+                joinedParts->append(m_text);
+            } else {
+                const QStringView held = QStringView(m_text).trimmed();
+                if (held.startsWith(QLatin1Char('<')) || held.startsWith(QLatin1String("&lt;"))) {
+                    nested.append(held.size() == m_text.size() ? std::exchange(m_text, QString()) : held.toString());
+                }
+            }
+        }
+        m_text.clear();
+    }
+
+private:
+    struct Open
+    {
+        int name;
+        bool leaf;
+    };
+
+    std::vector<Open> m_open;
+    QString m_text; // of the innermost element since its start tag or its last child
+    int m_familiesDepth = -1; // of the first "Familias" while it is open
+    bool m_inFamily = false;  // the element just inside "Familias" is a family
+    PosReplyNames m_kinds;
+};
+
 // Searches one text for the families; `found` stays empty until the "Familias" element is met.
-void classicLayoutSearch(const QString &text, int depth, std::optional<QList<XmlTree::Node>> &found)
+void classicLayoutSearch(const QString &text, int depth, std::optional<QList<ClassicLayoutFamily>> &found)
 {
     if (depth > classicLayoutMaxDepth || found) {
         return;
@@ -17,37 +127,23 @@ void classicLayoutSearch(const QString &text, int depth, std::optional<QList<Xml
         classicLayoutSearch(PosReplyText::unescape(text), depth + 1, found);
         return;
     }
-    const XmlTree tree = XmlTree::parse(text);
-    const QList<XmlTree::Node> elements = tree.elements();
-    if (PosReplyText::hasFault(elements)) {
+    ClassicLayoutLevel level;
+    XmlChunkedReader::stream(text, level);
+    if (level.fault) {
         throw StateError(QStringLiteral("Erro SOAP ao ler o XML do POS."));
     }
-    for (const XmlTree::Node &element : elements) {
-        if (element.localName() == QLatin1String("Familias")) {
-            QList<XmlTree::Node> families;
-            for (const XmlTree::Node &child : element.children()) {
-                if (child.name() == QLatin1String("Codigo_Familia")) {
-                    families.append(child);
-                }
-            }
-            found = families;
-            return;
-        }
+    if (level.families) {
+        found = std::move(level.families);
+        return;
     }
-    if (const std::optional<QString> joined = PosReplyText::joinedXmlParts(tree)) {
-        classicLayoutSearch(*joined, depth + 1, found);
+    if (level.joinedParts) {
+        classicLayoutSearch(*level.joinedParts, depth + 1, found);
     }
-    for (const XmlTree::Node &element : elements) {
+    for (const QString &held : std::as_const(level.nested)) {
         if (found) {
             return;
         }
-        if (element.localName().startsWith(QLatin1String("XML_")) || !element.isLeaf()) {
-            continue;
-        }
-        const QString held = element.trimmedText();
-        if (held.startsWith(QLatin1Char('<')) || held.startsWith(QLatin1String("&lt;"))) {
-            classicLayoutSearch(held, depth + 1, found);
-        }
+        classicLayoutSearch(held, depth + 1, found);
     }
 }
 
@@ -60,9 +156,9 @@ QString classicLayoutSlashes(const QString &text)
 
 } // namespace
 
-QList<XmlTree::Node> ClassicPosRepository::parseLayout(const QString &text)
+QList<ClassicLayoutFamily> ClassicPosRepository::parseLayout(const QString &text)
 {
-    std::optional<QList<XmlTree::Node>> found;
+    std::optional<QList<ClassicLayoutFamily>> found;
     classicLayoutSearch(text, 0, found);
     if (!found) {
         throw StateError(QStringLiteral("O Zeze_Duz não devolveu Familias de S_POS_XML."));

@@ -1,10 +1,15 @@
 #include "pos/services/readers/pos_soap_rows.h"
 
+#include "platform/data/xml_chunked_reader.h"
+#include "platform/data/xml_stream_handler.h"
 #include "platform/data/xml_tree.h"
 #include "platform/errors/format_error.h"
+#include "pos/services/readers/pos_reply_names.h"
 #include "pos/services/readers/pos_reply_text.h"
 
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -16,42 +21,114 @@ bool posSoapRowsIsKeyed(const Row &row)
            || row.contains(QStringLiteral("Tipo_Documento")) || row.contains(QStringLiteral("Numero_Documento"));
 }
 
+// One document's rows and nested payloads, in the order of their elements' start tags, taken
+// as the text streams by. A record is known only at its end tag, so its place is kept from
+// its first child on (only an element with children can hold fields).
+class PosSoapRowsLevel final : public XmlStreamHandler
+{
+public:
+    struct Item
+    {
+        Row row;        // the fields of a record, empty when it is none
+        QString nested; // the text of a result leaf that holds a payload, else null
+    };
+
+    struct Open
+    {
+        int name;
+        qsizetype slot; // the record's item once a child started, else -1
+    };
+
+    std::vector<Item> items;
+    std::optional<QString> joinedParts;
+    bool fault = false;
+
+    void restart() override
+    {
+        m_open.clear();
+        m_text.clear();
+        items.clear();
+        joinedParts.reset();
+        fault = false;
+    }
+
+    void startElement(int name, const QXmlStreamReader &) override
+    {
+        if (!m_open.empty() && m_open.back().slot < 0) {
+            m_open.back().slot = qsizetype(items.size());
+            items.emplace_back();
+        }
+        fault = fault || (m_kinds.kind(names(), name) & PosReplyNames::Fault);
+        m_open.push_back({name, -1});
+        m_text.clear();
+    }
+
+    void characters(QStringView text) override { m_text.append(text); }
+
+    void endElement() override
+    {
+        const Open element = m_open.back();
+        m_open.pop_back();
+        if (element.slot >= 0) {
+            Row &row = items[size_t(element.slot)].row;
+            if (!posSoapRowsIsKeyed(row)) {
+                row = Row();
+            }
+        } else {
+            const quint8 kind = m_kinds.kind(names(), element.name);
+            const QStringView text = QStringView(m_text).trimmed();
+            if (kind & PosReplyNames::Part) {
+                if (!joinedParts) {
+                    joinedParts.emplace();
+                }
+                joinedParts->append(m_text);
+            } else if (!m_open.empty()) {
+                items[size_t(m_open.back().slot)].row.insert(names().localName(element.name), text.toString());
+            }
+            if ((kind & PosReplyNames::Result)
+                && (text.startsWith(QLatin1Char('<')) || text.startsWith(QLatin1String("&lt;")))) {
+                // A payload is most of the document: taken over rather than copied when it can be.
+                items.push_back({Row(), text.size() == m_text.size() ? std::exchange(m_text, QString()) : text.toString()});
+            }
+        }
+        m_text.clear();
+    }
+
+private:
+    std::vector<Open> m_open;
+    QString m_text; // of the innermost element since its start tag or its last child
+    PosReplyNames m_kinds;
+};
+
 void posSoapRowsRead(const QString &text, int depth, Rows &out)
 {
     if (depth > kPosSoapRowsMaxDepth) {
         throw FormatError(QStringLiteral("Resposta SOAP demasiado aninhada."));
     }
-    const std::optional<XmlTree> tree =
-        PosReplyText::document(text, [depth, &out](const QString &inner) { posSoapRowsRead(inner, depth + 1, out); });
-    if (!tree) {
+    if (PosReplyText::isEscapedDocument(text)) {
+        posSoapRowsRead(PosReplyText::unescape(text), depth + 1, out);
         return;
     }
-    const QList<XmlTree::Node> elements = tree->elements();
-    if (PosReplyText::hasFault(elements)) {
-        if (tree->text().contains(QLatin1String("POS_SESSION_EXPIRED"))) {
+    if (QStringView(text).trimmed().isEmpty()) {
+        return;
+    }
+    PosSoapRowsLevel level;
+    XmlChunkedReader::stream(text, level);
+    if (level.fault) {
+        // Rare and short: the whole text is only needed here.
+        if (XmlTree::parse(text).text().contains(QLatin1String("POS_SESSION_EXPIRED"))) {
             throw FormatError(QStringLiteral("Sessão terminada. Volte a entrar no POS."));
         }
         throw FormatError(QStringLiteral("O servidor devolveu um erro SOAP."));
     }
-    if (const auto joined = PosReplyText::joinedXmlParts(*tree)) {
-        posSoapRowsRead(*joined, depth + 1, out);
+    if (level.joinedParts) {
+        posSoapRowsRead(*level.joinedParts, depth + 1, out);
     }
-    for (const XmlTree::Node &element : elements) {
-        Row row;
-        for (const XmlTree::Node &child : element.children()) {
-            const QString name = child.localName();
-            if (child.isLeaf() && !name.startsWith(QLatin1String("XML_"))) {
-                row.insert(name, child.trimmedText());
-            }
-        }
-        if (posSoapRowsIsKeyed(row)) {
-            out.append(row);
-        }
-        if (element.isLeaf() && PosReplyText::isResultLeaf(element.localName())) {
-            const QString nested = element.trimmedText();
-            if (nested.startsWith(QLatin1Char('<')) || nested.startsWith(QLatin1String("&lt;"))) {
-                posSoapRowsRead(nested, depth + 1, out);
-            }
+    for (PosSoapRowsLevel::Item &item : level.items) {
+        if (!item.row.isEmpty()) {
+            out.append(std::move(item.row));
+        } else if (!item.nested.isNull()) {
+            posSoapRowsRead(item.nested, depth + 1, out);
         }
     }
 }
