@@ -58,6 +58,9 @@ JqValueList::JqValueList(JqFieldDecoration decoration, QVariant initialValue, QL
     m_content->setMinimumHeight(kValueListContentHeight);
     m_content->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     m_content->setTextFormat(Qt::PlainText);
+    // Elided on the label's own resize: a field laid out while hidden gets its width only when
+    // shown, after this widget's own resize has passed.
+    m_content->installEventFilter(this);
     texts->addWidget(m_caption);
     texts->addWidget(m_content);
     row->addLayout(texts, 1);
@@ -242,10 +245,12 @@ void JqValueList::paintEvent(QPaintEvent *)
     painter.drawRoundedRect(QRectF(boxRect()).adjusted(width / 2, width / 2, -width / 2, -width / 2), 4, 4);
 }
 
-void JqValueList::resizeEvent(QResizeEvent *event)
+bool JqValueList::eventFilter(QObject *watched, QEvent *event)
 {
-    QAbstractButton::resizeEvent(event);
-    updateElidedText();
+    if (watched == m_content && event->type() == QEvent::Resize) {
+        updateElidedText();
+    }
+    return QAbstractButton::eventFilter(watched, event);
 }
 
 bool JqValueList::hitButton(const QPoint &pos) const

@@ -14,6 +14,8 @@
 #include "fake_plugins.h"
 #include "pos_test_environment.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QProcess>
 #include <QRegularExpression>
@@ -32,9 +34,14 @@ public:
     explicit BackendProcess(const QString &database)
     {
         m_process.setProgram(QStringLiteral(KIVO_LOCAL_BACKEND_BINARY));
+        // Free ports and a mail folder beside the database: a running application's back end, or
+        // another test run, must not make this one fail.
         m_process.setArguments({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--database"), database,
                                 QStringLiteral("--certificate"), QStringLiteral(KIVO_TEST_CERTS_DIR "/server.pem"),
-                                QStringLiteral("--key"), QStringLiteral(KIVO_TEST_CERTS_DIR "/server.key")});
+                                QStringLiteral("--key"), QStringLiteral(KIVO_TEST_CERTS_DIR "/server.key"),
+                                QStringLiteral("--smtp-port"), QStringLiteral("0"), QStringLiteral("--assistant-port"),
+                                QStringLiteral("0"), QStringLiteral("--mail-folder"),
+                                QFileInfo(database).dir().filePath(QStringLiteral("sent-mail"))});
         m_process.start();
     }
     ~BackendProcess()

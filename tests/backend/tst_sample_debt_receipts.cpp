@@ -1,7 +1,6 @@
 // The open debts of the sample back end: the customers' documents and instalments, their
 // class marks, the statement descriptor and the prepared receipt selection.
-#include "sample_backend.h"
-#include "soap_test_rows.h"
+#include "sample_office_client.h"
 
 #include <QDate>
 #include <QSet>
@@ -11,44 +10,13 @@
 #include <memory>
 
 namespace {
-using DebtFieldList = QList<std::pair<QString, QString>>;
+using DebtFieldList = SampleFieldList;
 
-class DebtOffice
+// The debt actions take no query: their fields say what they want.
+QList<SoapNode> debtRows(SampleOfficeClient &office, const QString &action, const DebtFieldList &fields = {})
 {
-public:
-    explicit DebtOffice(const QString &path)
-    {
-        m_backend.setLog([](const QString &) {});
-        if (!m_backend.open(path)) {
-            qFatal("sample back end: %s", qPrintable(m_backend.errorString()));
-        }
-        const SoapReply access = m_backend.handle(parsedRequest(SoapReply::envelope(
-            "<Access><Username>demo</Username><Password>demo</Password><IP>Mobile</IP><Programa>POS</Programa></Access>")));
-        for (const SoapNode &row : replyRows(access, QStringLiteral("Session"))) {
-            if (row.field(QStringLiteral("Empresa")) == u"x") {
-                m_session = row.field(QStringLiteral("Sessao"));
-            }
-        }
-    }
-
-    QList<SoapNode> rows(const QString &action, const DebtFieldList &fields = {})
-    {
-        QString xml = QStringLiteral("<JQ><Session>") + m_session + QStringLiteral("</Session><job><xml xmlns=\"\" ComId=\"d")
-            + QString::number(++m_comIds) + QStringLiteral("\"><Action>") + action
-            + QStringLiteral("</Action><Version>1.0</Version><Query></Query><Page>0</Page>");
-        for (const auto &[name, value] : fields) {
-            xml += QLatin1Char('<') + name + QLatin1Char('>') + SoapReply::escape(value) + QStringLiteral("</") + name
-                + QLatin1Char('>');
-        }
-        xml += QStringLiteral("</xml></job></JQ>");
-        return replyRows(m_backend.handle(parsedRequest(SoapReply::envelope(xml.toUtf8()))));
-    }
-
-private:
-    SampleBackend m_backend;
-    QString m_session;
-    int m_comIds = 0;
-};
+    return office.rows(action, {}, fields);
+}
 
 DebtFieldList debtSearch(const QString &entity, const QString &kind)
 {
@@ -87,13 +55,13 @@ class TestSampleDebtReceipts : public QObject
 
 private:
     QTemporaryDir m_dir;
-    std::unique_ptr<DebtOffice> m_office;
+    std::unique_ptr<SampleOfficeClient> m_office;
 
 private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        m_office = std::make_unique<DebtOffice>(m_dir.filePath(QStringLiteral("office.db")));
+        m_office = std::make_unique<SampleOfficeClient>(m_dir.filePath(QStringLiteral("office.db")));
     }
 
     void eachSampleCustomerOwesEveryKindOfDebtInTheLastNinetyDays_data()
@@ -106,7 +74,7 @@ private Q_SLOTS:
     void eachSampleCustomerOwesEveryKindOfDebtInTheLastNinetyDays()
     {
         QFETCH(QString, entity);
-        const QList<SoapNode> rows = m_office->rows(QStringLiteral("DebtReceipt.Query"),
+        const QList<SoapNode> rows = debtRows(*m_office, QStringLiteral("DebtReceipt.Query"),
                                                     debtSearch(entity, QStringLiteral("documentos")));
         QVERIFY2(rows.size() >= 6 && rows.size() <= 8, qPrintable(QString::number(rows.size())));
         QSet<QString> classes;
@@ -129,7 +97,7 @@ private Q_SLOTS:
             QVERIFY2(classes.contains(QString::fromLatin1(mark)), mark);
         }
 
-        const QList<SoapNode> instalments = m_office->rows(QStringLiteral("DebtReceipt.Query"),
+        const QList<SoapNode> instalments = debtRows(*m_office, QStringLiteral("DebtReceipt.Query"),
                                                            debtSearch(entity, QStringLiteral("duplicatas")));
         QCOMPARE(instalments.size(), 2);
         QCOMPARE(instalments.at(0).field(QStringLiteral("Documento")), instalments.at(1).field(QStringLiteral("Documento")));
@@ -141,22 +109,22 @@ private Q_SLOTS:
     void aSavedClassIsEchoedAndReadBackAndASystemDocumentKeepsItsOwn()
     {
         const DebtFieldList search = debtSearch(QStringLiteral("C0004"), QStringLiteral("documentos"));
-        QList<SoapNode> rows = m_office->rows(QStringLiteral("DebtReceipt.Query"), search);
+        QList<SoapNode> rows = debtRows(*m_office, QStringLiteral("DebtReceipt.Query"), search);
         const SoapNode *invoice = debtRowOf(rows, QStringLiteral("Classe"), QStringLiteral("A"));
         QVERIFY(invoice);
         const QString document = invoice->field(QStringLiteral("Documento"));
         const QList<SoapNode> saved =
-            m_office->rows(QStringLiteral("DebtReceipt.Class.Save"),
+            debtRows(*m_office, QStringLiteral("DebtReceipt.Class.Save"),
                            {{QStringLiteral("Documento"), document}, {QStringLiteral("Sequencia"), QStringLiteral("0")},
                             {QStringLiteral("Classe"), QStringLiteral("C")}, {QStringLiteral("Ver"), QStringLiteral("documentos")}});
         QCOMPARE(saved.value(0).field(QStringLiteral("Classe")), QStringLiteral("C"));
-        rows = m_office->rows(QStringLiteral("DebtReceipt.Query"), search);
+        rows = debtRows(*m_office, QStringLiteral("DebtReceipt.Query"), search);
         QCOMPARE(debtRowOf(rows, QStringLiteral("Documento"), document)->field(QStringLiteral("Classe")), QStringLiteral("C"));
 
         const SoapNode *system = debtRowOf(rows, QStringLiteral("Sistema"), QStringLiteral("1"));
         QVERIFY(system);
         const QList<SoapNode> refused =
-            m_office->rows(QStringLiteral("DebtReceipt.Class.Save"),
+            debtRows(*m_office, QStringLiteral("DebtReceipt.Class.Save"),
                            {{QStringLiteral("Documento"), system->field(QStringLiteral("Documento"))},
                             {QStringLiteral("Classe"), QStringLiteral("A")}});
         QCOMPARE(refused.value(0).field(QStringLiteral("Erro")), QStringLiteral("1"));
@@ -177,7 +145,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, amount);
         QFETCH(bool, accepted);
-        const QList<SoapNode> rows = m_office->rows(QStringLiteral("DebtReceipt.Query"),
+        const QList<SoapNode> rows = debtRows(*m_office, QStringLiteral("DebtReceipt.Query"),
                                                     debtSearch(QStringLiteral("C0004"), QStringLiteral("documentos")));
         const SoapNode *invoice = debtRowOf(rows, QStringLiteral("Classe"), QStringLiteral("B"));
         QVERIFY(invoice);
@@ -188,7 +156,7 @@ private Q_SLOTS:
             const qint64 cents = qRound64(debt.toDouble() * 100) + 1;
             amount = QStringLiteral("%1.%2").arg(cents / 100).arg(cents % 100, 2, 10, QLatin1Char('0'));
         }
-        const QList<SoapNode> reply = m_office->rows(
+        const QList<SoapNode> reply = debtRows(*m_office, 
             QStringLiteral("DebtReceipt.Prepare"), debtPrepare(invoice->field(QStringLiteral("Documento")), QStringLiteral("0"), amount));
         QCOMPARE(reply.value(0).field(QStringLiteral("Success")) == u"1", accepted);
         QCOMPARE(reply.value(0).field(QStringLiteral("Erro")) == u"1", !accepted);
@@ -197,7 +165,7 @@ private Q_SLOTS:
     void theStatementDescriptorNamesThePrintServerAndThePeriod()
     {
         DebtFieldList fields = debtSearch(QStringLiteral("C0004"), QStringLiteral("documentos"));
-        const QList<SoapNode> rows = m_office->rows(QStringLiteral("DebtReceipt.Print.Query"), fields);
+        const QList<SoapNode> rows = debtRows(*m_office, QStringLiteral("DebtReceipt.Print.Query"), fields);
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows.at(0).field(QStringLiteral("Entidade")), QStringLiteral("C0004"));
         QCOMPARE(rows.at(0).field(QStringLiteral("Data_Inicio")), fields.at(4).second);
@@ -211,14 +179,14 @@ private Q_SLOTS:
     {
         const QString entity = QStringLiteral("C0002");
         const QList<SoapNode> instalments =
-            m_office->rows(QStringLiteral("DebtReceipt.Query"), debtSearch(entity, QStringLiteral("duplicatas")));
+            debtRows(*m_office, QStringLiteral("DebtReceipt.Query"), debtSearch(entity, QStringLiteral("duplicatas")));
         QCOMPARE(instalments.size(), 2);
         const QString document = instalments.at(0).field(QStringLiteral("Documento"));
         const QString due = instalments.at(0).field(QStringLiteral("Valor_Divida"));
         const qint64 dueCents = qRound64(due.toDouble() * 100);
         const auto documentDebt = [&] {
             const QList<SoapNode> open =
-                m_office->rows(QStringLiteral("DebtReceipt.Query"), debtSearch(entity, QStringLiteral("documentos")));
+                debtRows(*m_office, QStringLiteral("DebtReceipt.Query"), debtSearch(entity, QStringLiteral("documentos")));
             const SoapNode *row = debtRowOf(open, QStringLiteral("Documento"), document);
             return row ? qRound64(row->field(QStringLiteral("Valor_Divida")).toDouble() * 100) : qint64(0);
         };
@@ -229,11 +197,10 @@ private Q_SLOTS:
                                      QStringLiteral("<rows><row Documento=\"%1\" Sequencia=\"1\" Valor=\"%2\" Data=\"\"/></rows>")
                                          .arg(document, due)}};
         const auto pay = [&](const QString &amount, const QString &paidBefore) {
-            return m_office
-                ->rows(QStringLiteral("DebtReceipt.Payment.Add"),
-                       {{QStringLiteral("Tipo_Pagamento"), QStringLiteral("TB")}, {QStringLiteral("Conta"), QStringLiteral("BCO1")},
-                        {QStringLiteral("Data_Pagamento"), QDate::currentDate().toString(Qt::ISODate)},
-                        {QStringLiteral("Valor"), amount}, {QStringLiteral("Pago_Esperado"), paidBefore}})
+            return debtRows(*m_office, QStringLiteral("DebtReceipt.Payment.Add"),
+                            {{QStringLiteral("Tipo_Pagamento"), QStringLiteral("TB")}, {QStringLiteral("Conta"), QStringLiteral("BCO1")},
+                             {QStringLiteral("Data_Pagamento"), QDate::currentDate().toString(Qt::ISODate)},
+                             {QStringLiteral("Valor"), amount}, {QStringLiteral("Pago_Esperado"), paidBefore}})
                 .value(0);
         };
         const DebtFieldList receipt{{QStringLiteral("Entidade"), entity},
@@ -244,13 +211,13 @@ private Q_SLOTS:
                                     {QStringLiteral("Data_Documento"), QDate::currentDate().toString(Qt::ISODate)}};
 
         // A new preparation starts without the payments of the one before.
-        QCOMPARE(m_office->rows(QStringLiteral("DebtReceipt.Prepare"), prepare).value(0).field(QStringLiteral("Success")),
+        QCOMPARE(debtRows(*m_office, QStringLiteral("DebtReceipt.Prepare"), prepare).value(0).field(QStringLiteral("Success")),
                  QStringLiteral("1"));
         QCOMPARE(pay(QStringLiteral("1.00"), QStringLiteral("0.00")).field(QStringLiteral("Success")), QStringLiteral("1"));
-        QCOMPARE(m_office->rows(QStringLiteral("DebtReceipt.Payment.Query")).size(), 1);
-        QCOMPARE(m_office->rows(QStringLiteral("DebtReceipt.Prepare"), prepare).value(0).field(QStringLiteral("Success")),
+        QCOMPARE(debtRows(*m_office, QStringLiteral("DebtReceipt.Payment.Query")).size(), 1);
+        QCOMPARE(debtRows(*m_office, QStringLiteral("DebtReceipt.Prepare"), prepare).value(0).field(QStringLiteral("Success")),
                  QStringLiteral("1"));
-        QCOMPARE(m_office->rows(QStringLiteral("DebtReceipt.Payment.Query")).size(), 0);
+        QCOMPARE(debtRows(*m_office, QStringLiteral("DebtReceipt.Payment.Query")).size(), 0);
 
         const QString oneCentMore = QStringLiteral("%1.%2").arg((dueCents + 1) / 100).arg((dueCents + 1) % 100, 2, 10, QLatin1Char('0'));
         QCOMPARE(pay(oneCentMore, QStringLiteral("0.00")).field(QStringLiteral("Erro")), QStringLiteral("1"));
@@ -258,31 +225,31 @@ private Q_SLOTS:
         QCOMPARE(pay(QStringLiteral("1.00"), QStringLiteral("0.00")).field(QStringLiteral("Success")), QStringLiteral("1"));
         // The same payment sent again without seeing the first is refused.
         QCOMPARE(pay(QStringLiteral("1.00"), QStringLiteral("0.00")).field(QStringLiteral("Erro")), QStringLiteral("1"));
-        QCOMPARE(m_office->rows(QStringLiteral("DebtReceipt.Create"), receipt).value(0).field(QStringLiteral("Erro")),
+        QCOMPARE(debtRows(*m_office, QStringLiteral("DebtReceipt.Create"), receipt).value(0).field(QStringLiteral("Erro")),
                  QStringLiteral("1"));
         const QString rest = QStringLiteral("%1.%2").arg((dueCents - 100) / 100).arg((dueCents - 100) % 100, 2, 10, QLatin1Char('0'));
         QCOMPARE(pay(rest, QStringLiteral("1.00")).field(QStringLiteral("Success")), QStringLiteral("1"));
-        const QList<SoapNode> payments = m_office->rows(QStringLiteral("DebtReceipt.Payment.Query"));
+        const QList<SoapNode> payments = debtRows(*m_office, QStringLiteral("DebtReceipt.Payment.Query"));
         QCOMPARE(payments.size(), 2);
         QCOMPARE(payments.at(1).field(QStringLiteral("Valor")), rest);
         QCOMPARE(payments.at(1).field(QStringLiteral("Descricao")), QStringLiteral("Transferência bancária"));
 
-        const QList<SoapNode> before = m_office->rows(QStringLiteral("DebtReceipt.Created.Query"), receipt);
+        const QList<SoapNode> before = debtRows(*m_office, QStringLiteral("DebtReceipt.Created.Query"), receipt);
         QCOMPARE(before.value(0).field(QStringLiteral("Confirmed")), QStringLiteral("1"));
-        QCOMPARE(m_office->rows(QStringLiteral("DebtReceipt.Create"), receipt).value(0).field(QStringLiteral("Success")),
+        QCOMPARE(debtRows(*m_office, QStringLiteral("DebtReceipt.Create"), receipt).value(0).field(QStringLiteral("Success")),
                  QStringLiteral("1"));
-        const QList<SoapNode> after = m_office->rows(QStringLiteral("DebtReceipt.Created.Query"), receipt);
+        const QList<SoapNode> after = debtRows(*m_office, QStringLiteral("DebtReceipt.Created.Query"), receipt);
         QCOMPARE(after.size(), before.size() + (before.value(0).field(QStringLiteral("Documento")).isEmpty() ? 0 : 1));
         QCOMPARE(after.constLast().field(QStringLiteral("Valor_Total")), due);
         QVERIFY(after.constLast().field(QStringLiteral("Documento")).toLongLong() > 0);
 
         const QList<SoapNode> left =
-            m_office->rows(QStringLiteral("DebtReceipt.Query"), debtSearch(entity, QStringLiteral("duplicatas")));
+            debtRows(*m_office, QStringLiteral("DebtReceipt.Query"), debtSearch(entity, QStringLiteral("duplicatas")));
         QCOMPARE(left.size(), 1);
         QCOMPARE(left.at(0).field(QStringLiteral("Sequencia")), QStringLiteral("2"));
         QCOMPARE(documentDebt(), documentBefore - dueCents);
         // The preparation is used up: a second creation has nothing to make.
-        QCOMPARE(m_office->rows(QStringLiteral("DebtReceipt.Create"), receipt).value(0).field(QStringLiteral("Erro")),
+        QCOMPARE(debtRows(*m_office, QStringLiteral("DebtReceipt.Create"), receipt).value(0).field(QStringLiteral("Erro")),
                  QStringLiteral("1"));
     }
 };

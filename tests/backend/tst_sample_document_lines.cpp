@@ -1,75 +1,13 @@
 // One line of an office document written on its own, and the articles as the line creator
 // and the line dialog read them: stored, summed again in whole cents and kept across a restart.
-#include "sample_backend.h"
+#include "sample_office_client.h"
 
-#include "soap_test_rows.h"
-
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <optional>
 
 namespace {
-using LineFieldList = QList<std::pair<QString, QString>>;
-
-QString lineFieldsXml(const LineFieldList &fields)
-{
-    QString out;
-    for (const auto &[name, value] : fields) {
-        out += QLatin1Char('<') + name + QLatin1Char('>') + QString::fromUtf8(SoapReply::escape(value)) + QStringLiteral("</")
-            + name + QLatin1Char('>');
-    }
-    return out;
-}
-
-// The sample back end on a file, signed in to company "x", spoken to with raw JQ requests.
-class LineOffice
-{
-public:
-    explicit LineOffice(const QString &path)
-    {
-        m_backend.setLog([](const QString &) {});
-        if (!m_backend.open(path)) {
-            qFatal("sample back end: %s", qPrintable(m_backend.errorString()));
-        }
-        const SoapReply access = m_backend.handle(parsedRequest(SoapReply::envelope(
-            "<Access><Username>demo</Username><Password>demo</Password><IP>Mobile</IP><Programa>POS</Programa></Access>")));
-        for (const SoapNode &row : replyRows(access, QStringLiteral("Session"))) {
-            if (row.field(QStringLiteral("Empresa")) == u"x") {
-                m_session = row.field(QStringLiteral("Sessao"));
-            }
-        }
-    }
-
-    SoapReply send(const QString &action, const QString &query, const LineFieldList &fields = {})
-    {
-        const QString xml = QStringLiteral("<JQ><Session>") + m_session + QStringLiteral("</Session><job><xml xmlns=\"\" ComId=\"l-%1\">")
-                                                                            .arg(++m_comIds)
-            + QStringLiteral("<Action>") + action + QStringLiteral("</Action><Version>1.0</Version><Query>")
-            + QString::fromUtf8(SoapReply::escape(query)) + QStringLiteral("</Query><Page>0</Page>") + lineFieldsXml(fields)
-            + QStringLiteral("</xml></job></JQ>");
-        return m_backend.handle(parsedRequest(SoapReply::envelope(xml.toUtf8())));
-    }
-
-    QList<SoapNode> rows(const QString &action, const QString &query, const LineFieldList &fields = {},
-                         const QString &rowName = QStringLiteral("Empresa"))
-    {
-        return replyRows(send(action, query, fields), rowName);
-    }
-
-    QString scalar(const QString &sql) const
-    {
-        QSqlQuery query(m_backend.database());
-        return query.exec(sql) && query.next() ? query.value(0).toString() : QStringLiteral("<none>");
-    }
-
-private:
-    SampleBackend m_backend;
-    QString m_session;
-    int m_comIds = 0;
-};
-
 std::optional<SoapNode> lineRowOf(const QList<SoapNode> &rows, const QString &reference)
 {
     for (const SoapNode &row : rows) {
@@ -99,7 +37,7 @@ private Q_SLOTS:
 
     void catalogueCarriesVatCodeStockAndFlags()
     {
-        LineOffice office(path());
+        SampleOfficeClient office(path());
         const QList<SoapNode> found = office.rows(QStringLiteral("Catalog.Query"), QStringLiteral("caf"));
         const std::optional<SoapNode> expresso = lineRowOf(found, QStringLiteral("CAF001"));
         const std::optional<SoapNode> ground = lineRowOf(found, QStringLiteral("MER012"));
@@ -130,11 +68,11 @@ private Q_SLOTS:
         QFETCH(QString, reference);
         QFETCH(QString, service);
         QFETCH(QString, stock);
-        LineOffice office(path());
+        SampleOfficeClient office(path());
         const QList<SoapNode> article = office.rows(QStringLiteral("Catalog.Read"), reference);
         QCOMPARE(article.size(), 1);
         QCOMPARE(article.first().field(QStringLiteral("Referencia")), reference);
-        const QList<SoapNode> flags = office.rows(QStringLiteral("Catalog.Read"), reference, {}, QStringLiteral("Empresa1"));
+        const QList<SoapNode> flags = office.rows(QStringLiteral("Catalog.Read"), reference, {}, 0, QStringLiteral("Empresa1"));
         QCOMPARE(flags.size(), 1);
         QCOMPARE(flags.first().field(QStringLiteral("Servico")), service);
         QCOMPARE(flags.first().field(QStringLiteral("Stock")), stock);
@@ -145,28 +83,28 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("document"); // SQL picking the document
-        QTest::addColumn<LineFieldList>("fields");
+        QTest::addColumn<SampleFieldList>("fields");
         QTest::addColumn<QString>("text");
-        const LineFieldList good{{QStringLiteral("Referencia"), QStringLiteral("CAF001")},
+        const SampleFieldList good{{QStringLiteral("Referencia"), QStringLiteral("CAF001")},
                                  {QStringLiteral("Quantidade"), QStringLiteral("1")},
                                  {QStringLiteral("Preco"), QStringLiteral("1")}};
         const QString closed = QStringLiteral("SELECT id FROM office_documents WHERE company = 'x' AND closed = 1 LIMIT 1");
         QTest::newRow("closed document") << QStringLiteral("Document.Line.Create") << closed << good
                                          << QStringLiteral("fechado ou anulado");
-        LineFieldList noReference = good;
+        SampleFieldList noReference = good;
         noReference.removeFirst();
         QTest::newRow("no article") << QStringLiteral("Document.Line.Create") << kLinesOpenInvoice << noReference
                                     << QStringLiteral("Indique o artigo");
-        LineFieldList badQuantity = good;
+        SampleFieldList badQuantity = good;
         badQuantity[1].second = QStringLiteral("1.2.3");
         QTest::newRow("quantity that does not read") << QStringLiteral("Document.Line.Create") << kLinesOpenInvoice << badQuantity
                                                      << QStringLiteral("valor inválido em Quantidade");
-        LineFieldList otherLine = good;
+        SampleFieldList otherLine = good;
         otherLine.append({QStringLiteral("Numero_Linha_Documento"), QStringLiteral("999999")});
         QTest::newRow("line of no document") << QStringLiteral("Document.Line.Update") << kLinesOpenInvoice << otherLine
                                              << QStringLiteral("não existe no documento");
         QTest::newRow("delete without identifier") << QStringLiteral("Document.Line.Delete") << kLinesOpenInvoice
-                                                   << LineFieldList{} << QStringLiteral("não existe no documento");
+                                                   << SampleFieldList{} << QStringLiteral("não existe no documento");
         QTest::newRow("unknown document") << QStringLiteral("Document.Line.Create") << QStringLiteral("SELECT 'abc'") << good
                                           << QStringLiteral("não existe");
     }
@@ -174,9 +112,9 @@ private Q_SLOTS:
     {
         QFETCH(QString, action);
         QFETCH(QString, document);
-        QFETCH(LineFieldList, fields);
+        QFETCH(SampleFieldList, fields);
         QFETCH(QString, text);
-        LineOffice office(path());
+        SampleOfficeClient office(path());
         const QString state = QStringLiteral(
             "SELECT (SELECT group_concat(id || line_no || quantity || description) FROM office_document_lines) || '/' || "
             "(SELECT group_concat(total_cents || tax_cents) FROM office_documents)");
@@ -192,7 +130,7 @@ private Q_SLOTS:
         QString number;
         QString created;
         {
-            LineOffice office(path());
+            SampleOfficeClient office(path());
             number = office.scalar(kLinesOpenInvoice);
             // 2.5 × 0.80 at 13 %: 2.00 + 0.26; the description comes from the article.
             const QList<SoapNode> reply = office.rows(
@@ -209,7 +147,7 @@ private Q_SLOTS:
             // The Bitoque line to 3 at 10 % off: 27.00 − 2.70 = 24.30 + 3.159 tax.
             const std::optional<SoapNode> dish = lineRowOf(office.rows(QStringLiteral("Document.Line.Query"), number), QStringLiteral("PRA001"));
             QVERIFY(dish);
-            office.send(QStringLiteral("Document.Line.Update"), number,
+            office.rows(QStringLiteral("Document.Line.Update"), number,
                         {{QStringLiteral("Documento"), number},
                          {QStringLiteral("Numero_Linha_Documento"), dish->field(QStringLiteral("Numero_Linha_Documento"))},
                          {QStringLiteral("Referencia"), QStringLiteral("PRA001")},
@@ -223,11 +161,11 @@ private Q_SLOTS:
             // The first line goes; those after it move up.
             const std::optional<SoapNode> cola = lineRowOf(office.rows(QStringLiteral("Document.Line.Query"), number), QStringLiteral("BEB004"));
             QVERIFY(cola);
-            office.send(QStringLiteral("Document.Line.Delete"), number,
+            office.rows(QStringLiteral("Document.Line.Delete"), number,
                         {{QStringLiteral("Documento"), number},
                          {QStringLiteral("Numero_Linha_Documento"), cola->field(QStringLiteral("Numero_Linha_Documento"))}});
         }
-        LineOffice reopened(path());
+        SampleOfficeClient reopened(path());
         const QList<SoapNode> lines = reopened.rows(QStringLiteral("Document.Line.Query"), number);
         QStringList shown;
         for (const SoapNode &line : lines) {

@@ -1,9 +1,7 @@
 // The document search of the sample back end and print descriptors, on the stored documents.
-#include "sample_backend.h"
-#include "soap_test_rows.h"
+#include "sample_office_client.h"
 
 #include <QSet>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -11,55 +9,15 @@
 #include <memory>
 
 namespace {
-using SearchFieldList = QList<std::pair<QString, QString>>;
+using SearchFieldList = SampleFieldList;
 
-class SearchOffice
+// The id of the first stored document of company "x" that `where` picks, or empty.
+QString searchDocumentId(const SampleOfficeClient &office, const QString &where)
 {
-public:
-    explicit SearchOffice(const QString &path)
-    {
-        m_backend.setLog([](const QString &) {});
-        if (!m_backend.open(path)) {
-            qFatal("sample back end: %s", qPrintable(m_backend.errorString()));
-        }
-        const SoapReply access = m_backend.handle(parsedRequest(SoapReply::envelope(
-            "<Access><Username>demo</Username><Password>demo</Password><IP>Mobile</IP><Programa>POS</Programa></Access>")));
-        for (const SoapNode &row : replyRows(access, QStringLiteral("Session"))) {
-            if (row.field(QStringLiteral("Empresa")) == u"x") {
-                m_session = row.field(QStringLiteral("Sessao"));
-            }
-        }
-    }
-
-    QList<SoapNode> rows(const QString &action, const QString &query, const SearchFieldList &fields = {})
-    {
-        QString xml = QStringLiteral("<JQ><Session>") + m_session + QStringLiteral("</Session><job><xml xmlns=\"\" ComId=\"c")
-            + QString::number(++m_comIds) + QStringLiteral("\"><Action>") + action
-            + QStringLiteral("</Action><Version>1.0</Version><Query>") + query + QStringLiteral("</Query><Page>0</Page>");
-        for (const auto &[name, value] : fields) {
-            xml += QLatin1Char('<') + name + QLatin1Char('>') + value + QStringLiteral("</") + name + QLatin1Char('>');
-        }
-        xml += QStringLiteral("</xml></job></JQ>");
-        SoapRequest request = parsedRequest(SoapReply::envelope(xml.toUtf8()));
-        return replyRows(m_backend.handle(request));
-    }
-
-    // The id of the first stored document of company "x" that `where` picks.
-    QString document(const QString &where)
-    {
-        QSqlQuery q(m_backend.database());
-        q.exec(QStringLiteral("SELECT id FROM office_documents WHERE company = 'x' AND side = 'C' AND %1 ORDER BY id LIMIT 1")
-                   .arg(where));
-        return q.next() ? q.value(0).toString() : QString();
-    }
-
-    const QString &session() const { return m_session; }
-
-private:
-    SampleBackend m_backend;
-    QString m_session;
-    int m_comIds = 0;
-};
+    const QString id = office.scalar(
+        QStringLiteral("SELECT id FROM office_documents WHERE company = 'x' AND side = 'C' AND %1 ORDER BY id LIMIT 1").arg(where));
+    return id == u"<none>" ? QString() : id;
+}
 
 SearchFieldList searchFields(const QString &entity, const QString &type, const QString &number, const QString &currency)
 {
@@ -75,13 +33,13 @@ class TestSampleDocumentSearch : public QObject
 
 private:
     QTemporaryDir m_dir;
-    std::unique_ptr<SearchOffice> m_office;
+    std::unique_ptr<SampleOfficeClient> m_office;
 
 private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        m_office = std::make_unique<SearchOffice>(m_dir.filePath(QStringLiteral("office.db")));
+        m_office = std::make_unique<SampleOfficeClient>(m_dir.filePath(QStringLiteral("office.db")));
     }
 
     void theSearchHonoursEachFilter_data()
@@ -142,7 +100,7 @@ private Q_SLOTS:
         QFETCH(QString, action);
         QFETCH(QString, where);
         QFETCH(bool, answers);
-        const QString document = where == u"id = -1" ? QStringLiteral("999999") : m_office->document(where);
+        const QString document = where == u"id = -1" ? QStringLiteral("999999") : searchDocumentId(*m_office, where);
         QVERIFY(!document.isEmpty());
         const QList<SoapNode> found =
             m_office->rows(action, document, {{QStringLiteral("Documento"), document}});

@@ -2,9 +2,7 @@
 // lists and the point of sale's search, and the sub-record tabs read what is stored.
 #include "pos/services/pos_service.h"
 
-#include "sample_backend.h"
-#include "soap_reply.h"
-#include "soap_test_rows.h"
+#include "sample_office_client.h"
 
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -12,76 +10,24 @@
 
 namespace {
 
-// The sample back end on a file, spoken to with raw requests as the office and the point of
-// sale send them.
-class EntityOffice
+// A customer record block as the office editor sends it.
+QList<SoapNode> entityRecordWrite(SampleOfficeClient &office, const QString &action, const QString &query,
+                                  const QString &record)
 {
-public:
-    explicit EntityOffice(const QString &path, bool reset)
-    {
-        m_backend.setLog([](const QString &) {});
-        if (!m_backend.open(path, reset)) {
-            qFatal("sample back end: %s", qPrintable(m_backend.errorString()));
-        }
-        const SoapReply access = m_backend.handle(parsedRequest(SoapReply::envelope(
-            "<Access><Username>demo</Username><Password>demo</Password><IP>Mobile</IP><Programa>POS</Programa></Access>")));
-        for (const SoapNode &row : replyRows(access, QStringLiteral("Session"))) {
-            if (row.field(QStringLiteral("Empresa")) == u"x") {
-                m_session = row.field(QStringLiteral("Sessao"));
-            }
-        }
-    }
+    return replyRows(office.send(QStringLiteral("JQ"), action, query,
+                                 QStringLiteral("<EntidadeFicha>") + record + QStringLiteral("</EntidadeFicha>")));
+}
 
-    QList<SoapNode> jq(const QString &action, const QString &query, const QString &record = {})
-    {
-        const QString xml = QStringLiteral("<JQ><Session>") + m_session
-            + QStringLiteral("</Session><job><xml xmlns=\"\" ComId=\"e-%1\"><Action>").arg(++m_comIds) + action
-            + QStringLiteral("</Action><Version>1.0</Version><Query>") + QString::fromUtf8(SoapReply::escape(query))
-            + QStringLiteral("</Query><Page>0</Page>")
-            + (record.isEmpty() ? QString() : QStringLiteral("<EntidadeFicha>") + record + QStringLiteral("</EntidadeFicha>"))
-            + QStringLiteral("</xml></job></JQ>");
-        return replyRows(m_backend.handle(parsedRequest(SoapReply::envelope(xml.toUtf8()))));
-    }
-
-    // A write as the office row dialog sends it: plain field elements.
-    QList<SoapNode> write(const QString &action, const QString &entity, const QList<std::pair<QString, QString>> &fields)
-    {
-        QString xml;
-        for (const auto &[name, value] : fields) {
-            xml += QLatin1Char('<') + name + QLatin1Char('>') + QString::fromUtf8(SoapReply::escape(value))
-                + QStringLiteral("</") + name + QLatin1Char('>');
-        }
-        return jqRaw(action, entity, xml);
-    }
-
-    QList<SoapNode> jqRaw(const QString &action, const QString &query, const QString &fields)
-    {
-        const QString xml = QStringLiteral("<JQ><Session>") + m_session
-            + QStringLiteral("</Session><job><xml xmlns=\"\" ComId=\"w-%1\"><Action>").arg(++m_comIds) + action
-            + QStringLiteral("</Action><Version>1.0</Version><Query>") + QString::fromUtf8(SoapReply::escape(query))
-            + QStringLiteral("</Query><Page>0</Page>") + fields + QStringLiteral("</xml></job></JQ>");
-        return replyRows(m_backend.handle(parsedRequest(SoapReply::envelope(xml.toUtf8()))));
-    }
-
-    SampleBackend &backend() { return m_backend; }
-
-    // The point of sale's customer search: the reply's text, rows escaped inside it.
-    QString posSearch(const QString &text)
-    {
-        PosElements elements;
-        elements.append({QStringLiteral("Action"), QStringLiteral("ReadEntity")});
-        elements.append({QStringLiteral("Version"), QStringLiteral("2.0")});
-        elements.append({QStringLiteral("Query"), text});
-        const QString envelope =
-            PosService::fullEnvelope(m_session, QStringLiteral("p-%1").arg(++m_comIds), elements);
-        return QString::fromUtf8(m_backend.handle(parsedRequest(envelope.toUtf8())).body);
-    }
-
-private:
-    SampleBackend m_backend;
-    QString m_session;
-    int m_comIds = 0;
-};
+// The point of sale's customer search: the reply's text, rows escaped inside it.
+QString entityPosSearch(SampleOfficeClient &office, const QString &text)
+{
+    PosElements elements;
+    elements.append({QStringLiteral("Action"), QStringLiteral("ReadEntity")});
+    elements.append({QStringLiteral("Version"), QStringLiteral("2.0")});
+    elements.append({QStringLiteral("Query"), text});
+    const QString envelope = PosService::fullEnvelope(office.session(), office.freshComId(), elements);
+    return QString::fromUtf8(office.backend().handle(parsedRequest(envelope.toUtf8())).body);
+}
 
 QString officeEntityField(const QList<SoapNode> &rows, const QString &key, const QString &value, const QString &field)
 {
@@ -127,32 +73,32 @@ private Q_SLOTS:
     {
         QString code;
         {
-            EntityOffice office(path(), true);
-            const QList<SoapNode> created = office.jq(
-                QStringLiteral("Entity.Create"), QStringLiteral("0"),
+            SampleOfficeClient office(path(), true);
+            const QList<SoapNode> created = entityRecordWrite(
+                office, QStringLiteral("Entity.Create"), QStringLiteral("0"),
                 QStringLiteral("<Nome>Rita Lopes Jardins</Nome><Contribuinte>256789012</Contribuinte><Pais>PT</Pais>"
                                "<Morada1>Rua Nova 5</Morada1><Localidade>Braga</Localidade>"
                                "<Codigo_Postal>4700-001</Codigo_Postal><E_Mail>rita@example.pt</E_Mail>"
                                "<Telefone>253000111</Telefone><Type>C</Type><Tipo_Entidade>C</Tipo_Entidade>"));
             code = created.value(0).field(QStringLiteral("Entidade"));
             QVERIFY(!code.isEmpty());
-            const QList<SoapNode> listed = office.jq(QStringLiteral("Entity.Query"), QStringLiteral("Rita"));
+            const QList<SoapNode> listed = office.rows(QStringLiteral("Entity.Query"), QStringLiteral("Rita"));
             QCOMPARE(officeEntityField(listed, QStringLiteral("Entidade"), code, QStringLiteral("Localidade")),
                      QStringLiteral("Braga"));
-            const QString found = office.posSearch(QStringLiteral("Rita Lopes"));
+            const QString found = entityPosSearch(office, QStringLiteral("Rita Lopes"));
             QVERIFY2(found.contains(code) && found.contains(QStringLiteral("Braga")), qPrintable(found));
 
-            office.jq(QStringLiteral("Entity.Update"), code,
-                      QStringLiteral("<Nome>Rita Lopes Jardins</Nome><Morada1>Avenida Central 9</Morada1>"
-                                     "<Localidade>Guimarães</Localidade>"));
+            entityRecordWrite(office, QStringLiteral("Entity.Update"), code,
+                              QStringLiteral("<Nome>Rita Lopes Jardins</Nome><Morada1>Avenida Central 9</Morada1>"
+                                             "<Localidade>Guimarães</Localidade>"));
         }
-        EntityOffice reopened(path(), false);
-        const QList<SoapNode> listed = reopened.jq(QStringLiteral("Entity.Query"), QStringLiteral("Rita"));
+        SampleOfficeClient reopened(path(), false);
+        const QList<SoapNode> listed = reopened.rows(QStringLiteral("Entity.Query"), QStringLiteral("Rita"));
         QCOMPARE(officeEntityField(listed, QStringLiteral("Entidade"), code, QStringLiteral("Localidade")),
                  QStringLiteral("Guimarães"));
-        const QString found = reopened.posSearch(QStringLiteral("Rita Lopes"));
+        const QString found = entityPosSearch(reopened, QStringLiteral("Rita Lopes"));
         QVERIFY2(found.contains(code) && found.contains(QStringLiteral("Guimarães")), qPrintable(found));
-        const SoapNode read = reopened.jq(QStringLiteral("Entity.Read"), code).value(0);
+        const SoapNode read = reopened.rows(QStringLiteral("Entity.Read"), code).value(0);
         QCOMPARE(read.field(QStringLiteral("Morada1")), QStringLiteral("Avenida Central 9"));
         // What the update left out keeps its value.
         QCOMPARE(read.field(QStringLiteral("Codigo_Postal")), QStringLiteral("4700-001"));
@@ -185,15 +131,15 @@ private Q_SLOTS:
         QFETCH(QString, action);
         QFETCH(QStringList, fields);
         QFETCH(QString, firstValues);
-        EntityOffice office(path(), true);
-        const QList<SoapNode> rows = office.jq(action, QStringLiteral("C0001"));
+        SampleOfficeClient office(path(), true);
+        const QList<SoapNode> rows = office.rows(action, QStringLiteral("C0001"));
         QVERIFY(!rows.isEmpty());
         QStringList values;
         for (const QString &field : fields) {
             values.append(rows.first().field(field));
         }
         QCOMPARE(values.join(QLatin1Char('|')), firstValues);
-        QVERIFY(office.jq(action, QStringLiteral("C0002")).isEmpty());
+        QVERIFY(office.rows(action, QStringLiteral("C0002")).isEmpty());
         // An access row never carries its password.
         for (const SoapNode &row : rows) {
             for (const SoapNode &child : row.children) {
@@ -258,18 +204,18 @@ private Q_SLOTS:
         const QString prefix = QStringLiteral("Entity.") + section + QLatin1Char('.');
         const bool confirmed = section != u"Contact";
         {
-            EntityOffice office(path(), true);
-            const SoapNode reply = office.write(prefix + QStringLiteral("Create"), entity, create).value(0);
+            SampleOfficeClient office(path(), true);
+            const SoapNode reply = office.rows(prefix + QStringLiteral("Create"), entity, create).value(0);
             QCOMPARE(reply.field(QStringLiteral("Confirmado")), confirmed ? QStringLiteral("1") : QString());
-            QCOMPARE(officeEntityRowText(office.jq(prefix + QStringLiteral("Query"), entity), key, value, shown), created);
-            office.write(prefix + QStringLiteral("Update"), entity, update);
+            QCOMPARE(officeEntityRowText(office.rows(prefix + QStringLiteral("Query"), entity), key, value, shown), created);
+            office.rows(prefix + QStringLiteral("Update"), entity, update);
         }
-        EntityOffice reopened(path(), false);
-        QCOMPARE(officeEntityRowText(reopened.jq(prefix + QStringLiteral("Query"), entity), key, value, shown), updated);
+        SampleOfficeClient reopened(path(), false);
+        QCOMPARE(officeEntityRowText(reopened.rows(prefix + QStringLiteral("Query"), entity), key, value, shown), updated);
         OfficeWriteFields opened = update;
-        const SoapNode removed = reopened.write(prefix + QStringLiteral("Delete"), entity, opened).value(0);
+        const SoapNode removed = reopened.rows(prefix + QStringLiteral("Delete"), entity, opened).value(0);
         QCOMPARE(removed.field(QStringLiteral("Erro")), QStringLiteral("0"));
-        QCOMPARE(officeEntityRowText(reopened.jq(prefix + QStringLiteral("Query"), entity), key, value, shown),
+        QCOMPARE(officeEntityRowText(reopened.rows(prefix + QStringLiteral("Query"), entity), key, value, shown),
                  QStringLiteral("-"));
     }
 
@@ -299,8 +245,8 @@ private Q_SLOTS:
         QFETCH(QString, action);
         QFETCH(OfficeWriteFields, fields);
         QFETCH(QString, message);
-        EntityOffice office(path(), true);
-        const QList<SoapNode> reply = office.write(action, QStringLiteral("C0001"), fields);
+        SampleOfficeClient office(path(), true);
+        const QList<SoapNode> reply = office.rows(action, QStringLiteral("C0001"), fields);
         QString text;
         for (const SoapNode &row : reply) {
             for (const SoapNode &child : row.children) {
@@ -314,8 +260,8 @@ private Q_SLOTS:
     // The password is kept as a salted digest and never answered.
     void accessPasswordsAreDigests()
     {
-        EntityOffice office(path(), true);
-        const SoapNode created = office.write(QStringLiteral("Entity.Access.Create"), QStringLiteral("C0002"),
+        SampleOfficeClient office(path(), true);
+        const SoapNode created = office.rows(QStringLiteral("Entity.Access.Create"), QStringLiteral("C0002"),
                                               {{QStringLiteral("User"), QStringLiteral("bruno")},
                                                {QStringLiteral("Password"), QStringLiteral("Segredo 1 ")},
                                                {QStringLiteral("Nivel"), QStringLiteral("7")}})
@@ -325,7 +271,7 @@ private Q_SLOTS:
         QVERIFY(stored.exec(QStringLiteral("SELECT hash FROM entity_access WHERE entity = 'C0002'")) && stored.next());
         QVERIFY(!stored.value(0).toByteArray().contains("Segredo"));
         QCOMPARE(stored.value(0).toByteArray().size(), 32);
-        const QString text = office.jqRaw(QStringLiteral("Entity.Access.Query"), QStringLiteral("C0002"), QString())
+        const QString text = office.rows(QStringLiteral("Entity.Access.Query"), QStringLiteral("C0002"))
                                  .value(0)
                                  .field(QStringLiteral("User"));
         QCOMPARE(text, QStringLiteral("bruno"));
@@ -350,9 +296,9 @@ private Q_SLOTS:
         QFETCH(QString, query);
         QFETCH(QString, codeField);
         QFETCH(QString, codes);
-        EntityOffice office(path(), true);
+        SampleOfficeClient office(path(), true);
         QStringList got;
-        for (const SoapNode &row : office.jq(action, query)) {
+        for (const SoapNode &row : office.rows(action, query)) {
             got << row.field(codeField);
         }
         QCOMPARE(got.join(QLatin1Char('|')), codes);

@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
+#include <QVBoxLayout>
 
 namespace {
 QList<JqValueListItem> sampleItems()
@@ -257,6 +258,26 @@ private Q_SLOTS:
         // Giving a callback later enables it.
         field->setOnChanged([](const QVariant &) {});
         QVERIFY(field->isEnabled());
+    }
+
+    // A field laid out on a page that is not shown yet gets its width only when the page shows.
+    void aLabelLaidOutWhileHiddenIsWholeOnceShown()
+    {
+        QStackedWidget stack;
+        stack.resize(640, 200);
+        auto *page = new QWidget;
+        auto *column = new QVBoxLayout(page);
+        const QString label = QStringLiteral("Condição de entrega da mercadoria");
+        auto *field = new JqValueList(labelled(label), QVariant(), sampleItems(), [](const QVariant &) {});
+        column->addWidget(field);
+        stack.addWidget(new QWidget);
+        stack.addWidget(page);
+        stack.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&stack));
+        stack.setCurrentWidget(page);
+        auto *content = field->findChild<QLabel *>(QStringLiteral("valueListContent"));
+        QVERIFY(content);
+        QTRY_COMPARE(content->text(), label);
     }
 
     void newInitialValueReplacesTheValueWithoutOnChanged()

@@ -28,6 +28,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabBar>
+#include <QScrollArea>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -503,6 +504,10 @@ private Q_SLOTS:
         const QList<QWidget *> lines = permissions->findChildren<QWidget *>(QStringLiteral("kanbanPermission"));
         QCOMPARE(lines.first()->accessibleName(), QStringLiteral("Ficheiros — ver: sim"));
         QCOMPARE(lines.last()->accessibleName(), QStringLiteral("Cartão — mover: não"));
+        // The pop-up grows from its progress bar to show the lines, within most of the window.
+        auto *list = permissions->findChild<QScrollArea *>(QStringLiteral("kanbanPermissionsList"));
+        QVERIFY(list);
+        QTRY_VERIFY(list->viewport()->height() >= qMin(list->widget()->sizeHint().height(), m_window->height() / 2));
         // A click outside closes it (through the window, as the platform delivers it).
         QTest::mouseClick(m_window->windowHandle(), Qt::LeftButton, {}, QPoint(5, 5));
         QTRY_VERIFY(!m_window->findChild<KanbanPermissionsDialog *>());

@@ -154,6 +154,10 @@ QCoro::Task<void> KanbanPermissionsDialog::read()
     }
     m_lines->addStretch();
     m_body->setCurrentWidget(m_scroll);
+    // It opened at the size of its progress bar: grow to show the lines, within most of the window.
+    const int room = parentWidget() ? parentWidget()->height() * 2 / 3 : 480;
+    m_scroll->setMinimumHeight(qMin(m_list->sizeHint().height(), room));
+    adjustSize();
 }
 
 QCoro::Task<void> KanbanPermissionsDialog::show(QWidget *host, std::shared_ptr<KanbanService> client, QString cardId,
