@@ -177,9 +177,14 @@ private Q_SLOTS:
         QCOMPARE(named<QLineEdit>(view, complementN("edit_Navio"))->text(), complementN("Atlantico"));
         m_fx->release({Row{{complementN("Descricao"), complementN("IVA 23%")}, {complementN("Valor"), complementN("1")}}});
         QTRY_COMPARE(dialog->state()->section(complementN("Document.Tax.Query")).size(), 1);
-        // The write tabs have an empty slot for their panels.
-        QTest::mouseClick(view->tabs()->button(8), Qt::LeftButton);
-        QVERIFY(named<QWidget>(view->panels(), complementN("complementSlot_8")));
+        // Each write tab has its own panel.
+        const QList<std::pair<int, const char *>> writePanels{{8, "complementDuplicata"}, {11, "complementCommands"},
+                                                               {12, "complementFiles"}, {13, "complementPayments"},
+                                                               {15, "complementSeals"}};
+        for (const auto &[key, name] : writePanels) {
+            QTest::mouseClick(view->tabs()->button(key), Qt::LeftButton);
+            QVERIFY2(named<QWidget>(view->panels(), complementN(name)), name);
+        }
     }
 
     void taxTablesSplitTheRowsAndShowTheirDecimals()

@@ -8,6 +8,7 @@
 #include "document_editor_fixture.h"
 #include "office_backend_fixture.h"
 
+#include <QMap>
 #include <QPointer>
 #include <QSet>
 #include <QSignalSpy>
@@ -176,11 +177,15 @@ private Q_SLOTS:
         QCOMPARE(recomputed.field(stateN("Total")), stateN("36,54"));
         QCOMPARE(recomputed.field(stateN("IVA_Total")), stateN("4,54"));
         QVERIFY(state.addressTexts().value(stateN("1")).contains(stateN(",")));
-        // Its taxes follow its lines (one VAT row per rate, then the withholding it keeps), and
-        // it has one import record; it has none of the lists written from the editor yet.
+        // Its taxes follow its lines (one VAT row per rate, then the withholding it keeps); it
+        // has one import record, two instalments, one attachment and one seal, and no payment.
+        const QMap<QString, qsizetype> expectedRows{{stateN("Document.Tax.Query"), 4},
+                                                    {stateN("Document.Import.Query"), 1},
+                                                    {stateN("Document.Duplicate.Query"), 2},
+                                                    {stateN("Document.File.Query"), 1},
+                                                    {stateN("Document.Seal.Query"), 1}};
         for (const QString &action : DocumentFormDialogState::sectionActions()) {
-            const qsizetype expected = action == u"Document.Tax.Query" ? 4 : action == u"Document.Import.Query" ? 1 : 0;
-            QCOMPARE(state.section(action).size(), expected);
+            QCOMPARE(state.section(action).size(), expectedRows.value(action, 0));
         }
         QVERIFY(!state.error());
     }

@@ -5,6 +5,7 @@
 #include "office_document_lines.h"
 #include "office_document_rows.h"
 #include "office_document_saved_lines.h"
+#include "office_document_section_writes.h"
 #include "office_document_sections.h"
 
 #include "handler_areas.h"
@@ -457,13 +458,6 @@ qint64 existingDocument(HandlerContext &context)
     return number;
 }
 
-// The lists that hang off a document and are not written yet: a stored document has none.
-SoapReply documentSection(HandlerContext &context)
-{
-    existingDocument(context);
-    return SoapReply::jqRows({});
-}
-
 SoapReply documentTaxes(HandlerContext &context)
 {
     return SoapReply::jqRows(OfficeDocumentSections::taxes(context, existingDocument(context)));
@@ -526,9 +520,6 @@ void registerOfficeDocumentHandlers(HandlerRegistry &registry)
         {QStringLiteral("office-document-lines-001"), OfficeDocumentLines::schema(), seedOfficeDocumentLines});
     registry.add(jq, QStringLiteral("Document.Line.Query"), {}, Kind::Read, documentLines);
     OfficeDocumentLineWrites::registerHandlers(registry);
-    for (const char *section : {"Duplicate", "File", "Seal"}) {
-        registry.add(jq, QStringLiteral("Document.%1.Query").arg(QLatin1String(section)), {}, Kind::Read, documentSection);
-    }
     registry.addMigration(
         {QStringLiteral("office-document-taxes-imports-001"), OfficeDocumentSections::schema(), OfficeDocumentSections::seed});
     registry.add(jq, QStringLiteral("Document.Tax.Query"), {}, Kind::Read, documentTaxes);
@@ -546,4 +537,6 @@ void registerOfficeDocumentHandlers(HandlerRegistry &registry)
     registry.add(jq, QStringLiteral("Supplier.Lookup.DocumentType"), {}, Kind::Read, supplierDocumentTypes);
     registry.add(jq, QStringLiteral("CurrentAccount.Query"), {}, Kind::Read, currentAccountQuery);
     registry.add(jq, QStringLiteral("Document.Cancel"), {}, Kind::Write, documentCancel);
+    // Instalments, attachments, seals and the editor's commands, after the documents they need.
+    OfficeDocumentSectionWrites::registerHandlers(registry);
 }

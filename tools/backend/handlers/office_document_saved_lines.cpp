@@ -251,4 +251,28 @@ void refreshTotals(const HandlerContext &context, qint64 id)
                  {base, base, tax, base + tax, id});
 }
 
+void applyDiscount(const HandlerContext &context, qint64 id, const QString &percent)
+{
+    const std::optional<Decimal> discount = readDecimal(percent, kDiscountDigits.whole, kDiscountDigits.decimals);
+    if (!discount || discount->units < 0 || discount->units > 100 * tenTo(discount->scale)) {
+        throw HandlerError(QStringLiteral("Erro_Documento"),
+                           QStringLiteral("A percentagem de desconto não é válida: %1.").arg(percent.trimmed()));
+    }
+    const QList<Fields> stored = context.rows(
+        QStringLiteral("SELECT id, quantity, price, vat_rate FROM office_document_lines WHERE document = ? ORDER BY line_no"),
+        {id});
+    for (const Fields &line : stored) {
+        const Decimal quantity = readDecimal(line[1].second, kQuantityDigits.whole, kQuantityDigits.decimals).value_or(Decimal{});
+        const Decimal price = readDecimal(line[2].second, kPriceDigits.whole, kPriceDigits.decimals).value_or(Decimal{});
+        const Decimal rate = readDecimal(line[3].second, kRateDigits.whole, kRateDigits.decimals).value_or(Decimal{});
+        const __int128 kept = tenTo(2 + discount->scale) - discount->units;
+        const __int128 base = quantity.units * price.units * kept;
+        const __int128 baseScale = tenTo(quantity.scale + price.scale + discount->scale + 2);
+        context.exec(QStringLiteral("UPDATE office_document_lines SET discount = ?, base_cents = ?, tax_cents = ? WHERE id = ?"),
+                     {plainText(*discount), roundedQuotient(base * 100, baseScale),
+                      roundedQuotient(base * rate.units, baseScale * tenTo(rate.scale)), line[0].second.toLongLong()});
+    }
+    refreshTotals(context, id);
+}
+
 } // namespace OfficeDocumentSavedLines

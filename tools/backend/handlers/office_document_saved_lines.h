@@ -47,5 +47,8 @@ void replace(const HandlerContext &context, qint64 id, const QList<SavedLine> &l
 SavedLine readSingle(const HandlerContext &context);
 // Document `id`'s totals summed again from its stored lines.
 void refreshTotals(const HandlerContext &context, qint64 id);
+// Gives every line of document `id` the discount `percent` ("12.5", 0 to 100), works out
+// each line's amounts again and then the totals. Refuses a percentage that does not read.
+void applyDiscount(const HandlerContext &context, qint64 id, const QString &percent);
 
 } // namespace OfficeDocumentSavedLines

@@ -1,12 +1,20 @@
 #include "screens/documents/editor/document_complement_panels.h"
 
+#include "platform/ui/snack_bar.h"
+#include "screens/documents/editor/document_command_dialog.h"
+#include "screens/documents/editor/document_commands_section.h"
 #include "screens/documents/editor/document_complement_tabs.h"
+#include "screens/documents/editor/document_complement_writes.h"
 #include "screens/documents/editor/document_dados_section.h"
+#include "screens/documents/editor/document_duplicata_section.h"
+#include "screens/documents/editor/document_files_section.h"
 #include "screens/documents/editor/document_form_dialog_state.h"
 #include "screens/documents/editor/document_form_inputs.h"
 #include "screens/documents/editor/document_imports_section.h"
 #include "screens/documents/editor/document_map_section.h"
 #include "screens/documents/editor/document_paper.h"
+#include "screens/documents/editor/document_payments_section.h"
+#include "screens/documents/editor/document_seals_section.h"
 #include "screens/documents/editor/document_taxes_section.h"
 #include "screens/documents/editor/document_transport_section.h"
 #include "screens/documents/editor/document_volumes_section.h"
@@ -15,7 +23,19 @@
 #include <QVBoxLayout>
 
 namespace {
-enum ComplementKey { dados = 2, transport = 3, volumes = 4, taxes = 7, imports = 9, map = 10 };
+enum ComplementKey {
+    dados = 2,
+    transport = 3,
+    volumes = 4,
+    taxes = 7,
+    duplicates = 8,
+    imports = 9,
+    map = 10,
+    commands = 11,
+    files = 12,
+    payments = 13,
+    seals = 15
+};
 } // namespace
 
 DocumentComplementPanels::DocumentComplementPanels(DocumentFormDialogState *state, DocumentFormInputs *inputs,
@@ -28,6 +48,16 @@ DocumentComplementPanels::DocumentComplementPanels(DocumentFormDialogState *stat
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     connect(state, &DocumentFormDialogState::selectedTabChanged, this, &DocumentComplementPanels::showSelected);
+    // The write tabs ask and tell over this view.
+    QPointer<QWidget> anchor(this);
+    DocumentComplementScreen screen;
+    screen.confirm = [anchor](QString title) { return DocumentCommandDialog::ask(anchor.data(), std::move(title)); };
+    screen.notify = [anchor](QString text) {
+        if (anchor) {
+            SnackBar::show(anchor, text, std::chrono::seconds(4));
+        }
+    };
+    DocumentComplementWrites::of(state)->setScreen(std::move(screen));
     showSelected();
 }
 
@@ -57,6 +87,11 @@ QWidget *DocumentComplementPanels::build(int key)
     case taxes: return new DocumentTaxesSection(m_state, this);
     case imports: return new DocumentImportsSection(m_state, this);
     case map: return new DocumentMapSection(m_state, this);
+    case duplicates: return new DocumentDuplicataSection(m_state, m_inputs, this);
+    case commands: return new DocumentCommandsSection(m_state, m_inputs, this);
+    case files: return new DocumentFilesSection(m_state, m_inputs, this);
+    case payments: return new DocumentPaymentsSection(m_state, m_inputs, this);
+    case seals: return new DocumentSealsSection(m_state, m_inputs, this);
     default: {
         auto *slot = new QWidget(this);
         slot->setObjectName(QStringLiteral("complementSlot_") + QString::number(key));

@@ -10,7 +10,7 @@ class DocumentFormInputs;
 
 // The panel of the selected complementary tab on the editor's card. Switching tabs builds
 // the new panel over the same state, so field texts and running loads stay as they were.
-// The tabs that write have an empty slot here ("complementSlot_<key>") for their panels.
+// A key without a panel of its own gets an empty slot ("complementSlot_<key>").
 class APP_EXPORT DocumentComplementPanels : public QWidget
 {
     Q_OBJECT

@@ -108,7 +108,7 @@ void DocumentLookupInput::refresh()
         listItems.append({QVariant(item.code), item.label});
     }
     m_list->setItems(listItems);
-    m_list->setInitialValue(current.isEmpty() ? QVariant() : QVariant(current));
+    m_list->setInitialValue(current.isEmpty() && !m_spec.emptyCodeIsItem ? QVariant() : QVariant(current));
     m_list->setEnabled(!m_state->busy());
 }
 

@@ -25,6 +25,8 @@ struct DocumentLookupSpec
     bool readOnly = false;
     // The list as it is, without the current code added (the load address when editable).
     bool offerListUnchanged = false;
+    // An item with an empty code stands for an empty field (the list's "none" item).
+    bool emptyCodeIsItem = false;
 };
 
 // A value-list input bound to one field: read-only, a box with the label of the current

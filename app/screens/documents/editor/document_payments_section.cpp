@@ -1,0 +1,123 @@
+#include "screens/documents/editor/document_payments_section.h"
+
+#include "platform/ui/kivo_style.h"
+#include "platform/ui/task_runner.h"
+#include "screens/documents/editor/document_complement_writes.h"
+#include "screens/documents/editor/document_form_dialog_state.h"
+#include "screens/documents/editor/document_form_inputs.h"
+#include "screens/documents/editor/document_section_model.h"
+#include "screens/documents/editor/document_section_table.h"
+#include "screens/documents/editor/document_write_panel.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+QString paymentsKey(const char *latin1)
+{
+    return QString::fromLatin1(latin1);
+}
+
+DocumentSectionModel::Column paymentsColumn(const QString &title, const char *field, bool numeric = false)
+{
+    const QString key = paymentsKey(field);
+    return {title, [key](const Row &row) { return row.value(key); }, numeric};
+}
+} // namespace
+
+QList<LookupValue> DocumentPaymentsSection::accountItems(const QList<LookupValue> &accounts)
+{
+    QList<LookupValue> items{{QString(), QStringLiteral("Nenhuma")}};
+    items.append(accounts);
+    return items;
+}
+
+DocumentLookupInput *DocumentPaymentsSection::paymentAccountLookup(DocumentFormDialogState *state,
+                                                                   DocumentFormInputs *inputs, QWidget *parent)
+{
+    QPointer<DocumentFormDialogState> guard(state);
+    DocumentLookupSpec spec;
+    spec.field = paymentsKey("Pagamento_Conta");
+    spec.label = QStringLiteral("Conta");
+    spec.values = [guard] { return accountItems(guard ? guard->lookups().paymentAccounts : QList<LookupValue>{}); };
+    spec.width = 240;
+    // Only "Nenhuma" and the accounts: a code from elsewhere is not offered.
+    spec.offerListUnchanged = true;
+    spec.emptyCodeIsItem = true;
+    return inputs->lookup(std::move(spec), parent);
+}
+
+DocumentPaymentsSection::DocumentPaymentsSection(DocumentFormDialogState *state, DocumentFormInputs *inputs,
+                                                 QWidget *parent)
+    : QWidget(parent)
+    , m_state(state)
+{
+    setObjectName(QStringLiteral("complementPayments"));
+    using namespace DocumentWritePanel;
+    using Keyboard = DocumentInputSpec::Keyboard;
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(KivoStyle::spaceM);
+    column->addWidget(heading(QStringLiteral("Pagamentos"), this));
+
+    QPointer<DocumentFormDialogState> guard(state);
+    DocumentLookupSpec method;
+    method.field = paymentsKey("Pagamento_Forma");
+    method.label = QStringLiteral("Forma de pagamento");
+    method.values = [guard] { return guard ? guard->lookups().paymentMethods : QList<LookupValue>{}; };
+    method.width = 260;
+    m_account = paymentAccountLookup(state, inputs, this);
+    m_save = new QPushButton(QStringLiteral("Gravar"), this);
+    m_save->setObjectName(QStringLiteral("paymentSave"));
+    m_save->setAutoDefault(false);
+    m_save->setFixedWidth(130);
+    KivoStyle::setKind(m_save, KivoStyle::Kind::filledButton);
+    column->addWidget(flowRow(
+        {inputs->lookup(std::move(method), this),
+         inputs->dateInput({paymentsKey("Pagamento_Data"), QStringLiteral("Data"), 150, false, false}, this),
+         inputs->input({paymentsKey("Pagamento_Valor"), QStringLiteral("Valor"), 150, Keyboard::number}, this), m_account,
+         inputs->input({paymentsKey("Pagamento_Numero_Deposito"), QStringLiteral("N.º depósito / referência"), 250}, this),
+         m_save},
+        this));
+    connect(m_save, &QPushButton::clicked, this, [this] {
+        if (m_state) {
+            TaskRunner::run(m_state, m_state->documentAction(paymentsKey("Document.Payment.Save")));
+        }
+    });
+
+    m_model = new DocumentSectionModel(
+        {{QStringLiteral("Descrição"),
+          [guard](const Row &row) {
+              return DocumentComplementWrites::paymentDescription(
+                  guard ? guard->lookups().paymentMethods : QList<LookupValue>{}, row.value(paymentsKey("Tipo_Pagamento")));
+          },
+          false},
+         paymentsColumn(QStringLiteral("Valor"), "Valor", true), paymentsColumn(QStringLiteral("Banco"), "Banco"),
+         paymentsColumn(QStringLiteral("Número"), "Numero"),
+         paymentsColumn(QStringLiteral("N.º depósito"), "Numero_Deposito"),
+         paymentsColumn(QStringLiteral("Data"), "Data_Pagamento")},
+        this);
+    auto *table = new DocumentSectionTable(m_model, this);
+    table->setObjectName(QStringLiteral("paymentsTable"));
+    column->addWidget(table);
+
+    connect(state, &DocumentFormDialogState::sectionChanged, this, [this](const QString &action) {
+        if (action == u"Document.Payment.Query") {
+            refresh();
+        }
+    });
+    connect(state, &DocumentFormDialogState::lookupsChanged, this, &DocumentPaymentsSection::refresh);
+    // A pending payment is set and cleared inside a write, so busy tells when to look again.
+    connect(state, &DocumentFormDialogState::busyChanged, this, &DocumentPaymentsSection::refresh);
+    refresh();
+}
+
+void DocumentPaymentsSection::refresh()
+{
+    if (!m_state) {
+        return;
+    }
+    m_model->replaceAll(m_state->section(paymentsKey("Document.Payment.Query")));
+    m_save->setEnabled(!m_state->busy() && !m_state->paymentPending());
+}

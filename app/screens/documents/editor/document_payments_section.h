@@ -1,0 +1,39 @@
+#pragma once
+
+#include "platform/app_export.h"
+#include "screens/workspace/lookup_value.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class DocumentFormDialogState;
+class DocumentFormInputs;
+class DocumentLookupInput;
+class DocumentSectionModel;
+class QPushButton;
+
+// "PAGAMENTOS": record a payment of the document ("Gravar" runs the document action, which
+// checks and confirms it) and list the payments the back end holds.
+class APP_EXPORT DocumentPaymentsSection : public QWidget
+{
+    Q_OBJECT
+public:
+    DocumentPaymentsSection(DocumentFormDialogState *state, DocumentFormInputs *inputs, QWidget *parent = nullptr);
+
+    // "Conta": "Nenhuma" with an empty code, then the editor's accounts as they are.
+    static QList<LookupValue> accountItems(const QList<LookupValue> &accounts);
+    static DocumentLookupInput *paymentAccountLookup(DocumentFormDialogState *state, DocumentFormInputs *inputs,
+                                                     QWidget *parent);
+
+    DocumentSectionModel *model() const { return m_model; }
+    QPushButton *saveButton() const { return m_save; }
+    DocumentLookupInput *accountLookup() const { return m_account; }
+
+private:
+    void refresh();
+
+    QPointer<DocumentFormDialogState> m_state;
+    DocumentSectionModel *m_model = nullptr;
+    QPushButton *m_save = nullptr;
+    DocumentLookupInput *m_account = nullptr;
+};
