@@ -14,6 +14,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <QTime>
 
 // Named, so the unity build keeps these helpers apart from other areas'.
 namespace KivoArea {
@@ -136,7 +137,13 @@ void seedKivo(QSqlDatabase &db)
     }
     for (const SampleRepair &r : sampleRepairs) {
         const QDate entry = createdOn.addDays(-r.daysBefore);
-        const QString stamp = entry.toString(Qt::ISODate) + QLatin1Char(' ') + QString::fromUtf8(r.time);
+        QTime time = QTime::fromString(QString::fromUtf8(r.time), Qt::ISODate);
+        // A sample repair of today never starts after now, so the next one entered reads as the latest.
+        const QDateTime now = QDateTime::currentDateTime();
+        if (entry == now.date() && time > now.time()) {
+            time = now.time() < QTime(0, 1) ? QTime(0, 0) : now.time().addSecs(-60);
+        }
+        const QString stamp = entry.toString(Qt::ISODate) + QLatin1Char(' ') + time.toString(QStringLiteral("HH:mm:ss"));
         const QJsonObject record{{QStringLiteral("Observacoes"), QString::fromUtf8(r.notes)},
                                  {QStringLiteral("SLA"), QStringLiteral("72H")},
                                  {QStringLiteral("Condicao"), QStringLiteral("RIS")}};
