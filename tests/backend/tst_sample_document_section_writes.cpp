@@ -1,71 +1,18 @@
 // What the document editor records on a stored office document besides its header: the
 // instalments, attachments and seals, and the commands on the whole document. Each is stored,
 // listed back and kept across a restart; a closed document refuses the commands.
-#include "sample_backend.h"
+#include "sample_office_client.h"
 
-#include "soap_test_rows.h"
-
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
-using SectionFieldList = QList<std::pair<QString, QString>>;
-
-QString sectionFieldsXml(const SectionFieldList &fields)
-{
-    QString out;
-    for (const auto &[name, value] : fields) {
-        out += QLatin1Char('<') + name + QLatin1Char('>') + QString::fromUtf8(SoapReply::escape(value)) + QStringLiteral("</")
-            + name + QLatin1Char('>');
-    }
-    return out;
-}
+using SectionFieldList = SampleFieldList;
 
 QString sectionN(const char *text)
 {
     return QString::fromUtf8(text);
 }
-
-// The sample back end on a file, signed in to company "x", spoken to with raw JQ requests.
-class SectionOffice
-{
-public:
-    explicit SectionOffice(const QString &path)
-    {
-        m_backend.setLog([](const QString &) {});
-        if (!m_backend.open(path)) {
-            qFatal("sample back end: %s", qPrintable(m_backend.errorString()));
-        }
-        const SoapReply access = m_backend.handle(parsedRequest(SoapReply::envelope(
-            "<Access><Username>demo</Username><Password>demo</Password><IP>Mobile</IP><Programa>POS</Programa></Access>")));
-        for (const SoapNode &row : replyRows(access, QStringLiteral("Session"))) {
-            if (row.field(QStringLiteral("Empresa")) == u"x") {
-                m_session = row.field(QStringLiteral("Sessao"));
-            }
-        }
-    }
-
-    QList<SoapNode> rows(const QString &action, const QString &query, const SectionFieldList &fields = {})
-    {
-        const QString xml = QStringLiteral("<JQ><Session>") + m_session
-            + QStringLiteral("</Session><job><xml xmlns=\"\" ComId=\"s-%1\">").arg(++m_comIds) + QStringLiteral("<Action>")
-            + action + QStringLiteral("</Action><Version>1.0</Version><Query>") + QString::fromUtf8(SoapReply::escape(query))
-            + QStringLiteral("</Query><Page>0</Page>") + sectionFieldsXml(fields) + QStringLiteral("</xml></job></JQ>");
-        return replyRows(m_backend.handle(parsedRequest(SoapReply::envelope(xml.toUtf8()))));
-    }
-
-    QString scalar(const QString &sql) const
-    {
-        QSqlQuery query(m_backend.database());
-        return query.exec(sql) && query.next() ? query.value(0).toString() : QStringLiteral("<none>");
-    }
-
-private:
-    SampleBackend m_backend;
-    QString m_session;
-    int m_comIds = 0;
-};
 
 QStringList sectionColumn(const QList<SoapNode> &rows, const char *field)
 {
@@ -93,7 +40,7 @@ private:
 private Q_SLOTS:
     void sampleInvoiceHasItsInstalmentsFileAndSeal()
     {
-        SectionOffice office(freshPath());
+        SampleOfficeClient office(freshPath());
         const QString number = office.scalar(kSectionOpenInvoice);
         const QList<SoapNode> instalments = office.rows(sectionN("Document.Duplicate.Query"), number);
         QCOMPARE(sectionColumn(instalments, "Sequencia"), QStringList({"1", "2"}));
@@ -110,7 +57,7 @@ private Q_SLOTS:
         const QString path = freshPath();
         QString number;
         {
-            SectionOffice office(path);
+            SampleOfficeClient office(path);
             number = office.scalar(kSectionOpenInvoice);
             const SectionFieldList fields{{"Documento", number},       {"Duplicata_Quantidade", "3"},
                                           {"Duplicata_Inicio", "2026-03-02"}, {"Duplicata_Espacamento", "10"},
@@ -121,7 +68,7 @@ private Q_SLOTS:
             QCOMPARE(reply.field(sectionN("Quantidade_Criada")), sectionN("3"));
         }
         {
-            SectionOffice office(path);
+            SampleOfficeClient office(path);
             const QList<SoapNode> listed = office.rows(sectionN("Document.Duplicate.Query"), number);
             QCOMPARE(sectionColumn(listed, "Valor"), QStringList({"3.34", "3.33", "3.33"}));
             QCOMPARE(sectionColumn(listed, "Data_Vencimento"), QStringList({"2026-03-02", "2026-03-12", "2026-03-22"}));
@@ -157,7 +104,7 @@ private Q_SLOTS:
         QFETCH(QString, size);
         QFETCH(QString, content);
         QFETCH(QString, refusal);
-        SectionOffice office(freshPath());
+        SampleOfficeClient office(freshPath());
         const QString number = office.scalar(kSectionOpenInvoice);
         const SoapNode reply = office.rows(sectionN("Document.File.Save"), number,
                                            {{"Documento", number}, {"Ficheiro_Nome", "x.PDF"},
@@ -178,7 +125,7 @@ private Q_SLOTS:
 
     void commandsChangeTheStoredDocument()
     {
-        SectionOffice office(freshPath());
+        SampleOfficeClient office(freshPath());
         const QString number = office.scalar(kSectionOpenInvoice);
         const QString totals = sectionN("SELECT total_cents || '/' || tax_cents || '/' || line_count FROM office_documents "
                                         "WHERE id = ");

@@ -1,77 +1,15 @@
 #include "screens/documents/editor/document_command_dialog.h"
 
-#include "platform/ui/dialog_waiter.h"
-#include "platform/ui/kivo_style.h"
-#include "platform/ui/navigator.h"
-
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QPointer>
-#include <QPushButton>
-#include <QVBoxLayout>
-
 DocumentCommandDialog::DocumentCommandDialog(const QString &title, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    : ConfirmQuestionDialog({QStringLiteral("documentCommand"), title,
+                             QStringLiteral("Confirma a operação neste documento?"), QStringLiteral("Confirmar"),
+                             QStringLiteral("Confirm")},
+                            parent)
 {
-    setObjectName(QStringLiteral("documentCommandDialog"));
-    setWindowTitle(title);
-    setMinimumWidth(360);
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(KivoStyle::spaceXl, KivoStyle::spaceXl, KivoStyle::spaceXl, KivoStyle::spaceL);
-    column->setSpacing(KivoStyle::spaceM);
-    auto *heading = new QLabel(title, this);
-    heading->setObjectName(QStringLiteral("documentCommandTitle"));
-    KivoStyle::setKind(heading, KivoStyle::Kind::heading);
-    column->addWidget(heading);
-    auto *body = new QLabel(QStringLiteral("Confirma a operação neste documento?"), this);
-    body->setObjectName(QStringLiteral("documentCommandText"));
-    body->setWordWrap(true);
-    column->addWidget(body);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    m_cancel = new QPushButton(QStringLiteral("Cancelar"), this);
-    m_cancel->setObjectName(QStringLiteral("documentCommandCancel"));
-    m_cancel->setAutoDefault(false);
-    KivoStyle::setKind(m_cancel, KivoStyle::Kind::textButton);
-    m_confirm = new QPushButton(QStringLiteral("Confirmar"), this);
-    m_confirm->setObjectName(QStringLiteral("documentCommandConfirm"));
-    m_confirm->setAutoDefault(false);
-    KivoStyle::setKind(m_confirm, KivoStyle::Kind::filledButton);
-    buttons->addWidget(m_cancel);
-    buttons->addWidget(m_confirm);
-    column->addLayout(buttons);
-    connect(m_cancel, &QPushButton::clicked, this, [this] { answer(false); });
-    connect(m_confirm, &QPushButton::clicked, this, [this] { answer(true); });
-    KivoStyle::apply(this);
-}
-
-void DocumentCommandDialog::answer(bool confirmed)
-{
-    if (Navigator *navigator = Navigator::of(this); navigator && navigator->routes().contains(this)) {
-        navigator->popRoute(this, QVariant(confirmed));
-    } else if (confirmed) {
-        accept();
-    } else {
-        reject();
-    }
 }
 
 QCoro::Task<bool> DocumentCommandDialog::ask(QWidget *context, QString title)
 {
     auto *dialog = new DocumentCommandDialog(title, context ? context->window() : nullptr);
-    if (Navigator *navigator = Navigator::of(context)) {
-        DialogOptions options;
-        options.closeOnOutsideClick = true;
-        const RouteResult result = co_await navigator->showDialog(dialog, options);
-        co_return result && result->toBool();
-    }
-    // Outside a navigator (a bare window) the dialog ends by itself.
-    QPointer<DocumentCommandDialog> guard(dialog);
-    dialog->setWindowModality(Qt::WindowModal);
-    dialog->open();
-    const int outcome = co_await awaitDialog(dialog);
-    if (guard) {
-        guard->deleteLater();
-    }
-    co_return outcome == QDialog::Accepted;
+    co_return co_await askWith(context, dialog, true);
 }
