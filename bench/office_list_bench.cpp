@@ -15,9 +15,10 @@
 #include <QTableView>
 
 #include <algorithm>
-#include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 constexpr int kTotalColumn = 10;
@@ -151,7 +152,9 @@ void registerOfficeListBenchmarks()
     for (const auto &row : rows) {
         const bool sorts = row.function == sortByTotal;
         // The sort of 10,000 rows is the reference of the catalogue's movements tab.
-        for (const int size : sorts ? std::initializer_list<int>{1000, 10000, 100000} : std::initializer_list<int>{1000, 100000}) {
+        // A vector, not an initializer_list picked by ?:, whose array would die before the loop.
+        const std::vector<int> sizes = sorts ? std::vector<int>{1000, 10000, 100000} : std::vector<int>{1000, 100000};
+        for (const int size : sizes) {
             auto *bench = benchmark::RegisterBenchmark((std::string(row.name) + "/" + std::to_string(size)).c_str(),
                                                        row.function)
                               ->Arg(size)

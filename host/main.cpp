@@ -10,8 +10,9 @@
 
 int main(int argc, char *argv[])
 {
-    // The in-app web view needs a shared GL context, set before the application exists.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // No Qt::AA_ShareOpenGLContexts: it makes the application create an OpenGL context at
+    // start-up, which loads the GL driver and more than doubled the time to the sign-in window.
+    // The web view, loaded on first use, composites in software without it.
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quenzor Kivo"));
     QApplication::setOrganizationName(QStringLiteral("Quenzor"));

@@ -51,8 +51,7 @@ private Q_SLOTS:
 
 int main(int argc, char *argv[])
 {
-    // WebEngine needs contexts shared before the application exists.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // As in the program: no shared OpenGL contexts, WebEngine loaded after the application.
     QApplication app(argc, argv);
     TestWebEngineWebView test;
     return QTest::qExec(&test, argc, argv);

@@ -2,8 +2,26 @@
 
 #include <QFile>
 #include <QSslConfiguration>
+#include <QTemporaryDir>
 
 namespace {
+// The sample database as seeded, once per test program: each fixture starts from a copy,
+// which is far quicker than running every migration (and its fsyncs) again.
+QString seededSampleTemplate()
+{
+    static QTemporaryDir folder;
+    static QString path;
+    if (path.isEmpty()) {
+        const QString seeding = folder.filePath(QStringLiteral("seeded.sqlite"));
+        SampleBackend seed;
+        if (!folder.isValid() || !seed.open(seeding)) {
+            qFatal("sample back end could not seed its database: %s", qPrintable(seed.errorString()));
+        }
+        path = seeding;
+    }
+    return path;
+}
+
 QByteArray readResource(const QString &path)
 {
     QFile file(path);
@@ -49,7 +67,8 @@ SampleBackend &FakeBackend::useSampleBackend()
         m_sampleFolder = std::make_unique<QTemporaryDir>();
         m_sample = std::make_unique<SampleBackend>();
         m_sample->setLog([](const QString &line) { qInfo("sample back end: %s", qPrintable(line)); });
-        if (!m_sampleFolder->isValid() || !m_sample->open(m_sampleFolder->filePath(QStringLiteral("sample.sqlite")))) {
+        const QString path = m_sampleFolder->filePath(QStringLiteral("sample.sqlite"));
+        if (!m_sampleFolder->isValid() || !QFile::copy(seededSampleTemplate(), path) || !m_sample->open(path)) {
             qFatal("sample back end could not open its database: %s", qPrintable(m_sample->errorString()));
         }
         SampleBackend *sample = m_sample.get();
