@@ -117,11 +117,33 @@ QString currentAccountAmount(const QString &text)
 
 std::optional<double> sortValue(const QString &text)
 {
-    QString pointed = text.trimmed();
-    pointed.replace(QLatin1Char(','), QLatin1Char('.'));
-    if (!parsePoint(pointed)) {
+    // Read once per row of a sorted column, so checked by hand: an optional sign, digits and
+    // at most one decimal point or comma, with a digit somewhere.
+    const QStringView trimmed = QStringView(text).trimmed();
+    qsizetype at = 0;
+    if (at < trimmed.size() && (trimmed[at] == u'+' || trimmed[at] == u'-')) {
+        ++at;
+    }
+    bool digit = false;
+    qsizetype mark = -1;
+    for (; at < trimmed.size(); ++at) {
+        const char16_t c = trimmed[at].unicode();
+        if (c >= u'0' && c <= u'9') {
+            digit = true;
+        } else if ((c == u'.' || c == u',') && mark < 0) {
+            mark = at;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!digit) {
         return std::nullopt;
     }
+    if (mark < 0 || trimmed[mark] == u'.') {
+        return trimmed.toDouble();
+    }
+    QString pointed = trimmed.toString();
+    pointed[mark] = u'.';
     return pointed.toDouble();
 }
 

@@ -12,6 +12,9 @@
 
 #include <QStringList>
 
+#include <cmath>
+#include <optional>
+
 namespace {
 void debtMoneyRules(const QString &text)
 {
@@ -45,6 +48,14 @@ void documentNumberRules(const QString &text)
     } else {
         FuzzInput::require(shown == QStringLiteral("—"), "no number shows a dash");
     }
+    // A sort value exactly when the text, commas read as points, is a plain decimal.
+    QString pointed = text.trimmed();
+    pointed.replace(QLatin1Char(','), QLatin1Char('.'));
+    const std::optional<double> sortValue = OfficeNumber::sortValue(text);
+    FuzzInput::require(sortValue.has_value() == OfficeNumber::parsePoint(pointed).has_value(),
+                       "a sort value exactly for the numbers");
+    FuzzInput::require(!sortValue || *sortValue == pointed.toDouble() || std::isnan(*sortValue),
+                       "the sort value is the number's");
     for (int decimals = 0; decimals <= 4; ++decimals) {
         FuzzInput::require(!OfficeNumber::decimalCell(text, decimals).isEmpty(), "a cell is never empty");
     }

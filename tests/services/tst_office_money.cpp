@@ -4,6 +4,8 @@
 
 #include <QTest>
 
+#include <optional>
+
 #include <gmpxx.h>
 
 namespace {
@@ -316,6 +318,38 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QCOMPARE(thrownMessage([&] { OfficeNumber::accountTenThousandths(text); }),
                  QStringLiteral("Valor monetário inválido na conta corrente"));
+    }
+
+    void sortValueReadsNumbersOnly_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("number");
+        QTest::addColumn<double>("value");
+        QTest::newRow("point") << "1234.56" << true << 1234.56;
+        QTest::newRow("comma") << " -36,54 " << true << -36.54;
+        QTest::newRow("sign and no integer") << "+,5" << true << 0.5;
+        QTest::newRow("trailing mark") << "5." << true << 5.0;
+        QTest::newRow("leading zeros") << "007" << true << 7.0;
+        QTest::newRow("two marks") << "1.234,56" << false << 0.0;
+        QTest::newRow("two commas") << "1,2,3" << false << 0.0;
+        QTest::newRow("sign alone") << "-" << false << 0.0;
+        QTest::newRow("mark alone") << "," << false << 0.0;
+        QTest::newRow("blank") << "  " << false << 0.0;
+        QTest::newRow("exponent") << "1e3" << false << 0.0;
+        QTest::newRow("inner space") << "1 000" << false << 0.0;
+        QTest::newRow("Arabic-Indic digits") << QStringLiteral("\u0661\u0662") << false << 0.0;
+    }
+
+    void sortValueReadsNumbersOnly()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, number);
+        QFETCH(double, value);
+        const std::optional<double> read = OfficeNumber::sortValue(text);
+        QCOMPARE(read.has_value(), number);
+        if (number) {
+            QCOMPARE(*read, value);
+        }
     }
 };
 
