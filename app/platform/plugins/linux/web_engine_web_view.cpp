@@ -3,10 +3,16 @@
 
 #include "platform/plugins/linux/web_engine_web_view.h"
 
+#include <QCoreApplication>
+#include <QOpenGLContext>
 #include <QVBoxLayout>
 #include <QWebEngineView>
 
 #include <unistd.h>
+
+// Qt's global shared context, which QCoreApplication makes at start-up only when asked to.
+Q_GUI_EXPORT QOpenGLContext *qt_gl_global_share_context();
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext *context);
 
 namespace {
 class WebEngineViewWidget : public WebViewWidget
@@ -37,6 +43,16 @@ void WebEngineWebView::prepareSandboxForCurrentUser()
         return;
     }
     done = true;
+    // WebEngine draws through the application's shared OpenGL context, which the program
+    // does not make at start-up (it would load the GL driver before the sign-in window). It
+    // is made here, before the first view: no other OpenGL context exists yet to share with.
+    if (!qt_gl_global_share_context()) {
+        auto *context = new QOpenGLContext(QCoreApplication::instance());
+        if (context->create()) {
+            qt_gl_set_global_share_context(context);
+        }
+    }
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX")) {
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     }
