@@ -8,11 +8,10 @@
 
 #include "pos_payload_forms.h"
 
-#include "platform/data/xml_document.h"
 #include "pos/services/classic_pos_repository.h"
 #include "pos/services/readers/classic_pos_rows.h"
 #include "pos/services/readers/pos_soap_rows.h"
-#include "services/quenzor_service.h"
+#include "services/quenzor_reply_reader.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -24,6 +23,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 
 namespace {
@@ -108,9 +108,11 @@ void benchBareTokens(benchmark::State &state, PosPayloadForms::Form form, qsizet
 void benchOfficeRead(benchmark::State &state, qsizetype bytes)
 {
     const QByteArray &reply = benchOfficeReply(bytes);
+    const auto records = [](QStringView name) { return name == QLatin1String("Empresa"); };
     for (auto _ : state) {
-        const auto document = XmlDocument::parseUtf8(reply);
-        if (!document || QuenzorService::rows(*document, QStringLiteral("Empresa")).isEmpty()) {
+        // As the office client reads a reply: the rows taken as it streams by.
+        const std::optional<QuenzorReply> read = QuenzorReply::read(reply, records);
+        if (!read || read->rows(QStringLiteral("Empresa")).isEmpty()) {
             state.SkipWithError("the office reader found no rows");
             break;
         }

@@ -9,7 +9,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QRegularExpression>
 #include <QStringEncoder>
 
 #include <algorithm>
@@ -105,28 +104,36 @@ QCoro::Task<Rows> QuenzorService::send(QuenzorSession session, QString action, Q
         + QStringLiteral("</Action><Version>1.0</Version><Query>") + xmlText(query.trimmed())
         + QStringLiteral("</Query><Page>") + QString::number(page) + QStringLiteral("</Page>") + fieldsXml
         + QStringLiteral("</xml></job>");
-    const XmlDocument document = co_await post(QStringLiteral("JQ"), body);
-
-    Rows result = rows(document, QStringLiteral("Empresa"));
-    if (action == QLatin1String("Catalog.Read")) {
-        result += rows(document, QStringLiteral("Empresa1"));
-    } else if (action == QLatin1String("Admin")) {
-        static const QRegularExpression numbered(QStringLiteral("^Empresa[0-9]+$"));
-        QStringList names;
-        for (const auto &element : document.elements()) {
-            if (!names.contains(element.localName) && numbered.match(element.localName).hasMatch()) {
-                names.append(element.localName);
-            }
+    // "Empresa" always; "Empresa1" too for a catalogue read; every "EmpresaN" for Admin, in
+    // the order the names first come.
+    const bool catalogue = action == QLatin1String("Catalog.Read");
+    const bool admin = action == QLatin1String("Admin");
+    auto wanted = [catalogue, admin](QStringView name) {
+        if (name == QLatin1String("Empresa")) {
+            return true;
         }
-        for (const QString &name : std::as_const(names)) {
-            result += rows(document, name);
+        if (catalogue) {
+            return name == QLatin1String("Empresa1");
+        }
+        if (!admin || name.size() <= 7 || !name.startsWith(QLatin1String("Empresa"))) {
+            return false;
+        }
+        return std::all_of(name.begin() + 7, name.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    };
+    QCoro::Task<QuenzorReply> posting = postForRows(QStringLiteral("JQ"), body, std::move(wanted));
+    const QuenzorReply reply = co_await std::move(posting);
+
+    Rows result = reply.rows(QStringLiteral("Empresa"));
+    for (const QString &name : reply.names) {
+        if (name != QLatin1String("Empresa")) {
+            result += reply.rows(name);
         }
     }
     checkErrors(result, fiscalStatus);
     co_return result;
 }
 
-QCoro::Task<XmlDocument> QuenzorService::post(QString operation, QString body)
+QCoro::Task<QuenzorService::Exchange> QuenzorService::exchange(QString operation, QString body)
 {
     const QString ns = QuenzorConfig::serviceNamespace();
     // Written straight as the UTF-8 bytes that are sent: no whole envelope as text first.
@@ -165,21 +172,16 @@ QCoro::Task<XmlDocument> QuenzorService::post(QString operation, QString body)
     if (quenzorIsTransportError(reply->error()) || !statusAttribute.isValid()) {
         throw quenzorConnectionError();
     }
-    const int status = statusAttribute.toInt();
-    QByteArray bytes = reply->readAll();
-    const qsizetype length = bytes.size();
-    // A long reply is read on a worker; nothing of the service is touched there.
-    auto parse = [bytes = std::move(bytes)] { return XmlDocument::parseUtf8(bytes); };
-    QCoro::Task<std::optional<XmlDocument>> parsing = Async::offThread(length, std::move(parse));
-    const std::optional<XmlDocument> document = co_await parsing;
-    if (!document && status == 200) {
+    co_return Exchange{statusAttribute.toInt(), reply->readAll()};
+}
+
+void QuenzorService::checkReply(const QString &operation, int status, bool read, const std::optional<QString> &fault)
+{
+    if (!read && status == 200) {
         throw quenzorConnectionError();
     }
-    if (document) {
-        const int fault = document->firstElement(QStringLiteral("Fault"));
-        if (fault >= 0) {
-            throw faultError(*document, fault);
-        }
+    if (fault) {
+        throw faultError(*fault);
     }
     if (status != 200) {
         throw QuenzorException(operation == QLatin1String("Access")
@@ -187,5 +189,39 @@ QCoro::Task<XmlDocument> QuenzorService::post(QString operation, QString body)
                                    : QStringLiteral("O serviço não respondeu ao pedido. Tente novamente."),
                                QStringLiteral("SERVICE_ERROR"));
     }
+}
+
+QCoro::Task<XmlDocument> QuenzorService::post(QString operation, QString body)
+{
+    Exchange exchanged = co_await exchange(operation, std::move(body));
+    const qsizetype length = exchanged.bytes.size();
+    // A long reply is read on a worker; nothing of the service is touched there.
+    auto parse = [bytes = std::move(exchanged.bytes)] { return XmlDocument::parseUtf8(bytes); };
+    QCoro::Task<std::optional<XmlDocument>> parsing = Async::offThread(length, std::move(parse));
+    const std::optional<XmlDocument> document = co_await parsing;
+    std::optional<QString> fault;
+    if (document) {
+        const int element = document->firstElement(QStringLiteral("Fault"));
+        if (element >= 0) {
+            const int faultString = document->firstDescendant(element, QStringLiteral("faultstring"));
+            fault = faultString >= 0 ? document->innerText(faultString) : QString();
+        }
+    }
+    checkReply(operation, exchanged.status, document.has_value(), fault);
     co_return *document;
+}
+
+QCoro::Task<QuenzorReply> QuenzorService::postForRows(QString operation, QString body,
+                                                      std::function<bool(QStringView)> wanted)
+{
+    Exchange exchanged = co_await exchange(operation, std::move(body));
+    const qsizetype length = exchanged.bytes.size();
+    // The rows are taken as the reply streams by, on a worker when it is long.
+    auto read = [bytes = std::move(exchanged.bytes), wanted = std::move(wanted)] {
+        return QuenzorReply::read(bytes, wanted);
+    };
+    QCoro::Task<std::optional<QuenzorReply>> reading = Async::offThread(length, std::move(read));
+    std::optional<QuenzorReply> reply = co_await reading;
+    checkReply(operation, exchanged.status, reply.has_value(), reply ? reply->fault : std::nullopt);
+    co_return std::move(*reply);
 }

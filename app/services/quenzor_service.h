@@ -7,13 +7,17 @@
 #include "platform/data/xml_document.h"
 #include "services/quenzor_config.h"
 #include "services/quenzor_exception.h"
+#include "services/quenzor_reply_reader.h"
 
+#include <QByteArray>
 #include <QCoroTask>
 #include <QList>
 #include <QString>
+#include <QStringView>
 #include <QUrl>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -69,12 +73,24 @@ public:
 private:
     QCoro::Task<Rows> send(QuenzorSession session, QString action, QString query, int page, QString fieldsXml,
                            bool fiscalStatus);
+    struct Exchange
+    {
+        int status = 0;
+        QByteArray bytes;
+    };
+    // Posts one envelope; throws for the transport, the deadline and plain HTTP.
+    QCoro::Task<Exchange> exchange(QString operation, QString body);
+    // The reply's rules, whichever way it was read: unread, a fault, then the HTTP status.
+    static void checkReply(const QString &operation, int status, bool read, const std::optional<QString> &fault);
     QCoro::Task<XmlDocument> post(QString operation, QString body);
+    // The records `wanted` names, taken as the reply streams by: no whole document is built.
+    QCoro::Task<QuenzorReply> postForRows(QString operation, QString body, std::function<bool(QStringView)> wanted);
     QString nextComId();
     static QString jobHeader(const QString &sessionId, const QString &comId);
     QString contractAction(const QString &action) const;
     static bool validAction(const QString &action);
-    static QuenzorException faultError(const XmlDocument &document, int fault);
+    // From the text of the fault's faultstring.
+    static QuenzorException faultError(const QString &faultString);
     static void checkErrors(const Rows &rows, bool fiscalStatus = false);
     // At sign-in the language falls back to "Lingua", then "PT"; after a company switch
     // to the previous session's language.

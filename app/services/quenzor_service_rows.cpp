@@ -36,10 +36,9 @@ bool QuenzorService::validAction(const QString &action)
     return pattern.match(action).hasMatch();
 }
 
-QuenzorException QuenzorService::faultError(const XmlDocument &document, int fault)
+QuenzorException QuenzorService::faultError(const QString &faultString)
 {
-    const int faultString = document.firstDescendant(fault, QStringLiteral("faultstring"));
-    const QString text = faultString >= 0 ? document.innerText(faultString).trimmed() : QString();
+    const QString text = faultString.trimmed();
 
     static const QRegularExpression sqlDetail(QStringLiteral("SqlException:\\s*([^\\r\\n]+)"));
     const QRegularExpressionMatch detailMatch = sqlDetail.match(text);

@@ -3,6 +3,7 @@
 
 #include "platform/data/xml_document.h"
 #include "platform/data/xml_limits.h"
+#include "services/quenzor_reply_reader.h"
 #include "services/quenzor_service.h"
 
 #include <QStringList>
@@ -35,11 +36,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString input = FuzzInput::text(data, size);
     FuzzInput::require(fuzzXmlDocumentView(input, 1) == fuzzXmlDocumentView(input, XmlLimits::maxChars + 1),
                        "plain runs decoded apart read as the XML reader reads them");
-    const auto document =
-        XmlDocument::parseUtf8(QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size)));
+    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
+    const auto document = XmlDocument::parseUtf8(bytes);
+    // The office's streamed rows: the same replies read, the same rows and the same fault.
+    const auto wanted = [](QStringView name) {
+        return name == QLatin1String("Empresa") || name == QLatin1String("Row") || name.startsWith(QLatin1String("T"));
+    };
+    const auto streamed = QuenzorReply::read(bytes, wanted);
+    FuzzInput::require(streamed.has_value() == document.has_value(), "streamed rows read the same replies");
     if (!document) {
         return 0;
     }
+    QStringList names;
+    for (const XmlDocument::Element &element : document->elements()) {
+        if (wanted(element.localName) && !names.contains(element.localName)) {
+            names << element.localName;
+        }
+    }
+    FuzzInput::require(streamed->names == names, "streamed record names come in the document's order");
+    for (const QString &name : names) {
+        FuzzInput::require(streamed->rows(name) == QuenzorService::rows(*document, name), "streamed rows are the same");
+    }
+    const int firstFault = document->firstElement(QStringLiteral("Fault"));
+    std::optional<QString> fault;
+    if (firstFault >= 0) {
+        const int faultString = document->firstDescendant(firstFault, QStringLiteral("faultstring"));
+        fault = faultString >= 0 ? document->innerText(faultString) : QString();
+    }
+    FuzzInput::require(streamed->fault == fault, "the streamed fault is the same");
     const auto &elements = document->elements();
     FuzzInput::require(!elements.isEmpty(), "a parsed document has an element");
     for (const QString &name : {QStringLiteral("Table"), QStringLiteral("Row"), QStringLiteral("Empresa")}) {
@@ -47,10 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             FuzzInput::require(!row.isEmpty(), "a row has at least one field");
         }
     }
-    const int fault = document->firstElement(QStringLiteral("Fault"));
-    if (fault >= 0) {
-        (void)document->firstDescendant(fault, QStringLiteral("faultstring"));
-        (void)document->innerText(fault);
+    if (firstFault >= 0) {
+        (void)document->innerText(firstFault);
     }
     return 0;
 }

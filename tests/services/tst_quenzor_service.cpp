@@ -1,4 +1,5 @@
 #include "services/quenzor_error_text.h"
+#include "services/quenzor_reply_reader.h"
 #include "services/quenzor_service.h"
 
 #include "platform/data/xml_document.h"
@@ -12,6 +13,8 @@
 #include <QMap>
 #include <QNetworkAccessManager>
 #include <QTest>
+
+#include <optional>
 
 using namespace std::chrono_literals;
 
@@ -444,6 +447,47 @@ private Q_SLOTS:
         QCOMPARE(rows[0].value(QStringLiteral("Nome")), QStringLiteral("A & B <c> "));
         QCOMPARE(rows[0].value(QStringLiteral("Linhas")), QStringLiteral("9"));
         QCOMPARE(rows[1], (Row{{QStringLiteral("X"), QStringLiteral("9")}}));
+    }
+
+    // The streamed reader against the whole document, over the forms that tell them apart.
+    void streamedRowsMatchTheDocument_data()
+    {
+        QTest::addColumn<QString>("reply");
+        QTest::newRow("nesting and prefixes")
+            << "<r xmlns:d=\"urn:d\"><Empresa>só texto</Empresa><d:Empresa>x<d:Codigo>1</d:Codigo><Nome>A &amp; <b>B</b>"
+               "<![CDATA[ <c> ]]></Nome><Codigo> 2 </Codigo><Linhas><Empresa><X>9</X></Empresa></Linhas></d:Empresa>"
+               "<Empresa3><Y>1</Y></Empresa3><Empresa><Empresa><Z>2</Z></Empresa></Empresa></r>";
+        QTest::newRow("fault") << "<s:Envelope xmlns:s=\"urn:s\"><s:Body><s:Fault><faultcode>c</faultcode>"
+                                  "<faultstring> Erro_Teste <i>x</i></faultstring><faultstring>2</faultstring></s:Fault>"
+                                  "<Fault><faultstring>later</faultstring></Fault></s:Body></s:Envelope>";
+        QTest::newRow("fault without text") << "<a><Fault><detail>d</detail></Fault></a>";
+        QTest::newRow("undeclared prefix") << "<d:r><Empresa><A>1</A></Empresa></d:r>";
+        QTest::newRow("space before the document") << "  <r><Empresa><A>1</A></Empresa></r>";
+        QTest::newRow("type declaration") << "<!DOCTYPE r><r><Empresa><A>1</A></Empresa></r>";
+        QTest::newRow("cut short") << "<r><Empresa><A>1</A></Empresa>";
+        QTest::newRow("no element") << "";
+    }
+
+    void streamedRowsMatchTheDocument()
+    {
+        QFETCH(QString, reply);
+        const QByteArray bytes = reply.toUtf8();
+        const auto wanted = [](QStringView name) { return name.startsWith(QLatin1String("Empresa")); };
+        const std::optional<QuenzorReply> streamed = QuenzorReply::read(bytes, wanted);
+        const std::optional<XmlDocument> document = XmlDocument::parseUtf8(bytes);
+        QCOMPARE(streamed.has_value(), document.has_value());
+        if (!document) {
+            return;
+        }
+        for (const QString &name : {QStringLiteral("Empresa"), QStringLiteral("Empresa3")}) {
+            QCOMPARE(streamed->rows(name), QuenzorService::rows(*document, name));
+        }
+        const int fault = document->firstElement(QStringLiteral("Fault"));
+        QCOMPARE(streamed->fault.has_value(), fault >= 0);
+        if (fault >= 0) {
+            const int text = document->firstDescendant(fault, QStringLiteral("faultstring"));
+            QCOMPARE(*streamed->fault, text >= 0 ? document->innerText(text) : QString());
+        }
     }
 
     void actionsAppendFurtherResultSets_data()

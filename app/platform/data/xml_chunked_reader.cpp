@@ -42,11 +42,12 @@ QXmlStreamReader::TokenType XmlChunkedReader::readNext()
 }
 
 // Token for token the reading of XmlTree, so that both accept and refuse the same texts.
-bool XmlChunkedReader::streamBody(QStringView text, const QStringList *runs, XmlStreamHandler &handler)
+bool XmlChunkedReader::streamBody(QStringView text, const QStringList *runs, XmlStreamHandler &handler,
+                                  bool namespaces)
 {
     XmlChunkedReader chunks(text);
     QXmlStreamReader &reader = chunks.reader();
-    reader.setNamespaceProcessing(false);
+    reader.setNamespaceProcessing(namespaces);
     int depth = 0;
     bool sawElement = false;
     qsizetype nextRun = 0;
@@ -123,24 +124,29 @@ bool XmlChunkedReader::streamBody(QStringView text, const QStringList *runs, Xml
 
 void XmlChunkedReader::stream(const QString &text, XmlStreamHandler &handler)
 {
+    stream(text, handler, Strictness());
+}
+
+void XmlChunkedReader::stream(const QString &text, XmlStreamHandler &handler, Strictness strictness)
+{
     if (text.size() > XmlLimits::maxChars) {
         throw XmlParseError(QStringLiteral("XML: the document is larger than %1 characters").arg(XmlLimits::maxChars));
     }
     qsizetype start = 0;
     // Tolerate white space before an XML declaration, which nested payloads often have.
-    while (start < text.size() && text.at(start).isSpace()) {
+    while (strictness.leadingSpace && start < text.size() && text.at(start).isSpace()) {
         ++start;
     }
     const QStringView body = QStringView(text).mid(start);
     if (const std::optional<XmlTextRuns::Reduced> reduced = XmlTextRuns::reduce(body, XmlTextRuns::longRun)) {
         // Any doubt, error included, is settled by reading the text as it is.
         try {
-            if (streamBody(reduced->document, &reduced->runs, handler)) {
+            if (streamBody(reduced->document, &reduced->runs, handler, strictness.namespaces)) {
                 return;
             }
         } catch (const XmlParseError &) {
         }
         handler.restart();
     }
-    streamBody(body, nullptr, handler);
+    streamBody(body, nullptr, handler, strictness.namespaces);
 }

@@ -28,10 +28,19 @@ public:
     // same, and otherwise the handler is restarted and the text read as it is.
     static void stream(const QString &text, XmlStreamHandler &handler);
 
+    // How XmlDocument reads, where it differs from XmlTree: prefixes must be declared, and
+    // nothing may come before the document.
+    struct Strictness
+    {
+        bool namespaces = false;
+        bool leadingSpace = true;
+    };
+    static void stream(const QString &text, XmlStreamHandler &handler, Strictness strictness);
+
 private:
     void feed();
     // False when `runs` are given and their markers do not come back one for one as text.
-    static bool streamBody(QStringView text, const QStringList *runs, XmlStreamHandler &handler);
+    static bool streamBody(QStringView text, const QStringList *runs, XmlStreamHandler &handler, bool namespaces);
 
     QStringView m_text;
     qsizetype m_fed = 0;
