@@ -133,18 +133,8 @@ QCoro::Task<bool> CatalogIndustryPanel::refresh()
 
 QCoro::Task<std::optional<QString>> CatalogIndustryPanel::send(QString action, Row fields, QString fallback)
 {
-    const CatalogPanelInputs::Request request = m_inputs.request;
-    const QString reference = m_reference;
-    try {
-        if (!request) {
-            throw std::runtime_error("no request");
-        }
-        QCoro::Task<Rows> pending = request(std::move(action), reference, std::move(fields));
-        co_await std::move(pending);
-    } catch (...) {
-        co_return CatalogPanelKit::failureText(std::current_exception(), fallback);
-    }
-    co_return std::nullopt;
+    return CatalogPanelKit::sendWrite(m_inputs.request, std::move(action), m_reference, std::move(fields),
+                                      std::move(fallback));
 }
 
 QCoro::Task<void> CatalogIndustryPanel::edit(std::optional<Row> line)

@@ -177,23 +177,15 @@ QCoro::Task<void> CatalogLinksPanel::edit(std::optional<Row> row)
     for (const auto &[name, value] : *result) {
         fields.insert(name, value);
     }
-    std::exception_ptr failure;
-    try {
-        if (!request) {
-            throw std::runtime_error("no request");
-        }
-        const QString action = CatalogLinkRules::action(kind, isNew ? QStringLiteral(".Create") : QStringLiteral(".Update"));
-        QCoro::Task<Rows> pending = request(action, reference, fields);
-        co_await std::move(pending);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const QString action = CatalogLinkRules::action(kind, isNew ? QStringLiteral(".Create") : QStringLiteral(".Update"));
+    const QString fallback = QStringLiteral("Não foi possível gravar o ") + CatalogLinkRules::title(kind) + u'.';
+    QCoro::Task<std::optional<QString>> sending = CatalogPanelKit::sendWrite(request, action, reference, fields, fallback);
+    const std::optional<QString> failure = co_await std::move(sending);
     if (!self) {
         co_return;
     }
     if (failure) {
-        m_kit->setError(CatalogPanelKit::failureText(
-            failure, QStringLiteral("Não foi possível gravar o ") + CatalogLinkRules::title(kind) + u'.'));
+        m_kit->setError(*failure);
         m_kit->setBusy(false);
         Q_EMIT operationEnded();
         co_return;
@@ -234,21 +226,15 @@ QCoro::Task<void> CatalogLinksPanel::remove(Row row)
     const Row fields{{QStringLiteral("Referencia"), reference},
                      {CatalogLinkRules::targetKey(kind), target},
                      {QStringLiteral("Data"), CatalogLinkRules::cell(row, QStringLiteral("Data"))}};
-    std::exception_ptr failure;
-    try {
-        if (!request) {
-            throw std::runtime_error("no request");
-        }
-        QCoro::Task<Rows> pending = request(CatalogLinkRules::action(kind, QStringLiteral(".Delete")), reference, fields);
-        co_await std::move(pending);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const QString fallback = QStringLiteral("Não foi possível eliminar o ") + word + u'.';
+    QCoro::Task<std::optional<QString>> sending = CatalogPanelKit::sendWrite(
+        request, CatalogLinkRules::action(kind, QStringLiteral(".Delete")), reference, fields, fallback);
+    const std::optional<QString> failure = co_await std::move(sending);
     if (!self) {
         co_return;
     }
     if (failure) {
-        m_kit->setError(CatalogPanelKit::failureText(failure, QStringLiteral("Não foi possível eliminar o ") + word + u'.'));
+        m_kit->setError(*failure);
         m_kit->setBusy(false);
         Q_EMIT operationEnded();
         co_return;

@@ -17,6 +17,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <stdexcept>
+
 CatalogPanelKit::CatalogPanelKit(QString blankText, QString emptyText, QWidget *parent)
     : QWidget(parent)
     , m_confirm(&CatalogPanelKit::askDelete)
@@ -164,6 +166,21 @@ QString CatalogPanelKit::failureText(const std::exception_ptr &failure, const QS
     } catch (...) {
         return fallback;
     }
+}
+
+QCoro::Task<std::optional<QString>> CatalogPanelKit::sendWrite(CatalogPanelInputs::Request request, QString action,
+                                                                QString reference, Row fields, QString fallback)
+{
+    try {
+        if (!request) {
+            throw std::runtime_error("no request");
+        }
+        QCoro::Task<Rows> pending = request(std::move(action), std::move(reference), std::move(fields));
+        co_await std::move(pending);
+    } catch (...) {
+        co_return failureText(std::current_exception(), fallback);
+    }
+    co_return std::nullopt;
 }
 
 void CatalogPanelKit::setRows(Rows rows)

@@ -2,6 +2,7 @@
 
 #include "platform/app_export.h"
 #include "platform/data/row.h"
+#include "screens/catalogue/catalog_panel.h"
 #include "screens/catalogue/catalog_panel_pager.h"
 #include "screens/catalogue/catalog_panel_row_model.h"
 
@@ -10,6 +11,7 @@
 
 #include <exception>
 #include <functional>
+#include <optional>
 
 class CatalogPanelButtonDelegate;
 class QComboBox;
@@ -43,6 +45,10 @@ public:
     static QCoro::Task<bool> askDelete(QWidget *context, QString title, QString text);
     // The line a failed request shows: a back-end failure in the user's words, else `fallback`.
     static QString failureText(const std::exception_ptr &failure, const QString &fallback);
+    // Sends one write of article `reference` through `request`: nothing when it went through,
+    // else the line to show (see failureText).
+    static QCoro::Task<std::optional<QString>> sendWrite(CatalogPanelInputs::Request request, QString action,
+                                                         QString reference, Row fields, QString fallback);
 
     // Replaces the rows and goes back to the first page.
     void setRows(Rows rows);
