@@ -8,6 +8,7 @@
 #include "pos/functions/i18n/pos_locale_controller.h"
 #include "screens/catalogue/catalog_account_model.h"
 #include "screens/catalogue/catalog_account_rules.h"
+#include "screens/catalogue/catalog_panel_kit.h"
 #include "services/office_number.h"
 #include "services/quenzor_error_text.h"
 
@@ -26,7 +27,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <stdexcept>
 
 namespace {
 QLabel *catalogAccountFieldError(QWidget *parent, const char *name)
@@ -297,17 +297,11 @@ QCoro::Task<void> CatalogCurrentAccountPanel::search()
                      {QStringLiteral("Fim"), m_end->text().trimmed()}};
     const CatalogPanelInputs::Request request = m_inputs.request;
     QPointer<CatalogCurrentAccountPanel> self(this);
-    std::optional<Rows> reply;
-    std::exception_ptr failure;
-    try {
-        if (!request) {
-            throw std::runtime_error("no request");
-        }
-        QCoro::Task<Rows> pending = request(QStringLiteral("Catalog.CurrentAccount.Query"), reference, fields);
-        reply = co_await std::move(pending);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    QCoro::Task<CatalogPanelKit::Read> reading =
+        CatalogPanelKit::readRows(request, QStringLiteral("Catalog.CurrentAccount.Query"), reference, fields);
+    CatalogPanelKit::Read outcome = co_await std::move(reading);
+    std::optional<Rows> reply = std::move(outcome.rows);
+    const std::exception_ptr failure = outcome.failure;
     if (!self) {
         co_return;
     }

@@ -9,7 +9,6 @@
 #include <QPointer>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <stdexcept>
 
 namespace {
 CatalogPanelColumn catalogLinkCell(const QString &title, const QString &name)
@@ -118,18 +117,11 @@ QCoro::Task<bool> CatalogLinksPanel::refresh()
     const CatalogPanelInputs::Request request = m_inputs.request;
     m_kit->setBusy(true);
     m_kit->clearError();
-    std::optional<Rows> reply;
-    std::exception_ptr failure;
-    try {
-        if (!request) {
-            throw std::runtime_error("no request");
-        }
-        QCoro::Task<Rows> pending = request(CatalogLinkRules::action(kind, QStringLiteral(".Query")), reference,
-                                            Row{{QStringLiteral("Referencia"), reference}});
-        reply = co_await std::move(pending);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    QCoro::Task<CatalogPanelKit::Read> reading =
+        CatalogPanelKit::readRows(request, CatalogLinkRules::action(kind, QStringLiteral(".Query")), reference, Row{{QStringLiteral("Referencia"), reference}});
+    CatalogPanelKit::Read outcome = co_await std::move(reading);
+    std::optional<Rows> reply = std::move(outcome.rows);
+    const std::exception_ptr failure = outcome.failure;
     if (!self) {
         co_return false;
     }

@@ -183,6 +183,22 @@ QCoro::Task<std::optional<QString>> CatalogPanelKit::sendWrite(CatalogPanelInput
     co_return std::nullopt;
 }
 
+QCoro::Task<CatalogPanelKit::Read> CatalogPanelKit::readRows(CatalogPanelInputs::Request request, QString action,
+                                                             QString reference, Row fields)
+{
+    Read read;
+    try {
+        if (!request) {
+            throw std::runtime_error("no request");
+        }
+        QCoro::Task<Rows> pending = request(std::move(action), std::move(reference), std::move(fields));
+        read.rows = co_await std::move(pending);
+    } catch (...) {
+        read.failure = std::current_exception();
+    }
+    co_return read;
+}
+
 void CatalogPanelKit::setRows(Rows rows)
 {
     m_rows = std::move(rows);

@@ -49,6 +49,15 @@ public:
     // else the line to show (see failureText).
     static QCoro::Task<std::optional<QString>> sendWrite(CatalogPanelInputs::Request request, QString action,
                                                          QString reference, Row fields, QString fallback);
+    // One read of article `reference` through `request`: its rows, or what failed (no request
+    // at all counts as a failure).
+    struct Read
+    {
+        std::optional<Rows> rows;
+        std::exception_ptr failure;
+    };
+    static QCoro::Task<Read> readRows(CatalogPanelInputs::Request request, QString action, QString reference,
+                                      Row fields);
 
     // Replaces the rows and goes back to the first page.
     void setRows(Rows rows);

@@ -87,18 +87,11 @@ QCoro::Task<bool> CatalogPricesPanel::refresh()
     const CatalogPanelInputs::Request request = m_inputs.request;
     m_kit->setBusy(true);
     m_kit->clearError();
-    std::optional<Rows> reply;
-    std::exception_ptr failure;
-    try {
-        if (!request) {
-            throw std::runtime_error("no request");
-        }
-        QCoro::Task<Rows> pending = request(QStringLiteral("Catalog.Price.Query"), reference,
-                                            Row{{QStringLiteral("Referencia"), reference}});
-        reply = co_await std::move(pending);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    QCoro::Task<CatalogPanelKit::Read> reading =
+        CatalogPanelKit::readRows(request, QStringLiteral("Catalog.Price.Query"), reference, Row{{QStringLiteral("Referencia"), reference}});
+    CatalogPanelKit::Read outcome = co_await std::move(reading);
+    std::optional<Rows> reply = std::move(outcome.rows);
+    const std::exception_ptr failure = outcome.failure;
     if (!self) {
         co_return false;
     }
