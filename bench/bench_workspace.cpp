@@ -262,6 +262,13 @@ void benchLoadLayout(benchmark::State &state)
 {
     BenchSale &sale = BenchSale::instance();
     sale.large = true;
+    // One load untimed first, as the bare read below has one: both rows are measured warm
+    // (the worker thread, the back end's caches), not the first one alone cold.
+    {
+        ClassicPosRepository warm(sale.data());
+        (void)awaitTask(warm.loadLayout());
+        sale.backend.clearRequests();
+    }
     for (auto _ : state) {
         ClassicPosRepository repository(sale.data());
         const auto outcome = awaitTask(repository.loadLayout());
@@ -276,7 +283,9 @@ void benchLoadLayout(benchmark::State &state)
     state.SetBytesProcessed(int64_t(state.iterations()) * sale.layoutBody.size());
 }
 
-// The layout request's own bytes posted bare and its reply read, without reading the layout.
+// The layout request's own bytes posted bare and its reply read, without reading the layout:
+// as the point-of-sale transport posts, on a client of its own that asks the server to close
+// the connection (the network rows' reference does the same).
 void benchLayoutBareRead(benchmark::State &state)
 {
     BenchSale &sale = BenchSale::instance();
@@ -293,12 +302,12 @@ void benchLayoutBareRead(benchmark::State &state)
     QNetworkRequest request(sale.backend.url(QString::fromUtf8(sent.first().path)));
     for (const auto &[name, value] : sent.first().headers) {
         const QByteArray lower = name.toLower();
-        if (lower == "soapaction" || lower == "content-type") {
+        if (lower == "soapaction" || lower == "content-type" || lower == "connection") {
             request.setRawHeader(name, value);
         }
     }
-    QNetworkAccessManager client;
     for (auto _ : state) {
+        QNetworkAccessManager client;
         std::unique_ptr<QNetworkReply> reply(client.post(request, sent.first().body));
         benchSpinUntil([&reply] { return reply->isFinished(); });
         if (reply->error() != QNetworkReply::NoError || reply->readAll().size() < sale.layoutBody.size() / 2) {
@@ -354,8 +363,8 @@ void registerWorkspaceBenchmarks()
         ->Iterations(50);
     benchmark::RegisterBenchmark("workspace/tap_to_panel_repaint", benchTapToPanel)->UseRealTime()->Iterations(5);
     benchmark::RegisterBenchmark("workspace/refresh_delay", benchRefreshDelay)->UseRealTime()->Iterations(5);
-    benchmark::RegisterBenchmark("workspace/load_layout_20000", benchLoadLayout)->UseRealTime()->Iterations(5);
-    benchmark::RegisterBenchmark("workspace/layout_bare_read", benchLayoutBareRead)->UseRealTime()->Iterations(5);
+    benchmark::RegisterBenchmark("workspace/load_layout_20000", benchLoadLayout)->UseRealTime()->Iterations(20);
+    benchmark::RegisterBenchmark("workspace/layout_bare_read", benchLayoutBareRead)->UseRealTime()->Iterations(20);
     benchmark::RegisterBenchmark("workspace/category_switch_20000", benchCategorySwitch)->UseRealTime();
     benchmark::RegisterBenchmark("workspace/redraw_same_category", benchRedraw)->UseRealTime();
     BenchTable::add({"tap -> POS.Insert received (in-process)", "workspace/tap_to_insert_received",

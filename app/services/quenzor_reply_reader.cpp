@@ -37,7 +37,7 @@ public:
         m_sawFaultString = false;
     }
 
-    void startElement(int name, const QXmlStreamReader &) override
+    void startElement(int name, const XmlAttributes &) override
     {
         ++m_depth;
         const QString &local = names().localName(name);

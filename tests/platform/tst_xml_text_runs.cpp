@@ -65,6 +65,7 @@ private Q_SLOTS:
         QTest::newRow("unknown entity") << "&nbsp;" << false;
         QTest::newRow("unterminated entity") << "&lt" << false;
         QTest::newRow("markup") << "a<b/>" << false;
+        QTest::newRow("entities, then markup") << "&lt;a&gt; &amp; <b/>" << false;
         QTest::newRow("cdata end") << "a]]>b" << false;
         QTest::newRow("control") << QStringLiteral("a\u0001") << false;
         QTest::newRow("FFFE") << QStringLiteral("a\uFFFE") << false;
@@ -76,6 +77,10 @@ private Q_SLOTS:
         QFETCH(bool, decoded);
         const std::optional<QString> plain = XmlTextRuns::decodePlain(text);
         QCOMPARE(plain.has_value(), decoded);
+        // Decoded where it stands, or left exactly as it was.
+        QString inPlace = text;
+        QCOMPARE(XmlTextRuns::decodePlainInPlace(inPlace), decoded);
+        QCOMPARE(inPlace, plain.value_or(text));
         if (plain) {
             const QString wrapped = QStringLiteral("<r>") + text + QStringLiteral("</r>");
             QCOMPARE(*plain, XmlTree::parse(wrapped, neverApart).root().text());

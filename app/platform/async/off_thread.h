@@ -34,25 +34,26 @@ QCoro::Task<std::invoke_result_t<Work>> offThread(qsizetype bytes, Work work, qs
         std::optional<Result> value;
         std::exception_ptr error;
     };
-    // The exception travels back by hand, whatever its type.
-    auto promise = std::make_shared<QPromise<Outcome>>();
-    QFuture<Outcome> future = promise->future();
+    // The value travels beside the future rather than in its result store: a store keeps a
+    // copy until its watcher is deleted, later, on the UI thread, which would then free a
+    // large result there while the caller believes it has let it go.
+    auto outcome = std::make_shared<Outcome>();
+    auto promise = std::make_shared<QPromise<void>>();
+    QFuture<void> future = promise->future();
     promise->start();
-    QThreadPool::globalInstance()->start([promise, work = std::move(work)]() mutable {
-        Outcome outcome;
+    QThreadPool::globalInstance()->start([promise, outcome, work = std::move(work)]() mutable {
         try {
-            outcome.value.emplace(work());
+            outcome->value.emplace(work());
         } catch (...) {
-            outcome.error = std::current_exception();
+            outcome->error = std::current_exception();
         }
-        promise->addResult(std::move(outcome));
         promise->finish();
     });
-    Outcome outcome = co_await future;
-    if (outcome.error) {
-        std::rethrow_exception(outcome.error);
+    co_await future;
+    if (outcome->error) {
+        std::rethrow_exception(outcome->error);
     }
-    co_return std::move(*outcome.value);
+    co_return std::move(*outcome->value);
 }
 
 } // namespace Async

@@ -2,6 +2,7 @@
 
 #include "platform/data/xml_limits.h"
 #include "platform/data/xml_parse_error.h"
+#include "platform/data/xml_plain_scanner.h"
 #include "platform/data/xml_stream_handler.h"
 #include "platform/data/xml_text_runs.h"
 
@@ -73,7 +74,7 @@ bool XmlChunkedReader::streamBody(QStringView text, const QStringList *runs, Xml
             const int id = handler.m_names.intern(name, colon > 0 ? name.mid(colon + 1) : name);
             ++depth;
             sawElement = true;
-            handler.startElement(id, reader);
+            handler.startElement(id, XmlAttributes(reader));
             break;
         }
         case QXmlStreamReader::EndElement:
@@ -138,6 +139,15 @@ void XmlChunkedReader::stream(const QString &text, XmlStreamHandler &handler, St
         ++start;
     }
     const QStringView body = QStringView(text).mid(start);
+    bool started = false;
+    if (strictness.plainScan) {
+        if (XmlPlainScanner::stream(body, handler, strictness.namespaces, &started)) {
+            return;
+        }
+        if (started) {
+            handler.restart();
+        }
+    }
     if (const std::optional<XmlTextRuns::Reduced> reduced = XmlTextRuns::reduce(body, XmlTextRuns::longRun)) {
         // Any doubt, error included, is settled by reading the text as it is.
         try {

@@ -25,7 +25,8 @@ public:
     // Throws XmlParseError, as XmlTree::parse does, when the text is not a well-formed
     // document or goes beyond XmlLimits; the handler may then have seen part of it. Long
     // plain runs are decoded apart from the XML reader (see XmlTextRuns) when that reads the
-    // same, and otherwise the handler is restarted and the text read as it is.
+    // same, and otherwise the handler is restarted and the text read as it is. A plain
+    // document is read by XmlPlainScanner instead, the same way, many times faster.
     static void stream(const QString &text, XmlStreamHandler &handler);
 
     // How XmlDocument reads, where it differs from XmlTree: prefixes must be declared, and
@@ -34,6 +35,8 @@ public:
     {
         bool namespaces = false;
         bool leadingSpace = true;
+        // Plain documents read by XmlPlainScanner first (off only to compare both readings).
+        bool plainScan = true;
     };
     static void stream(const QString &text, XmlStreamHandler &handler, Strictness strictness);
 

@@ -28,10 +28,18 @@ namespace XmlTextRuns {
 
 std::optional<QString> decodePlain(QStringView text)
 {
-    QString out;
-    out.reserve(text.size());
+    QString out = text.toString();
+    if (!decodePlainInPlace(out)) {
+        return std::nullopt;
+    }
+    return out;
+}
+
+bool decodePlainInPlace(QString &text)
+{
+    // Checked whole first: a text that is not plain stays as it was.
     const qsizetype size = text.size();
-    qsizetype copied = 0;
+    qsizetype firstEntity = -1;
     for (qsizetype i = 0; i < size; ++i) {
         const char16_t c = text[i].unicode();
         if (c >= 0x20 && c < 0xD800) {
@@ -39,25 +47,37 @@ std::optional<QString> decodePlain(QStringView text)
                 QChar replacement;
                 const qsizetype length = xmlTextRunsEntity(text, i + 1, replacement);
                 if (length == 0) {
-                    return std::nullopt;
+                    return false;
                 }
-                out.append(text.mid(copied, i - copied));
-                out.append(replacement);
+                firstEntity = firstEntity < 0 ? i : firstEntity;
                 i += length;
-                copied = i + 1;
             } else if (c == u'<' || (c == u'>' && i >= 2 && text[i - 1] == u']' && text[i - 2] == u']')) {
-                return std::nullopt;
+                return false;
             }
         } else if (c == u'\t' || c == u'\n' || (c >= 0xE000 && c <= 0xFFFD)) {
             continue;
         } else if (QChar::isHighSurrogate(c) && i + 1 < size && text[i + 1].isLowSurrogate()) {
             ++i;
         } else {
-            return std::nullopt;
+            return false;
         }
     }
-    out.append(text.mid(copied));
-    return out;
+    if (firstEntity < 0) {
+        return true;
+    }
+    QChar *data = text.data();
+    qsizetype out = firstEntity;
+    for (qsizetype i = firstEntity; i < size;) {
+        if (data[i] == u'&') {
+            QChar replacement;
+            i += xmlTextRunsEntity(QStringView(data, size), i + 1, replacement) + 1;
+            data[out++] = replacement;
+        } else {
+            data[out++] = data[i++];
+        }
+    }
+    text.truncate(out);
+    return true;
 }
 
 std::optional<Reduced> reduce(QStringView text, qsizetype minRun)

@@ -32,6 +32,9 @@ struct Reduced
 // reference, "]]>", a carriage return, a control or non-character), which the XML reader
 // must judge itself.
 APP_EXPORT std::optional<QString> decodePlain(QStringView text);
+// The same decoding where `text` stands (it only shrinks), so that a payload of megabytes
+// needs no second buffer; false, and `text` unchanged, when decodePlain gives nothing.
+APP_EXPORT bool decodePlainInPlace(QString &text);
 
 // `text` with every run of at least `minRun` characters replaced; nothing when no run
 // qualifies, or when the text holds the marker or a document type declaration.

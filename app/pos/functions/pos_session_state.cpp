@@ -8,47 +8,96 @@
 #include <QSet>
 #include <QStringList>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
-QString sessionStateNormalize(const QString &text)
+
+// One character as the text lower-cased reads, vowel accents folded ("ç" stays); U+0130
+// lower-cases to two.
+qsizetype sessionStateFold(char16_t c, char16_t out[2])
 {
-    // Only vowel accents are folded: "ç" stays as it is.
-    static const QList<std::pair<QString, QChar>> folds = {
-        {QStringLiteral("ãáàâä"), QLatin1Char('a')}, {QStringLiteral("éèêë"), QLatin1Char('e')},
-        {QStringLiteral("íìîï"), QLatin1Char('i')},  {QStringLiteral("óòôõö"), QLatin1Char('o')},
-        {QStringLiteral("úùûü"), QLatin1Char('u')},
+    if (c < 0x80) {
+        out[0] = c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
+        return 1;
+    }
+    if (c == 0x130) {
+        out[0] = u'i';
+        out[1] = 0x307;
+        return 2;
+    }
+    static const std::pair<QStringView, char16_t> folds[] = {
+        {u"ãáàâä", u'a'}, {u"éèêë", u'e'}, {u"íìîï", u'i'}, {u"óòôõö", u'o'}, {u"úùûü", u'u'},
     };
-    QString out = text.toLower();
-    for (QChar &c : out) {
-        // Every folded vowel lies above U+00BF: a long reply is mostly below.
-        if (c.unicode() < 0xC0) {
-            continue;
-        }
+    const char16_t lower = QChar::toLower(c);
+    out[0] = lower;
+    if (lower >= 0xC0) {
         for (const auto &[accented, plain] : folds) {
-            if (accented.contains(c)) {
-                c = plain;
+            if (accented.contains(QChar(lower))) {
+                out[0] = plain;
                 break;
             }
         }
     }
-    return out;
+    return 1;
 }
+
+// Whether the expiry phrases occur in `text` as read character by character, lower-cased and
+// folded, without copying it: replies are megabytes long and are all checked. With
+// `skipTags`, what lies between "<" and the next ">" is left out.
+bool sessionStatePhrasesIn(QStringView text, bool skipTags)
+{
+    static constexpr QStringView phrases[] = {
+        u"pos_session_expired", u"session expired", u"sessao expirada",
+        u"sessao terminada",    u"sessao invalida", u"session invalid",
+    };
+    // The characters read last; the longest phrase fits in what a shift keeps.
+    constexpr qsizetype room = 256;
+    constexpr qsizetype kept = 32;
+    char16_t seen[room];
+    qsizetype count = 0;
+    const qsizetype size = text.size();
+    for (qsizetype at = 0; at < size; ++at) {
+        const char16_t c = text[at].unicode();
+        if (skipTags && c == u'<') {
+            // A tag is skipped whole: its end found in one search.
+            const qsizetype close = text.indexOf(u'>', at + 1);
+            if (close < 0) {
+                break;
+            }
+            at = close;
+            continue;
+        }
+        char16_t folded[2];
+        const qsizetype n = sessionStateFold(c, folded);
+        for (qsizetype i = 0; i < n; ++i) {
+            if (count == room) {
+                std::copy(seen + room - kept, seen + room, seen);
+                count = kept;
+            }
+            seen[count++] = folded[i];
+        }
+        // Every phrase ends in "ed", "id" or "da".
+        const char16_t last = folded[n - 1];
+        const char16_t before = count >= 2 ? seen[count - 2] : 0;
+        if (!(last == u'd' && (before == u'e' || before == u'i')) && !(last == u'a' && before == u'd')) {
+            continue;
+        }
+        const QStringView read(seen, count);
+        for (const QStringView phrase : phrases) {
+            if (read.endsWith(phrase)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 bool PosSessionState::hasExpiryPhrase(const QString &text)
 {
-    static const QStringList phrases = {
-        QStringLiteral("pos_session_expired"), QStringLiteral("session expired"), QStringLiteral("sessao expirada"),
-        QStringLiteral("sessao terminada"),    QStringLiteral("sessao invalida"), QStringLiteral("session invalid"),
-    };
-    const QString normalized = sessionStateNormalize(text);
-    for (const QString &phrase : phrases) {
-        if (normalized.contains(phrase)) {
-            return true;
-        }
-    }
-    return false;
+    return sessionStatePhrasesIn(text, false);
 }
 
 namespace {
@@ -81,23 +130,6 @@ constexpr int sessionStateMaxNesting = 4;
 
 // The text without its tags: a payload cut over "XML_" leaves reads whole again, so a phrase
 // cut in two is still found.
-QString sessionStateWithoutTags(const QString &text)
-{
-    QString out;
-    out.reserve(text.size());
-    bool inTag = false;
-    for (const QChar c : text) {
-        if (c == u'<') {
-            inTag = true;
-        } else if (c == u'>' && inTag) {
-            inTag = false;
-        } else if (!inTag) {
-            out.append(c);
-        }
-    }
-    return out;
-}
-
 // True when a state field of `text`, or of a payload it carries, holds an expiry phrase.
 // Data fields (names, descriptions, notes) are never searched.
 bool sessionStateSaysExpired(const QString &text, int nesting)
@@ -154,7 +186,7 @@ bool sessionStateSaysExpired(const QString &text, int nesting)
 
 bool PosSessionState::saysExpired(const QString &text)
 {
-    if (!hasExpiryPhrase(sessionStateWithoutTags(text))) {
+    if (!sessionStatePhrasesIn(text, true)) {
         return false; // the common case, without reading the reply
     }
     const QString trimmed = text.trimmed();

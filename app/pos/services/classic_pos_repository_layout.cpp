@@ -13,16 +13,6 @@ namespace {
 
 constexpr int classicLayoutMaxDepth = 6;
 
-std::optional<QString> classicLayoutAttribute(const QXmlStreamAttributes &attributes, QLatin1String name)
-{
-    for (const QXmlStreamAttribute &attribute : attributes) {
-        if (attribute.qualifiedName() == name) {
-            return attribute.value().toString();
-        }
-    }
-    return std::nullopt;
-}
-
 // One document of the layout reply, taken as it streams by: the families of its first
 // "Familias" element, or else the texts that may hold the layout further down.
 class ClassicLayoutLevel final : public XmlStreamHandler
@@ -44,7 +34,7 @@ public:
         fault = false;
     }
 
-    void startElement(int name, const QXmlStreamReader &reader) override
+    void startElement(int name, const XmlAttributes &attributes) override
     {
         const quint8 kind = m_kinds.kind(names(), name);
         fault = fault || (kind & PosReplyNames::Fault);
@@ -55,16 +45,13 @@ public:
         if (m_familiesDepth >= 0) {
             // Inside the first "Familias": its families and their articles.
             if (depth == m_familiesDepth + 1 && names().name(name) == QLatin1String("Codigo_Familia")) {
-                const QXmlStreamAttributes attributes = reader.attributes();
-                families->append({classicLayoutAttribute(attributes, QLatin1String("Codigo")),
-                                  classicLayoutAttribute(attributes, QLatin1String("Descricao")),
-                                  {}});
+                families->append(
+                    {attributes.value(QLatin1String("Codigo")), attributes.value(QLatin1String("Descricao")), {}});
                 m_inFamily = true;
             } else if (depth == m_familiesDepth + 2 && m_inFamily && names().name(name) == QLatin1String("Produto")) {
-                const QXmlStreamAttributes attributes = reader.attributes();
-                families->last().products.append({classicLayoutAttribute(attributes, QLatin1String("Codigo_Produto")),
-                                                  classicLayoutAttribute(attributes, QLatin1String("Descricao_Produto")),
-                                                  classicLayoutAttribute(attributes, QLatin1String("Imagem"))});
+                families->last().products.append({attributes.value(QLatin1String("Codigo_Produto")),
+                                                  attributes.value(QLatin1String("Descricao_Produto")),
+                                                  attributes.value(QLatin1String("Imagem"))});
             } else if (depth == m_familiesDepth + 1) {
                 m_inFamily = false;
             }
@@ -77,6 +64,15 @@ public:
     }
 
     void characters(QStringView text) override { m_text.append(text); }
+
+    void takeCharacters(QString &&text) override
+    {
+        if (m_text.isEmpty()) {
+            m_text = std::move(text);
+        } else {
+            m_text.append(text);
+        }
+    }
 
     void endElement() override
     {
@@ -118,13 +114,13 @@ private:
 };
 
 // Searches one text for the families; `found` stays empty until the "Familias" element is met.
-void classicLayoutSearch(const QString &text, int depth, std::optional<QList<ClassicLayoutFamily>> &found)
+void classicLayoutSearch(QString text, int depth, std::optional<QList<ClassicLayoutFamily>> &found)
 {
     if (depth > classicLayoutMaxDepth || found) {
         return;
     }
     if (PosReplyText::isEscapedDocument(text)) {
-        classicLayoutSearch(PosReplyText::unescape(text), depth + 1, found);
+        classicLayoutSearch(PosReplyText::unescape(std::move(text)), depth + 1, found);
         return;
     }
     ClassicLayoutLevel level;
@@ -137,13 +133,13 @@ void classicLayoutSearch(const QString &text, int depth, std::optional<QList<Cla
         return;
     }
     if (level.joinedParts) {
-        classicLayoutSearch(*level.joinedParts, depth + 1, found);
+        classicLayoutSearch(*std::move(level.joinedParts), depth + 1, found);
     }
-    for (const QString &held : std::as_const(level.nested)) {
+    for (QString &held : level.nested) {
         if (found) {
             return;
         }
-        classicLayoutSearch(held, depth + 1, found);
+        classicLayoutSearch(std::move(held), depth + 1, found);
     }
 }
 

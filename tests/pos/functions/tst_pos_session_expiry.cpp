@@ -123,6 +123,13 @@ private Q_SLOTS:
         QTest::newRow("our own sentence") << "A sessão terminou. Volte a entrar." << false;
         QTest::newRow("cedilla is not folded") << "sessão invàlidç" << false;
         QTest::newRow("ordinary reply") << "<MobResult><Linha>1</Linha></MobResult>" << false;
+        // Read as one stream of characters, without the tags, however long the text.
+        QTest::newRow("split by markup") << "Sessão <b>expirada</b>" << true;
+        QTest::newRow("inside a tag") << "<p title=\"session expired\">x</p>" << false;
+        for (const int before : {200, 250, 260, 1000}) {
+            QTest::addRow("after %d characters", before) << QString(before, QLatin1Char('x')) + QStringLiteral("Session Expired") << true;
+        }
+        QTest::newRow("dotted capital I") << QStringLiteral("SESS\u0130ON INVALID") << false;
     }
 
     void responseHasExpiredSession()

@@ -43,7 +43,7 @@ public:
         fault = false;
     }
 
-    void startElement(int name, const QXmlStreamReader &) override
+    void startElement(int name, const XmlAttributes &) override
     {
         const quint8 kind = m_kinds.kind(names(), name);
         fault = fault || (kind & PosReplyNames::Fault);
@@ -69,6 +69,15 @@ public:
     }
 
     void characters(QStringView text) override { m_text.append(text); }
+
+    void takeCharacters(QString &&text) override
+    {
+        if (m_text.isEmpty()) {
+            m_text = std::move(text);
+        } else {
+            m_text.append(text);
+        }
+    }
 
     void endElement() override
     {
@@ -129,13 +138,13 @@ private:
     PosReplyNames m_kinds;
 };
 
-void classicPosRowsRead(const QString &text, int depth, Rows &out)
+void classicPosRowsRead(QString text, int depth, Rows &out)
 {
     if (depth >= kClassicPosRowsIgnoredDepth) {
         return;
     }
     if (PosReplyText::isEscapedDocument(text)) {
-        classicPosRowsRead(PosReplyText::unescape(text), depth + 1, out);
+        classicPosRowsRead(PosReplyText::unescape(std::move(text)), depth + 1, out);
         return;
     }
     if (QStringView(text).trimmed().isEmpty()) {
@@ -147,7 +156,7 @@ void classicPosRowsRead(const QString &text, int depth, Rows &out)
         throw StateError(QStringLiteral("O servidor SOAP devolveu um erro."));
     }
     if (level.joinedParts) {
-        classicPosRowsRead(*level.joinedParts, depth + 1, out);
+        classicPosRowsRead(*std::move(level.joinedParts), depth + 1, out);
     }
     for (ClassicPosRowsLevel::Item &item : level.items) {
         if (!item.row.isEmpty()) {
@@ -155,7 +164,7 @@ void classicPosRowsRead(const QString &text, int depth, Rows &out)
         } else if (item.nested.isNull()) {
             continue;
         } else if (item.fromResult) {
-            classicPosRowsRead(item.nested, depth + 1, out);
+            classicPosRowsRead(std::move(item.nested), depth + 1, out);
         } else {
             // A field such as a description "<1L Agua" may only look like XML: when it does
             // not read, it stays what it is, a text of its row.

@@ -39,11 +39,11 @@ bool hasFault(const QList<XmlTree::Node> &elements)
                        [](const XmlTree::Node &element) { return element.localName() == QLatin1String("Fault"); });
 }
 
-QString unescape(const QString &text)
+QString unescape(QString text)
 {
-    // Escaped payloads are nearly always plain text and entities: decoded in one pass.
-    if (std::optional<QString> plain = XmlTextRuns::decodePlain(text)) {
-        return *std::move(plain);
+    // Escaped payloads are nearly always plain text and entities: decoded where they stand.
+    if (XmlTextRuns::decodePlainInPlace(text)) {
+        return text;
     }
     return XmlTree::parse(QStringLiteral("<r>") + text + QStringLiteral("</r>")).root().text();
 }

@@ -27,7 +27,7 @@ bool hasFault(const QList<XmlTree::Node> &elements);
 
 // The escaped text read as the content of a wrapper element, untrimmed.
 // Throws XmlParseError when it does not read.
-QString unescape(const QString &text);
+QString unescape(QString text);
 
 // The payload cut over leaves named "XML_...": their texts joined in document order,
 // untrimmed; absent when the document has no such leaf.

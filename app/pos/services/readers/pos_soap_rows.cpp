@@ -52,7 +52,7 @@ public:
         fault = false;
     }
 
-    void startElement(int name, const QXmlStreamReader &) override
+    void startElement(int name, const XmlAttributes &) override
     {
         if (!m_open.empty() && m_open.back().slot < 0) {
             m_open.back().slot = qsizetype(items.size());
@@ -64,6 +64,15 @@ public:
     }
 
     void characters(QStringView text) override { m_text.append(text); }
+
+    void takeCharacters(QString &&text) override
+    {
+        if (m_text.isEmpty()) {
+            m_text = std::move(text);
+        } else {
+            m_text.append(text);
+        }
+    }
 
     void endElement() override
     {
@@ -100,13 +109,13 @@ private:
     PosReplyNames m_kinds;
 };
 
-void posSoapRowsRead(const QString &text, int depth, Rows &out)
+void posSoapRowsRead(QString text, int depth, Rows &out)
 {
     if (depth > kPosSoapRowsMaxDepth) {
         throw FormatError(QStringLiteral("Resposta SOAP demasiado aninhada."));
     }
     if (PosReplyText::isEscapedDocument(text)) {
-        posSoapRowsRead(PosReplyText::unescape(text), depth + 1, out);
+        posSoapRowsRead(PosReplyText::unescape(std::move(text)), depth + 1, out);
         return;
     }
     if (QStringView(text).trimmed().isEmpty()) {
@@ -122,13 +131,13 @@ void posSoapRowsRead(const QString &text, int depth, Rows &out)
         throw FormatError(QStringLiteral("O servidor devolveu um erro SOAP."));
     }
     if (level.joinedParts) {
-        posSoapRowsRead(*level.joinedParts, depth + 1, out);
+        posSoapRowsRead(*std::move(level.joinedParts), depth + 1, out);
     }
     for (PosSoapRowsLevel::Item &item : level.items) {
         if (!item.row.isEmpty()) {
             out.append(std::move(item.row));
         } else if (!item.nested.isNull()) {
-            posSoapRowsRead(item.nested, depth + 1, out);
+            posSoapRowsRead(std::move(item.nested), depth + 1, out);
         }
     }
 }

@@ -1,0 +1,484 @@
+#include "platform/data/xml_plain_scanner.h"
+
+#include "platform/data/xml_attributes.h"
+#include "platform/data/xml_limits.h"
+#include "platform/data/xml_stream_handler.h"
+
+#include <QString>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// Decoded texts this long are handed over rather than lent.
+constexpr qsizetype xmlPlainLongText = 64 * 1024;
+
+bool xmlPlainIsSpace(char16_t c)
+{
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
+}
+
+bool xmlPlainIsNameStart(char16_t c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_';
+}
+
+bool xmlPlainIsNameChar(char16_t c)
+{
+    return xmlPlainIsNameStart(c) || (c >= u'0' && c <= u'9') || c == u'-' || c == u'.';
+}
+
+bool xmlPlainStartsWithXml(QStringView name)
+{
+    return name.startsWith(QLatin1StringView("xml"), Qt::CaseInsensitive);
+}
+
+} // namespace
+
+// Friend of XmlStreamHandler, for its name table.
+class XmlPlainScan
+{
+public:
+    XmlPlainScan(QStringView text, XmlStreamHandler &handler, bool namespaces)
+        : m_at(text.utf16())
+        , m_end(text.utf16() + text.size())
+        , m_handler(handler)
+        , m_namespaces(namespaces)
+    {
+    }
+
+    bool run()
+    {
+        if (m_at == m_end || *m_at != u'<') {
+            return false;
+        }
+        if (startsWith(u"<?xml") && !declaration()) {
+            return false;
+        }
+        skipSpace();
+        while (m_at < m_end) {
+            if (*m_at != u'<' || m_end - m_at < 2) {
+                return false;
+            }
+            const char16_t next = m_at[1];
+            if (next == u'/') {
+                if (!endTag()) {
+                    return false;
+                }
+            } else if (xmlPlainIsNameStart(next)) {
+                if (!startTag()) {
+                    return false;
+                }
+            } else {
+                return false;
+            }
+            if (m_open.empty()) {
+                skipSpace();
+                return m_at == m_end;
+            }
+            if (!text()) {
+                return false;
+            }
+        }
+        return false;
+    }
+
+    bool started = false;
+
+private:
+    struct Declared
+    {
+        QStringView prefix;
+        size_t depth;
+    };
+
+    bool startsWith(QStringView what) const
+    {
+        return m_end - m_at >= what.size() && QStringView(m_at, what.size()) == what;
+    }
+
+    void skipSpace()
+    {
+        while (m_at < m_end && xmlPlainIsSpace(*m_at)) {
+            ++m_at;
+        }
+    }
+
+    // A name of ASCII letters, digits, "_", "-" and ".", with at most one colon inside.
+    bool name(QStringView &out, qsizetype &colon)
+    {
+        const char16_t *begin = m_at;
+        colon = -1;
+        if (m_at == m_end || !xmlPlainIsNameStart(*m_at)) {
+            return false;
+        }
+        ++m_at;
+        while (m_at < m_end && xmlPlainIsNameChar(*m_at)) {
+            ++m_at;
+        }
+        if (m_at < m_end && *m_at == u':') {
+            colon = m_at - begin;
+            ++m_at;
+            if (m_at == m_end || !xmlPlainIsNameStart(*m_at)) {
+                return false;
+            }
+            while (m_at < m_end && xmlPlainIsNameChar(*m_at)) {
+                ++m_at;
+            }
+        }
+        out = QStringView(begin, m_at);
+        return true;
+    }
+
+    // The replacement of the predefined entity at "&"; 0 when it is none of the five.
+    char16_t entity()
+    {
+        static constexpr struct
+        {
+            const char16_t *name;
+            qsizetype size;
+            char16_t value;
+        } entities[] = {{u"&lt;", 4, u'<'}, {u"&gt;", 4, u'>'}, {u"&amp;", 5, u'&'}, {u"&quot;", 6, u'"'}, {u"&apos;", 6, u'\''}};
+        for (const auto &known : entities) {
+            if (startsWith(QStringView(known.name, known.size))) {
+                m_at += known.size;
+                return known.value;
+            }
+        }
+        return 0;
+    }
+
+    // One character of text or of an attribute value other than "&" and the delimiter; false
+    // for what the XML reader would refuse or change (a control, a carriage return, a lone
+    // surrogate, a non-character).
+    bool plainCharacter(bool inText)
+    {
+        const char16_t c = *m_at;
+        if ((c >= 0x20 && c < 0xD800) || (c >= 0xE000 && c <= 0xFFFD)) {
+            ++m_at;
+            return true;
+        }
+        if (inText && (c == u'\t' || c == u'\n')) {
+            ++m_at;
+            return true;
+        }
+        if (QChar::isHighSurrogate(c) && m_end - m_at >= 2 && QChar::isLowSurrogate(m_at[1])) {
+            m_at += 2;
+            return true;
+        }
+        return false;
+    }
+
+    bool declaration()
+    {
+        m_at += 5;
+        const auto pseudo = [this](QStringView key, auto accept) {
+            const char16_t *before = m_at;
+            skipSpace();
+            if (m_at == before || !startsWith(key)) {
+                m_at = before;
+                return false;
+            }
+            m_at += key.size();
+            skipSpace();
+            if (m_at == m_end || *m_at != u'=') {
+                return false;
+            }
+            ++m_at;
+            skipSpace();
+            if (m_at == m_end || (*m_at != u'"' && *m_at != u'\'')) {
+                return false;
+            }
+            const char16_t quote = *m_at++;
+            const char16_t *value = m_at;
+            while (m_at < m_end && *m_at != quote) {
+                ++m_at;
+            }
+            if (m_at == m_end || !accept(QStringView(value, m_at))) {
+                return false;
+            }
+            ++m_at;
+            return true;
+        };
+        if (!pseudo(u"version", [](QStringView value) { return value == u"1.0"; })) {
+            return false;
+        }
+        // The text is decoded already: the only name accepted is the one it was sent in.
+        const char16_t *afterVersion = m_at;
+        if (!pseudo(u"encoding", [](QStringView value) { return value.compare(u"utf-8", Qt::CaseInsensitive) == 0; })) {
+            m_at = afterVersion;
+        }
+        const char16_t *afterEncoding = m_at;
+        if (!pseudo(u"standalone", [](QStringView value) { return value == u"yes" || value == u"no"; })) {
+            m_at = afterEncoding;
+        }
+        skipSpace();
+        if (!startsWith(u"?>")) {
+            return false;
+        }
+        m_at += 2;
+        return true;
+    }
+
+    bool startTag()
+    {
+        if (m_open.size() >= size_t(XmlLimits::maxDepth)) {
+            return false;
+        }
+        ++m_at;
+        QStringView element;
+        qsizetype elementColon = -1;
+        // Names such as "XML_F52E..." are common; only the prefixes of "xml" are set apart.
+        if (!name(element, elementColon) || (elementColon > 0 && xmlPlainStartsWithXml(element))
+            || element.compare(u"xmlns", Qt::CaseInsensitive) == 0) {
+            return false;
+        }
+        m_attributes.clear();
+        m_decoded.clear();
+        m_defaultHere = false;
+        const size_t declaredBefore = m_declared.size();
+        bool empty = false;
+        for (;;) {
+            const char16_t *beforeSpace = m_at;
+            skipSpace();
+            if (m_at == m_end) {
+                return false;
+            }
+            if (*m_at == u'>') {
+                ++m_at;
+                break;
+            }
+            if (*m_at == u'/') {
+                if (m_end - m_at < 2 || m_at[1] != u'>') {
+                    return false;
+                }
+                m_at += 2;
+                empty = true;
+                break;
+            }
+            if (m_at == beforeSpace || !attribute()) {
+                return false;
+            }
+        }
+        if (m_namespaces && (!declared(element, elementColon) || !attributePrefixesDeclared())) {
+            return false;
+        }
+        if (!empty) {
+            m_open.push_back(element);
+        } else {
+            m_declared.resize(declaredBefore);
+        }
+        const int id = m_handler.m_names.intern(element, elementColon > 0 ? element.mid(elementColon + 1) : element);
+        started = true;
+        m_handler.startElement(id, XmlAttributes(m_attributes.data(), qsizetype(m_attributes.size())));
+        if (empty) {
+            m_handler.endElement();
+        }
+        return true;
+    }
+
+    bool attribute()
+    {
+        QStringView key;
+        qsizetype colon = -1;
+        if (!name(key, colon)) {
+            return false;
+        }
+        skipSpace();
+        if (m_at == m_end || *m_at != u'=') {
+            return false;
+        }
+        ++m_at;
+        skipSpace();
+        if (m_at == m_end || (*m_at != u'"' && *m_at != u'\'')) {
+            return false;
+        }
+        const char16_t quote = *m_at++;
+        const char16_t *begin = m_at;
+        const char16_t *copied = begin;
+        QString decoded;
+        bool decoding = false;
+        while (m_at < m_end && *m_at != quote) {
+            if (*m_at == u'&') {
+                decoded.append(QStringView(copied, m_at));
+                const char16_t replacement = entity();
+                if (replacement == 0) {
+                    return false;
+                }
+                decoded.append(QChar(replacement));
+                copied = m_at;
+                decoding = true;
+            } else if (*m_at == u'<' || !plainCharacter(false)) {
+                return false;
+            }
+        }
+        if (m_at == m_end) {
+            return false;
+        }
+        QStringView value(begin, m_at);
+        ++m_at;
+        if (decoding) {
+            decoded.append(QStringView(copied, begin + value.size()));
+            m_decoded.push_back(std::move(decoded));
+            value = m_decoded.back();
+        }
+        const QStringView local = colon > 0 ? key.mid(colon + 1) : key;
+        // Two attributes of one local name may name the same one once prefixes resolve.
+        for (const XmlAttributes::Attribute &other : m_attributes) {
+            const qsizetype otherColon = other.qualifiedName.indexOf(u':');
+            if ((otherColon < 0 ? other.qualifiedName : other.qualifiedName.mid(otherColon + 1)) == local) {
+                return false;
+            }
+        }
+        if (xmlPlainStartsWithXml(key)) {
+            // Only namespace declarations; in namespace mode they are not attributes.
+            if (colon < 0 ? key != u"xmlns" : key.first(colon) != u"xmlns") {
+                return false;
+            }
+            if (m_namespaces) {
+                if (colon > 0) {
+                    if (value.isEmpty() || xmlPlainStartsWithXml(local) || isDeclaredHere(local)) {
+                        return false;
+                    }
+                    m_declared.push_back({local, m_open.size() + 1});
+                } else if (m_defaultHere) {
+                    return false;
+                } else {
+                    m_defaultHere = true;
+                }
+                return true;
+            }
+        }
+        m_attributes.push_back({key, value});
+        return true;
+    }
+
+    bool isDeclaredHere(QStringView prefix) const
+    {
+        for (auto it = m_declared.rbegin(); it != m_declared.rend() && it->depth == m_open.size() + 1; ++it) {
+            if (it->prefix == prefix) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    bool declared(QStringView name, qsizetype colon) const
+    {
+        if (colon < 0) {
+            return true;
+        }
+        const QStringView prefix = name.first(colon);
+        for (const Declared &declaration : m_declared) {
+            if (declaration.prefix == prefix) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    bool attributePrefixesDeclared() const
+    {
+        for (const XmlAttributes::Attribute &attribute : m_attributes) {
+            if (!declared(attribute.qualifiedName, attribute.qualifiedName.indexOf(u':'))) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    bool endTag()
+    {
+        m_at += 2;
+        QStringView element;
+        qsizetype colon = -1;
+        if (m_open.empty() || !name(element, colon)) {
+            return false;
+        }
+        skipSpace();
+        if (m_at == m_end || *m_at != u'>' || element != m_open.back()) {
+            return false;
+        }
+        ++m_at;
+        m_open.pop_back();
+        while (!m_declared.empty() && m_declared.back().depth > m_open.size()) {
+            m_declared.pop_back();
+        }
+        m_handler.endElement();
+        return true;
+    }
+
+    // The text up to the next "<", handed on in one piece.
+    bool text()
+    {
+        const char16_t *begin = m_at;
+        const qsizetype length = QStringView(m_at, m_end).indexOf(u'<');
+        const char16_t *end = length < 0 ? m_end : m_at + length;
+        // Decoded characters go straight into the scratch text once an entity is met; the
+        // text never grows in decoding, so its length is room enough.
+        char16_t *out = nullptr;
+        const char16_t *copied = begin;
+        while (m_at < end) {
+            const char16_t c = *m_at;
+            if (c == u'&') {
+                if (!out) {
+                    m_scratch.resize(end - begin);
+                    out = reinterpret_cast<char16_t *>(m_scratch.data());
+                }
+                out = std::copy(copied, m_at, out);
+                const char16_t replacement = entity();
+                if (replacement == 0) {
+                    return false;
+                }
+                *out++ = replacement;
+                copied = m_at;
+            } else if (c == u'>') {
+                if (m_at - begin >= 2 && m_at[-1] == u']' && m_at[-2] == u']') {
+                    return false;
+                }
+                ++m_at;
+            } else if (!plainCharacter(true)) {
+                return false;
+            }
+        }
+        if (out) {
+            out = std::copy(copied, m_at, out);
+            m_scratch.truncate(out - reinterpret_cast<const char16_t *>(m_scratch.constData()));
+            if (m_scratch.size() >= xmlPlainLongText) {
+                m_handler.takeCharacters(std::exchange(m_scratch, QString()));
+            } else {
+                m_handler.characters(m_scratch);
+            }
+        } else if (m_at > begin) {
+            m_handler.characters(QStringView(begin, m_at));
+        }
+        return true;
+    }
+
+    const char16_t *m_at;
+    const char16_t *m_end;
+    XmlStreamHandler &m_handler;
+    bool m_namespaces;
+    bool m_defaultHere = false;
+    std::vector<QStringView> m_open;
+    std::vector<XmlAttributes::Attribute> m_attributes;
+    std::vector<QString> m_decoded;
+    std::vector<Declared> m_declared;
+    QString m_scratch;
+};
+
+namespace XmlPlainScanner {
+
+bool stream(QStringView text, XmlStreamHandler &handler, bool namespaces, bool *started)
+{
+    XmlPlainScan scan(text, handler, namespaces);
+    const bool read = scan.run();
+    if (started) {
+        *started = scan.started;
+    }
+    return read;
+}
+
+} // namespace XmlPlainScanner
