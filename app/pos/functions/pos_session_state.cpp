@@ -42,6 +42,23 @@ qsizetype sessionStateFold(char16_t c, char16_t out[2])
     return 1;
 }
 
+// Every phrase holds "ss", and only "s" and "S" lower-case to "s": a text without two of them
+// in a row (or one before a tag, which may be left out) holds no phrase. A quick first look,
+// as most replies are long and say nothing of the session.
+bool sessionStateMayHold(QStringView text, bool skipTags)
+{
+    const char16_t *data = text.utf16();
+    for (qsizetype at = 0; at + 1 < text.size(); ++at) {
+        if ((data[at] | 0x20) == u's') {
+            const char16_t next = data[at + 1];
+            if ((next | 0x20) == u's' || (skipTags && next == u'<')) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 // Whether the expiry phrases occur in `text` as read character by character, lower-cased and
 // folded, without copying it: replies are megabytes long and are all checked. With
 // `skipTags`, what lies between "<" and the next ">" is left out.
@@ -51,6 +68,9 @@ bool sessionStatePhrasesIn(QStringView text, bool skipTags)
         u"pos_session_expired", u"session expired", u"sessao expirada",
         u"sessao terminada",    u"sessao invalida", u"session invalid",
     };
+    if (!sessionStateMayHold(text, skipTags)) {
+        return false;
+    }
     // The characters read last; the longest phrase fits in what a shift keeps.
     constexpr qsizetype room = 256;
     constexpr qsizetype kept = 32;

@@ -125,6 +125,7 @@ private Q_SLOTS:
         QTest::newRow("ordinary reply") << "<MobResult><Linha>1</Linha></MobResult>" << false;
         // Read as one stream of characters, without the tags, however long the text.
         QTest::newRow("split by markup") << "Sessão <b>expirada</b>" << true;
+        QTest::newRow("a tag between the two s") << "Ses<i>s</i>ão expirada" << true;
         QTest::newRow("inside a tag") << "<p title=\"session expired\">x</p>" << false;
         for (const int before : {200, 250, 260, 1000}) {
             QTest::addRow("after %d characters", before) << QString(before, QLatin1Char('x')) + QStringLiteral("Session Expired") << true;
