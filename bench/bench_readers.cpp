@@ -79,6 +79,9 @@ void benchRead(benchmark::State &state, const BenchReader &reader, PosPayloadFor
 {
     const QString &reply = benchReply(form, bytes);
     const qsizetype replyBytes = reply.toUtf8().size();
+    // One read untimed first: a 10 MB row runs a few times only, and the first read also
+    // grows the heap to its working size, which the many runs of a 1 MB row hide.
+    (void)reader(reply);
     for (auto _ : state) {
         if (reader(reply) == 0) {
             state.SkipWithError("the reader found no rows");
@@ -109,6 +112,7 @@ void benchOfficeRead(benchmark::State &state, qsizetype bytes)
 {
     const QByteArray &reply = benchOfficeReply(bytes);
     const auto records = [](QStringView name) { return name == QLatin1String("Empresa"); };
+    (void)QuenzorReply::read(reply, records);
     for (auto _ : state) {
         // As the office client reads a reply: the rows taken as it streams by.
         const std::optional<QuenzorReply> read = QuenzorReply::read(reply, records);
