@@ -5,11 +5,14 @@
 
 #include "fake_plugins.h"
 
+#include "platform/process_memory.h"
+
 #include <QApplication>
 #include <QStandardPaths>
 
 int main(int argc, char *argv[])
 {
+    ProcessMemory::keepFreedMemoryForReuse();
     QStandardPaths::setTestModeEnabled(true);
     QApplication app(argc, argv);
     FakePlugins plugins;

@@ -5,11 +5,13 @@
 #include "main.h"
 #include "platform/plugins/plugin_registry.h"
 #include "platform/plugins/register_platform_plugins.h"
+#include "platform/process_memory.h"
 
 #include <QApplication>
 
 int main(int argc, char *argv[])
 {
+    ProcessMemory::keepFreedMemoryForReuse();
     // No Qt::AA_ShareOpenGLContexts: it makes the application create an OpenGL context at
     // start-up, which loads the GL driver and more than doubled the time to the sign-in window.
     // The web view, loaded on first use, composites in software without it.
