@@ -106,6 +106,22 @@ private:
         }
     }
 
+    // After a name: "=", a quote, white space around the "=" allowed; the quote read past.
+    bool valueOpens(char16_t &quote)
+    {
+        skipSpace();
+        if (m_at == m_end || *m_at != u'=') {
+            return false;
+        }
+        ++m_at;
+        skipSpace();
+        if (m_at == m_end || (*m_at != u'"' && *m_at != u'\'')) {
+            return false;
+        }
+        quote = *m_at++;
+        return true;
+    }
+
     // A name of ASCII letters, digits, "_", "-" and ".", with at most one colon inside.
     bool name(QStringView &out, qsizetype &colon)
     {
@@ -182,16 +198,10 @@ private:
                 return false;
             }
             m_at += key.size();
-            skipSpace();
-            if (m_at == m_end || *m_at != u'=') {
+            char16_t quote = 0;
+            if (!valueOpens(quote)) {
                 return false;
             }
-            ++m_at;
-            skipSpace();
-            if (m_at == m_end || (*m_at != u'"' && *m_at != u'\'')) {
-                return false;
-            }
-            const char16_t quote = *m_at++;
             const char16_t *value = m_at;
             while (m_at < m_end && *m_at != quote) {
                 ++m_at;
@@ -286,16 +296,10 @@ private:
         if (!name(key, colon)) {
             return false;
         }
-        skipSpace();
-        if (m_at == m_end || *m_at != u'=') {
+        char16_t quote = 0;
+        if (!valueOpens(quote)) {
             return false;
         }
-        ++m_at;
-        skipSpace();
-        if (m_at == m_end || (*m_at != u'"' && *m_at != u'\'')) {
-            return false;
-        }
-        const char16_t quote = *m_at++;
         const char16_t *begin = m_at;
         const char16_t *copied = begin;
         QString decoded;
