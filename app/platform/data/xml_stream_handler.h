@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <utility>
+
 class XmlChunkedReader;
 class XmlPlainScan;
 
@@ -29,6 +31,17 @@ public:
     virtual void endElement() = 0;
 
     const XmlNameTable &names() const { return m_names; }
+
+protected:
+    // For a handler that gathers text in `kept`: `text` taken over when nothing is kept yet.
+    static void keepText(QString &kept, QString &&text)
+    {
+        if (kept.isEmpty()) {
+            kept = std::move(text);
+        } else {
+            kept.append(text);
+        }
+    }
 
 private:
     friend class XmlChunkedReader;

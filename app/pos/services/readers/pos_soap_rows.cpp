@@ -65,14 +65,7 @@ public:
 
     void characters(QStringView text) override { m_text.append(text); }
 
-    void takeCharacters(QString &&text) override
-    {
-        if (m_text.isEmpty()) {
-            m_text = std::move(text);
-        } else {
-            m_text.append(text);
-        }
-    }
+    void takeCharacters(QString &&text) override { keepText(m_text, std::move(text)); }
 
     void endElement() override
     {
