@@ -4,6 +4,7 @@
 #include "platform/data/xml_limits.h"
 #include "platform/data/xml_parse_error.h"
 #include "platform/data/xml_stream_handler.h"
+#include "platform/data/xml_text_share.h"
 
 #include <QStringDecoder>
 
@@ -85,7 +86,7 @@ public:
         if (!m_fields.empty() && m_fields.back().depth == m_depth) {
             Field field = std::move(m_fields.back());
             m_fields.pop_back();
-            m_slots[field.slot].row.insert(field.key, field.text);
+            m_slots[field.slot].row.insert(field.key, m_shared.share(field.text));
         }
         --m_depth;
     }
@@ -137,6 +138,7 @@ private:
 
     const std::function<bool(QStringView)> &m_wanted;
     std::vector<signed char> m_wantedById;
+    XmlTextShare m_shared; // field values
     std::vector<Slot> m_slots;
     std::vector<Open> m_open;
     std::vector<Field> m_fields;

@@ -2,6 +2,7 @@
 #include "platform/data/xml_parse_error.h"
 #include "platform/data/xml_plain_scanner.h"
 #include "platform/data/xml_stream_handler.h"
+#include "platform/data/xml_text_share.h"
 #include "platform/data/xml_tree.h"
 
 #include <QTest>
@@ -192,6 +193,28 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(XmlParseError, XmlTree::parse(text));
         XmlStreamTranscript streamed;
         QVERIFY_THROWS_EXCEPTION(XmlParseError, XmlChunkedReader::stream(text, streamed));
+    }
+
+    // Record values are shared between records: each must still read as its own text, also
+    // when hundreds of distinct texts compete for the same places, and null stays null.
+    void sharedValuesReadAsTheirOwnText()
+    {
+        XmlTextShare share;
+        QStringList texts{QString(), QStringLiteral(""), QString(40, QLatin1Char('x'))};
+        for (int i = 0; i < 3000; ++i) {
+            texts.append(QString::number(i % 900) + (i % 2 ? QStringLiteral(",50") : QString()));
+        }
+        for (const QString &text : texts) {
+            const QString fromView = share.share(QStringView(text));
+            const QString fromString = share.share(text);
+            QCOMPARE(fromView, text);
+            QCOMPARE(fromString, text);
+            QCOMPARE(fromView.isNull(), text.isNull());
+            QCOMPARE(fromString.isNull(), text.isNull());
+        }
+        // A value seen again is the string handed out before, not a new one.
+        const QString first = share.share(QStringView(u"23"));
+        QCOMPARE(share.share(QStringView(u"23")).constData(), first.constData());
     }
 };
 

@@ -1,5 +1,6 @@
 #include "platform/data/row.h"
 
+#include <algorithm>
 #include <atomic>
 
 Row::Row(std::initializer_list<Entry> entries)
@@ -14,16 +15,12 @@ namespace {
 constexpr qsizetype kRowScanLimit = 16;
 std::atomic<quint64> rowKeyComparisons{0};
 
-bool rowSameKey(const QString &a, const QString &b)
-{
-    rowKeyComparisons.fetch_add(1, std::memory_order_relaxed);
-    return a == b;
-}
 } // namespace
 
 bool Row::IndexKey::operator==(const IndexKey &other) const
 {
-    return rowSameKey(text, other.text);
+    rowKeyComparisons.fetch_add(1, std::memory_order_relaxed);
+    return text == other.text;
 }
 
 quint64 Row::keyComparisons()
@@ -36,12 +33,13 @@ qsizetype Row::indexOf(const QString &key) const
     if (!m_index.isEmpty()) {
         return m_index.value(IndexKey{key}, -1);
     }
-    for (qsizetype i = 0; i < m_entries.size(); ++i) {
-        if (rowSameKey(m_entries[i].first, key)) {
-            return i;
-        }
+    // Counted once per scan: a shared counter per comparison cost more than the comparisons.
+    qsizetype i = 0;
+    while (i < m_entries.size() && m_entries[i].first != key) {
+        ++i;
     }
-    return -1;
+    rowKeyComparisons.fetch_add(quint64(std::min(i + 1, m_entries.size())), std::memory_order_relaxed);
+    return i < m_entries.size() ? i : -1;
 }
 
 void Row::rebuildIndex()
@@ -58,12 +56,17 @@ void Row::rebuildIndex()
 
 void Row::insert(const QString &key, const QString &value)
 {
+    insert(key, QString(value));
+}
+
+void Row::insert(const QString &key, QString &&value)
+{
     const qsizetype i = indexOf(key);
     if (i >= 0) {
-        m_entries[i].second = value;
+        m_entries[i].second = std::move(value);
         return;
     }
-    m_entries.append({key, value});
+    m_entries.emplaceBack(key, std::move(value));
     if (!m_index.isEmpty()) {
         m_index.insert(IndexKey{key}, m_entries.size() - 1);
     } else if (m_entries.size() > kRowScanLimit) {

@@ -21,6 +21,9 @@ public:
     Row(std::initializer_list<Entry> entries);
 
     void insert(const QString &key, const QString &value);
+    void insert(const QString &key, QString &&value);
+    // Room for `count` fields, for a reader that knows about how many a record holds.
+    void reserve(qsizetype count) { m_entries.reserve(count); }
     void remove(const QString &key);
     bool contains(const QString &key) const;
     // Value of `key`, or `fallback` when the key is absent.
@@ -58,5 +61,8 @@ private:
     // with tens of thousands of fields); empty for short rows.
     QHash<IndexKey, qsizetype> m_index;
 };
+
+// Its members are moved bitwise: a list of rows grows without moving each row.
+Q_DECLARE_TYPEINFO(Row, Q_RELOCATABLE_TYPE);
 
 using Rows = QList<Row>;

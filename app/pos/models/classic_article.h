@@ -17,3 +17,5 @@ struct APP_EXPORT ClassicArticle
 
     bool operator==(const ClassicArticle &other) const = default;
 };
+// Moved bitwise when the layout's list of articles grows.
+Q_DECLARE_TYPEINFO(ClassicArticle, Q_RELOCATABLE_TYPE);

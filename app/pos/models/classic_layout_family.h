@@ -13,6 +13,8 @@ struct ClassicLayoutProduct
     std::optional<QString> description; // "Descricao_Produto"
     std::optional<QString> image;       // "Imagem"
 };
+// Moved bitwise when a family's list grows: a layout holds tens of thousands of them.
+Q_DECLARE_TYPEINFO(ClassicLayoutProduct, Q_RELOCATABLE_TYPE);
 
 // A "Codigo_Familia" element of the layout and its "Produto" children, in layout order.
 struct ClassicLayoutFamily
@@ -21,3 +23,4 @@ struct ClassicLayoutFamily
     std::optional<QString> description; // "Descricao"
     QList<ClassicLayoutProduct> products;
 };
+Q_DECLARE_TYPEINFO(ClassicLayoutFamily, Q_RELOCATABLE_TYPE);

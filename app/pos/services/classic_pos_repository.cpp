@@ -63,6 +63,13 @@ void ClassicPosRepository::applyLayout(const QList<ClassicLayoutFamily> &familie
 {
     QList<ClassicCategory> categories;
     QList<ClassicArticle> articles;
+    qsizetype products = 0;
+    for (const ClassicLayoutFamily &family : families) {
+        products += family.products.size();
+    }
+    categories.reserve(families.size());
+    articles.reserve(products);
+    const QString imageField = QStringLiteral("Imagem");
     for (const ClassicLayoutFamily &family : families) {
         ClassicCategory category;
         category.code = family.code.value_or(QString::number(categories.size()));
@@ -74,7 +81,8 @@ void ClassicPosRepository::applyLayout(const QList<ClassicLayoutFamily> &familie
             article.categoryCode = category.code;
             QString image = product.image.value_or(QString());
             if (image.trimmed().isEmpty()) {
-                image = catalogue.value(article.code).value(QStringLiteral("Imagem"));
+                const auto entry = catalogue.constFind(article.code);
+                image = entry == catalogue.cend() ? QString() : entry->value(imageField);
             }
             article.imageUri = imageUri(image);
             articles.append(std::move(article));

@@ -3,6 +3,7 @@
 #include "platform/data/xml_parse_error.h"
 #include "platform/data/xml_chunked_reader.h"
 #include "platform/data/xml_stream_handler.h"
+#include "platform/data/xml_text_share.h"
 #include "platform/errors/state_error.h"
 #include "pos/services/readers/pos_reply_names.h"
 #include "pos/services/readers/pos_reply_text.h"
@@ -55,6 +56,8 @@ public:
                 if (parent.slot < 0) {
                     parent.slot = qsizetype(items.size());
                     items.emplace_back();
+                    // Records of one reply have about the same fields.
+                    items.back().row.reserve(m_lastFields);
                 }
                 parent.hasPart = parent.hasPart || (kind & PosReplyNames::Part);
                 field = true;
@@ -81,10 +84,14 @@ public:
             --m_keeping;
             Open &record = m_open.back();
             record.hasLeaf = record.hasLeaf || element.leaf;
-            items[size_t(record.slot)].row.insert(names().localName(element.name), ownText(element).trimmed().toString());
+            items[size_t(record.slot)].row.insert(names().localName(element.name), m_shared.share(ownText(element).trimmed()));
         }
-        if (element.record && element.slot >= 0 && (!element.hasLeaf || element.hasPart)) {
-            items[size_t(element.slot)].row = Row();
+        if (element.record && element.slot >= 0) {
+            Row &row = items[size_t(element.slot)].row;
+            m_lastFields = row.size();
+            if (!element.hasLeaf || element.hasPart) {
+                row = Row();
+            }
         }
         if (element.leaf) {
             const QStringView text = ownText(element);
@@ -128,6 +135,8 @@ private:
     std::vector<Open> m_open;
     QString m_text;
     int m_keeping = 0; // open fields of records, whose text must be kept whole
+    qsizetype m_lastFields = 0; // of the record that ended last
+    XmlTextShare m_shared;      // field values
     PosReplyNames m_kinds;
 };
 
@@ -150,6 +159,10 @@ void classicPosRowsRead(QString text, int depth, Rows &out)
     }
     if (level.joinedParts) {
         classicPosRowsRead(*std::move(level.joinedParts), depth + 1, out);
+    }
+    if (out.isEmpty()) {
+        // Only for the first level: a reserve per nested level would copy the list each time.
+        out.reserve(qsizetype(level.items.size()));
     }
     for (ClassicPosRowsLevel::Item &item : level.items) {
         if (!item.row.isEmpty()) {

@@ -2,6 +2,7 @@
 
 #include "platform/data/xml_chunked_reader.h"
 #include "platform/data/xml_stream_handler.h"
+#include "platform/data/xml_text_share.h"
 #include "platform/data/xml_tree.h"
 #include "platform/errors/format_error.h"
 #include "pos/services/readers/pos_reply_names.h"
@@ -57,6 +58,8 @@ public:
         if (!m_open.empty() && m_open.back().slot < 0) {
             m_open.back().slot = qsizetype(items.size());
             items.emplace_back();
+            // Records of one reply have about the same fields.
+            items.back().row.reserve(m_lastFields);
         }
         fault = fault || (m_kinds.kind(names(), name) & PosReplyNames::Fault);
         m_open.push_back({name, -1});
@@ -73,6 +76,7 @@ public:
         m_open.pop_back();
         if (element.slot >= 0) {
             Row &row = items[size_t(element.slot)].row;
+            m_lastFields = row.size();
             if (!posSoapRowsIsKeyed(row)) {
                 row = Row();
             }
@@ -85,7 +89,7 @@ public:
                 }
                 joinedParts->append(m_text);
             } else if (!m_open.empty()) {
-                items[size_t(m_open.back().slot)].row.insert(names().localName(element.name), text.toString());
+                items[size_t(m_open.back().slot)].row.insert(names().localName(element.name), m_shared.share(text));
             }
             if ((kind & PosReplyNames::Result)
                 && (text.startsWith(QLatin1Char('<')) || text.startsWith(QLatin1String("&lt;")))) {
@@ -99,6 +103,8 @@ public:
 private:
     std::vector<Open> m_open;
     QString m_text; // of the innermost element since its start tag or its last child
+    qsizetype m_lastFields = 0; // of the record that ended last
+    XmlTextShare m_shared;      // field values
     PosReplyNames m_kinds;
 };
 
@@ -125,6 +131,10 @@ void posSoapRowsRead(QString text, int depth, Rows &out)
     }
     if (level.joinedParts) {
         posSoapRowsRead(*std::move(level.joinedParts), depth + 1, out);
+    }
+    if (out.isEmpty()) {
+        // Only for the first level: a reserve per nested level would copy the list each time.
+        out.reserve(qsizetype(level.items.size()));
     }
     for (PosSoapRowsLevel::Item &item : level.items) {
         if (!item.row.isEmpty()) {
