@@ -1,7 +1,8 @@
 // Reply reading: the point-of-sale readers over 1 MB and 10 MB replies in each payload
 // form, and the office reader over the same sizes. Each size row compares the 10 MB time
-// with the 1 MB time: about 10 is linear, far more means a quadratic step; each reader is
-// also put beside a bare QXmlStreamReader loop over the same text, the floor of the parser.
+// with the 1 MB time, the two read in turn: about 10 is linear, far more means a quadratic
+// step; each reader is also put beside a bare QXmlStreamReader loop over the same text, the
+// floor of the parser.
 // CPU time: the reading waits for nothing, and a busy machine stretches wall-clock time.
 #include "bench_rows.h"
 #include "bench_table.h"
@@ -75,20 +76,15 @@ const QByteArray &benchOfficeReply(qsizetype bytes)
 
 using BenchReader = std::function<qsizetype(const QString &)>;
 
-void benchRead(benchmark::State &state, const BenchReader &reader, PosPayloadForms::Form form, qsizetype bytes)
+// Ten reads of 1 MB in turn with one of 10 MB, each timed alone: linear reading makes the two
+// times about ten apart whatever the machine's speed at that moment.
+void benchReadSizes(benchmark::State &state, const BenchReader &reader, PosPayloadForms::Form form,
+                    const std::string &base)
 {
-    const QString &reply = benchReply(form, bytes);
-    const qsizetype replyBytes = reply.toUtf8().size();
-    // One read untimed first: a 10 MB row runs a few times only, and the first read also
-    // grows the heap to its working size, which the many runs of a 1 MB row hide.
-    (void)reader(reply);
-    for (auto _ : state) {
-        if (reader(reply) == 0) {
-            state.SkipWithError("the reader found no rows");
-            break;
-        }
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * replyBytes);
+    const QString &small = benchReply(form, benchMegabyte);
+    const QString &large = benchReply(form, 10 * benchMegabyte);
+    benchAlternate(state, {{base + "/10MB", [&] { return reader(large) > 0; }, 1, large.toUtf8().size(), false, {}},
+                           {base + "/1MB", [&] { return reader(small) > 0; }, 10, small.toUtf8().size(), false, {}}});
 }
 
 // The reference: every token of the reply and nothing kept.
@@ -108,20 +104,18 @@ void benchBareTokens(benchmark::State &state, PosPayloadForms::Form form, qsizet
     state.SetBytesProcessed(int64_t(state.iterations()) * replyBytes);
 }
 
-void benchOfficeRead(benchmark::State &state, qsizetype bytes)
+void benchOfficeReadSizes(benchmark::State &state, const std::string &base)
 {
-    const QByteArray &reply = benchOfficeReply(bytes);
     const auto records = [](QStringView name) { return name == QLatin1String("Empresa"); };
-    (void)QuenzorReply::read(reply, records);
-    for (auto _ : state) {
-        // As the office client reads a reply: the rows taken as it streams by.
-        const std::optional<QuenzorReply> read = QuenzorReply::read(reply, records);
-        if (!read || read->rows(QStringLiteral("Empresa")).isEmpty()) {
-            state.SkipWithError("the office reader found no rows");
-            break;
-        }
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * reply.size());
+    // As the office client reads a reply: the rows taken as it streams by.
+    const auto read = [records](const QByteArray &reply) {
+        const std::optional<QuenzorReply> rows = QuenzorReply::read(reply, records);
+        return rows && !rows->rows(QStringLiteral("Empresa")).isEmpty();
+    };
+    const QByteArray &small = benchOfficeReply(benchMegabyte);
+    const QByteArray &large = benchOfficeReply(10 * benchMegabyte);
+    benchAlternate(state, {{base + "/10MB", [&] { return read(large); }, 1, large.size(), false, {}},
+                           {base + "/1MB", [&] { return read(small); }, 10, small.size(), false, {}}});
 }
 
 // The longest stretch between two turns of the event loop while a 10 MB reply is read, as
@@ -181,13 +175,12 @@ void registerReaderBenchmarks()
     for (const auto &[readerName, reader] : readers) {
         for (const auto &[formName, form] : forms) {
             const std::string base = std::string("read/") + readerName + "/" + formName;
-            for (const qsizetype megabytes : {1, 10}) {
-                benchmark::RegisterBenchmark((base + "/" + std::to_string(megabytes) + "MB").c_str(),
-                                             [reader, form, megabytes](benchmark::State &state) {
-                                                 benchRead(state, reader, form, megabytes * benchMegabyte);
-                                             })
-                    ->Unit(benchmark::kMillisecond);
-            }
+            benchmark::RegisterBenchmark((base + "/1MB_and_10MB").c_str(),
+                                         [reader, form, base](benchmark::State &state) {
+                                             benchReadSizes(state, reader, form, base);
+                                         })
+                ->Iterations(6)
+                ->Unit(benchmark::kMillisecond);
             const bool plain = form == PosPayloadForms::Form::Plain;
             BenchTable::add({std::string(readerName) + " " + formName + " 10MB vs 1MB", base + "/10MB", base + "/1MB",
                              11.0, plain ? std::optional<double>(50.0) : std::nullopt, true});
@@ -195,13 +188,10 @@ void registerReaderBenchmarks()
                              std::string("read/bare_tokens/") + formName + "/10MB", 3.0, std::nullopt, true});
         }
     }
-    for (const qsizetype megabytes : {1, 10}) {
-        benchmark::RegisterBenchmark(("read/office_rows/plain/" + std::to_string(megabytes) + "MB").c_str(),
-                                     [megabytes](benchmark::State &state) {
-                                         benchOfficeRead(state, megabytes * benchMegabyte);
-                                     })
-            ->Unit(benchmark::kMillisecond);
-    }
+    benchmark::RegisterBenchmark("read/office_rows/plain/1MB_and_10MB",
+                                 [](benchmark::State &state) { benchOfficeReadSizes(state, "read/office_rows/plain"); })
+        ->Iterations(6)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("read/ui_stretch/worker/10MB", [](benchmark::State &state) { benchUiStretch(state, true); })
         ->UseManualTime()
         ->Iterations(5)

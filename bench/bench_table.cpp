@@ -1,6 +1,8 @@
 #include "bench_table.h"
 
+#include <chrono>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -143,5 +145,71 @@ void BenchTableReporter::ReportRuns(const std::vector<Run> &runs)
             }
         }
         BenchTable::record(name, measure);
+    }
+}
+
+namespace {
+
+double benchProcessSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+} // namespace
+
+void benchAlternate(benchmark::State &state, const std::vector<BenchTurn> &turns)
+{
+    struct Sum
+    {
+        double wall = 0;
+        double cpu = 0;
+        long long runs = 0;
+    };
+    std::vector<Sum> sums(turns.size());
+    // Each once untimed first: caches, heap and threads at their working size.
+    for (const BenchTurn &turn : turns) {
+        if (!turn.work()) {
+            state.SkipWithError((turn.name + " failed").c_str());
+            return;
+        }
+        if (turn.between) {
+            turn.between();
+        }
+    }
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < turns.size(); ++i) {
+            const BenchTurn &turn = turns[i];
+            for (int n = 0; n < turn.times; ++n) {
+                const auto wallStart = std::chrono::steady_clock::now();
+                const double cpuStart = benchProcessSeconds();
+                const bool done = turn.work();
+                sums[i].cpu += benchProcessSeconds() - cpuStart;
+                sums[i].wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+                ++sums[i].runs;
+                if (!done) {
+                    state.SkipWithError((turn.name + " failed").c_str());
+                    return;
+                }
+                if (turn.between) {
+                    state.PauseTiming();
+                    turn.between();
+                    state.ResumeTiming();
+                }
+            }
+        }
+    }
+    for (std::size_t i = 0; i < turns.size(); ++i) {
+        const Sum &sum = sums[i];
+        BenchTable::Measure measure;
+        measure.secondsPerIteration = sum.wall / double(sum.runs);
+        measure.cpuSecondsPerIteration = sum.cpu / double(sum.runs);
+        const double seconds = turns[i].wallClock ? sum.wall : sum.cpu;
+        if (turns[i].bytes > 0 && seconds > 0) {
+            measure.bytesPerSecond = double(turns[i].bytes) * double(sum.runs) / seconds;
+        }
+        BenchTable::record(turns[i].name, measure);
+        state.counters[turns[i].name.substr(turns[i].name.rfind('/') + 1) + "_ms"] = seconds / double(sum.runs) * 1e3;
     }
 }

@@ -4,6 +4,7 @@
 // benchmarks of the same run, and the goal on their ratio or on the figure's throughput.
 #include <benchmark/benchmark.h>
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -42,6 +43,22 @@ private:
     static std::vector<BenchRow> &rows();
     static std::map<std::string, Measure> &measures();
 };
+
+// One piece of work of an alternation: timed alone, `times` in each round.
+struct BenchTurn
+{
+    std::string name;              // recorded for the table under this name
+    std::function<bool()> work;    // false: it failed, and the row is marked skipped
+    int times = 1;                 // runs per round
+    long long bytes = 0;           // read per run, for a throughput
+    bool wallClock = false;        // throughput by wall-clock instead of CPU time
+    std::function<void()> between; // untimed, after each run
+};
+
+// Runs the turns in alternation, round after round, and records each on its own. Two rows run
+// one after the other see a shared machine at different speeds; in turns, a figure and its
+// reference see the same machine, and their ratio measures the code.
+void benchAlternate(benchmark::State &state, const std::vector<BenchTurn> &turns);
 
 // Collects every run for the table, while the console shows the usual lines.
 class BenchTableReporter : public benchmark::ConsoleReporter

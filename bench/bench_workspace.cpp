@@ -28,6 +28,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -258,66 +259,47 @@ void benchRefreshDelay(benchmark::State &state)
     }
 }
 
+// A load of the layout in turn with its bare read: the layout request's own bytes posted bare
+// and its reply read, without reading the layout, as the point-of-sale transport posts, on a
+// client of its own that asks the server to close the connection (the network rows' reference
+// does the same).
 void benchLoadLayout(benchmark::State &state)
 {
     BenchSale &sale = BenchSale::instance();
     sale.large = true;
-    // One load untimed first, as the bare read below has one: both rows are measured warm
-    // (the worker thread, the back end's caches), not the first one alone cold.
-    {
-        ClassicPosRepository warm(sale.data());
-        (void)awaitTask(warm.loadLayout());
-        sale.backend.clearRequests();
-    }
-    for (auto _ : state) {
-        ClassicPosRepository repository(sale.data());
-        const auto outcome = awaitTask(repository.loadLayout());
-        if (!outcome.ok() || repository.categories().size() < layoutCategories) {
-            state.SkipWithError("the large layout did not load");
-            break;
-        }
-        state.PauseTiming();
-        sale.backend.clearRequests();
-        state.ResumeTiming();
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * sale.layoutBody.size());
-}
-
-// The layout request's own bytes posted bare and its reply read, without reading the layout:
-// as the point-of-sale transport posts, on a client of its own that asks the server to close
-// the connection (the network rows' reference does the same).
-void benchLayoutBareRead(benchmark::State &state)
-{
-    BenchSale &sale = BenchSale::instance();
-    sale.large = true;
     sale.backend.clearRequests();
-    ClassicPosRepository repository(sale.data());
-    const QList<FakeBackend::Request> sent =
-        awaitTask(repository.loadLayout()).ok() ? sale.backend.requestsFor(QStringLiteral("POS.XML"))
-                                                : QList<FakeBackend::Request>();
-    if (sent.isEmpty()) {
+    std::optional<QList<FakeBackend::Request>> sent;
+    {
+        ClassicPosRepository repository(sale.data());
+        if (awaitTask(repository.loadLayout()).ok()) {
+            sent = sale.backend.requestsFor(QStringLiteral("POS.XML"));
+        }
+    }
+    if (!sent || sent->isEmpty()) {
         state.SkipWithError("the layout request was not sent");
         return;
     }
-    QNetworkRequest request(sale.backend.url(QString::fromUtf8(sent.first().path)));
-    for (const auto &[name, value] : sent.first().headers) {
+    const FakeBackend::Request layoutRequest = sent->first();
+    QNetworkRequest request(sale.backend.url(QString::fromUtf8(layoutRequest.path)));
+    for (const auto &[name, value] : layoutRequest.headers) {
         const QByteArray lower = name.toLower();
         if (lower == "soapaction" || lower == "content-type" || lower == "connection") {
             request.setRawHeader(name, value);
         }
     }
-    for (auto _ : state) {
+    const auto load = [&sale] {
+        ClassicPosRepository repository(sale.data());
+        return awaitTask(repository.loadLayout()).ok() && repository.categories().size() >= layoutCategories;
+    };
+    const auto bareRead = [&sale, &request, &layoutRequest] {
         QNetworkAccessManager client;
-        std::unique_ptr<QNetworkReply> reply(client.post(request, sent.first().body));
+        std::unique_ptr<QNetworkReply> reply(client.post(request, layoutRequest.body));
         benchSpinUntil([&reply] { return reply->isFinished(); });
-        if (reply->error() != QNetworkReply::NoError || reply->readAll().size() < sale.layoutBody.size() / 2) {
-            state.SkipWithError("the bare layout read failed");
-            break;
-        }
-        state.PauseTiming();
-        sale.backend.clearRequests();
-        state.ResumeTiming();
-    }
+        return reply->error() == QNetworkReply::NoError && reply->readAll().size() >= sale.layoutBody.size() / 2;
+    };
+    const auto forget = [&sale] { sale.backend.clearRequests(); };
+    benchAlternate(state, {{"workspace/load_layout_20000", load, 1, sale.layoutBody.size(), true, forget},
+                           {"workspace/layout_bare_read", bareRead, 1, 0, true, forget}});
 }
 
 void benchCategorySwitch(benchmark::State &state)
@@ -363,8 +345,7 @@ void registerWorkspaceBenchmarks()
         ->Iterations(50);
     benchmark::RegisterBenchmark("workspace/tap_to_panel_repaint", benchTapToPanel)->UseRealTime()->Iterations(5);
     benchmark::RegisterBenchmark("workspace/refresh_delay", benchRefreshDelay)->UseRealTime()->Iterations(5);
-    benchmark::RegisterBenchmark("workspace/load_layout_20000", benchLoadLayout)->UseRealTime()->Iterations(20);
-    benchmark::RegisterBenchmark("workspace/layout_bare_read", benchLayoutBareRead)->UseRealTime()->Iterations(20);
+    benchmark::RegisterBenchmark("workspace/load_layout_and_bare_read", benchLoadLayout)->UseRealTime()->Iterations(20);
     benchmark::RegisterBenchmark("workspace/category_switch_20000", benchCategorySwitch)->UseRealTime();
     benchmark::RegisterBenchmark("workspace/redraw_same_category", benchRedraw)->UseRealTime();
     BenchTable::add({"tap -> POS.Insert received (in-process)", "workspace/tap_to_insert_received",
