@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 
 #include <chrono>
+#include <memory>
+#include <utility>
 
 #include <poll.h>
 
@@ -48,7 +50,45 @@ bool benchAwaitMap(Display *display, std::chrono::milliseconds timeout)
     return false;
 }
 
-void benchStartup(benchmark::State &state, const char *program)
+// One program started and watched until its window is mapped; left running until stop().
+class BenchStart
+{
+public:
+    BenchStart(Display *display, QProcessEnvironment environment, const char *program)
+        : m_display(display)
+        , m_environment(std::move(environment))
+        , m_program(QString::fromUtf8(program))
+    {
+    }
+
+    bool start()
+    {
+        m_process = std::make_unique<QProcess>();
+        m_process->setProcessEnvironment(m_environment);
+        m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process->start(m_program, QStringList());
+        return benchAwaitMap(m_display, std::chrono::seconds(60));
+    }
+
+    void stop()
+    {
+        if (m_process) {
+            m_process->kill();
+            m_process->waitForFinished(10000);
+            m_process.reset();
+        }
+        XSync(m_display, True); // drops the events of this run
+    }
+
+private:
+    Display *m_display;
+    QProcessEnvironment m_environment;
+    QString m_program;
+    std::unique_ptr<QProcess> m_process;
+};
+
+// The application and the bare program start in turn, so that both see the machine alike.
+void benchStartup(benchmark::State &state)
 {
     static BenchDisplay x;
     if (!x.display) {
@@ -62,38 +102,24 @@ void benchStartup(benchmark::State &state, const char *program)
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/.config"));
     environment.insert(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"), QStringLiteral("--no-sandbox --disable-gpu"));
     XSelectInput(x.display, DefaultRootWindow(x.display), SubstructureNotifyMask);
-    for (auto _ : state) {
-        XSync(x.display, True); // drops events of earlier runs
-        QProcess process;
-        process.setProcessEnvironment(environment);
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        const auto begin = std::chrono::steady_clock::now();
-        process.start(QString::fromUtf8(program), QStringList());
-        const bool shown = benchAwaitMap(x.display, std::chrono::seconds(60));
-        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - begin;
-        process.kill();
-        process.waitForFinished(10000);
-        if (!shown) {
-            state.SkipWithError("no window was shown within 60 s");
-            break;
-        }
-        state.SetIterationTime(elapsed.count());
-    }
+    XSync(x.display, True);
+    BenchStart application(x.display, environment, KIVO_HOST_BINARY);
+    BenchStart bare(x.display, environment, KIVO_BARE_WINDOW_BINARY);
+    benchAlternate(state, {{"startup/sign_in_window", [&application] { return application.start(); }, 1, 0, true,
+                            [&application] { application.stop(); }},
+                           {"startup/bare_qt_window", [&bare] { return bare.start(); }, 1, 0, true,
+                            [&bare] { bare.stop(); }}});
+    application.stop();
+    bare.stop();
 }
 
 } // namespace
 
 void registerStartupBenchmarks()
 {
-    benchmark::RegisterBenchmark("startup/sign_in_window",
-                                 [](benchmark::State &state) { benchStartup(state, KIVO_HOST_BINARY); })
+    benchmark::RegisterBenchmark("startup/sign_in_and_bare_window", benchStartup)
         ->Iterations(5)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("startup/bare_qt_window",
-                                 [](benchmark::State &state) { benchStartup(state, KIVO_BARE_WINDOW_BINARY); })
-        ->Iterations(5)
-        ->UseManualTime()
+        ->UseRealTime()
         ->Unit(benchmark::kMillisecond);
     BenchTable::add({"start-up to the sign-in window", "startup/sign_in_window", "startup/bare_qt_window", 2.0,
                      std::nullopt});

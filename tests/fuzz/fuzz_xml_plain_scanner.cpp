@@ -58,10 +58,18 @@ std::optional<QStringList> fuzzXmlPlainRead(const QString &text, bool namespaces
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QString input = FuzzInput::text(data, size);
+    QString input = FuzzInput::text(data, size);
     for (const bool namespaces : {false, true}) {
         FuzzInput::require(fuzzXmlPlainRead(input, namespaces, true) == fuzzXmlPlainRead(input, namespaces, false),
                            "a plain document reads as the XML reader reads it");
+    }
+    // A text longer than the scanner looks ahead for its end is read another way: the first
+    // "~" stands for a run that long.
+    const qsizetype mark = input.indexOf(QLatin1Char('~'));
+    if (mark >= 0) {
+        input.replace(mark, 1, QString(70000, QLatin1Char('x')));
+        FuzzInput::require(fuzzXmlPlainRead(input, false, true) == fuzzXmlPlainRead(input, false, false),
+                           "a long text reads as the XML reader reads it");
     }
     return 0;
 }

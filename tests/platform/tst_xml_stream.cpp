@@ -139,6 +139,17 @@ private Q_SLOTS:
         row("a control character", u"<R>a\u0001</R>", false, false);
         row("a lone surrogate", u"<R>a\xD800" u"b</R>", false, false);
         row("a non-character", u"<R>\xFFFE</R>", false, false);
+        // Texts longer than the scanner looks ahead for their end, with an entity early or late,
+        // then more of the document; and one that runs to the end with a refusal in it.
+        const QString longRun(70000, QLatin1Char('x'));
+        QTest::newRow("a long text, an entity first")
+            << QStringLiteral("<R><P>&lt;") + longRun + QStringLiteral("</P><Q>a &amp; b</Q></R>") << false << true;
+        QTest::newRow("a long text, an entity last")
+            << QStringLiteral("<R><P>") + longRun + QStringLiteral("&gt;</P>") + longRun + QStringLiteral("<Q/></R>")
+            << false << true;
+        QTest::newRow("a long text, no entity") << QStringLiteral("<R>") + longRun + QStringLiteral("</R>") << false << true;
+        QTest::newRow("a long text, cut short")
+            << QStringLiteral("<R>&amp;") + longRun + QStringLiteral("&nbsp;") << false << false;
         QTest::newRow("too deep") << QString(QStringLiteral("<a>")).repeated(257) + QString(QStringLiteral("</a>")).repeated(257)
                                   << false << false;
     }

@@ -418,14 +418,20 @@ private:
     bool text()
     {
         const char16_t *begin = m_at;
-        const qsizetype length = QStringView(m_at, m_end).indexOf(u'<');
+        // A short text's end is found first. A long one (a payload of megabytes) is read in
+        // the one pass that finds its end: read twice, it would come from memory twice.
+        const qsizetype window = std::min<qsizetype>(m_end - m_at, xmlPlainLongText);
+        const qsizetype length = QStringView(m_at, window).indexOf(u'<');
         const char16_t *end = length < 0 ? m_end : m_at + length;
         // Decoded characters go straight into the scratch text once an entity is met; the
-        // text never grows in decoding, so its length is room enough.
+        // text never grows in decoding, so the room up to `end` is enough.
         char16_t *out = nullptr;
         const char16_t *copied = begin;
         while (m_at < end) {
             const char16_t c = *m_at;
+            if (c == u'<') {
+                break;
+            }
             if (c == u'&') {
                 if (!out) {
                     m_scratch.resize(end - begin);
@@ -451,6 +457,10 @@ private:
             out = std::copy(copied, m_at, out);
             m_scratch.truncate(out - reinterpret_cast<const char16_t *>(m_scratch.constData()));
             if (m_scratch.size() >= xmlPlainLongText) {
+                if (m_scratch.capacity() > 2 * m_scratch.size()) {
+                    // Room was taken up to the document's end; a handler may keep this text.
+                    m_scratch.squeeze();
+                }
                 m_handler.takeCharacters(std::exchange(m_scratch, QString()));
             } else {
                 m_handler.characters(m_scratch);
