@@ -148,6 +148,11 @@ private Q_SLOTS:
             << QStringLiteral("<R><P>") + longRun + QStringLiteral("&gt;</P>") + longRun + QStringLiteral("<Q/></R>")
             << false << true;
         QTest::newRow("a long text, no entity") << QStringLiteral("<R>") + longRun + QStringLiteral("</R>") << false << true;
+        QTest::newRow("a long name") << QStringLiteral("<R><P") + longRun + QStringLiteral("/></R>") << false << false;
+        QTest::newRow("a long attribute name")
+            << QStringLiteral("<R><P a") + longRun + QStringLiteral("=\"1\"/></R>") << false << false;
+        QTest::newRow("a long attribute value")
+            << QStringLiteral("<R><P a=\"&amp;") + longRun + QStringLiteral("\"/></R>") << false << true;
         QTest::newRow("a long text, cut short")
             << QStringLiteral("<R>&amp;") + longRun + QStringLiteral("&nbsp;") << false << false;
         QTest::newRow("too deep") << QString(QStringLiteral("<a>")).repeated(257) + QString(QStringLiteral("</a>")).repeated(257)

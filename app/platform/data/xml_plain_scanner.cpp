@@ -14,6 +14,7 @@ namespace {
 
 // Decoded texts this long are handed over rather than lent.
 constexpr qsizetype xmlPlainLongText = 64 * 1024;
+constexpr qsizetype xmlPlainLongestName = 4096;
 
 bool xmlPlainIsSpace(char16_t c)
 {
@@ -145,7 +146,8 @@ private:
             }
         }
         out = QStringView(begin, m_at);
-        return true;
+        // Past any real name: left to the XML reader, whose refusals differ there.
+        return out.size() <= xmlPlainLongestName;
     }
 
     // The replacement of the predefined entity at "&"; 0 when it is none of the five.
