@@ -62,7 +62,4 @@ private:
     QHash<IndexKey, qsizetype> m_index;
 };
 
-// Its members are moved bitwise: a list of rows grows without moving each row.
-Q_DECLARE_TYPEINFO(Row, Q_RELOCATABLE_TYPE);
-
 using Rows = QList<Row>;
