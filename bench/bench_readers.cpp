@@ -179,7 +179,7 @@ void registerReaderBenchmarks()
                                          [reader, form, base](benchmark::State &state) {
                                              benchReadSizes(state, reader, form, base);
                                          })
-                ->Iterations(6)
+                ->Iterations(10)
                 ->Unit(benchmark::kMillisecond);
             const bool plain = form == PosPayloadForms::Form::Plain;
             BenchTable::add({std::string(readerName) + " " + formName + " 10MB vs 1MB", base + "/10MB", base + "/1MB",
@@ -190,7 +190,7 @@ void registerReaderBenchmarks()
     }
     benchmark::RegisterBenchmark("read/office_rows/plain/1MB_and_10MB",
                                  [](benchmark::State &state) { benchOfficeReadSizes(state, "read/office_rows/plain"); })
-        ->Iterations(6)
+        ->Iterations(10)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("read/ui_stretch/worker/10MB", [](benchmark::State &state) { benchUiStretch(state, true); })
         ->UseManualTime()
