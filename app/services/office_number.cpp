@@ -126,10 +126,17 @@ std::optional<double> sortValue(const QString &text)
     }
     bool digit = false;
     qsizetype mark = -1;
+    // The digits as a whole number, while it stays exact in a double.
+    quint64 mantissa = 0;
+    int digits = 0;
     for (; at < trimmed.size(); ++at) {
         const char16_t c = trimmed[at].unicode();
         if (c >= u'0' && c <= u'9') {
             digit = true;
+            if (mantissa > 0 || c != u'0') {
+                ++digits;
+            }
+            mantissa = mantissa * 10 + (c - u'0');
         } else if ((c == u'.' || c == u',') && mark < 0) {
             mark = at;
         } else {
@@ -138,6 +145,14 @@ std::optional<double> sortValue(const QString &text)
     }
     if (!digit) {
         return std::nullopt;
+    }
+    const qsizetype decimals = mark < 0 ? 0 : trimmed.size() - mark - 1;
+    if (digits <= 15 && decimals <= 22) {
+        // Both exact in a double, so one division rounds as reading the text would.
+        static constexpr double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                            1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+        const double value = double(mantissa) / powers[decimals];
+        return trimmed.startsWith(u'-') ? -value : value;
     }
     if (mark < 0 || trimmed[mark] == u'.') {
         return trimmed.toDouble();

@@ -330,6 +330,13 @@ private Q_SLOTS:
         QTest::newRow("sign and no integer") << "+,5" << true << 0.5;
         QTest::newRow("trailing mark") << "5." << true << 5.0;
         QTest::newRow("leading zeros") << "007" << true << 7.0;
+        // Read as a double reads the text, to the last bit, whether the digits fit the exact
+        // quick reading or not.
+        QTest::newRow("fifteen digits") << "-1234567890,12345" << true << QStringLiteral("-1234567890.12345").toDouble();
+        QTest::newRow("many decimals") << "0,000123456789012345" << true << QStringLiteral("0.000123456789012345").toDouble();
+        QTest::newRow("sixteen digits") << "1234567890123,456" << true << QStringLiteral("1234567890123.456").toDouble();
+        QTest::newRow("more decimals than powers") << "1,00000000000000000000001" << true
+                                                   << QStringLiteral("1.00000000000000000000001").toDouble();
         QTest::newRow("two marks") << "1.234,56" << false << 0.0;
         QTest::newRow("two commas") << "1,2,3" << false << 0.0;
         QTest::newRow("sign alone") << "-" << false << 0.0;
@@ -348,7 +355,8 @@ private Q_SLOTS:
         const std::optional<double> read = OfficeNumber::sortValue(text);
         QCOMPARE(read.has_value(), number);
         if (number) {
-            QCOMPARE(*read, value);
+            // Exact: a sort must order two amounts as their numbers order.
+            QVERIFY2(*read == value, qPrintable(QString::number(*read, 'g', 17)));
         }
     }
 };
