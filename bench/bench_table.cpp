@@ -1,5 +1,6 @@
 #include "bench_table.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -157,17 +158,26 @@ double benchProcessSeconds()
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
+double benchMedian(std::vector<double> values)
+{
+    if (values.empty()) {
+        return 0;
+    }
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
 } // namespace
 
 void benchAlternate(benchmark::State &state, const std::vector<BenchTurn> &turns)
 {
-    struct Sum
+    struct Runs
     {
-        double wall = 0;
-        double cpu = 0;
-        long long runs = 0;
+        std::vector<double> wall;
+        std::vector<double> cpu;
     };
-    std::vector<Sum> sums(turns.size());
+    std::vector<Runs> runs(turns.size());
     // Each once untimed first: caches, heap and threads at their working size.
     for (const BenchTurn &turn : turns) {
         if (!turn.work()) {
@@ -185,9 +195,8 @@ void benchAlternate(benchmark::State &state, const std::vector<BenchTurn> &turns
                 const auto wallStart = std::chrono::steady_clock::now();
                 const double cpuStart = benchProcessSeconds();
                 const bool done = turn.work();
-                sums[i].cpu += benchProcessSeconds() - cpuStart;
-                sums[i].wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-                ++sums[i].runs;
+                runs[i].cpu.push_back(benchProcessSeconds() - cpuStart);
+                runs[i].wall.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count());
                 if (!done) {
                     state.SkipWithError((turn.name + " failed").c_str());
                     return;
@@ -200,16 +209,16 @@ void benchAlternate(benchmark::State &state, const std::vector<BenchTurn> &turns
             }
         }
     }
+    // The median run of each: a moment when the shared machine stalls moves a mean, not it.
     for (std::size_t i = 0; i < turns.size(); ++i) {
-        const Sum &sum = sums[i];
         BenchTable::Measure measure;
-        measure.secondsPerIteration = sum.wall / double(sum.runs);
-        measure.cpuSecondsPerIteration = sum.cpu / double(sum.runs);
-        const double seconds = turns[i].wallClock ? sum.wall : sum.cpu;
+        measure.secondsPerIteration = benchMedian(runs[i].wall);
+        measure.cpuSecondsPerIteration = benchMedian(runs[i].cpu);
+        const double seconds = turns[i].wallClock ? measure.secondsPerIteration : measure.cpuSecondsPerIteration;
         if (turns[i].bytes > 0 && seconds > 0) {
-            measure.bytesPerSecond = double(turns[i].bytes) * double(sum.runs) / seconds;
+            measure.bytesPerSecond = double(turns[i].bytes) / seconds;
         }
         BenchTable::record(turns[i].name, measure);
-        state.counters[turns[i].name.substr(turns[i].name.rfind('/') + 1) + "_ms"] = seconds / double(sum.runs) * 1e3;
+        state.counters[turns[i].name.substr(turns[i].name.rfind('/') + 1) + "_ms"] = seconds * 1e3;
     }
 }

@@ -55,9 +55,9 @@ struct BenchTurn
     std::function<void()> between; // untimed, after each run
 };
 
-// Runs the turns in alternation, round after round, and records each on its own. Two rows run
-// one after the other see a shared machine at different speeds; in turns, a figure and its
-// reference see the same machine, and their ratio measures the code.
+// Runs the turns in alternation, round after round, and records each on its own: the median of
+// its runs. Two rows run one after the other see a shared machine at different speeds; in
+// turns, a figure and its reference see the same machine, and their ratio measures the code.
 void benchAlternate(benchmark::State &state, const std::vector<BenchTurn> &turns);
 
 // Collects every run for the table, while the console shows the usual lines.
