@@ -33,7 +33,7 @@ qsizetype Row::indexOf(const QString &key) const
     if (!m_index.isEmpty()) {
         return m_index.value(IndexKey{key}, -1);
     }
-    // Counted once per scan: a shared counter per comparison cost more than the comparisons.
+    // Counted once per scan: a locked add per comparison sat in the hottest loop of reading.
     qsizetype i = 0;
     while (i < m_entries.size() && m_entries[i].first != key) {
         ++i;
