@@ -6,6 +6,7 @@
 #include "screens/catalogue/catalog_form_dialog.h"
 #include "screens/catalogue/catalog_form_tab.h"
 #include "screens/catalogue/catalog_item_table.h"
+#include "screens/catalogue/catalog_panel.h"
 #include "screens/catalogue/catalog_palette_dialog.h"
 #include "screens/workspace/workspace_editor_host.h"
 #include "screens/workspace/workspace_extensions.h"
