@@ -177,6 +177,34 @@ private Q_SLOTS:
         QCOMPARE(QImage::fromData(image->readAll()).size(), QSize(96, 96));
     }
 
+    // Catalogues name pictures with spaces and accents: the layout carries the name as written,
+    // the client asks for it percent-encoded, and only that one encoding names the file.
+    void pictureNamedWithSpacesAndAccentsIsServed()
+    {
+        const GlobalData data = signIn();
+        ClassicPosRepository repository(data);
+        const auto loaded = awaitTask(repository.loadLayout());
+        QVERIFY2(loaded.ok(), loaded.what().c_str());
+        const ClassicArticle sparkling = repository.articles(QStringLiteral("BEB")).value(1);
+        QCOMPARE(sparkling.code, QStringLiteral("BEB002"));
+        QVERIFY(sparkling.imageUri.has_value());
+        QCOMPARE(sparkling.imageUri->path(), QStringLiteral("/images/x/Água com gás 0,25 L.png"));
+
+        const auto fetch = [this](const QUrl &url) {
+            std::unique_ptr<QNetworkReply> reply(m_client.get(QNetworkRequest(url)));
+            if (!reply->isFinished()) {
+                QSignalSpy finished(reply.get(), &QNetworkReply::finished);
+                finished.wait(5000);
+            }
+            return std::pair{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll()};
+        };
+        const auto [status, body] = fetch(*sparkling.imageUri);
+        QCOMPARE(status, 200);
+        QCOMPARE(QImage::fromData(body).size(), QSize(96, 96));
+        const QString encodedTwice = sparkling.imageUri->toString(QUrl::FullyEncoded).replace(QStringLiteral("%20"), QStringLiteral("%2520"));
+        QCOMPARE(fetch(QUrl(encodedTwice, QUrl::StrictMode)).first, 404);
+    }
+
     // Pictures that show what the article is: a cup for the coffee (its handle right of the
     // body), a glass for a drink (nothing there), each in its category's colour, the same
     // bytes on every request.

@@ -78,7 +78,7 @@ private:
         case Client::imageCache: {
             QTemporaryDir folder;
             ProductImageCache cache(std::make_shared<FileImageStore>(folder.path()));
-            (void)awaitTask(cache.load(QStringLiteral("scope"), backend.url(QStringLiteral("/a.png")).toString()));
+            (void)awaitTask(cache.load(QStringLiteral("scope"), backend.url(QStringLiteral("/a.png"))));
             break;
         }
         }

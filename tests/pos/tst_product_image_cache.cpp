@@ -1,5 +1,6 @@
 #include "platform/async/deadline.h"
 #include "platform/seams.h"
+#include "pos/services/classic_pos_repository.h"
 #include "pos/services/image_cache/file_image_store.h"
 #include "pos/services/image_cache/product_image_cache.h"
 #include "pos/services/image_cache/product_image_error.h"
@@ -161,6 +162,51 @@ private Q_SLOTS:
         }
     }
 
+    // The picture text as a back end writes it in the layout, read into an address, requested.
+    void pictureNameReachesTheServerPercentEncoded_data()
+    {
+        QTest::addColumn<QString>("text"); // with {origin} and {host} of the site
+        QTest::addColumn<QByteArray>("requested");
+        QTest::newRow("space") << "img/a b.png" << QByteArray("/img/a%20b.png");
+        QTest::newRow("accent") << "img/Água.png" << QByteArray("/img/%C3%81gua.png");
+        QTest::newRow("space and accent, backslash") << "img\\Água 50cl.png" << QByteArray("/img/%C3%81gua%2050cl.png");
+        QTest::newRow("space already encoded") << "img/a%20b.png" << QByteArray("/img/a%20b.png");
+        QTest::newRow("percent sign encoded once") << "img/50%25.png" << QByteArray("/img/50%25.png");
+        QTest::newRow("encoded hash is part of the name") << "img/n%23.png" << QByteArray("/img/n%23.png");
+        QTest::newRow("hash starts a fragment, never sent") << "img/n.png#2" << QByteArray("/img/n.png");
+        QTest::newRow("space in the query") << "img/a.png?v=1 2" << QByteArray("/img/a.png?v=1%202");
+        QTest::newRow("absolute with a space") << "{origin}/img/a b.png" << QByteArray("/img/a%20b.png");
+        QTest::newRow("user information left out") << "https://ana:segredo@{host}/img/a b.png"
+                                                   << QByteArray("/img/a%20b.png");
+    }
+
+    void pictureNameReachesTheServerPercentEncoded()
+    {
+        QFETCH(QString, text);
+        QFETCH(QByteArray, requested);
+        m_backend->setFallback([](const FakeBackend::Request &) { return imageReply("PNGDATA"); });
+        const QUrl origin = m_backend->url(QString());
+        GlobalData data;
+        data.caminho = origin.toString() + QStringLiteral("/kivo/");
+        const ClassicPosRepository repository(data, [](const GlobalData &) { return QString(); });
+        text.replace(QStringLiteral("{origin}"), origin.toString()).replace(QStringLiteral("{host}"), origin.authority());
+        const std::optional<QUrl> url = repository.imageUri(text);
+        QVERIFY(url.has_value());
+
+        const auto outcome = awaitTask(m_cache->load(kScope, *url));
+        QVERIFY2(outcome.ok(), outcome.what().c_str());
+        QCOMPARE(*outcome.value, QByteArray("PNGDATA"));
+        QCOMPARE(m_backend->requests().size(), 1);
+        const FakeBackend::Request &request = m_backend->requests().constFirst();
+        QCOMPARE(request.path, requested);
+        QVERIFY(request.header("Authorization").isEmpty());
+
+        // Kept under the address's key: a cache of a later run finds it without a download.
+        ProductImageCache later(m_cache->store());
+        QVERIFY(awaitTask(later.load(kScope, *url)).ok());
+        QCOMPARE(m_backend->requests().size(), 1);
+    }
+
     void addressThatIsNotAWebImageIsRefusedWithoutARequest_data()
     {
         QTest::addColumn<QString>("address");
@@ -169,6 +215,7 @@ private Q_SLOTS:
         QTest::newRow("ftp") << "ftp://127.0.0.1/img/a.png";
         QTest::newRow("file") << "file:///etc/passwd";
         QTest::newRow("no host") << "https:///img/a.png";
+        QTest::newRow("port out of range") << "https://127.0.0.1:99999/img/a.png";
         QTest::newRow("relative") << "img/a.png";
         QTest::newRow("empty") << "";
     }
@@ -177,7 +224,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, address);
         m_backend->setFallback([](const FakeBackend::Request &) { return imageReply("x"); });
-        const auto outcome = awaitTask(m_cache->load(kScope, address));
+        const auto outcome = awaitTask(m_cache->load(kScope, QUrl(address)));
         const auto error = outcome.errorAs<ProductImageError>();
         QVERIFY2(error.has_value(), outcome.what().c_str());
         QCOMPARE(error->kind(), ProductImageError::Kind::InvalidAddress);

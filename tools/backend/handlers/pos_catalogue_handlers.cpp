@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QUrl>
 
 namespace {
 // The article's picture text: its own when one is stored ("" for none), else the tile this
@@ -113,25 +114,37 @@ SoapReply posReadProduct(HandlerContext &context)
     return PosCommon::rows(found);
 }
 
-// /images/<company>/<reference>.png: a drawn picture of what the article's category holds, in
-// the category's colour, with the article's initials.
+// /images/<company>/<name>.png, percent-encoded as any client sends it: the picture of the
+// article whose picture text names that file (by default its reference), drawn from what its
+// category holds, in the category's colour, with the article's initials.
 SoapReply articleImage(HandlerContext &context)
 {
-    const QStringList parts = QString::fromUtf8(context.request().path).section(QLatin1Char('?'), 0, 0).split(QLatin1Char('/'));
-    if (parts.size() != 4 || !parts[3].endsWith(QStringLiteral(".png"))) {
+    const QByteArray path = context.request().path;
+    const QList<QByteArray> parts = path.left(path.indexOf('?') < 0 ? path.size() : path.indexOf('?')).split('/');
+    if (parts.size() != 4) {
         return SoapReply{404, "not found", "text/plain"};
     }
-    const QString reference = parts[3].chopped(4);
+    const QString company = QUrl::fromPercentEncoding(parts[2]);
+    const QString name = QUrl::fromPercentEncoding(parts[3]);
+    if (!name.endsWith(QStringLiteral(".png"))) {
+        return SoapReply{404, "not found", "text/plain"};
+    }
+    const QList<Fields> article = context.rows(
+        QStringLiteral("SELECT category, description FROM articles WHERE company = ? AND %1 = ?")
+            .arg(QLatin1String(imageColumn)),
+        {company, QStringLiteral("images/%1/%2").arg(company, name)});
+    if (article.isEmpty()) {
+        return SoapReply{404, "not found", "text/plain"};
+    }
     const QList<Fields> found = context.rows(
-        QStringLiteral("SELECT c.red, c.green, c.blue, a.category, a.description FROM articles a JOIN categories c "
-                       "ON c.company = a.company AND c.code = a.category WHERE a.company = ? AND a.reference = ?"),
-        {parts[2], reference});
+        QStringLiteral("SELECT red, green, blue FROM categories WHERE company = ? AND code = ?"),
+        {company, article[0][0].second});
     if (found.isEmpty()) {
         return SoapReply{404, "not found", "text/plain"};
     }
     const TileColour colour{quint8(found[0][0].second.toInt()), quint8(found[0][1].second.toInt()),
                             quint8(found[0][2].second.toInt())};
-    return SoapReply{200, articlePicture(colour, found[0][3].second, found[0][4].second),
+    return SoapReply{200, articlePicture(colour, article[0][0].second, article[0][1].second),
                      "image/png"};
 }
 } // namespace
@@ -144,6 +157,7 @@ void registerPosCatalogueHandlers(HandlerRegistry &registry)
     registry.addMigration({QStringLiteral("pos-barcodes-open-tables-001"),
                            {QStringLiteral("ALTER TABLE articles ADD COLUMN barcode TEXT NOT NULL DEFAULT ''")},
                            seedBarcodesAndOpenTables});
+    registry.addMigration({QStringLiteral("pos-picture-names-001"), {}, seedPictureNames});
     using Kind = HandlerRegistry::Kind;
     const QString mob = QStringLiteral("Mob");
     registry.add(mob, QStringLiteral("POS.Config"), {}, Kind::Read, posConfig);

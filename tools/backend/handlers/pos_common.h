@@ -22,6 +22,8 @@ void seedPointOfSaleMore(QSqlDatabase &db);
 // An article with an EAN-13 code and open tables with totals (one of zero), so the article
 // search and the table selector have something to show.
 void seedBarcodesAndOpenTables(QSqlDatabase &db);
+// A picture named as catalogues name them, with spaces and accents.
+void seedPictureNames(QSqlDatabase &db);
 
 namespace PosCommon {
 

@@ -235,3 +235,9 @@ void seedBarcodesAndOpenTables(QSqlDatabase &db)
                {++lineNo, line.quantity, QString::fromLatin1(line.reference), QString::fromLatin1(line.table)});
     }
 }
+
+void seedPictureNames(QSqlDatabase &db)
+{
+    runSql(db, QStringLiteral("UPDATE articles SET image = 'images/' || company || '/Água com gás 0,25 L.png' "
+                              "WHERE reference = 'BEB002'"));
+}

@@ -14,6 +14,7 @@
 #include <QPainterPath>
 #include <QPen>
 #include <QPointer>
+#include <QUrl>
 
 #include <algorithm>
 
@@ -79,7 +80,7 @@ void CachedArticleImage::startLoad()
 
 QCoro::Task<void> CachedArticleImage::load()
 {
-    const QString address = m_article.imageUri ? m_article.imageUri->toString() : QString();
+    const QUrl address = m_article.imageUri.value_or(QUrl());
     QPointer<CachedArticleImage> self(this);
     QImage image;
     bool failed = false;

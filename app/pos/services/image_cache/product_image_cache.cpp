@@ -44,15 +44,15 @@ void appendImageKeyJsonString(QString &out, const QString &text)
     out += QLatin1Char('"');
 }
 
-QUrl checkedImageUrl(const QString &address)
+// The address arrives parsed and is sent as it stands, so a space or an accent of a file name
+// goes out percent-encoded; only what no request should be made for is refused here.
+void checkImageUrl(const QUrl &url)
 {
-    const QUrl url(address, QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || (scheme != u"http" && scheme != u"https") || url.host().isEmpty()
         || !url.userInfo().isEmpty()) {
         throw ProductImageError(ProductImageError::Kind::InvalidAddress, kImageAddressInvalid);
     }
-    return url;
 }
 
 } // namespace
@@ -136,10 +136,11 @@ QString ProductImageCache::keyFor(const QString &scope, const QString &address)
     return QString::fromLatin1(QCryptographicHash::hash(json.toUtf8(), QCryptographicHash::Sha256).toHex());
 }
 
-QCoro::Task<QByteArray> ProductImageCache::load(QString scope, QString address)
+QCoro::Task<QByteArray> ProductImageCache::load(QString scope, QUrl url)
 {
-    const QUrl url = checkedImageUrl(address);
-    const QString key = keyFor(scope, address);
+    checkImageUrl(url);
+    // Keyed by the address as the tile names it, which is what earlier keys were made of.
+    const QString key = keyFor(scope, url.toString());
     std::shared_ptr<State> state = m_state;
     if (std::optional<QByteArray> bytes = state->recall(key)) {
         co_return *bytes;

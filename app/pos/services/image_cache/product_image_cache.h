@@ -36,7 +36,8 @@ public:
     ProductImageCache &operator=(const ProductImageCache &) = delete;
 
     // The image's bytes. `scope` keeps apart the images of different back ends and companies.
-    QCoro::Task<QByteArray> load(QString scope, QString address);
+    // The address is requested as parsed, never turned back into text and read again.
+    QCoro::Task<QByteArray> load(QString scope, QUrl address);
     // Forgets loads in flight and memory entries, then empties the disk folder.
     QCoro::Task<void> clearAll();
 
