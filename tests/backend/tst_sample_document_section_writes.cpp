@@ -161,7 +161,8 @@ private Q_SLOTS:
                                              {"ComandoSerieCopiar", parts.value(1)}, {"ComandoNumeroCopiar", parts.value(2)}})
                                     .value(0);
         QVERIFY2(copied.field(sectionN("Linhas_Copiadas")) == u"3", qPrintable(copied.field(sectionN("Erro_Texto"))));
-        QCOMPARE(office.scalar(totals + copy), sectionN("6578/818/6"));
+        // Six lines over three rates: each rate's VAT rounded once.
+        QCOMPARE(office.scalar(totals + copy), sectionN("6577/817/6"));
 
         office.rows(sectionN("Document.Lines.Delete"), copy, {{"Documento", copy}});
         QCOMPARE(office.scalar(totals + copy), sectionN("0/0/0"));

@@ -118,6 +118,36 @@ private Q_SLOTS:
         QVERIFY(!descriptor.at(0).field(QStringLiteral("Relatorio")).isEmpty());
         QVERIFY(descriptor.at(0).field(QStringLiteral("Documento")).isEmpty());
     }
+
+    // The summary prints exactly the ticked documents, in the order they were sent, and no other.
+    void printedSummaryHoldsExactlyTheTickedDocuments()
+    {
+        const QList<SoapNode> listed = fiscalRows(*m_office, QStringLiteral("Fiscal.Query"), fiscalPeriod(QStringLiteral("0")));
+        QCOMPARE(listed.size(), 6);
+        const QStringList ticked{listed.at(3).field(QStringLiteral("Documento")), listed.at(0).field(QStringLiteral("Documento"))};
+        QCOMPARE(fiscalRows(*m_office, QStringLiteral("Fiscal.Print.Prepare"),
+                            {{QStringLiteral("Documentos"), ticked.join(QLatin1Char(','))}})
+                     .size(),
+                 1);
+        SoapRequest request;
+        request.method = "GET";
+        request.path = "/login.aspx?m=fiscal&s=" + m_office->session().toUtf8() + "&e=x&u=demo&p=PT&c=PT&r=R";
+        const SoapReply reply = m_office->backend().handle(request);
+        QCOMPARE(reply.status, 200);
+        // The page's text is plain in the file; each number stands between two double blanks.
+        const QString text = QString::fromLatin1(reply.body);
+        const auto at = [&text](const SoapNode &row) {
+            return text.indexOf(QStringLiteral("  %1  ").arg(row.field(QStringLiteral("Numero_Documento"))));
+        };
+        QStringList printed;
+        for (const SoapNode &row : listed) {
+            if (at(row) >= 0) {
+                printed << row.field(QStringLiteral("Documento"));
+            }
+        }
+        QCOMPARE(printed.size(), 2);
+        QVERIFY(at(listed.at(3)) >= 0 && at(listed.at(0)) > at(listed.at(3)));
+    }
 };
 
 QTEST_MAIN(TestSampleFiscalDocuments)

@@ -117,10 +117,11 @@ private Q_SLOTS:
             QCOMPARE(read.field(field), expected);
             if (record == Record::updatedDocument) {
                 QCOMPARE(read.field(QStringLiteral("Moeda")), QString());
-                QCOMPARE(read.field(QStringLiteral("Valor_Total")), QStringLiteral("20.00"));
+                // The back end works the totals out from the lines (none here), whatever total is sent.
+                QCOMPARE(read.field(QStringLiteral("Valor_Total")), QStringLiteral("0.00"));
                 QCOMPARE(read.field(QStringLiteral("Entidade")), QStringLiteral("C0002"));
             } else if (record == Record::document) {
-                QCOMPARE(read.field(QStringLiteral("Valor_Total")), QStringLiteral("12.30"));
+                QCOMPARE(read.field(QStringLiteral("Valor_Total")), QStringLiteral("0.00"));
                 QCOMPARE(read.field(QStringLiteral("Nome")), QStringLiteral("Bruno Costa Unipessoal Lda."));
                 QCOMPARE(read.field(QStringLiteral("Fechado")), QStringLiteral("0"));
             }
@@ -196,8 +197,8 @@ private Q_SLOTS:
                                                << "Erro_Documento";
         QTest::newRow("create in a series that does not exist") << "Document.Create" << ""
                                                                 << "<Tipo>FT</Tipo><Serie>ZZ</Serie>" << "Erro_Serie";
-        QTest::newRow("create with an unreadable total") << "Document.Create" << ""
-                                                         << "<Tipo>FT</Tipo><Total>doze</Total>" << "Erro_Documento";
+        QTest::newRow("create with an unreadable general discount")
+            << "Document.Create" << "" << "<Tipo>FT</Tipo><Desconto_Geral1>doze</Desconto_Geral1>" << "Erro_Desconto";
         QTest::newRow("create for an unknown customer") << "Document.Create" << ""
                                                         << "<Tipo>FT</Tipo><Entidade>C9999</Entidade>"
                                                         << "Erro_Documento";

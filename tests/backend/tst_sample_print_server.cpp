@@ -102,8 +102,8 @@ private Q_SLOTS:
     void documentPdfNamesTheDocument()
     {
         QSqlQuery found(m_backend.useSampleBackend().database());
-        QVERIFY(found.exec(QStringLiteral("SELECT id, series, number, entity_name FROM office_documents "
-                                          "WHERE company = 'x' AND entity = 'C0001' ORDER BY id LIMIT 1")));
+        QVERIFY(found.exec(QStringLiteral("SELECT id, document_type || ' ' || series || '/' || number, entity_name "
+                                          "FROM office_documents WHERE company = 'x' AND entity = 'C0001' ORDER BY id LIMIT 1")));
         QVERIFY(found.next());
         const QString id = found.value(0).toString();
         const SoapReply reply = get(m_backend.useSampleBackend(),
@@ -112,8 +112,9 @@ private Q_SLOTS:
         QCOMPARE(reply.status, 200);
         QCOMPARE(reply.contentType, QByteArray("application/pdf"));
         const QString text = pdfText(reply.body);
-        QVERIFY2(text.contains(QStringLiteral("Documento n.º %1").arg(id)), qPrintable(text));
-        QVERIFY2(text.contains(found.value(3).toString()), qPrintable(text));
+        // Named by type, series and number; the internal id stays internal.
+        QVERIFY2(text.contains(found.value(1).toString()), qPrintable(text));
+        QVERIFY2(text.contains(found.value(2).toString()), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("Total:")), qPrintable(text));
 
         QBuffer buffer;
@@ -123,7 +124,7 @@ private Q_SLOTS:
         document.load(&buffer);
         QTRY_COMPARE(document.status(), QPdfDocument::Status::Ready);
         QVERIFY(document.pageCount() >= 1);
-        QVERIFY(document.getAllText(0).text().contains(id));
+        QVERIFY(document.getAllText(0).text().contains(found.value(1).toString()));
     }
 
     void unknownDocumentIsNotFound()
@@ -158,8 +159,9 @@ private Q_SLOTS:
     // Many lines run over several pages, and every page reads back.
     void longDocumentsTakeSeveralPages()
     {
-        const SoapReply reply = get(m_backend.useSampleBackend(), "/login.aspx?m=fiscal&s=" + encoded(m_session)
-                                                                      + "&e=x&u=demo&p=PT&c=PT&r=R");
+        const SoapReply reply = get(m_backend.useSampleBackend(), "/print?m=debt&c=PT&s=" + encoded(m_session)
+                                                                      + "&e=x&p=PT&u=demo&ent=C0001&i=2000-01-01"
+                                                                        "&f=2100-12-31&moeda=EUR&morada=1");
         QBuffer buffer;
         buffer.setData(reply.body);
         buffer.open(QIODevice::ReadOnly);

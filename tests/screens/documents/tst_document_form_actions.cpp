@@ -140,7 +140,12 @@ private Q_SLOTS:
 
         DocumentPreviewDialog *preview = shown->preview();
         QTRY_COMPARE(preview->pdfView()->state(), NativePdfPreview::State::shown);
-        QTRY_VERIFY(preview->pdfView()->document()->getAllText(0).text().contains(number));
+        // The page names the document as the clerk does: type, series and number.
+        QSqlQuery visible(m_fx->sample->database());
+        QVERIFY(visible.exec(actionsN("SELECT document_type || ' ' || series || '/' || number FROM office_documents "
+                                      "WHERE id = ") + number));
+        QVERIFY(visible.next());
+        QTRY_VERIFY(preview->pdfView()->document()->getAllText(0).text().contains(visible.value(0).toString()));
         QTest::mouseClick(preview->findChild<QPushButton *>(actionsN("closePreview")), Qt::LeftButton);
         QTRY_VERIFY(!state->busy());
         QCOMPARE(shown->editor->errorLines(), QStringList());

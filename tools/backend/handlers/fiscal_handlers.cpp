@@ -133,10 +133,22 @@ SoapReply emailSelect(HandlerContext &context)
                                {QStringLiteral("Marcados"), QString::number(chosen.size())}}});
 }
 
-// The descriptor of the fiscal summary on the print server, for the chosen documents.
+// The descriptor of the fiscal summary on the print server, for the chosen documents: the
+// session keeps them, in the order sent, and the summary prints exactly those.
 SoapReply printPrepare(HandlerContext &context)
 {
-    chosenDocuments(context);
+    QStringList chosen;
+    for (const qint64 pos : chosenDocuments(context)) {
+        const QString office = context
+                                   .scalar(QStringLiteral("SELECT id FROM office_documents WHERE company = ? AND pos_document = ?"),
+                                           {context.company(), pos})
+                                   .toString();
+        if (!chosen.contains(office)) {
+            chosen.append(office);
+        }
+    }
+    context.exec(QStringLiteral("INSERT OR REPLACE INTO fiscal_print_selections (session, documents) VALUES (?, ?)"),
+                 {context.session().id, chosen.join(QLatin1Char(','))});
     const SessionInfo &session = context.session();
     return SoapReply::jqRows(context.rows(
         QStringLiteral("SELECT ? AS Servidor, 'fiscal' AS Relatorio, ? AS Sessao, code AS Empresa, ? AS Utilizador, "
@@ -162,5 +174,9 @@ void registerFiscalHandlers(HandlerRegistry &registry)
     registry.add(jq, QStringLiteral("Fiscal.Entity.Query"), {}, Kind::Read, entities);
     registry.add(jq, QStringLiteral("Fiscal.Query"), {}, Kind::Read, query);
     registry.add(jq, QStringLiteral("Fiscal.Email.Select"), {}, Kind::Write, emailSelect);
+    registry.addMigration({QStringLiteral("fiscal-documents-002-print-selection"),
+                           {QStringLiteral("CREATE TABLE fiscal_print_selections (session TEXT PRIMARY KEY, "
+                                           "documents TEXT NOT NULL)")},
+                           {}});
     registry.add(jq, QStringLiteral("Fiscal.Print.Prepare"), {}, Kind::Read, printPrepare);
 }

@@ -1,6 +1,8 @@
-// Office documents: the editor's close of an open document and the payments recorded on a
-// document, kept in a table of their own and listed by "Document.Payment.Query".
+// Office documents: the editor's close of an open document, which opens the debt the
+// customer owes on it, and the payments recorded on a document, kept in a table of their own,
+// listed by "Document.Payment.Query" and taken off that debt.
 #include "office_document_rows.h"
+#include "office_document_totals.h"
 
 #include "handler_areas.h"
 #include "handler_registry.h"
@@ -33,6 +35,9 @@ struct StoredDocument
     bool closed = false;
     bool annulled = false;
     QString stamp;
+    QString type;
+    qint64 totalCents = 0;
+    qint64 debtCents = 0;
 };
 
 // The signed-in company's document the request names; refuses an unknown one.
@@ -42,13 +47,20 @@ StoredDocument storedDocument(const HandlerContext &context)
     const QString asked = askedNumber(context);
     const qint64 id = whole.match(asked).hasMatch() ? asked.toLongLong() : 0;
     const QList<Fields> found =
-        context.rows(QStringLiteral("SELECT closed, annulled, changed_at FROM office_documents WHERE company = ? AND id = ?"),
+        context.rows(QStringLiteral("SELECT closed, annulled, changed_at, document_type, total_cents, debt_cents "
+                                    "FROM office_documents WHERE company = ? AND id = ?"),
                      {context.company(), id});
     if (id <= 0 || found.isEmpty()) {
         throw documentError(QStringLiteral("O documento %1 não existe.").arg(asked));
     }
     const Fields &row = found.constFirst();
-    return StoredDocument{id, row[0].second == u"1", row[1].second == u"1", row[2].second};
+    return StoredDocument{id,
+                          row[0].second == u"1",
+                          row[1].second == u"1",
+                          row[2].second,
+                          row[3].second,
+                          row[4].second.toLongLong(),
+                          row[5].second.toLongLong()};
 }
 
 // A change stamp later than `previous`, so a stale stamp never matches again.
@@ -63,20 +75,69 @@ QString laterStamp(const QString &previous)
     return now.toString(format);
 }
 
-// Closes an open document: it can no longer be changed, cancelled stays cancelled.
+// What a document of `type` and `total` still asks of the customer once `paid` is recorded on
+// it: the signed amount it owes (a credit note's is negative), nothing for a document paid as
+// it is issued or one that opens no debt.
+qint64 owedOn(const QString &type, qint64 total, qint64 paid)
+{
+    using OfficeDocumentTotals::Settlement;
+    switch (OfficeDocumentTotals::settlementOf(type)) {
+    case Settlement::Owed:
+        return total - paid;
+    case Settlement::Credit:
+        return -total - paid;
+    case Settlement::PaidAtIssue:
+    case Settlement::None:
+        break;
+    }
+    return 0;
+}
+
+// Closes an open document: it can no longer be changed, cancelled stays cancelled, and what
+// it owes (its total less the payments recorded on it) becomes an open debt.
 SoapReply documentClose(HandlerContext &context)
 {
     const StoredDocument document = storedDocument(context);
+    const QString name = OfficeDocumentTotals::visibleNumber(context, document.id);
     if (document.annulled) {
-        throw documentError(QStringLiteral("O documento %1 está anulado e não pode ser fechado.").arg(document.id));
+        throw documentError(QStringLiteral("O documento %1 está anulado e não pode ser fechado.").arg(name));
     }
     if (document.closed) {
-        throw documentError(QStringLiteral("O documento %1 já está fechado.").arg(document.id));
+        throw documentError(QStringLiteral("O documento %1 já está fechado.").arg(name));
     }
-    context.exec(QStringLiteral("UPDATE office_documents SET closed = 1, changed_at = ? WHERE id = ?"),
-                 {laterStamp(document.stamp), document.id});
+    OfficeDocumentTotals::store(context, document.id);
+    const qint64 total = OfficeDocumentTotals::ofDocument(context, document.id).totalCents;
+    const qint64 debt = owedOn(document.type, total, OfficeDocumentTotals::paymentsOf(context, document.id));
+    context.exec(QStringLiteral("UPDATE office_documents SET closed = 1, debt_cents = ?, settled = ?, changed_at = ? "
+                                "WHERE id = ?"),
+                 {debt, debt == 0 && total != 0 ? 1 : 0, laterStamp(document.stamp), document.id});
     return SoapReply::jqRows(
         {{{QStringLiteral("Documento"), QString::number(document.id)}, {QStringLiteral("Fechado"), QStringLiteral("1")}}});
+}
+
+// Refuses a payment of `cents` that would take what is paid on the document past what it asks
+// (an overpayment) or below nothing (giving back more than was paid). A closed document asks
+// its open debt; an open one its total so far, less what is paid already.
+void checkPaymentFits(const HandlerContext &context, const StoredDocument &document, qint64 cents)
+{
+    const qint64 paid = OfficeDocumentTotals::paymentsOf(context, document.id);
+    const qint64 total = document.closed ? document.totalCents
+                                         : OfficeDocumentTotals::ofDocument(context, document.id).totalCents;
+    const bool credit = OfficeDocumentTotals::settlementOf(document.type) == OfficeDocumentTotals::Settlement::Credit;
+    // Measured in the document's own direction: a credit note's payments give money back.
+    const qint64 sign = credit ? -1 : 1;
+    const qint64 open = document.closed ? sign * document.debtCents : (total - sign * paid);
+    const qint64 asked = sign * cents;
+    if (asked > open) {
+        throw HandlerError(QStringLiteral("Erro_Pagamento_Excede"),
+                           QStringLiteral("O pagamento excede o valor em dívida (%1).")
+                               .arg(OfficeDocumentTotals::userMoney(qMax<qint64>(open, 0))));
+    }
+    if (sign * paid + asked < 0) {
+        throw HandlerError(QStringLiteral("Erro_Pagamento_Devolucao"),
+                           QStringLiteral("Não é possível devolver mais do que foi pago (%1).")
+                               .arg(OfficeDocumentTotals::userMoney(sign * paid)));
+    }
 }
 
 // Records one payment of a document that is not cancelled, from the editor's payment fields.
@@ -84,7 +145,8 @@ SoapReply paymentSave(HandlerContext &context)
 {
     const StoredDocument document = storedDocument(context);
     if (document.annulled) {
-        throw documentError(QStringLiteral("O documento %1 está anulado e não aceita pagamentos.").arg(document.id));
+        throw documentError(QStringLiteral("O documento %1 está anulado e não aceita pagamentos.")
+                                .arg(OfficeDocumentTotals::visibleNumber(context, document.id)));
     }
     const QString dateText = context.field(QStringLiteral("Pagamento_Data")).trimmed();
     const QDate paidOn = QDate::fromString(dateText.left(10), Qt::ISODate);
@@ -100,6 +162,7 @@ SoapReply paymentSave(HandlerContext &context)
     if (!cents || *cents == 0) {
         throw documentError(QStringLiteral("O valor do pagamento não é válido: %1.").arg(amountText));
     }
+    checkPaymentFits(context, document, *cents);
     const QString deposit = context.field(QStringLiteral("Pagamento_Numero_Deposito")).trimmed();
     if (deposit.size() > kMaxDeposit) {
         throw documentError(QStringLiteral("O número de depósito tem mais de %1 caracteres.").arg(kMaxDeposit));
@@ -108,6 +171,12 @@ SoapReply paymentSave(HandlerContext &context)
                                 "account, deposit, recorded_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
                  {context.company(), document.id, method, paidOn.toString(Qt::ISODate), *cents,
                   context.field(QStringLiteral("Pagamento_Conta")).trimmed(), deposit, laterStamp({})});
+    if (document.closed) {
+        // A closed document's debt moves with what is paid on it (a negative payment gives back).
+        context.exec(QStringLiteral("UPDATE office_documents SET debt_cents = debt_cents - ?, "
+                                    "settled = CASE WHEN debt_cents - ? = 0 THEN 1 ELSE 0 END, changed_at = ? WHERE id = ?"),
+                     {*cents, *cents, laterStamp(document.stamp), document.id});
+    }
     return SoapReply::jqRows(
         {{{QStringLiteral("Gravado"), QStringLiteral("1")}, {QStringLiteral("Documento"), QString::number(document.id)}}});
 }

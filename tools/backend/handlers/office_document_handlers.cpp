@@ -6,6 +6,7 @@
 #include "office_document_rows.h"
 #include "office_document_saved_lines.h"
 #include "office_document_section_writes.h"
+#include "office_document_totals.h"
 #include "office_document_sections.h"
 
 #include "handler_areas.h"
@@ -87,12 +88,25 @@ qint64 centsValue(const QString &field, const QString &text)
     return *cents;
 }
 
+// The totals a client sends with a document: this back end works them out from the lines,
+// so they are neither stored nor answered back beside its own.
+bool isTotalField(const QString &name)
+{
+    static const QStringList totals{QStringLiteral("Total"),          QStringLiteral("Sub_Total"),
+                                    QStringLiteral("IVA_Total"),      QStringLiteral("Credito_Total"),
+                                    QStringLiteral("Valor_Total"),    QStringLiteral("Valor_Debito"),
+                                    QStringLiteral("Valor_Credito"),  QStringLiteral("Valor_Impostos"),
+                                    QStringLiteral("Imposto"),        QStringLiteral("Debito"),
+                                    QStringLiteral("Credito"),        QStringLiteral("Duplicata_Valor")};
+    return totals.contains(name);
+}
+
 // Every value the request carries, kept whole so nothing the editor sent is lost.
 QJsonObject sentValues(const HandlerContext &context)
 {
     QJsonObject out;
     for (const SoapNode &field : context.request().job.children) {
-        if (!isEnvelopeField(field.name)) {
+        if (!isEnvelopeField(field.name) && !isTotalField(field.name)) {
             out.insert(field.name, field.text.trimmed());
         }
     }
@@ -125,13 +139,6 @@ const QList<ValueColumn> &valueColumns()
         {"currency", {QStringLiteral("Moeda")}, ValueColumn::Text},
         {"issued_on", {QStringLiteral("Data"), QStringLiteral("Data_Documento")}, ValueColumn::Date},
         {"due_on", {QStringLiteral("Data_Vencimento"), QStringLiteral("Vencimento")}, ValueColumn::Date},
-        {"total_cents", {QStringLiteral("Total"), QStringLiteral("Valor_Total")}, ValueColumn::Money},
-        {"tax_cents", {QStringLiteral("IVA_Total"), QStringLiteral("Imposto"), QStringLiteral("Valor_Impostos")},
-         ValueColumn::Money},
-        {"debit_cents", {QStringLiteral("Sub_Total"), QStringLiteral("Debito"), QStringLiteral("Valor_Debito")},
-         ValueColumn::Money},
-        {"credit_cents", {QStringLiteral("Credito_Total"), QStringLiteral("Credito"), QStringLiteral("Valor_Credito")},
-         ValueColumn::Money},
     };
     return columns;
 }
@@ -196,6 +203,7 @@ SoapReply documentCreate(HandlerContext &context)
                            QStringLiteral("A série %1 não existe para o tipo de documento %2.").arg(series, type));
     }
     const std::optional<QList<OfficeDocumentSavedLines::SavedLine>> lines = OfficeDocumentSavedLines::read(context);
+    OfficeDocumentTotals::checkRequestDiscounts(context);
     context.exec(QStringLiteral("UPDATE series SET next_number = next_number + 1 WHERE company = ? AND document_type = ? "
                                 "AND series = ?"),
                  {context.company(), type, series});
@@ -227,13 +235,14 @@ SoapReply documentCreate(HandlerContext &context)
         QStringLiteral("INSERT INTO office_documents (company, side, document_type, description, series, number, entity, "
                        "entity_name, address_code, currency, issued_on, due_on, total_cents, tax_cents, debit_cents, "
                        "credit_cents, line_count, debt_cents, closed, annulled, reason, internal, system, settled, "
-                       "changed_at, record) VALUES (?, 'C', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, 0, 0, '', "
+                       "changed_at, record) VALUES (?, 'C', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, 0, 0, 0, 0, 0, 0, '', "
                        "0, 0, 0, ?, ?)"),
         values);
     const QString number = inserted.lastInsertId().toString();
     if (lines) {
         OfficeDocumentSavedLines::replace(context, inserted.lastInsertId().toLongLong(), *lines);
     }
+    OfficeDocumentTotals::store(context, inserted.lastInsertId().toLongLong());
     return SoapReply::jqRows({{{QStringLiteral("Erro"), QStringLiteral("0")},
                                {QStringLiteral("Documento"), number},
                                {QStringLiteral("Numero_Visivel"),
@@ -272,10 +281,12 @@ SoapReply documentUpdate(HandlerContext &context)
     }
     if (state->closed || state->annulled) {
         throw HandlerError(QStringLiteral("Erro_Documento_Fechado"),
-                           QStringLiteral("O documento %1 está fechado ou anulado e já não pode ser alterado.").arg(number));
+                           QStringLiteral("O documento %1 está fechado ou anulado e já não pode ser alterado.")
+                               .arg(OfficeDocumentTotals::visibleNumber(context, number)));
     }
     // Read before anything is written, so a line that does not read changes nothing.
     const std::optional<QList<OfficeDocumentSavedLines::SavedLine>> lines = OfficeDocumentSavedLines::read(context);
+    OfficeDocumentTotals::checkRequestDiscounts(context);
     QStringList assignments;
     QVariantList values;
     if (const std::optional<QString> entity = sent(context, {QStringLiteral("Entidade")})) {
@@ -306,6 +317,7 @@ SoapReply documentUpdate(HandlerContext &context)
     if (lines) {
         OfficeDocumentSavedLines::replace(context, number, *lines);
     }
+    OfficeDocumentTotals::store(context, number);
     return SoapReply::jqRows(
         {{{QStringLiteral("Erro"), QStringLiteral("0")}, {QStringLiteral("Documento"), QString::number(number)}}});
 }
@@ -324,11 +336,13 @@ SoapReply documentDelete(HandlerContext &context)
     }
     if (state->closed || state->annulled) {
         throw HandlerError(QStringLiteral("DOCUMENT_DELETE_CLOSED"),
-                           QStringLiteral("O documento %1 está fechado ou anulado e não pode ser eliminado.").arg(number));
+                           QStringLiteral("O documento %1 está fechado ou anulado e não pode ser eliminado.")
+                               .arg(OfficeDocumentTotals::visibleNumber(context, number)));
     }
     if (state->lines > 0) {
         throw HandlerError(QStringLiteral("DOCUMENT_DELETE_HAS_LINES"),
-                           QStringLiteral("O documento %1 tem linhas e não pode ser eliminado.").arg(number));
+                           QStringLiteral("O documento %1 tem linhas e não pode ser eliminado.")
+                               .arg(OfficeDocumentTotals::visibleNumber(context, number)));
     }
     const QString stamp = context.field(QStringLiteral("Data_Alteracao")).trimmed();
     if (!stamp.isEmpty() && stamp != state->stamp) {
@@ -341,9 +355,12 @@ SoapReply documentDelete(HandlerContext &context)
         {{{QStringLiteral("Documento"), QString::number(number)}, {QStringLiteral("Eliminado"), QStringLiteral("1")}}});
 }
 
-// A customer's movements over a period in one currency, for one address or all ("%"), in
-// date order: invoices debit the account, credit notes and receipts credit it. Internal
-// documents never move it, and an annulled one no longer does (it shows without amounts).
+// A customer's closed documents over a period in one currency, for one address or all ("%"),
+// in date order. Each document debits its total (a credit note credits it); what was paid on
+// a document other than by a receipt (at issue, or a payment recorded on it) credits its own
+// row, and a receipt credits what it received. So the balance of every row up to the last is
+// what the customer owes: the sum of the open debts. Internal documents never move it, and an
+// annulled one no longer does (it shows without amounts).
 SoapReply currentAccountQuery(HandlerContext &context)
 {
     const QString entity = context.field(QStringLiteral("Entidade")).trimmed();
@@ -371,19 +388,23 @@ SoapReply currentAccountQuery(HandlerContext &context)
     const QList<Fields> found = context.rows(
         QStringLiteral("SELECT d.id, d.due_on, d.issued_on, d.description || ' ' || d.document_type || ' ' || "
                        "d.series || '/' || d.number, d.debit_cents, d.credit_cents, d.annulled, d.system, d.settled, "
-                       "d.reason, d.entity_name, d.currency FROM office_documents d WHERE ")
-            + where + QStringLiteral(" ORDER BY d.issued_on, d.id"),
+                       "d.reason, d.entity_name, d.currency, d.document_type, d.debt_cents, "
+                       "(SELECT COALESCE(SUM(s.amount_cents), 0) FROM debt_receipt_settlements s WHERE s.document = d.id) "
+                       "FROM office_documents d WHERE ")
+            + where + QStringLiteral(" AND d.closed = 1 ORDER BY d.issued_on, d.id"),
         values);
     QList<Fields> rows;
     rows.reserve(found.size());
     for (const Fields &f : found) {
         const bool annulled = f[6].second == u"1";
+        const OfficeDocumentTotals::Movement movement = OfficeDocumentTotals::movementOf(f[12].second, f[4].second.toLongLong(), f[5].second.toLongLong(),
+                                             f[13].second.toLongLong(), f[14].second.toLongLong());
         rows.append({{QStringLiteral("Documento"), f[0].second},
                      {QStringLiteral("Data_Movimento"), f[1].second},
                      {QStringLiteral("Data"), f[2].second},
                      {QStringLiteral("Descricao"), f[3].second},
-                     {QStringLiteral("Valor_Debito"), OfficeDocumentRows::amount(annulled ? 0 : f[4].second.toLongLong())},
-                     {QStringLiteral("Valor_Credito"), OfficeDocumentRows::amount(annulled ? 0 : f[5].second.toLongLong())},
+                     {QStringLiteral("Valor_Debito"), OfficeDocumentRows::amount(annulled ? 0 : movement.debit)},
+                     {QStringLiteral("Valor_Credito"), OfficeDocumentRows::amount(annulled ? 0 : movement.credit)},
                      {QStringLiteral("Anulado"), f[6].second},
                      {QStringLiteral("Sistema"), f[7].second},
                      {QStringLiteral("Abatido"), f[8].second},
@@ -394,34 +415,41 @@ SoapReply currentAccountQuery(HandlerContext &context)
     return SoapReply::jqRows(rows);
 }
 
-// Annuls a customer document with its reason. A system document, one paid or settled, or
-// one annulled already is refused; the answer names the document and says it is annulled.
+// Annuls a customer document with its reason, and with it the debt it opened. A system
+// document, one annulled already, one with payments recorded or with money received on it by
+// a receipt is refused: a cancelled invoice never keeps a live payment.
 SoapReply documentCancel(HandlerContext &context)
 {
     const qint64 number = requestedNumber(context);
     const QList<Fields> found = context.rows(
-        QStringLiteral("SELECT system, settled, annulled, changed_at FROM office_documents "
-                       "WHERE company = ? AND side = 'C' AND id = ?"),
+        QStringLiteral("SELECT system, settled, annulled, changed_at, closed, document_type, total_cents, debt_cents, "
+                       "(SELECT COALESCE(SUM(s.amount_cents), 0) FROM debt_receipt_settlements s WHERE s.document = d.id) "
+                       "FROM office_documents d WHERE company = ? AND side = 'C' AND id = ?"),
         {context.company(), number});
     if (number <= 0 || found.isEmpty()) {
         throw HandlerError(QStringLiteral("Erro_Documento"),
                            QStringLiteral("O documento %1 não existe.").arg(context.field(QStringLiteral("Query")).trimmed()));
     }
     const Fields &state = found.constFirst();
+    const QString name = OfficeDocumentTotals::visibleNumber(context, number);
     if (state[0].second == u"1") {
         throw HandlerError(QStringLiteral("Erro_Anulacao"),
-                           QStringLiteral("O documento %1 é um documento de sistema e não pode ser anulado.").arg(number));
-    }
-    if (state[1].second == u"1") {
-        throw HandlerError(QStringLiteral("Erro_Anulacao"),
-                           QStringLiteral("O documento %1 está pago / abatido e não pode ser anulado.").arg(number));
+                           QStringLiteral("O documento %1 é um documento de sistema e não pode ser anulado.").arg(name));
     }
     if (state[2].second == u"1") {
-        throw HandlerError(QStringLiteral("Erro_Anulacao"), QStringLiteral("O documento %1 já está anulado.").arg(number));
+        throw HandlerError(QStringLiteral("Erro_Anulacao"), QStringLiteral("O documento %1 já está anulado.").arg(name));
+    }
+    if (OfficeDocumentTotals::paymentsOf(context, number) != 0) {
+        throw HandlerError(QStringLiteral("Erro_Anulacao_Pagamentos"),
+                           QStringLiteral("Anule primeiro os pagamentos registados."));
+    }
+    if (state[1].second == u"1" || state[8].second.toLongLong() != 0) {
+        throw HandlerError(QStringLiteral("Erro_Anulacao"),
+                           QStringLiteral("O documento %1 está pago / abatido e não pode ser anulado.").arg(name));
     }
     const QString reason = context.field(QStringLiteral("Motivo")).trimmed();
-    if (reason.size() <= 5) {
-        throw HandlerError(QStringLiteral("Erro_Anulacao"), QStringLiteral("Indique um motivo com mais de 5 caracteres."));
+    if (reason.size() < 5) {
+        throw HandlerError(QStringLiteral("Erro_Anulacao"), QStringLiteral("Indique um motivo com 5 caracteres ou mais."));
     }
     context.exec(QStringLiteral("UPDATE office_documents SET annulled = 1, closed = 1, debt_cents = 0, reason = ?, "
                                 "changed_at = ? WHERE id = ?"),

@@ -4,6 +4,7 @@
 
 #include "handler_context.h"
 #include "handler_registry.h"
+#include "office_document_totals.h"
 
 #include <QRegularExpression>
 
@@ -32,7 +33,8 @@ qint64 openDocument(const HandlerContext &context)
     }
     if (found[0][0].second == u"1" || found[0][1].second == u"1") {
         throw HandlerError(QStringLiteral("Erro_Documento_Fechado"),
-                           QStringLiteral("O documento %1 está fechado ou anulado e já não pode ser alterado.").arg(number));
+                           QStringLiteral("O documento %1 está fechado ou anulado e já não pode ser alterado.")
+                               .arg(OfficeDocumentTotals::visibleNumber(context, number)));
     }
     return number;
 }

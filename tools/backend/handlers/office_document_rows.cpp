@@ -398,10 +398,15 @@ Fields header(const HandlerContext &context, qint64 number)
             field.second = credit ? QStringLiteral("0") : QStringLiteral("1");
         }
     }
-    // The editor's own fields beside the table's: the table's values win.
+    // The editor's own fields beside the table's: the table's values win, and totals an older
+    // save kept in the record never stand beside the worked-out ones.
+    static const QStringList totals{QStringLiteral("Total"),       QStringLiteral("Sub_Total"),
+                                    QStringLiteral("IVA_Total"),   QStringLiteral("Credito_Total"),
+                                    QStringLiteral("Credito"),     QStringLiteral("Duplicata_Valor")};
     const QJsonObject kept = QJsonDocument::fromJson(record.toUtf8()).object();
     for (auto it = kept.begin(); it != kept.end(); ++it) {
-        const bool known = std::any_of(row.cbegin(), row.cend(), [&it](const auto &field) { return field.first == it.key(); });
+        const bool known = totals.contains(it.key())
+            || std::any_of(row.cbegin(), row.cend(), [&it](const auto &field) { return field.first == it.key(); });
         if (!known) {
             row.append({it.key(), it.value().toString()});
         }

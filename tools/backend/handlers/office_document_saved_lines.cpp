@@ -2,6 +2,7 @@
 
 #include "handler_context.h"
 #include "handler_registry.h"
+#include "office_document_totals.h"
 
 #include <QRegularExpression>
 #include <QSqlQuery>
@@ -236,19 +237,7 @@ SavedLine readSingle(const HandlerContext &context)
 
 void refreshTotals(const HandlerContext &context, qint64 id)
 {
-    const QList<Fields> sums = context.rows(
-        QStringLiteral("SELECT COALESCE(SUM(base_cents), 0), COALESCE(SUM(tax_cents), 0) FROM office_document_lines "
-                       "WHERE document = ?"),
-        {id});
-    const qint64 base = sums.value(0).value(0).second.toLongLong();
-    const qint64 tax = sums.value(0).value(1).second.toLongLong();
-    // A credit document keeps its amount before tax on the credit side.
-    context.exec(QStringLiteral("UPDATE office_documents SET "
-                                "credit_cents = CASE WHEN document_type = 'NC' OR (debit_cents = 0 AND credit_cents <> 0) "
-                                "THEN ? ELSE 0 END, "
-                                "debit_cents = CASE WHEN document_type = 'NC' OR (debit_cents = 0 AND credit_cents <> 0) "
-                                "THEN 0 ELSE ? END, tax_cents = ?, total_cents = ? WHERE id = ?"),
-                 {base, base, tax, base + tax, id});
+    OfficeDocumentTotals::store(context, id);
 }
 
 void applyDiscount(const HandlerContext &context, qint64 id, const QString &percent)

@@ -45,7 +45,7 @@ void replace(const HandlerContext &context, qint64 id, const QList<SavedLine> &l
 // One line sent under the plain names ("Referencia", "Quantidade", ...). Refuses an amount
 // that does not read or an unknown VAT code without a rate.
 SavedLine readSingle(const HandlerContext &context);
-// Document `id`'s totals summed again from its stored lines.
+// Document `id`'s totals worked out again from its stored lines and general discounts.
 void refreshTotals(const HandlerContext &context, qint64 id);
 // Gives every line of document `id` the discount `percent` ("12.5", 0 to 100), works out
 // each line's amounts again and then the totals. Refuses a percentage that does not read.

@@ -115,10 +115,17 @@ SoapReply paymentTerms(HandlerContext &)
                      QStringLiteral("Prazo_Pagamento"));
 }
 
+// Each code with its rate in percent ("Taxa"), so a client can work out a document's tax
+// before it is saved.
 SoapReply vatCodes(HandlerContext &)
 {
-    return fixedList({{"NOR", "Normal 23%"}, {"INT", "Intermédia 13%"}, {"RED", "Reduzida 6%"}, {"ISE", "Isento"}},
-                     QStringLiteral("Codigo_Iva_Empresa"));
+    QList<Fields> rows = listRows({{"NOR", "Normal 23%"}, {"INT", "Intermédia 13%"}, {"RED", "Reduzida 6%"}, {"ISE", "Isento"}},
+                                  QStringLiteral("Codigo_Iva_Empresa"));
+    const char *const rates[] = {"23", "13", "6", "0"};
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        rows[i].append({QStringLiteral("Taxa"), QString::fromLatin1(rates[i])});
+    }
+    return SoapReply::jqRows(rows);
 }
 
 SoapReply entityZones(HandlerContext &)

@@ -4,6 +4,8 @@
 #include "handler_areas.h"
 #include "handler_context.h"
 #include "handler_registry.h"
+#include "office_document_page.h"
+#include "office_document_totals.h"
 #include "pdf_text.h"
 #include "soap_reply.h"
 
@@ -42,72 +44,13 @@ PrintQuery printQuery(const HandlerContext &context)
 
 QString money(qint64 cents, const QString &currency)
 {
-    const QString sign = cents < 0 ? QStringLiteral("-") : QString();
-    const qint64 a = qAbs(cents);
-    return QStringLiteral("%1%2.%3 %4").arg(sign).arg(a / 100).arg(a % 100, 2, 10, QLatin1Char('0')).arg(currency);
+    return OfficeDocumentPage::money(cents, currency);
 }
 
 QString entityName(const HandlerContext &context, const QString &company, const QString &entity)
 {
     return context.scalar(QStringLiteral("SELECT name FROM entities WHERE company = ? AND code = ?"), {company, entity})
         .toString();
-}
-
-const QString documentColumns = QStringLiteral(
-    "id, description, document_type, series, number, entity, entity_name, currency, issued_on, due_on, "
-    "tax_cents, total_cents, closed, annulled, pos_document");
-
-// The lines of one document, header and totals; empty when the company has no such document.
-QList<PdfTextLine> documentLines(const HandlerContext &context, const QString &company, const QString &number,
-                                 const QString &heading)
-{
-    const QList<Fields> found =
-        context.rows(QStringLiteral("SELECT %1 FROM office_documents WHERE company = ? AND id = ?").arg(documentColumns),
-                     {company, number});
-    if (found.isEmpty()) {
-        return {};
-    }
-    QHash<QString, QString> d;
-    for (const auto &[name, value] : found.constFirst()) {
-        d.insert(name, value);
-    }
-    const QString currency = d.value(QStringLiteral("currency"));
-    QList<PdfTextLine> lines{
-        {heading, true},
-        {QStringLiteral("%1 %2 %3/%4")
-             .arg(d.value(QStringLiteral("description")), d.value(QStringLiteral("document_type")),
-                  d.value(QStringLiteral("series")), d.value(QStringLiteral("number"))),
-         true},
-        {QStringLiteral("Documento n.º %1").arg(d.value(QStringLiteral("id")))},
-        {QStringLiteral("Data: %1   Vencimento: %2").arg(d.value(QStringLiteral("issued_on")), d.value(QStringLiteral("due_on")))},
-        {QStringLiteral("Cliente: %1 %2").arg(d.value(QStringLiteral("entity")), d.value(QStringLiteral("entity_name")))},
-        {QString()},
-    };
-    if (d.value(QStringLiteral("annulled")) == u"1") {
-        lines.append({QStringLiteral("ANULADO"), true});
-    }
-    const QString posDocument = d.value(QStringLiteral("pos_document"));
-    if (!posDocument.isEmpty()) {
-        const QList<Fields> sold = context.rows(
-            QStringLiteral("SELECT l.reference, l.description, l.quantity, l.unit_cents FROM ticket_lines l "
-                           "JOIN documents p ON p.ticket = l.ticket WHERE p.id = ? ORDER BY l.line_no, l.id"),
-            {posDocument});
-        if (!sold.isEmpty()) {
-            lines.append({QStringLiteral("Linhas"), true});
-        }
-        for (const Fields &line : sold) {
-            lines.append({QStringLiteral("%1  %2  %3 x %4")
-                              .arg(line[0].second, line[1].second, line[2].second,
-                                   money(line[3].second.toLongLong(), currency))});
-        }
-        lines.append({QString()});
-    }
-    const qint64 total = d.value(QStringLiteral("total_cents")).toLongLong();
-    const qint64 tax = d.value(QStringLiteral("tax_cents")).toLongLong();
-    lines.append({QStringLiteral("Total sem imposto: %1").arg(money(total - tax, currency))});
-    lines.append({QStringLiteral("Imposto: %1").arg(money(tax, currency))});
-    lines.append({QStringLiteral("Total: %1").arg(money(total, currency)), true});
-    return lines;
 }
 
 SoapReply pdfReply(const QString &title, const QList<PdfTextLine> &lines)
@@ -129,14 +72,21 @@ SoapReply statement(const HandlerContext &context, const PrintQuery &query, cons
         {QString()},
     };
     qint64 balance = 0;
+    // The same movements as the current account: closed customer documents, internal ones left out.
     const QList<Fields> documents = context.rows(
-        QStringLiteral("SELECT issued_on, document_type, series, number, debit_cents, credit_cents FROM office_documents "
-                       "WHERE company = ? AND entity = ? AND issued_on BETWEEN ? AND ? AND annulled = 0 "
-                       "ORDER BY issued_on, id"),
-        {company, entity, from.left(10), to.left(10)});
+        QStringLiteral("SELECT d.issued_on, d.document_type, d.series, d.number, d.debit_cents, d.credit_cents, "
+                       "d.debt_cents, ")
+            + OfficeDocumentTotals::byReceiptsSql()
+            + QStringLiteral(" FROM office_documents d WHERE d.company = ? AND d.side = 'C' AND d.entity = ? "
+                             "AND d.issued_on BETWEEN ? AND ? AND d.annulled = 0 AND d.closed = 1 AND d.internal = 0 "
+                             "AND (? IN ('', '%') OR d.currency = ?) ORDER BY d.issued_on, d.id"),
+        {company, entity, from.left(10), to.left(10), currency, currency.toUpper()});
     for (const Fields &row : documents) {
-        const qint64 debit = row[4].second.toLongLong();
-        const qint64 credit = row[5].second.toLongLong();
+        const OfficeDocumentTotals::Movement movement =
+            OfficeDocumentTotals::movementOf(row[1].second, row[4].second.toLongLong(), row[5].second.toLongLong(),
+                                             row[6].second.toLongLong(), row[7].second.toLongLong());
+        const qint64 debit = movement.debit;
+        const qint64 credit = movement.credit;
         balance += debit - credit;
         lines.append({QStringLiteral("%1  %2 %3/%4  débito %5  crédito %6  saldo %7")
                           .arg(row[0].second, row[1].second, row[2].second, row[3].second, money(debit, currency),
@@ -150,18 +100,26 @@ SoapReply statement(const HandlerContext &context, const PrintQuery &query, cons
     return pdfReply(QStringLiteral("Extrato %1").arg(entity), lines);
 }
 
-SoapReply fiscalSummary(const HandlerContext &context, const QString &company)
+// The fiscal documents the session chose last, in the order they were chosen.
+SoapReply fiscalSummary(const HandlerContext &context, const QString &company, const QString &session)
 {
     QList<PdfTextLine> lines{{QStringLiteral("Documentos fiscais"), true}, {QString()}};
-    const QList<Fields> documents = context.rows(
-        QStringLiteral("SELECT id, issued_on, document_type, series, number, entity_name, total_cents, currency "
-                       "FROM office_documents WHERE company = ? AND side = 'C' AND closed = 1 "
-                       "ORDER BY issued_on DESC, id DESC LIMIT 60"),
-        {company});
-    for (const Fields &row : documents) {
-        lines.append({QStringLiteral("%1  %2  %3 %4/%5  %6  %7")
-                          .arg(row[0].second, row[1].second, row[2].second, row[3].second, row[4].second,
-                               row[5].second, money(row[6].second.toLongLong(), row[7].second))});
+    const QString chosen =
+        context.scalar(QStringLiteral("SELECT documents FROM fiscal_print_selections WHERE session = ?"), {session}).toString();
+    for (const QString &number : chosen.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QList<Fields> found = context.rows(
+            QStringLiteral("SELECT issued_on, document_type, series, number, entity_name, total_cents, currency, annulled "
+                           "FROM office_documents WHERE company = ? AND id = ?"),
+            {company, number.toLongLong()});
+        for (const Fields &row : found) {
+            lines.append({QStringLiteral("%1  %2 %3/%4  %5  %6%7")
+                              .arg(row[0].second, row[1].second, row[2].second, row[3].second, row[4].second,
+                                   money(row[5].second.toLongLong(), row[6].second),
+                                   row[7].second == u"1" ? QStringLiteral("  ANULADO") : QString())});
+        }
+    }
+    if (lines.size() == 2) {
+        lines.append({QStringLiteral("Nenhum documento escolhido.")});
     }
     return pdfReply(QStringLiteral("Documentos fiscais"), lines);
 }
@@ -181,10 +139,10 @@ SoapReply printDocument(HandlerContext &context)
         return statement(context, query, company);
     }
     if (mode == u"fiscal") {
-        return fiscalSummary(context, company);
+        return fiscalSummary(context, company, query.value(QStringLiteral("s")));
     }
     const QString number = query.value(QStringLiteral("d")).trimmed();
-    const QList<PdfTextLine> lines = documentLines(
+    const QList<PdfTextLine> lines = OfficeDocumentPage::lines(
         context, company, number,
         mode == u"fiscal-document" ? QStringLiteral("Documento fiscal") : QStringLiteral("Impressão de documento"));
     if (lines.isEmpty()) {

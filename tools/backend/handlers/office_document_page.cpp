@@ -1,0 +1,205 @@
+#include "office_document_page.h"
+
+#include "handler_context.h"
+#include "office_document_totals.h"
+
+#include <QHash>
+
+namespace OfficeDocumentPage {
+
+namespace {
+using Record = QHash<QString, QString>;
+
+Record firstRow(const HandlerContext &context, const QString &sql, const QVariantList &values)
+{
+    Record out;
+    const QList<Fields> found = context.rows(sql, values);
+    if (!found.isEmpty()) {
+        for (const auto &[name, value] : found.constFirst()) {
+            out.insert(name, value);
+        }
+    }
+    return out;
+}
+
+// A stored decimal ("-2", "22.50") as it is read in Portuguese, sign kept.
+QString decimalText(const QString &stored)
+{
+    QString text = stored.trimmed();
+    text.replace(QLatin1Char('.'), QLatin1Char(','));
+    return text.isEmpty() ? QStringLiteral("0") : text;
+}
+
+QString percentText(qint64 hundredths)
+{
+    if (hundredths % 100 == 0) {
+        return QStringLiteral("%1%").arg(hundredths / 100);
+    }
+    return QStringLiteral("%1,%2%").arg(hundredths / 100).arg(hundredths % 100, 2, 10, QLatin1Char('0'));
+}
+
+// "Rua A, 1000-001 Lisboa", the blank parts left out.
+QString addressText(const Record &r)
+{
+    const QString place = QStringList{r.value(QStringLiteral("postal_code")), r.value(QStringLiteral("city"))}
+                              .join(QLatin1Char(' '))
+                              .trimmed();
+    QStringList parts;
+    for (const QString &part : {r.value(QStringLiteral("address")).trimmed(), place}) {
+        if (!part.isEmpty()) {
+            parts << part;
+        }
+    }
+    return parts.join(QStringLiteral(", "));
+}
+
+void appendParty(QList<PdfTextLine> &out, const QString &label, const QString &name, const QString &address,
+                 const QString &taxId)
+{
+    out.append({QStringLiteral("%1: %2").arg(label, name), true});
+    if (!address.isEmpty()) {
+        out.append({address});
+    }
+    out.append({QStringLiteral("NIF: %1").arg(taxId.isEmpty() ? QStringLiteral("-") : taxId)});
+}
+
+void appendOfficeLines(QList<PdfTextLine> &out, const HandlerContext &context, const QString &id, const QString &currency)
+{
+    const QList<Fields> stored = context.rows(
+        QStringLiteral("SELECT reference, description, quantity, price, discount, vat_rate, base_cents "
+                       "FROM office_document_lines WHERE document = ? ORDER BY line_no"),
+        {id});
+    if (stored.isEmpty()) {
+        return;
+    }
+    out.append({QStringLiteral("Ref.  Descrição  |  Qtd.  x  Preço  |  Desc.  |  IVA  |  Valor"), true});
+    for (const Fields &line : stored) {
+        const qint64 rate = OfficeDocumentTotals::rateHundredths(line[5].second).value_or(0);
+        out.append({QStringLiteral("%1  %2  |  %3  x  %4  |  %5%  |  %6  |  %7")
+                        .arg(line[0].second, line[1].second, decimalText(line[2].second), decimalText(line[3].second),
+                             decimalText(line[4].second), percentText(rate),
+                             money(line[6].second.toLongLong(), currency))});
+    }
+    out.append({QString()});
+}
+
+void appendPosLines(QList<PdfTextLine> &out, const HandlerContext &context, const QString &posDocument,
+                    const QString &currency)
+{
+    const QList<Fields> sold = context.rows(
+        QStringLiteral("SELECT l.reference, l.description, l.quantity, l.unit_cents FROM ticket_lines l "
+                       "JOIN documents p ON p.ticket = l.ticket WHERE p.id = ? ORDER BY l.line_no, l.id"),
+        {posDocument});
+    if (sold.isEmpty()) {
+        return;
+    }
+    out.append({QStringLiteral("Ref.  Descrição  |  Qtd.  x  Preço"), true});
+    for (const Fields &line : sold) {
+        out.append({QStringLiteral("%1  %2  |  %3  x  %4")
+                        .arg(line[0].second, line[1].second, decimalText(line[2].second),
+                             money(line[3].second.toLongLong(), currency))});
+    }
+    out.append({QString()});
+}
+} // namespace
+
+QString money(qint64 cents, const QString &currency)
+{
+    return QStringLiteral("%1 %2").arg(OfficeDocumentTotals::userMoney(cents), currency);
+}
+
+QList<PdfTextLine> lines(const HandlerContext &context, const QString &company, const QString &number,
+                         const QString &heading)
+{
+    const Record d = firstRow(context,
+                              QStringLiteral("SELECT id, description, document_type, series, number, entity, entity_name, "
+                                             "currency, issued_on, due_on, tax_cents, total_cents, debt_cents, closed, "
+                                             "annulled, reason, pos_document FROM office_documents "
+                                             "WHERE company = ? AND id = ?"),
+                              {company, number});
+    if (d.isEmpty()) {
+        return {};
+    }
+    const QString id = d.value(QStringLiteral("id"));
+    const QString currency = d.value(QStringLiteral("currency"));
+    const Record seller = firstRow(context, QStringLiteral("SELECT description, tax_id, address FROM companies WHERE code = ?"),
+                                   {company});
+    const Record buyer = firstRow(context,
+                                  QStringLiteral("SELECT name, tax_id, address, postal_code, city FROM entities "
+                                                 "WHERE company = ? AND code = ?"),
+                                  {company, d.value(QStringLiteral("entity"))});
+    const QString atcud = context
+                              .scalar(QStringLiteral("SELECT validation_code FROM series WHERE company = ? "
+                                                     "AND document_type = ? AND series = ?"),
+                                      {company, d.value(QStringLiteral("document_type")), d.value(QStringLiteral("series"))})
+                              .toString();
+    const bool annulled = d.value(QStringLiteral("annulled")) == u"1";
+
+    QList<PdfTextLine> out{{heading, true}};
+    if (annulled) {
+        out.append({QStringLiteral("*** ANULADO ***  Motivo: %1").arg(d.value(QStringLiteral("reason"))), true});
+    }
+    appendParty(out, QStringLiteral("Empresa"), seller.value(QStringLiteral("description"), company),
+                seller.value(QStringLiteral("address")).trimmed(), seller.value(QStringLiteral("tax_id")));
+    out.append({QString()});
+    const QString name = buyer.value(QStringLiteral("name"), d.value(QStringLiteral("entity_name")));
+    appendParty(out, QStringLiteral("Cliente"), QStringLiteral("%1 (%2)").arg(name, d.value(QStringLiteral("entity"))),
+                addressText(buyer), buyer.value(QStringLiteral("tax_id")));
+    out.append({QString()});
+    out.append({QStringLiteral("%1 %2 %3/%4")
+                    .arg(d.value(QStringLiteral("description")), d.value(QStringLiteral("document_type")),
+                         d.value(QStringLiteral("series")), d.value(QStringLiteral("number"))),
+                true});
+    out.append({QStringLiteral("Data: %1   Vencimento: %2")
+                    .arg(d.value(QStringLiteral("issued_on")), d.value(QStringLiteral("due_on")))});
+    if (!atcud.isEmpty() && d.value(QStringLiteral("closed")) == u"1") {
+        out.append({QStringLiteral("ATCUD: %1-%2").arg(atcud, d.value(QStringLiteral("number")))});
+    }
+    out.append({QString()});
+
+    const QString posDocument = d.value(QStringLiteral("pos_document"));
+    if (posDocument.isEmpty()) {
+        appendOfficeLines(out, context, id, currency);
+        const OfficeDocumentTotals::Totals totals = OfficeDocumentTotals::ofDocument(context, id.toLongLong());
+        out.append({QStringLiteral("Soma das linhas: %1").arg(money(totals.linesNetCents, currency))});
+        if (totals.discountCents != 0) {
+            out.append({QStringLiteral("Desconto geral: -%1").arg(money(totals.discountCents, currency))});
+        }
+        for (const OfficeDocumentTotals::RateTotal &rate : totals.rates) {
+            out.append({QStringLiteral("IVA %1: base %2  imposto %3")
+                            .arg(percentText(rate.rateHundredths), money(rate.baseCents, currency),
+                                 money(rate.taxCents, currency))});
+        }
+    } else {
+        appendPosLines(out, context, posDocument, currency);
+    }
+    const qint64 total = d.value(QStringLiteral("total_cents")).toLongLong();
+    const qint64 tax = d.value(QStringLiteral("tax_cents")).toLongLong();
+    out.append({QStringLiteral("Total sem IVA: %1").arg(money(total - tax, currency))});
+    out.append({QStringLiteral("IVA: %1").arg(money(tax, currency))});
+    out.append({QStringLiteral("Total: %1").arg(money(total, currency)), true});
+
+    const QList<Fields> payments = context.rows(
+        QStringLiteral("SELECT paid_on, method, amount_cents FROM office_document_payments WHERE company = ? "
+                       "AND document = ? ORDER BY id"),
+        {company, id});
+    if (!payments.isEmpty()) {
+        out.append({QString()});
+        out.append({QStringLiteral("Pagamentos"), true});
+        for (const Fields &payment : payments) {
+            out.append({QStringLiteral("%1  %2  %3")
+                            .arg(payment[0].second, payment[1].second, money(payment[2].second.toLongLong(), currency))});
+        }
+    }
+    if (!annulled && d.value(QStringLiteral("closed")) == u"1" && d.value(QStringLiteral("debt_cents")).toLongLong() != 0) {
+        out.append({QStringLiteral("Em dívida: %1").arg(money(d.value(QStringLiteral("debt_cents")).toLongLong(), currency)),
+                    true});
+    }
+    if (annulled) {
+        out.append({QString()});
+        out.append({QStringLiteral("*** DOCUMENTO ANULADO ***"), true});
+    }
+    return out;
+}
+
+} // namespace OfficeDocumentPage

@@ -1,0 +1,193 @@
+#include "office_document_totals.h"
+
+#include "handler_context.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMap>
+#include <QRegularExpression>
+
+namespace OfficeDocumentTotals {
+
+namespace {
+constexpr qint64 kWhole = 10000; // 100 % in hundredths of a percent
+
+// A percentage with at most two decimals as hundredths; blank reads as 0.
+std::optional<qint64> hundredths(const QString &text)
+{
+    static const QRegularExpression percent(QStringLiteral("^([0-9]{1,3})(?:[.,]([0-9]{0,2}))?$"));
+    QString plain = text.trimmed();
+    plain.remove(QLatin1Char(' '));
+    if (plain.isEmpty()) {
+        return 0;
+    }
+    const QRegularExpressionMatch match = percent.match(plain);
+    if (!match.hasMatch()) {
+        return std::nullopt;
+    }
+    const QString decimals = match.captured(2).leftJustified(2, QLatin1Char('0'));
+    return match.captured(1).toLongLong() * 100 + decimals.toLongLong();
+}
+
+// numerator / denominator to the nearest whole number, halves away from zero.
+qint64 rounded(__int128 numerator, __int128 denominator)
+{
+    const bool negative = (numerator < 0) != (denominator < 0);
+    const __int128 n = numerator < 0 ? -numerator : numerator;
+    const __int128 d = denominator < 0 ? -denominator : denominator;
+    const __int128 q = (n * 2 + d) / (d * 2);
+    return qint64(negative ? -q : q);
+}
+
+QString recordValue(const QJsonObject &record, const char *plain, const char *typed)
+{
+    const QString stored = record.value(QString::fromLatin1(plain)).toString().trimmed();
+    return stored.isEmpty() ? record.value(QString::fromLatin1(typed)).toString().trimmed() : stored;
+}
+} // namespace
+
+std::optional<qint64> discountHundredths(const QString &text)
+{
+    const std::optional<qint64> value = hundredths(text);
+    if (!value || *value > kWhole) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<qint64> rateHundredths(const QString &text)
+{
+    return hundredths(text);
+}
+
+Totals compute(const QList<LineAmount> &lines, qint64 discount1Hundredths, qint64 discount2Hundredths)
+{
+    QMap<qint64, qint64> netByRate;
+    Totals out;
+    for (const LineAmount &line : lines) {
+        netByRate[line.rateHundredths] += line.netCents;
+        out.linesNetCents += line.netCents;
+    }
+    const __int128 kept = __int128(kWhole - discount1Hundredths) * (kWhole - discount2Hundredths);
+    for (auto it = netByRate.cbegin(); it != netByRate.cend(); ++it) {
+        RateTotal rate;
+        rate.rateHundredths = it.key();
+        rate.baseCents = rounded(__int128(it.value()) * kept, __int128(kWhole) * kWhole);
+        rate.taxCents = rounded(__int128(rate.baseCents) * it.key(), kWhole);
+        out.netCents += rate.baseCents;
+        out.taxCents += rate.taxCents;
+        out.rates.append(rate);
+    }
+    out.discountCents = out.linesNetCents - out.netCents;
+    out.totalCents = out.netCents + out.taxCents;
+    return out;
+}
+
+void checkRequestDiscounts(const HandlerContext &context)
+{
+    const QList<std::pair<QStringList, int>> fields{
+        {{QStringLiteral("Desconto_Geral1"), QStringLiteral("DescontoGeral1")}, 1},
+        {{QStringLiteral("Desconto_Geral2"), QStringLiteral("DescontoGeral2")}, 2}};
+    for (const auto &[names, which] : fields) {
+        for (const QString &name : names) {
+            const QString text = context.field(name).trimmed();
+            if (!discountHundredths(text)) {
+                throw HandlerError(QStringLiteral("Erro_Desconto"),
+                                   QStringLiteral("O desconto geral %1 não é válido: %2. Indique uma percentagem de 0 a 100, "
+                                                  "com duas casas decimais no máximo.")
+                                       .arg(which)
+                                       .arg(text));
+            }
+        }
+    }
+}
+
+Totals ofDocument(const HandlerContext &context, qint64 id)
+{
+    QList<LineAmount> lines;
+    for (const Fields &line :
+         context.rows(QStringLiteral("SELECT base_cents, vat_rate FROM office_document_lines WHERE document = ?"), {id})) {
+        lines.append({line[0].second.toLongLong(), rateHundredths(line[1].second).value_or(0)});
+    }
+    const QJsonObject record =
+        QJsonDocument::fromJson(
+            context.scalar(QStringLiteral("SELECT record FROM office_documents WHERE id = ?"), {id}).toString().toUtf8())
+            .object();
+    // A discount stored before it was checked counts as none rather than as a wrong amount.
+    const qint64 first = discountHundredths(recordValue(record, "Desconto_Geral1", "DescontoGeral1")).value_or(0);
+    const qint64 second = discountHundredths(recordValue(record, "Desconto_Geral2", "DescontoGeral2")).value_or(0);
+    return compute(lines, first, second);
+}
+
+void store(const HandlerContext &context, qint64 id)
+{
+    const Totals totals = ofDocument(context, id);
+    // A credit document carries its total on the credit side, every other one on the debit side.
+    context.exec(QStringLiteral("UPDATE office_documents SET "
+                                "credit_cents = CASE WHEN document_type = 'NC' OR (debit_cents = 0 AND credit_cents <> 0) "
+                                "THEN ? ELSE 0 END, "
+                                "debit_cents = CASE WHEN document_type = 'NC' OR (debit_cents = 0 AND credit_cents <> 0) "
+                                "THEN 0 ELSE ? END, tax_cents = ?, total_cents = ? WHERE id = ?"),
+                 {totals.totalCents, totals.totalCents, totals.taxCents, totals.totalCents, id});
+}
+
+Settlement settlementOf(const QString &type)
+{
+    const QString code = type.trimmed().toUpper();
+    if (code == u"FT" || code == u"ND") {
+        return Settlement::Owed;
+    }
+    if (code == u"FS" || code == u"FR" || code == u"VB") {
+        return Settlement::PaidAtIssue;
+    }
+    if (code == u"NC") {
+        return Settlement::Credit;
+    }
+    return Settlement::None;
+}
+
+Movement movementOf(const QString &type, qint64 debit, qint64 credit, qint64 debt, qint64 byReceipts)
+{
+    if (type.compare(QStringLiteral("RC"), Qt::CaseInsensitive) == 0) {
+        return {0, debit + credit};
+    }
+    const qint64 paidOtherwise = debit - credit - debt - byReceipts;
+    Movement out{debit, credit};
+    if (paidOtherwise >= 0) {
+        out.credit += paidOtherwise;
+    } else {
+        out.debit -= paidOtherwise;
+    }
+    return out;
+}
+
+QString byReceiptsSql()
+{
+    return QStringLiteral("(SELECT COALESCE(SUM(s.amount_cents), 0) FROM debt_receipt_settlements s WHERE s.document = d.id)");
+}
+
+qint64 paymentsOf(const HandlerContext &context, qint64 id)
+{
+    return context
+        .scalar(QStringLiteral("SELECT COALESCE(SUM(amount_cents), 0) FROM office_document_payments WHERE company = ? "
+                               "AND document = ?"),
+                {context.company(), id})
+        .toLongLong();
+}
+
+QString visibleNumber(const HandlerContext &context, qint64 id)
+{
+    const QVariant name = context.scalar(QStringLiteral("SELECT document_type || ' ' || series || '/' || number "
+                                                        "FROM office_documents WHERE company = ? AND id = ?"),
+                                         {context.company(), id});
+    return name.isValid() ? name.toString() : QString::number(id);
+}
+
+QString userMoney(qint64 cents)
+{
+    const QString sign = cents < 0 ? QStringLiteral("-") : QString();
+    const qint64 a = qAbs(cents);
+    return sign + QStringLiteral("%1,%2").arg(a / 100).arg(a % 100, 2, 10, QLatin1Char('0'));
+}
+
+} // namespace OfficeDocumentTotals
