@@ -36,15 +36,16 @@ DocumentPreviewDialog::DocumentPreviewDialog(QUrl uri, QStringList initialRecipi
     , m_recipients(documentEmailRecipients(initialRecipients))
 {
     setObjectName(QStringLiteral("documentPreviewDialog"));
-    setWindowTitle(QStringLiteral("Impressão / visualização"));
     KivoStyle::apply(this);
+    // One language for the whole dialog: the one its recipient field and retry always had.
     const PosText texts = PosText::of(parent);
+    setWindowTitle(texts.ui(QStringLiteral("previewTitle")));
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(KivoStyle::spaceL, KivoStyle::spaceL, KivoStyle::spaceL, KivoStyle::spaceL);
     layout->setSpacing(KivoStyle::spaceS);
 
-    auto *title = new QLabel(QStringLiteral("Impressão / visualização"), this);
+    auto *title = new QLabel(texts.ui(QStringLiteral("previewTitle")), this);
     title->setObjectName(QStringLiteral("previewTitle"));
     KivoStyle::setKind(title, KivoStyle::Kind::title);
     QFont bold = title->font();
@@ -56,7 +57,7 @@ DocumentPreviewDialog::DocumentPreviewDialog(QUrl uri, QStringList initialRecipi
     layout->addWidget(m_pdf, 1);
 
     auto *browser = new QPushButton(KivoIcons::openOutside(KivoStyle::primary()),
-                                    QStringLiteral("PDF não aparece? Abrir no navegador"), this);
+                                    texts.ui(QStringLiteral("previewOpenInBrowser")), this);
     browser->setObjectName(QStringLiteral("openInBrowser"));
     KivoStyle::setKind(browser, KivoStyle::Kind::textButton);
     connect(browser, &QPushButton::clicked, this, [this] { TaskRunner::run(this, openInBrowser()); });
@@ -78,12 +79,12 @@ DocumentPreviewDialog::DocumentPreviewDialog(QUrl uri, QStringList initialRecipi
     m_recipientBox->setToolTip(texts.ui(QStringLiteral("recipientEmail")));
     m_recipientBox->setAccessibleName(texts.ui(QStringLiteral("recipientEmail")));
     connect(m_recipientBox, &QComboBox::currentIndexChanged, this, &DocumentPreviewDialog::pick);
-    m_send = new QPushButton(KivoIcons::mail(KivoStyle::onPrimary()), QStringLiteral("Enviar e-mail"), m_actions);
+    m_send = new QPushButton(KivoIcons::mail(KivoStyle::onPrimary()), texts.ui(QStringLiteral("sendEmail")), m_actions);
     m_send->setObjectName(QStringLiteral("sendEmail"));
     KivoStyle::setKind(m_send, KivoStyle::Kind::filledButton);
     // This connection sends no mail.
     m_send->setEnabled(false);
-    m_close = new QPushButton(QStringLiteral("Fechar"), m_actions);
+    m_close = new QPushButton(texts.ui(QStringLiteral("closeWindow")), m_actions);
     m_close->setObjectName(QStringLiteral("closePreview"));
     KivoStyle::setKind(m_close, KivoStyle::Kind::outlinedButton);
     connect(m_close, &QPushButton::clicked, this, [this] {
@@ -117,7 +118,7 @@ DocumentPreviewDialog::DocumentPreviewDialog(QUrl uri, QStringList initialRecipi
     errorLayout->addWidget(retry);
     layout->addWidget(m_errorRow);
 
-    auto *unavailable = new QLabel(QStringLiteral("Envio de e-mail ainda não disponível nesta ligação."), this);
+    auto *unavailable = new QLabel(texts.ui(QStringLiteral("previewEmailUnavailable")), this);
     unavailable->setObjectName(QStringLiteral("emailUnavailable"));
     unavailable->setWordWrap(true);
     KivoStyle::setKind(unavailable, KivoStyle::Kind::help);

@@ -17,7 +17,7 @@
 #include <algorithm>
 
 ValueListDialog::ValueListDialog(const QString &title, QList<JqValueListItem> items, bool searchable,
-                                 QWidget *parent)
+                                 QWidget *parent, const Texts &texts)
     : QDialog(parent)
     , m_items(std::move(items))
 {
@@ -42,8 +42,8 @@ ValueListDialog::ValueListDialog(const QString &title, QList<JqValueListItem> it
     if (searchable) {
         m_filterInput = new QLineEdit(content);
         m_filterInput->setObjectName(QStringLiteral("valueListFilter"));
-        m_filterInput->setPlaceholderText(QStringLiteral("Filtrar lista"));
-        m_filterInput->setAccessibleName(QStringLiteral("Filtrar lista"));
+        m_filterInput->setPlaceholderText(texts.filter);
+        m_filterInput->setAccessibleName(texts.filter);
         m_filterInput->addAction(QIcon::fromTheme(QStringLiteral("edit-find"),
                                                   style()->standardIcon(QStyle::SP_FileDialogContentsView)),
                                  QLineEdit::LeadingPosition);
@@ -57,7 +57,7 @@ ValueListDialog::ValueListDialog(const QString &title, QList<JqValueListItem> it
     m_list->setUniformItemSizes(true);
     connect(m_list, &QListWidget::itemClicked, this, &ValueListDialog::choose);
     connect(m_list, &QListWidget::itemActivated, this, &ValueListDialog::choose);
-    m_noResults = new QLabel(QStringLiteral("Sem resultados"), m_body);
+    m_noResults = new QLabel(texts.noResults, m_body);
     m_noResults->setObjectName(QStringLiteral("valueListNoResults"));
     m_noResults->setAlignment(Qt::AlignCenter);
     m_body->addWidget(m_list);
@@ -66,7 +66,7 @@ ValueListDialog::ValueListDialog(const QString &title, QList<JqValueListItem> it
     layout->addWidget(content);
 
     auto *buttons = new QDialogButtonBox(this);
-    QPushButton *close = buttons->addButton(QStringLiteral("Fechar"), QDialogButtonBox::RejectRole);
+    QPushButton *close = buttons->addButton(texts.close, QDialogButtonBox::RejectRole);
     close->setObjectName(QStringLiteral("valueListClose"));
     close->setAutoDefault(false);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

@@ -21,13 +21,24 @@ struct JqValueListItem
     QString label;
 };
 
+// The dialog's own words: Portuguese on the office screens, the screen's language elsewhere.
+struct ValueListDialogTexts
+{
+    QString filter = QStringLiteral("Filtrar lista");
+    QString noResults = QStringLiteral("Sem resultados");
+    QString close = QStringLiteral("Fechar");
+};
+
 // The list of choices behind a value-list field, with an optional filter box. A tap on a row
 // reports that row's value through `chosen` and accepts the dialog; "Fechar" rejects it.
 class APP_EXPORT ValueListDialog : public QDialog
 {
     Q_OBJECT
 public:
-    ValueListDialog(const QString &title, QList<JqValueListItem> items, bool searchable, QWidget *parent = nullptr);
+    using Texts = ValueListDialogTexts;
+
+    ValueListDialog(const QString &title, QList<JqValueListItem> items, bool searchable, QWidget *parent = nullptr,
+                    const Texts &texts = Texts());
 
     // Lower-cased, with the Portuguese accented vowels and ç folded to their plain letters.
     // Nothing else is folded: ñ, å and œ stay as they are.

@@ -40,7 +40,7 @@ const QSet<QString> &builtInLanguagesUniversal()
         const QStringList list = builtInLanguagesSplit(
             "passwordHint pin pdf visa top10 scaleProtocolToledoPrix scaleProtocolUrano scaleProtocolFilizola "
             "scaleProtocolCas scaleProtocolEpelsa scaleProtocolDibal scaleProtocolBizerba scaleProtocolMettlerToledo "
-            "scaleProtocolAveryBerkel requiredField");
+            "scaleProtocolAveryBerkel requiredField labelValue labelColon");
         return QSet<QString>(list.cbegin(), list.cend());
     }();
     return keys;
@@ -212,9 +212,9 @@ private Q_SLOTS:
         builtInLanguagesRow("login", "eu",
             "");
         builtInLanguagesRow("login", "fr",
-            "");
+            "userHint");
         builtInLanguagesRow("login", "it",
-            "");
+            "userHint");
         builtInLanguagesRow("login", "en",
             "");
         builtInLanguagesRow("login", "de",
@@ -255,11 +255,11 @@ private Q_SLOTS:
             "numericDigits1To6 tables occupiedTables occupied openCommand openEntry ordersPlural "
             "subtotalShort taxIdValidated barcode totalPay historyShort finishEntry entryFinalized order "
             "stop quickVoiceText voiceOrder entrance numberShort postalCode customerSaved useTaxId code "
-            "fiscal contacts commercial zone originalDocument aiTitle aiModel aiProgram aiTopic aiModelFast aiModelSlow aiSend aiShowSql aiSqlTitle aiCancel");
+            "fiscal contacts commercial zone originalDocument aiTitle aiModel aiProgram aiTopic aiModelFast aiModelSlow aiSend aiShowSql aiSqlTitle aiCancel pagePrevious pageNext pageOfPages aiTopicAdmin aiTopicOffice aiTopicCustomers aiTopicTransport filterList");
         builtInLanguagesRow("ui", "ca",
             "of referenceShort total subtotal taxId transportGuideShort entryGuideShort partial "
             "number category vat country calculator system occupied subtotalShort totalPay historyShort "
-            "entrance fiscal commercial zone scale aiTitle aiProgram aiTopic command");
+            "entrance fiscal commercial zone scale aiTitle aiProgram aiTopic command aiTopicAdmin");
         builtInLanguagesRow("ui", "gl",
             "cancel insert delete copy others clear print send open new of command referenceShort tax table "
             "total subtotal discountPercent products taxId name newEntry transportGuideShort entryGuideShort "
@@ -272,21 +272,21 @@ private Q_SLOTS:
             "top10Period orderItems paymentMethod accountSummary tableTotal itemsSubtotal orderTotal "
             "enterDocumentType historyShort deleteTemporaryQuestion barcodeReadError order speak "
             "voiceOrderAccountHelp quickVoiceText voiceOrder entrance product scanProduct leaveOpen "
-            "sellerHistorySubtitle numberShort postalCode code other fiscal contacts commercial zone aiTitle aiModel aiProgram aiTopic aiModelFast aiModelSlow aiAnswering aiSend aiSqlTitle aiCancel");
+            "sellerHistorySubtitle numberShort postalCode code other fiscal contacts commercial zone aiTitle aiModel aiProgram aiTopic aiModelFast aiModelSlow aiAnswering aiSend aiSqlTitle aiCancel aiTopicAdmin aiTopicOffice aiTopicCustomers aiTopicTransport filterList");
         builtInLanguagesRow("ui", "eu",
             "system historyShort aiTitle aiProgram");
         builtInLanguagesRow("ui", "fr",
-            "total series flash stock historyShort menu fiscal aiTitle");
+            "total series flash stock historyShort menu fiscal aiTitle posBarTitle");
         builtInLanguagesRow("ui", "it",
             "command name payment paymentTypeShort email customer reason document category type vat "
-            "addressComplement flash system systemPos menu zone aiTitle aiTopic aiModelSlow");
+            "addressComplement flash system systemPos menu zone aiTitle aiTopic aiModelSlow posBarTitle");
         builtInLanguagesRow("ui", "en",
             "valueShort referenceShort total subtotal quick cheque email flash stock subtotalShort "
-            "historyShort menu");
+            "historyShort menu posBarTitle");
         builtInLanguagesRow("ui", "de",
             "");
         builtInLanguagesRow("ui", "ga",
-            "");
+            "posBarTitle");
         builtInLanguagesRow("ui", "nl",
             "referenceShort cheque menu");
     }

@@ -45,7 +45,9 @@ private Q_SLOTS:
                                                   split("it it_IT it_CH"), split("en en_GB en_US"),
                                                   split("de de_DE de_CH de_AT"), split("ga ga_IE"),
                                                   split("nl nl_NL nl_BE"), split("ca ca_ES")};
-        QTest::newRow("login") << "login" << "pt_PT" << 52 << textCodes
+        // 52 keys, and seven of the sign-in screen's own: its user hint, connection, test
+        // button, password eye and the two empty-field messages.
+        QTest::newRow("login") << "login" << "pt_PT" << 59 << textCodes
                                << (textLanguages + QList<QStringList>{split("es es_ES")});
         // 101 keys of the settings page, five about stores that fail or are missing, the line
         // that every connection is encrypted, and the title of the point of sale's settings.
@@ -54,8 +56,11 @@ private Q_SLOTS:
                                 << QList<QStringList>{split("pt pt_PT"), split("es es_ES es_419"), split("gl gl_ES")};
         // 451 keys of the interface plus "edit", "keptOnServer", the four of a pending close sent
         // again, five of the close and the saved PDF, 37 of the assistant page, the sentence
-        // for a server that cannot be reached, and the pattern of a required field.
-        QTest::newRow("ui") << "ui" << "pt" << 501 << textCodes
+        // for a server that cannot be reached, and the pattern of a required field; then 35 of
+        // screens that wrote their own: the entry terminal's close key, three of the pagers, two
+        // label patterns, five of the point of sale's frame, nineteen of the assistant (topics,
+        // chart, service failures), two of the value-list dialog and three of the print preview.
+        QTest::newRow("ui") << "ui" << "pt" << 536 << textCodes
                             << (textLanguages + QList<QStringList>{split("es es_ES es_419")});
         QTest::newRow("locale labels") << "locale_labels" << "pt" << 20
                                        << split("pt es ca gl eu fr it en de ga nl") << QList<QStringList>{};

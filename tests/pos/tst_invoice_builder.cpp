@@ -450,10 +450,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("title");
         QTest::addColumn<bool>("sale");   // amounts, tax rows and item prices
         QTest::addColumn<bool>("settled"); // payment and QR data
-        QTest::newRow("fiscal type wins") << OptText("FR") << "FS" << "FR" << "FACTURA RECIBO" << true << true;
-        QTest::newRow("delivery note in lower case") << OptText() << " tl " << "tl" << "TALAO DE ENTREGA" << false
+        QTest::newRow("fiscal type wins") << OptText("FR") << "FS" << "FR" << "FATURA-RECIBO" << true << true;
+        QTest::newRow("delivery note in lower case") << OptText() << " tl " << "tl" << "TALÃO DE ENTREGA" << false
                                                      << false;
-        QTest::newRow("table preview") << OptText(" ") << "VM" << "VM" << "VISUALIZACAO DE MESA" << true << false;
+        QTest::newRow("table preview") << OptText(" ") << "VM" << "VM" << "VISUALIZAÇÃO DE MESA" << true << false;
         QTest::newRow("blank everywhere") << OptText() << "" << "" << "FATURA SIMPLIFICADA" << true << true;
     }
     void documentKinds()
@@ -492,10 +492,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("title");
-        QTest::newRow("credit note") << "nc" << "DEVOLUCAO BALCAO";
-        QTest::newRow("debit return") << " DB" << "DEVOLUCAO BALCAO";
-        QTest::newRow("invoice-receipt VR") << "VR" << "FACTURA RECIBO";
-        QTest::newRow("invoice-receipt of the payment page") << "RC" << "FACTURA RECIBO";
+        QTest::newRow("credit note") << "nc" << "DEVOLUÇÃO BALCÃO";
+        QTest::newRow("debit return") << " DB" << "DEVOLUÇÃO BALCÃO";
+        QTest::newRow("invoice-receipt VR") << "VR" << "FATURA-RECIBO";
+        QTest::newRow("invoice-receipt of the payment page") << "RC" << "FATURA-RECIBO";
         QTest::newRow("transport guide") << "gt" << "GUIA DE TRANSPORTE";
         QTest::newRow("entry guide") << "GE" << "GUIA DE ENTRADA";
         QTest::newRow("simplified") << "FS" << "FATURA SIMPLIFICADA";

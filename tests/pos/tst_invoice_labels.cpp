@@ -1,4 +1,5 @@
 #include "pos/functions/i18n/pos_invoice_labels.h"
+#include "pos/functions/pos_invoice_builder.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -189,7 +190,7 @@ private Q_SLOTS:
                                     "Factura simplificada",
                                     "Factura simplificada",
                                     "Factura simplificada",
-                                    "Faktura sinplifikatua",
+                                    "Faktura erraztua",
                                     "Facture simplifiée",
                                     "Fattura semplificata",
                                     "Kleinbetragsrechnung",
@@ -214,7 +215,53 @@ private Q_SLOTS:
         QFETCH(QString, title);
         const PosInvoiceLabels labels(language);
         QCOMPARE(labels.documentTitle(QStringLiteral(" fatura simplificada ")), title);
-        QCOMPARE(labels.documentTitle(QStringLiteral("DEVOLUCAO BALCAO")), QStringLiteral("DEVOLUCAO BALCAO"));
+        QCOMPARE(labels.documentTitle(QStringLiteral("RECIBO")), QStringLiteral("RECIBO"));
+    }
+
+    void everyPrintedTitleHasItsSecondName_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("second");
+        QTest::newRow("de credit note") << "de_DE" << "DEVOLUÇÃO BALCÃO" << "Gutschrift";
+        QTest::newRow("de credit note, older spelling") << "de_DE" << "DEVOLUCAO BALCAO" << "Gutschrift";
+        QTest::newRow("fr invoice-receipt") << "fr_FR" << "FATURA-RECIBO" << "Facture-reçu";
+        QTest::newRow("fr invoice-receipt, older spelling") << "fr_FR" << "FACTURA RECIBO" << "Facture-reçu";
+        QTest::newRow("es delivery note") << "es_ES" << "TALÃO DE ENTREGA" << "Albarán";
+        QTest::newRow("en table preview") << "en_GB" << "VISUALIZAÇÃO DE MESA" << "Table preview";
+        QTest::newRow("nl transport guide") << "nl_NL" << "GUIA DE TRANSPORTE" << "Vrachtbrief";
+        QTest::newRow("ga entry guide") << "ga_IE" << "GUIA DE ENTRADA" << "Nóta earraí isteach";
+        QTest::newRow("eu simplified invoice") << "eu_ES" << "FATURA SIMPLIFICADA" << "Faktura erraztua";
+    }
+    void everyPrintedTitleHasItsSecondName()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, title);
+        QFETCH(QString, second);
+        for (const PosDocumentLanguage &each : PosDocumentLanguage::values()) {
+            if (each.localeKey() == language) {
+                QCOMPARE(PosInvoiceLabels(each).documentTitle(title), second);
+                return;
+            }
+        }
+        QFAIL("no such document language");
+    }
+
+    // Whatever document is printed, in whatever second language, its title has a name there.
+    void noPrintedTitleLacksASecondName()
+    {
+        const QStringList types{"FS", "FR", "NC", "TL", "VM", "GT", "GE"};
+        for (const PosDocumentLanguage &language : PosDocumentLanguage::values()) {
+            if (!language.localeKey()) {
+                continue;
+            }
+            const PosInvoiceLabels labels(language);
+            for (const QString &type : types) {
+                const QString title = PosInvoiceBuilder::documentTitle(type);
+                QVERIFY2(!labels.documentTitle(title).trimmed().isEmpty(), qPrintable(*language.localeKey() + u' ' + title));
+                QVERIFY2(labels.documentTitle(title) != title, qPrintable(*language.localeKey() + u' ' + title));
+            }
+        }
     }
 
     void paymentStatusValue_data()

@@ -7,19 +7,20 @@ class TestAdminRows : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void languageFollowsTheSessionCodeAsWritten_data()
+    // Every way a session names Portuguese gives Portuguese; any other language, English.
+    void languageFollowsTheSessionCode_data()
     {
         QTest::addColumn<QString>("code");
         QTest::addColumn<bool>("portuguese");
-        for (const char *code : {"PT", "BR", "pt-pt", "pt-br"}) {
+        for (const char *code : {"PT", "BR", "pt-pt", "pt-br", "pt-PT", "pt", "pt_BR", " PT"}) {
             QTest::newRow(code) << QString::fromLatin1(code) << true;
         }
-        for (const char *code : {"pt-PT", "pt", "GB", "", " PT"}) {
+        for (const char *code : {"GB", "", "DE", "port", "es-PT"}) {
             QTest::newRow(code) << QString::fromLatin1(code) << false;
         }
     }
 
-    void languageFollowsTheSessionCodeAsWritten()
+    void languageFollowsTheSessionCode()
     {
         QFETCH(QString, code);
         QFETCH(bool, portuguese);
@@ -29,7 +30,7 @@ private Q_SLOTS:
         const Row series{{QStringLiteral("Serie"), QStringLiteral("A")}, {QStringLiteral("Activo"), QStringLiteral("1")}};
         QCOMPARE(AdminRows::sendQuestion(series, QStringLiteral("FT"), language),
                  portuguese ? QStringLiteral("Comunicar A do documento FT à AT?")
-                            : QStringLiteral("Communicate A for FT to AT?"));
+                            : QStringLiteral("Send series A of FT to the tax authority (AT)?"));
     }
 
     void flagsAreExactlyOneOrTrue_data()

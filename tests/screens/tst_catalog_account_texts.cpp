@@ -1,5 +1,5 @@
-// The stock-movements tab's own text table and its date check: which languages hold which
-// texts, every column title translated to English (but "Lote"), and exactly yyyy-MM-dd.
+// The stock-movements tab's own text table and its date check: every language holds every
+// text, every column title is translated and told apart, and dates are exactly yyyy-MM-dd.
 #include "screens/catalogue/catalog_account_rules.h"
 
 #include <QTest>
@@ -18,51 +18,49 @@ class TestCatalogAccountTexts : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void eachLanguageHoldsItsShareOfTheTable()
+    void everyLanguageHoldsTheWholeTable()
     {
         QCOMPARE(CatalogAccountRules::textLanguages(),
                  (QStringList{"ca", "de", "en", "es", "eu", "fr", "ga", "gl", "it", "nl"}));
         const QStringList english = CatalogAccountRules::textKeys(QStringLiteral("en"));
-        QCOMPARE(english.size(), 48);
-        const QStringList french = CatalogAccountRules::textKeys(QStringLiteral("fr"));
-        QCOMPARE(french.size(), 18);
-        QCOMPARE(CatalogAccountRules::textKeys(QStringLiteral("es")), french);
-        for (const QString &key : french) {
-            QVERIFY2(english.contains(key), qPrintable(key));
-        }
         for (const QString &message : accountTextMessages()) {
-            QVERIFY(french.contains(message));
+            QVERIFY(english.contains(message));
         }
-        for (const char *language : {"de", "it", "nl", "ca", "gl", "eu", "ga"}) {
-            QCOMPARE(CatalogAccountRules::textKeys(QString::fromLatin1(language)), accountTextMessages());
-        }
-        // No entry left empty.
         for (const QString &language : CatalogAccountRules::textLanguages()) {
-            for (const QString &key : CatalogAccountRules::textKeys(language)) {
+            QCOMPARE(CatalogAccountRules::textKeys(language), english);
+            for (const QString &key : english) {
                 QVERIFY2(!CatalogAccountRules::text(language, key).trimmed().isEmpty(), qPrintable(language + key));
             }
         }
     }
 
-    void everyColumnTitleHasItsEnglish()
+    void everyColumnTitleIsTranslatedAndNoTwoAlike()
     {
         QSet<QString> fields;
         for (const CatalogAccountKind &kind : CatalogAccountRules::kinds()) {
+            QStringList titles;
             for (const QString &field : kind.columns) {
                 fields.insert(field);
+                titles.append(CatalogAccountRules::title(field));
             }
+            // A clerk tells every column of one kind apart by its title.
+            QCOMPARE(QSet<QString>(titles.cbegin(), titles.cend()).size(), titles.size());
         }
-        fields << QStringLiteral("Serie") << QStringLiteral("Observacoes");
+        fields << QStringLiteral("Serie") << QStringLiteral("Observacoes") << QStringLiteral("Lote");
         for (const QString &field : fields) {
             const QString title = CatalogAccountRules::title(field);
-            QVERIFY2(CatalogAccountRules::textKeys(QStringLiteral("en")).contains(title), qPrintable(field));
+            QVERIFY2(!title.contains(QLatin1Char('_')), qPrintable(field));
+            for (const QString &language : CatalogAccountRules::textLanguages()) {
+                QVERIFY2(CatalogAccountRules::textKeys(language).contains(title), qPrintable(language + u' ' + field));
+            }
         }
-        QCOMPARE(CatalogAccountRules::text(QStringLiteral("en"), CatalogAccountRules::title(QStringLiteral("Lote"))),
-                 QStringLiteral("Lote"));
+        QCOMPARE(CatalogAccountRules::title(QStringLiteral("Servico")), QStringLiteral("Serviço"));
         QCOMPARE(CatalogAccountRules::title(QStringLiteral("Numero_Serie")), QStringLiteral("Numero Serie"));
-        // Column titles stay English in French, and the kinds are French.
-        QCOMPARE(CatalogAccountRules::text(QStringLiteral("fr"), QStringLiteral("Preço Un.")), QStringLiteral("Unit price"));
-        QCOMPARE(CatalogAccountRules::text(QStringLiteral("fr"), QStringLiteral("Final mês")), QStringLiteral("Fin du mois"));
+        QCOMPARE(CatalogAccountRules::text(QStringLiteral("fr"), QStringLiteral("Preço Un.")), QStringLiteral("Prix unit."));
+        QCOMPARE(CatalogAccountRules::text(QStringLiteral("it"), QStringLiteral("Nome")), QStringLiteral("Nome"));
+        QCOMPARE(CatalogAccountRules::text(QStringLiteral("it"), QStringLiteral("Entidade")),
+                 QStringLiteral("Cliente/Fornitore"));
+        // A language without a table reads English; Portuguese reads the titles as they are.
         QCOMPARE(CatalogAccountRules::text(QStringLiteral("zz"), QStringLiteral("Sem movimentos")), QStringLiteral("No movements"));
         QCOMPARE(CatalogAccountRules::text(QStringLiteral("pt"), QStringLiteral("Sem movimentos")), QStringLiteral("Sem movimentos"));
     }

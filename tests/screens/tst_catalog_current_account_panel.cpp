@@ -181,7 +181,7 @@ private Q_SLOTS:
         QCOMPARE(fields.mid(kindColumns.size()), QStringList{"Lote"});
         QVERIFY(panel->rows().first().contains(QStringLiteral("Sistema")));
         QVERIFY(panel->rows().first().contains(QStringLiteral("Numero_LInha_Documento")));
-        QCOMPARE(panel->model()->titles().count(QStringLiteral("Entidade")), 2);
+        QCOMPARE(panel->model()->titles().mid(0, 2), (QStringList{"Entidade", "Nome"}));
         QCOMPARE(panel->model()->titles().constLast(), QStringLiteral("Lote"));
         QCOMPARE(panel->titleLabel()->text(), QStringLiteral("Conta corrente"));
     }
@@ -247,7 +247,7 @@ private Q_SLOTS:
         AccountPanelBackend fixture;
         auto panel = accountPanelShowing(fixture, QStringLiteral("CAF001"), QStringLiteral("final_mes"));
         QCOMPARE(panel->rows().size(), 23);
-        QCOMPARE(panel->titleLabel()->text(), QStringLiteral("Final mês"));
+        QCOMPARE(panel->titleLabel()->text(), QStringLiteral("Fim do mês"));
         panel->choosePageSize(5);
         QCOMPARE(panel->pageLabel()->text(), QStringLiteral("1 / 5"));
         QVERIFY(!panel->previousButton()->isEnabled());

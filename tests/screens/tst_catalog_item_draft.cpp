@@ -106,6 +106,10 @@ private Q_SLOTS:
         QTest::newRow("Artigo without a Codigo key") << Row{{"Artigo", "A1"}} << "Referencia" << "A1";
         QTest::newRow("Nome for the description") << Row{{"Nome", "Galão"}} << "Descricao" << "Galão";
         QTest::newRow("Preco for the price") << Row{{"Preco", "1,50"}} << "Preco_Venda" << "1,50";
+        QTest::newRow("a price with the back end's point shows a comma") << Row{{"Preco_Venda", "1.20"}} << "Preco_Venda" << "1,20";
+        QTest::newRow("a negative stock") << Row{{"Existencias", "-3.500"}} << "Existencias" << "-3,500";
+        QTest::newRow("a number text that is no number stays") << Row{{"Preco_Venda", "1.2.3"}} << "Preco_Venda" << "1.2.3";
+        QTest::newRow("a code keeps its point") << Row{{"EAN", "56.01"}} << "EAN" << "56.01";
         QTest::newRow("blank colour is white") << Row{{"Cor", " "}} << "Cor" << "rgb(255, 255, 255)";
         QTest::newRow("blank margin") << Row{} << "Margem" << "0,00";
         QTest::newRow("blank highest discount") << Row{} << "Desconto_Maximo" << "0,00";
@@ -122,6 +126,26 @@ private Q_SLOTS:
         QFETCH(QString, field);
         QFETCH(QString, expected);
         QCOMPARE(CatalogItemDraft::fromRow(row).text(field), expected);
+    }
+
+    void numbersAreSentWithThePoint_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("sent");
+        QTest::newRow("comma") << "12,5" << "12.5";
+        QTest::newRow("point") << "12.5" << "12.5";
+        QTest::newRow("blanks around") << " 3,25 " << "3.25";
+        QTest::newRow("whole") << "7" << "7";
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("not a number stays as typed") << "1,2,3" << "1,2,3";
+    }
+    void numbersAreSentWithThePoint()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, sent);
+        QCOMPARE(CatalogItemDraft::sentNumber(typed), sent);
+        // What a form shows comes back unchanged.
+        QCOMPARE(CatalogItemDraft::sentNumber(CatalogItemDraft::shownNumber(sent)), sent);
     }
 
     void initialFlags_data()
@@ -178,7 +202,7 @@ private Q_SLOTS:
         }
         QCOMPARE(values.keys(), expectedKeys);
         QCOMPARE(values.size(), service ? 67 - 38 + 8 : 67 + 9);
-        QCOMPARE(values.value("Preco_Venda"), QStringLiteral("0,80")); // as typed
+        QCOMPARE(values.value("Preco_Venda"), QStringLiteral("0.80")); // typed with a comma, sent with a point
         QCOMPARE(values.value("Observacoes"), QStringLiteral("duas linhas"));
         QCOMPARE(values.value("Unidade", "absent"), QString()); // empty values stay
         QCOMPARE(values.value("Ordem"), QStringLiteral("0"));

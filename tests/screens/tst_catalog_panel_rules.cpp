@@ -119,7 +119,7 @@ private Q_SLOTS:
         const Row row{{"Tipo", "H"}, {"Descricao", "Happy"}, {"Inicio", " 17:00 "}, {"Dia", "1;5;9; ;x"},
                       {"Preco_Venda", "4.5"}, {"Desconto", "12"}};
         QCOMPARE(CatalogPriceRules::key(row), QStringLiteral("H|17:00"));
-        QCOMPARE(CatalogPriceRules::typeText(row), QStringLiteral("Happy Hour"));
+        QCOMPARE(CatalogPriceRules::typeText(row), QStringLiteral("Happy hour"));
         QCOMPARE(CatalogPriceRules::typeText(Row{{"Tipo", "Z"}, {"Descricao", "Outro"}}), QStringLiteral("Outro"));
         QCOMPARE(CatalogPriceRules::daysText(row.value("Dia")), QStringLiteral("Segunda, Sexta"));
         // Trimmed and any case; the price, the discount and the description of a known type are not searched.

@@ -115,7 +115,7 @@ private Q_SLOTS:
         const FakeBackend::Request sent = fixture.backend.requestsFor(QStringLiteral("Catalog.Price.Query")).constLast();
         QCOMPARE(OfficeBackendFixture::requestFields(sent).value(QStringLiteral("Referencia")), QStringLiteral("CAF001"));
         CatalogPanelKit *kit = panel.kit();
-        QCOMPARE(pricesColumn(kit, 0), (QStringList{"Qty", "Qty", "Qty"}));
+        QCOMPARE(pricesColumn(kit, 0), (QStringList{"Quantidade", "Quantidade", "Quantidade"}));
         QCOMPARE(pricesColumn(kit, 2), (QStringList{"10", "50", "100"}));
         QCOMPARE(pricesColumn(kit, 4), (QStringList{"0,75", "0,70", "0,65"}));
         QCOMPARE(pricesColumn(kit, 5), (QStringList{"0,00", "0,00", "0,00"}));
@@ -239,10 +239,10 @@ private Q_SLOTS:
         QVERIFY(!panel.kit()->newButton()->isEnabled());
         panel.setInputs(fixture.inputs(QStringLiteral("BEB007")));
         QVERIFY(ended.wait(5000));
-        QCOMPARE(pricesColumn(panel.kit(), 0), QStringList{"Happy Hour"});
+        QCOMPARE(pricesColumn(panel.kit(), 0), QStringList{"Happy hour"});
         fixture.backend.releaseHeld(FakeBackend::rows({{{"Tipo", "Q"}, {"Inicio", "10"}}}));
         QTRY_COMPARE(ended.size(), 2);
-        QCOMPARE(pricesColumn(panel.kit(), 0), QStringList{"Happy Hour"});
+        QCOMPARE(pricesColumn(panel.kit(), 0), QStringList{"Happy hour"});
         QCOMPARE(panel.kit()->errorText(), QString());
     }
 
@@ -260,7 +260,7 @@ private Q_SLOTS:
         CatalogPriceEditor *editor = nullptr;
         QTRY_VERIFY((editor = window.findChild<CatalogPriceEditor *>()) != nullptr);
         QCOMPARE(editor->windowTitle(), QStringLiteral("Novo preço"));
-        QCOMPARE(editor->typeList()->currentText(), QStringLiteral("Qty"));
+        QCOMPARE(editor->typeList()->currentText(), QStringLiteral("Quantidade"));
         QVERIFY(!editor->field(QStringLiteral("Data_Inicio"))->isEnabled());
         editor->field(QStringLiteral("Inicio"))->setText(QStringLiteral("10"));
         editor->findChild<QPushButton *>(QStringLiteral("priceSave"))->click();

@@ -548,7 +548,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("fails");
         QTest::addColumn<QString>("text");
         QTest::newRow("an unknown user") << false
-                                         << "A procedure oficial não devolveu permissões para este utilizador.";
+                                         << "O servidor não devolveu permissões para este utilizador.";
         QTest::newRow("a failed read") << true << "O servidor não aceitou o pedido.";
     }
 

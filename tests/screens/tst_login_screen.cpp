@@ -4,6 +4,7 @@
 #include "pos/functions/i18n/pos_locale_controller.h"
 #include "pos/functions/i18n/pos_text.h"
 #include "pos/screen/config/config_screen.h"
+#include "pos/services/config_service.h"
 #include "screens/signin/login_credentials.h"
 #include "screens/signin/login_screen.h"
 #include "screens/signin/resolve_test_country.h"
@@ -601,6 +602,72 @@ private Q_SLOTS:
         eye->trigger();
         QCOMPARE(passwordField()->echoMode(), QLineEdit::Normal);
         QCOMPARE(eye->toolTip(), QStringLiteral("Ocultar palavra-passe"));
+    }
+
+    // Every text the screen shows: labels, buttons, hints, tooltips and field messages.
+    QStringList shownTexts() const
+    {
+        QStringList texts;
+        for (QLabel *label : m_screen->findChildren<QLabel *>()) {
+            if (label->isVisible() && !label->text().isEmpty()) {
+                texts.append(label->text());
+            }
+        }
+        for (QPushButton *button : m_screen->findChildren<QPushButton *>()) {
+            texts.append(button->text());
+        }
+        for (QLineEdit *edit : m_screen->findChildren<QLineEdit *>()) {
+            texts.append(edit->placeholderText());
+        }
+        texts.append(m_screen->findChild<QAction *>(QStringLiteral("passwordVisibilityToggle"))->toolTip());
+        texts.removeAll(QString());
+        return texts;
+    }
+
+    void theScreenFollowsTheChosenLanguageLive_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("signIn");
+        QTest::addColumn<QString>("userMessage");
+        QTest::newRow("German") << QStringLiteral("de-DE") << QStringLiteral("Anmelden")
+                                << QStringLiteral("Geben Sie den Benutzer ein.");
+        QTest::newRow("French") << QStringLiteral("fr-FR") << QStringLiteral("Se connecter")
+                                << QStringLiteral("Indiquez l'utilisateur.");
+    }
+    void theScreenFollowsTheChosenLanguageLive()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, signIn);
+        QFETCH(QString, userMessage);
+        storeBackendConnection();
+        openScreen();
+        click("signInButton"); // both fields empty: both messages show
+        const QStringList portuguese = shownTexts();
+        QVERIFY(portuguese.contains(QStringLiteral("Indique o utilizador.")));
+
+        PosLocaleController::useConfiguredCode(language);
+        QCOMPARE(child<QPushButton>("signInButton")->text(), signIn);
+        const QStringList shown = shownTexts();
+        QVERIFY2(shown.contains(userMessage), qPrintable(shown.join(QLatin1String(" | "))));
+        // Nothing stays in the language before, but the brand, the version and the shared words.
+        const QStringList kept{QStringLiteral("Quenzor KIVO"), LoginScreen::versionText};
+        for (const QString &text : portuguese) {
+            const bool stays = shown.contains(text) && !kept.contains(text) && !text.contains(QLatin1String("<a href"));
+            QVERIFY2(!stays, qPrintable(QStringLiteral("still shown: ") + text));
+        }
+    }
+
+    void theStoredLanguageHoldsFromTheStart()
+    {
+        storeBackendConnection();
+        const auto loaded = awaitTask(ConfigService::load());
+        QVERIFY(loaded.value && *loaded.value);
+        const AppConfig stored = **loaded.value;
+        QVERIFY(awaitTask(ConfigService::save(stored.copyWith([](AppConfig &c) { c.speechLocale = QStringLiteral("de-DE"); })))
+                    .ok());
+        openScreen();
+        QVERIFY(QTest::qWaitFor([&] { return child<QPushButton>("testButton")->text() == u"Test"; }));
+        QCOMPARE(passwordField()->placeholderText(), QStringLiteral("Passwort"));
     }
 
     void savedSignInsAreFoundAgainOnlyUnderTheSameEndpointText()

@@ -32,6 +32,13 @@ PageBar::PageBar(const QString &title, const QString &backTooltip, std::function
     layout->addWidget(m_title, 1);
 }
 
+void PageBar::setTexts(const QString &title, const QString &backTooltip)
+{
+    m_title->setText(title);
+    m_back->setToolTip(backTooltip);
+    m_back->setAccessibleName(backTooltip);
+}
+
 QString PageBar::title() const
 {
     return m_title->text();

@@ -20,6 +20,8 @@ public:
 
     QToolButton *backButton() const { return m_back; }
     QString title() const;
+    // New texts, as when the language changes.
+    void setTexts(const QString &title, const QString &backTooltip);
 
 private:
     QToolButton *m_back;

@@ -176,16 +176,16 @@ QString PosInvoiceBuilder::documentTitle(const QString &type)
 {
     const QString code = type.trimmed().toUpper();
     if (code == QLatin1String("DB") || code == QLatin1String("NC")) {
-        return QStringLiteral("DEVOLUCAO BALCAO");
+        return QStringLiteral("DEVOLUÇÃO BALCÃO");
     }
     if (code == QLatin1String("TL")) {
-        return QStringLiteral("TALAO DE ENTREGA");
+        return QStringLiteral("TALÃO DE ENTREGA");
     }
     if (code == QLatin1String("VM")) {
-        return QStringLiteral("VISUALIZACAO DE MESA");
+        return QStringLiteral("VISUALIZAÇÃO DE MESA");
     }
     if (code == QLatin1String("VR") || code == QLatin1String("FR") || code == QLatin1String("RC")) {
-        return QStringLiteral("FACTURA RECIBO");
+        return QStringLiteral("FATURA-RECIBO");
     }
     if (code == QLatin1String("GT")) {
         return QStringLiteral("GUIA DE TRANSPORTE");

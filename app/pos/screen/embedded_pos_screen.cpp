@@ -53,7 +53,7 @@ EmbeddedPosScreen::EmbeddedPosScreen(QuenzorSession session, QUrl endpoint, QWid
     : QWidget(parent)
     , m_session(std::move(session))
     , m_data(posDataFromSession(m_session, endpoint))
-    , m_bar(new PageBar(QStringLiteral("POS · ") + m_session.description, QStringLiteral("Voltar ao Quenzor"),
+    , m_bar(new PageBar(QString(), QString(),
                            [this] { leave(); }, this))
     , m_stack(new QStackedWidget(this))
 {
@@ -71,13 +71,16 @@ EmbeddedPosScreen::EmbeddedPosScreen(QuenzorSession session, QUrl endpoint, QWid
     busy->setFixedWidth(160);
     m_progress = centred(m_stack, {busy});
 
-    auto *failed = new QLabel(QStringLiteral("Não foi possível ler a configuração do POS."));
-    failed->setObjectName(QStringLiteral("posConfigFailed"));
-    m_retry = new QPushButton(QStringLiteral("Tentar novamente"));
+    m_failed = new QLabel;
+    m_failed->setObjectName(QStringLiteral("posConfigFailed"));
+    m_retry = new QPushButton;
     m_retry->setObjectName(QStringLiteral("posConfigRetry"));
     m_retry->setFlat(true);
     connect(m_retry, &QPushButton::clicked, this, &EmbeddedPosScreen::reloadConfig);
-    m_failure = centred(m_stack, {failed, m_retry});
+    m_failure = centred(m_stack, {m_failed, m_retry});
+    retranslate();
+    // The language may come with the terminal's settings, after this bar was built.
+    connect(&PosLocaleController::instance(), &PosLocaleController::changed, this, &EmbeddedPosScreen::retranslate);
 
     m_denied = new QLabel;
     m_denied->setObjectName(QStringLiteral("posAccessDenied"));
@@ -117,6 +120,15 @@ QString EmbeddedPosScreen::sessionLanguageCode(const QString &language)
         return found->code;
     }
     return QStringLiteral("en-GB");
+}
+
+void EmbeddedPosScreen::retranslate()
+{
+    const PosText texts = PosText::of(this);
+    m_bar->setTexts(texts.ui(QStringLiteral("posBarTitle"), {{QStringLiteral("company"), m_session.description}}),
+                    texts.ui(QStringLiteral("backToQuenzor")));
+    m_failed->setText(texts.ui(QStringLiteral("posConfigReadFailed")));
+    m_retry->setText(texts.ui(QStringLiteral("retry")));
 }
 
 void EmbeddedPosScreen::leave()
@@ -220,8 +232,14 @@ QCoro::Task<void> EmbeddedPosScreen::configure()
     auto *layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(new PageBar(QStringLiteral("Configuração POS"), QStringLiteral("Voltar ao POS"),
-                                     [page] { popIfPossible(page); }, page));
+    const PosText texts = PosText::of(this);
+    auto *bar = new PageBar(texts.config(QStringLiteral("posTitle")), texts.ui(QStringLiteral("backToPos")),
+                            [page] { popIfPossible(page); }, page);
+    layout->addWidget(bar);
+    connect(&PosLocaleController::instance(), &PosLocaleController::changed, bar, [bar] {
+        const PosText now = PosText::of(bar);
+        bar->setTexts(now.config(QStringLiteral("posTitle")), now.ui(QStringLiteral("backToPos")));
+    });
     auto *settings = new ConfigScreen(page);
     settings->setForPointOfSale(true);
     layout->addWidget(settings, 1);

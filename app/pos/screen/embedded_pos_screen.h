@@ -46,6 +46,7 @@ Q_SIGNALS:
 
 private:
     void leave();
+    void retranslate();
     void showBody(Body body);
     void showWorkspace(PosTerminal terminal);
     void reloadConfig();
@@ -61,6 +62,7 @@ private:
     QStackedWidget *m_stack;
     QWidget *m_progress;
     QWidget *m_failure;
+    QLabel *m_failed = nullptr;
     QPushButton *m_retry;
     QLabel *m_denied;
     ClassicWorkspace *m_workspace = nullptr;

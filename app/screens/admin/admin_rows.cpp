@@ -3,9 +3,15 @@
 namespace AdminRows {
 
 Language::Language(const QString &sessionLanguage)
-    : m_portuguese(sessionLanguage == u"PT" || sessionLanguage == u"BR" || sessionLanguage == u"pt-pt"
-                   || sessionLanguage == u"pt-br")
+    : m_portuguese(isPortuguese(sessionLanguage))
 {
+}
+
+bool Language::isPortuguese(const QString &sessionLanguage)
+{
+    // "PT", "BR", "pt", "pt-PT", "pt_BR" ... in any case: every way a session names Portuguese.
+    const QString code = sessionLanguage.trimmed().toLower();
+    return code == u"br" || code == u"pt" || code.startsWith(u"pt-") || code.startsWith(u"pt_");
 }
 
 bool flag(const QString &value)
@@ -55,7 +61,7 @@ QString sendQuestion(const Row &series, const QString &type, const Language &lan
 {
     const QString code = series.value(QStringLiteral("Serie"));
     return language.portuguese() ? QStringLiteral("Comunicar %1 do documento %2 à AT?").arg(code, type)
-                                 : QStringLiteral("Communicate %1 for %2 to AT?").arg(code, type);
+                                 : QStringLiteral("Send series %1 of %2 to the tax authority (AT)?").arg(code, type);
 }
 
 namespace {

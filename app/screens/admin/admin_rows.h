@@ -14,13 +14,14 @@
 
 namespace AdminRows {
 
-// The page's language: Portuguese for the session languages "PT", "BR", "pt-pt" and "pt-br"
-// exactly as written, English for any other.
+// The page's language: Portuguese for a Portuguese session ("PT", "BR", "pt", "pt-PT", any
+// case), English for any other.
 class APP_EXPORT Language
 {
 public:
     explicit Language(const QString &sessionLanguage);
     bool portuguese() const { return m_portuguese; }
+    static bool isPortuguese(const QString &sessionLanguage);
     QString t(const QString &pt, const QString &en) const { return m_portuguese ? pt : en; }
 
 private:

@@ -165,7 +165,7 @@ QWidget *TabletAdminDocuments::seriesCard(const Row &series, bool busy, QWidget 
     auto *edit = editButton(QStringLiteral("adminSeriesEdit_") + code,
                             m_language.t(QStringLiteral("Alterar série"), QStringLiteral("Edit series")), !busy, card);
     connect(edit, &QToolButton::clicked, this, [this, series] { Q_EMIT editSeries(series); });
-    auto *send = new QPushButton(m_language.t(QStringLiteral("Comunicar AT"), QStringLiteral("Communicate AT")), card);
+    auto *send = new QPushButton(m_language.t(QStringLiteral("Comunicar AT"), QStringLiteral("Send to AT")), card);
     send->setObjectName(QStringLiteral("adminSeriesSend_") + code);
     KivoStyle::setKind(send, KivoStyle::Kind::outlinedButton);
     send->setEnabled(!busy && lines.canSend);

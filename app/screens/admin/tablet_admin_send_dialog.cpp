@@ -14,7 +14,7 @@ TabletAdminSendDialog::TabletAdminSendDialog(const QString &question, const Admi
 {
     setObjectName(QStringLiteral("adminSendDialog"));
     setMinimumWidth(380);
-    const QString title = language.t(QStringLiteral("Comunicar série à AT"), QStringLiteral("Communicate series to AT"));
+    const QString title = language.t(QStringLiteral("Comunicar série à AT"), QStringLiteral("Send series to the tax authority (AT)"));
     setWindowTitle(title);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(KivoStyle::spaceXl, KivoStyle::spaceXl, KivoStyle::spaceXl, KivoStyle::spaceL);
@@ -30,7 +30,7 @@ TabletAdminSendDialog::TabletAdminSendDialog(const QString &question, const Admi
     auto *cancel = new QPushButton(language.t(QStringLiteral("Cancelar"), QStringLiteral("Cancel")), this);
     cancel->setObjectName(QStringLiteral("adminSendCancel"));
     KivoStyle::setKind(cancel, KivoStyle::Kind::textButton);
-    auto *send = new QPushButton(language.t(QStringLiteral("Comunicar"), QStringLiteral("Communicate")), this);
+    auto *send = new QPushButton(language.t(QStringLiteral("Comunicar"), QStringLiteral("Send")), this);
     send->setObjectName(QStringLiteral("adminSendConfirm"));
     KivoStyle::setKind(send, KivoStyle::Kind::filledButton);
     buttons->addWidget(cancel);

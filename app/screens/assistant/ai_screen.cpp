@@ -19,8 +19,10 @@
 
 #include <QDialog>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QPropertyAnimation>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -448,9 +450,25 @@ void AiScreen::_error(std::exception_ptr error)
         text = e.message();
     } catch (...) {
     }
+    const PosText texts = PosText::of(this);
+    // The service's own failures in the screen's language; a message of the service's
+    // server is shown as it came.
+    static const QHash<QString, QString> serviceTexts{
+        {QStringLiteral("O serviço IA devolveu uma resposta vazia."), QStringLiteral("aiEmptyReply")},
+        {QStringLiteral("O serviço IA devolveu uma resposta inválida."), QStringLiteral("aiInvalidReply")},
+        {QStringLiteral("A resposta do serviço IA não é texto UTF-8 válido."), QStringLiteral("aiBadUtf8")},
+        {QStringLiteral("Sessão IA incompleta. Volte a iniciar sessão."), QStringLiteral("aiIncompleteSession")},
+        {QStringLiteral("Não foi possível guardar a avaliação da resposta."), QStringLiteral("aiRatingFailed")},
+    };
+    static const QRegularExpression httpStatus(QStringLiteral("^O serviço IA respondeu com HTTP (\\d+)\\.$"));
+    if (const QString key = serviceTexts.value(text); !key.isEmpty()) {
+        text = texts.ui(key);
+    } else if (const QRegularExpressionMatch status = httpStatus.match(text); status.hasMatch()) {
+        text = texts.ui(QStringLiteral("aiHttpStatus"), {{QStringLiteral("status"), status.captured(1)}});
+    }
     // An empty message would show an empty bar: word it as a service that did not answer.
     if (text.trimmed().isEmpty()) {
-        text = PosText::of(this).ui(QStringLiteral("aiNoReply"));
+        text = texts.ui(QStringLiteral("aiNoReply"));
     }
     SnackBar::show(this, text);
 }

@@ -14,7 +14,7 @@ const QList<Choice> &models()
 
 const QList<Choice> &programs()
 {
-    static const QList<Choice> list{{QStringLiteral("Geral"), QStringLiteral("Geral")},
+    static const QList<Choice> list{{QStringLiteral("Geral"), QStringLiteral("aiTopicGeneral")},
                                     {QStringLiteral("velmo"), QStringLiteral("Velmo")}};
     return list;
 }
@@ -22,27 +22,27 @@ const QList<Choice> &programs()
 const QList<Choice> &topics()
 {
     static const QList<Choice> list{
-        {QStringLiteral("Administrador"), QStringLiteral("Administrador")},
-        {QStringLiteral("Administrativo"), QStringLiteral("Administrativo")},
-        {QStringLiteral("Geral"), QStringLiteral("Geral")},
-        {QStringLiteral("Clientes"), QStringLiteral("Clientes")},
+        {QStringLiteral("Administrador"), QStringLiteral("aiTopicAdmin")},
+        {QStringLiteral("Administrativo"), QStringLiteral("aiTopicOffice")},
+        {QStringLiteral("Geral"), QStringLiteral("aiTopicGeneral")},
+        {QStringLiteral("Clientes"), QStringLiteral("aiTopicCustomers")},
         {QStringLiteral("ERP"), QStringLiteral("ERP")},
         {QStringLiteral("BMP"), QStringLiteral("BMP")},
-        {QStringLiteral("T"), QStringLiteral("de Transportes")},
+        {QStringLiteral("T"), QStringLiteral("aiTopicTransport")},
         {QStringLiteral("CRM"), QStringLiteral("CRM")},
         {QStringLiteral("BI"), QStringLiteral("BI")},
         {QStringLiteral("Kanban"), QStringLiteral("Kanban")},
-        {QStringLiteral("Projectos"), QStringLiteral("Projectos")},
-        {QStringLiteral("Reparacoes"), QStringLiteral("Reparações")},
+        {QStringLiteral("Projectos"), QStringLiteral("aiTopicProjects")},
+        {QStringLiteral("Reparacoes"), QStringLiteral("aiTopicRepairs")},
         {QStringLiteral("EDI"), QStringLiteral("EDI")},
-        {QStringLiteral("LM"), QStringLiteral("de Leroy Merlin")},
-        {QStringLiteral("MM"), QStringLiteral("de Madeira e Madeira")},
+        {QStringLiteral("LM"), QStringLiteral("Leroy Merlin")},
+        {QStringLiteral("MM"), QStringLiteral("Madeira e Madeira")},
         {QStringLiteral("WC"), QStringLiteral("WooCommerce")},
-        {QStringLiteral("C"), QStringLiteral("de Control Geral")},
-        {QStringLiteral("K"), QStringLiteral("de Controlo Empresa")},
-        {QStringLiteral("D"), QStringLiteral("de Desporto")},
-        {QStringLiteral("R"), QStringLiteral("de Reciclagem")},
-        {QStringLiteral("O"), QStringLiteral("de Ocorrências")},
+        {QStringLiteral("C"), QStringLiteral("aiTopicControl")},
+        {QStringLiteral("K"), QStringLiteral("aiTopicCompanyControl")},
+        {QStringLiteral("D"), QStringLiteral("aiTopicSport")},
+        {QStringLiteral("R"), QStringLiteral("aiTopicRecycling")},
+        {QStringLiteral("O"), QStringLiteral("aiTopicIncidents")},
     };
     return list;
 }

@@ -55,11 +55,11 @@ AiScreenSelectors::AiScreenSelectors(const QString &accessLevel, QWidget *parent
     layout->addWidget(m_models);
     layout->addWidget(aiCaption(texts.ui(QStringLiteral("aiProgram")), this));
     m_programs =
-        aiSelector(QStringLiteral("aiProgramBox"), AiScreenChoices::programs(), initial.program, false, texts, this);
+        aiSelector(QStringLiteral("aiProgramBox"), AiScreenChoices::programs(), initial.program, true, texts, this);
     m_programs->setEnabled(mayChoose);
     layout->addWidget(m_programs);
     layout->addWidget(aiCaption(texts.ui(QStringLiteral("aiTopic")), this));
-    m_topics = aiSelector(QStringLiteral("aiTopicBox"), AiScreenChoices::topicsFor(accessLevel), initial.module, false,
+    m_topics = aiSelector(QStringLiteral("aiTopicBox"), AiScreenChoices::topicsFor(accessLevel), initial.module, true,
                           texts, this);
     m_topics->setEnabled(mayChoose);
     layout->addWidget(m_topics);

@@ -1,6 +1,7 @@
 #include "screens/assistant/jq_ai_chart.h"
 
 #include "platform/data/ordered_json.h"
+#include "pos/functions/i18n/pos_text.h"
 #include "screens/assistant/jq_ai_chart_drawing.h"
 #include "screens/assistant/jq_ai_chart_geometry.h"
 #include "screens/assistant/jq_ai_chart_table_model.h"
@@ -38,7 +39,7 @@ JqAiChart::JqAiChart(const OrderedJson &description, QWidget *parent)
 
     auto *toggle = new QToolButton(this);
     toggle->setObjectName(QStringLiteral("aiChartDataToggle"));
-    toggle->setText(QStringLiteral("Dados"));
+    toggle->setText(PosText::of(this).ui(QStringLiteral("aiChartData")));
     toggle->setCheckable(true);
     toggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     toggle->setArrowType(Qt::RightArrow);

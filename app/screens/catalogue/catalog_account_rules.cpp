@@ -64,7 +64,7 @@ const QList<CatalogAccountKind> &kinds()
          {QStringLiteral("Entidade"), QStringLiteral("Nome"), QStringLiteral("Descricao"), QStringLiteral("Data_Documento"),
           QStringLiteral("Data_Movimento"), QStringLiteral("Entrada"), QStringLiteral("Saida"),
           QStringLiteral("Tipo_Documento"), QStringLiteral("Preco_Linha")}},
-        {QStringLiteral("final_mes"), QStringLiteral("Final mês"), QStringLiteral("Final mês"),
+        {QStringLiteral("final_mes"), QStringLiteral("Fim do mês"), QStringLiteral("Fim do mês"),
          {QStringLiteral("Ano"), QStringLiteral("Mes"), QStringLiteral("Dia"), QStringLiteral("Referencia"),
           QStringLiteral("Existencias"), QStringLiteral("Preco_Ultima_Compra"), QStringLiteral("Activo"),
           QStringLiteral("Servico"), QStringLiteral("Data"), QStringLiteral("Processo")}},
@@ -117,7 +117,8 @@ QString title(const QString &field)
         {QStringLiteral("Descricao"), QStringLiteral("Descrição")},
         {QStringLiteral("Saida"), QStringLiteral("Saída")},
         {QStringLiteral("Entrada"), QStringLiteral("Entrada")},
-        {QStringLiteral("Nome"), QStringLiteral("Entidade")},
+        {QStringLiteral("Entidade"), QStringLiteral("Entidade")},
+        {QStringLiteral("Nome"), QStringLiteral("Nome")},
         {QStringLiteral("Preco_Linha"), QStringLiteral("Preço Un.")},
         {QStringLiteral("Saida_Caixa"), QStringLiteral("Saída/Cx")},
         {QStringLiteral("Entrada_Caixa"), QStringLiteral("Entrada/Cx")},
@@ -127,7 +128,7 @@ QString title(const QString &field)
         {QStringLiteral("Ano"), QStringLiteral("Ano")},
         {QStringLiteral("Mes"), QStringLiteral("Mês")},
         {QStringLiteral("Existencias"), QStringLiteral("Existências")},
-        {QStringLiteral("Activo"), QStringLiteral("Activo")},
+        {QStringLiteral("Activo"), QStringLiteral("Ativo")},
         {QStringLiteral("Referencia"), QStringLiteral("Referência")},
         {QStringLiteral("Serie"), QStringLiteral("Série")},
         {QStringLiteral("Lote"), QStringLiteral("Lote")},
@@ -141,6 +142,9 @@ QString title(const QString &field)
         {QStringLiteral("Data"), QStringLiteral("Data")},
         {QStringLiteral("Armazem"), QStringLiteral("Armazém")},
         {QStringLiteral("Preco_Ultima_Compra"), QStringLiteral("Preço última compra")},
+        {QStringLiteral("Dia"), QStringLiteral("Dia")},
+        {QStringLiteral("Servico"), QStringLiteral("Serviço")},
+        {QStringLiteral("Processo"), QStringLiteral("Processo")},
     };
     const auto found = titles.constFind(field);
     if (found != titles.cend()) {

@@ -95,7 +95,7 @@ CatalogFormDialog::CatalogFormDialog(Row row, bool isNew, WorkspaceEditorCallbac
     m_ai->setObjectName(QStringLiteral("catalogAiButton"));
     KivoStyle::setKind(m_ai, KivoStyle::Kind::outlinedButton);
     buttons->addWidget(m_ai);
-    m_save = new QPushButton(QStringLiteral("SALVAR"), this);
+    m_save = new QPushButton(QStringLiteral("GUARDAR"), this);
     m_save->setObjectName(QStringLiteral("catalogSaveButton"));
     KivoStyle::setKind(m_save, KivoStyle::Kind::filledButton);
     buttons->addWidget(m_save);

@@ -19,7 +19,7 @@ class CatalogFormTab;
 class CatalogPanel;
 
 // The catalogue item editor, shown inline by the workspace: the item's fields on "Ficha",
-// "Complemento" and "Comissões", the article panels on the other tabs, and "VOLTAR", "SALVAR"
+// "Complemento" and "Comissões", the article panels on the other tabs, and "VOLTAR", "GUARDAR"
 // and "IA". It reads its value lists and saves through the workspace's callbacks (lookup,
 // execute, save, close, openAi) and never holds the back-end client itself.
 class APP_EXPORT CatalogFormDialog : public QWidget
@@ -42,7 +42,7 @@ public:
     CatalogFormTab *fieldTab(int index) const { return m_fieldTabs.value(index); }
     CatalogPanel *panel(int index) const { return m_panels.value(index); }
 
-    // Saves from "SALVAR": the code and the description are required whatever tab is shown.
+    // Saves from "GUARDAR": the code and the description are required whatever tab is shown.
     QCoro::Task<void> save();
 
 protected:

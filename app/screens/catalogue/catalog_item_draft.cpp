@@ -1,20 +1,40 @@
 #include "screens/catalogue/catalog_item_draft.h"
 
 #include "screens/catalogue/catalog_item_table.h"
+#include "services/office_number.h"
 
 namespace {
 bool catalogIsBlank(const QString &text)
 {
     return text.trimmed().isEmpty();
 }
+
+bool catalogIsNumber(const CatalogFieldSpec &field)
+{
+    return field.kind == CatalogFieldSpec::Kind::number || field.kind == CatalogFieldSpec::Kind::plainNumber;
+}
 } // namespace
+
+QString CatalogItemDraft::shownNumber(const QString &text)
+{
+    // The clerk's decimal comma, as the lists show it; a text that is no plain number stays.
+    return OfficeNumber::parsePlain(text) ? QString(text).replace(QLatin1Char('.'), QLatin1Char(',')) : text;
+}
+
+QString CatalogItemDraft::sentNumber(const QString &text)
+{
+    QString point = text.trimmed();
+    point.replace(QLatin1Char(','), QLatin1Char('.'));
+    return OfficeNumber::parsePlain(point) ? point : text.trimmed();
+}
 
 CatalogItemDraft CatalogItemDraft::fromRow(const Row &row)
 {
     const CatalogItemTable &table = CatalogItemTable::get();
     CatalogItemDraft draft;
     for (const CatalogFieldSpec &field : table.fields()) {
-        draft.texts.insert(field.name, initialText(row, field));
+        const QString text = initialText(row, field);
+        draft.texts.insert(field.name, catalogIsNumber(field) ? shownNumber(text) : text);
     }
     if (catalogIsBlank(draft.text(QStringLiteral("Ordem")))) {
         draft.setText(QStringLiteral("Ordem"), QStringLiteral("0"));
@@ -81,7 +101,7 @@ Row CatalogItemDraft::values() const
         if (service && !field.sentForService) {
             continue;
         }
-        out.insert(field.name, text(field.name).trimmed());
+        out.insert(field.name, catalogIsNumber(field) ? sentNumber(text(field.name)) : text(field.name).trimmed());
     }
     auto bit = [this](const char *name) { return flag(QLatin1String(name)) ? QStringLiteral("1") : QStringLiteral("0"); };
     out.insert(QStringLiteral("Activo"), bit("Activo"));

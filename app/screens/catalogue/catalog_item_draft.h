@@ -24,6 +24,9 @@ struct APP_EXPORT CatalogItemDraft
     static CatalogItemDraft fromRow(const Row &row);
     // A field's text at open: the row's own value trimmed, else its fallback key or default.
     static QString initialText(const Row &row, const CatalogFieldSpec &field);
+    // A number field shows the decimal comma and is sent with the back end's point.
+    static QString shownNumber(const QString &text);
+    static QString sentNumber(const QString &text);
     // A flag at open: "1", "true" or "sim" (any case) is on, absent or empty the default.
     static bool initialFlag(const Row &row, const CatalogFlagSpec &flag);
 
@@ -52,7 +55,7 @@ inline constexpr int count = 9;
 
 // The tabs in the bar, by index: "Complemento" only for goods, "C/C" only for a stored item.
 APP_EXPORT QList<int> shown(bool service, bool isNew);
-// "SALVAR" and "IA" stand only under the tabs of the item's own fields.
+// "GUARDAR" and "IA" stand only under the tabs of the item's own fields.
 APP_EXPORT bool savesFrom(int tab);
 // The links panel's kind on tabs 3 and 5, empty elsewhere.
 APP_EXPORT QString linksKind(int tab);

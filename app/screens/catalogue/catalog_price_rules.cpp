@@ -63,17 +63,17 @@ const QList<CatalogPriceType> &types()
 {
     // code, label, Início, Fim, Desconto, range, price, discount, dates, both dates, whole, times
     static const QList<CatalogPriceType> table{
-        {QStringLiteral("C"), QStringLiteral("Box Closed"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"),
+        {QStringLiteral("C"), QStringLiteral("Caixa fechada"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"),
          false, true, true, true, false, false, false},
-        {QStringLiteral("Q"), QStringLiteral("Qty"), QStringLiteral("1"), QStringLiteral("50"), QStringLiteral("0"), true,
+        {QStringLiteral("Q"), QStringLiteral("Quantidade"), QStringLiteral("1"), QStringLiteral("50"), QStringLiteral("0"), true,
          true, true, false, false, true, false},
-        {QStringLiteral("B"), QStringLiteral("Block"), QStringLiteral("1"), QStringLiteral("10"), QStringLiteral("0"), true,
+        {QStringLiteral("B"), QStringLiteral("Bloco"), QStringLiteral("1"), QStringLiteral("10"), QStringLiteral("0"), true,
          true, true, false, false, true, false},
-        {QStringLiteral("P"), QStringLiteral("Promotion"), QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("0"),
+        {QStringLiteral("P"), QStringLiteral("Promoção"), QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("0"),
          true, false, false, true, true, false, false},
-        {QStringLiteral("H"), QStringLiteral("Happy Hour"), QStringLiteral("16:00"), QStringLiteral("18:00"),
+        {QStringLiteral("H"), QStringLiteral("Happy hour"), QStringLiteral("16:00"), QStringLiteral("18:00"),
          QStringLiteral("0"), true, true, false, true, true, false, true},
-        {QStringLiteral("S"), QStringLiteral("Sale"), QStringLiteral("n/a"), QStringLiteral("n/a"), QStringLiteral("30"),
+        {QStringLiteral("S"), QStringLiteral("Saldo"), QStringLiteral("n/a"), QStringLiteral("n/a"), QStringLiteral("30"),
          false, false, true, true, true, false, false},
     };
     return table;

@@ -125,7 +125,7 @@ CategoryFormDialog::CategoryFormDialog(Row row, bool isNew, WorkspaceEditorCallb
     KivoStyle::setKind(m_failure, KivoStyle::Kind::errorText);
     m_failure->hide();
     buttons->addWidget(m_failure, 1);
-    m_save = new QPushButton(QStringLiteral("SALVAR"), card);
+    m_save = new QPushButton(QStringLiteral("GUARDAR"), card);
     m_save->setObjectName(QStringLiteral("categorySaveButton"));
     KivoStyle::setKind(m_save, KivoStyle::Kind::filledButton);
     buttons->addWidget(m_save);

@@ -16,7 +16,7 @@ class QPushButton;
 class JqValueList;
 
 // The category editor, shown inline by the workspace: code, description, parent, order, the
-// point-of-sale flag and "Activo", with "VOLTAR" and "SALVAR". It reads the candidate parents
+// point-of-sale flag and "Activo", with "VOLTAR" and "GUARDAR". It reads the candidate parents
 // and saves through the workspace's callbacks (lookup, save, close).
 class APP_EXPORT CategoryFormDialog : public QWidget
 {

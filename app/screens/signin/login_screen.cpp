@@ -10,6 +10,7 @@
 #include "pos/functions/i18n/pos_text.h"
 #include "pos/functions/pos_session_navigation.h"
 #include "pos/screen/config/config_screen.h"
+#include "pos/services/config_service.h"
 #include "screens/signin/login_credentials.h"
 #include "screens/workspace/company_workspace.h"
 #include "services/quenzor_error_text.h"
@@ -36,7 +37,8 @@ LoginScreen::LoginScreen(QuenzorService *service, QWidget *parent)
 {
     setObjectName(QStringLiteral("loginScreen"));
     buildView();
-    refresh();
+    retranslate();
+    connect(&PosLocaleController::instance(), &PosLocaleController::changed, this, &LoginScreen::retranslate);
     // Started from the event loop so that whoever creates the screen can place it first.
     QTimer::singleShot(0, this, [this] { TaskRunner::run(this, loadConfiguration()); });
 }
@@ -46,6 +48,10 @@ LoginScreen::~LoginScreen() = default;
 QCoro::Task<void> LoginScreen::loadConfiguration()
 {
     QPointer<LoginScreen> self(this);
+    co_await applyStoredLanguage();
+    if (!self) {
+        co_return;
+    }
     try {
         const ConnectionConfig config = co_await ConnectionConfig::load();
         co_await restoreCredentials(config.active().uri());
@@ -59,8 +65,23 @@ QCoro::Task<void> LoginScreen::loadConfiguration()
         refresh();
     } catch (...) {
         if (self) {
-            setErrorText(QuenzorErrorText::localize(QStringLiteral("Não foi possível ler a configuração.")));
+            setErrorText(QStringLiteral("Não foi possível ler a configuração."));
         }
+    }
+}
+
+QCoro::Task<void> LoginScreen::applyStoredLanguage()
+{
+    // The language chosen in the settings holds from the first screen on, across restarts.
+    std::optional<AppConfig> stored;
+    try {
+        stored = co_await ConfigService::load();
+    } catch (...) {
+        // Unreadable settings are reported by the connection load; the device language stays.
+        co_return;
+    }
+    if (stored) {
+        PosLocaleController::useConfiguredCode(stored->speechLocale);
     }
 }
 
@@ -100,7 +121,7 @@ QCoro::Task<void> LoginScreen::changeConnection(QString id)
         m_config = changed;
     } catch (...) {
         if (self) {
-            setErrorText(QuenzorErrorText::localize(QStringLiteral("Não foi possível guardar a configuração.")));
+            setErrorText(QStringLiteral("Não foi possível guardar a configuração."));
         }
     }
     if (self) {

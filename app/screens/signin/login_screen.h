@@ -51,6 +51,7 @@ protected:
 
 private:
     QCoro::Task<void> loadConfiguration();
+    QCoro::Task<void> applyStoredLanguage();
     QCoro::Task<void> restoreCredentials(QUrl endpoint);
     QCoro::Task<void> changeConnection(QString id);
     QCoro::Task<void> login(bool test = false);
@@ -60,10 +61,12 @@ private:
     // Building and refreshing the view (login_screen_view.cpp).
     void buildView();
     QWidget *fields();
-    QLineEdit *field(const QString &hint, const QIcon &icon, QAction *suffix = nullptr);
+    QLineEdit *field(const QIcon &icon, QAction *suffix = nullptr);
     QLabel *logo(int size);
     void applyLayout();
     void refresh();
+    // Every text of the screen again, in the language chosen now.
+    void retranslate();
     void refreshConnections();
     void togglePasswordHidden();
     bool validate();
@@ -76,6 +79,8 @@ private:
     bool m_configurationLoaded = false;
     bool m_passwordHidden = true;
     QString m_errorText;
+    bool m_userMissing = false;
+    bool m_passwordMissing = false;
     bool m_wide = true;
     bool m_layoutApplied = false;
 
@@ -85,6 +90,7 @@ private:
     QLabel *m_logo = nullptr;
     QWidget *m_form = nullptr;
     QWidget *m_connectionRow = nullptr;
+    QLabel *m_connectionLabel = nullptr;
     QComboBox *m_connectionBox = nullptr;
     QLineEdit *m_userField = nullptr;
     QLabel *m_userError = nullptr;

@@ -6,6 +6,7 @@
 #include "platform/ui/kivo_style.h"
 #include "platform/ui/task_runner.h"
 #include "platform/ui/wheel_guard.h"
+#include "pos/functions/i18n/pos_text.h"
 #include "screens/signin/kivo_theme.h"
 #include "services/quenzor_error_text.h"
 
@@ -128,14 +129,13 @@ QWidget *LoginScreen::fields()
     auto *connectionColumn = new QVBoxLayout(m_connectionRow);
     connectionColumn->setContentsMargins(0, 0, 0, 0);
     connectionColumn->setSpacing(4);
-    auto *connectionLabel = new QLabel(QStringLiteral("Configuração"), m_connectionRow);
-    connectionLabel->setObjectName(QStringLiteral("connectionLabel"));
+    m_connectionLabel = new QLabel(m_connectionRow);
+    m_connectionLabel->setObjectName(QStringLiteral("connectionLabel"));
     m_connectionBox = new QComboBox(m_connectionRow);
     WheelGuard::install(m_connectionBox);
     m_connectionBox->setObjectName(QStringLiteral("connectionBox"));
-    m_connectionBox->setAccessibleName(QStringLiteral("Configuração"));
-    connectionLabel->setBuddy(m_connectionBox);
-    connectionColumn->addWidget(connectionLabel);
+    m_connectionLabel->setBuddy(m_connectionBox);
+    connectionColumn->addWidget(m_connectionLabel);
     connectionColumn->addWidget(m_connectionBox);
     connect(m_connectionBox, &QComboBox::activated, this, [this](int index) {
         const QString id = m_connectionBox->itemData(index).toString();
@@ -146,7 +146,7 @@ QWidget *LoginScreen::fields()
     m_connectionRow->hide();
     column->addWidget(m_connectionRow);
 
-    m_userField = field(QStringLiteral("E-mail"), KivoIcons::mail(KivoTheme::outline()));
+    m_userField = field(KivoIcons::mail(KivoTheme::outline()));
     m_userField->setObjectName(QStringLiteral("userField"));
     m_userField->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText);
     connect(m_userField, &QLineEdit::returnPressed, this, [this] { m_passwordField->setFocus(); });
@@ -157,7 +157,7 @@ QWidget *LoginScreen::fields()
     m_eyeAction = new QAction(this);
     m_eyeAction->setObjectName(QStringLiteral("passwordVisibilityToggle"));
     connect(m_eyeAction, &QAction::triggered, this, &LoginScreen::togglePasswordHidden);
-    m_passwordField = field(QStringLiteral("Palavra passe"), KivoIcons::lock(KivoTheme::outline()), m_eyeAction);
+    m_passwordField = field(KivoIcons::lock(KivoTheme::outline()), m_eyeAction);
     m_passwordField->setObjectName(QStringLiteral("passwordField"));
     m_passwordField->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText
                                          | Qt::ImhNoAutoUppercase);
@@ -175,9 +175,8 @@ QWidget *LoginScreen::fields()
     column->addWidget(m_errorLabel);
     column->addSpacing(4);
 
-    m_signInButton = new QPushButton(QStringLiteral("Entrar"), form);
+    m_signInButton = new QPushButton(form);
     m_signInButton->setObjectName(QStringLiteral("signInButton"));
-    m_signInButton->setAccessibleName(QStringLiteral("Entrar"));
     KivoStyle::setKind(m_signInButton, KivoStyle::Kind::filledButton);
     m_spinner = new BusySpinner(20, KivoTheme::outline(), m_signInButton);
     m_spinner->setObjectName(QStringLiteral("signInSpinner"));
@@ -185,13 +184,13 @@ QWidget *LoginScreen::fields()
     connect(m_signInButton, &QPushButton::clicked, this, [this] { TaskRunner::run(this, login()); });
     column->addWidget(m_signInButton);
 
-    m_testButton = new QPushButton(QStringLiteral("Teste"), form);
+    m_testButton = new QPushButton(form);
     m_testButton->setObjectName(QStringLiteral("testButton"));
     KivoStyle::setKind(m_testButton, KivoStyle::Kind::outlinedButton);
     connect(m_testButton, &QPushButton::clicked, this, [this] { TaskRunner::run(this, login(true)); });
     column->addWidget(m_testButton);
 
-    m_configureButton = new QPushButton(KivoIcons::settings(KivoTheme::primary()), QStringLiteral("Configuração"), form);
+    m_configureButton = new QPushButton(KivoIcons::settings(KivoTheme::primary()), QString(), form);
     m_configureButton->setObjectName(QStringLiteral("configureButton"));
     KivoStyle::setKind(m_configureButton, KivoStyle::Kind::textButton);
     connect(m_configureButton, &QPushButton::clicked, this, [this] { TaskRunner::run(this, configure()); });
@@ -199,10 +198,10 @@ QWidget *LoginScreen::fields()
     return form;
 }
 
-QLineEdit *LoginScreen::field(const QString &hint, const QIcon &icon, QAction *suffix)
+QLineEdit *LoginScreen::field(const QIcon &icon, QAction *suffix)
 {
+    // The hint is set with the other texts, in the chosen language.
     auto *edit = new QLineEdit(m_form ? m_form : m_card);
-    edit->setPlaceholderText(hint);
     edit->addAction(icon, QLineEdit::LeadingPosition);
     if (suffix) {
         edit->addAction(suffix, QLineEdit::TrailingPosition);
@@ -278,23 +277,28 @@ void LoginScreen::refreshConnections()
 
 void LoginScreen::refresh()
 {
+    const PosText texts = PosText::of(this);
     m_connectionBox->setEnabled(!m_busy);
     m_userField->setEnabled(!m_busy);
     m_passwordField->setEnabled(!m_busy);
     m_passwordField->setEchoMode(m_passwordHidden ? QLineEdit::Password : QLineEdit::Normal);
     m_eyeAction->setIcon(KivoIcons::eye(KivoTheme::outline(), !m_passwordHidden));
-    m_eyeAction->setToolTip(m_passwordHidden ? QStringLiteral("Mostrar palavra-passe")
-                                             : QStringLiteral("Ocultar palavra-passe"));
+    m_eyeAction->setToolTip(texts.value(m_passwordHidden ? QStringLiteral("showPassword")
+                                                         : QStringLiteral("hidePassword")));
     m_eyeAction->setEnabled(!m_busy);
     m_signInButton->setEnabled(!m_busy && m_configurationLoaded);
     m_testButton->setEnabled(!m_busy && m_configurationLoaded);
     m_configureButton->setEnabled(!m_busy);
-    m_signInButton->setText(m_busy ? QString() : QStringLiteral("Entrar"));
+    m_signInButton->setText(m_busy ? QString() : texts.value(QStringLiteral("signIn")));
     m_spinner->setVisible(m_busy);
     if (m_busy) {
         m_spinner->move((m_signInButton->width() - m_spinner->width()) / 2,
                         (m_signInButton->height() - m_spinner->height()) / 2);
     }
+    m_userError->setText(m_userMissing ? texts.value(QStringLiteral("enterUser")) : QString());
+    m_userError->setVisible(m_userMissing);
+    m_passwordError->setText(m_passwordMissing ? texts.value(QStringLiteral("enterPassword")) : QString());
+    m_passwordError->setVisible(m_passwordMissing);
     m_errorLabel->setVisible(!m_errorText.isEmpty());
     m_errorLabel->setText(m_errorText.isEmpty() ? QString() : QuenzorErrorText::localize(m_errorText));
 }
@@ -307,20 +311,26 @@ void LoginScreen::togglePasswordHidden()
 
 bool LoginScreen::validate()
 {
-    QString userMessage;
-    if (m_userField->text().trimmed().isEmpty()) {
-        userMessage = QuenzorErrorText::localize(QStringLiteral("Indique o utilizador."), QStringLiteral("INVALID_REQUEST"));
-    }
-    QString passwordMessage;
-    if (m_passwordField->text().isEmpty()) {
-        passwordMessage =
-            QuenzorErrorText::localize(QStringLiteral("Indique a palavra-passe."), QStringLiteral("INVALID_REQUEST"));
-    }
-    m_userError->setText(userMessage);
-    m_userError->setVisible(!userMessage.isEmpty());
-    m_passwordError->setText(passwordMessage);
-    m_passwordError->setVisible(!passwordMessage.isEmpty());
-    return userMessage.isEmpty() && passwordMessage.isEmpty();
+    // Checked only when a sign-in starts; the messages follow the language until the next try.
+    m_userMissing = m_userField->text().trimmed().isEmpty();
+    m_passwordMissing = m_passwordField->text().isEmpty();
+    refresh();
+    return !m_userMissing && !m_passwordMissing;
+}
+
+void LoginScreen::retranslate()
+{
+    const PosText texts = PosText::of(this);
+    m_connectionLabel->setText(texts.value(QStringLiteral("connection")));
+    m_connectionBox->setAccessibleName(m_connectionLabel->text());
+    m_userField->setPlaceholderText(texts.value(QStringLiteral("userHint")));
+    m_userField->setAccessibleName(m_userField->placeholderText());
+    m_passwordField->setPlaceholderText(texts.value(QStringLiteral("password")));
+    m_passwordField->setAccessibleName(m_passwordField->placeholderText());
+    m_signInButton->setAccessibleName(texts.value(QStringLiteral("signIn")));
+    m_testButton->setText(texts.value(QStringLiteral("test")));
+    m_configureButton->setText(texts.value(QStringLiteral("settings")));
+    refresh();
 }
 
 void LoginScreen::setBusy(bool busy)

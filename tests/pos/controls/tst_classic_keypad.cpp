@@ -2,6 +2,8 @@
 #include "pos/controls/classic/classic_keypad.h"
 #include "pos/controls/classic/classic_pagination.h"
 
+#include "pos/functions/i18n/pos_text.h"
+
 #include <QSignalSpy>
 #include <QTest>
 
@@ -131,24 +133,24 @@ private Q_SLOTS:
         QTest::addColumn<QString>("nextLabel");
 
         QTest::newRow("8 items in 10 slots fit one page")
-            << 8 << 10 << 0 << 1 << 0 << QList<int>{0, 1, 2, 3, 4, 5, 6, 7, -1, -1} << "< Pag 1" << "Pag 1 >";
+            << 8 << 10 << 0 << 1 << 0 << QList<int>{0, 1, 2, 3, 4, 5, 6, 7, -1, -1} << "< Pág. 1" << "Pág. 1 >";
         QTest::newRow("20 items in 10 slots, first page")
-            << 20 << 10 << 0 << 3 << 0 << QList<int>{-1, -1, 0, 1, 2, 3, 4, 5, 6, 7} << "< Pag 3" << "Pag 2 >";
+            << 20 << 10 << 0 << 3 << 0 << QList<int>{-1, -1, 0, 1, 2, 3, 4, 5, 6, 7} << "< Pág. 3" << "Pág. 2 >";
         QTest::newRow("20 items in 10 slots, last page")
-            << 20 << 10 << 2 << 3 << 2 << QList<int>{-1, -1, 16, 17, 18, 19, -1, -1, -1, -1} << "< Pag 2" << "Pag 1 >";
+            << 20 << 10 << 2 << 3 << 2 << QList<int>{-1, -1, 16, 17, 18, 19, -1, -1, -1, -1} << "< Pág. 2" << "Pág. 1 >";
         QTest::newRow("index -1 of 3 pages is the last")
-            << 20 << 10 << -1 << 3 << 2 << QList<int>{-1, -1, 16, 17, 18, 19, -1, -1, -1, -1} << "< Pag 2" << "Pag 1 >";
+            << 20 << 10 << -1 << 3 << 2 << QList<int>{-1, -1, 16, 17, 18, 19, -1, -1, -1, -1} << "< Pág. 2" << "Pág. 1 >";
         QTest::newRow("index 4 of 3 pages wraps to the second")
-            << 20 << 10 << 4 << 3 << 1 << QList<int>{-1, -1, 8, 9, 10, 11, 12, 13, 14, 15} << "< Pag 1" << "Pag 3 >";
+            << 20 << 10 << 4 << 3 << 1 << QList<int>{-1, -1, 8, 9, 10, 11, 12, 13, 14, 15} << "< Pág. 1" << "Pág. 3 >";
         QTest::newRow("no items: one empty page")
-            << 0 << 10 << 0 << 1 << 0 << QList<int>(10, -1) << "< Pag 1" << "Pag 1 >";
+            << 0 << 10 << 0 << 1 << 0 << QList<int>(10, -1) << "< Pág. 1" << "Pág. 1 >";
         QTest::newRow("exactly 10 items need no paging")
-            << 10 << 10 << 0 << 1 << 0 << QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9} << "< Pag 1" << "Pag 1 >";
+            << 10 << 10 << 0 << 1 << 0 << QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9} << "< Pág. 1" << "Pág. 1 >";
         QList<int> secondOf26(25, -1);
         secondOf26[2] = 23;
         secondOf26[3] = 24;
         secondOf26[4] = 25;
-        QTest::newRow("26 articles, second page of 23") << 26 << 25 << 1 << 2 << 1 << secondOf26 << "< Pag 1" << "Pag 1 >";
+        QTest::newRow("26 articles, second page of 23") << 26 << 25 << 1 << 2 << 1 << secondOf26 << "< Pág. 1" << "Pág. 1 >";
     }
 
     void pagination()
@@ -170,8 +172,9 @@ private Q_SLOTS:
             shown.append(pagination.item(slot).value_or(-1));
         }
         QCOMPARE(shown, items);
-        QCOMPARE(pagination.label(0), previousLabel);
-        QCOMPARE(pagination.label(1), nextLabel);
+        const PosText portuguese = PosText::fromCode(QStringLiteral("pt-PT"));
+        QCOMPARE(pagination.label(0, portuguese), previousLabel);
+        QCOMPARE(pagination.label(1, portuguese), nextLabel);
     }
 
     void brand_data()

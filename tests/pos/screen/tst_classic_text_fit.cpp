@@ -72,7 +72,7 @@ QStringList textFitProblems(QWidget *root)
     for (ClassicButton *button : root->findChildren<ClassicButton *>()) {
         if (button->isVisibleTo(root) && !button->content() && !button->label().isEmpty()) {
             const double scale = ClassicCanvas::scaleFor(button);
-            const QFont font = ClassicCanvas::font(button, button->fontSize(), true);
+            const QFont font = ClassicCanvas::font(button, button->drawnFontSize(), true);
             checkLines(button, button->label(), button->drawnLines(), font.pixelSize() * 1.12,
                        button->height() - 8.0 * scale, font, button->width() - 2.0);
         }
@@ -119,6 +119,32 @@ ClassicPaymentScreenArgs textFitPaymentArgs(const QString &positionKind)
     args.taxId = QStringLiteral("123456789");
     args.onJoinTables = [](QStringList) -> QCoro::Task<ClassicPaymentTicket> { co_return ClassicPaymentTicket{}; };
     return args;
+}
+
+// The buttons of `root` whose caption is broken inside a word or runs out of its face.
+QStringList textFitBrokenCaptions(QWidget *root)
+{
+    QStringList problems;
+    for (ClassicButton *button : root->findChildren<ClassicButton *>()) {
+        if (!button->isVisibleTo(root) || button->content() || button->label().isEmpty()) {
+            continue;
+        }
+        const QStringList lines = button->drawnLines();
+        const QFont font = ClassicCanvas::font(button, button->drawnFontSize(), true);
+        const double room = button->width() - 8.0 * ClassicCanvas::scaleFor(button) + 0.5;
+        double widest = 0;
+        for (const QString &line : lines) {
+            widest = std::max(widest, QFontMetricsF(font).horizontalAdvance(line.trimmed()));
+        }
+        if (textFitWords(lines) != textFitWords({button->label()})) {
+            problems.append(textFitShown(button->label()) + QStringLiteral(" is drawn as ")
+                            + textFitShown(lines.join(QLatin1Char('\n'))));
+        } else if (widest > room) {
+            problems.append(textFitShown(button->label()) + QStringLiteral(" is wider than its face at %1 px")
+                                                                .arg(font.pixelSize()));
+        }
+    }
+    return problems;
 }
 } // namespace
 
@@ -178,6 +204,46 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(payment.get()));
         for (const QString &problem : textFitProblems(payment.get())) {
             problems.append(QStringLiteral("payment: ") + problem);
+        }
+        QVERIFY2(problems.isEmpty(), qPrintable(QLatin1Char('\n') + problems.join(QLatin1Char('\n'))));
+    }
+
+    void noCaptionBreaksAWordAtAnyScale_data()
+    {
+        QTest::addColumn<QString>("language");
+        for (const QString &language : textFitLanguages) {
+            QTest::newRow(qPrintable(language)) << language;
+        }
+    }
+    // Every window size from a little under the design size to twice it, in steps of a hundredth:
+    // fonts come in whole pixels, so a caption that fits at one scale may not at the next.
+    void noCaptionBreaksAWordAtAnyScale()
+    {
+        QFETCH(QString, language);
+        PosLocaleController::useConfiguredCode(language);
+        QWidget window;
+        window.resize(2 * ClassicCanvas::designWidth + 10, 2 * ClassicCanvas::designHeight + 10);
+        ClassicTicketPanelNotifier panel;
+        ClassicPosScreenInputs inputs;
+        inputs.ticketPanel = &panel;
+        inputs.positionKind = QStringLiteral("Posição");
+        inputs.user = QStringLiteral("demo");
+        auto *sale = new ClassicPosScreen(&window);
+        sale->setInputs(inputs, PosText::fromCode(language));
+        auto *payment = new ClassicPaymentScreen(textFitPaymentArgs(QStringLiteral("Comanda")), &window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QStringList problems;
+        for (int step = 90; step <= 200; ++step) {
+            const double scale = step / 100.0;
+            const QSize size(qRound(ClassicCanvas::designWidth * scale), qRound(ClassicCanvas::designHeight * scale));
+            for (QWidget *screen : {static_cast<QWidget *>(sale), static_cast<QWidget *>(payment)}) {
+                screen->resize(size);
+                for (const QString &problem : textFitBrokenCaptions(screen)) {
+                    problems.append(QStringLiteral("x%1 %2: ").arg(scale, 0, 'f', 2).arg(screen == sale ? "sale" : "payment")
+                                    + problem);
+                }
+            }
         }
         QVERIFY2(problems.isEmpty(), qPrintable(QLatin1Char('\n') + problems.join(QLatin1Char('\n'))));
     }

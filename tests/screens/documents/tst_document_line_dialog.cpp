@@ -1,4 +1,4 @@
-// "Editar linha": what it shows for a line, what SALVAR gives back and when it refuses.
+// "Editar linha": what it shows for a line, what GUARDAR gives back and when it refuses.
 #include "controls/jq_value_list.h"
 #include "screens/documents/editor/document_line_dialog.h"
 

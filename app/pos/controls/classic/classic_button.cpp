@@ -34,7 +34,9 @@ void ClassicButton::setLabel(const QString &label)
     }
     setText(label);
     setAccessibleName(label);
-    m_singleLine = label == QStringLiteral("Fechar") || label == PosText::of(this).ui(QStringLiteral("close"));
+    const PosText texts = PosText::of(this);
+    m_singleLine = label == QStringLiteral("Fechar") || label == texts.ui(QStringLiteral("close"))
+                   || label == texts.ui(QStringLiteral("closeEntry"));
     update();
 }
 
@@ -145,14 +147,34 @@ ClassicTextStyle classicButtonText(const ClassicButton &button, double size, boo
     style.shadow = true;
     style.maxLines = singleLine ? 1 : 0;
     style.wrap = !singleLine;
+    style.wholeWords = true;
     return style;
 }
 } // namespace
 
+double ClassicButton::drawnFontSize() const
+{
+    const double scale = ClassicCanvas::scaleFor(this);
+    const double inset = labelInset * scale;
+    const QSizeF box(width() - 2 * inset, height() - 2 * inset);
+    if (m_shrink.text == text() && m_shrink.box == box && qFuzzyCompare(m_shrink.scale, scale)
+        && qFuzzyCompare(m_shrink.requested, m_fontSize)) {
+        return m_shrink.size;
+    }
+    // A word is never cut: the caption gets smaller until each word fits its line.
+    double size = m_fontSize;
+    while (size - 0.5 >= smallestFontSize
+           && !ClassicText::fits(box.width(), box.height(), text(), classicButtonText(*this, size, m_singleLine))) {
+        size -= 0.5;
+    }
+    m_shrink = {text(), box, scale, m_fontSize, size};
+    return size;
+}
+
 QStringList ClassicButton::drawnLines() const
 {
     const double inset = labelInset * ClassicCanvas::scaleFor(this);
-    return ClassicText::lines(width() - 2 * inset, text(), classicButtonText(*this, m_fontSize, m_singleLine));
+    return ClassicText::lines(width() - 2 * inset, text(), classicButtonText(*this, drawnFontSize(), m_singleLine));
 }
 
 void ClassicButton::paintEvent(QPaintEvent *)
@@ -169,5 +191,5 @@ void ClassicButton::paintEvent(QPaintEvent *)
     }
     const double inset = labelInset * ClassicCanvas::scaleFor(this);
     ClassicText::draw(painter, QRectF(rect()).adjusted(inset, inset, -inset, -inset), text(),
-                      classicButtonText(*this, m_fontSize, m_singleLine));
+                      classicButtonText(*this, drawnFontSize(), m_singleLine));
 }

@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QPixmap>
 #include <QPointer>
+#include <QSizeF>
 #include <QString>
 #include <QStringList>
 
@@ -18,6 +19,8 @@ class APP_EXPORT ClassicButton : public QAbstractButton
 public:
     static constexpr double cornerRadius = 4.0;
     static constexpr double defaultFontSize = 12.0;
+    // A caption shrinks in half-pixel steps, not below this, before it wraps between words.
+    static constexpr double smallestFontSize = 8.0;
 
     explicit ClassicButton(QWidget *parent = nullptr);
 
@@ -36,8 +39,10 @@ public:
     void setContent(QWidget *content);
     QWidget *content() const { return m_content; }
 
-    // The lines the label is drawn on.
+    // The lines the label is drawn on, and the design size it is drawn at: the font size, or
+    // less while a word or the lines do not fit the face.
     QStringList drawnLines() const;
+    double drawnFontSize() const;
 
     // The sprite of a file name, or a null pixmap (with one warning) when it is missing.
     static QPixmap spritePixmap(const QString &sprite);
@@ -57,4 +62,14 @@ private:
     bool m_singleLine = false;
     double m_fontSize = defaultFontSize;
     QPointer<QWidget> m_content;
+    // The last size worked out, for the text, box and scale it was worked out for.
+    struct ShrinkCache
+    {
+        QString text;
+        QSizeF box;
+        double scale = 0;
+        double requested = 0;
+        double size = 0;
+    };
+    mutable ShrinkCache m_shrink;
 };

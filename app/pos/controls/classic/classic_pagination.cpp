@@ -1,5 +1,7 @@
 #include "pos/controls/classic/classic_pagination.h"
 
+#include "pos/functions/i18n/pos_text.h"
+
 namespace {
 int wrap(int index, int count)
 {
@@ -54,16 +56,17 @@ std::optional<int> ClassicPagination::item(int slot) const
     return index;
 }
 
-QString ClassicPagination::label(int slot) const
+QString ClassicPagination::label(int slot, const PosText &texts) const
 {
     if (slot == 0) {
-        return QStringLiteral("< Pag %1").arg(previous() + 1);
+        return texts.ui(QStringLiteral("pagePrevious"), {{QStringLiteral("page"), previous() + 1}});
     }
-    return QStringLiteral("Pag %1 >").arg(next() + 1);
+    return texts.ui(QStringLiteral("pageNext"), {{QStringLiteral("page"), next() + 1}});
 }
 
-QString ClassicPagination::positionLabel(int slot) const
+QString ClassicPagination::positionLabel(int slot, const PosText &texts) const
 {
-    const QString where = QStringLiteral("Pág. %1/%2").arg(page() + 1).arg(pages());
+    const QString where =
+        texts.ui(QStringLiteral("pageOfPages"), {{QStringLiteral("page"), page() + 1}, {QStringLiteral("pages"), pages()}});
     return slot == 0 ? QStringLiteral("< ") + where : where + QStringLiteral(" >");
 }

@@ -28,7 +28,7 @@ QList<LaidLine> layOutParagraph(const QString &text, const QFont &font, double w
     }
     QTextLayout layout(text, font);
     QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setWrapMode(style.wholeWords ? QTextOption::WordWrap : QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
     layout.beginLayout();
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
@@ -82,6 +82,21 @@ QStringList lines(double width, const QString &text, const ClassicTextStyle &sty
         }
     }
     return out;
+}
+
+bool fits(double width, double height, const QString &text, const ClassicTextStyle &style)
+{
+    if (text.isEmpty()) {
+        return true;
+    }
+    const QList<LaidLine> laid = layOut(text, style.font, width, style);
+    // Half a pixel of slack: what antialiasing hides.
+    for (const LaidLine &line : laid) {
+        if (line.width > width + 0.5) {
+            return false;
+        }
+    }
+    return std::max(1, style.font.pixelSize()) * style.lineHeight * laid.size() <= height + 0.5;
 }
 
 double draw(QPainter &painter, const QRectF &rect, const QString &text, const ClassicTextStyle &style)

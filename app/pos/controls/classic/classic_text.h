@@ -20,6 +20,7 @@ struct APP_EXPORT ClassicTextStyle
     int maxLines = 0;         // 0: as many as fit the text
     bool wrap = true;         // false: one line that may overflow
     bool shadow = false;      // a light shadow one pixel below right
+    bool wholeWords = false;  // wrap between words only; a word too wide stays whole
     Qt::Alignment alignment = Qt::AlignCenter;
 };
 
@@ -31,4 +32,6 @@ APP_EXPORT double draw(QPainter &painter, const QRectF &rect, const QString &tex
 APP_EXPORT double measure(double width, const QString &text, const ClassicTextStyle &style);
 // The lines `text` is drawn on at `width`.
 APP_EXPORT QStringList lines(double width, const QString &text, const ClassicTextStyle &style);
+// Whether every line of `text` keeps within `width` and all of them within `height`.
+APP_EXPORT bool fits(double width, double height, const QString &text, const ClassicTextStyle &style);
 }

@@ -107,17 +107,40 @@ std::optional<QString> PosInvoiceLabels::invoice(const QString &key) const
     return posInvoiceLabelsFind(QStringLiteral("pt_PT"), key);
 }
 
+namespace {
+// The label key of a printed title, whatever its spelling (with or without accents, "FACTURA"
+// or "FATURA", a hyphen or a blank); empty for a title without one.
+QString posInvoiceTitleKey(const QString &title)
+{
+    QString plain = title.normalized(QString::NormalizationForm_D).toUpper();
+    plain.removeIf([](QChar c) { return c.category() == QChar::Mark_NonSpacing; });
+    plain.replace(QLatin1Char('-'), QLatin1Char(' '));
+    plain = plain.simplified().replace(QStringLiteral("FACTURA"), QStringLiteral("FATURA"));
+    static const QHash<QString, QString> keys{
+        {QStringLiteral("FATURA SIMPLIFICADA"), QStringLiteral("invoiceSimplifiedTitle")},
+        {QStringLiteral("FATURA RECIBO"), QStringLiteral("invoiceReceiptTitle")},
+        {QStringLiteral("DEVOLUCAO BALCAO"), QStringLiteral("creditNoteTitle")},
+        {QStringLiteral("TALAO DE ENTREGA"), QStringLiteral("deliveryNoteTitle")},
+        {QStringLiteral("VISUALIZACAO DE MESA"), QStringLiteral("tablePreviewTitle")},
+        {QStringLiteral("GUIA DE TRANSPORTE"), QStringLiteral("transportGuideTitle")},
+        {QStringLiteral("GUIA DE ENTRADA"), QStringLiteral("entryGuideTitle")},
+    };
+    return keys.value(plain);
+}
+} // namespace
+
 QString PosInvoiceLabels::documentTitle(const QString &title) const
 {
-    if (title.trimmed().toUpper() != QLatin1String("FATURA SIMPLIFICADA")) {
+    const QString key = posInvoiceTitleKey(title);
+    if (key.isEmpty()) {
         return title;
     }
-    // The simplified invoice's name in the document's language, from the label table (the
-    // Portuguese rows keep "Fatura Simplificada"); none without a document language.
+    // The document's name in its second language, from the label table (the Portuguese rows
+    // hold the Portuguese name, which is then not printed twice); none without a language.
     if (!m_language.localeKey()) {
         return QString();
     }
-    return invoice(QStringLiteral("invoiceSimplifiedTitle")).value_or(QString());
+    return invoice(key).value_or(QString());
 }
 
 QString PosInvoiceLabels::paymentStatusValue(const QString &status) const

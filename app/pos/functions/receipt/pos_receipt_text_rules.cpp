@@ -23,6 +23,14 @@ QString receiptRulesUpperTrimmed(const QString &text)
     return text.trimmed().toUpper();
 }
 
+// A title read without its accents: "DEVOLUÇÃO BALCÃO" and the older "DEVOLUCAO BALCAO" alike.
+QString receiptRulesPlainTitle(const QString &title)
+{
+    QString plain = title.normalized(QString::NormalizationForm_D).toUpper();
+    plain.removeIf([](QChar c) { return c.category() == QChar::Mark_NonSpacing; });
+    return plain.simplified();
+}
+
 } // namespace
 
 QString PosReceiptTextRules::cleanDetail(const QString &text)
@@ -92,19 +100,19 @@ bool PosReceiptTextRules::isCreditNote(const PosInvoice &invoice)
 {
     const QString type = receiptRulesUpperTrimmed(invoice.documentType);
     return type == QLatin1String("DB") || type == QLatin1String("NC")
-           || receiptRulesUpperTrimmed(invoice.documentTitle) == QLatin1String("DEVOLUCAO BALCAO");
+           || receiptRulesPlainTitle(invoice.documentTitle) == QLatin1String("DEVOLUCAO BALCAO");
 }
 
 bool PosReceiptTextRules::isDeliveryNote(const PosInvoice &invoice)
 {
     return receiptRulesUpperTrimmed(invoice.documentType) == QLatin1String("TL")
-           || receiptRulesUpperTrimmed(invoice.documentTitle) == QLatin1String("TALAO DE ENTREGA");
+           || receiptRulesPlainTitle(invoice.documentTitle) == QLatin1String("TALAO DE ENTREGA");
 }
 
 bool PosReceiptTextRules::isTablePreview(const PosInvoice &invoice)
 {
     return receiptRulesUpperTrimmed(invoice.documentType) == QLatin1String("VM")
-           || receiptRulesUpperTrimmed(invoice.documentTitle) == QLatin1String("VISUALIZACAO DE MESA");
+           || receiptRulesPlainTitle(invoice.documentTitle) == QLatin1String("VISUALIZACAO DE MESA");
 }
 
 bool PosReceiptTextRules::isPortugueseFiscalDocument(const PosInvoice &invoice)

@@ -53,6 +53,7 @@ ClassicPosScreenFields::ClassicPosScreenFields(ClassicCanvas *canvas, ClassicKey
     captionStyle.size = 12;
     captionStyle.bold = true;
     captionStyle.alignment = Qt::AlignCenter;
+    captionStyle.shrinkToFit = true; // a word a fraction too wide gets smaller, never cut
     ClassicLabelStyle boxStyle;
     boxStyle.size = 12;
     boxStyle.bold = true;
@@ -116,6 +117,7 @@ void ClassicPosScreenFields::setTexts(const PosText &text)
     const std::array<QString, 4> longKeys{QStringLiteral("quantity"), QStringLiteral("price"),
                                           QStringLiteral("discountPercent"), QStringLiteral("reference")};
     m_keypadCaption = text.ui(QStringLiteral("keypad"));
+    m_hintTemplate = text.ui(QStringLiteral("labelValue"));
     m_selectCaption = text.ui(QStringLiteral("select"));
     for (std::size_t i = 0; i < allFields.size(); ++i) {
         m_longCaptions[i] = text.ui(longKeys[i]);
@@ -135,7 +137,8 @@ void ClassicPosScreenFields::selectField(ClassicField field, bool select)
         m_keypad->select(field);
     }
     m_hintTimer.stop();
-    showHint(m_keypadCaption + QStringLiteral(": ") + longCaption(field));
+    showHint(PosText::fill(m_hintTemplate, {{QStringLiteral("label"), m_keypadCaption},
+                                            {QStringLiteral("value"), longCaption(field)}}));
     m_hintTimer.start();
 }
 

@@ -50,6 +50,7 @@ private:
     std::optional<QString> m_hint;
     QTimer m_hintTimer;
     std::array<QString, 4> m_longCaptions;
+    QString m_hintTemplate; // "{label}: {value}" in the screen's language
     QString m_keypadCaption;
     QString m_selectCaption;
 };

@@ -3,6 +3,7 @@
 #include "pos/controls/classic/classic_button.h"
 #include "pos/controls/classic/classic_canvas.h"
 #include "pos/controls/classic/classic_pagination.h"
+#include "pos/functions/i18n/pos_text.h"
 #include "pos/screen/classic/cached_article_image.h"
 #include "pos/screen/classic/classic_article_button.h"
 
@@ -97,7 +98,7 @@ void ClassicPosScreenGrids::refreshCategories()
         button->setFontSize(12);
         if (pagination.paging() && slot < 2) {
             const int target = slot == 0 ? pagination.previous() : pagination.next();
-            button->setLabel(pagination.positionLabel(slot));
+            button->setLabel(pagination.positionLabel(slot, PosText::of(button)));
             button->setSprite(QStringLiteral("pos_botoes_linha_e_peq.png"));
             button->setSelected(false);
             button->setAction(busy ? std::function<void()>() : [this, target] { turnCategoryPage(target); });
@@ -146,7 +147,7 @@ void ClassicPosScreenGrids::refreshArticles()
             const QString name = slot == 0 ? QStringLiteral("article-page-previous") : QStringLiteral("article-page-next");
             ClassicButton *button = slotWidget(slot, name, false);
             button->setObjectName(name);
-            button->setLabel(pagination.positionLabel(slot));
+            button->setLabel(pagination.positionLabel(slot, PosText::of(button)));
             button->setSprite(QStringLiteral("pos_botoes_linha_e.png"));
             const int target = slot == 0 ? pagination.previous() : pagination.next();
             button->setAction(m_inputs.busy ? std::function<void()>() : [this, target] { turnArticlePage(target); });

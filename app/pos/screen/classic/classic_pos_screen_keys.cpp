@@ -91,7 +91,9 @@ void ClassicPosScreenKeys::setTexts(const PosText &text)
     for (int i = 0; i < commandCount; ++i) {
         m_commands[i]->setLabel(text.ui(QString::fromLatin1(commands.at(i).caption)));
     }
-    m_keys[closeKey]->setLabel(text.ui(QStringLiteral("close")));
+    m_closeCaption = text.ui(QStringLiteral("close"));
+    m_entryCloseCaption = text.ui(QStringLiteral("closeEntry"));
+    m_keys[closeKey]->setLabel(m_state.entryOnly ? m_entryCloseCaption : m_closeCaption);
     m_keys[quickKey]->setLabel(text.ui(QStringLiteral("quick")));
 }
 
@@ -105,6 +107,9 @@ void ClassicPosScreenKeys::update(const State &state)
         button->setSelected((i == 0 && state.command == u"I") || (i == 1 && state.command == u"E"));
         const QString key = commandKey(i);
         button->setAction(state.busy ? std::function<void()>() : [this, key] { Q_EMIT commandPressed(key); });
+    }
+    if (!m_closeCaption.isEmpty()) {
+        m_keys[closeKey]->setLabel(state.entryOnly ? m_entryCloseCaption : m_closeCaption);
     }
     for (int i = 0; i < keyCount; ++i) {
         ClassicButton *button = m_keys[i];

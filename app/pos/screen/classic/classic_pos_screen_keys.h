@@ -46,4 +46,7 @@ private:
     std::array<ClassicButton *, commandCount> m_commands{};
     std::array<ClassicButton *, keyCount> m_keys{};
     State m_state;
+    // The close key pays on a table terminal and ends the waiter's entry on an entry terminal.
+    QString m_closeCaption;
+    QString m_entryCloseCaption;
 };

@@ -204,7 +204,7 @@ QCoro::Task<void> ClassicWorkspace::closeCommand(QString typedPosition, bool qui
         // and closing it would charge a ticket the cashier never saw.
         const std::optional<qint64> card = PosNumbers::parseWholeNumber(typedPosition.trimmed());
         if (!isOrderCardNumberText(typedPosition) || !card || *card <= 0) {
-            m_message = QStringLiteral("Escolha primeiro uma comanda.");
+            m_message = text().ui(QStringLiteral("chooseCommandFirst"));
             redraw();
             SnackBar::show(this, *m_message);
             co_return;
@@ -332,7 +332,9 @@ QCoro::Task<std::optional<QString>> ClassicWorkspace::chooseOther()
                                        std::pair{"Sair", "exit"}}) {
         items.append({QVariant(QString::fromUtf8(key)), texts.ui(QString::fromLatin1(caption))});
     }
-    auto *dialog = new ValueListDialog(texts.ui(QStringLiteral("others")), std::move(items), false, this);
+    const ValueListDialog::Texts words{texts.ui(QStringLiteral("filterList")), texts.ui(QStringLiteral("noResults")),
+                                       texts.ui(QStringLiteral("closeWindow"))};
+    auto *dialog = new ValueListDialog(texts.ui(QStringLiteral("others")), std::move(items), false, this, words);
     auto chosen = std::make_shared<std::optional<QString>>();
     connect(dialog, &ValueListDialog::chosen, dialog, [chosen](const QVariant &value) { *chosen = value.toString(); });
     dialog->setAttribute(Qt::WA_DeleteOnClose);

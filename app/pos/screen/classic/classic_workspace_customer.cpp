@@ -52,7 +52,8 @@ QCoro::Task<void> ClassicWorkspace::selectEntity()
     }
     const PosText texts = text();
     SnackBar::show(this, vat.isEmpty() ? texts.ui(QStringLiteral("selectedEntity"))
-                                       : texts.ui(QStringLiteral("taxId")) + QStringLiteral(": ") + vat);
+                                       : texts.ui(QStringLiteral("labelValue"), {{QStringLiteral("label"), texts.ui(QStringLiteral("taxId"))},
+                                                                                 {QStringLiteral("value"), vat}}));
 }
 
 QCoro::Task<void> ClassicWorkspace::editVat()

@@ -120,7 +120,7 @@ PosInvoicePreviewScreen::PosInvoicePreviewScreen(PosInvoicePreviewArgs args, QWi
 
     auto *languageRow = new QHBoxLayout;
     languageRow->addStretch(1);
-    auto *languageLabel = new QLabel(m_texts.ui(QStringLiteral("secondLanguage")) + QLatin1Char(':'), body);
+    auto *languageLabel = new QLabel(m_texts.ui(QStringLiteral("labelColon"), {{QStringLiteral("label"), m_texts.ui(QStringLiteral("secondLanguage"))}}), body);
     languageLabel->setObjectName(QStringLiteral("preview-language-label"));
     languageRow->addWidget(languageLabel);
     m_language = new QComboBox(body);

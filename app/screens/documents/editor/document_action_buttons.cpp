@@ -5,6 +5,7 @@
 #include "screens/documents/editor/document_action_bar.h"
 #include "screens/documents/editor/document_cancel_dialog.h"
 #include "screens/documents/editor/document_form_dialog_state.h"
+#include "screens/documents/editor/document_line_texts.h"
 #include "services/documents/document_delete_text.h"
 #include "services/documents/document_print.h"
 
@@ -40,7 +41,7 @@ DocumentActionButtons::DocumentActionButtons(DocumentFormDialogState *state, Doc
     state->setActionScreen(std::move(screen));
 
     if (callbacks.remove) {
-        m_delete = documentBarButton(documentDeleteText(QStringLiteral("delete"), callbacks.languageCode),
+        m_delete = documentBarButton(documentDeleteText(QStringLiteral("delete"), documentEditorLanguage),
                                      "documentDelete", KivoStyle::Kind::outlinedButton);
         bar->addButton(m_delete);
         connect(m_delete, &QPushButton::clicked, this, [this] {

@@ -154,7 +154,7 @@ DocumentLineDialog::DocumentLineDialog(DocumentLineDialogArgs args, QWidget *par
     m_back = new QPushButton(QStringLiteral("VOLTAR"), this);
     m_back->setObjectName(QStringLiteral("lineBack"));
     KivoStyle::setKind(m_back, KivoStyle::Kind::textButton);
-    m_save = new QPushButton(QStringLiteral("SALVAR"), this);
+    m_save = new QPushButton(QStringLiteral("GUARDAR"), this);
     m_save->setObjectName(QStringLiteral("lineSave"));
     KivoStyle::setKind(m_save, KivoStyle::Kind::filledButton);
     actions->addWidget(m_back);

@@ -31,7 +31,7 @@ struct APP_EXPORT DocumentLineDialogArgs
     std::function<QCoro::Task<Rows>(QString text)> productSearch;
 };
 
-// "Editar linha": a copy of one line's fields to change. Sends nothing: "SALVAR" checks the
+// "Editar linha": a copy of one line's fields to change. Sends nothing: "GUARDAR" checks the
 // fields and closes with the line's identifier and its 13 fields trimmed; "VOLTAR" and any
 // other way out close with nothing.
 class APP_EXPORT DocumentLineDialog : public QDialog
@@ -66,7 +66,7 @@ public:
     bool validate();
     // The line's identifier, then the 13 fields trimmed.
     Row result() const;
-    // "SALVAR": closes with the result when every field passes.
+    // "GUARDAR": closes with the result when every field passes.
     void save();
     std::optional<Row> savedRow() const { return m_saved; }
 

@@ -25,7 +25,7 @@ DocumentLinesTable::DocumentLinesTable(DocumentFormDialogState *state, QWidget *
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(KivoStyle::spaceS);
 
-    m_model = new DocumentLinesModel(state->callbacks().languageCode, this);
+    m_model = new DocumentLinesModel(documentEditorLanguage, this);
     m_view = new QTableView(this);
     m_view->setObjectName(QStringLiteral("linesTable"));
     m_view->setModel(m_model);
@@ -47,7 +47,7 @@ DocumentLinesTable::DocumentLinesTable(DocumentFormDialogState *state, QWidget *
     m_view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     QPointer<DocumentFormDialogState> guard(state);
     m_buttons = new DocumentLineButtonsDelegate([guard] { return guard && !guard->busy(); },
-                                                documentLineDeleteTooltip(state->callbacks().languageCode), m_view);
+                                                documentLineDeleteTooltip(documentEditorLanguage), m_view);
     m_view->setItemDelegateForColumn(DocumentLinesModel::buttons, m_buttons);
     column->addWidget(m_view);
 

@@ -132,7 +132,7 @@ QCoro::Task<void> KanbanPermissionsDialog::read()
     }
     const std::optional<QList<Line>> lines = linesOf(rows);
     if (!lines) {
-        m_text->setText(QStringLiteral("A procedure oficial não devolveu permissões para este utilizador."));
+        m_text->setText(QStringLiteral("O servidor não devolveu permissões para este utilizador."));
         m_body->setCurrentWidget(m_text);
         co_return;
     }

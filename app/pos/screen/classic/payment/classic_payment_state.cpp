@@ -302,7 +302,13 @@ void ClassicPaymentState::seriesLoaded(int ticket, const QString &documentType, 
 
 QString ClassicPaymentState::requiredText(const QString &key) const
 {
-    return m_texts.ui(key) + QStringLiteral(": ") + m_texts.ui(QStringLiteral("required"));
+    // The sentence without its full stop: it is shown as a field's caption.
+    QString text = m_texts.ui(QStringLiteral("requiredField"),
+                              {{QStringLiteral("field"), m_texts.ui(key)}, {QStringLiteral("required"), m_texts.ui(QStringLiteral("required"))}});
+    if (text.endsWith(QLatin1Char('.'))) {
+        text.chop(1);
+    }
+    return text;
 }
 
 std::optional<QString> ClassicPaymentState::customerProblem() const

@@ -1,0 +1,203 @@
+// The translated screens (sign-in, point of sale, assistant) take every text they show from the
+// text tables: a sentence or a caption written in their code shows one language whatever the
+// user chose. This reads their sources and fails on a visible literal that is not a listed
+// exception, so that a new one is caught where it is written.
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTest>
+
+namespace {
+
+// Folders of the screens that follow the chosen language, below app/.
+const QStringList screenTextFolders{QStringLiteral("pos/screen"), QStringLiteral("pos/controls"),
+                                    QStringLiteral("screens/signin"), QStringLiteral("screens/assistant")};
+
+// Texts that are the same in every language: names, codes and formats, never translated.
+const QSet<QString> &sameInEveryLanguage()
+{
+    static const QSet<QString> texts{
+        QStringLiteral("Quenzor KIVO"), QStringLiteral("Quenzor"), QStringLiteral("Ovrena"), QStringLiteral("Velmo"),
+        QStringLiteral("Corvalis"), QStringLiteral("Arial"), QStringLiteral("Sans Serif"), QStringLiteral("Bluetooth"),
+        QStringLiteral("IP"), QStringLiteral("58mm"), QStringLiteral("80mm"), QStringLiteral("OpenAI"),
+        QStringLiteral("Google Speech"), QStringLiteral("QEV"), QStringLiteral("Kanban"), QStringLiteral("Maps"),
+        QStringLiteral("Leroy Merlin"), QStringLiteral("Madeira e Madeira"),
+        QStringLiteral("yyyy-MM-dd HH:mm:ss"), QStringLiteral("cliente@exemplo.pt"),
+        // The legal mark of the fiscal documents; the codes FS, FT, FR, NC stay as the tax
+        // authority names them.
+        QStringLiteral("ATCUD"),
+    };
+    return texts;
+}
+
+// Portuguese texts of these screens not yet moved to the tables: each one is a known fault,
+// listed so that the list can only shrink. Keyed by file (below app/) and text.
+const QSet<QString> &notYetInTheTables()
+{
+    static const QSet<QString> texts{
+        QStringLiteral("pos/screen/classic/classic_pos_screen.cpp|Inserir referência"),
+        QStringLiteral("pos/screen/classic/classic_pos_screen.cpp|Ler código de barras"),
+        QStringLiteral("pos/screen/classic/classic_ticket_customer.cpp|Consumidor final"),
+        QStringLiteral("pos/screen/classic/classic_workspace_actions.cpp|Código de barras"),
+        QStringLiteral("pos/screen/classic/classic_workspace_actions.cpp|Nenhum artigo encontrado para este código de barras."),
+        QStringLiteral("pos/screen/classic/classic_workspace_actions.cpp|Existe mais do que um artigo para este código de barras."),
+        QStringLiteral("pos/screen/classic/classic_workspace_actions.cpp|Copiar documento"),
+        QStringLiteral("pos/screen/classic/classic_workspace_actions.cpp|Selecione primeiro um talão aberto."),
+        QStringLiteral("pos/screen/classic/classic_workspace_close.cpp|Nota de crédito requer cliente associado."),
+        QStringLiteral("pos/screen/classic/classic_workspace_close.cpp|Fatura/Recibo requer cliente associado."),
+        QStringLiteral("pos/screen/classic/classic_workspace_customer.cpp|Consumidor final"),
+        QStringLiteral("pos/screen/classic/classic_workspace_ticket.cpp|A terminar pedidos pendentes..."),
+        QStringLiteral("pos/screen/classic/delivery/classic_delivery_map.cpp|Morada de entrega"),
+        QStringLiteral("pos/screen/classic/delivery/classic_delivery_screen.cpp|Sem moradas para esta entidade."),
+        QStringLiteral("pos/screen/classic/payment/classic_payment_screen_actions.cpp|Indique um desconto em % OU valor e um talão ligado ao servidor."),
+        QStringLiteral("pos/screen/classic/selector/classic_terminal_selector_registration.cpp|Registar comanda"),
+        QStringLiteral("pos/screen/classic/selector/classic_terminal_selector_registration.cpp|Ler registo"),
+        QStringLiteral("pos/screen/classic/selector/classic_terminal_selector_screen.cpp|Indique entre 1 e 6 dígitos numéricos."),
+        QStringLiteral("pos/screen/classic/selector/classic_terminal_selector_screen.cpp|Selecione uma mesa cadastrada."),
+        QStringLiteral("pos/screen/classic/selector/classic_terminal_selector_screen.cpp|Não foi possível ler o registo da comanda."),
+        QStringLiteral("pos/screen/classic/selector/classic_terminal_selector_screen.cpp|Indique o nome ou telefone da comanda."),
+        QStringLiteral("pos/screen/classic/selector/classic_terminal_selector_screen.cpp|Comanda registada."),
+        QStringLiteral("pos/screen/classic/selector/classic_terminal_selector_screen.cpp|Não foi possível gravar o registo da comanda."),
+        QStringLiteral("pos/screen/classic/calculator/classic_multiplication_dialog.cpp|Usar valor"),
+        QStringLiteral("pos/screen/email/pos_email_flow.cpp|erro desconhecido"),
+        QStringLiteral("pos/screen/email/pos_email_flow.cpp|Não foi possível enviar: falta o ID interno do talão."),
+        QStringLiteral("pos/screen/entities/pos_entity_record.cpp|IVA intracomunitário (VIES):"),
+        QStringLiteral("pos/screen/entities/pos_entity_record_panel.cpp|Inscrição estadual"),
+        QStringLiteral("pos/screen/entities/pos_entity_record_panel.cpp|Inscrição municipal"),
+        QStringLiteral("pos/screen/entities/pos_entity_record_panel.cpp|Atualizar"),
+        QStringLiteral("pos/screen/entities/pos_entity_record_panel.cpp|Obrigatório"),
+        QStringLiteral("pos/screen/entities/pos_entity_reply.cpp|Soap_Jq sem resposta."),
+        QStringLiteral("pos/screen/entities/pos_entity_search_screen.cpp|Soap_Jq sem resposta."),
+        QStringLiteral("pos/screen/entities/pos_jq_entity_tab_dialog.cpp|Eliminar"),
+        QStringLiteral("pos/screen/entities/pos_jq_entity_tab_dialog.cpp|Fechar"),
+        QStringLiteral("pos/screen/entities/pos_jq_entity_tab_dialog.cpp|Salvar"),
+        QStringLiteral("pos/screen/historico/pos_history_screen.cpp|A pré-visualização do documento não está disponível."),
+        QStringLiteral("pos/screen/preview/pos_invoice_preview_screen.cpp|Erro desconhecido"),
+    };
+    return texts;
+}
+
+// A literal the code writes: QStringLiteral("…"), QLatin1String("…"), QString::fromUtf8("…").
+const QRegularExpression &screenLiteral()
+{
+    static const QRegularExpression literal(
+        QStringLiteral(R"((?:QStringLiteral|QLatin1String|QString::fromUtf8)\(\s*"((?:[^"\\]|\\.)*)"\s*\))"));
+    return literal;
+}
+
+// Whether `text`, found at `column` of `line`, is something a user reads.
+bool screenTextIsShown(const QString &line, qsizetype column, const QString &text)
+{
+    static const QRegularExpression letter(QStringLiteral("\\p{L}"));
+    static const QRegularExpression code(QStringLiteral(R"([{};#<>=\\]|:/)"));
+    static const QRegularExpression words(QStringLiteral("\\p{L}+ \\p{L}+"));
+    // A text set straight into a caption, a hint or a message.
+    static const QRegularExpression setter(QStringLiteral(
+        R"((setText|setLabel|setToolTip|setPlaceholderText|setWindowTitle|setShownText|setTitle|showSnack|addItem|QLabel|QPushButton|QToolButton|QCheckBox|QAction)\s*\(\s*$)"));
+    if (!text.contains(letter) || text.contains(code)) {
+        return false;
+    }
+    return text.contains(words) || setter.match(line.left(column)).hasMatch();
+}
+
+// Lines whose texts reach the user through a table of their own (errors through their
+// describer, a service's message matched to its key), or never reach them (logs).
+bool screenLineIsExempt(const QString &line)
+{
+    static const QRegularExpression exempt(
+        QStringLiteral(R"(^\s*//|q(Warning|Debug|Info|Critical)\(|throw |QuenzorException\(|localize\(|PosException\()"));
+    static const QRegularExpression textToKey(
+        QStringLiteral(R"(\{\s*QStringLiteral\("[^"]*"\),\s*QStringLiteral\("[a-z]+[A-Z][A-Za-z0-9]*"\)\s*\})"));
+    return exempt.match(line).hasMatch() || textToKey.match(line).hasMatch();
+}
+
+QString appFolder()
+{
+    const QString found = QFINDTESTDATA("../app/screens");
+    return found.isEmpty() ? QString() : QDir(found).absoluteFilePath(QStringLiteral(".."));
+}
+
+} // namespace
+
+class TestScreenTextsFromTables : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void theRuleSeesWhatAUserReads_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("a sentence") << R"(    m_message = QStringLiteral("Escolha primeiro uma comanda.");)" << true;
+        QTest::newRow("one word straight into a caption") << R"(    button->setText(QStringLiteral("Fechar"));)" << true;
+        QTest::newRow("a field name") << R"(    row.value(QStringLiteral("Descricao"));)" << false;
+        QTest::newRow("an object name") << R"(    setObjectName(QStringLiteral("loginScreen"));)" << false;
+        QTest::newRow("a style sheet") << R"(    apply(QStringLiteral("#card { border: 1px solid; }"));)" << false;
+        QTest::newRow("a resource") << R"(    QPixmap(QStringLiteral(":/assets/classic/a b.png"));)" << false;
+        QTest::newRow("a table key") << R"(    texts.ui(QStringLiteral("chooseCommandFirst"));)" << false;
+        QTest::newRow("a service's message matched to its key")
+            << R"(        {QStringLiteral("O serviço IA devolveu uma resposta vazia."), QStringLiteral("aiEmptyReply")},)" << false;
+    }
+    void theRuleSeesWhatAUserReads()
+    {
+        QFETCH(QString, line);
+        QFETCH(bool, shown);
+        bool found = false;
+        for (auto it = screenLiteral().globalMatch(line); !screenLineIsExempt(line) && it.hasNext();) {
+            const QRegularExpressionMatch match = it.next();
+            found = found || screenTextIsShown(line, match.capturedStart(), match.captured(1));
+        }
+        QCOMPARE(found, shown);
+    }
+
+    void noScreenWritesATextOfItsOwn()
+    {
+        const QString app = appFolder();
+        QVERIFY2(!app.isEmpty(), "the application sources are not beside the tests");
+        QStringList problems;
+        QSet<QString> stillThere;
+        int files = 0;
+        for (const QString &folder : screenTextFolders) {
+            QDirIterator it(app + u'/' + folder, {QStringLiteral("*.cpp")}, QDir::Files, QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QString path = it.next();
+                const QString relative = QDir(app).relativeFilePath(path);
+                QFile file(path);
+                QVERIFY2(file.open(QIODevice::ReadOnly | QIODevice::Text), qPrintable(path));
+                ++files;
+                int number = 0;
+                for (const QString &line : QString::fromUtf8(file.readAll()).split(u'\n')) {
+                    ++number;
+                    if (screenLineIsExempt(line)) {
+                        continue;
+                    }
+                    for (auto match = screenLiteral().globalMatch(line); match.hasNext();) {
+                        const QRegularExpressionMatch found = match.next();
+                        const QString text = found.captured(1);
+                        if (!screenTextIsShown(line, found.capturedStart(), text) || sameInEveryLanguage().contains(text)) {
+                            continue;
+                        }
+                        const QString key = relative + u'|' + text;
+                        if (notYetInTheTables().contains(key)) {
+                            stillThere.insert(key);
+                            continue;
+                        }
+                        problems.append(QStringLiteral("%1:%2: \"%3\"").arg(relative).arg(number).arg(text));
+                    }
+                }
+            }
+        }
+        QVERIFY(files > 100);
+        QVERIFY2(problems.isEmpty(), qPrintable(QStringLiteral("texts written in screen code; put them in the tables:\n")
+                                                + problems.join(u'\n')));
+        // A text moved to the tables leaves the list too.
+        QSet<QString> gone = notYetInTheTables();
+        gone.subtract(stillThere);
+        QVERIFY2(gone.isEmpty(), qPrintable(QStringList(gone.cbegin(), gone.cend()).join(u'\n')));
+    }
+};
+
+QTEST_MAIN(TestScreenTextsFromTables)
+#include "tst_screen_texts_from_tables.moc"
