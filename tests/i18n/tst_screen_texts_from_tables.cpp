@@ -28,6 +28,8 @@ const QSet<QString> &sameInEveryLanguage()
         // The legal mark of the fiscal documents; the codes FS, FT, FR, NC stay as the tax
         // authority names them.
         QStringLiteral("ATCUD"),
+        // Words looked for in a back end's reply, never shown.
+        QStringLiteral("too many arguments"),
     };
     return texts;
 }
@@ -69,7 +71,6 @@ const QSet<QString> &notYetInTheTables()
         QStringLiteral("pos/screen/entities/pos_entity_record_panel.cpp|Atualizar"),
         QStringLiteral("pos/screen/entities/pos_entity_record_panel.cpp|Obrigatório"),
         QStringLiteral("pos/screen/entities/pos_entity_reply.cpp|Soap_Jq sem resposta."),
-        QStringLiteral("pos/screen/entities/pos_entity_search_screen.cpp|Soap_Jq sem resposta."),
         QStringLiteral("pos/screen/entities/pos_jq_entity_tab_dialog.cpp|Eliminar"),
         QStringLiteral("pos/screen/entities/pos_jq_entity_tab_dialog.cpp|Fechar"),
         QStringLiteral("pos/screen/entities/pos_jq_entity_tab_dialog.cpp|Salvar"),
@@ -83,7 +84,7 @@ const QSet<QString> &notYetInTheTables()
 const QRegularExpression &screenLiteral()
 {
     static const QRegularExpression literal(
-        QStringLiteral(R"((?:QStringLiteral|QLatin1String|QString::fromUtf8)\(\s*"((?:[^"\\]|\\.)*)"\s*\))"));
+        QStringLiteral("(?:QStringLiteral|QLatin1String|QString::fromUtf8)\\(\\s*\"((?:[^\"\\\\]|\\\\.)*)\"\\s*\\)"));
     return literal;
 }
 
@@ -91,25 +92,32 @@ const QRegularExpression &screenLiteral()
 bool screenTextIsShown(const QString &line, qsizetype column, const QString &text)
 {
     static const QRegularExpression letter(QStringLiteral("\\p{L}"));
-    static const QRegularExpression code(QStringLiteral(R"([{};#<>=\\]|:/)"));
+    static const QRegularExpression code(QStringLiteral("[{};#<>=\\\\]|:/"));
     static const QRegularExpression words(QStringLiteral("\\p{L}+ \\p{L}+"));
-    // A text set straight into a caption, a hint or a message.
-    static const QRegularExpression setter(QStringLiteral(
-        R"((setText|setLabel|setToolTip|setPlaceholderText|setWindowTitle|setShownText|setTitle|showSnack|addItem|QLabel|QPushButton|QToolButton|QCheckBox|QAction)\s*\(\s*$)"));
+    // A text given straight to a caption, a button or an action; or set as the one value of a
+    // text, a hint or a message (a setter that takes a key first is a record's, not the screen's).
+    static const QRegularExpression made(QStringLiteral("(QLabel|QPushButton|QToolButton|QCheckBox|QAction)\\s*\\(\\s*$"));
+    static const QRegularExpression set(QStringLiteral(
+        "(setText|setLabel|setToolTip|setPlaceholderText|setWindowTitle|setShownText|setTitle|showSnack|addItem)\\s*\\(\\s*$"));
+    static const QRegularExpression closing(QStringLiteral("^\\s*\\)"));
     if (!text.contains(letter) || text.contains(code)) {
         return false;
     }
-    return text.contains(words) || setter.match(line.left(column)).hasMatch();
+    const QString before = line.left(column);
+    const QString after = line.mid(column).section(QLatin1Char(')'), 1);
+    return text.contains(words) || made.match(before).hasMatch()
+           || (set.match(before).hasMatch() && closing.match(after).hasMatch());
 }
 
 // Lines whose texts reach the user through a table of their own (errors through their
-// describer, a service's message matched to its key), or never reach them (logs).
+// describer, the sign-in error line localised when shown, a service's message matched to its
+// key), or never reach them (logs).
 bool screenLineIsExempt(const QString &line)
 {
     static const QRegularExpression exempt(
-        QStringLiteral(R"(^\s*//|q(Warning|Debug|Info|Critical)\(|throw |QuenzorException\(|localize\(|PosException\()"));
+        QStringLiteral("^\\s*//|q(Warning|Debug|Info|Critical)\\(|throw |QuenzorException\\(|localize\\(|setErrorText\\(|PosException\\("));
     static const QRegularExpression textToKey(
-        QStringLiteral(R"(\{\s*QStringLiteral\("[^"]*"\),\s*QStringLiteral\("[a-z]+[A-Z][A-Za-z0-9]*"\)\s*\})"));
+        QStringLiteral("\\{\\s*QStringLiteral\\(\"[^\"]*\"\\),\\s*QStringLiteral\\(\"[a-z]+[A-Z][A-Za-z0-9]*\"\\)\\s*\\}"));
     return exempt.match(line).hasMatch() || textToKey.match(line).hasMatch();
 }
 
@@ -130,15 +138,15 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("line");
         QTest::addColumn<bool>("shown");
-        QTest::newRow("a sentence") << R"(    m_message = QStringLiteral("Escolha primeiro uma comanda.");)" << true;
-        QTest::newRow("one word straight into a caption") << R"(    button->setText(QStringLiteral("Fechar"));)" << true;
-        QTest::newRow("a field name") << R"(    row.value(QStringLiteral("Descricao"));)" << false;
-        QTest::newRow("an object name") << R"(    setObjectName(QStringLiteral("loginScreen"));)" << false;
-        QTest::newRow("a style sheet") << R"(    apply(QStringLiteral("#card { border: 1px solid; }"));)" << false;
-        QTest::newRow("a resource") << R"(    QPixmap(QStringLiteral(":/assets/classic/a b.png"));)" << false;
-        QTest::newRow("a table key") << R"(    texts.ui(QStringLiteral("chooseCommandFirst"));)" << false;
+        QTest::newRow("a sentence") << "    m_message = QStringLiteral(\"Escolha primeiro uma comanda.\");" << true;
+        QTest::newRow("one word straight into a caption") << "    button->setText(QStringLiteral(\"Fechar\"));" << true;
+        QTest::newRow("a field name") << "    row.value(QStringLiteral(\"Descricao\"));" << false;
+        QTest::newRow("an object name") << "    setObjectName(QStringLiteral(\"loginScreen\"));" << false;
+        QTest::newRow("a style sheet") << "    apply(QStringLiteral(\"#card { border: 1px solid; }\"));" << false;
+        QTest::newRow("a resource") << "    QPixmap(QStringLiteral(\":/assets/classic/a b.png\"));" << false;
+        QTest::newRow("a table key") << "    texts.ui(QStringLiteral(\"chooseCommandFirst\"));" << false;
         QTest::newRow("a service's message matched to its key")
-            << R"(        {QStringLiteral("O serviço IA devolveu uma resposta vazia."), QStringLiteral("aiEmptyReply")},)" << false;
+            << "        {QStringLiteral(\"O serviço IA devolveu uma resposta vazia.\"), QStringLiteral(\"aiEmptyReply\")}," << false;
     }
     void theRuleSeesWhatAUserReads()
     {
