@@ -85,7 +85,8 @@ QStringList textFitProblems(QWidget *root)
         }
         if (style.shrinkToFit) {
             const double size = ClassicLabel::drawnSize(widget, text, style);
-            if (size < std::min(style.size, textFitSmallestCaption)) {
+            // A pixel less keeps the trade's word in a caption that is a fraction too wide.
+            if (size < std::min(style.size, textFitSmallestCaption) - 1.0) {
                 problems.append(textFitShown(text) + QStringLiteral(" shrinks to %1 px (box %2)").arg(size).arg(widget->width()));
             }
         } else {

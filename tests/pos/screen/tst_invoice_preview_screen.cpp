@@ -266,7 +266,7 @@ private Q_SLOTS:
         QTest::addColumn<std::optional<QString>>("paid");
         QTest::addColumn<QString>("said");
         QTest::newRow("differs") << std::optional<QString>(QStringLiteral("6,80"))
-                                 << "O documento emitido tem total 9,80, diferente do total pago 6,80.";
+                                 << "O documento emitido tem o total de 9,80, diferente do total pago 6,80.";
         QTest::newRow("same") << std::optional<QString>(QStringLiteral("9,80")) << "";
         QTest::newRow("not known") << std::optional<QString>() << "";
     }
