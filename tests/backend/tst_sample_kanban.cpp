@@ -5,6 +5,7 @@
 #include "models/service/kanban_card.h"
 #include "models/service/kanban_field.h"
 
+#include "handlers/kanban_sample_data.h"
 #include "sample_backend.h"
 
 #include "soap_test_rows.h"
@@ -103,6 +104,12 @@ public:
         return query.exec() && query.next() ? query.value(0).toInt() : -1;
     }
 
+    bool seedCards(int count)
+    {
+        QSqlDatabase db = m_backend.database();
+        return KanbanSampleData::seedCards(db, count, QDate::currentDate());
+    }
+
 private:
     SampleBackend m_backend;
     QString m_session;
@@ -145,6 +152,33 @@ private Q_SLOTS:
         QCOMPARE(boards.first().id(), QStringLiteral("ENTRADA"));
         QVERIFY(labels(boards.first()).contains(QStringLiteral("Novo cartão")));
         QCOMPARE(reopened.stored(id), 1);
+    }
+
+    void seededCardsShowOnTheBoardOnce()
+    {
+        QTemporaryDir folder;
+        Board board(folder.filePath(QStringLiteral("kanban.sqlite")), true);
+        const auto count = [&board] {
+            QList<int> out;
+            for (const KanbanBoard &b : board.boards(QStringLiteral("OFICINA"))) {
+                out.append(int(b.cards().size()));
+            }
+            return out;
+        };
+        const QList<int> before = count();
+        QVERIFY(board.seedCards(1000));
+        const QList<int> after = count();
+        QCOMPARE(after.size(), before.size());
+        int added = 0;
+        for (qsizetype i = 0; i < after.size(); ++i) {
+            // Spread over every column, all of them within the board's default month.
+            QVERIFY(after.at(i) - before.at(i) >= 150);
+            added += after.at(i) - before.at(i);
+        }
+        QCOMPARE(added, 1000);
+        // Seeding again adds none.
+        QVERIFY(board.seedCards(1000));
+        QCOMPARE(count(), after);
     }
 
     void boardsReadInBothFormsAndFollowThePeriod()

@@ -354,7 +354,8 @@ private Q_SLOTS:
                       });
         tile(QStringLiteral("DIAGNOSTICO"), printerId)->moveMenu()->actions().first()->trigger();
         QTRY_COMPARE(m_backend->heldCount(), 1);
-        QTRY_VERIFY(tile(QStringLiteral("ENTRADA"), movesLaptopId) != laptop);
+        // The column is kept while the move runs: its tiles ask whether one does.
+        QTRY_VERIFY(state->busy());
         laptop = tile(QStringLiteral("ENTRADA"), movesLaptopId);
         QSignalSpy refused(laptop, &KanbanCardTile::interaction);
         QTest::mousePress(laptop, Qt::LeftButton, {}, grip);

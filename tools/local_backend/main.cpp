@@ -1,5 +1,6 @@
 // kivo_local_backend [--port N] [--database FILE] [--reset] [--smtp-port N] [--mail-folder DIR]
-//                    [--assistant-port N] [--drop-reply ACTION] --certificate PEM --key PEM
+//                    [--assistant-port N] [--drop-reply ACTION] [--seed-cards N]
+//                    --certificate PEM --key PEM
 // Serves the sample back end over HTTPS on 127.0.0.1 (default port 8443) from a SQLite
 // database in the user's data folder, created and seeded on first start and kept across
 // runs; --reset seeds it anew. Sample sign-in: user "demo", password "demo".
@@ -8,6 +9,7 @@
 // A canned assistant answers on a second listener (default port 9000, same certificate);
 // when that port is taken the back end runs without it and says so.
 #include "assistant/sample_assistant.h"
+#include "handlers/kanban_sample_data.h"
 #include "handlers/mail_account.h"
 #include "https_listener.h"
 #include "sample_backend.h"
@@ -15,6 +17,8 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDate>
+#include <QSqlDatabase>
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
@@ -69,8 +73,12 @@ int main(int argc, char *argv[])
         QStringLiteral("Apply the first request of ACTION (e.g. POS.PartialClose), then close its connection without "
                        "an answer, as a server that fails right after its work."),
         QStringLiteral("ACTION"));
+    const QCommandLineOption seedCardsOption(
+        QStringLiteral("seed-cards"),
+        QStringLiteral("Add N generated cards to company x's card board \"Oficina\" (kept; a repeat adds none)."),
+        QStringLiteral("N"));
     parser.addOptions({portOption, databaseOption, resetOption, certificateOption, keyOption, smtpPortOption,
-                       mailFolderOption, assistantPortOption, dropReplyOption});
+                       mailFolderOption, assistantPortOption, dropReplyOption, seedCardsOption});
     parser.process(app);
 
     bool portOk = false;
@@ -88,6 +96,17 @@ int main(int argc, char *argv[])
     const QString database = parser.value(databaseOption);
     if (!backend.open(database, parser.isSet(resetOption))) {
         return fail(QStringLiteral("cannot open %1: %2").arg(database, backend.errorString()));
+    }
+    if (parser.isSet(seedCardsOption)) {
+        bool countOk = false;
+        const int cards = parser.value(seedCardsOption).toInt(&countOk);
+        if (!countOk || cards < 0 || cards > 100000) {
+            return fail(QStringLiteral("invalid card count %1 (0 to 100000)").arg(parser.value(seedCardsOption)));
+        }
+        QSqlDatabase db = backend.database();
+        if (!KanbanSampleData::seedCards(db, cards, QDate::currentDate())) {
+            return fail(QStringLiteral("cannot seed %1 cards").arg(cards));
+        }
     }
     const uint smtpPort = parser.value(smtpPortOption).toUInt(&portOk);
     if (!portOk || smtpPort > 65535) {

@@ -3,6 +3,8 @@
 #include "handler_context.h"
 #include "session_rows.h"
 
+#include <QSqlQuery>
+
 namespace {
 
 struct KanbanBoardSeed
@@ -123,6 +125,41 @@ void seed(QSqlDatabase &db, const QDate &createdOn)
                 c.finishedDaysAgo < 0 ? QString() : kanbanDay(createdOn, c.finishedDaysAgo),
                 ++position});
     }
+}
+
+bool seedCards(QSqlDatabase &db, int count, const QDate &today)
+{
+    static const char *const boards[] = {"ENTRADA", "DIAGNOSTICO", "REPARACAO", "PRONTO", "ENTREGUE"};
+    static const char *const things[] = {"Portátil", "Telemóvel", "Tablet", "Impressora", "Monitor", "Consola"};
+    static const char *const faults[] = {
+        "Não liga.", "Ecrã partido; cliente pede orçamento antes da reparação.",
+        "Bateria não carrega e aquece muito durante a carga; verificar conector, placa e bateria.", ""};
+    static const char *const priorities[] = {"High", "Medium", "Low"};
+    if (!db.transaction()) {
+        return false;
+    }
+    QSqlQuery insert(db);
+    insert.prepare(QStringLiteral("INSERT OR IGNORE INTO kanban_cards (id, company, board, label, title, description, "
+                                  "priority, progress, start_date, end_date, user, position) "
+                                  "VALUES (?, 'x', ?, ?, ?, ?, ?, ?, ?, ?, 'demo', ?)"));
+    for (int i = 0; i < count; ++i) {
+        const int started = i % 28;
+        insert.addBindValue(QStringLiteral("5eed0000-%1-4000-8000-000000000000").arg(i, 4, 10, QLatin1Char('0')));
+        insert.addBindValue(QString::fromLatin1(boards[i % 5]));
+        insert.addBindValue(QStringLiteral("%1 nº %2").arg(QString::fromUtf8(things[i % 6])).arg(i + 1));
+        insert.addBindValue(QStringLiteral("Cliente %1").arg(i % 97 + 1));
+        insert.addBindValue(QString::fromUtf8(faults[i % 4]));
+        insert.addBindValue(QString::fromLatin1(priorities[i % 3]));
+        insert.addBindValue((i * 37) % 101);
+        insert.addBindValue(kanbanDay(today, started));
+        insert.addBindValue(kanbanDay(today, started - 7));
+        insert.addBindValue(1000 + i);
+        if (!insert.exec()) {
+            db.rollback();
+            return false;
+        }
+    }
+    return db.commit();
 }
 
 } // namespace KanbanSampleData

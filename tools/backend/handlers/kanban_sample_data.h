@@ -9,4 +9,8 @@
 
 namespace KanbanSampleData {
 void seed(QSqlDatabase &db, const QDate &createdOn);
+// Makes `count` more cards on company "x"'s "Oficina" boards, started within the month before
+// `today`, for trying the board with many cards. Their ids are fixed: seeding again adds none.
+// False when the database refused them.
+bool seedCards(QSqlDatabase &db, int count, const QDate &today);
 }

@@ -9,6 +9,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <QLayoutItem>
 
 #include <utility>
 
@@ -20,7 +21,8 @@ KanbanBoardView::KanbanBoardView(KanbanScreenState *state, QWidget *parent)
     setObjectName(QStringLiteral("kanbanBoardView"));
     m_scroll->setObjectName(QStringLiteral("kanbanBoardScroll"));
     m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(false);
+    // The columns take the view's height and scroll their cards themselves.
+    m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *layout = new QVBoxLayout(this);
@@ -42,34 +44,59 @@ void KanbanBoardView::sync()
         m_syncPending = true;
         return;
     }
-    // The old columns go later: a column button that changed the settings is still
-    // delivering its click.
-    if (QWidget *old = m_scroll->takeWidget()) {
-        old->hide();
-        old->deleteLater();
-    }
-    m_columns.clear();
     const KanbanBoardSettings &settings = m_state->settings();
-    auto *content = new QWidget;
-    content->setObjectName(QStringLiteral("kanbanBoardContent"));
+    if (!m_content) {
+        m_content = new QWidget;
+        m_content->setObjectName(QStringLiteral("kanbanBoardContent"));
+        m_row = new QHBoxLayout(m_content);
+        m_row->setContentsMargins(0, 0, 0, 0);
+        m_row->setSpacing(12);
+        m_scroll->setWidget(m_content);
+    }
     QFont scaled = font();
     scaled.setPointSizeF(font().pointSizeF() * settings.fontScale);
-    content->setFont(scaled);
-    auto *row = new QHBoxLayout(content);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
+    m_content->setFont(scaled);
     const int available = m_scroll->viewport()->width();
     m_builtForWidth = available;
-    for (const KanbanBoard &board : KanbanBoardRules::shownBoards(m_state->boards(), settings)) {
-        auto *column = new KanbanColumn(board, m_state, available, content);
-        connect(column, &KanbanColumn::interaction, this, &KanbanBoardView::hold);
-        m_columns.append(column);
-        row->addWidget(column, 0, Qt::AlignTop);
+
+    // A column whose board, settings and width are as before stays as it is: a move makes
+    // again only the two columns it changed.
+    QList<KanbanColumn *> old = std::exchange(m_columns, {});
+    while (QLayoutItem *item = m_row->takeAt(0)) {
+        delete item;
     }
-    row->addStretch(1);
-    content->adjustSize();
-    m_scroll->setWidget(content);
-    m_scroll->setFixedHeight(content->height() + m_scroll->horizontalScrollBar()->sizeHint().height());
+    for (const KanbanBoard &board : KanbanBoardRules::shownBoards(m_state->boards(), settings)) {
+        const int width = KanbanBoardRules::columnWidth(board.id(), settings, available);
+        const QList<KanbanBoard> destinations = KanbanBoardRules::destinations(board, m_state->boards());
+        KanbanColumn *column = nullptr;
+        for (qsizetype i = 0; i < old.size(); ++i) {
+            if (old.at(i)->board().id() == board.id() && old.at(i)->shows(board, settings, width, destinations)) {
+                column = old.takeAt(i);
+                break;
+            }
+        }
+        if (column) {
+            column->setBoard(board);
+            column->setBusy(m_state->busy(), m_state->loading());
+        } else {
+            column = new KanbanColumn(board, m_state, available, m_content);
+            connect(column, &KanbanColumn::interaction, this, &KanbanBoardView::hold);
+            ++m_columnsMade;
+        }
+        m_columns.append(column);
+        m_row->addWidget(column);
+    }
+    m_row->addStretch(1);
+    // The old columns go later: a column button that changed the settings is still
+    // delivering its click.
+    for (KanbanColumn *column : std::as_const(old)) {
+        column->hide();
+        column->deleteLater();
+    }
+    for (KanbanColumn *column : std::as_const(m_columns)) {
+        column->show();
+    }
+    m_row->activate();
 }
 
 void KanbanBoardView::resizeEvent(QResizeEvent *event)

@@ -152,35 +152,65 @@ void KanbanCardTile::startDrag()
     Q_EMIT interaction(false);
 }
 
+QStringList KanbanCardTile::descriptionLines(const QString &description, int inner, const QFont &font)
+{
+    QStringList lines;
+    if (description.isEmpty()) {
+        return lines;
+    }
+    const QFontMetrics plain(font);
+    const bool oneParagraph = !description.contains(QLatin1Char('\n')) && !description.contains(QChar::LineSeparator)
+                              && !description.contains(QChar::ParagraphSeparator);
+    // Most descriptions are one short line: measured, not laid out.
+    if (oneParagraph && plain.horizontalAdvance(description) <= inner) {
+        lines.append(description.trimmed());
+        return lines;
+    }
+    QTextLayout layout(description, font);
+    layout.beginLayout();
+    for (;;) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid()) {
+            break;
+        }
+        line.setLineWidth(inner);
+        if (lines.size() == maxDescriptionLines - 1) {
+            // The last line allowed takes the rest, cut with an ellipsis.
+            const QString rest = description.mid(line.textStart()).simplified();
+            lines.append(plain.elidedText(rest, Qt::ElideRight, inner));
+            break;
+        }
+        lines.append(description.mid(line.textStart(), line.textLength()).trimmed());
+    }
+    layout.endLayout();
+    return lines;
+}
+
+int KanbanCardTile::heightFor(qsizetype descriptionLines, const QFont &font)
+{
+    const QFontMetrics plain(font);
+    const QFontMetrics strong(tileBold(font));
+    const int textHeight = 2 * strong.height() + plain.height() + gap + strong.height()
+                           + int(descriptionLines) * plain.height() + gap + barHeight + gap;
+    return headerHeight + margin + textHeight + buttonSize + margin / 2;
+}
+
+int KanbanCardTile::heightFor(const KanbanCard &card, int width, const QFont &font)
+{
+    return heightFor(descriptionLines(card.text("description"), width - 2 * margin, font).size(), font);
+}
+
+void KanbanCardTile::setTileWidth(int width)
+{
+    m_setup.width = width;
+    setFixedWidth(width);
+    layoutText();
+}
+
 void KanbanCardTile::layoutText()
 {
-    const int inner = width() - 2 * margin;
-    const QFontMetrics plain(font());
-    const QFontMetrics strong(tileBold(font()));
-    m_description.clear();
-    const QString description = m_setup.card.text("description");
-    if (!description.isEmpty()) {
-        QTextLayout layout(description, font());
-        layout.beginLayout();
-        for (;;) {
-            QTextLine line = layout.createLine();
-            if (!line.isValid()) {
-                break;
-            }
-            line.setLineWidth(inner);
-            if (m_description.size() == maxDescriptionLines - 1) {
-                // The last line allowed takes the rest, cut with an ellipsis.
-                const QString rest = description.mid(line.textStart()).simplified();
-                m_description.append(plain.elidedText(rest, Qt::ElideRight, inner));
-                break;
-            }
-            m_description.append(description.mid(line.textStart(), line.textLength()).trimmed());
-        }
-        layout.endLayout();
-    }
-    const int textHeight = 2 * strong.height() + plain.height() + gap + strong.height()
-                           + int(m_description.size()) * plain.height() + gap + barHeight + gap;
-    const int height = headerHeight + margin + textHeight + buttonSize + margin / 2;
+    m_description = descriptionLines(m_setup.card.text("description"), width() - 2 * margin, font());
+    const int height = heightFor(m_description.size(), font());
     setFixedHeight(height);
     m_open->move(width() - margin / 2 - buttonSize, height - margin / 2 - buttonSize);
     if (m_move) {

@@ -43,7 +43,17 @@ public:
 
     explicit KanbanCardTile(KanbanTileSetup setup, QWidget *parent = nullptr);
 
+    // The description as drawn inside `inner` pixels: at most five lines, the last one cut
+    // with an ellipsis.
+    static QStringList descriptionLines(const QString &description, int inner, const QFont &font);
+    // The height of a tile of `width` for `card` in `font`, without making the tile.
+    static int heightFor(const KanbanCard &card, int width, const QFont &font);
+    // The height of a tile whose description takes `descriptionLines` lines.
+    static int heightFor(qsizetype descriptionLines, const QFont &font);
+
     const KanbanCard &card() const { return m_setup.card; }
+    // A new width (the column's scroll bar came or went): the text is laid out again.
+    void setTileWidth(int width);
     bool matchesFilters() const { return m_setup.matches; }
     QToolButton *openButton() const { return m_open; }
     // None when the card's column offers no destination.

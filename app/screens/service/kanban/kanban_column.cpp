@@ -1,10 +1,12 @@
 #include "screens/service/kanban/kanban_column.h"
 
 #include "models/service/kanban_text.h"
+#include "platform/data/ordered_json.h"
 #include "platform/ui/kivo_style.h"
 #include "platform/ui/task_runner.h"
 #include "screens/service/kanban/kanban_board_settings.h"
 #include "screens/service/kanban/kanban_card_drag.h"
+#include "screens/service/kanban/kanban_card_list.h"
 #include "screens/service/kanban/kanban_card_tile.h"
 #include "screens/service/kanban/kanban_screen_state.h"
 
@@ -71,6 +73,7 @@ KanbanColumn::KanbanColumn(KanbanBoard board, KanbanScreenState *state, int avai
     setObjectName(QStringLiteral("kanban-column-") + id);
     setProperty("kanbanColumn", true);
     const int width = KanbanBoardRules::columnWidth(id, settings, availableWidth);
+    m_width = width;
     setFixedWidth(width);
     if (!collapsed) {
         setMinimumHeight(296);
@@ -80,7 +83,10 @@ KanbanColumn::KanbanColumn(KanbanBoard board, KanbanScreenState *state, int avai
     layout->setContentsMargins(kanbanColumnMargin, kanbanColumnMargin, kanbanColumnMargin, kanbanColumnMargin);
     layout->setSpacing(6);
 
+    m_settings = settings;
+    m_destinations = KanbanBoardRules::destinations(m_board, state->boards());
     auto *strip = new KanbanColourStrip(kanbanColor(m_board.color()), this);
+    m_strip = strip;
     strip->setObjectName(QStringLiteral("kanban-column-color-") + id);
     strip->setToolTip(QStringLiteral("Alterar cor da coluna"));
     strip->setAccessibleName(strip->toolTip());
@@ -144,8 +150,10 @@ KanbanColumn::KanbanColumn(KanbanBoard board, KanbanScreenState *state, int avai
     }
     const int tileWidth = width - 2 * kanbanColumnMargin;
     const QList<KanbanBoard> destinations = KanbanBoardRules::destinations(m_board, state->boards());
+    QList<KanbanTileSetup> setups;
+    setups.reserve(cards.size());
     for (const KanbanCard &card : cards) {
-        KanbanTileSetup setup{
+        setups.append(KanbanTileSetup{
             .card = card,
             .matches = state->matches(card),
             .width = tileWidth,
@@ -168,13 +176,55 @@ KanbanColumn::KanbanColumn(KanbanBoard board, KanbanScreenState *state, int avai
                     }
                 },
             .canDrag = [guard] { return guard && !guard->busy(); },
-        };
-        auto *tile = new KanbanCardTile(std::move(setup), this);
-        connect(tile, &KanbanCardTile::interaction, this, &KanbanColumn::interaction);
-        m_tiles.append(tile);
-        layout->addWidget(tile);
+        });
     }
-    layout->addStretch(1);
+    if (cards.isEmpty()) {
+        layout->addStretch(1);
+        return;
+    }
+    m_list = new KanbanCardList(std::move(setups), tileWidth, this);
+    connect(m_list, &KanbanCardList::interaction, this, &KanbanColumn::interaction);
+    layout->addWidget(m_list, 1);
+}
+
+QList<KanbanCardTile *> KanbanColumn::tiles() const
+{
+    return m_list ? m_list->tiles() : QList<KanbanCardTile *>();
+}
+
+void KanbanColumn::setBusy(bool busy, bool loading)
+{
+    if (m_strip) {
+        m_strip->setEnabled(!busy && !loading);
+    }
+    if (m_list) {
+        m_list->setBusy(busy);
+    }
+}
+
+bool KanbanColumn::shows(const KanbanBoard &board, const KanbanBoardSettings &settings, int width,
+                         const QList<KanbanBoard> &destinations) const
+{
+    const QString id = board.id();
+    const KanbanBoardSettings &mine = m_settings;
+    const auto sameIn = [&id](const QSet<QString> &a, const QSet<QString> &b) { return a.contains(id) == b.contains(id); };
+    if (width != m_width || mine.priority != settings.priority || mine.minProgress != settings.minProgress
+        || mine.filter != settings.filter || mine.hideUnmatched != settings.hideUnmatched
+        || mine.fontScale != settings.fontScale || !sameIn(mine.collapsed, settings.collapsed)
+        || !sameIn(mine.reversed, settings.reversed) || !sameIn(mine.wide, settings.wide)
+        || mine.rotations.value(id) != settings.rotations.value(id)) {
+        return false;
+    }
+    if (destinations.size() != m_destinations.size()) {
+        return false;
+    }
+    for (qsizetype i = 0; i < destinations.size(); ++i) {
+        if (destinations.at(i).id() != m_destinations.at(i).id()
+            || destinations.at(i).title() != m_destinations.at(i).title()) {
+            return false;
+        }
+    }
+    return &board.data() == &m_board.data() || board.data() == m_board.data();
 }
 
 void KanbanColumn::addButtons(QBoxLayout *layout)

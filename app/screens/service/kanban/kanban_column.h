@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/service/kanban_board.h"
+#include "screens/service/kanban/kanban_board_settings.h"
 #include "platform/app_export.h"
 
 #include <QFrame>
@@ -8,6 +9,7 @@
 
 #include <optional>
 
+class KanbanCardList;
 class KanbanCardTile;
 class KanbanScreenState;
 
@@ -21,7 +23,18 @@ public:
     KanbanColumn(KanbanBoard board, KanbanScreenState *state, int availableWidth, QWidget *parent = nullptr);
 
     const KanbanBoard &board() const { return m_board; }
-    QList<KanbanCardTile *> tiles() const { return m_tiles; }
+    // The same board from a newer read (its column is kept).
+    void setBoard(KanbanBoard board) { m_board = std::move(board); }
+    // The tiles made for the cards in view, in card order.
+    QList<KanbanCardTile *> tiles() const;
+    // None when the column is collapsed or shows no card.
+    KanbanCardList *cardList() const { return m_list; }
+    // A write or a read runs: what it disables, changed in place.
+    void setBusy(bool busy, bool loading);
+    // Whether the column already shows `board` as these settings, this width and these
+    // destinations would: then a re-read need not make it again.
+    bool shows(const KanbanBoard &board, const KanbanBoardSettings &settings, int width,
+               const QList<KanbanBoard> &destinations) const;
     // A dragged card that the column would take is over it.
     bool dropHighlighted() const { return m_dropHighlighted; }
 
@@ -43,6 +56,10 @@ private:
 
     KanbanBoard m_board;
     KanbanScreenState *m_state;
-    QList<KanbanCardTile *> m_tiles;
+    KanbanBoardSettings m_settings;
+    QList<KanbanBoard> m_destinations;
+    int m_width = 0;
+    QWidget *m_strip = nullptr;
+    KanbanCardList *m_list = nullptr;
     bool m_dropHighlighted = false;
 };

@@ -52,8 +52,10 @@ KanbanScreen::KanbanScreen(QuenzorService *service, QuenzorSession session, QWid
     bodyLayout->addWidget(m_busy);
     bodyLayout->addWidget(m_banner);
     bodyLayout->addWidget(m_noTemplate);
-    bodyLayout->addWidget(m_board);
-    bodyLayout->addStretch(1);
+    // The board takes the height left: its columns scroll their cards, never squeeze them.
+    m_board->setMinimumHeight(360);
+    bodyLayout->addWidget(m_board, 1);
+    bodyLayout->addStretch(0);
 
     auto *scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("kanbanPageScroll"));
@@ -96,6 +98,10 @@ void KanbanScreen::sync()
     m_busy->setVisible(m_state->loading() || m_state->busy());
     m_banner->sync();
     m_noTemplate->setVisible(!m_state->loading() && m_state->templateCode().isEmpty());
-    m_board->setVisible(!m_state->boards().isEmpty());
+    const bool showsBoard = !m_state->boards().isEmpty();
+    m_board->setVisible(showsBoard);
+    if (auto *body = qobject_cast<QVBoxLayout *>(m_board->parentWidget()->layout())) {
+        body->setStretch(body->count() - 1, showsBoard ? 0 : 1);
+    }
     m_board->sync();
 }
