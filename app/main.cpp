@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 #include <QSslCertificate>
 #include <QSslConfiguration>
+#include <QThreadPool>
 
 #include <memory>
 
@@ -86,6 +87,11 @@ QCoro::Task<void> run(QPointer<QWidget> content)
 
 void startApplication(QWidget *content)
 {
-    trustDeploymentCertificateAuthority();
+    // Reading the system's authorities takes a good part of a start-up: it is done beside the
+    // sign-in screen, which needs none of it before its first request. The default
+    // configuration is set under Qt's own lock; until then Qt loads the system's on demand.
+    if (Deployment::extraCaFile[0] != '\0') {
+        QThreadPool::globalInstance()->start([] { trustDeploymentCertificateAuthority(); });
+    }
     TaskRunner::run(content, KivoStartUp::run(QPointer<QWidget>(content)));
 }
