@@ -285,6 +285,7 @@ QCoro::Task<void> CatalogCurrentAccountPanel::search()
     m_busy = true;
     m_error.clear();
     m_rows.clear();
+    m_columns.reset();
     m_sorted.clear();
     m_pageIndex = 0;
     m_sortField.clear();
@@ -308,6 +309,7 @@ QCoro::Task<void> CatalogCurrentAccountPanel::search()
     if (m_generation.isLatest(ticket)) {
         if (reply) {
             m_rows = std::move(*reply);
+            m_columns.reset();
             m_sorted = m_rows;
         } else {
             m_error = QuenzorErrorText::forDisplay(failure);
@@ -322,6 +324,7 @@ void CatalogCurrentAccountPanel::clear()
 {
     m_generation.dropAll();
     m_rows.clear();
+    m_columns.reset();
     m_sorted.clear();
     m_busy = false;
     m_error.clear();
@@ -375,7 +378,10 @@ void CatalogCurrentAccountPanel::resort()
 
 QStringList CatalogCurrentAccountPanel::columnFields() const
 {
-    return CatalogAccountRules::columns(m_kind, m_rows);
+    if (!m_columns || m_columns->first != m_kind) {
+        m_columns.emplace(m_kind, CatalogAccountRules::columns(m_kind, m_rows));
+    }
+    return m_columns->second;
 }
 
 QStringList CatalogCurrentAccountPanel::columnTitles() const

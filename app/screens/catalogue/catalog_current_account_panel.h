@@ -5,9 +5,11 @@
 #include "screens/catalogue/catalog_panel.h"
 
 #include <QDate>
+#include <QStringList>
 #include <QVariant>
 
 #include <optional>
+#include <utility>
 
 class CatalogAccountModel;
 class JqValueList;
@@ -99,6 +101,8 @@ private:
     QString m_kind = QStringLiteral("conta");
     Rows m_rows;
     Rows m_sorted;
+    // The columns of m_rows for m_kind, read once per reply: a page turn reads no row.
+    mutable std::optional<std::pair<QString, QStringList>> m_columns;
     QString m_error;
     bool m_busy = false;
     LatestOnly m_generation;
