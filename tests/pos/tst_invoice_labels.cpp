@@ -22,6 +22,8 @@ const QStringList kKeys = {
     QStringLiteral("invoiceTaxes"),         QStringLiteral("invoicePayment"),    QStringLiteral("invoicePaymentMethod"),
     QStringLiteral("invoicePaidAmount"),    QStringLiteral("invoiceChange"),     QStringLiteral("invoicePaymentStatus"),
     QStringLiteral("invoiceTotalEur"),      QStringLiteral("invoiceCopy"),       QStringLiteral("invoiceSimplifiedTitle"),
+    QStringLiteral("invoiceReceiptTitle"),  QStringLiteral("creditNoteTitle"),   QStringLiteral("deliveryNoteTitle"),
+    QStringLiteral("tablePreviewTitle"),    QStringLiteral("transportGuideTitle"), QStringLiteral("entryGuideTitle"),
 };
 
 QJsonObject asset()

@@ -194,7 +194,7 @@ private Q_SLOTS:
         QCOMPARE(selectors->topics()->currentData().toString(), QStringLiteral("Geral"));
         if (mayChoose) {
             QCOMPARE(selectors->topics()->count(), 21);
-            QCOMPARE(selectors->topics()->itemText(6), QStringLiteral("de Transportes"));
+            QCOMPARE(selectors->topics()->itemText(6), QStringLiteral("Transportes"));
             selectors->programs()->setCurrentIndex(selectors->programs()->findData(QStringLiteral("Geral")));
             selectors->topics()->setCurrentIndex(selectors->topics()->findData(QStringLiteral("Reparacoes")));
         } else {
@@ -216,7 +216,7 @@ private Q_SLOTS:
         open();
         QCOMPARE(m_screen->messages().size(), 1);
         QCOMPARE(m_screen->messages().constFirst().bubbleText,
-                 QStringLiteral("Olá, seja bem-vindo! Como posso ajudar você?"));
+                 QStringLiteral("Olá, bem-vindo! Em que posso ajudar?"));
         QVERIFY(!button(QStringLiteral("aiLastQuestionButton"))->isEnabled());
 
         const QString question = QStringLiteral("Mostra um gráfico das vendas mensais");
@@ -228,7 +228,7 @@ private Q_SLOTS:
         QVERIFY(!button(QStringLiteral("aiClearButton"))->isEnabled());
         QCOMPARE(m_screen->messages().constLast().bubbleText, question);
         QVERIFY(m_screen->messages().constLast().fromUser);
-        QCOMPARE(waitingText(), QStringLiteral("Ovrena está a responder..."));
+        QCOMPARE(waitingText(), QStringLiteral("Ovrena está a responder…"));
         QTRY_COMPARE(waitingText(), QStringLiteral("A analisar a pergunta..."));
         QTRY_COMPARE(waitingText(), QStringLiteral("A consultar os dados da empresa x..."));
         QTRY_VERIFY(!m_screen->awaitingAnswer());
@@ -309,18 +309,18 @@ private Q_SLOTS:
         QTest::addColumn<SoapReply>("reply");
         QTest::addColumn<QString>("snack");
         QTest::newRow("status 503") << SoapReply{503, "{}", "application/json"}
-                                    << QStringLiteral("O serviço IA respondeu com HTTP 503.");
+                                    << QStringLiteral("O serviço de IA respondeu com HTTP 503.");
         QTest::newRow("error without its text")
             << SoapReply{200, "{\"erro\":\"1\",\"erro_texto\":\"\"}", "application/json"}
-            << QStringLiteral("O serviço IA não respondeu. Tente novamente.");
+            << QStringLiteral("O serviço de IA não respondeu. Tente novamente.");
         QTest::newRow("error with its text")
             << SoapReply{200, "{\"erro\":\"1\",\"erro_texto\":\"Sem acesso aos dados\"}", "application/json"}
             << QStringLiteral("Sem acesso aos dados");
         SoapReply dropped;
         dropped.drop = true;
-        QTest::newRow("connection dropped") << dropped << QStringLiteral("O serviço IA não respondeu. Tente novamente.");
+        QTest::newRow("connection dropped") << dropped << QStringLiteral("O serviço de IA não respondeu. Tente novamente.");
         QTest::newRow("not UTF-8") << SoapReply{200, "{\"resposta\":\"\xff\"}", "application/json"}
-                                   << QStringLiteral("A resposta do serviço IA não é texto UTF-8 válido.");
+                                   << QStringLiteral("A resposta do serviço de IA não é texto UTF-8 válido.");
     }
     void failedQuestionGoesBackIntoTheField()
     {
@@ -348,7 +348,7 @@ private Q_SLOTS:
                                                                                                          screen);
         QTRY_VERIFY(m_screen->topQuestionError());
         ask(QStringLiteral("Olá"));
-        QCOMPARE(SnackBar::currentText(m_screen), QStringLiteral("Sessão IA incompleta. Volte a iniciar sessão."));
+        QCOMPARE(SnackBar::currentText(m_screen), QStringLiteral("Sessão de IA incompleta. Volte a iniciar sessão."));
         QCOMPARE(m_screen->messages().size(), 1);
         QVERIFY(assistantRequests().isEmpty());
     }
@@ -391,7 +391,7 @@ private Q_SLOTS:
         };
         QTest::mouseClick(button(QStringLiteral("aiClearButton")), Qt::LeftButton);
         QTRY_VERIFY(!m_screen->awaitingAnswer());
-        QCOMPARE(SnackBar::currentText(m_screen), QStringLiteral("O serviço IA respondeu com HTTP 500."));
+        QCOMPARE(SnackBar::currentText(m_screen), QStringLiteral("O serviço de IA respondeu com HTTP 500."));
         QCOMPARE(m_screen->messages().size(), 3);
 
         m_script = nullptr;

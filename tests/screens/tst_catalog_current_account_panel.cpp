@@ -278,8 +278,8 @@ private Q_SLOTS:
         QTest::newRow("Brazilian is Portuguese") << "pt-BR" << "Pesquisar" << "Conta corrente" << "Tipo"
                                                  << "Referência não indicada.";
         QTest::newRow("French") << "fr" << "Rechercher" << "Compte courant" << "Type" << "Indiquez une référence.";
-        QTest::newRow("Spanish") << "es" << "Buscar" << "Cuenta corriente" << "Type" << "Indique una referencia.";
-        QTest::newRow("German: the messages only") << "de" << "Search" << "Current account" << "Type" << "Referenz eingeben.";
+        QTest::newRow("Spanish") << "es" << "Buscar" << "Cuenta corriente" << "Tipo" << "Indique una referencia.";
+        QTest::newRow("German") << "de" << "Suchen" << "Kontokorrent" << "Belegart" << "Referenz eingeben.";
         QTest::newRow("Chinese: English") << "zh-Hans" << "Search" << "Current account" << "Type" << "Enter a reference.";
     }
     void theTabSpeaksItsOwnTable()

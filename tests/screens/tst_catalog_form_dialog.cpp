@@ -189,7 +189,7 @@ private Q_SLOTS:
         QTRY_VERIFY(failure->isVisible());
         QCOMPARE(failure->text(), QStringLiteral("A categoria XPTO não existe."));
         QCOMPARE(host->saved.size(), 1);
-        QCOMPARE(host->saved.constFirst().value(QStringLiteral("Preco_Venda")), QStringLiteral("1,25"));
+        QCOMPARE(host->saved.constFirst().value(QStringLiteral("Preco_Venda")), QStringLiteral("1.25"));
         QCOMPARE(host->saved.constFirst().value(QStringLiteral("POS")), QStringLiteral("1"));
         QVERIFY(!dialog.isSaving());
         QCOMPARE(dialog.draft(), before);
@@ -367,7 +367,7 @@ private Q_SLOTS:
         const auto read = awaitTask(service.execute(fx.sampleSession, QStringLiteral("Catalog.Query"), QString(), 0, byReference));
         QVERIFY(read.ok() && read.value->size() == 1);
         QCOMPARE(read.value->constFirst().value(QStringLiteral("Descricao")), QStringLiteral("Expresso duplo"));
-        QCOMPARE(read.value->constFirst().value(QStringLiteral("Preco_Venda")), QStringLiteral("1,25"));
+        QCOMPARE(read.value->constFirst().value(QStringLiteral("Preco_Venda")), QStringLiteral("1.25"));
         QSqlQuery stored(fx.backend.useSampleBackend().database());
         QVERIFY(stored.exec(QStringLiteral("SELECT price_cents, description FROM articles WHERE company = 'x' AND reference = 'CAF001'")));
         QVERIFY(stored.next());

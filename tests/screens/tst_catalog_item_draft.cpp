@@ -213,7 +213,7 @@ private Q_SLOTS:
             QCOMPARE(values.value("Extenso"), QStringLiteral("0"));
             QVERIFY(!values.contains("Margem") && !values.contains("Cor") && !values.contains("Mono"));
         } else {
-            QCOMPARE(values.value("Margem"), QStringLiteral("0,00"));
+            QCOMPARE(values.value("Margem"), QStringLiteral("0.00"));
             QCOMPARE(values.value("Cor"), QStringLiteral("rgb(255, 255, 255)"));
             QCOMPARE(values.value("Mono"), QStringLiteral("1"));
         }

@@ -23,7 +23,7 @@ private Q_SLOTS:
         QTest::newRow("BR") << "BR" << "Pesquisar" << "Data Registo";
         QTest::newRow("pt") << "pt" << "Pesquisar" << "Data Registo";
         QTest::newRow("es") << "es" << "Buscar" << "Fecha de registro";
-        QTest::newRow("fr") << "fr" << "Rechercher" << "Date d’enregistrement";
+        QTest::newRow("fr") << "fr" << "Rechercher" << "Date d'enregistrement";
         // A catalogue language without a table of its own.
         QTest::newRow("pl") << "pl" << "Search" << "Registered";
         QTest::newRow("blank") << "" << "Pesquisar" << "Data Registo";
