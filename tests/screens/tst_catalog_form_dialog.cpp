@@ -16,6 +16,7 @@
 #include "services/quenzor_exception.h"
 #include "services/quenzor_service.h"
 
+#include "assistive_text.h"
 #include "await_task.h"
 #include "fake_backend.h"
 #include "office_backend_fixture.h"
@@ -26,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QNetworkAccessManager>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSqlQuery>
@@ -90,6 +92,7 @@ Row catalogSentFields(const FakeBackend::Request &request)
     }
     return out;
 }
+
 } // namespace
 
 class TestCatalogFormDialog : public QObject
@@ -196,6 +199,63 @@ private Q_SLOTS:
         QCOMPARE(price->text(), QStringLiteral("1,25"));
         QVERIFY(catalogPart<QPushButton>(&dialog, QStringLiteral("catalogSaveButton"))->isEnabled());
         QVERIFY(catalogPart<QCheckBox>(&dialog, QStringLiteral("flag_POS"))->isChecked());
+    }
+
+    void textSetWithoutTypingIsSaved_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("field"); // object name of the editable widget
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("sent"); // numbers go to the back end with a decimal point
+        QTest::newRow("description") << CatalogItemTabs::ficha << "field_Descricao" << "Descricao" << "Café duplo"
+                                     << "Café duplo";
+        QTest::newRow("number field") << CatalogItemTabs::ficha << "field_Preco_Venda" << "Preco_Venda" << "1,25"
+                                      << "1.25";
+        QTest::newRow("notes") << CatalogItemTabs::ficha << "field_Observacoes" << "Observacoes" << "Sem açúcar"
+                               << "Sem açúcar";
+        QTest::newRow("colour text") << CatalogItemTabs::complement << "colourText" << "Cor" << "rgb(1, 2, 3)"
+                                     << "rgb(1, 2, 3)";
+        QTest::newRow("maker") << CatalogItemTabs::complement << "field_Fabricante" << "Fabricante" << "Delta"
+                               << "Delta";
+        QTest::newRow("commission") << CatalogItemTabs::commissions << "field_Comissao" << "Comissao" << "2,5"
+                                    << "2.5";
+    }
+
+    void textSetWithoutTypingIsSaved()
+    {
+        QFETCH(int, tab);
+        QFETCH(QString, field);
+        QFETCH(QString, key);
+        QFETCH(QString, text);
+        QFETCH(QString, sent);
+        auto host = std::make_shared<CatalogHostDouble>();
+        CatalogFormDialog dialog(Row{{"Referencia", "CAF001"}, {"Descricao", "Café expresso"}, {"Preco_Venda", "0,80"}},
+                                 false, catalogDoubleCallbacks(host));
+        dialog.resize(1300, 900);
+        dialog.show();
+        dialog.selectTab(tab);
+        QWidget *input = catalogPart<QWidget>(dialog.fieldTab(tab), field);
+        QVERIFY(setTextAsAssistiveTechnology(input, text));
+        auto *line = qobject_cast<QLineEdit *>(input);
+        auto *lines = qobject_cast<QPlainTextEdit *>(input);
+        QCOMPARE(line ? line->text() : lines->toPlainText(), text);
+
+        QTest::mouseClick(catalogPart<QPushButton>(&dialog, QStringLiteral("catalogSaveButton")), Qt::LeftButton);
+        QTRY_COMPARE(host->saved.size(), 1);
+        QCOMPARE(host->saved.constFirst().value(key), sent);
+    }
+
+    // A program that fills the field directly (setText) is followed as well.
+    void codeFilledInByAProgramIsSaved()
+    {
+        auto host = std::make_shared<CatalogHostDouble>();
+        CatalogFormDialog dialog(Row{{"Activo", "1"}, {"Descricao", "Chá verde"}}, true, catalogDoubleCallbacks(host));
+        dialog.show();
+        catalogPart<QLineEdit>(&dialog, QStringLiteral("field_Referencia"))->setText(QStringLiteral("CHA02"));
+        QTest::mouseClick(catalogPart<QPushButton>(&dialog, QStringLiteral("catalogSaveButton")), Qt::LeftButton);
+        QTRY_COMPARE(host->saved.size(), 1);
+        QCOMPARE(host->saved.constFirst().value(QStringLiteral("Referencia")), QStringLiteral("CHA02"));
     }
 
     void serviceItemsLoseTheComplementTab()

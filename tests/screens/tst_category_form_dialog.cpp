@@ -15,6 +15,7 @@
 #include "services/quenzor_exception.h"
 #include "services/quenzor_service.h"
 
+#include "assistive_text.h"
 #include "await_task.h"
 #include "fake_backend.h"
 #include "office_backend_fixture.h"
@@ -225,6 +226,31 @@ private Q_SLOTS:
         QVERIFY(categoryPart<QLabel>(&dialog, QStringLiteral("categoryDescriptionRequired"))->isVisible());
         QVERIFY(host->saved.isEmpty());
         QCOMPARE(categoryPart<QLabel>(&dialog, QStringLiteral("categoryTitle"))->text(), QStringLiteral("Nova categoria"));
+    }
+
+    // Text that a screen reader or a voice-input tool puts in the fields, with no key pressed,
+    // is what the save sends; so is text a program sets.
+    void textSetWithoutTypingIsSaved()
+    {
+        auto host = std::make_shared<CategoryHostDouble>();
+        CategoryFormDialog dialog(Row{{"Activo", "1"}, {"POS", "0"}}, true, categoryDoubleCallbacks(host));
+        dialog.show();
+        auto *code = categoryPart<QLineEdit>(&dialog, QStringLiteral("categoryCode"));
+        auto *description = categoryPart<QLineEdit>(&dialog, QStringLiteral("categoryDescription"));
+        QVERIFY(setTextAsAssistiveTechnology(code, QStringLiteral("CHA")));
+        QVERIFY(setTextAsAssistiveTechnology(description, QStringLiteral("Chás e infusões")));
+        QCOMPARE(code->text(), QStringLiteral("CHA"));
+        QTest::mouseClick(categoryPart<QPushButton>(&dialog, QStringLiteral("categorySaveButton")), Qt::LeftButton);
+        QVERIFY(!categoryPart<QLabel>(&dialog, QStringLiteral("categoryCodeRequired"))->isVisible());
+        QTRY_COMPARE(host->saved.size(), 1);
+        QCOMPARE(host->saved.constFirst().value(QStringLiteral("Categoria")), QStringLiteral("CHA"));
+        QCOMPARE(host->saved.constFirst().value(QStringLiteral("Descricao")), QStringLiteral("Chás e infusões"));
+
+        description->setText(QStringLiteral("Chás"));
+        QTRY_VERIFY(categoryPart<QPushButton>(&dialog, QStringLiteral("categorySaveButton"))->isEnabled());
+        QTest::mouseClick(categoryPart<QPushButton>(&dialog, QStringLiteral("categorySaveButton")), Qt::LeftButton);
+        QTRY_COMPARE(host->saved.size(), 2);
+        QCOMPARE(host->saved.constLast().value(QStringLiteral("Descricao")), QStringLiteral("Chás"));
     }
 
     void aNewCategoryThroughTheWorkspace()

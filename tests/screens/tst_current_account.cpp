@@ -16,6 +16,7 @@
 #include "screens/workspace/workspace_screen.h"
 #include "screens/workspace/workspace_screen_state.h"
 
+#include "assistive_text.h"
 #include "fake_backend.h"
 #include "office_backend_fixture.h"
 #include "workspace_fixture.h"
@@ -322,6 +323,20 @@ private Q_SLOTS:
         QVERIFY(!dialog.draft().changed);
         QVERIFY(dialog.cancelButton()->isEnabled());
         QVERIFY(dialog.closeButton()->isEnabled());
+    }
+
+    // A reason a screen reader or a voice-input tool enters, with no key pressed, is the one sent.
+    void aReasonEnteredWithoutTypingIsSent()
+    {
+        QStringList sent;
+        const Row row = acctRows({QStringLiteral("Documento=42|Anulado=0")}).constFirst();
+        AccountStatusDialog dialog(row, [&sent](QString document, QString reason) {
+            return acctCancelReply(acctRows({QStringLiteral("Documento=42|Anulado=1")}), &sent, document, reason);
+        });
+        dialog.show();
+        QVERIFY(setTextAsAssistiveTechnology(dialog.reasonField(), QStringLiteral("Emitida em duplicado")));
+        dialog.cancelButton()->click();
+        QTRY_COMPARE(sent, QStringList{QStringLiteral("42/Emitida em duplicado")});
     }
 
     void theDialogCannotBeClosedWhileItWorks()

@@ -21,9 +21,7 @@ QCoro::Task<void> chooseColour(QPointer<CatalogColourField> field)
     if (!field || !colour) {
         co_return;
     }
-    const QString text = CatalogColour::rgbText(*colour);
-    field->setText(text);
-    Q_EMIT field->textEdited(text);
+    field->setText(CatalogColour::rgbText(*colour));
 }
 } // namespace
 
@@ -45,7 +43,7 @@ CatalogColourField::CatalogColourField(const QString &text, QWidget *parent)
     row->addWidget(m_edit, 1);
     paintSwatch();
     connect(m_edit, &QLineEdit::textChanged, this, &CatalogColourField::paintSwatch);
-    connect(m_edit, &QLineEdit::textEdited, this, &CatalogColourField::textEdited);
+    connect(m_edit, &QLineEdit::textChanged, this, &CatalogColourField::textChanged);
     connect(m_swatch, &QToolButton::clicked, this,
             [this] { TaskRunner::run(this, chooseColour(QPointer<CatalogColourField>(this))); });
 }

@@ -23,7 +23,8 @@ public:
     QToolButton *swatch() const { return m_swatch; }
 
 Q_SIGNALS:
-    void textEdited(const QString &text);
+    // Whatever changed it: typing, the palette, or assistive technology.
+    void textChanged(const QString &text);
 
 private:
     void paintSwatch();

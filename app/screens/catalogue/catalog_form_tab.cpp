@@ -148,7 +148,7 @@ QWidget *CatalogFormTab::buildField(const CatalogFieldSpec &field, const Catalog
         column->addWidget(caption);
         if (field.kind == FieldKind::colour) {
             auto *colour = new CatalogColourField(text, box);
-            connect(colour, &CatalogColourField::textEdited, this, [this, name](const QString &value) { Q_EMIT textEdited(name, value); });
+            connect(colour, &CatalogColourField::textChanged, this, [this, name](const QString &value) { Q_EMIT textEdited(name, value); });
             m_colours.append(colour);
             input = colour;
         } else if (field.kind == FieldKind::longText) {
@@ -169,7 +169,7 @@ QWidget *CatalogFormTab::buildField(const CatalogFieldSpec &field, const Catalog
             } else if (field.kind == FieldKind::plainNumber) {
                 edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
             }
-            connect(edit, &QLineEdit::textEdited, this, [this, name](const QString &value) { Q_EMIT textEdited(name, value); });
+            connect(edit, &QLineEdit::textChanged, this, [this, name](const QString &value) { Q_EMIT textEdited(name, value); });
             input = edit;
         }
     }

@@ -85,8 +85,8 @@ CategoryFormDialog::CategoryFormDialog(Row row, bool isNew, WorkspaceEditorCallb
     column->addWidget(m_description);
     m_descriptionRequired = categoryRequired(QStringLiteral("categoryDescriptionRequired"), card);
     column->addWidget(m_descriptionRequired);
-    connect(m_code, &QLineEdit::textEdited, this, [this](const QString &text) { m_draft.code = text; });
-    connect(m_description, &QLineEdit::textEdited, this, [this](const QString &text) { m_draft.description = text; });
+    connect(m_code, &QLineEdit::textChanged, this, [this](const QString &text) { m_draft.code = text; });
+    connect(m_description, &QLineEdit::textChanged, this, [this](const QString &text) { m_draft.description = text; });
 
     m_parent = new JqValueList(categoryCaption(QStringLiteral("Pai")), QVariant(QString()), {}, {}, card);
     m_parent->setObjectName(QStringLiteral("categoryParent"));

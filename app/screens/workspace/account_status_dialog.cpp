@@ -63,7 +63,7 @@ AccountStatusDialog::AccountStatusDialog(const Row &row, Cancel cancel, QWidget 
     m_reason = new QLineEdit(m_draft.reason, this);
     m_reason->setObjectName(QStringLiteral("accountStatusReason"));
     m_reason->setMaxLength(50);
-    connect(m_reason, &QLineEdit::textEdited, this, [this](const QString &text) { m_draft.setReason(text); });
+    connect(m_reason, &QLineEdit::textChanged, this, [this](const QString &text) { m_draft.setReason(text); });
     form->addRow(QStringLiteral("Motivo"), m_reason);
     column->addLayout(form);
 

@@ -173,7 +173,7 @@ QWidget *DebtReceiptFilters::rightHalf()
     m_distribute->setToolTip(QStringLiteral("VALOR A DISTRIBUIR"));
     m_distribute->setAlignment(Qt::AlignRight);
     m_distribute->setText(m_state->distributeText);
-    connect(m_distribute, &QLineEdit::textEdited, this, [this](const QString &text) { m_state->distributeText = text; });
+    connect(m_distribute, &QLineEdit::textChanged, this, [this](const QString &text) { m_state->distributeText = text; });
     line->addWidget(m_distribute, 1);
     m_allocate = new QPushButton(QStringLiteral("Selecionar mais antigos"), block);
     m_allocate->setObjectName(QStringLiteral("debtAllocate"));

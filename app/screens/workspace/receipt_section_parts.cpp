@@ -52,7 +52,7 @@ QWidget *textField(const QString &caption, QString *text, int maxLength, const c
     field->setObjectName(QLatin1String(objectName));
     field->setMaxLength(maxLength);
     field->setText(*text);
-    QObject::connect(field, &QLineEdit::textEdited, box, [text](const QString &typed) { *text = typed; });
+    QObject::connect(field, &QLineEdit::textChanged, box, [text](const QString &typed) { *text = typed; });
     column->addWidget(field);
     *editor = field;
     return box;

@@ -9,6 +9,7 @@
 #include "screens/documents/editor/document_lookup_input.h"
 #include "screens/documents/editor/document_text_input.h"
 
+#include "assistive_text.h"
 #include "document_editor_fixture.h"
 
 #include <QCalendarWidget>
@@ -163,6 +164,20 @@ private Q_SLOTS:
         QLineEdit *edit = named<DocumentTextInput>(dialog, inputsN("input_Data_Vencimento"))->lineEdit();
         QCOMPARE(edit->text(), inputsN("2024-03-09"));
         QCOMPARE(edit->cursorPosition(), 0);
+        QTRY_VERIFY(dialog->state()->lookupsLoaded());
+    }
+
+    // A screen reader or a voice-input tool sets the text without a key press: the document
+    // takes it all the same.
+    void textSetWithoutTypingReachesTheDocument()
+    {
+        DocumentFormDialog *dialog = editableEditor();
+        QLineEdit *edit = named<DocumentTextInput>(dialog, inputsN("input_Data_Vencimento"))->lineEdit();
+        QVERIFY(edit && !edit->isReadOnly());
+        QVERIFY(setTextAsAssistiveTechnology(edit, inputsN("2024-03-09")));
+        QCOMPARE(dialog->state()->field(inputsN("Data_Vencimento")), inputsN("2024-03-09"));
+        edit->setText(inputsN("2024-04-01"));
+        QCOMPARE(dialog->state()->field(inputsN("Data_Vencimento")), inputsN("2024-04-01"));
         QTRY_VERIFY(dialog->state()->lookupsLoaded());
     }
 

@@ -69,8 +69,8 @@ DocumentTextInput::DocumentTextInput(DocumentFormDialogState *state, DocumentInp
         m_line->setReadOnly(m_spec.readOnly);
         m_line->setInputMethodHints(keyboardHints(m_spec.keyboard));
         m_line->setCursorPosition(0);
-        connect(m_line, &QLineEdit::textEdited, this, [this](const QString &text) {
-            if (m_state) {
+        connect(m_line, &QLineEdit::textChanged, this, [this](const QString &text) {
+            if (m_state && !m_line->isReadOnly() && m_state->field(m_spec.field) != text) {
                 m_state->setField(m_spec.field, text);
             }
         });

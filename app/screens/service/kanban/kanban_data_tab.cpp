@@ -217,7 +217,7 @@ KanbanDataTab::FieldRow KanbanDataTab::addRow(int index)
     } else if (row.type == QLatin1String("date")) {
         auto *edit = new QLineEdit(text, m_content);
         edit->setFixedWidth(180);
-        connect(edit, &QLineEdit::textEdited, this, [state, id](const QString &value) { state->setText(id, value); });
+        connect(edit, &QLineEdit::textChanged, this, [state, id](const QString &value) { state->setText(id, value); });
         auto *pick = new QToolButton(m_content);
         pick->setText(QStringLiteral("▦"));
         pick->setObjectName(QStringLiteral("kanban-date-") + id);
@@ -275,7 +275,7 @@ KanbanDataTab::FieldRow KanbanDataTab::addRow(int index)
         if (KanbanCardData::isNumeric(row.type)) {
             edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly | Qt::ImhPreferNumbers);
         }
-        connect(edit, &QLineEdit::textEdited, this, [state, id](const QString &value) { state->setText(id, value); });
+        connect(edit, &QLineEdit::textChanged, this, [state, id](const QString &value) { state->setText(id, value); });
         row.input = edit;
     }
     row.input->setObjectName(QStringLiteral("kanban-field-") + id);

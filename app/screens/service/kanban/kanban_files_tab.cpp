@@ -52,7 +52,7 @@ KanbanFilesTab::KanbanFilesTab(KanbanCardDialogState *state, QWidget *parent)
     column->addWidget(m_table, 1);
 
     connect(m_choose, &QPushButton::clicked, this, [this] { TaskRunner::run(this, m_state->chooseFile()); });
-    connect(m_description, &QLineEdit::textEdited, this,
+    connect(m_description, &QLineEdit::textChanged, this,
             [this](const QString &text) { m_state->inputs().fileDescription = text; });
     connect(m_add, &QPushButton::clicked, this, [this] { TaskRunner::run(this, m_state->addFile()); });
 }

@@ -49,8 +49,8 @@ KanbanLinksTab::KanbanLinksTab(KanbanCardDialogState *state, QWidget *parent)
     });
     column->addWidget(m_table, 1);
 
-    connect(m_url, &QLineEdit::textEdited, this, [this](const QString &text) { m_state->inputs().linkUrl = text; });
-    connect(m_note, &QLineEdit::textEdited, this, [this](const QString &text) { m_state->inputs().linkNote = text; });
+    connect(m_url, &QLineEdit::textChanged, this, [this](const QString &text) { m_state->inputs().linkUrl = text; });
+    connect(m_note, &QLineEdit::textChanged, this, [this](const QString &text) { m_state->inputs().linkNote = text; });
     connect(m_add, &QPushButton::clicked, this, [this] { TaskRunner::run(this, m_state->addLink()); });
 }
 

@@ -39,9 +39,9 @@ KanbanMapsTab::KanbanMapsTab(KanbanCardDialogState *state, QWidget *parent)
     column->addWidget(m_map);
     column->addStretch();
 
-    connect(m_address, &QLineEdit::textEdited, this, [this](const QString &text) { m_state->inputs().address = text; });
-    connect(m_latitude, &QLineEdit::textEdited, this, [this](const QString &text) { m_state->inputs().latitude = text; });
-    connect(m_longitude, &QLineEdit::textEdited, this,
+    connect(m_address, &QLineEdit::textChanged, this, [this](const QString &text) { m_state->inputs().address = text; });
+    connect(m_latitude, &QLineEdit::textChanged, this, [this](const QString &text) { m_state->inputs().latitude = text; });
+    connect(m_longitude, &QLineEdit::textChanged, this,
             [this](const QString &text) { m_state->inputs().longitude = text; });
     connect(m_save, &QPushButton::clicked, this, [this] { TaskRunner::run(this, m_state->saveMaps()); });
     connect(m_show, &QPushButton::clicked, this, [this] { m_state->showTypedAddress(); });
