@@ -2,6 +2,7 @@
 // documents list, the open debt, the current account with its balance and the printed A4
 // page carry the same figures to the cent; payments and receipts move the debt, and the back
 // end refuses with its reason what would leave a wrong amount behind.
+#include "pdftotext_reader.h"
 #include "sample_office_client.h"
 
 #include <QDate>
@@ -39,18 +40,6 @@ QString pageAmount(qint64 cents)
     return rowAmount(cents).replace(QLatin1Char('.'), QLatin1Char(','));
 }
 
-QString textOfPdf(const QByteArray &pdf)
-{
-    QProcess process;
-    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-"), QStringLiteral("-")});
-    if (!process.waitForStarted()) {
-        return QStringLiteral("pdftotext did not start");
-    }
-    process.write(pdf);
-    process.closeWriteChannel();
-    process.waitForFinished();
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
 
 // A clerk's session on a sample database: a customer of its own, documents made as the editor
 // makes them, and every place that shows one of them.
@@ -180,7 +169,7 @@ public:
         request.method = "GET";
         request.path = "/print?s=" + QUrl::toPercentEncoding(office.session()) + "&e=x&d=" + number.toUtf8();
         const SoapReply reply = office.backend().handle(request);
-        return reply.status == 200 ? textOfPdf(reply.body) : QString::fromUtf8(reply.body);
+        return reply.status == 200 ? pdfToText(reply.body) : QString::fromUtf8(reply.body);
     }
 
     // A receipt of `amount` (as "12.30") on the document, paid in cash.

@@ -2,6 +2,7 @@
 // session of the company it names.
 #include "fake_backend.h"
 #include "pdf_text.h"
+#include "pdftotext_reader.h"
 #include "sample_backend.h"
 
 #include <QBuffer>
@@ -22,19 +23,6 @@ SoapReply get(SampleBackend &sample, const QByteArray &path)
     return sample.handle(request);
 }
 
-// The text pdftotext reads from `pdf`.
-QString pdfText(const QByteArray &pdf)
-{
-    QProcess process;
-    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-"), QStringLiteral("-")});
-    if (!process.waitForStarted()) {
-        return QStringLiteral("pdftotext did not start");
-    }
-    process.write(pdf);
-    process.closeWriteChannel();
-    process.waitForFinished();
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
 
 QByteArray encoded(const QString &value)
 {
@@ -67,7 +55,7 @@ private Q_SLOTS:
             lines.append({QStringLiteral("Linha %1 ação").arg(i)});
         }
         const QByteArray pdf = pdfTextDocument(QStringLiteral("Teste"), pdfTextPages(lines, 25));
-        const QString text = pdfText(pdf);
+        const QString text = pdfToText(pdf);
         QVERIFY2(text.contains(QStringLiteral("Fatura (cópia) \\ 12,30 €")), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("Linha 60 ação")), qPrintable(text));
         QBuffer buffer;
@@ -111,7 +99,7 @@ private Q_SLOTS:
                                         + "&p=PT&c=PT&r=" + encoded(QStringLiteral("Fatura A4")));
         QCOMPARE(reply.status, 200);
         QCOMPARE(reply.contentType, QByteArray("application/pdf"));
-        const QString text = pdfText(reply.body);
+        const QString text = pdfToText(reply.body);
         // Named by type, series and number; the internal id stays internal.
         QVERIFY2(text.contains(found.value(1).toString()), qPrintable(text));
         QVERIFY2(text.contains(found.value(2).toString()), qPrintable(text));
@@ -152,7 +140,7 @@ private Q_SLOTS:
         path.replace("SID", encoded(m_session));
         const SoapReply reply = get(m_backend.useSampleBackend(), path);
         QCOMPARE(reply.status, 200);
-        const QString text = pdfText(reply.body);
+        const QString text = pdfToText(reply.body);
         QVERIFY2(text.contains(shown), qPrintable(text));
     }
 

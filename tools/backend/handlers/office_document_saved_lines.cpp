@@ -62,15 +62,6 @@ __int128 tenTo(int power)
     return out;
 }
 
-// numerator / denominator to the nearest whole number, halves away from zero.
-qint64 roundedQuotient(__int128 numerator, __int128 denominator)
-{
-    const bool negative = (numerator < 0) != (denominator < 0);
-    const __int128 n = numerator < 0 ? -numerator : numerator;
-    const __int128 d = denominator < 0 ? -denominator : denominator;
-    const __int128 q = (n * 2 + d) / (d * 2);
-    return qint64(negative ? -q : q);
-}
 
 QString plainText(const Decimal &value)
 {
@@ -173,8 +164,8 @@ SavedLine readLine(const HandlerContext &context, const LineSource &source)
     const __int128 kept = tenTo(2 + discount.scale) - discount.units;
     const __int128 base = quantity.units * price.units * kept;
     const __int128 baseScale = tenTo(quantity.scale + price.scale + discount.scale + 2);
-    line.baseCents = roundedQuotient(base * 100, baseScale);
-    line.taxCents = roundedQuotient(base * rate.units, baseScale * tenTo(rate.scale));
+    line.baseCents = OfficeDocumentTotals::roundedQuotient(base * 100, baseScale);
+    line.taxCents = OfficeDocumentTotals::roundedQuotient(base * rate.units, baseScale * tenTo(rate.scale));
     return line;
 }
 } // namespace
@@ -258,8 +249,8 @@ void applyDiscount(const HandlerContext &context, qint64 id, const QString &perc
         const __int128 base = quantity.units * price.units * kept;
         const __int128 baseScale = tenTo(quantity.scale + price.scale + discount->scale + 2);
         context.exec(QStringLiteral("UPDATE office_document_lines SET discount = ?, base_cents = ?, tax_cents = ? WHERE id = ?"),
-                     {plainText(*discount), roundedQuotient(base * 100, baseScale),
-                      roundedQuotient(base * rate.units, baseScale * tenTo(rate.scale)), line[0].second.toLongLong()});
+                     {plainText(*discount), OfficeDocumentTotals::roundedQuotient(base * 100, baseScale),
+                      OfficeDocumentTotals::roundedQuotient(base * rate.units, baseScale * tenTo(rate.scale)), line[0].second.toLongLong()});
     }
     refreshTotals(context, id);
 }

@@ -29,8 +29,15 @@ std::optional<qint64> hundredths(const QString &text)
     return match.captured(1).toLongLong() * 100 + decimals.toLongLong();
 }
 
+QString recordValue(const QJsonObject &record, const char *plain, const char *typed)
+{
+    const QString stored = record.value(QString::fromLatin1(plain)).toString().trimmed();
+    return stored.isEmpty() ? record.value(QString::fromLatin1(typed)).toString().trimmed() : stored;
+}
+} // namespace
+
 // numerator / denominator to the nearest whole number, halves away from zero.
-qint64 rounded(__int128 numerator, __int128 denominator)
+qint64 roundedQuotient(__int128 numerator, __int128 denominator)
 {
     const bool negative = (numerator < 0) != (denominator < 0);
     const __int128 n = numerator < 0 ? -numerator : numerator;
@@ -38,13 +45,6 @@ qint64 rounded(__int128 numerator, __int128 denominator)
     const __int128 q = (n * 2 + d) / (d * 2);
     return qint64(negative ? -q : q);
 }
-
-QString recordValue(const QJsonObject &record, const char *plain, const char *typed)
-{
-    const QString stored = record.value(QString::fromLatin1(plain)).toString().trimmed();
-    return stored.isEmpty() ? record.value(QString::fromLatin1(typed)).toString().trimmed() : stored;
-}
-} // namespace
 
 std::optional<qint64> discountHundredths(const QString &text)
 {
@@ -72,8 +72,8 @@ Totals compute(const QList<LineAmount> &lines, qint64 discount1Hundredths, qint6
     for (auto it = netByRate.cbegin(); it != netByRate.cend(); ++it) {
         RateTotal rate;
         rate.rateHundredths = it.key();
-        rate.baseCents = rounded(__int128(it.value()) * kept, __int128(kWhole) * kWhole);
-        rate.taxCents = rounded(__int128(rate.baseCents) * it.key(), kWhole);
+        rate.baseCents = roundedQuotient(__int128(it.value()) * kept, __int128(kWhole) * kWhole);
+        rate.taxCents = roundedQuotient(__int128(rate.baseCents) * it.key(), kWhole);
         out.netCents += rate.baseCents;
         out.taxCents += rate.taxCents;
         out.rates.append(rate);

@@ -93,4 +93,7 @@ QString visibleNumber(const HandlerContext &context, qint64 id);
 // Cents as a user reads them in Portuguese: "1234,56", "-5,18".
 QString userMoney(qint64 cents);
 
+// numerator / denominator to the nearest whole number, halves away from zero.
+qint64 roundedQuotient(__int128 numerator, __int128 denominator);
+
 } // namespace OfficeDocumentTotals
