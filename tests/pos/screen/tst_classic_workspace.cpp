@@ -168,6 +168,11 @@ private Q_SLOTS:
         QVERIFY(english != QStringLiteral("Inserir"));
         QCOMPARE(workspace->screen()->findChild<ClassicButton *>(QStringLiteral("command-insert"))->label(), english);
         QVERIFY(!workspace->message());
+
+        // Another language picked in the settings while the sale is open shows on return.
+        PosLocaleController::useConfiguredCode(QStringLiteral("de-DE"));
+        QCOMPARE(workspace->screen()->findChild<ClassicButton *>(QStringLiteral("command-insert"))->label(),
+                 PosText::fromCode(QStringLiteral("de-DE")).ui(QStringLiteral("insert")));
     }
 
     void orderCardTerminalStartsWithoutPosition()

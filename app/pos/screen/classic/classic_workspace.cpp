@@ -70,6 +70,14 @@ ClassicWorkspace::ClassicWorkspace(ClassicWorkspaceInputs inputs, QWidget *paren
     m_refreshTimer.setInterval(refreshDelayMs);
     connect(&m_refreshTimer, &QTimer::timeout, this, [this] { TaskRunner::run(this, refreshTicket()); });
 
+    // A language chosen in the settings while the sale is open applies on return, not at the next start.
+    connect(&PosLocaleController::instance(), &PosLocaleController::changed, this, [this] {
+        const std::optional<QString> code = PosLocaleController::configuredCode();
+        if (code && !code->trimmed().isEmpty() && code != m_localeCode) {
+            m_localeCode = code;
+            redraw();
+        }
+    });
     redraw();
     TaskRunner::run(this, syncConfiguredLocale());
     run([this] { return start(); });
