@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -389,6 +390,14 @@ private Q_SLOTS:
         server->setFocus();
         QTest::keyClicks(server, QStringLiteral(":9000"));
         QVERIFY(m_screen->hasUnsavedChanges());
+        // A language tried out applies at once, and goes with the unsaved edits.
+        const std::optional<QString> before = PosLocaleController::configuredCode();
+        auto *language = m_screen->findChild<QComboBox *>(QStringLiteral("languageSelector"));
+        const int german = language->findData(QStringLiteral("de-DE"));
+        QVERIFY(german >= 0);
+        language->setCurrentIndex(german);
+        Q_EMIT language->activated(german);
+        QCOMPARE(PosLocaleController::configuredCode(), std::optional<QString>(QStringLiteral("de-DE")));
         if (how == u"escape") {
             QTest::keyClick(server, Qt::Key_Escape);
         } else {
@@ -398,6 +407,7 @@ private Q_SLOTS:
         }
         QTRY_VERIFY(m_screen.isNull());
         QVERIFY(!m_fakes.preferences->values.contains(ConfigService::preferencesKey));
+        QCOMPARE(PosLocaleController::configuredCode(), before);
     }
 
     void savingWithAFieldInErrorFocusesIt()

@@ -60,6 +60,7 @@ QString configScreenDeviceCountry()
 
 ConfigScreen::ConfigScreen(QWidget *parent)
     : QWidget(parent)
+    , m_languageInForce(PosLocaleController::configuredCode())
 {
     setObjectName(QStringLiteral("configScreen"));
     setAutoFillBackground(true);
@@ -386,6 +387,14 @@ void ConfigScreen::leave()
     Navigator *navigator = Navigator::of(this);
     if (!navigator || !navigator->canPop()) {
         return;
+    }
+    // A language is tried out live; leaving without saving it puts back the one in force before.
+    if (!m_loading && speechLocale() != m_loaded.voice.speechLocale) {
+        if (m_languageInForce) {
+            PosLocaleController::useConfiguredCode(m_languageInForce);
+        } else {
+            PosLocaleController::followDevice();
+        }
     }
     // The screen may sit inside a host page (the point of sale's settings page): pop that route.
     const QList<QWidget *> routes = navigator->routes();

@@ -9,6 +9,8 @@
 #include <QCoroTask>
 #include <QWidget>
 
+#include <optional>
+
 class ConfigScreenConnections;
 class ConfigScreenPrinter;
 class ConfigScreenSecurity;
@@ -89,6 +91,8 @@ private:
     // False while the page shows defaults instead of a stored record: whatever text is
     // stored then is copied aside before it is replaced.
     bool m_recordLoaded = false;
+    // The language when the page opened (none: the device's).
+    std::optional<QString> m_languageInForce;
     PinStateProblem m_pinStateProblem = PinStateProblem::none;
 
     QStackedWidget *m_views = nullptr;
