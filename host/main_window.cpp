@@ -23,11 +23,18 @@ MainWindow::MainWindow(QWidget *parent)
     resize(contentSize);
 }
 
+QSize MainWindow::sizeFor(const QSize &available, const QSize &frame)
+{
+    return contentSize.boundedTo(available - frame).expandedTo(minimumContentSize);
+}
+
 void MainWindow::centreOnScreen()
 {
     if (QScreen *screen = QApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        resize(sizeFor(area.size(), frameGeometry().size() - size()));
         QRect frame = frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
+        frame.moveCenter(area.center());
         move(frame.topLeft());
     }
 }

@@ -14,7 +14,10 @@ public:
     explicit MainWindow(QWidget *parent = nullptr);
     // Where the application puts its pages.
     QWidget *content() const { return m_content; }
+    // Shrinks the window to a screen smaller than it (a 1366 x 768 laptop), then centres it.
     void centreOnScreen();
+    // The window's size on a screen whose free area is `available`, its frame `frame` thick.
+    static QSize sizeFor(const QSize &available, const QSize &frame);
 
 private:
     AspectRatioBox *m_box = nullptr;

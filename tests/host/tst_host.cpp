@@ -47,6 +47,22 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return window.content()->size() == contentSize; }, 2000));
     }
 
+    void windowFitsTheScreenItOpensOn_data()
+    {
+        QTest::addColumn<QSize>("available");
+        QTest::addColumn<QSize>("window");
+        QTest::newRow("large screen") << QSize(1920, 1040) << QSize(1280, 800);
+        QTest::newRow("1366 x 768 laptop") << QSize(1366, 738) << QSize(1280, 708);
+        QTest::newRow("smaller than the minimum") << QSize(800, 600) << QSize(1024, 640);
+    }
+
+    void windowFitsTheScreenItOpensOn()
+    {
+        QFETCH(QSize, available);
+        QFETCH(QSize, window);
+        QCOMPARE(MainWindow::sizeFor(available, QSize(0, 30)), window);
+    }
+
     void programStartsAndShowsItsWindow()
     {
         QProcess host;
