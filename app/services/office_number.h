@@ -66,6 +66,9 @@ APP_EXPORT std::optional<ExactDecimal> displayNumber(const QString &text);
 // The magnitude as "1.234,50"; "—" when there is no number.
 APP_EXPORT QString documentDisplayPositive(const std::optional<ExactDecimal> &value);
 APP_EXPORT QString documentDisplayPositive(const QString &text);
+// The same with its sign: "-1.234,50" (a returned quantity, a credit), "—" when there is no number.
+APP_EXPORT QString documentDisplaySigned(const std::optional<ExactDecimal> &value);
+APP_EXPORT QString documentDisplaySigned(const QString &text);
 // A table cell of `decimals` decimals: "," read as "."; a number is written by format(), an
 // empty text shows "—", any other text shows as it came.
 APP_EXPORT QString decimalCell(const QString &text, int decimals);

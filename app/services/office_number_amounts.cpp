@@ -193,6 +193,17 @@ QString documentDisplayPositive(const QString &text)
     return documentDisplayPositive(displayNumber(text));
 }
 
+QString documentDisplaySigned(const std::optional<ExactDecimal> &value)
+{
+    const QString magnitude = documentDisplayPositive(value);
+    return value && value->rounded(2).sign() < 0 ? QLatin1Char('-') + magnitude : magnitude;
+}
+
+QString documentDisplaySigned(const QString &text)
+{
+    return documentDisplaySigned(displayNumber(text));
+}
+
 QString decimalCell(const QString &text, int decimals)
 {
     QString pointed = text.trimmed();

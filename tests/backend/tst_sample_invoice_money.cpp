@@ -286,6 +286,11 @@ private Q_SLOTS:
             const SoapNode cancelled =
                 desk.act(QStringLiteral("Document.Cancel"), number, {{QStringLiteral("Motivo"), QStringLiteral("Engano")}});
             QCOMPARE(cancelled.field(QStringLiteral("Anulado")), QStringLiteral("1"));
+            // A second cancel is refused, naming the document as the clerk knows it, not by its internal id.
+            const QString again = desk.act(QStringLiteral("Document.Cancel"), number, {{QStringLiteral("Motivo"), QStringLiteral("Outra vez")}})
+                                      .field(QStringLiteral("Erro_Texto"));
+            QVERIFY2(again.contains(QStringLiteral("já está anulado")) && again.contains(QStringLiteral("%1 A/").arg(type)), qPrintable(again));
+            QVERIFY2(!again.contains(QLatin1Char(' ') + number + QLatin1Char(' ')), qPrintable(again));
         }
 
         QCOMPARE(desk.openDebt(customer, number), debt);

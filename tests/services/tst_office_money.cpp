@@ -246,6 +246,24 @@ private Q_SLOTS:
         QCOMPARE(OfficeNumber::documentDisplayPositive(text), shown);
     }
 
+    // What the editor shows: a returned quantity or a credit keeps its minus.
+    void documentDisplaySigned_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("negative") << "-55.35" << "-55,35";
+        QTest::newRow("positive grouped") << "1234567.891" << "1.234.567,89";
+        QTest::newRow("rounds to zero") << "-0.004" << "0,00";
+        QTest::newRow("unreadable") << "abc" << "—";
+    }
+
+    void documentDisplaySigned()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        QCOMPARE(OfficeNumber::documentDisplaySigned(text), shown);
+    }
+
     void displayProductOfQuantityAndPrice()
     {
         // The lines table: quantity written with thousands marks times a negative price.

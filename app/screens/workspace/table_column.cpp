@@ -30,7 +30,7 @@ const QHash<int, QList<TableColumn>> &columnSets()
 {
     static const QHash<int, QList<TableColumn>> sets{
         {WorkspaceModules::documents,
-         {fixed("Nr.", k({"Documento", "Numero", "Codigo"}), 126),
+         {fixed("Nr.", k({"Numero_Visivel", "Documento", "Numero", "Codigo"}), 126),
           flexible("Cliente", k({"Cliente", "Entidade", "Nome_Entidade", "Nome_Cliente", "Nome"}), 2),
           fixed("Tipo", k({"Tipo", "Tipo_Documento"}), 76),
           flexible("Descrição do documento",

@@ -270,7 +270,10 @@ QCoro::Task<void> WorkspaceEditorHost::deleteDocument(Row row)
     DocumentDeleteDialog::DeleteOperation operation = [row, plainExecute]() { return deleteQuenzorDocument(row, plainExecute); };
     QWidget *context = m_workspace;
     const QString language = m_session.language;
-    const bool deleted = co_await DocumentDeleteDialog::ask(context, number, language, std::move(operation));
+    // The question names the document as the clerk knows it ("FT A/12"), not by its internal id.
+    const QString shownName = row.value(QStringLiteral("Numero_Visivel")).trimmed();
+    const QString named = shownName.isEmpty() ? number : shownName;
+    const bool deleted = co_await DocumentDeleteDialog::ask(context, named, language, std::move(operation));
 
     std::exception_ptr loadFailure;
     if (deleted && self) {

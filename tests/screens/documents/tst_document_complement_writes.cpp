@@ -474,14 +474,16 @@ private Q_SLOTS:
     {
         m_fx->backend.on(writesN("JQ"), writesN("Document.Payment.Query"), [](const FakeBackend::Request &) {
             return OfficeBackendFixture::rowsReply(
-                {Row{{"Tipo_Pagamento", "nu"}, {"Valor", "5.00"}, {"Data_Pagamento", "2026-03-01"}},
-                 Row{{"Tipo_Pagamento", "ZZ"}, {"Valor", "1.00"}}});
+                {Row{{"Tipo_Pagamento", "nu"}, {"Valor", "1000.00"}, {"Data_Pagamento", "2026-03-01"}},
+                 Row{{"Tipo_Pagamento", "ZZ"}, {"Valor", "-2.50"}}});
         });
         auto dialog = opened(m_fx->openInvoice(), writesPayments);
         auto *payments = child<DocumentPaymentsSection>(dialog.get());
         QTRY_COMPARE(payments->model()->rowCount(), 2);
         QCOMPARE(columnTexts(payments->model(), 0), QStringList({"Numerário", "Sem descrição"}));
         QCOMPARE(columnTexts(payments->model(), 5), QStringList({"2026-03-01", ""}));
+        // Amounts as every other screen writes them, a taken-back payment with its sign.
+        QCOMPARE(columnTexts(payments->model(), 1), QStringList({"1.000,00", "-2,50"}));
     }
 
     void accountListOffersNoneThenTheAccountsOnly()

@@ -262,8 +262,13 @@ private Q_SLOTS:
         QCOMPARE(state->field(actionsN("Estado")), actionsN("Anulado"));
         QVERIFY(!shown->editor->actionBar()->saveButton()->isEnabled());
         QVERIFY(!shown->button("documentClose")->isEnabled());
-        QVERIFY(!shown->button("documentPrintA4")->isVisibleTo(shown->editor));
-        QVERIFY(shown->button("documentCancel")->isEnabled());
+        // Read-only now: it says so, stays printable, and offers neither ANULAR nor the delete.
+        QVERIFY(shown->button("documentPrintA4")->isVisibleTo(shown->editor));
+        QVERIFY(!shown->button("documentCancel")->isVisibleTo(shown->editor));
+        QPushButton *remove = shown->button("documentDelete");
+        QVERIFY(!remove || !remove->isVisibleTo(shown->editor));
+        QVERIFY(shown->editor->actionBar()->statusLabel()->isVisibleTo(shown->editor));
+        QCOMPARE(shown->editor->actionBar()->statusLabel()->text(), actionsN("Anulado"));
         {
             SampleBackend reopened;
             reopened.setLog([](const QString &) {});
@@ -274,20 +279,6 @@ private Q_SLOTS:
             QCOMPARE(query.value(0).toInt(), 1);
             QCOMPARE(query.value(1).toString(), actionsN("Cliente desistiu"));
         }
-        // A second cancel is the back end's to refuse, in its words.
-        QTest::mouseClick(shown->button("documentCancel"), Qt::LeftButton);
-        QTRY_VERIFY(shown->cancelDialog());
-        shown->cancelDialog()->reasonInput()->setText(actionsN("Outra vez"));
-        QTest::mouseClick(shown->cancelDialog()->findChild<QPushButton *>(actionsN("cancelConfirm")), Qt::LeftButton);
-        QTRY_COMPARE(sentCount("Document.Cancel"), 2);
-        QTRY_COMPARE(shown->editor->errorLines().size(), 1);
-        QVERIFY(!state->busy());
-        QCOMPARE(shown->editor->errorLines().size(), 1);
-        // The refusal names the document as the clerk knows it, never by its internal id.
-        QVERIFY2(shown->editor->errorLines().constFirst().contains(actionsN("já está anulado")),
-                 qPrintable(shown->editor->errorLines().constFirst()));
-        QVERIFY(!shown->editor->errorLines().constFirst().contains(actionsN(" ") + number + actionsN(" ")));
-        QCOMPARE(state->field(actionsN("Estado")), actionsN("Anulado"));
     }
 
     void cancelDialogClosedWithoutAReasonSendsNothing_data()

@@ -187,8 +187,10 @@ private Q_SLOTS:
         QTest::newRow("discount and rate")
             << lineRows({{{valuesN("Quantidade"), valuesN("2")}, {valuesN("Preco"), valuesN("10,5")}, {valuesN("Desconto"), valuesN("10")}, {valuesN("Taxa_IVA"), valuesN("23")}}})
             << QStringList{valuesN("23,25")} << QStringList{valuesN("18,90"), valuesN("4,35"), valuesN("23,25")};
-        QTest::newRow("sum rounded once") << lineRows({tiny, tiny, tiny}) << QStringList{valuesN("0,00"), valuesN("0,00"), valuesN("0,00")}
-                                          << QStringList{valuesN("0,01"), valuesN("0,00"), valuesN("0,01")};
+        // Each line's net counts to the cent, as the back end keeps it, so the document shows
+        // the total it will have once saved.
+        QTest::newRow("each line to the cent") << lineRows({tiny, tiny, tiny}) << QStringList{valuesN("0,00"), valuesN("0,00"), valuesN("0,00")}
+                                               << QStringList{valuesN("0,00"), valuesN("0,00"), valuesN("0,00")};
         QTest::newRow("no quantity") << lineRows({{{valuesN("Preco"), valuesN("5")}, {valuesN("Taxa_IVA"), valuesN("23")}}}) << QStringList{valuesN("0,00")}
                                      << QStringList{valuesN("0,00"), valuesN("0,00"), valuesN("0,00")};
         QTest::newRow("blank rate beats IVA")
@@ -221,6 +223,39 @@ private Q_SLOTS:
         QCOMPARE(QStringList({values.field(valuesN("Sub_Total")), values.field(valuesN("IVA_Total")), values.field(valuesN("Total"))}), header);
         QCOMPARE(values.field(valuesN("Credito_Total")), valuesN("untouched"));
         QCOMPARE(values.field(valuesN("Duplicata_Valor")), header.last());
+    }
+
+    // General discounts apply in turn to the net of each rate; each rate's base and VAT are
+    // rounded once, as the back end works them out.
+    void totalsWithGeneralDiscounts_data()
+    {
+        QTest::addColumn<Rows>("lines");
+        QTest::addColumn<QString>("discount1");
+        QTest::addColumn<QString>("discount2");
+        QTest::addColumn<QStringList>("header"); // Sub_Total, IVA_Total, Total
+        const Row normal{{valuesN("Quantidade"), valuesN("1")}, {valuesN("Preco"), valuesN("22,50")}, {valuesN("Taxa_IVA"), valuesN("23")}};
+        const Row reduced{{valuesN("Quantidade"), valuesN("2")}, {valuesN("Preco"), valuesN("5")}, {valuesN("Taxa_IVA"), valuesN("6")}};
+        QTest::newRow("10 % over two rates") << lineRows({normal, reduced}) << valuesN("10") << valuesN("")
+                                             << QStringList{valuesN("29,25"), valuesN("5,20"), valuesN("34,45")};
+        QTest::newRow("two discounts in turn")
+            << lineRows({{{valuesN("Quantidade"), valuesN("1")}, {valuesN("Preco"), valuesN("100")}, {valuesN("Taxa_IVA"), valuesN("13")}}})
+            << valuesN("10") << valuesN("5,0") << QStringList{valuesN("85,50"), valuesN("11,12"), valuesN("96,62")};
+        // Two lines of one rate: one rounding of their VAT (0,046 is 0,05), not one per line (0,02 + 0,02).
+        const Row small{{valuesN("Quantidade"), valuesN("1")}, {valuesN("Preco"), valuesN("0,10")}, {valuesN("Taxa_IVA"), valuesN("23")}};
+        QTest::newRow("one rounding per rate") << lineRows({small, small}) << valuesN("0") << valuesN("0")
+                                               << QStringList{valuesN("0,20"), valuesN("0,05"), valuesN("0,25")};
+    }
+    void totalsWithGeneralDiscounts()
+    {
+        QFETCH(Rows, lines);
+        QFETCH(QString, discount1);
+        QFETCH(QString, discount2);
+        QFETCH(QStringList, header);
+        DocumentFormValues values = withLines(lines);
+        values.setField(valuesN("DescontoGeral1"), discount1);
+        values.setField(valuesN("DescontoGeral2"), discount2);
+        DocumentForm::recalculateTotals(values);
+        QCOMPARE(QStringList({values.field(valuesN("Sub_Total")), values.field(valuesN("IVA_Total")), values.field(valuesN("Total"))}), header);
     }
 
     void applyServerValues_data()

@@ -7,6 +7,7 @@
 #include "screens/documents/editor/document_top_tabs.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QVBoxLayout>
@@ -48,6 +49,11 @@ DocumentActionBar::DocumentActionBar(DocumentFormDialogState *state, QWidget *pa
         }
     });
     m_buttons = {m_back, m_save};
+    // A cancelled document says so beside its actions.
+    m_status = new QLabel(QStringLiteral("Anulado"), this);
+    m_status->setObjectName(QStringLiteral("documentStatus"));
+    KivoStyle::setKind(m_status, KivoStyle::Kind::errorText);
+    m_status->hide();
 
     connect(state, &DocumentFormDialogState::busyChanged, this, &DocumentActionBar::refresh);
     connect(state, &DocumentFormDialogState::fieldChanged, this, [this](const QString &name) {
@@ -104,6 +110,7 @@ void DocumentActionBar::arrange(bool oneRow)
         outer->setContentsMargins(0, 0, 0, 0);
         outer->setSpacing(kActionTabsGap);
         outer->addWidget(m_tabs, 1);
+        outer->addWidget(m_status, 0);
         outer->addWidget(m_run, 0);
         m_run->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     } else {
@@ -111,6 +118,7 @@ void DocumentActionBar::arrange(bool oneRow)
         outer->setContentsMargins(0, 0, 0, 0);
         outer->setSpacing(kActionButtonGap);
         outer->addWidget(m_tabs, 0, Qt::AlignRight);
+        outer->addWidget(m_status, 0, Qt::AlignRight);
         outer->addWidget(m_run);
         m_run->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     }
@@ -124,4 +132,5 @@ void DocumentActionBar::refresh()
     const bool busy = m_state->busy();
     m_back->setEnabled(!busy);
     m_save->setEnabled(!busy && !documentIsFinal(m_state));
+    m_status->setVisible(m_state->cancelled());
 }

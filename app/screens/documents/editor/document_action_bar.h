@@ -9,6 +9,7 @@
 class DocumentFormDialogState;
 class DocumentTopTabs;
 class QAbstractButton;
+class QLabel;
 class QPushButton;
 
 // The action bar of an existing document: the top tabs and the buttons, "VOLTAR" and
@@ -26,6 +27,7 @@ public:
     DocumentTopTabs *tabs() const { return m_tabs; }
     QPushButton *backButton() const { return m_back; }
     QPushButton *saveButton() const { return m_save; }
+    QLabel *statusLabel() const { return m_status; }
     // Puts `button` after the ones already there.
     void addButton(QAbstractButton *button);
     // True while the tabs and the buttons share one row.
@@ -44,6 +46,7 @@ private:
     QList<QAbstractButton *> m_buttons;
     QPushButton *m_back = nullptr;
     QPushButton *m_save = nullptr;
+    QLabel *m_status = nullptr;
     bool m_oneRow = false;
     bool m_arranged = false;
 };

@@ -100,14 +100,17 @@ void DocumentActionButtons::refresh()
         return;
     }
     const bool busy = m_state->busy();
-    // Compared exactly: only these two words end the document's editing.
-    const QString status = m_state->field(QStringLiteral("Estado"));
-    const bool final = status == u"Fechado" || status == u"Anulado";
+    // Only a closed or a cancelled document is on paper; a cancelled one is read-only, and
+    // neither can be deleted (the back end refuses it).
+    const bool final = m_state->linesLocked();
+    const bool cancelled = m_state->cancelled();
     if (m_delete) {
+        m_delete->setVisible(!final);
         m_delete->setEnabled(!busy);
     }
+    m_cancel->setVisible(!cancelled);
     m_cancel->setEnabled(!busy);
     m_close->setEnabled(!busy && !final);
-    m_print->setVisible(status == u"Fechado");
+    m_print->setVisible(final);
     m_print->setEnabled(!busy && !m_printing);
 }

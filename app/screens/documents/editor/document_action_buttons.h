@@ -10,8 +10,9 @@ class DocumentFormDialogState;
 class QPushButton;
 class QWidget;
 
-// The action bar's buttons after "GRAVAR": the delete (when the host can delete), "ANULAR",
-// "FINALIZAR" and "A4" (a closed document only). It also gives the editor's actions their
+// The action bar's buttons after "GRAVAR": the delete (when the host can delete; an open
+// document only), "ANULAR" (not on a cancelled one), "FINALIZAR" and "A4" (a closed or
+// cancelled document). It also gives the editor's actions their
 // screen: the cancellation dialog and the A4 preview over `editor`.
 class APP_EXPORT DocumentActionButtons : public QObject
 {

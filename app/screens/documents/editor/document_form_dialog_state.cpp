@@ -154,9 +154,27 @@ void DocumentFormDialogState::open()
     }
 }
 
+bool DocumentFormDialogState::linesLocked() const
+{
+    const QString status = field(formKey("Estado"));
+    return status == u"Fechado" || status == u"Anulado";
+}
+
+bool DocumentFormDialogState::cancelled() const
+{
+    return field(formKey("Estado")) == u"Anulado";
+}
+
 void DocumentFormDialogState::setField(const QString &fieldName, const QString &text)
 {
-    update([&](DocumentFormValues &values) { values.setField(fieldName, text); });
+    // A new document's totals are the editor's own: a general discount changes them at once.
+    const bool discount = fieldName == u"DescontoGeral1" || fieldName == u"DescontoGeral2";
+    update([&](DocumentFormValues &values) {
+        values.setField(fieldName, text);
+        if (discount && m_isNew) {
+            DocumentForm::recalculateTotals(values);
+        }
+    });
 }
 
 void DocumentFormDialogState::replaceValues(DocumentFormValues next)
@@ -240,6 +258,15 @@ void DocumentFormDialogState::applyLookups(const QList<Rows> &replies, const QSt
             rows.removeIf([](const Row &row) { return row.value(formKey("Kind")) != u"Account"; });
         }
         lists.*source.into = parseLookup(rows, source.codes, source.labels);
+        if (source.into == &DocumentFormLookups::vatCodes) {
+            for (const Row &row : rows) {
+                const QString code = row.firstNonBlank(source.codes).trimmed().toUpper();
+                const QString rate = row.firstNonBlank(formKeys({"Taxa", "Taxa_IVA", "Iva"})).trimmed();
+                if (!code.isEmpty() && !rate.isEmpty()) {
+                    lists.vatRates.insert(code, rate);
+                }
+            }
+        }
     }
     const Rows &ownAddresses = replies.at(lookupSources().size());
     const Rows &header = replies.at(lookupSources().size() + 1);

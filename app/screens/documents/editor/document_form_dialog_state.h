@@ -9,6 +9,7 @@
 
 #include <QCoroTask>
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -27,6 +28,8 @@ struct APP_EXPORT DocumentFormLookups
     QList<LookupValue> paymentMethods;
     QList<LookupValue> paymentAccounts;
     QList<LookupValue> vatCodes;
+    // The rate in percent of each VAT code, by the code in capitals.
+    QHash<QString, QString> vatRates;
     QList<LookupValue> currencies;
     QList<LookupValue> sellers;
     QList<LookupValue> warehouses;
@@ -59,6 +62,10 @@ public:
 
     const Row &row() const { return m_row; }
     bool isNew() const { return m_isNew; }
+    // "Estado", compared exactly: a closed or cancelled document's lines no longer change,
+    // and a cancelled one is read-only.
+    bool linesLocked() const;
+    bool cancelled() const;
     const WorkspaceEditorCallbacks &callbacks() const { return m_callbacks; }
 
     const DocumentFormValues &values() const { return m_values; }

@@ -7,6 +7,8 @@
 #include <QMap>
 #include <QRegularExpression>
 
+#include <map>
+
 namespace {
 QString lineKey(const char *latin1)
 {
@@ -153,8 +155,10 @@ void recalculateTotals(DocumentFormValues &values)
     static const QStringList rateKeys{lineKey("Taxa_IVA"), lineKey("Iva"), lineKey("IVA")};
     static const QString totalKey = lineKey("Total_Linha");
     const ExactDecimal one(1, 0);
-    ExactDecimal bases;
-    ExactDecimal taxes;
+    // Worked out as the back end does, so a document shows the same total before and after
+    // its first save: each line's net to the cent, the general discounts in turn on the net
+    // of each VAT rate, and that rate's base and VAT rounded to the cent once.
+    std::map<ExactDecimal, ExactDecimal> netByRate;
     for (Row &line : values.lines) {
         const ExactDecimal quantity = lineNumber(line.value(quantityKey));
         const ExactDecimal price = lineNumber(line.value(priceKey));
@@ -166,11 +170,20 @@ void recalculateTotals(DocumentFormValues &values)
                 break;
             }
         }
-        const ExactDecimal base = (quantity * price) * (one - linePercent(discount));
-        const ExactDecimal tax = linePercent(lineNumber(rate) * base);
+        const ExactDecimal rateValue = lineNumber(rate);
+        const ExactDecimal base = ((quantity * price) * (one - linePercent(discount))).rounded(2);
+        const ExactDecimal tax = linePercent(rateValue * base).rounded(2);
         line.insert(totalKey, OfficeNumber::editorMoney(base + tax));
+        netByRate[rateValue] = netByRate[rateValue] + base;
+    }
+    const ExactDecimal kept = (one - linePercent(lineNumber(values.field(lineKey("DescontoGeral1")))))
+        * (one - linePercent(lineNumber(values.field(lineKey("DescontoGeral2")))));
+    ExactDecimal bases;
+    ExactDecimal taxes;
+    for (const auto &[rate, net] : netByRate) {
+        const ExactDecimal base = (net * kept).rounded(2);
         bases = bases + base;
-        taxes = taxes + tax;
+        taxes = taxes + linePercent(rate * base).rounded(2);
     }
     values.setField(lineKey("Sub_Total"), OfficeNumber::editorMoney(bases));
     values.setField(lineKey("IVA_Total"), OfficeNumber::editorMoney(taxes));

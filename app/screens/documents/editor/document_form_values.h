@@ -47,8 +47,10 @@ APP_EXPORT void applyServerValues(DocumentFormValues &values, const Row &row, co
 APP_EXPORT Rows extractLines(const Row &row);
 // A line read by "Document.Line.Query" in the editor's 18 line names.
 APP_EXPORT Row normaliseServerLine(const Row &line);
-// Each line's "Total_Linha" and the header's "Sub_Total", "IVA_Total" and "Total", summed
-// exactly and rounded only when written.
+// Each line's "Total_Linha" and the header's "Sub_Total", "IVA_Total" and "Total" as the back
+// end works them out: each line's net to the cent, the general discounts ("DescontoGeral1",
+// then "DescontoGeral2") on the net of each VAT rate, that base and its VAT rounded to the
+// cent once per rate.
 APP_EXPORT void recalculateTotals(DocumentFormValues &values);
 // "Duplicata_Valor" from "Total": the same amount as money, or empty with it.
 APP_EXPORT void fillDuplicateValue(DocumentFormValues &values);

@@ -114,6 +114,7 @@ QCoro::Task<void> DocumentLineActions::saveLine(Row line, bool create)
     }
     const QString number = state->field(actionKey("Documento")).trimmed();
     if (number.isEmpty() || state->isNew()) {
+        line = DocumentLineRules::withVatRate(std::move(line), state->lookups().vatRates);
         state->update([&](DocumentFormValues &values) {
             DocumentLineRules::storeLocally(values, line, create);
             if (create) {

@@ -51,7 +51,7 @@ QString text(const Row &line, int column, const QList<LookupValue> &lineTypes)
     case product: {
         const std::optional<ExactDecimal> q = OfficeNumber::displayNumber(line.value(cellKey("Quantidade")));
         const std::optional<ExactDecimal> p = OfficeNumber::displayNumber(line.value(cellKey("Preco")));
-        return OfficeNumber::documentDisplayPositive(q && p ? std::optional<ExactDecimal>(*q * *p) : std::nullopt);
+        return OfficeNumber::documentDisplaySigned(q && p ? std::optional<ExactDecimal>(*q * *p) : std::nullopt);
     }
     default: return {};
     }

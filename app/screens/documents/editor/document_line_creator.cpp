@@ -84,6 +84,11 @@ DocumentLineCreator::DocumentLineCreator(DocumentFormDialogState *state, Documen
         }
     });
     connect(state, &DocumentFormDialogState::busyChanged, this, &DocumentLineCreator::followBusy);
+    connect(state, &DocumentFormDialogState::fieldChanged, this, [this](const QString &name) {
+        if (name == u"Estado") {
+            followBusy();
+        }
+    });
     followBusy();
     fitTexts();
 }
@@ -111,6 +116,11 @@ void DocumentLineCreator::searchNow()
 
 void DocumentLineCreator::followBusy()
 {
+    // A closed or cancelled document takes no new line.
+    const bool locked = m_state && m_state->linesLocked();
+    if (isHidden() != locked) {
+        setVisible(!locked);
+    }
     const bool idle = m_state && !m_state->busy();
     searchButton()->setEnabled(idle);
     m_create->setEnabled(idle);

@@ -115,6 +115,15 @@ bool createConfirmed(const Rows &reply)
     });
 }
 
+Row withVatRate(Row line, const QHash<QString, QString> &rates)
+{
+    const auto rate = rates.constFind(line.value(ruleKey("IVA")).trimmed().toUpper());
+    if (rate != rates.cend()) {
+        line.insert(ruleKey("Taxa_IVA"), *rate);
+    }
+    return line;
+}
+
 void storeLocally(DocumentFormValues &values, const Row &line, bool create)
 {
     const QString numberKey = ruleKey("Linha");

@@ -5,6 +5,7 @@
 #include "screens/documents/editor/document_form_values.h"
 #include "screens/workspace/lookup_value.h"
 
+#include <QHash>
 #include <QString>
 
 #include <optional>
@@ -32,6 +33,9 @@ APP_EXPORT Row deleteFields(const QString &number, const QString &identifier, co
 // True when a create's reply names the new line by a whole number above zero.
 APP_EXPORT bool createConfirmed(const Rows &reply);
 
+// The line with "Taxa_IVA" set to the rate of its VAT code ("IVA") when `rates` knows the
+// code: the code decides the rate, as the back end has it.
+APP_EXPORT Row withVatRate(Row line, const QHash<QString, QString> &rates);
 // A line kept before the document exists: appended (numbered after the last when it has no
 // number) or put in place of the line with its number.
 APP_EXPORT void storeLocally(DocumentFormValues &values, const Row &line, bool create);

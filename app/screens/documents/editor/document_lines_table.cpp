@@ -46,7 +46,7 @@ DocumentLinesTable::DocumentLinesTable(DocumentFormDialogState *state, QWidget *
     m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     QPointer<DocumentFormDialogState> guard(state);
-    m_buttons = new DocumentLineButtonsDelegate([guard] { return guard && !guard->busy(); },
+    m_buttons = new DocumentLineButtonsDelegate([guard] { return guard && !guard->busy() && !guard->linesLocked(); },
                                                 documentLineDeleteTooltip(documentEditorLanguage), m_view);
     m_view->setItemDelegateForColumn(DocumentLinesModel::buttons, m_buttons);
     column->addWidget(m_view);
@@ -62,6 +62,18 @@ DocumentLinesTable::DocumentLinesTable(DocumentFormDialogState *state, QWidget *
     connect(state, &DocumentFormDialogState::lookupsChanged, this,
             [this] { m_model->setLineTypes(m_state ? m_state->lookups().lineTypes : QList<LookupValue>{}); });
     connect(state, &DocumentFormDialogState::busyChanged, m_view->viewport(), qOverload<>(&QWidget::update));
+    // A closed or cancelled document's lines keep no edit or delete buttons.
+    const auto followState = [this] {
+        if (m_state) {
+            m_view->setColumnHidden(DocumentLinesModel::buttons, m_state->linesLocked());
+        }
+    };
+    connect(state, &DocumentFormDialogState::fieldChanged, this, [followState](const QString &name) {
+        if (name == u"Estado") {
+            followState();
+        }
+    });
+    followState();
     m_model->setLineTypes(state->lookups().lineTypes);
     showLines();
 }

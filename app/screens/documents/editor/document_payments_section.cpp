@@ -8,6 +8,7 @@
 #include "screens/documents/editor/document_section_model.h"
 #include "screens/documents/editor/document_section_table.h"
 #include "screens/documents/editor/document_write_panel.h"
+#include "services/office_number.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -80,9 +81,40 @@ DocumentPaymentsSection::DocumentPaymentsSection(DocumentFormDialogState *state,
          inputs->input({paymentsKey("Pagamento_Numero_Deposito"), QStringLiteral("N.º depósito / referência"), 250}, this),
          m_save},
         this));
+    // What went wrong with a payment shows here, under its fields, besides the editor's line.
+    m_error = new QLabel(this);
+    m_error->setObjectName(QStringLiteral("paymentError"));
+    m_error->setWordWrap(true);
+    KivoStyle::setKind(m_error, KivoStyle::Kind::errorText);
+    m_error->hide();
+    column->addWidget(m_error);
+    auto *hint = new QLabel(
+        QStringLiteral("Um pagamento registado por engano anula-se registando o mesmo valor com sinal menos (por exemplo "
+                       "-10,00)."),
+        this);
+    hint->setObjectName(QStringLiteral("paymentHint"));
+    hint->setWordWrap(true);
+    KivoStyle::setKind(hint, KivoStyle::Kind::help);
+    column->addWidget(hint);
     connect(m_save, &QPushButton::clicked, this, [this] {
-        if (m_state) {
-            TaskRunner::run(m_state, m_state->documentAction(paymentsKey("Document.Payment.Save")));
+        if (!m_state) {
+            return;
+        }
+        m_saving = true;
+        m_error->hide();
+        QPointer<DocumentPaymentsSection> self(this);
+        const auto finished = [self] {
+            if (self) {
+                self->m_saving = false;
+            }
+        };
+        TaskRunner::run(m_state, m_state->documentAction(paymentsKey("Document.Payment.Save")), finished,
+                        [finished](std::exception_ptr) { finished(); });
+    });
+    connect(state, &DocumentFormDialogState::errorsChanged, this, [this] {
+        if (m_saving && m_state && m_state->error()) {
+            m_error->setText(*m_state->error());
+            m_error->show();
         }
     });
 
@@ -93,7 +125,9 @@ DocumentPaymentsSection::DocumentPaymentsSection(DocumentFormDialogState *state,
                   guard ? guard->lookups().paymentMethods : QList<LookupValue>{}, row.value(paymentsKey("Tipo_Pagamento")));
           },
           false},
-         paymentsColumn(QStringLiteral("Valor"), "Valor", true), paymentsColumn(QStringLiteral("Banco"), "Banco"),
+         {QStringLiteral("Valor"),
+          [](const Row &row) { return OfficeNumber::documentDisplaySigned(row.value(paymentsKey("Valor"))); }, true},
+         paymentsColumn(QStringLiteral("Banco"), "Banco"),
          paymentsColumn(QStringLiteral("Número"), "Numero"),
          paymentsColumn(QStringLiteral("N.º depósito"), "Numero_Deposito"),
          paymentsColumn(QStringLiteral("Data"), "Data_Pagamento")},

@@ -10,6 +10,7 @@ class DocumentFormDialogState;
 class DocumentFormInputs;
 class DocumentLookupInput;
 class DocumentSectionModel;
+class QLabel;
 class QPushButton;
 
 // "PAGAMENTOS": record a payment of the document ("Gravar" runs the document action, which
@@ -28,6 +29,7 @@ public:
     DocumentSectionModel *model() const { return m_model; }
     QPushButton *saveButton() const { return m_save; }
     DocumentLookupInput *accountLookup() const { return m_account; }
+    QLabel *errorLabel() const { return m_error; }
 
 private:
     void refresh();
@@ -36,4 +38,7 @@ private:
     DocumentSectionModel *m_model = nullptr;
     QPushButton *m_save = nullptr;
     DocumentLookupInput *m_account = nullptr;
+    QLabel *m_error = nullptr;
+    // A payment started here runs: its failure is shown under the fields.
+    bool m_saving = false;
 };

@@ -72,7 +72,7 @@ void DocumentSummaryBox::refresh(const QString &field)
 {
     for (const auto &[name, label] : m_values) {
         if (name == field && m_state) {
-            label->setText(OfficeNumber::documentDisplayPositive(m_state->field(name)));
+            label->setText(OfficeNumber::documentDisplaySigned(m_state->field(name)));
         }
     }
 }
