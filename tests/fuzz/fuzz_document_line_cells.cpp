@@ -1,5 +1,6 @@
 // Line rows as the back end sends them, read as the editor reads them and shown as the lines
-// table shows them: every cell is "—", the value as received, or a number with its decimals.
+// table shows them: every cell is "—", the value as received, or a number with its decimals
+// (an amount keeps its sign).
 #include "fuzz_input.h"
 
 #include "platform/data/xml_document.h"
@@ -22,9 +23,9 @@ bool isDecimalCell(const QString &cell, const QString &value, int decimals)
     return number.match(cell).hasMatch();
 }
 
-bool isPositiveAmount(const QString &cell)
+bool isAmount(const QString &cell)
 {
-    static const QRegularExpression amount(QStringLiteral("^[0-9]{1,3}(?:\\.[0-9]{3})*,[0-9]{2}$"));
+    static const QRegularExpression amount(QStringLiteral("^-?[0-9]{1,3}(?:\\.[0-9]{3})*,[0-9]{2}$"));
     return cell == u"—" || amount.match(cell).hasMatch();
 }
 } // namespace
@@ -48,7 +49,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 FuzzInput::require(isDecimalCell(cell, line.value(QStringLiteral("Preco")), 2), "price cell");
                 break;
             case DocumentLineCells::product:
-                FuzzInput::require(isPositiveAmount(cell), "quantity times price is an amount without sign or a dash");
+                FuzzInput::require(isAmount(cell), "quantity times price is an amount or a dash");
+                // A minus can only come from a factor that carries one.
+                FuzzInput::require(!cell.startsWith(QLatin1Char('-'))
+                                       || line.value(QStringLiteral("Quantidade")).contains(QLatin1Char('-'))
+                                       || line.value(QStringLiteral("Preco")).contains(QLatin1Char('-')),
+                                   "a minus only from a negative quantity or price");
                 break;
             case DocumentLineCells::type:
                 FuzzInput::require(cell.isEmpty() || cell == u"Artigo" || cell == u"Texto", "a type label of the list");

@@ -131,9 +131,9 @@ private Q_SLOTS:
         QCOMPARE(box->shown(n("IVA_Total")), n("4,54"));
         QVERIFY(dialog.actionBarSlot()->isVisibleTo(&dialog));
 
-        // Every change of a total shows, whoever makes it; no sign, thousands grouped.
+        // Every change of a total shows, whoever makes it; with its sign, thousands grouped.
         dialog.state()->setField(n("Total"), n("-1234.5"));
-        QCOMPARE(box->shown(n("Total")), n("1.234,50"));
+        QCOMPARE(box->shown(n("Total")), n("-1.234,50"));
         QCOMPARE(dialog.state()->field(n("Duplicata_Valor")), n("-1234,50"));
         dialog.state()->setField(n("IVA_Total"), n("abc"));
         QCOMPARE(box->shown(n("IVA_Total")), n("—"));
