@@ -466,6 +466,60 @@ private Q_SLOTS:
         QCOMPARE(ticketTotal(data, QStringLiteral("8")), total);
     }
 
+    // Bica 0,80 x 5 at 10 % of its own (3,60), then general discounts from the payment page:
+    // each applies on top of the line's own and replaces the general one before it; the line
+    // keeps its 10 % and the issued document states what the discounts took off before tax.
+    void generalDiscountKeepsLineDiscounts_data()
+    {
+        QTest::addColumn<QList<double>>("percents"); // one general discount after another
+        QTest::addColumn<double>("amount");         // or an amount, last
+        QTest::addColumn<QString>("total");
+        QTest::addColumn<QString>("general");
+        QTest::newRow("5 %") << QList<double>{5} << 0.0 << "3.42" << "5";
+        QTest::newRow("5 %, then 10 % instead") << QList<double>{5, 10} << 0.0 << "3.24" << "10";
+        QTest::newRow("1,00 off what the lines charge") << QList<double>{} << 1.0 << "2.60" << "27.778";
+    }
+    void generalDiscountKeepsLineDiscounts()
+    {
+        QFETCH(QList<double>, percents);
+        QFETCH(double, amount);
+        QFETCH(QString, total);
+        QFETCH(QString, general);
+        const GlobalData data = signIn();
+        const auto inserted = awaitTask(PosService::insertPOS(QStringLiteral("I"), data, QStringLiteral("8"),
+                                                              QStringLiteral("00"), 5, QStringLiteral("CAF001"),
+                                                              QStringLiteral("1.0"), QStringLiteral("0"),
+                                                              QStringLiteral("10")));
+        ClassicPosRepository::requireNoFault(inserted.value.value_or(std::nullopt));
+        const QString ticket = openTicket(data, QStringLiteral("8"));
+        QCOMPARE(ticketTotal(data, QStringLiteral("8")), QStringLiteral("3.60"));
+        const auto discount = [&](double percent, double value) {
+            return awaitTask(PosService::editTicket(QStringLiteral("POS.Discount"), PosService::newComId(data), data,
+                                                    QStringLiteral("8"), ticket, QStringLiteral("FS"), QString(),
+                                                    QString(), percent, value))
+                .ok();
+        };
+        for (const double percent : percents) {
+            QVERIFY(discount(percent, 0));
+        }
+        if (amount > 0) {
+            QVERIFY(discount(0, amount));
+        }
+        QCOMPARE(ticketTotal(data, QStringLiteral("8")), total);
+        const Rows lines = read(PosService::getMesaLinhas(data, QStringLiteral("8")));
+        QCOMPARE(lines.size(), 1);
+        QCOMPARE(lines.first().value(QStringLiteral("Desconto")), QStringLiteral("10"));
+        QCOMPARE(lines.first().value(QStringLiteral("Desconto_Geral")), general);
+        QCOMPARE(lines.first().value(QStringLiteral("Valor_Linha_Total")), total);
+
+        // A line added later is charged the general discount too; its own stays its own.
+        insert(data, QStringLiteral("8"), QStringLiteral("I"), QStringLiteral("CAF001"), 1);
+        const Rows after = read(PosService::getMesaLinhas(data, QStringLiteral("8")));
+        QCOMPARE(after.size(), 2);
+        QCOMPARE(after.last().value(QStringLiteral("Desconto")), QStringLiteral("0"));
+        QCOMPARE(after.last().value(QStringLiteral("Desconto_Geral")), general);
+    }
+
     // Bica 0,80 x 5 = 4,00 on table 8, paid in the parts given ("type:amount"), closed as FS.
     // A sale paid at the counter is refused, with the reason in words, when they fall short.
     void saleCloseNeedsPaymentsCoveringTheTotal_data()

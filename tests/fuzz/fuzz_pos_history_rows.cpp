@@ -3,6 +3,7 @@
 #include "fuzz_input.h"
 
 #include "platform/errors/format_error.h"
+#include "pos/functions/pos_invoice_builder.h"
 #include "pos/screen/historico/pos_history_reader.h"
 #include "pos/services/readers/pos_soap_rows.h"
 
@@ -32,6 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         for (const LinhaPos &line : PosHistoryReader::parseLines(rows)) {
             FuzzInput::require(!(line.referencia.isEmpty() && line.descricao.isEmpty() && line.quantidade.isEmpty()),
                                "a line has a reference, description or quantity");
+            // The printed discount of a line is worked out for any amounts read, however large.
+            const QString discount = PosInvoiceBuilder::lineDiscount(line);
+            FuzzInput::require(discount.isEmpty() || discount.startsWith(u'-'), "a discount is printed as taken off");
         }
         for (const PosInvoicePaymentPart &payment : PosHistoryReader::parsePayments(rows)) {
             FuzzInput::require(!payment.amount.trimmed().isEmpty(), "a payment has an amount");

@@ -156,8 +156,8 @@ private Q_SLOTS:
         const auto lost = awaitTask(closeTestAttempt(data, QStringLiteral("57"), QStringLiteral("1:2")));
         QVERIFY(lost.errorAs<PosCloseUncertainException>().has_value());
         QCOMPARE(QString::fromStdString(lost.what()),
-                 QStringLiteral("Fecho pendente de confirmação. Consulte o histórico. Só é possível repetir o mesmo "
-                                "pedido, com o mesmo ComID."));
+                 QStringLiteral("Fecho pendente de confirmação. Consulte o histórico: só é possível reenviar este "
+                                "mesmo fecho, tal como foi pedido."));
         QCOMPARE(backend.requests().size(), 1); // the transport did not repeat it either
         const QString firstId = PosBackendFixture::comId(backend.requests().at(0));
         QCOMPARE(storedComId(data, QStringLiteral("57")), firstId);

@@ -224,8 +224,9 @@ private Q_SLOTS:
         QElapsedTimer timer;
         timer.start();
         const auto outcome = awaitTask(PosNetworkPrinter::write(QStringLiteral("127.0.0.1:%1").arg(closedPort), QByteArray("x")));
-        QVERIFY2(messageOf(outcome).startsWith(QLatin1String("Nao foi possivel ligar a impressora em 127.0.0.1:")),
-                 qPrintable(messageOf(outcome)));
+        QCOMPARE(messageOf(outcome), QStringLiteral("Sem ligação à impressora em 127.0.0.1:%1. Verifique se está "
+                                                    "ligada e na mesma rede e tente novamente.")
+                                         .arg(closedPort));
         QVERIFY(timer.elapsed() < 4500); // refused at once, not at the limit
     }
 

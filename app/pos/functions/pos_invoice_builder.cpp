@@ -248,15 +248,26 @@ QString PosInvoiceBuilder::lineDiscount(const LinhaPos &line)
         return QString();
     }
     const qint64 gross = grossLineCents(line);
-    const qint64 off = gross - moneyCents(line.valorLinhaTotal);
-    if (gross <= 0 || off <= 1) {
+    const qint64 total = moneyCents(line.valorLinhaTotal);
+    // A line total above its gross or below zero is no discount a cashier gave: nothing said.
+    if (gross <= 0 || total < 0 || total >= gross - 1) {
         return QString(); // no discount, or a cent of rounding
+    }
+    const qint64 off = gross - total; // 2 .. gross, so every product below fits in 128 bits
+    const QString stated = line.desconto.trimmed();
+    if (!stated.isEmpty()) {
+        // The percentage the discounts were typed with, not one guessed back from cents.
+        return QStringLiteral("-%1% (-%2)").arg(invoiceBuilderDisplayVat(stated), formatCents(off));
     }
     // The rate in hundredths of a percent, shown as a VAT rate is (10, 12.50); a whole
     // percentage that gives the same amount to the cent is the one the cashier typed.
-    qint64 rate = std::llround(static_cast<double>(off) * 10000.0 / static_cast<double>(gross));
-    const qint64 whole = std::llround(static_cast<double>(rate) / 100.0);
-    if (std::abs(std::llround(static_cast<double>(gross * whole) / 100.0) - off) <= 1) {
+    const auto exactRound = [](__int128 numerator, __int128 denominator) {
+        return static_cast<qint64>((2 * numerator + denominator) / (2 * denominator)); // halves up, both positive
+    };
+    qint64 rate = exactRound(static_cast<__int128>(off) * 10000, gross);
+    const qint64 whole = exactRound(rate, 100);
+    const qint64 wholeOff = exactRound(static_cast<__int128>(gross) * whole, 100);
+    if (wholeOff - off <= 1 && off - wholeOff <= 1) {
         rate = whole * 100;
     }
     return QStringLiteral("-%1% (-%2)").arg(invoiceBuilderDisplayVat(formatCents(rate)), formatCents(off));

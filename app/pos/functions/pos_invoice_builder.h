@@ -67,8 +67,10 @@ public:
     // "2025-03-01 14:05:09" with the year unpadded.
     static QString formatDateTime(const QDateTime &dateTime);
 
-private:
+    // Quantity x unit value in cents, halves away from zero; 0 when it does not fit.
     static qint64 grossLineCents(const LinhaPos &line);
+
+private:
     static QList<PosInvoiceItem> buildItems(const QList<LinhaPos> &lines, const QList<PosIvaSummary> &summaries,
                                             bool deliveryNote);
     static QList<PosInvoiceTaxSummary> buildTaxSummary(const QList<PosIvaSummary> &summaries,

@@ -17,6 +17,9 @@ struct APP_EXPORT LinhaPos
     QString percentagemImposto;
     QString flavours; // details, separated by line breaks or ";"
     QString lei;
+    // What the line is charged off in percent: its own discount composed with the ticket's
+    // general one ("14.5" for 10 and 5); empty when the back end states none.
+    QString desconto;
 
     bool operator==(const LinhaPos &other) const = default;
 };

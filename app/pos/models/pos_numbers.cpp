@@ -93,6 +93,18 @@ QString formatQuantity(double value)
     return s;
 }
 
+QString chargedDiscount(const QString &own, const QString &general)
+{
+    const double line = parseMoney(own);
+    const double ticket = parseMoney(general);
+    if (!(line >= 0 && line <= 100 && ticket >= 0 && ticket <= 100)) {
+        return QString();
+    }
+    // In hundredths of a percent, so that 10 and 5 make 14,5 and not 14,499999.
+    const double charged = std::round((100.0 - (100.0 - line) * (100.0 - ticket) / 100.0) * 100.0) / 100.0;
+    return charged > 0 ? formatQuantity(charged) : QString();
+}
+
 QString formatQtd(double value)
 {
     const double whole = std::round(value);

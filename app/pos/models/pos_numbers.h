@@ -25,6 +25,11 @@ APP_EXPORT QString formatMoney(double value);
 // Quantity of a partial close: three decimals at most, trailing zeros dropped.
 APP_EXPORT QString formatQuantity(double value);
 
+// The percentage a line is charged off: its own discount and the ticket's general one on top
+// (10 and 5 give "14,5"), as the quantity writer writes it; empty when neither takes
+// anything off or they do not read as percentages.
+APP_EXPORT QString chargedDiscount(const QString &own, const QString &general);
+
 // Quantity of the ticket panel: whole numbers bare, anything else with three decimals.
 APP_EXPORT QString formatQtd(double value);
 

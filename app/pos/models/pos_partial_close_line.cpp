@@ -31,6 +31,7 @@ PosPartialCloseLine PosPartialCloseLine::fromLinha(const LinhaPos &line, double 
     out.vatRate = line.percentagemImposto;
     out.details = line.flavours;
     out.law = line.lei;
+    out.discount = line.desconto;
     return out;
 }
 
@@ -49,5 +50,6 @@ LinhaPos PosPartialCloseLine::toLinhaPos() const
     line.percentagemImposto = vatRate;
     line.flavours = details;
     line.lei = law;
+    line.desconto = discount;
     return line;
 }

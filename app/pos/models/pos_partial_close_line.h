@@ -19,6 +19,7 @@ struct APP_EXPORT PosPartialCloseLine
     QString vatRate;
     QString details;
     QString law;
+    QString discount; // the line's LinhaPos::desconto
 
     // The point of sale's one way of reading and writing amounts.
     static double parseMoney(const QString &text);

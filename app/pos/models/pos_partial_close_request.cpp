@@ -109,6 +109,9 @@ QString PosPartialCloseRequest::toJson() const
         writeTexts(item, line, lineTexts);
         item["quantity"] = line.quantity;
         item["ticketQuantity"] = line.ticketQuantity;
+        if (!line.discount.isEmpty()) {
+            item["discount"] = Json::toStd(line.discount); // records written before it lack it
+        }
         chosen.push_back(std::move(item));
     }
     out["lines"] = std::move(chosen);
@@ -146,6 +149,9 @@ std::optional<PosPartialCloseRequest> PosPartialCloseRequest::fromJson(const QSt
         }
         line.quantity = *quantity;
         line.ticketQuantity = *ticketQuantity;
+        if (const auto discount = item.find("discount"); discount != item.end() && discount->is_string()) {
+            line.discount = Json::toQString(discount->get<std::string>());
+        }
         request.lines.append(line);
     }
     for (const OrderedJson &item : *parts) {

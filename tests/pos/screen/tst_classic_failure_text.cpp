@@ -83,6 +83,13 @@ private Q_SLOTS:
         QTest::newRow("parser words") << Thrower([] { throw XmlParseError(QStringLiteral("XML: unexpected end")); })
                                       << m_pt.serverError();
         QTest::newRow("unknown") << Thrower([] { throw 7; }) << m_pt.serverError();
+        // Words of the wire never reach the cashier, whatever the failure's kind.
+        QTest::newRow("action name") << Thrower([] { throw FormatError(QStringLiteral("Resposta POS.PartialClose sem Talao_Emitido.")); })
+                                     << m_pt.serverError();
+        QTest::newRow("protocol word") << Thrower([] { throw StateError(QStringLiteral("Soap_Jq sem resposta.")); })
+                                       << m_pt.serverError();
+        QTest::newRow("raw reply") << Thrower([] { throw GeneralError(QStringLiteral("Recusado: <Erro>1</Erro>")); })
+                                   << m_pt.serverError();
     }
 
     void theKindOfAFailureIsNeverShown()

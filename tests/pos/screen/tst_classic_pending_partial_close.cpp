@@ -135,9 +135,43 @@ private Q_SLOTS:
         QCOMPARE(document.lines.first().quantidade, PosPartialCloseLine::formatQuantity(1));
         QVERIFY(document.internalId != ticket);
         QVERIFY(!sale.pendingCloseRecord(ticket));
-        // The close asked now goes on: the payment page again, on what the ticket holds.
+        // The close asked now goes on: the payment page again, on what the ticket holds, with
+        // the cashier's own partial choice (still open) chosen again.
         QCOMPARE(pages.calls().payments.last().lines, workspace->m_lines);
         QCOMPARE(workspace->talao(), ticket);
+        const QList<PosPartialCloseLine> kept = pages.calls().payments.last().partialLines;
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(kept.first().description, coffee);
+        QCOMPARE(kept.first().quantity, 1.0);
+    }
+
+    // The partial close's answer never came: the sale screen shows at once what the ticket
+    // holds now (the lines a lost reply took with its document are gone), not what was asked.
+    void lostPartialCloseShowsWhatIsStillOpen_data()
+    {
+        QTest::addColumn<int>("lost");
+        QTest::addColumn<QString>("left"); // of the closed line, on the screen
+        QTest::newRow("reply lost: the document took one") << int(LostReply) << "1";
+        QTest::newRow("request lost: nothing taken") << int(LostRequest) << "2";
+    }
+
+    void lostPartialCloseShowsWhatIsStillOpen()
+    {
+        QFETCH(int, lost);
+        QFETCH(QString, left);
+        CloseSaleBackend sale;
+        ScriptedClosePages pages;
+        UnknownClose start = startWithUnknownClose(sale, pages, Loss(lost));
+        QVERIFY(start.workspace);
+        ClassicWorkspace &workspace = *start.workspace;
+        QCOMPARE(workspace.message().value_or(QString()), QString::fromUtf8(PosCloseUncertainException().what()));
+        QCOMPARE(workspace.m_lines.first().descricao, start.closedLine);
+        QCOMPARE(workspace.m_lines.first().quantidade, left);
+        double shown = 0;
+        for (const ClassicTicketLine &line : workspace.m_ticketLines) {
+            shown += line.total;
+        }
+        QCOMPARE(qRound64(shown * 100), qRound64(workspace.m_total.value_or(-1) * 100));
     }
 
     void pendingPartialCloseStaysWhenNotSentAgain()

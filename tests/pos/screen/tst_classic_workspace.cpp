@@ -237,7 +237,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("quantity");
         QTest::addColumn<QString>("price");
         QTest::addColumn<QString>("discount");
-        const QString wholeOnly = QStringLiteral("O contrato SOAP atual aceita quantidades inteiras positivas.");
+        const QString wholeOnly = QStringLiteral("Indique uma quantidade inteira maior do que zero.");
         QTest::newRow("2,5 refused") << QStringList{"2", ",", "5"} << QStringList{} << QStringList{} << wholeOnly << "" << "" << "";
         QTest::newRow("0 refused") << QStringList{"0"} << QStringList{} << QStringList{} << wholeOnly << "" << "" << "";
         QTest::newRow("empty is one") << QStringList{} << QStringList{} << QStringList{} << "" << "1" << "0" << "0";

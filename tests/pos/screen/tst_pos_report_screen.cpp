@@ -404,7 +404,8 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("message");
         QTest::newRow("blank reply") << QByteArray("  ") << "O servidor não enviou o relatório 1.";
-        QTest::newRow("not XML") << QByteArray("Total: 3") << "XML: ";
+        // The parser's own words are no sentence for a cashier.
+        QTest::newRow("not XML") << QByteArray("Total: 3") << PosText::fromCode(QStringLiteral("pt")).serverError();
     }
 
     void failedLoads()

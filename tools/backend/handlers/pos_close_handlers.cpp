@@ -116,8 +116,8 @@ SoapReply posPartialClose(HandlerContext &context)
     const qint64 issued =
         context
             .exec(QStringLiteral("INSERT INTO tickets (company, table_no, document_type, status, opened_at, entity, tax_id, "
-                                 "name, email) SELECT company, table_no, document_type, 'A', opened_at, entity, tax_id, "
-                                 "name, email FROM tickets WHERE id = ?"),
+                                 "name, email, discount) SELECT company, table_no, document_type, 'A', opened_at, entity, "
+                                 "tax_id, name, email, discount FROM tickets WHERE id = ?"),
                   {source})
             .lastInsertId()
             .toLongLong();
@@ -133,8 +133,8 @@ SoapReply posPartialClose(HandlerContext &context)
         }
         const double have = found.value(0).toDouble();
         context.exec(QStringLiteral("INSERT INTO ticket_lines (ticket, line_no, reference, description, quantity, unit_cents, "
-                                    "tax_rate, discount, exemption) SELECT ?, ?, reference, description, ?, unit_cents, "
-                                    "tax_rate, discount, exemption FROM ticket_lines WHERE id = ?"),
+                                    "tax_rate, discount, exemption, line_discount) SELECT ?, ?, reference, description, ?, "
+                                    "unit_cents, tax_rate, discount, exemption, line_discount FROM ticket_lines WHERE id = ?"),
                      {issued, ++lineNo, wanted, id});
         if (have - wanted <= 1e-9) {
             context.exec(QStringLiteral("DELETE FROM ticket_lines WHERE id = ?"), {id});

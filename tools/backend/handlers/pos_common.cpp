@@ -74,6 +74,12 @@ qint64 netOf(qint64 total, int rate)
     return qint64(std::llround(double(total) * 100.0 / (100.0 + rate)));
 }
 
+// The ticket's general discount, in percent (0 without one).
+double generalDiscountOf(const HandlerContext &context, qint64 ticket)
+{
+    return context.scalar(QStringLiteral("SELECT discount FROM tickets WHERE id = ?"), {ticket}).toDouble();
+}
+
 QString stored(const QVariant &value)
 {
     return value.isNull() ? QString() : value.toString();
@@ -100,6 +106,11 @@ std::optional<qint64> cents(const QString &text)
         return std::nullopt;
     }
     return qint64(std::llround(value * 100.0));
+}
+
+double composedDiscount(double linePercent, double generalPercent)
+{
+    return 100.0 - (100.0 - linePercent) * (100.0 - generalPercent) / 100.0;
 }
 
 QString quantity(double value)
@@ -224,10 +235,13 @@ void addLine(const HandlerContext &context, qint64 ticket, const QString &code, 
     const int lineNo =
         context.scalar(QStringLiteral("SELECT COALESCE(MAX(line_no), 0) + 1 FROM ticket_lines WHERE ticket = ?"), {ticket})
             .toInt();
+    // A general discount already on the ticket applies to a line added later as well.
+    const double applied = composedDiscount(discountPercent, generalDiscountOf(context, ticket));
     context.exec(QStringLiteral("INSERT INTO ticket_lines (ticket, line_no, reference, description, quantity, unit_cents, "
-                                "tax_rate, discount, exemption) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                                "tax_rate, discount, exemption, line_discount) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                  {ticket, lineNo, reference, article.value(0), quantity,
-                  unitCents.value_or(article.value(1).toLongLong()), article.value(2), discountPercent, article.value(3)});
+                  unitCents.value_or(article.value(1).toLongLong()), article.value(2), applied, article.value(3),
+                  discountPercent});
 }
 
 void removeQuantity(const HandlerContext &context, qint64 ticket, const QString &code, double quantity)
@@ -264,11 +278,15 @@ Totals ticketTotals(const HandlerContext &context, qint64 ticket)
     QSqlQuery lines = context.exec(
         QStringLiteral("SELECT quantity, unit_cents, discount, tax_rate FROM ticket_lines WHERE ticket = ?"), {ticket});
     while (lines.next()) {
-        const qint64 total = lineTotal(lines.value(0).toDouble(), lines.value(1).toLongLong(), lines.value(2).toDouble());
-        const qint64 net = netOf(total, lines.value(3).toInt());
+        const double quantity = lines.value(0).toDouble();
+        const qint64 unit = lines.value(1).toLongLong();
+        const int rate = lines.value(3).toInt();
+        const qint64 total = lineTotal(quantity, unit, lines.value(2).toDouble());
+        const qint64 net = netOf(total, rate);
         totals.total += total;
         totals.net += net;
         totals.tax += total - net;
+        totals.discount += netOf(lineTotal(quantity, unit, 0), rate) - net;
     }
     return totals;
 }
@@ -295,7 +313,8 @@ Fields ticketRow(const HandlerContext &context, qint64 ticket)
             {QStringLiteral("Contribuinte"), stored(row.value(5))},
             {QStringLiteral("Nome"), stored(row.value(6))},
             {QStringLiteral("Email"), stored(row.value(7))},
-            {QStringLiteral("Valor_Total"), money(totals.total)}};
+            {QStringLiteral("Valor_Total"), money(totals.total)},
+            {QStringLiteral("Desconto_Geral"), quantity(generalDiscountOf(context, ticket))}};
 }
 
 QList<Fields> lineRows(const HandlerContext &context, qint64 ticket)
@@ -303,9 +322,10 @@ QList<Fields> lineRows(const HandlerContext &context, qint64 ticket)
     QList<Fields> out;
     const Fields header = ticketRow(context, ticket);
     QSqlQuery lines = context.exec(
-        QStringLiteral("SELECT id, line_no, reference, description, quantity, unit_cents, discount, tax_rate, exemption "
-                       "FROM ticket_lines WHERE ticket = ? ORDER BY line_no, id"),
+        QStringLiteral("SELECT id, line_no, reference, description, quantity, unit_cents, discount, tax_rate, exemption, "
+                       "COALESCE(line_discount, discount) FROM ticket_lines WHERE ticket = ? ORDER BY line_no, id"),
         {ticket});
+    const QString general = quantity(generalDiscountOf(context, ticket));
     while (lines.next()) {
         const double qty = lines.value(4).toDouble();
         const qint64 total = lineTotal(qty, lines.value(5).toLongLong(), lines.value(6).toDouble());
@@ -319,7 +339,8 @@ QList<Fields> lineRows(const HandlerContext &context, qint64 ticket)
                    {QStringLiteral("Descricao"), lines.value(3).toString()},
                    {QStringLiteral("Quantidade"), quantity(qty)},
                    {QStringLiteral("Valor"), money(lines.value(5).toLongLong())},
-                   {QStringLiteral("Desconto"), quantity(lines.value(6).toDouble())},
+                   {QStringLiteral("Desconto"), quantity(lines.value(9).toDouble())},
+                   {QStringLiteral("Desconto_Geral"), general},
                    {QStringLiteral("Valor_Linha"), money(net)},
                    {QStringLiteral("Valor_Imposto"), money(total - net)},
                    {QStringLiteral("Valor_Linha_Total"), money(total)},
@@ -416,12 +437,12 @@ qint64 issueDocument(const HandlerContext &context, const Issue &issue)
         context
             .exec(QStringLiteral("INSERT INTO documents (company, ticket, document_type, series, number, issued_at, atcud, "
                                  "hash, qr, customer_name, customer_tax_id, email, net_cents, tax_cents, total_cents, "
-                                 "payment_type, source_reference, reason) "
-                                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                                 "payment_type, source_reference, reason, discount_cents) "
+                                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                   {context.company(), issue.ticket, issue.documentType, series, number,
                    issuedAt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), atcud, hash, qr, name, taxId, email,
                    totals.net, totals.tax, totals.total, issue.paymentType,
-                   issue.sourceReference, issue.reason})
+                   issue.sourceReference, issue.reason, totals.discount})
             .lastInsertId()
             .toLongLong();
     if (type.value(1).toInt() == 1) {

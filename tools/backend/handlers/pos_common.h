@@ -31,6 +31,8 @@ namespace PosCommon {
 QString money(qint64 cents);
 // "12,50", "12.5", " 1 234,50 " -> cents; unreadable text -> nullopt.
 std::optional<qint64> cents(const QString &text);
+// A general percentage on top of a line's own: 10 and 5 give 14.5.
+double composedDiscount(double linePercent, double generalPercent);
 // Whole numbers without decimals, others with up to three: 2 -> "2", 1.5 -> "1.5".
 QString quantity(double value);
 
@@ -69,6 +71,7 @@ struct Totals
     qint64 net = 0;
     qint64 tax = 0;
     qint64 total = 0;
+    qint64 discount = 0; // what the discounts take off the lines, before tax as `net` is
 };
 Totals ticketTotals(const HandlerContext &context, qint64 ticket);
 

@@ -43,7 +43,9 @@ SoapReply posCopy(HandlerContext &context)
     } else {
         ticket = requireTicket(context, query, true);
     }
-    QSqlQuery lines = context.exec(QStringLiteral("SELECT reference, quantity, unit_cents, discount FROM ticket_lines "
+    // A copied line brings its own discount; the ticket's general one applies on top.
+    QSqlQuery lines = context.exec(QStringLiteral("SELECT reference, quantity, unit_cents, COALESCE(line_discount, discount) "
+                                                  "FROM ticket_lines "
                                                   "WHERE ticket = ? ORDER BY line_no, id"),
                                    {sourceTicket});
     QList<std::tuple<QString, double, qint64, double>> copied;

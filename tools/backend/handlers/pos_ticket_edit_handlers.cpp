@@ -1,4 +1,4 @@
-// Point of sale: edits of a whole ticket from the payment screen (a discount over every line,
+// Point of sale: edits of a whole ticket from the payment screen (its general discount,
 // joining other tables' tickets into this one).
 #include "handler_areas.h"
 #include "handler_registry.h"
@@ -11,30 +11,44 @@
 namespace {
 using namespace PosCommon;
 
-// A percentage, or else an amount, off every line; both zero takes the discount away. The
-// amount becomes the percentage of the ticket's gross total it stands for.
+// The ticket's general discount: a percentage, or else an amount, taken off every line on top
+// of the line's own discount (a line at 10 % under a general 5 % is 14.5 % off). A new general
+// discount replaces the previous one; both zero takes it away. Line discounts are never
+// touched. An amount becomes the percentage of the ticket's total after line discounts.
 SoapReply posDiscount(HandlerContext &context)
 {
     const qint64 ticket = requireTicket(context, context.field(QStringLiteral("Query")).trimmed(), true);
     bool percentRead = false;
     const double percent = context.field(QStringLiteral("Discount")).trimmed().toDouble(&percentRead);
     const std::optional<qint64> amount = cents(context.field(QStringLiteral("Amount")));
-    if (!percentRead || !amount || percent < 0 || percent > 100 || *amount < 0) {
-        throw HandlerError(QStringLiteral("Erro_Desconto"), QStringLiteral("Desconto inválido."));
+    if (!percentRead || !std::isfinite(percent) || !amount || percent < 0 || percent > 100 || *amount < 0) {
+        throw HandlerError(QStringLiteral("Erro_Desconto"),
+                           QStringLiteral("Desconto inválido: indique uma percentagem de 0 a 100 ou um valor positivo."));
+    }
+    if (percent > 0 && *amount > 0) {
+        throw HandlerError(QStringLiteral("Erro_Desconto"),
+                           QStringLiteral("Indique o desconto em percentagem ou em valor, não os dois."));
     }
     double applied = percent;
     if (percent == 0 && *amount > 0) {
-        const double gross =
-            context.scalar(QStringLiteral("SELECT COALESCE(SUM(quantity * unit_cents), 0) FROM ticket_lines WHERE ticket = ?"),
-                           {ticket})
+        const double beforeGeneral =
+            context
+                .scalar(QStringLiteral("SELECT COALESCE(SUM(quantity * unit_cents * (1.0 - COALESCE(line_discount, "
+                                       "discount) / 100.0)), 0) FROM ticket_lines WHERE ticket = ?"),
+                        {ticket})
                 .toDouble();
-        if (gross <= 0 || double(*amount) > gross) {
+        if (beforeGeneral <= 0 || double(*amount) > beforeGeneral) {
             throw HandlerError(QStringLiteral("Erro_Desconto"),
                                QStringLiteral("O desconto não pode ser maior do que o total do talão."));
         }
-        applied = double(*amount) * 100.0 / gross;
+        applied = double(*amount) * 100.0 / beforeGeneral;
     }
-    context.exec(QStringLiteral("UPDATE ticket_lines SET discount = ? WHERE ticket = ?"), {applied, ticket});
+    context.exec(QStringLiteral("UPDATE tickets SET discount = ? WHERE id = ?"), {applied, ticket});
+    // Each line's own discount stays; what it is charged composes the two.
+    context.exec(QStringLiteral("UPDATE ticket_lines SET line_discount = COALESCE(line_discount, discount), "
+                                "discount = 100.0 - (100.0 - COALESCE(line_discount, discount)) * (100.0 - ?) / 100.0 "
+                                "WHERE ticket = ?"),
+                 {applied, ticket});
     return ack(context, {{QStringLiteral("Talao"), QString::number(ticket)}});
 }
 
@@ -72,6 +86,14 @@ void registerPosTicketEditHandlers(HandlerRegistry &registry)
 {
     using Kind = HandlerRegistry::Kind;
     const QString mob = QStringLiteral("Mob");
+    // A ticket's general discount is kept apart from its lines' own (`discount` of a line is
+    // what it is charged: its own composed with the general); documents keep what their
+    // discounts took off, before tax.
+    registry.addMigration({QStringLiteral("pos-discount-001-general"),
+                           {QStringLiteral("ALTER TABLE tickets ADD COLUMN discount REAL NOT NULL DEFAULT 0"),
+                            QStringLiteral("ALTER TABLE ticket_lines ADD COLUMN line_discount REAL"),
+                            QStringLiteral("ALTER TABLE documents ADD COLUMN discount_cents INTEGER NOT NULL DEFAULT 0")},
+                           {}});
     registry.add(mob, QStringLiteral("POS.Discount"), {}, Kind::Write, posDiscount);
     registry.add(mob, QStringLiteral("POS.JoinTables"), {}, Kind::Write, posJoinTables);
 }

@@ -59,7 +59,7 @@ QList<Fields> fiscalRows(const HandlerContext &context, qint64 ticket)
     QSqlQuery d = context.exec(
         QStringLiteral("SELECT d.id, d.document_type, d.series, d.number, d.issued_at, d.atcud, d.qr, d.hash, "
                        "d.customer_name, d.customer_tax_id, d.net_cents, d.tax_cents, d.total_cents, c.description, "
-                       "c.address, c.tax_id, c.phone, c.header, d.email FROM documents d "
+                       "c.address, c.tax_id, c.phone, c.header, d.email, d.discount_cents FROM documents d "
                        "JOIN companies c ON c.code = d.company WHERE d.ticket = ? ORDER BY d.id DESC LIMIT 1"),
         {ticket});
     if (!d.next()) {
@@ -86,7 +86,7 @@ QList<Fields> fiscalRows(const HandlerContext &context, qint64 ticket)
              {QStringLiteral("Email"), d.value(18).toString()},
              {QStringLiteral("Valor_Liquido"), money(d.value(10).toLongLong())},
              {QStringLiteral("Valor_Impostos"), money(d.value(11).toLongLong())},
-             {QStringLiteral("Valor_Descontos"), money(0)},
+             {QStringLiteral("Valor_Descontos"), money(d.value(19).toLongLong())},
              {QStringLiteral("Valor_Total"), money(d.value(12).toLongLong())},
              {QStringLiteral("Certificacao"), QStringLiteral("Emitido pelo servidor de demonstração, sem valor fiscal")}}};
 }

@@ -13,6 +13,7 @@ enum class InvoicePaperStyle {
     company,
     title,
     secondTitle,
+    copyMark, // "2.ª via": seen at a glance, under the title
     number,
     dateRow,
     customerLabel,

@@ -17,6 +17,7 @@ TextStyle pdfStyle(Style style, bool narrow)
     const QFont::Weight bold = QFont::Medium;
     switch (style) {
     case Style::firstCompany:
+    case Style::copyMark:
         return {title - 2, bold};
     case Style::title:
     case Style::number:
@@ -62,6 +63,7 @@ TextStyle screenStyle(Style style, bool narrow)
     const TextStyle strong{10.5 * s, QFont::ExtraBold, false, 1.15};
     switch (style) {
     case Style::firstCompany:
+    case Style::copyMark:
         return {13.5 * s, QFont::ExtraBold, false, 1.15};
     case Style::title:
     case Style::number:

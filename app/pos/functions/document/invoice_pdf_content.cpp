@@ -72,7 +72,7 @@ private:
         }
         if (m_invoice.copy) {
             gap(0, 2);
-            add(Block::text(Style::secondTitle, label(u"2.ª via", "invoiceCopy")));
+            add(Block::text(Style::copyMark, label(u"2.ª via", "invoiceCopy")));
         }
         const QString number = DocumentPaper::documentNumber(m_invoice);
         if (!number.isEmpty()) {
@@ -169,6 +169,13 @@ private:
             add(Block::text(Style::taxLaw, label(u"Lei", "invoiceLaw") + QStringLiteral(": ") + law, Qt::AlignLeft));
         }
         gap(0, 5);
+        // A discounted document says so: gross less discounts is the subtotal, as on the receipt.
+        if (DocumentPaper::number(m_invoice.discounts) > 0) {
+            add(Block::labelRow(Style::totalsRow, QStringLiteral("Total bruto"),
+                                DocumentPaper::money(m_invoice.grossSubtotal), true));
+            add(Block::labelRow(Style::totalsRow, QStringLiteral("Descontos"),
+                                DocumentPaper::money(m_invoice.discounts), true));
+        }
         add(Block::labelRow(Style::totalsRow, label(u"Subtotal", "invoiceSubtotal"),
                             DocumentPaper::money(m_invoice.netSubtotal), true));
         add(Block::labelRow(Style::totalsRow, label(u"Impostos", "invoiceTaxes"), DocumentPaper::money(m_invoice.taxes),

@@ -71,6 +71,7 @@ struct APP_EXPORT ClassicCloseRun
     std::optional<ClassicPaymentRequest> request;
     bool ticketChanged = false; // found changed by the close body: the close repeats
     std::optional<ClassicPendingClose> pendingClose; // found by the close body: offered to be sent again
+    QList<PosPartialCloseLine> keptPartial; // the payment page opens with this selection where still open
 };
 
 // A close the back end accepted, with what the read-back and the document need.

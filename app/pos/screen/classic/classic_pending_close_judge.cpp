@@ -1,6 +1,7 @@
 #include "pos/screen/classic/classic_pending_close_judge.h"
 
 #include "pos/models/pos_numbers.h"
+#include "pos/models/ticket_lines.h"
 #include "pos/services/pos_partial_close_contract.h"
 #include "pos/services/readers/pos_fiscal_parser.h"
 
@@ -69,4 +70,29 @@ bool ClassicPendingCloseJudge::linesStillOnTicket(const QList<PosPartialCloseLin
                 && PosNumbers::plainNumber(onTicket.quantidade) + 1e-9 >= needed;
         });
     });
+}
+
+QList<PosPartialCloseLine> ClassicPendingCloseJudge::stillOpen(const QList<PosPartialCloseLine> &chosen,
+                                                               const QList<LinhaPos> &ticketLines)
+{
+    QList<PosPartialCloseLine> kept;
+    double keptQuantity = 0;
+    for (const PosPartialCloseLine &line : chosen) {
+        const QString id = line.documentLineNumber.trimmed();
+        for (const LinhaPos &onTicket : ticketLines) {
+            if (!id.isEmpty() && onTicket.numeroLinhaDocumento.trimmed() == id && line.quantity > 0
+                && PosNumbers::plainNumber(onTicket.quantidade) + 1e-9 >= line.quantity) {
+                kept.append(PosPartialCloseLine::fromLinha(onTicket, line.quantity));
+                keptQuantity += line.quantity;
+                break;
+            }
+        }
+    }
+    double open = 0;
+    for (const LinhaPos &onTicket : ticketLines) {
+        if (linhaContaParaParcial(onTicket)) {
+            open += PosPartialCloseLine::parseMoney(onTicket.quantidade);
+        }
+    }
+    return keptQuantity < open - 0.000001 ? kept : QList<PosPartialCloseLine>{};
 }

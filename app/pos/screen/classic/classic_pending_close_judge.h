@@ -21,4 +21,10 @@ public:
     // True when a fresh read of the ticket still holds every chosen line, by its document
     // line number, with at least the quantity it had when the close was asked.
     static bool linesStillOnTicket(const QList<PosPartialCloseLine> &chosen, const QList<LinhaPos> &ticketLines);
+    // What is left of a partial selection on a fresh read of the ticket: each chosen line
+    // still there (by its document line number) with at least the chosen quantity, made
+    // anew from the ticket's line; empty when nothing is left or what is left is the whole
+    // ticket (a partial close is a strict part of it).
+    static QList<PosPartialCloseLine> stillOpen(const QList<PosPartialCloseLine> &chosen,
+                                                const QList<LinhaPos> &ticketLines);
 };

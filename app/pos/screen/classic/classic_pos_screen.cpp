@@ -100,7 +100,8 @@ ClassicPosScreen::ClassicPosScreen(QWidget *parent)
     ClassicLabelStyle rule;
     rule.background = screenRuleColour;
     separator->setStyle(rule);
-    m_statusLine = addLabel(QStringLiteral("status-line"), {480, 586, 475, 12}, 10, false, leftAlign);
+    // Taller than its 10-point text and raised to match, so descenders are not cut at the foot.
+    m_statusLine = addLabel(QStringLiteral("status-line"), {480, 582, 475, 17}, 10, false, leftAlign);
     m_statusLine->hide();
 
     m_ticketPanel = new ClassicPosScreenTicketPanel(m_canvas);

@@ -1,6 +1,7 @@
 #include "pos/screen/classic/classic_ticket_reader.h"
 
 #include "platform/errors/state_error.h"
+#include "pos/models/pos_numbers.h"
 #include "pos/models/ticket_lines.h"
 #include "pos/services/classic_pos_repository.h"
 #include "pos/services/pos_service.h"
@@ -57,6 +58,8 @@ LinhaPos lineOf(const Row &row)
     line.valorLinhaTotal = firstPresent(row, {"Valor_Linha_Total"}, QStringLiteral("0"));
     line.percentagemImposto = firstPresent(row, {"Iva", "Taxa_Imposto"}, QString());
     line.flavours = firstPresent(row, {"Flavours", "Flavour", "Flavor"}, QString());
+    line.desconto = PosNumbers::chargedDiscount(firstPresent(row, {"Desconto"}, QString()),
+                                                firstPresent(row, {"Desconto_Geral"}, QString()));
     return line;
 }
 

@@ -195,8 +195,9 @@ ClassicPosScreenInputs ClassicWorkspace::screenInputs()
 void ClassicWorkspace::redraw()
 {
     m_screen->setInputs(screenInputs(), text());
-    m_loading->setVisible(m_busy);
-    if (m_busy) {
+    const bool turning = m_busy && m_questionsOpen == 0;
+    m_loading->setVisible(turning);
+    if (turning) {
         m_loading->setGeometry(rect());
         m_loading->raise();
     }

@@ -8,6 +8,7 @@
 #include "pos/models/classic_category.h"
 #include "pos/models/global_data.h"
 #include "pos/models/linha_pos.h"
+#include "pos/models/pos_partial_close_line.h"
 #include "pos/screen/classic/classic_pending_mutation.h"
 #include "pos/screen/classic/classic_ticket_customer.h"
 #include "pos/screen/classic/classic_ticket_line.h"
@@ -223,6 +224,12 @@ private:
     void endCloseBarrier();
     bool m_closing = false;
     QPointer<InputBarrier> m_closeBarrier;
+    int m_questionsOpen = 0; // while one is open the busy animation stays hidden
+    // The partial selection of a close held back while a pending close was sent again: the
+    // next payment page opens with what of it is still open.
+    QList<PosPartialCloseLine> m_keptPartialSelection;
+    // After a partial close whose reply was lost: the screen shows the ticket as it is now.
+    QCoro::Task<void> rereadAfterLostClose();
 
     // Runs `operation` as run() does, but waits for it: true when it ran to its end.
     QCoro::Task<bool> runToEnd(std::function<QCoro::Task<void>()> operation);

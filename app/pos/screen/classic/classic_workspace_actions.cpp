@@ -9,6 +9,7 @@
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/task_runner.h"
 #include "pos/controls/classic/classic_keypad.h"
+#include "pos/controls/pos_loading_gif.h"
 #include "pos/functions/i18n/pos_text.h"
 #include "pos/models/pos_numbers.h"
 #include "pos/models/produto_pos.h"
@@ -23,6 +24,7 @@
 
 #include <QAbstractButton>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QVariant>
 
@@ -147,9 +149,11 @@ QCoro::Task<void> ClassicWorkspace::readBarcode(QPointer<ClassicKeypad> keypad, 
         }
         co_return;
     }
-    co_await notice(QStringLiteral("Código de barras"),
-                    products.isEmpty() ? QStringLiteral("Nenhum artigo encontrado para este código de barras.")
-                                       : QStringLiteral("Existe mais do que um artigo para este código de barras."));
+    // Named first: g++ 12 destroys a conditional's temporaries twice inside a co_await'ed call.
+    const QString found = products.isEmpty()
+        ? QStringLiteral("Nenhum artigo encontrado para este código de barras.")
+        : QStringLiteral("Existe mais do que um artigo para este código de barras.");
+    co_await notice(QStringLiteral("Código de barras"), found);
 }
 
 QCoro::Task<void> ClassicWorkspace::openSessionPage(ClassicWorkspacePages::SessionPage page)
@@ -245,9 +249,10 @@ QCoro::Task<void> ClassicWorkspace::removeAllLines()
         }
         co_return;
     }
+    // Named first: g++ 12 destroys a conditional's temporaries twice inside a co_await'ed call.
+    const QString version = orderCard() ? QStringLiteral("2.0") : QStringLiteral("1.0");
     const std::optional<QString> reply =
-        co_await PosService::insertPOS(QStringLiteral("R"), data, activeMesa(), positionCode(), 0, QString(),
-                                       orderCard() ? QStringLiteral("2.0") : QStringLiteral("1.0"));
+        co_await PosService::insertPOS(QStringLiteral("R"), data, activeMesa(), positionCode(), 0, QString(), version);
     ClassicPosRepository::requireNoFault(reply);
     if (self) {
         co_await ticket();
@@ -291,8 +296,16 @@ QCoro::Task<std::optional<bool>> ClassicWorkspace::askQuestion(ClassicQuestion q
         }
     });
     box->setAttribute(Qt::WA_DeleteOnClose);
+    // The question is what the cashier has to act on: nothing turns behind it meanwhile.
+    QPointer<ClassicWorkspace> self(this);
+    ++m_questionsOpen;
+    m_loading->hide();
     box->open();
     co_await awaitDialog(box);
+    if (self) {
+        --m_questionsOpen;
+        redraw();
+    }
     co_return *answer;
 }
 

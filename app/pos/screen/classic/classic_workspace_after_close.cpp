@@ -17,11 +17,31 @@
 
 #include <QPointer>
 
+#include <cmath>
+
 namespace {
 
 QString twoDecimals(double value)
 {
     return QString::number(value, 'f', 2);
+}
+
+// What the lines' discounts took off, before tax as the document's subtotal is: the paper's
+// "Descontos" when the issued document does not state its own.
+QString discountsBeforeTax(const QList<LinhaPos> &lines)
+{
+    qint64 sum = 0;
+    for (const LinhaPos &line : lines) {
+        const double rate = PosNumbers::parseMoney(line.percentagemImposto);
+        const qint64 total = PosNumbers::moneyCents(line.valorLinhaTotal);
+        const qint64 gross = PosInvoiceBuilder::grossLineCents(line);
+        if (!(rate >= 0 && rate < 1000) || gross <= total || total < 0) {
+            continue;
+        }
+        const auto net = [rate](qint64 cents) { return std::llround(double(cents) * 100.0 / (100.0 + rate)); };
+        sum += net(gross) - net(total);
+    }
+    return PosNumbers::formatCents(sum);
 }
 
 } // namespace
@@ -76,7 +96,8 @@ QCoro::Task<void> ClassicWorkspace::afterClose(ClassicAcceptedClose accepted)
     PosInvoiceInput input;
     input.customerTaxId = values.taxId;
     input.session = data;
-    input.discounts = QStringLiteral("0");
+    // The issued document's own discounts when it states them, else what its lines show.
+    input.discounts = discountsBeforeTax(issued.lines.isEmpty() ? accepted.invoiceLines : issued.lines);
     input.documentType = values.documentType;
     input.fiscal = fiscal;
     input.taxSummaries = std::move(summaries);

@@ -6,17 +6,21 @@
 #include "platform/async/shared_outcome.h"
 #include "platform/errors/format_error.h"
 #include "platform/errors/general_error.h"
+#include "platform/errors/state_error.h"
 #include "platform/ui/input_barrier.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/task_runner.h"
 #include "pos/controls/classic/classic_brand.h"
 #include "pos/functions/i18n/pos_text.h"
+#include "pos/functions/pos_session_expired_exception.h"
 #include "pos/screen/classic/classic_close_read_back.h"
 #include "pos/screen/classic/classic_close_reply_judge.h"
 #include "pos/screen/classic/classic_close_values.h"
 #include "pos/screen/classic/classic_payment_snapshot.h"
+#include "pos/screen/classic/classic_pending_close_judge.h"
 #include "pos/services/customer_document_policy.h"
 #include "pos/services/pos_close_pending_exception.h"
+#include "pos/services/pos_close_uncertain_exception.h"
 #include "pos/services/pos_refused_exception.h"
 #include "pos/services/readers/pos_refusal_reason.h"
 #include "pos/services/pos_service.h"
@@ -28,6 +32,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -101,6 +106,17 @@ QCoro::Task<bool> ClassicWorkspace::runToEnd(std::function<QCoro::Task<void>()> 
     co_return *finished;
 }
 
+QCoro::Task<void> ClassicWorkspace::rereadAfterLostClose()
+{
+    try {
+        co_await ticket();
+    } catch (const PosSessionExpiredException &) {
+        throw;
+    } catch (...) {
+        // Nothing learnt: the close's own failure is what the cashier needs to read.
+    }
+}
+
 QString ClassicWorkspace::paymentTicketSnapshot() const
 {
     return ClassicPaymentSnapshot::text(activeMesa(), m_talao, m_total, m_lines);
@@ -109,6 +125,8 @@ QString ClassicWorkspace::paymentTicketSnapshot() const
 QCoro::Task<void> ClassicWorkspace::closeSale(QString typedPosition, bool quick)
 {
     QPointer<ClassicWorkspace> self(this);
+    // Handed over by the close that sent a pending close again: for this close only.
+    QList<PosPartialCloseLine> keptPartial = std::exchange(m_keptPartialSelection, {});
     const bool drained = co_await drainServerQueueForClose();
     if (!self || !drained) {
         co_return;
@@ -132,6 +150,7 @@ QCoro::Task<void> ClassicWorkspace::closeSale(QString typedPosition, bool quick)
     auto run = std::make_shared<ClassicCloseRun>();
     run->typedPosition = typedPosition;
     run->quick = quick;
+    run->keptPartial = std::move(keptPartial);
     run->snapshot = paymentTicketSnapshot();
     run->failureText = texts.ui(QStringLiteral("closeConfirmFailed"));
     // A tap landing on the sale screen once the payment page has answered would change the
@@ -170,9 +189,15 @@ QCoro::Task<void> ClassicWorkspace::closeSale(QString typedPosition, bool quick)
             co_return;
         }
         run->ticketChanged = true; // the close asked now goes on with the ticket as it is
+        if (run->request && !run->request->partialLines.isEmpty()) {
+            // The cashier's own choice, held back by the resend, is offered again where still open.
+            m_keptPartialSelection = ClassicPendingCloseJudge::stillOpen(run->request->partialLines, m_lines);
+        }
     }
     if (run->ticketChanged && !m_talao.isEmpty() && !m_ticketLines.isEmpty()) {
         co_await closeSale(typedPosition, false);
+    } else {
+        m_keptPartialSelection.clear();
     }
 }
 
@@ -219,6 +244,7 @@ ClassicPaymentScreenArgs ClassicWorkspace::paymentArgs(std::shared_ptr<ClassicCl
     args.hidePosition = mesaZero();
     args.operatorUser = m_inputs.data.utilizador;
     args.companyCountry = companyCountry();
+    args.partialLines = ClassicPendingCloseJudge::stillOpen(run->keptPartial, m_lines);
     return args;
 }
 
@@ -325,8 +351,16 @@ QCoro::Task<void> ClassicWorkspace::closeBody(std::shared_ptr<ClassicCloseRun> r
         if (!self) {
             co_return;
         }
-        if (!reply || reply->trimmed().isEmpty() || !ClassicCloseReplyJudge::soapOk(*reply)) {
-            throw GeneralError(QStringLiteral("Pos.Vat retornou erro: ") + reply.value_or(QStringLiteral("sem resposta")));
+        if (!reply || reply->trimmed().isEmpty()) {
+            // No answer: said as such (or as no connection); nothing was closed yet.
+            throw StateError(text().ui(QStringLiteral("closeCustomerNoReply")));
+        }
+        if (!ClassicCloseReplyJudge::soapOk(*reply)) {
+            const QString reason = PosRefusalReason::fromReply(*reply);
+            if (!reason.isEmpty()) {
+                throw PosRefusedException(reason);
+            }
+            throw GeneralError(text().ui(QStringLiteral("closeCustomerRefused")));
         }
         co_await ticket();
         if (!self) {
@@ -366,6 +400,7 @@ QCoro::Task<void> ClassicWorkspace::closeBody(std::shared_ptr<ClassicCloseRun> r
     bool acknowledged = false; // the reply acknowledges this very request: the close is issued
     if (values.partial()) {
         std::optional<PosClosePendingException> pending;
+        std::exception_ptr lost;
         try {
             const std::optional<PosPartialCloseAck> ack = co_await PosService::partialClosePOS(
                 amountSent, QStringLiteral("classic-partial|") + run->snapshot, values.taxId, data,
@@ -379,6 +414,17 @@ QCoro::Task<void> ClassicWorkspace::closeBody(std::shared_ptr<ClassicCloseRun> r
             }
         } catch (const PosClosePendingException &e) {
             pending = e;
+        } catch (const PosCloseUncertainException &) {
+            lost = std::current_exception();
+        }
+        if (lost) {
+            // The lines may be gone with a document whose reply never came: the sale screen
+            // shows the ticket as the back end holds it now, not as it was asked.
+            co_await rereadAfterLostClose();
+            if (!self) {
+                co_return;
+            }
+            std::rethrow_exception(lost);
         }
         if (pending) {
             const std::optional<PosPartialCloseRequest> request = PosPartialCloseRequest::fromJson(pending->request());
@@ -432,21 +478,23 @@ QCoro::Task<void> ClassicWorkspace::prepareTicketPayments(QList<PosInvoicePaymen
     }
     const GlobalData data = m_inputs.data;
     const PosText texts = text();
-    const auto usable = [](const std::optional<QString> &reply) {
-        return reply && !reply->trimmed().isEmpty() && ClassicCloseReplyJudge::soapOk(*reply);
+    // A refused step says the back end's reason, never its raw reply; an unanswered one may
+    // be read as no connection.
+    const auto require = [](const std::optional<QString> &reply, const QString &failed) {
+        if (!reply || reply->trimmed().isEmpty()) {
+            throw StateError(failed.trimmed());
+        }
+        if (!ClassicCloseReplyJudge::soapOk(*reply)) {
+            const QString reason = PosRefusalReason::fromReply(*reply);
+            throw GeneralError(reason.isEmpty() ? failed.trimmed() : failed.trimmed() + u' ' + reason);
+        }
     };
     const std::optional<QString> cleared = co_await PosService::clearTalaoPaymentsPOS(data, ticket);
-    if (!usable(cleared)) {
-        throw GeneralError(texts.ui(QStringLiteral("clearTicketPaymentsFailed"),
-                                    {{QStringLiteral("response"), cleared.value_or(QString())}}));
-    }
+    require(cleared, texts.ui(QStringLiteral("clearTicketPaymentsFailed"), {{QStringLiteral("response"), QString()}}));
     for (const PosInvoicePaymentPart &part : parts) {
         const std::optional<QString> added = co_await PosService::addTalaoPaymentPOS(data, part, ticket);
-        if (!usable(added)) {
-            throw GeneralError(texts.ui(QStringLiteral("addTicketPaymentFailed"),
-                                        {{QStringLiteral("payment"), part.method},
-                                         {QStringLiteral("response"), added.value_or(QString())}}));
-        }
+        require(added, texts.ui(QStringLiteral("addTicketPaymentFailed"),
+                                {{QStringLiteral("payment"), part.method}, {QStringLiteral("response"), QString()}}));
     }
 }
 

@@ -14,6 +14,20 @@
 #include "pos/services/pos_refused_exception.h"
 #include "services/quenzor_exception.h"
 
+#include <QRegularExpression>
+
+namespace {
+
+// Words of the wire (action names, protocol, request ids, markup) are no sentence for a cashier.
+bool technical(const QString &message)
+{
+    // "POS.Close" is an action; "acesso ao POS." is a sentence.
+    static const QRegularExpression wire(QStringLiteral("(?:POS|Pos)\\.[A-Za-z]|SOAP|Soap_|ComI[dD]|<|&lt;"));
+    return wire.match(message).hasMatch();
+}
+
+} // namespace
+
 namespace ClassicWorkspaceFailureText {
 
 QString describe(std::exception_ptr error, const PosText &text)
@@ -21,7 +35,10 @@ QString describe(std::exception_ptr error, const PosText &text)
     // A failure that came from no answer at all says so, whatever the step was waiting for.
     const QString unreachable = text.ui(QStringLiteral("serverUnreachable"));
     const auto orUnreachable = [&](const QString &message) {
-        return SharedFunctions::serverUnreachable() ? unreachable : message;
+        if (SharedFunctions::serverUnreachable()) {
+            return unreachable;
+        }
+        return technical(message) ? text.serverError() : message;
     };
     try {
         std::rethrow_exception(error);
@@ -30,7 +47,8 @@ QString describe(std::exception_ptr error, const PosText &text)
     } catch (const StateError &e) {
         return orUnreachable(e.message());
     } catch (const GeneralError &e) {
-        return e.message(); // a close's outcome, which must be read whatever the network did
+        // A close's outcome, which must be read whatever the network did.
+        return technical(e.message()) ? text.serverError() : e.message();
     } catch (const XmlParseError &) {
         return orUnreachable(text.serverError()); // the parser's words mean nothing to a cashier
     } catch (const FormatError &e) {
@@ -47,7 +65,7 @@ QString describe(std::exception_ptr error, const PosText &text)
     } catch (const Async::DeadlineExceeded &) {
         return text.ui(QStringLiteral("serverTimeoutRetry"));
     } catch (const ArgumentError &e) {
-        return e.message();
+        return technical(e.message()) ? text.serverError() : e.message();
     } catch (const std::exception &e) {
         return orUnreachable(QString::fromUtf8(e.what()));
     } catch (...) {

@@ -128,7 +128,7 @@ void ClassicWorkspace::insert(const ClassicArticle &article, ClassicKeypad *keyp
     const QString quantityText = keypad->value(ClassicField::quantity);
     const double quantity = quantityText.isEmpty() ? 1.0 : ClassicPosRepository::number(quantityText);
     if (!(quantity > 0) || quantity != std::floor(quantity)) {
-        throw StateError(QStringLiteral("O contrato SOAP atual aceita quantidades inteiras positivas."));
+        throw StateError(QStringLiteral("Indique uma quantidade inteira maior do que zero."));
     }
     const QString valueText = keypad->value(ClassicField::value);
     const QString price = valueText.isEmpty()

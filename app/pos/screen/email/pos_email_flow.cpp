@@ -5,6 +5,7 @@
 #include "platform/ui/snack_bar.h"
 #include "pos/functions/i18n/pos_text.h"
 #include "pos/functions/pos_document_reference.h"
+#include "pos/screen/classic/classic_workspace_failure_text.h"
 #include "pos/screen/email/pos_email_page.h"
 #include "pos/screen/email/pos_email_recipient_dialog.h"
 #include "pos/services/email/pos_email_delivery_service.h"
@@ -16,22 +17,17 @@
 #include <exception>
 
 namespace PosEmailFlow {
-namespace {
 
-QString failureText(std::exception_ptr error)
+QString failureText(std::exception_ptr error, const PosText &texts)
 {
     try {
         std::rethrow_exception(error);
     } catch (const GeneralError &e) {
         return e.message();
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
     } catch (...) {
-        return QStringLiteral("erro desconhecido");
+        return ClassicWorkspaceFailureText::describe(std::current_exception(), texts);
     }
 }
-
-} // namespace
 
 QCoro::Task<std::optional<PosEmailSelection>> askEmailAddress(QWidget *page, GlobalData data, PosInvoice invoice)
 {
@@ -101,7 +97,7 @@ QCoro::Task<void> sendPdfByEmail(PosEmailPage *page, GlobalData data, PosInvoice
             SnackBar::show(widget, sent ? texts.ui(QStringLiteral("documentSent"),
                                                    {{QStringLiteral("email"), selection->email}})
                                         : texts.ui(QStringLiteral("emailFailed"),
-                                                   {{QStringLiteral("error"), failureText(error)}}));
+                                                   {{QStringLiteral("error"), failureText(error, texts)}}));
         }
     }
     if (widget) {

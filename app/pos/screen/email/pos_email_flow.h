@@ -8,9 +8,11 @@
 #include <QCoroTask>
 
 #include <chrono>
+#include <exception>
 #include <optional>
 
 class PosEmailPage;
+class PosText;
 class QWidget;
 
 // E-mailing a document from the page that shows it: the recipient dialog, then the
@@ -23,6 +25,10 @@ inline constexpr std::chrono::milliseconds noInternalIdSnack{4000};
 // is cancelled or the page is gone.
 APP_EXPORT QCoro::Task<std::optional<PosEmailSelection>> askEmailAddress(QWidget *page, GlobalData data,
                                                                        PosInvoice invoice);
+
+// What the page says when sending failed: our own sentences as they are, anything else as
+// every sale failure is worded (a server never reached says there is no connection).
+APP_EXPORT QString failureText(std::exception_ptr error, const PosText &texts);
 
 // The whole flow. Never throws; stops touching `page` once its widget is gone.
 APP_EXPORT QCoro::Task<void> sendPdfByEmail(PosEmailPage *page, GlobalData data, PosInvoice invoice);

@@ -1,6 +1,7 @@
 #include "pos/screen/historico/pos_history_reader.h"
 
 #include "pos/functions/pos_invoice_builder.h"
+#include "pos/models/pos_numbers.h"
 #include "pos/services/readers/pos_fiscal_parser.h"
 #include "pos/services/readers/pos_soap_rows.h"
 
@@ -90,6 +91,8 @@ QList<LinhaPos> PosHistoryReader::parseLines(const Rows &rows)
         line.percentagemImposto = field(row, {"Taxa_Imposto", "IVA", "TaxPercentage"});
         line.flavours = field(row, {"Flavours", "Flavor", "Flavour"});
         line.lei = field(row, {"Lei", "Law"});
+        line.desconto = PosNumbers::chargedDiscount(field(row, {"Desconto", "Discount"}),
+                                                    field(row, {"Desconto_Geral"}));
         out.append(line);
     }
     return out;

@@ -158,7 +158,8 @@ QCoro::Task<void> PosReportScreen::loadReport(QString id)
             co_return;
         }
         if (!reply || reply->trimmed().isEmpty()) {
-            throw GeneralError(m_texts.ui(QStringLiteral("posReportNoResponse"), {{QStringLiteral("id"), id}}));
+            // Read as no connection when none was made.
+            throw StateError(m_texts.ui(QStringLiteral("posReportNoResponse"), {{QStringLiteral("id"), id}}));
         }
         m_rows = PosReportReader::parseRows(*reply);
         m_loading = false;
@@ -166,7 +167,8 @@ QCoro::Task<void> PosReportScreen::loadReport(QString id)
         if (!self) {
             co_return;
         }
-        m_error = messageOf(std::current_exception());
+        // A report comes from the server: its failures are worded as every sale failure is.
+        m_error = ClassicWorkspaceFailureText::describe(std::current_exception(), m_texts);
         m_rows.clear();
         m_loading = false;
     }
@@ -244,7 +246,7 @@ void PosReportScreen::refresh()
 
 QString PosReportScreen::messageOf(std::exception_ptr error) const
 {
-    // Printing and the reader carry their own Portuguese message; the kind is not shown.
+    // Printing carries its own Portuguese message (the printer is no server); the kind is not shown.
     QString text;
     try {
         std::rethrow_exception(error);

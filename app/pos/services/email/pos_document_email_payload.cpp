@@ -108,8 +108,9 @@ PosDocumentEmailPayload PosDocumentEmailPayload::fromSoapResponse(const QString 
     std::optional<XmlTree::Node> row;
     try {
         row = findRow(XmlTree::parse(reply), 0);
-    } catch (const XmlParseError &parseError) {
-        throw GeneralError(QString::fromUtf8(parseError.what()));
+    } catch (const XmlParseError &) {
+        // The parser's words mean nothing to a cashier.
+        throw GeneralError(QStringLiteral("Os dados de envio que o servidor devolveu não se conseguem ler."));
     }
     if (!row) {
         throw GeneralError(QStringLiteral("O servidor não devolveu os dados de envio."));

@@ -1,6 +1,7 @@
 #include "pos/services/email/pos_email_delivery_service.h"
 
 #include "platform/errors/general_error.h"
+#include "platform/errors/state_error.h"
 #include "pos/functions/pos_document_reference.h"
 #include "pos/services/email/pos_email_addresses.h"
 #include "pos/services/email/smtp_mailer.h"
@@ -69,7 +70,8 @@ QCoro::Task<void> sendInvoice(GlobalData data, PosInvoice invoice, PosEmailAttac
     const std::optional<QString> reply =
         co_await PosService::getDocumentEmailPayload(std::move(data), *id, input.languageCode);
     if (!reply || reply->trimmed().isEmpty()) {
-        throw GeneralError(QStringLiteral("O servidor não devolveu os dados para envio."));
+        // No answer: the page may say there is no connection at all.
+        throw StateError(QStringLiteral("O servidor não devolveu os dados para envio."));
     }
     const PosDocumentEmailPayload payload = PosDocumentEmailPayload::fromSoapResponse(*reply);
     // The sender goes into the envelope and the headers: only a plain address may.

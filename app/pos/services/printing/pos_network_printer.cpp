@@ -67,14 +67,16 @@ QCoro::Task<void> PosNetworkPrinter::write(QString address, QByteArray bytes)
     while (socket->state() != QAbstractSocket::ConnectedState) {
         const auto left = limit - std::chrono::milliseconds(connecting.elapsed());
         if (socket->state() == QAbstractSocket::UnconnectedState) {
-            const QString reason = socket->errorString();
             socket->abort();
-            throw StateError(QStringLiteral("Nao foi possivel ligar a impressora em %1: %2").arg(where, reason));
+            // The socket's own words are a programmer's: the cashier reads what to check.
+            throw StateError(QStringLiteral("Sem ligação à impressora em %1. Verifique se está ligada e na mesma rede "
+                                            "e tente novamente.")
+                                 .arg(where));
         }
         if (left.count() <= 0 || !co_await qCoro(socket.get(), &QAbstractSocket::stateChanged, left)) {
             socket->abort();
             throw StateError(
-                QStringLiteral("A impressora em %1 nao respondeu em %2 s.").arg(where).arg(limit.count() / 1000.0));
+                QStringLiteral("A impressora em %1 não respondeu em %2 s.").arg(where).arg(limit.count() / 1000.0));
         }
     }
 
@@ -87,7 +89,7 @@ QCoro::Task<void> PosNetworkPrinter::write(QString address, QByteArray bytes)
             const auto left = limit - std::chrono::milliseconds(flushing.elapsed());
             if (left.count() <= 0
                 || !(co_await qCoro(socket.get()).waitForBytesWritten(left)).has_value()) {
-                throw StateError(QStringLiteral("A impressora em %1 nao recebeu o talao em %2 s.")
+                throw StateError(QStringLiteral("A impressora em %1 não recebeu o talão em %2 s.")
                                      .arg(where)
                                      .arg(limit.count() / 1000.0));
             }
@@ -95,7 +97,7 @@ QCoro::Task<void> PosNetworkPrinter::write(QString address, QByteArray bytes)
         socket->disconnectFromHost();
         if (socket->state() != QAbstractSocket::UnconnectedState
             && !co_await qCoro(socket.get()).waitForDisconnected(limit)) {
-            throw StateError(QStringLiteral("A impressora em %1 nao fechou a ligacao em %2 s.")
+            throw StateError(QStringLiteral("A impressora em %1 não fechou a ligação em %2 s.")
                                  .arg(where)
                                  .arg(limit.count() / 1000.0));
         }

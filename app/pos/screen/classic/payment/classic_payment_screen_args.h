@@ -4,6 +4,7 @@
 #include "pos/models/global_data.h"
 #include "pos/models/linha_pos.h"
 #include "pos/models/pos_entity_search_result.h"
+#include "pos/models/pos_partial_close_line.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -44,4 +45,7 @@ struct ClassicPaymentScreenArgs
     bool hidePosition = false; // table-zero terminals
     QString operatorUser;
     QString companyCountry = QStringLiteral("PT");
+    // A partial selection the page opens with: the one the cashier had chosen when a pending
+    // close of the ticket was sent again first. Empty: the whole ticket.
+    QList<PosPartialCloseLine> partialLines;
 };

@@ -151,14 +151,17 @@ void ClassicPaymentScreenSummary::rebuildLines()
         auto *description = text(line.descricao.trimmed(), 12, false);
         description->setWordWrap(true);
         layout->addWidget(description, 1);
-        // The discount the line carries, read as the summary's discount total reads it.
+        // The percentage the discounts were typed with, as the back end states it; worked out
+        // from the amounts (which are rounded to the cent) only when it states none.
         const double gross = PosNumbers::parseMoney(line.quantidade) * double(ClassicPaymentState::moneyCents(line.valor));
         const qint64 total = ClassicPaymentState::moneyCents(line.valorLinhaTotal);
-        QString percent;
-        if (std::isfinite(gross) && gross > 0 && std::llround(gross) - total > 1) {
+        QString percent = line.desconto.trimmed();
+        if (percent.isEmpty() && std::isfinite(gross) && gross > 0 && std::llround(gross) - total > 1) {
             percent = PosNumbers::formatQuantity(std::round((1 - double(total) / gross) * 1000) / 10);
         }
-        layout->addWidget(text(percent, 12, false));
+        auto *discount = text(percent, 12, false);
+        discount->setObjectName(QStringLiteral("payment-line-discount"));
+        layout->addWidget(discount);
         auto *value = text(ClassicPaymentState::shownMoney(total), 12, false);
         value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         layout->addWidget(value);

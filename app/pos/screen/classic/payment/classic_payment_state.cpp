@@ -29,6 +29,10 @@ ClassicPaymentState::ClassicPaymentState(const ClassicPaymentScreenArgs &args, P
     m_amountText = money(m_currentTotal);
     m_country = args.companyCountry.trimmed().isEmpty() ? QStringLiteral("PT") : args.companyCountry.trimmed().toUpper();
     m_chosenSeller = args.seller.trimmed();
+    if (!args.partialLines.isEmpty()) {
+        m_partialLines = args.partialLines;
+        m_amountText = money(payableTotalCents());
+    }
     startCustomer(args);
 }
 
