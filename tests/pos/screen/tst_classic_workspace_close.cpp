@@ -238,7 +238,7 @@ private Q_SLOTS:
         const PosInvoiceInput input = pages.calls().invoices.first();
         QCOMPARE(input.customerTaxId, QString());
         QCOMPARE(input.session.empresa, QStringLiteral("x"));
-        QCOMPARE(input.discounts, QStringLiteral("0"));
+        QCOMPARE(input.discounts, QStringLiteral("0,00")); // an undiscounted sale takes nothing off
         QCOMPARE(input.documentType, QStringLiteral("VB"));
         QVERIFY(input.fiscal.hasFiscalIdentity());
         QCOMPARE(input.taxes, QStringLiteral("2.34"));
