@@ -4,6 +4,7 @@
 #include "platform/ui/navigator.h"
 #include "platform/ui/task_runner.h"
 #include "pos/functions/i18n/pos_text.h"
+#include "pos/screen/classic/classic_pos_screen.h"
 #include "pos/screen/classic/classic_workspace.h"
 #include "pos/screen/email/pos_email_flow.h"
 #include "pos/screen/preview/pos_invoice_preview_screen.h"
@@ -132,8 +133,10 @@ private Q_SLOTS:
         ClassicPaymentRequest request = cashRequest(QStringLiteral("FS"), QString());
         request.taxId = QStringLiteral("123456789");
         pages.scriptPayment([request, armed](ClassicPaymentScreenArgs) { return wordingAnswer(request, armed); });
-        QVERIFY(awaitTask(workspace->closeSale(QStringLiteral("0"), false)).ok());
-        QTRY_VERIFY(!workspace->isBusy());
+        workspace->screen()->inputs().onAction(QStringLiteral("Fechar"), workspace->screen()->keypad(),
+                                               QStringLiteral("0"));
+        QTRY_VERIFY_WITH_TIMEOUT(pages.calls().payments.size() == 1 && !workspace->isBusy() && workspace->message(),
+                                 15000);
 
         const QString shown = workspace->message().value_or(QString());
         const QHash<int, QString> expected{
