@@ -198,7 +198,7 @@ private Q_SLOTS:
         timer.start();
         const auto outcome = awaitTask(PosNetworkPrinter::write(QStringLiteral("127.0.0.1:%1").arg(listener.port()), QByteArray("x")));
         QVERIFY(!outcome.ok());
-        QVERIFY2(messageOf(outcome).contains(QLatin1String("nao respondeu")), qPrintable(messageOf(outcome)));
+        QVERIFY2(messageOf(outcome).contains(QStringLiteral("não respondeu")), qPrintable(messageOf(outcome)));
         QVERIFY(timer.elapsed() >= 250);
     }
 
@@ -210,7 +210,7 @@ private Q_SLOTS:
         const QByteArray big(64 * 1024 * 1024, 'x');
         const auto outcome = awaitTask(PosNetworkPrinter::write(QStringLiteral("127.0.0.1:%1").arg(listener.port()), big));
         QVERIFY(!outcome.ok());
-        QVERIFY2(messageOf(outcome).contains(QLatin1String("nao recebeu")), qPrintable(messageOf(outcome)));
+        QVERIFY2(messageOf(outcome).contains(QStringLiteral("não recebeu")), qPrintable(messageOf(outcome)));
     }
 
     void refusedConnectionIsReported()

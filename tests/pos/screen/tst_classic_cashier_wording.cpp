@@ -182,6 +182,8 @@ private Q_SLOTS:
             QCOMPARE(shown, m_pt.ui(QStringLiteral("posReportNoResponse"), {{QStringLiteral("id"), QStringLiteral("1")}}));
         } else if (kind == Trouble::refusedWithReason) {
             QCOMPARE(shown, QStringLiteral("O NIF 123456789 não pertence a nenhum cliente."));
+        } else {
+            QCOMPARE(shown, m_pt.serverError());
         }
         QVERIFY2(wordingTechnical(shown).isEmpty(), qPrintable(shown));
     }

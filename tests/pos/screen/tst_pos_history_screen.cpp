@@ -238,14 +238,14 @@ private Q_SLOTS:
     void parseLines()
     {
         const QList<LinhaPos> lines = PosHistoryReader::parseLines(
-            {row({"Talao=5", "Valor_Total=3.00"}),
+            {row({"Talao=5", "Valor_Total=2.70"}),
              row({"LineNumber=2", "DocumentLineNumber=77", "Reference=X1", "Description=Chá", "Quantity=2",
-                  "UnitPrice=1.50", "CreditAmount=3.00", "TaxPercentage=13", "Flavor=sem açúcar", "Law=M07"})});
+                  "UnitPrice=1.50", "CreditAmount=2.70", "TaxPercentage=13", "Flavor=sem açúcar", "Law=M07", "Discount=10"})});
         QCOMPARE(lines.size(), 1);
         const LinhaPos expected{QStringLiteral("2"),      QStringLiteral("77"),   QStringLiteral("X1"),
                                 QStringLiteral("Chá"),    QStringLiteral("2"),    QStringLiteral("1.50"),
-                                QStringLiteral("3.00"),   QStringLiteral("13"),   QStringLiteral("sem açúcar"),
-                                QStringLiteral("M07")};
+                                QStringLiteral("2.70"),   QStringLiteral("13"),   QStringLiteral("sem açúcar"),
+                                QStringLiteral("M07"),    QStringLiteral("10")};
         QCOMPARE(lines.first(), expected);
     }
 

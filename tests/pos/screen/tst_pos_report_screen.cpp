@@ -406,6 +406,31 @@ private Q_SLOTS:
         QTest::newRow("blank reply") << QByteArray("  ") << "O servidor não enviou o relatório 1.";
         // The parser's own words are no sentence for a cashier.
         QTest::newRow("not XML") << QByteArray("Total: 3") << PosText::fromCode(QStringLiteral("pt")).serverError();
+        // A refusal is not shown as a report of its own fields.
+        QTest::newRow("refused with a reason")
+            << mobReply("<NewDataSet><Table><Status>ERRO</Status><Error>A sessão do terminal 2 foi encerrada.</Error>"
+                        "</Table></NewDataSet>")
+                   .body
+            << "A sessão do terminal 2 foi encerrada.";
+        QTest::newRow("refused without one")
+            << mobReply("<NewDataSet><Table><Status>NOK</Status><Error>1</Error></Table></NewDataSet>").body
+            << PosText::fromCode(QStringLiteral("pt")).serverError();
+    }
+
+    // A report whose rows carry a Status of their own is still a report.
+    void refusalIsOneRowThatSaysSo()
+    {
+        const QList<PosReportRow> report = PosReportReader::parseRows(QString::fromUtf8(
+            mobReply("<NewDataSet><Table><Status>ERRO</Status><Total>1,00</Total></Table>"
+                     "<Table><Status>OK</Status><Total>2,00</Total></Table></NewDataSet>")
+                .body));
+        QCOMPARE(report.size(), 2);
+        QVERIFY(!PosReportReader::refusal(report).has_value());
+        QVERIFY(!PosReportReader::refusal(PosReportReader::parseRows(QString::fromUtf8(longRowReply()))).has_value());
+        const QList<PosReportRow> refused = PosReportReader::parseRows(QString::fromUtf8(
+            mobReply("<NewDataSet><Table><Status>fail</Status><Mensagem>Sem permissão.</Mensagem></Table></NewDataSet>")
+                .body));
+        QCOMPARE(PosReportReader::refusal(refused).value_or(QStringLiteral("(a report)")), QStringLiteral("Sem permissão."));
     }
 
     void failedLoads()

@@ -1,6 +1,7 @@
 #include "pos/screen/relatorios/pos_report_reader.h"
 
 #include "platform/data/xml_tree.h"
+#include "pos/services/readers/pos_refusal_reason.h"
 
 #include <QRegularExpression>
 
@@ -126,4 +127,18 @@ QString PosReportReader::collapse(const QString &text)
 {
     static const QRegularExpression blanks(QStringLiteral("\\s+"));
     return QString(text).replace(blanks, QStringLiteral(" ")).trimmed();
+}
+
+std::optional<QString> PosReportReader::refusal(const QList<PosReportRow> &rows)
+{
+    if (rows.size() != 1) {
+        return std::nullopt;
+    }
+    const QString status = reportValue(rows.first(), {QStringLiteral("Status")}).toUpper();
+    static const QStringList refusing{QStringLiteral("ERRO"), QStringLiteral("ERROR"), QStringLiteral("FAIL"),
+                                      QStringLiteral("NOK")};
+    if (!refusing.contains(status)) {
+        return std::nullopt;
+    }
+    return PosRefusalReason::fromFields(rows.first().fields);
 }

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // Reads report replies, whose rows the back end writes in several shapes.
 class APP_EXPORT PosReportReader
 {
@@ -15,6 +17,10 @@ public:
     // "Message" elements, else of every element of leaves naming a total or a document.
     // Throws XmlParseError when the text is not XML.
     static QList<PosReportRow> parseRows(const QString &reply);
+
+    // When `rows` are the back end's refusal instead of a report (one row whose Status says
+    // ERRO, FAIL or NOK): its reason in words, "" when it gives none. Absent for a report.
+    static std::optional<QString> refusal(const QList<PosReportRow> &rows);
 
     // The first non-empty value among `fieldNames`: the exact name, else a name equal to it
     // ignoring case; blanks collapsed and trimmed. Empty when none.

@@ -11,6 +11,7 @@
 #include "pos/screen/relatorios/pos_report_print_layout.h"
 #include "pos/screen/relatorios/pos_report_reader.h"
 #include "pos/screen/relatorios/pos_report_sheet.h"
+#include "pos/services/pos_refused_exception.h"
 #include "pos/services/pos_service.h"
 #include "pos/services/printing/thermal_printer_service.h"
 
@@ -161,7 +162,15 @@ QCoro::Task<void> PosReportScreen::loadReport(QString id)
             // Read as no connection when none was made.
             throw StateError(m_texts.ui(QStringLiteral("posReportNoResponse"), {{QStringLiteral("id"), id}}));
         }
-        m_rows = PosReportReader::parseRows(*reply);
+        QList<PosReportRow> rows = PosReportReader::parseRows(*reply);
+        // A refusal is no report: the cashier reads why, never a sheet of its fields.
+        if (const std::optional<QString> refused = PosReportReader::refusal(rows)) {
+            if (refused->isEmpty()) {
+                throw GeneralError(m_texts.serverError());
+            }
+            throw PosRefusedException(*refused);
+        }
+        m_rows = std::move(rows);
         m_loading = false;
     } catch (...) {
         if (!self) {
