@@ -63,7 +63,6 @@ const QSet<QString> &notYetInTheTables()
         QStringLiteral("pos/screen/classic/selector/classic_terminal_selector_screen.cpp|Comanda registada."),
         QStringLiteral("pos/screen/classic/selector/classic_terminal_selector_screen.cpp|Não foi possível gravar o registo da comanda."),
         QStringLiteral("pos/screen/classic/calculator/classic_multiplication_dialog.cpp|Usar valor"),
-        QStringLiteral("pos/screen/email/pos_email_flow.cpp|erro desconhecido"),
         QStringLiteral("pos/screen/email/pos_email_flow.cpp|Não foi possível enviar: falta o ID interno do talão."),
         QStringLiteral("pos/screen/entities/pos_entity_record.cpp|IVA intracomunitário (VIES):"),
         QStringLiteral("pos/screen/entities/pos_entity_record_panel.cpp|Inscrição estadual"),
