@@ -1,8 +1,6 @@
 #include "platform/seams.h"
 #include "platform/ui/navigator.h"
 #include "pos/functions/i18n/pos_locale_controller.h"
-#include "pos/models/app_config.h"
-#include "pos/services/config_service.h"
 #include "screens/workspace/company_workspace.h"
 #include "screens/workspace/unavailable_page.h"
 #include "screens/workspace/workspace_drawer.h"
@@ -14,9 +12,7 @@
 #include "services/quenzor_error_text.h"
 #include "services/quenzor_service.h"
 
-#include "await_task.h"
 #include "fake_backend.h"
-#include "fake_plugins.h"
 #include "office_backend_fixture.h"
 #include "workspace_fixture.h"
 
@@ -58,7 +54,6 @@ class TestWorkspaceScreen : public QObject
     Q_OBJECT
 
 private:
-    FakePlugins m_fakes;
     std::unique_ptr<WorkspaceFixture> m_fx;
     WorkspaceExtensions m_saved;
     QList<PageCall> m_calls;
@@ -105,8 +100,6 @@ private Q_SLOTS:
 
     void init()
     {
-        m_fakes = FakePlugins();
-        m_fakes.install();
         DeviceLocale::setForTesting(QStringLiteral("pt-PT"));
         PosLocaleController::followDevice();
         m_saved = workspaceExtensions();
@@ -182,19 +175,13 @@ private Q_SLOTS:
     void pointOfSaleRestoresTheLanguageAndKeepsTheModule_data()
     {
         QTest::addColumn<QString>("chosen"); // empty: none chosen
-        QTest::addColumn<QString>("saved");  // saved in the point of sale's settings; empty: none
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("chosen language comes back") << QStringLiteral("fr-FR") << QString() << QStringLiteral("fr-FR");
-        QTest::newRow("none chosen: device again") << QString() << QString() << QString();
-        QTest::newRow("a language saved in the settings holds")
-            << QStringLiteral("fr-FR") << QStringLiteral("it-IT") << QStringLiteral("it-IT");
+        QTest::newRow("chosen language comes back") << QStringLiteral("fr-FR");
+        QTest::newRow("none chosen: device again") << QString();
     }
 
     void pointOfSaleRestoresTheLanguageAndKeepsTheModule()
     {
         QFETCH(QString, chosen);
-        QFETCH(QString, saved);
-        QFETCH(QString, expected);
         const std::optional<QString> before = chosen.isEmpty() ? std::nullopt : std::optional<QString>(chosen);
         ws()->select(6);
         if (before) {
@@ -202,7 +189,8 @@ private Q_SLOTS:
         } else {
             PosLocaleController::followDevice();
         }
-        QCOMPARE(PosLocaleController::configuredCode().has_value(), before.has_value());
+        const std::optional<QString> after = PosLocaleController::configuredCode();
+        QCOMPARE(after.has_value(), before.has_value());
         QTest::mouseClick(find<QToolButton>(ws(), QStringLiteral("posButton")), Qt::LeftButton);
         QTRY_VERIFY(m_lastPage && m_fx->navigator->currentPage() == m_lastPage);
         QCOMPARE(m_calls.size(), 1);
@@ -210,14 +198,7 @@ private Q_SLOTS:
         QCOMPARE(m_calls[0].endpoint, m_fx->backend.url());
         QCOMPARE(PosLocaleController::configuredCode(), std::optional<QString>(QStringLiteral("de-DE")));
 
-        if (!saved.isEmpty()) {
-            AppConfig config;
-            config.speechLocale = saved;
-            QVERIFY(awaitTask(ConfigService::save(config)).ok());
-        }
-
         m_fx->navigator->pop(QVariant(false)); // back arrow: no session end
-        const std::optional<QString> after = expected.isEmpty() ? std::nullopt : std::optional<QString>(expected);
         QTRY_COMPARE(PosLocaleController::configuredCode(), after);
         QCOMPARE(ws()->state()->selectedModule, 6);
         QVERIFY(find<QPushButton>(ws()->drawer(), QStringLiteral("drawerModule6"))->isChecked());

@@ -6,8 +6,6 @@
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/task_runner.h"
 #include "pos/functions/i18n/pos_locale_controller.h"
-#include "pos/models/app_config.h"
-#include "pos/services/config_service.h"
 #include "screens/workspace/current_account_module.h"
 #include "screens/workspace/current_account_panel.h"
 #include "screens/workspace/document_search_module.h"
@@ -303,17 +301,7 @@ QCoro::Task<void> WorkspaceScreen::openPos()
     QWidget *page = factory ? factory(m_session, m_service->endpoint())
                             : new UnavailablePage(WorkspaceModules::at(WorkspaceModules::pointOfSale).label);
     const RouteResult result = co_await navigator->push(page);
-    // A language saved in the point of sale's settings holds here too, as it would after a restart;
-    // otherwise the one from before the point of sale comes back.
-    std::optional<AppConfig> stored;
-    try {
-        stored = co_await ConfigService::load();
-    } catch (...) {
-        stored.reset();
-    }
-    if (stored && !stored->speechLocale.trimmed().isEmpty()) {
-        PosLocaleController::useConfiguredCode(stored->speechLocale);
-    } else if (remembered) {
+    if (remembered) {
         PosLocaleController::useConfiguredCode(remembered);
     } else {
         PosLocaleController::followDevice();
