@@ -306,8 +306,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("count");
         QTest::newRow("no Total counts the rows") << 6 << 4 << QString() << 4 << 4;
         QTest::newRow("Total not an integer counts the rows") << 6 << 4 << QStringLiteral("x") << 4 << 4;
-        QTest::newRow("catalogue keeps 20") << 5 << 25 << QStringLiteral("40") << 20 << 20;
-        QTest::newRow("catalogue under 20") << 5 << 3 << QStringLiteral("3") << 3 << 3;
+        QTest::newRow("catalogue counts the whole catalogue") << 5 << 20 << QStringLiteral("40") << 20 << 40;
+        QTest::newRow("catalogue under a page") << 5 << 3 << QStringLiteral("3") << 3 << 3;
     }
 
     void totalsFromTheReply()
@@ -325,13 +325,13 @@ private Q_SLOTS:
             }
             return OfficeBackendFixture::rowsReply(reply);
         });
-        // The catalogue loads its first category's articles as it opens.
+        // The catalogue loads the whole catalogue's first page as it opens.
         ws()->select(module);
         QTRY_COMPARE(m_fx->sent(action), 1);
         QTRY_VERIFY(!state()->loading);
         QCOMPARE(int(state()->rows.size()), kept);
         QCOMPARE(state()->totalCount, count);
-        QVERIFY(!button("loadMoreButton")->isVisible());
+        QCOMPARE(button("loadMoreButton")->isVisible(), kept < count);
         if (module == 5) {
             const Row fields = OfficeBackendFixture::requestFields(m_fx->backend.requestsFor(action).first());
             QCOMPARE(fields.value(QStringLiteral("Limite")), QStringLiteral("20"));

@@ -12,9 +12,15 @@
 #include <QToolButton>
 
 namespace {
+// The first item: no category, the whole catalogue.
+const QString kAllCategories = QStringLiteral("Todas as categorias");
+
 QVariant chosenValue(const WorkspaceScreenState &state)
 {
     const QString filter = state.categoryFilter.trimmed();
+    if (filter.isEmpty()) {
+        return QString();
+    }
     for (const LookupValue &item : state.catalog.categories) {
         if (item.code == filter) {
             return filter;
@@ -93,9 +99,10 @@ void WorkspaceCatalogFilterPanel::refresh()
     if (m_search->text() != s.searchText) {
         m_search->setText(s.searchText);
     }
-    QList<JqValueListItem> items;
+    QList<JqValueListItem> items{JqValueListItem{QString(), kAllCategories}};
     for (const LookupValue &item : s.catalog.categories) {
-        items.append(JqValueListItem{item.code, item.label});
+        // The code beside the label tells apart two categories of the same name.
+        items.append(JqValueListItem{item.code, item.label + QStringLiteral(" · ") + item.code});
     }
     if (items.size() != m_categories->items().size()
         || !std::equal(items.cbegin(), items.cend(), m_categories->items().cbegin(),

@@ -61,7 +61,7 @@ public:
     void newEntity();
     void newCatalog();
     void newCategory();
-    // Start of the catalogue: categories when none are loaded, the first one as filter, then the list.
+    // Start of the catalogue: categories when none are loaded, then the list (every category unless one is chosen).
     QCoro::Task<void> prepareCatalog();
     QCoro::Task<void> loadCatalogCategories();
     void chooseCategory(const QString &code);

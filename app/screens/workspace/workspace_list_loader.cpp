@@ -15,7 +15,8 @@
 #include <QTimer>
 
 namespace {
-constexpr int kCatalogLimit = 20;
+// One page of the catalogue; "Carregar mais" asks for the next one.
+constexpr int kCatalogPage = 20;
 }
 
 WorkspaceListLoader::WorkspaceListLoader(QuenzorService *service, QuenzorSession session, WorkspaceScreenState *state,
@@ -37,7 +38,7 @@ Row WorkspaceListLoader::moduleFields() const
                    {QStringLiteral("Divida"), m_state->entities.debt}};
     case WorkspaceModules::catalog:
         return Row{{QStringLiteral("Categoria"), m_state->categoryFilter},
-                   {QStringLiteral("Limite"), QString::number(kCatalogLimit)}};
+                   {QStringLiteral("Limite"), QString::number(kCatalogPage)}};
     case WorkspaceModules::currentAccount:
         return Row{{QStringLiteral("Entidade"), m_state->account.customer},
                    {QStringLiteral("Data_Inicio"), m_state->account.startDate},
@@ -86,10 +87,10 @@ QCoro::Task<void> WorkspaceListLoader::load(bool more)
         allowed = QuenzorService::hasMinimumEntitySearch(filter);
     } else if (module == WorkspaceModules::currentAccount) {
         allowed = !filter.isEmpty() && !state->account.address.trimmed().isEmpty() && !state->account.loadingAddresses;
-    } else if (module == WorkspaceModules::catalog) {
-        allowed = !filter.isEmpty() || !state->categoryFilter.trimmed().isEmpty();
     } else if (module != WorkspaceModules::home && module != WorkspaceModules::documents
-               && module != WorkspaceModules::categories && module != WorkspaceModules::documentSearch) {
+               && module != WorkspaceModules::categories && module != WorkspaceModules::documentSearch
+               && module != WorkspaceModules::catalog) {
+        // The catalogue lists every article when neither a text nor a category narrows it.
         allowed = !filter.isEmpty();
     }
     if (!allowed) {
@@ -162,7 +163,7 @@ QCoro::Task<void> WorkspaceListLoader::load(bool more)
 void WorkspaceListLoader::apply(int module, int page, bool more, const Rows &reply)
 {
     WorkspaceScreenState *state = m_state;
-    Rows kept = module == WorkspaceModules::catalog ? reply.mid(0, kCatalogLimit) : reply;
+    Rows kept = reply;
     // Documents: each row with its type's description, only the rows of the chosen type.
     bool documentsDropped = false;
     if (module == WorkspaceModules::documents) {
@@ -176,9 +177,6 @@ void WorkspaceListLoader::apply(int module, int page, bool more, const Rows &rep
     }
     state->currentPage = page;
     if (more) {
-        if (module == WorkspaceModules::catalog) {
-            kept = kept.mid(0, qMax(0, kCatalogLimit - int(state->rows.size())));
-        }
         state->appendRows(kept);
     } else {
         state->replaceRows(kept);
@@ -191,9 +189,6 @@ void WorkspaceListLoader::apply(int module, int page, bool more, const Rows &rep
     }
     if (module == WorkspaceModules::currentAccount) {
         total = int(state->rows.size());
-    }
-    if (module == WorkspaceModules::catalog) {
-        total = qMin(total, kCatalogLimit);
     }
     if (documentsDropped) {
         // The server sent rows of other types: only the kept ones are counted. A server that
