@@ -186,6 +186,34 @@ private Q_SLOTS:
         QCOMPARE(write(office, Record::customer), QStringLiteral("C0302"));
     }
 
+    void newSupplierCodesFollowTheHighestSupplier_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::newRow("supplier") << "S" << "F0004" << "F0005";
+        QTest::newRow("supplier in lower case") << "s" << "F0004" << "F0005";
+        QTest::newRow("customer") << "C" << "C0301" << "C0302";
+    }
+
+    void newSupplierCodesFollowTheHighestSupplier()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        SampleOfficeClient office(fresh());
+        const auto create = [&office, &type] {
+            return replyRows(office.send(QStringLiteral("JQ"), QStringLiteral("Entity.Create"), QStringLiteral("0"),
+                                         QStringLiteral("<EntidadeFicha><Nome>Adega Nova</Nome><Tipo_Entidade>%1</Tipo_Entidade>"
+                                                        "</EntidadeFicha>")
+                                             .arg(type)))
+                .value(0)
+                .field(QStringLiteral("Entidade"));
+        };
+        QCOMPARE(create(), first);
+        QCOMPARE(create(), second);
+    }
+
     void refusedWriteIsAnErrorRowAndWritesNothing_data()
     {
         QTest::addColumn<QString>("action");

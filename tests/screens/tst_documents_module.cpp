@@ -5,6 +5,7 @@
 #include "pos/functions/i18n/pos_locale_controller.h"
 #include "screens/workspace/documents_module.h"
 #include "screens/workspace/workspace_document_filter_panel.h"
+#include "screens/workspace/workspace_editor_host.h"
 #include "screens/workspace/workspace_extensions.h"
 #include "screens/workspace/workspace_list_content.h"
 #include "screens/workspace/workspace_list_loader.h"
@@ -413,6 +414,17 @@ private Q_SLOTS:
         QVERIFY(std::any_of(rows.cbegin(), rows.cend(),
                             [](const Row &row) { return row.value(QStringLiteral("Tipo_Documento")) == u"GR"; }));
         QCOMPARE(m_fx->sent(QStringLiteral("Document.Query")), 0);
+
+        // Its entities are named suppliers.
+        auto *filter = supplier->listContent()->findChild<JqValueList *>(QStringLiteral("documentEntityFilter"));
+        QVERIFY(filter);
+        QCOMPARE(filter->decoration().labelText, QStringLiteral("Fornecedor"));
+        // A purchase opens: its header read under the supplier workspace's name.
+        QVERIFY(awaitTask(supplier->editorHost()->openDocument(rows.first())).ok());
+        QCOMPARE(m_fx->sent(QStringLiteral("Supplier.Document.Read")), 1);
+        QVERIFY(supplier->state()->openDocument);
+        QCOMPARE(supplier->state()->openDocument->row.value(QStringLiteral("Entidade")), QStringLiteral("F0001"));
+        QVERIFY(!supplier->state()->errorText);
     }
 };
 

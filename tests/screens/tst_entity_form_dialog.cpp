@@ -193,6 +193,11 @@ private Q_SLOTS:
         QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("entityFormMode"))->text(), QStringLiteral("Criar entidade"));
         auto *save = dialog->findChild<QPushButton *>(QStringLiteral("entityFormSave"));
         QCOMPARE(save->text(), QStringLiteral("Criar cliente"));
+        // A supplier is created as a supplier.
+        dialog->findChild<EntityFormFicha *>()->choose(QStringLiteral("Tipo_Entidade"), QStringLiteral("S"));
+        QCOMPARE(save->text(), QStringLiteral("Criar fornecedor"));
+        dialog->findChild<EntityFormFicha *>()->choose(QStringLiteral("Tipo_Entidade"), QStringLiteral("C"));
+        QCOMPARE(save->text(), QStringLiteral("Criar cliente"));
 
         QTest::mouseClick(save, Qt::LeftButton);
         QCOMPARE(hint(dialog.get(), QStringLiteral("Nome"))->text(), QStringLiteral("Obrigatório"));

@@ -65,6 +65,19 @@ std::optional<HandlerRegistry::Entry> HandlerRegistry::find(const QString &opera
     return std::nullopt;
 }
 
+QStringList HandlerRegistry::actions(const QString &operation, const QString &prefix) const
+{
+    QStringList out;
+    const QString head = operation + QLatin1Char('|') + prefix;
+    for (auto it = m_entries.cbegin(); it != m_entries.cend(); ++it) {
+        if (it.key().startsWith(head) && it.key().endsWith(QLatin1Char('|'))) {
+            out.append(it.key().section(QLatin1Char('|'), 1, 1));
+        }
+    }
+    out.sort();
+    return out;
+}
+
 bool HandlerRegistry::knowsAction(const QString &operation, const QString &action) const
 {
     const QString prefix = operation + QLatin1Char('|') + action + QLatin1Char('|');

@@ -57,6 +57,8 @@ public:
     std::optional<Entry> find(const QString &operation, const QString &action, const QString &version,
                               const QString &jobOperation = QString()) const;
     bool knowsAction(const QString &operation, const QString &action) const;
+    // The actions of `operation` registered without a version, whose name starts with `prefix`.
+    QStringList actions(const QString &operation, const QString &prefix) const;
     const QList<Migration> &migrations() const { return m_migrations; }
     std::optional<Handler> findGet(const QString &path) const;
 

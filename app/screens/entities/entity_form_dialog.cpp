@@ -99,7 +99,7 @@ EntityFormDialog::EntityFormDialog(Row row, bool isNew, WorkspaceEditorCallbacks
     m_back = new QPushButton(KivoIcons::cancel(KivoStyle::primary()), QStringLiteral("Voltar"), card);
     m_back->setObjectName(QStringLiteral("entityFormBack"));
     KivoStyle::setKind(m_back, KivoStyle::Kind::outlinedButton);
-    m_save = new QPushButton(m_isNew ? QStringLiteral("Criar cliente") : QStringLiteral("Alterar cliente"), card);
+    m_save = new QPushButton(card);
     m_save->setObjectName(QStringLiteral("entityFormSave"));
     KivoStyle::setKind(m_save, KivoStyle::Kind::filledButton);
     auto *saveLine = new QHBoxLayout(m_save);
@@ -117,6 +117,8 @@ EntityFormDialog::EntityFormDialog(Row row, bool isNew, WorkspaceEditorCallbacks
         }
     });
     connect(m_save, &QPushButton::clicked, this, [this] { TaskRunner::run(this, save()); });
+    connect(m_ficha, &EntityFormFicha::typeChosen, this, &EntityFormDialog::showSaveLabel);
+    showSaveLabel();
 
     connect(m_ficha, &EntityFormFicha::countryChosen, this, [this] { TaskRunner::run(this, loadStates()); });
     connect(m_ficha, &EntityFormFicha::stateChosen, this, [this] { TaskRunner::run(this, loadCities()); });
@@ -305,6 +307,18 @@ QCoro::Task<void> EntityFormDialog::loadCities()
     }
     m_ficha->setList(read.field, EntityFormRecord::withCurrent(lookupRows(rows, read.codeKeys, read.labelKeys),
                                                                m_ficha->text(read.field)));
+}
+
+void EntityFormDialog::showSaveLabel()
+{
+    // The button names what the record is: a supplier is not created as a customer.
+    const QString type = m_ficha->draft().type.trimmed().toUpper();
+    const bool supplier = type == u"S" || type == u"F";
+    if (m_isNew) {
+        m_save->setText(supplier ? QStringLiteral("Criar fornecedor") : QStringLiteral("Criar cliente"));
+    } else {
+        m_save->setText(supplier ? QStringLiteral("Alterar fornecedor") : QStringLiteral("Alterar cliente"));
+    }
 }
 
 void EntityFormDialog::setSaving(bool saving)

@@ -93,6 +93,7 @@ public:
 private:
     void refreshTab();
     void showTabError(const QString &text);
+    void showSaveLabel();
     void setSaving(bool saving);
     QCoro::Task<Rows> readOrNothing(QString action, QString query);
 

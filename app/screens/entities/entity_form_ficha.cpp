@@ -335,6 +335,7 @@ void EntityFormFicha::choose(const QString &field, const QString &code)
     if (field == u"Tipo_Entidade") {
         m_draft.type = code.isEmpty() ? QStringLiteral("C") : code;
         rebuild(field);
+        Q_EMIT typeChosen();
         return;
     }
     m_draft.texts.insert(field, code);

@@ -53,6 +53,8 @@ Q_SIGNALS:
     // A refresh button: "Estado", "Municipio", or another field for every list.
     void reloadRequested(const QString &field);
     void privateTicked();
+    // The entity's type changed (customer or supplier).
+    void typeChosen();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -42,3 +42,27 @@ QList<LookupValue> lookupWithCurrent(const QList<LookupValue> &list, const QStri
     }
     return out;
 }
+
+QString entityLabel(const QString &name, const QString &code, const QString &taxId)
+{
+    QStringList parts;
+    if (!name.trimmed().isEmpty()) {
+        parts.append(name.trimmed());
+    }
+    if (!code.trimmed().isEmpty() && code.trimmed() != name.trimmed()) {
+        parts.append(code.trimmed());
+    }
+    if (!taxId.trimmed().isEmpty()) {
+        parts.append(QStringLiteral("NIF ") + taxId.trimmed());
+    }
+    return parts.join(QStringLiteral(" · "));
+}
+
+Rows withEntityLabels(Rows rows, const QStringList &codeKeys, const QStringList &nameKeys, const QString &labelKey)
+{
+    static const QStringList taxKeys{QStringLiteral("Contribuinte"), QStringLiteral("NIF"), QStringLiteral("VatNumber")};
+    for (Row &row : rows) {
+        row.insert(labelKey, entityLabel(row.firstNonBlank(nameKeys), row.firstNonBlank(codeKeys), row.firstNonBlank(taxKeys)));
+    }
+    return rows;
+}

@@ -22,3 +22,12 @@ APP_EXPORT QList<LookupValue> lookupRows(const Rows &rows, const QStringList &co
 // `list` without blank or repeated codes (compared trimmed, ignoring case; the first wins),
 // with `current` added at the end as (current, "Sem descrição") when it is missing.
 APP_EXPORT QList<LookupValue> lookupWithCurrent(const QList<LookupValue> &list, const QString &current);
+
+// The label of a customer or supplier in a value list: its name, code and tax id, so that two
+// of the same name are told apart ("Ana Silva · C0012 · NIF 501234567"); parts that are blank
+// are left out.
+APP_EXPORT QString entityLabel(const QString &name, const QString &code, const QString &taxId);
+// `rows` each given `labelKey` := entityLabel of its first non-blank name, code and tax id
+// (`Contribuinte`, `NIF`, `VatNumber`).
+APP_EXPORT Rows withEntityLabels(Rows rows, const QStringList &codeKeys, const QStringList &nameKeys,
+                                 const QString &labelKey);

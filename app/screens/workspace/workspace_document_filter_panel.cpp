@@ -5,6 +5,7 @@
 #include "platform/ui/flow_layout.h"
 #include "platform/ui/kivo_style.h"
 #include "screens/workspace/document_module_rules.h"
+#include "screens/workspace/lookup_value.h"
 #include "screens/workspace/workspace_screen_state.h"
 
 #include <QHBoxLayout>
@@ -97,7 +98,8 @@ WorkspaceDocumentFilterPanel::WorkspaceDocumentFilterPanel(WorkspaceScreenState 
     wrap->addWidget(m_search);
 
     JqFieldDecoration customer;
-    customer.labelText = QStringLiteral("Cliente");
+    const bool suppliers = state->supplierSide;
+    customer.labelText = suppliers ? QStringLiteral("Fornecedor") : QStringLiteral("Cliente");
     customer.prefixIcon = QIcon::fromTheme(QStringLiteral("system-users"));
     customer.dense = true;
     m_entities = new JqValueList(customer, QVariant(), {}, {}, this);
@@ -107,7 +109,9 @@ WorkspaceDocumentFilterPanel::WorkspaceDocumentFilterPanel(WorkspaceScreenState 
     m_entitiesSpinner->setObjectName(QStringLiteral("documentEntitiesLoading"));
     m_refreshEntities = documentFilterTool(QStringLiteral("refreshDocumentEntitiesButton"),
                                            QStringLiteral("view-refresh"), QStringLiteral("↻"),
-                                           QStringLiteral("Atualizar clientes"), this);
+                                           suppliers ? QStringLiteral("Atualizar fornecedores")
+                                                     : QStringLiteral("Atualizar clientes"),
+                                           this);
     connect(m_refreshEntities, &QToolButton::clicked, this, &WorkspaceDocumentFilterPanel::entitiesRefreshRequested);
     wrap->addWidget(documentFilterGroup(m_entities, m_entitiesSpinner, m_refreshEntities, this));
 
@@ -116,13 +120,16 @@ WorkspaceDocumentFilterPanel::WorkspaceDocumentFilterPanel(WorkspaceScreenState 
     auto *otherRow = new QHBoxLayout(otherBox);
     otherRow->setContentsMargins(0, 0, 0, 0);
     m_other = documentFilterTool(QStringLiteral("otherDocumentEntityButton"), QStringLiteral("edit-find"),
-                                 QStringLiteral("…"), QStringLiteral("Pesquisar outro cliente"), otherBox);
+                                 QStringLiteral("…"),
+                                 suppliers ? QStringLiteral("Pesquisar outro fornecedor") : QStringLiteral("Pesquisar outro cliente"),
+                                 otherBox);
     otherRow->addWidget(m_other, 0, Qt::AlignCenter);
     connect(m_other, &QToolButton::clicked, this, &WorkspaceDocumentFilterPanel::otherEntityRequested);
     wrap->addWidget(otherBox);
 
     m_clear = documentFilterTool(QStringLiteral("clearDocumentEntityButton"), QStringLiteral("window-close"),
-                                 QStringLiteral("✕"), QStringLiteral("Limpar cliente"), this);
+                                 QStringLiteral("✕"),
+                                 suppliers ? QStringLiteral("Limpar fornecedor") : QStringLiteral("Limpar cliente"), this);
     connect(m_clear, &QToolButton::clicked, this, &WorkspaceDocumentFilterPanel::entityCleared);
     wrap->addWidget(m_clear);
 
@@ -158,7 +165,12 @@ void WorkspaceDocumentFilterPanel::refresh()
     if (m_search->text() != s.searchText) {
         m_search->setText(s.searchText);
     }
-    setDocumentFilterItems(m_entities, f.entities);
+    // Two customers of the same name are told apart by the code beside it.
+    QList<LookupValue> customers;
+    for (const LookupValue &item : f.entities) {
+        customers.append(LookupValue{item.code, entityLabel(item.label, item.code, QString())});
+    }
+    setDocumentFilterItems(m_entities, customers);
     const QString chosen = f.entityCode.trimmed();
     m_entities->setInitialValue(chosen.isEmpty() ? QVariant() : QVariant(chosen));
     // Without a callback the field is disabled: no choice while its list loads.

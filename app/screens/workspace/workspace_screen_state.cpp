@@ -8,6 +8,7 @@
 
 WorkspaceScreenState::WorkspaceScreenState(bool supplierDocumentsMode, QObject *parent)
     : QObject(parent)
+    , supplierSide(supplierDocumentsMode)
     , selectedModule(supplierDocumentsMode ? int(WorkspaceModules::documents) : int(WorkspaceModules::home))
     , m_searchTimer(new QTimer(this))
 {

@@ -87,6 +87,9 @@ class APP_EXPORT WorkspaceScreenState : public QObject
     Q_OBJECT
 public:
     explicit WorkspaceScreenState(bool supplierDocumentsMode, QObject *parent = nullptr);
+
+    // The supplier-documents workspace: its entities are suppliers, and are named so.
+    const bool supplierSide = false;
     ~WorkspaceScreenState() override;
 
     // Debounce of the search field (400 ms); tests may shorten it.

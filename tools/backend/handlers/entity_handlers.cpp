@@ -97,12 +97,15 @@ SoapReply entityCreate(HandlerContext &context)
 {
     const QJsonObject record = recordOf(context);
     requireName(record);
+    // Suppliers are numbered in their own F series, customers in the C series.
+    const QString type = firstOf(record, {QStringLiteral("Tipo_Entidade")}).toUpper();
+    const QString prefix = type == u"S" || type == u"F" ? QStringLiteral("F") : QStringLiteral("C");
     const int next = context
                          .scalar(QStringLiteral("SELECT COALESCE(MAX(CAST(substr(code, 2) AS INTEGER)), 0) + 1 "
-                                                "FROM entities WHERE company = ? AND code LIKE 'C%'"),
-                                 {context.company()})
+                                                "FROM entities WHERE company = ? AND code LIKE ? || '%'"),
+                                 {context.company(), prefix})
                          .toInt();
-    const QString code = QStringLiteral("C%1").arg(next, 4, 10, QLatin1Char('0'));
+    const QString code = prefix + QStringLiteral("%1").arg(next, 4, 10, QLatin1Char('0'));
     const EntityColumns columns = entityColumnsOf(record);
     context.exec(QStringLiteral("INSERT INTO entities (company, code, name, tax_id, address, postal_code, city, "
                                 "country, email, phone, record) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),

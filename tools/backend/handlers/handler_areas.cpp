@@ -47,4 +47,6 @@ void registerAllAreas(HandlerRegistry &registry)
     registerCataloguePanelHandlers(registry);
     registerCatalogueTranslationHandlers(registry);
     registerCatalogueMovementHandlers(registry);
+    // Last: the supplier workspace answers every document action registered above.
+    registerSupplierDocumentHandlers(registry);
 }

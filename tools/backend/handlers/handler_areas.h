@@ -50,6 +50,8 @@ void registerCataloguePanelHandlers(HandlerRegistry &registry);
 // Their industrialisation lines and translations, and the stock records of the "C/C" tab.
 void registerCatalogueTranslationHandlers(HandlerRegistry &registry);
 void registerCatalogueMovementHandlers(HandlerRegistry &registry);
+// The supplier workspace's names of the document actions; registered after every other area.
+void registerSupplierDocumentHandlers(HandlerRegistry &registry);
 
 // Every area, in the order their migrations apply (an area after those its tables refer to).
 void registerAllAreas(HandlerRegistry &registry);

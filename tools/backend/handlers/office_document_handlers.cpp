@@ -193,40 +193,49 @@ SoapReply documentCreate(HandlerContext &context)
     if (type.isEmpty()) {
         throw HandlerError(QStringLiteral("Erro_Documento"), QStringLiteral("Indique o tipo de documento."));
     }
+    // A supplier's document is a purchase: numbered in the supplier series, never in the sales series.
+    const bool purchase = context.request().action.startsWith(QLatin1String("Supplier."));
     const QString chosenSeries = sent(context, {QStringLiteral("Serie")}).value_or(QString());
-    const QString series = chosenSeries.isEmpty() ? QStringLiteral("A") : chosenSeries;
-    const QVariant next = context.scalar(
-        QStringLiteral("SELECT next_number FROM series WHERE company = ? AND document_type = ? AND series = ?"),
-        {context.company(), type, series});
+    const QString series = purchase ? QStringLiteral("F") : chosenSeries.isEmpty() ? QStringLiteral("A") : chosenSeries;
+    const QVariant next = purchase
+        ? context.scalar(QStringLiteral("SELECT COALESCE(MAX(number), 0) + 1 FROM office_documents WHERE company = ? "
+                                        "AND side = 'F' AND document_type = ? AND series = ?"),
+                         {context.company(), type, series})
+        : context.scalar(
+              QStringLiteral("SELECT next_number FROM series WHERE company = ? AND document_type = ? AND series = ?"),
+              {context.company(), type, series});
     if (!next.isValid()) {
         throw HandlerError(QStringLiteral("Erro_Serie"),
                            QStringLiteral("A série %1 não existe para o tipo de documento %2.").arg(series, type));
     }
     const std::optional<QList<OfficeDocumentSavedLines::SavedLine>> lines = OfficeDocumentSavedLines::read(context);
     OfficeDocumentTotals::checkRequestDiscounts(context);
-    context.exec(QStringLiteral("UPDATE series SET next_number = next_number + 1 WHERE company = ? AND document_type = ? "
-                                "AND series = ?"),
-                 {context.company(), type, series});
+    if (!purchase) {
+        context.exec(QStringLiteral("UPDATE series SET next_number = next_number + 1 WHERE company = ? AND document_type = ? "
+                                    "AND series = ?"),
+                     {context.company(), type, series});
+    }
     QString entity = sent(context, {QStringLiteral("Entidade")}).value_or(QString());
     entity = entity.isEmpty() ? QStringLiteral("0") : entity;
     const QString description = context
                                     .scalar(QStringLiteral("SELECT description FROM document_types WHERE company = ? AND code = ?"),
                                             {context.company(), type})
                                     .toString();
-    QVariantList values{context.company(), type, description.isEmpty() ? type : description, series, next.toLongLong(),
+    QVariantList values{context.company(), purchase ? QStringLiteral("F") : QStringLiteral("C"), type,
+                        description.isEmpty() ? type : description, series, next.toLongLong(),
                         entity, entityName(context, entity)};
     for (const ValueColumn &column : valueColumns()) {
         values.append(columnValue(column, sent(context, column.names).value_or(QString())));
     }
     // Defaults of a document made without them: euros, issued today, due the same day.
-    if (values[8].toString().isEmpty()) {
-        values[8] = QStringLiteral("EUR");
-    }
     if (values[9].toString().isEmpty()) {
-        values[9] = today();
+        values[9] = QStringLiteral("EUR");
     }
     if (values[10].toString().isEmpty()) {
-        values[10] = values[9];
+        values[10] = today();
+    }
+    if (values[11].toString().isEmpty()) {
+        values[11] = values[10];
     }
     values << nextStamp({})
            << QString::fromUtf8(QJsonDocument(OfficeDocumentSavedLines::withoutLineFields(sentValues(context)))
@@ -235,7 +244,7 @@ SoapReply documentCreate(HandlerContext &context)
         QStringLiteral("INSERT INTO office_documents (company, side, document_type, description, series, number, entity, "
                        "entity_name, address_code, currency, issued_on, due_on, total_cents, tax_cents, debit_cents, "
                        "credit_cents, line_count, debt_cents, closed, annulled, reason, internal, system, settled, "
-                       "changed_at, record) VALUES (?, 'C', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, 0, 0, 0, 0, 0, 0, '', "
+                       "changed_at, record) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, 0, 0, 0, 0, 0, 0, '', "
                        "0, 0, 0, ?, ?)"),
         values);
     const QString number = inserted.lastInsertId().toString();
