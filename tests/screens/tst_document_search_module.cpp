@@ -5,7 +5,9 @@
 #include "screens/workspace/document_search_panel.h"
 #include "screens/workspace/finance_pdf_delegate.h"
 #include "screens/workspace/module_row_model.h"
+#include "screens/workspace/module_row_sort_model.h"
 #include "screens/workspace/search_date_field.h"
+#include "screens/workspace/workspace_editor_host.h"
 #include "screens/workspace/workspace_embedded_view.h"
 #include "screens/workspace/workspace_extensions.h"
 #include "screens/workspace/workspace_list_content.h"
@@ -305,10 +307,6 @@ private Q_SLOTS:
         QCOMPARE(model->tableColumns().at(status).label, QStringLiteral("Estado"));
         QCOMPARE(model->index(annulled, status).data().toString(), QStringLiteral("Documento anulado"));
         QCOMPARE(pdf()->stateOf(pdfCell(annulled)), FinancePdfState::printable);
-        // Rows have no tap of their own.
-        QTest::mouseClick(content()->table()->viewport(), Qt::LeftButton, {},
-                          content()->table()->visualRect(content()->table()->model()->index(0, 0)).center());
-        QVERIFY(SnackBar::currentText(ws()).isEmpty());
 
         // The opening balance is on the last page: a system document, which never prints.
         while (state()->rows.size() < state()->totalCount) {
@@ -321,6 +319,37 @@ private Q_SLOTS:
         QCOMPARE(pdf()->stateOf(pdfCell(system)), FinancePdfState::unavailable);
         pressPdf(system);
         QCOMPARE(m_fx->sent(QStringLiteral("Document.Print.Query")), 0);
+    }
+
+    void aFoundDocumentOpensOverTheResults()
+    {
+        searchCustomer(QStringLiteral("C0002"));
+        const auto *model = content()->model();
+        // Whose document it is shows in the row: the customer's code and name.
+        QCOMPARE(model->tableColumns().at(0).label, QStringLiteral("Código"));
+        QCOMPARE(model->tableColumns().at(1).label, QStringLiteral("Cliente"));
+        QCOMPARE(model->index(0, 0).data().toString(), QStringLiteral("C0002"));
+        QVERIFY(!model->index(0, 1).data().toString().isEmpty());
+
+        const qsizetype found = state()->rows.size();
+        QTableView *table = content()->table();
+        const QModelIndex cell = table->model()->index(0, 2);
+        const Row tapped = content()->model()->recordAt(content()->sortModel()->mapToSource(cell).row());
+        const int reads = m_fx->sent(QStringLiteral("Document.Read"));
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(cell).center());
+        QTRY_VERIFY(state()->openDocument.has_value());
+        QCOMPARE(m_fx->sent(QStringLiteral("Document.Read")), reads + 1);
+        QCOMPARE(lastRequest(QStringLiteral("Document.Read")).value(QStringLiteral("Query")), tapped.value(QStringLiteral("Documento")));
+        QCOMPARE(state()->openDocument->row.value(QStringLiteral("Documento")), tapped.value(QStringLiteral("Documento")));
+        QVERIFY(!state()->openDocument->isNew);
+        QTRY_VERIFY(!content()->editorKey().isEmpty());
+        QVERIFY(!panel()->isVisible());
+
+        // Closing it leads back to the same results.
+        ws()->editorHost()->closeDocumentForm();
+        QTRY_VERIFY(content()->editorKey().isEmpty());
+        QCOMPARE(state()->rows.size(), found);
+        QVERIFY(table->isVisible());
     }
 
     void thePdfButtonPrintsOneDocumentAtATime()

@@ -1,4 +1,5 @@
 #include "controls/document_delete_dialog.h"
+#include "controls/jq_value_list.h"
 #include "platform/seams.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/task_runner.h"
@@ -20,6 +21,8 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
+#include <QSqlQuery>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -92,6 +95,11 @@ private:
         field->clear();
         QTest::keyClicks(field, text);
         QTRY_VERIFY(!state()->searchTimer()->isActive() && !state()->loading);
+    }
+    int storedCount(const QString &sql)
+    {
+        QSqlQuery query(m_fx->backend.useSampleBackend().database());
+        return query.exec(sql) && query.next() ? query.value(0).toInt() : -1;
     }
     QModelIndex cell(int row, int column) const { return content()->table()->model()->index(row, column); }
     void click(const QModelIndex &index)
@@ -209,7 +217,7 @@ private Q_SLOTS:
         QVERIFY(content()->table()->isVisible());
     }
 
-    void theCatalogueStartsOnItsFirstCategory()
+    void theCatalogueListsEveryArticleToItsLast()
     {
         openModule(5);
         QCOMPARE(m_fx->sent(QStringLiteral("Category.Query")), 1);
@@ -221,10 +229,39 @@ private Q_SLOTS:
         for (const LookupValue &item : state()->catalog.categories) {
             QVERIFY(item.code != u"NAT");
         }
-        QCOMPARE(state()->categoryFilter, QStringLiteral("BEB"));
-        QVERIFY(!state()->rows.isEmpty() && state()->rows.size() <= 20);
+        // No category is forced: the list is the whole catalogue, counted whole.
+        QVERIFY(state()->categoryFilter.isEmpty());
+        auto *categories = content()->findChild<JqValueList *>(QStringLiteral("categoryFilter"));
+        QVERIFY(categories);
+        QCOMPARE(categories->displayedText(), QStringLiteral("Todas as categorias"));
+        const int stored = storedCount(QStringLiteral("SELECT COUNT(*) FROM articles WHERE company = 'x'"));
+        QVERIFY(stored > 40);
+        QCOMPARE(state()->totalCount, stored);
+        QCOMPARE(state()->rows.size(), 20);
+        QSet<QString> seenCategories;
+        auto *more = content()->findChild<QPushButton *>(QStringLiteral("loadMoreButton"));
+        while (state()->rows.size() < state()->totalCount) {
+            QVERIFY(more->isVisible());
+            QTest::mouseClick(more, Qt::LeftButton);
+            QTRY_VERIFY(!state()->loading);
+        }
+        QVERIFY(!more->isVisible());
+        QSet<QString> references;
         for (const Row &row : state()->rows) {
-            QCOMPARE(row.value(QStringLiteral("Categoria")), QStringLiteral("BEB"));
+            references.insert(row.value(QStringLiteral("Referencia")));
+            seenCategories.insert(row.value(QStringLiteral("Categoria")));
+        }
+        QCOMPARE(int(references.size()), stored);
+        QVERIFY(seenCategories.size() > 1);
+
+        // A category narrows the list; its articles all reachable.
+        categories->setInitialValue(QString());
+        host()->chooseCategory(QStringLiteral("VIN"));
+        QTRY_VERIFY(!state()->loading);
+        const int wines = storedCount(QStringLiteral("SELECT COUNT(*) FROM articles WHERE company = 'x' AND category = 'VIN'"));
+        QCOMPARE(state()->totalCount, wines);
+        for (const Row &row : state()->rows) {
+            QCOMPARE(row.value(QStringLiteral("Categoria")), QStringLiteral("VIN"));
         }
 
         openModule(0);
@@ -232,9 +269,16 @@ private Q_SLOTS:
         const int catalogReads = m_fx->sent(QStringLiteral("Catalog.Query"));
         openModule(5);
         QCOMPARE(m_fx->sent(QStringLiteral("Category.Query")), 1);
-        QCOMPARE(state()->categoryFilter, QStringLiteral("BEB"));
+        QVERIFY(state()->categoryFilter.isEmpty());
         QCOMPARE(m_fx->sent(QStringLiteral("Catalog.Query")), catalogReads + 1);
         QVERIFY(!state()->rows.isEmpty());
+
+        // Without a category a search finds an article of any category.
+        search(QStringLiteral("Tosta"));
+        QVERIFY(!state()->rows.isEmpty());
+        for (const Row &row : state()->rows) {
+            QVERIFY(row.value(QStringLiteral("Descricao")).contains(QStringLiteral("Tosta"), Qt::CaseInsensitive));
+        }
 
         // "Atualizar categorias" with categories loaded reads none again but reloads the list.
         auto *refresh = content()->findChild<QToolButton *>(QStringLiteral("refreshCategoriesButton"));
@@ -259,20 +303,24 @@ private Q_SLOTS:
 
         // "NOVO" takes the chosen category.
         last().callbacks.close();
+        host()->chooseCategory(QStringLiteral("BEB"));
+        QTRY_VERIFY(!state()->loading);
         clickNew();
         QVERIFY(last().isNew);
         QCOMPARE(last().row.value(QStringLiteral("Categoria")), QStringLiteral("BEB"));
         QCOMPARE(last().row.keys(), (QStringList{"Activo", "Vendedor", "Servico", "POS", "Categoria"}));
     }
 
-    void aFailedCategoryLoadLeavesTheFilterEmpty()
+    void aFailedCategoryLoadStillListsTheCatalogue()
     {
         m_fx->backend.on(QStringLiteral("JQ"), QStringLiteral("Category.Query"),
                          [](const FakeBackend::Request &) { return FakeBackend::fault(QStringLiteral("Servidor ocupado")); });
         openModule(5);
         QVERIFY(state()->catalog.categories.isEmpty());
         QVERIFY(state()->categoryFilter.isEmpty());
-        QCOMPARE(m_fx->sent(QStringLiteral("Catalog.Query")), 0);
+        QCOMPARE(m_fx->sent(QStringLiteral("Catalog.Query")), 1);
+        QVERIFY(!editorFieldsOf(m_fx->backend.requestsFor(QStringLiteral("Catalog.Query")).first()).contains(QStringLiteral("Categoria")));
+        QVERIFY(!state()->rows.isEmpty());
         QVERIFY(!state()->errorText);
     }
 
@@ -406,8 +454,13 @@ private Q_SLOTS:
         QVERIFY(!last().callbacks.remove);
         const QPointer<QWidget> first = last().widget;
         const int listReads = m_fx->sent(QStringLiteral("Document.Query"));
+        // The list was filtered on another type than the one the document is made as.
+        state()->documents.typeFilter = QStringLiteral("NC");
+        const QString customer = state()->documents.entityCode;
+        QVERIFY(!customer.isEmpty());
         const Row values{{QStringLiteral("Tipo_Documento"), QStringLiteral("FT")},
                          {QStringLiteral("Serie"), QStringLiteral("A")},
+                         {QStringLiteral("Entidade"), customer},
                          {QStringLiteral("Observacoes"), QString()}};
         const auto saved = awaitTask(last().callbacks.saveDocument(values));
         QVERIFY2(saved.ok(), saved.what().c_str());
@@ -424,6 +477,10 @@ private Q_SLOTS:
         QVERIFY(last().callbacks.remove);
         QTRY_VERIFY(!first);
         QCOMPARE(m_fx->sent(QStringLiteral("Document.Query")), listReads + 1);
+        // The list it returns to shows it.
+        QCOMPARE(state()->documents.typeFilter, QStringLiteral("<Todos>"));
+        QVERIFY(std::any_of(state()->rows.cbegin(), state()->rows.cend(),
+                            [&number](const Row &row) { return row.value(QStringLiteral("Documento")) == number; }));
 
         // Saving it again updates it and sends its empty fields.
         const auto updated = awaitTask(last().callbacks.saveDocument(*saved.value));

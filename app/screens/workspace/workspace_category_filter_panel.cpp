@@ -16,7 +16,7 @@ WorkspaceCategoryFilterPanel::WorkspaceCategoryFilterPanel(QWidget *parent)
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(14, 14, 14, 14);
     row->setSpacing(12);
-    auto *text = new QLabel(QStringLiteral("Categorias activas da empresa"), this);
+    auto *text = new QLabel(QStringLiteral("Categorias da empresa"), this);
     row->addWidget(text, 1);
     auto *add = new QPushButton(QIcon::fromTheme(QStringLiteral("list-add")), QStringLiteral("NOVO"), this);
     add->setObjectName(QStringLiteral("newRecordButton"));

@@ -3,6 +3,7 @@
 #include "controls/document_delete_dialog.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/task_runner.h"
+#include "screens/workspace/document_module_rules.h"
 #include "screens/workspace/unavailable_page.h"
 #include "screens/workspace/workspace_list_content.h"
 #include "screens/workspace/workspace_list_loader.h"
@@ -63,6 +64,7 @@ std::optional<EditorKind> kindOfModule(int module)
 {
     switch (module) {
     case WorkspaceModules::documents:
+    case WorkspaceModules::documentSearch: // a found document opens over the results
         return EditorKind::document;
     case WorkspaceModules::entities:
         return EditorKind::entity;
@@ -193,6 +195,7 @@ void WorkspaceEditorHost::details(Row row)
 {
     switch (m_state->selectedModule) {
     case WorkspaceModules::documents:
+    case WorkspaceModules::documentSearch:
         run(openDocument(std::move(row)));
         break;
     case WorkspaceModules::catalog:
@@ -442,9 +445,7 @@ QCoro::Task<void> WorkspaceEditorHost::prepareCatalog()
             co_return;
         }
     }
-    if (state->categoryFilter.trimmed().isEmpty() && !state->catalog.categories.isEmpty()) {
-        state->categoryFilter = state->catalog.categories.constFirst().code;
-    }
+    // No category chosen lists the whole catalogue.
     co_await m_loader->load(false);
 }
 
@@ -589,6 +590,13 @@ QCoro::Task<Row> WorkspaceEditorHost::saveDocument(Row values, bool isNew)
         co_return result;
     }
     state->openDocument = OpenRecord{result, false};
+    if (isNew && state->selectedModule == WorkspaceModules::documents) {
+        // The list the clerk returns to shows the new document, whatever type it was made as.
+        DocumentFilters &filters = state->documents;
+        if (!DocumentModuleRules::documentRowMatchesType(result, filters.typeFilter)) {
+            filters.typeFilter = DocumentModuleRules::all();
+        }
+    }
     state->notify();
     co_await loader->load(false);
     co_return result;

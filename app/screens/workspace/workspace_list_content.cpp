@@ -328,8 +328,8 @@ void WorkspaceListContent::buildTable()
         });
     }
     connect(m_table, &QTableView::clicked, this, [this](const QModelIndex &index) {
-        if (m_pdf || m_accountGrid) {
-            return; // finance rows act only through their buttons
+        if ((m_pdf && m_module != WorkspaceModules::documentSearch) || m_accountGrid) {
+            return; // finance rows act only through their buttons; a found document opens
         }
         const QModelIndex source = m_proxy->mapToSource(index);
         if (source.isValid() && source.column() != m_model->deleteColumn()) {

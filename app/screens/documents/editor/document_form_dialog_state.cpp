@@ -257,6 +257,14 @@ void DocumentFormDialogState::applyLookups(const QList<Rows> &replies, const QSt
         if (source.into == &DocumentFormLookups::paymentAccounts) {
             rows.removeIf([](const Row &row) { return row.value(formKey("Kind")) != u"Account"; });
         }
+        if (source.into == &DocumentFormLookups::documentTypes) {
+            // Only the types a customer (or, on the supplier side, a supplier) gets: no table preview.
+            rows.removeIf([](const Row &row) {
+                const QString customer = row.firstNonBlank(formKeys({"Cliente", "Customer"})).trimmed().toLower();
+                return customer == u"0" || customer == u"false" || customer == u"não" || customer == u"nao"
+                    || customer == u"no" || customer == u"n";
+            });
+        }
         lists.*source.into = parseLookup(rows, source.codes, source.labels);
         if (source.into == &DocumentFormLookups::vatCodes) {
             for (const Row &row : rows) {
@@ -266,6 +274,9 @@ void DocumentFormDialogState::applyLookups(const QList<Rows> &replies, const QSt
                     lists.vatRates.insert(code, rate);
                 }
             }
+        }
+        if (source.into == &DocumentFormLookups::series) {
+            lists.series = seriesItems(lists.series);
         }
     }
     const Rows &ownAddresses = replies.at(lookupSources().size());
@@ -385,7 +396,7 @@ QCoro::Task<void> DocumentFormDialogState::reloadSeriesForType()
 
 void DocumentFormDialogState::applySeries(const Rows &rows, const QString &remembered)
 {
-    m_lookups.series = parseLookup(rows, formKeys({"Serie", "Codigo"}), formKeys({"Descricao", "Nome"}));
+    m_lookups.series = seriesItems(parseLookup(rows, formKeys({"Serie", "Codigo"}), formKeys({"Descricao", "Nome"})));
     if (!remembered.isEmpty() && seriesHolds(m_lookups.series, remembered)) {
         setField(formKey("Serie"), remembered);
     } else if (!m_lookups.series.isEmpty()) {
@@ -449,6 +460,17 @@ void DocumentFormDialogState::setSectionError(const QString &action, const std::
 QList<LookupValue> DocumentFormDialogState::parseLookup(const Rows &rows, const QStringList &codes, const QStringList &labels)
 {
     return lookupWithCurrent(lookupRows(rows, codes, labels), {});
+}
+
+QList<LookupValue> DocumentFormDialogState::seriesItems(const QList<LookupValue> &items)
+{
+    // Two series may share a description: the code in front tells them apart.
+    QList<LookupValue> out;
+    for (const LookupValue &item : items) {
+        const bool plain = item.label == item.code || item.label == QStringLiteral("Sem descrição");
+        out.append(LookupValue{item.code, plain ? item.code : item.code + QStringLiteral(" · ") + item.label});
+    }
+    return out;
 }
 
 QList<LookupValue> DocumentFormDialogState::withCurrent(const QList<LookupValue> &list, const QString &current)

@@ -136,6 +136,8 @@ public:
 
     // The value list of `rows`: one item per code, ignoring case, the first winning.
     static QList<LookupValue> parseLookup(const Rows &rows, const QStringList &codes, const QStringList &labels);
+    // Series labelled by their code, then their description.
+    static QList<LookupValue> seriesItems(const QList<LookupValue> &items);
     // `list` as offered for the current code `current`.
     static QList<LookupValue> withCurrent(const QList<LookupValue> &list, const QString &current);
 
