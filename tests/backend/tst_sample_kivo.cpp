@@ -263,6 +263,22 @@ private Q_SLOTS:
                  workshop.scalar(QStringLiteral("SELECT COUNT(*) FROM entities WHERE company = 'x' AND code <> '0'")));
         QCOMPARE(row.field(QStringLiteral("Catalogo")),
                  workshop.scalar(QStringLiteral("SELECT COUNT(*) FROM articles WHERE company = 'x' AND active = 1")));
+        // The month lines count what was created this month.
+        const QString month = QDate::currentDate().toString(QStringLiteral("yyyy-MM"));
+        const QString articlesOfMonth = workshop.scalar(
+            QStringLiteral("SELECT COUNT(*) FROM articles WHERE company = 'x' AND active = 1 AND created_on LIKE '%1%'").arg(month));
+        QVERIFY(articlesOfMonth.toInt() > 0);
+        QVERIFY(articlesOfMonth.toInt() < row.field(QStringLiteral("Catalogo")).toInt());
+        QCOMPARE(row.field(QStringLiteral("CatalogoMes")), articlesOfMonth);
+        QCOMPARE(row.field(QStringLiteral("TarefasMes")),
+                 workshop.scalar(QStringLiteral("SELECT COUNT(*) FROM kanban_cards WHERE company = 'x' AND start_date LIKE '%1%'")
+                                     .arg(month)));
+        // An article and a card made now count at once.
+        workshop.exec(QStringLiteral("INSERT INTO articles (company, reference, description, category, price_cents, tax_rate, "
+                                     "exemption, position, active, created_on) VALUES ('x', 'NOVO1', 'Novo', 'BEB', 100, 23, '', "
+                                     "1, 1, '%1-01')").arg(month));
+        const SoapNode after = replyRows(workshop.kivo(QStringLiteral("Dashboard"))).value(0);
+        QCOMPARE(after.field(QStringLiteral("CatalogoMes")).toInt(), articlesOfMonth.toInt() + 1);
         QCOMPARE(row.field(QStringLiteral("Ordens")), QStringLiteral("12"));
         // Three delivered, two ready: five of twelve.
         QCOMPARE(row.field(QStringLiteral("Concluidas")), QStringLiteral("5"));

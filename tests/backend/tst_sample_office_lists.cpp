@@ -241,8 +241,16 @@ private Q_SLOTS:
         const auto reply = awaitTask(service.query(session, action, query));
         QVERIFY2(reply.ok(), reply.what().c_str());
         QVERIFY(!reply.value->isEmpty());
+        QSet<QString> descriptions;
         for (const Row &row : *reply.value) {
             QVERIFY2(!row.value(codeField).trimmed().isEmpty(), qPrintable(action));
+            if (action == u"Lookup.DocumentSeries") {
+                // Each series its own description, so that two are never told apart by code alone.
+                const QString description = row.value(QStringLiteral("Descricao")).trimmed();
+                QVERIFY(!description.isEmpty());
+                QVERIFY2(!descriptions.contains(description), qPrintable(description));
+                descriptions.insert(description);
+            }
             if (action == u"Lookup.Seller") {
                 QVERIFY(!row.value(QStringLiteral("Utilizador")).isEmpty());
                 QVERIFY(!row.value(QStringLiteral("Nome")).isEmpty());

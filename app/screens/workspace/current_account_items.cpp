@@ -45,8 +45,11 @@ QList<LookupValue> accountCurrencyItems(const Rows &rows)
 
 QList<LookupValue> accountCustomerItems(const Rows &rows)
 {
-    const QList<LookupValue> read = lookupRows(rows, accountKeys({"Entidade", "Codigo", "Code"}),
-                                               accountKeys({"Nome", "Descricao", "Description", "Name"}));
+    const QStringList codes = accountKeys({"Entidade", "Codigo", "Code"});
+    const QList<LookupValue> read =
+        lookupRows(withEntityLabels(rows, codes, accountKeys({"Nome", "Descricao", "Description", "Name"}),
+                                    QStringLiteral("Rotulo_Entidade")),
+                   codes, {QStringLiteral("Rotulo_Entidade")});
     QList<LookupValue> out;
     QSet<QString> seen;
     for (const LookupValue &item : read) {

@@ -8,6 +8,7 @@
 #include "screens/workspace/debt_grid_model.h"
 #include "screens/workspace/debt_receipt_cards.h"
 #include "screens/workspace/debt_receipt_filters.h"
+#include "screens/workspace/lookup_value.h"
 #include "screens/workspace/search_date_field.h"
 #include "services/documents/document_print.h"
 #include "services/office_number.h"
@@ -232,8 +233,11 @@ QCoro::Task<void> DebtReceiptView::prepare()
         co_return;
     }
     if (failure.isEmpty()) {
-        m_state.entities = debtListEntries(replies.at(0), {QStringLiteral("Entidade"), QStringLiteral("Codigo")},
-                                           {QStringLiteral("Nome"), QStringLiteral("Descricao")});
+        const QStringList codes{QStringLiteral("Entidade"), QStringLiteral("Codigo")};
+        m_state.entities = debtListEntries(
+            withEntityLabels(replies.at(0), codes, {QStringLiteral("Nome"), QStringLiteral("Descricao")},
+                             QStringLiteral("Rotulo_Entidade")),
+            codes, {QStringLiteral("Rotulo_Entidade")});
         m_state.currencies = debtListEntries(
             replies.at(1), {QStringLiteral("Moeda"), QStringLiteral("Codigo"), QStringLiteral("Code")},
             {QStringLiteral("Descricao"), QStringLiteral("Description"), QStringLiteral("Nome")});

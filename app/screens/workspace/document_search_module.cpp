@@ -74,7 +74,9 @@ QCoro::Task<void> DocumentSearchModule::prepare()
                                       keys({"Descricao", "Nome", "Description", "Name"}));
             f.types = lookupRows(replies.at(1), keys({"Tipo_Documento", "Tipo", "Codigo"}),
                                  keys({"Descricao", "Descricao_Tipo_Documento", "Description"}));
-            f.entities = lookupRows(replies.at(2), keys({"Entidade", "Codigo"}), keys({"Nome", "Descricao"}));
+            f.entities = lookupRows(withEntityLabels(replies.at(2), keys({"Entidade", "Codigo"}), keys({"Nome", "Descricao"}),
+                                                     QStringLiteral("Rotulo_Entidade")),
+                                    keys({"Entidade", "Codigo"}), keys({"Rotulo_Entidade"}));
             const bool known = std::any_of(f.currencies.cbegin(), f.currencies.cend(),
                                            [&f](const LookupValue &item) { return item.code == f.currency; });
             if (!known) {

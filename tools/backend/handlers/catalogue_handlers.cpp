@@ -7,6 +7,7 @@
 #include "handler_registry.h"
 #include "office_document_rows.h"
 
+#include <QDate>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -188,10 +189,10 @@ SoapReply catalogSave(HandlerContext &context)
                                          {context.company(), category})
                                  .toInt();
         context.exec(QStringLiteral("INSERT INTO articles (company, reference, description, category, price_cents, "
-                                    "tax_rate, exemption, position, barcode, active, service, stock_managed, record) "
-                                    "VALUES (?, ?, ?, ?, ?, ?, '', ?, ?, ?, ?, ?, ?)"),
+                                    "tax_rate, exemption, position, barcode, active, service, stock_managed, record, "
+                                    "created_on) VALUES (?, ?, ?, ?, ?, ?, '', ?, ?, ?, ?, ?, ?, ?)"),
                      {context.company(), reference, description, category, *cents, rate, position, barcode,
-                      active ? 1 : 0, service ? 1 : 0, stock ? 1 : 0, text});
+                      active ? 1 : 0, service ? 1 : 0, stock ? 1 : 0, text, QDate::currentDate().toString(Qt::ISODate)});
     } else {
         context.exec(QStringLiteral("UPDATE articles SET description = ?, category = ?, price_cents = ?, tax_rate = ?, "
                                     "barcode = ?, active = ?, service = ?, stock_managed = ?, record = ? "
@@ -401,6 +402,14 @@ void registerCatalogueHandlers(HandlerRegistry &registry)
     registry.addMigration({QStringLiteral("catalogue-items-001"),
                            {QStringLiteral("ALTER TABLE articles ADD COLUMN record TEXT NOT NULL DEFAULT ''")},
                            seedCatalogueItems});
+    // The day each article was created: the stored ones over the past year, one in seven this month.
+    registry.addMigration({QStringLiteral("catalogue-items-002-created"),
+                           {QStringLiteral("ALTER TABLE articles ADD COLUMN created_on TEXT NOT NULL DEFAULT ''"),
+                            QStringLiteral("UPDATE articles SET created_on = CASE WHEN rowid % 7 = 0 "
+                                           "THEN date('now', 'localtime', 'start of month') "
+                                           "ELSE date('now', 'localtime', 'start of month', '-' || (1 + (rowid * 37) % 330) "
+                                           "|| ' days') END")},
+                           {}});
     using Kind = HandlerRegistry::Kind;
     const QString jq = QStringLiteral("JQ");
     registry.add(jq, QStringLiteral("Catalog.Save"), {}, Kind::Write, catalogSave);

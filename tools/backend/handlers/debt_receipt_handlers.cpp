@@ -68,8 +68,9 @@ QString requiredDate(const HandlerContext &context, const QString &name)
 // The company's customers, the anonymous one left out.
 SoapReply debtEntities(HandlerContext &context)
 {
-    return SoapReply::jqRows(context.rows(QStringLiteral("SELECT code AS Entidade, name AS Nome FROM entities "
-                                                         "WHERE company = ? AND code <> '0' ORDER BY name, code"),
+    return SoapReply::jqRows(context.rows(QStringLiteral("SELECT code AS Entidade, name AS Nome, tax_id AS Contribuinte "
+                                                         "FROM entities WHERE company = ? AND code <> '0' "
+                                                         "ORDER BY name, code"),
                                           {context.company()}));
 }
 

@@ -67,7 +67,7 @@ SoapReply searchEntities(HandlerContext &context)
     bool isNumber = false;
     const int asked = context.field(QStringLiteral("Limite")).trimmed().toInt(&isNumber);
     const int limit = isNumber && asked > 0 ? qMin(asked, 5000) : 1000;
-    return SoapReply::jqRows(context.rows(QStringLiteral("SELECT code AS Entidade, name AS Nome FROM entities "
+    return SoapReply::jqRows(context.rows(QStringLiteral("SELECT code AS Entidade, name AS Nome, tax_id AS Contribuinte FROM entities "
                                                          "WHERE company = ? AND code <> '0' ORDER BY name, code LIMIT ?"),
                                           {context.company(), limit}));
 }

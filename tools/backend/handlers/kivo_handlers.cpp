@@ -194,8 +194,9 @@ QString count(const HandlerContext &context, const QString &sql, const QVariantL
     return QString::number(context.scalar(sql, values).toLongLong());
 }
 
-// Open cards of the card board, when the board keeps its cards in this database.
-QString openCards(const HandlerContext &context)
+// Cards of the card board (those started in `month`, a LIKE pattern, when given), when the
+// board keeps its cards in this database.
+QString openCards(const HandlerContext &context, const QString &month = QString())
 {
     if (context.scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = 'kanban_cards'"))
             .toInt()
@@ -203,10 +204,26 @@ QString openCards(const HandlerContext &context)
         return QStringLiteral("0");
     }
     try {
+        if (!month.isEmpty()) {
+            return count(context, QStringLiteral("SELECT COUNT(*) FROM kanban_cards WHERE company = ? AND start_date LIKE ?"),
+                         {context.company(), month});
+        }
         return count(context, QStringLiteral("SELECT COUNT(*) FROM kanban_cards WHERE company = ?"), {context.company()});
     } catch (const HandlerError &) {
         return QStringLiteral("0");
     }
+}
+
+// Active articles created in `month` (a LIKE pattern), when the articles carry their creation date.
+QString articlesOfMonth(const HandlerContext &context, const QString &month)
+{
+    if (context.scalar(QStringLiteral("SELECT COUNT(*) FROM pragma_table_info('articles') WHERE name = 'created_on'")).toInt()
+        == 0) {
+        return QStringLiteral("0");
+    }
+    return count(context,
+                 QStringLiteral("SELECT COUNT(*) FROM articles WHERE company = ? AND active = 1 AND created_on LIKE ?"),
+                 {context.company(), month});
 }
 
 // Counters of the company's stored records, then the latest activities.
@@ -230,13 +247,13 @@ SoapReply dashboard(HandlerContext &context)
                {company, month})},
         {QStringLiteral("Catalogo"),
          count(context, QStringLiteral("SELECT COUNT(*) FROM articles WHERE company = ? AND active = 1"), {company})},
-        {QStringLiteral("CatalogoMes"), QStringLiteral("0")},
+        {QStringLiteral("CatalogoMes"), articlesOfMonth(context, month)},
         {QStringLiteral("Ordens"), QString::number(orders)},
         {QStringLiteral("OrdensMes"),
          count(context, QStringLiteral("SELECT COUNT(*) FROM kivo_repairs WHERE company = ? AND started_at LIKE ?"),
                {company, month})},
         {QStringLiteral("Tarefas"), openCards(context)},
-        {QStringLiteral("TarefasMes"), QStringLiteral("0")},
+        {QStringLiteral("TarefasMes"), openCards(context, month)},
         {QStringLiteral("TaxaConclusao"), rate},
         {QStringLiteral("Concluidas"), QString::number(done)},
         {QStringLiteral("Andamento"), count(context, byPhase, {company, QStringLiteral("andamento")})},

@@ -23,12 +23,15 @@ void seedPaymentSeries(QSqlDatabase &db)
     }
 }
 
-// The active series of the document type named by Query; one switched off in the
-// administration is offered nowhere.
+// The active series of the document type named by Query, each with its description; one
+// switched off in the administration is offered nowhere.
 SoapReply documentSeries(HandlerContext &context)
 {
     return SoapReply::jqRows(
-        context.rows(QStringLiteral("SELECT series AS Serie, document_type AS Tipo_Documento FROM series "
+        context.rows(QStringLiteral("SELECT series AS Serie, document_type AS Tipo_Documento, "
+                                    "CASE series WHEN 'A' THEN 'Série principal' WHEN 'B' THEN 'Série do balcão' "
+                                    "WHEN 'E' THEN 'Série do escritório' WHEN 'S' THEN 'Saldos iniciais' "
+                                    "ELSE 'Série ' || series END AS Descricao FROM series "
                                     "WHERE company = ? AND document_type = upper(trim(?)) AND active = 1 "
                                     "AND document_type NOT IN ('TL', 'VM') ORDER BY series"),
                      {context.company(), context.field(QStringLiteral("Query"))}));
@@ -123,7 +126,7 @@ SoapReply currencies(HandlerContext &)
 SoapReply currentAccountEntities(HandlerContext &context)
 {
     return SoapReply::jqRows(context.rows(
-        QStringLiteral("SELECT e.code AS Entidade, e.name AS Nome FROM entities e WHERE e.company = ? AND EXISTS "
+        QStringLiteral("SELECT e.code AS Entidade, e.name AS Nome, e.tax_id AS Contribuinte FROM entities e WHERE e.company = ? AND EXISTS "
                        "(SELECT 1 FROM office_documents d WHERE d.company = e.company AND d.side = 'C' "
                        "AND d.entity = e.code) ORDER BY e.name, e.code"),
         {context.company()}));
