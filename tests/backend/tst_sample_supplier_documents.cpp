@@ -59,7 +59,7 @@ private Q_SLOTS:
         const QList<SoapNode> print = office.rows(QStringLiteral("Supplier.Document.Print.Query"), number);
         QCOMPARE(print.size(), 1);
         QCOMPARE(print.first().field(QStringLiteral("Documento")), number);
-        QVERIFY(!print.first().field(QStringLiteral("Servidor")).isEmpty());
+        QCOMPARE(print.first().field(QStringLiteral("Relatorio")), QStringLiteral("documento"));
     }
 
     void aCreatedPurchaseIsListedOnceAndDeletes()

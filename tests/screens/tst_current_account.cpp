@@ -239,12 +239,16 @@ private Q_SLOTS:
 
     void customerAndAddressItems()
     {
-        const Rows customers = acctRows({QStringLiteral("Entidade=C0001|Nome=Ana Martins"),
+        // Customers of the same name are told apart by code and tax id beside the name.
+        const Rows customers = acctRows({QStringLiteral("Entidade=C0001|Nome=Ana Martins|Contribuinte=501234567"),
                                          QStringLiteral("Entidade=c0001|Nome=Repetida"),
                                          QStringLiteral("Codigo=C0002|Descricao=Bruno Costa"),
+                                         QStringLiteral("Entidade=C0003|Nome=Bruno Costa|Contribuinte=502345678"),
                                          QStringLiteral("Nome=Sem código")});
         QCOMPARE(acctItemTexts(accountCustomerItems(customers)),
-                 (QStringList{QStringLiteral("C0001=Ana Martins"), QStringLiteral("C0002=Bruno Costa")}));
+                 (QStringList{QStringLiteral("C0001=Ana Martins · C0001 · NIF 501234567"),
+                              QStringLiteral("C0002=Bruno Costa · C0002"),
+                              QStringLiteral("C0003=Bruno Costa · C0003 · NIF 502345678")}));
         const Rows addresses = acctRows({QStringLiteral("Codigo_Morada=2|Morada1=Rua A|Morada=Rua B"),
                                          QStringLiteral("Codigo=3|Descricao=Armazém"), QStringLiteral("Morada=Sem código")});
         QCOMPARE(acctItemTexts(accountAddressItems(addresses)),
@@ -408,7 +412,7 @@ private Q_SLOTS:
         QVERIFY(accountListHas(filters().addresses, QStringLiteral("2")));
         QCOMPARE(panel()->addressList()->displayedText(), QStringLiteral("Todas"));
         QVERIFY(panel()->addressList()->isEnabled());
-        QCOMPARE(panel()->customerList()->displayedText(), QStringLiteral("Ana Martins"));
+        QCOMPARE(panel()->customerList()->displayedText(), QStringLiteral("Ana Martins · C0001 · NIF 123456789"));
     }
 
     void anAddressReplyForAnEarlierCustomerIsDropped()

@@ -162,7 +162,8 @@ private Q_SLOTS:
                             [](const LookupValue &item) { return item.code == QLatin1String("FT"); }));
         QVERIFY(std::none_of(filters().types.cbegin(), filters().types.cend(),
                              [](const LookupValue &item) { return item.code == QLatin1String("VM"); }));
-        QCOMPARE(panel()->entityList()->displayedText(), QStringLiteral("Ana Martins"));
+        // The chosen customer shows with its code, so that two of one name are told apart.
+        QCOMPARE(panel()->entityList()->displayedText(), QStringLiteral("Ana Martins · C0001"));
         QVERIFY(panel()->clearEntityButton()->isVisibleTo(panel()));
     }
 

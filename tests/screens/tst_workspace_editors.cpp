@@ -237,7 +237,7 @@ private Q_SLOTS:
         const int stored = storedCount(QStringLiteral("SELECT COUNT(*) FROM articles WHERE company = 'x'"));
         QVERIFY(stored > 40);
         QCOMPARE(state()->totalCount, stored);
-        QCOMPARE(state()->rows.size(), 20);
+        QCOMPARE(int(state()->rows.size()), 20);
         QSet<QString> seenCategories;
         auto *more = content()->findChild<QPushButton *>(QStringLiteral("loadMoreButton"));
         while (state()->rows.size() < state()->totalCount) {
@@ -255,7 +255,6 @@ private Q_SLOTS:
         QVERIFY(seenCategories.size() > 1);
 
         // A category narrows the list; its articles all reachable.
-        categories->setInitialValue(QString());
         host()->chooseCategory(QStringLiteral("VIN"));
         QTRY_VERIFY(!state()->loading);
         const int wines = storedCount(QStringLiteral("SELECT COUNT(*) FROM articles WHERE company = 'x' AND category = 'VIN'"));
