@@ -6,9 +6,16 @@
 #include "platform/ui/task_runner.h"
 #include "screens/documents/editor/document_action_bar.h"
 #include "screens/documents/editor/document_cancel_dialog.h"
+#include "screens/documents/editor/document_complement_tabs.h"
+#include "screens/documents/editor/document_complement_view.h"
 #include "screens/documents/editor/document_form_dialog.h"
 #include "screens/documents/editor/document_form_dialog_state.h"
 #include "screens/documents/editor/document_form_inputs.h"
+#include "screens/documents/editor/document_line_creator.h"
+#include "screens/documents/editor/document_lines_model.h"
+#include "screens/documents/editor/document_lines_table.h"
+#include "screens/documents/editor/document_payments_section.h"
+#include "screens/documents/editor/document_top_tabs.h"
 
 #include "await_task.h"
 #include "document_editor_fixture.h"
@@ -23,6 +30,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSqlQuery>
+#include <QTableView>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -166,6 +174,31 @@ private Q_SLOTS:
         auto again = std::make_unique<ActionsEditorWindow>(m_fx->openedRow(number), m_fx->callbacks());
         QTRY_COMPARE(again->state()->field(actionsN("Estado")), actionsN("Fechado"));
         QVERIFY(again->button("documentPrintA4")->isVisibleTo(again->editor));
+    }
+
+    // A closed document's lines no longer change: the creator and each line's buttons go away
+    // as soon as it is closed, and stay away when it is opened again.
+    void closedDocumentOffersNoLineWrites()
+    {
+        const QString number = m_fx->openInvoice();
+        auto shown = open(number);
+        const auto lineWritesShown = [](const ActionsEditorWindow &window) {
+            auto *creator = window.editor->findChild<DocumentLineCreator *>();
+            auto *table = window.editor->findChild<DocumentLinesTable *>();
+            return creator && table && creator->isVisibleTo(window.editor)
+                && !table->view()->isColumnHidden(DocumentLinesModel::buttons);
+        };
+        QTRY_VERIFY(!shown->state()->lines().isEmpty());
+        QVERIFY(lineWritesShown(*shown));
+        QTest::mouseClick(shown->button("documentClose"), Qt::LeftButton);
+        QTRY_VERIFY(shown->preview());
+        QTest::mouseClick(shown->preview()->findChild<QPushButton *>(actionsN("closePreview")), Qt::LeftButton);
+        QTRY_VERIFY(!shown->state()->busy());
+        QCOMPARE(shown->state()->field(actionsN("Estado")), actionsN("Fechado"));
+        QVERIFY(!lineWritesShown(*shown));
+        auto again = std::make_unique<ActionsEditorWindow>(m_fx->openedRow(number), m_fx->callbacks());
+        QTRY_COMPARE(again->state()->field(actionsN("Estado")), actionsN("Fechado"));
+        QVERIFY(!lineWritesShown(*again));
     }
 
     void closeNeedsTheServersConfirmation_data()
@@ -419,6 +452,45 @@ private Q_SLOTS:
         QTRY_VERIFY(!state->busy());
         QCOMPARE(sentCount("Document.Payment.Save"), 2);
         QCOMPARE(state->section(actionsN("Document.Payment.Query")).size(), 2);
+    }
+
+    // A payment the back end refuses says why under the payment fields and records nothing; a
+    // corrected one may then be sent, and clears the sentence.
+    void refusedPaymentShowsItsReasonUnderTheFields()
+    {
+        const QString number = m_fx->openInvoice();
+        auto shown = open(number);
+        DocumentFormDialogState *state = shown->state();
+        QTest::mouseClick(shown->editor->actionBar()->tabs()->tab(DocumentTopTabs::complementKey), Qt::LeftButton);
+        auto *view = qobject_cast<DocumentComplementView *>(shown->editor->view());
+        QVERIFY(view);
+        constexpr int paymentsTab = 13;
+        QTest::mouseClick(view->tabs()->button(paymentsTab), Qt::LeftButton);
+        auto *payments = shown->editor->findChild<DocumentPaymentsSection *>();
+        QVERIFY(payments);
+        QTRY_VERIFY(payments->isVisibleTo(shown->editor));
+        QVERIFY(!payments->errorLabel()->isVisibleTo(shown->editor));
+
+        fillPayment(state);
+        state->setField(actionsN("Pagamento_Valor"), actionsN("99999,00"));
+        QTest::mouseClick(payments->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY(payments->errorLabel()->isVisibleTo(shown->editor));
+        QTRY_VERIFY(!state->busy());
+        QVERIFY2(payments->errorLabel()->text().contains(actionsN("O pagamento excede o valor em dívida (")),
+                 qPrintable(payments->errorLabel()->text()));
+        QCOMPARE(state->section(actionsN("Document.Payment.Query")).size(), 0);
+        // Refused in the back end's words, so nothing was recorded: a corrected payment may go.
+        QVERIFY(!state->paymentPending());
+        QVERIFY(payments->saveButton()->isEnabled());
+        // The sentence sits under the payment fields, not at the editor's foot.
+        QVERIFY(payments->errorLabel()->mapTo(shown->editor, QPoint()).y()
+                > payments->saveButton()->mapTo(shown->editor, QPoint()).y());
+
+        state->setField(actionsN("Pagamento_Valor"), actionsN("1,00"));
+        QTest::mouseClick(payments->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(state->section(actionsN("Document.Payment.Query")).size(), 1);
+        QTRY_VERIFY(!state->busy());
+        QVERIFY(!payments->errorLabel()->isVisibleTo(shown->editor));
     }
 
     void paymentConfirmedForAnotherDocumentIsNotConfirmed()

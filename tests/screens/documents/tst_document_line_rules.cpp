@@ -254,6 +254,41 @@ private Q_SLOTS:
         QCOMPARE(values.field(rulesN("Total")), rulesN("30,00"));
     }
 
+    // A line kept before the document exists takes the rate of its VAT code, so the total
+    // carries the VAT the back end will add; an unknown code keeps what the line had.
+    void localLineTakesTheRateOfItsVatCode_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("sentRate");
+        QTest::addColumn<QString>("rate");
+        QTest::addColumn<QString>("total");
+        QTest::newRow("normal code") << rulesN("NOR") << QString() << rulesN("23") << rulesN("24,60");
+        QTest::newRow("code in small letters, spaced") << rulesN(" red ") << QString() << rulesN("6") << rulesN("21,20");
+        QTest::newRow("the code wins over a rate sent with it") << rulesN("INT") << rulesN("0") << rulesN("13") << rulesN("22,60");
+        QTest::newRow("unknown code keeps its rate") << rulesN("XYZ") << rulesN("23") << rulesN("23") << rulesN("24,60");
+        QTest::newRow("no code, no rate") << QString() << QString() << QString() << rulesN("20,00");
+    }
+    void localLineTakesTheRateOfItsVatCode()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, sentRate);
+        QFETCH(QString, rate);
+        QFETCH(QString, total);
+        const QHash<QString, QString> rates{
+            {rulesN("NOR"), rulesN("23")}, {rulesN("INT"), rulesN("13")}, {rulesN("RED"), rulesN("6")}, {rulesN("ISE"), rulesN("0")}};
+        Row line{{rulesN("Referencia"), rulesN("A")}, {rulesN("Quantidade"), rulesN("2")}, {rulesN("Preco"), rulesN("10")},
+                 {rulesN("IVA"), code}};
+        if (!sentRate.isEmpty()) {
+            line.insert(rulesN("Taxa_IVA"), sentRate);
+        }
+        const Row rated = DocumentLineRules::withVatRate(line, rates);
+        QCOMPARE(rated.value(rulesN("Taxa_IVA")), rate);
+        DocumentFormValues values;
+        DocumentLineRules::storeLocally(values, rated, true);
+        QCOMPARE(values.field(rulesN("Sub_Total")), rulesN("20,00"));
+        QCOMPARE(values.field(rulesN("Total")), total);
+    }
+
     void cells_data()
     {
         QTest::addColumn<Row>("line");

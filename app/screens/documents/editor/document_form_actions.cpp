@@ -48,6 +48,18 @@ QuenzorException actionServiceError(const char *message)
 {
     return QuenzorException(actionText(message), actionText("SERVICE_ERROR"));
 }
+
+// The back end answered with its own reason: the write was refused, nothing was recorded.
+bool refusedByBackEnd(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const QuenzorException &error) {
+        return error.fromServer;
+    } catch (...) {
+        return false;
+    }
+}
 } // namespace
 
 bool DocumentFormDialogState::paymentIsValid(const DocumentFormValues &values)
@@ -169,6 +181,10 @@ QCoro::Task<void> DocumentFormDialogState::documentAction(QString action)
         co_return;
     }
     if (failure) {
+        if (payment && m_paymentPending && refusedByBackEnd(failure)) {
+            // A refused payment may be corrected and sent again (an overpayment, a wrong date).
+            m_paymentPending = false;
+        }
         QString text = QuenzorErrorText::forDisplay(failure);
         if (m_paymentPending) {
             text += actionText(" Não repita o pagamento sem consultar os movimentos gravados.");
