@@ -59,8 +59,10 @@ private Q_SLOTS:
         // for a server that cannot be reached, and the pattern of a required field; then 35 of
         // screens that wrote their own: the entry terminal's close key, three of the pagers, two
         // label patterns, five of the point of sale's frame, nineteen of the assistant (topics,
-        // chart, service failures), two of the value-list dialog and three of the print preview.
-        QTest::newRow("ui") << "ui" << "pt" << 538 << textCodes
+        // chart, service failures), two of the value-list dialog and three of the print preview;
+        // then eleven of the sale screen's notices, the table selector's registration and the
+        // history's preview.
+        QTest::newRow("ui") << "ui" << "pt" << 549 << textCodes
                             << (textLanguages + QList<QStringList>{split("es es_ES es_419")});
         QTest::newRow("locale labels") << "locale_labels" << "pt" << 20
                                        << split("pt es ca gl eu fr it en de ga nl") << QList<QStringList>{};

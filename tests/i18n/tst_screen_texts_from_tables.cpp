@@ -28,6 +28,8 @@ const QSet<QString> &sameInEveryLanguage()
         // The legal mark of the fiscal documents; the codes FS, FT, FR, NC stay as the tax
         // authority names them.
         QStringLiteral("ATCUD"),
+        // Command names the sale screen's fields send to the workspace, never shown.
+        QStringLiteral("Inserir referência"), QStringLiteral("Ler código de barras"),
         // Words looked for in a back end's reply, never shown.
         QStringLiteral("too many arguments"),
     };
@@ -39,41 +41,11 @@ const QSet<QString> &sameInEveryLanguage()
 const QSet<QString> &notYetInTheTables()
 {
     static const QSet<QString> texts{
-        QStringLiteral("pos/screen/classic/classic_pos_screen.cpp|Inserir referência"),
-        QStringLiteral("pos/screen/classic/classic_pos_screen.cpp|Ler código de barras"),
         QStringLiteral("pos/screen/classic/classic_ticket_customer.cpp|Consumidor final"),
-        QStringLiteral("pos/screen/classic/classic_workspace_actions.cpp|Código de barras"),
-        QStringLiteral("pos/screen/classic/classic_workspace_actions.cpp|Nenhum artigo encontrado para este código de barras."),
-        QStringLiteral("pos/screen/classic/classic_workspace_actions.cpp|Existe mais do que um artigo para este código de barras."),
-        QStringLiteral("pos/screen/classic/classic_workspace_actions.cpp|Copiar documento"),
-        QStringLiteral("pos/screen/classic/classic_workspace_actions.cpp|Selecione primeiro um talão aberto."),
-        QStringLiteral("pos/screen/classic/classic_workspace_close.cpp|Nota de crédito requer cliente associado."),
-        QStringLiteral("pos/screen/classic/classic_workspace_close.cpp|Fatura/Recibo requer cliente associado."),
         QStringLiteral("pos/screen/classic/classic_workspace_customer.cpp|Consumidor final"),
-        QStringLiteral("pos/screen/classic/classic_workspace_ticket.cpp|A terminar pedidos pendentes..."),
         QStringLiteral("pos/screen/classic/delivery/classic_delivery_map.cpp|Morada de entrega"),
-        QStringLiteral("pos/screen/classic/delivery/classic_delivery_screen.cpp|Sem moradas para esta entidade."),
-        QStringLiteral("pos/screen/classic/payment/classic_payment_screen_actions.cpp|Indique um desconto em % OU valor e um talão ligado ao servidor."),
-        QStringLiteral("pos/screen/classic/selector/classic_terminal_selector_registration.cpp|Registar comanda"),
-        QStringLiteral("pos/screen/classic/selector/classic_terminal_selector_registration.cpp|Ler registo"),
-        QStringLiteral("pos/screen/classic/selector/classic_terminal_selector_screen.cpp|Indique entre 1 e 6 dígitos numéricos."),
-        QStringLiteral("pos/screen/classic/selector/classic_terminal_selector_screen.cpp|Selecione uma mesa cadastrada."),
-        QStringLiteral("pos/screen/classic/selector/classic_terminal_selector_screen.cpp|Não foi possível ler o registo da comanda."),
-        QStringLiteral("pos/screen/classic/selector/classic_terminal_selector_screen.cpp|Indique o nome ou telefone da comanda."),
-        QStringLiteral("pos/screen/classic/selector/classic_terminal_selector_screen.cpp|Comanda registada."),
-        QStringLiteral("pos/screen/classic/selector/classic_terminal_selector_screen.cpp|Não foi possível gravar o registo da comanda."),
-        QStringLiteral("pos/screen/classic/calculator/classic_multiplication_dialog.cpp|Usar valor"),
-        QStringLiteral("pos/screen/email/pos_email_flow.cpp|Não foi possível enviar: falta o ID interno do talão."),
         QStringLiteral("pos/screen/entities/pos_entity_record.cpp|IVA intracomunitário (VIES):"),
-        QStringLiteral("pos/screen/entities/pos_entity_record_panel.cpp|Inscrição estadual"),
-        QStringLiteral("pos/screen/entities/pos_entity_record_panel.cpp|Inscrição municipal"),
-        QStringLiteral("pos/screen/entities/pos_entity_record_panel.cpp|Atualizar"),
-        QStringLiteral("pos/screen/entities/pos_entity_record_panel.cpp|Obrigatório"),
         QStringLiteral("pos/screen/entities/pos_entity_reply.cpp|Soap_Jq sem resposta."),
-        QStringLiteral("pos/screen/entities/pos_jq_entity_tab_dialog.cpp|Eliminar"),
-        QStringLiteral("pos/screen/entities/pos_jq_entity_tab_dialog.cpp|Fechar"),
-        QStringLiteral("pos/screen/entities/pos_jq_entity_tab_dialog.cpp|Salvar"),
-        QStringLiteral("pos/screen/historico/pos_history_screen.cpp|A pré-visualização do documento não está disponível."),
         QStringLiteral("pos/screen/preview/pos_invoice_preview_screen.cpp|Erro desconhecido"),
     };
     return texts;

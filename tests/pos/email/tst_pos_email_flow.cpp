@@ -181,7 +181,7 @@ private Q_SLOTS:
     {
         const auto watch = start(data(), invoice(QStringLiteral("FS A/7")));
         QTRY_VERIFY(watch->done);
-        QCOMPARE(snack(), QStringLiteral("Não foi possível enviar: falta o ID interno do talão."));
+        QCOMPARE(snack(), QStringLiteral("Não foi possível enviar: falta a identificação do talão."));
         QCOMPARE(PosEmailFlow::noInternalIdSnack, 4000ms);
         QVERIFY(!openDialog());
         QVERIFY(m_backend->requests().isEmpty());

@@ -19,7 +19,7 @@
 #include <chrono>
 
 namespace {
-const QString discountRefused = QStringLiteral("Indique um desconto em % OU valor e um talão ligado ao servidor.");
+const QString discountRefused = QStringLiteral("Indique um desconto em % ou em valor (não ambos) num talão ligado ao servidor.");
 
 // What the sale workspace's callbacks were asked, and how they answer.
 struct Workspace

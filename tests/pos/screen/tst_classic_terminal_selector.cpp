@@ -75,7 +75,7 @@ Rows tables(const QStringList &numbers)
     return out;
 }
 
-const QString kInvalidCard = QStringLiteral("Indique entre 1 e 6 dígitos numéricos.");
+const QString kInvalidCard = QStringLiteral("Use de 1 a 6 dígitos numéricos.");
 } // namespace
 
 class TestClassicTerminalSelector : public QObject
@@ -360,7 +360,7 @@ private Q_SLOTS:
             QTRY_VERIFY(out->done);
             QCOMPARE(out->result, popped);
         } else {
-            QCOMPARE(shownError(), QStringLiteral("Selecione uma mesa cadastrada."));
+            QCOMPARE(shownError(), QStringLiteral("Selecione uma mesa registada."));
             QVERIFY(!out->done);
             // A key clears the error.
             click(QStringLiteral("selector-key-1"));
@@ -426,7 +426,7 @@ private Q_SLOTS:
                       [](const FakeBackend::Request &) { return FakeBackend::fault(QStringLiteral("Erro_Comanda")); });
         QTest::keyClicks(field(QStringLiteral("selector-name")), QStringLiteral("Rui"));
         click(QStringLiteral("selector-open"));
-        QTRY_COMPARE(shownError(), QStringLiteral("Não foi possível gravar o registo da comanda."));
+        QTRY_COMPARE(shownError(), QStringLiteral("Não foi possível guardar o registo da comanda."));
         QVERIFY(!page()->loading());
         QVERIFY(!out->done);
         QCOMPARE(field(QStringLiteral("selector-number"))->text(), QStringLiteral("7"));
@@ -439,7 +439,7 @@ private Q_SLOTS:
         click(QStringLiteral("selector-toggle-registration"));
         QTRY_VERIFY(!page()->loading());
         click(QStringLiteral("selector-register"));
-        QCOMPARE(shownError(), QStringLiteral("Indique o nome ou telefone da comanda."));
+        QCOMPARE(shownError(), QStringLiteral("Indique o nome ou o telefone."));
     }
 
     void cardScanPopsTheCode()

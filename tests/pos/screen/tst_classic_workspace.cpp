@@ -398,7 +398,7 @@ private Q_SLOTS:
         };
         QCoro::Task<void> first = drain(workspace.get(), drained);
         QVERIFY(workspace->isBusy());
-        QCOMPARE(workspace->message(), std::optional(QStringLiteral("A terminar pedidos pendentes...")));
+        QCOMPARE(workspace->message(), std::optional(QStringLiteral("A terminar pedidos pendentes…")));
         // A tap during the wait: the drain says the caller may not go on.
         workspace->insert(article(QStringLiteral("CAF011")), &keypad, QString());
         QTRY_VERIFY(drained->has_value());

@@ -307,8 +307,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("reply"); // "" the sample's, "none" no answer, "expired" a refused session
         QTest::addColumn<QString>("inserted");
         QTest::addColumn<QString>("notice");
-        const QString many = QStringLiteral("Existe mais do que um artigo para este código de barras.");
-        const QString none = QStringLiteral("Nenhum artigo encontrado para este código de barras.");
+        const QString many = QStringLiteral("Vários artigos com este código de barras.");
+        const QString none = QStringLiteral("Nenhum artigo com este código de barras.");
         QTest::newRow("one product is inserted") << std::optional<QString>(" 4006381333931 ") << "" << "I:DIV008" << "";
         QTest::newRow("two or more") << std::optional<QString>("CAF00") << "" << "" << many;
         QTest::newRow("none") << std::optional<QString>("0000000000017") << "" << "" << none;

@@ -217,7 +217,7 @@ private Q_SLOTS:
         request.taxId = QStringLiteral("123456789");
         auto workspace = closedWith(sale, pages, request);
         QVERIFY(workspace);
-        QCOMPARE(*workspace->message(), QStringLiteral("Nota de crédito requer cliente associado."));
+        QCOMPARE(*workspace->message(), QStringLiteral("A nota de crédito requer um cliente associado."));
         QVERIFY(sale.requests(QStringLiteral("Pos.Vat")).isEmpty());
     }
 };

@@ -150,10 +150,10 @@ QCoro::Task<void> ClassicWorkspace::readBarcode(QPointer<ClassicKeypad> keypad, 
         co_return;
     }
     // Named first: g++ 12 destroys a conditional's temporaries twice inside a co_await'ed call.
-    const QString found = products.isEmpty()
-        ? QStringLiteral("Nenhum artigo encontrado para este código de barras.")
-        : QStringLiteral("Existe mais do que um artigo para este código de barras.");
-    co_await notice(QStringLiteral("Código de barras"), found);
+    const PosText texts = text();
+    const QString found = texts.ui(products.isEmpty() ? QStringLiteral("barcodeNoProduct")
+                                                      : QStringLiteral("barcodeMultipleProducts"));
+    co_await notice(texts.ui(QStringLiteral("barcode")), found);
 }
 
 QCoro::Task<void> ClassicWorkspace::openSessionPage(ClassicWorkspacePages::SessionPage page)
@@ -173,7 +173,8 @@ QCoro::Task<void> ClassicWorkspace::copyDocument()
         co_return;
     }
     if (activeMesa().isEmpty()) {
-        co_await notice(QStringLiteral("Copiar documento"), QStringLiteral("Selecione primeiro um talão aberto."));
+        const PosText texts = text();
+        co_await notice(texts.ui(QStringLiteral("copyDocument")), texts.ui(QStringLiteral("openTicketFirst")));
         co_return;
     }
     if (!m_inputs.pages.copyDocumentPage) {

@@ -328,9 +328,9 @@ QCoro::Task<void> ClassicWorkspace::closeBody(std::shared_ptr<ClassicCloseRun> r
     }
     if (CustomerDocumentPolicy::requiresCustomer(values.documentType)
         && !CustomerDocumentPolicy::hasCustomer(values.entityCode)) {
-        throw FormatError(PosService::isCreditNote(values.documentType)
-                              ? QStringLiteral("Nota de crédito requer cliente associado.")
-                              : QStringLiteral("Fatura/Recibo requer cliente associado."));
+        throw FormatError(text().ui(PosService::isCreditNote(values.documentType)
+                                        ? QStringLiteral("creditNoteNeedsCustomer")
+                                        : QStringLiteral("invoiceReceiptNeedsCustomer")));
     }
     const QString closed = m_talao;
     if (preview && values.partial()) {

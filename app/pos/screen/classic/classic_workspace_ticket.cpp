@@ -209,7 +209,7 @@ QCoro::Task<bool> ClassicWorkspace::drainServerQueueForClose()
     }
     QPointer<ClassicWorkspace> self(this);
     m_busy = true;
-    m_message = QStringLiteral("A terminar pedidos pendentes...");
+    m_message = text().ui(QStringLiteral("finishingPendingRequests"));
     redraw();
     const ClassicMutationQueue::Marker marker = m_queue->tail();
     const bool finished = co_await marker->wait();

@@ -57,7 +57,7 @@ QCoro::Task<void> sendPdfByEmail(PosEmailPage *page, GlobalData data, PosInvoice
 {
     QPointer<QWidget> widget(page->emailPageWidget());
     if (!PosDocumentReference::normalizeInternalId(invoice.internalId)) {
-        SnackBar::show(widget, QStringLiteral("Não foi possível enviar: falta o ID interno do talão."),
+        SnackBar::show(widget, PosText::of(widget).ui(QStringLiteral("emailTicketUnknown")),
                        noInternalIdSnack);
         co_return;
     }

@@ -1,5 +1,6 @@
 #include "pos/screen/entities/pos_entity_record_panel.h"
 
+#include "pos/functions/i18n/pos_text.h"
 #include "pos/screen/entities/pos_entity_record.h"
 #include "pos/services/entity_tax_id_service.h"
 
@@ -111,8 +112,8 @@ PosEntityRecordPanel::PosEntityRecordPanel(const Row &record, bool isNew, std::f
                                      {input(QStringLiteral("E_Mail"), QStringLiteral("E-mail"), 680)}};
 
     // Group 3: address.
-    QWidget *stateRegistration = input(QStringLiteral("Inscricao_Estadual"), QStringLiteral("Inscrição estadual"), 190);
-    QWidget *cityRegistration = input(QStringLiteral("Inscricao_Municipal"), QStringLiteral("Inscrição municipal"), 190);
+    QWidget *stateRegistration = input(QStringLiteral("Inscricao_Estadual"), PosText::of(this).ui(QStringLiteral("stateRegistration")), 190);
+    QWidget *cityRegistration = input(QStringLiteral("Inscricao_Municipal"), PosText::of(this).ui(QStringLiteral("municipalRegistration")), 190);
     m_brazilOnly = {stateRegistration, cityRegistration};
     QList<QList<QWidget *>> address{
         {input(QStringLiteral("Morada1"), m_label(QStringLiteral("address")), 560),
@@ -219,7 +220,7 @@ QWidget *PosEntityRecordPanel::lookup(const QString &field, const QString &label
     auto *refresh = new QToolButton(holder);
     refresh->setObjectName(QStringLiteral("pos-entity-refresh-") + field);
     refresh->setText(QStringLiteral("⟳"));
-    refresh->setToolTip(QStringLiteral("Atualizar"));
+    refresh->setToolTip(PosText::of(this).ui(QStringLiteral("refresh")));
     connect(refresh, &QToolButton::clicked, this, [this, field] { Q_EMIT reloadRequested(field); });
     line->addWidget(combo, 1);
     line->addWidget(refresh);
@@ -451,14 +452,15 @@ void PosEntityRecordPanel::setCheckingTaxId(bool checking)
 bool PosEntityRecordPanel::validate()
 {
     bool ok = true;
+    const QString required = PosText::of(this).ui(QStringLiteral("required"));
     for (const QString &field : entityRequiredFields()) {
         QLabel *hint = m_hints.value(field);
         if (text(field).trimmed().isEmpty()) {
             ok = false;
             hint->setStyleSheet(QStringLiteral("color: #c62828;"));
-            hint->setText(QStringLiteral("Obrigatório"));
+            hint->setText(required);
             hint->show();
-        } else if (hint->text() == u"Obrigatório") {
+        } else if (hint->text() == required) {
             refreshNote(field);
         }
     }

@@ -68,18 +68,18 @@ PosJqEntityTabDialog::PosJqEntityTabDialog(PosJqEntityTabDialogArgs args, QWidge
     }
     auto *buttons = new QHBoxLayout;
     if (m_args.canDelete) {
-        m_delete = new QPushButton(QStringLiteral("Eliminar"), this);
+        m_delete = new QPushButton(PosText::of(this).ui(QStringLiteral("delete")), this);
         m_delete->setObjectName(QStringLiteral("pos-entity-tab-delete"));
         m_delete->setAutoDefault(false);
         connect(m_delete, &QPushButton::clicked, this, [this] { TaskRunner::run(this, write(true)); });
         buttons->addWidget(m_delete);
     }
     buttons->addStretch(1);
-    m_close = new QPushButton(QStringLiteral("Fechar"), this);
+    m_close = new QPushButton(PosText::of(this).ui(QStringLiteral("close")), this);
     m_close->setObjectName(QStringLiteral("pos-entity-tab-close"));
     m_close->setAutoDefault(false);
     connect(m_close, &QPushButton::clicked, this, &PosJqEntityTabDialog::reject);
-    m_save = new QPushButton(QStringLiteral("Salvar"), this);
+    m_save = new QPushButton(PosText::of(this).ui(QStringLiteral("save")), this);
     m_save->setObjectName(QStringLiteral("pos-entity-tab-save"));
     m_save->setAutoDefault(false);
     connect(m_save, &QPushButton::clicked, this, [this] { TaskRunner::run(this, write(false)); });
@@ -147,7 +147,7 @@ void PosJqEntityTabDialog::setBusy(bool busy)
             button->setEnabled(!busy);
         }
     }
-    m_save->setText(busy ? QStringLiteral("…") : QStringLiteral("Salvar"));
+    m_save->setText(busy ? QStringLiteral("…") : PosText::of(this).ui(QStringLiteral("save")));
     for (QWidget *control : std::as_const(m_controls)) {
         if (auto *combo = qobject_cast<QComboBox *>(control)) {
             combo->setEnabled(!busy);

@@ -245,7 +245,7 @@ QCoro::Task<void> PosHistoryScreen::openDocument(PosHistoryDocument document)
     barrier.reset();
     Navigator *navigator = Navigator::of(this);
     if (!m_args.previewPage || !navigator) {
-        SnackBar::show(this, QStringLiteral("A pré-visualização do documento não está disponível."));
+        SnackBar::show(this, m_texts.ui(QStringLiteral("previewUnavailable")));
         co_return;
     }
     co_await navigator->push(m_args.previewPage(std::move(*invoice), data));

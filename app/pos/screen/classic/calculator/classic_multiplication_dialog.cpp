@@ -55,7 +55,7 @@ ClassicMultiplicationDialog::ClassicMultiplicationDialog(const QString &seed, QW
     auto *cancel = buttons->addButton(texts.ui(QStringLiteral("cancel")), QDialogButtonBox::RejectRole);
     cancel->setObjectName(QStringLiteral("multiplication-cancel"));
     cancel->setAutoDefault(false);
-    auto *use = buttons->addButton(QStringLiteral("Usar valor"), QDialogButtonBox::AcceptRole);
+    auto *use = buttons->addButton(texts.ui(QStringLiteral("use")), QDialogButtonBox::AcceptRole);
     use->setObjectName(QStringLiteral("multiplication-use"));
     use->setAutoDefault(false);
     connect(cancel, &QPushButton::clicked, this, [this] { close(false); });

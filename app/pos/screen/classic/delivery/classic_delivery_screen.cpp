@@ -175,7 +175,7 @@ QCoro::Task<void> ClassicDeliveryScreen::load()
             co_return;
         }
         m_addresses = reply ? parseDeliveryAddresses(*reply) : QList<ClassicDeliveryAddress>();
-        m_message = m_addresses.isEmpty() ? QStringLiteral("Sem moradas para esta entidade.") : QString();
+        m_message = m_addresses.isEmpty() ? PosText::of(this).ui(QStringLiteral("noAddressesForEntity")) : QString();
     } catch (...) {
         if (!self) {
             co_return;

@@ -100,7 +100,7 @@ QCoro::Task<void> ClassicPaymentScreen::applyDiscount()
     }
     const auto input = m_state->discountInput();
     if (!input) {
-        SnackBar::show(this, QStringLiteral("Indique um desconto em % OU valor e um talão ligado ao servidor."),
+        SnackBar::show(this, m_texts.ui(QStringLiteral("discountInputRequired")),
                        std::chrono::seconds(4));
         co_return;
     }

@@ -30,13 +30,13 @@ ClassicTerminalSelectorRegistration::ClassicTerminalSelectorRegistration(const P
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
     m_name = field(texts.ui(QStringLiteral("name")), QStringLiteral("selector-name"), this);
-    m_phone = field(QStringLiteral("Telefone"), QStringLiteral("selector-phone"), this);
+    m_phone = field(texts.ui(QStringLiteral("phone")), QStringLiteral("selector-phone"), this);
     m_phone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     layout->addWidget(m_name);
     layout->addWidget(m_phone);
-    m_register = new QPushButton(QStringLiteral("Registar comanda"), this);
+    m_register = new QPushButton(texts.ui(QStringLiteral("registerCommand")), this);
     m_register->setObjectName(QStringLiteral("selector-register"));
-    m_read = new QPushButton(QStringLiteral("Ler registo"), this);
+    m_read = new QPushButton(texts.ui(QStringLiteral("readRegistration")), this);
     m_read->setObjectName(QStringLiteral("selector-read-registration"));
     for (QPushButton *button : {m_register, m_read}) {
         button->setMinimumHeight(42);

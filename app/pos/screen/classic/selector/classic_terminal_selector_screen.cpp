@@ -26,8 +26,6 @@
 #include <algorithm>
 
 namespace {
-const QString kInvalidCard = QStringLiteral("Indique entre 1 e 6 dígitos numéricos.");
-
 QPushButton *keyButton(const QString &text, QWidget *parent)
 {
     auto *key = new QPushButton(text, parent);
@@ -443,7 +441,7 @@ QCoro::Task<void> ClassicTerminalSelectorScreen::select(std::optional<QString> v
     if (m_card) {
         const std::optional<QString> code = classicCommandCode(candidate);
         if (!code) {
-            setError(kInvalidCard);
+            setError(m_texts.ui(QStringLiteral("numericDigits1To6")));
             m_number->setFocus();
             co_return;
         }
@@ -459,7 +457,7 @@ QCoro::Task<void> ClassicTerminalSelectorScreen::select(std::optional<QString> v
     }
     const std::optional<QString> table = classicCanonicalTable(candidate);
     if (!table || !m_tables.contains(*table)) {
-        setError(QStringLiteral("Selecione uma mesa cadastrada."));
+        setError(m_texts.ui(QStringLiteral("selectRegisteredTable")));
         co_return;
     }
     finish(*table);
@@ -487,7 +485,7 @@ QCoro::Task<void> ClassicTerminalSelectorScreen::readRegistration()
 {
     const std::optional<QString> code = classicCommandCode(m_number->text());
     if (!code) {
-        setError(kInvalidCard);
+        setError(m_texts.ui(QStringLiteral("numericDigits1To6")));
         co_return;
     }
     if (m_loading) {
@@ -509,7 +507,7 @@ QCoro::Task<void> ClassicTerminalSelectorScreen::readRegistration()
         if (!self) {
             co_return;
         }
-        m_error = QStringLiteral("Não foi possível ler o registo da comanda.");
+        m_error = m_texts.ui(QStringLiteral("commandRegistrationReadFailed"));
     }
     m_loading = false;
     refresh();
@@ -522,13 +520,13 @@ QCoro::Task<bool> ClassicTerminalSelectorScreen::registerCommand()
     }
     const std::optional<QString> code = classicCommandCode(m_number->text());
     if (!code) {
-        setError(kInvalidCard);
+        setError(m_texts.ui(QStringLiteral("numericDigits1To6")));
         co_return false;
     }
     const QString name = m_registration->name().trimmed();
     const QString phone = m_registration->phone().trimmed();
     if (name.isEmpty() && phone.isEmpty()) {
-        setError(QStringLiteral("Indique o nome ou telefone da comanda."));
+        setError(m_texts.ui(QStringLiteral("commandNameOrPhoneRequired")));
         co_return false;
     }
     QPointer<ClassicTerminalSelectorScreen> self(this);
@@ -544,13 +542,13 @@ QCoro::Task<bool> ClassicTerminalSelectorScreen::registerCommand()
             co_return false;
         }
         m_registration->setValues(stored.name, stored.phone);
-        m_message = QStringLiteral("Comanda registada.");
+        m_message = m_texts.ui(QStringLiteral("commandRegistered"));
         registered = true;
     } catch (...) {
         if (!self) {
             co_return false;
         }
-        m_error = QStringLiteral("Não foi possível gravar o registo da comanda.");
+        m_error = m_texts.ui(QStringLiteral("commandRegistrationSaveFailed"));
     }
     m_loading = false;
     refresh();
