@@ -1,10 +1,11 @@
 // The service-order sheet against the sample back end in-process (scripted replies only for
 // faults): loading an order, saving it and reading it back, the tax-id search and the print
-// handed to the print dialog as a one-page A4 PDF.
+// handed to the print dialog as a one-page A4 PDF whose fields are labelled and secrets masked.
 #include "screens/service/order/service_order_html.h"
 #include "screens/service/order/service_order_pattern.h"
 #include "screens/service/order/service_order_screen.h"
 #include "screens/service/order/service_order_sheet.h"
+#include "platform/plugins/plugin.h"
 #include "platform/ui/date_pick_dialog.h"
 #include "services/quenzor_service.h"
 
@@ -12,6 +13,7 @@
 #include "fake_backend.h"
 #include "fake_plugins.h"
 #include "office_backend_fixture.h"
+#include "pdftotext_reader.h"
 #include "sample_sign_in.h"
 
 #include <QBuffer>
@@ -97,6 +99,17 @@ public:
             }
         }
         return FakePrinting::printPdf(std::move(pdf), std::move(jobName));
+    }
+};
+
+// A print dialog that fails.
+class OrderFailingPrinting : public FakePrinting
+{
+public:
+    QCoro::Task<bool> printPdf(QByteArray, QString) override
+    {
+        throw PluginError(QStringLiteral("no printing service"));
+        co_return false;
     }
 };
 
@@ -367,16 +380,52 @@ private slots:
         QVERIFY(screen->sheet()->found->isVisibleTo(screen));
     }
 
-    void anEmptyCaptureGivesTheGenericError()
+    void aFailedPrintGivesTheGenericError()
+    {
+        OrderBench bench;
+        bench.plugins.printing = std::make_shared<OrderFailingPrinting>();
+        bench.plugins.install();
+        ServiceOrderScreen *screen = bench.open(QStringLiteral("1003"));
+        QTRY_VERIFY_WITH_TIMEOUT(!bench.screen->isLoading(), 10000);
+        awaitTask(screen->print());
+        QCOMPARE(screen->errorText().value_or(QString()), (QStringLiteral("Não foi possível concluir a operação da Ordem de Serviço.")));
+        QVERIFY(!screen->isPrinting());
+    }
+
+    void thePrintedSheetLabelsEveryFieldAndMasksSecrets()
     {
         OrderBench bench;
         ServiceOrderScreen *screen = bench.open(QStringLiteral("1003"));
         QTRY_VERIFY_WITH_TIMEOUT(!bench.screen->isLoading(), 10000);
-        screen->sheet()->setFixedSize(0, 0);
+        bench.edit(QStringLiteral("Senha"))->setText(QStringLiteral("abc123"));
+        bench.edit(QStringLiteral("PinSIM"))->setText(QStringLiteral("4321"));
+        Q_EMIT screen->sheet()->pattern->changed(QStringLiteral("1,5,9,6"));
         awaitTask(screen->print());
-        QCOMPARE(screen->errorText().value_or(QString()), (QStringLiteral("Não foi possível concluir a operação da Ordem de Serviço.")));
-        QVERIFY(!screen->isPrinting());
-        QVERIFY(bench.plugins.printing->printed.isEmpty());
+        QCOMPARE(bench.plugins.printing->printed.size(), 1);
+
+        // Words as they stand on the page, one blank between them, whatever the columns.
+        const QString text = pdfToText(bench.plugins.printing->printed.first()).simplified();
+        for (const QString &label : {QStringLiteral("Nº Ordem"), QStringLiteral("Data de Abertura"), QStringLiteral("NIF"),
+                                     QStringLiteral("Nome"), QStringLiteral("Morada"), QStringLiteral("Contacto"),
+                                     QStringLiteral("Marca"), QStringLiteral("Modelo"), QStringLiteral("Nº Série"),
+                                     QStringLiteral("IMEI"), QStringLiteral("Senha"), QStringLiteral("Pin SIM"),
+                                     QStringLiteral("Padrão de Desbloqueio"), QStringLiteral("Acessórios"),
+                                     QStringLiteral("Estado Geral"), QStringLiteral("Entrada"),
+                                     QStringLiteral("DESCRIÇÃO DO CLIENTE"), QStringLiteral("CONDIÇÕES GERAIS"),
+                                     QStringLiteral("ASSINATURA CLIENTE")}) {
+            QVERIFY2(text.contains(label), qPrintable(label + QStringLiteral(" in: ") + text));
+        }
+        // Values print as text, each on its label's line.
+        for (const QString &labelled : {QStringLiteral("Nome Ana Martins"), QStringLiteral("Modelo iPhone 13"),
+                                        QStringLiteral("Entrada Balcão"), QStringLiteral("Senha ••••"),
+                                        QStringLiteral("Pin SIM ••••"), QStringLiteral("Padrão de Desbloqueio ••••")}) {
+            QVERIFY2(text.contains(labelled), qPrintable(labelled + QStringLiteral(" in: ") + text));
+        }
+        // The customer takes the sheet home: no secret on it.
+        QVERIFY(!text.contains(QStringLiteral("abc123")));
+        QVERIFY(!text.contains(QStringLiteral("4321")));
+        QVERIFY(!text.contains(QStringLiteral("1,5,9,6")));
+        QCOMPARE(text.count(QStringLiteral("••••")), 3);
     }
 };
 

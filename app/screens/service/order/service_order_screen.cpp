@@ -16,16 +16,12 @@
 #include "services/quenzor_exception.h"
 #include "services/quenzor_service.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPageLayout>
-#include <QPainter>
-#include <QPdfWriter>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProgressBar>
@@ -40,12 +36,6 @@ namespace ServiceOrderScreenParts {
 const QString descriptionField = QStringLiteral("DescricaoCliente");
 // All company pictures together get this long; the sheet shows without the late ones.
 constexpr std::chrono::milliseconds imageDeadline{8000};
-
-// A failure of the sheet itself, shown with the generic text.
-struct SheetFailure
-{
-    QString reason;
-};
 } // namespace ServiceOrderScreenParts
 
 ServiceOrderScreen::ServiceOrderScreen(QuenzorService *service, QuenzorSession session, QString repairId,
@@ -463,49 +453,21 @@ QString ServiceOrderScreen::documentName(const QString &repair)
          + QStringLiteral(".pdf");
 }
 
-QByteArray ServiceOrderScreen::capture()
+ServiceOrderPrintout ServiceOrderScreen::printout() const
 {
-    if (m_sheet->width() <= 0 || m_sheet->height() <= 0) {
-        return {};
+    ServiceOrderPrintout out;
+    for (auto it = m_sheet->edits.cbegin(); it != m_sheet->edits.cend(); ++it) {
+        out.fields.insert(it.key(), it.value()->text());
     }
-    QImage image(m_sheet->size() * 2, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(2);
-    image.fill(Qt::white);
-    m_sheet->render(&image);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
-}
-
-QByteArray ServiceOrderScreen::pdfOf(const QByteArray &png)
-{
-    QImage image;
-    if (!image.loadFromData(png, "PNG")) {
-        throw ServiceOrderScreenParts::SheetFailure{QStringLiteral("Imagem da ficha vazia")};
-    }
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QPdfWriter writer(&buffer);
-    writer.setResolution(72); // one device unit per point
-    writer.setCreator(QStringLiteral("Quenzor Kivo"));
-    const double margin = 17.01;
-    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                     QMarginsF(margin, margin, margin, margin), QPageLayout::Point));
-    QPainter painter;
-    if (!painter.begin(&writer)) {
-        throw ServiceOrderScreenParts::SheetFailure{QStringLiteral("PDF")};
-    }
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QRectF area(0, 0, writer.width(), writer.height()); // the page inside its margins
-    QSizeF size = QSizeF(image.size()).scaled(area.size(), Qt::KeepAspectRatio);
-    const QRectF target(area.left() + (area.width() - size.width()) / 2, area.top() + (area.height() - size.height()) / 2,
-                        size.width(), size.height());
-    painter.drawImage(target, image);
-    painter.end();
-    return bytes;
+    out.fields.insert(ServiceOrderScreenParts::descriptionField, m_sheet->description->toPlainText());
+    out.counter = m_sheet->counter->isChecked();
+    out.carrier = m_sheet->carrier->isChecked();
+    out.pattern = m_sheet->pattern->value();
+    out.conditions = m_sheet->conditions->text().split(QLatin1Char('\n'));
+    out.companyName = companyName();
+    out.header = m_sheet->header->document();
+    out.footer = m_sheet->footer->document();
+    return out;
 }
 
 QCoro::Task<void> ServiceOrderScreen::print()
@@ -519,14 +481,8 @@ QCoro::Task<void> ServiceOrderScreen::print()
     QPointer<ServiceOrderScreen> self(this);
     std::exception_ptr failure;
     try {
-        // The sheet is laid out again without its buttons before it is drawn into the image.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        m_sheet->layout()->activate();
-        const QByteArray png = capture();
-        if (png.isEmpty()) {
-            throw ServiceOrderScreenParts::SheetFailure{QStringLiteral("Imagem da ficha vazia")};
-        }
-        const QByteArray pdf = pdfOf(png);
+        // Drawn from the sheet's values, as text and lines at the printer's resolution.
+        const QByteArray pdf = ServiceOrderPrint::pdf(printout());
         const QString name = documentName(m_repair);
         co_await plugin<Printing>().printPdf(pdf, name);
         if (!self) {

@@ -4,6 +4,7 @@
 #include "platform/app_export.h"
 #include "platform/data/row.h"
 #include "screens/service/order/service_order_draft.h"
+#include "screens/service/order/service_order_print.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -49,10 +50,9 @@ public:
     QCoro::Task<void> search();
     QCoro::Task<void> print();
 
-    // The sheet as the print sees it, PNG at twice its logical size.
-    QByteArray capture();
-    // One A4 portrait page holding `png` centred within 6 mm margins.
-    static QByteArray pdfOf(const QByteArray &png);
+    // What the printed sheet holds: the sheet's texts as shown, its ticks, pattern and company
+    // header and footer.
+    ServiceOrderPrintout printout() const;
     static QString documentName(const QString &repair);
 
 private:
