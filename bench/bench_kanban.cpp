@@ -1,11 +1,12 @@
 // The card board: reading a board reply of 10 boards of 100 cards with the relaxed reader
-// against a strict JSON parse of the same text, and building the board view for 1,000 cards
-// against 100 (about 10 is linear). CPU time: neither waits for anything.
+// against a strict JSON parse of the same text, and opening the board (shown and painted) with
+// 1,000 cards against 100 (at most 10 is linear). CPU time: neither waits for anything.
 #include "bench_rows.h"
 #include "bench_table.h"
 
 #include "models/service/kanban_literal.h"
 #include "platform/data/ordered_json.h"
+#include "models/quenzor_session.h"
 #include "screens/service/kanban/kanban_board_view.h"
 #include "screens/service/kanban/kanban_screen_state.h"
 
@@ -52,18 +53,22 @@ QList<KanbanBoard> benchKanbanBoards(int cards)
     return boards;
 }
 
-void benchKanbanBuild(benchmark::State &state, int cards)
+// The board as a user opens it: a new view shown with the boards and painted once.
+void benchKanbanShow(benchmark::State &state, int cards)
 {
-    KanbanScreenState screenState(nullptr, QuenzorSession{});
-    KanbanBoardView view(&screenState);
-    view.resize(1400, 800);
     const QList<KanbanBoard> boards = benchKanbanBoards(cards);
     for (auto _ : state) {
+        KanbanScreenState screenState(nullptr, QuenzorSession{});
+        KanbanBoardView view(&screenState);
+        view.resize(1366, 640);
         screenState.applyBoards(boards);
+        view.show();
         view.sync();
-        // The replaced columns go as the event loop would delete them.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::sendPostedEvents();
+        benchmark::DoNotOptimize(view.grab());
+        view.hide();
     }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 } // namespace
@@ -83,10 +88,10 @@ void registerKanbanBenchmarks()
     BenchTable::add({"kanban relaxed vs strict parse, 10 boards x 100 cards", "kanban/parse/relaxed/10x100",
                      "kanban/parse/strict/10x100", 20.0, std::nullopt, true, 20.0});
     for (const int cards : {100, 1000}) {
-        benchmark::RegisterBenchmark(("kanban/board_view/" + std::to_string(cards)).c_str(),
-                                     [cards](benchmark::State &state) { benchKanbanBuild(state, cards); })
+        benchmark::RegisterBenchmark(("kanban/board_shown/" + std::to_string(cards)).c_str(),
+                                     [cards](benchmark::State &state) { benchKanbanShow(state, cards); })
             ->Unit(benchmark::kMillisecond);
     }
-    BenchTable::add({"kanban board view 1000 vs 100 cards", "kanban/board_view/1000", "kanban/board_view/100", 12.0,
-                     std::nullopt, true, 300.0});
+    BenchTable::add({"kanban board shown and painted, 1000 vs 100 cards", "kanban/board_shown/1000",
+                     "kanban/board_shown/100", 11.0, std::nullopt, true, 100.0});
 }

@@ -172,6 +172,28 @@ void registerReaderBenchmarks()
                                      [form](benchmark::State &state) { benchBareTokens(state, form, 10 * benchMegabyte); })
             ->Unit(benchmark::kMillisecond);
     }
+    // The tokeniser alone at both sizes: what the machine's caches make of ten times the input,
+    // beside which the readers' own ratios are read.
+    const BenchReader bareTokens = [](const QString &reply) {
+        QXmlStreamReader reader(reply);
+        qsizetype tokens = 0;
+        while (!reader.atEnd()) {
+            reader.readNext();
+            ++tokens;
+        }
+        return tokens;
+    };
+    for (const auto &[formName, form] : forms) {
+        const std::string base = std::string("read/bare_tokens_sizes/") + formName;
+        benchmark::RegisterBenchmark((base + "/1MB_and_10MB").c_str(),
+                                     [bareTokens, form, base](benchmark::State &state) {
+                                         benchReadSizes(state, bareTokens, form, base);
+                                     })
+            ->Iterations(10)
+            ->Unit(benchmark::kMillisecond);
+        BenchTable::add({std::string("bare tokens ") + formName + " 10MB vs 1MB", base + "/10MB", base + "/1MB", 10.5,
+                         std::nullopt, true});
+    }
     for (const auto &[readerName, reader] : readers) {
         for (const auto &[formName, form] : forms) {
             const std::string base = std::string("read/") + readerName + "/" + formName;
@@ -183,7 +205,7 @@ void registerReaderBenchmarks()
                 ->Unit(benchmark::kMillisecond);
             const bool plain = form == PosPayloadForms::Form::Plain;
             BenchTable::add({std::string(readerName) + " " + formName + " 10MB vs 1MB", base + "/10MB", base + "/1MB",
-                             11.0, plain ? std::optional<double>(50.0) : std::nullopt, true});
+                             10.5, plain ? std::optional<double>(50.0) : std::nullopt, true});
             BenchTable::add({std::string(readerName) + " " + formName + " 10MB vs bare tokens", base + "/10MB",
                              std::string("read/bare_tokens/") + formName + "/10MB", 3.0, std::nullopt, true});
         }
@@ -203,6 +225,6 @@ void registerReaderBenchmarks()
         ->Unit(benchmark::kMillisecond);
     BenchTable::add({"longest UI-thread stretch, 10MB reply read", "read/ui_stretch/worker/10MB",
                      "read/ui_stretch/ui_thread/10MB", std::nullopt, std::nullopt, false, 50.0});
-    BenchTable::add({"office rows plain 10MB vs 1MB", "read/office_rows/plain/10MB", "read/office_rows/plain/1MB", 11.0,
+    BenchTable::add({"office rows plain 10MB vs 1MB", "read/office_rows/plain/10MB", "read/office_rows/plain/1MB", 10.5,
                      50.0, true});
 }

@@ -23,3 +23,4 @@ void registerAccountGridBenchmarks();
 void registerEntityTabBenchmarks();
 void registerDebtGridBenchmarks();
 void registerCatalogEditorBenchmarks();
+void registerServiceOrderPrintBenchmarks();

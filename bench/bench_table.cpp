@@ -28,6 +28,11 @@ std::string benchTableFigure(const BenchTable::Measure &measure, bool cpuTime)
         std::snprintf(text, sizeof text, " (%.0f MB/s)", measure.bytesPerSecond / 1e6);
         out += text;
     }
+    if (measure.documentBytes > 0) {
+        char text[32];
+        std::snprintf(text, sizeof text, " (%.0f KB)", measure.documentBytes / 1e3);
+        out += text;
+    }
     return out;
 }
 
@@ -107,11 +112,19 @@ bool BenchTable::print()
                                              : figure->second.secondsPerIteration - reference->second.secondsPerIteration;
             holds = holds && extra * 1e3 <= *row.maxExtraMilliseconds;
         }
+        if (row.maxKilobytes) {
+            char text[32];
+            std::snprintf(text, sizeof text, "%s<=%.0fKB", goal == "-" ? "" : ",", *row.maxKilobytes);
+            goal = (goal == "-" ? std::string() : goal) + text;
+            holds = holds && figure->second.documentBytes / 1e3 <= *row.maxKilobytes;
+        }
         allHold = allHold && holds;
         std::printf("%-46s %-5s %-22s %-22s %8.2f  %-18s %s\n", row.label.c_str(), row.cpuTime ? "cpu" : "wall",
                     benchTableFigure(figure->second, row.cpuTime).c_str(),
                     benchTableFigure(reference->second, row.cpuTime).c_str(), ratio, goal.c_str(),
-                    row.maxRatio || row.minMegabytesPerSecond || row.maxMilliseconds || row.maxExtraMilliseconds ? (holds ? "yes" : "NO") : "");
+                    row.maxRatio || row.minMegabytesPerSecond || row.maxMilliseconds || row.maxExtraMilliseconds
+                            || row.maxKilobytes
+                        ? (holds ? "yes" : "NO") : "");
     }
     return allHold;
 }
@@ -132,6 +145,10 @@ void BenchTableReporter::ReportRuns(const std::vector<Run> &runs)
             const auto bytes = run.counters.find("bytes_per_second");
             if (bytes != run.counters.end()) {
                 measure.bytesPerSecond = bytes->second;
+            }
+            const auto document = run.counters.find("document_bytes");
+            if (document != run.counters.end()) {
+                measure.documentBytes = document->second;
             }
         }
         // The table names benchmarks without the settings Google Benchmark appends

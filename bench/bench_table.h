@@ -20,6 +20,7 @@ struct BenchRow
     bool cpuTime = false; // CPU instead of wall-clock time, for work that waits for nothing
     std::optional<double> maxMilliseconds = std::nullopt; // of the figure, where the goal is a time of its own
     std::optional<double> maxExtraMilliseconds = std::nullopt; // figure minus reference: what our code adds
+    std::optional<double> maxKilobytes = std::nullopt; // of the document the figure writes
 };
 
 class BenchTable
@@ -30,6 +31,7 @@ public:
         double secondsPerIteration = 0; // wall-clock
         double cpuSecondsPerIteration = 0;
         double bytesPerSecond = 0;
+        double documentBytes = 0; // the size of what one run wrote, when it writes a document
         std::string error;
     };
 

@@ -8,10 +8,38 @@
 #include "platform/process_memory.h"
 
 #include <QApplication>
+#include <QMutex>
 #include <QStandardPaths>
+#include <QStringList>
+
+#include <cstdio>
+
+namespace {
+// Qt's complaints about a connection (an object that is not there yet, a signal it lacks):
+// each one is a fault of the code measured, so the run fails with them listed.
+QStringList &benchConnectionWarnings()
+{
+    static QStringList all;
+    return all;
+}
+
+QtMessageHandler benchPreviousHandler = nullptr;
+
+void benchMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtWarningMsg
+        && (message.startsWith(QLatin1String("QObject::connect")) || message.startsWith(QLatin1String("QObject::disconnect")))) {
+        static QMutex lock;
+        const QMutexLocker locked(&lock);
+        benchConnectionWarnings().append(message);
+    }
+    benchPreviousHandler(type, context, message);
+}
+} // namespace
 
 int main(int argc, char *argv[])
 {
+    benchPreviousHandler = qInstallMessageHandler(benchMessage);
     ProcessMemory::keepFreedMemoryForReuse();
     QStandardPaths::setTestModeEnabled(true);
     QApplication app(argc, argv);
@@ -40,6 +68,7 @@ int main(int argc, char *argv[])
     registerDebtGridBenchmarks();
     registerCatalogEditorBenchmarks();
     registerCatalogMovementBenchmarks();
+    registerServiceOrderPrintBenchmarks();
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
@@ -51,5 +80,13 @@ int main(int argc, char *argv[])
     // Goals that do not hold are reported in the table, not as a failure of the program:
     // figures on a shared machine vary from run to run.
     BenchTable::print();
+    if (!benchConnectionWarnings().isEmpty()) {
+        std::fprintf(stderr, "\nkivo_bench: %d connection warning(s), a fault of the code measured:\n",
+                     int(benchConnectionWarnings().size()));
+        for (const QString &warning : std::as_const(benchConnectionWarnings())) {
+            std::fprintf(stderr, "  %s\n", qPrintable(warning));
+        }
+        return 1;
+    }
     return 0;
 }
