@@ -103,6 +103,10 @@ private Q_SLOTS:
         QTest::newRow("document empty amount stays empty") << 2 << "Crédito" << "Credito" << "" << "";
         QTest::newRow("catalogue price formatted") << 5 << "Preço Venda" << "Preco_Venda" << "1500" << "1_500,00";
         QTest::newRow("trimmed") << 2 << "Cliente" << "Nome" << "  Ana  " << "Ana";
+        QTest::newRow("document cancelled") << 2 << "Estado" << "Anulado" << " 1 " << "Anulado";
+        QTest::newRow("document cancelled true") << 2 << "Estado" << "Anulado" << "TRUE" << "Anulado";
+        QTest::newRow("document closed") << 2 << "Estado" << "Fechado" << "1" << "Fechado";
+        QTest::newRow("document not cancelled") << 2 << "Estado" << "Anulado" << "0" << "Aberto";
     }
 
     void tableValues()
@@ -126,6 +130,14 @@ private Q_SLOTS:
                             customer, 2),
                  QStringLiteral("Loja"));
         QCOMPARE(tableValue(Row{{QStringLiteral("Cliente"), QStringLiteral(" ")}}, customer, 2), QString());
+        // A cancelled document is closed too: it reads as cancelled.
+        const TableColumn state = columnLabelled(2, QStringLiteral("Estado"));
+        QCOMPARE(tableValue(Row{{QStringLiteral("Anulado"), QStringLiteral("1")}, {QStringLiteral("Fechado"), QStringLiteral("1")}},
+                            state, 2),
+                 QStringLiteral("Anulado"));
+        QCOMPARE(tableValue(Row{{QStringLiteral("Anulado"), QStringLiteral("0")}, {QStringLiteral("Fechado"), QStringLiteral("1")}},
+                            state, 2),
+                 QStringLiteral("Fechado"));
         QCOMPARE(customer.pixelWidth(), 360);
         QCOMPARE(columnLabelled(2, QStringLiteral("Nr.")).pixelWidth(), 126);
     }

@@ -26,6 +26,21 @@ QStringList k(std::initializer_list<const char *> names)
     return out;
 }
 
+bool documentFlag(const Row &row, const QString &key)
+{
+    const QString value = firstText(row, {key}).toLower();
+    return value == QLatin1String("1") || value == QLatin1String("true");
+}
+
+// A cancelled document stays in the list, told apart from the open ones it would look like.
+QString documentState(const Row &row)
+{
+    if (documentFlag(row, QStringLiteral("Anulado"))) {
+        return QStringLiteral("Anulado");
+    }
+    return documentFlag(row, QStringLiteral("Fechado")) ? QStringLiteral("Fechado") : QStringLiteral("Aberto");
+}
+
 const QHash<int, QList<TableColumn>> &columnSets()
 {
     static const QHash<int, QList<TableColumn>> sets{
@@ -42,7 +57,8 @@ const QHash<int, QList<TableColumn>> &columnSets()
           fixed("Débito", k({"Debito", "Débito", "Valor_Debito"}), 100, true),
           fixed("Crédito", k({"Credito", "Crédito", "Valor_Credito"}), 100, true),
           fixed("Imposto", k({"Imposto", "Valor_Impostos", "IVA_Total"}), 100, true),
-          fixed("Total", k({"Valor_Total", "Valor", "Total_Documento", "Liquido"}), 105, true)}},
+          fixed("Total", k({"Valor_Total", "Valor", "Total_Documento", "Liquido"}), 105, true),
+          fixed("Estado", k({"Anulado", "Fechado"}), 90)}},
         {WorkspaceModules::catalog,
          {fixed("Código", k({"Referencia", "Codigo", "Artigo"}), 132), flexible("Descrição", k({"Descricao", "Nome"}), 3),
           flexible("Categoria", k({"Categoria", "Categoria_Descricao"}), 2),
@@ -89,6 +105,9 @@ QString tableValue(const Row &row, const TableColumn &column, int module)
             return OfficeNumber::documentSearchAmount(value);
         }
         return value;
+    }
+    if (module == WorkspaceModules::documents && column.label == QLatin1String("Estado")) {
+        return documentState(row);
     }
     if (module == WorkspaceModules::currentAccount && column.numeric) {
         return OfficeNumber::currentAccountAmount(value);
