@@ -266,7 +266,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("discount");
         QTest::addColumn<QString>("discountShown");
         QTest::newRow("unknown code, empty discount") << screensN(" ARM-Norte ") << screensN("arm-norte") << QString() << screensN("Desc. 1 0,00%");
-        QTest::newRow("no code, a discount") << QString() << screensN("—") << screensN("5.00") << screensN("Desc. 1 5.00%");
+        QTest::newRow("no code, a discount") << QString() << screensN("—") << screensN("5.00") << screensN("Desc. 1 5,00%");
+        QTest::newRow("discount with a comma") << QString() << screensN("—") << screensN("12,5") << screensN("Desc. 1 12,50%");
+        QTest::newRow("discount not a number") << QString() << screensN("—") << screensN("n/d") << screensN("Desc. 1 n/d%");
     }
     void deliverySummaryAndDiscounts()
     {

@@ -211,6 +211,34 @@ private Q_SLOTS:
         QCOMPARE(values.field(rulesN("LinhaQuantidade")), rulesN("3"));
     }
 
+    // The picker shows numbers as the office does; the line still takes what the back end sent.
+    void pickerRowShowsNumbersAsTheOffice_data()
+    {
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<QString>("stock");
+        QTest::addColumn<QString>("priceShown");
+        QTest::addColumn<QString>("stockShown");
+        QTest::newRow("point price, whole stock") << rulesN("22.50") << rulesN("0") << rulesN("22,50") << rulesN("0");
+        QTest::newRow("one decimal, decimal stock") << rulesN("7.5") << rulesN("3.500") << rulesN("7,50") << rulesN("3,5");
+        QTest::newRow("rounded to the cent") << rulesN("0.805") << rulesN("-2") << rulesN("0,81") << rulesN("-2");
+        QTest::newRow("not numbers stay") << rulesN("n/d") << rulesN("") << rulesN("n/d") << QString();
+    }
+    void pickerRowShowsNumbersAsTheOffice()
+    {
+        QFETCH(QString, price);
+        QFETCH(QString, stock);
+        QFETCH(QString, priceShown);
+        QFETCH(QString, stockShown);
+        const Row picked = DocumentLineRules::pickerRow(
+            Row{{rulesN("Codigo"), rulesN("CAF001")}, {rulesN("Preco_Venda"), price}, {rulesN("Existencia"), stock}});
+        QCOMPARE(picked.value(rulesN("Preco_Mostrado")), priceShown);
+        QCOMPARE(picked.value(rulesN("Existencia_Mostrada")), stockShown);
+        QCOMPARE(picked.value(rulesN("Preco_Venda")), price);
+        DocumentFormValues values;
+        DocumentLineRules::fillFromProduct(values, picked, {});
+        QCOMPARE(values.field(rulesN("LinhaPreco")), price);
+    }
+
     void descriptionLock_data()
     {
         QTest::addColumn<QString>("lineService");

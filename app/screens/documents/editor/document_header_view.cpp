@@ -4,6 +4,7 @@
 #include "screens/documents/editor/document_company_header.h"
 #include "screens/documents/editor/document_form_dialog_state.h"
 #include "screens/documents/editor/document_form_inputs.h"
+#include "services/office_number.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -18,10 +19,16 @@ QString headerKey(const char *latin1)
     return QString::fromLatin1(latin1);
 }
 
+// The percentage with the office's decimal comma ("5.00" from the back end shows "5,00"); a
+// text that is not a number shows as it came.
 QString discountLine(const QString &caption, const QString &value)
 {
     const QString text = value.trimmed();
-    return caption + (text.isEmpty() ? QStringLiteral("0,00") : text) + QLatin1Char('%');
+    if (text.isEmpty()) {
+        return caption + QStringLiteral("0,00%");
+    }
+    const std::optional<ExactDecimal> number = OfficeNumber::displayNumber(text);
+    return caption + (number ? OfficeNumber::editorMoney(*number) : text) + QLatin1Char('%');
 }
 } // namespace
 

@@ -20,7 +20,7 @@ public:
     DocumentHeaderView(DocumentFormDialogState *state, DocumentFormInputs *inputs, bool readOnly,
                        QWidget *parent = nullptr);
 
-    // "Desc. 1 5.00%" and "Desc. 2 0,00%" as shown.
+    // "Desc. 1 5,00%" and "Desc. 2 0,00%" as shown.
     QString discountText(int which) const;
 
 private:

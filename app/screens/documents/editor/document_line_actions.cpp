@@ -25,10 +25,25 @@ QList<TableColumn> productColumns()
     return {
         TableColumn(QStringLiteral("Referência"), {actionKey("Referencia"), actionKey("Codigo")}),
         TableColumn(QStringLiteral("Descrição"), {actionKey("Descricao"), actionKey("Nome")}),
-        TableColumn(QStringLiteral("Preço"), {actionKey("Preco"), actionKey("Preco_Venda"), actionKey("Valor")}),
-        TableColumn(QStringLiteral("Existência"), {actionKey("Existencia"), QStringLiteral("Existências"), actionKey("Stock"),
+        TableColumn(QStringLiteral("Preço"), {actionKey("Preco_Mostrado"), actionKey("Preco"), actionKey("Preco_Venda"),
+                                              actionKey("Valor")}),
+        TableColumn(QStringLiteral("Existência"), {actionKey("Existencia_Mostrada"), actionKey("Existencia"),
+                                                   QStringLiteral("Existências"), actionKey("Stock"),
                                                    actionKey("Quantidade_Stock")}),
     };
+}
+
+// The catalogue's answer with each price and stock written as the office writes numbers.
+QCoro::Task<Rows> searchProducts(LineLookup lookup, QString query)
+{
+    if (!lookup) {
+        throw QuenzorException(QStringLiteral("Não foi possível pesquisar."), actionKey("SERVICE_ERROR"));
+    }
+    Rows rows = co_await lookup(actionKey("Catalog.Query"), std::move(query));
+    for (Row &row : rows) {
+        row = DocumentLineRules::pickerRow(std::move(row));
+    }
+    co_return rows;
 }
 
 void requireCallback(bool present)
@@ -64,12 +79,7 @@ QCoro::Task<void> DocumentLineActions::pickInlineProduct()
     args.searchLabel = QStringLiteral("Referência ou descrição");
     args.initialText = text;
     args.minimumCharacters = 3;
-    args.search = [lookup](QString query) -> QCoro::Task<Rows> {
-        if (!lookup) {
-            throw QuenzorException(QStringLiteral("Não foi possível pesquisar."), actionKey("SERVICE_ERROR"));
-        }
-        return lookup(actionKey("Catalog.Query"), std::move(query));
-    };
+    args.search = [lookup](QString query) { return searchProducts(lookup, std::move(query)); };
     args.columns = productColumns();
     m_productPickerOpen = true;
     std::optional<Row> picked;

@@ -152,6 +152,29 @@ void fillFromProduct(DocumentFormValues &values, const Row &product, const QList
     values.setField(ruleKey("LinhaIVA"), known ? code : QString());
 }
 
+Row pickerRow(Row product)
+{
+    const auto shown = [](const QString &text, std::optional<int> decimals) {
+        const std::optional<OfficeNumber::Decimal> value = OfficeNumber::parsePoint(text);
+        if (!value) {
+            return text.trimmed();
+        }
+        int places = decimals.value_or(0);
+        if (!decimals) {
+            QString fraction = value->fraction;
+            while (fraction.endsWith(QLatin1Char('0'))) {
+                fraction.chop(1);
+            }
+            places = int(qMin<qsizetype>(fraction.size(), 3));
+        }
+        return OfficeNumber::format(*value, places);
+    };
+    product.insert(ruleKey("Preco_Mostrado"), shown(heldValue(product, {"Preco", "Preco_Venda", "Valor"}), 2));
+    product.insert(ruleKey("Existencia_Mostrada"),
+                   shown(heldValue(product, {"Existencia", "Stock", "Quantidade_Stock"}), std::nullopt));
+    return product;
+}
+
 bool descriptionLocked(const Row &line, const Rows &article)
 {
     QString service = line.value(ruleKey("Servico"));

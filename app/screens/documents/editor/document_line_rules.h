@@ -44,6 +44,11 @@ APP_EXPORT void storeLocally(DocumentFormValues &values, const Row &line, bool c
 // holds exactly that code.
 APP_EXPORT void fillFromProduct(DocumentFormValues &values, const Row &product, const QList<LookupValue> &vatCodes);
 
+// A product row of the picker with its price ("Preco_Mostrado", two decimals) and stock
+// ("Existencia_Mostrada", its own decimals) written as the office writes numbers; the fields
+// the back end sent stay as they came, for the line that is filled from them.
+APP_EXPORT Row pickerRow(Row product);
+
 // The description of a line may not change when its article is not a service and keeps stock.
 // `article` is what "Catalog.Read" answered for it.
 APP_EXPORT bool descriptionLocked(const Row &line, const Rows &article);
