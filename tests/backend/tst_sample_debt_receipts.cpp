@@ -76,7 +76,8 @@ private Q_SLOTS:
         QFETCH(QString, entity);
         const QList<SoapNode> rows = debtRows(*m_office, QStringLiteral("DebtReceipt.Query"),
                                                     debtSearch(entity, QStringLiteral("documentos")));
-        QVERIFY2(rows.size() >= 6 && rows.size() <= 8, qPrintable(QString::number(rows.size())));
+        // The office's own open credit notes of the period owe too.
+        QVERIFY2(rows.size() >= 6 && rows.size() <= 9, qPrintable(QString::number(rows.size())));
         QSet<QString> classes;
         bool negative = false;
         bool system = false;

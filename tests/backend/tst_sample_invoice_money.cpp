@@ -379,6 +379,32 @@ private Q_SLOTS:
         QCOMPARE(desk.balance(customer), desk.totalOpenDebt(customer));
     }
 
+    // A stored credit note owes the customer its total, like one closed in the editor.
+    void storedCreditNotesOweTheirTotal()
+    {
+        MoneyDesk desk(m_seeded.fresh());
+        const QString live = QStringLiteral("FROM office_documents WHERE company = 'x' AND side = 'C' AND document_type = 'NC' "
+                                            "AND closed = 1 AND annulled = 0 AND settled = 0 AND internal = 0 AND system = 0");
+        QVERIFY(desk.office.scalar(QStringLiteral("SELECT COUNT(*) ") + live).toInt() > 0);
+        QCOMPARE(desk.office.scalar(QStringLiteral("SELECT COUNT(*) ") + live + QStringLiteral(" AND debt_cents <> -total_cents")),
+                 QStringLiteral("0"));
+        // The newest one is within the month "Dívida / Recibo" is asked for.
+        const QString newest = desk.office.scalar(
+            QStringLiteral("SELECT id ") + live + QStringLiteral(" AND issued_on >= '%1' ORDER BY issued_on DESC, id DESC LIMIT 1")
+                                                     .arg(QDate::currentDate().addDays(-30).toString(Qt::ISODate)));
+        QVERIFY(!newest.isEmpty());
+        const QString customer = desk.office.scalar(QStringLiteral("SELECT entity FROM office_documents WHERE id = %1").arg(newest));
+        const qint64 total =
+            desk.office.scalar(QStringLiteral("SELECT total_cents FROM office_documents WHERE id = %1").arg(newest)).toLongLong();
+        QVERIFY(total > 0);
+        QCOMPARE(desk.openDebt(customer, newest), -total);
+        // A credit note made and closed through the editor owes the same way.
+        const QString made = desk.create(customer, QStringLiteral("NC"), {{"1", "5", "0", "NOR"}}, QString(), QString())
+                                 .field(QStringLiteral("Documento"));
+        QCOMPARE(desk.act(QStringLiteral("Document.Close"), made).field(QStringLiteral("Fechado")), QStringLiteral("1"));
+        QCOMPARE(desk.openDebt(customer, made), qint64(-615));
+    }
+
     void wrongGeneralDiscountIsRefusedWithItsReason_data()
     {
         QTest::addColumn<QString>("discount");

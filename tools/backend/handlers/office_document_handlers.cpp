@@ -567,6 +567,13 @@ void registerOfficeDocumentHandlers(HandlerRegistry &registry)
     // The documents module's filters: customers (suppliers) with open documents and the
     // supplier side's document types, with the purchases of three suppliers.
     registry.addMigration({QStringLiteral("office-documents-002-supplier-purchases"), {}, seedSupplierPurchases});
+    // Closed credit notes that nothing has settled yet owe the customer their total, as a
+    // credit note closed in the editor does; the first seeds left them owing nothing.
+    registry.addMigration({QStringLiteral("office-documents-003-credit-note-debts"),
+                           {QStringLiteral("UPDATE office_documents SET debt_cents = -total_cents WHERE document_type = 'NC' "
+                                           "AND closed = 1 AND annulled = 0 AND settled = 0 AND internal = 0 AND system = 0 "
+                                           "AND debt_cents = 0")},
+                           {}});
     registry.add(jq, QStringLiteral("Document.OpenEntity.Query"), {}, Kind::Read,
                  [](HandlerContext &context) { return openEntityQuery(context, QStringLiteral("C")); });
     registry.add(jq, QStringLiteral("Supplier.Document.OpenEntity.Query"), {}, Kind::Read,
