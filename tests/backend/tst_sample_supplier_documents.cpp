@@ -102,6 +102,49 @@ private Q_SLOTS:
         QCOMPARE(deleted.value(0).field(QStringLiteral("Eliminado")), QStringLiteral("1"));
         QCOMPARE(office.all(QStringLiteral("Supplier.Document.Query"), {}, f0002).size(), before);
     }
+
+    // A purchase is cancelled as a sale is: with a reason, once, and the refusals in words.
+    void aPurchaseCancelsLikeASale()
+    {
+        SampleOfficeClient office(m_file.fresh());
+        const QString fields = SampleOfficeClient::fieldsXml({{QStringLiteral("Entidade"), QStringLiteral("F0002")},
+                                                              {QStringLiteral("Tipo_Documento"), QStringLiteral("FT")}});
+        const QString number =
+            replyRows(office.send(QStringLiteral("JQ"), QStringLiteral("Supplier.Document.Create"), {}, fields, 0,
+                                  office.freshComId()))
+                .value(0)
+                .field(QStringLiteral("Documento"));
+        QVERIFY(!number.isEmpty());
+        const QString cancel = QStringLiteral("Supplier.Document.Cancel");
+        const auto motivo = [](const QString &text) { return SampleFieldList{{QStringLiteral("Motivo"), text}}; };
+
+        QCOMPARE(office.rows(cancel, number, motivo(QStringLiteral("ab"))).value(0).field(QStringLiteral("Erro_Texto")),
+                 QStringLiteral("Indique um motivo com 5 caracteres ou mais."));
+        QCOMPARE(office.rows(cancel, number, motivo(QStringLiteral("Fatura em duplicado")))
+                     .value(0)
+                     .field(QStringLiteral("Anulado")),
+                 QStringLiteral("1"));
+        QCOMPARE(office.scalar(QStringLiteral("SELECT annulled FROM office_documents WHERE id = %1").arg(number)),
+                 QStringLiteral("1"));
+        const QString again =
+            office.rows(cancel, number, motivo(QStringLiteral("Outra vez"))).value(0).field(QStringLiteral("Erro_Texto"));
+        QVERIFY2(again.contains(QStringLiteral("FT F/")) && again.contains(QStringLiteral("já está anulado")), qPrintable(again));
+
+        // Each workspace cancels only its own side's documents.
+        const QString sale = office.scalar(QStringLiteral(
+            "SELECT MIN(id) FROM office_documents WHERE company = 'x' AND side = 'C' AND annulled = 0 AND system = 0"));
+        QVERIFY(office.rows(cancel, sale, motivo(QStringLiteral("Engano no lado")))
+                    .value(0)
+                    .field(QStringLiteral("Erro_Texto"))
+                    .contains(QStringLiteral("não existe")));
+        QCOMPARE(office.scalar(QStringLiteral("SELECT annulled FROM office_documents WHERE id = %1").arg(sale)), QStringLiteral("0"));
+        const QString otherPurchase = office.scalar(
+            QStringLiteral("SELECT MIN(id) FROM office_documents WHERE company = 'x' AND side = 'F' AND annulled = 0"));
+        QVERIFY(office.rows(QStringLiteral("Document.Cancel"), otherPurchase, motivo(QStringLiteral("Engano no lado")))
+                    .value(0)
+                    .field(QStringLiteral("Erro_Texto"))
+                    .contains(QStringLiteral("não existe")));
+    }
 };
 
 QTEST_MAIN(TestSampleSupplierDocuments)

@@ -424,17 +424,17 @@ SoapReply currentAccountQuery(HandlerContext &context)
     return SoapReply::jqRows(rows);
 }
 
-// Annuls a customer document with its reason, and with it the debt it opened. A system
-// document, one annulled already, one with payments recorded or with money received on it by
-// a receipt is refused: a cancelled invoice never keeps a live payment.
-SoapReply documentCancel(HandlerContext &context)
+// Annuls a document of `side` ('C' a sale, 'F' a purchase) with its reason, and with it the
+// debt it opened. A system document, one annulled already, one with payments recorded or with
+// money received on it by a receipt is refused: a cancelled invoice never keeps a live payment.
+SoapReply documentCancel(HandlerContext &context, const QString &side)
 {
     const qint64 number = requestedNumber(context);
     const QList<Fields> found = context.rows(
         QStringLiteral("SELECT system, settled, annulled, changed_at, closed, document_type, total_cents, debt_cents, "
                        "(SELECT COALESCE(SUM(s.amount_cents), 0) FROM debt_receipt_settlements s WHERE s.document = d.id) "
-                       "FROM office_documents d WHERE company = ? AND side = 'C' AND id = ?"),
-        {context.company(), number});
+                       "FROM office_documents d WHERE company = ? AND side = ? AND id = ?"),
+        {context.company(), side, number});
     if (number <= 0 || found.isEmpty()) {
         throw HandlerError(QStringLiteral("Erro_Documento"),
                            QStringLiteral("O documento %1 não existe.").arg(context.field(QStringLiteral("Query")).trimmed()));
@@ -580,7 +580,10 @@ void registerOfficeDocumentHandlers(HandlerRegistry &registry)
                  [](HandlerContext &context) { return openEntityQuery(context, QStringLiteral("F")); });
     registry.add(jq, QStringLiteral("Supplier.Lookup.DocumentType"), {}, Kind::Read, supplierDocumentTypes);
     registry.add(jq, QStringLiteral("CurrentAccount.Query"), {}, Kind::Read, currentAccountQuery);
-    registry.add(jq, QStringLiteral("Document.Cancel"), {}, Kind::Write, documentCancel);
+    registry.add(jq, QStringLiteral("Document.Cancel"), {}, Kind::Write,
+                 [](HandlerContext &context) { return documentCancel(context, QStringLiteral("C")); });
+    registry.add(jq, QStringLiteral("Supplier.Document.Cancel"), {}, Kind::Write,
+                 [](HandlerContext &context) { return documentCancel(context, QStringLiteral("F")); });
     // Instalments, attachments, seals and the editor's commands, after the documents they need.
     OfficeDocumentSectionWrites::registerHandlers(registry);
 }
