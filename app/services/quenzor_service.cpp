@@ -55,9 +55,13 @@ void QuenzorService::setDeadlineForTesting(std::optional<std::chrono::millisecon
     quenzorServiceDeadlineOverride = deadline;
 }
 
-QString QuenzorService::nextComId()
+QString QuenzorService::nextComId(const QString &given)
 {
-    return QString::number(Clock::nowMicros()) + QLatin1Char('-') + QString::number(++m_requestCounter);
+    ++m_requestCounter;
+    if (!given.isEmpty()) {
+        return xmlText(given);
+    }
+    return QString::number(Clock::nowMicros()) + QLatin1Char('-') + QString::number(m_requestCounter);
 }
 
 QString QuenzorService::jobHeader(const QString &sessionId, const QString &comId)
@@ -67,7 +71,7 @@ QString QuenzorService::jobHeader(const QString &sessionId, const QString &comId
 }
 
 QCoro::Task<Rows> QuenzorService::execute(QuenzorSession session, QString action, QString query, int page, Row fields,
-                                          bool includeEmptyFields)
+                                          bool includeEmptyFields, QString comId)
 {
     QString fieldsXml;
     for (const auto &[key, value] : fields) {
@@ -83,7 +87,7 @@ QCoro::Task<Rows> QuenzorService::execute(QuenzorSession session, QString action
     }
     const QString contract = contractAction(action);
     co_return co_await send(std::move(session), contract, std::move(query), page, std::move(fieldsXml),
-                            contract == QLatin1String("Fiscal.Query"));
+                            contract == QLatin1String("Fiscal.Query"), std::move(comId));
 }
 
 QCoro::Task<Rows> QuenzorService::query(QuenzorSession session, QString action, QString query, int page)
@@ -92,7 +96,7 @@ QCoro::Task<Rows> QuenzorService::query(QuenzorSession session, QString action, 
 }
 
 QCoro::Task<Rows> QuenzorService::send(QuenzorSession session, QString action, QString query, int page,
-                                       QString fieldsXml, bool fiscalStatus)
+                                       QString fieldsXml, bool fiscalStatus, QString comId)
 {
     if (!validAction(action) || page < 0 || query.size() > 150 || session.company.trimmed().isEmpty()) {
         throw QuenzorException(quenzorInvalidRequestText, QStringLiteral("INVALID_REQUEST"));
@@ -100,7 +104,7 @@ QCoro::Task<Rows> QuenzorService::send(QuenzorSession session, QString action, Q
     if (action == QLatin1String("Entity.Query") && !hasMinimumEntitySearch(query)) {
         co_return Rows();
     }
-    const QString body = jobHeader(session.sessionId, nextComId()) + QStringLiteral("<Action>") + action
+    const QString body = jobHeader(session.sessionId, nextComId(comId)) + QStringLiteral("<Action>") + action
         + QStringLiteral("</Action><Version>1.0</Version><Query>") + xmlText(query.trimmed())
         + QStringLiteral("</Query><Page>") + QString::number(page) + QStringLiteral("</Page>") + fieldsXml
         + QStringLiteral("</xml></job>");

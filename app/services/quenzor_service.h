@@ -43,9 +43,11 @@ public:
     bool supplierDocuments() const { return m_supplierDocuments; }
     int requestCounter() const { return m_requestCounter; }
 
-    // General requests (operation JQ).
+    // General requests (operation JQ). A write passes the request id of its user action
+    // (QuenzorActionId), the same on every retry of that action, so the back end applies it
+    // once; a read passes none and each request gets a fresh one.
     QCoro::Task<Rows> execute(QuenzorSession session, QString action, QString query = QString(), int page = 0,
-                              Row fields = Row(), bool includeEmptyFields = false);
+                              Row fields = Row(), bool includeEmptyFields = false, QString comId = QString());
     QCoro::Task<Rows> query(QuenzorSession session, QString action, QString query, int page = 0);
 
     // Sign-in and companies.
@@ -54,9 +56,11 @@ public:
     QCoro::Task<QList<QuenzorCompany>> companies(QuenzorSession session);
     QCoro::Task<QuenzorSession> selectCompany(QuenzorSession session, QString companyCode);
 
-    QCoro::Task<void> saveEntity(QuenzorSession session, Row fields, bool isNew);
-    // Service-module request: one row list per result set.
-    QCoro::Task<QList<Rows>> kivo(QuenzorSession session, QString operation, Row fields = Row());
+    // `comId` as for execute().
+    QCoro::Task<void> saveEntity(QuenzorSession session, Row fields, bool isNew, QString comId = QString());
+    // Service-module request: one row list per result set. `comId` as for execute().
+    QCoro::Task<QList<Rows>> kivo(QuenzorSession session, QString operation, Row fields = Row(),
+                                  QString comId = QString());
 
     // Escaped for XML text and attributes; C0 controls other than tab, line feed and carriage
     // return are dropped (XML 1.0 cannot hold them, not even as references).
@@ -72,7 +76,7 @@ public:
 
 private:
     QCoro::Task<Rows> send(QuenzorSession session, QString action, QString query, int page, QString fieldsXml,
-                           bool fiscalStatus);
+                           bool fiscalStatus, QString comId = QString());
     struct Exchange
     {
         int status = 0;
@@ -85,7 +89,8 @@ private:
     QCoro::Task<XmlDocument> post(QString operation, QString body);
     // The records `wanted` names, taken as the reply streams by: no whole document is built.
     QCoro::Task<QuenzorReply> postForRows(QString operation, QString body, std::function<bool(QStringView)> wanted);
-    QString nextComId();
+    // `given` when an action's id was passed, else a fresh one.
+    QString nextComId(const QString &given = QString());
     static QString jobHeader(const QString &sessionId, const QString &comId);
     QString contractAction(const QString &action) const;
     static bool validAction(const QString &action);

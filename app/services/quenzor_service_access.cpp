@@ -144,7 +144,7 @@ QCoro::Task<QuenzorSession> QuenzorService::selectCompany(QuenzorSession session
                            QStringLiteral("COMPANY_UNCONFIRMED"));
 }
 
-QCoro::Task<void> QuenzorService::saveEntity(QuenzorSession session, Row fields, bool isNew)
+QCoro::Task<void> QuenzorService::saveEntity(QuenzorSession session, Row fields, bool isNew, QString comId)
 {
     const QString key = fields.firstNonBlank({QStringLiteral("Entidade"), QStringLiteral("Codigo")}).trimmed();
     if (!isNew && key.isEmpty()) {
@@ -167,7 +167,7 @@ QCoro::Task<void> QuenzorService::saveEntity(QuenzorSession session, Row fields,
         }
         record += quenzorElement(name, xmlText(trimmed));
     }
-    const QString body = jobHeader(session.sessionId, nextComId())
+    const QString body = jobHeader(session.sessionId, nextComId(comId))
         + quenzorElement(QStringLiteral("Action"), isNew ? QStringLiteral("Entity.Create") : QStringLiteral("Entity.Update"))
         + QStringLiteral("<Version>1.0</Version>")
         + quenzorElement(QStringLiteral("Query"), isNew ? QStringLiteral("0") : xmlText(key))
@@ -177,7 +177,7 @@ QCoro::Task<void> QuenzorService::saveEntity(QuenzorSession session, Row fields,
     checkErrors(rows(document, QStringLiteral("Empresa")));
 }
 
-QCoro::Task<QList<Rows>> QuenzorService::kivo(QuenzorSession session, QString operation, Row fields)
+QCoro::Task<QList<Rows>> QuenzorService::kivo(QuenzorSession session, QString operation, Row fields, QString comId)
 {
     static const QRegularExpression fieldKey(QStringLiteral("^[A-Za-z][A-Za-z0-9_]*$"));
     bool valid = validAction(operation);
@@ -187,7 +187,7 @@ QCoro::Task<QList<Rows>> QuenzorService::kivo(QuenzorSession session, QString op
     if (!valid) {
         throw QuenzorException(QStringLiteral("Pedido KIVO inválido."), QStringLiteral("INVALID_REQUEST"));
     }
-    QString body = jobHeader(session.sessionId, nextComId())
+    QString body = jobHeader(session.sessionId, nextComId(comId))
         + QStringLiteral("<Action>KIVO</Action><Version>1.0</Version>")
         + quenzorElement(QStringLiteral("Operation"), xmlText(operation));
     for (const auto &[name, value] : fields) {

@@ -49,7 +49,7 @@ int count(const SampleBackend &backend, const QString &sql)
     return query.exec(sql) && query.next() ? query.value(0).toInt() : -1;
 }
 
-const QByteArray newCustomer = "<EntidadeFicha><Nome>Rita Lopes</Nome><Contribuinte>256789012</Contribuinte></EntidadeFicha>";
+const QByteArray newCustomer = "<EntidadeFicha><Nome>Rita Lopes</Nome><Contribuinte>256789010</Contribuinte></EntidadeFicha>";
 } // namespace
 
 class TestSampleBackend : public QObject
@@ -188,6 +188,50 @@ private Q_SLOTS:
                                                            code, newCustomer));
         QCOMPARE(replyRows(misused, QStringLiteral("Empresa")).value(0).field(QStringLiteral("Codigo_Erro")),
                  QStringLiteral("Erro_ComId"));
+    }
+
+    void aRepeatIsAnsweredToItsOwnUserAndCompanyOnly_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("company");
+        QTest::addColumn<bool>("answered");
+        QTest::newRow("same user after signing in again") << "demo" << "x" << true;
+        QTest::newRow("same user, other company") << "demo" << "LOJA2" << false;
+        QTest::newRow("other user, same company") << "rui" << "x" << false;
+    }
+
+    // Applied writes are kept by user, company and id, not by session: a write resent under
+    // a new session still gets its first reply; anyone else's repeat is refused.
+    void aRepeatIsAnsweredToItsOwnUserAndCompanyOnly()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, company);
+        QFETCH(bool, answered);
+        QTemporaryDir folder;
+        SampleBackend backend;
+        backend.setLog([](const QString &) {});
+        QVERIFY(backend.open(folder.filePath(QStringLiteral("db.sqlite"))));
+        const QString session = signIn(backend, QStringLiteral("x"));
+        const QString entities = QStringLiteral("SELECT COUNT(*) FROM entities");
+        const int before = count(backend, entities);
+        const SoapReply first = backend.handle(jqRequest(session, QStringLiteral("own-1"),
+                                                         QStringLiteral("Entity.Create"), QStringLiteral("0"), newCustomer));
+        QVERIFY(replyRows(first, QStringLiteral("Empresa")).value(0).field(QStringLiteral("Codigo_Erro")).isEmpty());
+
+        QSqlQuery later(backend.database());
+        later.prepare(QStringLiteral("INSERT INTO sessions (id, user_name, company, language) VALUES (?, ?, ?, 'PT')"));
+        later.addBindValue(QStringLiteral("later-session"));
+        later.addBindValue(user);
+        later.addBindValue(company);
+        QVERIFY(later.exec());
+        const SoapReply repeat = backend.handle(jqRequest(QStringLiteral("later-session"), QStringLiteral("own-1"),
+                                                          QStringLiteral("Entity.Create"), QStringLiteral("0"), newCustomer));
+        QCOMPARE(repeat.body == first.body, answered);
+        if (!answered) {
+            QCOMPARE(replyRows(repeat, QStringLiteral("Empresa")).value(0).field(QStringLiteral("Codigo_Erro")),
+                     QStringLiteral("Erro_ComId"));
+        }
+        QCOMPARE(count(backend, entities), before + 1);
     }
 
     void failedWriteIsRolledBackAndMayBeRetried()

@@ -76,7 +76,7 @@ private Q_SLOTS:
             SampleOfficeClient office(path(), true);
             const QList<SoapNode> created = entityRecordWrite(
                 office, QStringLiteral("Entity.Create"), QStringLiteral("0"),
-                QStringLiteral("<Nome>Rita Lopes Jardins</Nome><Contribuinte>256789012</Contribuinte><Pais>PT</Pais>"
+                QStringLiteral("<Nome>Rita Lopes Jardins</Nome><Contribuinte>256789010</Contribuinte><Pais>PT</Pais>"
                                "<Morada1>Rua Nova 5</Morada1><Localidade>Braga</Localidade>"
                                "<Codigo_Postal>4700-001</Codigo_Postal><E_Mail>rita@example.pt</E_Mail>"
                                "<Telefone>253000111</Telefone><Type>C</Type><Tipo_Entidade>C</Tipo_Entidade>"));

@@ -35,7 +35,7 @@ QString write(SampleOfficeClient &office, Record record)
     if (record == Record::customer) {
         return replyRows(office.send(QStringLiteral("JQ"), QStringLiteral("Entity.Create"), QStringLiteral("0"),
                                      QStringLiteral("<EntidadeFicha><Nome>Rita Lopes</Nome>"
-                                                    "<Contribuinte>256789012</Contribuinte></EntidadeFicha>")))
+                                                    "<Contribuinte>256789010</Contribuinte></EntidadeFicha>")))
             .value(0)
             .field(QStringLiteral("Entidade"));
     }
@@ -248,6 +248,15 @@ private Q_SLOTS:
         QTest::newRow("customer without a name") << "Entity.Create" << ""
                                                  << "<EntidadeFicha><Contribuinte>1</Contribuinte></EntidadeFicha>"
                                                  << "Erro_Entidade";
+        QTest::newRow("tax id failing its check digit")
+            << "Entity.Create" << "" << "<EntidadeFicha><Nome>F</Nome><Contribuinte>123456780</Contribuinte></EntidadeFicha>"
+            << "Erro_Valor";
+        QTest::newRow("discount over a hundred")
+            << "Entity.Create" << "" << "<EntidadeFicha><Nome>F</Nome><Desconto1>150</Desconto1></EntidadeFicha>"
+            << "Erro_Valor";
+        QTest::newRow("credit limit in letters")
+            << "Entity.Create" << "" << "<EntidadeFicha><Nome>F</Nome><Limite_Credito>abc</Limite_Credito></EntidadeFicha>"
+            << "Erro_Valor";
     }
 
     void refusedWriteIsAnErrorRowAndWritesNothing()

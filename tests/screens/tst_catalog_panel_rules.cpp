@@ -166,7 +166,15 @@ private Q_SLOTS:
         QTest::newRow("mixed types") << "B" << QStringList{} << "Q" << "Não é permitido misturar tipos de preço na mesma referência.";
         QTest::newRow("same start") << "Q" << QStringList{} << "Q" << "Já existe um preço deste tipo com o mesmo início.";
         QTest::newRow("hour passes") << "H" << QStringList{"start=09:00", "end=18:30", "days=1", "dates=1"} << "" << "";
-        QTest::newRow("discount 100 passes") << "Q" << QStringList{"discount=100", "price=-5"} << "" << "";
+        QTest::newRow("discount 100 passes") << "Q" << QStringList{"discount=100", "price=5"} << "" << "";
+        QTest::newRow("negative price") << "Q" << QStringList{"price=-3"} << "" << "O preço não pode ser negativo.";
+        QTest::newRow("quantity band reversed") << "Q" << QStringList{"start=50", "end=1"} << ""
+                                                << "O Início não pode ser maior do que o Fim.";
+        QTest::newRow("quantity band compared as numbers") << "Q" << QStringList{"start=9", "end=10"} << "" << "";
+        QTest::newRow("hour band over midnight") << "H" << QStringList{"start=22:00", "end=02:00", "days=1", "dates=1"}
+                                                 << "" << "";
+        QTest::newRow("dates reversed") << "C" << QStringList{"dateStart=2025-07-01", "dateEnd=2025-06-01"} << ""
+                                        << "A Data fim não pode ser anterior à Data início.";
         QTest::newRow("twelve characters pass") << "Q" << QStringList{"price=123456789.12"} << "" << "";
         QTest::newRow("leap day passes") << "C" << QStringList{"dateStart=2024-02-29"} << "" << "";
         QTest::newRow("another start of the same type") << "Q" << QStringList{"start=5"} << "Q" << "";
@@ -190,6 +198,8 @@ private Q_SLOTS:
                 draft.discount = value;
             } else if (name == u"dateStart") {
                 draft.dateStart = value;
+            } else if (name == u"dateEnd") {
+                draft.dateEnd = value;
             } else if (name == u"days") {
                 draft.days.insert(value);
             } else if (name == u"dates") {
@@ -218,7 +228,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("discount");
         QTest::addColumn<QString>("days");
         QTest::addColumn<QStringList>("sent"); // Preco_Venda, Desconto, Data_Inicio, Dia
-        QTest::newRow("minus dropped") << "Q" << "-5" << "0" << "" << QStringList{"5", "0", "", ""};
+        QTest::newRow("whole price") << "Q" << "5" << "0" << "" << QStringList{"5", "0", "", ""};
         QTest::newRow("comma read as point") << "Q" << "10,5" << "" << "" << QStringList{"10.5", "0", "", ""};
         QTest::newRow("empty price") << "C" << "" << "0" << "" << QStringList{"0", "0", "2025-06-01", ""};
         QTest::newRow("discount dropped beside a price") << "Q" << "5" << "10" << "" << QStringList{"5", "0", "", ""};

@@ -126,6 +126,34 @@ private Q_SLOTS:
         }
     }
 
+    // A write carries its action's id on every retry, whichever way it is sent; reads and
+    // writes given no id count as before.
+    void anActionsIdTravelsOnEveryRetry()
+    {
+        FakeBackend backend;
+        backend.on(QStringLiteral("JQ"), QString(), [](const FakeBackend::Request &) {
+            return OfficeBackendFixture::rowsReply({});
+        });
+        QuenzorService service(&m_client, backend.url());
+        const QString id = QStringLiteral("7d1c2a90-5b1e-4c1f-8f0e-2a7b9c3d4e5f");
+        const Row fields{{QStringLiteral("Nome"), QStringLiteral("Ana")}};
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            QVERIFY(awaitTask(service.execute(sampleSession(), QStringLiteral("Document.Create"), QString(), 0, fields,
+                                              false, id))
+                        .ok());
+        }
+        QVERIFY(awaitTask(service.saveEntity(sampleSession(), fields, true, id)).ok());
+        QVERIFY(awaitTask(service.kivo(sampleSession(), QStringLiteral("Repair.Save"), fields, id)).ok());
+        QVERIFY(awaitTask(service.query(sampleSession(), QStringLiteral("Document.Query"), QString())).ok());
+        QVERIFY(awaitTask(service.execute(sampleSession(), QStringLiteral("Document.Query"))).ok());
+        QCOMPARE(backend.requests().size(), 6);
+        for (int i = 0; i < 4; ++i) {
+            QCOMPARE(OfficeBackendFixture::comId(backend.requests().at(i)), id);
+        }
+        QCOMPARE(OfficeBackendFixture::comId(backend.requests().at(4)), QStringLiteral("1700000000123456-5"));
+        QCOMPARE(OfficeBackendFixture::comId(backend.requests().at(5)), QStringLiteral("1700000000123456-6"));
+    }
+
     void supplierModePrefixesDocumentActions_data()
     {
         QTest::addColumn<QString>("action");

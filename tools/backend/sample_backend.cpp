@@ -36,6 +36,17 @@ HandlerRegistry::Migration appliedOperationMigration()
             {}};
 }
 
+// Applied writes belong to the user and company that made them (not to a session: a client
+// resends an unconfirmed write after signing in again), so an id repeated by anyone else is
+// refused instead of answered with another's reply.
+HandlerRegistry::Migration appliedOwnerMigration()
+{
+    return {QStringLiteral("core-004-applied-request-owner"),
+            {QStringLiteral("ALTER TABLE applied_requests ADD COLUMN user_name TEXT NOT NULL DEFAULT ''"),
+             QStringLiteral("ALTER TABLE applied_requests ADD COLUMN company TEXT NOT NULL DEFAULT ''")},
+            {}};
+}
+
 // The code alone on the first line, as the client reads codes; the words after it are what
 // the point of sale recognises as an ended session.
 const QString sessionInvalidText = QStringLiteral("SESSION_INVALID\nSessão inválida ou terminada. Volte a entrar.");
@@ -49,7 +60,8 @@ SampleBackend::SampleBackend(HandlerRegistry registry)
 
 bool SampleBackend::open(const QString &path, bool reset)
 {
-    QList<HandlerRegistry::Migration> migrations{coreMigration(), sessionUseMigration(), appliedOperationMigration()};
+    QList<HandlerRegistry::Migration> migrations{coreMigration(), sessionUseMigration(), appliedOperationMigration(),
+                                                   appliedOwnerMigration()};
     migrations += m_registry.migrations();
     return m_store.open(path, reset, migrations);
 }
@@ -147,11 +159,18 @@ SoapReply SampleBackend::dispatch(const SoapRequest &request, const HandlerRegis
         HandlerContext context(request, db, session);
         if (once) {
             QSqlQuery stored = context.exec(
-                QStringLiteral("SELECT status, body, content_type, operation, action, job_operation FROM applied_requests "
-                               "WHERE com_id = ?"),
+                QStringLiteral("SELECT status, body, content_type, operation, action, job_operation, user_name, "
+                               "company FROM applied_requests WHERE com_id = ?"),
                 {request.comId});
             if (stored.next()) {
                 db.rollback();
+                if (stored.value(6).toString() != session.user || stored.value(7).toString() != session.company) {
+                    m_log(QStringLiteral("%1 %2: ComId %3 of another user or company refused")
+                              .arg(request.operation, request.action, request.comId));
+                    return errorReply(request.operation, QStringLiteral("Erro_ComId"),
+                                      QStringLiteral("Este pedido não foi aceite: o seu identificador pertence a outro "
+                                                     "utilizador ou empresa. Tente de novo."));
+                }
                 if (stored.value(3).toString() != request.operation || stored.value(4).toString() != request.action
                     || stored.value(5).toString() != jobOperation) {
                     return errorReply(request.operation, QStringLiteral("Erro_ComId"),
@@ -164,9 +183,10 @@ SoapReply SampleBackend::dispatch(const SoapRequest &request, const HandlerRegis
         const SoapReply reply = entry.handler(context);
         if (once) {
             context.exec(QStringLiteral("INSERT INTO applied_requests (com_id, operation, action, job_operation, "
-                                        "status, body, content_type) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                                        "status, body, content_type, user_name, company) "
+                                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                          {request.comId, request.operation, request.action, jobOperation, reply.status, reply.body,
-                          QString::fromUtf8(reply.contentType)});
+                          QString::fromUtf8(reply.contentType), session.user, session.company});
         }
         if (!db.commit()) {
             db.rollback();

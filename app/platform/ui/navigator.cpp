@@ -1,5 +1,7 @@
 #include "platform/ui/navigator.h"
 
+#include "platform/ui/unsaved_edits_guard.h"
+
 #include "platform/ui/dialog_scrim.h"
 
 #include <QDialog>
@@ -229,6 +231,11 @@ void Navigator::outsideClick()
     const Route &top = m_routes.last();
     if (top.dialog && top.closeOnOutsideClick) {
         if (auto *dialog = qobject_cast<QDialog *>(top.widget.data())) {
+            // A dialog with unsaved edits asks first.
+            if (auto *guard = dialog->findChild<UnsavedEditsGuard *>(QString(), Qt::FindDirectChildrenOnly)) {
+                guard->leave();
+                return;
+            }
             dialog->reject();
         }
     }

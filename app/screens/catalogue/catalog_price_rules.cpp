@@ -191,10 +191,17 @@ QString check(const CatalogPriceDraft &draft, const Rows &loaded)
     if (known && known->times && (!time.match(start).hasMatch() || !time.match(end).hasMatch())) {
         return QStringLiteral("Indique horas válidas em HH:MM.");
     }
+    // A quantity band runs from its start up to its end (an hour band may pass midnight).
+    if (known && known->wholeNumbers && start.toLongLong() > end.toLongLong()) {
+        return QStringLiteral("O Início não pode ser maior do que o Fim.");
+    }
     static const QRegularExpression priceForm(QStringLiteral("^-?[0-9]{1,17}(\\.[0-9]{1,2})?$"));
     const QString price = OfficeNumber::panelDecimal(draft.price);
     if (!priceForm.match(price).hasMatch() || price.size() > 12) {
         return QStringLiteral("O preço deve ser um número válido.");
+    }
+    if (price.startsWith(QLatin1Char('-'))) {
+        return QStringLiteral("O preço não pode ser negativo.");
     }
     static const QRegularExpression discountForm(QStringLiteral("^[0-9]{1,3}(\\.[0-9]{1,2})?$"));
     const QString discount = OfficeNumber::panelDecimal(draft.discount);
@@ -211,6 +218,9 @@ QString check(const CatalogPriceDraft &draft, const Rows &loaded)
     }
     if (known && known->datesRequired && (dateStart->isEmpty() || dateEnd->isEmpty())) {
         return QStringLiteral("Indique Data início e Data fim em AAAA-MM-DD.");
+    }
+    if (!dateStart->isEmpty() && !dateEnd->isEmpty() && *dateEnd < *dateStart) {
+        return QStringLiteral("A Data fim não pode ser anterior à Data início.");
     }
     if (known && known->times && draft.days.isEmpty()) {
         return QStringLiteral("Indique pelo menos um dia da semana.");
@@ -235,10 +245,8 @@ Row result(const CatalogPriceDraft &draft)
     const CatalogPriceType *known = type(draft.type);
     const bool noPrice = draft.type == u"P" || draft.type == u"S";
     const bool noDiscount = draft.type == u"H" || draft.type == u"P";
+    // A negative price never gets here: check() refuses it.
     QString price = noPrice ? QStringLiteral("0") : OfficeNumber::panelDecimal(draft.price);
-    if (price.startsWith(QLatin1Char('-'))) {
-        price.remove(0, 1);
-    }
     QString discount = noDiscount ? QStringLiteral("0") : OfficeNumber::panelDecimal(draft.discount);
     if (catalogAboveZero(price) && catalogAboveZero(discount)) {
         // A price and a discount together keep only the price.

@@ -23,7 +23,8 @@ CategoryDraft CategoryDraft::fromRow(const Row &row)
     draft.parent = categoryValue(row, QStringLiteral("Pai"), QStringLiteral("Categoria_Pai"));
     bool ok = false;
     const int order = row.value(QStringLiteral("Ordem")).trimmed().toInt(&ok);
-    draft.order = ok ? std::clamp(order, 0, 99) : 0;
+    // An order above the list's 99 is kept as stored, so an unchanged save changes nothing.
+    draft.order = ok ? std::max(order, 0) : 0;
     const QString active = categoryValue(row, QStringLiteral("Activo"), QStringLiteral("Ativo")).toLower();
     draft.active = active.isEmpty() || categoryIsOn(active);
     draft.pos = categoryIsOn(categoryValue(row, QStringLiteral("POS"), QStringLiteral("Pos")).toLower());

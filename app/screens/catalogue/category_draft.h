@@ -13,7 +13,7 @@ struct APP_EXPORT CategoryDraft
     QString code;
     QString description;
     QString parent; // empty: no parent
-    int order = 0;  // 0 to 99
+    int order = 0;  // 0 to 99 as chosen; a stored order above 99 is kept
     bool active = true;
     bool pos = false;
 

@@ -3,6 +3,7 @@
 #include "controls/jq_value_list.h"
 #include "platform/ui/kivo_style.h"
 #include "platform/ui/task_runner.h"
+#include "platform/ui/unsaved_edits_guard.h"
 #include "services/quenzor_error_text.h"
 #include "services/quenzor_exception.h"
 
@@ -23,11 +24,15 @@ JqFieldDecoration categoryCaption(const QString &label)
     return decoration;
 }
 
-QList<JqValueListItem> categoryOrderItems()
+// 0 to 99, and the stored order when it lies beyond.
+QList<JqValueListItem> categoryOrderItems(int stored)
 {
     QList<JqValueListItem> out;
     for (int i = 0; i <= 99; ++i) {
         out.append(JqValueListItem{QVariant(i), QString::number(i)});
+    }
+    if (stored > 99) {
+        out.append(JqValueListItem{QVariant(stored), QString::number(stored)});
     }
     return out;
 }
@@ -96,7 +101,7 @@ CategoryFormDialog::CategoryFormDialog(Row row, bool isNew, WorkspaceEditorCallb
     const JqValueList::OnChanged orderChanged = [this](const QVariant &value) {
         m_draft.order = value.isValid() ? value.toInt() : 0;
     };
-    m_order = new JqValueList(categoryCaption(QStringLiteral("Ordem")), QVariant(m_draft.order), categoryOrderItems(),
+    m_order = new JqValueList(categoryCaption(QStringLiteral("Ordem")), QVariant(m_draft.order), categoryOrderItems(m_draft.order),
                               orderChanged, card);
     m_order->setObjectName(QStringLiteral("categoryOrder"));
     column->addWidget(m_order);
@@ -130,11 +135,14 @@ CategoryFormDialog::CategoryFormDialog(Row row, bool isNew, WorkspaceEditorCallb
     KivoStyle::setKind(m_save, KivoStyle::Kind::filledButton);
     buttons->addWidget(m_save);
     column->addLayout(buttons);
-    connect(m_back, &QPushButton::clicked, this, [this] {
+    m_loaded = m_draft;
+    m_guard = new UnsavedEditsGuard(this, [this] { return m_draft != m_loaded; });
+    m_guard->setLeave([this] {
         if (m_callbacks.close) {
             m_callbacks.close();
         }
     });
+    connect(m_back, &QPushButton::clicked, m_guard, qOverload<>(&UnsavedEditsGuard::leave));
     connect(m_save, &QPushButton::clicked, this, [this] { TaskRunner::run(this, save()); });
 
     TaskRunner::run(this, loadParents());
@@ -227,6 +235,8 @@ QCoro::Task<void> CategoryFormDialog::save()
     if (failure) {
         m_failure->setText(QuenzorErrorText::forDisplay(failure));
         m_failure->show();
+    } else {
+        m_loaded = m_draft;
     }
     Q_EMIT saveEnded();
 }

@@ -14,6 +14,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class JqValueList;
+class UnsavedEditsGuard;
 
 // The category editor, shown inline by the workspace: code, description, parent, order, the
 // point-of-sale flag and "Activo", with "VOLTAR" and "GUARDAR". It reads the candidate parents
@@ -26,6 +27,7 @@ public:
 
     const CategoryDraft &draft() const { return m_draft; }
     bool isSaving() const { return m_saving; }
+    UnsavedEditsGuard *guard() const { return m_guard; }
     // The parents offered after "Sem pai"; empty until the list arrives.
     const QList<LookupValue> &parents() const { return m_parents; }
 
@@ -41,6 +43,8 @@ private:
     void setSaving(bool saving);
 
     CategoryDraft m_draft;
+    CategoryDraft m_loaded; // as opened or last saved: what "unsaved" is measured against
+    UnsavedEditsGuard *m_guard = nullptr;
     bool m_isNew = false;
     bool m_saving = false;
     WorkspaceEditorCallbacks m_callbacks;

@@ -5,6 +5,7 @@
 #include "platform/ui/kivo_style.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/task_runner.h"
+#include "platform/ui/unsaved_edits_guard.h"
 #include "controls/entity_map_address.h"
 #include "screens/entities/entity_contact_methods.h"
 #include "screens/entities/entity_contact_methods_section.h"
@@ -111,11 +112,14 @@ EntityFormDialog::EntityFormDialog(Row row, bool isNew, WorkspaceEditorCallbacks
     buttons->addWidget(m_back, 1);
     buttons->addWidget(m_save, 1);
     layout->addLayout(buttons);
-    connect(m_back, &QPushButton::clicked, this, [this] {
+    m_loaded = m_ficha->draft();
+    m_guard = new UnsavedEditsGuard(this, [this] { return !m_saving && m_ficha->draft() != m_loaded; });
+    m_guard->setLeave([this] {
         if (m_callbacks.close) {
             m_callbacks.close();
         }
     });
+    connect(m_back, &QPushButton::clicked, m_guard, qOverload<>(&UnsavedEditsGuard::leave));
     connect(m_save, &QPushButton::clicked, this, [this] { TaskRunner::run(this, save()); });
     connect(m_ficha, &EntityFormFicha::typeChosen, this, &EntityFormDialog::showSaveLabel);
     showSaveLabel();

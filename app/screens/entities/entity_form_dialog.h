@@ -2,6 +2,7 @@
 
 #include "platform/app_export.h"
 #include "platform/data/row.h"
+#include "screens/entities/entity_form_record.h"
 #include "screens/workspace/lookup_value.h"
 #include "screens/workspace/workspace_extensions.h"
 
@@ -23,6 +24,7 @@ class QPushButton;
 class QStackedWidget;
 class QTabBar;
 class BusySpinner;
+class UnsavedEditsGuard;
 
 // The office editor of one customer or supplier, shown by the workspace in place of its
 // entity list: the record tab "Ficha", the sub-record tabs and the save. Every read and write
@@ -39,6 +41,7 @@ public:
     QTabBar *tabBar() const { return m_tabBar; }
     int selectedTab() const { return m_selectedTab; }
     bool isSaving() const { return m_saving; }
+    UnsavedEditsGuard *guard() const { return m_guard; }
     bool lookupsLoading() const { return m_lookupsLoading; }
     bool tabLoading() const { return m_tabLoading; }
     std::optional<QString> tabError() const { return m_tabError; }
@@ -99,6 +102,8 @@ private:
 
     Row m_row;
     bool m_isNew = false;
+    EntityFormRecord::EntityFichaDraft m_loaded; // the record tab as opened
+    UnsavedEditsGuard *m_guard = nullptr;
     WorkspaceEditorCallbacks m_callbacks;
     EntityFormFicha *m_ficha = nullptr;
     EntityFormTabPanel *m_tabPanel = nullptr;

@@ -3,6 +3,7 @@
 #include "controls/jq_value_list.h"
 #include "platform/ui/flow_layout.h"
 #include "platform/ui/kivo_icons.h"
+#include "platform/ui/field_sentence.h"
 #include "platform/ui/kivo_style.h"
 #include "screens/workspace/table_column.h"
 
@@ -226,6 +227,7 @@ QWidget *EntityFormFicha::input(const QString &field, const QString &label, int 
         });
         m_lines.insert(field, line);
         box->layout()->addWidget(line);
+        FieldSentence::clearOnEdit(line);
     }
     hint(field, box);
     return box;
@@ -428,6 +430,18 @@ bool EntityFormFicha::validate()
         KivoStyle::setKind(note, KivoStyle::Kind::errorText);
         note->setText(QStringLiteral("Obrigatório"));
         note->show();
+    }
+    QLineEdit *firstWrong = nullptr;
+    for (const EntityFormRecord::EntityFieldCheck &check : EntityFormRecord::checks(m_draft)) {
+        QLineEdit *line = m_lines.value(check.field);
+        FieldSentence::show(line, check.checked.sentence);
+        if (!check.checked.ok()) {
+            ok = false;
+            firstWrong = firstWrong ? firstWrong : line;
+        }
+    }
+    if (firstWrong) {
+        firstWrong->setFocus();
     }
     return ok;
 }

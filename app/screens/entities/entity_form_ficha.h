@@ -44,7 +44,8 @@ public:
 
     void setSaving(bool saving);
     void setLookupsLoading(bool loading);
-    // Marks the required fields left blank; true when none is.
+    // Marks the required fields left blank and the typed values that break their rule (a
+    // sentence beside each); true when none is.
     bool validate();
 
 Q_SIGNALS:

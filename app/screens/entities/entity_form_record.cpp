@@ -125,11 +125,30 @@ EntityFichaDraft EntityFichaDraft::fromRow(const Row &row)
     return draft;
 }
 
+QList<EntityFieldCheck> checks(const EntityFichaDraft &draft)
+{
+    const Row &texts = draft.texts;
+    FieldRules::NumberRule money;
+    money.decimals = 2;
+    return {
+        {QStringLiteral("Contribuinte"),
+         FieldRules::taxId(texts.value(QStringLiteral("Contribuinte")), texts.value(QStringLiteral("Pais")))},
+        {QStringLiteral("Desconto1"), FieldRules::percentage(texts.value(QStringLiteral("Desconto1")))},
+        {QStringLiteral("Desconto2"), FieldRules::percentage(texts.value(QStringLiteral("Desconto2")))},
+        {QStringLiteral("Limite_Credito"), FieldRules::number(texts.value(QStringLiteral("Limite_Credito")), money)},
+    };
+}
+
 Row values(const EntityFichaDraft &draft)
 {
     Row out;
     for (const QString &field : fieldNames()) {
         out.insert(field, draft.texts.value(field));
+    }
+    for (const EntityFieldCheck &check : checks(draft)) {
+        if (check.checked.ok() && !check.checked.value.isEmpty()) {
+            out.insert(check.field, check.checked.value);
+        }
     }
     static const QList<std::pair<const char *, const char *>> copies{
         {"Codigo", "Entidade"},       {"Entity", "Entidade"},       {"Name", "Nome"},

@@ -2,6 +2,7 @@
 
 #include "platform/app_export.h"
 #include "platform/data/row.h"
+#include "platform/field_rules.h"
 #include "screens/workspace/lookup_value.h"
 
 #include <QList>
@@ -41,7 +42,16 @@ struct APP_EXPORT EntityFichaDraft
     bool operator==(const EntityFichaDraft &) const = default;
 };
 
-// The save map: the fields untouched, their second names, "Type", "Activo" and "Privado".
+// The typed values that must be numbers, percentages or a tax id, with each one's check:
+// "Contribuinte" (for the chosen "Pais"), "Desconto1", "Desconto2", "Limite_Credito".
+struct APP_EXPORT EntityFieldCheck
+{
+    QString field;
+    FieldRules::Checked checked;
+};
+APP_EXPORT QList<EntityFieldCheck> checks(const EntityFichaDraft &draft);
+
+// The save map: the fields untouched (the checked ones in the back end's form), their second names, "Type", "Activo" and "Privado".
 APP_EXPORT Row values(const EntityFichaDraft &draft);
 
 // `list` with `current` (trimmed) first when no item has it (any case), labelled with the

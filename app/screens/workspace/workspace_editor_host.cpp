@@ -528,8 +528,8 @@ WorkspaceEditorCallbacks WorkspaceEditorHost::callbacks(EditorKind kind, const R
         };
         break;
     case EditorKind::category:
-        out.save = [self](Row values) -> QCoro::Task<void> {
-            return self ? self->saveCategory(std::move(values)) : goneVoid();
+        out.save = [self, isNew](Row values) -> QCoro::Task<void> {
+            return self ? self->saveCategory(std::move(values), isNew) : goneVoid();
         };
         break;
     }
@@ -551,13 +551,50 @@ QCoro::Task<Rows> WorkspaceEditorHost::lookup(EditorKind kind, QString action, Q
     co_return co_await service->query(session, std::move(action), std::move(query));
 }
 
+bool WorkspaceEditorHost::writes(const QString &action)
+{
+    return !(action.endsWith(u".Query") || action.endsWith(u".Read") || action.startsWith(u"Lookup.")
+             || action.contains(u".Lookup."));
+}
+
+QString WorkspaceEditorHost::actionId(EditorKind kind, const QString &action, const QString &query, const Row &fields)
+{
+    const QString key = QString::number(static_cast<int>(kind)) + QLatin1Char('/') + action;
+    return m_actionIds[key].forFields(query, fields);
+}
+
+void WorkspaceEditorHost::actionAnswered(EditorKind kind, const QString &action, const QString &comId)
+{
+    m_actionIds[QString::number(static_cast<int>(kind)) + QLatin1Char('/') + action].confirm(comId);
+}
+
+void WorkspaceEditorHost::actionFailed(EditorKind kind, const QString &action, const QString &comId,
+                                       const std::exception &failure)
+{
+    m_actionIds[QString::number(static_cast<int>(kind)) + QLatin1Char('/') + action].settle(failure, comId);
+}
+
 QCoro::Task<Rows> WorkspaceEditorHost::execute(EditorKind kind, QString action, QString query, Row fields)
 {
+    QPointer<WorkspaceEditorHost> self(this);
     QuenzorService *service = m_service;
     const QuenzorSession session = m_session;
     const bool includeEmpty =
         kind == EditorKind::document && (action == u"Document.Close" || action == u"Document.Update");
-    co_return co_await service->execute(session, std::move(action), std::move(query), 0, std::move(fields), includeEmpty);
+    const QString comId = writes(action) ? actionId(kind, action, query, fields) : QString();
+    Rows rows;
+    try {
+        rows = co_await service->execute(session, action, std::move(query), 0, std::move(fields), includeEmpty, comId);
+    } catch (const std::exception &e) {
+        if (self && !comId.isEmpty()) {
+            self->actionFailed(kind, action, comId, e);
+        }
+        throw;
+    }
+    if (self && !comId.isEmpty()) {
+        self->actionAnswered(kind, action, comId);
+    }
+    co_return rows;
 }
 
 QCoro::Task<Row> WorkspaceEditorHost::saveDocument(Row values, bool isNew)
@@ -565,11 +602,24 @@ QCoro::Task<Row> WorkspaceEditorHost::saveDocument(Row values, bool isNew)
     QPointer<WorkspaceEditorHost> self(this);
     QuenzorService *service = m_service;
     const QuenzorSession session = m_session;
-    WorkspaceScreenState *state = m_state;
-    WorkspaceListLoader *loader = m_loader;
     QString number = values.firstNonBlank({QStringLiteral("Documento"), QStringLiteral("Numero")}).trimmed();
     const QString action = isNew ? QStringLiteral("Document.Create") : QStringLiteral("Document.Update");
-    const Rows reply = co_await service->execute(session, action, number, 0, values, !isNew);
+    const QString comId = actionId(EditorKind::document, action, number, values);
+    Rows reply;
+    try {
+        reply = co_await service->execute(session, action, number, 0, values, !isNew, comId);
+    } catch (const std::exception &e) {
+        if (self) {
+            self->actionFailed(EditorKind::document, action, comId, e);
+        }
+        throw;
+    }
+    // The workspace may have been left meanwhile (sign-out, an ended session): its client,
+    // state and lists are gone with it.
+    if (!self) {
+        co_return reply.isEmpty() ? values : reply.constFirst();
+    }
+    actionAnswered(EditorKind::document, action, comId);
     if (const std::optional<QString> given = OfficeRecordRows::savedDocumentNumber(reply)) {
         number = *given;
     }
@@ -584,20 +634,37 @@ QCoro::Task<Row> WorkspaceEditorHost::saveDocument(Row values, bool isNew)
         }
         co_return saved;
     }
-    const Rows header = co_await service->query(session, QStringLiteral("Document.Read"), number);
-    const Row result = header.isEmpty() ? saved : OfficeRecordRows::mergeDocumentHeader(values, header.constFirst());
+    // What is known without the read: the values sent under the number the reply gave.
+    Row result = OfficeRecordRows::mergeDocumentHeader(values, saved);
+    result.insert(QStringLiteral("Documento"), number);
+    bool read = true;
+    try {
+        const Rows header = co_await m_service->query(session, QStringLiteral("Document.Read"), number);
+        if (!header.isEmpty()) {
+            result = OfficeRecordRows::mergeDocumentHeader(values, header.constFirst());
+        }
+    } catch (const QuenzorException &) {
+        // Saved all the same: the editor becomes the saved document's, so the next "Gravar"
+        // updates it instead of creating it again.
+        read = false;
+    }
     if (!self) {
         co_return result;
     }
-    state->openDocument = OpenRecord{result, false};
-    if (isNew && state->selectedModule == WorkspaceModules::documents) {
+    m_state->openDocument = OpenRecord{result, false};
+    if (isNew && m_state->selectedModule == WorkspaceModules::documents) {
         // The list the clerk returns to shows the new document, whatever type it was made as.
-        DocumentFilters &filters = state->documents;
+        DocumentFilters &filters = m_state->documents;
         if (!DocumentModuleRules::documentRowMatchesType(result, filters.typeFilter)) {
             filters.typeFilter = DocumentModuleRules::all();
         }
     }
-    state->notify();
+    m_state->notify();
+    if (!read) {
+        SnackBar::show(m_workspace, QStringLiteral("Documento gravado. Não foi possível lê-lo de novo: "
+                                                   "os valores mostrados são os que enviou."));
+    }
+    WorkspaceListLoader *loader = m_loader;
     co_await loader->load(false);
     co_return result;
 }
@@ -607,15 +674,24 @@ QCoro::Task<void> WorkspaceEditorHost::saveEntity(Row values, bool isNew)
     QPointer<WorkspaceEditorHost> self(this);
     QuenzorService *service = m_service;
     const QuenzorSession session = m_session;
-    WorkspaceScreenState *state = m_state;
-    WorkspaceListLoader *loader = m_loader;
-    co_await service->saveEntity(session, std::move(values), isNew);
+    const QString action = isNew ? QStringLiteral("Entity.Create") : QStringLiteral("Entity.Update");
+    const QString comId = actionId(EditorKind::entity, action, QString(), values);
+    try {
+        co_await service->saveEntity(session, std::move(values), isNew, comId);
+    } catch (const std::exception &e) {
+        if (self) {
+            self->actionFailed(EditorKind::entity, action, comId, e);
+        }
+        throw;
+    }
     if (!self) {
         co_return;
     }
-    state->openEntity.reset();
-    state->notify();
+    actionAnswered(EditorKind::entity, action, comId);
+    m_state->openEntity.reset();
+    m_state->notify();
     SnackBar::show(m_workspace, isNew ? QStringLiteral("Entidade criada.") : QStringLiteral("Entidade alterada."));
+    WorkspaceListLoader *loader = m_loader;
     co_await loader->load(false);
 }
 
@@ -624,37 +700,56 @@ QCoro::Task<void> WorkspaceEditorHost::saveCatalog(Row values)
     QPointer<WorkspaceEditorHost> self(this);
     QuenzorService *service = m_service;
     const QuenzorSession session = m_session;
-    WorkspaceScreenState *state = m_state;
-    WorkspaceListLoader *loader = m_loader;
     const QString query = values.firstNonBlank({QStringLiteral("Referencia"), QStringLiteral("Codigo")}).trimmed();
     const QString action = QStringLiteral("Catalog.Save");
-    // Every field goes, empty ones included: an emptied field is cleared on the server.
-    QCoro::Task<Rows> saving = service->execute(session, action, query, 0, std::move(values), true);
-    co_await std::move(saving);
+    const QString comId = actionId(EditorKind::catalog, action, query, values);
+    try {
+        // Every field goes, empty ones included: an emptied field is cleared on the server.
+        QCoro::Task<Rows> saving = service->execute(session, action, query, 0, std::move(values), true, comId);
+        co_await std::move(saving);
+    } catch (const std::exception &e) {
+        if (self) {
+            self->actionFailed(EditorKind::catalog, action, comId, e);
+        }
+        throw;
+    }
     if (!self) {
         co_return;
     }
-    state->openCatalog.reset();
-    state->notify();
+    actionAnswered(EditorKind::catalog, action, comId);
+    m_state->openCatalog.reset();
+    m_state->notify();
+    WorkspaceListLoader *loader = m_loader;
     co_await loader->load(false);
 }
 
-QCoro::Task<void> WorkspaceEditorHost::saveCategory(Row values)
+QCoro::Task<void> WorkspaceEditorHost::saveCategory(Row values, bool isNew)
 {
     QPointer<WorkspaceEditorHost> self(this);
     QuenzorService *service = m_service;
     const QuenzorSession session = m_session;
-    WorkspaceScreenState *state = m_state;
-    WorkspaceListLoader *loader = m_loader;
-    const QString query = values.firstNonBlank({QStringLiteral("Categoria"), QStringLiteral("Codigo")}).trimmed();
+    // A new category goes without a query (its code is in its fields), so that the back end
+    // refuses a code that already exists instead of overwriting that category.
+    const QString query = isNew ? QString()
+                                : values.firstNonBlank({QStringLiteral("Categoria"), QStringLiteral("Codigo")}).trimmed();
     const QString action = QStringLiteral("Category.Save");
-    // Empty values stay out: "Sem pai" sends no parent at all.
-    QCoro::Task<Rows> saving = service->execute(session, action, query, 0, std::move(values), false);
-    co_await std::move(saving);
+    const QString comId = actionId(EditorKind::category, action, query, values);
+    try {
+        // Empty values stay out: "Sem pai" sends no parent at all.
+        QCoro::Task<Rows> saving = service->execute(session, action, query, 0, std::move(values), false, comId);
+        co_await std::move(saving);
+    } catch (const std::exception &e) {
+        if (self) {
+            self->actionFailed(EditorKind::category, action, comId, e);
+        }
+        throw;
+    }
     if (!self) {
         co_return;
     }
-    state->openCategory.reset();
-    state->notify();
+    actionAnswered(EditorKind::category, action, comId);
+    m_state->openCategory.reset();
+    m_state->notify();
+    WorkspaceListLoader *loader = m_loader;
     co_await loader->load(false);
 }

@@ -6,8 +6,10 @@
 #include "platform/data/row.h"
 #include "screens/workspace/office_record_rows.h"
 #include "screens/workspace/workspace_extensions.h"
+#include "services/quenzor_action_id.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -72,13 +74,18 @@ public:
     QCoro::Task<void> saveEntity(Row values, bool isNew);
     // Catalog.Save of the item editor's values, then back to the reloaded list.
     QCoro::Task<void> saveCatalog(Row values);
-    // Category.Save of the category editor's values, then back to the reloaded list.
-    QCoro::Task<void> saveCategory(Row values);
+    // Category.Save of the category editor's values, then back to the reloaded list. A new
+    // category is sent without a query, so an existing code is refused, not overwritten.
+    QCoro::Task<void> saveCategory(Row values, bool isNew = false);
     QCoro::Task<Rows> lookup(EditorKind kind, QString action, QString query);
     QCoro::Task<Rows> execute(EditorKind kind, QString action, QString query, Row fields);
 
     // Runs `task` from a tap or button; a failure nobody else words goes to the error card.
     void run(QCoro::Task<void> task);
+
+    // True for an action that changes something on the back end (it then carries the id of
+    // the user's action, kept across retries).
+    static bool writes(const QString &action);
 
 Q_SIGNALS:
     // Asks the owner to start a list load (it shows the load's failures).
@@ -90,6 +97,10 @@ private:
     void clearSlot(EditorKind kind);
     bool isEntityOpenCurrent(int ticket, int module, int generation) const;
     QCoro::Task<void> removeOpenDocument(Row fallback);
+    // The id of a write of `kind`'s editor: the same for the same unanswered edit.
+    QString actionId(EditorKind kind, const QString &action, const QString &query, const Row &fields);
+    void actionAnswered(EditorKind kind, const QString &action, const QString &comId);
+    void actionFailed(EditorKind kind, const QString &action, const QString &comId, const std::exception &failure);
 
     QuenzorService *m_service = nullptr;
     QuenzorSession m_session;
@@ -97,4 +108,6 @@ private:
     WorkspaceListLoader *m_loader = nullptr;
     QPointer<QWidget> m_workspace;
     LatestOnly m_entityOpens;
+    // One per editor kind and action: a write's id lives until the back end answers it.
+    QHash<QString, QuenzorActionId> m_actionIds;
 };

@@ -63,7 +63,8 @@ private Q_SLOTS:
         QTest::newRow("quantity ,5") << RuleKind::quantity << rulesN(",5") << kRulesInvalidQuantity;
         QTest::newRow("quantity 5.") << RuleKind::quantity << rulesN("5.") << kRulesInvalidQuantity;
         QTest::newRow("quantity 1.2345") << RuleKind::quantity << rulesN("1.2345") << kRulesInvalidQuantity;
-        QTest::newRow("quantity -2") << RuleKind::quantity << rulesN("-2") << QString();
+        QTest::newRow("quantity -2") << RuleKind::quantity << rulesN("-2") << rulesN("O valor não pode ser negativo");
+        QTest::newRow("price -3") << RuleKind::price << rulesN("-3") << rulesN("O valor não pode ser negativo");
         QTest::newRow("quantity 0") << RuleKind::quantity << rulesN("0") << kRulesNonZero;
         QTest::newRow("quantity 0,000") << RuleKind::quantity << rulesN("0,000") << kRulesNonZero;
         QTest::newRow("quantity empty") << RuleKind::quantity << rulesN("  ") << rulesN("Obrigatório");

@@ -207,9 +207,13 @@ SoapReply catalogSave(HandlerContext &context)
 // parent. Refuses a blank code or description and an unknown parent, before anything is written.
 SoapReply categorySave(HandlerContext &context)
 {
+    // A save names its category in the query; a create leaves the query empty and must not
+    // take a code that is already used.
+    const QString named = context.field(QStringLiteral("Query")).trimmed();
+    const bool create = named.isEmpty();
     QString code = context.field(QStringLiteral("Categoria")).trimmed();
     if (code.isEmpty()) {
-        code = context.field(QStringLiteral("Query")).trimmed();
+        code = named;
     }
     if (code.isEmpty()) {
         throw HandlerError(QStringLiteral("Erro_Categoria"), QStringLiteral("Indique o código da categoria."));
@@ -230,16 +234,31 @@ SoapReply categorySave(HandlerContext &context)
             == 0) {
         throw HandlerError(QStringLiteral("Erro_Categoria"), QStringLiteral("A categoria-mãe %1 não existe.").arg(parent));
     }
+    const QString orderText = context.field(QStringLiteral("Ordem")).trimmed();
     bool ok = false;
-    const int order = context.field(QStringLiteral("Ordem")).trimmed().toInt(&ok);
+    const int order = orderText.toInt(&ok);
+    if (!orderText.isEmpty() && (!ok || order < 0)) {
+        throw HandlerError(QStringLiteral("Erro_Categoria"),
+                           QStringLiteral("A ordem da categoria é um número inteiro, 0 ou mais (recebido \"%1\").")
+                               .arg(orderText));
+    }
     const int position = ok ? order : 0;
     const int active = isOn(context.field(QStringLiteral("Activo"))) ? 1 : 0;
     const int pos = isOn(context.field(QStringLiteral("POS"))) ? 1 : 0;
-    const QSqlQuery updated = context.exec(
-        QStringLiteral("UPDATE categories SET description = ?, parent = ?, position = ?, active = ?, pos = ? "
-                       "WHERE company = ? AND code = ?"),
-        {description, parent, position, active, pos, context.company(), code});
-    if (updated.numRowsAffected() == 0) {
+    const bool exists = context
+                            .scalar(QStringLiteral("SELECT COUNT(*) FROM categories WHERE company = ? AND code = ?"),
+                                    {context.company(), code})
+                            .toInt()
+        > 0;
+    if (create && exists) {
+        throw HandlerError(QStringLiteral("Erro_Categoria"),
+                           QStringLiteral("Já existe uma categoria com o código %1.").arg(code));
+    }
+    if (exists) {
+        context.exec(QStringLiteral("UPDATE categories SET description = ?, parent = ?, position = ?, active = ?, pos = ? "
+                                    "WHERE company = ? AND code = ?"),
+                     {description, parent, position, active, pos, context.company(), code});
+    } else {
         // A new category takes a neutral grey for its tiles.
         context.exec(QStringLiteral("INSERT INTO categories (company, code, description, position, red, green, blue, "
                                     "parent, active, pos) VALUES (?, ?, ?, ?, 117, 117, 117, ?, ?, ?)"),

@@ -5,6 +5,7 @@
 #include "handler_context.h"
 #include "handler_registry.h"
 #include "office_document_rows.h"
+#include "value_checks.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -123,7 +124,18 @@ SoapReply priceWrite(HandlerContext &context, bool create)
     }
     const QString price = twoDecimals(context.field(QStringLiteral("Preco_Venda")), QStringLiteral("O preço"));
     const QString discount = twoDecimals(context.field(QStringLiteral("Desconto")), QStringLiteral("O desconto"));
-    const QVariantList values{context.field(QStringLiteral("Fim")).trimmed(), price, discount,
+    ValueChecks::number(QStringLiteral("O preço"), price);
+    ValueChecks::percentage(QStringLiteral("O desconto"), discount);
+    const QString finish = context.field(QStringLiteral("Fim")).trimmed();
+    static const QRegularExpression wholeBand(QStringLiteral("^[0-9]{1,18}$"));
+    if (wholeBand.match(start).hasMatch() && wholeBand.match(finish).hasMatch()
+        && start.toLongLong() > finish.toLongLong()) {
+        throw HandlerError(QStringLiteral("Erro_Preco"),
+                           QStringLiteral("O início %1 é maior do que o fim %2.").arg(start, finish));
+    }
+    ValueChecks::dateOrder(QStringLiteral("A data fim"), context.field(QStringLiteral("Data_Fim")),
+                           QStringLiteral("a data início"), context.field(QStringLiteral("Data_Inicio")));
+    const QVariantList values{finish, price, discount,
                               context.field(QStringLiteral("Data_Inicio")).trimmed(),
                               context.field(QStringLiteral("Data_Fim")).trimmed(), context.field(QStringLiteral("Dia")).trimmed(),
                               stamp()};

@@ -1,6 +1,7 @@
 // Entities (customers, including the final consumer): the office record saves.
 #include "handler_areas.h"
 #include "handler_registry.h"
+#include "value_checks.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -91,6 +92,12 @@ void requireName(const QJsonObject &record)
     if (firstOf(record, {QStringLiteral("Nome"), QStringLiteral("Descricao")}).isEmpty()) {
         throw HandlerError(QStringLiteral("Erro_Entidade"), QStringLiteral("Indique o nome da entidade."));
     }
+    // Values a client may have let through unchecked.
+    ValueChecks::taxId(firstOf(record, {QStringLiteral("Contribuinte"), QStringLiteral("NIF")}),
+                       firstOf(record, {QStringLiteral("Pais")}));
+    ValueChecks::percentage(QStringLiteral("O desconto 1"), firstOf(record, {QStringLiteral("Desconto1")}));
+    ValueChecks::percentage(QStringLiteral("O desconto 2"), firstOf(record, {QStringLiteral("Desconto2")}));
+    ValueChecks::number(QStringLiteral("O limite de crédito"), firstOf(record, {QStringLiteral("Limite_Credito")}));
 }
 
 SoapReply entityCreate(HandlerContext &context)

@@ -457,12 +457,14 @@ SoapReply documentCancel(HandlerContext &context, const QString &side)
                            QStringLiteral("O documento %1 está pago / abatido e não pode ser anulado.").arg(name));
     }
     const QString reason = context.field(QStringLiteral("Motivo")).trimmed();
-    if (reason.size() < 5) {
-        throw HandlerError(QStringLiteral("Erro_Anulacao"), QStringLiteral("Indique um motivo com 5 caracteres ou mais."));
+    // Five characters are enough, as the client's cancel dialog allows; fifty at most.
+    if (reason.size() < 5 || reason.size() > 50) {
+        throw HandlerError(QStringLiteral("Erro_Anulacao"),
+                           QStringLiteral("Indique um motivo de 5 a 50 caracteres (tem %1).").arg(reason.size()));
     }
     context.exec(QStringLiteral("UPDATE office_documents SET annulled = 1, closed = 1, debt_cents = 0, reason = ?, "
                                 "changed_at = ? WHERE id = ?"),
-                 {reason.left(50), nextStamp(state[3].second), number});
+                 {reason, nextStamp(state[3].second), number});
     return SoapReply::jqRows(
         {{{QStringLiteral("Documento"), QString::number(number)}, {QStringLiteral("Anulado"), QStringLiteral("1")}}});
 }

@@ -147,6 +147,19 @@ SavedLine readLine(const HandlerContext &context, const LineSource &source)
     const Decimal price = lineNumber(context, source, QStringLiteral("Preco"), QStringLiteral("Preço"), kPriceDigits);
     const Decimal discount = lineNumber(context, source, QStringLiteral("Desconto"), QStringLiteral("Desconto"),
                                         kDiscountDigits);
+    // A return is a credit note of positive quantities; a line of nothing is no line.
+    if (quantity.units <= 0) {
+        throw HandlerError(QStringLiteral("Erro_Documento"),
+                           QStringLiteral("%1 tem de ter uma quantidade maior do que zero.").arg(source.title));
+    }
+    if (price.units < 0) {
+        throw HandlerError(QStringLiteral("Erro_Documento"),
+                           QStringLiteral("%1 tem um preço negativo.").arg(source.title));
+    }
+    if (discount.units < 0 || discount.units > 100 * tenTo(discount.scale)) {
+        throw HandlerError(QStringLiteral("Erro_Documento"),
+                           QStringLiteral("%1 tem um desconto fora de 0 a 100 %.").arg(source.title));
+    }
     // The code decides the rate; a line without a known code keeps the rate it carries.
     const std::optional<QString> codeRate = rateOfCode(line.vatCode);
     if (!codeRate && !line.vatCode.isEmpty() && text("Taxa_IVA").isEmpty()) {

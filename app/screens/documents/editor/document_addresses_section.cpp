@@ -65,8 +65,10 @@ DocumentAddressesSection::DocumentAddressesSection(DocumentFormDialogState *stat
     deliveryAddress.width = kAddressListWidth;
     delivery->layout()->addWidget(inputs->addressLookup(deliveryAddress, delivery));
     delivery->layout()->addWidget(
-        inputs->dateInput({addressesKey("Data_Entrega"), QStringLiteral("Data de entrega"), kAddressDateWidth, false, false},
-                          delivery));
+        inputs->dateNotBefore(
+            inputs->dateInput({addressesKey("Data_Entrega"), QStringLiteral("Data de entrega"), kAddressDateWidth, false, false},
+                              delivery),
+            addressesKey("Data_Carga"), false));
     delivery->layout()->addWidget(
         inputs->timeInput(addressesKey("Hora_Entrega"), QStringLiteral("Hora de entrega"), delivery));
     column->addWidget(delivery);

@@ -1,8 +1,10 @@
 #include "screens/documents/editor/document_cancel_dialog.h"
 
 #include "platform/ui/dialog_waiter.h"
+#include "platform/ui/field_sentence.h"
 #include "platform/ui/kivo_style.h"
 #include "platform/ui/navigator.h"
+#include "platform/ui/unsaved_edits_guard.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -47,7 +49,10 @@ DocumentCancelDialog::DocumentCancelDialog(QWidget *parent)
     buttons->addWidget(m_confirm);
     layout->addLayout(buttons);
 
-    connect(m_back, &QPushButton::clicked, this, &QDialog::reject);
+    FieldSentence::clearOnEdit(m_reason);
+    // A reason typed and not confirmed is asked about before it is thrown away.
+    auto *guard = new UnsavedEditsGuard(this, [this] { return !m_confirmed && !m_reason->text().trimmed().isEmpty(); });
+    connect(m_back, &QPushButton::clicked, guard, qOverload<>(&UnsavedEditsGuard::leave));
     connect(m_confirm, &QPushButton::clicked, this, &DocumentCancelDialog::confirm);
     setMinimumWidth(420);
 }
@@ -56,6 +61,8 @@ void DocumentCancelDialog::confirm()
 {
     const QString reason = m_reason->text().trimmed();
     if (reason.size() < minimumReason) {
+        FieldSentence::show(m_reason, QStringLiteral("Escreva um motivo de pelo menos %1 caracteres.").arg(minimumReason));
+        m_reason->setFocus();
         return;
     }
     m_confirmed = reason;

@@ -11,9 +11,9 @@
 class QLineEdit;
 class QPushButton;
 
-// Asks why a document is cancelled: at most 50 characters, at least 5 once trimmed. "Voltar",
-// Esc or a click outside gives no reason; "Confirmar anulação" with a shorter reason does
-// nothing.
+// Asks why a document is cancelled: at most 50 characters, at least 5 once trimmed (the back
+// end's own limits). "Voltar", Esc or a click outside gives no reason, after asking when a
+// reason was typed; "Confirmar anulação" with a shorter reason says so beside the field.
 class APP_EXPORT DocumentCancelDialog : public QDialog
 {
     Q_OBJECT

@@ -25,6 +25,9 @@ std::optional<QString> documentDecimalError(const std::optional<QString> &value,
     if (rule.nonZero && number.isZero()) {
         return QStringLiteral("O valor deve ser diferente de zero");
     }
+    if (rule.nonNegative && !rule.percentage && number.sign() < 0) {
+        return QStringLiteral("O valor não pode ser negativo");
+    }
     if (rule.percentage && (number.sign() < 0 || number > ExactDecimal(100, 0))) {
         return QStringLiteral("A percentagem deve estar entre 0 e 100");
     }

@@ -15,11 +15,13 @@ struct APP_EXPORT DocumentDecimalRule
     bool required = false;
     bool nonZero = false;
     bool percentage = false;
+    bool nonNegative = false;
 
-    // The rules of a line's quantity, price and discount.
-    static DocumentDecimalRule quantity() { return {3, 7, true, true, false}; }
-    static DocumentDecimalRule price() { return {10, 11, true, false, false}; }
-    static DocumentDecimalRule discount() { return {2, 3, false, false, true}; }
+    // The rules of a line's quantity, price and discount. A return is a credit note of
+    // positive quantities, so no line takes a negative quantity or price.
+    static DocumentDecimalRule quantity() { return {3, 7, true, true, false, true}; }
+    static DocumentDecimalRule price() { return {10, 11, true, false, false, true}; }
+    static DocumentDecimalRule discount() { return {2, 3, false, false, true, true}; }
 };
 
 // The message for `value` under `rule`, or none when it passes. A "," counts as the decimal

@@ -1,5 +1,6 @@
 #include "screens/documents/editor/document_form_inputs.h"
 
+#include "platform/field_rules.h"
 #include "platform/ui/date_pick_dialog.h"
 #include "platform/ui/task_runner.h"
 #include "platform/ui/time_pick_dialog.h"
@@ -46,6 +47,33 @@ DocumentTextInput *DocumentFormInputs::dateInput(const DocumentDateSpec &spec, Q
     followBusy(m_state, button, spec.readOnly);
     const QString field = spec.field;
     connect(button, &QToolButton::clicked, this, [this, field] { TaskRunner::run(this, pickDate(field)); });
+    return input;
+}
+
+DocumentTextInput *DocumentFormInputs::dateNotBefore(DocumentTextInput *input, const QString &startField, bool required)
+{
+    QPointer<DocumentFormDialogState> state = m_state;
+    input->setCheck([state, startField, required](const QString &value) -> std::optional<QString> {
+        if (std::optional<QString> error = documentDateError(value, required)) {
+            return error;
+        }
+        if (!state) {
+            return std::nullopt;
+        }
+        const FieldRules::Checked checked = FieldRules::dateNotBefore(value, state->field(startField));
+        return checked.ok() ? std::nullopt : std::optional<QString>(checked.sentence);
+    });
+    return input;
+}
+
+DocumentTextInput *DocumentFormInputs::percentInput(DocumentInputSpec spec, QWidget *parent)
+{
+    spec.keyboard = DocumentInputSpec::Keyboard::number;
+    DocumentTextInput *input = this->input(std::move(spec), parent);
+    input->setCheck([](const QString &value) -> std::optional<QString> {
+        const FieldRules::Checked checked = FieldRules::percentage(value);
+        return checked.ok() ? std::nullopt : std::optional<QString>(checked.sentence);
+    });
     return input;
 }
 

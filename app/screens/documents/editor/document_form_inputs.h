@@ -36,6 +36,10 @@ public:
 
     DocumentTextInput *input(DocumentInputSpec spec, QWidget *parent);
     DocumentTextInput *dateInput(const DocumentDateSpec &spec, QWidget *parent);
+    // A date that may not fall before the date of `startField` (a due date, a delivery).
+    DocumentTextInput *dateNotBefore(DocumentTextInput *input, const QString &startField, bool required);
+    // A percentage from 0 to 100 (the header's general discounts).
+    DocumentTextInput *percentInput(DocumentInputSpec spec, QWidget *parent);
     DocumentTextInput *timeInput(const QString &field, const QString &label, QWidget *parent);
     DocumentLookupInput *lookup(DocumentLookupSpec spec, QWidget *parent);
     // A lookup over the entity's addresses unless `spec.values` names another list.

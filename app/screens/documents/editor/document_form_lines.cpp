@@ -83,8 +83,8 @@ Rows extractLines(const Row &row)
         }
         return lines;
     }
-    if (row.firstNonBlank({lineKey("Numero_Linha_Documento"), lineKey("Numero_Linha"), lineKey("Linha"), lineKey("Referencia")})
-            .isEmpty()) {
+    // "Referencia" alone is the document's external reference, a header field: never a line.
+    if (row.firstNonBlank({lineKey("Numero_Linha_Documento"), lineKey("Numero_Linha"), lineKey("Linha")}).isEmpty()) {
         return lines;
     }
     // The number leads, as in the numbered lines, whatever order the row gave its fields in.

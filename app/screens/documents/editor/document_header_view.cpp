@@ -51,7 +51,9 @@ DocumentHeaderView::DocumentHeaderView(DocumentFormDialogState *state, DocumentF
     auto *dates = new QHBoxLayout;
     dates->setSpacing(KivoStyle::spaceS);
     dates->addWidget(inputs->dateInput({headerKey("Data"), QStringLiteral("Data documento"), 175, readOnly, false}, left));
-    dates->addWidget(inputs->dateInput({headerKey("Data_Vencimento"), QStringLiteral("Vencimento"), 175, readOnly, true}, left));
+    dates->addWidget(inputs->dateNotBefore(
+        inputs->dateInput({headerKey("Data_Vencimento"), QStringLiteral("Vencimento"), 175, readOnly, true}, left),
+        headerKey("Data"), true));
     dates->addStretch();
     leftColumn->addLayout(dates);
     QPointer<DocumentFormDialogState> guard(state);

@@ -91,10 +91,10 @@ DocumentNewForm::DocumentNewForm(DocumentFormDialogState *state, DocumentFormInp
 
     auto *details = new QWidget(this);
     auto *detailsFlow = new FlowLayout(KivoStyle::spaceM, KivoStyle::spaceM, FlowLayout::Placement::left, details);
-    detailsFlow->addWidget(inputs->input(
+    detailsFlow->addWidget(inputs->percentInput(
         {newFormKey("DescontoGeral1"), QStringLiteral("Desconto geral 1 (%)"), 150, DocumentInputSpec::Keyboard::number},
         details));
-    detailsFlow->addWidget(inputs->input(
+    detailsFlow->addWidget(inputs->percentInput(
         {newFormKey("DescontoGeral2"), QStringLiteral("Desconto geral 2 (%)"), 150, DocumentInputSpec::Keyboard::number},
         details));
     detailsFlow->addWidget(inputs->input({newFormKey("Referencia"), QStringLiteral("Referência externa"), 220}, details));

@@ -1,0 +1,449 @@
+#include "platform/field_rules.h"
+
+#include <QHash>
+#include <QRegularExpression>
+#include <QStringList>
+
+#include <algorithm>
+
+namespace {
+const QString fieldRequiredText = QStringLiteral("Campo obrigatório.");
+const QString fieldNotNumberText = QStringLiteral("Escreva um número, por exemplo 12,50.");
+
+bool fieldIsBlank(QChar c)
+{
+    return c == u' ' || c == QChar(0x00A0) || c == QChar(0x202F);
+}
+
+bool fieldIsDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+bool fieldAllDigits(QStringView text)
+{
+    return !text.isEmpty() && std::all_of(text.begin(), text.end(), fieldIsDigit);
+}
+
+// "1 234", "1.234.567": a first group of one to three digits, then groups of three.
+bool fieldGroupsOfThree(const QStringList &groups)
+{
+    for (qsizetype i = 0; i < groups.size(); ++i) {
+        const QString &group = groups.at(i);
+        if (!fieldAllDigits(group) || group.size() > 3 || (i > 0 && group.size() != 3)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+struct FieldDecimal
+{
+    bool negative = false;
+    QString integer;  // no leading zeros, at least one digit
+    QString fraction; // no trailing zeros
+};
+
+QString fieldDecimalText(const FieldDecimal &value)
+{
+    QString out = value.negative ? QStringLiteral("-") : QString();
+    out += value.integer;
+    if (!value.fraction.isEmpty()) {
+        out += QLatin1Char('.') + value.fraction;
+    }
+    return out;
+}
+
+std::optional<FieldDecimal> fieldParse(const QString &input)
+{
+    QString text = input.trimmed();
+    FieldDecimal out;
+    if (text.startsWith(u'-') || text.startsWith(QChar(0x2212))) {
+        out.negative = true;
+        text.remove(0, 1);
+    } else if (text.startsWith(u'+')) {
+        text.remove(0, 1);
+    }
+    text = text.trimmed();
+    if (text.isEmpty()) {
+        return std::nullopt;
+    }
+    const qsizetype comma = text.lastIndexOf(u',');
+    const qsizetype point = text.lastIndexOf(u'.');
+    const qsizetype commas = text.count(u',');
+    const qsizetype points = text.count(u'.');
+    QChar decimalMark;
+    QChar groupMark;
+    if (commas > 0 && points > 0) {
+        decimalMark = comma > point ? QChar(u',') : QChar(u'.');
+        groupMark = comma > point ? QChar(u'.') : QChar(u',');
+        if (text.count(decimalMark) != 1) {
+            return std::nullopt;
+        }
+    } else if (commas == 1) {
+        decimalMark = u',';
+    } else if (points == 1) {
+        decimalMark = u'.';
+    } else if (points > 1) {
+        groupMark = u'.';
+    } else if (commas > 1) {
+        return std::nullopt;
+    }
+    QString whole = text;
+    QString fraction;
+    if (!decimalMark.isNull()) {
+        const qsizetype at = text.indexOf(decimalMark);
+        whole = text.left(at);
+        fraction = text.mid(at + 1);
+        if (!fraction.isEmpty() && !fieldAllDigits(fraction)) {
+            return std::nullopt;
+        }
+    }
+    // Groups: by the group mark, or by blanks; never both.
+    const bool blanks = std::any_of(whole.begin(), whole.end(), fieldIsBlank);
+    if (!groupMark.isNull() || blanks) {
+        if (!groupMark.isNull() && blanks) {
+            return std::nullopt;
+        }
+        QStringList groups;
+        if (blanks) {
+            QString current;
+            for (QChar c : whole) {
+                if (fieldIsBlank(c)) {
+                    groups.append(current);
+                    current.clear();
+                } else {
+                    current.append(c);
+                }
+            }
+            groups.append(current);
+        } else {
+            groups = whole.split(groupMark);
+        }
+        if (!fieldGroupsOfThree(groups)) {
+            return std::nullopt;
+        }
+        whole = groups.join(QString());
+    }
+    if (whole.isEmpty() && fraction.isEmpty()) {
+        return std::nullopt;
+    }
+    if (!whole.isEmpty() && !fieldAllDigits(whole)) {
+        return std::nullopt;
+    }
+    while (whole.size() > 1 && whole.startsWith(u'0')) {
+        whole.remove(0, 1);
+    }
+    if (whole.isEmpty()) {
+        whole = QStringLiteral("0");
+    }
+    while (fraction.endsWith(u'0')) {
+        fraction.chop(1);
+    }
+    out.integer = whole;
+    out.fraction = fraction;
+    if (out.integer == u"0" && out.fraction.isEmpty()) {
+        out.negative = false;
+    }
+    return out;
+}
+
+int fieldCompareMagnitude(const FieldDecimal &a, const FieldDecimal &b)
+{
+    if (a.integer.size() != b.integer.size()) {
+        return a.integer.size() < b.integer.size() ? -1 : 1;
+    }
+    if (const int c = a.integer.compare(b.integer); c != 0) {
+        return c < 0 ? -1 : 1;
+    }
+    const qsizetype width = std::max(a.fraction.size(), b.fraction.size());
+    const int c = a.fraction.leftJustified(width, u'0').compare(b.fraction.leftJustified(width, u'0'));
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+int fieldCompare(const FieldDecimal &a, const FieldDecimal &b)
+{
+    if (a.negative != b.negative) {
+        return a.negative ? -1 : 1;
+    }
+    const int magnitude = fieldCompareMagnitude(a, b);
+    return a.negative ? -magnitude : magnitude;
+}
+
+FieldRules::Checked fieldRefused(const QString &sentence)
+{
+    return FieldRules::Checked{QString(), sentence};
+}
+
+FieldRules::Checked fieldEmpty(bool required)
+{
+    return required ? fieldRefused(fieldRequiredText) : FieldRules::Checked{};
+}
+
+enum class FieldDateReading { ok, form, missing };
+
+FieldDateReading fieldReadDate(const QString &input, QDate *out)
+{
+    static const QRegularExpression dayFirst(QStringLiteral("^(\\d{1,2})[/.-](\\d{1,2})[/.-](\\d{4})$"));
+    static const QRegularExpression yearFirst(QStringLiteral("^(\\d{4})-(\\d{1,2})-(\\d{1,2})$"));
+    const QString text = input.trimmed();
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    if (const QRegularExpressionMatch m = yearFirst.match(text); m.hasMatch()) {
+        year = m.captured(1).toInt();
+        month = m.captured(2).toInt();
+        day = m.captured(3).toInt();
+    } else if (const QRegularExpressionMatch d = dayFirst.match(text); d.hasMatch()) {
+        day = d.captured(1).toInt();
+        month = d.captured(2).toInt();
+        year = d.captured(3).toInt();
+    } else {
+        return FieldDateReading::form;
+    }
+    const QDate date(year, month, day);
+    if (!date.isValid() || year < 1900) {
+        return FieldDateReading::missing;
+    }
+    *out = date;
+    return FieldDateReading::ok;
+}
+
+// The form of each European VAT number after its country prefix.
+const QHash<QString, QString> &fieldVatForms()
+{
+    static const QHash<QString, QString> forms{
+        {QStringLiteral("AT"), QStringLiteral("U\\d{8}")},
+        {QStringLiteral("BE"), QStringLiteral("[01]\\d{9}")},
+        {QStringLiteral("BG"), QStringLiteral("\\d{9,10}")},
+        {QStringLiteral("CH"), QStringLiteral("E\\d{9}(MWST|TVA|IVA)?")},
+        {QStringLiteral("CY"), QStringLiteral("\\d{8}[A-Z]")},
+        {QStringLiteral("CZ"), QStringLiteral("\\d{8,10}")},
+        {QStringLiteral("DE"), QStringLiteral("\\d{9}")},
+        {QStringLiteral("DK"), QStringLiteral("\\d{8}")},
+        {QStringLiteral("EE"), QStringLiteral("\\d{9}")},
+        {QStringLiteral("EL"), QStringLiteral("\\d{9}")},
+        {QStringLiteral("GR"), QStringLiteral("\\d{9}")},
+        {QStringLiteral("ES"), QStringLiteral("[A-Z0-9]\\d{7}[A-Z0-9]")},
+        {QStringLiteral("FI"), QStringLiteral("\\d{8}")},
+        {QStringLiteral("FR"), QStringLiteral("[A-HJ-NP-Z0-9]{2}\\d{9}")},
+        {QStringLiteral("GB"), QStringLiteral("\\d{9}|\\d{12}|GD\\d{3}|HA\\d{3}")},
+        {QStringLiteral("HR"), QStringLiteral("\\d{11}")},
+        {QStringLiteral("HU"), QStringLiteral("\\d{8}")},
+        {QStringLiteral("IE"), QStringLiteral("\\d{7}[A-W][A-IW]?|\\d[A-Z+*]\\d{5}[A-W]")},
+        {QStringLiteral("IT"), QStringLiteral("\\d{11}")},
+        {QStringLiteral("LT"), QStringLiteral("\\d{9}|\\d{12}")},
+        {QStringLiteral("LU"), QStringLiteral("\\d{8}")},
+        {QStringLiteral("LV"), QStringLiteral("\\d{11}")},
+        {QStringLiteral("MT"), QStringLiteral("\\d{8}")},
+        {QStringLiteral("NL"), QStringLiteral("\\d{9}B\\d{2}")},
+        {QStringLiteral("NO"), QStringLiteral("\\d{9}(MVA)?")},
+        {QStringLiteral("PL"), QStringLiteral("\\d{10}")},
+        {QStringLiteral("RO"), QStringLiteral("\\d{2,10}")},
+        {QStringLiteral("SE"), QStringLiteral("\\d{12}")},
+        {QStringLiteral("SI"), QStringLiteral("\\d{8}")},
+        {QStringLiteral("SK"), QStringLiteral("\\d{10}")},
+    };
+    return forms;
+}
+
+FieldRules::Checked fieldCoordinate(const QString &text, bool required, const QString &limit, const QString &sentence)
+{
+    if (text.trimmed().isEmpty()) {
+        return fieldEmpty(required);
+    }
+    FieldRules::NumberRule rule;
+    rule.minimum = QLatin1Char('-') + limit;
+    rule.maximum = limit;
+    const FieldRules::Checked checked = FieldRules::number(text, rule);
+    return checked.ok() ? checked : fieldRefused(sentence);
+}
+} // namespace
+
+FieldRules::Checked FieldRules::number(const QString &text, const NumberRule &rule)
+{
+    if (text.trimmed().isEmpty()) {
+        return fieldEmpty(rule.required);
+    }
+    const std::optional<FieldDecimal> value = fieldParse(text);
+    if (!value) {
+        return fieldRefused(fieldNotNumberText);
+    }
+    if (rule.decimals >= 0 && value->fraction.size() > rule.decimals) {
+        return fieldRefused(rule.decimals == 0 ? QStringLiteral("Escreva um número inteiro.")
+                                               : QStringLiteral("Use no máximo %1 casas decimais.").arg(rule.decimals));
+    }
+    if (const std::optional<FieldDecimal> minimum = fieldParse(rule.minimum);
+        minimum && fieldCompare(*value, *minimum) < 0) {
+        if (fieldDecimalText(*minimum) == u"0") {
+            return fieldRefused(QStringLiteral("O valor não pode ser negativo."));
+        }
+        return fieldRefused(QStringLiteral("O valor não pode ser inferior a %1.").arg(localNumber(rule.minimum)));
+    }
+    if (const std::optional<FieldDecimal> maximum = fieldParse(rule.maximum);
+        maximum && fieldCompare(*value, *maximum) > 0) {
+        return fieldRefused(QStringLiteral("O valor não pode ser superior a %1.").arg(localNumber(rule.maximum)));
+    }
+    return Checked{fieldDecimalText(*value), QString()};
+}
+
+FieldRules::Checked FieldRules::wholeNumber(const QString &text, const QString &minimum, const QString &maximum,
+                                            bool required)
+{
+    NumberRule rule;
+    rule.minimum = minimum;
+    rule.maximum = maximum;
+    rule.decimals = 0;
+    rule.required = required;
+    return number(text, rule);
+}
+
+FieldRules::Checked FieldRules::percentage(const QString &text, int decimals, bool required)
+{
+    NumberRule rule;
+    rule.minimum.clear();
+    rule.decimals = decimals;
+    rule.required = required;
+    const Checked checked = number(text, rule);
+    if (checked.ok() && !checked.value.isEmpty()
+        && (compareDecimal(checked.value, QStringLiteral("0")) < 0
+            || compareDecimal(checked.value, QStringLiteral("100")) > 0)) {
+        return fieldRefused(QStringLiteral("A percentagem vai de 0 a 100."));
+    }
+    return checked;
+}
+
+QString FieldRules::localNumber(const QString &text)
+{
+    const std::optional<FieldDecimal> value = fieldParse(text);
+    if (!value) {
+        return text;
+    }
+    return fieldDecimalText(*value).replace(QLatin1Char('.'), QLatin1Char(','));
+}
+
+int FieldRules::compareDecimal(const QString &a, const QString &b)
+{
+    const std::optional<FieldDecimal> left = fieldParse(a);
+    const std::optional<FieldDecimal> right = fieldParse(b);
+    if (!left || !right) {
+        return left ? 1 : (right ? -1 : 0);
+    }
+    return fieldCompare(*left, *right);
+}
+
+std::optional<QDate> FieldRules::parseDate(const QString &text)
+{
+    QDate date;
+    if (fieldReadDate(text, &date) != FieldDateReading::ok) {
+        return std::nullopt;
+    }
+    return date;
+}
+
+FieldRules::Checked FieldRules::date(const QString &text, bool required)
+{
+    if (text.trimmed().isEmpty()) {
+        return fieldEmpty(required);
+    }
+    QDate date;
+    switch (fieldReadDate(text, &date)) {
+    case FieldDateReading::form:
+        return fieldRefused(QStringLiteral("Escreva a data como dd/mm/aaaa."));
+    case FieldDateReading::missing:
+        return fieldRefused(QStringLiteral("Esta data não existe."));
+    case FieldDateReading::ok:
+        break;
+    }
+    return Checked{date.toString(Qt::ISODate), QString()};
+}
+
+FieldRules::Checked FieldRules::dateNotBefore(const QString &end, const QString &start, bool required)
+{
+    const Checked checked = date(end, required);
+    if (!checked.ok() || checked.value.isEmpty()) {
+        return checked;
+    }
+    const std::optional<QDate> from = parseDate(start);
+    const QDate to = QDate::fromString(checked.value, Qt::ISODate);
+    if (from && to < *from) {
+        return fieldRefused(
+            QStringLiteral("A data não pode ser anterior a %1.").arg(from->toString(QStringLiteral("dd/MM/yyyy"))));
+    }
+    return checked;
+}
+
+bool FieldRules::portugueseTaxIdValid(const QString &digits)
+{
+    if (digits.size() != 9 || !fieldAllDigits(digits)) {
+        return false;
+    }
+    // First digits in use: 1-3 people, 45 non-residents, 5 companies, 6 public bodies,
+    // 7x and 9x special cases, 8 sole traders.
+    if (digits.at(0) == u'0' || (digits.at(0) == u'4' && digits.at(1) != u'5')) {
+        return false;
+    }
+    int sum = 0;
+    for (int i = 0; i < 8; ++i) {
+        sum += digits.at(i).digitValue() * (9 - i);
+    }
+    int check = 11 - sum % 11;
+    if (check >= 10) {
+        check = 0;
+    }
+    return digits.at(8).digitValue() == check;
+}
+
+FieldRules::Checked FieldRules::taxId(const QString &text, const QString &country, bool required)
+{
+    QString id;
+    for (QChar c : text) {
+        if (!fieldIsBlank(c) && c != u'.' && c != u'-' && c != u'/') {
+            id.append(c.toUpper());
+        }
+    }
+    if (id.isEmpty()) {
+        return fieldEmpty(required);
+    }
+    QString code = country.trimmed().toUpper();
+    if (code.isEmpty()) {
+        code = QStringLiteral("PT");
+    }
+    const QString prefix = code == u"GR" ? QStringLiteral("EL") : code;
+    if (id.size() > 2 && (id.startsWith(prefix) || id.startsWith(code)) && !id.at(0).isDigit()) {
+        id.remove(0, 2);
+    }
+    if (code == u"PT") {
+        if (id.size() != 9 || !fieldAllDigits(id)) {
+            return fieldRefused(QStringLiteral("O número de contribuinte tem 9 algarismos."));
+        }
+        if (!portugueseTaxIdValid(id)) {
+            return fieldRefused(QStringLiteral("Número de contribuinte inválido: o dígito de controlo não confere."));
+        }
+        return Checked{id, QString()};
+    }
+    const auto form = fieldVatForms().constFind(code);
+    if (form != fieldVatForms().constEnd()) {
+        const QRegularExpression pattern(QRegularExpression::anchoredPattern(*form));
+        if (!pattern.match(id).hasMatch()) {
+            return fieldRefused(QStringLiteral("O número de contribuinte não tem a forma usada em %1.").arg(code));
+        }
+        return Checked{id, QString()};
+    }
+    static const QRegularExpression other(QStringLiteral("^[A-Z0-9]{2,20}$"));
+    if (!other.match(id).hasMatch()) {
+        return fieldRefused(QStringLiteral("O número de contribuinte só leva letras e algarismos (2 a 20)."));
+    }
+    return Checked{id, QString()};
+}
+
+FieldRules::Checked FieldRules::latitude(const QString &text, bool required)
+{
+    return fieldCoordinate(text, required, QStringLiteral("90"), QStringLiteral("A latitude vai de -90 a 90 graus."));
+}
+
+FieldRules::Checked FieldRules::longitude(const QString &text, bool required)
+{
+    return fieldCoordinate(text, required, QStringLiteral("180"),
+                           QStringLiteral("A longitude vai de -180 a 180 graus."));
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "platform/app_export.h"
+
+#include <QDate>
+#include <QString>
+
+#include <optional>
+
+// The input rules every editor checks at its field before anything is sent. Each check gives
+// the value in the form the back end reads, or the sentence shown beside the field
+// (FieldSentence::show). Usage:
+//   FieldRules::NumberRule rule;            // 0 or more, any decimals
+//   rule.maximum = QStringLiteral("100");
+//   const FieldRules::Checked price = FieldRules::number(m_price->text(), rule);
+//   if (!price.ok()) { FieldSentence::show(m_price, price.sentence); return; }
+//   fields[u"Preco"_s] = price.value;      // "12.5": point, no grouping
+namespace FieldRules {
+
+struct APP_EXPORT Checked
+{
+    QString value;    // for the back end; empty when the field was left empty
+    QString sentence; // why the text is refused; empty when it is accepted
+    bool ok() const { return sentence.isEmpty(); }
+};
+
+// Bounds are decimal texts with a point ("0", "-5", "99.99"); no bound when empty.
+struct APP_EXPORT NumberRule
+{
+    QString minimum = QStringLiteral("0"); // amounts, prices and quantities are not negative unless said
+    QString maximum;
+    int decimals = -1; // most decimals allowed; -1 for any
+    bool required = false;
+};
+
+// A number as the user types it: decimal comma or point, blanks (also no-break) between
+// groups, a sign in front; when both marks appear the later one is the decimal mark and the
+// groups before it have three digits. No exponents, no letters.
+APP_EXPORT Checked number(const QString &text, const NumberRule &rule = NumberRule());
+// Whole numbers from `minimum` to `maximum` (either may be empty).
+APP_EXPORT Checked wholeNumber(const QString &text, const QString &minimum = QStringLiteral("0"),
+                               const QString &maximum = QString(), bool required = false);
+// A percentage from 0 to 100, at most `decimals` decimals.
+APP_EXPORT Checked percentage(const QString &text, int decimals = 2, bool required = false);
+// The number in the user's form: "1234,5" (decimal comma, no grouping); `text` unchanged when
+// it is not a number.
+APP_EXPORT QString localNumber(const QString &text);
+
+// Dates typed "dd/mm/aaaa", "dd-mm-aaaa", "dd.mm.aaaa" or "aaaa-mm-dd"; a date that does not
+// exist (31/02, month 13) is refused. The value is "aaaa-mm-dd".
+APP_EXPORT std::optional<QDate> parseDate(const QString &text);
+APP_EXPORT Checked date(const QString &text, bool required = false);
+// The end's check: refused when it falls before `start` (either may be empty).
+APP_EXPORT Checked dateNotBefore(const QString &end, const QString &start, bool required = false);
+
+// A tax id for `country` (ISO 3166 code, "PT" when empty). Portugal: nine digits with a
+// valid check digit; other European countries: the form of their VAT number; elsewhere
+// letters, digits and separators. A leading country prefix ("PT", "ES") is accepted and
+// dropped. Empty is accepted unless required.
+APP_EXPORT Checked taxId(const QString &text, const QString &country = QString(), bool required = false);
+APP_EXPORT bool portugueseTaxIdValid(const QString &digits);
+
+// Coordinates in degrees: latitude -90..90, longitude -180..180.
+APP_EXPORT Checked latitude(const QString &text, bool required = false);
+APP_EXPORT Checked longitude(const QString &text, bool required = false);
+
+// Compares two plain decimal texts ("-1.50", "2"): <0, 0, >0.
+APP_EXPORT int compareDecimal(const QString &a, const QString &b);
+
+} // namespace FieldRules

@@ -1,0 +1,166 @@
+#include "platform/ui/field_sentence.h"
+
+#include "platform/ui/kivo_style.h"
+
+#include <QAbstractSpinBox>
+#include <QBoxLayout>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QStyle>
+#include <QTextEdit>
+
+namespace {
+const char *const sentenceLabelProperty = "kivoFieldSentence";
+
+QLabel *sentenceLabelOf(const QWidget *field)
+{
+    return qobject_cast<QLabel *>(field->property(sentenceLabelProperty).value<QObject *>());
+}
+
+// Puts `label` right after `field` in whichever layout holds the field; true when it found one.
+bool sentenceInsert(QLayout *layout, QWidget *field, QLabel *label)
+{
+    if (!layout) {
+        return false;
+    }
+    if (auto *box = qobject_cast<QBoxLayout *>(layout)) {
+        const int at = box->indexOf(field);
+        if (at >= 0) {
+            if (box->direction() == QBoxLayout::TopToBottom) {
+                box->insertWidget(at + 1, label);
+                return true;
+            }
+            // A row of fields: the sentence goes under the whole row.
+            if (auto *outer = qobject_cast<QBoxLayout *>(box->parent());
+                outer && outer->direction() == QBoxLayout::TopToBottom) {
+                for (int i = 0; i < outer->count(); ++i) {
+                    if (outer->itemAt(i)->layout() == box) {
+                        outer->insertWidget(i + 1, label);
+                        return true;
+                    }
+                }
+            }
+            box->insertWidget(at + 1, label);
+            return true;
+        }
+    }
+    if (auto *form = qobject_cast<QFormLayout *>(layout)) {
+        int row = -1;
+        QFormLayout::ItemRole role;
+        form->getWidgetPosition(field, &row, &role);
+        if (row >= 0) {
+            form->insertRow(row + 1, QString(), label);
+            return true;
+        }
+    }
+    if (auto *grid = qobject_cast<QGridLayout *>(layout)) {
+        const int at = grid->indexOf(field);
+        if (at >= 0) {
+            int row = 0;
+            int column = 0;
+            int rowSpan = 0;
+            int columnSpan = 0;
+            grid->getItemPosition(at, &row, &column, &rowSpan, &columnSpan);
+            if (!grid->itemAtPosition(row + rowSpan, column)) {
+                grid->addWidget(label, row + rowSpan, column, 1, columnSpan);
+                return true;
+            }
+        }
+    }
+    for (int i = 0; i < layout->count(); ++i) {
+        if (sentenceInsert(layout->itemAt(i)->layout(), field, label)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void sentenceMark(QWidget *field, bool invalid)
+{
+    if (field->property("kivoInvalid").toBool() == invalid) {
+        return;
+    }
+    field->setProperty("kivoInvalid", invalid);
+    field->style()->unpolish(field);
+    field->style()->polish(field);
+}
+} // namespace
+
+void FieldSentence::show(QWidget *field, const QString &sentence)
+{
+    if (!field) {
+        return;
+    }
+    if (sentence.isEmpty()) {
+        clear(field);
+        return;
+    }
+    QLabel *label = sentenceLabelOf(field);
+    if (!label) {
+        QWidget *holder = field->parentWidget() ? field->parentWidget() : field;
+        label = new QLabel(holder);
+        label->setObjectName(field->objectName() + QStringLiteral("Sentence"));
+        label->setWordWrap(true);
+        KivoStyle::setKind(label, KivoStyle::Kind::errorText);
+        if (!sentenceInsert(holder->layout(), field, label)) {
+            // No layout to join: the line floats just under the field.
+            label->setGeometry(field->x(), field->geometry().bottom() + 2, std::max(field->width(), 240), 20);
+            label->raise();
+        }
+        field->setProperty(sentenceLabelProperty, QVariant::fromValue<QObject *>(label));
+        QObject::connect(field, &QObject::destroyed, label, &QObject::deleteLater);
+    }
+    label->setText(sentence);
+    label->show();
+    field->setAccessibleDescription(sentence);
+    field->setToolTip(sentence);
+    sentenceMark(field, true);
+}
+
+void FieldSentence::clear(QWidget *field)
+{
+    if (!field) {
+        return;
+    }
+    if (QLabel *label = sentenceLabelOf(field)) {
+        label->clear();
+        label->hide();
+        field->setAccessibleDescription(QString());
+        field->setToolTip(QString());
+    }
+    sentenceMark(field, false);
+}
+
+QString FieldSentence::of(const QWidget *field)
+{
+    const QLabel *label = field ? sentenceLabelOf(field) : nullptr;
+    return label && !label->isHidden() ? label->text() : QString();
+}
+
+QLabel *FieldSentence::label(const QWidget *field)
+{
+    return field ? sentenceLabelOf(field) : nullptr;
+}
+
+void FieldSentence::clearOnEdit(QWidget *field)
+{
+    const QPointer<QWidget> guarded(field);
+    auto clearIt = [guarded] { clear(guarded.data()); };
+    if (auto *line = qobject_cast<QLineEdit *>(field)) {
+        QObject::connect(line, &QLineEdit::textEdited, field, clearIt);
+    } else if (auto *text = qobject_cast<QTextEdit *>(field)) {
+        QObject::connect(text, &QTextEdit::textChanged, field, clearIt);
+    } else if (auto *plain = qobject_cast<QPlainTextEdit *>(field)) {
+        QObject::connect(plain, &QPlainTextEdit::textChanged, field, clearIt);
+    } else if (auto *combo = qobject_cast<QComboBox *>(field)) {
+        QObject::connect(combo, &QComboBox::currentIndexChanged, field, clearIt);
+        QObject::connect(combo, &QComboBox::editTextChanged, field, clearIt);
+    } else if (auto *spin = qobject_cast<QAbstractSpinBox *>(field)) {
+        QObject::connect(spin, &QAbstractSpinBox::editingFinished, field, clearIt);
+    }
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "platform/app_export.h"
+
+#include <QString>
+
+class QLabel;
+class QWidget;
+
+// The sentence beside a field whose value is refused: the field is marked (a red border,
+// its accessible description) and a line in the error colour appears right under it, in
+// the field's own layout. Usage, with FieldRules:
+//   const FieldRules::Checked checked = FieldRules::percentage(m_discount->text());
+//   FieldSentence::show(m_discount, checked.sentence); // an empty sentence clears it
+//   if (!checked.ok()) { m_discount->setFocus(); return; } // nothing is sent
+// Editors clear a field's sentence when its text changes (clearOnEdit does it once for all).
+namespace FieldSentence {
+
+APP_EXPORT void show(QWidget *field, const QString &sentence);
+APP_EXPORT void clear(QWidget *field);
+// The sentence shown beside `field`; empty when none.
+APP_EXPORT QString of(const QWidget *field);
+// The label that shows it, once shown; null before.
+APP_EXPORT QLabel *label(const QWidget *field);
+// Clears the sentence as soon as the user edits `field` (a QLineEdit, QTextEdit, QPlainTextEdit,
+// QComboBox, QAbstractSpinBox or QDateTimeEdit; other widgets keep it until clear()).
+APP_EXPORT void clearOnEdit(QWidget *field);
+
+} // namespace FieldSentence

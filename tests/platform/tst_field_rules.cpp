@@ -1,0 +1,200 @@
+#include "platform/field_rules.h"
+
+#include <QTest>
+
+// Each case: the text typed, the check's value when accepted, or a word of its sentence when
+// refused (so the table reads as the rule, not as a copy of the sentences).
+class TestFieldRules : public QObject
+{
+    Q_OBJECT
+
+private:
+    static void addColumns()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("refusal");
+    }
+
+    static void verify(const FieldRules::Checked &checked)
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, refusal);
+        if (refusal.isEmpty()) {
+            QVERIFY2(checked.ok(), qPrintable(checked.sentence));
+            QCOMPARE(checked.value, value);
+        } else {
+            QVERIFY2(!checked.ok(), qPrintable(checked.value));
+            QVERIFY2(checked.sentence.contains(refusal, Qt::CaseInsensitive), qPrintable(checked.sentence));
+            QVERIFY(checked.value.isEmpty());
+        }
+    }
+
+private Q_SLOTS:
+    void prices_data()
+    {
+        addColumns();
+        QTest::newRow("decimal comma") << "12,50" << "12.5" << "";
+        QTest::newRow("decimal point") << "12.5" << "12.5" << "";
+        QTest::newRow("grouped with points") << "1.234.567,80" << "1234567.8" << "";
+        QTest::newRow("grouped with commas, point decimal") << "1,234.5" << "1234.5" << "";
+        QTest::newRow("grouped with blanks") << "1 234,5" << "1234.5" << "";
+        QTest::newRow("no-break blank") << QStringLiteral("12\u00a0345") << "12345" << "";
+        QTest::newRow("leading zeros and plus") << "+007,10" << "7.1" << "";
+        QTest::newRow("half a unit") << ",5" << "0.5" << "";
+        QTest::newRow("zero") << "0" << "0" << "";
+        QTest::newRow("minus zero is zero") << "-0,00" << "0" << "";
+        QTest::newRow("empty is no value") << "  " << "" << "";
+        QTest::newRow("letters") << "abc" << "" << "número";
+        QTest::newRow("letters after digits") << "12abc" << "" << "número";
+        QTest::newRow("exponent") << "1e3" << "" << "número";
+        QTest::newRow("two commas") << "1,2,3" << "" << "número";
+        QTest::newRow("bad groups") << "1.23.4,5" << "" << "número";
+        QTest::newRow("blank and point groups") << "1 234.567,1" << "" << "número";
+        QTest::newRow("only a sign") << "-" << "" << "número";
+        QTest::newRow("negative") << "-3" << "" << "negativo";
+        QTest::newRow("too many decimals") << "1,234" << "" << "2 casas";
+    }
+
+    void prices()
+    {
+        QFETCH(QString, text);
+        FieldRules::NumberRule rule;
+        rule.decimals = 2;
+        verify(FieldRules::number(text, rule));
+    }
+
+    void ranges_data()
+    {
+        QTest::addColumn<QString>("minimum");
+        QTest::addColumn<QString>("maximum");
+        addColumns();
+        QTest::newRow("signed allowed") << "" << "" << "-3" << "-3" << "";
+        QTest::newRow("at the minimum") << "-5" << "5" << "-5" << "-5" << "";
+        QTest::newRow("below the minimum") << "-5" << "5" << "-5,01" << "" << "inferior a -5";
+        QTest::newRow("at the maximum") << "1" << "99.99" << "99,99" << "99.99" << "";
+        QTest::newRow("above the maximum") << "1" << "99.99" << "100" << "" << "superior a 99,99";
+        QTest::newRow("big numbers compare by digits") << "0" << "1000000000000000000001"
+                                                       << "1000000000000000000000,5" << "1000000000000000000000.5" << "";
+        QTest::newRow("negatives compare reversed") << "-10" << "-2" << "-2,5" << "-2.5" << "";
+    }
+
+    void ranges()
+    {
+        QFETCH(QString, minimum);
+        QFETCH(QString, maximum);
+        QFETCH(QString, text);
+        FieldRules::NumberRule rule;
+        rule.minimum = minimum;
+        rule.maximum = maximum;
+        verify(FieldRules::number(text, rule));
+    }
+
+    void wholeNumbersAndPercentages_data()
+    {
+        QTest::addColumn<bool>("percent");
+        addColumns();
+        QTest::newRow("quantity") << false << "3" << "3" << "";
+        QTest::newRow("quantity with decimals") << false << "3,5" << "" << "inteiro";
+        QTest::newRow("negative quantity") << false << "-3" << "" << "negativo";
+        QTest::newRow("percentage") << true << "12,5" << "12.5" << "";
+        QTest::newRow("whole percentage") << true << "100" << "100" << "";
+        QTest::newRow("over a hundred") << true << "150" << "" << "0 a 100";
+        QTest::newRow("below zero") << true << "-1" << "" << "0 a 100";
+        QTest::newRow("percentage in letters") << true << "dez" << "" << "número";
+        QTest::newRow("percentage too precise") << true << "1,234" << "" << "casas";
+    }
+
+    void wholeNumbersAndPercentages()
+    {
+        QFETCH(bool, percent);
+        QFETCH(QString, text);
+        verify(percent ? FieldRules::percentage(text) : FieldRules::wholeNumber(text));
+    }
+
+    void dates_data()
+    {
+        QTest::addColumn<QString>("start");
+        addColumns();
+        QTest::newRow("day first") << "" << "05/03/2026" << "2026-03-05" << "";
+        QTest::newRow("day first with dashes") << "" << "5-3-2026" << "2026-03-05" << "";
+        QTest::newRow("year first") << "" << "2026-03-05" << "2026-03-05" << "";
+        QTest::newRow("leap day") << "" << "29/02/2028" << "2028-02-29" << "";
+        QTest::newRow("no leap day") << "" << "29/02/2026" << "" << "não existe";
+        QTest::newRow("month thirteen") << "" << "2026-13-45" << "" << "não existe";
+        QTest::newRow("day 32") << "" << "32/01/2026" << "" << "não existe";
+        QTest::newRow("words") << "" << "amanhã" << "" << "dd/mm/aaaa";
+        QTest::newRow("two-digit year") << "" << "05/03/26" << "" << "dd/mm/aaaa";
+        QTest::newRow("end on its start") << "2026-03-05" << "05/03/2026" << "2026-03-05" << "";
+        QTest::newRow("end before start") << "05/03/2026" << "04/03/2026" << "" << "anterior a 05/03/2026";
+        QTest::newRow("start not read") << "?" << "04/03/2026" << "2026-03-04" << "";
+    }
+
+    void dates()
+    {
+        QFETCH(QString, start);
+        QFETCH(QString, text);
+        verify(FieldRules::dateNotBefore(text, start));
+    }
+
+    void taxIds_data()
+    {
+        QTest::addColumn<QString>("country");
+        addColumns();
+        QTest::newRow("portuguese") << "PT" << "123456789" << "123456789" << "";
+        QTest::newRow("final consumer") << "" << "999 999 990" << "999999990" << "";
+        QTest::newRow("with its prefix") << "PT" << "PT 501 964 843" << "501964843" << "";
+        QTest::newRow("wrong check digit") << "PT" << "123456788" << "" << "dígito de controlo";
+        QTest::newRow("first digit never used") << "PT" << "012345675" << "" << "dígito de controlo";
+        QTest::newRow("eight digits") << "PT" << "12345678" << "" << "9 algarismos";
+        QTest::newRow("letters") << "PT" << "12345678A" << "" << "9 algarismos";
+        QTest::newRow("spanish") << "ES" << "ESB12345678" << "B12345678" << "";
+        QTest::newRow("spanish too short") << "ES" << "B1234567" << "" << "ES";
+        QTest::newRow("dutch") << "NL" << "NL123456789B01" << "123456789B01" << "";
+        QTest::newRow("greek prefix") << "GR" << "EL123456789" << "123456789" << "";
+        QTest::newRow("german letters") << "DE" << "DE12345678X" << "" << "DE";
+        QTest::newRow("elsewhere") << "BR" << "12.345.678/0001-95" << "12345678000195" << "";
+        QTest::newRow("elsewhere with symbols") << "BR" << "12#45" << "" << "letras e algarismos";
+        QTest::newRow("empty") << "PT" << "" << "" << "";
+    }
+
+    void taxIds()
+    {
+        QFETCH(QString, country);
+        QFETCH(QString, text);
+        verify(FieldRules::taxId(text, country));
+    }
+
+    void coordinates_data()
+    {
+        QTest::addColumn<bool>("isLatitude");
+        addColumns();
+        QTest::newRow("lisbon latitude") << true << "38,7223" << "38.7223" << "";
+        QTest::newRow("south pole") << true << "-90" << "-90" << "";
+        QTest::newRow("beyond a pole") << true << "91" << "" << "-90 a 90";
+        QTest::newRow("latitude in letters") << true << "norte" << "" << "-90 a 90";
+        QTest::newRow("lisbon longitude") << false << "-9.1393" << "-9.1393" << "";
+        QTest::newRow("date line") << false << "180" << "180" << "";
+        QTest::newRow("beyond the date line") << false << "-180,5" << "" << "-180 a 180";
+    }
+
+    void coordinates()
+    {
+        QFETCH(bool, isLatitude);
+        QFETCH(QString, text);
+        verify(isLatitude ? FieldRules::latitude(text) : FieldRules::longitude(text));
+    }
+
+    void requiredFieldsRefuseEmpty()
+    {
+        FieldRules::NumberRule rule;
+        rule.required = true;
+        QVERIFY(!FieldRules::number(QString(), rule).ok());
+        QVERIFY(!FieldRules::date(QStringLiteral(" "), true).ok());
+        QVERIFY(!FieldRules::taxId(QString(), QStringLiteral("PT"), true).ok());
+        QCOMPARE(FieldRules::localNumber(QStringLiteral("1234.50")), QStringLiteral("1234,5"));
+    }
+};
+
+QTEST_MAIN(TestFieldRules)
+#include "tst_field_rules.moc"
