@@ -165,11 +165,9 @@ QCoro::Task<void> DocumentSearchDialog::search()
     try {
         const Rows reply = co_await callback(text);
         found = DocumentSearchRows::filtered(reply, text);
-    } catch (const QuenzorException &e) {
-        error = QuenzorErrorText::localize(e.rawMessage, e.code, e.fromServer);
     } catch (...) {
-        error = QuenzorErrorText::localize(QStringLiteral("O serviço não respondeu ao pedido. Tente novamente."),
-                                           QStringLiteral("SERVICE_ERROR"));
+        // One describer for every failure: a refused connection reads as no connection.
+        error = QuenzorErrorText::forDisplay(std::current_exception());
     }
     if (!self) {
         co_return;

@@ -117,7 +117,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<Row>("row");
         QTest::addColumn<CategoryDraft>("expected");
-        QTest::newRow("order 150 is 99") << Row{{"Categoria", "A"}, {"Ordem", "150"}} << CategoryDraft{"A", "", "", 99, true, false};
+        QTest::newRow("order 150 is kept") << Row{{"Categoria", "A"}, {"Ordem", "150"}} << CategoryDraft{"A", "", "", 150, true, false};
         QTest::newRow("order -3 is 0") << Row{{"Categoria", "A"}, {"Ordem", "-3"}} << CategoryDraft{"A", "", "", 0, true, false};
         QTest::newRow("order x is 0") << Row{{"Categoria", "A"}, {"Ordem", "x"}} << CategoryDraft{"A", "", "", 0, true, false};
         QTest::newRow("Ativo 0 without Activo is off") << Row{{"Ativo", "0"}} << CategoryDraft{"", "", "", 0, false, false};
@@ -171,7 +171,7 @@ private Q_SLOTS:
         QCOMPARE(parent->displayedText(), QStringLiteral("Sem pai"));
         QTest::mouseClick(categoryPart<QPushButton>(&dialog, QStringLiteral("categorySaveButton")), Qt::LeftButton);
         QTRY_COMPARE(host->saved.size(), 1);
-        QCOMPARE(host->saved.constFirst(), (Row{{"Categoria", "GEL"}, {"Descricao", "Gelados"}, {"Pai", "SOB"}, {"Ordem", "99"},
+        QCOMPARE(host->saved.constFirst(), (Row{{"Categoria", "GEL"}, {"Descricao", "Gelados"}, {"Pai", "SOB"}, {"Ordem", "150"},
                                                 {"Activo", "1"}, {"POS", "0"}}));
     }
 
@@ -284,7 +284,8 @@ private Q_SLOTS:
         QVERIFY(fx.sent(QStringLiteral("Category.Query")) > loads);
         const QList<FakeBackend::Request> saves = fx.backend.requestsFor(QStringLiteral("Category.Save"));
         QCOMPARE(saves.size(), 1);
-        QCOMPARE(saves.constFirst().field(QStringLiteral("Query")), QStringLiteral("CHA"));
+        // A new category goes without a query: the back end then refuses a code already used.
+        QCOMPARE(saves.constFirst().field(QStringLiteral("Query")), QString());
         QCOMPARE(categorySentFields(saves.constFirst()), (Row{{"Categoria", "CHA"}, {"Descricao", "Chas"}, {"Pai", "BEB"},
                                                               {"Ordem", "12"}, {"Activo", "1"}, {"POS", "1"}}));
         bool listed = false;

@@ -32,6 +32,11 @@ UnsavedEditsGuard::~UnsavedEditsGuard()
     }
 }
 
+QMessageBox *UnsavedEditsGuard::question() const
+{
+    return m_question.data();
+}
+
 void UnsavedEditsGuard::setLeave(std::function<void()> leave)
 {
     m_leave = std::move(leave);
@@ -91,6 +96,25 @@ bool UnsavedEditsGuard::leaveAll(QWidget *area, std::function<void()> then)
     }
     ask(area, std::move(guards), std::move(then));
     return false;
+}
+
+UnsavedEditsGuard *UnsavedEditsGuard::around(const QWidget *widget)
+{
+    for (const QWidget *at = widget; at; at = at->parentWidget()) {
+        if (auto *guard = at->findChild<UnsavedEditsGuard *>(QString(), Qt::FindDirectChildrenOnly)) {
+            return guard;
+        }
+    }
+    return nullptr;
+}
+
+void UnsavedEditsGuard::leaveFrom(const QWidget *widget, const std::function<void()> &otherwise)
+{
+    if (UnsavedEditsGuard *guard = around(widget)) {
+        guard->leave();
+    } else if (otherwise) {
+        otherwise();
+    }
 }
 
 QList<UnsavedEditsGuard *> UnsavedEditsGuard::withEdits(QWidget *area)

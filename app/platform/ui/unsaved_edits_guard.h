@@ -38,11 +38,16 @@ public:
     // Every guard of `area` and below: runs `then` at once when none has edits, else asks
     // once and runs it on "Descartar". Returns whether it ran at once.
     static bool leaveAll(QWidget *area, std::function<void()> then);
+    // The guard of the editor that holds `widget` (the nearest one up its parents); null
+    // when none. A button deep inside an editor leaves through it.
+    static UnsavedEditsGuard *around(const QWidget *widget);
+    // Leaves through the guard around `widget`, or runs `otherwise` when there is none.
+    static void leaveFrom(const QWidget *widget, const std::function<void()> &otherwise);
     // The guards under `area` with edits.
     static QList<UnsavedEditsGuard *> withEdits(QWidget *area);
 
     // The question while it is open (tests and hosts); null otherwise.
-    QMessageBox *question() const { return m_question; }
+    QMessageBox *question() const;
     static const QString questionText;
     static const QString discardText;
     static const QString keepEditingText;

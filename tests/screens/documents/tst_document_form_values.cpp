@@ -142,8 +142,11 @@ private Q_SLOTS:
         QTest::newRow("own line number") << Row{{valuesN("Descricao_3"), valuesN("C")}, {valuesN("Linha_3"), valuesN("30")}}
                                          << QStringList{valuesN("Linha=30;Descricao=C")};
         QTest::newRow("case matters") << Row{{valuesN("referencia_1"), valuesN("A")}} << QStringList{};
-        QTest::newRow("row as one line") << Row{{valuesN("Referencia"), valuesN(" P1 ")}, {valuesN("Preco"), valuesN("2")}, {valuesN("Lote"), valuesN(" ")}}
+        QTest::newRow("row as one line") << Row{{valuesN("Linha"), valuesN("1")}, {valuesN("Referencia"), valuesN(" P1 ")}, {valuesN("Preco"), valuesN("2")}, {valuesN("Lote"), valuesN(" ")}}
                                          << QStringList{valuesN("Linha=1;Referencia=P1;Preco=2")};
+        // A reference without a line number is the document's external reference, a header field.
+        QTest::newRow("external reference is no line") << Row{{valuesN("Referencia"), valuesN(" P1 ")}, {valuesN("Preco"), valuesN("2")}}
+                                                       << QStringList{};
         QTest::newRow("row with its own line") << Row{{valuesN("Linha"), valuesN(" 4 ")}, {valuesN("Descricao"), valuesN("D")}}
                                                << QStringList{valuesN("Linha= 4 ;Descricao=D")};
         QTest::newRow("no line") << Row{{valuesN("Referencia"), valuesN(" ")}, {valuesN("Descricao"), valuesN("D")}} << QStringList{};

@@ -1,5 +1,6 @@
 // The lines of an opened document on the sample back end: the product picker of the line
 // creator, creating, changing and deleting lines, and the table that shows them.
+#include "controls/delete_confirm_dialog.h"
 #include "controls/document_search_dialog.h"
 #include "platform/ui/snack_bar.h"
 #include "screens/documents/editor/document_form_dialog.h"
@@ -108,6 +109,26 @@ private:
         }
         // Typing the product starts the picker's wait; these tests do not want the picker.
         creator()->searchTimer()->stop();
+    }
+
+private:
+    // Answers the question asked before a line is deleted.
+    bool answerLineDelete(bool yes)
+    {
+        DeleteConfirmDialog *confirm = nullptr;
+        if (!QTest::qWaitFor([&] {
+                const QList<DeleteConfirmDialog *> open = m_editor->window()->findChildren<DeleteConfirmDialog *>();
+                for (DeleteConfirmDialog *dialog : open) {
+                    if (dialog->isVisible()) {
+                        confirm = dialog;
+                    }
+                }
+                return confirm != nullptr;
+            })) {
+            return false;
+        }
+        (yes ? confirm->deleteButton() : confirm->cancelButton())->click();
+        return true;
     }
 
 private Q_SLOTS:
@@ -240,6 +261,7 @@ private Q_SLOTS:
         DocumentFormDialogState *state = m_editor->state();
         state->update([](DocumentFormValues &values) { values.lines[0].remove(linesN("Numero_Linha_Documento")); });
         clickButton(0, DocumentLineButtonsDelegate::Button::remove);
+        QVERIFY(answerLineDelete(true));
         QTRY_COMPARE(m_editor->errorLines(),
                      QStringList{linesN("Não é possível eliminar: falta o identificador Numero_Linha_Documento.")});
         QVERIFY(m_fx->actions().isEmpty());
@@ -251,7 +273,14 @@ private Q_SLOTS:
         QVERIFY(openInvoice());
         DocumentFormDialogState *state = m_editor->state();
         const QString identifier = state->lines().at(1).value(linesN("Numero_Linha_Documento"));
+        // Asked first: "Cancelar" keeps the line and sends nothing.
         clickButton(1, DocumentLineButtonsDelegate::Button::remove);
+        QVERIFY(answerLineDelete(false));
+        QTest::qWait(50);
+        QVERIFY(m_fx->actions().isEmpty());
+        QCOMPARE(state->lines().size(), 3);
+        clickButton(1, DocumentLineButtonsDelegate::Button::remove);
+        QVERIFY(answerLineDelete(true));
         QTRY_COMPARE(state->lines().size(), 2);
         const QStringList actions = m_fx->actions();
         QCOMPARE(actions.value(0), linesN("Document.Line.Delete"));

@@ -3,6 +3,7 @@
 #include "platform/ui/flow_layout.h"
 #include "platform/ui/kivo_style.h"
 #include "platform/ui/task_runner.h"
+#include "platform/ui/unsaved_edits_guard.h"
 #include "screens/documents/editor/document_form_dialog_state.h"
 #include "screens/documents/editor/document_top_tabs.h"
 
@@ -36,9 +37,12 @@ DocumentActionBar::DocumentActionBar(DocumentFormDialogState *state, QWidget *pa
     m_back->setObjectName(QStringLiteral("documentBack"));
     KivoStyle::setKind(m_back, KivoStyle::Kind::outlinedButton);
     connect(m_back, &QPushButton::clicked, this, [this] {
-        if (m_state && m_state->callbacks().close) {
-            m_state->callbacks().close();
-        }
+        // Through the editor's guard: unsaved edits are asked about first.
+        UnsavedEditsGuard::leaveFrom(this, [this] {
+            if (m_state && m_state->callbacks().close) {
+                m_state->callbacks().close();
+            }
+        });
     });
     m_save = new QPushButton(QStringLiteral("GRAVAR"), m_run);
     m_save->setObjectName(QStringLiteral("documentSave"));

@@ -1,6 +1,7 @@
 #include "screens/documents/editor/document_form_dialog.h"
 
 #include "platform/ui/kivo_style.h"
+#include "platform/ui/unsaved_edits_guard.h"
 #include "screens/documents/editor/document_action_bar.h"
 #include "screens/documents/editor/document_action_buttons.h"
 #include "screens/documents/editor/document_company_header.h"
@@ -43,6 +44,14 @@ DocumentFormDialog::DocumentFormDialog(Row row, bool isNew, WorkspaceEditorCallb
     m_state->setInputCheck([inputs] { return !inputs || inputs->validateOnScreen(); });
     // The line writes and the product picker, shared by every "DOCUMENTOS" view shown.
     new DocumentLineActions(m_state, this);
+    // VOLTAR, Esc and the window's close ask before typed changes are thrown away.
+    QPointer<DocumentFormDialogState> guarded(m_state);
+    auto *guard = new UnsavedEditsGuard(this, [guarded] { return guarded && guarded->hasUnsavedEdits(); });
+    guard->setLeave([guarded] {
+        if (guarded && guarded->callbacks().close) {
+            guarded->callbacks().close();
+        }
+    });
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto *scroll = new QScrollArea(this);

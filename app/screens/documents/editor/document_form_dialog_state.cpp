@@ -177,6 +177,24 @@ void DocumentFormDialogState::setField(const QString &fieldName, const QString &
     });
 }
 
+void DocumentFormDialogState::editField(const QString &fieldName, const QString &text)
+{
+    if (!m_editedFrom.contains(fieldName)) {
+        m_editedFrom.insert(fieldName, field(fieldName));
+    }
+    setField(fieldName, text);
+}
+
+bool DocumentFormDialogState::hasUnsavedEdits() const
+{
+    for (const auto &[name, before] : m_editedFrom) {
+        if (field(name) != before) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void DocumentFormDialogState::replaceValues(DocumentFormValues next)
 {
     QStringList changed;

@@ -71,6 +71,12 @@ public:
     const DocumentFormValues &values() const { return m_values; }
     QString field(const QString &name) const { return m_values.field(name); }
     void setField(const QString &name, const QString &text);
+    // A field changed by the user (typed, chosen, picked): it counts as unsaved until the
+    // document is saved or read again, unless it is set back to what it was.
+    void editField(const QString &name, const QString &text);
+    bool hasUnsavedEdits() const;
+    // What was typed is saved or read again: nothing is unsaved.
+    void forgetEdits() { m_editedFrom = Row(); }
     const Rows &lines() const { return m_values.lines; }
     // Changes the document's values in one step (lines included); each changed field is signalled.
     template <typename Change>
@@ -178,6 +184,7 @@ private:
     QMap<QString, Rows> m_sections;
     QList<std::pair<QString, QString>> m_sectionErrors;
     std::optional<QString> m_error;
+    Row m_editedFrom; // each field the user changed, with its value before the first change
     bool m_busy = false;
     bool m_paymentPending = false;
     int m_selectedTab = 0;

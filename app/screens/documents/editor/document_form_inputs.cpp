@@ -154,7 +154,7 @@ QCoro::Task<void> DocumentFormInputs::pickDate(QString field)
     if (!self || !m_state || !picked) {
         co_return;
     }
-    m_state->setField(field, picked->toString(QStringLiteral("yyyy-MM-dd")));
+    m_state->editField(field, picked->toString(QStringLiteral("yyyy-MM-dd")));
 }
 
 QCoro::Task<void> DocumentFormInputs::pickTime(QString field)
@@ -165,7 +165,7 @@ QCoro::Task<void> DocumentFormInputs::pickTime(QString field)
     if (!self || !m_state || !picked) {
         co_return;
     }
-    m_state->setField(field, picked->toString(QStringLiteral("HH:mm")));
+    m_state->editField(field, picked->toString(QStringLiteral("HH:mm")));
 }
 
 std::optional<QString> DocumentFormInputs::documentDateError(const QString &text, bool required)

@@ -31,6 +31,7 @@ QCoro::Task<void> DocumentFormDialogState::save()
         if (!self) {
             co_return;
         }
+        forgetEdits();
         if (!saved.isEmpty()) {
             applyReread(saved, {});
             co_await reloadDocument();

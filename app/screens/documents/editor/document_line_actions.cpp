@@ -1,5 +1,6 @@
 #include "screens/documents/editor/document_line_actions.h"
 
+#include "controls/delete_confirm_dialog.h"
 #include "controls/document_search_dialog.h"
 #include "platform/ui/snack_bar.h"
 #include "screens/documents/editor/document_form_dialog_state.h"
@@ -178,6 +179,15 @@ QCoro::Task<void> DocumentLineActions::deleteLine(int index)
         co_return;
     }
     const Row line = state->lines().at(index);
+    // A line goes only after the user said so.
+    const QString what = line.firstNonBlank({actionKey("Descricao"), actionKey("Referencia")}).trimmed();
+    const QString question = what.isEmpty() ? QStringLiteral("Eliminar esta linha do documento?")
+                                            : QStringLiteral("Eliminar a linha \u201c%1\u201d do documento?").arg(what);
+    QCoro::Task<bool> asking = DeleteConfirmDialog::ask(m_editor, QStringLiteral("Eliminar linha"), question);
+    const bool confirmed = co_await std::move(asking);
+    if (!confirmed || !state || index >= state->lines().size() || !(state->lines().at(index) == line)) {
+        co_return;
+    }
     const QString number = state->field(actionKey("Documento")).trimmed();
     if (number.isEmpty() || state->isNew()) {
         state->update([index](DocumentFormValues &values) {

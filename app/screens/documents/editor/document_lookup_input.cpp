@@ -117,7 +117,7 @@ void DocumentLookupInput::choose(const QVariant &value)
     if (!m_state) {
         return;
     }
-    m_state->setField(m_spec.field, value.isValid() ? value.toString() : QString());
+    m_state->editField(m_spec.field, value.isValid() ? value.toString() : QString());
     if (m_spec.onChangedExtra) {
         m_spec.onChangedExtra();
     }

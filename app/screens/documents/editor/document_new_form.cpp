@@ -3,6 +3,7 @@
 #include "platform/ui/flow_layout.h"
 #include "platform/ui/kivo_style.h"
 #include "platform/ui/task_runner.h"
+#include "platform/ui/unsaved_edits_guard.h"
 #include "screens/documents/editor/document_company_header.h"
 #include "screens/documents/editor/document_form_dialog_state.h"
 #include "screens/documents/editor/document_form_inputs.h"
@@ -45,9 +46,11 @@ DocumentNewForm::DocumentNewForm(DocumentFormDialogState *state, DocumentFormInp
     m_back->setObjectName(QStringLiteral("newDocumentBack"));
     KivoStyle::setKind(m_back, KivoStyle::Kind::outlinedButton);
     connect(m_back, &QPushButton::clicked, this, [this] {
-        if (m_state && m_state->callbacks().close) {
-            m_state->callbacks().close();
-        }
+        UnsavedEditsGuard::leaveFrom(this, [this] {
+            if (m_state && m_state->callbacks().close) {
+                m_state->callbacks().close();
+            }
+        });
     });
     column->addWidget(m_back, 0, Qt::AlignRight);
 

@@ -59,7 +59,7 @@ DocumentTextInput::DocumentTextInput(DocumentFormDialogState *state, DocumentInp
         m_text->setInputMethodHints(keyboardHints(m_spec.keyboard));
         connect(m_text, &QPlainTextEdit::textChanged, this, [this] {
             if (m_state && !m_text->isReadOnly() && m_state->field(m_spec.field) != m_text->toPlainText()) {
-                m_state->setField(m_spec.field, m_text->toPlainText());
+                m_state->editField(m_spec.field, m_text->toPlainText());
             }
         });
         row->addWidget(m_text, 1);
@@ -71,7 +71,7 @@ DocumentTextInput::DocumentTextInput(DocumentFormDialogState *state, DocumentInp
         m_line->setCursorPosition(0);
         connect(m_line, &QLineEdit::textChanged, this, [this](const QString &text) {
             if (m_state && !m_line->isReadOnly() && m_state->field(m_spec.field) != text) {
-                m_state->setField(m_spec.field, text);
+                m_state->editField(m_spec.field, text);
             }
         });
         row->addWidget(m_line, 1);
