@@ -152,7 +152,7 @@ void FieldSentence::clearOnEdit(QWidget *field)
     const QPointer<QWidget> guarded(field);
     auto clearIt = [guarded] { clear(guarded.data()); };
     if (auto *line = qobject_cast<QLineEdit *>(field)) {
-        QObject::connect(line, &QLineEdit::textEdited, field, clearIt);
+        QObject::connect(line, &QLineEdit::textChanged, field, clearIt);
     } else if (auto *text = qobject_cast<QTextEdit *>(field)) {
         QObject::connect(text, &QTextEdit::textChanged, field, clearIt);
     } else if (auto *plain = qobject_cast<QPlainTextEdit *>(field)) {
