@@ -66,7 +66,7 @@ QStringList pricesColumn(const CatalogPanelKit *kit, int column)
 
 Row pricesQuantity(const QString &start, const QString &price)
 {
-    return Row{{"Tipo", "Q"}, {"Inicio", start}, {"Fim", "999"}, {"Preco_Venda", price}, {"Desconto", "0"},
+    return Row{{"Tipo", "Q"}, {"Inicio", start}, {"Fim", "99999"}, {"Preco_Venda", price}, {"Desconto", "0"},
                {"Data_Inicio", ""}, {"Data_Fim", ""}, {"Dia", ""}};
 }
 
@@ -266,6 +266,10 @@ private Q_SLOTS:
         editor->findChild<QPushButton *>(QStringLiteral("priceSave"))->click();
         QCOMPARE(editor->errorText(), QStringLiteral("Já existe um preço deste tipo com o mesmo início."));
         editor->field(QStringLiteral("Inicio"))->setText(QStringLiteral("500"));
+        // The proposed end (50) is below the new start: a band runs up to its end.
+        editor->findChild<QPushButton *>(QStringLiteral("priceSave"))->click();
+        QCOMPARE(editor->errorText(), QStringLiteral("O Início não pode ser maior do que o Fim."));
+        editor->field(QStringLiteral("Fim"))->setText(QStringLiteral("1000"));
         editor->field(QStringLiteral("Preco_Venda"))->setText(QStringLiteral("0,6"));
         editor->findChild<QPushButton *>(QStringLiteral("priceSave"))->click();
         QVERIFY(ended.wait(5000));

@@ -159,6 +159,8 @@ private Q_SLOTS:
         QVERIFY(!registration->isVisibleTo(editor));
         QCOMPARE(editor->recordPanel()->text(QStringLiteral("Estado")), QString());
         editor->recordPanel()->setText(QStringLiteral("Localidade"), QStringLiteral("Lisboa"));
+        // A Portuguese record needs a Portuguese tax id: the Brazilian one is refused by the back end.
+        editor->recordPanel()->setText(QStringLiteral("Contribuinte"), QStringLiteral("123456789"));
         QTest::mouseClick(editor->findChild<QPushButton *>(QStringLiteral("pos-entity-form-save")), Qt::LeftButton);
         QTRY_VERIFY(!m_fx->page->editor());
         const QString block = m_fx->lastRecordBlock(QStringLiteral("Entity.Update"));

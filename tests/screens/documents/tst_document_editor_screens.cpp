@@ -412,23 +412,25 @@ private Q_SLOTS:
         QCOMPARE(dialog.summaryBox()->shown(screensN("Total")), screensN("9,84"));
     }
 
-    void refusedSaveShowsTheBackEndsTextAndKeepsWhatWasTyped()
+    void impossibleDueDateIsRefusedAtItsFieldAndKeepsWhatWasTyped()
     {
         DocumentFormDialog dialog(m_fx->openedRow(m_fx->openInvoice()), false, hostCallbacks(false));
         dialog.resize(1300, 900);
         dialog.show();
         QTRY_VERIFY(dialog.state()->lookupsLoaded());
         QTRY_VERIFY(!dialog.state()->lines().isEmpty());
-        // The screen reads 2026-02-30 leniently; the back end refuses it.
+        const QStringList before = m_fx->actions();
         dialog.state()->setField(screensN("Data_Vencimento"), screensN("2026-02-30"));
         dialog.state()->setField(screensN("Observacoes"), screensN("Nota nova"));
         QTest::mouseClick(dialog.actionBar()->saveButton(), Qt::LeftButton);
         QTRY_VERIFY(!dialog.state()->busy());
-        QCOMPARE(dialog.errorLines().size(), 1);
-        QVERIFY2(dialog.errorLines().constFirst().contains(screensN("2026-02-30")), qPrintable(dialog.errorLines().constFirst()));
+        auto *due = named<DocumentTextInput>(dialog.view(), screensN("input_Data_Vencimento"));
+        QCOMPARE(due->errorText().value_or(QString()), screensN("Esta data não existe."));
+        // Nothing reached the back end.
+        QCOMPARE(m_fx->actions(), before);
         QCOMPARE(dialog.state()->field(screensN("Data_Vencimento")), screensN("2026-02-30"));
         QCOMPARE(dialog.state()->field(screensN("Observacoes")), screensN("Nota nova"));
-        QCOMPARE(named<DocumentTextInput>(dialog.view(), screensN("input_Data_Vencimento"))->text(), screensN("2026-02-30"));
+        QCOMPARE(due->text(), screensN("2026-02-30"));
         QVERIFY(dialog.actionBar()->saveButton()->isEnabled());
     }
 };

@@ -4,6 +4,7 @@
 #include "controls/document_preview_native.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/task_runner.h"
+#include "platform/ui/unsaved_edits_guard.h"
 #include "screens/documents/editor/document_action_bar.h"
 #include "screens/documents/editor/document_cancel_dialog.h"
 #include "screens/documents/editor/document_complement_tabs.h"
@@ -25,6 +26,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPdfDocument>
 #include <QPointer>
 #include <QPushButton>
@@ -336,6 +338,17 @@ private Q_SLOTS:
         } else {
             QTest::mouseClick(shown->window.windowHandle(), Qt::LeftButton, {}, QPoint(5, 5));
         }
+        // A typed reason is asked about first; "Continuar a editar" keeps it, "Descartar" leaves.
+        auto *guard = UnsavedEditsGuard::around(dialog->reasonInput());
+        QVERIFY(guard);
+        QTRY_VERIFY(guard->question());
+        guard->question()->findChild<QPushButton *>(actionsN("unsavedEditsKeep"))->click();
+        QTRY_VERIFY(!guard->question());
+        QCOMPARE(shown->cancelDialog(), dialog);
+        QCOMPARE(dialog->reasonInput()->text(), actionsN("Motivo válido"));
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        QTRY_VERIFY(guard->question());
+        guard->question()->findChild<QPushButton *>(actionsN("unsavedEditsDiscard"))->click();
         QTRY_VERIFY(!shown->cancelDialog());
         QCOMPARE(m_fx->actions(), QStringList());
         QVERIFY(!shown->state()->busy());
