@@ -119,7 +119,7 @@ private Q_SLOTS:
         const auto motivo = [](const QString &text) { return SampleFieldList{{QStringLiteral("Motivo"), text}}; };
 
         QCOMPARE(office.rows(cancel, number, motivo(QStringLiteral("ab"))).value(0).field(QStringLiteral("Erro_Texto")),
-                 QStringLiteral("Indique um motivo com 5 caracteres ou mais."));
+                 QStringLiteral("Indique um motivo de 5 a 50 caracteres (tem 2)."));
         QCOMPARE(office.rows(cancel, number, motivo(QStringLiteral("Fatura em duplicado")))
                      .value(0)
                      .field(QStringLiteral("Anulado")),
