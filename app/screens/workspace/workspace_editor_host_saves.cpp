@@ -10,6 +10,7 @@
 #include "services/quenzor_service.h"
 
 #include <QPointer>
+#include <QWidget>
 
 // Saving the four editors' records: each save writes, re-reads what the list shows and closes
 // or keeps its editor.
