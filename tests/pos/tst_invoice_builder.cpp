@@ -103,22 +103,29 @@ private Q_SLOTS:
         QTest::addColumn<QString>("quantity");
         QTest::addColumn<QString>("unit");
         QTest::addColumn<QString>("stated");
+        QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("ten percent") << "1" << "10,00" << "9,00" << "-10% (-1,00)";
-        QTest::newRow("a share of a percent") << "4" << "2,50" << "8,75" << "-12.50% (-1,25)";
-        QTest::newRow("no discount") << "2" << "3,00" << "6,00" << "";
-        QTest::newRow("a cent of rounding") << "2" << "3,00" << "5,99" << "";
-        QTest::newRow("above quantity x unit") << "2" << "3,00" << "7,00" << "";
-        QTest::newRow("no stated total") << "2" << "3,00" << "" << "";
-        QTest::newRow("whole line given away") << "3" << "1,20" << "0,00" << "-100% (-3,60)";
+        QTest::newRow("ten percent") << "1" << "10,00" << "9,00" << "" << "-10% (-1,00)";
+        QTest::newRow("a share of a percent") << "4" << "2,50" << "8,75" << "" << "-12,50% (-1,25)";
+        QTest::newRow("no discount") << "2" << "3,00" << "6,00" << "" << "";
+        QTest::newRow("a cent of rounding") << "2" << "3,00" << "5,99" << "" << "";
+        QTest::newRow("above quantity x unit") << "2" << "3,00" << "7,00" << "" << "";
+        QTest::newRow("no stated total") << "2" << "3,00" << "" << "" << "";
+        QTest::newRow("whole line given away") << "3" << "1,20" << "0,00" << "" << "-100% (-3,60)";
+        // The percentage typed at the till, read either way the back end writes it.
+        QTest::newRow("typed with a point") << "1" << "2,80" << "2,39" << "14.5" << "-14,50% (-0,41)";
+        QTest::newRow("typed with a comma") << "1" << "2,80" << "2,39" << "14,5" << "-14,50% (-0,41)";
     }
     void lineDiscount()
     {
         QFETCH(QString, quantity);
         QFETCH(QString, unit);
         QFETCH(QString, stated);
+        QFETCH(QString, typed);
         QFETCH(QString, expected);
-        QCOMPARE(PosInvoiceBuilder::lineDiscount(line(quantity, unit, stated)), expected);
+        LinhaPos discounted = line(quantity, unit, stated);
+        discounted.desconto = typed;
+        QCOMPARE(PosInvoiceBuilder::lineDiscount(discounted), expected);
     }
 
     // A discounted sale: the printed lines, with their discounts under them, add up to the total.

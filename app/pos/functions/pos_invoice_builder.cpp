@@ -92,6 +92,13 @@ QString invoiceBuilderDisplayVat(const QString &text)
     return formatCents(hundredths).replace(QLatin1Char(','), QLatin1Char('.'));
 }
 
+// A discount percentage as the money beside it is written: 10, 12,50.
+QString invoiceBuilderDisplayPercent(const QString &text)
+{
+    const qint64 hundredths = moneyCents(text);
+    return hundredths % 100 == 0 ? QString::number(hundredths / 100) : formatCents(hundredths);
+}
+
 // The one distinct positive rate among `rates`, shown as a VAT; "" for none or several.
 QString invoiceBuilderSingleRate(const QStringList &rates)
 {
@@ -257,9 +264,9 @@ QString PosInvoiceBuilder::lineDiscount(const LinhaPos &line)
     const QString stated = line.desconto.trimmed();
     if (!stated.isEmpty()) {
         // The percentage the discounts were typed with, not one guessed back from cents.
-        return QStringLiteral("-%1% (-%2)").arg(invoiceBuilderDisplayVat(stated), formatCents(off));
+        return QStringLiteral("-%1% (-%2)").arg(invoiceBuilderDisplayPercent(stated), formatCents(off));
     }
-    // The rate in hundredths of a percent, shown as a VAT rate is (10, 12.50); a whole
+    // The rate in hundredths of a percent (10, 12,50); a whole
     // percentage that gives the same amount to the cent is the one the cashier typed.
     const auto exactRound = [](__int128 numerator, __int128 denominator) {
         return static_cast<qint64>((2 * numerator + denominator) / (2 * denominator)); // halves up, both positive
@@ -270,7 +277,7 @@ QString PosInvoiceBuilder::lineDiscount(const LinhaPos &line)
     if (wholeOff - off <= 1 && off - wholeOff <= 1) {
         rate = whole * 100;
     }
-    return QStringLiteral("-%1% (-%2)").arg(invoiceBuilderDisplayVat(formatCents(rate)), formatCents(off));
+    return QStringLiteral("-%1% (-%2)").arg(invoiceBuilderDisplayPercent(formatCents(rate)), formatCents(off));
 }
 
 QString PosInvoiceBuilder::netSubtotal(const QString &base, const QString &taxes, const QString &total)
