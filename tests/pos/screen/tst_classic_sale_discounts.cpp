@@ -241,6 +241,11 @@ private Q_SLOTS:
             QCOMPARE(shownLineDiscount(payment, QStringLiteral("Café expresso")), shownOnOthers);
         }
 
+        auto *taken = payment->findChild<QLabel *>(QStringLiteral("payment-summary-discount-amount"));
+        QVERIFY(taken);
+        QTRY_VERIFY(!taken->text().isEmpty());
+        const QString shownDiscount = taken->text();
+
         auto *close = payment->findChild<QAbstractButton *>(QStringLiteral("payment-insert-close"));
         QTRY_VERIFY(close && close->isVisible());
         QTest::mouseClick(close, Qt::LeftButton);
@@ -251,6 +256,7 @@ private Q_SLOTS:
         QVERIFY(documentDiscount > 0);
         QCOMPARE(PosNumbers::moneyCents(sale.issuedTotals().constFirst()), charged);
         checkPaperAddsUp(invoice, charged, documentDiscount);
+        QCOMPARE(discountCents(shownDiscount), documentDiscount); // the page said what the paper says
         const auto item = std::find_if(invoice.items.cbegin(), invoice.items.cend(),
                                        [&](const PosInvoiceItem &i) { return i.reference == reference; });
         QVERIFY(item != invoice.items.cend());

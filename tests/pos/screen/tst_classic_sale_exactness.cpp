@@ -173,8 +173,8 @@ private Q_SLOTS:
         QVERIFY(!s.w.window.findChild<InputBarrier *>()); // the preview takes taps again
     }
 
-    // "Descontos %" 10 and "Efectua" on the payment page: the page shows what was taken off and
-    // keeps the 10; the document's lines, their discounts and the total add up.
+    // "Descontos %" 10 and "Efectua" on the payment page: the page shows what was taken off, as
+    // the paper will, and keeps the 10; the document's lines, their discounts and the total add up.
     void discountedSaleAddsUp()
     {
         ClosingSale s;
@@ -192,14 +192,18 @@ private Q_SLOTS:
         QCOMPARE(percent->text(), QStringLiteral("10"));
         auto *taken = payment->findChild<QLabel *>(QStringLiteral("payment-summary-discount-amount"));
         QVERIFY(taken);
-        QTRY_COMPARE(cents(taken->text()), gross - payment->state()->currentTotalCents());
+        // Before tax, so it is less than what the charge fell by, and it is the paper's figure.
+        QTRY_VERIFY(!taken->text().isEmpty());
+        const qint64 shownDiscount = cents(taken->text());
         const qint64 charged = payment->state()->currentTotalCents();
+        QVERIFY2(shownDiscount > 0 && shownDiscount < gross - charged, qPrintable(taken->text()));
 
         QTRY_VERIFY(s.closeButton() && s.closeButton()->isVisible());
         QTest::mouseClick(s.closeButton(), Qt::LeftButton);
         QTRY_VERIFY2_WITH_TIMEOUT(s.preview(), qPrintable(s.w.workspace->message().value_or(QString())), 15000);
         const PosInvoice invoice = s.preview()->invoice();
         QCOMPARE(cents(invoice.total), charged);
+        QCOMPARE(cents(invoice.discounts), shownDiscount);
         qint64 lines = 0;
         for (const PosInvoiceItem &item : invoice.items) {
             lines += cents(item.lineTotal);

@@ -105,16 +105,21 @@ qint64 ClassicPaymentState::payableTotalCents() const
 
 qint64 ClassicPaymentState::discountCents() const
 {
+    // A line's amount before tax, rounded as the document's lines are.
+    const auto beforeTax = [](double cents, double rate) { return std::llround(cents * 100.0 / (100.0 + rate)); };
     qint64 sum = 0;
     for (const LinhaPos &line : m_currentLines) {
         if (line.valorLinhaTotal.trimmed().isEmpty()) {
             continue;
         }
         const double gross = PosNumbers::parseMoney(line.quantidade) * double(moneyCents(line.valor));
-        const qint64 off = std::llround(gross) - moneyCents(line.valorLinhaTotal);
-        if (std::isfinite(gross) && off > 1) {
-            sum += off; // a cent is rounding, not a discount
+        const qint64 total = moneyCents(line.valorLinhaTotal);
+        const double parsedRate = PosNumbers::parseMoney(line.percentagemImposto);
+        const double rate = std::isfinite(parsedRate) && parsedRate > 0 && parsedRate < 100 ? parsedRate : 0;
+        if (!std::isfinite(gross) || std::abs(gross) > 9e15 || std::llround(gross) - total <= 1) {
+            continue; // a cent is rounding, not a discount
         }
+        sum += beforeTax(double(std::llround(gross)), rate) - beforeTax(double(total), rate);
     }
     return sum;
 }

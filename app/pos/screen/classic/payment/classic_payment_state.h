@@ -62,7 +62,8 @@ public:
 
     qint64 currentTotalCents() const { return m_currentTotal; }
     qint64 payableTotalCents() const;
-    // What the discounts take off the ticket's lines: quantity x unit value less the line totals.
+    // What the discounts take off the ticket's lines before tax, line by line, as the issued
+    // document states it beside its subtotal: the same figure on this page and on paper.
     qint64 discountCents() const;
     qint64 paymentPartsTotalCents() const;
     qint64 typedAmountCents() const;
