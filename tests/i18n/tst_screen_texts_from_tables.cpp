@@ -32,21 +32,11 @@ const QSet<QString> &sameInEveryLanguage()
         QStringLiteral("Inserir referência"), QStringLiteral("Ler código de barras"),
         // Words looked for in a back end's reply, never shown.
         QStringLiteral("too many arguments"),
-    };
-    return texts;
-}
-
-// Portuguese texts of these screens not yet moved to the tables: each one is a known fault,
-// listed so that the list can only shrink. Keyed by file (below app/) and text.
-const QSet<QString> &notYetInTheTables()
-{
-    static const QSet<QString> texts{
-        QStringLiteral("pos/screen/classic/classic_ticket_customer.cpp|Consumidor final"),
-        QStringLiteral("pos/screen/classic/classic_workspace_customer.cpp|Consumidor final"),
-        QStringLiteral("pos/screen/classic/delivery/classic_delivery_map.cpp|Morada de entrega"),
-        QStringLiteral("pos/screen/entities/pos_entity_record.cpp|IVA intracomunitário (VIES):"),
-        QStringLiteral("pos/screen/entities/pos_entity_reply.cpp|Soap_Jq sem resposta."),
-        QStringLiteral("pos/screen/preview/pos_invoice_preview_screen.cpp|Erro desconhecido"),
+        // The name the tax authority gives a sale without a customer's tax id: it is written to
+        // the ticket and printed on the fiscal document as it is.
+        QStringLiteral("Consumidor final"),
+        // The mark of a confirmed VAT number in a customer's notes, found again by it later.
+        QStringLiteral("IVA intracomunitário (VIES):"),
     };
     return texts;
 }
@@ -136,7 +126,6 @@ private Q_SLOTS:
         const QString app = appFolder();
         QVERIFY2(!app.isEmpty(), "the application sources are not beside the tests");
         QStringList problems;
-        QSet<QString> stillThere;
         int files = 0;
         for (const QString &folder : screenTextFolders) {
             QDirIterator it(app + u'/' + folder, {QStringLiteral("*.cpp")}, QDir::Files, QDirIterator::Subdirectories);
@@ -158,11 +147,6 @@ private Q_SLOTS:
                         if (!screenTextIsShown(line, found.capturedStart(), text) || sameInEveryLanguage().contains(text)) {
                             continue;
                         }
-                        const QString key = relative + u'|' + text;
-                        if (notYetInTheTables().contains(key)) {
-                            stillThere.insert(key);
-                            continue;
-                        }
                         problems.append(QStringLiteral("%1:%2: \"%3\"").arg(relative).arg(number).arg(text));
                     }
                 }
@@ -171,10 +155,6 @@ private Q_SLOTS:
         QVERIFY(files > 100);
         QVERIFY2(problems.isEmpty(), qPrintable(QStringLiteral("texts written in screen code; put them in the tables:\n")
                                                 + problems.join(u'\n')));
-        // A text moved to the tables leaves the list too.
-        QSet<QString> gone = notYetInTheTables();
-        gone.subtract(stillThere);
-        QVERIFY2(gone.isEmpty(), qPrintable(QStringList(gone.cbegin(), gone.cend()).join(u'\n')));
     }
 };
 

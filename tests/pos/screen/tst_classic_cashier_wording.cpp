@@ -245,7 +245,7 @@ private Q_SLOTS:
                                                                 QByteArray(64 * 1024 * 1024, 'x')));
         PosNetworkPrinter::setTimeLimitForTesting(std::chrono::seconds(8));
         QVERIFY(!outcome.ok());
-        const QString shown = PosInvoicePreviewScreen::failureText(outcome.error);
+        const QString shown = PosInvoicePreviewScreen::failureText(outcome.error, PosText::fromCode(QStringLiteral("pt-PT")));
         QVERIFY2(shown.startsWith(listening ? QStringLiteral("A impressora em 127.0.0.1:")
                                             : QStringLiteral("Sem ligação à impressora em 127.0.0.1:")),
                  qPrintable(shown));

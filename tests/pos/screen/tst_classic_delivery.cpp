@@ -132,13 +132,13 @@ private Q_SLOTS:
 
     void mapPageIsOneLine()
     {
-        QCOMPARE(ClassicDeliveryMap::pageHtml(QStringLiteral("Rua A, 1")),
+        QCOMPARE(ClassicDeliveryMap::pageHtml(QStringLiteral("Morada de entrega"), QStringLiteral("Rua A, 1")),
                  QStringLiteral("<!DOCTYPE html><html><head><meta name=\"viewport\" "
                                 "content=\"width=device-width,initial-scale=1\"></head><body style=\"margin:0\">"
                                 "<iframe title=\"Morada de entrega\" src=\"https://%1/maps?q=Rua+A%2C+1&amp;output=embed\" "
                                 "style=\"border:0;width:100%;height:100vh\"></iframe></body></html>")
                      .arg(mapAuthority()));
-        const QString hostile = ClassicDeliveryMap::pageHtml(QStringLiteral("\"<&'"));
+        const QString hostile = ClassicDeliveryMap::pageHtml(QStringLiteral("Morada de entrega"), QStringLiteral("\"<&'"));
         QVERIFY(hostile.contains(QStringLiteral("q=%22%3C%26%27&amp;output=embed\"")));
         QCOMPARE(escapeMapAttribute(QStringLiteral("\"<&'>")), QStringLiteral("&quot;&lt;&amp;&#39;&gt;"));
     }
@@ -247,7 +247,8 @@ private Q_SLOTS:
         QCOMPARE(page->mapQuery(), QStringLiteral("abcd"));
         QVERIFY(!page->hasPendingLocate());
         QCOMPARE(m_fakes.webView->views.size(), 2);
-        QCOMPARE(m_fakes.webView->views.last()->html, ClassicDeliveryMap::pageHtml(QStringLiteral("abcd")));
+        QCOMPARE(m_fakes.webView->views.last()->html,
+                 ClassicDeliveryMap::pageHtml(QStringLiteral("Morada de entrega"), QStringLiteral("abcd")));
 
         page->findChild<QAbstractButton *>(QStringLiteral("delivery-clear"))->click();
         QCOMPARE(field->text(), QString());

@@ -2,7 +2,7 @@
 
 #include "platform/data/xml_parse_error.h"
 #include "platform/data/xml_tree.h"
-#include "platform/errors/state_error.h"
+#include "pos/screen/classic/classic_workspace_failure_text.h"
 
 #include <QStringList>
 
@@ -172,17 +172,9 @@ std::optional<QString> errorRowText(const Rows &rows)
     return std::nullopt;
 }
 
-QString failureText(const std::exception_ptr &error)
+QString failureText(const std::exception_ptr &error, const PosText &text)
 {
-    try {
-        std::rethrow_exception(error);
-    } catch (const StateError &e) {
-        return e.message();
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("Soap_Jq sem resposta.");
-    }
+    return ClassicWorkspaceFailureText::describe(error, text);
 }
 
 } // namespace PosEntityReply

@@ -8,6 +8,8 @@
 #include <exception>
 #include <optional>
 
+class PosText;
+
 // Readers of the replies that the point-of-sale customer search and editor get.
 namespace PosEntityReply {
 
@@ -31,8 +33,7 @@ APP_EXPORT bool isFailedReply(const std::optional<QString> &text);
 // its "Erro_Texto", else "Mensagem", else the error value; nothing when no row has one.
 APP_EXPORT std::optional<QString> errorRowText(const Rows &rows);
 
-// What a failed Soap_Jq tab read or write shows: the error's own message, else a plain
-// "no answer".
-APP_EXPORT QString failureText(const std::exception_ptr &error);
+// What a failed tab read or write shows, in the operator's words.
+APP_EXPORT QString failureText(const std::exception_ptr &error, const PosText &text);
 
 } // namespace PosEntityReply

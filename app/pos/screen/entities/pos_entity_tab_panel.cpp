@@ -1,5 +1,6 @@
 #include "pos/screen/entities/pos_entity_tab_panel.h"
 
+#include "pos/functions/i18n/pos_text.h"
 #include "pos/screen/entities/pos_entity_record.h"
 #include "pos/screen/entities/pos_entity_reply.h"
 #include "pos/screen/entities/pos_entity_tab_model.h"
@@ -214,7 +215,7 @@ QCoro::Task<void> PosEntityTabPanel::loadTab(int tab)
             co_return;
         }
         if (m_shown == tab) {
-            m_error = PosEntityReply::failureText(std::current_exception());
+            m_error = PosEntityReply::failureText(std::current_exception(), PosText::of(this));
         }
     }
     --m_loading;

@@ -172,7 +172,7 @@ QCoro::Task<void> PosJqEntityTabDialog::write(bool remove)
         done = true;
     } catch (...) {
         if (self) {
-            SnackBar::show(this, PosEntityReply::failureText(std::current_exception()));
+            SnackBar::show(this, PosEntityReply::failureText(std::current_exception(), PosText::of(this)));
         }
     }
     if (!self) {

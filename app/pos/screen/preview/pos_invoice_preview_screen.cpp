@@ -1,8 +1,5 @@
 #include "pos/screen/preview/pos_invoice_preview_screen.h"
 
-#include "platform/errors/format_error.h"
-#include "platform/errors/general_error.h"
-#include "platform/errors/state_error.h"
 #include "platform/plugins/plugin.h"
 #include "platform/plugins/plugin_registry.h"
 #include "platform/plugins/printing.h"
@@ -13,6 +10,7 @@
 #include "pos/functions/i18n/pos_locale_catalog.h"
 #include "pos/functions/i18n/pos_locale_definition.h"
 #include "pos/models/app_config.h"
+#include "pos/screen/classic/classic_workspace_failure_text.h"
 #include "pos/screen/pos_page_chrome.h"
 #include "pos/services/config_service.h"
 #include "pos/services/printing/thermal_printer_service.h"
@@ -258,22 +256,16 @@ QCoro::Task<QByteArray> PosInvoicePreviewScreen::buildPdf()
                               m_secondLanguage);
 }
 
-QString PosInvoicePreviewScreen::failureText(std::exception_ptr error)
+QString PosInvoicePreviewScreen::failureText(std::exception_ptr error, const PosText &text)
 {
+    // A printer's own sentence names the printer; everything else is described as the sale
+    // screen describes it.
     try {
         std::rethrow_exception(error);
-    } catch (const StateError &e) {
-        return e.message();
-    } catch (const FormatError &e) {
-        return e.message();
-    } catch (const GeneralError &e) {
-        return e.message();
     } catch (const PluginError &e) {
         return e.message();
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
     } catch (...) {
-        return QStringLiteral("Erro desconhecido");
+        return ClassicWorkspaceFailureText::describe(error, text);
     }
 }
 
@@ -316,7 +308,7 @@ QCoro::Task<void> PosInvoicePreviewScreen::printInvoice()
             co_return;
         }
         SnackBar::show(this, m_texts.ui(QStringLiteral("printFailed"),
-                                        {{QStringLiteral("error"), failureText(std::current_exception())}}));
+                                        {{QStringLiteral("error"), failureText(std::current_exception(), PosText::of(this))}}));
     }
     m_printing = false;
     refresh();
@@ -340,7 +332,7 @@ QCoro::Task<void> PosInvoicePreviewScreen::openPdf()
     } catch (...) {
         if (self) {
             SnackBar::show(this, m_texts.ui(QStringLiteral("generatePdfFailed"),
-                                            {{QStringLiteral("error"), failureText(std::current_exception())}}));
+                                            {{QStringLiteral("error"), failureText(std::current_exception(), PosText::of(this))}}));
         }
     }
 }

@@ -49,7 +49,7 @@ public:
     void setSending(bool sending) override;
 
     // The failure's own words, without a kind prefix.
-    static QString failureText(std::exception_ptr error);
+    static QString failureText(std::exception_ptr error, const PosText &text);
 
 private:
     QCoro::Task<void> loadDefaultLayout();

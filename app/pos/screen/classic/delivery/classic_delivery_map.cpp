@@ -26,9 +26,9 @@ void ClassicDeliveryMap::setQuery(const QString &query)
     rebuild();
 }
 
-QString ClassicDeliveryMap::pageHtml(const QString &query)
+QString ClassicDeliveryMap::pageHtml(const QString &title, const QString &query)
 {
-    return mapEmbedPageHtml(QStringLiteral("Morada de entrega"), query);
+    return mapEmbedPageHtml(title, query);
 }
 
 void ClassicDeliveryMap::rebuild()
@@ -41,7 +41,8 @@ void ClassicDeliveryMap::rebuild()
         layout()->addWidget(m_hint);
         return;
     }
-    m_webView = MapFrameParts::view(this, QStringLiteral("delivery-map-view"), pageHtml(m_query));
+    m_webView = MapFrameParts::view(this, QStringLiteral("delivery-map-view"),
+                                    pageHtml(PosText::of(this).ui(QStringLiteral("deliveryAddress")), m_query));
     if (m_webView) {
         layout()->addWidget(m_webView);
     }

@@ -20,8 +20,8 @@ public:
     QString query() const { return m_query; }
     void setQuery(const QString &query);
 
-    // The page given to the web view for a query.
-    static QString pageHtml(const QString &query);
+    // The page given to the web view for a query; `title` names the frame for screen readers.
+    static QString pageHtml(const QString &title, const QString &query);
 
     WebViewWidget *webView() const;
     QLabel *hint() const;
