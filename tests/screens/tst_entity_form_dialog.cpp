@@ -325,6 +325,28 @@ private Q_SLOTS:
         QCOMPARE(line(dialog.get(), QStringLiteral("Telefone"))->text(), QStringLiteral("220000000"));
     }
 
+    // The back end's "12.5" shows as the clerk writes it, and goes back as the back end reads it.
+    void numbersShowTheDecimalCommaAndGoBackWithAPoint()
+    {
+        Row row{{QStringLiteral("Entidade"), QStringLiteral("C9999")}, {QStringLiteral("Nome"), QStringLiteral("Ninguém")},
+                {QStringLiteral("Morada1"), QStringLiteral("Rua 1")},    {QStringLiteral("Localidade"), QStringLiteral("Porto")},
+                {QStringLiteral("Codigo_Postal"), QStringLiteral("4000")}, {QStringLiteral("Descricao_Postal"), QStringLiteral("Porto")},
+                {QStringLiteral("Desconto1"), QStringLiteral("12.5")},   {QStringLiteral("Limite_Credito"), QStringLiteral("1500.00")}};
+        auto dialog = openRow(row, false);
+        QCOMPARE(line(dialog.get(), QStringLiteral("Desconto1"))->text(), QStringLiteral("12,5"));
+        QCOMPARE(line(dialog.get(), QStringLiteral("Limite_Credito"))->text(), QStringLiteral("1500"));
+        QLineEdit *second = line(dialog.get(), QStringLiteral("Desconto2"));
+        second->selectAll();
+        QTest::keyClicks(second, QStringLiteral("2,25"));
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("entityFormSave")), Qt::LeftButton);
+        QTRY_COMPARE(sent(QStringLiteral("Entity.Update")), 1);
+        const QString block = entityRecordBlock(m_fx->backend.requestsFor(QStringLiteral("Entity.Update")).constFirst());
+        for (const char *expected : {"<Desconto1>12.5</Desconto1>", "<Desconto2>2.25</Desconto2>",
+                                     "<Limite_Credito>1500</Limite_Credito>"}) {
+            QVERIFY2(block.contains(QString::fromLatin1(expected)), qPrintable(block));
+        }
+    }
+
     void privateNoticeAndEmptiedFieldNote()
     {
         auto dialog = open(QStringLiteral("C0001"));

@@ -116,6 +116,11 @@ EntityFichaDraft EntityFichaDraft::fromRow(const Row &row)
     for (const QString &field : fieldNames()) {
         draft.texts.insert(field, value(row, field));
     }
+    // The clerk's decimal comma, as the lists show it; the values go back with a point.
+    for (const char *number : {"Desconto1", "Desconto2", "Limite_Credito"}) {
+        const QString field = QString::fromLatin1(number);
+        draft.texts.insert(field, FieldRules::localNumber(draft.texts.value(field)));
+    }
     draft.type = draft.texts.value(QStringLiteral("Tipo_Entidade"));
     if (draft.type.isEmpty()) {
         draft.type = QStringLiteral("C");

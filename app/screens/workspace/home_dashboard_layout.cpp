@@ -18,7 +18,7 @@ const QList<Chart> &charts()
 {
     static const QList<Chart> all{
         {QStringLiteral("VendasMensaisData"), QStringLiteral("Vendas mensais"), kBlue},
-        {QStringLiteral("DividasMensaisData"), QStringLiteral("Facturas em dívida"), kRed},
+        {QStringLiteral("DividasMensaisData"), QStringLiteral("Faturas em dívida"), kRed},
         {QStringLiteral("ClientesNovosData"), QStringLiteral("Entidades novas"), kGreen},
     };
     return all;
