@@ -2,10 +2,13 @@
 // session of the company it names.
 #include "fake_backend.h"
 #include "pdf_text.h"
+#include "platform/plugins/linux/barcode_frame_decoder.h"
 #include "pdftotext_reader.h"
 #include "sample_backend.h"
 
 #include <QBuffer>
+#include <QImage>
+#include <QPainter>
 #include <QPdfDocument>
 #include <QProcess>
 #include <QSqlQuery>
@@ -28,6 +31,28 @@ QByteArray encoded(const QString &value)
 {
     QByteArray text = QUrl::toPercentEncoding(value);
     return text.replace("%20", "+");
+}
+
+QPdfDocument *loaded(const QByteArray &pdf, QObject *parent)
+{
+    auto *buffer = new QBuffer(parent);
+    buffer->setData(pdf);
+    buffer->open(QIODevice::ReadOnly);
+    auto *document = new QPdfDocument(parent);
+    document->load(buffer);
+    return document;
+}
+
+// The QR codes a reader finds on a page printed at about 200 dpi on white paper.
+QList<ScannedCode> qrCodesOn(QPdfDocument *document, int page = 0)
+{
+    const QSize size(1654, 2339);
+    QImage paper(size, QImage::Format_RGB32);
+    paper.fill(Qt::white);
+    QPainter painter(&paper);
+    painter.drawImage(0, 0, document->render(page, size));
+    painter.end();
+    return BarcodeFrameDecoder({BarcodeFormat::qrCode}).decode(BarcodeFrameDecoder::luminance(paper));
 }
 
 } // namespace
@@ -113,6 +138,69 @@ private Q_SLOTS:
         QTRY_COMPARE(document.status(), QPdfDocument::Status::Ready);
         QVERIFY(document.pageCount() >= 1);
         QVERIFY(document.getAllText(0).text().contains(found.value(1).toString()));
+    }
+
+    // A closed invoice of a series with its ATCUD carries the QR code a reader checks it by;
+    // an open one carries none.
+    void closedFiscalDocumentCarriesItsQrCode()
+    {
+        QSqlQuery found(m_backend.useSampleBackend().database());
+        QVERIFY(found.exec(QStringLiteral(
+            "SELECT d.id, d.document_type || ' ' || d.series || '/' || d.number, s.validation_code || '-' || d.number, "
+            "c.tax_id, d.closed FROM office_documents d JOIN series s ON s.company = d.company AND "
+            "s.document_type = d.document_type AND s.series = d.series JOIN companies c ON c.code = d.company "
+            "WHERE d.company = 'x' AND d.pos_document IS NULL AND s.validation_code <> '' AND d.annulled = 0 "
+            "ORDER BY d.closed DESC, d.id")));
+        QVERIFY(found.next());
+        QCOMPARE(found.value(4).toInt(), 1);
+        const SoapReply reply = get(m_backend.useSampleBackend(), "/print?s=" + encoded(m_session) + "&e=x&t=FT&d="
+                                                                      + found.value(0).toString().toUtf8() + "&p=PT&c=PT&r=A4");
+        QCOMPARE(reply.status, 200);
+        QPdfDocument *document = loaded(reply.body, this);
+        QTRY_COMPARE(document->status(), QPdfDocument::Status::Ready);
+        const QList<ScannedCode> codes = qrCodesOn(document);
+        QCOMPARE(codes.size(), 1);
+        const QString qr = codes.constFirst().rawValue.value_or(QString());
+        QVERIFY2(qr.startsWith(QStringLiteral("A:") + found.value(3).toString() + QStringLiteral("*B:")), qPrintable(qr));
+        QVERIFY2(qr.contains(QStringLiteral("*G:") + found.value(1).toString() + QStringLiteral("*H:")
+                             + found.value(2).toString() + u'*'),
+                 qPrintable(qr));
+        QVERIFY2(qr.contains(QStringLiteral("*E:N*")), qPrintable(qr));
+
+        // The same document reopened for changes prints no code.
+        QSqlQuery reopen(m_backend.useSampleBackend().database());
+        QVERIFY(reopen.exec(QStringLiteral("UPDATE office_documents SET closed = 0 WHERE id = ") + found.value(0).toString()));
+        const SoapReply open = get(m_backend.useSampleBackend(), "/print?s=" + encoded(m_session) + "&e=x&t=FT&d="
+                                                                     + found.value(0).toString().toUtf8() + "&p=PT&c=PT&r=A4");
+        QPdfDocument *openDocument = loaded(open.body, this);
+        QTRY_COMPARE(openDocument->status(), QPdfDocument::Status::Ready);
+        QVERIFY(qrCodesOn(openDocument).isEmpty());
+        QVERIFY(reopen.exec(QStringLiteral("UPDATE office_documents SET closed = 1 WHERE id = ") + found.value(0).toString()));
+    }
+
+    // A code that would run past the foot of a full page goes whole onto a page of its own.
+    void aQrCodeIsNeverCutByThePageFoot_data()
+    {
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<int>("pages");
+        QTest::newRow("room under the lines") << 10 << 1;
+        QTest::newRow("a full page") << 46 << 2;
+    }
+    void aQrCodeIsNeverCutByThePageFoot()
+    {
+        QFETCH(int, lines);
+        QFETCH(int, pages);
+        QList<PdfTextLine> text;
+        for (int i = 0; i < lines; ++i) {
+            text.append({QStringLiteral("Linha %1").arg(i)});
+        }
+        const QString data = QStringLiteral("A:123456789*B:999999990*C:PT*D:FT");
+        QPdfDocument *document = loaded(pdfTextDocument(QStringLiteral("QR"), pdfTextPages(text), data), this);
+        QTRY_COMPARE(document->status(), QPdfDocument::Status::Ready);
+        QCOMPARE(document->pageCount(), pages);
+        const QList<ScannedCode> codes = qrCodesOn(document, pages - 1);
+        QCOMPARE(codes.size(), 1);
+        QCOMPARE(codes.constFirst().rawValue.value_or(QString()), data);
     }
 
     void unknownDocumentIsNotFound()

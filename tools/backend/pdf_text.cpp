@@ -1,5 +1,9 @@
 #include "pdf_text.h"
 
+#include <qrencode.h>
+
+#include <memory>
+
 namespace {
 
 // Text of a PDF string: Latin-1 (which the fonts' WinAnsi encoding shares for the letters we
@@ -21,19 +25,75 @@ QByteArray pdfString(const QString &text)
     return out + ')';
 }
 
+constexpr int kLeading = 16;
+constexpr int kBottom = 40;
+constexpr int kTop = 790;
+constexpr int kLeft = 56;
+// About 30 mm, the size a till's reader and the tax authority's app read at once.
+constexpr double kQrSize = 85;
+
+std::unique_ptr<QRcode, decltype(&QRcode_free)> qrModules(const QString &text)
+{
+    const QByteArray data = text.toUtf8();
+    return {QRcode_encodeData(int(data.size()), reinterpret_cast<const unsigned char *>(data.constData()), 0,
+                              QR_ECLEVEL_M),
+            &QRcode_free};
+}
+
+// The dark modules as rectangles, one per run in a row, top left at (left, top).
+QByteArray qrContent(const QString &text, double left, double top)
+{
+    const auto code = qrModules(text);
+    if (!code || code->width <= 0) {
+        return {};
+    }
+    const double module = kQrSize / code->width;
+    QByteArray out = "0 g\n";
+    for (int row = 0; row < code->width; ++row) {
+        int column = 0;
+        while (column < code->width) {
+            if (!(code->data[row * code->width + column] & 1)) {
+                ++column;
+                continue;
+            }
+            const int start = column;
+            while (column < code->width && (code->data[row * code->width + column] & 1)) {
+                ++column;
+            }
+            out += QByteArray::number(left + module * start, 'f', 2) + ' '
+                   + QByteArray::number(top - module * (row + 1), 'f', 2) + ' '
+                   + QByteArray::number(module * (column - start), 'f', 2) + ' ' + QByteArray::number(module, 'f', 2)
+                   + " re\n";
+        }
+    }
+    return out + "f\n";
+}
+
+// Where the next line of a page of `count` lines would sit.
+int lineY(qsizetype count)
+{
+    return kTop - kLeading * int(count);
+}
+
 QByteArray pageContent(const QList<PdfTextLine> &lines)
 {
-    QByteArray content = "BT\n16 TL\n56 790 Td\n";
-    for (const PdfTextLine &line : lines) {
+    QByteArray content;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const PdfTextLine &line = lines.at(i);
+        if (line.text.isEmpty()) {
+            continue;
+        }
+        content += "BT\n";
         content += line.bold ? "/F2 12 Tf\n" : "/F1 10 Tf\n";
-        content += pdfString(line.text) + " Tj T*\n";
+        content += QByteArray::number(kLeft) + ' ' + QByteArray::number(lineY(i)) + " Td\n";
+        content += pdfString(line.text) + " Tj\nET\n";
     }
-    return content + "ET\n";
+    return content;
 }
 
 } // namespace
 
-QByteArray pdfTextDocument(const QString &title, const QList<QList<PdfTextLine>> &pages)
+QByteArray pdfTextDocument(const QString &title, const QList<QList<PdfTextLine>> &pages, const QString &qrCode)
 {
     QList<QByteArray> objects; // object i + 1
     objects.append("<< /Type /Catalog /Pages 2 0 R >>");
@@ -42,9 +102,18 @@ QByteArray pdfTextDocument(const QString &title, const QList<QList<PdfTextLine>>
     objects.append("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica-Bold /Encoding /WinAnsiEncoding >>");
     objects.append("<< /Title " + pdfString(title) + " /Producer (kivo_local_backend) >>");
     QByteArray kids;
-    const QList<QList<PdfTextLine>> shown = pages.isEmpty() ? QList<QList<PdfTextLine>>{{}} : pages;
-    for (const QList<PdfTextLine> &page : shown) {
-        const QByteArray content = pageContent(page);
+    QList<QList<PdfTextLine>> shown = pages.isEmpty() ? QList<QList<PdfTextLine>>{{}} : pages;
+    // The code's top a line below the last line, never cut by the page's foot.
+    int qrTop = lineY(shown.constLast().size()) + 4;
+    if (!qrCode.isEmpty() && qrTop - kQrSize < kBottom) {
+        shown.append(QList<PdfTextLine>());
+        qrTop = kTop + 10;
+    }
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        QByteArray content = pageContent(shown.at(i));
+        if (!qrCode.isEmpty() && i == shown.size() - 1) {
+            content += qrContent(qrCode, kLeft, qrTop);
+        }
         const qsizetype pageObject = objects.size() + 1;
         objects.append("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 3 0 R "
                        "/F2 4 0 R >> >> /Contents "

@@ -14,8 +14,11 @@ struct PdfTextLine
     bool bold = false;
 };
 
-// One page per entry of `pages`; `title` goes into the document information.
-QByteArray pdfTextDocument(const QString &title, const QList<QList<PdfTextLine>> &pages);
+// One page per entry of `pages`; `title` goes into the document information. A non-empty
+// `qrCode` is drawn as that text's QR code under the last line, on a page of its own when the
+// last page has no room left for it.
+QByteArray pdfTextDocument(const QString &title, const QList<QList<PdfTextLine>> &pages,
+                           const QString &qrCode = QString());
 
 // `lines` cut into pages of at most `linesPerPage`.
 QList<QList<PdfTextLine>> pdfTextPages(const QList<PdfTextLine> &lines, int linesPerPage = 46);

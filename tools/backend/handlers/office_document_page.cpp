@@ -3,6 +3,8 @@
 #include "handler_context.h"
 #include "office_document_totals.h"
 
+#include <QCryptographicHash>
+#include <QDate>
 #include <QHash>
 
 namespace OfficeDocumentPage {
@@ -36,6 +38,29 @@ QString percentText(qint64 hundredths)
         return QStringLiteral("%1%").arg(hundredths / 100);
     }
     return QStringLiteral("%1,%2%").arg(hundredths / 100).arg(hundredths % 100, 2, 10, QLatin1Char('0'));
+}
+
+// Money in the QR code's own form: a point and two decimals.
+QString qrMoney(qint64 cents)
+{
+    const qint64 whole = cents < 0 ? -cents : cents;
+    return QStringLiteral("%1%2.%3").arg(cents < 0 ? QStringLiteral("-") : QString()).arg(whole / 100).arg(whole % 100, 2, 10, QLatin1Char('0'));
+}
+
+// The fiscal QR code's text of an office document, in the fields a tax authority's reader
+// expects; the sample signs with a digest of the document, as its till does.
+QString qrText(const Record &d, const Record &seller, const QString &buyerTaxId, const QString &number, const QString &atcud)
+{
+    const QString issued = QDate::fromString(d.value(QStringLiteral("issued_on")).left(10), Qt::ISODate).toString(QStringLiteral("yyyyMMdd"));
+    const QString total = qrMoney(d.value(QStringLiteral("total_cents")).toLongLong());
+    const QString hash = QString::fromLatin1(
+        QCryptographicHash::hash((issued + u';' + number + u';' + total).toUtf8(), QCryptographicHash::Sha256).toBase64());
+    const QString taxId = buyerTaxId.trimmed().isEmpty() ? QStringLiteral("999999990") : buyerTaxId.trimmed();
+    return QStringLiteral("A:%1*B:%2*C:PT*D:%3*E:%4*F:%5*G:%6*H:%7*I1:PT*N:%8*O:%9*Q:%10*R:0000")
+        .arg(seller.value(QStringLiteral("tax_id")), taxId, d.value(QStringLiteral("document_type")),
+             d.value(QStringLiteral("annulled")) == u"1" ? QStringLiteral("A") : QStringLiteral("N"), issued, number,
+             atcud, qrMoney(d.value(QStringLiteral("tax_cents")).toLongLong()), total)
+        .arg(QString(hash.at(0)) + hash.at(10) + hash.at(20) + hash.at(30));
 }
 
 // "Rua A, 1000-001 Lisboa", the blank parts left out.
@@ -108,8 +133,7 @@ QString money(qint64 cents, const QString &currency)
     return QStringLiteral("%1 %2").arg(OfficeDocumentTotals::userMoney(cents), currency);
 }
 
-QList<PdfTextLine> lines(const HandlerContext &context, const QString &company, const QString &number,
-                         const QString &heading)
+Page page(const HandlerContext &context, const QString &company, const QString &number, const QString &heading)
 {
     const Record d = firstRow(context,
                               QStringLiteral("SELECT id, description, document_type, series, number, entity, entity_name, "
@@ -135,7 +159,9 @@ QList<PdfTextLine> lines(const HandlerContext &context, const QString &company, 
                               .toString();
     const bool annulled = d.value(QStringLiteral("annulled")) == u"1";
 
-    QList<PdfTextLine> out{{heading, true}};
+    Page printed;
+    QList<PdfTextLine> &out = printed.lines;
+    out.append({heading, true});
     if (annulled) {
         out.append({QStringLiteral("*** ANULADO ***  Motivo: %1").arg(d.value(QStringLiteral("reason"))), true});
     }
@@ -152,8 +178,10 @@ QList<PdfTextLine> lines(const HandlerContext &context, const QString &company, 
                 true});
     out.append({QStringLiteral("Data: %1   Vencimento: %2")
                     .arg(d.value(QStringLiteral("issued_on")), d.value(QStringLiteral("due_on")))});
-    if (!atcud.isEmpty() && d.value(QStringLiteral("closed")) == u"1") {
-        out.append({QStringLiteral("ATCUD: %1-%2").arg(atcud, d.value(QStringLiteral("number")))});
+    const bool fiscal = !atcud.isEmpty() && d.value(QStringLiteral("closed")) == u"1";
+    const QString fullAtcud = QStringLiteral("%1-%2").arg(atcud, d.value(QStringLiteral("number")));
+    if (fiscal) {
+        out.append({QStringLiteral("ATCUD: %1").arg(fullAtcud)});
     }
     out.append({QString()});
 
@@ -199,7 +227,21 @@ QList<PdfTextLine> lines(const HandlerContext &context, const QString &company, 
         out.append({QString()});
         out.append({QStringLiteral("*** DOCUMENTO ANULADO ***"), true});
     }
-    return out;
+    // Where the type carries an ATCUD, the QR code a reader checks it by; a till's document
+    // keeps the code it was issued with.
+    if (fiscal) {
+        QString qr = posDocument.isEmpty()
+                         ? QString()
+                         : context.scalar(QStringLiteral("SELECT qr FROM documents WHERE id = ?"), {posDocument}).toString();
+        if (qr.isEmpty()) {
+            const QString number = QStringLiteral("%1 %2/%3").arg(d.value(QStringLiteral("document_type")),
+                                                                 d.value(QStringLiteral("series")),
+                                                                 d.value(QStringLiteral("number")));
+            qr = qrText(d, seller, buyer.value(QStringLiteral("tax_id")), number, fullAtcud);
+        }
+        printed.qrCode = qr;
+    }
+    return printed;
 }
 
 } // namespace OfficeDocumentPage

@@ -53,9 +53,9 @@ QString entityName(const HandlerContext &context, const QString &company, const 
         .toString();
 }
 
-SoapReply pdfReply(const QString &title, const QList<PdfTextLine> &lines)
+SoapReply pdfReply(const QString &title, const QList<PdfTextLine> &lines, const QString &qrCode = QString())
 {
-    return SoapReply{200, pdfTextDocument(title, pdfTextPages(lines)), "application/pdf"};
+    return SoapReply{200, pdfTextDocument(title, pdfTextPages(lines), qrCode), "application/pdf"};
 }
 
 SoapReply statement(const HandlerContext &context, const PrintQuery &query, const QString &company)
@@ -142,13 +142,13 @@ SoapReply printDocument(HandlerContext &context)
         return fiscalSummary(context, company, query.value(QStringLiteral("s")));
     }
     const QString number = query.value(QStringLiteral("d")).trimmed();
-    const QList<PdfTextLine> lines = OfficeDocumentPage::lines(
+    const OfficeDocumentPage::Page page = OfficeDocumentPage::page(
         context, company, number,
         mode == u"fiscal-document" ? QStringLiteral("Documento fiscal") : QStringLiteral("Impressão de documento"));
-    if (lines.isEmpty()) {
+    if (page.lines.isEmpty()) {
         return printRefused(404, "Documento não encontrado.");
     }
-    return pdfReply(QStringLiteral("Documento %1").arg(number), lines);
+    return pdfReply(QStringLiteral("Documento %1").arg(number), page.lines, page.qrCode);
 }
 
 } // namespace
