@@ -207,22 +207,29 @@ private Q_SLOTS:
         DocumentLineRules::fillFromProduct(values, product, vatCodes);
         QCOMPARE(values.field(rulesN("LinhaProduto")), rulesN("CAF001"));
         QCOMPARE(values.field(rulesN("LinhaDescricao")), rulesN("Café"));
-        QCOMPARE(values.field(rulesN("LinhaPreco")), rulesN("0.80"));
+        QCOMPARE(values.field(rulesN("LinhaPreco")), rulesN("0,80"));
         QCOMPARE(values.field(rulesN("LinhaIVA")), vat);
         QCOMPARE(values.field(rulesN("LinhaQuantidade")), rulesN("3"));
     }
 
-    // The picker shows numbers as the office does; the line still takes what the back end sent.
+    // The picker shows numbers as the office does; the creator's price field is written as the
+    // clerk writes one, every decimal kept, and the line goes back with a point.
     void pickerRowShowsNumbersAsTheOffice_data()
     {
         QTest::addColumn<QString>("price");
         QTest::addColumn<QString>("stock");
         QTest::addColumn<QString>("priceShown");
         QTest::addColumn<QString>("stockShown");
-        QTest::newRow("point price, whole stock") << rulesN("22.50") << rulesN("0") << rulesN("22,50") << rulesN("0");
-        QTest::newRow("one decimal, decimal stock") << rulesN("7.5") << rulesN("3.500") << rulesN("7,50") << rulesN("3,5");
-        QTest::newRow("rounded to the cent") << rulesN("0.805") << rulesN("-2") << rulesN("0,81") << rulesN("-2");
-        QTest::newRow("not numbers stay") << rulesN("n/d") << rulesN("") << rulesN("n/d") << QString();
+        QTest::addColumn<QString>("creatorPrice");
+        QTest::newRow("point price, whole stock") << rulesN("22.50") << rulesN("0") << rulesN("22,50") << rulesN("0")
+                                                  << rulesN("22,50");
+        QTest::newRow("one decimal, decimal stock") << rulesN("7.5") << rulesN("3.500") << rulesN("7,50") << rulesN("3,5")
+                                                    << rulesN("7,50");
+        QTest::newRow("rounded to the cent") << rulesN("0.805") << rulesN("-2") << rulesN("0,81") << rulesN("-2")
+                                             << rulesN("0,805");
+        QTest::newRow("thousands, never grouped in the field") << rulesN("1234.5") << rulesN("1") << QStringLiteral("1\u00a0234,50")
+                                                               << rulesN("1") << rulesN("1234,50");
+        QTest::newRow("not numbers stay") << rulesN("n/d") << rulesN("") << rulesN("n/d") << QString() << rulesN("n/d");
     }
     void pickerRowShowsNumbersAsTheOffice()
     {
@@ -230,6 +237,7 @@ private Q_SLOTS:
         QFETCH(QString, stock);
         QFETCH(QString, priceShown);
         QFETCH(QString, stockShown);
+        QFETCH(QString, creatorPrice);
         const Row picked = DocumentLineRules::pickerRow(
             Row{{rulesN("Codigo"), rulesN("CAF001")}, {rulesN("Preco_Venda"), price}, {rulesN("Existencia"), stock}});
         QCOMPARE(picked.value(rulesN("Preco_Mostrado")), priceShown);
@@ -237,7 +245,10 @@ private Q_SLOTS:
         QCOMPARE(picked.value(rulesN("Preco_Venda")), price);
         DocumentFormValues values;
         DocumentLineRules::fillFromProduct(values, picked, {});
-        QCOMPARE(values.field(rulesN("LinhaPreco")), price);
+        QCOMPARE(values.field(rulesN("LinhaPreco")), creatorPrice);
+        values.setField(rulesN("LinhaProduto"), rulesN("CAF001"));
+        const Row sent = DocumentLineRules::lineFields(rulesN("7"), DocumentLineRules::creatorLine(values), true);
+        QCOMPARE(sent.value(rulesN("Preco")), QString(creatorPrice).replace(u',', u'.'));
     }
 
     void descriptionLock_data()

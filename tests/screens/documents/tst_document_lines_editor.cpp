@@ -173,7 +173,7 @@ private Q_SLOTS:
         DocumentFormDialogState *state = m_editor->state();
         QTRY_COMPARE(state->field(linesN("LinhaProduto")), linesN("CAF001"));
         QCOMPARE(state->field(linesN("LinhaDescricao")), linesN("Café expresso"));
-        QCOMPARE(state->field(linesN("LinhaPreco")), linesN("0.80"));
+        QCOMPARE(state->field(linesN("LinhaPreco")), linesN("0,80"));
         QCOMPARE(state->field(linesN("LinhaIVA")), linesN("INT"));
         QCOMPARE(product->text(), linesN("CAF001"));
         // The pick is not typing: no new wait, no new search.

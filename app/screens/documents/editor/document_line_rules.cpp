@@ -144,7 +144,16 @@ void fillFromProduct(DocumentFormValues &values, const Row &product, const QList
 {
     values.setField(ruleKey("LinhaProduto"), heldValue(product, {"Referencia", "Codigo"}));
     values.setField(ruleKey("LinhaDescricao"), heldValue(product, {"Descricao", "Nome"}));
-    values.setField(ruleKey("LinhaPreco"), heldValue(product, {"Preco", "Preco_Venda", "Valor"}));
+    // As the clerk writes a price (22,50), every decimal the article carries kept; it goes back
+    // with a point like a typed one.
+    const QString price = heldValue(product, {"Preco", "Preco_Venda", "Valor"});
+    const std::optional<OfficeNumber::Decimal> exact = OfficeNumber::parsePoint(price);
+    QString fraction = exact ? exact->fraction : QString();
+    while (fraction.endsWith(QLatin1Char('0'))) {
+        fraction.chop(1);
+    }
+    values.setField(ruleKey("LinhaPreco"), exact ? OfficeNumber::formatPlain(*exact, int(qMax<qsizetype>(2, fraction.size())))
+                                                 : price.trimmed());
     const QString code = product.firstNonBlank(
         {ruleKey("Codigo_Iva_Empresa"), ruleKey("Codigo_IVA_Empresa"), ruleKey("IVA"), ruleKey("Iva")}).trimmed();
     const bool known = !code.isEmpty()
