@@ -136,6 +136,13 @@ void FieldSentence::clear(QWidget *field)
     sentenceMark(field, false);
 }
 
+void FieldSentence::useLabel(QWidget *field, QLabel *label)
+{
+    if (field) {
+        field->setProperty(sentenceLabelProperty, QVariant::fromValue<QObject *>(label));
+    }
+}
+
 QString FieldSentence::of(const QWidget *field)
 {
     const QLabel *label = field ? sentenceLabelOf(field) : nullptr;

@@ -18,6 +18,9 @@ namespace FieldSentence {
 
 APP_EXPORT void show(QWidget *field, const QString &sentence);
 APP_EXPORT void clear(QWidget *field);
+// The sentence of `field` goes into `label` (and shows and hides with it): for an editor that
+// lays out a line under each field itself.
+APP_EXPORT void useLabel(QWidget *field, QLabel *label);
 // The sentence shown beside `field`; empty when none.
 APP_EXPORT QString of(const QWidget *field);
 // The label that shows it, once shown; null before.

@@ -27,8 +27,7 @@ CompanyHeaderView::CompanyHeaderView(CompanyWorkspace *frame, QWidget *parent)
     connect(m_selector, &QComboBox::activated, this, [this](int index) {
         if (m_frame) {
             const QVariant code = m_selector->itemData(index);
-            TaskRunner::run(m_frame, m_frame->select(code.isValid() ? std::optional<QString>(code.toString())
-                                                                     : std::nullopt));
+            m_frame->choose(code.isValid() ? std::optional<QString>(code.toString()) : std::nullopt);
         }
     });
     connect(m_retry, &QPushButton::clicked, this, [this] {

@@ -4,6 +4,7 @@
 #include "platform/ui/navigator.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/task_runner.h"
+#include "platform/ui/unsaved_edits_guard.h"
 #include "pos/functions/i18n/pos_locale_controller.h"
 #include "screens/workspace/company_header_view.h"
 #include "screens/workspace/workspace_screen.h"
@@ -80,6 +81,23 @@ QCoro::Task<void> CompanyWorkspace::loadCompanies()
     }
     m_loading = false;
     Q_EMIT changed();
+}
+
+void CompanyWorkspace::choose(std::optional<QString> code)
+{
+    if (!code || *code == m_current.company || m_switching) {
+        return;
+    }
+    QPointer<CompanyWorkspace> self(this);
+    QWidget *area = m_workspace ? m_workspace.data() : static_cast<QWidget *>(this);
+    const bool now = UnsavedEditsGuard::leaveAll(area, [self, code] {
+        if (self) {
+            TaskRunner::run(self, self->select(code));
+        }
+    });
+    if (!now) {
+        Q_EMIT changed(); // the box shows the current company until the answer is "Descartar"
+    }
 }
 
 QCoro::Task<void> CompanyWorkspace::select(std::optional<QString> code)

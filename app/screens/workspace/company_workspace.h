@@ -45,6 +45,9 @@ public:
     QCoro::Task<void> loadCompanies();
     // Switches to the company `code`; nothing when it is already current or a switch runs.
     QCoro::Task<void> select(std::optional<QString> code);
+    // The user chose `code` in the company box: asks first when an editor has unsaved edits,
+    // then switches; kept editing, the box shows the current company again.
+    void choose(std::optional<QString> code);
     // A new view of the company box, kept up to date with this frame.
     QWidget *makeCompanyHeader();
 

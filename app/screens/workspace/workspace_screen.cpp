@@ -5,6 +5,7 @@
 #include "platform/ui/navigator.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/task_runner.h"
+#include "platform/ui/unsaved_edits_guard.h"
 #include "pos/functions/i18n/pos_locale_controller.h"
 #include "screens/workspace/current_account_module.h"
 #include "screens/workspace/current_account_panel.h"
@@ -216,6 +217,17 @@ void WorkspaceScreen::select(int module, bool fromDrawer)
         TaskRunner::run(this, openSupplierDocuments());
         return;
     }
+    // The pages above open over the editor and keep it; a module shown here replaces it.
+    QPointer<WorkspaceScreen> self(this);
+    UnsavedEditsGuard::leaveAll(this, [self, module] {
+        if (self) {
+            self->showModule(module);
+        }
+    });
+}
+
+void WorkspaceScreen::showModule(int module)
+{
     m_state->searchTimer()->stop();
     m_state->searchText.clear();
     m_state->categoryFilter.clear();
@@ -399,11 +411,21 @@ QCoro::Task<void> WorkspaceScreen::sessionEnded()
 
 void WorkspaceScreen::logout(bool fromDrawer)
 {
-    ++m_state->requestGeneration;
-    m_state->searchTimer()->stop();
     if (fromDrawer) {
         m_drawer->close();
     }
+    QPointer<WorkspaceScreen> self(this);
+    UnsavedEditsGuard::leaveAll(this, [self] {
+        if (self) {
+            self->signOut();
+        }
+    });
+}
+
+void WorkspaceScreen::signOut()
+{
+    ++m_state->requestGeneration;
+    m_state->searchTimer()->stop();
     if (QWidget *own = route()) {
         Navigator::of(this)->popRoute(own);
     }

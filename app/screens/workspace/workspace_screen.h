@@ -46,13 +46,15 @@ public:
     WorkspaceDrawer *drawer() const { return m_drawer; }
     WorkspaceTopBar *topBar() const { return m_topBar; }
 
-    // Selects a module; from the drawer it closes the drawer first.
+    // Selects a module; from the drawer it closes the drawer first. A module that replaces the
+    // open editor asks first when the editor has unsaved edits.
     void select(int module, bool fromDrawer = false);
     QCoro::Task<void> openPos();
     QCoro::Task<void> openAi();
     QCoro::Task<void> openShortcut(int shortcut);
     // Tells the user the session is over, then closes this workspace's page.
     QCoro::Task<void> sessionEnded();
+    // Signs out (closes this workspace's page), after asking when an editor has unsaved edits.
     void logout(bool fromDrawer = false);
     // Reads the current module again (first page), or its next page.
     QCoro::Task<void> load(bool more = false);
@@ -90,6 +92,8 @@ private:
     QCoro::Task<Rows> queryFiscalPrint(QString action, QString query);
     // Plain queries for a document's print; the fiscal print's lookup reads descriptors too.
     std::function<QCoro::Task<Rows>(QString, QString)> printLookup(bool fiscal = false);
+    void showModule(int module);
+    void signOut();
     void prepareModule(int module);
     void refreshShell();
     void rebuildContent();

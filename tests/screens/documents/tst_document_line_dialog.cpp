@@ -1,11 +1,13 @@
 // "Editar linha": what it shows for a line, what GUARDAR gives back and when it refuses.
 #include "controls/jq_value_list.h"
+#include "platform/ui/unsaved_edits_guard.h"
 #include "screens/documents/editor/document_line_dialog.h"
 
 #include "await_task.h"
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -43,6 +45,19 @@ DocumentLineDialogArgs dialogArgs(Row line, bool readOnly = false)
     args.vatCodes = {{dialogN("NOR"), dialogN("Normal 23%")}, {dialogN("INT"), dialogN("Intermédia 13%")}};
     args.warehouses = {{dialogN("A1"), dialogN("Armazém principal")}};
     return args;
+}
+
+// Answers the open "Descartar as alterações?" over `dialog` with the button named `name`.
+bool answerLineQuestion(QWidget *dialog, const char *name)
+{
+    UnsavedEditsGuard *guard = dialog->findChild<UnsavedEditsGuard *>();
+    QMessageBox *box = guard ? guard->question() : nullptr;
+    auto *button = box ? box->findChild<QPushButton *>(QLatin1String(name)) : nullptr;
+    if (!button) {
+        return false;
+    }
+    button->click();
+    return true;
 }
 
 QStringList itemLabels(const JqValueList *list)
@@ -98,6 +113,11 @@ private Q_SLOTS:
         QTest::newRow("discount above 100") << dialogN("Desconto") << dialogN("100,01")
                                             << dialogN("A percentagem deve estar entre 0 e 100");
         QTest::newRow("description empty") << dialogN("Descricao") << dialogN("  ") << dialogN("Obrigatório");
+        QTest::newRow("letters in the quantity") << dialogN("Quantidade") << dialogN("abc")
+                                                 << dialogN("Número inválido (máx. 7,3 dígitos)");
+        QTest::newRow("negative price") << dialogN("Preco") << dialogN("-3") << dialogN("O valor não pode ser negativo");
+        QTest::newRow("negative quantity") << dialogN("Quantidade") << dialogN("-3") << dialogN("O valor não pode ser negativo");
+        QTest::newRow("discount 150") << dialogN("Desconto") << dialogN("150") << dialogN("A percentagem deve estar entre 0 e 100");
     }
     void invalidFieldsKeepTheDialogOpen()
     {
@@ -114,6 +134,24 @@ private Q_SLOTS:
         QVERIFY(dialog.isVisible());
         QCOMPARE(dialog.errorText(field), message);
         QVERIFY(dialog.lineEdit(dialogN("Descricao"))->isReadOnly());
+        // The field itself is marked, for the eye and for a screen reader; the others are not.
+        QLineEdit *edit = dialog.lineEdit(field);
+        QVERIFY(edit->property("kivoInvalid").toBool());
+        QCOMPARE(edit->accessibleDescription(), message);
+        const QString other = field == u"Preco" ? dialogN("Quantidade") : dialogN("Preco");
+        QVERIFY(!dialog.lineEdit(other)->property("kivoInvalid").toBool());
+        QVERIFY(dialog.errorText(other).isEmpty());
+        if (!edit->isReadOnly()) {
+            QCOMPARE(dialog.focusWidget(), edit);
+            // Typing in it takes the mark away; GUARDAR checks again.
+            edit->clear();
+            QTest::keyClicks(edit, dialogN("1"));
+            QVERIFY(dialog.errorText(field).isEmpty());
+            QVERIFY(!edit->property("kivoInvalid").toBool());
+            QTest::mouseClick(dialog.saveButton(), Qt::LeftButton);
+            QVERIFY(dialog.savedRow());
+            QCOMPARE(dialog.savedRow()->value(field), dialogN("1"));
+        }
     }
 
     void vatCodeOutsideTheListShowsItsRate_data()
@@ -160,8 +198,50 @@ private Q_SLOTS:
         QTRY_VERIFY((shown = host.findChild<DocumentLineDialog *>()));
         QTest::keyClicks(shown->lineEdit(dialogN("Quantidade")), dialogN("9"));
         QTest::mouseClick(shown->backButton(), Qt::LeftButton);
+        // A changed field is not dropped without a question; "Descartar" leaves with nothing.
+        QVERIFY(answerLineQuestion(shown, "unsavedEditsDiscard"));
         QTRY_VERIFY(picked->has_value());
         QVERIFY(!picked->value().has_value());
+    }
+
+    // Esc leaves an untouched line at once; a changed one asks, and "Continuar a editar"
+    // keeps the dialog with what was typed.
+    void escapeAsksOnlyWhenAFieldChanged_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("nothing typed") << QString();
+        QTest::newRow("price typed") << dialogN("5");
+    }
+    void escapeAsksOnlyWhenAFieldChanged()
+    {
+        QFETCH(QString, typed);
+        QWidget host;
+        host.show();
+        QPointer<DocumentLineDialog> shown;
+        auto picked = std::make_shared<std::optional<std::optional<Row>>>();
+        auto run = [](QWidget *context, std::shared_ptr<std::optional<std::optional<Row>>> out) -> QCoro::Task<void> {
+            *out = co_await pickDocumentLine(context, dialogArgs(dialogLine()));
+        };
+        QCoro::Task<void> task = run(&host, picked);
+        QTRY_VERIFY((shown = host.findChild<DocumentLineDialog *>()));
+        QTRY_VERIFY(shown->isVisible());
+        QLineEdit *price = shown->lineEdit(dialogN("Preco"));
+        price->setFocus();
+        QTest::keyClicks(price, typed);
+        QTest::keyClick(price, Qt::Key_Escape);
+        if (typed.isEmpty()) {
+            QTRY_VERIFY(picked->has_value());
+            QVERIFY(!picked->value().has_value());
+            return;
+        }
+        QVERIFY(answerLineQuestion(shown, "unsavedEditsKeep"));
+        QTest::qWait(20);
+        QVERIFY(shown && shown->isVisible());
+        QVERIFY(!picked->has_value());
+        QCOMPARE(price->text(), dialogN("9.005"));
+        QTest::mouseClick(shown->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY(picked->has_value());
+        QCOMPARE(picked->value()->value(dialogN("Preco")), dialogN("9.005"));
     }
 };
 

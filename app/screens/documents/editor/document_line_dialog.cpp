@@ -2,9 +2,11 @@
 
 #include "controls/jq_value_list.h"
 #include "platform/ui/dialog_waiter.h"
+#include "platform/ui/field_sentence.h"
 #include "platform/ui/flow_layout.h"
 #include "platform/ui/kivo_style.h"
 #include "platform/ui/navigator.h"
+#include "platform/ui/unsaved_edits_guard.h"
 #include "screens/workspace/table_column.h"
 #include "services/office_number.h"
 
@@ -160,8 +162,24 @@ DocumentLineDialog::DocumentLineDialog(DocumentLineDialogArgs args, QWidget *par
     actions->addWidget(m_back);
     actions->addWidget(m_save);
     column->addLayout(actions);
-    connect(m_back, &QPushButton::clicked, this, &QDialog::reject);
+    m_opened = m_texts;
+    // Esc, "VOLTAR", the window's close and a click outside ask before changed fields are dropped.
+    m_guard = new UnsavedEditsGuard(this, [this] { return hasUnsavedEdits(); });
+    connect(m_back, &QPushButton::clicked, this, [this] { m_guard->leave(); });
     connect(m_save, &QPushButton::clicked, this, &DocumentLineDialog::save);
+}
+
+bool DocumentLineDialog::hasUnsavedEdits() const
+{
+    if (m_saved) {
+        return false;
+    }
+    for (const QString &field : fieldNames()) {
+        if (m_texts.value(field) != m_opened.value(field)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 QWidget *DocumentLineDialog::labelled(const QString &field, const QString &label, QWidget *editor, int width)
@@ -200,7 +218,11 @@ QWidget *DocumentLineDialog::textField(const QString &field, const QString &labe
     connect(edit, &QLineEdit::textChanged, this, [this, field](const QString &text) { m_texts.insert(field, text); });
     m_lines.insert(field, edit);
     m_checks.insert(field, check);
-    return labelled(field, label, edit, width);
+    QWidget *box = labelled(field, label, edit, width);
+    // The reason a value is refused shows in the line under the field, which is marked too.
+    FieldSentence::useLabel(edit, m_errors.value(field));
+    FieldSentence::clearOnEdit(edit);
+    return box;
 }
 
 QString DocumentLineDialog::errorText(const QString &field) const
@@ -212,18 +234,27 @@ QString DocumentLineDialog::errorText(const QString &field) const
 bool DocumentLineDialog::validate()
 {
     bool valid = true;
-    for (auto it = m_checks.cbegin(); it != m_checks.cend(); ++it) {
-        const QString value = m_texts.value(it.key());
+    for (const QString &field : fieldNames()) {
+        const auto check = m_checks.constFind(field);
+        if (check == m_checks.cend()) {
+            continue;
+        }
+        const QString value = m_texts.value(field);
         std::optional<QString> message;
-        if (it.value().rule) {
-            message = documentDecimalError(value, *it.value().rule);
-        } else if (it.value().required && value.trimmed().isEmpty()) {
+        if (check->rule) {
+            message = documentDecimalError(value, *check->rule);
+        } else if (check->required && value.trimmed().isEmpty()) {
             message = QStringLiteral("Obrigatório");
         }
-        QLabel *error = m_errors.value(it.key());
-        error->setText(message.value_or(QString()));
-        error->setVisible(message.has_value());
-        valid = valid && !message;
+        QLineEdit *edit = m_lines.value(field);
+        FieldSentence::show(edit, message.value_or(QString()));
+        if (!message) {
+            continue;
+        }
+        if (valid && !edit->isReadOnly()) {
+            edit->setFocus(); // the first refused field, in the order they are shown
+        }
+        valid = false;
     }
     return valid;
 }

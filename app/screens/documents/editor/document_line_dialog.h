@@ -18,6 +18,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class UnsavedEditsGuard;
 
 // What the line dialog is opened with.
 struct APP_EXPORT DocumentLineDialogArgs
@@ -32,8 +33,9 @@ struct APP_EXPORT DocumentLineDialogArgs
 };
 
 // "Editar linha": a copy of one line's fields to change. Sends nothing: "GUARDAR" checks the
-// fields and closes with the line's identifier and its 13 fields trimmed; "VOLTAR" and any
-// other way out close with nothing.
+// fields (a refused value is marked at its field with the reason under it) and closes with the
+// line's identifier and its 13 fields trimmed; "VOLTAR", Esc and any other way out close with
+// nothing, after asking when a field was changed.
 class APP_EXPORT DocumentLineDialog : public QDialog
 {
     Q_OBJECT
@@ -69,6 +71,8 @@ public:
     // "GUARDAR": closes with the result when every field passes.
     void save();
     std::optional<Row> savedRow() const { return m_saved; }
+    // True when a field differs from the line as it was opened and nothing was saved.
+    bool hasUnsavedEdits() const;
 
 private:
     struct Check
@@ -81,6 +85,8 @@ private:
 
     DocumentLineDialogArgs m_args;
     Row m_texts;
+    Row m_opened; // the texts as the dialog opened
+    UnsavedEditsGuard *m_guard = nullptr;
     QMap<QString, QLineEdit *> m_lines;
     QMap<QString, QLabel *> m_errors;
     QMap<QString, Check> m_checks;
