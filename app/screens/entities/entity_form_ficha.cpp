@@ -112,7 +112,7 @@ EntityFormFicha::EntityFormFicha(const Row &opened, bool isNew, QWidget *parent)
 
     const QList<QWidget *> contact{input(QStringLiteral("Nome_Contacto"), QStringLiteral("Contacto"), 680),
                                    input(QStringLiteral("Telefone"), QStringLiteral("Telefone"), 680),
-                                   input(QStringLiteral("Telemovel"), QStringLiteral("Telemovel"), 680),
+                                   input(QStringLiteral("Telemovel"), QStringLiteral("Telemóvel"), 680),
                                    input(QStringLiteral("Fax"), QStringLiteral("Fax"), 680),
                                    input(QStringLiteral("E_Mail"), QStringLiteral("E-mail"), 680)};
 

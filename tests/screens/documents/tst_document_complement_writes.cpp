@@ -182,17 +182,19 @@ private Q_SLOTS:
         QCOMPARE(DocumentComplementWrites::duplicateCheck(values).value_or(QString()), message);
     }
 
-    void fileTypeFollowsTheLastDot_data()
+    // A file's kind is the media type its name says, not "application/" and its ending.
+    void fileTypeFollowsTheName_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("type");
         QTest::newRow("upper case") << "x.PDF" << "application/pdf";
-        QTest::newRow("two dots") << "copia.tar.GZ" << "application/gz";
-        QTest::newRow("no dot") << "LEIAME" << "application/leiame";
+        QTest::newRow("a picture") << "planta.png" << "image/png";
+        QTest::newRow("a text") << "condicoes.txt" << "text/plain";
+        QTest::newRow("no dot") << "LEIAME" << "application/octet-stream";
         QTest::newRow("ends in a dot") << "notas." << "application/octet-stream";
     }
 
-    void fileTypeFollowsTheLastDot()
+    void fileTypeFollowsTheName()
     {
         QFETCH(QString, name);
         QFETCH(QString, type);
@@ -441,7 +443,7 @@ private Q_SLOTS:
         auto dialog = opened(number, writesFiles);
         m_fakes.fileChooser->nextOpen = PickedFile{writesN("LEIAME"), QByteArray("conteudo")};
         QTest::mouseClick(child<DocumentFilesSection>(dialog.get())->chooseButton(), Qt::LeftButton);
-        QTRY_COMPARE(dialog->state()->field(writesN("Ficheiro_Tipo")), writesN("application/leiame"));
+        QTRY_COMPARE(dialog->state()->field(writesN("Ficheiro_Tipo")), writesN("application/octet-stream"));
         QTest::mouseClick(child<DocumentFilesSection>(dialog.get())->addButton(), Qt::LeftButton);
         QTRY_VERIFY(dialog->state()->error().has_value());
         QVERIFY2(dialog->state()->error()->startsWith(writesN("Erro ao anexar ficheiro: ")), qPrintable(*dialog->state()->error()));

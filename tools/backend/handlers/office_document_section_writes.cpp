@@ -67,7 +67,7 @@ void seed(QSqlDatabase &db)
                            "date(issued_on, '+34 days'), 'Lisboa', issued_on")
                    + where);
     runSql(db, sectionText("INSERT INTO office_document_files (document, name, description, mime, size, content, created_at, "
-                           "user_id) SELECT id, 'condicoes-entrega.txt', 'Condições de entrega', 'application/txt', "
+                           "user_id) SELECT id, 'condicoes-entrega.txt', 'Condições de entrega', 'text/plain', "
                            "length(CAST('Entrega em 48 horas.' AS BLOB)), CAST('Entrega em 48 horas.' AS BLOB), "
                            "issued_on || ' 10:00:00', 'demo'")
                    + where);
@@ -287,6 +287,10 @@ void registerHandlers(HandlerRegistry &registry)
 {
     using Kind = HandlerRegistry::Kind;
     registry.addMigration({sectionText("office-document-duplicates-files-seals-001"), schema(), seed});
+    // The first seeds named a text file's kind "application/txt".
+    registry.addMigration({sectionText("office-document-files-002-media-types"),
+                           {sectionText("UPDATE office_document_files SET mime = 'text/plain' WHERE mime = 'application/txt'")},
+                           {}});
     const QString jq = QStringLiteral("JQ");
     registry.add(jq, QStringLiteral("Document.Duplicate.Query"), {}, Kind::Read, duplicateQuery);
     registry.add(jq, QStringLiteral("Document.Duplicate.Create"), {}, Kind::Write, duplicateCreate);

@@ -8,6 +8,7 @@
 #include "services/quenzor_exception.h"
 
 #include <QDate>
+#include <QMimeDatabase>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -110,9 +111,9 @@ std::optional<QString> DocumentComplementWrites::duplicateCheck(const DocumentFo
 
 QString DocumentComplementWrites::fileType(const QString &fileName)
 {
-    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
-    const QString extension = (dot < 0 ? fileName : fileName.mid(dot + 1)).trimmed().toLower();
-    return extension.isEmpty() ? writeText("application/octet-stream") : writeText("application/") + extension;
+    // The media type its name says ("image/png", "text/plain"), as the list shows it; a name
+    // that says none is plain bytes.
+    return QMimeDatabase().mimeTypeForFile(fileName.trimmed(), QMimeDatabase::MatchExtension).name();
 }
 
 QString DocumentComplementWrites::paymentDescription(const QList<LookupValue> &methods, const QString &code)
