@@ -7,6 +7,7 @@
 
 #include <QDate>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -352,6 +353,14 @@ private Q_SLOTS:
         QVERIFY2(receipt.field(QStringLiteral("Success")) == u"1", qPrintable(receipt.field(QStringLiteral("Erro_Texto"))));
         QCOMPARE(desk.openDebt(customer, number), qint64(0));
         QCOMPARE(desk.totalOpenDebt(customer), qint64(0));
+        // The receipt's page names what it settled and how it was paid, and claims no lines or tax.
+        const QString receiptPage = desk.page(receipt.field(QStringLiteral("Documento")));
+        QVERIFY2(receiptPage.contains(QStringLiteral("Documentos liquidados")), qPrintable(receiptPage));
+        QVERIFY2(receiptPage.contains(QRegularExpression(QStringLiteral("Fatura FT \\S+/\\d+\\s+7,68 EUR"))), qPrintable(receiptPage));
+        QVERIFY2(receiptPage.contains(QRegularExpression(QStringLiteral("Numerário\\s+7,68 EUR"))), qPrintable(receiptPage));
+        QVERIFY2(receiptPage.contains(QStringLiteral("Total: 7,68 EUR")), qPrintable(receiptPage));
+        QVERIFY2(!receiptPage.contains(QStringLiteral("Soma das linhas")) && !receiptPage.contains(QStringLiteral("IVA:")),
+                 qPrintable(receiptPage));
         QCOMPARE(desk.account(customer).size(), 2);
         QCOMPARE(desk.balance(customer), qint64(0));
         QVERIFY(!desk.pay(number, QStringLiteral("0,01")).field(QStringLiteral("Erro_Texto")).isEmpty());

@@ -1,5 +1,6 @@
 #include "office_document_page.h"
 
+#include "debt_receipt_writes.h"
 #include "handler_context.h"
 #include "office_document_totals.h"
 
@@ -128,6 +129,46 @@ void appendPosLines(QList<PdfTextLine> &out, const HandlerContext &context, cons
 }
 } // namespace
 
+namespace {
+// What a receipt settled, each document named as the clerk knows it, and how it was paid;
+// false for a document that settled nothing.
+bool appendSettlements(QList<PdfTextLine> &out, const HandlerContext &context, const QString &id, const QString &currency)
+{
+    const QList<Fields> settled = context.rows(
+        QStringLiteral("SELECT d.description || ' ' || d.document_type || ' ' || d.series || '/' || d.number, "
+                       "s.amount_cents FROM debt_receipt_settlements s JOIN office_documents d ON d.id = s.document "
+                       "WHERE s.receipt = ? ORDER BY s.rowid"),
+        {id});
+    if (settled.isEmpty()) {
+        return false;
+    }
+    out.append({QStringLiteral("Documentos liquidados"), true});
+    for (const Fields &row : settled) {
+        out.append({QStringLiteral("%1  %2").arg(row[0].second, money(row[1].second.toLongLong(), currency))});
+    }
+    const QList<Fields> payments = context.rows(
+        QStringLiteral("SELECT paid_on, payment_type, amount_cents FROM debt_receipt_payments WHERE receipt = ? ORDER BY id"),
+        {id});
+    if (!payments.isEmpty()) {
+        out.append({QString()});
+        out.append({QStringLiteral("Pagamentos"), true});
+        const QList<std::pair<QString, QString>> types = DebtReceiptWrites::paymentTypes();
+        for (const Fields &payment : payments) {
+            QString method = payment[1].second;
+            for (const auto &[code, label] : types) {
+                if (code == method) {
+                    method = label;
+                }
+            }
+            out.append({QStringLiteral("%1  %2  %3").arg(payment[0].second, method,
+                                                         money(payment[2].second.toLongLong(), currency))});
+        }
+    }
+    out.append({QString()});
+    return true;
+}
+} // namespace
+
 QString money(qint64 cents, const QString &currency)
 {
     return QStringLiteral("%1 %2").arg(OfficeDocumentTotals::userMoney(cents), currency);
@@ -186,7 +227,10 @@ Page page(const HandlerContext &context, const QString &company, const QString &
     out.append({QString()});
 
     const QString posDocument = d.value(QStringLiteral("pos_document"));
-    if (posDocument.isEmpty()) {
+    const bool receipt = posDocument.isEmpty() && appendSettlements(out, context, id, currency);
+    if (receipt) {
+        // A receipt carries no lines and no tax of its own: what it settled says its total.
+    } else if (posDocument.isEmpty()) {
         appendOfficeLines(out, context, id, currency);
         const OfficeDocumentTotals::Totals totals = OfficeDocumentTotals::ofDocument(context, id.toLongLong());
         out.append({QStringLiteral("Soma das linhas: %1").arg(money(totals.linesNetCents, currency))});
@@ -203,8 +247,10 @@ Page page(const HandlerContext &context, const QString &company, const QString &
     }
     const qint64 total = d.value(QStringLiteral("total_cents")).toLongLong();
     const qint64 tax = d.value(QStringLiteral("tax_cents")).toLongLong();
-    out.append({QStringLiteral("Total sem IVA: %1").arg(money(total - tax, currency))});
-    out.append({QStringLiteral("IVA: %1").arg(money(tax, currency))});
+    if (!receipt) {
+        out.append({QStringLiteral("Total sem IVA: %1").arg(money(total - tax, currency))});
+        out.append({QStringLiteral("IVA: %1").arg(money(tax, currency))});
+    }
     out.append({QStringLiteral("Total: %1").arg(money(total, currency)), true});
 
     const QList<Fields> payments = context.rows(
