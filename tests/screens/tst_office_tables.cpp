@@ -93,6 +93,7 @@ private Q_SLOTS:
         QTest::newRow("account zero debit is empty") << 7 << "Débito" << "Valor_Debito" << "0.00" << "";
         QTest::newRow("account plain zero is empty") << 7 << "Crédito" << "Credito" << "0" << "";
         QTest::newRow("account amount") << 7 << "Subtotal" << "Subtotal" << "1234.5" << "1_234,50";
+        QTest::newRow("account settled to nothing") << 7 << "Subtotal" << "Subtotal" << "0.0000" << "0,00";
         QTest::newRow("account text stays") << 7 << "Débito" << "Debito" << "n/d" << "n/d";
         QTest::newRow("search amount with comma") << 9 << "Valor Doc." << "Valor_Total" << "1234,5" << "1_234,50";
         QTest::newRow("search amount with point") << 9 << "Valor Dívida" << "Valor_Divida" << "1234.5" << "1_234,50";

@@ -69,7 +69,7 @@ const QHash<int, QList<TableColumn>> &columnSets()
           fixed("Activo", k({"Activo", "Ativo"}), 80)}},
         {WorkspaceModules::currentAccount,
          {fixed("Data valor", k({"Data_Movimento", "Data", "Data_Documento"}), 112),
-          fixed("Data do movimento", k({"Data"}), 150), flexible("Descrição", k({"Descricao", "Nome"}), 2),
+          fixed("Data do movimento", k({"Data"}), 176), flexible("Descrição", k({"Descricao", "Nome"}), 2),
           fixed("Débito", k({"Valor_Debito", "Debito", "Débito"}), 100, true),
           fixed("Crédito", k({"Valor_Credito", "Credito", "Crédito"}), 100, true),
           fixed("Subtotal", k({"Subtotal"}), 100, true)}},
@@ -110,6 +110,10 @@ QString tableValue(const Row &row, const TableColumn &column, int module)
         return documentState(row);
     }
     if (module == WorkspaceModules::currentAccount && column.numeric) {
+        // A balance of nothing is still a balance: the account is seen to end at 0,00.
+        if (column.keys.contains(QStringLiteral("Subtotal"))) {
+            return OfficeNumber::documentSearchAmount(value);
+        }
         return OfficeNumber::currentAccountAmount(value);
     }
     // Amounts read as every office amount does ("1 234,50"); a text that is not one stays.
