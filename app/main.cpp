@@ -1,6 +1,7 @@
 #include "main.h"
 
 #include "deployment.h"
+#include "platform/async/trust_ready.h"
 #include "platform/ui/task_runner.h"
 #include "pos/functions/i18n/pos_translation_assets.h"
 #include "screens/signin/kivo_app.h"
@@ -14,7 +15,6 @@
 #include <QVBoxLayout>
 #include <QSslCertificate>
 #include <QSslConfiguration>
-#include <QThreadPool>
 
 #include <memory>
 
@@ -88,10 +88,10 @@ QCoro::Task<void> run(QPointer<QWidget> content)
 void startApplication(QWidget *content)
 {
     // Reading the system's authorities takes a good part of a start-up: it is done beside the
-    // sign-in screen, which needs none of it before its first request. The default
-    // configuration is set under Qt's own lock; until then Qt loads the system's on demand.
+    // sign-in screen, and every client's first request waits for it. The default
+    // configuration is set under Qt's own lock.
     if (Deployment::extraCaFile[0] != '\0') {
-        QThreadPool::globalInstance()->start([] { trustDeploymentCertificateAuthority(); });
+        TrustReady::loadBeside([] { trustDeploymentCertificateAuthority(); });
     }
     TaskRunner::run(content, KivoStartUp::run(QPointer<QWidget>(content)));
 }

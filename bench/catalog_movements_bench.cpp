@@ -84,12 +84,12 @@ void registerCatalogMovementBenchmarks()
 {
     benchmark::RegisterBenchmark("catalog_movements/sort", catalogMovementsSort)->Arg(10000)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("catalog_movements/page", catalogMovementsPage)->Arg(10000)->Unit(benchmark::kMillisecond);
-    // Goals of their own (100 ms to sort, 50 ms for a page), with the office list's sort of as
-    // many rows beside them.
+    // Goals of their own (100 ms to sort, 25 ms for a page: a page turn is a view change, not a
+    // sort), with the office list's sort of as many rows beside them.
     BenchTable::add(BenchRow{"catalogue movements: sort 10,000 and show a page, vs office list sort 10k",
                              "catalog_movements/sort/10000", "office_list/sort_total/10000/10000", std::nullopt,
                              std::nullopt, false, 100.0});
     BenchTable::add(BenchRow{"catalogue movements: turn a page of 10,000, vs office list sort 10k",
                              "catalog_movements/page/10000", "office_list/sort_total/10000/10000", std::nullopt,
-                             std::nullopt, false, 50.0});
+                             std::nullopt, false, 25.0});
 }

@@ -1,6 +1,7 @@
 #include "controls/document_preview_native.h"
 
 #include "platform/async/deadline.h"
+#include "platform/async/trust_ready.h"
 #include "platform/errors/format_error.h"
 #include "platform/ui/kivo_style.h"
 #include "platform/ui/task_runner.h"
@@ -36,6 +37,7 @@ void setDocumentPdfDeadlineForTesting(std::optional<std::chrono::milliseconds> d
 
 QCoro::Task<QByteArray> loadDocumentPdf(QUrl address)
 {
+    co_await TrustReady::ready();
     // This task owns the client and its reply until the reply has ended, whatever happens to the
     // view that asked. Both go later: a deadline resumes this task inside the reply's own
     // finished signal, where deleting the reply (a child of the client) would crash.

@@ -4,6 +4,7 @@
 
 #include "platform/async/deadline.h"
 #include "platform/async/off_thread.h"
+#include "platform/async/trust_ready.h"
 #include "platform/seams.h"
 
 #include <QNetworkAccessManager>
@@ -158,6 +159,7 @@ QCoro::Task<QuenzorService::Exchange> QuenzorService::exchange(QString operation
     if (m_endpoint.scheme() != QLatin1String("https")) {
         throw quenzorConnectionError();
     }
+    co_await TrustReady::ready();
     QNetworkRequest request(m_endpoint);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("text/xml; charset=utf-8"));
     request.setRawHeader("SOAPAction", (ns + operation).toUtf8());

@@ -1,4 +1,5 @@
 #include "main.h"
+#include "platform/async/trust_ready.h"
 #include "pos/functions/shared_functions.h"
 #include "pos/services/entity_tax_id_service.h"
 #include "pos/services/image_cache/file_image_store.h"
@@ -13,12 +14,24 @@
 
 #include <QFile>
 #include <QNetworkAccessManager>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QSslConfiguration>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+
+#include <memory>
 
 namespace {
 enum class Client { office, pointOfSale, taxIdCheck, imageCache };
+
+void trustOnly(const QList<QSslCertificate> &authorities)
+{
+    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+    config.setCaCertificates(authorities);
+    QSslConfiguration::setDefaultConfiguration(config);
+}
 
 QList<QSslCertificate> testAuthority()
 {
@@ -89,9 +102,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         // As a build with an extra authority does: the system's authorities and the test one.
-        QSslConfiguration config = QSslConfiguration::defaultConfiguration();
-        config.setCaCertificates(trustedAuthorities(testAuthority()));
-        QSslConfiguration::setDefaultConfiguration(config);
+        trustOnly(trustedAuthorities(testAuthority()));
     }
 
     void init() { resetPosTestEnvironment(m_fakes); }
@@ -136,6 +147,40 @@ private Q_SLOTS:
             backend.useUntrustedCertificate();
         }
         QCOMPARE(requestsSeenFrom(client, backend), trusted ? 1 : 0);
+    }
+
+    void requestsWaitForTheAuthoritiesBeingRead_data() { onlyTrustedServersGetRequests_data(); }
+
+    // The extra authority is read on a worker at start-up: a request made meanwhile must wait
+    // for it rather than meet the server with the system's authorities alone.
+    void requestsWaitForTheAuthoritiesBeingRead()
+    {
+        QFETCH(Client, client);
+        QFETCH(bool, trusted);
+        FakeBackend backend;
+        backend.setFallback([](const FakeBackend::Request &) { return FakeBackend::soap("<r>1</r>"); });
+        if (!trusted) {
+            backend.useUntrustedCertificate();
+        }
+        trustOnly(QSslConfiguration::systemCaCertificates());
+        auto reading = std::make_shared<QSemaphore>();
+        // Whatever happens below, the worker is not left waiting.
+        const auto unblock = qScopeGuard([reading] { reading->release(); });
+        TrustReady::loadBeside([reading] {
+            reading->acquire();
+            trustOnly(trustedAuthorities(testAuthority()));
+        });
+        qsizetype requestsWhileReading = -1;
+        QTimer readingEnds;
+        readingEnds.setSingleShot(true);
+        connect(&readingEnds, &QTimer::timeout, this, [&] {
+            requestsWhileReading = backend.requests().size();
+            reading->release();
+        });
+        readingEnds.start(150);
+        QCOMPARE(requestsSeenFrom(client, backend), trusted ? 1 : 0);
+        QVERIFY(awaitTask(TrustReady::ready()).ok());
+        QCOMPARE(requestsWhileReading, 0);
     }
 };
 

@@ -3,6 +3,7 @@
 #include "platform/data/one_shot_body.h"
 
 #include "platform/async/deadline.h"
+#include "platform/async/trust_ready.h"
 #include "pos/functions/pos_error.h"
 #include "pos/functions/pos_session_expired_exception.h"
 #include "pos/functions/pos_session_navigation.h"
@@ -75,6 +76,7 @@ QCoro::Task<std::optional<SharedFunctionsReply>> sharedFunctionsExchange(QUrl en
                                                                          QByteArray body,
                                                                          std::chrono::milliseconds timeout)
 {
+    co_await TrustReady::ready();
     // Declared first so it goes last: the reply must not outlive its client. Both go later: a
     // deadline resumes this task inside the reply's own finished signal, where deleting the
     // client (and so the reply, its child) would crash.

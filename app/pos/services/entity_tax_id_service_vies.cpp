@@ -1,6 +1,7 @@
 #include "pos/services/entity_tax_id_service.h"
 
 #include "platform/async/deadline.h"
+#include "platform/async/trust_ready.h"
 
 #include <QHash>
 #include <QNetworkAccessManager>
@@ -98,6 +99,7 @@ QByteArray EntityTaxIdService::requestBody(const QString &countryCode, const QSt
 QCoro::Task<EntityTaxIdResult> EntityTaxIdService::request(QUrl endpoint, std::chrono::milliseconds timeout,
                                                            QString countryCode, QString number)
 {
+    co_await TrustReady::ready();
     try {
         QNetworkRequest request(endpoint);
         request.setRawHeader("Content-Type", "text/xml; charset=utf-8");

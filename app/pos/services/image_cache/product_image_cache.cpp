@@ -2,6 +2,7 @@
 
 #include "platform/async/deadline.h"
 #include "platform/async/shared_outcome.h"
+#include "platform/async/trust_ready.h"
 #include "pos/services/image_cache/file_image_store.h"
 #include "pos/services/image_cache/product_image_error.h"
 
@@ -185,6 +186,7 @@ QCoro::Task<QByteArray> ProductImageCache::read(std::shared_ptr<State> state, QS
 
 QCoro::Task<QByteArray> ProductImageCache::download(std::shared_ptr<State> state, QUrl url)
 {
+    co_await TrustReady::ready();
     QNetworkRequest request(url);
     std::unique_ptr<QNetworkReply, QScopedPointerDeleteLater> reply(state->network->get(request));
     // Stop reading a body that could never be accepted instead of holding it all in memory.

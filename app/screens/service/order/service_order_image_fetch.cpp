@@ -1,6 +1,7 @@
 #include "screens/service/order/service_order_image_fetch.h"
 
 #include "platform/async/deadline.h"
+#include "platform/async/trust_ready.h"
 #include "screens/service/order/service_order_company_html.h"
 
 #include <QNetworkAccessManager>
@@ -63,6 +64,7 @@ QCoro::Task<QHash<QUrl, QImage>> ServiceOrderImageFetch::fetch(QNetworkAccessMan
     if (!client) {
         co_return out;
     }
+    co_await TrustReady::ready();
     const auto started = std::chrono::steady_clock::now();
     std::vector<ImageFetchPending> pending;
     for (const QUrl &address : std::as_const(addresses)) {
