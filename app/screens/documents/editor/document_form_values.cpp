@@ -1,5 +1,6 @@
 #include "screens/documents/editor/document_form_values.h"
 
+#include "platform/field_rules.h"
 #include "services/office_number.h"
 
 #include <QHash>
@@ -134,6 +135,11 @@ DocumentFormValues openValues(const Row &row, bool isNew, const QDate &today)
     DocumentFormValues out;
     for (const QString &name : fieldNames()) {
         out.fields.insert(name, startValue(row, name, isNew, today));
+    }
+    // The clerk's decimal comma in the fields they type percentages in; sent back with a point.
+    for (const char *discount : {"DescontoGeral1", "DescontoGeral2"}) {
+        const QString name = valueKey(discount);
+        out.fields.insert(name, FieldRules::localNumber(out.field(name)));
     }
     out.lines = extractLines(row);
     if (out.field(valueKey("Duplicata_Inicio")).isEmpty()) {
