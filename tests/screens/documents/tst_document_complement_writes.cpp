@@ -24,6 +24,7 @@
 #include "fake_plugins.h"
 #include "office_backend_fixture.h"
 
+#include <QDate>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -525,6 +526,62 @@ private Q_SLOTS:
         QVERIFY(!save->isEnabled());
         QTest::mouseClick(save, Qt::LeftButton);
         QCOMPARE(m_fx->backend.requestsFor(writesN("Document.Payment.Save")).size(), 1);
+    }
+
+    // A payment's wrong date or amount is refused at its field, with the reason under it, and
+    // nothing is sent; a right one goes (a negative amount undoes a payment made by mistake).
+    void paymentFieldsAreCheckedWhereTyped_data()
+    {
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("field");    // the refused field, empty when it is sent
+        QTest::addColumn<QString>("sentence"); // part of what is said beside it
+        QTest::addColumn<QString>("sent");     // the amount as sent
+        const QString today = QDate::currentDate().toString(Qt::ISODate);
+        QTest::newRow("letters") << today << writesN("abc") << writesN("Pagamento_Valor") << writesN("número") << QString();
+        QTest::newRow("zero") << today << writesN("0,00") << writesN("Pagamento_Valor") << writesN("diferente de zero")
+                              << QString();
+        QTest::newRow("three decimals") << today << writesN("1,005") << writesN("Pagamento_Valor") << writesN("2")
+                                        << QString();
+        QTest::newRow("nothing typed") << today << QString() << writesN("Pagamento_Valor") << QString() << QString();
+        QTest::newRow("impossible date") << writesN("31/02/2026") << writesN("5,00") << writesN("Pagamento_Data")
+                                         << QString() << QString();
+        QTest::newRow("grouped amount") << today << writesN("1 000,50") << QString() << QString() << writesN("1000,50");
+        QTest::newRow("undoing one") << today << writesN("-5,00") << QString() << QString() << writesN("-5,00");
+    }
+    void paymentFieldsAreCheckedWhereTyped()
+    {
+        QFETCH(QString, date);
+        QFETCH(QString, amount);
+        QFETCH(QString, field);
+        QFETCH(QString, sentence);
+        QFETCH(QString, sent);
+        auto dialog = opened(m_fx->openInvoice(), writesPayments);
+        DocumentFormDialogState *state = dialog->state();
+        state->setField(writesN("Pagamento_Forma"), writesN("NU"));
+        auto *dateEdit = child<QLineEdit>(dialog.get(), writesN("edit_Pagamento_Data"));
+        auto *amountEdit = child<QLineEdit>(dialog.get(), writesN("edit_Pagamento_Valor"));
+        QVERIFY(dateEdit && amountEdit);
+        dateEdit->setText(date);
+        amountEdit->setText(amount);
+        QTest::mouseClick(child<DocumentPaymentsSection>(dialog.get())->saveButton(), Qt::LeftButton);
+        if (field.isEmpty()) {
+            QTRY_COMPARE(m_fx->backend.requestsFor(writesN("Document.Payment.Save")).size(), 1);
+            const Row fields = OfficeBackendFixture::requestFields(m_fx->backend.requestsFor(writesN("Document.Payment.Save")).first());
+            QCOMPARE(fields.value(writesN("Pagamento_Valor")), sent);
+            QVERIFY(!amountEdit->property("kivoInvalid").toBool());
+            return;
+        }
+        QTest::qWait(50);
+        QCOMPARE(m_fx->backend.requestsFor(writesN("Document.Payment.Save")).size(), 0);
+        auto *refused = child<QLineEdit>(dialog.get(), writesN("edit_") + field);
+        QVERIFY(refused->property("kivoInvalid").toBool());
+        auto *under = child<QLabel>(dialog.get(), writesN("error_") + field);
+        QVERIFY(under && under->isVisible() && !under->text().isEmpty());
+        QVERIFY2(under->text().contains(sentence, Qt::CaseInsensitive), qPrintable(under->text()));
+        QCOMPARE(refused->accessibleDescription(), under->text());
+        // What was typed stays for the user to correct.
+        QCOMPARE(amountEdit->text(), amount);
     }
 };
 

@@ -1,5 +1,6 @@
 #include "screens/documents/editor/document_payments_section.h"
 
+#include "platform/field_rules.h"
 #include "platform/ui/kivo_style.h"
 #include "platform/ui/task_runner.h"
 #include "screens/documents/editor/document_complement_writes.h"
@@ -7,11 +8,13 @@
 #include "screens/documents/editor/document_form_inputs.h"
 #include "screens/documents/editor/document_section_model.h"
 #include "screens/documents/editor/document_section_table.h"
+#include "screens/documents/editor/document_text_input.h"
 #include "screens/documents/editor/document_write_panel.h"
 #include "services/office_number.h"
 
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 
 namespace {
@@ -74,10 +77,12 @@ DocumentPaymentsSection::DocumentPaymentsSection(DocumentFormDialogState *state,
     m_save->setAutoDefault(false);
     m_save->setFixedWidth(130);
     KivoStyle::setKind(m_save, KivoStyle::Kind::filledButton);
+    m_date = inputs->dateInput({paymentsKey("Pagamento_Data"), QStringLiteral("Data"), 150, false, false}, this);
+    m_amount = inputs->input({paymentsKey("Pagamento_Valor"), QStringLiteral("Valor"), 150, Keyboard::number}, this);
+    // Left empty it does not hold the document's own save back; "Gravar" here asks for it.
+    m_amount->setCheck([](const QString &text) { return amountError(text, false); });
     column->addWidget(flowRow(
-        {inputs->lookup(std::move(method), this),
-         inputs->dateInput({paymentsKey("Pagamento_Data"), QStringLiteral("Data"), 150, false, false}, this),
-         inputs->input({paymentsKey("Pagamento_Valor"), QStringLiteral("Valor"), 150, Keyboard::number}, this), m_account,
+        {inputs->lookup(std::move(method), this), m_date, m_amount, m_account,
          inputs->input({paymentsKey("Pagamento_Numero_Deposito"), QStringLiteral("N.º depósito / referência"), 250}, this),
          m_save},
         this));
@@ -99,6 +104,22 @@ DocumentPaymentsSection::DocumentPaymentsSection(DocumentFormDialogState *state,
     connect(m_save, &QPushButton::clicked, this, [this] {
         if (!m_state) {
             return;
+        }
+        // A wrong date or amount is refused at its field and nothing is sent.
+        const bool dateOk = m_date->showError(DocumentFormInputs::documentDateError(m_date->text(), true));
+        const bool amountOk = m_amount->showError(amountError(m_amount->text(), true));
+        if (!dateOk || !amountOk) {
+            (dateOk ? m_amount : m_date)->lineEdit()->setFocus();
+            return;
+        }
+        const QString typed = m_amount->text().trimmed();
+        static const QRegularExpression plain(QStringLiteral("^-?[0-9]+([.,][0-9]+)?$"));
+        if (!plain.match(typed).hasMatch()) {
+            // Grouped ("1 234,50"): written as the editor reads it back, cents kept.
+            const FieldRules::Checked amount = FieldRules::number(typed, FieldRules::NumberRule{QString(), QString(), 2, true});
+            QStringList parts = amount.value.split(QLatin1Char('.'));
+            const QString cents = parts.value(1).leftJustified(2, QLatin1Char('0'));
+            m_state->editField(paymentsKey("Pagamento_Valor"), parts.value(0) + QLatin1Char(',') + cents);
         }
         m_saving = true;
         m_error->hide();
@@ -145,6 +166,18 @@ DocumentPaymentsSection::DocumentPaymentsSection(DocumentFormDialogState *state,
     // A pending payment is set and cleared inside a write, so busy tells when to look again.
     connect(state, &DocumentFormDialogState::busyChanged, this, &DocumentPaymentsSection::refresh);
     refresh();
+}
+
+std::optional<QString> DocumentPaymentsSection::amountError(const QString &text, bool required)
+{
+    const FieldRules::Checked checked = FieldRules::number(text, FieldRules::NumberRule{QString(), QString(), 2, required});
+    if (!checked.ok()) {
+        return checked.sentence;
+    }
+    if (!checked.value.isEmpty() && FieldRules::compareDecimal(checked.value, QStringLiteral("0")) == 0) {
+        return QStringLiteral("Indique um valor diferente de zero.");
+    }
+    return std::nullopt;
 }
 
 void DocumentPaymentsSection::refresh()

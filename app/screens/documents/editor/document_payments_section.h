@@ -6,10 +6,13 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <optional>
+
 class DocumentFormDialogState;
 class DocumentFormInputs;
 class DocumentLookupInput;
 class DocumentSectionModel;
+class DocumentTextInput;
 class QLabel;
 class QPushButton;
 
@@ -25,6 +28,9 @@ public:
     static QList<LookupValue> accountItems(const QList<LookupValue> &accounts);
     static DocumentLookupInput *paymentAccountLookup(DocumentFormDialogState *state, DocumentFormInputs *inputs,
                                                      QWidget *parent);
+    // Why a payment amount is refused: not a number, more than two decimals or zero (a
+    // negative amount undoes one recorded by mistake); none when it passes.
+    static std::optional<QString> amountError(const QString &text, bool required);
 
     DocumentSectionModel *model() const { return m_model; }
     QPushButton *saveButton() const { return m_save; }
@@ -38,6 +44,8 @@ private:
     DocumentSectionModel *m_model = nullptr;
     QPushButton *m_save = nullptr;
     DocumentLookupInput *m_account = nullptr;
+    DocumentTextInput *m_amount = nullptr;
+    DocumentTextInput *m_date = nullptr;
     QLabel *m_error = nullptr;
     // A payment started here runs: its failure is shown under the fields.
     bool m_saving = false;

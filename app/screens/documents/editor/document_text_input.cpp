@@ -1,5 +1,6 @@
 #include "screens/documents/editor/document_text_input.h"
 
+#include "platform/ui/field_sentence.h"
 #include "platform/ui/kivo_style.h"
 #include "screens/documents/editor/document_form_dialog_state.h"
 #include "screens/workspace/table_column.h"
@@ -84,6 +85,8 @@ DocumentTextInput::DocumentTextInput(DocumentFormDialogState *state, DocumentInp
     KivoStyle::setKind(m_error, KivoStyle::Kind::errorText);
     m_error->hide();
     column->addWidget(m_error);
+    // A refused value marks its field too, for the eye and for a screen reader.
+    FieldSentence::useLabel(m_text ? static_cast<QWidget *>(m_text) : m_line, m_error);
     connect(state, &DocumentFormDialogState::fieldChanged, this, &DocumentTextInput::showField);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
@@ -108,9 +111,13 @@ QToolButton *DocumentTextInput::addButton(const QString &objectName, const QStri
 
 bool DocumentTextInput::validate()
 {
-    m_errorText = m_check ? m_check(text()) : std::nullopt;
-    m_error->setText(m_errorText.value_or(QString()));
-    m_error->setVisible(m_errorText.has_value());
+    return showError(m_check ? m_check(text()) : std::nullopt);
+}
+
+bool DocumentTextInput::showError(const std::optional<QString> &message)
+{
+    m_errorText = message;
+    FieldSentence::show(m_text ? static_cast<QWidget *>(m_text) : m_line, message.value_or(QString()));
     return !m_errorText;
 }
 

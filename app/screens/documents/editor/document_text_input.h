@@ -51,6 +51,8 @@ public:
     void setCheck(Check check) { m_check = std::move(check); }
     // Runs the check and shows its message under the input; true when there is none.
     bool validate();
+    // Shows `message` under the input and marks it (clears both without one); true without one.
+    bool showError(const std::optional<QString> &message);
     std::optional<QString> errorText() const { return m_errorText; }
 
     // The width for a screen `screenWidth` wide: the requested one within what the screen allows.
