@@ -1,5 +1,6 @@
 #include "controls/document_preview_dialog.h"
 #include "platform/seams.h"
+#include "platform/ui/field_sentence.h"
 #include "pos/functions/i18n/pos_locale_controller.h"
 #include "screens/workspace/debt_grid_model.h"
 #include "screens/workspace/debt_receipt_filters.h"
@@ -271,21 +272,43 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("amount");
         QTest::addColumn<QString>("type");
-        QTest::newRow("beyond the rest") << QStringLiteral("100,51") << QStringLiteral("NU");
-        QTest::newRow("no type") << QStringLiteral("10,00") << QString();
-        QTest::newRow("nothing") << QStringLiteral("0") << QStringLiteral("NU");
+        QTest::addColumn<QString>("sentence"); // beside the amount; empty when the amount passes
+        QTest::newRow("beyond the rest") << QStringLiteral("100,51") << QStringLiteral("NU")
+                                         << QStringLiteral("O valor não pode ser superior ao que falta pagar (100,50).");
+        QTest::newRow("nothing") << QStringLiteral("0") << QStringLiteral("NU") << QStringLiteral("Indique um valor superior a zero.");
+        QTest::newRow("letters") << QStringLiteral("abc") << QStringLiteral("NU") << QStringLiteral("Escreva um número, por exemplo 12,50.");
+        QTest::newRow("three decimals") << QStringLiteral("1,005") << QStringLiteral("NU")
+                                        << QStringLiteral("Use no máximo 2 casas decimais.");
+        QTest::newRow("negative") << QStringLiteral("-5,00") << QStringLiteral("NU") << QStringLiteral("O valor não pode ser negativo.");
+        QTest::newRow("no type") << QStringLiteral("10,00") << QString() << QString();
     }
 
     void aPaymentBeyondTheRestOrWithoutATypeIsRefusedBeforeSending()
     {
         QFETCH(QString, amount);
         QFETCH(QString, type);
+        QFETCH(QString, sentence);
         openReceipt({QStringLiteral("100,50")});
         QVERIFY(m_dialog);
         typeValue(amount);
         m_dialog->choosePaymentType(type);
         const int reads = sent("DebtReceipt.Payment.Query");
+        QLineEdit *value = m_dialog->paymentSection()->valueField();
         m_dialog->paymentSection()->addButton()->click();
+        if (!sentence.isEmpty()) {
+            // Refused at its field: marked, the reason beside it, what was typed kept, nothing sent.
+            QCOMPARE(FieldSentence::of(value), sentence);
+            QVERIFY(value->property("kivoInvalid").toBool());
+            QCOMPARE(value->text(), amount);
+            QTest::qWait(20);
+            QCOMPARE(sent("DebtReceipt.Payment.Add"), 0);
+            QCOMPARE(sent("DebtReceipt.Payment.Query"), reads);
+            // Typing clears it.
+            QTest::keyClick(value, Qt::Key_Backspace);
+            QVERIFY(FieldSentence::of(value).isEmpty());
+            QVERIFY(!value->property("kivoInvalid").toBool());
+            return;
+        }
         QTRY_COMPARE(sent("DebtReceipt.Payment.Query"), reads + 1);
         QTRY_VERIFY(!m_dialog->draft().busy);
         QCOMPARE(sent("DebtReceipt.Payment.Add"), 0);

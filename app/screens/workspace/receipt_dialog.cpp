@@ -1,7 +1,9 @@
 #include "screens/workspace/receipt_dialog.h"
 
 #include "platform/async/when_all.h"
+#include "platform/field_rules.h"
 #include "platform/seams.h"
+#include "platform/ui/field_sentence.h"
 #include "platform/ui/kivo_style.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/task_runner.h"
@@ -15,6 +17,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -112,6 +115,7 @@ ReceiptDialog::ReceiptDialog(ReceiptDialogArgs args, QWidget *parent)
     m_documentSection = new ReceiptDocumentSection(&m_draft, panel);
     sections->addWidget(m_documentSection);
     m_paymentSection = new ReceiptPaymentSection(&m_draft, panel);
+    FieldSentence::clearOnEdit(m_paymentSection->valueField());
     sections->addWidget(m_paymentSection, 1);
     column->addWidget(panel, 1);
 
@@ -262,17 +266,43 @@ QCoro::Task<void> ReceiptDialog::load()
     refresh();
 }
 
+std::optional<QString> ReceiptDialog::amountError(const QString &text, const mpz_class &left)
+{
+    const FieldRules::Checked checked = FieldRules::number(text, FieldRules::NumberRule{QStringLiteral("0"), QString(), 2, true});
+    if (!checked.ok()) {
+        return checked.sentence;
+    }
+    const mpz_class cents = OfficeNumber::debtCents(FieldRules::localNumber(checked.value));
+    if (cents == 0) {
+        return QStringLiteral("Indique um valor superior a zero.");
+    }
+    if (cents > left) {
+        return QStringLiteral("O valor não pode ser superior ao que falta pagar (%1).").arg(OfficeNumber::debtMoney(left));
+    }
+    return std::nullopt;
+}
+
 QCoro::Task<void> ReceiptDialog::add()
 {
     if (!m_draft.paymentsConfirmed || m_draft.created || m_draft.busy) {
+        co_return;
+    }
+    // A wrong amount is refused at its field, with the reason beside it, and nothing is sent.
+    const mpz_class left = m_draft.remaining().value_or(0);
+    const std::optional<QString> refused = amountError(m_draft.text(QStringLiteral("Valor")), left);
+    QLineEdit *valueField = m_paymentSection->valueField();
+    FieldSentence::show(valueField, refused.value_or(QString()));
+    if (refused) {
+        valueField->setFocus();
         co_return;
     }
     QPointer<ReceiptDialog> self(this);
     QString failure;
     bool settled = false;
     try {
-        const mpz_class amount = OfficeNumber::debtCents(m_draft.text(QStringLiteral("Valor")));
-        const mpz_class left = m_draft.remaining().value_or(0);
+        const FieldRules::Checked typed =
+            FieldRules::number(m_draft.text(QStringLiteral("Valor")), FieldRules::NumberRule{QStringLiteral("0"), QString(), 2, true});
+        const mpz_class amount = OfficeNumber::debtCents(FieldRules::localNumber(typed.value));
         if (m_draft.paymentType.isEmpty() || amount <= 0 || amount > left) {
             failure = QStringLiteral("Indique a forma de pagamento e um valor positivo não superior ao restante.");
         } else {

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 #include <gmpxx.h>
 
@@ -47,6 +48,9 @@ public:
     QCoro::Task<void> load();
     // "Adicionar pagamento": records the payment of the row's fields and reads the list again.
     QCoro::Task<void> add();
+    // Why a payment of `text` is refused when `left` cents remain to pay: not a number, more
+    // than two decimals, negative, zero or above what remains; none when it passes.
+    static std::optional<QString> amountError(const QString &text, const mpz_class &left);
     // "Processar recebimento": makes the receipt once and confirms it.
     QCoro::Task<void> finish();
 
