@@ -3,6 +3,7 @@
 // and through the workspace's real host.
 #include "controls/jq_value_list.h"
 #include "platform/seams.h"
+#include "platform/ui/field_sentence.h"
 #include "screens/catalogue/catalog_form_dialog.h"
 #include "screens/catalogue/catalog_form_tab.h"
 #include "screens/catalogue/catalog_item_table.h"
@@ -351,6 +352,62 @@ private Q_SLOTS:
         auto *order = catalogPart<JqValueList>(&dialog, QStringLiteral("field_Ordem"));
         QCOMPARE(order->value(), QVariant(0));
         QCOMPARE(dialog.draft().values().value(QStringLiteral("Ordem")), QStringLiteral("150"));
+    }
+
+    // A wrong number typed in the item's fields is marked at its field, with the reason beside
+    // it, on the tab that shows it, and nothing is sent; a right one is sent.
+    void wrongNumbersAreRefusedAtTheirField_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("sentence"); // empty: saved
+        QTest::newRow("negative price") << CatalogItemTabs::ficha << "Preco_Venda" << "-3" << "O valor não pode ser negativo.";
+        QTest::newRow("maximum discount over 100") << CatalogItemTabs::complement << "Desconto_Maximo" << "150"
+                                                   << "O valor não pode ser superior a 100.";
+        QTest::newRow("commission in letters") << CatalogItemTabs::commissions << "Percentagem_Comissao" << "abc"
+                                               << "Escreva um número, por exemplo 12,50.";
+        QTest::newRow("negative weight") << CatalogItemTabs::complement << "Peso_Liquido" << "-1,5"
+                                         << "O valor não pode ser negativo.";
+        QTest::newRow("maximum stock under the minimum") << CatalogItemTabs::complement << "Stock_Maximo" << "2"
+                                                         << "O máximo não pode ser inferior ao mínimo.";
+        QTest::newRow("stock on hand below zero") << CatalogItemTabs::complement << "Existencias" << "-4" << QString();
+    }
+    void wrongNumbersAreRefusedAtTheirField()
+    {
+        QFETCH(int, tab);
+        QFETCH(QString, key);
+        QFETCH(QString, typed);
+        QFETCH(QString, sentence);
+        auto host = std::make_shared<CatalogHostDouble>();
+        CatalogFormDialog dialog(Row{{"Referencia", "CAF001"}, {"Descricao", "Café expresso"}, {"Stock_Minimo", "5,000"}},
+                                 false, catalogDoubleCallbacks(host));
+        dialog.resize(1300, 900);
+        dialog.show();
+        dialog.selectTab(tab);
+        auto *field = catalogPart<QLineEdit>(dialog.fieldTab(tab), QStringLiteral("field_") + key);
+        field->selectAll();
+        QTest::keyClicks(field, typed);
+        dialog.selectTab(CatalogItemTabs::ficha == tab ? CatalogItemTabs::complement : CatalogItemTabs::ficha);
+        QTest::mouseClick(catalogPart<QPushButton>(&dialog, QStringLiteral("catalogSaveButton")), Qt::LeftButton);
+        if (sentence.isEmpty()) {
+            QTRY_COMPARE(host->saved.size(), 1);
+            QVERIFY(!field->property("kivoInvalid").toBool());
+            return;
+        }
+        QTest::qWait(20);
+        QVERIFY(host->saved.isEmpty());
+        QCOMPARE(dialog.selectedTab(), tab);
+        QCOMPARE(FieldSentence::of(field), sentence);
+        QVERIFY(field->property("kivoInvalid").toBool());
+        QCOMPARE(field->text(), typed);
+        // Corrected, it goes.
+        field->selectAll();
+        QTest::keyClicks(field, QStringLiteral("10"));
+        QVERIFY(FieldSentence::of(field).isEmpty());
+        QTest::mouseClick(catalogPart<QPushButton>(&dialog, QStringLiteral("catalogSaveButton")), Qt::LeftButton);
+        QTRY_COMPARE(host->saved.size(), 1);
+        QCOMPARE(host->saved.constFirst().value(key), QStringLiteral("10"));
     }
 
     void thePaletteSetsTheColourText()

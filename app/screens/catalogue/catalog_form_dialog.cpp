@@ -297,6 +297,14 @@ QCoro::Task<void> CatalogFormDialog::save()
         selectTab(CatalogItemTabs::ficha);
         co_return;
     }
+    // A wrong number is refused at its field, on the tab that shows it, and nothing is sent.
+    for (CatalogFormTab *tab : std::as_const(m_fieldTabs)) {
+        if (!tab->checkNumbers(m_draft)) {
+            selectTab(tab->tab());
+            tab->checkNumbers(m_draft); // the focus goes to the field once its tab shows
+            co_return;
+        }
+    }
     QPointer<CatalogFormDialog> self(this);
     const std::function<QCoro::Task<void>(Row)> saveValues = m_callbacks.save;
     Row values = m_draft.values();

@@ -1,6 +1,8 @@
 #include "screens/catalogue/catalog_form_tab.h"
 
 #include "controls/jq_value_list.h"
+#include "platform/field_rules.h"
+#include "platform/ui/field_sentence.h"
 #include "platform/ui/kivo_style.h"
 #include "screens/catalogue/catalog_colour_field.h"
 #include "screens/catalogue/catalog_item_table.h"
@@ -14,6 +16,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QResizeEvent>
+#include <QSet>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -163,13 +166,20 @@ QWidget *CatalogFormTab::buildField(const CatalogFieldSpec &field, const Catalog
                 // A longer stored text is kept whole rather than cut.
                 edit->setMaxLength(qMax(field.maxLength, int(text.size())));
             }
+            if ((field.kind == FieldKind::number || field.kind == FieldKind::plainNumber) && !edit->isReadOnly()) {
+                m_numberDecimals.insert(name, field.numeric ? field.numeric->scale : -1);
+                FieldSentence::clearOnEdit(edit);
+            }
             if (field.kind == FieldKind::number && field.numeric) {
                 edit->setValidator(new CatalogNumberValidator(*field.numeric, edit));
                 edit->setInputMethodHints(field.numeric->scale > 0 ? Qt::ImhFormattedNumbersOnly : Qt::ImhDigitsOnly);
             } else if (field.kind == FieldKind::plainNumber) {
                 edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
             }
-            connect(edit, &QLineEdit::textChanged, this, [this, name](const QString &value) { Q_EMIT textEdited(name, value); });
+            connect(edit, &QLineEdit::textChanged, this, [this, name](const QString &value) {
+                m_touched.insert(name);
+                Q_EMIT textEdited(name, value);
+            });
             input = edit;
         }
     }
@@ -230,6 +240,66 @@ bool CatalogFormTab::checkRequired(const CatalogItemDraft &draft)
         ok = ok && !blank;
     }
     return ok;
+}
+
+bool CatalogFormTab::checkNumbers(const CatalogItemDraft &draft)
+{
+    // Stock on hand may fall below zero; every other amount, price or measure may not.
+    static const QSet<QString> signedFields{QStringLiteral("Existencias")};
+    static const QSet<QString> percentages{QStringLiteral("Retencao_Fonte"), QStringLiteral("Desconto_Maximo"),
+                                           QStringLiteral("Percentagem_Comissao")};
+    // A maximum of 0 means none.
+    static const QList<std::pair<QString, QString>> bounds{
+        {QStringLiteral("Preco_Minimo_Venda"), QStringLiteral("Preco_Maximo_Venda")},
+        {QStringLiteral("Stock_Minimo"), QStringLiteral("Stock_Maximo")}};
+    QWidget *first = nullptr;
+    const auto refuse = [&first](QWidget *field, const QString &sentence) {
+        FieldSentence::show(field, sentence);
+        if (!first) {
+            first = field;
+        }
+    };
+    // Only what was typed here: a stored value is not held against the user.
+    for (auto it = m_numberDecimals.cbegin(); it != m_numberDecimals.cend(); ++it) {
+        if (!m_touched.contains(it.key())) {
+            continue;
+        }
+        QWidget *field = m_widgets.value(it.key());
+        FieldRules::NumberRule rule;
+        rule.decimals = it.value();
+        if (signedFields.contains(it.key())) {
+            rule.minimum.clear();
+        }
+        if (percentages.contains(it.key())) {
+            rule.maximum = QStringLiteral("100");
+        }
+        const FieldRules::Checked checked = FieldRules::number(draft.text(it.key()), rule);
+        if (!checked.ok()) {
+            refuse(field, checked.sentence);
+            continue;
+        }
+        FieldSentence::clear(field);
+    }
+    for (const auto &[low, high] : bounds) {
+        if (!m_touched.contains(low) && !m_touched.contains(high)) {
+            continue;
+        }
+        const FieldRules::Checked lowValue = FieldRules::number(draft.text(low));
+        const FieldRules::Checked highValue = FieldRules::number(draft.text(high));
+        if (!lowValue.ok() || !highValue.ok() || !m_widgets.contains(high)) {
+            continue;
+        }
+        const QString minimum = lowValue.value;
+        const QString maximum = highValue.value;
+        if (!minimum.isEmpty() && !maximum.isEmpty() && FieldRules::compareDecimal(maximum, QStringLiteral("0")) != 0
+            && FieldRules::compareDecimal(maximum, minimum) < 0) {
+            refuse(m_widgets.value(high), QStringLiteral("O máximo não pode ser inferior ao mínimo."));
+        }
+    }
+    if (first) {
+        first->setFocus();
+    }
+    return !first;
 }
 
 void CatalogFormTab::resizeEvent(QResizeEvent *event)

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
 
 class QCheckBox;
@@ -34,6 +35,10 @@ public:
     void setSaving(bool saving);
     // "Obrigatório" under each required field of this tab that is blank in `draft`; true when none.
     bool checkRequired(const CatalogItemDraft &draft);
+    // The number fields of this tab that can be typed in: a value that is not a number, has too
+    // many decimals, is negative (stock on hand may be), a percentage above 100, or a maximum
+    // below its minimum is marked at its field with the reason beside it; true when none is.
+    bool checkNumbers(const CatalogItemDraft &draft);
     // Columns the panels stand in now.
     int columns() const { return m_columns; }
     QWidget *fieldWidget(const QString &name) const { return m_widgets.value(name); }
@@ -57,6 +62,8 @@ private:
     QList<QWidget *> m_panels;
     QHash<QString, QWidget *> m_widgets;
     QHash<QString, QLabel *> m_required;
+    QHash<QString, int> m_numberDecimals; // typed number fields and their decimals (-1: any)
+    QSet<QString> m_touched;              // fields whose text changed since the tab was built
     QHash<QString, JqValueList *> m_lists;  // by field name: value lists and the order list
     QHash<QString, int> m_listIndex;         // the list each value-list field shows
     QList<QCheckBox *> m_checks;
