@@ -20,9 +20,11 @@
 #include "office_backend_fixture.h"
 #include "workspace_fixture.h"
 
+#include <QAbstractItemModel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -420,6 +422,13 @@ private Q_SLOTS:
         auto *filter = supplier->listContent()->findChild<JqValueList *>(QStringLiteral("documentEntityFilter"));
         QVERIFY(filter);
         QCOMPARE(filter->decoration().labelText, QStringLiteral("Fornecedor"));
+        const QAbstractItemModel *columns = supplier->listContent()->table()->model();
+        QStringList headings;
+        for (int column = 0; column < columns->columnCount(); ++column) {
+            headings << columns->headerData(column, Qt::Horizontal).toString();
+        }
+        QVERIFY2(headings.contains(QStringLiteral("Fornecedor")) && !headings.contains(QStringLiteral("Cliente")),
+                 qPrintable(headings.join(u',')));
         // A purchase opens: its header read under the supplier workspace's name.
         QVERIFY(awaitTask(supplier->editorHost()->openDocument(rows.first())).ok());
         QCOMPARE(m_fx->sent(QStringLiteral("Supplier.Document.Read")), 1);

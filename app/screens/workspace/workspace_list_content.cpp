@@ -296,6 +296,14 @@ void WorkspaceListContent::buildTable()
     QList<TableColumn> columns = m_module == WorkspaceModules::entities ? ModuleRowModel::entityColumns()
         : m_accountGrid                                                 ? CurrentAccountGrid::columns()
                                                                         : moduleColumns(m_module);
+    // Purchases name the supplier they came from.
+    if (m_module == WorkspaceModules::documents && m_state->supplierSide) {
+        for (TableColumn &column : columns) {
+            if (column.label == QLatin1String("Cliente")) {
+                column.label = QStringLiteral("Fornecedor");
+            }
+        }
+    }
     if (m_pdf) {
         columns.append(TableColumn(QStringLiteral("PDF"), {QStringLiteral("Documento")}, 64));
     }
