@@ -228,22 +228,33 @@ private Q_SLOTS:
         QTest::addColumn<QString>("serie");
         QTest::addColumn<Rows>("reply");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("kept in its own case") << stateN("b") << Rows{{{stateN("Serie"), stateN("A")}}, {{stateN("Serie"), stateN("B")}}} << stateN("b");
-        QTest::newRow("not offered") << stateN("X") << Rows{{{stateN("Serie"), stateN("A")}}, {{stateN("Serie"), stateN("B")}}} << stateN("A");
-        QTest::newRow("empty list") << stateN("X") << Rows{} << stateN("X");
-        QTest::newRow("blank series") << stateN(" ") << Rows{{{stateN("Codigo"), stateN("C")}}} << stateN("C");
+        QTest::addColumn<QString>("number"); // "" for a document not yet created
+        QTest::addColumn<int>("offered");
+        const Rows ab{{{stateN("Serie"), stateN("A")}}, {{stateN("Serie"), stateN("B")}}};
+        QTest::newRow("kept in its own case") << stateN("b") << ab << stateN("b") << QString() << 2;
+        QTest::newRow("not offered") << stateN("X") << ab << stateN("A") << QString() << 2;
+        QTest::newRow("empty list") << stateN("X") << Rows{} << stateN("X") << QString() << 0;
+        QTest::newRow("blank series") << stateN(" ") << Rows{{{stateN("Codigo"), stateN("C")}}} << stateN("C") << QString() << 1;
+        // A purchase numbered in its supplier series keeps it, offered first.
+        QTest::newRow("issued in a series not offered") << stateN("F") << ab << stateN("F") << stateN("7") << 3;
     }
     void seriesReload()
     {
         QFETCH(QString, serie);
         QFETCH(Rows, reply);
         QFETCH(QString, expected);
+        QFETCH(QString, number);
+        QFETCH(int, offered);
         m_fx->backend.on(stateN("JQ"), stateN("Lookup.DocumentSeries"),
                          [reply](const FakeBackend::Request &) { return OfficeBackendFixture::rowsReply(reply); });
-        DocumentFormDialogState state(Row{{stateN("Tipo"), stateN("FT")}, {stateN("Serie"), serie}}, true, m_fx->callbacks());
+        DocumentFormDialogState state(Row{{stateN("Tipo"), stateN("FT")}, {stateN("Serie"), serie}, {stateN("Documento"), number}},
+                                      number.isEmpty(), m_fx->callbacks());
         QVERIFY(awaitTask(state.reloadSeriesForType()).ok());
         QCOMPARE(state.field(stateN("Serie")), expected);
-        QCOMPARE(state.lookups().series.size(), reply.size());
+        QCOMPARE(state.lookups().series.size(), offered);
+        if (!number.isEmpty()) {
+            QCOMPARE(state.lookups().series.value(0).code, expected);
+        }
     }
 
     void reloadAppliesTheRowWhenTheReadIsEmpty()

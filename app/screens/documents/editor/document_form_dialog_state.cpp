@@ -415,6 +415,12 @@ QCoro::Task<void> DocumentFormDialogState::reloadSeriesForType()
 void DocumentFormDialogState::applySeries(const Rows &rows, const QString &remembered)
 {
     m_lookups.series = seriesItems(parseLookup(rows, formKeys({"Serie", "Codigo"}), formKeys({"Descricao", "Nome"})));
+    // An issued document keeps the series it was numbered in, even one the type no longer
+    // offers (a purchase's supplier series, a series switched off since).
+    const bool issued = !field(formKey("Documento")).trimmed().isEmpty();
+    if (!remembered.isEmpty() && !seriesHolds(m_lookups.series, remembered) && issued) {
+        m_lookups.series.prepend(LookupValue{remembered, remembered});
+    }
     if (!remembered.isEmpty() && seriesHolds(m_lookups.series, remembered)) {
         setField(formKey("Serie"), remembered);
     } else if (!m_lookups.series.isEmpty()) {
