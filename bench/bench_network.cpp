@@ -14,6 +14,7 @@
 #include "pos/services/pos_service.h"
 #include "services/quenzor_service.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -66,6 +67,17 @@ struct BenchNetwork
     static BenchNetwork &instance()
     {
         static BenchNetwork network;
+        static const bool closing = [] {
+            // The kept-alive connections close while the application still exists: closed later,
+            // with the clients at the end of the process, their TLS sockets look for an
+            // application that is gone and warn of a connection to nothing.
+            qAddPostRoutine([] {
+                instance().officeClient.clearConnectionCache();
+                instance().keptAliveClient.clearConnectionCache();
+            });
+            return true;
+        }();
+        Q_UNUSED(closing);
         return network;
     }
 

@@ -22,10 +22,12 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -76,15 +78,31 @@ const QByteArray &benchOfficeReply(qsizetype bytes)
 
 using BenchReader = std::function<qsizetype(const QString &)>;
 
-// Ten reads of 1 MB in turn with one of 10 MB, each timed alone: linear reading makes the two
-// times about ten apart whatever the machine's speed at that moment.
+// Writes over a buffer larger than the processor's caches, untimed between two reads. Read ten
+// times in a row, a 1 MB reply (2 MB of text, and what is made of it) would stay in the caches
+// from one read to the next while a 10 MB one cannot: the ratio would then measure the caches,
+// not the reader. A reply is read once, as it arrives.
+void benchLeaveCaches()
+{
+    static std::vector<char> beyond(std::size_t(160) * 1024 * 1024);
+    static char next = 0;
+    std::memset(beyond.data(), ++next, beyond.size());
+    benchmark::DoNotOptimize(beyond.data());
+    benchmark::ClobberMemory();
+}
+
+// Ten reads of 1 MB in turn with one of 10 MB, each timed alone and each starting out of the
+// caches: linear reading makes the two times about ten apart whatever the machine's speed at
+// that moment.
 void benchReadSizes(benchmark::State &state, const BenchReader &reader, PosPayloadForms::Form form,
                     const std::string &base)
 {
     const QString &small = benchReply(form, benchMegabyte);
     const QString &large = benchReply(form, 10 * benchMegabyte);
-    benchAlternate(state, {{base + "/10MB", [&] { return reader(large) > 0; }, 1, large.toUtf8().size(), false, {}},
-                           {base + "/1MB", [&] { return reader(small) > 0; }, 10, small.toUtf8().size(), false, {}}});
+    benchAlternate(state, {{base + "/10MB", [&] { return reader(large) > 0; }, 1, large.toUtf8().size(), false,
+                            benchLeaveCaches},
+                           {base + "/1MB", [&] { return reader(small) > 0; }, 10, small.toUtf8().size(), false,
+                            benchLeaveCaches}});
 }
 
 // The reference: every token of the reply and nothing kept.
@@ -114,8 +132,8 @@ void benchOfficeReadSizes(benchmark::State &state, const std::string &base)
     };
     const QByteArray &small = benchOfficeReply(benchMegabyte);
     const QByteArray &large = benchOfficeReply(10 * benchMegabyte);
-    benchAlternate(state, {{base + "/10MB", [&] { return read(large); }, 1, large.size(), false, {}},
-                           {base + "/1MB", [&] { return read(small); }, 10, small.size(), false, {}}});
+    benchAlternate(state, {{base + "/10MB", [&] { return read(large); }, 1, large.size(), false, benchLeaveCaches},
+                           {base + "/1MB", [&] { return read(small); }, 10, small.size(), false, benchLeaveCaches}});
 }
 
 // The longest stretch between two turns of the event loop while a 10 MB reply is read, as

@@ -213,7 +213,9 @@ void benchAlternate(benchmark::State &state, const std::vector<BenchTurn> &turns
                 const double cpuStart = benchProcessSeconds();
                 const bool done = turn.work();
                 runs[i].cpu.push_back(benchProcessSeconds() - cpuStart);
-                runs[i].wall.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count());
+                runs[i].wall.push_back(turn.ownWallSeconds
+                                           ? turn.ownWallSeconds()
+                                           : std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count());
                 if (!done) {
                     state.SkipWithError((turn.name + " failed").c_str());
                     return;

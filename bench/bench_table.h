@@ -55,6 +55,9 @@ struct BenchTurn
     long long bytes = 0;           // read per run, for a throughput
     bool wallClock = false;        // throughput by wall-clock instead of CPU time
     std::function<void()> between; // untimed, after each run
+    // The run's own wall-clock measure, read after it, for work that times a moment inside
+    // itself (a request arriving) rather than its whole run; empty: the whole run.
+    std::function<double()> ownWallSeconds = {};
 };
 
 // Runs the turns in alternation, round after round, and records each on its own: the median of

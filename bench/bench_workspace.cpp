@@ -1,6 +1,6 @@
 // The sale workspace's hot paths against the sample back end in-process: an article tap until
-// the back end holds its POS.Insert, a tap until the ticket panel shows the re-read, the
-// layout read of 20,000 articles and a category switch over that layout.
+// the back end holds its POS.Insert, in turn with its bytes posted bare; a tap until the ticket
+// panel shows the re-read; the layout read of 20,000 articles and a category switch over it.
 #include "bench_rows.h"
 #include "bench_sale.h"
 #include "bench_table.h"
@@ -140,44 +140,40 @@ private:
     QMetaObject::Connection m_connection;
 };
 
-// Timed by hand, from the tap to the moment the back end holds the request: spinning the event
-// loop would otherwise add the back end's own work on the request to the figure.
-void benchTapToInsert(benchmark::State &state)
+// From the moment of sending until the back end holds the request: the back end's own work
+// on it would otherwise count in the figure.
+class ReceivedClock
 {
-    BenchSale &sale = BenchSale::instance();
-    std::unique_ptr<ClassicWorkspace> workspace = sale.sampleWorkspace(state);
-    if (!workspace) {
-        return;
+public:
+    explicit ReceivedClock(FakeBackend &backend, QString action = QString())
+        : m_connection(QObject::connect(&backend, &FakeBackend::requestReceived, [this, &backend, action] {
+            if (m_receivedNs < 0 && (action.isEmpty() || backend.requests().constLast().action == action)) {
+                m_receivedNs = m_clock.nsecsElapsed();
+            }
+        }))
+    {
+        m_clock.start();
     }
-    ClassicKeypad keypad;
-    for (auto _ : state) {
-        QElapsedTimer clock;
-        qint64 receivedNs = -1;
-        const QMetaObject::Connection watch =
-            QObject::connect(&sale.backend, &FakeBackend::requestReceived, [&sale, &clock, &receivedNs] {
-                if (receivedNs < 0 && sale.backend.requests().constLast().action == u"POS.Insert") {
-                    receivedNs = clock.nsecsElapsed();
-                }
-            });
-        PanelWatch reread(workspace.get());
-        clock.start();
-        workspace->insert(benchArticle(), &keypad, QString());
-        const bool ok = benchSpinUntil([&receivedNs] { return receivedNs >= 0; });
-        QObject::disconnect(watch);
-        // The delayed re-read lands before the next tap, so it never competes with it.
-        const bool settled = reread.waitForChange() && settle(workspace.get());
-        if (!ok || !settled) {
-            state.SkipWithError("the insert never reached the back end");
-            break;
-        }
-        state.SetIterationTime(double(receivedNs) / 1e9);
-        sale.backend.clearRequests();
-    }
-}
+    ~ReceivedClock() { QObject::disconnect(m_connection); }
+    ReceivedClock(const ReceivedClock &) = delete;
+    ReceivedClock &operator=(const ReceivedClock &) = delete;
 
-// The same POS.Insert bytes posted bare, on a new client and as a body sent once, as the
-// transport does, until the back end holds them: the network's share of the row above.
-void benchBarePostToReceived(benchmark::State &state)
+    bool waitForRequest() const
+    {
+        return benchSpinUntil([this] { return m_receivedNs >= 0; });
+    }
+    double seconds() const { return double(m_receivedNs) / 1e9; }
+
+private:
+    QElapsedTimer m_clock;
+    qint64 m_receivedNs = -1;
+    QMetaObject::Connection m_connection;
+};
+
+// A tap on an article until the back end holds its POS.Insert, in turn with the same bytes
+// posted bare (on a new client and as a body sent once, as the transport does): the network's
+// share. In turns, both see the shared machine alike.
+void benchTapToInsert(benchmark::State &state)
 {
     BenchSale &sale = BenchSale::instance();
     std::unique_ptr<ClassicWorkspace> workspace = sale.sampleWorkspace(state);
@@ -201,27 +197,29 @@ void benchBarePostToReceived(benchmark::State &state)
     }
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    for (auto _ : state) {
+    double last = 0;
+    const auto tap = [&sale, &workspace, &keypad, &last] {
         sale.backend.clearRequests();
-        QElapsedTimer clock;
-        qint64 receivedNs = -1;
-        const QMetaObject::Connection watch = QObject::connect(
-            &sale.backend, &FakeBackend::requestReceived, [&clock, &receivedNs] {
-                if (receivedNs < 0) {
-                    receivedNs = clock.nsecsElapsed();
-                }
-            });
-        clock.start();
+        PanelWatch reread(workspace.get());
+        const ReceivedClock clock(sale.backend, QStringLiteral("POS.Insert"));
+        workspace->insert(benchArticle(), &keypad, QString());
+        const bool received = clock.waitForRequest();
+        last = clock.seconds();
+        // The delayed re-read lands before the next run, so it never competes with it.
+        return received && reread.waitForChange() && settle(workspace.get());
+    };
+    const auto bare = [&sale, &request, &sent, &last] {
+        sale.backend.clearRequests();
+        const ReceivedClock clock(sale.backend);
         QNetworkAccessManager client;
         std::unique_ptr<QNetworkReply> reply(OneShotBody::post(client, request, sent.body));
-        const bool ok = benchSpinUntil([&receivedNs] { return receivedNs >= 0; });
-        QObject::disconnect(watch);
-        if (!ok || !benchSpinUntil([&reply] { return reply->isFinished(); })) {
-            state.SkipWithError("the bare POST never reached the back end");
-            break;
-        }
-        state.SetIterationTime(double(receivedNs) / 1e9);
-    }
+        const bool received = clock.waitForRequest();
+        last = clock.seconds();
+        return received && benchSpinUntil([&reply] { return reply->isFinished(); });
+    };
+    const auto ownSeconds = [&last] { return last; };
+    benchAlternate(state, {{"workspace/tap_to_insert_received", tap, 1, 0, true, {}, ownSeconds},
+                           {"workspace/bare_post_to_received", bare, 1, 0, true, {}, ownSeconds}});
 }
 
 void benchTapToPanel(benchmark::State &state)
@@ -339,9 +337,8 @@ void benchRedraw(benchmark::State &state)
 
 void registerWorkspaceBenchmarks()
 {
-    benchmark::RegisterBenchmark("workspace/tap_to_insert_received", benchTapToInsert)->UseManualTime()->Iterations(50);
-    benchmark::RegisterBenchmark("workspace/bare_post_to_received", benchBarePostToReceived)
-        ->UseManualTime()
+    benchmark::RegisterBenchmark("workspace/tap_and_bare_post_to_received", benchTapToInsert)
+        ->UseRealTime()
         ->Iterations(50);
     benchmark::RegisterBenchmark("workspace/tap_to_panel_repaint", benchTapToPanel)->UseRealTime()->Iterations(5);
     benchmark::RegisterBenchmark("workspace/refresh_delay", benchRefreshDelay)->UseRealTime()->Iterations(5);
