@@ -155,6 +155,48 @@ private Q_SLOTS:
                                                  << "";
         QTest::newRow("optional look-up outside") << field("SLA") << "X" << QStringList{"24H"} << "";
         QTest::newRow("check box never required") << field("Garantia", {}, true) << "false" << QStringList{} << "";
+        // The input rules: each wrong value is refused at its field with its reason.
+        QTest::newRow("discount 150 %") << field("Desconto", "decimal") << "150" << QStringList{}
+                                        << "Indique uma percentagem de 0 a 100.";
+        QTest::newRow("discount 100 %") << field("Desconto", "decimal") << "100" << QStringList{} << "";
+        QTest::newRow("negative discount") << field("Desconto", "decimal") << "-1" << QStringList{}
+                                           << "Indique uma percentagem de 0 a 100.";
+        QTest::newRow("negative budget") << field("Orcamento", "money") << "-50" << QStringList{} << "Não pode ser negativo.";
+        QTest::newRow("negative price") << field("Preco", "money") << "-10" << QStringList{} << "Não pode ser negativo.";
+        QTest::newRow("zero quantity") << field("Quantidade", "numeric") << "0" << QStringList{}
+                                       << "A quantidade tem de ser maior que zero.";
+        QTest::newRow("month 13") << field("Data_Fim", "datetime") << "2026-13-45" << QStringList{}
+                                  << "Indique uma data que exista (AAAA-MM-DD).";
+        QTest::newRow("30 February") << field("Data_Inicio", "datetime") << "2026-02-30" << QStringList{}
+                                     << "Indique uma data que exista (AAAA-MM-DD).";
+        QTest::newRow("a day and a time") << field("Data_Inicio", "datetime") << "2026-02-28 10:15:00" << QStringList{}
+                                          << "";
+        QTest::newRow("day first") << field("Data_Inicio", "datetime") << "28/02/2026" << QStringList{}
+                                   << "Indique uma data que exista (AAAA-MM-DD).";
+        QTest::newRow("not an address") << field("Email", "nvarchar") << "nao-e-um-email" << QStringList{}
+                                        << "Indique um endereço de email válido.";
+        QTest::newRow("an address") << field("Email", "nvarchar") << "ana.martins@example.pt" << QStringList{} << "";
+    }
+
+    void aDeliveryDayNeverComesBeforeTheEntryDay_data()
+    {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("before") << "2026-12-10" << "2026-12-01" << true;
+        QTest::newRow("same day") << "2026-12-10" << "2026-12-10" << false;
+        QTest::newRow("after") << "2026-12-10" << "2026-12-13" << false;
+        QTest::newRow("no entry day") << "" << "2026-12-01" << false;
+    }
+
+    void aDeliveryDayNeverComesBeforeTheEntryDay()
+    {
+        QFETCH(QString, start);
+        QFETCH(QString, end);
+        QFETCH(bool, refused);
+        const Row values{{QStringLiteral("Data_Inicio"), start}, {QStringLiteral("Data_Fim"), end}};
+        QCOMPARE(!KivoContractForm::checkAgainstOthers(QStringLiteral("Data_Fim"), values).isEmpty(), refused);
+        QVERIFY(KivoContractForm::checkAgainstOthers(QStringLiteral("Data_Inicio"), values).isEmpty());
     }
 
     void checks()

@@ -213,6 +213,45 @@ private Q_SLOTS:
         QCOMPARE(AgendaCalendar::eventsAt(rows, QDate(2026, 3, 11), 9), (Rows{rows.at(0), rows.at(2)}));
         QCOMPARE(AgendaCalendar::eventsOn(rows, QDate(2026, 3, 11)).size(), 3);
     }
+
+    void theNextFreeSlotIsNeverPastNorTaken_data()
+    {
+        QTest::addColumn<QDate>("day");
+        QTest::addColumn<QDateTime>("now");
+        QTest::addColumn<QStringList>("taken");
+        QTest::addColumn<QDateTime>("expected");
+        const QDate today(2026, 12, 16);
+        QTest::newRow("today, before opening") << today << QDateTime(today, QTime(6, 40)) << QStringList()
+                                               << QDateTime(today, QTime(8, 0));
+        QTest::newRow("today, rounded up to the half hour")
+            << today << QDateTime(today, QTime(11, 14)) << QStringList() << QDateTime(today, QTime(11, 30));
+        QTest::newRow("today, exactly on a half hour") << today << QDateTime(today, QTime(12, 0)) << QStringList()
+                                                       << QDateTime(today, QTime(12, 0));
+        QTest::newRow("taken half hours are skipped")
+            << today << QDateTime(today, QTime(9, 5))
+            << QStringList{QStringLiteral("2026-12-16 09:30:00"), QStringLiteral("2026-12-16 10:10:00")}
+            << QDateTime(today, QTime(10, 30));
+        QTest::newRow("after the last slot: the next morning")
+            << today << QDateTime(today, QTime(19, 45)) << QStringList() << QDateTime(today.addDays(1), QTime(8, 0));
+        QTest::newRow("a later day starts at its opening")
+            << today.addDays(2) << QDateTime(today, QTime(15, 0)) << QStringList{QStringLiteral("2026-12-18 08:00:00")}
+            << QDateTime(today.addDays(2), QTime(8, 30));
+        QTest::newRow("a past day proposes from now") << QDate(2026, 12, 1) << QDateTime(today, QTime(16, 20))
+                                                      << QStringList() << QDateTime(today, QTime(16, 30));
+    }
+
+    void theNextFreeSlotIsNeverPastNorTaken()
+    {
+        QFETCH(QDate, day);
+        QFETCH(QDateTime, now);
+        QFETCH(QStringList, taken);
+        QFETCH(QDateTime, expected);
+        Rows events;
+        for (const QString &start : std::as_const(taken)) {
+            events.append(appointment(start));
+        }
+        QCOMPARE(AgendaCalendar::nextFreeSlot(day, now, events), expected);
+    }
 };
 
 QTEST_MAIN(TstAgendaCalendar)

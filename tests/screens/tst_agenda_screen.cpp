@@ -275,6 +275,43 @@ private Q_SLOTS:
         QCOMPARE(cellTexts(cellOf(page, QDate(2026, 3, 18))).size(), 5);
     }
 
+    void appointmentsAtOneHourStayReadable()
+    {
+        addAppointment(QStringLiteral("Terceira"), QStringLiteral("2026-03-11 09:00:00"));
+        addAppointment(QStringLiteral("Quarta"), QStringLiteral("2026-03-11 09:45:00"));
+        AgendaScreen *page = open();
+        auto *day = part<AgendaDayView>(page, QStringLiteral("agendaDayView"));
+        QCoreApplication::processEvents();
+        const QList<AgendaEventTile *> tiles = day->hourRow(9)->findChildren<AgendaEventTile *>();
+        QCOMPARE(tiles.size(), 4);
+        for (int i = 0; i < tiles.size(); ++i) {
+            QTRY_VERIFY(tiles[i]->height() >= tiles[i]->minimumSizeHint().height());
+            for (int j = i + 1; j < tiles.size(); ++j) {
+                QVERIFY(!tiles[i]->geometry().intersects(tiles[j]->geometry()));
+            }
+        }
+        QVERIFY(day->hourRow(9)->height() > day->hourRow(10)->height());
+    }
+
+    void switchingViewsKeepsTheChosenDay()
+    {
+        AgendaScreen *page = open();
+        // A Thursday, neither a Monday nor the 1st: the days each view's range starts on.
+        QTest::mouseClick(part(page, QStringLiteral("agendaChipSemana")), Qt::LeftButton);
+        QTRY_VERIFY(!page->state()->loading());
+        TaskRunner::run(page->state(), page->state()->openDay(QDate(2026, 3, 19)));
+        QTRY_VERIFY(!page->state()->loading());
+        QCOMPARE(page->state()->reference(), QDate(2026, 3, 19));
+        for (const QString &chip : {QStringLiteral("agendaChipSemana"), QStringLiteral("agendaChipDia"),
+                                    QStringLiteral("agendaChipMês"), QStringLiteral("agendaChipAgenda"),
+                                    QStringLiteral("agendaChipDia")}) {
+            QTest::mouseClick(part(page, chip), Qt::LeftButton);
+            QTRY_VERIFY(!page->state()->loading());
+            QCOMPARE(page->state()->reference(), QDate(2026, 3, 19));
+        }
+        QCOMPARE(part<QLabel>(page, QStringLiteral("agendaPeriodTitle"))->text(), QStringLiteral("19 de março de 2026"));
+    }
+
     void aBadRangeSendsNothingAndKeepsTheRows_data()
     {
         QTest::addColumn<QString>("from");
@@ -402,7 +439,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("control");
         QTest::addColumn<QString>("time");
-        QTest::newRow("Nova marcação") << QStringLiteral("agendaNew") << QStringLiteral("08:00");
+        // At 12:00 today the first free half hour is now, not a past morning hour.
+        QTest::newRow("Nova marcação") << QStringLiteral("agendaNew") << QStringLiteral("12:00");
         QTest::newRow("14:00 row") << QStringLiteral("agendaHour14") << QStringLiteral("14:00");
         QTest::newRow("00:00 row") << QStringLiteral("agendaHour00") << QStringLiteral("08:00");
     }

@@ -257,7 +257,7 @@ private Q_SLOTS:
         QVERIFY(!lastBubbleButton(QStringLiteral("aiSqlButton")));
         QVERIFY(!lastBubbleButton(QStringLiteral("aiFileButton")));
         QCOMPARE(bubble->findChild<QLabel *>(QStringLiteral("aiTimeLine"))->text(),
-                 QStringLiteral("⏱ %1 ms • id ovr-").arg(180 + 7 * question.size())
+                 QStringLiteral("%1 ms • id ovr-").arg(180 + 7 * question.size())
                      + QString::fromLatin1(assistantRequests().constLast().header("x-request-id")));
 
         // The last question goes back into the field on request.

@@ -28,6 +28,7 @@
 #include <QNetworkAccessManager>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSqlQuery>
 #include <QTest>
 #include <QToolButton>
 #include <QWindow>
@@ -250,6 +251,41 @@ private Q_SLOTS:
         TaskRunner::run(state, state->move(laptop, *state->board(QStringLiteral("ENTRADA"))));
         QVERIFY(!state->busy());
         QCOMPARE(sent(QStringLiteral("Kanban.Move")), 1);
+    }
+
+    void aCardOfSomeoneElseOffersNoMove()
+    {
+        KanbanScreenState *state = m_page->state();
+        const QString othersPhone = QStringLiteral("c7a1e0f2-0002-4000-8000-000000000002"); // the technician's
+        KanbanCardTile *phone = tile(QStringLiteral("ENTRADA"), othersPhone);
+        QVERIFY(phone);
+        QVERIFY(!phone->moveButton());
+        QVERIFY(tile(QStringLiteral("ENTRADA"), movesLaptopId)->moveButton()); // the user's own card
+        // However a move is asked for, none is sent.
+        TaskRunner::run(state, state->move(phone->card(), *state->board(QStringLiteral("DIAGNOSTICO"))));
+        QTRY_VERIFY(!state->busy());
+        QCOMPARE(sent(QStringLiteral("Kanban.Move")), 0);
+        QVERIFY(state->error().value_or(QString()).startsWith(QLatin1String("Não tem permissão para mover")));
+    }
+
+    void aFullColumnRefusesAMoveWithASentence()
+    {
+        KanbanScreenState *state = m_page->state();
+        QSqlQuery full(m_backend->useSampleBackend().database());
+        QVERIFY(full.exec(QStringLiteral("UPDATE kanban_boards SET capacity = '3' WHERE company = 'x' AND id = 'REPARACAO'")));
+        TaskRunner::run(state, state->load());
+        QTRY_VERIFY(!state->loading());
+        QCOMPARE(cardIds(state, QStringLiteral("REPARACAO")).size(), 3);
+        m_backend->clearRequests();
+        TaskRunner::run(state, state->move(tile(QStringLiteral("DIAGNOSTICO"), printerId)->card(),
+                                           *state->board(QStringLiteral("REPARACAO"))));
+        QTRY_VERIFY(!state->busy());
+        QCOMPARE(sent(QStringLiteral("Kanban.Move")), 0);
+        auto *banner = m_page->findChild<KanbanScreenBanner *>();
+        QTRY_VERIFY(banner->isVisible());
+        QCOMPARE(banner->text(), QStringLiteral("A coluna Em reparação está cheia (3 de 3 cartões): liberte um lugar antes de "
+                                                "mover."));
+        QVERIFY(cardIds(state, QStringLiteral("DIAGNOSTICO")).contains(printerId));
     }
 
     void theColourDialogChecksAndSendsCapitals()

@@ -174,6 +174,35 @@ private Q_SLOTS:
         QCOMPARE(bench.sent(QStringLiteral("Create")), 0);
     }
 
+    void aWrongValueIsRefusedAtItsFieldAndItsSentenceGoesOnceMended()
+    {
+        Bench bench;
+        KivoContractDialog *dialog = bench.open(Row{{QStringLiteral("Estado"), QStringLiteral("ENT")},
+                                                    {QStringLiteral("Descricao"), QStringLiteral("Portátil")}},
+                                                R"({"fields": [
+            {"name": "Estado", "label": "Estado", "required": true},
+            {"name": "Descricao", "label": "Equipamento", "required": true},
+            {"name": "Data_Fim", "label": "Previsão", "type": "datetime"},
+            {"name": "Preco", "label": "Preço", "type": "money"}]})");
+        QTRY_VERIFY(dialog->findChild<QComboBox *>(QStringLiteral("kivoField_Estado"))->count() > 0);
+        auto *price = dialog->findChild<QLineEdit *>(QStringLiteral("kivoField_Preco"));
+        auto *day = dialog->findChild<QLineEdit *>(QStringLiteral("kivoField_Data_Fim"));
+        QTest::keyClicks(price, QStringLiteral("-10"));
+        QTest::keyClicks(day, QStringLiteral("2026-13-45"));
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("kivoContractSave")), Qt::LeftButton);
+        auto *priceMessage = dialog->findChild<QLabel *>(QStringLiteral("kivoMessage_Preco"));
+        auto *dayMessage = dialog->findChild<QLabel *>(QStringLiteral("kivoMessage_Data_Fim"));
+        QCOMPARE(priceMessage->text(), QStringLiteral("Não pode ser negativo."));
+        QCOMPARE(dayMessage->text(), QStringLiteral("Indique uma data que exista (AAAA-MM-DD)."));
+        QVERIFY(priceMessage->isVisible() && dayMessage->isVisible());
+        QCOMPARE(bench.sent(QStringLiteral("Create")), 0);
+        // Mended, its sentence goes at once; the other stays until it is mended too.
+        price->clear();
+        QTest::keyClicks(price, QStringLiteral("10"));
+        QVERIFY(!priceMessage->isVisible());
+        QVERIFY(dayMessage->isVisible());
+    }
+
     void failedSaveKeepsTheInputAndCannotBeClosedWhileSaving()
     {
         Bench bench;

@@ -219,7 +219,7 @@ private Q_SLOTS:
         QCOMPARE(header.value(QStringLiteral("Origem_Lista")), QStringLiteral("só na lista"));
         QCOMPARE(header.value(QStringLiteral("Observacoes")), QStringLiteral("Ecrã partido."));
         auto *details = bench.find<KivoRepairDetails>(QStringLiteral("kivoRepairDetails"));
-        QVERIFY(captions(details).contains(QStringLiteral("Data Inicio")));
+        QVERIFY(captions(details).contains(QStringLiteral("Data de entrada")));
         QVERIFY(!captions(details).contains(QStringLiteral("Origem Lista"))); // the details show the read row
 
         bench.script(QStringLiteral("Read"), [](const FakeBackend::Request &) { return OfficeBackendFixture::rowsReply({}); });
@@ -246,7 +246,7 @@ private Q_SLOTS:
         bench.choose(2);
         QVERIFY(screen->rows().constFirst().contains(QStringLiteral("Senha")));
         const QStringList columns = headings(bench.find<QTableView>(QStringLiteral("kivoRepairTable")));
-        QCOMPARE(columns.constFirst(), QStringLiteral("Servico"));
+        QCOMPARE(columns.constFirst(), QStringLiteral("Serviço"));
         QVERIFY(!columns.contains(QStringLiteral("Senha")));
     }
 
@@ -310,7 +310,10 @@ private Q_SLOTS:
         const Row values = bench.dialog()->values();
         QCOMPARE(values.value(QStringLiteral("Descricao")), QStringLiteral("Telemóvel"));
         QCOMPARE(values.value(QStringLiteral("Observacoes")), QStringLiteral("Ecrã partido."));
-        QCOMPARE(values.value(QStringLiteral("Entidade")), QStringLiteral("-1")); // the list row held C0001
+        // The repair's own customer, as read: a change never asks for it again.
+        const QString customer = screen->rows().value(0).value(QStringLiteral("Entidade"));
+        QVERIFY(!customer.isEmpty() && customer != u"-1");
+        QCOMPARE(values.value(QStringLiteral("Entidade")), customer);
         QCOMPARE(values.value(QStringLiteral("KIVO")), repair);
         QVERIFY(!bench.dialog()->findChild<QLineEdit *>(QStringLiteral("kivoField_Reparacao")));
         bench.cancelDialog();

@@ -313,6 +313,26 @@ private slots:
         QCOMPARE(outcome.value->keys(), QList<QUrl>{addresses.at(1)});
         QCOMPARE(outcome.value->value(addresses.at(1)).size(), QSize(3, 2));
     }
+
+    void picturesShareOneByteBudget()
+    {
+        FakeBackend backend;
+        QNetworkAccessManager client;
+        QList<QUrl> addresses;
+        const QByteArray png = orderImagePng(Qt::blue, QSize(40, 40));
+        for (int i = 0; i < 5; ++i) {
+            const QString path = QStringLiteral("/p%1.png").arg(i);
+            backend.onPath(path, [png](const FakeBackend::Request &) { return orderImageReply(png); });
+            addresses.append(backend.url(path));
+        }
+        // Room for two of them: the others are left out, the sheet still shows.
+        const qint64 budget = png.size() * 2 + png.size() / 2;
+        const auto outcome = awaitTask(ServiceOrderImageFetch::fetch(&client, addresses, std::chrono::milliseconds(3000),
+                                                                     ServiceOrderCompanyHtml::maximumImageBytes, 2, budget));
+        QVERIFY(outcome.ok());
+        QCOMPARE(outcome.value->size(), 2);
+        QVERIFY(backend.requests().size() <= 4); // never all five asked for at once
+    }
 };
 
 QTEST_MAIN(TestServiceOrderImages)

@@ -210,6 +210,61 @@ private slots:
         QCOMPARE(again->sheet()->pattern->value(), QStringLiteral("1-5"));
     }
 
+    void whatTheSheetShowsIsKeptOrReadOnly()
+    {
+        OrderBench bench;
+        ServiceOrderScreen *screen = bench.open(QStringLiteral("1003"));
+        QTRY_VERIFY_WITH_TIMEOUT(!bench.screen->isLoading(), 10000);
+        for (const char *name : {"NumeroOrdem", "DataAbertura", "Nome", "Morada", "Contacto", "Email"}) {
+            QVERIFY2(bench.edit(QString::fromLatin1(name))->isReadOnly(), name);
+        }
+        const QList<std::pair<QString, QString>> typed{
+            {QStringLiteral("Tipo"), QStringLiteral("Smartphone")},   {QStringLiteral("Marca"), QStringLiteral("Apple Inc.")},
+            {QStringLiteral("Modelo"), QStringLiteral("iPhone 13 mini")}, {QStringLiteral("NumeroSerie"), QStringLiteral("SN-77")},
+            {QStringLiteral("Senha"), QStringLiteral("0000")},          {QStringLiteral("Acessorios"), QStringLiteral("Capa")},
+            {QStringLiteral("EstadoGeral"), QStringLiteral("Riscos no ecrã")}};
+        for (const auto &[field, text] : typed) {
+            QVERIFY2(!bench.edit(field)->isReadOnly(), qPrintable(field));
+            bench.edit(field)->setText(text);
+        }
+        screen->sheet()->description->setPlainText(QStringLiteral("Não carrega."));
+        QVERIFY(screen->hasUnsavedEdits());
+        bench.click("serviceOrderSave");
+        QTRY_COMPARE(screen->noticeText().value_or(QString()), QStringLiteral("Ordem de Serviço guardada."));
+        QVERIFY(!screen->hasUnsavedEdits());
+        // Said beside the button that saved, not above the sheet out of view.
+        auto *besideButtons = screen->findChild<QLabel *>(QStringLiteral("serviceOrderButtonsMessage"));
+        QVERIFY(besideButtons->isVisibleTo(screen));
+        QCOMPARE(besideButtons->text(), QStringLiteral("Ordem de Serviço guardada."));
+        // A new edit makes "guardada" untrue: it goes.
+        bench.edit(QStringLiteral("Marca"))->setText(QStringLiteral("Apple"));
+        QVERIFY(!screen->noticeText().has_value());
+        QVERIFY(!besideButtons->isVisibleTo(screen));
+
+        bench.open(QStringLiteral("1003"));
+        QTRY_VERIFY_WITH_TIMEOUT(!bench.screen->isLoading(), 10000);
+        for (const auto &[field, text] : typed) {
+            if (field != u"Marca") {
+                QCOMPARE(bench.edit(field)->text(), text);
+            }
+        }
+        QCOMPARE(bench.edit(QStringLiteral("Marca"))->text(), QStringLiteral("Apple Inc."));
+        QCOMPARE(bench.screen->sheet()->description->toPlainText(), QStringLiteral("Não carrega."));
+    }
+
+    void leavingWithUnsavedEditsAsksFirst()
+    {
+        OrderBench bench;
+        bench.open(QStringLiteral("1003"));
+        QTRY_VERIFY_WITH_TIMEOUT(!bench.screen->isLoading(), 10000);
+        bench.click("serviceOrderBack");
+        QTRY_COMPARE(bench.backs, 1); // nothing edited: no question
+        bench.edit(QStringLiteral("Marca"))->setText(QStringLiteral("Outra"));
+        bench.click("serviceOrderBack");
+        QCoreApplication::processEvents();
+        QCOMPARE(bench.backs, 1); // asked, not left
+    }
+
     void saveRefusesABadDateAndAMissingRepair()
     {
         OrderBench bench;

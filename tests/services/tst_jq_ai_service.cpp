@@ -390,6 +390,47 @@ private Q_SLOTS:
         }
     }
 
+    // Lines that keep coming never keep an answer open past its total time, nor past its size.
+    void aStreamedAnswerIsBoundedInTimeAndSize_data()
+    {
+        QTest::addColumn<bool>("endless");
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("lines every 200 ms, for ever") << true << QStringLiteral("DeadlineExceeded");
+        QTest::newRow("a line bigger than the cap")
+            << false << QStringLiteral("FormatError: A resposta do serviço IA é demasiado longa.");
+    }
+    void aStreamedAnswerIsBoundedInTimeAndSize()
+    {
+        QFETCH(bool, endless);
+        QFETCH(QString, failure);
+        JqAiLimits limits;
+        limits.line = 800ms;
+        limits.total = 1500ms;
+        limits.maxBytes = 4096;
+        JqAiService::setLimitsForTesting(limits);
+        m_backend->onPath(QStringLiteral("/"), [endless](const SoapRequest &) {
+            SoapReply reply{200, {}, "application/x-ndjson"};
+            if (endless) {
+                for (int i = 0; i < 30; ++i) {
+                    reply.chunks.append({i == 0 ? 0 : 200, "{\"fim\":0,\"resposta\":\"A pensar\"}\n"});
+                }
+            } else {
+                reply.chunks = {{0, "{\"fim\":0,\"resposta\":\"" + QByteArray(8000, 'a') + "\"}\n"}};
+            }
+            reply.silenceAfterChunks = true;
+            return reply;
+        });
+        JqAiService service(m_backend->url());
+        QElapsedTimer clock;
+        clock.start();
+        const auto out = askNow(service, QStringLiteral("Olá"));
+        QCOMPARE(failureOf(out->error), failure);
+        if (endless) {
+            QVERIFY2(clock.elapsed() < 4000, "the total time ends it while lines still come");
+            QVERIFY(!out->statuses.isEmpty());
+        }
+    }
+
     void destroyedServiceEndsItsTask()
     {
         m_backend->onPath(QStringLiteral("/"), [](const SoapRequest &) {

@@ -1,5 +1,5 @@
 // kivo_local_backend [--port N] [--database FILE] [--reset] [--smtp-port N] [--mail-folder DIR]
-//                    [--assistant-port N] [--drop-reply ACTION] [--seed-cards N]
+//                    [--assistant-port N] [--drop-reply NAME[:COUNT]] [--seed-cards N]
 //                    --certificate PEM --key PEM
 // Serves the sample back end over HTTPS on 127.0.0.1 (default port 8443) from a SQLite
 // database in the user's data folder, created and seeded on first start and kept across
@@ -12,6 +12,7 @@
 #include "handlers/kanban_sample_data.h"
 #include "handlers/mail_account.h"
 #include "https_listener.h"
+#include "reply_drop.h"
 #include "sample_backend.h"
 #include "smtp_sink.h"
 
@@ -70,9 +71,10 @@ int main(int argc, char *argv[])
                                                  QStringLiteral("N"), QStringLiteral("9000"));
     const QCommandLineOption dropReplyOption(
         QStringLiteral("drop-reply"),
-        QStringLiteral("Apply the first request of ACTION (e.g. POS.PartialClose), then close its connection without "
-                       "an answer, as a server that fails right after its work."),
-        QStringLiteral("ACTION"));
+        QStringLiteral("Apply the first COUNT requests (1 when left out) of NAME, an action (e.g. POS.PartialClose) "
+                       "or an action and its operation (e.g. KIVO.Create), then close each connection without an "
+                       "answer, as a server that fails right after its work."),
+        QStringLiteral("NAME[:COUNT]"));
     const QCommandLineOption seedCardsOption(
         QStringLiteral("seed-cards"),
         QStringLiteral("Add N generated cards to company x's card board \"Oficina\" (kept; a repeat adds none)."),
@@ -137,14 +139,16 @@ int main(int argc, char *argv[])
     if (!listener.isListening()) {
         return fail(QStringLiteral("cannot listen on 127.0.0.1:%1: %2").arg(port).arg(listener.errorString()));
     }
-    // Once: a later request of the action (a repeat under the same ComId) is answered.
-    QString dropReplyOf = parser.value(dropReplyOption).trimmed();
-    listener.setHandler([&backend, &dropReplyOf](const SoapRequest &request) {
+    // Only the first COUNT: a later request (a repeat under the same ComId) is answered.
+    std::optional<ReplyDrop> dropReplies = ReplyDrop::parse(parser.value(dropReplyOption));
+    if (!dropReplies) {
+        return fail(QStringLiteral("invalid --drop-reply %1 (NAME or NAME:COUNT)").arg(parser.value(dropReplyOption)));
+    }
+    listener.setHandler([&backend, &dropReplies](const SoapRequest &request) {
         SoapReply reply = backend.handle(request);
-        if (!dropReplyOf.isEmpty() && request.action == dropReplyOf) {
-            dropReplyOf.clear();
+        if (dropReplies->take(request)) {
             reply.drop = true;
-            QTextStream(stdout) << "Reply of " << request.action << " dropped after it was applied" << Qt::endl;
+            QTextStream(stdout) << "Reply of " << dropReplies->name() << " dropped after it was applied" << Qt::endl;
         }
         return reply;
     });

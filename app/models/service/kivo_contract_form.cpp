@@ -1,6 +1,8 @@
 #include "models/service/kivo_contract_form.h"
 
+#include <QDate>
 #include <QLocale>
+#include <QRegularExpression>
 
 namespace KivoContractForm {
 
@@ -19,7 +21,8 @@ const QStringList &lookupNames()
     static const QStringList names{QStringLiteral("Estado"),    QStringLiteral("SLA"),
                                    QStringLiteral("Condicao"),  QStringLiteral("Codigo_MM"),
                                    QStringLiteral("Atendente"), QStringLiteral("Posicao"),
-                                   QStringLiteral("Entidade"),  QStringLiteral("Variavel")};
+                                   QStringLiteral("Entidade"),  QStringLiteral("Variavel"),
+                                   QStringLiteral("Serie_Documento")};
     return names;
 }
 
@@ -138,14 +141,83 @@ QString check(const KivoContractField &field, const QString &value, const QStrin
     if (field.required && value.isEmpty()) {
         return required;
     }
-    if (isNumericType(field.type) && !value.isEmpty()) {
+    const QString text = value.trimmed();
+    if (text.isEmpty()) {
+        return {};
+    }
+    if (isNumericType(field.type)) {
         bool ok = false;
-        QLocale::c().toDouble(QString(value).replace(QLatin1Char(','), QLatin1Char('.')).trimmed(), &ok);
-        if (!ok) {
+        const double number = QLocale::c().toDouble(QString(text).replace(QLatin1Char(','), QLatin1Char('.')), &ok);
+        if (!ok || !qIsFinite(number)) {
             return QStringLiteral("Número inválido");
         }
+        if (isPercent(field.name) && (number < 0 || number > 100)) {
+            return QStringLiteral("Indique uma percentagem de 0 a 100.");
+        }
+        if (field.name == u"Quantidade" && number <= 0) {
+            return QStringLiteral("A quantidade tem de ser maior que zero.");
+        }
+        if (number < 0) {
+            return QStringLiteral("Não pode ser negativo.");
+        }
+    }
+    if (isDate(field.name) && !dayOf(text)) {
+        return QStringLiteral("Indique uma data que exista (AAAA-MM-DD).");
+    }
+    if (field.name == u"Email" && !isEmailAddress(text)) {
+        return QStringLiteral("Indique um endereço de email válido.");
     }
     return {};
+}
+
+QString checkAgainstOthers(const QString &name, const Row &values)
+{
+    if (name != u"Data_Fim") {
+        return {};
+    }
+    const std::optional<QDate> end = dayOf(values.value(name).trimmed());
+    const std::optional<QDate> start = dayOf(values.value(QStringLiteral("Data_Inicio")).trimmed());
+    if (start && end && *end < *start) {
+        return QStringLiteral("A previsão de entrega não pode ser antes da data de entrada.");
+    }
+    return {};
+}
+
+QString lookupText(const QString &name, const Row &row)
+{
+    const QString description = row.value(QStringLiteral("Descricao"));
+    if (name != u"Entidade") {
+        return description;
+    }
+    QString text = description + QStringLiteral(" — ") + row.value(QStringLiteral("Codigo"));
+    const QString taxId = row.value(QStringLiteral("Contribuinte")).trimmed();
+    if (!taxId.isEmpty()) {
+        text += QStringLiteral(" · NIF ") + taxId;
+    }
+    return text;
+}
+
+bool isPercent(const QString &name)
+{
+    return name == u"Desconto";
+}
+
+std::optional<QDate> dayOf(const QString &text)
+{
+    static const QRegularExpression form(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}([ T]\\d{2}:\\d{2}(:\\d{2})?)?$"));
+    if (!form.match(text).hasMatch()) {
+        return std::nullopt;
+    }
+    const QDate date = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
+    return date.isValid() ? std::optional<QDate>(date) : std::nullopt;
+}
+
+bool isEmailAddress(const QString &text)
+{
+    static const QRegularExpression form(
+        QStringLiteral("^[A-Za-z0-9.!#$%&'*+/=?^_`{|}~-]+@[A-Za-z0-9](?:[A-Za-z0-9-]*[A-Za-z0-9])?"
+                       "(?:\\.[A-Za-z0-9](?:[A-Za-z0-9-]*[A-Za-z0-9])?)+$"));
+    return text.size() <= 254 && form.match(text).hasMatch();
 }
 
 } // namespace KivoContractForm

@@ -4,9 +4,12 @@
 #include "platform/app_export.h"
 #include "platform/data/row.h"
 
+#include <QDate>
 #include <QSet>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 // The rules of the service-module forms that do not depend on widgets: which input each
 // field gets, the values a form starts with, its checks and the fields a save sends.
@@ -37,6 +40,17 @@ APP_EXPORT Row initialValues(const KivoContract &contract, const Row &values);
 APP_EXPORT Row requestFields(const KivoContract &contract, const Row &values);
 
 // The message under an input, or empty. `codes` are the loaded codes of a look-up field.
+// Numbers are never negative (a quantity above zero, a percentage 0 to 100), dates exist,
+// an e-mail address has its plain form.
 APP_EXPORT QString check(const KivoContractField &field, const QString &value, const QStringList &codes = {});
+// The message of a field that depends on another one (a delivery day before the entry day), or empty.
+APP_EXPORT QString checkAgainstOthers(const QString &name, const Row &values);
+APP_EXPORT bool isPercent(const QString &name);
+// The day of "yyyy-MM-dd" (a time may follow), nullopt for anything else or a day that does not exist.
+APP_EXPORT std::optional<QDate> dayOf(const QString &text);
+APP_EXPORT bool isEmailAddress(const QString &text);
+// The text of one look-up entry: a customer shows its code and tax id beside the name,
+// so that two customers of the same name can be told apart.
+APP_EXPORT QString lookupText(const QString &name, const Row &row);
 
 } // namespace KivoContractForm

@@ -3,7 +3,9 @@
 #include "platform/ui/dialog_waiter.h"
 #include "platform/ui/navigator.h"
 
+#include <QApplication>
 #include <QCalendarWidget>
+#include <QLocale>
 #include <QDialogButtonBox>
 #include <QPointer>
 #include <QPushButton>
@@ -19,6 +21,10 @@ DatePickDialog::DatePickDialog(QDate initial, QDate first, QDate last, QWidget *
     m_calendar->setDateRange(first, last);
     m_calendar->setSelectedDate(qBound(first, initial, last));
     m_calendar->setGridVisible(true);
+    const QVariant chosen = QCoreApplication::instance() ? qApp->property(localeProperty) : QVariant();
+    if (chosen.canConvert<QLocale>()) {
+        m_calendar->setLocale(chosen.value<QLocale>());
+    }
     layout->addWidget(m_calendar);
     auto *buttons = new QDialogButtonBox(this);
     QPushButton *ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
@@ -34,6 +40,12 @@ DatePickDialog::DatePickDialog(QDate initial, QDate first, QDate last, QWidget *
     });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(m_calendar, &QCalendarWidget::activated, buttons, &QDialogButtonBox::accepted);
+    // The calendar and its buttons each keep their room: nothing is drawn over the month header.
+    layout->setSizeConstraint(QLayout::SetMinimumSize);
+    m_calendar->setMinimumSize(m_calendar->sizeHint());
+    for (QPushButton *button : {ok, cancel}) {
+        button->setMinimumWidth(button->sizeHint().width());
+    }
 }
 
 QCoro::Task<std::optional<QDate>> pickDate(QWidget *context, QDate initial, QDate first, QDate last)

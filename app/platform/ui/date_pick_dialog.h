@@ -19,6 +19,8 @@ public:
     DatePickDialog(QDate initial, QDate first, QDate last, QWidget *parent = nullptr);
 
     QCalendarWidget *calendar() const { return m_calendar; }
+    // The application's property holding the QLocale the calendar names months and days in.
+    static constexpr const char *localeProperty = "kivoDateLocale";
 
 private:
     QCalendarWidget *m_calendar = nullptr;

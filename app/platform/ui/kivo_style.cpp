@@ -92,6 +92,10 @@ QPushButton[kivoKind][kivoSize="large"] { min-height: %19px; }
 QPushButton[kivoKind="filled"]:hover { background: %14; }
 QPushButton[kivoKind="filled"]:pressed { background: %4; }
 QPushButton[kivoKind="filled"]:disabled { background: %8; color: %6; }
+QToolButton[kivoKind="filled"] {
+    background: %1; color: %2; border: none; border-radius: %10px; padding: 2px 8px; font-weight: 600;
+}
+QToolButton[kivoKind="filled"]:disabled { background: %8; color: %6; }
 QPushButton[kivoKind="outlined"] {
     background: white; color: %1; border: 1px solid %6; border-radius: %10px;
     min-height: %13px; padding: 0 20px; font-weight: 600;

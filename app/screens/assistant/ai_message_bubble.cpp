@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -157,16 +158,25 @@ void AiMessageBubble::addActions(QVBoxLayout *layout, const AiMessageParts &part
     layout->addLayout(row);
 
     if (reply.elapsedMs) {
-        QString line = QStringLiteral("⏱ %1 ms").arg(*reply.elapsedMs);
+        QString line = QStringLiteral("%1 ms").arg(*reply.elapsedMs);
         if (!reply.traceId.isEmpty()) {
             line += QStringLiteral(" • id ") + reply.traceId;
         }
+        // The timer is a shipped picture: an emoji needs a font a plain desktop may not have.
+        auto *timeRow = new QHBoxLayout;
+        timeRow->setSpacing(4);
+        auto *timer = new QLabel(this);
+        timer->setObjectName(QStringLiteral("aiTimeIcon"));
+        timer->setPixmap(QIcon(QStringLiteral(":/assets/icons/timer.svg")).pixmap(QSize(12, 12)));
+        timeRow->addWidget(timer);
         auto *time = new QLabel(line, this);
         time->setObjectName(QStringLiteral("aiTimeLine"));
         time->setTextFormat(Qt::PlainText);
         time->setStyleSheet(QStringLiteral("font-size: 8pt; color: %1;").arg(KivoStyle::onSurfaceVariant().name()));
         time->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        layout->addWidget(time);
+        timeRow->addWidget(time);
+        timeRow->addStretch();
+        layout->addLayout(timeRow);
     }
     m_thanks = new QLabel(this);
     m_thanks->setObjectName(QStringLiteral("aiThanksNote"));

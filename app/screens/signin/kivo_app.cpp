@@ -1,5 +1,6 @@
 #include "screens/signin/kivo_app.h"
 
+#include "platform/ui/date_pick_dialog.h"
 #include "platform/ui/navigator.h"
 #include "pos/functions/i18n/pos_locale_controller.h"
 #include "pos/functions/pos_session_navigation.h"
@@ -35,40 +36,65 @@ KivoApp::KivoApp(QuenzorService *service, QWidget *parent)
 
 KivoApp::~KivoApp()
 {
-    if (m_standardTexts) {
-        QCoreApplication::removeTranslator(m_standardTexts);
+    for (QTranslator *translator : {m_standardTexts.data(), m_fallbackTexts.data()}) {
+        if (translator) {
+            QCoreApplication::removeTranslator(translator);
+        }
     }
 }
 
+namespace {
+// The toolkit's file for `name`: its own module file, else the older single file that still
+// carries some languages (European Portuguese among them).
+QTranslator *kivoStandardTexts(const QString &name, QObject *parent)
+{
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    auto *translator = new QTranslator(parent);
+    for (const QString &file : {QStringLiteral("qtbase_") + name, QStringLiteral("qt_") + name}) {
+        if (translator->load(file, folder) && !translator->isEmpty()) {
+            return translator;
+        }
+    }
+    delete translator;
+    return nullptr;
+}
+} // namespace
+
 void KivoApp::installStandardTexts()
 {
-    // The toolkit's own texts (file dialogs, standard buttons) follow the chosen language;
-    // European Portuguese until one is chosen. Qt ships no European Portuguese file, so the
-    // Brazilian one stands in before English would.
+    // The toolkit's own texts (file dialogs, date pickers, standard buttons) follow the chosen
+    // language; European Portuguese until one is chosen. For it the European file comes first
+    // and the Brazilian one only fills what it lacks, before English would.
     const QString code = PosLocaleController::configuredCode().value_or(QStringLiteral("pt-PT"));
     const QLocale locale(QString(code).replace(u'-', u'_'));
     const QString language = locale.name().section(u'_', 0, 0);
-    QStringList names{locale.name(), language};
-    if (language == u"pt") {
-        names.append(QStringLiteral("pt_BR"));
+    for (QPointer<QTranslator> *held : {&m_standardTexts, &m_fallbackTexts}) {
+        if (*held) {
+            QCoreApplication::removeTranslator(*held);
+            delete held->data();
+        }
     }
-    auto *translator = new QTranslator(this);
-    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
-    bool loaded = false;
-    for (const QString &name : std::as_const(names)) {
-        if (translator->load(QStringLiteral("qtbase_") + name, folder)) {
-            loaded = true;
+    QTranslator *own = nullptr;
+    for (const QString &name : {locale.name(), language}) {
+        if ((own = kivoStandardTexts(name, this))) {
             break;
         }
     }
-    if (m_standardTexts) {
-        QCoreApplication::removeTranslator(m_standardTexts);
-        delete m_standardTexts.data();
+    QTranslator *fallback = language == u"pt" && locale.name() != u"pt_BR" ? kivoStandardTexts(QStringLiteral("pt_BR"), this)
+                                                                            : nullptr;
+    if (!own) {
+        std::swap(own, fallback);
     }
-    if (loaded) {
-        QCoreApplication::installTranslator(translator);
-        m_standardTexts = translator;
-    } else {
-        delete translator;
+    // The last installed is asked first.
+    if (fallback) {
+        QCoreApplication::installTranslator(fallback);
+        m_fallbackTexts = fallback;
     }
+    if (own) {
+        QCoreApplication::installTranslator(own);
+        m_standardTexts = own;
+    }
+    // The date picker names months and days in the chosen language too; numbers keep their
+    // own rules, so the default locale stays as it is.
+    qApp->setProperty(DatePickDialog::localeProperty, locale);
 }

@@ -31,4 +31,6 @@ private:
     QuenzorService *m_service = nullptr;
     Navigator *m_navigator = nullptr;
     QPointer<QTranslator> m_standardTexts;
+    // Fills what the chosen language's own file lacks (European Portuguese over the Brazilian one).
+    QPointer<QTranslator> m_fallbackTexts;
 };

@@ -15,6 +15,7 @@
 #include "services/quenzor_service.h"
 
 #include <QCoroSignal>
+#include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -265,10 +266,27 @@ QCoro::Task<JqAiResponse> JqAiService::send(Row payload, bool stream, StatusCall
 
     JqAiLineReader lines;
     JqAiStreamReader answer;
+    // Each line restarts the wait for the next one, never past the answer's total time.
+    QElapsedTimer elapsed;
+    elapsed.start();
+    const auto nextWait = [&limits, &elapsed] {
+        const std::chrono::milliseconds left{qMax<qint64>(1, limits.total.count() - elapsed.elapsed())};
+        return qMin(limits.line, left);
+    };
+    qint64 received = 0;
+    const auto take = [&reply, &received, &limits] {
+        QByteArray bytes = reply.take();
+        received += bytes.size();
+        if (received > limits.maxBytes) {
+            reply->abort();
+            throw FormatError(QStringLiteral("A resposta do serviço IA é demasiado longa."));
+        }
+        return bytes;
+    };
     const auto readLines = [&](const QStringList &complete) {
         if (!complete.isEmpty()) {
             // The wait for the next line starts once these are read.
-            watcher.restart(limits.line);
+            watcher.restart(nextWait());
         }
         for (const QString &line : complete) {
             const std::optional<QString> progress = answer.readLine(line);
@@ -277,9 +295,9 @@ QCoro::Task<JqAiResponse> JqAiService::send(Row payload, bool stream, StatusCall
             }
         }
     };
-    watcher.restart(limits.line);
+    watcher.restart(nextWait());
     for (;;) {
-        readLines(lines.feed(reply.take()));
+        readLines(lines.feed(take()));
         if (reply->isFinished()) {
             break;
         }

@@ -47,6 +47,10 @@ struct APP_EXPORT JqAiLimits
     std::chrono::milliseconds line{180000};
     std::chrono::milliseconds body{180000};
     std::chrono::milliseconds rating{30000};
+    // A streamed answer ends within this, however often its lines come.
+    std::chrono::milliseconds total{300000};
+    // The most of an answer's bytes that are read and kept; a longer one is refused.
+    qint64 maxBytes = 8 * 1024 * 1024;
 };
 
 // The client of the assistant (JSON over HTTPS, answers streamed as lines or sent whole) and

@@ -8,6 +8,7 @@
 #include "handlers/kanban_tab_handlers.h"
 #include "handlers/office_document_rows.h"
 
+#include <QDate>
 #include <QDateTime>
 #include <QHash>
 #include <QJsonArray>
@@ -88,9 +89,38 @@ QString kanbanCardColumn(const QString &bind)
 }
 
 // Applies a `<fields>` document: each field's new value, when its stamp is still the stored one.
+// A value the field's type cannot hold is refused with the field's label and the reason.
+void kanbanCheckValue(const QString &type, const QString &label, const QString &value)
+{
+    const QString text = value.trimmed();
+    if (text.isEmpty()) {
+        return;
+    }
+    const auto refuse = [&label](const QString &why) {
+        throw HandlerError(QStringLiteral("Erro_Valor"), QStringLiteral("%1: %2").arg(label, why));
+    };
+    if (type == u"money" || type == u"number" || type == u"percent" || type == u"progress") {
+        bool ok = false;
+        const double number = QString(text).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+        if (!ok) {
+            refuse(QStringLiteral("\"%1\" não é um número.").arg(text));
+        }
+        if ((type == u"percent" || type == u"progress") && (number < 0 || number > 100)) {
+            refuse(QStringLiteral("tem de estar entre 0 e 100."));
+        }
+        if (number < 0) {
+            refuse(QStringLiteral("não pode ser negativo."));
+        }
+    }
+    if (type == u"date" && !QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd")).isValid()) {
+        refuse(QStringLiteral("\"%1\" não é uma data que exista (AAAA-MM-DD).").arg(text));
+    }
+}
+
 SoapReply kanbanSave(HandlerContext &context)
 {
     const QString card = kanbanCardOf(context);
+    kanbanRequire(context, card, QStringLiteral("Change"), QStringLiteral("alterar este cartão"));
     QXmlStreamReader xml(context.field(QStringLiteral("Values")));
     QStringList labels;
     while (!xml.atEnd()) {
@@ -101,12 +131,14 @@ SoapReply kanbanSave(HandlerContext &context)
         const QString stamp = xml.attributes().value(QStringLiteral("stamp")).toString();
         const QString value = xml.readElementText();
         const QList<Fields> stored =
-            context.rows(QStringLiteral("SELECT label, stamp, read_only, object FROM kanban_fields WHERE card = ? AND bind = ?"),
+            context.rows(QStringLiteral("SELECT label, stamp, read_only, object, type FROM kanban_fields "
+                                        "WHERE card = ? AND bind = ?"),
                          {card, bind});
         if (stored.isEmpty() || stored.first().at(2).second == QLatin1String("1")
             || stored.first().at(3).second == QLatin1String("1")) {
             throw HandlerError(QStringLiteral("Erro_Campo"), QStringLiteral("O campo %1 não pode ser alterado.").arg(bind));
         }
+        kanbanCheckValue(stored.first().at(4).second, stored.first().at(0).second, value);
         if (stored.first().at(1).second != stamp) {
             throw HandlerError(QStringLiteral("Erro_Alterado"),
                                QStringLiteral("O campo %1 foi alterado entretanto. Atualize antes de repetir.")
@@ -135,6 +167,7 @@ SoapReply kanbanSave(HandlerContext &context)
 SoapReply kanbanWait(HandlerContext &context)
 {
     const QString card = kanbanCardOf(context);
+    kanbanRequire(context, card, QStringLiteral("Change"), QStringLiteral("alterar este cartão"));
     const bool wait = context.field(QStringLiteral("Wait")).trimmed() == QLatin1String("1");
     context.exec(QStringLiteral("UPDATE kanban_cards SET wait = ? WHERE id = ?"),
                  {wait ? QStringLiteral("yes") : QString(), card});

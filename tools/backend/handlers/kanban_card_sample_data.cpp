@@ -23,6 +23,7 @@ const char kanbanPriorityOptions[] =
     R"([{"value":"High","Name":"Alta"},{"value":"Medium","Name":"Média"},{"value":"Low","Name":"Baixa"}])";
 
 const KanbanFieldSeed kanbanFieldSeeds[] = {
+    {"OFICINA", "label", "Nome do cartão", "text", "", 0, 1, 0},
     {"OFICINA", "title", "Cliente", "text", "", 0, 1, 0},
     {"OFICINA", "serial", "N.º de série", "text", "", 1, 0, 0},
     {"OFICINA", "description", "Avaria", "textarea", "", 0, 1, 0},
@@ -34,6 +35,7 @@ const KanbanFieldSeed kanbanFieldSeeds[] = {
     {"OFICINA", "progress", "Progresso", "progress", "", 0, 0, 0},
     {"OFICINA", "access", "Código de acesso", "password", "", 0, 0, 0},
     {"OFICINA", "contract", "Contrato", "text", "", 0, 0, 1},
+    {"GARANTIA", "label", "Nome do cartão", "text", "", 0, 1, 0},
     {"GARANTIA", "title", "Cliente", "text", "", 0, 1, 0},
     {"GARANTIA", "claim", "N.º do pedido", "text", "", 0, 1, 0},
     {"GARANTIA", "description", "Descrição", "textarea", "", 0, 0, 0},
@@ -63,6 +65,9 @@ QString kanbanSampleValue(const QSqlQuery &card, const QString &bind, int number
 {
     if (bind == QLatin1String("title")) {
         return card.value(2).toString();
+    }
+    if (bind == QLatin1String("label")) {
+        return card.value(11).toString();
     }
     if (bind == QLatin1String("description")) {
         return card.value(3).toString();
@@ -113,7 +118,7 @@ void seed(QSqlDatabase &db, const QDate &createdOn)
     }
     QSqlQuery cards(db);
     cards.exec(QStringLiteral("SELECT c.id, b.template, c.title, c.description, c.end_date, c.priority, c.color, "
-                              "c.progress, c.user, c.start_date, b.title FROM kanban_cards c JOIN kanban_boards b "
+                              "c.progress, c.user, c.start_date, b.title, c.label FROM kanban_cards c JOIN kanban_boards b "
                               "ON b.company = c.company AND b.id = c.board WHERE c.company = 'x' ORDER BY c.position"));
     int number = 0;
     const QString day = createdOn.toString(Qt::ISODate);

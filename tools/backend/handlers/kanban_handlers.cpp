@@ -6,6 +6,7 @@
 #include "handlers/kanban_card_handlers.h"
 #include "handlers/kanban_card_sample_data.h"
 #include "handlers/kanban_sample_data.h"
+#include "handlers/kanban_tab_handlers.h"
 #include "handlers/office_document_rows.h"
 
 #include <QDate>
@@ -173,11 +174,19 @@ SoapReply kanbanCreate(HandlerContext &context)
     const QVariant last = context.scalar(QStringLiteral("SELECT COALESCE(MAX(position), 0) FROM kanban_cards "
                                                         "WHERE company = ? AND board = ?"),
                                          {context.company(), first});
+    // The name the user gave it; a card made without one still reads as new.
+    QString label = context.field(QStringLiteral("Label")).trimmed().left(120);
+    if (label.isEmpty()) {
+        label = QStringLiteral("Novo cartão");
+    }
     context.exec(QStringLiteral("INSERT INTO kanban_cards (id, company, board, label, progress, start_date, user, "
-                                "position) VALUES (?, ?, ?, 'Novo cartão', 0, ?, ?, ?)"),
-                 {id, context.company(), first, QDate::currentDate().toString(Qt::ISODate), context.session().user,
-                  last.toInt() + 1});
+                                "position) VALUES (?, ?, ?, ?, 0, ?, ?, ?)"),
+                 {id, context.company(), first, label, QDate::currentDate().toString(Qt::ISODate),
+                  context.session().user, last.toInt() + 1});
     KanbanCardSampleData::addTemplateFields(context, id, templateCode);
+    if (label != QLatin1String("Novo cartão")) {
+        context.exec(QStringLiteral("UPDATE kanban_fields SET value = ? WHERE card = ? AND bind = 'label'"), {label, id});
+    }
     KanbanCardSampleData::addHistory(context, id, context.session().user, QStringLiteral("Criou o cartão"),
                                      QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
     return SoapReply::jqRows({{{QStringLiteral("Confirmado"), QStringLiteral("1")}}});
@@ -204,6 +213,25 @@ SoapReply kanbanMove(HandlerContext &context)
         throw HandlerError(QStringLiteral("Erro_Movimento"),
                            QStringLiteral("Este cartão não pode passar para a coluna indicada."));
     }
+    kanbanRequire(context, id, QStringLiteral("State.Change"), QStringLiteral("mover este cartão"));
+    const QList<Fields> column = context.rows(QStringLiteral("SELECT title, capacity FROM kanban_boards "
+                                                             "WHERE company = ? AND id = ?"),
+                                              {context.company(), target});
+    bool limited = false;
+    const int capacity = column.isEmpty() ? 0 : column.first().at(1).second.trimmed().toInt(&limited);
+    if (limited && capacity > 0) {
+        const int held = context.scalar(QStringLiteral("SELECT COUNT(*) FROM kanban_cards WHERE company = ? AND "
+                                                       "board = ? AND id <> ?"),
+                                        {context.company(), target, id})
+                             .toInt();
+        if (held >= capacity) {
+            throw HandlerError(QStringLiteral("Erro_Capacidade"),
+                               QStringLiteral("A coluna %1 está cheia (%2 de %3 cartões): liberte um lugar antes de mover.")
+                                   .arg(column.first().at(0).second)
+                                   .arg(held)
+                                   .arg(capacity));
+        }
+    }
     const QVariant last = context.scalar(QStringLiteral("SELECT COALESCE(MAX(position), 0) FROM kanban_cards "
                                                         "WHERE company = ? AND board = ?"),
                                          {context.company(), target});
@@ -214,6 +242,24 @@ SoapReply kanbanMove(HandlerContext &context)
     KanbanCardSampleData::addHistory(context, id, context.session().user,
                                      QStringLiteral("Moveu para %1").arg(title.toString()),
                                      QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    return SoapReply::jqRows({{{QStringLiteral("Confirmado"), QStringLiteral("1")}}});
+}
+
+// Deletes a card and everything kept on it; only whoever created it may.
+SoapReply kanbanDelete(HandlerContext &context)
+{
+    const QString id = context.field(QStringLiteral("Query")).trimmed();
+    if (!context.scalar(QStringLiteral("SELECT 1 FROM kanban_cards WHERE id = ? AND company = ?"), {id, context.company()})
+             .isValid()) {
+        throw HandlerError(QStringLiteral("Erro_Cartao"), QStringLiteral("O cartão indicado não existe."));
+    }
+    kanbanRequire(context, id, QStringLiteral("Delete"), QStringLiteral("eliminar este cartão"));
+    for (const char *table : {"kanban_fields", "kanban_card_users", "kanban_notes", "kanban_files", "kanban_history",
+                              "kanban_maps", "kanban_links"}) {
+        // The table names are the fixed list above, never from the request.
+        context.exec(QStringLiteral("DELETE FROM %1 WHERE card = ?").arg(QLatin1String(table)), {id});
+    }
+    context.exec(QStringLiteral("DELETE FROM kanban_cards WHERE id = ? AND company = ?"), {id, context.company()});
     return SoapReply::jqRows({{{QStringLiteral("Confirmado"), QStringLiteral("1")}}});
 }
 
@@ -270,6 +316,7 @@ void registerKanbanHandlers(HandlerRegistry &registry)
     registry.add(QStringLiteral("JQ"), QStringLiteral("Kanban.Query"), {}, Kind::Read, kanbanQuery);
     registry.add(QStringLiteral("JQ"), QStringLiteral("Kanban.Create"), {}, Kind::Write, kanbanCreate);
     registry.add(QStringLiteral("JQ"), QStringLiteral("Kanban.Move"), {}, Kind::Write, kanbanMove);
+    registry.add(QStringLiteral("JQ"), QStringLiteral("Kanban.Delete"), {}, Kind::Write, kanbanDelete);
     registry.add(QStringLiteral("JQ"), QStringLiteral("Kanban.Column.Color"), {}, Kind::Write, kanbanColumnColor);
     registerKanbanCardHandlers(registry);
 }

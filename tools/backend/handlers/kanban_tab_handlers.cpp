@@ -65,6 +65,7 @@ bool kanbanTabCompanyUser(HandlerContext &context, const QString &user)
 SoapReply kanbanUserAdd(HandlerContext &context)
 {
     const QString card = kanbanTabCard(context);
+    kanbanRequire(context, card, QStringLiteral("User.Insert"), QStringLiteral("juntar utilizadores a este cartão"));
     const QString user = kanbanTabRequired(context, QStringLiteral("User"), QStringLiteral("Escolha um utilizador."));
     if (!kanbanTabCompanyUser(context, user)) {
         throw HandlerError(QStringLiteral("Erro_Utilizador"), QStringLiteral("O utilizador indicado não existe."));
@@ -85,6 +86,7 @@ SoapReply kanbanUserAdd(HandlerContext &context)
 SoapReply kanbanUserDelete(HandlerContext &context)
 {
     const QString card = kanbanTabCard(context);
+    kanbanRequire(context, card, QStringLiteral("User.Delete"), QStringLiteral("retirar utilizadores deste cartão"));
     const QString user = kanbanTabRequired(context, QStringLiteral("User"), QStringLiteral("Escolha um utilizador."));
     if (user == QLatin1String("All")
         || !context.scalar(QStringLiteral("SELECT 1 FROM kanban_card_users WHERE card = ? AND user_id = ?"), {card, user})
@@ -99,6 +101,7 @@ SoapReply kanbanUserDelete(HandlerContext &context)
 SoapReply kanbanNoteAdd(HandlerContext &context)
 {
     const QString card = kanbanTabCard(context);
+    kanbanRequire(context, card, QStringLiteral("Note.Insert"), QStringLiteral("escrever notas neste cartão"));
     const QString message = kanbanTabRequired(context, QStringLiteral("Message"), QStringLiteral("Escreva a nota."));
     const QString to = context.field(QStringLiteral("To")).trimmed();
     context.exec(QStringLiteral("INSERT INTO kanban_notes (id, card, from_user, to_user, message, created) "
@@ -139,6 +142,7 @@ QString kanbanTabFileType(const QString &sent)
 SoapReply kanbanFileAdd(HandlerContext &context)
 {
     const QString card = kanbanTabCard(context);
+    kanbanRequire(context, card, QStringLiteral("File.Insert"), QStringLiteral("anexar ficheiros a este cartão"));
     const QString name =
         kanbanTabRequired(context, QStringLiteral("Nome_Ficheiro"), QStringLiteral("Falta o nome do ficheiro."));
     const QByteArray encoded = context.field(QStringLiteral("Conteudo")).trimmed().toLatin1();
@@ -159,6 +163,7 @@ SoapReply kanbanFileAdd(HandlerContext &context)
 SoapReply kanbanFileDelete(HandlerContext &context)
 {
     const QString card = kanbanTabCard(context);
+    kanbanRequire(context, card, QStringLiteral("File.Delete"), QStringLiteral("eliminar ficheiros deste cartão"));
     const QString file = kanbanTabRequired(context, QStringLiteral("Ficheiro"), QStringLiteral("Falta o ficheiro."));
     const QVariant name =
         context.scalar(QStringLiteral("SELECT file_name FROM kanban_files WHERE id = ? AND card = ?"), {file, card});
@@ -173,6 +178,22 @@ SoapReply kanbanFileDelete(HandlerContext &context)
 SoapReply kanbanMapsSave(HandlerContext &context)
 {
     const QString card = kanbanTabCard(context);
+    kanbanRequire(context, card, QStringLiteral("Maps.Change"), QStringLiteral("alterar a morada deste cartão"));
+    // Coordinates in degrees, either left empty: latitude -90 to 90, longitude -180 to 180.
+    const auto coordinate = [&context](const QString &name, const QString &label, double limit) {
+        const QString text = context.field(name).trimmed();
+        if (text.isEmpty()) {
+            return;
+        }
+        bool ok = false;
+        const double value = text.toDouble(&ok);
+        if (!ok || value < -limit || value > limit) {
+            throw HandlerError(QStringLiteral("Erro_Coordenada"),
+                               QStringLiteral("%1: \"%2\" não é um valor de -%3 a %3 graus.").arg(label, text).arg(limit));
+        }
+    };
+    coordinate(QStringLiteral("X"), QStringLiteral("Latitude"), 90);
+    coordinate(QStringLiteral("Y"), QStringLiteral("Longitude"), 180);
     context.exec(QStringLiteral("INSERT INTO kanban_maps (card, address, x, y) VALUES (?, ?, ?, ?) "
                                 "ON CONFLICT (card) DO UPDATE SET address = excluded.address, x = excluded.x, y = excluded.y"),
                  {card, context.field(QStringLiteral("Morada")).trimmed(), context.field(QStringLiteral("X")).trimmed(),
@@ -184,6 +205,7 @@ SoapReply kanbanMapsSave(HandlerContext &context)
 SoapReply kanbanLinkAdd(HandlerContext &context)
 {
     const QString card = kanbanTabCard(context);
+    kanbanRequire(context, card, QStringLiteral("Link.Insert"), QStringLiteral("adicionar links a este cartão"));
     const QString url = kanbanTabRequired(context, QStringLiteral("URL"), QStringLiteral("Escreva o endereço do link."));
     context.exec(QStringLiteral("INSERT INTO kanban_links (id, card, url, note, created) VALUES (?, ?, ?, ?, ?)"),
                  {kanbanTabNewId(), card, url, context.field(QStringLiteral("Observacao")).trimmed(), kanbanTabNow()});
@@ -194,6 +216,7 @@ SoapReply kanbanLinkAdd(HandlerContext &context)
 SoapReply kanbanLinkDelete(HandlerContext &context)
 {
     const QString card = kanbanTabCard(context);
+    kanbanRequire(context, card, QStringLiteral("Link.Delete"), QStringLiteral("eliminar links deste cartão"));
     const QString link = kanbanTabRequired(context, QStringLiteral("Link"), QStringLiteral("Falta o link."));
     const QVariant url = context.scalar(QStringLiteral("SELECT url FROM kanban_links WHERE id = ? AND card = ?"), {link, card});
     if (!url.isValid()) {
@@ -202,6 +225,11 @@ SoapReply kanbanLinkDelete(HandlerContext &context)
     context.exec(QStringLiteral("DELETE FROM kanban_links WHERE id = ?"), {link});
     kanbanTabHistory(context, card, QStringLiteral("Eliminou o link %1").arg(url.toString()));
     return kanbanTabConfirmed();
+}
+
+bool kanbanCreatedBy(HandlerContext &context, const QString &card, const QString &user)
+{
+    return context.scalar(QStringLiteral("SELECT 1 FROM kanban_cards WHERE id = ? AND user = ?"), {card, user}).isValid();
 }
 
 // One row for a user of the company: whoever created the card may do everything, anyone else
@@ -213,8 +241,7 @@ SoapReply kanbanPermissions(HandlerContext &context)
     if (user.isEmpty() || !kanbanTabCompanyUser(context, user)) {
         return SoapReply::jqRows({});
     }
-    const bool creator =
-        context.scalar(QStringLiteral("SELECT 1 FROM kanban_cards WHERE id = ? AND user = ?"), {card, user}).isValid();
+    const bool creator = kanbanCreatedBy(context, card, user);
     static const char *const names[] = {"File.View",       "File.Insert",      "File.Delete",   "User.View",
                                         "User.Insert",     "User.Delete",      "Note.View",     "Note.Insert",
                                         "Note.Delete",     "Agenda.Insert",    "Agenda.Delete", "History.View",
@@ -243,6 +270,19 @@ SoapReply kanbanFileBytes(HandlerContext &context)
 }
 
 } // namespace
+
+bool kanbanMay(HandlerContext &context, const QString &card, const QString &right)
+{
+    return right.endsWith(QLatin1String(".View")) || kanbanCreatedBy(context, card, context.session().user);
+}
+
+void kanbanRequire(HandlerContext &context, const QString &card, const QString &right, const QString &what)
+{
+    if (!kanbanMay(context, card, right)) {
+        throw HandlerError(QStringLiteral("Erro_Permissao"),
+                           QStringLiteral("Não tem permissão para %1: só quem o criou o pode fazer.").arg(what));
+    }
+}
 
 QString kanbanFileAddress(const HandlerContext &context, const QString &file)
 {

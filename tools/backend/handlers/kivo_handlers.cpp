@@ -4,6 +4,8 @@
 #include "handler_areas.h"
 #include "handler_context.h"
 #include "handler_registry.h"
+#include "kivo_input_rules.h"
+#include "kivo_repair_document.h"
 #include "office_document_rows.h"
 #include "soap_reply.h"
 
@@ -298,8 +300,11 @@ SoapReply dashboard(HandlerContext &context)
 SoapReply lookup(HandlerContext &context)
 {
     const QString list = context.field(QStringLiteral("Lookup")).trimmed();
+    if (list == u"Serie_Documento") {
+        return SoapReply::jqRows(KivoRepairDocument::activeSeries(context));
+    }
     if (list == u"Entidade") {
-        return SoapReply::jqRows(context.rows(QStringLiteral("SELECT code AS Codigo, name AS Descricao FROM entities "
+        return SoapReply::jqRows(context.rows(QStringLiteral("SELECT code AS Codigo, name AS Descricao, tax_id AS Contribuinte FROM entities "
                                                              "WHERE company = ? AND code <> '0' ORDER BY code"),
                                               {context.company()}));
     }
@@ -342,6 +347,14 @@ SoapReply create(HandlerContext &context)
         == 0) {
         throw HandlerError(QStringLiteral("Erro_Reparacao"), QStringLiteral("O cliente %1 não existe.").arg(entity));
     }
+    const std::optional<QDate> startGiven =
+        KivoInputRules::day(context, QStringLiteral("Data_Inicio"), QStringLiteral("Data de entrada"));
+    const std::optional<QDate> dueGiven =
+        KivoInputRules::day(context, QStringLiteral("Data_Fim"), QStringLiteral("Previsão de entrega"));
+    KivoInputRules::order(startGiven ? startGiven : std::optional<QDate>(QDate::currentDate()), dueGiven,
+                          QStringLiteral("A previsão de entrega"));
+    KivoInputRules::amount(context, QStringLiteral("Orcamento"), QStringLiteral("O orçamento máximo"));
+    KivoInputRules::amount(context, QStringLiteral("Acessorios"), QStringLiteral("O número de acessórios"));
     QString state = record.value(QStringLiteral("Estado")).toString().trimmed();
     if (state.isEmpty()) {
         state = QStringLiteral("ENT");

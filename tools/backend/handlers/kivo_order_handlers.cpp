@@ -8,6 +8,7 @@
 #include "png_tile.h"
 #include "soap_reply.h"
 
+#include <QDate>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QUrl>
@@ -111,6 +112,10 @@ SoapReply readOrder(HandlerContext &context)
             put(name, order.value(name).toString());
         }
     }
+    // The condition as the sheet last described it, over the list's description.
+    if (order.contains(QStringLiteral("EstadoGeral"))) {
+        put(QStringLiteral("EstadoGeral"), order.value(QStringLiteral("EstadoGeral")).toString());
+    }
     const Fields company = context
                                .rows(QStringLiteral("SELECT description, address, tax_id, phone FROM companies "
                                                     "WHERE code = ?"),
@@ -123,10 +128,16 @@ SoapReply readOrder(HandlerContext &context)
     return SoapReply::jqRows({row});
 }
 
-// Only the sheet's own fields are kept; a blank diagnosis date leaves the stored one.
+// The sheet's own fields, and the equipment's as the sheet shows them: what the sheet says is
+// kept is kept. A blank diagnosis date leaves the stored one; a field not sent stays as it was.
 SoapReply saveOrder(HandlerContext &context)
 {
     const int repair = orderRepair(context);
+    const QString diagnosis = context.field(QStringLiteral("PrevisaoDiagnostico")).trimmed();
+    if (!diagnosis.isEmpty() && !QDate::fromString(diagnosis, QStringLiteral("yyyy-MM-dd")).isValid()) {
+        throw HandlerError(QStringLiteral("Erro_Valor"),
+                           QStringLiteral("Previsão de diagnóstico: \"%1\" não é uma data que exista.").arg(diagnosis));
+    }
     QJsonObject record = repairRecord(context, repair);
     QJsonObject order = record.value(orderKey).toObject();
     for (const QString &name : savedFields) {
@@ -135,6 +146,33 @@ SoapReply saveOrder(HandlerContext &context)
             continue;
         }
         order.insert(name, value);
+    }
+    const SoapNode &job = context.request().job;
+    if (job.has(QStringLiteral("EstadoGeral"))) {
+        order.insert(QStringLiteral("EstadoGeral"), context.field(QStringLiteral("EstadoGeral")).trimmed());
+    }
+    const QList<std::pair<QString, QString>> recordFields{{QStringLiteral("Senha"), QStringLiteral("Desbloqueio")},
+                                                          {QStringLiteral("Acessorios"), QStringLiteral("Acessorios")},
+                                                          {QStringLiteral("DescricaoCliente"), QStringLiteral("Observacoes")}};
+    for (const auto &[sent, kept] : recordFields) {
+        if (job.has(sent)) {
+            record.insert(kept, context.field(sent).trimmed());
+        }
+    }
+    const QList<std::pair<QString, QString>> columns{{QStringLiteral("Tipo"), QStringLiteral("equipment")},
+                                                     {QStringLiteral("Marca"), QStringLiteral("brand")},
+                                                     {QStringLiteral("Modelo"), QStringLiteral("model")},
+                                                     {QStringLiteral("NumeroSerie"), QStringLiteral("serial")}};
+    for (const auto &[sent, column] : columns) {
+        const QString value = context.field(sent).trimmed();
+        if (sent == u"Tipo" && job.has(sent) && value.isEmpty()) {
+            throw HandlerError(QStringLiteral("Erro_Reparacao"), QStringLiteral("Indique o tipo de equipamento."));
+        }
+        if (job.has(sent)) {
+            // The column names are the fixed list above, never from the request.
+            context.exec(QStringLiteral("UPDATE kivo_repairs SET %1 = ? WHERE company = ? AND number = ?").arg(column),
+                         {value, context.company(), repair});
+        }
     }
     record.insert(orderKey, order);
     context.exec(QStringLiteral("UPDATE kivo_repairs SET record = ? WHERE company = ? AND number = ?"),

@@ -4,6 +4,8 @@
 #include "handler_areas.h"
 #include "handler_context.h"
 #include "handler_registry.h"
+#include "kivo_input_rules.h"
+#include "kivo_repair_document.h"
 #include "kivo_repair_lines.h"
 #include "soap_reply.h"
 
@@ -18,6 +20,8 @@ namespace {
 using namespace KivoRepairLines;
 
 const QString stampFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+// The state of a repair handed back to its customer.
+const QString deliveredState = QStringLiteral("ENG");
 
 QString now()
 {
@@ -78,6 +82,15 @@ QString stateDescription(const HandlerContext &context, const QString &code)
         throw HandlerError(QStringLiteral("Erro_Reparacao"), QStringLiteral("O estado %1 não existe.").arg(code));
     }
     return description.toString();
+}
+
+// Handing a repair over ("Entregue") needs its document issued first.
+void requireDocumentToDeliver(const HandlerContext &context, int repair, const QString &state)
+{
+    if (state == deliveredState && KivoRepairDocument::issuedFor(context, repair).isEmpty()) {
+        throw HandlerError(QStringLiteral("Erro_Reparacao"),
+                           QStringLiteral("Para entregar a reparação, emita primeiro o seu documento (Criar documento)."));
+    }
 }
 
 // The repair's full row: the stored columns, then the fields of its forms.
@@ -152,6 +165,21 @@ SoapReply update(HandlerContext &context)
 {
     const int repair = repairOf(context);
     const QString company = context.company();
+    // Wrong values refuse the whole change, before anything of it is stored.
+    const std::optional<QDate> startGiven =
+        KivoInputRules::day(context, QStringLiteral("Data_Inicio"), QStringLiteral("Data de entrada"));
+    const std::optional<QDate> dueGiven =
+        KivoInputRules::day(context, QStringLiteral("Data_Fim"), QStringLiteral("Previsão de entrega"));
+    const QDate storedStart =
+        QDate::fromString(context
+                              .scalar(QStringLiteral("SELECT started_at FROM kivo_repairs WHERE company = ? AND number = ?"),
+                                      {company, repair})
+                              .toString()
+                              .left(10),
+                          Qt::ISODate);
+    KivoInputRules::order(startGiven ? startGiven : std::optional<QDate>(storedStart), dueGiven,
+                          QStringLiteral("A previsão de entrega"));
+    KivoInputRules::amount(context, QStringLiteral("Orcamento"), QStringLiteral("O orçamento máximo"));
     // "-1" is the page's own "no customer given", as in the repairs query.
     const QString entity = context.field(QStringLiteral("Entidade")).trimmed();
     if (!entity.isEmpty() && entity != u"-1") {
@@ -164,6 +192,12 @@ SoapReply update(HandlerContext &context)
                      {entity, company, repair});
     }
     const QString state = context.field(QStringLiteral("Estado")).trimmed();
+    const QString storedState =
+        context.scalar(QStringLiteral("SELECT state FROM kivo_repairs WHERE company = ? AND number = ?"), {company, repair})
+            .toString();
+    if (!state.isEmpty() && state != storedState) {
+        requireDocumentToDeliver(context, repair, state);
+    }
     if (!state.isEmpty()) {
         stateDescription(context, state);
         context.exec(QStringLiteral("UPDATE kivo_repairs SET state = ? WHERE company = ? AND number = ?"),
@@ -247,6 +281,8 @@ SoapReply createLine(HandlerContext &context)
     if (quantity.toDouble(&ok) <= 0 || !ok) {
         throw HandlerError(QStringLiteral("Erro_Linha"), QStringLiteral("A quantidade tem de ser maior que zero."));
     }
+    KivoInputRules::amount(context, QStringLiteral("Preco"), QStringLiteral("O preço"));
+    KivoInputRules::percent(context, QStringLiteral("Desconto"), QStringLiteral("O desconto"));
     QString price = context.field(QStringLiteral("Preco")).trimmed();
     if (price.isEmpty()) {
         price = item ? QString::fromUtf8(item->price) : QStringLiteral("0");
@@ -311,28 +347,21 @@ SoapReply saveAction(HandlerContext &context)
     throw HandlerError(QStringLiteral("Erro_Accao"), QStringLiteral("A ação %1 não existe nesta reparação.").arg(number));
 }
 
+// The repair's document, made and issued; closing hands the repair over, which only an
+// issued document allows.
 SoapReply createDocument(HandlerContext &context)
 {
     const int repair = repairOf(context);
-    const QString type = required(context, QStringLiteral("Tipo_Documento"), QStringLiteral("o tipo de documento"));
-    const QString series = context.field(QStringLiteral("Serie_Documento")).trimmed();
-    QString text = QStringLiteral("Documento %1").arg(type);
-    if (!series.isEmpty()) {
-        text += QLatin1Char(' ') + series;
-    }
-    const QString day = context.field(QStringLiteral("Data_Documento")).trimmed();
-    if (!day.isEmpty()) {
-        text += QStringLiteral(" de ") + day;
-    }
-    // Closing hands the repair over.
+    const SoapReply reply = KivoRepairDocument::create(context, repair);
+    const QString visible = KivoRepairDocument::issuedFor(context, repair);
     const bool closes = context.field(QStringLiteral("Fecha")) == u"true";
     if (closes) {
-        context.exec(QStringLiteral("UPDATE kivo_repairs SET state = 'ENG' WHERE company = ? AND number = ?"),
-                     {context.company(), repair});
+        context.exec(QStringLiteral("UPDATE kivo_repairs SET state = ? WHERE company = ? AND number = ?"),
+                     {deliveredState, context.company(), repair});
     }
-    logAction(context, repair, QStringLiteral("Documento criado"),
-              closes ? text + QStringLiteral("; reparação fechada.") : text);
-    return done(repair);
+    logAction(context, repair, QStringLiteral("Documento ") + visible + QStringLiteral(" emitido"),
+              closes ? QStringLiteral("Reparação entregue.") : QString());
+    return reply;
 }
 
 SoapReply move(HandlerContext &context)
@@ -340,6 +369,7 @@ SoapReply move(HandlerContext &context)
     const int repair = repairOf(context);
     const QString state = required(context, QStringLiteral("Estado"), QStringLiteral("o estado"));
     const QString description = stateDescription(context, state);
+    requireDocumentToDeliver(context, repair, state);
     context.exec(QStringLiteral("UPDATE kivo_repairs SET state = ? WHERE company = ? AND number = ?"),
                  {state, context.company(), repair});
     const QString position = context.field(QStringLiteral("Posicao")).trimmed();
@@ -370,9 +400,22 @@ SoapReply sendEmail(HandlerContext &context)
 {
     const int repair = repairOf(context);
     const QString to = required(context, QStringLiteral("Email"), QStringLiteral("o email"));
+    if (!KivoInputRules::isEmailAddress(to)) {
+        throw HandlerError(QStringLiteral("Erro_Email"), QStringLiteral("\"%1\" não é um endereço de email.").arg(to));
+    }
     const QString subject = required(context, QStringLiteral("Assunto"), QStringLiteral("o assunto"));
     required(context, QStringLiteral("Texto"), QStringLiteral("o texto"));
-    logAction(context, repair, QStringLiteral("Email enviado para ") + to, subject);
+    // Nothing is mailed from here: the message waits as an action still to do, never as one sent.
+    const int next = read(context.database(), context.company(), repair, action).size() + 1;
+    append(context.database(), context.company(), repair, action,
+           {{QStringLiteral("Accao"), QString::number(next)},
+            {QStringLiteral("Descricao"), QStringLiteral("Email por enviar para ") + to},
+            {QStringLiteral("Data"), now()},
+            {QStringLiteral("Data_Prevista"), now().left(10)},
+            {QStringLiteral("Minutos"), QStringLiteral("0")},
+            {QStringLiteral("Efectuar"), QStringLiteral("false")},
+            {QStringLiteral("Tecnico"), context.session().user},
+            {QStringLiteral("Texto"), subject}});
     return done(repair);
 }
 

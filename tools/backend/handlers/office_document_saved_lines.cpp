@@ -268,4 +268,42 @@ void applyDiscount(const HandlerContext &context, qint64 id, const QString &perc
     refreshTotals(context, id);
 }
 
+SavedLine make(const QString &reference, const QString &description, const QString &quantity, const QString &price,
+               const QString &discount, const QString &vatCode)
+{
+    const auto number = [&reference](const QString &text, Digits digits, const QString &label) {
+        const std::optional<Decimal> value = readDecimal(text, digits.whole, digits.decimals);
+        if (!value) {
+            throw HandlerError(QStringLiteral("Erro_Documento"),
+                               QStringLiteral("A linha %1 tem um valor inválido em %2: %3.").arg(reference, label, text));
+        }
+        return *value;
+    };
+    const std::optional<QString> codeRate = rateOfCode(vatCode);
+    if (!codeRate) {
+        throw HandlerError(QStringLiteral("Erro_Documento"), QStringLiteral("O código de IVA %1 não existe.").arg(vatCode));
+    }
+    const Decimal q = number(quantity, kQuantityDigits, QStringLiteral("Quantidade"));
+    const Decimal p = number(price, kPriceDigits, QStringLiteral("Preço"));
+    const Decimal d = number(discount, kDiscountDigits, QStringLiteral("Desconto"));
+    const Decimal rate = *readDecimal(*codeRate, kRateDigits.whole, kRateDigits.decimals);
+    SavedLine line;
+    line.type = QStringLiteral("A");
+    line.reference = reference;
+    line.description = description;
+    line.unit = QStringLiteral("UN");
+    line.vatCode = vatCode;
+    line.warehouse = QStringLiteral("1");
+    line.quantity = plainText(q);
+    line.price = plainText(p);
+    line.discount = plainText(d);
+    line.rate = plainText(rate);
+    const __int128 kept = tenTo(2 + d.scale) - d.units;
+    const __int128 base = q.units * p.units * kept;
+    const __int128 baseScale = tenTo(q.scale + p.scale + d.scale + 2);
+    line.baseCents = roundedQuotient(base * 100, baseScale);
+    line.taxCents = roundedQuotient(base * rate.units, baseScale * tenTo(rate.scale));
+    return line;
+}
+
 } // namespace OfficeDocumentSavedLines

@@ -51,4 +51,9 @@ void refreshTotals(const HandlerContext &context, qint64 id);
 // each line's amounts again and then the totals. Refuses a percentage that does not read.
 void applyDiscount(const HandlerContext &context, qint64 id, const QString &percent);
 
+// One line from plain values ("12.5" or "12,5"), its amounts worked out as a save does; the
+// rate is that of `vatCode`. Refuses an amount that does not read or an unknown code.
+SavedLine make(const QString &reference, const QString &description, const QString &quantity, const QString &price,
+               const QString &discount, const QString &vatCode);
+
 } // namespace OfficeDocumentSavedLines

@@ -266,8 +266,26 @@ void registerOfficeListHandlers(HandlerRegistry &registry)
                            seedOfficeRecords});
     using Kind = HandlerRegistry::Kind;
     const QString jq = QStringLiteral("JQ");
-    registry.add(jq, QStringLiteral("Home.Read"), {}, Kind::Read,
-                 [](HandlerContext &context) { return SoapReply::jqRows(OfficeListRows::homeRows(context.company())); });
+    registry.add(jq, QStringLiteral("Home.Read"), {}, Kind::Read, [](HandlerContext &context) {
+        QList<Fields> rows = OfficeListRows::homeRows(context.company());
+        // The open service orders are counted: the repairs not yet in a concluded state.
+        if (!context.scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'kivo_repairs'"))
+                 .isValid()) {
+            return SoapReply::jqRows(rows);
+        }
+        const QString open = context
+                                 .scalar(QStringLiteral("SELECT COUNT(*) FROM kivo_repairs r LEFT JOIN kivo_lists s "
+                                                        "ON s.company = r.company AND s.list = 'Estado' AND s.code = r.state "
+                                                        "WHERE r.company = ? AND COALESCE(s.phase, '') <> 'concluida'"),
+                                         {context.company()})
+                                 .toString();
+        for (Fields &row : rows) {
+            if (row.size() > 3 && row.at(1).second == u"Ordens de serviço abertas") {
+                row[3].second = open;
+            }
+        }
+        return SoapReply::jqRows(rows);
+    });
     registry.add(jq, QStringLiteral("Entity.Query"), {}, Kind::Read, entityQuery);
     registry.add(jq, QStringLiteral("Category.Query"), {}, Kind::Read, categoryQuery);
     registry.add(jq, QStringLiteral("Catalog.Query"), {}, Kind::Read, catalogQuery);

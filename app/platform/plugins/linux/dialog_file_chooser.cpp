@@ -35,6 +35,11 @@ QCoro::Task<std::optional<PickedFile>> DialogFileChooser::openFile(QString title
     auto *dialog = new QFileDialog(QApplication::activeWindow(), title);
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setNameFilters(filters);
+    // The user's documents, not the program's working folder.
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QDir(documents).exists()) {
+        dialog->setDirectory(documents);
+    }
     const QString path = co_await choosePath(dialog);
     if (path.isEmpty()) {
         co_return std::nullopt;

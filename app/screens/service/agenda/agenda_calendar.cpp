@@ -132,6 +132,42 @@ Rows eventsOn(const Rows &events, const QDate &day)
     return out;
 }
 
+QDateTime nextFreeSlot(const QDate &day, const QDateTime &now, const Rows &events)
+{
+    constexpr int slotMinutes = 30;
+    const QTime opens(8, 0);
+    const QTime lastSlot(19, 30);
+    QDate current = qMax(day, now.date());
+    // Two weeks of full days is more than any real agenda; past that the day's opening is offered.
+    for (int days = 0; days < 14; ++days, current = current.addDays(1)) {
+        QTime time = opens;
+        if (current == now.date()) {
+            const int minutes = now.time().hour() * 60 + now.time().minute() + (now.time().second() > 0 ? 1 : 0);
+            const int rounded = (minutes + slotMinutes - 1) / slotMinutes * slotMinutes;
+            time = qMax(opens, QTime(0, 0).addSecs(qint64(rounded) * 60));
+            if (rounded >= 24 * 60) {
+                continue;
+            }
+        }
+        for (; time.isValid() && time <= lastSlot; time = time.addSecs(slotMinutes * 60)) {
+            const QDateTime start(current, time);
+            const QDateTime end = start.addSecs(slotMinutes * 60);
+            bool taken = false;
+            for (const Row &event : events) {
+                const std::optional<QDateTime> at = eventStart(event);
+                taken = taken || (at && *at >= start && *at < end);
+            }
+            if (!taken) {
+                return start;
+            }
+            if (time == lastSlot) {
+                break;
+            }
+        }
+    }
+    return QDateTime(qMax(day, now.date()), opens);
+}
+
 Rows eventsAt(const Rows &events, const QDate &day, int hour)
 {
     Rows out;

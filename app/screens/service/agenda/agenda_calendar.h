@@ -46,6 +46,9 @@ APP_EXPORT std::optional<QDate> eventDate(const Row &event);
 APP_EXPORT bool onDay(const Row &event, const QDate &day);
 // The appointments of `day`, in reply order.
 APP_EXPORT Rows eventsOn(const Rows &events, const QDate &day);
+// The first half hour from 08:00 to 19:30 of `day`, not before `now` (rounded up to the next half
+// hour), that no appointment of `events` starts in; the next day's when `day` has none left.
+APP_EXPORT QDateTime nextFreeSlot(const QDate &day, const QDateTime &now, const Rows &events);
 // The appointments of `day` starting in `hour`, in reply order.
 APP_EXPORT Rows eventsAt(const Rows &events, const QDate &day, int hour);
 // Six hexadecimal digits after an optional leading "#" give that colour; anything else the teal.

@@ -41,10 +41,12 @@ AgendaDayView::AgendaDayView(QWidget *parent)
         auto *row = new QFrame(hours);
         row->setObjectName(QStringLiteral("agendaHour%1").arg(hour, 2, 10, QLatin1Char('0')));
         row->setProperty("agendaHour", true);
-        row->setMinimumHeight(44);
         row->setCursor(Qt::PointingHandCursor);
         row->installEventFilter(this);
         auto *rowLayout = new QHBoxLayout(row);
+        // At least 44 high, and as high as its appointments need: several at one hour stack
+        // readably instead of being squeezed (a fixed minimum height would win over the tiles).
+        rowLayout->addStrut(44);
         rowLayout->setContentsMargins(KivoStyle::spaceS, KivoStyle::spaceXs, KivoStyle::spaceS, KivoStyle::spaceXs);
         auto *label = new QLabel(QStringLiteral("%1:00").arg(hour, 2, 10, QLatin1Char('0')), row);
         label->setObjectName(QStringLiteral("agendaHourLabel"));

@@ -127,7 +127,11 @@ QCoro::Task<void> AgendaScreenState::load()
         }
         m_events = std::move(rows);
         m_loading = false;
-        m_reference = from;
+        // The chosen day stays while it is in the range shown: a change of view never moves it.
+        const QDate to = QDate::fromString(m_filter.to, Qt::ISODate);
+        if (!m_reference.isValid() || m_reference < from || (to.isValid() && m_reference > to)) {
+            m_reference = from;
+        }
         Q_EMIT changed();
     } catch (...) {
         if (!self || !m_loads.isLatest(ticket)) {
@@ -170,8 +174,9 @@ QCoro::Task<void> AgendaScreenState::openDay(QDate day)
 QCoro::Task<void> AgendaScreenState::openEditor(std::optional<Row> event, std::optional<QDateTime> slot)
 {
     QPointer<AgendaScreenState> self(this);
-    EditorRequest request{m_service, m_session, m_lookups, std::nullopt,
-                          slot.value_or(QDateTime(m_reference, QTime(0, 0)))};
+    // A new appointment is offered the first free half hour from now on the chosen day.
+    const QDateTime proposed = slot.value_or(AgendaCalendar::nextFreeSlot(m_reference, Clock::now(), m_events));
+    EditorRequest request{m_service, m_session, m_lookups, std::nullopt, proposed};
     if (event) {
         try {
             const QString action = QStringLiteral("Agenda.Read");

@@ -3,6 +3,7 @@
 #include "services/quenzor_error_text.h"
 #include "services/service/kanban_service.h"
 
+#include <QDate>
 #include <QtMath>
 
 namespace {
@@ -72,15 +73,32 @@ bool locked(const KanbanField &field, bool waiting, bool canceled)
 std::optional<QString> inputError(const KanbanField &field, const QString &text)
 {
     const QString type = field.type();
-    if (type == QLatin1String("lov") || type == QLatin1String("color") || type == QLatin1String("date")
-        || type == QLatin1String("progress")) {
+    const QString trimmed = text.trimmed();
+    // A day that does not exist is refused here, before anything is sent.
+    if (type == QLatin1String("date")) {
+        if (!trimmed.isEmpty() && !QDate::fromString(trimmed.left(10), QStringLiteral("yyyy-MM-dd")).isValid()) {
+            return QStringLiteral("Data inválida (AAAA-MM-DD)");
+        }
         return std::nullopt;
     }
-    if (field.required() && text.trimmed().isEmpty()) {
+    if (type == QLatin1String("lov") || type == QLatin1String("color") || type == QLatin1String("progress")) {
+        return std::nullopt;
+    }
+    if (field.required() && trimmed.isEmpty()) {
         return QStringLiteral("Campo obrigatório");
     }
-    if (isNumeric(type) && !text.isEmpty() && !readsAsNumber(QString(text).replace(QLatin1Char(','), QLatin1Char('.')))) {
+    const QString plain = QString(trimmed).replace(QLatin1Char(','), QLatin1Char('.'));
+    if (isNumeric(type) && !trimmed.isEmpty() && !readsAsNumber(plain)) {
         return QStringLiteral("Número inválido");
+    }
+    if (isNumeric(type) && !trimmed.isEmpty()) {
+        const double value = plain.toDouble();
+        if (type == QLatin1String("percent") && (value < 0 || value > 100)) {
+            return QStringLiteral("Indique uma percentagem de 0 a 100");
+        }
+        if (value < 0) {
+            return QStringLiteral("Não pode ser negativo");
+        }
     }
     return std::nullopt;
 }

@@ -72,6 +72,10 @@ KanbanCardDialog::KanbanCardDialog(std::shared_ptr<KanbanService> client, Kanban
     centre->addSpacing(KivoStyle::spaceL);
     centre->addWidget(m_cancel);
     centre->addWidget(m_save);
+    m_delete = new QPushButton(QStringLiteral("ELIMINAR"), header);
+    m_delete->setObjectName(QStringLiteral("kanbanCardDelete"));
+    KivoStyle::setKind(m_delete, KivoStyle::Kind::textButton);
+    centre->addWidget(m_delete);
     centre->addStretch();
     auto *headerLayout = new QVBoxLayout(header);
     headerLayout->setContentsMargins(KivoStyle::spaceM, KivoStyle::spaceXs, KivoStyle::spaceXs, KivoStyle::spaceXs);
@@ -159,6 +163,7 @@ KanbanCardDialog::KanbanCardDialog(std::shared_ptr<KanbanService> client, Kanban
     connect(m_cancel, &QPushButton::clicked, this, &KanbanCardDialog::finish);
     connect(m_close, &QToolButton::clicked, this, &KanbanCardDialog::finish);
     connect(m_save, &QPushButton::clicked, this, [this] { TaskRunner::run(this, m_state->saveFromButton()); });
+    connect(m_delete, &QPushButton::clicked, this, [this] { TaskRunner::run(this, removeCard()); });
     connect(m_state, &KanbanCardDialogState::stateChanged, this, &KanbanCardDialog::sync);
     m_state->setConfirm([this](QString question) { return KanbanConfirmDialog::ask(this, std::move(question)); });
     KivoStyle::apply(this);
@@ -198,6 +203,10 @@ void KanbanCardDialog::sync()
     m_cancel->setEnabled(!writing);
     m_close->setEnabled(!writing);
     m_save->setEnabled(m_state->canSave());
+    // Only whoever created the card may delete it; the back end refuses anyone else too.
+    m_delete->setEnabled(!writing && m_state->mayChange());
+    m_delete->setToolTip(m_state->mayChange() ? QStringLiteral("Eliminar o cartão")
+                                              : QStringLiteral("Só quem criou o cartão o pode eliminar."));
     m_busy->setVisible(writing);
     const std::optional<QString> &error = m_state->errorText();
     m_message->setVisible(error.has_value());
@@ -224,6 +233,15 @@ void KanbanCardDialog::sync()
         }
     }
     m_dataTab->sync();
+}
+
+QCoro::Task<void> KanbanCardDialog::removeCard()
+{
+    QPointer<KanbanCardDialog> self(this);
+    const bool deleted = co_await m_state->deleteCard();
+    if (self && deleted) {
+        finish();
+    }
 }
 
 void KanbanCardDialog::finish()

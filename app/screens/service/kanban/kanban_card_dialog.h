@@ -59,10 +59,12 @@ private:
 
     void sync();
     void fitToWindow();
+    QCoro::Task<void> removeCard();
 
     KanbanCardDialogState *m_state;
     QPushButton *m_cancel;
     QPushButton *m_save;
+    QPushButton *m_delete = nullptr;
     QToolButton *m_close;
     QProgressBar *m_busy;
     QLabel *m_message;

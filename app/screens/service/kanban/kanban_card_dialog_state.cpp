@@ -1,8 +1,8 @@
 #include "screens/service/kanban/kanban_card_dialog_state.h"
 
 #include "platform/plugins/plugin_registry.h"
+#include "platform/plugins/url_launcher.h"
 #include "screens/service/kanban/kanban_tab_actions.h"
-#include "services/documents/document_print_native.h"
 #include "services/quenzor_error_text.h"
 #include "services/quenzor_exception.h"
 #include "services/service/kanban_service.h"
@@ -17,8 +17,9 @@ KanbanCardDialogState::KanbanCardDialogState(std::shared_ptr<KanbanService> clie
     , m_lookups(std::move(lookups))
     , m_waiting(m_card.text("Wait").toLower() == QLatin1String("yes"))
 {
-    // Notes go to the signed-in user until another is chosen.
+    // Notes go to the signed-in user until another is chosen; the users tab starts on that user too.
     m_inputs.recipient = m_client->session().user;
+    m_inputs.selectedUser = m_client->session().user;
 }
 
 QString KanbanCardDialogState::readOperation(int tab)
@@ -29,7 +30,7 @@ QString KanbanCardDialogState::readOperation(int tab)
 
 QString KanbanCardDialogState::title(int tab)
 {
-    static const char *const titles[] = {"Data", "Users", "Notas", "Ficheiros", "Histórico", "Maps", "Link"};
+    static const char *const titles[] = {"Dados", "Utilizadores", "Notas", "Ficheiros", "Histórico", "Mapa", "Links"};
     return tab >= 0 && tab < tabCount ? QString::fromUtf8(titles[tab]) : QString();
 }
 
@@ -57,7 +58,7 @@ std::optional<QString> KanbanCardDialogState::tabError(int tab) const
 
 bool KanbanCardDialogState::canSaveData() const
 {
-    return KanbanCardData::anyEditable(m_fields) && !m_waiting && !canceled() && !m_writing;
+    return KanbanCardData::anyEditable(m_fields) && !m_waiting && !canceled() && !m_writing && mayChange();
 }
 
 bool KanbanCardDialogState::canSave() const
@@ -75,7 +76,12 @@ void KanbanCardDialogState::setText(const QString &fieldId, const QString &text)
 
 void KanbanCardDialogState::setTabIndex(int tab)
 {
-    m_tabIndex = qBound(0, tab, tabCount - 1);
+    const int chosen = qBound(0, tab, tabCount - 1);
+    // A message about another tab's action is no longer true of what is shown.
+    if (chosen != m_tabIndex && !m_writing) {
+        m_errorText.reset();
+    }
+    m_tabIndex = chosen;
     Q_EMIT stateChanged();
 }
 
@@ -153,6 +159,48 @@ QCoro::Task<bool> KanbanCardDialogState::perform(QString operation, Row fields, 
     if (!self || gone()) {
         co_return true;
     }
+    m_writing = false;
+    Q_EMIT stateChanged();
+    co_return true;
+}
+
+bool KanbanCardDialogState::mayChange() const
+{
+    const QString creator = m_card.text("user").trimmed();
+    return creator.isEmpty() || user().trimmed().isEmpty() || creator.compare(user().trimmed(), Qt::CaseInsensitive) == 0;
+}
+
+QCoro::Task<bool> KanbanCardDialogState::deleteCard()
+{
+    if (m_writing) {
+        co_return false;
+    }
+    QPointer<KanbanCardDialogState> self(this);
+    const QString label = m_card.label().isEmpty() ? QStringLiteral("este cartão") : QStringLiteral("\"%1\"").arg(m_card.label());
+    const bool yes = co_await confirmed(QStringLiteral("Eliminar %1? As notas, os ficheiros e o histórico do cartão "
+                                                       "também são eliminados.")
+                                            .arg(label));
+    if (!self || gone() || !yes || m_writing) {
+        co_return false;
+    }
+    const std::shared_ptr<KanbanService> client = m_client;
+    m_writing = true;
+    m_errorText.reset();
+    Q_EMIT stateChanged();
+    try {
+        co_await client->write(QStringLiteral("Delete"), m_card.id(), Row());
+    } catch (...) {
+        if (self && !gone()) {
+            m_errorText = QuenzorErrorText::forDisplay(std::current_exception());
+            m_writing = false;
+            Q_EMIT stateChanged();
+        }
+        co_return false;
+    }
+    if (!self || gone()) {
+        co_return true;
+    }
+    m_changed = true;
     m_writing = false;
     Q_EMIT stateChanged();
     co_return true;
@@ -310,6 +358,12 @@ QCoro::Task<void> KanbanCardDialogState::deleteFile(Row row)
 
 QCoro::Task<void> KanbanCardDialogState::saveMaps()
 {
+    // Coordinates out of range never leave the dialog.
+    if (const std::optional<QString> wrong = KanbanTabActions::coordinatesError(m_inputs.latitude, m_inputs.longitude)) {
+        m_errorText = *wrong;
+        Q_EMIT stateChanged();
+        co_return;
+    }
     const Row fields = KanbanTabActions::mapsSave(m_inputs.address, m_inputs.latitude, m_inputs.longitude);
     co_await perform(QStringLiteral("Maps.Save"), fields, maps);
 }
@@ -340,7 +394,12 @@ QCoro::Task<void> KanbanCardDialogState::openUrl(QString text)
         if (!address) {
             throw QuenzorException(QStringLiteral("Endereço de ficheiro/link inválido."), QStringLiteral("SERVICE_ERROR"));
         }
-        co_await openPrintUri(*address);
+        const bool opened = co_await plugin<UrlLauncher>().launch(*address);
+        if (!opened) {
+            throw QuenzorException(QStringLiteral("Não foi possível abrir o endereço %1 no navegador.")
+                                       .arg(address->toDisplayString()),
+                                   QStringLiteral("SERVICE_ERROR"));
+        }
     } catch (...) {
         if (self && !gone()) {
             m_errorText = QuenzorErrorText::forDisplay(std::current_exception());

@@ -76,6 +76,10 @@ public:
     QCoro::Task<void> saveMaps();
     QCoro::Task<void> addLink();
     QCoro::Task<void> deleteLink(Row row);
+    // Deletes the card after asking; true once the back end confirmed it (the dialog then closes).
+    QCoro::Task<bool> deleteCard();
+    // Whoever created the card may change and delete it; a card naming no creator is left to the back end.
+    bool mayChange() const;
     // Opens a file's or link's address in the browser; a failure goes to the message line.
     QCoro::Task<void> openUrl(QString text);
     // Lets the operator pick the file to attach: 1 byte to 4 MB, else refused in the message line.

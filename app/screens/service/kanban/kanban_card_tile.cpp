@@ -256,7 +256,7 @@ void KanbanCardTile::paintEvent(QPaintEvent *)
     line(boldFont, strong, m_setup.card.text("start_date"));
     line(plainFont, plain, m_setup.card.text("end_date"));
     y += gap;
-    line(boldFont, strong, m_setup.card.label());
+    line(boldFont, strong, headline(m_setup.card));
     painter.setPen(KivoStyle::onSurfaceVariant());
     for (const QString &text : std::as_const(m_description)) {
         line(plainFont, plain, text);
@@ -282,6 +282,17 @@ void KanbanCardTile::paintEvent(QPaintEvent *)
     painter.setFont(plainFont);
     painter.drawText(QRect(x, y, last.right() - x, buttonSize), Qt::AlignLeft | Qt::AlignVCenter,
                      QString::number(qRound(progress)) + QLatin1Char('%'));
+}
+
+QString KanbanCardTile::headline(const KanbanCard &card)
+{
+    // The customer beside the card's name: new cards, named alike, stay told apart.
+    const QString label = card.label();
+    const QString customer = card.text("title");
+    if (customer.isEmpty() || customer == label) {
+        return label;
+    }
+    return label.isEmpty() ? customer : label + QStringLiteral(" · ") + customer;
 }
 
 void KanbanCardTile::mousePressEvent(QMouseEvent *event)

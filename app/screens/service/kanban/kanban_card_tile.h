@@ -63,6 +63,8 @@ public:
     bool dragging() const { return m_dragging; }
     // The image a drag shows: the tile drawn at the drag width.
     QPixmap dragImage() const;
+    // The bold line of a tile: the card's name and its customer.
+    static QString headline(const KanbanCard &card);
 
 Q_SIGNALS:
     // A drag or the move menu starts (true) or ends (false): the board keeps this tile meanwhile.

@@ -157,7 +157,8 @@ KanbanColumn::KanbanColumn(KanbanBoard board, KanbanScreenState *state, int avai
             .card = card,
             .matches = state->matches(card),
             .width = tileWidth,
-            .destinations = destinations,
+            // A card its permissions keep to looking offers no move.
+            .destinations = state->mayMove(card) ? destinations : QList<KanbanBoard>(),
             .busy = state->busy(),
             .open =
                 [guard, card] {
@@ -175,7 +176,7 @@ KanbanColumn::KanbanColumn(KanbanBoard board, KanbanScreenState *state, int avai
                         TaskRunner::run(guard, guard->move(card, *target));
                     }
                 },
-            .canDrag = [guard] { return guard && !guard->busy(); },
+            .canDrag = [guard, card] { return guard && !guard->busy() && guard->mayMove(card); },
         });
     }
     if (cards.isEmpty()) {

@@ -142,7 +142,7 @@ void KanbanDataTab::rebuild()
     }
     if (!fields.isEmpty() && !KanbanCardData::hasProgress(fields)) {
         auto *box = new QHBoxLayout;
-        m_wait = addHoldBox(m_content, QStringLiteral("Wait"));
+        m_wait = addHoldBox(m_content, QStringLiteral("Aguardar"));
         m_wait->setObjectName(QStringLiteral("kanbanWaitBox"));
         auto *subtitle = new QLabel(QStringLiteral("Em espera"), m_content);
         KivoStyle::setKind(subtitle, KivoStyle::Kind::help);
@@ -256,7 +256,7 @@ KanbanDataTab::FieldRow KanbanDataTab::addRow(int index)
             percent->setText(QString::number(value) + QLatin1Char('%'));
             state->setText(id, QString::number(value));
         });
-        row.hold = addHoldBox(m_content, QStringLiteral("Wait"));
+        row.hold = addHoldBox(m_content, QStringLiteral("Aguardar"));
         row.hold->setObjectName(QStringLiteral("kanbanProgressWait"));
         row.input = slider;
     } else if (row.type == QLatin1String("textarea")) {
@@ -359,6 +359,10 @@ void KanbanDataTab::sync()
     }
     if (m_save) {
         m_save->setEnabled(m_state->canSaveData());
+    }
+    // While a write runs the dialog cannot close: its "CANCELAR" says so by being off.
+    if (m_cancel) {
+        m_cancel->setEnabled(!writing);
     }
 }
 

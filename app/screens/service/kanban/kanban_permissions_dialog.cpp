@@ -154,9 +154,13 @@ QCoro::Task<void> KanbanPermissionsDialog::read()
     }
     m_lines->addStretch();
     m_body->setCurrentWidget(m_scroll);
-    // It opened at the size of its progress bar: grow to show the lines, within most of the window.
-    const int room = parentWidget() ? parentWidget()->height() * 2 / 3 : 480;
-    m_scroll->setMinimumHeight(qMin(m_list->sizeHint().height(), room));
+    // It opened at the size of its progress bar: grow to show the lines, the whole dialog (its
+    // "Fechar" included) within the window; the lines scroll when they do not fit.
+    const QWidget *top = parentWidget() ? parentWidget()->window() : nullptr;
+    const int limit = top ? qMax(200, top->height() - 48) : 600;
+    const int around = qMax(0, sizeHint().height() - m_scroll->sizeHint().height());
+    m_scroll->setMinimumHeight(qMin(m_list->sizeHint().height(), qMax(96, limit - around)));
+    setMaximumHeight(limit);
     adjustSize();
 }
 

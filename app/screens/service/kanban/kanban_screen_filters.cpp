@@ -115,7 +115,7 @@ KanbanScreenFilters::KanbanScreenFilters(KanbanScreenState *state, QWidget *pare
     second->addWidget(new QLabel(QStringLiteral("Fonte"), this));
     second->addWidget(m_fontScale);
     second->addWidget(m_fontScaleText);
-    second->addWidget(new QLabel(QStringLiteral("Refresh"), this));
+    second->addWidget(new QLabel(QStringLiteral("Atualizar"), this));
     second->addWidget(m_refresh);
     second->addWidget(m_refreshText);
     second->addWidget(m_create);

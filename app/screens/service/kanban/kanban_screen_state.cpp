@@ -219,8 +219,40 @@ QCoro::Task<void> KanbanScreenState::move(KanbanCard card, KanbanBoard board)
     if (m_busy || card.boardId() == board.id()) {
         co_return;
     }
+    if (!mayMove(card)) {
+        m_error = QStringLiteral("Não tem permissão para mover este cartão: só quem o criou o pode fazer.");
+        Q_EMIT changed();
+        co_return;
+    }
+    // A full column takes no more cards; the board says so instead of asking the back end.
+    if (const std::optional<QString> full = KanbanScreenState::fullColumnText(board)) {
+        m_error = *full;
+        Q_EMIT changed();
+        co_return;
+    }
     const Row fields{{QStringLiteral("State"), board.id()}};
     co_await writeAndLoad(QStringLiteral("Move"), card.id(), fields);
+}
+
+bool KanbanScreenState::mayChange(const KanbanCard &card) const
+{
+    const QString creator = card.text("user").trimmed();
+    return creator.isEmpty() || m_session.user.trimmed().isEmpty()
+        || creator.compare(m_session.user.trimmed(), Qt::CaseInsensitive) == 0;
+}
+
+std::optional<QString> KanbanScreenState::fullColumnText(const KanbanBoard &board)
+{
+    bool limited = false;
+    const int capacity = board.capacity().trimmed().toInt(&limited);
+    const qsizetype held = board.cards().size();
+    if (!limited || capacity <= 0 || held < capacity) {
+        return std::nullopt;
+    }
+    return QStringLiteral("A coluna %1 está cheia (%2 de %3 cartões): liberte um lugar antes de mover.")
+        .arg(board.title())
+        .arg(held)
+        .arg(capacity);
 }
 
 QCoro::Task<void> KanbanScreenState::changeBoardColor(KanbanBoard board)

@@ -48,6 +48,10 @@ public:
 
     std::shared_ptr<KanbanService> api();
     const QuenzorSession &session() const { return m_session; }
+    // Whoever created a card may move, change and delete it; anyone else only looks. A card
+    // that names no creator is left to the back end to judge.
+    bool mayChange(const KanbanCard &card) const;
+    bool mayMove(const KanbanCard &card) const { return mayChange(card); }
 
     // Reads the lookups and the first template's boards.
     QCoro::Task<void> prepare();
@@ -86,6 +90,8 @@ public:
     // The lookup rows of kind "Template".
     Rows templates() const;
     const QList<KanbanBoard> &boards() const { return m_boards; }
+    // The sentence refusing a move into `board` when it holds as many cards as its capacity.
+    static std::optional<QString> fullColumnText(const KanbanBoard &board);
     const QString &templateCode() const { return m_template; }
     const std::optional<QString> &error() const { return m_error; }
     const std::optional<QString> &pendingId() const { return m_pendingId; }

@@ -115,6 +115,26 @@ Row KanbanTabActions::mapsSave(const QString &address, const QString &latitude, 
     return {{QStringLiteral("Morada"), address}, {QStringLiteral("X"), latitude}, {QStringLiteral("Y"), longitude}};
 }
 
+std::optional<QString> KanbanTabActions::coordinatesError(const QString &latitude, const QString &longitude)
+{
+    const auto wrong = [](const QString &text, double limit) {
+        const QString trimmed = text.trimmed();
+        if (trimmed.isEmpty()) {
+            return false;
+        }
+        bool ok = false;
+        const double value = QString(trimmed).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+        return !ok || value < -limit || value > limit;
+    };
+    if (wrong(latitude, 90)) {
+        return QStringLiteral("Latitude inválida: indique um valor de -90 a 90 graus.");
+    }
+    if (wrong(longitude, 180)) {
+        return QStringLiteral("Longitude inválida: indique um valor de -180 a 180 graus.");
+    }
+    return std::nullopt;
+}
+
 Row KanbanTabActions::linkAdd(const QString &url, const QString &note)
 {
     return {{QStringLiteral("URL"), url}, {QStringLiteral("Observacao"), note}};

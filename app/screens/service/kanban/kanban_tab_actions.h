@@ -37,6 +37,9 @@ public:
     static Row fileAdd(const PickedFile &file, const QString &description);
     static std::optional<Row> fileDelete(const Row &row);
     static Row mapsSave(const QString &address, const QString &latitude, const QString &longitude);
+    // Why the coordinates cannot be kept (latitude -90..90, longitude -180..180); none when
+    // they can, or are left empty.
+    static std::optional<QString> coordinatesError(const QString &latitude, const QString &longitude);
     static Row linkAdd(const QString &url, const QString &note);
     static std::optional<Row> linkDelete(const Row &row);
 };

@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCompleter>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -188,6 +189,23 @@ QWidget *KivoContractDialog::buildEditor(const KivoContractField &field, QWidget
         WheelGuard::install(combo);
         connect(combo, &QComboBox::activated, this,
                 [this, name, combo](int index) { setValue(name, combo->itemData(index).toString()); });
+        if (name == u"Entidade") {
+            // Hundreds of customers, names repeated: found by any part of name, code or tax id.
+            combo->setEditable(true);
+            combo->setInsertPolicy(QComboBox::NoInsert);
+            combo->lineEdit()->setPlaceholderText(QStringLiteral("Nome, código ou NIF"));
+            combo->completer()->setCompletionMode(QCompleter::PopupCompletion);
+            combo->completer()->setFilterMode(Qt::MatchContains);
+            combo->completer()->setCaseSensitivity(Qt::CaseInsensitive);
+            connect(combo, &QComboBox::currentIndexChanged, this, [this, name, combo](int index) {
+                setValue(name, index < 0 ? QString() : combo->itemData(index).toString());
+            });
+            connect(combo->lineEdit(), &QLineEdit::textEdited, this, [this, name, combo](const QString &text) {
+                // Typed text that names no customer chooses none.
+                const int index = combo->findText(text);
+                setValue(name, index < 0 ? QString() : combo->itemData(index).toString());
+            });
+        }
         return combo;
     }
     default:
@@ -228,7 +246,7 @@ void KivoContractDialog::fillLookup(const QString &name)
         int current = -1;
         for (const Row &row : m_lookupRows.value(name)) {
             const QString code = row.value(QStringLiteral("Codigo"));
-            combo->addItem(row.value(QStringLiteral("Descricao")), code);
+            combo->addItem(KivoContractForm::lookupText(name, row), code);
             if (current < 0 && code == m_values.value(name)) {
                 current = combo->count() - 1;
             }
@@ -267,20 +285,45 @@ void KivoContractDialog::resizeEvent(QResizeEvent *event)
 void KivoContractDialog::setValue(const QString &name, const QString &value)
 {
     m_values.insert(name, value);
+    m_edited = true;
+    // A message shown under an input goes as soon as it stops being true.
+    for (const Input &input : std::as_const(m_inputs)) {
+        if (input.message->isVisible()) {
+            showMessage(input);
+        }
+    }
+}
+
+QString KivoContractDialog::messageFor(const Input &input) const
+{
+    QStringList codes;
+    for (const Row &row : m_lookupRows.value(input.field.name)) {
+        codes.append(row.value(QStringLiteral("Codigo")));
+    }
+    const QString message = KivoContractForm::check(input.field, m_values.value(input.field.name), codes);
+    return message.isEmpty() ? KivoContractForm::checkAgainstOthers(input.field.name, m_values) : message;
+}
+
+bool KivoContractDialog::showMessage(const Input &input)
+{
+    const QString message = messageFor(input);
+    input.message->setText(message);
+    input.message->setVisible(!message.isEmpty());
+    return message.isEmpty();
 }
 
 bool KivoContractDialog::checkInputs()
 {
     bool ok = true;
+    QWidget *first = nullptr;
     for (const Input &input : std::as_const(m_inputs)) {
-        QStringList codes;
-        for (const Row &row : m_lookupRows.value(input.field.name)) {
-            codes.append(row.value(QStringLiteral("Codigo")));
+        if (!showMessage(input) && !first) {
+            first = input.editor;
         }
-        const QString message = KivoContractForm::check(input.field, m_values.value(input.field.name), codes);
-        input.message->setText(message);
-        input.message->setVisible(!message.isEmpty());
-        ok = ok && message.isEmpty();
+    }
+    ok = first == nullptr;
+    if (first) {
+        first->setFocus(Qt::OtherFocusReason);
     }
     return ok;
 }
@@ -379,10 +422,18 @@ QCoro::Task<void> KivoContractDialog::save()
     const QuenzorSession session = m_args.session;
     const QString operation = m_args.operation;
     const Row fields = KivoContractForm::requestFields(m_args.contract, m_values);
+    if (m_requestId.isEmpty()) {
+        m_requestId = service->newRequestId();
+    }
+    const QString requestId = m_requestId;
     std::optional<QString> failure;
     bool failed = false;
+    const std::shared_ptr<Row> reply = m_args.reply;
     try {
-        co_await service->kivo(session, operation, fields);
+        const QList<Rows> sets = co_await service->kivo(session, operation, fields, requestId);
+        if (reply && !sets.isEmpty() && !sets.constFirst().isEmpty()) {
+            *reply = sets.constFirst().constFirst();
+        }
     } catch (const QuenzorException &error) {
         failed = true;
         failure = error.message();

@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 class QGridLayout;
@@ -29,6 +30,8 @@ struct APP_EXPORT KivoContractDialogArgs
     KivoContract contract;
     Row values;
     QSet<QString> hidden;
+    // Given, it receives the first row of the write's reply once the back end confirmed it.
+    std::shared_ptr<Row> reply;
 };
 
 // The form of one service-module write, built from its contract: fills the inputs from the
@@ -46,6 +49,7 @@ public:
     // The current value of every field, by name in contract order.
     const Row &values() const { return m_values; }
     bool isSaving() const { return m_saving; }
+    const QString &requestId() const { return m_requestId; }
     std::optional<QString> errorText() const { return m_error; }
 
     void reject() override;
@@ -68,6 +72,9 @@ private:
     void fillLookup(const QString &name);
     void placeInputs();
     void setValue(const QString &name, const QString &value);
+    QString messageFor(const Input &input) const;
+    // Shows or clears the input's message; true when there is none.
+    bool showMessage(const Input &input);
     bool checkInputs();
     void setSaving(bool saving);
     void showError(std::optional<QString> text);
@@ -79,7 +86,10 @@ private:
     QHash<QString, Rows> m_lookupRows;
     QList<Input> m_inputs;
     bool m_saving = false;
+    bool m_edited = false;
     std::optional<QString> m_error;
+    // One id for this dialog's write, kept across its retries: a lost reply never makes a second record.
+    QString m_requestId;
     int m_placedColumns = 0;
 
     QToolButton *m_close = nullptr;

@@ -44,7 +44,7 @@ void KivoRepairDetails::setRow(const Row &row)
         caption->setTextFormat(Qt::PlainText);
         KivoStyle::setKind(caption, KivoStyle::Kind::help);
         layout->addWidget(caption);
-        auto *text = new QLabel(value.isEmpty() ? QStringLiteral("—") : value, block);
+        auto *text = new QLabel(value.isEmpty() ? QStringLiteral("—") : KivoRepairSections::valueText(value), block);
         text->setObjectName(QString::fromLatin1(valueName));
         text->setTextFormat(Qt::PlainText);
         text->setWordWrap(true);

@@ -28,6 +28,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <memory>
+
 namespace {
 enum Page { mainPage = 0, orderPage = 1 };
 enum Content { detailsContent = 0, emptyContent = 1, tableContent = 2, nothingContent = 3 };
@@ -81,6 +83,12 @@ QWidget *KivoRepairScreen::buildMain()
     m_errorLabel->setWordWrap(true);
     KivoStyle::setKind(m_errorLabel, KivoStyle::Kind::errorText);
     column->addWidget(m_errorLabel);
+    m_doneLabel = new QLabel(body);
+    m_doneLabel->setObjectName(QStringLiteral("kivoRepairDone"));
+    m_doneLabel->setTextFormat(Qt::PlainText);
+    m_doneLabel->setWordWrap(true);
+    m_doneLabel->hide();
+    column->addWidget(m_doneLabel);
 
     m_button = new QPushButton(body);
     m_button->setObjectName(QStringLiteral("kivoRepairSectionButton"));
@@ -220,6 +228,8 @@ void KivoRepairScreen::showOrder()
     delete m_order;
     m_order = new ServiceOrderScreen(m_service, m_session, m_repairId, false,
                                      [this] { chooseChip(KivoRepairSections::general); }, page);
+    // The page's back arrow leaves the repair for the list, as it does from every other section.
+    m_order->setOnClose([this] { closePage(); });
     page->layout()->addWidget(m_order);
 }
 
@@ -236,6 +246,7 @@ void KivoRepairScreen::chooseChip(int chip)
     if (chip != m_chip) {
         // Another section's rows never stand under this chip, not even while it loads.
         m_rows.clear();
+        m_done.reset();
     }
     m_chip = chip;
     m_chips->button(chip)->setChecked(true);
@@ -301,6 +312,8 @@ void KivoRepairScreen::refresh()
     m_busy->setVisible(m_loading);
     m_errorLabel->setVisible(m_error.has_value());
     m_errorLabel->setText(m_error.value_or(QString()));
+    m_doneLabel->setVisible(m_done.has_value() && !m_error);
+    m_doneLabel->setText(m_done.value_or(QString()));
     for (QAbstractButton *chip : m_chips->buttons()) {
         chip->setEnabled(!m_loading);
     }
@@ -347,9 +360,16 @@ QCoro::Task<void> KivoRepairScreen::edit(KivoRepairSections::Write write, std::o
     args.contract = m_contracts.value(write.operation);
     args.values = KivoRepairSections::formValues(m_header, row ? &*row : nullptr, m_repairId);
     args.hidden = {QStringLiteral("Reparacao"), QStringLiteral("KIVO")};
+    const auto reply = std::make_shared<Row>();
+    args.reply = reply;
     co_await KivoContractDialog::open(this, std::move(args));
     if (!self) {
         co_return;
     }
+    // The document made from the repair is named where the clerk looks next.
+    const QString issued = reply->value(QStringLiteral("Numero_Visivel"));
+    m_done = write.operation == u"Document.Create" && !issued.isEmpty()
+        ? std::optional<QString>(QStringLiteral("Documento %1 emitido.").arg(issued))
+        : std::nullopt;
     co_await load();
 }

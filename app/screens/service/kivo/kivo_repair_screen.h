@@ -80,6 +80,9 @@ private:
     QButtonGroup *m_chips = nullptr;
     QProgressBar *m_busy = nullptr;
     QLabel *m_errorLabel = nullptr;
+    QLabel *m_doneLabel = nullptr;
+    // What the last command did, when it is worth saying (the document it issued).
+    std::optional<QString> m_done;
     QPushButton *m_button = nullptr;
     QStackedWidget *m_content = nullptr;
     KivoRepairDetails *m_details = nullptr;

@@ -38,8 +38,10 @@ APP_EXPORT Write actionEdit();
 APP_EXPORT Row ids(const QString &repairId);
 // Keys the workshop keeps but never shows (sessions, users, passwords).
 APP_EXPORT bool visible(const QString &key);
-// A key as a caption: "_" and "." read as spaces.
+// A key as the workshop names it; an unknown key with "_" and "." read as spaces.
 APP_EXPORT QString caption(const QString &key);
+// A value as shown: "true"/"false" read "Sim"/"Não".
+APP_EXPORT QString valueText(const QString &value);
 // The values a form opens with: the header row, the row over it, the identifiers last.
 APP_EXPORT Row formValues(const Row &header, const Row *row, const QString &repairId);
 

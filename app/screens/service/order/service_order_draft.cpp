@@ -46,6 +46,25 @@ const QStringList &ServiceOrderDraft::fieldNames()
     return names;
 }
 
+const QStringList &ServiceOrderDraft::readOnlyFields()
+{
+    // The customer's own record and the day the order was opened are changed elsewhere, never here.
+    static const QStringList names{QStringLiteral("NumeroOrdem"), QStringLiteral("DataAbertura"),
+                                   QStringLiteral("Nome"),        QStringLiteral("Morada"),
+                                   QStringLiteral("Contacto"),    QStringLiteral("Email")};
+    return names;
+}
+
+const QStringList &ServiceOrderDraft::editableFields()
+{
+    static const QStringList names{QStringLiteral("Tipo"),       QStringLiteral("Marca"),
+                                   QStringLiteral("Modelo"),     QStringLiteral("NumeroSerie"),
+                                   QStringLiteral("IMEI"),       QStringLiteral("Senha"),
+                                   QStringLiteral("PinSIM"),     QStringLiteral("Acessorios"),
+                                   QStringLiteral("EstadoGeral"), QStringLiteral("DescricaoCliente")};
+    return names;
+}
+
 QString ServiceOrderDraft::label(const QString &field)
 {
     static const Row labels{{QStringLiteral("NumeroOrdem"), QStringLiteral("Nº Ordem")},
@@ -140,6 +159,12 @@ Row ServiceOrderDraft::saveFields(const QString &repair) const
     fields.insert(QStringLiteral("PinSIM"), texts.value(QStringLiteral("PinSIM")));
     fields.insert(QStringLiteral("PadraoDesbloqueio"), values.value(QStringLiteral("PadraoDesbloqueio")));
     fields.insert(QStringLiteral("CondicoesVersao"), conditionsVersion());
+    // The equipment as the sheet shows it: every field the sheet lets one edit is kept.
+    for (const QString &field : editableFields()) {
+        if (!fields.contains(field)) {
+            fields.insert(field, texts.value(field).trimmed());
+        }
+    }
     return fields;
 }
 

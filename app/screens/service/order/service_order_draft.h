@@ -17,6 +17,10 @@ struct APP_EXPORT ServiceOrderDraft
 {
     // The 18 sheet fields, by back-end name, in sheet order.
     static const QStringList &fieldNames();
+    // Shown but never edited on the sheet; the tax id is a search box, not a stored value.
+    static const QStringList &readOnlyFields();
+    // Kept by a save besides the order's own fields.
+    static const QStringList &editableFields();
     static QString label(const QString &field);
 
     // Day/month/year for an ISO date or date-time; any other text unchanged.

@@ -7,6 +7,7 @@
 #include "platform/ui/kivo_style.h"
 #include "platform/ui/page_bar.h"
 #include "platform/ui/task_runner.h"
+#include "screens/service/kanban/kanban_confirm_dialog.h"
 #include "screens/service/order/service_order_company_html.h"
 #include "screens/service/order/service_order_html.h"
 #include "screens/service/order/service_order_image_fetch.h"
@@ -38,6 +39,13 @@ const QString descriptionField = QStringLiteral("DescricaoCliente");
 constexpr std::chrono::milliseconds imageDeadline{8000};
 } // namespace ServiceOrderScreenParts
 
+namespace {
+QCoro::Task<bool> askToDiscard(QWidget *context)
+{
+    co_return co_await KanbanConfirmDialog::ask(context, QStringLiteral("Descartar as alterações?"));
+}
+} // namespace
+
 ServiceOrderScreen::ServiceOrderScreen(QuenzorService *service, QuenzorSession session, QString repairId,
                                        bool embedded, std::function<void()> onBack, QWidget *parent)
     : QWidget(parent)
@@ -55,7 +63,7 @@ ServiceOrderScreen::ServiceOrderScreen(QuenzorService *service, QuenzorSession s
     layout->setSpacing(0);
     if (!embedded) {
         auto *bar = new PageBar(QStringLiteral("Ordem de Serviço"), QStringLiteral("Voltar"),
-                                [this] { if (m_onBack) { m_onBack(); } }, this);
+                                [this] { TaskRunner::run(this, leave(m_onClose ? m_onClose : m_onBack)); }, this);
         bar->setObjectName(QStringLiteral("serviceOrderBar"));
         layout->addWidget(bar);
     }
@@ -88,6 +96,11 @@ ServiceOrderScreen::ServiceOrderScreen(QuenzorService *service, QuenzorSession s
     buttons->setStyleSheet(QStringLiteral("#serviceOrderButtons { background: white; }"));
     buttons->setAttribute(Qt::WA_StyledBackground);
     auto *row = new QHBoxLayout(buttons);
+    m_buttonsMessage = new QLabel(buttons);
+    m_buttonsMessage->setObjectName(QStringLiteral("serviceOrderButtonsMessage"));
+    m_buttonsMessage->setTextFormat(Qt::PlainText);
+    m_buttonsMessage->setWordWrap(true);
+    row->addWidget(m_buttonsMessage, 1);
     m_print = new QPushButton(QStringLiteral("Imprimir"), buttons);
     m_print->setObjectName(QStringLiteral("serviceOrderPrint"));
     m_save = new QPushButton(QStringLiteral("Guardar"), buttons);
@@ -95,7 +108,6 @@ ServiceOrderScreen::ServiceOrderScreen(QuenzorService *service, QuenzorSession s
     m_back = new QPushButton(QStringLiteral("Voltar ao KIVO"), buttons);
     m_back->setObjectName(QStringLiteral("serviceOrderBack"));
     KivoStyle::setKind(m_save, KivoStyle::Kind::filledButton);
-    row->addStretch(1);
     row->addWidget(m_print);
     row->addWidget(m_save);
     row->addWidget(m_back);
@@ -110,15 +122,27 @@ ServiceOrderScreen::ServiceOrderScreen(QuenzorService *service, QuenzorSession s
 
     for (auto it = m_sheet->edits.cbegin(); it != m_sheet->edits.cend(); ++it) {
         const QString name = it.key();
+        // The customer's record and the opening day are shown, never edited: a save would not keep them.
+        if (ServiceOrderDraft::readOnlyFields().contains(name)) {
+            it.value()->setReadOnly(true);
+            if (QToolButton *calendar = m_sheet->calendars.value(name)) {
+                calendar->setEnabled(false);
+                calendar->hide();
+            }
+        }
         connect(it.value(), &QLineEdit::textChanged, this, [this, name](const QString &text) {
             if (!m_filling) {
                 m_draft.setText(name, text);
+                if (name != u"NIF") {
+                    edited();
+                }
             }
         });
     }
     connect(m_sheet->description, &QPlainTextEdit::textChanged, this, [this] {
         if (!m_filling) {
             m_draft.setText(descriptionField, m_sheet->description->toPlainText());
+            edited();
         }
     });
     for (auto it = m_sheet->calendars.cbegin(); it != m_sheet->calendars.cend(); ++it) {
@@ -128,32 +152,29 @@ ServiceOrderScreen::ServiceOrderScreen(QuenzorService *service, QuenzorSession s
     const auto tick = [this](QCheckBox *box, const QString &field) {
         connect(box, &QCheckBox::clicked, this, [this, field](bool on) {
             m_draft.values.insert(field, on ? QStringLiteral("1") : QStringLiteral("0"));
-            refresh();
+            edited();
         });
     };
     tick(m_sheet->counter, QStringLiteral("EntradaBalcao"));
     tick(m_sheet->carrier, QStringLiteral("EntradaTransportadora"));
     connect(m_sheet->pattern, &ServiceOrderPattern::changed, this, [this](const QString &value) {
         m_draft.values.insert(QStringLiteral("PadraoDesbloqueio"), value);
-        refresh();
+        edited();
     });
     connect(m_sheet->clearPattern, &QPushButton::clicked, this, [this] {
         m_draft.values.insert(QStringLiteral("PadraoDesbloqueio"), QString());
-        refresh();
+        edited();
     });
     connect(m_sheet->search, &QPushButton::clicked, this, [this] { TaskRunner::run(this, search()); });
     connect(m_sheet->found, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
         if (!m_loading) {
-            TaskRunner::run(this, load(item->data(Qt::UserRole).toString()));
+            const QString chosen = item->data(Qt::UserRole).toString();
+            TaskRunner::run(this, leave([this, chosen] { TaskRunner::run(this, load(chosen)); }));
         }
     });
     connect(m_save, &QPushButton::clicked, this, [this] { TaskRunner::run(this, save()); });
     connect(m_print, &QPushButton::clicked, this, [this] { TaskRunner::run(this, print()); });
-    connect(m_back, &QPushButton::clicked, this, [this] {
-        if (m_onBack) {
-            m_onBack();
-        }
-    });
+    connect(m_back, &QPushButton::clicked, this, [this] { TaskRunner::run(this, leave(m_onBack)); });
 
     showDraft();
     if (m_repair.isEmpty()) {
@@ -241,14 +262,43 @@ void ServiceOrderScreen::showDraft()
     refresh();
 }
 
+void ServiceOrderScreen::edited()
+{
+    m_dirty = true;
+    // "guardada" is no longer true of what the sheet shows.
+    if (m_notice && !m_error) {
+        m_notice.reset();
+    }
+    refresh();
+}
+
+QCoro::Task<void> ServiceOrderScreen::leave(std::function<void()> then)
+{
+    if (m_dirty) {
+        QPointer<ServiceOrderScreen> self(this);
+        const bool drop = co_await askToDiscard(this);
+        if (!self || !drop) {
+            co_return;
+        }
+    }
+    if (then) {
+        then();
+    }
+}
+
 void ServiceOrderScreen::refresh()
 {
     const bool busy = m_loading || m_printing;
     m_busy->setVisible(m_loading);
     const std::optional<QString> shown = m_error ? m_error : m_notice;
-    m_message->setVisible(shown.has_value());
-    m_message->setText(shown.value_or(QString()));
-    m_message->setStyleSheet(m_error ? QStringLiteral("color: #b3261e;") : QStringLiteral("color: #1e7b34;"));
+    const QString colour = m_error ? QStringLiteral("color: #b3261e;") : QStringLiteral("color: #1e7b34;");
+    QLabel *target = m_messageAtButtons ? m_buttonsMessage : m_message;
+    QLabel *other = m_messageAtButtons ? m_message : m_buttonsMessage;
+    target->setVisible(shown.has_value());
+    target->setText(shown.value_or(QString()));
+    target->setStyleSheet(colour);
+    other->hide();
+    other->clear();
     for (QLineEdit *edit : std::as_const(m_sheet->edits)) {
         edit->setEnabled(!busy);
     }
@@ -290,6 +340,7 @@ void ServiceOrderScreen::fail(const std::exception_ptr &error)
 
 QCoro::Task<void> ServiceOrderScreen::load(QString repair)
 {
+    m_messageAtButtons = false;
     m_loading = true;
     m_error.reset();
     m_notice.reset();
@@ -318,6 +369,7 @@ QCoro::Task<void> ServiceOrderScreen::load(QString repair)
             throw QuenzorException(QStringLiteral("Ordem de Serviço não encontrada."), QStringLiteral("SERVICE_ERROR"));
         }
         m_repair = repair;
+        m_dirty = false;
         m_draft = ServiceOrderDraft::fromRow(*found);
         m_results.clear();
         m_sheet->found->clear();
@@ -333,9 +385,19 @@ QCoro::Task<void> ServiceOrderScreen::load(QString repair)
 
 QCoro::Task<void> ServiceOrderScreen::save()
 {
+    m_messageAtButtons = true;
     const bool dateValid = m_draft.diagnosisDate().valid;
     m_sheet->diagnosisError->setVisible(!dateValid);
     if (!dateValid) {
+        // The wrong field is brought into view and given the cursor, and the reason is said by the button too.
+        QLineEdit *date = m_sheet->edits.value(QStringLiteral("PrevisaoDiagnostico"));
+        if (auto *scroll = findChild<QScrollArea *>()) {
+            scroll->ensureWidgetVisible(date);
+        }
+        date->setFocus(Qt::OtherFocusReason);
+        m_notice.reset();
+        m_error = QStringLiteral("Previsão de diagnóstico: data inválida (dd/mm/aaaa). Nada foi guardado.");
+        refresh();
         co_return;
     }
     if (m_repair.isEmpty() || m_draft.values.isEmpty()) {
@@ -358,6 +420,7 @@ QCoro::Task<void> ServiceOrderScreen::save()
             co_return;
         }
         m_loading = false;
+        m_dirty = false;
         m_notice = QStringLiteral("Ordem de Serviço guardada.");
         refresh();
     } catch (...) {
@@ -370,6 +433,7 @@ QCoro::Task<void> ServiceOrderScreen::save()
 
 QCoro::Task<void> ServiceOrderScreen::search()
 {
+    m_messageAtButtons = false;
     const QString nif = ServiceOrderDraft::normalizeNif(m_draft.text(QStringLiteral("NIF")));
     if (nif.isEmpty()) {
         m_error = QStringLiteral("Informe o NIF para pesquisar.");
@@ -472,6 +536,7 @@ ServiceOrderPrintout ServiceOrderScreen::printout() const
 
 QCoro::Task<void> ServiceOrderScreen::print()
 {
+    m_messageAtButtons = true;
     if (QWidget *focused = focusWidget()) {
         focused->clearFocus();
     }

@@ -44,6 +44,10 @@ public:
     std::optional<QString> errorText() const { return m_error; }
     std::optional<QString> noticeText() const { return m_notice; }
     ServiceOrderSheet *sheet() const { return m_sheet; }
+    // Edits since the order was read or last saved.
+    bool hasUnsavedEdits() const { return m_dirty; }
+    // What the page bar's back arrow does (back to the list); without it the arrow does as "Voltar ao KIVO".
+    void setOnClose(std::function<void()> onClose) { m_onClose = std::move(onClose); }
 
     QCoro::Task<void> load(QString repair);
     QCoro::Task<void> save();
@@ -57,6 +61,9 @@ public:
 
 private:
     QCoro::Task<void> pickDate(QString field);
+    // Runs `leave` once unsaved edits, if any, may be dropped: the user is asked first.
+    QCoro::Task<void> leave(std::function<void()> then);
+    void edited();
     void fail(const std::exception_ptr &error);
     void refresh();
     void showDraft();
@@ -75,6 +82,10 @@ private:
     bool m_loading = true;
     bool m_printing = false;
     bool m_filling = false;
+    bool m_dirty = false;
+    // Messages of the buttons show beside them, where the eye is; the others above the sheet.
+    bool m_messageAtButtons = false;
+    std::function<void()> m_onClose;
     std::optional<QString> m_error;
     std::optional<QString> m_notice;
     QHash<QUrl, QImage> m_images; // null: not to be had until the sheet is opened again
@@ -82,6 +93,7 @@ private:
 
     QProgressBar *m_busy = nullptr;
     QLabel *m_message = nullptr;
+    QLabel *m_buttonsMessage = nullptr;
     ServiceOrderSheet *m_sheet = nullptr;
     QPushButton *m_print = nullptr;
     QPushButton *m_save = nullptr;

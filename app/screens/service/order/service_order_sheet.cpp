@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QIcon>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -95,7 +96,9 @@ QWidget *ServiceOrderSheet::field(const QString &name, bool labelAbove)
     if (name == QStringLiteral("DataAbertura") || name == QStringLiteral("PrevisaoDiagnostico")) {
         auto *calendar = new QToolButton(holder);
         calendar->setObjectName(QStringLiteral("serviceOrderCalendar") + name);
-        calendar->setText(QStringLiteral("📅"));
+        // A shipped picture: an emoji needs a font a plain desktop may not have.
+        calendar->setIcon(QIcon(QStringLiteral(":/assets/icons/calendar.svg")));
+        calendar->setIconSize(QSize(18, 18));
         calendar->setToolTip(QStringLiteral("Escolher data"));
         calendar->setAccessibleName(QStringLiteral("Escolher data"));
         calendar->setAutoRaise(true);

@@ -1,0 +1,134 @@
+#include "kivo_repair_document.h"
+
+#include "kivo_input_rules.h"
+#include "kivo_repair_lines.h"
+#include "office_document_saved_lines.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace KivoRepairDocument {
+namespace {
+const QString documentKey = QStringLiteral("Documento");
+const QString documentNumberKey = QStringLiteral("Documento_Numero");
+
+QJsonObject repairRecord(const HandlerContext &context, int repair)
+{
+    return QJsonDocument::fromJson(context
+                                       .scalar(QStringLiteral("SELECT record FROM kivo_repairs WHERE company = ? "
+                                                              "AND number = ?"),
+                                               {context.company(), repair})
+                                       .toString()
+                                       .toUtf8())
+        .object();
+}
+
+// The repair's parts and services as document lines; a price left out is the list price.
+QList<OfficeDocumentSavedLines::SavedLine> repairLines(const HandlerContext &context, int repair)
+{
+    using namespace KivoRepairLines;
+    QList<OfficeDocumentSavedLines::SavedLine> lines;
+    for (const QString &section : {product, service}) {
+        for (const Fields &row : read(context.database(), context.company(), repair, section)) {
+            const QString reference = value(row, QStringLiteral("Artigo"));
+            const QString discount = value(row, QStringLiteral("Desconto"));
+            // Work under warranty is not charged.
+            const bool covered = value(row, QStringLiteral("Garantia")) == u"true";
+            lines.append(OfficeDocumentSavedLines::make(
+                reference, value(row, QStringLiteral("Descricao_Linha")), value(row, QStringLiteral("Quantidade")),
+                covered ? QStringLiteral("0") : value(row, QStringLiteral("Preco")),
+                discount.isEmpty() ? QStringLiteral("0") : discount, QStringLiteral("NOR")));
+        }
+    }
+    return lines;
+}
+} // namespace
+
+QList<Fields> activeSeries(const HandlerContext &context)
+{
+    return context.rows(QStringLiteral("SELECT series AS Codigo, series || ' (' || GROUP_CONCAT(document_type, ', ') || ')' "
+                                       "AS Descricao FROM (SELECT series, document_type FROM series WHERE company = ? "
+                                       "AND active = 1 ORDER BY document_type) GROUP BY series ORDER BY series"),
+                        {context.company()});
+}
+
+QString issuedFor(const HandlerContext &context, int repair)
+{
+    return repairRecord(context, repair).value(documentNumberKey).toString();
+}
+
+SoapReply create(HandlerContext &context, int repair)
+{
+    const QString type = context.field(QStringLiteral("Tipo_Documento")).trimmed().toUpper();
+    const QString series = context.field(QStringLiteral("Serie_Documento")).trimmed();
+    if (type.isEmpty() || series.isEmpty()) {
+        throw HandlerError(QStringLiteral("Erro_Documento"), QStringLiteral("Indique o tipo de documento e a série."));
+    }
+    const QList<Fields> found = context.rows(QStringLiteral("SELECT next_number, active FROM series WHERE company = ? "
+                                                            "AND document_type = ? AND series = ?"),
+                                             {context.company(), type, series});
+    if (found.isEmpty()) {
+        throw HandlerError(QStringLiteral("Erro_Serie"),
+                           QStringLiteral("A série %1 não existe para o tipo de documento %2.").arg(series, type));
+    }
+    if (found.first().at(1).second != u"1") {
+        throw HandlerError(QStringLiteral("Erro_Serie"),
+                           QStringLiteral("A série %1 de %2 não está ativa: escolha uma série ativa.").arg(series, type));
+    }
+    const QString already = issuedFor(context, repair);
+    if (!already.isEmpty()) {
+        throw HandlerError(QStringLiteral("Erro_Documento"),
+                           QStringLiteral("Esta reparação já tem o documento %1.").arg(already));
+    }
+    const std::optional<QDate> day =
+        KivoInputRules::day(context, QStringLiteral("Data_Documento"), QStringLiteral("Data do documento"));
+    const QList<OfficeDocumentSavedLines::SavedLine> lines = repairLines(context, repair);
+    if (lines.isEmpty()) {
+        throw HandlerError(QStringLiteral("Erro_Documento"),
+                           QStringLiteral("A reparação não tem peças nem serviços para faturar."));
+    }
+    const QList<Fields> customer = context.rows(
+        QStringLiteral("SELECT r.entity, COALESCE(e.name, '') FROM kivo_repairs r LEFT JOIN entities e "
+                       "ON e.company = r.company AND e.code = r.entity WHERE r.company = ? AND r.number = ?"),
+        {context.company(), repair});
+    const QString entity = customer.value(0).value(0).second;
+    const qint64 number = found.first().at(0).second.toLongLong();
+    const QString issued = (day ? *day : QDate::currentDate()).toString(Qt::ISODate);
+    const QString description = context
+                                    .scalar(QStringLiteral("SELECT description FROM document_types WHERE company = ? "
+                                                           "AND code = ?"),
+                                            {context.company(), type})
+                                    .toString();
+    context.exec(QStringLiteral("UPDATE series SET next_number = next_number + 1 WHERE company = ? AND document_type = ? "
+                                "AND series = ?"),
+                 {context.company(), type, series});
+    const QJsonObject record{{QStringLiteral("Reparacao"), QString::number(repair)}};
+    const QSqlQuery inserted = context.exec(
+        QStringLiteral("INSERT INTO office_documents (company, side, document_type, description, series, number, entity, "
+                       "entity_name, address_code, currency, issued_on, due_on, total_cents, tax_cents, debit_cents, "
+                       "credit_cents, line_count, debt_cents, closed, annulled, reason, internal, system, settled, "
+                       "changed_at, record) VALUES (?, 'C', ?, ?, ?, ?, ?, ?, '', 'EUR', ?, ?, 0, 0, 0, 0, ?, 0, 1, 0, "
+                       "'', 0, 0, 0, ?, ?)"),
+        {context.company(), type, description.isEmpty() ? type : description, series, number, entity,
+         customer.value(0).value(1).second, issued, issued, int(lines.size()),
+         QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+         QString::fromUtf8(QJsonDocument(record).toJson(QJsonDocument::Compact))});
+    const qint64 id = inserted.lastInsertId().toLongLong();
+    OfficeDocumentSavedLines::replace(context, id, lines);
+    // Issued and not yet paid: the whole amount is owed.
+    context.exec(QStringLiteral("UPDATE office_documents SET debt_cents = total_cents WHERE id = ?"), {id});
+    const QString visible = QStringLiteral("%1 %2/%3").arg(type, series).arg(number);
+    QJsonObject repairData = repairRecord(context, repair);
+    repairData.insert(documentKey, QString::number(id));
+    repairData.insert(documentNumberKey, visible);
+    context.exec(QStringLiteral("UPDATE kivo_repairs SET record = ? WHERE company = ? AND number = ?"),
+                 {QString::fromUtf8(QJsonDocument(repairData).toJson(QJsonDocument::Compact)), context.company(), repair});
+    return SoapReply::jqRows({{{QStringLiteral("Erro"), QStringLiteral("0")},
+                               {QStringLiteral("Reparacao"), QString::number(repair)},
+                               {QStringLiteral("Documento"), QString::number(id)},
+                               {QStringLiteral("Numero_Visivel"), visible}}});
+}
+
+} // namespace KivoRepairDocument

@@ -1,0 +1,19 @@
+#pragma once
+
+// The document a repair is invoiced with: made from the repair's parts and services in an
+// active series of the chosen type, issued at once, and remembered on the repair, which may
+// then be handed over.
+
+#include "handler_context.h"
+
+namespace KivoRepairDocument {
+
+// "Document.Create" of a repair: the new document's id and visible number.
+SoapReply create(HandlerContext &context, int repair);
+// The visible number of the document issued for `repair`, empty when none was.
+QString issuedFor(const HandlerContext &context, int repair);
+// "Serie_Documento": the active series of the company, one row per series, the types it
+// serves in its description.
+QList<Fields> activeSeries(const HandlerContext &context);
+
+} // namespace KivoRepairDocument
