@@ -334,8 +334,9 @@ private Q_SLOTS:
         const QString id = KanbanService::newId();
         board.send(QStringLiteral("Kanban.Create"), id, {{QStringLiteral("Cards"), QStringLiteral("GARANTIA")}});
         const QList<KanbanField> fields = KanbanService::readFields(board.send(QStringLiteral("Kanban.Read"), id));
-        QCOMPARE(fields.size(), 5);
-        QCOMPARE(fields.at(1).id(), QStringLiteral("claim"));
+        QCOMPARE(fields.size(), 6); // the card's name first
+        QCOMPARE(fields.at(0).id(), QStringLiteral("label"));
+        QCOMPARE(fields.at(2).id(), QStringLiteral("claim"));
         const QString laptop = QStringLiteral("c7a1e0f2-0001-4000-8000-000000000001");
         const Rows users = board.send(QStringLiteral("Kanban.Users"), laptop);
         QCOMPARE(users.first().value(QStringLiteral("UserID")), QStringLiteral("All"));
