@@ -256,23 +256,32 @@ QCoro::Task<void> AgendaEditor::save()
     if (update) {
         fields.insert(QStringLiteral("Data"), m_args.record->value(QStringLiteral("Data")));
     }
+    const QString comId = m_saveId.forFields(action + query, fields);
     setSaving(true);
     showError(std::nullopt);
     try {
-        const Rows rows = co_await service->execute(session, action, query, 0, fields, true);
+        const Rows rows = co_await service->execute(session, action, query, 0, fields, true, comId);
         if (rows.isEmpty() || rows.first().value(QStringLiteral("Confirmado")) != QLatin1String("1")) {
             throw QuenzorException(unconfirmedText, QStringLiteral("SERVICE_ERROR"));
         }
     } catch (...) {
+        const std::exception_ptr failure = std::current_exception();
         if (self) {
+            try {
+                std::rethrow_exception(failure);
+            } catch (const std::exception &error) {
+                m_saveId.settle(error, comId);
+            } catch (...) {
+            }
             setSaving(false);
-            showError(QuenzorErrorText::forDisplay(std::current_exception()) + saveAdvice);
+            showError(QuenzorErrorText::forDisplay(failure) + saveAdvice);
         }
         co_return;
     }
     if (!self) {
         co_return;
     }
+    m_saveId.confirm(comId);
     if (Navigator *navigator = Navigator::of(this)) {
         navigator->popRoute(this, QVariant(true));
     } else {

@@ -4,6 +4,7 @@
 #include "platform/app_export.h"
 #include "platform/data/row.h"
 #include "screens/service/agenda/agenda_editor_draft.h"
+#include "services/quenzor_action_id.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -57,6 +58,9 @@ private:
     AgendaEditorArgs m_args;
     bool m_saving = false;
     std::optional<QString> m_error;
+    // The save in progress: "Gravar" again on the same values after a lost reply sends the same
+    // id, so the appointment is made once.
+    QuenzorActionId m_saveId;
 
     QLineEdit *m_date = nullptr;
     QToolButton *m_pickDate = nullptr;

@@ -422,10 +422,7 @@ QCoro::Task<void> KivoContractDialog::save()
     const QuenzorSession session = m_args.session;
     const QString operation = m_args.operation;
     const Row fields = KivoContractForm::requestFields(m_args.contract, m_values);
-    if (m_requestId.isEmpty()) {
-        m_requestId = service->newRequestId();
-    }
-    const QString requestId = m_requestId;
+    const QString requestId = m_saveId.take();
     std::optional<QString> failure;
     bool failed = false;
     const std::shared_ptr<Row> reply = m_args.reply;
@@ -437,6 +434,14 @@ QCoro::Task<void> KivoContractDialog::save()
     } catch (const QuenzorException &error) {
         failed = true;
         failure = error.message();
+        if (self) {
+            self->m_saveId.settle(error, requestId);
+        }
+    } catch (const std::exception &error) {
+        failed = true;
+        if (self) {
+            self->m_saveId.settle(error, requestId);
+        }
     } catch (...) {
         failed = true;
     }
@@ -448,5 +453,6 @@ QCoro::Task<void> KivoContractDialog::save()
         showError(failure);
         co_return;
     }
+    m_saveId.confirm(requestId);
     accept();
 }

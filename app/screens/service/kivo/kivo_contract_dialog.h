@@ -4,6 +4,7 @@
 #include "models/service/kivo_contract.h"
 #include "platform/app_export.h"
 #include "platform/data/row.h"
+#include "services/quenzor_action_id.h"
 
 #include <QCoroTask>
 #include <QDialog>
@@ -49,7 +50,6 @@ public:
     // The current value of every field, by name in contract order.
     const Row &values() const { return m_values; }
     bool isSaving() const { return m_saving; }
-    const QString &requestId() const { return m_requestId; }
     std::optional<QString> errorText() const { return m_error; }
 
     void reject() override;
@@ -88,8 +88,9 @@ private:
     bool m_saving = false;
     bool m_edited = false;
     std::optional<QString> m_error;
-    // One id for this dialog's write, kept across its retries: a lost reply never makes a second record.
-    QString m_requestId;
+    // This dialog's write, kept across its retries until answered: a lost reply never makes a
+    // second record.
+    QuenzorActionId m_saveId;
     int m_placedColumns = 0;
 
     QToolButton *m_close = nullptr;
