@@ -212,8 +212,9 @@ private Q_SLOTS:
         QVERIFY(!diagnosis.field(QStringLiteral("Data_Conclusao")).isEmpty());
         // Each command leaves a done action behind, in order.
         const QStringList logged = column(actions, QStringLiteral("Descricao")).mid(2);
-        QCOMPARE(logged, (QStringList{"Movida para Pronto", "Passada para marta", "Documento criado",
-                                      "Email enviado para ana@exemplo.pt"}));
+        // The document by its number; the e-mail as still to send, since nothing sends it here.
+        QCOMPARE(logged, (QStringList{"Movida para Pronto", "Passada para marta", "Documento FT A/1 emitido",
+                                      "Email por enviar para ana@exemplo.pt"}));
         QCOMPARE(column(actions, QStringLiteral("Accao")).constLast(), QStringLiteral("6"));
     }
 

@@ -58,41 +58,41 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("action");
         QTest::addColumn<SampleFieldList>("fields");
-        QTest::addColumn<QString>("table"); // where an accepted write leaves a row of the card
+        QTest::addColumn<QString>("written"); // what an accepted write changes, for the card %1
         QTest::newRow("move") << QStringLiteral("Kanban.Move")
                               << SampleFieldList{{QStringLiteral("State"), QStringLiteral("DIAGNOSTICO")}}
-                              << QStringLiteral("kanban_history");
+                              << QStringLiteral("SELECT COUNT(*) FROM kanban_history WHERE card = '%1'");
         QTest::newRow("note") << QStringLiteral("Kanban.Note.Add")
                               << SampleFieldList{{QStringLiteral("Message"), QStringLiteral("Olá")}}
-                              << QStringLiteral("kanban_notes");
+                              << QStringLiteral("SELECT COUNT(*) FROM kanban_notes WHERE card = '%1'");
         QTest::newRow("user") << QStringLiteral("Kanban.User.Add")
                               << SampleFieldList{{QStringLiteral("User"), QStringLiteral("tecnico")}}
-                              << QStringLiteral("kanban_card_users");
+                              << QStringLiteral("SELECT COUNT(*) FROM kanban_card_users WHERE card = '%1'");
         QTest::newRow("link") << QStringLiteral("Kanban.Link.Add")
                               << SampleFieldList{{QStringLiteral("URL"), QStringLiteral("https://example.pt")}}
-                              << QStringLiteral("kanban_links");
+                              << QStringLiteral("SELECT COUNT(*) FROM kanban_links WHERE card = '%1'");
         QTest::newRow("address") << QStringLiteral("Kanban.Maps.Save")
                                  << SampleFieldList{{QStringLiteral("Morada"), QStringLiteral("Rua A")},
                                                     {QStringLiteral("X"), QStringLiteral("38.7")},
                                                     {QStringLiteral("Y"), QStringLiteral("-9.1")}}
-                                 << QStringLiteral("kanban_maps");
+                                 << QStringLiteral("SELECT COUNT(*) || ' ' || GROUP_CONCAT(address) FROM kanban_maps "
+                                                   "WHERE card = '%1'");
     }
 
     void aCardsPermissionsAreEnforced()
     {
         QFETCH(QString, action);
         QFETCH(SampleFieldList, fields);
-        QFETCH(QString, table);
+        QFETCH(QString, written);
         ServiceRulesDesk desk;
-        const QString count = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE card = '%2'");
-        const QString before = desk.office.scalar(count.arg(table, othersCard));
+        const QString before = desk.office.scalar(written.arg(othersCard));
         const QString refused = desk.card(action, othersCard, fields);
-        QVERIFY2(refused.startsWith(QLatin1String("Não tem permissão para")), qPrintable(refused));
-        QCOMPARE(desk.office.scalar(count.arg(table, othersCard)), before);
+        QVERIFY2(refused.startsWith(QStringLiteral("Não tem permissão para")), qPrintable(refused));
+        QCOMPARE(desk.office.scalar(written.arg(othersCard)), before);
 
-        const QString ownBefore = desk.office.scalar(count.arg(table, ownCard));
+        const QString ownBefore = desk.office.scalar(written.arg(ownCard));
         QCOMPARE(desk.card(action, ownCard, fields), QString());
-        QVERIFY(desk.office.scalar(count.arg(table, ownCard)) != ownBefore);
+        QVERIFY(desk.office.scalar(written.arg(ownCard)) != ownBefore);
     }
 
     void onlyTheCreatorChangesOrDeletesACard()
@@ -102,8 +102,8 @@ private Q_SLOTS:
             QStringLiteral("SELECT stamp FROM kanban_fields WHERE card = '%1' AND bind = 'title'").arg(othersCard));
         QVERIFY(desk.card(QStringLiteral("Kanban.Save"), othersCard,
                           {{QStringLiteral("Values"), fieldsDocument(QStringLiteral("title"), stamp, QStringLiteral("X"))}})
-                    .startsWith(QLatin1String("Não tem permissão")));
-        QVERIFY(desk.card(QStringLiteral("Kanban.Delete"), othersCard).startsWith(QLatin1String("Não tem permissão")));
+                    .startsWith(QStringLiteral("Não tem permissão")));
+        QVERIFY(desk.card(QStringLiteral("Kanban.Delete"), othersCard).startsWith(QStringLiteral("Não tem permissão")));
         QCOMPARE(desk.office.scalar(QStringLiteral("SELECT COUNT(*) FROM kanban_cards WHERE id = '%1'").arg(othersCard)),
                  QStringLiteral("1"));
 
@@ -125,7 +125,7 @@ private Q_SLOTS:
         const QString mine = QStringLiteral("c7a1e0f2-0004-4000-8000-000000000004"); // the sample user's, in diagnosis
         const QString refused =
             desk.card(QStringLiteral("Kanban.Move"), mine, {{QStringLiteral("State"), QStringLiteral("REPARACAO")}});
-        QVERIFY2(refused.contains(QLatin1String("está cheia (3 de 3 cartões)")), qPrintable(refused));
+        QVERIFY2(refused.contains(QStringLiteral("está cheia (3 de 3 cartões)")), qPrintable(refused));
         QCOMPARE(desk.office.scalar(QStringLiteral("SELECT board FROM kanban_cards WHERE id = '%1'").arg(mine)),
                  QStringLiteral("DIAGNOSTICO"));
     }
@@ -231,13 +231,17 @@ private Q_SLOTS:
         QFETCH(QString, latitude);
         QFETCH(QString, longitude);
         ServiceRulesDesk desk;
+        // The card already has its address; a refused one leaves it as it was.
+        const QString place = QStringLiteral("SELECT COUNT(*) || ':' || GROUP_CONCAT(address || ' ' || x || ' ' || y) "
+                                             "FROM kanban_maps WHERE card = '%1'")
+                                  .arg(ownCard);
+        const QString before = desk.office.scalar(place);
         const QString refused = desk.card(QStringLiteral("Kanban.Maps.Save"), ownCard,
                                           {{QStringLiteral("Morada"), QStringLiteral("Rua A")},
                                            {QStringLiteral("X"), latitude},
                                            {QStringLiteral("Y"), longitude}});
         QVERIFY2(refused.contains(QLatin1String("graus")), qPrintable(refused));
-        QCOMPARE(desk.office.scalar(QStringLiteral("SELECT COUNT(*) FROM kanban_maps WHERE card = '%1'").arg(ownCard)),
-                 QStringLiteral("0"));
+        QCOMPARE(desk.office.scalar(place), before);
     }
 
     void aRepairIsInvoicedInAnActiveSeriesBeforeItIsHandedOver()
@@ -269,7 +273,7 @@ private Q_SLOTS:
         const SampleFieldList invoice{{QStringLiteral("Tipo_Documento"), QStringLiteral("FT")},
                                       {QStringLiteral("Serie_Documento"), QStringLiteral("A")},
                                       {QStringLiteral("Fecha"), QStringLiteral("true")}};
-        QVERIFY(desk.kivo(QStringLiteral("Document.Create"), repair + invoice).contains(QLatin1String("não está ativa")));
+        QVERIFY(desk.kivo(QStringLiteral("Document.Create"), repair + invoice).contains(QStringLiteral("não está ativa")));
         QCOMPARE(desk.office.scalar(documents), before);
 
         desk.office.scalar(QStringLiteral("UPDATE series SET active = 1 WHERE company = 'x' AND document_type = 'FT' "
@@ -280,12 +284,12 @@ private Q_SLOTS:
         QCOMPARE(desk.office.scalar(QStringLiteral("SELECT entity || ' ' || series || ' ' || debit_cents || ' ' || "
                                                    "tax_cents || ' ' || total_cents || ' ' || line_count FROM "
                                                    "office_documents WHERE company = 'x' ORDER BY id DESC LIMIT 1")),
-                 QStringLiteral("C0002 A 6550 1507 8057 2"));
+                 QStringLiteral("C0002 A 8057 1507 8057 2")); // an invoice carries its total as a debit
         QCOMPARE(desk.office.scalar(QStringLiteral("SELECT state FROM kivo_repairs WHERE company = 'x' AND number = ")
                                     + number),
                  QStringLiteral("ENG"));
         // A second document for the same repair is refused.
-        QVERIFY(desk.kivo(QStringLiteral("Document.Create"), repair + invoice).contains(QLatin1String("já tem o documento")));
+        QVERIFY(desk.kivo(QStringLiteral("Document.Create"), repair + invoice).contains(QStringLiteral("já tem o documento")));
         QCOMPARE(desk.office.scalar(documents), QString::number(before.toInt() + 1));
     }
 

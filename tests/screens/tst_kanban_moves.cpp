@@ -265,7 +265,7 @@ private Q_SLOTS:
         TaskRunner::run(state, state->move(phone->card(), *state->board(QStringLiteral("DIAGNOSTICO"))));
         QTRY_VERIFY(!state->busy());
         QCOMPARE(sent(QStringLiteral("Kanban.Move")), 0);
-        QVERIFY(state->error().value_or(QString()).startsWith(QLatin1String("Não tem permissão para mover")));
+        QVERIFY(state->error().value_or(QString()).startsWith(QStringLiteral("Não tem permissão para mover")));
     }
 
     void aFullColumnRefusesAMoveWithASentence()

@@ -61,6 +61,8 @@ private slots:
                       {QStringLiteral("EntradaBalcao"), QStringLiteral("SIM")},
                       {QStringLiteral("EntradaTransportadora"), QStringLiteral("no")},
                       {QStringLiteral("PadraoDesbloqueio"), QStringLiteral("1-5-9")},
+                      {QStringLiteral("Marca"), QStringLiteral("Apple")},
+                      {QStringLiteral("Acessorios"), QStringLiteral(" carregador ")},
                       {QStringLiteral("Extra"), QStringLiteral("kept")}};
         ServiceOrderDraft draft = ServiceOrderDraft::fromRow(row);
         QCOMPARE(draft.texts.keys(), ServiceOrderDraft::fieldNames());
@@ -76,7 +78,16 @@ private slots:
                            {QStringLiteral("EntradaTransportadora"), QStringLiteral("0")},
                            {QStringLiteral("PinSIM"), QStringLiteral(" 0000 ")},
                            {QStringLiteral("PadraoDesbloqueio"), QStringLiteral("1-5-9")},
-                           {QStringLiteral("CondicoesVersao"), QStringLiteral("ZKPM-2026-01")}};
+                           {QStringLiteral("CondicoesVersao"), QStringLiteral("ZKPM-2026-01")},
+                           // Then the equipment as the sheet shows it, every field it lets one edit.
+                           {QStringLiteral("Tipo"), QString()},
+                           {QStringLiteral("Marca"), QStringLiteral("Apple")},
+                           {QStringLiteral("Modelo"), QString()},
+                           {QStringLiteral("NumeroSerie"), QString()},
+                           {QStringLiteral("Senha"), QString()},
+                           {QStringLiteral("Acessorios"), QStringLiteral("carregador")},
+                           {QStringLiteral("EstadoGeral"), QString()},
+                           {QStringLiteral("DescricaoCliente"), QString()}};
         QCOMPARE(draft.saveFields(QStringLiteral("1003")), expected);
 
         // Without a pattern an empty text is sent, never a missing field.

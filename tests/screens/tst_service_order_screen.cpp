@@ -24,6 +24,7 @@
 #include <QListWidget>
 #include <QNetworkAccessManager>
 #include <QPdfDocument>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>

@@ -184,7 +184,7 @@ SoapReply kanbanCreate(HandlerContext &context)
                  {id, context.company(), first, label, QDate::currentDate().toString(Qt::ISODate),
                   context.session().user, last.toInt() + 1});
     KanbanCardSampleData::addTemplateFields(context, id, templateCode);
-    if (label != QLatin1String("Novo cartão")) {
+    if (label != QStringLiteral("Novo cartão")) {
         context.exec(QStringLiteral("UPDATE kanban_fields SET value = ? WHERE card = ? AND bind = 'label'"), {label, id});
     }
     KanbanCardSampleData::addHistory(context, id, context.session().user, QStringLiteral("Criou o cartão"),

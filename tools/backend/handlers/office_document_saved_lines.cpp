@@ -301,8 +301,8 @@ SavedLine make(const QString &reference, const QString &description, const QStri
     const __int128 kept = tenTo(2 + d.scale) - d.units;
     const __int128 base = q.units * p.units * kept;
     const __int128 baseScale = tenTo(q.scale + p.scale + d.scale + 2);
-    line.baseCents = roundedQuotient(base * 100, baseScale);
-    line.taxCents = roundedQuotient(base * rate.units, baseScale * tenTo(rate.scale));
+    line.baseCents = OfficeDocumentTotals::roundedQuotient(base * 100, baseScale);
+    line.taxCents = OfficeDocumentTotals::roundedQuotient(base * rate.units, baseScale * tenTo(rate.scale));
     return line;
 }
 
