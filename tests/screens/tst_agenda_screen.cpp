@@ -542,6 +542,44 @@ private Q_SLOTS:
         QCOMPARE(sent(QStringLiteral("Agenda.Query")), queries);
     }
 
+    void aRetryAfterALostReplyMakesOneAppointment()
+    {
+        AgendaScreen *page = open();
+        const int queries = sent(QStringLiteral("Agenda.Query"));
+        QTest::mouseClick(part(page, QStringLiteral("agendaNew")), Qt::LeftButton);
+        AgendaEditor *editor = waitForEditor();
+        QVERIFY(editor);
+        QTest::keyClicks(part<QLineEdit>(editor, QStringLiteral("agendaEditorName")), QStringLiteral("Rui Perdido"));
+        const QString stored = QStringLiteral("SELECT COUNT(*) FROM agenda_appointments WHERE name = ?");
+
+        m_backend->loseNextReplies(1);
+        QTest::mouseClick(part(editor, QStringLiteral("agendaEditorSave")), Qt::LeftButton);
+        QTRY_VERIFY(!editor->isSaving());
+        QVERIFY(editor->errorText().has_value());
+        QCOMPARE(m_window->findChild<AgendaEditor *>(), editor);
+        QCOMPARE(storedValue(stored, QStringLiteral("Rui Perdido")), QStringLiteral("1")); // applied, reply lost
+
+        QTest::mouseClick(part(editor, QStringLiteral("agendaEditorSave")), Qt::LeftButton);
+        QTRY_VERIFY(!m_window->findChild<AgendaEditor *>());
+        QCOMPARE(storedValue(stored, QStringLiteral("Rui Perdido")), QStringLiteral("1"));
+        const QList<FakeBackend::Request> creates = m_backend->requestsFor(QStringLiteral("Agenda.Create"));
+        QCOMPARE(creates.size(), 2);
+        QVERIFY(!creates.first().comId.isEmpty());
+        QCOMPARE(creates.last().comId, creates.first().comId);
+
+        // The next appointment is another action of the user: another id.
+        QTRY_COMPARE(sent(QStringLiteral("Agenda.Query")), queries + 1);
+        QTRY_VERIFY(!page->state()->loading());
+        QTest::mouseClick(part(page, QStringLiteral("agendaNew")), Qt::LeftButton);
+        editor = waitForEditor();
+        QVERIFY(editor);
+        QTest::keyClicks(part<QLineEdit>(editor, QStringLiteral("agendaEditorName")), QStringLiteral("Rui Perdido"));
+        QTest::mouseClick(part(editor, QStringLiteral("agendaEditorSave")), Qt::LeftButton);
+        QTRY_VERIFY(!m_window->findChild<AgendaEditor *>());
+        QCOMPARE(storedValue(stored, QStringLiteral("Rui Perdido")), QStringLiteral("2"));
+        QVERIFY(m_backend->requestsFor(QStringLiteral("Agenda.Create")).last().comId != creates.first().comId);
+    }
+
     void anAppointmentGoneSinceTheLoadIsNotFound()
     {
         AgendaScreen *page = open();

@@ -1,6 +1,7 @@
 // The card dialog's tabs after Data against the sample back end in-process (scripted replies
 // only for faults): each write's fields and what it clears, files by size and type, addresses
-// opened, the map's address, the users' rows and the permissions dialog.
+// opened, the map's address, the users' rows and the permissions dialog, and a note whose
+// reply was lost, sent again and kept once.
 #include "screens/service/kanban/kanban_card_dialog.h"
 
 #include "controls/entity_google_map.h"
@@ -29,6 +30,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QScrollArea>
+#include <QSqlQuery>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -213,7 +215,9 @@ private Q_SLOTS:
         if (action == QLatin1String("Kanban.User.Add")) {
             auto *users = dialog->findChild<QComboBox *>(QStringLiteral("kanbanUsersUser"));
             QCOMPARE(users->count(), 2); // only rows of "Kind" "User"
-            QVERIFY(!dialog->findChild<QPushButton *>(QStringLiteral("kanbanUsersAdd"))->isEnabled());
+            // It starts on the signed-in user, so the add is ready at once.
+            QCOMPARE(users->currentData().toString(), QStringLiteral("demo"));
+            QVERIFY(dialog->findChild<QPushButton *>(QStringLiteral("kanbanUsersAdd"))->isEnabled());
             users->setCurrentIndex(1);
             Q_EMIT users->activated(1);
             dialog->findChild<QCheckBox *>(QStringLiteral("kanbanUsersCoOwner"))->setChecked(true);
@@ -317,6 +321,37 @@ private Q_SLOTS:
         QVERIFY(!dialog->state()->errorText());
     }
 
+    void aNoteWhoseReplyWasLostIsAddedOnce()
+    {
+        KanbanCardDialog *dialog = openOn(KanbanCardDialogState::notes);
+        const int rowsBefore = int(dialog->state()->rows(KanbanCardDialogState::notes)->size());
+        const auto stored = [this] {
+            QSqlQuery query(m_sample->database());
+            return query.exec(QStringLiteral("SELECT COUNT(*) FROM kanban_notes WHERE message = 'Peca encomendada'"))
+                    && query.next()
+                ? query.value(0).toInt()
+                : -1;
+        };
+        auto *text = dialog->findChild<QPlainTextEdit *>(QStringLiteral("kanbanNotesText"));
+        QTest::keyClicks(text, QStringLiteral("Peca encomendada"));
+        m_backend->loseNextReplies(1);
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("kanbanNotesAdd")), Qt::LeftButton);
+        QTRY_VERIFY(dialog->state()->errorText().has_value());
+        QTRY_VERIFY(!dialog->state()->writing());
+        QCOMPARE(text->toPlainText(), QStringLiteral("Peca encomendada"));
+        QCOMPARE(stored(), 1); // applied, though its reply never came
+
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("kanbanNotesAdd")), Qt::LeftButton);
+        QTRY_VERIFY(text->toPlainText().isEmpty());
+        QTRY_VERIFY(!dialog->state()->writing());
+        QCOMPARE(stored(), 1);
+        QCOMPARE(int(dialog->state()->rows(KanbanCardDialogState::notes)->size()), rowsBefore + 1);
+        const QList<FakeBackend::Request> adds = m_backend->requestsFor(QStringLiteral("Kanban.Note.Add"));
+        QCOMPARE(adds.size(), 2);
+        QVERIFY(!adds.first().comId.isEmpty());
+        QCOMPARE(adds.last().comId, adds.first().comId);
+    }
+
     void aFailedLinkKeepsWhatWasTyped()
     {
         KanbanCardDialog *dialog = openOn(KanbanCardDialogState::links);
@@ -395,7 +430,7 @@ private Q_SLOTS:
         QTest::newRow("no host") << "https://" << false << "" << "Endereço de ficheiro/link inválido.";
         QTest::newRow("empty") << "" << false << "" << "Endereço de ficheiro/link inválido.";
         QTest::newRow("the browser does not open") << "exemplo.pt" << false << "https://exemplo.pt"
-                                                   << "Não foi possível abrir o navegador para a impressão.";
+                                                   << "Não foi possível abrir o endereço https://exemplo.pt no navegador.";
     }
 
     void addressesOpenOnlyOnTheWeb()

@@ -1,9 +1,10 @@
 // The contract dialog against the sample back end in-process: its look-up lists one at a
 // time, a failing list, the checks, a failed save that keeps the input, and no way to close
-// it while a save runs.
+// it while a save runs, and the question before typed values are thrown away.
 #include "models/service/kivo_contract.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/task_runner.h"
+#include "platform/ui/unsaved_edits_guard.h"
 #include "screens/service/kivo/kivo_contract_dialog.h"
 #include "services/quenzor_service.h"
 
@@ -11,12 +12,14 @@
 #include "office_backend_fixture.h"
 #include "sample_sign_in.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QNetworkAccessManager>
 #include <QProgressBar>
 #include <QPushButton>
@@ -250,8 +253,71 @@ private Q_SLOTS:
         QCOMPARE(equipment->text(), QStringLiteral("Portatil HP"));
         QVERIFY(equipment->isEnabled());
         QVERIFY(dialog->isVisible());
-        // Idle again, Esc closes it.
+        // Idle again, Esc asks first (the typed values are still there), then closes it.
         QTest::keyClick(dialog, Qt::Key_Escape);
+        QTRY_VERIFY(dialog->guard()->question());
+        dialog->guard()->question()->findChild<QPushButton *>(QStringLiteral("unsavedEditsDiscard"))->click();
+        QTRY_COMPARE(Bench::closed(), closedBefore + 1);
+    }
+
+    void everyWayOutAsksBeforeTypedValuesAreLost_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("click beside it") << QStringLiteral("outside");
+        QTest::newRow("Esc") << QStringLiteral("escape");
+        QTest::newRow("Cancelar") << QStringLiteral("kivoContractCancel");
+        QTest::newRow("close icon") << QStringLiteral("kivoContractClose");
+    }
+
+    void everyWayOutAsksBeforeTypedValuesAreLost()
+    {
+        QFETCH(QString, way);
+        Bench bench;
+        const int closedBefore = Bench::closed();
+        KivoContractDialog *dialog = bench.open(Row{{QStringLiteral("Estado"), QStringLiteral("ENT")}});
+        QVERIFY(dialog);
+        QTRY_COMPARE(bench.lookups().size(), 4);
+        auto *equipment = dialog->findChild<QLineEdit *>(QStringLiteral("kivoField_Descricao"));
+        QTest::keyClicks(equipment, QStringLiteral("Impressora"));
+        const auto leave = [&bench, dialog, way] {
+            if (way == u"outside") {
+                bench.clickOutside();
+            } else if (way == u"escape") {
+                QTest::keyClick(dialog, Qt::Key_Escape);
+            } else {
+                dialog->findChild<QAbstractButton *>(way)->click();
+            }
+        };
+        leave();
+        QTRY_VERIFY(dialog->guard()->question());
+        QCOMPARE(dialog->guard()->question()->text(), UnsavedEditsGuard::questionText);
+        dialog->guard()->question()->findChild<QPushButton *>(QStringLiteral("unsavedEditsKeep"))->click();
+        QTRY_VERIFY(!dialog->guard()->question());
+        QCoreApplication::processEvents();
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(equipment->text(), QStringLiteral("Impressora"));
+        QCOMPARE(Bench::closed(), closedBefore);
+
+        leave();
+        QTRY_VERIFY(dialog->guard()->question());
+        dialog->guard()->question()->findChild<QPushButton *>(QStringLiteral("unsavedEditsDiscard"))->click();
+        QTRY_COMPARE(Bench::closed(), closedBefore + 1);
+        QCOMPARE(bench.sent(QStringLiteral("Create")), 0);
+    }
+
+    void valuesTypedBackAsTheyWereLeaveWithoutAQuestion()
+    {
+        Bench bench;
+        const int closedBefore = Bench::closed();
+        KivoContractDialog *dialog = bench.open(Row{{QStringLiteral("Estado"), QStringLiteral("ENT")}});
+        QVERIFY(dialog);
+        QTRY_COMPARE(bench.lookups().size(), 4);
+        auto *equipment = dialog->findChild<QLineEdit *>(QStringLiteral("kivoField_Descricao"));
+        QTest::keyClicks(equipment, QStringLiteral("X"));
+        QVERIFY(dialog->hasEdits());
+        QTest::keyClick(equipment, Qt::Key_Backspace);
+        QVERIFY(!dialog->hasEdits());
+        bench.clickOutside();
         QTRY_COMPARE(Bench::closed(), closedBefore + 1);
     }
 

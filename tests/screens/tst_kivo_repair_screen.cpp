@@ -1,7 +1,8 @@
 // The repair page against the sample back end in-process (scripted replies only for faults):
 // the identifiers of every read, the header row and its merge, hidden keys, the union of
 // columns, which rows open a form, what a form opens with, the reloads after a form and
-// after the service order, overlapping reads and a failed read.
+// after the service order, overlapping reads and a failed read, and the document a repair
+// issues, shown once issued.
 #include "models/service/kivo_contract.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/page_bar.h"
@@ -9,6 +10,7 @@
 #include "screens/service/kivo/kivo_contract_dialog.h"
 #include "screens/service/kivo/kivo_repair_details.h"
 #include "screens/service/kivo/kivo_repair_screen.h"
+#include "screens/workspace/workspace_extensions.h"
 #include "services/quenzor_service.h"
 
 #include "await_task.h"
@@ -17,6 +19,7 @@
 #include "sample_sign_in.h"
 
 #include <QComboBox>
+#include <QScopeGuard>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -167,6 +170,11 @@ QStringList captions(const KivoRepairDetails *details)
         out.append(caption);
     }
     return out;
+}
+
+QCoro::Task<void> noPreview()
+{
+    co_return;
 }
 
 QStringList headings(const QTableView *table)
@@ -437,6 +445,41 @@ private Q_SLOTS:
         QCOMPARE(error->text(), QStringLiteral("Base indisponível."));
         QCOMPARE(screen->rows(), rows);
         QCOMPARE(bench.find<QTableView>(QStringLiteral("kivoRepairTable"))->model()->rowCount(), rows.size());
+    }
+
+    void anIssuedDocumentIsNamedAndShown()
+    {
+        RepairBench bench;
+        const WorkspaceExtensions saved = workspaceExtensions();
+        QList<Row> shown;
+        workspaceExtensions().openDocumentPrint = [&shown](QWidget *, Row descriptor, WorkspaceExtensions::PrintLookup) {
+            shown.append(descriptor);
+            return noPreview();
+        };
+        const auto restore = qScopeGuard([saved] { workspaceExtensions() = saved; });
+        KivoRepairScreen *screen = bench.open();
+        QTRY_VERIFY(!screen->isLoading());
+        auto *commands = bench.find<QToolButton>(QStringLiteral("kivoRepairCommands"));
+        commands->menu()->actions().at(0)->trigger();
+        QTRY_VERIFY(bench.dialog());
+        QCOMPARE(bench.dialog()->windowTitle(), QStringLiteral("Criar documento"));
+        auto *series = bench.dialog()->findChild<QComboBox *>(QStringLiteral("kivoField_Serie_Documento"));
+        QVERIFY(series);
+        QTRY_VERIFY(series->currentIndex() >= 0);
+        QTest::mouseClick(bench.dialog()->findChild<QPushButton *>(QStringLiteral("kivoContractSave")), Qt::LeftButton);
+        QTRY_COMPARE(shown.size(), 1);
+
+        QSqlQuery query(bench.backend.useSampleBackend().database());
+        QVERIFY(query.exec(QStringLiteral("SELECT id, document_type || ' ' || series || '/' || number FROM office_documents "
+                                          "WHERE company = 'x' AND record LIKE '%\"Reparacao\":\"1003\"%'")));
+        QVERIFY(query.next());
+        const QString id = query.value(0).toString();
+        const QString visible = query.value(1).toString();
+        QVERIFY(!query.next()); // one document
+        QCOMPARE(shown.constFirst().value(QStringLiteral("Documento")), id);
+        auto *done = bench.find<QLabel>(QStringLiteral("kivoRepairDone"));
+        QTRY_VERIFY(done->isVisible());
+        QCOMPARE(done->text(), QStringLiteral("Documento %1 emitido.").arg(visible));
     }
 
     void backArrowClosesThePage()

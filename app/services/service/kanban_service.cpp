@@ -10,14 +10,15 @@ KanbanService::KanbanService(QuenzorService *service, QuenzorSession session)
 {
 }
 
-QCoro::Task<Rows> KanbanService::call(QString operation, QString id, Row fields)
+QCoro::Task<Rows> KanbanService::call(QString operation, QString id, Row fields, QString comId)
 {
-    return m_service->execute(m_session, QStringLiteral("Kanban.") + operation, id, 0, std::move(fields), true);
+    return m_service->execute(m_session, QStringLiteral("Kanban.") + operation, id, 0, std::move(fields), true,
+                              std::move(comId));
 }
 
-QCoro::Task<Rows> KanbanService::write(QString operation, QString id, Row fields)
+QCoro::Task<Rows> KanbanService::write(QString operation, QString id, Row fields, QString comId)
 {
-    Rows rows = co_await call(std::move(operation), std::move(id), std::move(fields));
+    Rows rows = co_await call(std::move(operation), std::move(id), std::move(fields), std::move(comId));
     requireConfirmation(rows);
     co_return rows;
 }

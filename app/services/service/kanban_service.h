@@ -23,10 +23,11 @@ public:
 
     const QuenzorSession &session() const { return m_session; }
 
-    // "Kanban." + operation, `id` as the query, every field sent even when blank.
-    QCoro::Task<Rows> call(QString operation, QString id = QString(), Row fields = Row());
+    // "Kanban." + operation, `id` as the query, every field sent even when blank; `comId` is
+    // the user action's request id (empty: a fresh one).
+    QCoro::Task<Rows> call(QString operation, QString id = QString(), Row fields = Row(), QString comId = QString());
     // call(), then requires a confirmation row (see confirmed()).
-    QCoro::Task<Rows> write(QString operation, QString id, Row fields);
+    QCoro::Task<Rows> write(QString operation, QString id, Row fields, QString comId = QString());
     // The boards of a "Query".
     QCoro::Task<QList<KanbanBoard>> boards(Row fields);
     // The data fields of a card ("Read").

@@ -140,12 +140,22 @@ QCoro::Task<bool> KanbanCardDialogState::perform(QString operation, Row fields, 
     const std::shared_ptr<KanbanService> client = m_client;
     m_writing = true;
     m_errorText.reset();
+    const QString comId = m_writeId.forFields(operation + QLatin1Char(' ') + m_card.id(), fields);
     Q_EMIT stateChanged();
     try {
-        co_await client->write(operation, m_card.id(), fields);
+        co_await client->write(operation, m_card.id(), fields, comId);
     } catch (...) {
+        const std::exception_ptr failure = std::current_exception();
+        if (self) {
+            try {
+                std::rethrow_exception(failure);
+            } catch (const std::exception &error) {
+                m_writeId.settle(error, comId);
+            } catch (...) {
+            }
+        }
         if (self && !gone()) {
-            m_errorText = QuenzorErrorText::forDisplay(std::current_exception());
+            m_errorText = QuenzorErrorText::forDisplay(failure);
             m_writing = false;
             Q_EMIT stateChanged();
         }
@@ -154,6 +164,7 @@ QCoro::Task<bool> KanbanCardDialogState::perform(QString operation, Row fields, 
     if (!self || gone()) {
         co_return false;
     }
+    m_writeId.confirm(comId);
     m_changed = true;
     co_await load(tab, true);
     if (!self || gone()) {

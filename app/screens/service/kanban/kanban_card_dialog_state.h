@@ -6,6 +6,7 @@
 #include "platform/data/row.h"
 #include "platform/plugins/file_chooser.h"
 #include "screens/service/kanban/kanban_card_data.h"
+#include "services/quenzor_action_id.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -143,6 +144,9 @@ private:
     QHash<int, QString> m_tabErrors;
     QSet<int> m_loadingTabs;
     bool m_writing = false;
+    // The write in progress (a note, a user, a save...): sent again with the same values after
+    // a lost reply, it carries the same id, so it is applied once.
+    QuenzorActionId m_writeId;
     bool m_changed = false;
     bool m_waiting = false;
     bool m_closed = false;

@@ -4,6 +4,7 @@
 #include "platform/ui/kivo_style.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/task_runner.h"
+#include "platform/ui/unsaved_edits_guard.h"
 #include "platform/ui/wheel_guard.h"
 #include "services/quenzor_exception.h"
 #include "services/quenzor_service.h"
@@ -46,6 +47,10 @@ KivoContractDialog::KivoContractDialog(KivoContractDialogArgs args, QWidget *par
     setMaximumWidth(960);
     KivoStyle::apply(this);
     m_values = KivoContractForm::initialValues(m_args.contract, m_args.values);
+    m_opened = m_values;
+    // Esc, the close icon, "Cancelar", a click beside it and the window's close all ask before
+    // typed values are thrown away; a running save refuses them all anyway.
+    m_guard = new UnsavedEditsGuard(this, [this] { return !m_saving && hasEdits(); });
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(KivoStyle::spaceXl, KivoStyle::spaceL, KivoStyle::spaceXl, KivoStyle::spaceL);
@@ -59,7 +64,7 @@ KivoContractDialog::KivoContractDialog(KivoContractDialogArgs args, QWidget *par
     m_close->setText(QStringLiteral("✕"));
     m_close->setToolTip(QStringLiteral("Fechar"));
     m_close->setAutoRaise(true);
-    connect(m_close, &QToolButton::clicked, this, &KivoContractDialog::reject);
+    connect(m_close, &QToolButton::clicked, this, [this] { m_guard->leave(); });
     heading->addWidget(m_close);
     layout->addLayout(heading);
 
@@ -84,7 +89,7 @@ KivoContractDialog::KivoContractDialog(KivoContractDialogArgs args, QWidget *par
     m_cancel->setObjectName(QStringLiteral("kivoContractCancel"));
     m_cancel->setAutoDefault(false);
     KivoStyle::setKind(m_cancel, KivoStyle::Kind::textButton);
-    connect(m_cancel, &QPushButton::clicked, this, &KivoContractDialog::reject);
+    connect(m_cancel, &QPushButton::clicked, this, [this] { m_guard->leave(); });
     buttons->addWidget(m_cancel);
 
     if (!m_args.contract.usable) {
@@ -285,7 +290,6 @@ void KivoContractDialog::resizeEvent(QResizeEvent *event)
 void KivoContractDialog::setValue(const QString &name, const QString &value)
 {
     m_values.insert(name, value);
-    m_edited = true;
     // A message shown under an input goes as soon as it stops being true.
     for (const Input &input : std::as_const(m_inputs)) {
         if (input.message->isVisible()) {
@@ -347,6 +351,16 @@ void KivoContractDialog::showError(std::optional<QString> text)
     m_error = std::move(text);
     m_errorLabel->setText(m_error.value_or(QString()));
     m_errorLabel->setVisible(m_error.has_value());
+}
+
+bool KivoContractDialog::hasEdits() const
+{
+    for (const auto &[name, value] : m_values) {
+        if (value != m_opened.value(name)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void KivoContractDialog::reject()
@@ -422,7 +436,7 @@ QCoro::Task<void> KivoContractDialog::save()
     const QuenzorSession session = m_args.session;
     const QString operation = m_args.operation;
     const Row fields = KivoContractForm::requestFields(m_args.contract, m_values);
-    const QString requestId = m_saveId.take();
+    const QString requestId = m_saveId.forFields(operation, fields);
     std::optional<QString> failure;
     bool failed = false;
     const std::shared_ptr<Row> reply = m_args.reply;

@@ -21,6 +21,7 @@ class QProgressBar;
 class QPushButton;
 class QToolButton;
 class QuenzorService;
+class UnsavedEditsGuard;
 
 struct APP_EXPORT KivoContractDialogArgs
 {
@@ -51,6 +52,9 @@ public:
     const Row &values() const { return m_values; }
     bool isSaving() const { return m_saving; }
     std::optional<QString> errorText() const { return m_error; }
+    // True when a value differs from what the dialog opened with.
+    bool hasEdits() const;
+    UnsavedEditsGuard *guard() const { return m_guard; }
 
     void reject() override;
 
@@ -83,13 +87,14 @@ private:
 
     KivoContractDialogArgs m_args;
     Row m_values;
+    Row m_opened; // the values as the dialog opened: what "unsaved" is measured against
+    UnsavedEditsGuard *m_guard = nullptr;
     QHash<QString, Rows> m_lookupRows;
     QList<Input> m_inputs;
     bool m_saving = false;
-    bool m_edited = false;
     std::optional<QString> m_error;
-    // This dialog's write, kept across its retries until answered: a lost reply never makes a
-    // second record.
+    // This dialog's write, kept across its retries of the same values until answered: a lost
+    // reply never makes a second record.
     QuenzorActionId m_saveId;
     int m_placedColumns = 0;
 

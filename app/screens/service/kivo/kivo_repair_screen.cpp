@@ -10,6 +10,8 @@
 #include "screens/service/kivo/kivo_repair_table_model.h"
 #include "screens/service/order/service_order_screen.h"
 #include "screens/workspace/unavailable_page.h"
+#include "screens/workspace/workspace_extensions.h"
+#include "services/quenzor_error_text.h"
 #include "services/quenzor_exception.h"
 #include "services/quenzor_service.h"
 
@@ -371,5 +373,46 @@ QCoro::Task<void> KivoRepairScreen::edit(KivoRepairSections::Write write, std::o
     m_done = write.operation == u"Document.Create" && !issued.isEmpty()
         ? std::optional<QString>(QStringLiteral("Documento %1 emitido.").arg(issued))
         : std::nullopt;
+    const QString document = reply->value(QStringLiteral("Documento"));
     co_await load();
+    if (self && m_done && !document.isEmpty()) {
+        TaskRunner::run(this, openIssued(document, issued));
+    }
+}
+
+QCoro::Task<void> KivoRepairScreen::openIssued(QString document, QString issued)
+{
+    const WorkspaceExtensions::PrintOpener opener = workspaceExtensions().openDocumentPrint;
+    if (!opener) {
+        co_return;
+    }
+    QPointer<KivoRepairScreen> self(this);
+    QuenzorService *service = m_service;
+    const QuenzorSession session = m_session;
+    std::optional<QString> failure;
+    try {
+        Row fields{{QStringLiteral("Documento"), document}};
+        const Rows reply =
+            co_await service->execute(session, QStringLiteral("Document.Print.Query"), document, 0, std::move(fields));
+        if (!self) {
+            co_return;
+        }
+        if (reply.isEmpty()) {
+            throw QuenzorException(QStringLiteral("O servidor não devolveu o relatório do documento."),
+                                   QStringLiteral("SERVICE_ERROR"));
+        }
+        // The service outlives the page, so the preview's look-ups may use it after the page went.
+        WorkspaceExtensions::PrintLookup lookup = [service, session](QString action, QString query) {
+            return service->query(session, std::move(action), std::move(query));
+        };
+        QCoro::Task<void> shown = opener(this, reply.constFirst(), std::move(lookup));
+        co_await std::move(shown);
+    } catch (...) {
+        failure = QuenzorErrorText::forDisplay(std::current_exception());
+    }
+    if (!self || !failure) {
+        co_return;
+    }
+    m_done = QStringLiteral("Documento %1 emitido. Não foi possível abri-lo: %2").arg(issued, *failure);
+    refresh();
 }
