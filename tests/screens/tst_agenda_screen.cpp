@@ -7,6 +7,7 @@
 #include "platform/ui/navigator.h"
 #include "platform/ui/page_bar.h"
 #include "platform/ui/task_runner.h"
+#include "platform/ui/unsaved_edits_guard.h"
 #include "screens/service/agenda/agenda_day_cell.h"
 #include "screens/service/agenda/agenda_day_view.h"
 #include "screens/service/agenda/agenda_editor.h"
@@ -27,6 +28,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMessageBox>
 #include <QNetworkAccessManager>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -578,6 +580,30 @@ private Q_SLOTS:
         QTRY_VERIFY(!m_window->findChild<AgendaEditor *>());
         QCOMPARE(storedValue(stored, QStringLiteral("Rui Perdido")), QStringLiteral("2"));
         QVERIFY(m_backend->requestsFor(QStringLiteral("Agenda.Create")).last().comId != creates.first().comId);
+    }
+
+    void typedValuesAreNotThrownAwayWithoutAsking()
+    {
+        AgendaScreen *page = open();
+        QTest::mouseClick(part(page, QStringLiteral("agendaNew")), Qt::LeftButton);
+        AgendaEditor *editor = waitForEditor();
+        QVERIFY(editor);
+        QTest::keyClicks(part<QLineEdit>(editor, QStringLiteral("agendaEditorName")), QStringLiteral("Rita Alves"));
+        const auto answer = [editor](const char *button) {
+            QTRY_VERIFY(editor->guard()->question());
+            QCOMPARE(editor->guard()->question()->text(), UnsavedEditsGuard::questionText);
+            editor->guard()->question()->findChild<QPushButton *>(QLatin1String(button))->click();
+        };
+        QTest::mouseClick(part(editor, QStringLiteral("agendaEditorClose")), Qt::LeftButton);
+        answer("unsavedEditsKeep");
+        QCoreApplication::processEvents();
+        QCOMPARE(m_window->findChild<AgendaEditor *>(), editor);
+        QCOMPARE(part<QLineEdit>(editor, QStringLiteral("agendaEditorName"))->text(), QStringLiteral("Rita Alves"));
+
+        QTest::keyClick(part<QLineEdit>(editor, QStringLiteral("agendaEditorName")), Qt::Key_Escape);
+        answer("unsavedEditsDiscard");
+        QTRY_VERIFY(!m_window->findChild<AgendaEditor *>());
+        QCOMPARE(sent(QStringLiteral("Agenda.Create")), 0);
     }
 
     void anAppointmentGoneSinceTheLoadIsNotFound()

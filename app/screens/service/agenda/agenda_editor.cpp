@@ -5,6 +5,7 @@
 #include "platform/ui/kivo_style.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/task_runner.h"
+#include "platform/ui/unsaved_edits_guard.h"
 #include "platform/ui/wheel_guard.h"
 #include "services/quenzor_error_text.h"
 #include "services/quenzor_exception.h"
@@ -158,7 +159,7 @@ AgendaEditor::AgendaEditor(AgendaEditorArgs args, QWidget *parent)
     m_close->setObjectName(QStringLiteral("agendaEditorClose"));
     m_close->setAutoDefault(false);
     KivoStyle::setKind(m_close, KivoStyle::Kind::textButton);
-    connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_close, &QPushButton::clicked, this, [this] { m_guard->leave(); });
     buttons->addWidget(m_close);
     m_save = new QPushButton(QStringLiteral("Gravar"), this);
     m_save->setObjectName(QStringLiteral("agendaEditorSave"));
@@ -172,6 +173,9 @@ AgendaEditor::AgendaEditor(AgendaEditorArgs args, QWidget *parent)
     m_name->setFocus();
     setFixedWidth(530);
     resize(530, 640);
+    // "Fechar", Esc and the window's close ask before typed values are thrown away.
+    m_opened = draft();
+    m_guard = new UnsavedEditsGuard(this, [this] { return !m_saving && draft() != m_opened; });
 }
 
 QComboBox *AgendaEditor::choice(const QString &objectName, const QString &kind, const QString &current)

@@ -20,6 +20,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QToolButton;
 class QuenzorService;
+class UnsavedEditsGuard;
 
 struct APP_EXPORT AgendaEditorArgs
 {
@@ -45,6 +46,7 @@ public:
     AgendaEditorDraft draft() const;
     bool isSaving() const { return m_saving; }
     std::optional<QString> errorText() const { return m_error; }
+    UnsavedEditsGuard *guard() const { return m_guard; }
 
     QCoro::Task<void> save();
 
@@ -56,6 +58,8 @@ private:
     void showError(std::optional<QString> text);
 
     AgendaEditorArgs m_args;
+    AgendaEditorDraft m_opened; // the fields as the editor opened
+    UnsavedEditsGuard *m_guard = nullptr;
     bool m_saving = false;
     std::optional<QString> m_error;
     // The save in progress: "Gravar" again on the same values after a lost reply sends the same
