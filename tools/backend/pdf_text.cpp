@@ -1,8 +1,6 @@
 #include "pdf_text.h"
 
-#include <qrencode.h>
-
-#include <memory>
+#include "platform/data/qr_modules.h"
 
 namespace {
 
@@ -32,40 +30,19 @@ constexpr int kLeft = 56;
 // About 30 mm, the size a till's reader and the tax authority's app read at once.
 constexpr double kQrSize = 85;
 
-std::unique_ptr<QRcode, decltype(&QRcode_free)> qrModules(const QString &text)
-{
-    const QByteArray data = text.toUtf8();
-    return {QRcode_encodeData(int(data.size()), reinterpret_cast<const unsigned char *>(data.constData()), 0,
-                              QR_ECLEVEL_M),
-            &QRcode_free};
-}
-
-// The dark modules as rectangles, one per run in a row, top left at (left, top).
+// The dark modules as rectangles, top left at (left, top).
 QByteArray qrContent(const QString &text, double left, double top)
 {
-    const auto code = qrModules(text);
+    const QrModules::Code code = QrModules::encode(text.toUtf8(), QR_ECLEVEL_M);
     if (!code || code->width <= 0) {
         return {};
     }
     const double module = kQrSize / code->width;
     QByteArray out = "0 g\n";
-    for (int row = 0; row < code->width; ++row) {
-        int column = 0;
-        while (column < code->width) {
-            if (!(code->data[row * code->width + column] & 1)) {
-                ++column;
-                continue;
-            }
-            const int start = column;
-            while (column < code->width && (code->data[row * code->width + column] & 1)) {
-                ++column;
-            }
-            out += QByteArray::number(left + module * start, 'f', 2) + ' '
-                   + QByteArray::number(top - module * (row + 1), 'f', 2) + ' '
-                   + QByteArray::number(module * (column - start), 'f', 2) + ' ' + QByteArray::number(module, 'f', 2)
-                   + " re\n";
-        }
-    }
+    QrModules::forEachDarkRun(*code, [&](int row, int column, int length) {
+        out += QByteArray::number(left + module * column, 'f', 2) + ' ' + QByteArray::number(top - module * (row + 1), 'f', 2)
+               + ' ' + QByteArray::number(module * length, 'f', 2) + ' ' + QByteArray::number(module, 'f', 2) + " re\n";
+    });
     return out + "f\n";
 }
 

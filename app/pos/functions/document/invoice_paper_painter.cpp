@@ -1,5 +1,7 @@
 #include "pos/functions/document/invoice_paper_painter.h"
 
+#include "platform/data/qr_modules.h"
+
 #include <QFontMetricsF>
 #include <QPaintDevice>
 #include <QPainter>
@@ -7,10 +9,7 @@
 #include <QStringList>
 #include <QTextLayout>
 
-#include <qrencode.h>
-
 #include <algorithm>
-#include <memory>
 
 namespace {
 
@@ -274,32 +273,15 @@ double InvoicePaperPainter::qrCode(const InvoicePaperBlock &block, double y, QPa
     if (!painter) {
         return size;
     }
-    const QByteArray data = block.cells.value(0).text.toUtf8();
     // Level L, the smallest version that holds the text.
-    std::unique_ptr<QRcode, decltype(&QRcode_free)> code(QRcode_encodeData(int(data.size()),
-                                                                            reinterpret_cast<const unsigned char *>(data.constData()), 0,
-                                                                            QR_ECLEVEL_L),
-                                                         &QRcode_free);
+    const QrModules::Code code = QrModules::encode(block.cells.value(0).text.toUtf8(), QR_ECLEVEL_L);
     if (!code || code->width <= 0) {
         return size;
     }
     const double module = size / double(code->width);
     const double left = m_metrics.marginLeft + (m_metrics.textWidth() - size) / 2;
-    // One rectangle per run of dark modules, so no hairline shows between neighbours.
-    for (int row = 0; row < code->width; ++row) {
-        int column = 0;
-        while (column < code->width) {
-            if (!(code->data[row * code->width + column] & 1)) {
-                ++column;
-                continue;
-            }
-            const int start = column;
-            while (column < code->width && (code->data[row * code->width + column] & 1)) {
-                ++column;
-            }
-            painter->fillRect(QRectF(left + module * start, y + module * row, module * (column - start), module),
-                              Qt::black);
-        }
-    }
+    QrModules::forEachDarkRun(*code, [&](int row, int column, int length) {
+        painter->fillRect(QRectF(left + module * column, y + module * row, module * length, module), Qt::black);
+    });
     return size;
 }
