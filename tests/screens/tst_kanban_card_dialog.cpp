@@ -7,6 +7,7 @@
 #include "platform/data/ordered_json.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/task_runner.h"
+#include "platform/ui/unsaved_edits_guard.h"
 #include "screens/service/kanban/kanban_card_dialog_state.h"
 #include "screens/service/kanban/kanban_card_table.h"
 #include "services/quenzor_service.h"
@@ -15,9 +16,11 @@
 #include "fake_backend.h"
 #include "sample_sign_in.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QNetworkAccessManager>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -270,6 +273,46 @@ private Q_SLOTS:
         QCOMPARE(input<QLineEdit>(dialog, QStringLiteral("budget"))->text(), QStringLiteral("12.5"));
         QCOMPARE(sent(QStringLiteral("Kanban.Read")), 1);
         QVERIFY(!dialog->state()->changed());
+    }
+
+    void leavingWithUnsavedEditsAsksFirst_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("Esc") << QStringLiteral("escape");
+        QTest::newRow("CANCELAR") << QStringLiteral("kanbanCardCancel");
+        QTest::newRow("the data tab's CANCELAR") << QStringLiteral("kanbanDataCancel");
+        QTest::newRow("close icon") << QStringLiteral("kanbanCardClose");
+    }
+
+    void leavingWithUnsavedEditsAsksFirst()
+    {
+        QFETCH(QString, way);
+        KanbanCardDialog *dialog = open(cardOf(laptopId));
+        QVERIFY(!dialog->hasEdits());
+        auto *title = input<QLineEdit>(dialog, QStringLiteral("title"));
+        type(title, QStringLiteral("Outro nome"));
+        QVERIFY(dialog->hasEdits());
+        const auto leave = [dialog, title, way] {
+            if (way == u"escape") {
+                QTest::keyClick(title, Qt::Key_Escape);
+            } else {
+                dialog->findChild<QAbstractButton *>(way)->click();
+            }
+        };
+        leave();
+        QTRY_VERIFY(dialog->guard()->question());
+        QCOMPARE(dialog->guard()->question()->text(), UnsavedEditsGuard::questionText);
+        dialog->guard()->question()->findChild<QPushButton *>(QStringLiteral("unsavedEditsKeep"))->click();
+        QTRY_VERIFY(!dialog->guard()->question());
+        QCoreApplication::processEvents();
+        QCOMPARE(m_window->findChild<KanbanCardDialog *>(), dialog);
+        QCOMPARE(title->text(), QStringLiteral("Outro nome"));
+
+        leave();
+        QTRY_VERIFY(dialog->guard()->question());
+        dialog->guard()->question()->findChild<QPushButton *>(QStringLiteral("unsavedEditsDiscard"))->click();
+        QTRY_VERIFY(!m_window->findChild<KanbanCardDialog *>());
+        QCOMPARE(sent(QStringLiteral("Kanban.Save")), 0);
     }
 
     void theHoldBoxWaitsForTheConfirmationThenLocks()

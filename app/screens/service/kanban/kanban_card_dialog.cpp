@@ -3,6 +3,8 @@
 #include "platform/ui/kivo_style.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/task_runner.h"
+#include "platform/ui/unsaved_edits_guard.h"
+#include "screens/service/kanban/kanban_card_data.h"
 #include "screens/service/kanban/kanban_card_dialog_state.h"
 #include "screens/service/kanban/kanban_card_table.h"
 #include "screens/service/kanban/kanban_confirm_dialog.h"
@@ -112,7 +114,7 @@ KanbanCardDialog::KanbanCardDialog(std::shared_ptr<KanbanService> client, Kanban
         scroll->setFrameShape(QFrame::NoFrame);
         if (tab == KanbanCardDialogState::data) {
             m_dataTab = new KanbanDataTab(m_state);
-            connect(m_dataTab, &KanbanDataTab::cancelRequested, this, &KanbanCardDialog::finish);
+            connect(m_dataTab, &KanbanDataTab::cancelRequested, this, [this] { m_guard->leave(); });
             scroll->setWidget(m_dataTab);
         } else if (tab == KanbanCardDialogState::users) {
             auto *section = new KanbanUsersTab(m_state);
@@ -160,8 +162,11 @@ KanbanCardDialog::KanbanCardDialog(std::shared_ptr<KanbanService> client, Kanban
     layout->addWidget(m_tabs);
     layout->addWidget(m_bodies, 1);
 
-    connect(m_cancel, &QPushButton::clicked, this, &KanbanCardDialog::finish);
-    connect(m_close, &QToolButton::clicked, this, &KanbanCardDialog::finish);
+    // Every way out asks first when something typed would be lost; a running write refuses anyway.
+    m_guard = new UnsavedEditsGuard(this, [this] { return !m_state->writing() && hasEdits(); });
+    m_guard->setLeave([this] { finish(); });
+    connect(m_cancel, &QPushButton::clicked, this, [this] { m_guard->leave(); });
+    connect(m_close, &QToolButton::clicked, this, [this] { m_guard->leave(); });
     connect(m_save, &QPushButton::clicked, this, [this] { TaskRunner::run(this, m_state->saveFromButton()); });
     connect(m_delete, &QPushButton::clicked, this, [this] { TaskRunner::run(this, removeCard()); });
     connect(m_state, &KanbanCardDialogState::stateChanged, this, &KanbanCardDialog::sync);
@@ -255,6 +260,13 @@ void KanbanCardDialog::finish()
     } else {
         QDialog::done(m_state->changed() ? QDialog::Accepted : QDialog::Rejected);
     }
+}
+
+bool KanbanCardDialog::hasEdits() const
+{
+    const KanbanTabInputs &typed = m_state->inputs();
+    return KanbanCardData::changes(m_state->fields(), m_state->draft()) != QLatin1String(KanbanCardData::noChanges)
+        || !typed.noteText.trimmed().isEmpty() || !typed.linkUrl.trimmed().isEmpty() || typed.pickedFile.has_value();
 }
 
 void KanbanCardDialog::reject()

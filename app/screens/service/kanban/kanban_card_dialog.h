@@ -22,6 +22,7 @@ class QPushButton;
 class QStackedWidget;
 class QTabBar;
 class QToolButton;
+class UnsavedEditsGuard;
 
 // One card of the board: the signed-in user with "CANCELAR" and "GRAVAR" on top, the busy bar
 // while writing, the message line and seven tabs, each read on its first selection. It closes
@@ -40,6 +41,9 @@ public:
     QString cardId() const;
     // Closes with `changed` unless a write runs.
     void finish();
+    // Data fields changed and not saved, or a note, link or file typed and not added.
+    bool hasEdits() const;
+    UnsavedEditsGuard *guard() const { return m_guard; }
 
     void reject() override;
 
@@ -62,6 +66,7 @@ private:
     QCoro::Task<void> removeCard();
 
     KanbanCardDialogState *m_state;
+    UnsavedEditsGuard *m_guard = nullptr;
     QPushButton *m_cancel;
     QPushButton *m_save;
     QPushButton *m_delete = nullptr;
