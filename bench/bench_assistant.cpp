@@ -8,6 +8,7 @@
 
 #include "services/assistant/jq_ai_service.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -31,6 +32,9 @@ struct BenchAssistant
         FakeBackend::trustTestCertificateAuthority();
         JqAiService::setEndpointsForTesting(backend.url(QString()), backend.url());
         backend.onPath(QStringLiteral("/"), [this](const SoapRequest &) { return replies.at(lines); });
+        // The kept-alive connection closes while the application still exists (see the network
+        // rows' fixture).
+        qAddPostRoutine([] { instance().bareClient.clearConnectionCache(); });
     }
 
     static BenchAssistant &instance()
