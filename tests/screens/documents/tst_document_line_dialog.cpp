@@ -134,6 +134,8 @@ private Q_SLOTS:
         QVERIFY(dialog.isVisible());
         QCOMPARE(dialog.errorText(field), message);
         QVERIFY(dialog.lineEdit(dialogN("Descricao"))->isReadOnly());
+        // The dialog grows with the reason: the notes below the fields are not cut off.
+        QTRY_COMPARE(dialog.notesEdit()->visibleRegion().boundingRect().size(), dialog.notesEdit()->size());
         // The field itself is marked, for the eye and for a screen reader; the others are not.
         QLineEdit *edit = dialog.lineEdit(field);
         QVERIFY(edit->property("kivoInvalid").toBool());

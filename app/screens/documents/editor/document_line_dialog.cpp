@@ -16,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -255,6 +256,11 @@ bool DocumentLineDialog::validate()
             edit->setFocus(); // the first refused field, in the order they are shown
         }
         valid = false;
+    }
+    if (!valid && isWindow()) {
+        // The reasons under the fields make the form taller: the dialog grows with them, once
+        // the layout has taken them in, so nothing below is cut off.
+        QTimer::singleShot(0, this, [this] { adjustSize(); });
     }
     return valid;
 }
