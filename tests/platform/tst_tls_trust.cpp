@@ -41,6 +41,15 @@ QList<QSslCertificate> testAuthority()
     }
     return QSslCertificate::fromData(file.readAll(), QSsl::Pem);
 }
+
+// A back end that answers every request, behind a certificate the test authority signed or not.
+void answerEverything(FakeBackend &backend, bool trusted)
+{
+    backend.setFallback([](const FakeBackend::Request &) { return FakeBackend::soap("<r>1</r>"); });
+    if (!trusted) {
+        backend.useUntrustedCertificate();
+    }
+}
 } // namespace
 
 
@@ -142,10 +151,7 @@ private Q_SLOTS:
         QFETCH(Client, client);
         QFETCH(bool, trusted);
         FakeBackend backend;
-        backend.setFallback([](const FakeBackend::Request &) { return FakeBackend::soap("<r>1</r>"); });
-        if (!trusted) {
-            backend.useUntrustedCertificate();
-        }
+        answerEverything(backend, trusted);
         QCOMPARE(requestsSeenFrom(client, backend), trusted ? 1 : 0);
     }
 
@@ -158,10 +164,7 @@ private Q_SLOTS:
         QFETCH(Client, client);
         QFETCH(bool, trusted);
         FakeBackend backend;
-        backend.setFallback([](const FakeBackend::Request &) { return FakeBackend::soap("<r>1</r>"); });
-        if (!trusted) {
-            backend.useUntrustedCertificate();
-        }
+        answerEverything(backend, trusted);
         trustOnly(QSslConfiguration::systemCaCertificates());
         auto reading = std::make_shared<QSemaphore>();
         // Whatever happens below, the worker is not left waiting.
