@@ -11,6 +11,7 @@
 #include "fake_backend.h"
 #include "office_backend_fixture.h"
 #include "sample_sign_in.h"
+#include "sample_office_window.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -40,22 +41,14 @@ const char *const repairContract = R"({"fields": [
     {"name": "Garantia", "label": "Garantia"},
     {"name": "Preco", "label": "Preço", "type": "money"}]})";
 
-struct Bench
+struct Bench : SampleOfficeWindow
 {
     Bench()
-        : window(std::make_unique<QWidget>())
     {
-        backend.useSampleBackend();
-        service = std::make_unique<QuenzorService>(&client, backend.url());
-        session = officeSampleSession(&client, backend.url());
-        window->resize(1280, 800);
-        navigator = new Navigator(window.get());
         auto *page = new QWidget;
         navigator->resetTo(page);
         window->show();
     }
-
-    ~Bench() { window.reset(); }
 
     KivoContractDialog *open(Row values, const char *contract = repairContract)
     {
@@ -115,12 +108,6 @@ struct Bench
         });
     }
 
-    FakeBackend backend;
-    QNetworkAccessManager client;
-    std::unique_ptr<QuenzorService> service;
-    QuenzorSession session;
-    std::unique_ptr<QWidget> window;
-    Navigator *navigator = nullptr;
     QPointer<KivoContractDialog> dialog;
 };
 

@@ -15,6 +15,7 @@
 #include "fake_backend.h"
 #include "office_backend_fixture.h"
 #include "sample_sign_in.h"
+#include "sample_office_window.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -32,20 +33,8 @@
 
 namespace {
 // A window with a navigator whose only page is the screen, against the sample back end.
-struct NativeBench
+struct NativeBench : SampleOfficeWindow
 {
-    NativeBench()
-        : window(std::make_unique<QWidget>())
-    {
-        backend.useSampleBackend();
-        service = std::make_unique<QuenzorService>(&client, backend.url());
-        session = officeSampleSession(&client, backend.url());
-        window->resize(1280, 800);
-        navigator = new Navigator(window.get());
-    }
-
-    ~NativeBench() { window.reset(); }
-
     KivoNativeScreen *open(int view)
     {
         screen = new KivoNativeScreen(service.get(), session, view, true, [this] { ++backs; });
@@ -98,12 +87,6 @@ struct NativeBench
         return out;
     }
 
-    FakeBackend backend;
-    QNetworkAccessManager client;
-    std::unique_ptr<QuenzorService> service;
-    QuenzorSession session;
-    std::unique_ptr<QWidget> window;
-    Navigator *navigator = nullptr;
     QPointer<KivoNativeScreen> screen;
     int backs = 0;
 };

@@ -17,6 +17,7 @@
 #include "fake_backend.h"
 #include "office_backend_fixture.h"
 #include "sample_sign_in.h"
+#include "sample_office_window.h"
 
 #include <QComboBox>
 #include <QScopeGuard>
@@ -58,20 +59,12 @@ Row listRow()
 }
 
 // A window whose navigator holds a page under the repair page, against the sample back end.
-struct RepairBench
+struct RepairBench : SampleOfficeWindow
 {
     RepairBench()
-        : window(std::make_unique<QWidget>())
     {
-        backend.useSampleBackend();
-        service = std::make_unique<QuenzorService>(&client, backend.url());
-        session = officeSampleSession(&client, backend.url());
-        window->resize(1280, 800);
-        navigator = new Navigator(window.get());
         navigator->resetTo(new QWidget);
     }
-
-    ~RepairBench() { window.reset(); }
 
     KivoRepairScreen *open()
     {
@@ -146,12 +139,6 @@ struct RepairBench
         return window->findChild<T *>(name);
     }
 
-    FakeBackend backend;
-    QNetworkAccessManager client;
-    std::unique_ptr<QuenzorService> service;
-    QuenzorSession session;
-    std::unique_ptr<QWidget> window;
-    Navigator *navigator = nullptr;
     QPointer<KivoRepairScreen> screen;
     std::unique_ptr<QCoro::Task<RouteResult>> pushed;
 };

@@ -9,6 +9,7 @@
 
 #include "fake_backend.h"
 #include "sample_sign_in.h"
+#include "sample_office_window.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -31,21 +32,13 @@ KivoContracts lostReplyContracts()
     return readKivoContracts(file.readAll()).value_or(KivoContracts());
 }
 
-struct LostReplyDesk
+struct LostReplyDesk : SampleOfficeWindow
 {
     LostReplyDesk()
-        : window(std::make_unique<QWidget>())
     {
-        backend.useSampleBackend();
-        service = std::make_unique<QuenzorService>(&client, backend.url());
-        session = officeSampleSession(&client, backend.url());
-        window->resize(1280, 800);
-        navigator = new Navigator(window.get());
         navigator->resetTo(new QWidget);
         window->show();
     }
-
-    ~LostReplyDesk() { window.reset(); }
 
     KivoContractDialog *open(const QString &operation, const Row &values)
     {
@@ -79,13 +72,6 @@ struct LostReplyDesk
         }
         return out;
     }
-
-    FakeBackend backend;
-    QNetworkAccessManager client;
-    std::unique_ptr<QuenzorService> service;
-    QuenzorSession session;
-    std::unique_ptr<QWidget> window;
-    Navigator *navigator = nullptr;
 };
 
 Row lostReplyRow(std::initializer_list<std::pair<QString, QString>> values)

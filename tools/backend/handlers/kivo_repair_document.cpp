@@ -14,17 +14,6 @@ namespace {
 const QString documentKey = QStringLiteral("Documento");
 const QString documentNumberKey = QStringLiteral("Documento_Numero");
 
-QJsonObject repairRecord(const HandlerContext &context, int repair)
-{
-    return QJsonDocument::fromJson(context
-                                       .scalar(QStringLiteral("SELECT record FROM kivo_repairs WHERE company = ? "
-                                                              "AND number = ?"),
-                                               {context.company(), repair})
-                                       .toString()
-                                       .toUtf8())
-        .object();
-}
-
 // The repair's parts and services as document lines; a price left out is the list price.
 QList<OfficeDocumentSavedLines::SavedLine> repairLines(const HandlerContext &context, int repair)
 {
@@ -52,6 +41,17 @@ QList<Fields> activeSeries(const HandlerContext &context)
                                        "AS Descricao FROM (SELECT series, document_type FROM series WHERE company = ? "
                                        "AND active = 1 ORDER BY document_type) GROUP BY series ORDER BY series"),
                         {context.company()});
+}
+
+QJsonObject repairRecord(const HandlerContext &context, int repair)
+{
+    return QJsonDocument::fromJson(context
+                                       .scalar(QStringLiteral("SELECT record FROM kivo_repairs WHERE company = ? "
+                                                              "AND number = ?"),
+                                               {context.company(), repair})
+                                       .toString()
+                                       .toUtf8())
+        .object();
 }
 
 QString issuedFor(const HandlerContext &context, int repair)

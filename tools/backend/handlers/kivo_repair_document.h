@@ -6,7 +6,12 @@
 
 #include "handler_context.h"
 
+#include <QJsonObject>
+
 namespace KivoRepairDocument {
+
+// The repair's stored record (its fields as the forms sent them); empty when there is none.
+QJsonObject repairRecord(const HandlerContext &context, int repair);
 
 // "Document.Create" of a repair: the new document's id and visible number.
 SoapReply create(HandlerContext &context, int repair);

@@ -55,17 +55,6 @@ QString required(const HandlerContext &context, const QString &name, const QStri
     return text;
 }
 
-QJsonObject storedRecord(const HandlerContext &context, int repair)
-{
-    return QJsonDocument::fromJson(context
-                                       .scalar(QStringLiteral("SELECT record FROM kivo_repairs WHERE company = ? "
-                                                              "AND number = ?"),
-                                               {context.company(), repair})
-                                       .toString()
-                                       .toUtf8())
-        .object();
-}
-
 void storeRecord(const HandlerContext &context, int repair, const QJsonObject &record)
 {
     context.exec(QStringLiteral("UPDATE kivo_repairs SET record = ? WHERE company = ? AND number = ?"),
@@ -107,7 +96,7 @@ Fields repairRow(const HandlerContext &context, int repair)
                        "WHERE r.company = ? AND r.number = ?"),
         {context.company(), repair});
     Fields row = rows.value(0);
-    const QJsonObject record = storedRecord(context, repair);
+    const QJsonObject record = KivoRepairDocument::repairRecord(context, repair);
     static const QStringList formFields{
         QStringLiteral("Codigo_MM"), QStringLiteral("SLA"),         QStringLiteral("Condicao"),
         QStringLiteral("Orcamento"), QStringLiteral("Urgente"),     QStringLiteral("Garantia"),
@@ -233,7 +222,7 @@ SoapReply update(HandlerContext &context)
                                  QStringLiteral("Estado"),    QStringLiteral("Descricao"), QStringLiteral("Marca"),
                                  QStringLiteral("Modelo"),    QStringLiteral("Serie"),     QStringLiteral("Data_Inicio"),
                                  QStringLiteral("Data_Fim")};
-    QJsonObject record = storedRecord(context, repair);
+    QJsonObject record = KivoRepairDocument::repairRecord(context, repair);
     for (const SoapNode &field : context.request().job.children) {
         if (!own.contains(field.name)) {
             record.insert(field.name, field.text);
@@ -374,7 +363,7 @@ SoapReply move(HandlerContext &context)
                  {state, context.company(), repair});
     const QString position = context.field(QStringLiteral("Posicao")).trimmed();
     if (!position.isEmpty()) {
-        QJsonObject record = storedRecord(context, repair);
+        QJsonObject record = KivoRepairDocument::repairRecord(context, repair);
         record.insert(QStringLiteral("Posicao"), position);
         storeRecord(context, repair, record);
     }
@@ -387,7 +376,7 @@ SoapReply transfer(HandlerContext &context)
 {
     const int repair = repairOf(context);
     const QString technician = required(context, QStringLiteral("Tecnico"), QStringLiteral("o técnico"));
-    QJsonObject record = storedRecord(context, repair);
+    QJsonObject record = KivoRepairDocument::repairRecord(context, repair);
     record.insert(QStringLiteral("Tecnico"), technician);
     storeRecord(context, repair, record);
     logAction(context, repair, QStringLiteral("Passada para ") + technician,
