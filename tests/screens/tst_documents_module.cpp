@@ -48,6 +48,7 @@ FakeBackend::Reply documentsModuleFault()
 struct DocumentsModuleEditors
 {
     QList<std::pair<Row, bool>> opened;
+    QList<bool> supplierSide;
 };
 } // namespace
 
@@ -101,8 +102,9 @@ private Q_SLOTS:
         m_savedExtensions = workspaceExtensions();
         m_editors = std::make_shared<DocumentsModuleEditors>();
         const std::shared_ptr<DocumentsModuleEditors> editors = m_editors;
-        workspaceExtensions().documentEditor = [editors](Row row, bool isNew, WorkspaceEditorCallbacks) {
+        workspaceExtensions().documentEditor = [editors](Row row, bool isNew, WorkspaceEditorCallbacks callbacks) {
             editors->opened.append({row, isNew});
+            editors->supplierSide.append(callbacks.supplierSide);
             auto *editor = new QWidget;
             editor->setObjectName(QStringLiteral("testDocumentEditor"));
             return editor;
@@ -316,6 +318,7 @@ private Q_SLOTS:
         QTRY_COMPARE(m_editors->opened.size(), 1);
         QCOMPARE(m_editors->opened.constFirst().first, row);
         QVERIFY(m_editors->opened.constFirst().second);
+        QVERIFY(!m_editors->supplierSide.constFirst());
         QCOMPARE(ws()->listContent()->editorKey(), QStringLiteral("document-form-new"));
         QVERIFY(!panel()->isVisibleTo(ws()->listContent()));
         QVERIFY(!state()->errorText);
@@ -435,6 +438,7 @@ private Q_SLOTS:
         QVERIFY(supplier->state()->openDocument);
         QCOMPARE(supplier->state()->openDocument->row.value(QStringLiteral("Entidade")), QStringLiteral("F0001"));
         QVERIFY(!supplier->state()->errorText);
+        QCOMPARE(m_editors->supplierSide.constLast(), true); // the editor names its party a supplier
     }
 };
 

@@ -511,6 +511,7 @@ WorkspaceEditorCallbacks WorkspaceEditorHost::callbacks(EditorKind kind, const R
             };
         }
         out.languageCode = m_session.language;
+        out.supplierSide = m_state && m_state->supplierSide;
         break;
     case EditorKind::entity:
         out.save = [self, isNew](Row values) -> QCoro::Task<void> {

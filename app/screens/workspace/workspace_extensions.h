@@ -28,6 +28,8 @@ struct APP_EXPORT WorkspaceEditorCallbacks
     std::function<QCoro::Task<void>()> remove;
     std::function<void()> openAi;
     QString languageCode;
+    // The supplier-documents workspace's editor: its entity is a supplier, and named so.
+    bool supplierSide = false;
 };
 
 // Pages, views, editors and print openers that other parts of the office plug into the

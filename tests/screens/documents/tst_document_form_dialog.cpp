@@ -121,6 +121,36 @@ private Q_SLOTS:
                  n("Rua das Flores 12, 1200-192 Lisboa\nNIF 509999990 & Tel. 213000111"));
     }
 
+    // The party a document is made with is named as the workspace it was opened in names it,
+    // on the new-document form and on an open document's header.
+    void thePartyIsACustomerOrASupplier_data()
+    {
+        QTest::addColumn<bool>("supplierSide");
+        QTest::addColumn<bool>("isNew");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("new sale") << false << true << n("Cliente");
+        QTest::newRow("new purchase") << true << true << n("Fornecedor");
+        QTest::newRow("open sale") << false << false << n("Cliente");
+        QTest::newRow("open purchase") << true << false << n("Fornecedor");
+    }
+    void thePartyIsACustomerOrASupplier()
+    {
+        QFETCH(bool, supplierSide);
+        QFETCH(bool, isNew);
+        QFETCH(QString, named);
+        WorkspaceEditorCallbacks callbacks = m_fx->callbacks();
+        callbacks.supplierSide = supplierSide;
+        const Row row = isNew ? Row{} : m_fx->openedRow(m_fx->openInvoice());
+        DocumentFormDialog dialog(row, isNew, callbacks);
+        QTRY_VERIFY(dialog.state()->lookupsLoaded());
+        QStringList texts;
+        for (const QLabel *label : dialog.findChildren<QLabel *>()) {
+            texts << label->text();
+        }
+        const QString other = named == u"Cliente" ? n("Fornecedor") : n("Cliente");
+        QVERIFY2(texts.contains(named) && !texts.contains(other), qPrintable(texts.join(u'|')));
+    }
+
     void totalsBoxShowsTheFourFields()
     {
         DocumentFormDialog dialog(m_fx->openedRow(m_fx->openInvoice()), false, m_fx->callbacks());

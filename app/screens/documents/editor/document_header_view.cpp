@@ -77,7 +77,8 @@ DocumentHeaderView::DocumentHeaderView(DocumentFormDialogState *state, DocumentF
     auto *rightColumn = new QVBoxLayout(right);
     rightColumn->setContentsMargins(0, 0, 0, 0);
     rightColumn->setSpacing(KivoStyle::spaceXs);
-    auto *caption = new QLabel(QStringLiteral("Cliente"), right);
+    auto *caption = new QLabel(state->callbacks().supplierSide ? QStringLiteral("Fornecedor") : QStringLiteral("Cliente"),
+                               right);
     KivoStyle::setKind(caption, KivoStyle::Kind::help);
     rightColumn->addWidget(caption);
     m_name = new QLabel(right);

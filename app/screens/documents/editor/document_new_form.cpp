@@ -63,9 +63,9 @@ DocumentNewForm::DocumentNewForm(DocumentFormDialogState *state, DocumentFormInp
     rule->setFrameShadow(QFrame::Plain);
     rule->setForegroundRole(QPalette::Mid);
     top->addWidget(rule);
-    top->addWidget(inputs->input({newFormKey("Nome"), QStringLiteral("Cliente"), 0, DocumentInputSpec::Keyboard::text, 1, true},
-                                 this),
-                   1, Qt::AlignTop);
+    const QString party = state->callbacks().supplierSide ? QStringLiteral("Fornecedor") : QStringLiteral("Cliente");
+    top->addWidget(inputs->input({newFormKey("Nome"), party, 0, DocumentInputSpec::Keyboard::text, 1, true}, this), 1,
+                   Qt::AlignTop);
     column->addLayout(top);
 
     QPointer<DocumentFormDialogState> guard(state);
