@@ -72,3 +72,13 @@ void QuenzorActionId::settle(const std::exception &failure, const QString &faile
         settle(failure);
     }
 }
+
+void QuenzorActionId::settle(std::exception_ptr failure, const QString &failed)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception &error) {
+        settle(error, failed);
+    } catch (...) {
+    }
+}

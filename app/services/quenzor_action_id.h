@@ -41,6 +41,8 @@ public:
     // no connection, a timeout, an unreadable reply) and dropped when the back end refused it.
     void settle(const std::exception &failure);
     void settle(const std::exception &failure, const QString &failed);
+    // The same for a caught failure; one of no known kind leaves the id as it is.
+    void settle(std::exception_ptr failure, const QString &failed);
     // True when the failure leaves it unknown whether the write was applied.
     static bool mayHaveBeenApplied(const std::exception &failure);
 

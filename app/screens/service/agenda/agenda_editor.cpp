@@ -271,12 +271,7 @@ QCoro::Task<void> AgendaEditor::save()
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
         if (self) {
-            try {
-                std::rethrow_exception(failure);
-            } catch (const std::exception &error) {
-                m_saveId.settle(error, comId);
-            } catch (...) {
-            }
+            m_saveId.settle(failure, comId);
             setSaving(false);
             showError(QuenzorErrorText::forDisplay(failure) + saveAdvice);
         }

@@ -147,12 +147,7 @@ QCoro::Task<bool> KanbanCardDialogState::perform(QString operation, Row fields, 
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
         if (self) {
-            try {
-                std::rethrow_exception(failure);
-            } catch (const std::exception &error) {
-                m_writeId.settle(error, comId);
-            } catch (...) {
-            }
+            m_writeId.settle(failure, comId);
         }
         if (self && !gone()) {
             m_errorText = QuenzorErrorText::forDisplay(failure);
