@@ -582,6 +582,44 @@ private Q_SLOTS:
         QVERIFY(m_backend->requestsFor(QStringLiteral("Agenda.Create")).last().comId != creates.first().comId);
     }
 
+    void aChangeWhoseReplyWasLostIsAppliedOnce()
+    {
+        AgendaScreen *page = open();
+        QTest::mouseClick(part<QWidget>(page, QStringLiteral("agendaHour15")), Qt::LeftButton, {}, QPoint(200, 10));
+        AgendaEditor *editor = waitForEditor();
+        QVERIFY(editor);
+        QTest::keyClicks(part<QLineEdit>(editor, QStringLiteral("agendaEditorName")), QStringLiteral("Rita Alves"));
+        QTest::mouseClick(part(editor, QStringLiteral("agendaEditorSave")), Qt::LeftButton);
+        QTRY_VERIFY(!m_window->findChild<AgendaEditor *>());
+        QTRY_VERIFY(!page->state()->loading());
+        auto *day = part<AgendaDayView>(page, QStringLiteral("agendaDayView"));
+        AgendaEventTile *tile = nullptr;
+        QTRY_VERIFY((tile = tileNamed(day->hourRow(15), QStringLiteral("Rita Alves"))));
+        QTest::mouseClick(tile, Qt::LeftButton);
+        editor = waitForEditor();
+        QVERIFY(editor);
+        setText(part<QLineEdit>(editor, QStringLiteral("agendaEditorName")), QStringLiteral("Rita Alves Lima"));
+        const QString named = QStringLiteral("SELECT COUNT(*) FROM agenda_appointments WHERE name = ?");
+
+        m_backend->loseNextReplies(1);
+        QTest::mouseClick(part(editor, QStringLiteral("agendaEditorSave")), Qt::LeftButton);
+        QTRY_VERIFY(!editor->isSaving());
+        QVERIFY(editor->errorText().has_value());
+        QCOMPARE(m_window->findChild<AgendaEditor *>(), editor);
+        QCOMPARE(storedValue(named, QStringLiteral("Rita Alves Lima")), QStringLiteral("1")); // applied, reply lost
+
+        // The change carries the stamp it was read with: sent as a new action it would be
+        // refused as changed by someone else; as the same action it gets its first answer.
+        QTest::mouseClick(part(editor, QStringLiteral("agendaEditorSave")), Qt::LeftButton);
+        QTRY_VERIFY(!m_window->findChild<AgendaEditor *>());
+        QCOMPARE(storedValue(named, QStringLiteral("Rita Alves Lima")), QStringLiteral("1"));
+        QCOMPARE(storedValue(named, QStringLiteral("Rita Alves")), QStringLiteral("0"));
+        const QList<FakeBackend::Request> updates = m_backend->requestsFor(QStringLiteral("Agenda.Update"));
+        QCOMPARE(updates.size(), 2);
+        QVERIFY(!updates.first().comId.isEmpty());
+        QCOMPARE(updates.last().comId, updates.first().comId);
+    }
+
     void typedValuesAreNotThrownAwayWithoutAsking()
     {
         AgendaScreen *page = open();

@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QNetworkAccessManager>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
 #include <QScrollArea>
@@ -74,6 +75,9 @@ class TstKanbanCardTabs : public QObject
         [&] {
             QTRY_VERIFY((dialog = m_window->findChild<KanbanCardDialog *>()));
             QTRY_VERIFY(dialog->isVisible() && !dialog->state()->loading(KanbanCardDialogState::data));
+            if (tab == KanbanCardDialogState::data) {
+                return; // read as the dialog opens
+            }
             auto *tabs = dialog->findChild<QTabBar *>(QStringLiteral("kanbanCardTabs"));
             QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(tab).center());
             QTRY_VERIFY(dialog->state()->rows(tab).has_value() && !dialog->state()->loading(tab));
@@ -350,6 +354,70 @@ private Q_SLOTS:
         QCOMPARE(adds.size(), 2);
         QVERIFY(!adds.first().comId.isEmpty());
         QCOMPARE(adds.last().comId, adds.first().comId);
+    }
+
+    void aSaveOrDeleteWhoseReplyWasLostIsAppliedOnce_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("count");
+        QTest::addColumn<int>("after");
+        // A second save with a fresh id would meet changed stamps ("alterado entretanto"); a
+        // second delete would find no card.
+        QTest::newRow("data save") << QStringLiteral("Kanban.Save")
+                                   << QStringLiteral("SELECT COUNT(*) FROM kanban_history WHERE card = ? "
+                                                     "AND description LIKE 'Alterou%'")
+                                   << 1;
+        QTest::newRow("delete") << QStringLiteral("Kanban.Delete")
+                                << QStringLiteral("SELECT COUNT(*) FROM kanban_cards WHERE id = ?") << 0;
+    }
+
+    void aSaveOrDeleteWhoseReplyWasLostIsAppliedOnce()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, count);
+        QFETCH(int, after);
+        KanbanCardDialog *dialog = openOn(KanbanCardDialogState::data);
+        QPointer<KanbanCardDialog> alive(dialog);
+        const auto stored = [this, count] {
+            QSqlQuery query(m_sample->database());
+            query.prepare(count);
+            query.addBindValue(laptopId());
+            return query.exec() && query.next() ? query.value(0).toInt() : -1;
+        };
+        QCOMPARE(stored(), 1 - after);
+        const bool deleting = action == u"Kanban.Delete";
+        const auto press = [this, dialog, deleting] {
+            if (deleting) {
+                QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("kanbanCardDelete")), Qt::LeftButton);
+                answer(true);
+            } else {
+                QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("kanbanCardSave")), Qt::LeftButton);
+            }
+        };
+        if (!deleting) {
+            auto *title = dialog->findChild<QLineEdit *>(QStringLiteral("kanban-field-title"));
+            title->selectAll();
+            QTest::keyClicks(title, QStringLiteral("Cliente renomeado"));
+        }
+        m_backend->loseNextReplies(1);
+        press();
+        QTRY_VERIFY(dialog->state()->errorText().has_value());
+        QTRY_VERIFY(!dialog->state()->writing());
+        QCOMPARE(stored(), after); // applied, though its reply never came
+
+        press();
+        if (deleting) {
+            QTRY_VERIFY(!alive);
+        } else {
+            QTRY_VERIFY(!dialog->state()->errorText().has_value() && !dialog->state()->writing());
+            QCOMPARE(dialog->findChild<QLineEdit *>(QStringLiteral("kanban-field-title"))->text(),
+                     QStringLiteral("Cliente renomeado"));
+        }
+        QCOMPARE(stored(), after);
+        const QList<FakeBackend::Request> writes = m_backend->requestsFor(action);
+        QCOMPARE(writes.size(), 2);
+        QVERIFY(!writes.first().comId.isEmpty());
+        QCOMPARE(writes.last().comId, writes.first().comId);
     }
 
     void aFailedLinkKeepsWhatWasTyped()

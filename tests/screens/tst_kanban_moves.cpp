@@ -160,6 +160,45 @@ private Q_SLOTS:
         QVERIFY(!state->error());
     }
 
+    void aMoveWhoseReplyWasLostIsMadeOnce()
+    {
+        KanbanScreenState *state = m_page->state();
+        const auto moved = [this] {
+            QSqlQuery query(m_backend->useSampleBackend().database());
+            query.prepare(QStringLiteral("SELECT COUNT(*) FROM kanban_history WHERE card = ? AND description LIKE 'Moveu%'"));
+            query.addBindValue(movesLaptopId);
+            return query.exec() && query.next() ? query.value(0).toInt() : -1;
+        };
+        const int before = moved();
+        const std::unique_ptr<QMimeData> data(KanbanCardDrag::mimeData(tile(QStringLiteral("ENTRADA"), movesLaptopId)->card()));
+        m_backend->loseNextReplies(1);
+        QVERIFY(dropOn(column(QStringLiteral("DIAGNOSTICO")), data.get()));
+        QTRY_VERIFY(!state->busy());
+        QVERIFY(state->error().has_value());
+        QCOMPARE(moved(), before + 1); // applied, though its reply never came
+        // Not read again: the card still shows where it was, and the user drops it again.
+        QVERIFY(cardIds(state, QStringLiteral("ENTRADA")).contains(movesLaptopId));
+
+        QVERIFY(dropOn(column(QStringLiteral("DIAGNOSTICO")), data.get()));
+        QTRY_VERIFY(!state->busy());
+        // A fresh id would be a second move, refused: the card is no longer in "Entrada".
+        QVERIFY2(!state->error(), qPrintable(state->error().value_or(QString())));
+        QVERIFY(cardIds(state, QStringLiteral("DIAGNOSTICO")).contains(movesLaptopId));
+        QCOMPARE(moved(), before + 1);
+        const QList<FakeBackend::Request> moves = m_backend->requestsFor(QStringLiteral("Kanban.Move"));
+        QCOMPARE(moves.size(), 2);
+        QVERIFY(!moves.first().comId.isEmpty());
+        QCOMPARE(moves.last().comId, moves.first().comId);
+
+        // The next move is another action of the user.
+        const std::unique_ptr<QMimeData> next(KanbanCardDrag::mimeData(tile(QStringLiteral("DIAGNOSTICO"), movesLaptopId)->card()));
+        QVERIFY(dropOn(column(QStringLiteral("REPARACAO")), next.get()));
+        QTRY_VERIFY(!state->busy());
+        const QList<FakeBackend::Request> all = m_backend->requestsFor(QStringLiteral("Kanban.Move"));
+        QCOMPARE(all.size(), 3);
+        QVERIFY(all.last().comId != moves.first().comId);
+    }
+
     void aRefusingColumnTakesNothing_data()
     {
         QTest::addColumn<QString>("target");

@@ -103,6 +103,16 @@ private Q_SLOTS:
                                                      {QStringLiteral("CondicoesAceites"), QStringLiteral("true")}})
                                     << QStringLiteral("SELECT COUNT(*) FROM kivo_repairs WHERE company = 'x' "
                                                       "AND equipment = 'Portátil perdido'");
+        // A change leaves no new row; what the back end applied is in its register of writes.
+        QTest::newRow("repair change") << QStringLiteral("Update")
+                                       << lostReplyRow({{QStringLiteral("Reparacao"), QStringLiteral("1010")},
+                                                        {QStringLiteral("KIVO"), QStringLiteral("1010")},
+                                                        {QStringLiteral("Entidade"), QStringLiteral("C0006")},
+                                                        {QStringLiteral("Descricao"), QStringLiteral("Portátil com ventoinha")},
+                                                        {QStringLiteral("Estado"), QStringLiteral("DIA")}})
+                                       << QStringLiteral("SELECT COUNT(*) FROM applied_requests WHERE job_operation = 'Update' "
+                                                         "AND EXISTS (SELECT 1 FROM kivo_repairs WHERE company = 'x' "
+                                                         "AND number = 1010 AND equipment = 'Portátil com ventoinha')");
         QTest::newRow("repair line") << QStringLiteral("Line.Create")
                                      << lostReplyRow({{QStringLiteral("Reparacao"), ids}, {QStringLiteral("KIVO"), ids},
                                                       {QStringLiteral("Artigo"), QStringLiteral("PECA-PERDIDA")},

@@ -192,18 +192,28 @@ QCoro::Task<bool> KanbanCardDialogState::deleteCard()
     const std::shared_ptr<KanbanService> client = m_client;
     m_writing = true;
     m_errorText.reset();
+    // "Eliminar" pressed again after an unanswered try is the same deletion.
+    const QString comId = m_deleteId.take();
     Q_EMIT stateChanged();
     try {
-        co_await client->write(QStringLiteral("Delete"), m_card.id(), Row());
+        co_await client->write(QStringLiteral("Delete"), m_card.id(), Row(), comId);
     } catch (...) {
+        const std::exception_ptr failure = std::current_exception();
+        if (self) {
+            m_deleteId.settle(failure, comId);
+        }
         if (self && !gone()) {
-            m_errorText = QuenzorErrorText::forDisplay(std::current_exception());
+            m_errorText = QuenzorErrorText::forDisplay(failure);
             m_writing = false;
             Q_EMIT stateChanged();
         }
         co_return false;
     }
-    if (!self || gone()) {
+    if (!self) {
+        co_return true;
+    }
+    m_deleteId.confirm(comId);
+    if (gone()) {
         co_return true;
     }
     m_changed = true;

@@ -147,6 +147,7 @@ private:
     // The write in progress (a note, a user, a save...): sent again with the same values after
     // a lost reply, it carries the same id, so it is applied once.
     QuenzorActionId m_writeId;
+    QuenzorActionId m_deleteId;
     bool m_changed = false;
     bool m_waiting = false;
     bool m_closed = false;

@@ -288,17 +288,24 @@ QCoro::Task<void> KanbanScreenState::writeAndLoad(QString operation, QString id,
     m_busy = true;
     m_error.reset();
     Q_EMIT changed();
+    const QString comId = m_writeId.forFields(operation + QLatin1Char(' ') + id, fields);
     try {
-        co_await client->write(operation, id, fields);
-        if (!self) {
-            co_return;
-        }
-        co_await load();
+        co_await client->write(operation, id, fields, comId);
     } catch (...) {
+        const std::exception_ptr failure = std::current_exception();
         if (self) {
-            m_error = QuenzorErrorText::forDisplay(std::current_exception());
+            m_writeId.settle(failure, comId);
+            m_error = QuenzorErrorText::forDisplay(failure);
+            m_busy = false;
+            Q_EMIT changed();
         }
+        co_return;
     }
+    if (!self) {
+        co_return;
+    }
+    m_writeId.confirm(comId);
+    co_await load();
     if (!self) {
         co_return;
     }

@@ -7,6 +7,7 @@
 #include "platform/async/latest_only.h"
 #include "platform/data/row.h"
 #include "screens/service/kanban/kanban_board_settings.h"
+#include "services/quenzor_action_id.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -114,7 +115,8 @@ private:
     static QCoro::Task<void> showCard(QWidget *host, std::shared_ptr<KanbanService> api, KanbanCard card,
                                       Rows lookups);
     // Runs `operation` with `fields` for `id` as a write, then reads the board again, all in
-    // one busy period; a failure goes to the banner.
+    // one busy period; a failure goes to the banner. The same write tried again after an
+    // unanswered try (the same card onto the same column) keeps its request id.
     QCoro::Task<void> writeAndLoad(QString operation, QString id, Row fields);
 
     QuenzorService *m_service;
@@ -138,6 +140,7 @@ private:
     bool m_dialogOpen = false;
     int m_refreshMinutes = 0;
     LatestOnly m_loads;
+    QuenzorActionId m_writeId;
     QPointer<QTimer> m_refreshTimer;
     KanbanBoardSettings m_settings;
 };
