@@ -7,6 +7,7 @@
 #include "screens/service/order/service_order_sheet.h"
 #include "platform/plugins/plugin.h"
 #include "platform/ui/date_pick_dialog.h"
+#include "platform/ui/unsaved_edits_guard.h"
 #include "services/quenzor_service.h"
 
 #include "await_task.h"
@@ -16,12 +17,14 @@
 #include "pdftotext_reader.h"
 #include "sample_sign_in.h"
 
+#include <QAbstractButton>
 #include <QBuffer>
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QNetworkAccessManager>
 #include <QPdfDocument>
 #include <QPlainTextEdit>
@@ -264,6 +267,62 @@ private slots:
         bench.click("serviceOrderBack");
         QCoreApplication::processEvents();
         QCOMPARE(bench.backs, 1); // asked, not left
+    }
+
+    void everyWayOutAsksTheEditorsQuestion_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("Voltar ao KIVO") << QStringLiteral("serviceOrderBack");
+        QTest::newRow("the back arrow") << QStringLiteral("posPageBack");
+        QTest::newRow("Esc") << QStringLiteral("escape");
+        QTest::newRow("another repair found") << QStringLiteral("found");
+    }
+
+    void everyWayOutAsksTheEditorsQuestion()
+    {
+        QFETCH(QString, way);
+        OrderBench bench;
+        ServiceOrderScreen *screen = bench.open(QStringLiteral("1003"));
+        int closes = 0;
+        screen->setOnClose([&closes] { ++closes; });
+        QTRY_VERIFY_WITH_TIMEOUT(!screen->isLoading(), 10000);
+        QListWidget *found = screen->sheet()->found;
+        if (way == u"found") {
+            bench.edit(QStringLiteral("NIF"))->setText(QStringLiteral("123456789"));
+            bench.click("serviceOrderSearch");
+            QTRY_COMPARE(found->count(), 2);
+        }
+        const auto left = [&] { return bench.backs + closes + (screen->repair() != u"1003" ? 1 : 0); };
+        const auto leave = [&] {
+            if (way == u"escape") {
+                QTest::keyClick(bench.edit(QStringLiteral("Marca")), Qt::Key_Escape);
+            } else if (way == u"found") {
+                QTest::mouseClick(found->viewport(), Qt::LeftButton, {}, found->visualItemRect(found->item(0)).center());
+            } else {
+                QTest::mouseClick(screen->findChild<QAbstractButton *>(way), Qt::LeftButton);
+            }
+        };
+        const auto answer = [screen](const char *button) {
+            QTRY_VERIFY(screen->guard()->question());
+            QCOMPARE(screen->guard()->question()->text(), UnsavedEditsGuard::questionText);
+            screen->guard()->question()->findChild<QPushButton *>(QLatin1String(button))->click();
+        };
+        bench.edit(QStringLiteral("Marca"))->setText(QStringLiteral("Outra"));
+        QVERIFY(screen->hasUnsavedEdits());
+
+        leave();
+        answer("unsavedEditsKeep");
+        QCoreApplication::processEvents();
+        QCOMPARE(left(), 0);
+        QCOMPARE(bench.edit(QStringLiteral("Marca"))->text(), QStringLiteral("Outra"));
+        QVERIFY(screen->hasUnsavedEdits());
+
+        leave();
+        answer("unsavedEditsDiscard");
+        QTRY_COMPARE(left(), 1);
+        QTRY_VERIFY(!screen->isLoading());
+        QVERIFY(!screen->hasUnsavedEdits()); // given up: nothing left to ask about
+        QVERIFY(bench.sent(QStringLiteral("Order.Save")).isEmpty());
     }
 
     void saveRefusesABadDateAndAMissingRepair()

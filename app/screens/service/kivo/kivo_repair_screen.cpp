@@ -207,7 +207,15 @@ QWidget *KivoRepairScreen::buildChips(QWidget *parent)
         layout->addWidget(chip);
     }
     layout->addStretch(1);
-    connect(m_chips, &QButtonGroup::idClicked, this, [this](int id) { chooseChip(id); });
+    connect(m_chips, &QButtonGroup::idClicked, this, [this](int id) {
+        // Leaving the order sheet for another section asks first when it holds unsaved edits.
+        if (m_chip == KivoRepairSections::order && id != m_chip && m_order) {
+            m_chips->button(m_chip)->setChecked(true);
+            m_order->leave([this, id] { chooseChip(id); });
+            return;
+        }
+        chooseChip(id);
+    });
     scroll->setWidget(row);
     row->setAutoFillBackground(false);
     scroll->setFixedHeight(row->sizeHint().height() + scroll->horizontalScrollBar()->sizeHint().height());

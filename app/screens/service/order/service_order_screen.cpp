@@ -7,7 +7,7 @@
 #include "platform/ui/kivo_style.h"
 #include "platform/ui/page_bar.h"
 #include "platform/ui/task_runner.h"
-#include "screens/service/kanban/kanban_confirm_dialog.h"
+#include "platform/ui/unsaved_edits_guard.h"
 #include "screens/service/order/service_order_company_html.h"
 #include "screens/service/order/service_order_html.h"
 #include "screens/service/order/service_order_image_fetch.h"
@@ -39,13 +39,6 @@ const QString descriptionField = QStringLiteral("DescricaoCliente");
 constexpr std::chrono::milliseconds imageDeadline{8000};
 } // namespace ServiceOrderScreenParts
 
-namespace {
-QCoro::Task<bool> askToDiscard(QWidget *context)
-{
-    co_return co_await KanbanConfirmDialog::ask(context, QStringLiteral("Descartar as alterações?"));
-}
-} // namespace
-
 ServiceOrderScreen::ServiceOrderScreen(QuenzorService *service, QuenzorSession session, QString repairId,
                                        bool embedded, std::function<void()> onBack, QWidget *parent)
     : QWidget(parent)
@@ -58,12 +51,19 @@ ServiceOrderScreen::ServiceOrderScreen(QuenzorService *service, QuenzorSession s
     setObjectName(QStringLiteral("serviceOrderScreen"));
     KivoStyle::apply(this);
     setFont(QFont(QStringLiteral("Arial")));
+    m_guard = new UnsavedEditsGuard(this, [this] { return m_dirty; });
+    m_guard->setLeave([this] {
+        m_dirty = false;
+        if (m_onBack) {
+            m_onBack();
+        }
+    });
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     if (!embedded) {
         auto *bar = new PageBar(QStringLiteral("Ordem de Serviço"), QStringLiteral("Voltar"),
-                                [this] { TaskRunner::run(this, leave(m_onClose ? m_onClose : m_onBack)); }, this);
+                                [this] { leave(m_onClose ? m_onClose : m_onBack); }, this);
         bar->setObjectName(QStringLiteral("serviceOrderBar"));
         layout->addWidget(bar);
     }
@@ -169,12 +169,12 @@ ServiceOrderScreen::ServiceOrderScreen(QuenzorService *service, QuenzorSession s
     connect(m_sheet->found, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
         if (!m_loading) {
             const QString chosen = item->data(Qt::UserRole).toString();
-            TaskRunner::run(this, leave([this, chosen] { TaskRunner::run(this, load(chosen)); }));
+            leave([this, chosen] { TaskRunner::run(this, load(chosen)); });
         }
     });
     connect(m_save, &QPushButton::clicked, this, [this] { TaskRunner::run(this, save()); });
     connect(m_print, &QPushButton::clicked, this, [this] { TaskRunner::run(this, print()); });
-    connect(m_back, &QPushButton::clicked, this, [this] { TaskRunner::run(this, leave(m_onBack)); });
+    connect(m_back, &QPushButton::clicked, this, [this] { leave(m_onBack); });
 
     showDraft();
     if (m_repair.isEmpty()) {
@@ -272,18 +272,15 @@ void ServiceOrderScreen::edited()
     refresh();
 }
 
-QCoro::Task<void> ServiceOrderScreen::leave(std::function<void()> then)
+void ServiceOrderScreen::leave(std::function<void()> then)
 {
-    if (m_dirty) {
-        QPointer<ServiceOrderScreen> self(this);
-        const bool drop = co_await askToDiscard(this);
-        if (!self || !drop) {
-            co_return;
+    m_guard->leave([this, then = std::move(then)] {
+        // What was not saved is given up: nothing of it is asked about again.
+        m_dirty = false;
+        if (then) {
+            then();
         }
-    }
-    if (then) {
-        then();
-    }
+    });
 }
 
 void ServiceOrderScreen::refresh()

@@ -23,6 +23,7 @@ class QProgressBar;
 class QPushButton;
 class QuenzorService;
 class ServiceOrderSheet;
+class UnsavedEditsGuard;
 
 // The printable service-order sheet of one repair: read ("Order.Read"), a few fields saved
 // ("Order.Save"), a customer's repairs found by tax id, and printed as a one-page A4 PDF.
@@ -46,9 +47,14 @@ public:
     ServiceOrderSheet *sheet() const { return m_sheet; }
     // Edits since the order was read or last saved.
     bool hasUnsavedEdits() const { return m_dirty; }
+    // Asks before unsaved edits are left (Esc, "Voltar ao KIVO", the back arrow, another
+    // repair found, the window's close).
+    UnsavedEditsGuard *guard() const { return m_guard; }
     // What the page bar's back arrow does (back to the list); without it the arrow does as "Voltar ao KIVO".
     void setOnClose(std::function<void()> onClose) { m_onClose = std::move(onClose); }
 
+    // Runs `then` once unsaved edits, if any, may be dropped: the user is asked first.
+    void leave(std::function<void()> then);
     QCoro::Task<void> load(QString repair);
     QCoro::Task<void> save();
     QCoro::Task<void> search();
@@ -61,8 +67,6 @@ public:
 
 private:
     QCoro::Task<void> pickDate(QString field);
-    // Runs `leave` once unsaved edits, if any, may be dropped: the user is asked first.
-    QCoro::Task<void> leave(std::function<void()> then);
     void edited();
     void fail(const std::exception_ptr &error);
     void refresh();
@@ -98,4 +102,5 @@ private:
     QPushButton *m_print = nullptr;
     QPushButton *m_save = nullptr;
     QPushButton *m_back = nullptr;
+    UnsavedEditsGuard *m_guard = nullptr;
 };
