@@ -433,6 +433,82 @@ private Q_SLOTS:
         QVERIFY(m_dialog->cancelButton()->isEnabled());
     }
 
+    // The back end records a payment and its reply is lost. When the list read after the
+    // failure shows it, it is there once; when that read is lost too, "Adicionar pagamento"
+    // sends the same payment again under the same request id, and the back end answers with its
+    // first reply instead of recording a second payment. Once answered, the next payment is a
+    // new action with a new id.
+    void aLostPaymentReplyRecordsThePaymentOnce_data()
+    {
+        QTest::addColumn<int>("lost"); // replies lost in a row: the payment's, then the list read after it
+        QTest::newRow("the list read after it shows it") << 1;
+        QTest::newRow("the list read after it is lost too") << 2;
+    }
+    void aLostPaymentReplyRecordsThePaymentOnce()
+    {
+        QFETCH(int, lost);
+        openReceipt({QStringLiteral("100,50")});
+        QVERIFY(m_dialog);
+        SampleBackend *sample = &m_fx->backend.useSampleBackend();
+        auto bodies = std::make_shared<QList<QByteArray>>();
+        m_fx->backend.on(QStringLiteral("JQ"), QStringLiteral("DebtReceipt.Payment.Add"), [sample, bodies](const FakeBackend::Request &request) {
+            FakeBackend::Reply reply = sample->handle(request);
+            bodies->append(reply.body);
+            return reply;
+        });
+        const auto recorded = [sample] {
+            QSqlQuery query(sample->database());
+            return query.exec(QStringLiteral("SELECT COUNT(*) FROM debt_receipt_payments")) && query.next() ? query.value(0).toInt() : -1;
+        };
+        QCOMPARE(recorded(), 0);
+
+        typeValue(QStringLiteral("60,00"));
+        m_dialog->choosePaymentType(QStringLiteral("NU"));
+        const int reads = sent("DebtReceipt.Payment.Query");
+        m_fx->backend.loseNextReplies(lost);
+        m_dialog->paymentSection()->addButton()->click();
+        QTRY_COMPARE(sent("DebtReceipt.Payment.Query"), reads + 1);
+        QTRY_VERIFY(!m_dialog->draft().busy);
+        QCOMPARE(recorded(), 1); // applied though its reply was lost
+        QCOMPARE(bodies->size(), 1);
+        if (lost == 2) {
+            // Nothing tells whether it was recorded: the list shown is the one before it and the
+            // same payment may be sent again, nothing else.
+            QVERIFY(!m_dialog->draft().paymentsConfirmed);
+            QCOMPARE(m_dialog->paymentSection()->table()->model()->rowCount(), 0);
+            QCOMPARE(m_dialog->shownError(), QStringLiteral("Não foi possível confirmar o pagamento. Adicione-o de novo "
+                                                            "quando houver ligação: não fica registado duas vezes."));
+            QCOMPARE(m_dialog->paymentSection()->valueField()->text(), QStringLiteral("60,00"));
+            QVERIFY(!m_dialog->finishButton()->isVisibleTo(m_dialog));
+            QVERIFY(m_dialog->paymentSection()->addButton()->isEnabled());
+            m_dialog->paymentSection()->addButton()->click();
+            QTRY_COMPARE(sent("DebtReceipt.Payment.Query"), reads + 2);
+            QTRY_VERIFY(!m_dialog->draft().busy);
+            const QList<FakeBackend::Request> payments = m_fx->backend.requestsFor(QStringLiteral("DebtReceipt.Payment.Add"));
+            QCOMPARE(payments.size(), 2);
+            QVERIFY(!OfficeBackendFixture::comId(payments.at(0)).isEmpty());
+            QCOMPARE(OfficeBackendFixture::comId(payments.at(1)), OfficeBackendFixture::comId(payments.at(0)));
+            QCOMPARE(bodies->size(), 2);
+            QCOMPARE(bodies->at(1), bodies->at(0));
+            QCOMPARE(recorded(), 1);
+            QCOMPARE(m_dialog->shownError(), QString());
+        } else {
+            QCOMPARE(sent("DebtReceipt.Payment.Add"), 1);
+        }
+        QVERIFY(m_dialog->draft().paymentsConfirmed);
+        QCOMPARE(m_dialog->paymentSection()->table()->model()->rowCount(), 1);
+        const std::optional<mpz_class> left = m_dialog->draft().remaining();
+        QVERIFY(left && *left == 4050);
+        QCOMPARE(m_dialog->paymentSection()->valueField()->text(), QStringLiteral("40,50"));
+
+        const QString firstId = OfficeBackendFixture::comId(m_fx->backend.requestsFor(QStringLiteral("DebtReceipt.Payment.Add")).first());
+        pay(QStringLiteral("40,50"));
+        const QList<FakeBackend::Request> all = m_fx->backend.requestsFor(QStringLiteral("DebtReceipt.Payment.Add"));
+        QVERIFY(OfficeBackendFixture::comId(all.constLast()) != firstId);
+        QCOMPARE(recorded(), 2);
+        QVERIFY(m_dialog->finishButton()->isVisibleTo(m_dialog));
+    }
+
     // Two debts of Hotel Mar Azul paid in two payments: the receipt prints through the
     // workspace's print path, the view no longer lists those debts, and the receipt is still
     // on the database file when it is opened afresh.

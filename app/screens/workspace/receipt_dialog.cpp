@@ -29,6 +29,8 @@
 
 namespace {
 const char *const receiptNotConfirmedPayments = "Não foi possível confirmar os pagamentos. Feche e consulte antes de repetir.";
+const char *const receiptUnansweredPayment =
+    "Não foi possível confirmar o pagamento. Adicione-o de novo quando houver ligação: não fica registado duas vezes.";
 const char *const receiptDoNotRepeat =
     "Não repita o recebimento sem consultar os documentos e confirmar se o recibo foi criado.";
 
@@ -284,7 +286,7 @@ std::optional<QString> ReceiptDialog::amountError(const QString &text, const mpz
 
 QCoro::Task<void> ReceiptDialog::add()
 {
-    if (!m_draft.paymentsConfirmed || m_draft.created || m_draft.busy) {
+    if ((!m_draft.paymentsConfirmed && !m_draft.paymentUnanswered) || m_draft.created || m_draft.busy) {
         co_return;
     }
     // A wrong amount is refused at its field, with the reason beside it, and nothing is sent.
@@ -316,7 +318,7 @@ QCoro::Task<void> ReceiptDialog::add()
             }
             fields.insert(QStringLiteral("Valor"), OfficeNumber::debtDecimal(amount));
             fields.insert(QStringLiteral("Pago_Esperado"), OfficeNumber::debtDecimal(m_draft.total - left));
-            QCoro::Task<Rows> sent = call(QStringLiteral("DebtReceipt.Payment.Add"), fields);
+            QCoro::Task<Rows> sent = sendPayment(std::move(fields));
             const Rows reply = co_await std::move(sent);
             if (!self) {
                 co_return;
@@ -330,6 +332,7 @@ QCoro::Task<void> ReceiptDialog::add()
                     co_return;
                 }
                 settled = true;
+                m_draft.paymentUnanswered = false;
                 if (takePayments(std::move(payments))) {
                     m_draft.texts[QStringLiteral("Valor")] = OfficeNumber::debtMoney(*m_draft.remaining());
                     m_draft.errorText.clear();
@@ -345,6 +348,7 @@ QCoro::Task<void> ReceiptDialog::add()
     if (!settled) {
         // Whatever failed, the list shown becomes the back end's again before anything else.
         m_draft.paymentsConfirmed = false;
+        m_draft.paymentUnanswered = false;
         m_draft.errorText = failure;
         m_draft.busy = true;
         refresh();
@@ -362,11 +366,43 @@ QCoro::Task<void> ReceiptDialog::add()
                 co_return;
             }
             m_draft.paymentsConfirmed = false;
-            m_draft.errorText = QString::fromUtf8(receiptNotConfirmedPayments);
+            // A payment that got no answer may be sent again as it is: under its request id the
+            // back end records it once, whether or not the first one arrived.
+            m_draft.paymentUnanswered = m_paymentId.held() && m_draft.remaining().has_value();
+            m_draft.errorText = QString::fromUtf8(m_draft.paymentUnanswered ? receiptUnansweredPayment
+                                                                            : receiptNotConfirmedPayments);
         }
     }
     m_draft.busy = false;
     refresh();
+}
+
+QCoro::Task<Rows> ReceiptDialog::sendPayment(Row fields)
+{
+    const QString action = QStringLiteral("DebtReceipt.Payment.Add");
+    // The same payment again (nothing edited since, the same payments before it) is the same
+    // action; anything else is a new one.
+    const QString comId = m_paymentId.forFields(action, fields);
+    QPointer<ReceiptDialog> self(this);
+    std::exception_ptr failed;
+    Rows reply;
+    try {
+        QCoro::Task<Rows> sent = m_args.service->execute(m_args.session, action, QString(), 0, std::move(fields), false, comId);
+        reply = co_await std::move(sent);
+    } catch (...) {
+        failed = std::current_exception();
+    }
+    if (self) {
+        if (failed) {
+            m_paymentId.settle(failed, comId);
+        } else {
+            m_paymentId.confirm(comId);
+        }
+    }
+    if (failed) {
+        std::rethrow_exception(failed);
+    }
+    co_return reply;
 }
 
 QCoro::Task<Rows> ReceiptDialog::createdDocuments(Row fields)

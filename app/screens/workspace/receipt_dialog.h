@@ -4,6 +4,7 @@
 #include "platform/app_export.h"
 #include "platform/data/row.h"
 #include "screens/workspace/receipt_draft.h"
+#include "services/quenzor_action_id.h"
 
 #include <QCoroTask>
 #include <QDialog>
@@ -46,7 +47,8 @@ public:
 
     // Both value lists and the payments recorded so far, read together.
     QCoro::Task<void> load();
-    // "Adicionar pagamento": records the payment of the row's fields and reads the list again.
+    // "Adicionar pagamento": records the payment of the row's fields and reads the list again. A
+    // payment sent again after no answer keeps its request id, so it is recorded once.
     QCoro::Task<void> add();
     // Why a payment of `text` is refused when `left` cents remain to pay: not a number, more
     // than two decimals, negative, zero or above what remains; none when it passes.
@@ -72,6 +74,8 @@ public:
 private:
     QCoro::Task<Rows> call(QString action, Row fields = Row());
     QCoro::Task<Rows> createdDocuments(Row fields);
+    // Sends one payment under its action's request id and settles the id by the outcome.
+    QCoro::Task<Rows> sendPayment(Row fields);
     Row receiptFields() const;
     // Takes a payment list read from the back end; false (and the payments unconfirmed)
     // when one of its amounts does not read.
@@ -80,6 +84,7 @@ private:
 
     ReceiptDialogArgs m_args;
     ReceiptDraft m_draft;
+    QuenzorActionId m_paymentId;
     ReceiptDocumentSection *m_documentSection = nullptr;
     ReceiptPaymentSection *m_paymentSection = nullptr;
     QLabel *m_error = nullptr;

@@ -27,6 +27,9 @@ struct APP_EXPORT ReceiptDraft
     QString account;
     bool busy = true;
     bool paymentsConfirmed = false;
+    // A payment was sent and no answer came, nor could the list be read after it: the list shown
+    // is the one before it, and "Adicionar pagamento" sends it again under the same request id.
+    bool paymentUnanswered = false;
     bool created = false;
     QString errorText;
 
