@@ -4,6 +4,7 @@
 #include "controls/document_search_dialog.h"
 #include "controls/jq_value_list.h"
 #include "platform/ui/snack_bar.h"
+#include "platform/ui/unsaved_edits_guard.h"
 #include "screens/entities/entity_tab_picker.h"
 #include "screens/entities/jq_entity_tab_dialog.h"
 #include "services/quenzor_exception.h"
@@ -13,6 +14,8 @@
 #include <QCoroSignal>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -87,6 +90,24 @@ Row tabDialogRow(const QString &spec)
         out.insert(pair.left(at), pair.mid(at + 1));
     }
     return out;
+}
+
+// Answers the open "Descartar as alterações?" over `dialog` with the button named `name`.
+bool answerTabQuestion(QWidget *dialog, const char *name)
+{
+    UnsavedEditsGuard *guard = dialog ? dialog->findChild<UnsavedEditsGuard *>() : nullptr;
+    QMessageBox *box = guard ? guard->question() : nullptr;
+    auto *button = box ? box->findChild<QPushButton *>(QLatin1String(name)) : nullptr;
+    if (!button) {
+        return false;
+    }
+    button->click();
+    return true;
+}
+
+QCoro::Task<void> tabDialogShown(QWidget *context, JqEntityTabDialogArgs args, std::shared_ptr<std::optional<bool>> out)
+{
+    *out = co_await JqEntityTabDialog::run(context, std::move(args));
 }
 
 QList<LookupValue> tabDialogList(const QString &codes)
@@ -400,6 +421,70 @@ private Q_SLOTS:
         QCOMPARE(dialog.note(QStringLiteral("Localidade")), QStringLiteral("Campo vazio: o servidor mantém o valor anterior."));
         type(dialog, QStringLiteral("Localidade"), QStringLiteral("Porto"));
         QCOMPARE(dialog.note(QStringLiteral("Localidade")), QString());
+    }
+
+    // "Fechar", Esc and the window's close leave an untouched row at once. After a change they
+    // ask "Descartar as alterações?": "Continuar a editar" keeps the dialog with what was
+    // changed, "Descartar" leaves without a result and nothing is saved.
+    void leavingAChangedRowAsksFirst_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<QString>("change");
+        for (const char *way : {"Fechar", "Esc", "window close"}) {
+            for (const char *change : {"none", "typed", "chosen"}) {
+                QTest::newRow((QByteArray(way) + ", " + change).constData()) << QString::fromLatin1(way) << QString::fromLatin1(change);
+            }
+        }
+    }
+    void leavingAChangedRowAsksFirst()
+    {
+        QFETCH(QString, way);
+        QFETCH(QString, change);
+        JqEntityTabDialogArgs in = args(QStringLiteral("Morada"), QStringLiteral("Morada=Rua A|Pais=PT|Localidade=Braga"));
+        in.lookups.insert(QStringLiteral("Pais"), tabDialogList(QStringLiteral("PT,ES")));
+        QWidget host;
+        host.show();
+        auto result = std::make_shared<std::optional<bool>>();
+        QCoro::Task<void> task = tabDialogShown(&host, std::move(in), result);
+        QPointer<JqEntityTabDialog> shown;
+        QTRY_VERIFY((shown = host.findChild<JqEntityTabDialog *>()));
+        QTRY_VERIFY(shown->isVisible());
+        auto *street = qobject_cast<QLineEdit *>(shown->control(QStringLiteral("Morada")));
+        QVERIFY(street);
+        if (change == u"typed") {
+            QTest::keyClicks(street, QStringLiteral(", 12"));
+        } else if (change == u"chosen") {
+            shown->choose(QStringLiteral("Pais"), QStringLiteral("ES"));
+        }
+        QCOMPARE(shown->hasUnsavedEdits(), change != u"none");
+        const auto leave = [&] {
+            if (way == u"Fechar") {
+                QTest::mouseClick(shown->closeButton(), Qt::LeftButton);
+            } else if (way == u"Esc") {
+                street->setFocus();
+                QTest::keyClick(street, Qt::Key_Escape);
+            } else {
+                shown->close();
+            }
+        };
+        leave();
+        if (change == u"none") {
+            QTRY_VERIFY(result->has_value());
+            QVERIFY(!**result);
+            return;
+        }
+        QVERIFY(answerTabQuestion(shown, "unsavedEditsKeep"));
+        QTest::qWait(20);
+        QVERIFY(shown && shown->isVisible());
+        QVERIFY(!result->has_value());
+        QCOMPARE(shown->text(QStringLiteral("Morada")), change == u"typed" ? QStringLiteral("Rua A, 12") : QStringLiteral("Rua A"));
+        QCOMPARE(shown->text(QStringLiteral("Pais")), change == u"chosen" ? QStringLiteral("ES") : QStringLiteral("PT"));
+
+        leave();
+        QVERIFY(answerTabQuestion(shown, "unsavedEditsDiscard"));
+        QTRY_VERIFY(result->has_value());
+        QVERIFY(!**result);
+        QCOMPARE(m_calls->saved.size(), 0);
     }
 
     void hiddenFieldsComeBackUnchanged()

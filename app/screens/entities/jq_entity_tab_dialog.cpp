@@ -8,6 +8,7 @@
 #include "platform/ui/navigator.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/task_runner.h"
+#include "platform/ui/unsaved_edits_guard.h"
 #include "screens/entities/entity_tab_chips.h"
 #include "screens/entities/entity_tab_picker.h"
 #include "screens/entities/jq_entity_tab_controls.h"
@@ -120,7 +121,10 @@ JqEntityTabDialog::JqEntityTabDialog(JqEntityTabDialogArgs args, QWidget *parent
     if (m_delete) {
         connect(m_delete, &QPushButton::clicked, this, [this] { TaskRunner::run(this, remove()); });
     }
-    connect(m_close, &QPushButton::clicked, this, &JqEntityTabDialog::reject);
+    // "Fechar", Esc, the window's close and a click outside ask before changed fields are dropped.
+    m_opened = m_values;
+    m_guard = new UnsavedEditsGuard(this, [this] { return hasUnsavedEdits(); });
+    connect(m_close, &QPushButton::clicked, this, [this] { m_guard->leave(); });
     if (m_save) {
         connect(m_save, &QPushButton::clicked, this, [this] { TaskRunner::run(this, save()); });
     }
@@ -133,6 +137,20 @@ JqEntityTabDialog::JqEntityTabDialog(JqEntityTabDialogArgs args, QWidget *parent
 }
 
 JqEntityTabDialog::~JqEntityTabDialog() = default;
+
+bool JqEntityTabDialog::hasUnsavedEdits() const
+{
+    // While a write runs the dialog cannot be left anyway; once it is done nothing is lost.
+    if (m_args.readOnly || m_busy || !alive()) {
+        return false;
+    }
+    for (const auto &[name, text] : m_values) {
+        if (text != m_opened.value(name)) {
+            return true;
+        }
+    }
+    return false;
+}
 
 bool JqEntityTabDialog::isLocked(const QString &field) const
 {

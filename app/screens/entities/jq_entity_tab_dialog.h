@@ -21,6 +21,7 @@ class JqEntityTabPickers;
 class QLabel;
 class QPushButton;
 class QWidget;
+class UnsavedEditsGuard;
 
 // What the office row dialog of a customer's sub-record is opened with. The dialog knows no
 // tabs: every read and write goes through these callbacks.
@@ -47,7 +48,8 @@ struct JqEntityTabDialogArgs
 // The modal dialog that creates, changes or deletes one sub-record row: a control per shown
 // field, dependent lists kept in step, an entity and an article picker, the checks before a
 // save, and a delete after asking. It ends with true after a save or delete that went
-// through; "Fechar" or Esc end it without a result, never while a write runs.
+// through; "Fechar", Esc or the window's close end it without a result, never while a write
+// runs, and ask first when a field was changed.
 class APP_EXPORT JqEntityTabDialog : public QDialog
 {
     Q_OBJECT
@@ -71,6 +73,8 @@ public:
     QPushButton *deleteButton() const { return m_delete; }
     QPushButton *closeButton() const { return m_close; }
     QPushButton *saveButton() const { return m_save; }
+    // A field differs from what the dialog was opened with, and nothing saved it.
+    bool hasUnsavedEdits() const;
     // The note under a field, empty when none shows.
     QString note(const QString &field) const;
 
@@ -120,6 +124,7 @@ private:
 
     JqEntityTabDialogArgs m_args;
     Row m_values;
+    Row m_opened;
     QHash<QString, QList<LookupValue>> m_lookups;
     std::optional<QString> m_error;
     bool m_busy = false;
@@ -135,4 +140,5 @@ private:
     QPushButton *m_close = nullptr;
     QPushButton *m_save = nullptr;
     BusySpinner *m_saveBusy = nullptr;
+    UnsavedEditsGuard *m_guard = nullptr;
 };
