@@ -4,6 +4,7 @@
 #include "controls/delete_confirm_dialog.h"
 #include "controls/entity_google_map.h"
 #include "platform/plugins/file_chooser.h"
+#include "platform/ui/unsaved_edits_guard.h"
 #include "screens/entities/entity_contact_methods_section.h"
 #include "screens/entities/entity_file_actions.h"
 #include "screens/entities/entity_file_header.h"
@@ -22,6 +23,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QNetworkReply>
 #include <QProgressBar>
 #include <QPushButton>
@@ -257,7 +259,13 @@ private Q_SLOTS:
         QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
         QTRY_COMPARE(dialog->error().value_or(QString()), QStringLiteral("O servidor não confirmou a forma de contacto."));
         QCOMPARE(dialog->text(QStringLiteral("Numero")), QStringLiteral("220 000 000"));
+        // Nothing was saved, so closing asks before the typed method is dropped.
         QTest::mouseClick(dialog->closeButton(), Qt::LeftButton);
+        UnsavedEditsGuard *guard = dialog->findChild<UnsavedEditsGuard *>();
+        QVERIFY(guard && guard->question());
+        auto *discard = guard->question()->findChild<QPushButton *>(QStringLiteral("unsavedEditsDiscard"));
+        QVERIFY(discard);
+        discard->click();
         QVERIFY(awaitTask(std::move(creating)).ok());
     }
 
