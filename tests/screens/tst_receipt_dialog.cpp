@@ -1,5 +1,6 @@
 #include "controls/document_preview_dialog.h"
 #include "platform/seams.h"
+#include "platform/ui/dialog_room.h"
 #include "platform/ui/field_sentence.h"
 #include "pos/functions/i18n/pos_locale_controller.h"
 #include "screens/workspace/debt_grid_model.h"
@@ -17,6 +18,7 @@
 #include "fake_backend.h"
 #include "office_backend_fixture.h"
 #include "sample_backend.h"
+#include "widget_fit.h"
 #include "workspace_fixture.h"
 
 #include <QCoroSignal>
@@ -266,6 +268,27 @@ private Q_SLOTS:
             }
         }
         QVERIFY(shrunk);
+    }
+
+    // Over the smallest window the application allows, and over a wide screen: every caption
+    // and button whole, nothing cut at a side, and the button that ends it in view once paid.
+    void fitsItsRoomWithEveryTextWhole_data()
+    {
+        QTest::addColumn<QSize>("room");
+        QTest::newRow("smallest window") << DialogRoom::smallestWindow;
+        QTest::newRow("wide screen") << QSize(1920, 1080);
+    }
+
+    void fitsItsRoomWithEveryTextWhole()
+    {
+        QFETCH(QSize, room);
+        openReceipt({QStringLiteral("100,50")});
+        DialogRoom::fit(m_dialog, QSize(1220, 760), room);
+        QVERIFY(m_dialog->width() <= room.width() && m_dialog->height() <= room.height());
+        QTRY_VERIFY2(cutWidgets(m_dialog).isEmpty(), qPrintable(cutWidgets(m_dialog).join(QStringLiteral("; "))));
+        pay(QStringLiteral("100,50"));
+        QTRY_VERIFY(m_dialog->finishButton()->isVisibleTo(m_dialog));
+        QTRY_VERIFY2(cutWidgets(m_dialog).isEmpty(), qPrintable(cutWidgets(m_dialog).join(QStringLiteral("; "))));
     }
 
     void aPaymentBeyondTheRestOrWithoutATypeIsRefusedBeforeSending_data()

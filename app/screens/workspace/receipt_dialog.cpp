@@ -3,6 +3,7 @@
 #include "platform/async/when_all.h"
 #include "platform/field_rules.h"
 #include "platform/seams.h"
+#include "platform/ui/dialog_room.h"
 #include "platform/ui/field_sentence.h"
 #include "platform/ui/kivo_style.h"
 #include "platform/ui/navigator.h"
@@ -21,6 +22,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSet>
 #include <QVBoxLayout>
 
@@ -73,7 +75,6 @@ ReceiptDialog::ReceiptDialog(ReceiptDialogArgs args, QWidget *parent)
     m_draft.texts[QStringLiteral("Valor")] = OfficeNumber::debtMoney(m_draft.total);
 
     setMinimumWidth(720);
-    resize(1220, 760);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(KivoStyle::spaceXl, KivoStyle::spaceL, KivoStyle::spaceXl, KivoStyle::spaceL);
     column->setSpacing(KivoStyle::spaceM);
@@ -119,7 +120,15 @@ ReceiptDialog::ReceiptDialog(ReceiptDialogArgs args, QWidget *parent)
     m_paymentSection = new ReceiptPaymentSection(&m_draft, panel);
     FieldSentence::clearOnEdit(m_paymentSection->valueField());
     sections->addWidget(m_paymentSection, 1);
-    column->addWidget(panel, 1);
+    // In a low window the sections scroll, so the error, the progress and the button under
+    // them stay in view.
+    auto *panelScroller = new QScrollArea(this);
+    panelScroller->setObjectName(QStringLiteral("receiptPanelScroller"));
+    panelScroller->setFrameShape(QFrame::NoFrame);
+    panelScroller->setWidgetResizable(true);
+    panelScroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    panelScroller->setWidget(panel);
+    column->addWidget(panelScroller, 1);
 
     m_error = new QLabel(this);
     m_error->setObjectName(QStringLiteral("receiptError"));
@@ -147,6 +156,7 @@ ReceiptDialog::ReceiptDialog(ReceiptDialogArgs args, QWidget *parent)
     connect(m_finish, &QPushButton::clicked, this, [this] { TaskRunner::run(this, finish()); });
     KivoStyle::apply(this);
     refresh();
+    DialogRoom::fit(this, QSize(1220, 760));
 }
 
 QString ReceiptDialog::shownError() const

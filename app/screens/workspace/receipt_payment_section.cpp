@@ -14,7 +14,6 @@
 #include <QVBoxLayout>
 
 #include <array>
-#include <cmath>
 
 namespace {
 QString receiptPaymentCode(const QVariant &value)
@@ -37,7 +36,7 @@ ReceiptPaymentSection::ReceiptPaymentSection(ReceiptDraft *draft, QWidget *paren
                                                  QStringLiteral("Adicione uma ou mais formas até completar o total"), this));
 
     auto *wide = new QWidget(this);
-    wide->setFixedWidth(rowWidth);
+    wide->setMaximumWidth(rowWidth);
     auto *stack = new QVBoxLayout(wide);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(KivoStyle::spaceS);
@@ -56,7 +55,8 @@ ReceiptPaymentSection::ReceiptPaymentSection(ReceiptDraft *draft, QWidget *paren
     auto *scroller = new QScrollArea(this);
     scroller->setObjectName(QStringLiteral("receiptPaymentScroller"));
     scroller->setFrameShape(QFrame::NoFrame);
-    // The row keeps its width and scrolls sideways; the table takes the height there is.
+    // The row shares the width there is; only a room narrower than its parts' texts scrolls
+    // sideways. The table takes the height there is.
     scroller->setWidgetResizable(true);
     scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -71,52 +71,52 @@ QWidget *ReceiptPaymentSection::paymentRow()
     auto *row = new QWidget(this);
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
-    constexpr int spacing = KivoStyle::spaceS;
-    line->setSpacing(spacing);
-    // The seven parts in the proportion 115 : 300 : 126 : 118 : 118 : 134 : 158 of the row.
+    line->setSpacing(KivoStyle::spaceS);
+    // The seven parts share the row in the proportion 115 : 300 : 126 : 118 : 118 : 134 : 158,
+    // none narrower than its own caption or label.
     constexpr std::array<int, 7> shares{115, 300, 126, 118, 118, 134, 158};
-    int sum = 0;
-    for (int share : shares) {
-        sum += share;
-    }
-    const double room = rowWidth - spacing * double(shares.size() - 1);
-    const auto width = [&](int part) { return int(std::lround(shares[part] * room / sum)); };
+    int part = 0;
+    const auto place = [&](QWidget *widget, int floor) {
+        if (floor > 0) {
+            widget->setSizePolicy(QSizePolicy::Ignored, widget->sizePolicy().verticalPolicy());
+            widget->setMinimumWidth(qMax(floor, widget->minimumSizeHint().width()));
+        }
+        line->addWidget(widget, shares[size_t(part++)], Qt::AlignBottom);
+    };
+    const auto captionFloor = [this](const QString &caption) {
+        return fontMetrics().horizontalAdvance(caption) + 2 * KivoStyle::spaceM;
+    };
 
     QWidget *value = ReceiptSectionParts::textField(QStringLiteral("Valor"), &m_draft->texts[QStringLiteral("Valor")],
                                                     32767, "receiptValue", row, &m_value);
     m_value->setAlignment(Qt::AlignRight);
-    value->setFixedWidth(width(0));
-    line->addWidget(value, 0, Qt::AlignBottom);
+    place(value, captionFloor(QStringLiteral("000 000,00")));
     const JqValueList::Options plain{false, {}};
     m_paymentType = new JqValueList(
         JqFieldDecoration{QStringLiteral("Tipo de pagamento"), QStringLiteral("Selecione um tipo de pagamento"), {}, {}, true},
         QVariant(), {}, {}, plain, row);
     m_paymentType->setObjectName(QStringLiteral("receiptPaymentType"));
-    m_paymentType->setFixedWidth(width(1));
-    line->addWidget(m_paymentType, 0, Qt::AlignBottom);
+    place(m_paymentType, captionFloor(QStringLiteral("Transferência bancária")) + KivoStyle::touchHeight);
     m_account = new JqValueList(JqFieldDecoration{QStringLiteral("Conta"), QStringLiteral("Selecione a conta"), {}, {}, true},
                                 QVariant(), {}, {}, plain, row);
     m_account->setObjectName(QStringLiteral("receiptAccount"));
-    m_account->setFixedWidth(width(2));
-    line->addWidget(m_account, 0, Qt::AlignBottom);
-    const auto text = [&](const QString &caption, const char *name, int maxLength, const char *objectName, int part,
+    place(m_account, captionFloor(QStringLiteral("Conta")) + KivoStyle::touchHeight);
+    const auto text = [&](const QString &caption, const char *name, int maxLength, const char *objectName,
                           QLineEdit **editor) {
         QWidget *box = ReceiptSectionParts::textField(caption, &m_draft->texts[QLatin1String(name)], maxLength,
                                                       objectName, row, editor);
-        box->setFixedWidth(width(part));
-        line->addWidget(box, 0, Qt::AlignBottom);
+        place(box, captionFloor(caption));
     };
-    text(QStringLiteral("Banco"), "Banco", 5, "receiptBank", 3, &m_bank);
-    text(QStringLiteral("Número"), "Numero", 50, "receiptNumber", 4, &m_number);
-    text(QStringLiteral("N.º depósito"), "Numero_Deposito", 50, "receiptDeposit", 5, &m_deposit);
+    text(QStringLiteral("Banco"), "Banco", 5, "receiptBank", &m_bank);
+    text(QStringLiteral("Número"), "Numero", 50, "receiptNumber", &m_number);
+    text(QStringLiteral("N.º depósito"), "Numero_Deposito", 50, "receiptDeposit", &m_deposit);
     m_add = new QPushButton(QStringLiteral("Adicionar pagamento"), row);
     m_add->setObjectName(QStringLiteral("receiptAddPayment"));
     KivoStyle::setKind(m_add, KivoStyle::Kind::outlinedButton);
-    m_add->setFixedWidth(width(6));
-    // Its share of the row is narrow for the label: less padding, so the text stays whole.
-    m_add->setStyleSheet(QStringLiteral("padding-left: 4px; padding-right: 4px;"));
     connect(m_add, &QPushButton::clicked, this, &ReceiptPaymentSection::addRequested);
-    line->addWidget(m_add, 0, Qt::AlignBottom);
+    // Its styled size is known only once the dialog's style applies: it asks for it then.
+    m_add->setSizePolicy(QSizePolicy::Minimum, m_add->sizePolicy().verticalPolicy());
+    place(m_add, 0);
     return row;
 }
 

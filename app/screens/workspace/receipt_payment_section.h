@@ -12,8 +12,8 @@ class ReceiptPaymentModel;
 struct ReceiptDraft;
 
 // "Forma de pagamento": the row of one payment (its amount, type, account, bank, numbers and
-// "Adicionar pagamento") over the table of the payments recorded so far. Both scroll sideways
-// inside a fixed width.
+// "Adicionar pagamento") over the table of the payments recorded so far, at most `rowWidth`
+// wide; they scroll sideways only in a room too narrow for the row's texts.
 class APP_EXPORT ReceiptPaymentSection : public QFrame
 {
     Q_OBJECT

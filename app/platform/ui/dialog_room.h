@@ -1,0 +1,25 @@
+#pragma once
+
+#include "platform/app_export.h"
+
+#include <QRect>
+#include <QSize>
+
+class QWidget;
+
+// Where a dialog may spread: it opens over the main window and must fit in the smallest one
+// the application allows, and in the screen it is shown on.
+namespace DialogRoom {
+// The main window's smallest content.
+inline constexpr QSize smallestWindow{1024, 640};
+
+// `wanted`, no larger than `room` less a margin on every side for the window's frame.
+APP_EXPORT QSize fitted(QSize wanted, QSize room);
+
+// The area of the screen `widget` is on that windows may use (the primary screen's when it has none).
+APP_EXPORT QSize screenRoom(const QWidget *widget);
+
+// Sizes `dialog` to `wanted` within its screen, lowering a minimum size that would not fit.
+APP_EXPORT void fit(QWidget *dialog, QSize wanted);
+APP_EXPORT void fit(QWidget *dialog, QSize wanted, QSize room);
+} // namespace DialogRoom

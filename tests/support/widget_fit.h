@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QStringList>
+
+class QWidget;
+
+// What a user of `window`, laid out at its present size, cannot read or reach whole: every
+// shown label or button narrower than its one-line text, and every shown control cut by the
+// window's edge or by the side of the scrolled area it sits in. Each entry names the widget
+// and its text.
+QStringList cutWidgets(QWidget *window);
