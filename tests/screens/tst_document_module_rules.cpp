@@ -158,10 +158,11 @@ private Q_SLOTS:
 
     void theChosenCustomerStaysInTheList()
     {
-        const Rows reply{dmrRow({"Entidade", "C0001", "Nome", "Ana Martins"}), dmrRow({"Codigo", "C0002"}),
-                         dmrRow({"Nome", "no code"})};
+        const Rows reply{dmrRow({"Nome", "no code", "Contribuinte", "999999990"}),
+                         dmrRow({"Entidade", "C0001", "Nome", "Ana Martins", "Contribuinte", " 501234567 "}),
+                         dmrRow({"Codigo", "C0002"})};
         const QList<LookupValue> listed = DocumentModuleRules::documentEntityItems(reply, QStringLiteral(" C0002 "), QStringLiteral("x"));
-        QCOMPARE(listed, (QList<LookupValue>{{QStringLiteral("C0001"), QStringLiteral("Ana Martins")},
+        QCOMPARE(listed, (QList<LookupValue>{{QStringLiteral("C0001"), QStringLiteral("Ana Martins"), QStringLiteral("501234567")},
                                              {QStringLiteral("C0002"), QStringLiteral("Sem descrição")}}));
         const QList<LookupValue> withChosen =
             DocumentModuleRules::documentEntityItems(reply, QStringLiteral("E1004"), QStringLiteral(" Marta Correia "));

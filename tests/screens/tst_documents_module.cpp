@@ -147,7 +147,8 @@ private Q_SLOTS:
         QTRY_VERIFY(!state()->loading);
         QCOMPARE(m_fx->sent(QStringLiteral("Document.Query")), 1);
         QCOMPARE(lastFields(QStringLiteral("Document.OpenEntity.Query")).value(QStringLiteral("Query")), QString());
-        QCOMPARE(filters().entities.constFirst(), (LookupValue{QStringLiteral("C0001"), QStringLiteral("Ana Martins")}));
+        QCOMPARE(filters().entities.constFirst(),
+                 (LookupValue{QStringLiteral("C0001"), QStringLiteral("Ana Martins"), QStringLiteral("123456789")}));
         QCOMPARE(filters().entityCode, QStringLiteral("C0001"));
         QCOMPARE(filters().entityLabel, QStringLiteral("Ana Martins"));
         // No type chosen: the empty type fields are not sent, as no empty field is.
@@ -166,8 +167,8 @@ private Q_SLOTS:
                             [](const LookupValue &item) { return item.code == QLatin1String("FT"); }));
         QVERIFY(std::none_of(filters().types.cbegin(), filters().types.cend(),
                              [](const LookupValue &item) { return item.code == QLatin1String("VM"); }));
-        // The chosen customer shows with its code, so that two of one name are told apart.
-        QCOMPARE(panel()->entityList()->displayedText(), QStringLiteral("Ana Martins · C0001"));
+        // The chosen customer shows with its code and tax id, so that two of one name are told apart.
+        QCOMPARE(panel()->entityList()->displayedText(), QStringLiteral("Ana Martins · C0001 · NIF 123456789"));
         QVERIFY(panel()->clearEntityButton()->isVisibleTo(panel()));
     }
 

@@ -154,9 +154,16 @@ Rows keptDocumentRows(const Rows &reply, const QString &filter, const QList<Look
 
 QList<LookupValue> documentEntityItems(const Rows &reply, const QString &chosenCode, const QString &chosenLabel)
 {
-    QList<LookupValue> items =
-        lookupRows(reply, {QStringLiteral("Entidade"), QStringLiteral("Codigo"), QStringLiteral("Code")},
-                   {QStringLiteral("Nome"), QStringLiteral("Descricao"), QStringLiteral("Description"), QStringLiteral("Name")});
+    const QStringList codeKeys{QStringLiteral("Entidade"), QStringLiteral("Codigo"), QStringLiteral("Code")};
+    QList<LookupValue> items = lookupRows(
+        reply, codeKeys, {QStringLiteral("Nome"), QStringLiteral("Descricao"), QStringLiteral("Description"), QStringLiteral("Name")});
+    // lookupRows keeps the rows with a code, in order: the tax ids follow them.
+    qsizetype next = 0;
+    for (const Row &row : reply) {
+        if (!row.firstNonBlank(codeKeys).trimmed().isEmpty() && next < items.size()) {
+            items[next++].taxId = row.firstNonBlank({QStringLiteral("Contribuinte"), QStringLiteral("NIF")}).trimmed();
+        }
+    }
     const QString code = chosenCode.trimmed();
     if (code.isEmpty()) {
         return items;

@@ -7,11 +7,13 @@
 #include <QString>
 #include <QStringList>
 
-// An item of a value list: the code stored and sent, and the label shown.
+// An item of a value list: the code stored and sent, and the label shown; a customer or
+// supplier also carries its tax id, shown beside its name.
 struct APP_EXPORT LookupValue
 {
     QString code;
     QString label;
+    QString taxId = {};
 
     bool operator==(const LookupValue &other) const = default;
 };

@@ -165,10 +165,10 @@ void WorkspaceDocumentFilterPanel::refresh()
     if (m_search->text() != s.searchText) {
         m_search->setText(s.searchText);
     }
-    // Two customers of the same name are told apart by the code beside it.
+    // Two customers of the same name are told apart by the code and tax id beside it.
     QList<LookupValue> customers;
     for (const LookupValue &item : f.entities) {
-        customers.append(LookupValue{item.code, entityLabel(item.label, item.code, QString())});
+        customers.append(LookupValue{item.code, entityLabel(item.label, item.code, item.taxId)});
     }
     setDocumentFilterItems(m_entities, customers);
     const QString chosen = f.entityCode.trimmed();
