@@ -54,6 +54,11 @@ QStringList cutWidgets(QWidget *window)
         if (!control) {
             continue;
         }
+        // A button that is only "…" opens a picker; any other text with one was cut short.
+        if (text.contains(QChar(0x2026)) && text.trimmed() != QString(QChar(0x2026))) {
+            cut.append(widgetName(widget, text) + QStringLiteral(" is cut short"));
+            continue;
+        }
         if (!text.isEmpty()) {
             const int needed = widget->fontMetrics().horizontalAdvance(QString(text).remove(QLatin1Char('&')));
             const int room = qobject_cast<QAbstractButton *>(widget) ? widget->width() - 4 : widget->contentsRect().width();

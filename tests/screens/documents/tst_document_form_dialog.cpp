@@ -1,13 +1,16 @@
 // The editor's frame as a user sees it: the company header block and the totals box.
 #include "platform/ui/busy_spinner.h"
+#include "platform/ui/dialog_room.h"
 #include "screens/documents/editor/document_company_header.h"
 #include "screens/documents/editor/document_form_dialog.h"
 #include "screens/documents/editor/document_form_dialog_state.h"
 #include "screens/documents/editor/document_header_text.h"
+#include "screens/documents/editor/document_header_view.h"
 #include "screens/documents/editor/document_summary_box.h"
 
 #include "document_editor_fixture.h"
 #include "office_backend_fixture.h"
+#include "widget_fit.h"
 
 #include <QLabel>
 #include <QTest>
@@ -149,6 +152,20 @@ private Q_SLOTS:
         }
         const QString other = named == u"Cliente" ? n("Fornecedor") : n("Cliente");
         QVERIFY2(texts.contains(named) && !texts.contains(other), qPrintable(texts.join(u'|')));
+    }
+
+    // Inside the smallest window the header shows every choice whole: the series with its
+    // description ("E · Série do escritório"), not cut short.
+    void theHeaderShowsItsChoicesWholeInTheSmallestWindow()
+    {
+        DocumentFormDialog dialog(m_fx->openedRow(m_fx->openInvoice()), false, m_fx->callbacks());
+        // The workspace's rail and margins take about 120 px of the window's width.
+        dialog.resize(DialogRoom::smallestWindow.width() - 120, DialogRoom::smallestWindow.height() - 80);
+        dialog.show();
+        QTRY_VERIFY(dialog.state()->lookupsLoaded());
+        auto *header = dialog.findChild<DocumentHeaderView *>();
+        QVERIFY(header);
+        QTRY_VERIFY2(cutWidgets(header).isEmpty(), qPrintable(cutWidgets(header).join(QStringLiteral("; "))));
     }
 
     void totalsBoxShowsTheFourFields()

@@ -119,10 +119,10 @@ DocumentHeaderView::DocumentHeaderView(DocumentFormDialogState *state, DocumentF
     series.field = headerKey("Serie");
     series.label = QStringLiteral("Série");
     series.values = [guard] { return guard ? guard->lookups().series : QList<LookupValue>{}; };
-    series.width = 110;
+    // The rest of the row, so that a series shows its description whole.
+    series.width = 0;
     series.readOnly = readOnly;
-    kind->addWidget(inputs->lookup(series, right));
-    kind->addStretch();
+    kind->addWidget(inputs->lookup(series, right), 1);
     rightColumn->addLayout(kind);
     rightColumn->addStretch();
     columns->addWidget(right, 1);
