@@ -7,9 +7,13 @@
 #include "platform/ui/navigator.h"
 #include "platform/ui/page_bar.h"
 #include "platform/ui/task_runner.h"
+#include "platform/ui/unsaved_edits_guard.h"
 #include "screens/service/kivo/kivo_contract_dialog.h"
 #include "screens/service/kivo/kivo_repair_details.h"
 #include "screens/service/kivo/kivo_repair_screen.h"
+#include "screens/service/kivo/kivo_repair_sections.h"
+#include "screens/service/order/service_order_screen.h"
+#include "screens/service/order/service_order_sheet.h"
 #include "screens/workspace/workspace_extensions.h"
 #include "services/quenzor_service.h"
 
@@ -20,11 +24,13 @@
 #include "sample_office_window.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QScopeGuard>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QNetworkAccessManager>
 #include <QProgressBar>
 #include <QPushButton>
@@ -383,6 +389,38 @@ private Q_SLOTS:
         QCOMPARE(screen->chip(), 0);
         QCOMPARE(bench.operations(), (QStringList{"Read", "Order.Read", "Read"}));
         QVERIFY(bench.find<KivoRepairDetails>(QStringLiteral("kivoRepairDetails"))->isVisible());
+    }
+
+    void anotherSectionAsksBeforeTheOrderSheetsEditsAreLost()
+    {
+        RepairBench bench;
+        KivoRepairScreen *screen = bench.open();
+        bench.choose(KivoRepairSections::order);
+        auto *back = bench.find<QPushButton>(QStringLiteral("serviceOrderBack"));
+        QTRY_VERIFY(back->isEnabled()); // the sheet has read its order
+        auto *order = bench.find<ServiceOrderScreen>(QStringLiteral("serviceOrderScreen"));
+        order->sheet()->edits.value(QStringLiteral("Marca"))->setText(QStringLiteral("Outra"));
+        auto *credentials = bench.find<QPushButton>(QStringLiteral("kivoRepairChip%1").arg(KivoRepairSections::credentials));
+        const auto answer = [order](const char *button) {
+            QTRY_VERIFY(order->guard()->question());
+            QCOMPARE(order->guard()->question()->text(), UnsavedEditsGuard::questionText);
+            order->guard()->question()->findChild<QPushButton *>(QLatin1String(button))->click();
+        };
+
+        QTest::mouseClick(credentials, Qt::LeftButton);
+        answer("unsavedEditsKeep");
+        QCoreApplication::processEvents();
+        QCOMPARE(screen->chip(), int(KivoRepairSections::order));
+        QVERIFY(!credentials->isChecked());
+        QVERIFY(back->isVisible());
+        QCOMPARE(order->sheet()->edits.value(QStringLiteral("Marca"))->text(), QStringLiteral("Outra"));
+
+        QTest::mouseClick(credentials, Qt::LeftButton);
+        answer("unsavedEditsDiscard");
+        QTRY_COMPARE(screen->chip(), int(KivoRepairSections::credentials));
+        QTRY_VERIFY(!screen->isLoading());
+        QVERIFY(credentials->isChecked());
+        QVERIFY(bench.sent(QStringLiteral("Order.Save")).isEmpty());
     }
 
     void onlyTheNewerOfTwoReadsApplies()
