@@ -3,12 +3,17 @@
 #include "platform/seams.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/task_runner.h"
+#include "models/service/kivo_contract.h"
+#include "platform/ui/navigator.h"
 #include "pos/functions/i18n/pos_locale_controller.h"
+#include "screens/service/kivo/kivo_contract_dialog.h"
+#include "screens/service/kivo/kivo_repair_screen.h"
 #include "screens/workspace/module_row_model.h"
 #include "screens/workspace/module_row_sort_model.h"
 #include "screens/workspace/workspace_editor_host.h"
 #include "screens/workspace/workspace_extensions.h"
 #include "screens/workspace/workspace_list_content.h"
+#include "screens/workspace/workspace_modules.h"
 #include "screens/workspace/workspace_screen.h"
 #include "screens/workspace/workspace_screen_state.h"
 #include "services/quenzor_exception.h"
@@ -19,7 +24,11 @@
 #include "office_backend_fixture.h"
 #include "workspace_fixture.h"
 
+#include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QSet>
 #include <QSqlQuery>
@@ -574,6 +583,44 @@ private Q_SLOTS:
         QVERIFY(!state()->documents.deleting);
         QVERIFY(content()->editorKey().isEmpty());
         QVERIFY(content()->table()->isVisible());
+    }
+
+    void aDocumentIssuedFromARepairOpensInTheDocumentEditor()
+    {
+        QFile file(QStringLiteral(":/assets/kivo-contracts.json"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const std::optional<KivoContracts> contracts = readKivoContracts(file.readAll());
+        QVERIFY(contracts);
+        // The repair page as the service module opens it: pushed over the workspace.
+        QPointer<KivoRepairScreen> page = new KivoRepairScreen(ws()->service(), m_fx->sampleSession, QStringLiteral("1003"),
+                                                               Row{{QStringLiteral("Reparacao"), QStringLiteral("1003")}},
+                                                               *contracts);
+        TaskRunner::run(m_fx->navigator, [](Navigator *navigator, QWidget *pushed) -> QCoro::Task<void> {
+            co_await navigator->push(pushed);
+        }(m_fx->navigator, page.data()));
+        QTRY_VERIFY(page->isVisible() && !page->isLoading());
+        page->findChild<QToolButton *>(QStringLiteral("kivoRepairCommands"))->menu()->actions().at(0)->trigger();
+        KivoContractDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = m_fx->window->findChild<KivoContractDialog *>(QStringLiteral("kivoContractDialog"))));
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Criar documento"));
+        QTRY_VERIFY(dialog->findChild<QComboBox *>(QStringLiteral("kivoField_Serie_Documento"))->currentIndex() >= 0);
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("kivoContractSave")), Qt::LeftButton);
+
+        // The repair page gives way to the documents module with the new document in its editor.
+        QTRY_VERIFY(!page);
+        QTRY_COMPARE(m_built->size(), 1);
+        QCOMPARE(m_fx->routes().constLast(), ws()->route());
+        QCOMPARE(state()->selectedModule, int(WorkspaceModules::documents));
+        QCOMPARE(last().kind, EditorKind::document);
+        QVERIFY(!last().isNew);
+        QSqlQuery query(m_fx->backend.useSampleBackend().database());
+        QVERIFY(query.exec(QStringLiteral("SELECT id FROM office_documents WHERE company = 'x' "
+                                          "AND record LIKE '%\"Reparacao\":\"1003\"%'")));
+        QVERIFY(query.next());
+        QCOMPARE(last().row.value(QStringLiteral("Documento")), query.value(0).toString());
+        QVERIFY(!query.next()); // one document
+        QTRY_COMPARE(content()->editor(), last().widget.data());
+        QVERIFY(last().callbacks.saveDocument);
     }
 
     void lookupAndExecuteRouting_data()

@@ -70,6 +70,19 @@ struct APP_EXPORT WorkspaceExtensions
     PrintOpener openFiscalPrint;
 };
 
+// A workspace as the pages pushed over it see it: the service module's repair page hands it the
+// document it issued, and the workspace shows that document in its own document editor.
+class APP_EXPORT WorkspaceDocumentOpening
+{
+public:
+    virtual ~WorkspaceDocumentOpening();
+    // Closes the pages over the workspace and opens `document` (its "Documento" key) in the
+    // documents module's editor, asking first when an open editor has unsaved edits.
+    virtual void openInDocumentEditor(Row document) = 0;
+    // The nearest workspace at or under the navigator route that shows `page`; null when none.
+    static WorkspaceDocumentOpening *under(const QWidget *page);
+};
+
 // The process's one registry.
 APP_EXPORT WorkspaceExtensions &workspaceExtensions();
 // Called once at start-up: every office piece that exists adds its entries here.

@@ -226,6 +226,26 @@ void WorkspaceScreen::select(int module, bool fromDrawer)
     });
 }
 
+void WorkspaceScreen::openInDocumentEditor(Row document)
+{
+    if (m_supplierDocumentsMode) {
+        return;
+    }
+    QWidget *own = route();
+    if (Navigator *navigator = Navigator::of(this); navigator && own) {
+        navigator->popUntil(own);
+    }
+    QPointer<WorkspaceScreen> self(this);
+    UnsavedEditsGuard::leaveAll(this, [self, document] {
+        if (!self) {
+            return;
+        }
+        self->showModule(WorkspaceModules::documents);
+        self->refreshShell();
+        self->m_host->run(self->m_host->openDocument(document));
+    });
+}
+
 void WorkspaceScreen::showModule(int module)
 {
     m_state->searchTimer()->stop();

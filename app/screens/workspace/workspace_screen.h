@@ -4,6 +4,7 @@
 #include "platform/app_export.h"
 #include "platform/data/row.h"
 #include "screens/workspace/workspace_embedded_view.h"
+#include "screens/workspace/workspace_extensions.h"
 #include "screens/workspace/workspace_list_content.h"
 
 #include <QCoroTask>
@@ -27,7 +28,7 @@ class WorkspaceTopBar;
 // The office workspace of one company session: drawer of modules, left rail, top bar and
 // the content of the current module. It lends its service and session to every page and
 // view it opens and never owns them, except the nested supplier-documents workspace's copy.
-class APP_EXPORT WorkspaceScreen : public QWidget
+class APP_EXPORT WorkspaceScreen : public QWidget, public WorkspaceDocumentOpening
 {
     Q_OBJECT
 public:
@@ -75,6 +76,7 @@ public:
     QWidget *route() const;
     // The embedded view shown now, or nullptr.
     WorkspaceEmbeddedView *embeddedView() const { return m_view; }
+    void openInDocumentEditor(Row document) override;
 
 Q_SIGNALS:
     void contentRebuilt();

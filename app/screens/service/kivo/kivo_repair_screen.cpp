@@ -390,6 +390,12 @@ QCoro::Task<void> KivoRepairScreen::edit(KivoRepairSections::Write write, std::o
 
 QCoro::Task<void> KivoRepairScreen::openIssued(QString document, QString issued)
 {
+    // Over the office workspace the document opens in its editor (this page closes); on its
+    // own the page shows the document's print preview.
+    if (WorkspaceDocumentOpening *workspace = WorkspaceDocumentOpening::under(this)) {
+        workspace->openInDocumentEditor(Row{{QStringLiteral("Documento"), document}});
+        co_return;
+    }
     const WorkspaceExtensions::PrintOpener opener = workspaceExtensions().openDocumentPrint;
     if (!opener) {
         co_return;

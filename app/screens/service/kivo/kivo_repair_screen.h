@@ -53,7 +53,8 @@ public:
 private:
     QCoro::Task<void> load();
     QCoro::Task<void> edit(KivoRepairSections::Write write, std::optional<Row> row);
-    // Shows the document just issued from the repair, as the office shows a document's print.
+    // Shows the document just issued from the repair: in the workspace's document editor when the
+    // page was opened over the workspace, else as the office shows a document's print.
     QCoro::Task<void> openIssued(QString document, QString issued);
     void startEdit(const KivoRepairSections::Write &write, std::optional<Row> row = std::nullopt);
     void refresh();
