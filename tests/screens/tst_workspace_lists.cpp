@@ -1,4 +1,5 @@
 #include "platform/seams.h"
+#include "platform/ui/dialog_room.h"
 #include "platform/ui/navigator.h"
 #include "pos/functions/i18n/pos_locale_controller.h"
 #include "screens/workspace/company_workspace.h"
@@ -6,6 +7,7 @@
 #include "screens/workspace/home_dashboard.h"
 #include "screens/workspace/module_row_model.h"
 #include "screens/workspace/workspace_list_content.h"
+#include "screens/workspace/workspace_modules.h"
 #include "screens/workspace/workspace_screen.h"
 #include "screens/workspace/workspace_screen_state.h"
 #include "services/quenzor_error_text.h"
@@ -15,6 +17,7 @@
 #include "fake_backend.h"
 #include "office_backend_fixture.h"
 #include "handlers/office_list_rows.h"
+#include "widget_fit.h"
 #include "workspace_fixture.h"
 
 #include <QDialog>
@@ -101,6 +104,38 @@ private Q_SLOTS:
         m_fx.reset();
         PosLocaleController::followDevice();
         DeviceLocale::setForTesting(QString());
+    }
+
+    // In the smallest window a list's filters sit side by side without covering one another,
+    // each text whole.
+    void theFiltersFitTheSmallestWindow_data()
+    {
+        QTest::addColumn<int>("module");
+        QTest::addColumn<QString>("panel");
+        QTest::newRow("catalogue") << int(WorkspaceModules::catalog) << QStringLiteral("catalogFilterPanel");
+        QTest::newRow("documents") << int(WorkspaceModules::documents) << QStringLiteral("documentFilterPanel");
+        QTest::newRow("customers and suppliers") << int(WorkspaceModules::entities) << QString();
+        QTest::newRow("categories") << int(WorkspaceModules::categories) << QString();
+        QTest::newRow("current account") << int(WorkspaceModules::currentAccount) << QString();
+        QTest::newRow("debt receipts") << int(WorkspaceModules::debtReceipts) << QString();
+        QTest::newRow("document search") << int(WorkspaceModules::documentSearch) << QString();
+    }
+
+    void theFiltersFitTheSmallestWindow()
+    {
+        QFETCH(int, module);
+        QFETCH(QString, panel);
+        m_fx->window->resize(DialogRoom::smallestWindow);
+        openModule(module);
+        // Nothing in the module asks for more than the window has.
+        QTRY_COMPARE(m_fx->window->width(), DialogRoom::smallestWindow.width());
+        if (panel.isEmpty()) {
+            return;
+        }
+        QWidget *filters = content()->findChild<QWidget *>(panel);
+        QVERIFY(filters);
+        QTRY_VERIFY2(overlappingChildren(filters).isEmpty(), qPrintable(overlappingChildren(filters).join(QStringLiteral("; "))));
+        QVERIFY2(cutWidgets(filters).isEmpty(), qPrintable(cutWidgets(filters).join(QStringLiteral("; "))));
     }
 
     void homeShowsTheIndicatorsAndCharts()

@@ -81,3 +81,22 @@ QStringList cutWidgets(QWidget *window)
     }
     return cut;
 }
+
+QStringList overlappingChildren(QWidget *row)
+{
+    QList<QWidget *> shown;
+    for (QWidget *child : row->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (child->isVisibleTo(row) && !child->size().isEmpty()) {
+            shown.append(child);
+        }
+    }
+    QStringList pairs;
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        for (qsizetype j = i + 1; j < shown.size(); ++j) {
+            if (shown.at(i)->geometry().intersects(shown.at(j)->geometry())) {
+                pairs.append(widgetName(shown.at(i), QString()) + QStringLiteral(" / ") + widgetName(shown.at(j), QString()));
+            }
+        }
+    }
+    return pairs;
+}

@@ -10,3 +10,6 @@ class QWidget;
 // window's edge or by the side of the scrolled area it sits in. Each entry names the widget
 // and its text.
 QStringList cutWidgets(QWidget *window);
+
+// The shown children of `row` that lie over one another, as "a / b" pairs.
+QStringList overlappingChildren(QWidget *row);

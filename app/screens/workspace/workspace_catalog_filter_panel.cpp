@@ -45,7 +45,10 @@ WorkspaceCatalogFilterPanel::WorkspaceCatalogFilterPanel(WorkspaceScreenState *s
     m_search = new QLineEdit(this);
     m_search->setObjectName(QStringLiteral("searchField"));
     m_search->setMaxLength(150);
-    m_search->setFixedWidth(360);
+    // 360 wide when there is room; narrower in a small window rather than under its neighbours.
+    m_search->setMinimumWidth(200);
+    m_search->setMaximumWidth(360);
+    m_search->setSizePolicy(QSizePolicy::Expanding, m_search->sizePolicy().verticalPolicy());
     m_search->setPlaceholderText(QStringLiteral("Pesquisar catálogo"));
     m_search->addAction(QIcon::fromTheme(QStringLiteral("edit-find")), QLineEdit::LeadingPosition);
     m_search->setText(state->searchText);
