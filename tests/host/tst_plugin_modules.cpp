@@ -9,6 +9,7 @@
 #include "platform/plugins/plugin_module.h"
 #include "platform/plugins/plugin_registry.h"
 #include "platform/plugins/register_platform_plugins.h"
+#include "pos/services/email/smtp_mailer.h"
 
 #include <QFile>
 #include <QProcess>
@@ -17,10 +18,10 @@
 #include <QWidget>
 
 namespace {
-// The Qt libraries behind the plug-ins loaded on first use.
+// The libraries behind the plug-ins loaded on first use.
 const QStringList pluginModulesHeavyLibraries{QStringLiteral("libQt6WebEngineCore"), QStringLiteral("libQt6WebEngineWidgets"),
                                               QStringLiteral("libQt6Multimedia"), QStringLiteral("libQt6Bluetooth"),
-                                              QStringLiteral("libQt6TextToSpeech")};
+                                              QStringLiteral("libQt6TextToSpeech"), QStringLiteral("libcurl")};
 
 QString pluginModulesMappedFiles()
 {
@@ -108,6 +109,15 @@ private Q_SLOTS:
         QVERIFY(controller);
         QVERIFY(!controller->hasCamera());
         QVERIFY(controller->createPreview(&parent));
+
+        // The mail is refused in words before anything is sent.
+        const auto sent = awaitTask(SmtpMailer::send({QStringLiteral("smtp.example.com"), 587, false, QStringLiteral("loja"),
+                                                      QStringLiteral("segredo")},
+                                                     {QStringLiteral("loja@example.com"), QStringLiteral("Loja"),
+                                                      QStringLiteral("cliente@example.com"), QStringLiteral("Fatura"),
+                                                      QStringLiteral("Olá"), QStringLiteral("<p>Olá</p>"), {}}));
+        QCOMPARE(QString::fromStdString(sent.what()),
+                 QStringLiteral("O envio de email não está disponível nesta instalação."));
     }
 
     // A library that is there but is not a plug-in module is refused the same way.

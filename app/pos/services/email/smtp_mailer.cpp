@@ -1,6 +1,7 @@
 #include "pos/services/email/smtp_mailer.h"
 
 #include "platform/errors/general_error.h"
+#include "platform/plugins/plugin_module.h"
 
 #include <QCoroFuture>
 #include <QDateTime>
@@ -12,11 +13,8 @@
 #include <QUrl>
 #include <QUuid>
 
-#include <curl/curl.h>
-
 #include <atomic>
 #include <memory>
-#include <mutex>
 #include <thread>
 
 namespace SmtpMailer {
@@ -25,21 +23,6 @@ namespace {
 constexpr std::chrono::milliseconds defaultDeadline{60000};
 std::atomic<qint64> deadlineMs{defaultDeadline.count()};
 
-// Everything the worker thread needs, copied so that nothing is shared with the UI thread.
-struct Job
-{
-    QByteArray url;
-    QByteArray user;
-    QByteArray password;
-    QByteArray authorities; // PEM
-    QByteArray from;
-    QByteArray to;
-    QList<QByteArray> headers;
-    QByteArray textBody;
-    QByteArray htmlBody;
-    QList<SmtpAttachment> attachments;
-    long timeoutMs = 0;
-};
 
 QString withoutSecret(QString text, const QString &secret)
 {
@@ -110,6 +93,14 @@ QByteArray pemOfTrustedAuthorities()
     return pem;
 }
 
+// The SMTP client is loaded on the first sending, on the UI thread.
+PluginModule &mailModule()
+{
+    static PluginModule module(QStringLiteral("kivo_mail"), QByteArrayLiteral("kivoCreateMailTransfer"),
+                               QStringLiteral("The mail client module is not available"));
+    return module;
+}
+
 QByteArray messageDomain(const QString &address)
 {
     const qsizetype at = address.lastIndexOf(u'@');
@@ -117,85 +108,7 @@ QByteArray messageDomain(const QString &address)
     return domain.isEmpty() ? QByteArrayLiteral("localhost") : domain.toLatin1();
 }
 
-struct CurlDeleter
-{
-    void operator()(CURL *curl) const { curl_easy_cleanup(curl); }
-    void operator()(curl_mime *mime) const { curl_mime_free(mime); }
-    void operator()(curl_slist *list) const { curl_slist_free_all(list); }
-};
-
-void addBody(curl_mime *alternative, const QByteArray &body, const char *type)
-{
-    curl_mimepart *part = curl_mime_addpart(alternative);
-    curl_mime_data(part, body.constData(), size_t(body.size()));
-    curl_mime_type(part, type);
-    curl_mime_encoder(part, "quoted-printable");
-}
-
-// The blocking exchange; an empty text on success, else the client's error.
-QString transfer(const Job &job)
-{
-    std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
-    if (!curl) {
-        return QStringLiteral("O cliente de email não pôde ser iniciado.");
-    }
-    CURL *easy = curl.get();
-    char errorBuffer[CURL_ERROR_SIZE] = {};
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorBuffer);
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_VERBOSE, 0L);
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
-    curl_easy_setopt(easy, CURLOPT_URL, job.url.constData());
-    curl_easy_setopt(easy, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-    // Exactly the authorities this process trusts, not whatever bundle libcurl was built with.
-    curl_easy_setopt(easy, CURLOPT_CAINFO, nullptr);
-    curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr);
-    curl_blob authorities{const_cast<char *>(job.authorities.constData()), size_t(job.authorities.size()),
-                          CURL_BLOB_NOCOPY};
-    curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &authorities);
-    curl_easy_setopt(easy, CURLOPT_USERNAME, job.user.constData());
-    curl_easy_setopt(easy, CURLOPT_PASSWORD, job.password.constData());
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, job.timeoutMs);
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, job.timeoutMs);
-    curl_easy_setopt(easy, CURLOPT_MAIL_FROM, job.from.constData());
-    std::unique_ptr<curl_slist, CurlDeleter> recipients(curl_slist_append(nullptr, job.to.constData()));
-    curl_easy_setopt(easy, CURLOPT_MAIL_RCPT, recipients.get());
-
-    curl_slist *headerList = nullptr;
-    for (const QByteArray &header : job.headers) {
-        headerList = curl_slist_append(headerList, header.constData());
-    }
-    std::unique_ptr<curl_slist, CurlDeleter> headers(headerList);
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers.get());
-
-    std::unique_ptr<curl_mime, CurlDeleter> mime(curl_mime_init(easy));
-    curl_mime *alternative = curl_mime_init(easy);
-    addBody(alternative, job.textBody, "text/plain; charset=UTF-8");
-    addBody(alternative, job.htmlBody, "text/html; charset=UTF-8");
-    curl_mimepart *bodies = curl_mime_addpart(mime.get());
-    curl_mime_subparts(bodies, alternative); // the part owns it from here
-    curl_mime_type(bodies, "multipart/alternative");
-    for (const SmtpAttachment &attachment : job.attachments) {
-        curl_mimepart *part = curl_mime_addpart(mime.get());
-        curl_mime_data(part, attachment.bytes.constData(), size_t(attachment.bytes.size()));
-        curl_mime_filename(part, attachment.fileName.toUtf8().constData());
-        curl_mime_type(part, attachment.contentType.toLatin1().constData());
-        curl_mime_encoder(part, "base64");
-    }
-    curl_easy_setopt(easy, CURLOPT_MIMEPOST, mime.get());
-
-    const CURLcode code = curl_easy_perform(easy);
-    if (code == CURLE_OK) {
-        return {};
-    }
-    const QString detail = errorBuffer[0] != '\0' ? QString::fromUtf8(errorBuffer)
-                                                  : QString::fromUtf8(curl_easy_strerror(code));
-    return QStringLiteral("Erro SMTP: %1").arg(detail.trimmed());
-}
-
-Job makeJob(const SmtpServer &server, const SmtpMessage &message)
+MailTransferJob makeJob(const SmtpServer &server, const SmtpMessage &message)
 {
     QUrl url;
     url.setScheme(server.implicitTls ? QStringLiteral("smtps") : QStringLiteral("smtp"));
@@ -205,7 +118,7 @@ Job makeJob(const SmtpServer &server, const SmtpMessage &message)
         throw GeneralError(
             QStringLiteral("Servidor SMTP inválido: %1:%2").arg(singleLine(server.host)).arg(server.port));
     }
-    Job job;
+    MailTransferJob job;
     job.url = url.toEncoded();
     job.user = server.user.toUtf8();
     job.password = server.password.toUtf8();
@@ -264,16 +177,21 @@ void setDeadlineForTesting(std::optional<std::chrono::milliseconds> value)
 
 QCoro::Task<void> send(SmtpServer server, SmtpMessage message)
 {
-    static std::once_flag curlReady;
-    std::call_once(curlReady, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
     const QString password = server.password;
-    const Job job = makeJob(server, message);
+    const MailTransferJob job = makeJob(server, message);
+    const MailTransfer *client = nullptr;
+    try {
+        client = &mailModule().get<MailTransfer>();
+    } catch (const PluginMissingError &) {
+        throw GeneralError(QStringLiteral("O envio de email não está disponível nesta instalação."));
+    }
     auto promise = std::make_shared<QPromise<QString>>();
     QFuture<QString> future = promise->future();
     promise->start();
-    // The transfer ends within the deadline; the thread owns its copy of the job.
-    std::thread([promise, job]() {
-        promise->addResult(transfer(job));
+    // The transfer ends within the deadline; the thread owns its copy of the job, and the
+    // module (never unloaded) keeps its client.
+    std::thread([promise, job, client]() {
+        promise->addResult(client->transfer(job));
         promise->finish();
     }).detach();
     const QString error = co_await future;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/app_export.h"
+#include "platform/plugins/mail_transfer.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -9,13 +10,6 @@
 
 #include <chrono>
 #include <optional>
-
-struct SmtpAttachment
-{
-    QByteArray bytes;
-    QString fileName;
-    QString contentType;
-};
 
 // One message to one recipient: sender with a display name, a plain and an HTML body
 // (alternatives) and attachments in order.
@@ -40,13 +34,15 @@ struct SmtpServer
     QString password;
 };
 
-// Sends through libcurl's SMTP and MIME support, on a worker thread, within a total
+// Sends through the mail client module (libcurl's SMTP and MIME support, loaded on the first
+// sending), on a worker thread, within a total
 // deadline. The server certificate is always verified against the authorities this
 // process trusts for HTTPS (the system's plus the build's extra one); nothing is ever sent
 // over a connection that is not encrypted.
 namespace SmtpMailer {
 
-// Throws GeneralError with the client's error; the password never appears in it.
+// Throws GeneralError with the client's error (or a sentence when the module is missing);
+// the password never appears in it.
 APP_EXPORT QCoro::Task<void> send(SmtpServer server, SmtpMessage message);
 
 // The whole exchange, connection included: 60 s. Tests shorten it; nullopt restores it.
