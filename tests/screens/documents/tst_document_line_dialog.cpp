@@ -1,9 +1,11 @@
 // "Editar linha": what it shows for a line, what GUARDAR gives back and when it refuses.
 #include "controls/jq_value_list.h"
+#include "platform/ui/dialog_room.h"
 #include "platform/ui/unsaved_edits_guard.h"
 #include "screens/documents/editor/document_line_dialog.h"
 
 #include "await_task.h"
+#include "widget_fit.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -136,6 +138,9 @@ private Q_SLOTS:
         QVERIFY(dialog.lineEdit(dialogN("Descricao"))->isReadOnly());
         // The dialog grows with the reason: the notes below the fields are not cut off.
         QTRY_COMPARE(dialog.notesEdit()->visibleRegion().boundingRect().size(), dialog.notesEdit()->size());
+        // ...and still fits the smallest window, every text whole.
+        QVERIFY(dialog.width() <= DialogRoom::smallestWindow.width() && dialog.height() <= DialogRoom::smallestWindow.height());
+        QVERIFY2(cutWidgets(&dialog).isEmpty(), qPrintable(cutWidgets(&dialog).join(dialogN("; "))));
         // The field itself is marked, for the eye and for a screen reader; the others are not.
         QLineEdit *edit = dialog.lineEdit(field);
         QVERIFY(edit->property("kivoInvalid").toBool());
