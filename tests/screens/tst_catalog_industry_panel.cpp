@@ -1,6 +1,7 @@
 // The industrialisation panel against the sample back end in-process: reading, number cells,
 // the editor's digit limits, duplicates refused before anything is sent, the fixed flag as
 // the editor writes it, and a failed read after a good one.
+#include "platform/ui/dialog_room.h"
 #include "screens/catalogue/catalog_industry_editor.h"
 #include "screens/catalogue/catalog_industry_panel.h"
 #include "screens/catalogue/catalog_industry_rules.h"
@@ -11,6 +12,7 @@
 #include "fake_backend.h"
 #include "office_backend_fixture.h"
 #include "sample_sign_in.h"
+#include "widget_fit.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -125,6 +127,9 @@ private Q_SLOTS:
         auto panel = industryPanelShowing(fixture, QStringLiteral("CAF001"));
         CatalogIndustryEditor editor(std::nullopt, {});
         QVERIFY(editor.fixedBox()->isChecked());
+        editor.show();
+        QVERIFY(editor.width() <= DialogRoom::smallestWindow.width() && editor.height() <= DialogRoom::smallestWindow.height());
+        QTRY_VERIFY2(cutWidgets(&editor).isEmpty(), qPrintable(cutWidgets(&editor).join(QStringLiteral("; "))));
         panel->setEditLine(industryEditorGiving(industryLine("CAF011", "1", "0.5", "true")));
         QVERIFY(awaitTask(panel->edit(std::nullopt)).ok());
         QCOMPARE(industryColumn(panel->kit(), 8), QStringList{"Sim"});

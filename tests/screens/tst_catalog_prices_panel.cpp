@@ -1,6 +1,7 @@
 // The prices panel against the sample back end in-process: what it reads and shows, its writes
 // confirmed by reading the list again, and the replies it drops. Scripted replies only for
 // faults the sample back end never makes.
+#include "platform/ui/dialog_room.h"
 #include "screens/catalogue/catalog_panel_kit.h"
 #include "screens/catalogue/catalog_price_editor.h"
 #include "screens/catalogue/catalog_prices_panel.h"
@@ -10,6 +11,7 @@
 #include "fake_backend.h"
 #include "office_backend_fixture.h"
 #include "sample_sign_in.h"
+#include "widget_fit.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -269,6 +271,9 @@ private Q_SLOTS:
         // The proposed end (50) is below the new start: a band runs up to its end.
         editor->findChild<QPushButton *>(QStringLiteral("priceSave"))->click();
         QCOMPARE(editor->errorText(), QStringLiteral("O Início não pode ser maior do que o Fim."));
+        // With its reason shown it still fits the smallest window, every text whole.
+        QVERIFY(editor->width() <= DialogRoom::smallestWindow.width() && editor->height() <= DialogRoom::smallestWindow.height());
+        QTRY_VERIFY2(cutWidgets(editor).isEmpty(), qPrintable(cutWidgets(editor).join(QStringLiteral("; "))));
         editor->field(QStringLiteral("Fim"))->setText(QStringLiteral("1000"));
         editor->field(QStringLiteral("Preco_Venda"))->setText(QStringLiteral("0,6"));
         editor->findChild<QPushButton *>(QStringLiteral("priceSave"))->click();
