@@ -139,6 +139,9 @@ QLineEdit:focus, QComboBox:focus { border: 2px solid %1; padding: 7px 9px; }
 QLineEdit:disabled, QComboBox:disabled { background: %8; color: %6; }
 QLineEdit[kivoInvalid="true"], QComboBox[kivoInvalid="true"], QTextEdit[kivoInvalid="true"],
 QPlainTextEdit[kivoInvalid="true"] { border: 2px solid %9; padding: 7px 9px; }
+QLineEdit[kivoReadOnly="true"], QTextEdit[kivoReadOnly="true"], QPlainTextEdit[kivoReadOnly="true"] {
+    background: %8; color: %5; border: 1px solid %7;
+}
 QLineEdit[kivoKind="code"] {
     border: 2px solid %7; border-radius: %11px; padding: 0 10px 0 %17px;
     min-height: %18px; max-height: %18px; lineedit-password-character: 9679;

@@ -1,23 +1,28 @@
 // The inputs the document editor's views share: the date and time checks, where the pickers
 // start and what they write, and the width an input takes on a narrow screen.
 #include "platform/ui/date_pick_dialog.h"
+#include "platform/ui/kivo_style.h"
 #include "platform/ui/navigator.h"
+#include "platform/ui/read_only_field.h"
 #include "platform/ui/time_pick_dialog.h"
 #include "screens/documents/editor/document_form_dialog.h"
 #include "screens/documents/editor/document_form_dialog_state.h"
 #include "screens/documents/editor/document_form_inputs.h"
 #include "screens/documents/editor/document_lookup_input.h"
 #include "screens/documents/editor/document_text_input.h"
+#include "screens/documents/editor/document_top_tabs.h"
 
 #include "assistive_text.h"
 #include "document_editor_fixture.h"
 
 #include <QCalendarWidget>
+#include <QImage>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimeEdit>
+#include <QWindow>
 #include <QToolButton>
 
 #include <memory>
@@ -164,6 +169,56 @@ private Q_SLOTS:
         QLineEdit *edit = named<DocumentTextInput>(dialog, inputsN("input_Data_Vencimento"))->lineEdit();
         QCOMPARE(edit->text(), inputsN("2024-03-09"));
         QCOMPARE(edit->cursorPosition(), 0);
+        QTRY_VERIFY(dialog->state()->lookupsLoaded());
+    }
+
+    // The DOCUMENTOS view shows the header's dates and external reference without letting them
+    // be edited there: no focus, a click selects nothing, typing changes nothing, no calendar,
+    // and the field is drawn as a value. On the complementary view the same fields are inputs.
+    void headerFieldsOfTheMainViewAreShownNotEdited()
+    {
+        DocumentFormDialog *dialog = editableEditor();
+        KivoStyle::apply(m_window.get()); // as the application's window is styled
+        dialog->state()->setSelectedTab(DocumentTopTabs::mainKey);
+        QTRY_VERIFY(named<QWidget>(dialog, inputsN("documentMainView")));
+        QWidget *mainView = dialog->view();
+        for (const QString &field : {inputsN("Data"), inputsN("Data_Vencimento"), inputsN("Referencia")}) {
+            auto *input = named<DocumentTextInput>(mainView, inputsN("input_") + field);
+            QVERIFY2(input, qPrintable(field));
+            QLineEdit *edit = input->lineEdit();
+            QVERIFY(edit->isReadOnly());
+            QVERIFY(ReadOnlyField::isMarked(edit));
+            QCOMPARE(edit->focusPolicy(), Qt::NoFocus);
+            const QString before = edit->text();
+            // Through the window, as a pointer does: whatever is under it gets the clicks.
+            QWindow *window = edit->window()->windowHandle();
+            QVERIFY(window);
+            const QPoint at = edit->mapTo(edit->window(), QPoint(8, edit->height() / 2));
+            QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, at);
+            QVERIFY(!edit->hasFocus());
+            QVERIFY(!edit->hasSelectedText());
+            QTest::keyClicks(edit, inputsN("9"));
+            QCOMPARE(edit->text(), before);
+            QCOMPARE(dialog->state()->field(field), before);
+            if (field != u"Referencia") {
+                auto *pick = named<QToolButton>(input, inputsN("pickDate_") + field);
+                QVERIFY(pick && !pick->isVisibleTo(input));
+            }
+            // Drawn on the quieter surface, where an input is white.
+            const QImage drawn = edit->grab().toImage();
+            QCOMPARE(drawn.pixelColor(drawn.width() - 6, drawn.height() / 2).name(), KivoStyle::surfaceVariant().name());
+        }
+
+        dialog->state()->setSelectedTab(DocumentTopTabs::complementKey);
+        QTRY_VERIFY(!named<QWidget>(dialog, inputsN("documentMainView")));
+        auto *editable = named<DocumentTextInput>(dialog->view(), inputsN("input_Data_Vencimento"));
+        QVERIFY(editable);
+        QLineEdit *edit = editable->lineEdit();
+        QVERIFY(!edit->isReadOnly() && !ReadOnlyField::isMarked(edit));
+        QVERIFY(edit->focusPolicy() != Qt::NoFocus);
+        QVERIFY(named<QToolButton>(editable, inputsN("pickDate_Data_Vencimento"))->isVisibleTo(editable));
+        const QImage drawn = edit->grab().toImage();
+        QCOMPARE(drawn.pixelColor(drawn.width() - 6, drawn.height() / 2).name(), QColor(Qt::white).name());
         QTRY_VERIFY(dialog->state()->lookupsLoaded());
     }
 

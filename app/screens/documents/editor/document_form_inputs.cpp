@@ -45,6 +45,8 @@ DocumentTextInput *DocumentFormInputs::dateInput(const DocumentDateSpec &spec, Q
     QToolButton *button =
         input->addButton(QStringLiteral("pickDate_") + spec.field, QStringLiteral("x-office-calendar"), QStringLiteral("Escolher data"));
     followBusy(m_state, button, spec.readOnly);
+    // A date that cannot be changed here offers no calendar either.
+    button->setVisible(!spec.readOnly);
     const QString field = spec.field;
     connect(button, &QToolButton::clicked, this, [this, field] { TaskRunner::run(this, pickDate(field)); });
     return input;

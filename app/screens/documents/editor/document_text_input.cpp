@@ -2,6 +2,7 @@
 
 #include "platform/ui/field_sentence.h"
 #include "platform/ui/kivo_style.h"
+#include "platform/ui/read_only_field.h"
 #include "screens/documents/editor/document_form_dialog_state.h"
 #include "screens/workspace/table_column.h"
 
@@ -55,6 +56,9 @@ DocumentTextInput::DocumentTextInput(DocumentFormDialogState *state, DocumentInp
         m_text = new QPlainTextEdit(value, this);
         m_text->setObjectName(QStringLiteral("edit_") + m_spec.field);
         m_text->setReadOnly(m_spec.readOnly);
+        if (m_spec.readOnly) {
+            ReadOnlyField::mark(m_text);
+        }
         m_text->setTabChangesFocus(true);
         m_text->setFixedHeight(QFontMetrics(m_text->font()).lineSpacing() * m_spec.lines + 14);
         m_text->setInputMethodHints(keyboardHints(m_spec.keyboard));
@@ -68,6 +72,10 @@ DocumentTextInput::DocumentTextInput(DocumentFormDialogState *state, DocumentInp
         m_line = new QLineEdit(value, this);
         m_line->setObjectName(QStringLiteral("edit_") + m_spec.field);
         m_line->setReadOnly(m_spec.readOnly);
+        if (m_spec.readOnly) {
+            // Changed elsewhere (another view, a picker): here it neither takes focus nor looks typable.
+            ReadOnlyField::mark(m_line);
+        }
         m_line->setInputMethodHints(keyboardHints(m_spec.keyboard));
         m_line->setCursorPosition(0);
         connect(m_line, &QLineEdit::textChanged, this, [this](const QString &text) {
