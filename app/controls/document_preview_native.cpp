@@ -3,16 +3,14 @@
 #include "platform/async/deadline.h"
 #include "platform/async/trust_ready.h"
 #include "platform/errors/format_error.h"
+#include "platform/plugins/pdf_pages.h"
 #include "platform/ui/kivo_style.h"
 #include "platform/ui/task_runner.h"
 
-#include <QBuffer>
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QPdfDocument>
-#include <QPdfView>
 #include <QPointer>
 #include <QProgressBar>
 #include <QStackedWidget>
@@ -57,9 +55,6 @@ QCoro::Task<QByteArray> loadDocumentPdf(QUrl address)
 NativePdfPreview::NativePdfPreview(QUrl address, QWidget *parent)
     : QWidget(parent)
     , m_address(std::move(address))
-    , m_buffer(new QBuffer(this))
-    , m_document(new QPdfDocument(this))
-    , m_view(new QPdfView(this))
     , m_failure(new QLabel(failureText(), this))
     , m_pages(new QStackedWidget(this))
 {
@@ -79,27 +74,16 @@ NativePdfPreview::NativePdfPreview(QUrl address, QWidget *parent)
     waitingLayout->addWidget(busy, 0, Qt::AlignHCenter);
     waitingLayout->addStretch();
 
-    m_view->setObjectName(QStringLiteral("pdfView"));
-    m_view->setPageMode(QPdfView::PageMode::MultiPage);
-    m_view->setZoomMode(QPdfView::ZoomMode::FitToWidth);
-    m_view->setDocument(m_document);
-
     m_failure->setObjectName(QStringLiteral("pdfFailure"));
     m_failure->setAlignment(Qt::AlignCenter);
     m_failure->setWordWrap(true);
     KivoStyle::setKind(m_failure, KivoStyle::Kind::help);
 
     m_pages->addWidget(waiting);
-    m_pages->addWidget(m_view);
     m_pages->addWidget(m_failure);
 }
 
-NativePdfPreview::~NativePdfPreview()
-{
-    // The viewer renders pages on a thread of its own: it must be gone (its thread stopped)
-    // before the document and the bytes it reads, which were made before it.
-    delete m_view;
-}
+NativePdfPreview::~NativePdfPreview() = default;
 
 void NativePdfPreview::showEvent(QShowEvent *event)
 {
@@ -119,20 +103,29 @@ QCoro::Task<void> NativePdfPreview::download()
     } catch (...) {
         // Whatever went wrong, the operator reads one sentence; the browser button is the way out.
         if (self) {
-            self->m_pages->setCurrentWidget(self->m_failure);
-            self->setState(State::failed);
+            self->showFailure();
         }
         co_return;
     }
     if (!self) {
         co_return;
     }
-    m_bytes = std::move(bytes);
-    m_buffer->setData(m_bytes);
-    m_buffer->open(QIODevice::ReadOnly);
-    m_document->load(m_buffer);
+    try {
+        m_view = pdfPages().createView(std::move(bytes), m_pages);
+    } catch (const PluginError &) {
+        showFailure(); // no PDF engine here: the same sentence
+        co_return;
+    }
+    m_view->setObjectName(QStringLiteral("pdfView"));
+    m_pages->addWidget(m_view);
     m_pages->setCurrentWidget(m_view);
     setState(State::shown);
+}
+
+void NativePdfPreview::showFailure()
+{
+    m_pages->setCurrentWidget(m_failure);
+    setState(State::failed);
 }
 
 void NativePdfPreview::setState(State state)

@@ -10,10 +10,7 @@
 #include <chrono>
 #include <optional>
 
-class QBuffer;
 class QLabel;
-class QPdfDocument;
-class QPdfView;
 class QStackedWidget;
 
 // The bytes of the PDF at `address`, fetched with a GET on an HTTP client of its own (the
@@ -27,7 +24,8 @@ APP_EXPORT void setDocumentPdfDeadlineForTesting(std::optional<std::chrono::mill
 
 // The PDF of a print address in the platform's viewer: every page, scrolled vertically, no
 // tool bar. The download starts the first time the view is shown and its bytes are kept for
-// the life of the view, so showing it again fetches nothing.
+// the life of the view, so showing it again fetches nothing. The pages come from the PDF pages
+// module, loaded with the first preview.
 class APP_EXPORT NativePdfPreview : public QWidget
 {
     Q_OBJECT
@@ -44,7 +42,6 @@ public:
     ~NativePdfPreview() override;
 
     State state() const { return m_state; }
-    QPdfDocument *document() const { return m_document; }
 
     static QString failureText() { return QStringLiteral("Não foi possível carregar o PDF neste momento."); }
 
@@ -56,14 +53,12 @@ protected:
 
 private:
     QCoro::Task<void> download();
+    void showFailure();
     void setState(State state);
 
     QUrl m_address;
     State m_state = State::idle;
-    QByteArray m_bytes;
-    QBuffer *m_buffer = nullptr;
-    QPdfDocument *m_document = nullptr;
-    QPdfView *m_view = nullptr;
+    QWidget *m_view = nullptr; // made from the bytes once they arrived
     QLabel *m_failure = nullptr;
     QStackedWidget *m_pages = nullptr;
 };

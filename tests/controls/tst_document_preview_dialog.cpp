@@ -11,6 +11,7 @@
 #include "services/documents/document_print.h"
 #include "services/documents/fiscal_print.h"
 #include "services/quenzor_exception.h"
+#include "shown_pdf.h"
 
 #include <QBuffer>
 #include <QComboBox>
@@ -155,8 +156,8 @@ private Q_SLOTS:
             QCOMPARE(failure->text(), QStringLiteral("Não foi possível carregar o PDF neste momento."));
         }
         if (Served(served) == Served::pdf) {
-            QTRY_COMPARE(view.document()->status(), QPdfDocument::Status::Ready);
-            QCOMPARE(view.document()->pageCount(), 3);
+            QTRY_COMPARE(shownPdfDocument(&view)->status(), QPdfDocument::Status::Ready);
+            QCOMPARE(shownPdfDocument(&view)->pageCount(), 3);
         }
         // Drawn again, hidden and shown again: still the one download.
         view.repaint();

@@ -6,6 +6,7 @@
 #include "platform/plugins/lazy_bluetooth_printer.h"
 #include "platform/plugins/lazy_text_to_speech.h"
 #include "platform/plugins/lazy_web_view.h"
+#include "platform/plugins/linux/desktop_printing.h"
 #include "platform/plugins/plugin_module.h"
 #include "platform/plugins/plugin_registry.h"
 #include "platform/plugins/register_platform_plugins.h"
@@ -21,7 +22,8 @@ namespace {
 // The libraries behind the plug-ins loaded on first use.
 const QStringList pluginModulesHeavyLibraries{QStringLiteral("libQt6WebEngineCore"), QStringLiteral("libQt6WebEngineWidgets"),
                                               QStringLiteral("libQt6Multimedia"), QStringLiteral("libQt6Bluetooth"),
-                                              QStringLiteral("libQt6TextToSpeech"), QStringLiteral("libcurl")};
+                                              QStringLiteral("libQt6TextToSpeech"), QStringLiteral("libcurl"),
+                                              QStringLiteral("libQt6Pdf"), QStringLiteral("libQt6PrintSupport")};
 
 QString pluginModulesMappedFiles()
 {
@@ -118,6 +120,11 @@ private Q_SLOTS:
                                                       QStringLiteral("Olá"), QStringLiteral("<p>Olá</p>"), {}}));
         QCOMPARE(QString::fromStdString(sent.what()),
                  QStringLiteral("O envio de email não está disponível nesta instalação."));
+
+        DesktopPrinting printing;
+        QVERIFY(awaitTask(printing.printPdf(QByteArrayLiteral("%PDF-1.4"), QStringLiteral("FS A/1")))
+                    .errorAs<PluginMissingError>()
+                    .has_value());
     }
 
     // A library that is there but is not a plug-in module is refused the same way.

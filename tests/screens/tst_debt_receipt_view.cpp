@@ -15,6 +15,7 @@
 
 #include "fake_backend.h"
 #include "office_backend_fixture.h"
+#include "shown_pdf.h"
 #include "workspace_fixture.h"
 
 #include <QApplication>
@@ -475,7 +476,7 @@ private Q_SLOTS:
         QTRY_COMPARE(preview->pdfView()->state(), NativePdfPreview::State::shown);
         QVERIFY(st().loading);
         QVERIFY(!filters()->searchButton()->isEnabled());
-        const QString text = preview->pdfView()->document()->getAllText(0).text();
+        const QString text = shownPdfDocument(preview->pdfView())->getAllText(0).text();
         QVERIFY2(text.contains(QStringLiteral("Extrato de conta corrente")) && text.contains(QStringLiteral("C0004")),
                  qPrintable(text));
         const Row asked = lastRequest(QStringLiteral("DebtReceipt.Print.Query"));

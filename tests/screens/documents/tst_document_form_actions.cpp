@@ -23,6 +23,7 @@
 #include "office_backend_fixture.h"
 #include "sample_backend.h"
 #include "services/quenzor_exception.h"
+#include "shown_pdf.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -155,7 +156,7 @@ private Q_SLOTS:
         QVERIFY(visible.exec(actionsN("SELECT document_type || ' ' || series || '/' || number FROM office_documents "
                                       "WHERE id = ") + number));
         QVERIFY(visible.next());
-        QTRY_VERIFY(preview->pdfView()->document()->getAllText(0).text().contains(visible.value(0).toString()));
+        QTRY_VERIFY(shownPdfDocument(preview->pdfView())->getAllText(0).text().contains(visible.value(0).toString()));
         QTest::mouseClick(preview->findChild<QPushButton *>(actionsN("closePreview")), Qt::LeftButton);
         QTRY_VERIFY(!state->busy());
         QCOMPARE(shown->editor->errorLines(), QStringList());

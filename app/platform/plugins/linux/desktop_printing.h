@@ -3,7 +3,8 @@
 #include "platform/plugins/printing.h"
 
 // PDF documents on a Linux desktop: sharing saves the file where the user chooses and opens
-// it in the desktop's PDF viewer; printing goes through the system print dialog.
+// it in the desktop's PDF viewer; printing goes through the system print dialog (the PDF
+// pages module, loaded on the first print).
 class APP_EXPORT DesktopPrinting : public Printing
 {
 public:
