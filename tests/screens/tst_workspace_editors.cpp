@@ -8,6 +8,7 @@
 #include "pos/functions/i18n/pos_locale_controller.h"
 #include "screens/service/kivo/kivo_contract_dialog.h"
 #include "screens/service/kivo/kivo_repair_screen.h"
+#include "screens/workspace/documents_module.h"
 #include "screens/workspace/module_row_model.h"
 #include "screens/workspace/module_row_sort_model.h"
 #include "screens/workspace/workspace_editor_host.h"
@@ -591,6 +592,8 @@ private Q_SLOTS:
         QVERIFY(file.open(QIODevice::ReadOnly));
         const std::optional<KivoContracts> contracts = readKivoContracts(file.readAll());
         QVERIFY(contracts);
+        // The documents list was last left on another customer.
+        ws()->documents()->setDocumentEntity(QStringLiteral("C0004"), QStringLiteral("Hotel Mar Azul S.A."));
         // The repair page as the service module opens it: pushed over the workspace.
         QPointer<KivoRepairScreen> page = new KivoRepairScreen(ws()->service(), m_fx->sampleSession, QStringLiteral("1003"),
                                                                Row{{QStringLiteral("Reparacao"), QStringLiteral("1003")}},
@@ -621,6 +624,10 @@ private Q_SLOTS:
         QVERIFY(!query.next()); // one document
         QTRY_COMPARE(content()->editor(), last().widget.data());
         QVERIFY(last().callbacks.saveDocument);
+        // The list behind the editor is the repair's customer's.
+        QTRY_VERIFY(!state()->loading);
+        QCOMPARE(state()->documents.entityCode, QStringLiteral("C0001"));
+        QCOMPARE(state()->documents.entityLabel, QStringLiteral("Ana Martins"));
     }
 
     void lookupAndExecuteRouting_data()

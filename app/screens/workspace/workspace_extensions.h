@@ -77,7 +77,9 @@ class APP_EXPORT WorkspaceDocumentOpening
 public:
     virtual ~WorkspaceDocumentOpening();
     // Closes the pages over the workspace and opens `document` (its "Documento" key) in the
-    // documents module's editor, asking first when an open editor has unsaved edits.
+    // documents module's editor, asking first when an open editor has unsaved edits. Its
+    // customer ("Entidade", "Nome"), when given, becomes the documents list's customer, so the
+    // list behind the editor holds the document.
     virtual void openInDocumentEditor(Row document) = 0;
     // The nearest workspace at or under the navigator route that shows `page`; null when none.
     static WorkspaceDocumentOpening *under(const QWidget *page);

@@ -240,9 +240,13 @@ void WorkspaceScreen::openInDocumentEditor(Row document)
         if (!self) {
             return;
         }
+        const QString customer = document.value(QStringLiteral("Entidade")).trimmed();
+        if (!customer.isEmpty()) {
+            self->m_documents->setDocumentEntity(customer, document.value(QStringLiteral("Nome")));
+        }
         self->showModule(WorkspaceModules::documents);
         self->refreshShell();
-        self->m_host->run(self->m_host->openDocument(document));
+        self->m_host->run(self->m_host->openDocument(Row{{QStringLiteral("Documento"), document.value(QStringLiteral("Documento"))}}));
     });
 }
 

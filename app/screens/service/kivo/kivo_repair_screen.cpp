@@ -393,7 +393,9 @@ QCoro::Task<void> KivoRepairScreen::openIssued(QString document, QString issued)
     // Over the office workspace the document opens in its editor (this page closes); on its
     // own the page shows the document's print preview.
     if (WorkspaceDocumentOpening *workspace = WorkspaceDocumentOpening::under(this)) {
-        workspace->openInDocumentEditor(Row{{QStringLiteral("Documento"), document}});
+        workspace->openInDocumentEditor(Row{{QStringLiteral("Documento"), document},
+                                            {QStringLiteral("Entidade"), m_header.value(QStringLiteral("Entidade"))},
+                                            {QStringLiteral("Nome"), m_header.value(QStringLiteral("Nome"))}});
         co_return;
     }
     const WorkspaceExtensions::PrintOpener opener = workspaceExtensions().openDocumentPrint;
