@@ -129,23 +129,9 @@ GlobalData benchPosSession()
     return data;
 }
 
-void benchOfficeRequest(benchmark::State &state)
-{
-    BenchNetwork &network = BenchNetwork::instance();
-    QuenzorService service(&network.officeClient, network.backend.url());
-    for (auto _ : state) {
-        const auto outcome = awaitTask(service.execute(benchOfficeSession(), QStringLiteral("Entity.Query"),
-                                                       QStringLiteral("Cliente")));
-        if (!outcome.ok() || outcome.value->size() != 20) {
-            state.SkipWithError("the office request did not give its 20 rows");
-            break;
-        }
-        network.backend.clearRequests();
-    }
-}
-
-// Every exchange on one kept-alive client, as the office client does.
-void benchOfficeBarePost(benchmark::State &state)
+// The office request in turns with its reference, the same bytes posted bare on the same
+// kind of kept-alive client, as the office client posts them.
+void benchOfficeRequestInTurns(benchmark::State &state)
 {
     BenchNetwork &network = BenchNetwork::instance();
     QuenzorService service(&network.officeClient, network.backend.url());
@@ -156,13 +142,15 @@ void benchOfficeBarePost(benchmark::State &state)
     }
     QByteArray body;
     const QNetworkRequest request = network.lastRequest(body);
-    for (auto _ : state) {
-        if (!benchPost(network.keptAliveClient, request, body)) {
-            state.SkipWithError("the bare POST failed");
-            break;
-        }
-        network.backend.clearRequests();
-    }
+    const auto throughClient = [&service] {
+        const auto outcome = awaitTask(service.execute(benchOfficeSession(), QStringLiteral("Entity.Query"),
+                                                       QStringLiteral("Cliente")));
+        return outcome.ok() && outcome.value->size() == 20;
+    };
+    const auto barePost = [&network, &request, &body] { return benchPost(network.keptAliveClient, request, body); };
+    const auto forget = [&network] { network.backend.clearRequests(); };
+    benchAlternate(state, {{"network/office_execute_20_rows", throughClient, 1, 0, true, forget},
+                           {"network/office_bare_post", barePost, 1, 0, true, forget}});
 }
 
 QCoro::Task<std::optional<QString>> benchPosInsert()
@@ -176,25 +164,12 @@ QCoro::Task<std::optional<QString>> benchPosGetMesaTalao()
     return PosService::getMesaTalao(benchPosSession(), QStringLiteral("5"), false);
 }
 
-template <QCoro::Task<std::optional<QString>> (*request)()>
-void benchPosRequest(benchmark::State &state)
-{
-    BenchNetwork &network = BenchNetwork::instance();
-    for (auto _ : state) {
-        const auto outcome = awaitTask(request());
-        if (!outcome.ok() || !outcome.value->has_value()) {
-            state.SkipWithError("the point-of-sale request gave no reply");
-            break;
-        }
-        network.backend.clearRequests();
-    }
-}
+using BenchPosRequest = QCoro::Task<std::optional<QString>> (*)();
 
-// The point-of-sale transport opens a client per request and asks the server to close the
-// connection; the reference does the same with the same bytes. `keptAlive` posts them on
-// one client instead, without "Connection: close", to show what that rule costs.
-template <QCoro::Task<std::optional<QString>> (*request)(), bool keptAlive>
-void benchPosBarePost(benchmark::State &state)
+// The request through the point-of-sale client in turns with its reference, so that both see
+// the machine alike: the same bytes posted bare, on a client of its own that asks the server to
+// close the connection, as the point-of-sale transport does.
+void benchPosRequestInTurns(benchmark::State &state, BenchPosRequest request, const std::string &name)
 {
     BenchNetwork &network = BenchNetwork::instance();
     if (!awaitTask(request()).ok()) {
@@ -202,18 +177,33 @@ void benchPosBarePost(benchmark::State &state)
         return;
     }
     QByteArray body;
-    QNetworkRequest bare = network.lastRequest(body);
-    if (keptAlive) {
-        bare.setRawHeader("Connection", "keep-alive");
+    const QNetworkRequest bare = network.lastRequest(body);
+    const auto throughClient = [request] {
+        const auto outcome = awaitTask(request());
+        return outcome.ok() && outcome.value->has_value();
+    };
+    const auto barePost = [&bare, &body] {
+        QNetworkAccessManager client;
+        return benchPost(client, bare, body);
+    };
+    const auto forget = [&network] { network.backend.clearRequests(); };
+    benchAlternate(state, {{name, throughClient, 1, 0, true, forget}, {name + "_bare_post", barePost, 1, 0, true, forget}});
+}
+
+// The point-of-sale request's bytes posted on one kept-alive client, without "Connection:
+// close", to show what opening a client per request costs.
+void benchPosKeptAlivePost(benchmark::State &state)
+{
+    BenchNetwork &network = BenchNetwork::instance();
+    if (!awaitTask(benchPosGetMesaTalao()).ok()) {
+        state.SkipWithError("the point-of-sale request failed");
+        return;
     }
+    QByteArray body;
+    QNetworkRequest bare = network.lastRequest(body);
+    bare.setRawHeader("Connection", "keep-alive");
     for (auto _ : state) {
-        bool ok = false;
-        if (keptAlive) {
-            ok = benchPost(network.keptAliveClient, bare, body);
-        } else {
-            QNetworkAccessManager client;
-            ok = benchPost(client, bare, body);
-        }
+        const bool ok = benchPost(network.keptAliveClient, bare, body);
         if (!ok) {
             state.SkipWithError("the bare POST failed");
             break;
@@ -226,16 +216,22 @@ void benchPosBarePost(benchmark::State &state)
 
 void registerNetworkBenchmarks()
 {
-    benchmark::RegisterBenchmark("network/office_execute_20_rows", benchOfficeRequest)->UseRealTime();
-    benchmark::RegisterBenchmark("network/office_bare_post", benchOfficeBarePost)->UseRealTime();
-    benchmark::RegisterBenchmark("network/pos_insertPOS", benchPosRequest<benchPosInsert>)->UseRealTime();
-    benchmark::RegisterBenchmark("network/pos_insertPOS_bare_post", benchPosBarePost<benchPosInsert, false>)
-        ->UseRealTime();
-    benchmark::RegisterBenchmark("network/pos_getMesaTalao", benchPosRequest<benchPosGetMesaTalao>)->UseRealTime();
-    benchmark::RegisterBenchmark("network/pos_getMesaTalao_bare_post", benchPosBarePost<benchPosGetMesaTalao, false>)
-        ->UseRealTime();
-    benchmark::RegisterBenchmark("network/pos_bare_post_kept_alive", benchPosBarePost<benchPosGetMesaTalao, true>)
-        ->UseRealTime();
+    benchmark::RegisterBenchmark("network/office_execute_20_rows_and_bare_post", benchOfficeRequestInTurns)
+        ->UseRealTime()
+        ->Iterations(30);
+    benchmark::RegisterBenchmark("network/pos_insertPOS_and_bare_post",
+                                 [](benchmark::State &state) {
+                                     benchPosRequestInTurns(state, benchPosInsert, "network/pos_insertPOS");
+                                 })
+        ->UseRealTime()
+        ->Iterations(30);
+    benchmark::RegisterBenchmark("network/pos_getMesaTalao_and_bare_post",
+                                 [](benchmark::State &state) {
+                                     benchPosRequestInTurns(state, benchPosGetMesaTalao, "network/pos_getMesaTalao");
+                                 })
+        ->UseRealTime()
+        ->Iterations(30);
+    benchmark::RegisterBenchmark("network/pos_bare_post_kept_alive", benchPosKeptAlivePost)->UseRealTime();
     BenchTable::add({"office request (execute, 20 rows)", "network/office_execute_20_rows", "network/office_bare_post",
                      1.2, std::nullopt});
     BenchTable::add({"pos insertPOS", "network/pos_insertPOS", "network/pos_insertPOS_bare_post", 1.2, std::nullopt});
