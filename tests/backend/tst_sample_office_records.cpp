@@ -288,7 +288,7 @@ private Q_SLOTS:
         QTest::newRow("closed") << "closed = 1 AND annulled = 0 AND line_count = 0" << "stored" << "DOCUMENT_DELETE_CLOSED";
         QTest::newRow("annulled") << "annulled = 1" << "stored" << "DOCUMENT_DELETE_CLOSED";
         QTest::newRow("issued at the point of sale") << "pos_document IS NOT NULL" << "stored" << "DOCUMENT_DELETE_CLOSED";
-        QTest::newRow("with lines") << "closed = 0 AND line_count > 0" << "stored" << "DOCUMENT_DELETE_HAS_LINES";
+        QTest::newRow("a draft with lines") << "closed = 0 AND annulled = 0 AND line_count > 0" << "stored" << "";
         QTest::newRow("changed since it was read") << openWithoutLines << "stale" << "DOCUMENT_DELETE_CHANGED";
     }
 
@@ -314,6 +314,8 @@ private Q_SLOTS:
             QCOMPARE(rows.first().field(QStringLiteral("Documento")), number);
             QCOMPARE(rows.first().field(QStringLiteral("Eliminado")), QStringLiteral("1"));
             QVERIFY(office.rows(QStringLiteral("Document.Read"), number).isEmpty());
+            QCOMPARE(office.scalar(QStringLiteral("SELECT COUNT(*) FROM office_document_lines WHERE document = ") + number),
+                     QStringLiteral("0"));
             return;
         }
         QCOMPARE(rows.first().field(QStringLiteral("Codigo_Erro")), code);
@@ -322,6 +324,85 @@ private Q_SLOTS:
         if (!target.isEmpty()) {
             QCOMPARE(office.rows(QStringLiteral("Document.Read"), number).value(0).field(QStringLiteral("Documento")), number);
         }
+    }
+
+    // A draft can be deleted whatever it holds, lines included, unless money was recorded on it
+    // and not given back. The newest draft of a series gives its number back, so the next
+    // document takes it and the series keeps no gap; an older one leaves the others' numbers.
+    void aDraftGoesWithItsLinesAndTheNewestGivesItsNumberBack()
+    {
+        SampleOfficeClient office(fresh());
+        const auto create = [&office] {
+            return office
+                .rows(QStringLiteral("Document.Create"), {},
+                      {{QStringLiteral("Tipo_Documento"), QStringLiteral("FT")},
+                       {QStringLiteral("Serie"), QStringLiteral("A")},
+                       {QStringLiteral("Entidade"), QStringLiteral("C0002")}})
+                .value(0);
+        };
+        const auto addLine = [&office](const QString &document) {
+            return office
+                .rows(QStringLiteral("Document.Line.Create"), document,
+                      {{QStringLiteral("Documento"), document},
+                       {QStringLiteral("Referencia"), QStringLiteral("CAF001")},
+                       {QStringLiteral("Quantidade"), QStringLiteral("2")},
+                       {QStringLiteral("Preco"), QStringLiteral("0.80")},
+                       {QStringLiteral("IVA"), QStringLiteral("INT")}})
+                .value(0)
+                .field(QStringLiteral("Codigo_Erro"));
+        };
+        const auto remove = [&office](const QString &document) {
+            const SoapNode row =
+                office.rows(QStringLiteral("Document.Delete"), document, {{QStringLiteral("Documento"), document}}).value(0);
+            return row.field(QStringLiteral("Eliminado")) == u"1" ? QStringLiteral("deleted") : row.field(QStringLiteral("Codigo_Erro"));
+        };
+        const QString nextNumber =
+            QStringLiteral("SELECT next_number FROM series WHERE company = 'x' AND document_type = 'FT' AND series = 'A'");
+
+        const SoapNode older = create();
+        const SoapNode newest = create();
+        const QString olderNumber = older.field(QStringLiteral("Documento"));
+        const QString newestNumber = newest.field(QStringLiteral("Documento"));
+        QVERIFY(!olderNumber.isEmpty() && !newestNumber.isEmpty());
+        QCOMPARE(addLine(newestNumber), QString());
+        QCOMPARE(office.scalar(QStringLiteral("SELECT line_count FROM office_documents WHERE id = ") + newestNumber), QStringLiteral("1"));
+        const QString nextBefore = office.scalar(nextNumber);
+
+        QCOMPARE(remove(newestNumber), QStringLiteral("deleted"));
+        QCOMPARE(office.scalar(QStringLiteral("SELECT COUNT(*) FROM office_document_lines WHERE document = ") + newestNumber),
+                 QStringLiteral("0"));
+        QCOMPARE(office.scalar(nextNumber).toInt(), nextBefore.toInt() - 1);
+        const SoapNode replacement = create();
+        QCOMPARE(replacement.field(QStringLiteral("Numero_Visivel")), newest.field(QStringLiteral("Numero_Visivel")));
+
+        // An older draft: the one after it keeps its number, and so does the series.
+        QCOMPARE(remove(olderNumber), QStringLiteral("deleted"));
+        QCOMPARE(office.scalar(nextNumber), nextBefore);
+        const QString replacementNumber = replacement.field(QStringLiteral("Documento"));
+        QCOMPARE(office.scalar(QStringLiteral("SELECT document_type || ' ' || series || '/' || number FROM office_documents "
+                                              "WHERE id = ") + replacementNumber),
+                 replacement.field(QStringLiteral("Numero_Visivel")));
+
+        // Money recorded on a draft holds it until it is given back.
+        QCOMPARE(addLine(replacementNumber), QString());
+        const auto pay = [&office, &replacementNumber](const QString &amount) {
+            return office
+                .rows(QStringLiteral("Document.Payment.Save"), replacementNumber,
+                      {{QStringLiteral("Documento"), replacementNumber},
+                       {QStringLiteral("Pagamento_Data"), QDate::currentDate().toString(Qt::ISODate)},
+                       {QStringLiteral("Pagamento_Forma"), QStringLiteral("NU")},
+                       {QStringLiteral("Pagamento_Valor"), amount}})
+                .value(0)
+                .field(QStringLiteral("Gravado"));
+        };
+        QCOMPARE(pay(QStringLiteral("1.00")), QStringLiteral("1"));
+        QCOMPARE(remove(replacementNumber), QStringLiteral("DOCUMENT_DELETE_HAS_PAYMENTS"));
+        QCOMPARE(office.scalar(QStringLiteral("SELECT COUNT(*) FROM office_documents WHERE id = ") + replacementNumber),
+                 QStringLiteral("1"));
+        QCOMPARE(pay(QStringLiteral("-1.00")), QStringLiteral("1"));
+        QCOMPARE(remove(replacementNumber), QStringLiteral("deleted"));
+        QCOMPARE(office.scalar(QStringLiteral("SELECT COUNT(*) FROM office_document_payments WHERE document = ") + replacementNumber),
+                 QStringLiteral("0"));
     }
 
     void repeatedDeleteGetsTheStoredReply()

@@ -1,6 +1,6 @@
 // Office documents: the lists of customer and supplier documents, the header read, the
 // lines and the lists that hang off a document, the editor's create and update, and the
-// delete of an open document without lines.
+// delete of an open document (a draft) with what hangs off it.
 #include "office_document_line_writes.h"
 #include "office_document_lines.h"
 #include "office_document_rows.h"
@@ -348,9 +348,12 @@ SoapReply documentDelete(HandlerContext &context)
                            QStringLiteral("O documento %1 está fechado ou anulado e não pode ser eliminado.")
                                .arg(OfficeDocumentTotals::visibleNumber(context, number)));
     }
-    if (state->lines > 0) {
-        throw HandlerError(QStringLiteral("DOCUMENT_DELETE_HAS_LINES"),
-                           QStringLiteral("O documento %1 tem linhas e não pode ser eliminado.")
+    // A draft goes with its lines and sections; money recorded on it must be given back first,
+    // so no payment disappears with it.
+    if (OfficeDocumentTotals::paymentsOf(context, number) != 0) {
+        throw HandlerError(QStringLiteral("DOCUMENT_DELETE_HAS_PAYMENTS"),
+                           QStringLiteral("O documento %1 tem pagamentos registados. Devolva-os (um pagamento negativo) "
+                                          "antes de o eliminar.")
                                .arg(OfficeDocumentTotals::visibleNumber(context, number)));
     }
     const QString stamp = context.field(QStringLiteral("Data_Alteracao")).trimmed();
@@ -359,6 +362,13 @@ SoapReply documentDelete(HandlerContext &context)
                            QStringLiteral("O documento %1 foi alterado entretanto. Atualize a lista e tente de novo.")
                                .arg(number));
     }
+    // The newest draft of a series gives its number back, so deleting a document made by
+    // mistake leaves no gap: the next document of the series takes the same number.
+    context.exec(QStringLiteral("UPDATE series SET next_number = next_number - 1 WHERE company = ? AND next_number > 1 "
+                                "AND EXISTS (SELECT 1 FROM office_documents d WHERE d.id = ? AND d.company = series.company "
+                                "AND d.side = 'C' AND d.document_type = series.document_type AND d.series = series.series "
+                                "AND d.number = series.next_number - 1)"),
+                 {context.company(), number});
     context.exec(QStringLiteral("DELETE FROM office_documents WHERE id = ?"), {number});
     return SoapReply::jqRows(
         {{{QStringLiteral("Documento"), QString::number(number)}, {QStringLiteral("Eliminado"), QStringLiteral("1")}}});
