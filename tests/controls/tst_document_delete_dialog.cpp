@@ -254,7 +254,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("state");
         QTest::addColumn<QString>("shown"); // "" for a confirmed delete
         QTest::newRow("open without lines") << "open" << "";
-        QTest::newRow("with lines") << "lines" << "Não é possível eliminar: o documento tem linhas.";
+        // A draft goes with its lines; money recorded on it holds it (%1: its visible number).
+        QTest::newRow("open with lines") << "lines" << "";
+        QTest::newRow("open with a payment") << "paid"
+                                             << "O documento %1 tem pagamentos registados. Devolva-os (um pagamento "
+                                                "negativo) antes de o eliminar.";
         QTest::newRow("closed") << "closed" << "Não é possível eliminar um documento fechado ou anulado.";
         QTest::newRow("annulled") << "annulled" << "Não é possível eliminar um documento fechado ou anulado.";
         QTest::newRow("unknown") << "unknown" << "O documento já não existe. Atualize a lista.";
@@ -282,6 +286,15 @@ private Q_SLOTS:
         QSqlQuery set(db);
         QVERIFY(set.exec(QStringLiteral("UPDATE office_documents SET closed = %1, annulled = %2, line_count = %3 "
                                         "WHERE id = %4").arg(closed).arg(annulled).arg(lines).arg(id)));
+        if (state == u"paid") {
+            QVERIFY(set.exec(QStringLiteral("INSERT INTO office_document_payments (company, document, method, paid_on, "
+                                            "amount_cents, account, deposit, recorded_at) VALUES ('x', %1, 'NU', "
+                                            "'2026-03-02', 500, '', '', '2026-03-02 10:00:00')").arg(id)));
+            QVERIFY(set.exec(QStringLiteral("SELECT document_type || ' ' || series || '/' || number FROM office_documents "
+                                            "WHERE id = %1").arg(id)));
+            QVERIFY(set.next());
+            shown = shown.arg(set.value(0).toString());
+        }
         const Row row{{"Documento", state == u"unknown" ? QStringLiteral("999999999") : id},
                       {"Data_Alteracao", state == u"changed" ? QStringLiteral("2000-01-01 00:00:00") : stamp}};
         ServiceDelete remote(*m_sample, m_sampleSession);
