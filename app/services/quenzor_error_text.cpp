@@ -101,6 +101,25 @@ const ErrorTextTable &errorTextSearchHint()
     return table;
 }
 
+// Added after a payment's failure when the payment may have been recorded.
+const ErrorTextTable &errorTextPaymentMayBeRecorded()
+{
+    static const ErrorTextTable table = {
+        {QStringLiteral("pt"), QStringLiteral("Não repita o pagamento sem consultar os movimentos gravados.")},
+        {QStringLiteral("en"), QStringLiteral("Do not repeat the payment before checking the recorded movements.")},
+        {QStringLiteral("es"), QStringLiteral("No repita el pago sin consultar los movimientos registrados.")},
+        {QStringLiteral("ca"), QStringLiteral("No repetiu el pagament sense consultar els moviments registrats.")},
+        {QStringLiteral("gl"), QStringLiteral("Non repita o pagamento sen consultar os movementos rexistrados.")},
+        {QStringLiteral("eu"), QStringLiteral("Ez errepikatu ordainketa erregistratutako mugimenduak kontsultatu gabe.")},
+        {QStringLiteral("fr"), QStringLiteral("Ne répétez pas le paiement sans consulter les mouvements enregistrés.")},
+        {QStringLiteral("it"), QStringLiteral("Non ripetere il pagamento senza consultare i movimenti registrati.")},
+        {QStringLiteral("de"), QStringLiteral("Wiederholen Sie die Zahlung nicht, ohne die erfassten Bewegungen zu prüfen.")},
+        {QStringLiteral("ga"), QStringLiteral("Ná déan an íocaíocht arís gan na gluaiseachtaí taifeadta a sheiceáil.")},
+        {QStringLiteral("nl"), QStringLiteral("Herhaal de betaling niet zonder de geregistreerde bewegingen te controleren.")},
+    };
+    return table;
+}
+
 QString errorTextLanguagePart()
 {
     return QuenzorErrorText::languageCode().section(QLatin1Char('-'), 0, 0);
@@ -186,6 +205,16 @@ QString QuenzorErrorText::localize(const QString &rawMessage, const std::optiona
         return errorTextTexts().serverError();
     }
 
+    // The warning that a payment may be recorded is kept in every language: what went wrong is
+    // told first, then the warning in the user's words.
+    const ErrorTextTable &paymentWarning = errorTextPaymentMayBeRecorded();
+    const QString portugueseWarning = paymentWarning.value(QStringLiteral("pt"));
+    if (text.size() > portugueseWarning.size() && text.endsWith(portugueseWarning)) {
+        const QString head = text.left(text.size() - portugueseWarning.size()).trimmed();
+        return localize(head, code, fromServer) + QLatin1Char(' ')
+            + paymentWarning.value(errorTextLanguagePart(), paymentWarning.value(QStringLiteral("en")));
+    }
+
     static const QString documentDateCode = QStringLiteral("Erro_Alterar_Documento_Existe_Documento_Data_Superior");
     const ErrorTextTable &documentDate = errorTextDocumentDate();
     if (c == documentDateCode || text == documentDateCode || text == QLatin1String("Plz see Document Date")
@@ -206,6 +235,11 @@ QString QuenzorErrorText::localize(const QString &rawMessage, const std::optiona
 
     const QString language = languageCode();
     if (language.startsWith(QLatin1String("pt")) || fromServer) {
+        return text;
+    }
+    // A sentence this describer gave already, in the user's language, stays as it is.
+    const PosText texts = errorTextTexts();
+    if (text == texts.ui(QStringLiteral("serverUnreachable")) || text == texts.ui(QStringLiteral("serverTimeoutRetry"))) {
         return text;
     }
 

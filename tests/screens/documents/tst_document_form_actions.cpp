@@ -2,6 +2,7 @@
 // the A4 preview, cancel with its reason, a payment and its checks, A4 alone and the delete.
 #include "controls/document_preview_dialog.h"
 #include "controls/document_preview_native.h"
+#include "platform/seams.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/task_runner.h"
 #include "platform/ui/unsaved_edits_guard.h"
@@ -121,6 +122,7 @@ private Q_SLOTS:
     }
     void cleanup()
     {
+        DeviceLocale::setForTesting(QString());
         m_fx.reset();
         DocumentFormDialogState::setTodayForTesting(std::nullopt);
     }
@@ -505,6 +507,53 @@ private Q_SLOTS:
         QTRY_COMPARE(state->section(actionsN("Document.Payment.Query")).size(), 1);
         QTRY_VERIFY(!state->busy());
         QVERIFY(!payments->errorLabel()->isVisibleTo(shown->editor));
+    }
+
+    // The back end records a payment and its reply is lost: the payments are read again, so the
+    // list shows it, and the warning not to repeat it stays in the user's language after the
+    // sentence about the connection, under the payment fields and at the editor's foot alike.
+    void aLostPaymentReplyKeepsItsWarningAndShowsThePayment_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("Portuguese") << actionsN("pt-PT")
+                                    << actionsN("Sem ligação ao servidor. Verifique a rede e tente novamente. "
+                                                "Não repita o pagamento sem consultar os movimentos gravados.");
+        QTest::newRow("English") << actionsN("en-GB")
+                                 << actionsN("No connection to the server. Check the network and try again. "
+                                             "Do not repeat the payment before checking the recorded movements.");
+        QTest::newRow("Spanish") << actionsN("es-ES")
+                                 << actionsN("Sin conexión con el servidor. Compruebe la red e inténtelo de nuevo. "
+                                             "No repita el pago sin consultar los movimientos registrados.");
+    }
+    void aLostPaymentReplyKeepsItsWarningAndShowsThePayment()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, expected);
+        DeviceLocale::setForTesting(language);
+        auto shown = open(m_fx->openInvoice());
+        DocumentFormDialogState *state = shown->state();
+        QTest::mouseClick(shown->editor->actionBar()->tabs()->tab(DocumentTopTabs::complementKey), Qt::LeftButton);
+        auto *view = qobject_cast<DocumentComplementView *>(shown->editor->view());
+        QVERIFY(view);
+        constexpr int paymentsTab = 13;
+        QTest::mouseClick(view->tabs()->button(paymentsTab), Qt::LeftButton);
+        auto *payments = shown->editor->findChild<DocumentPaymentsSection *>();
+        QVERIFY(payments);
+        QTRY_VERIFY(payments->isVisibleTo(shown->editor));
+        fillPayment(state);
+        m_fx->backend.loseNextReplies(1);
+        QTest::mouseClick(payments->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY(payments->errorLabel()->isVisibleTo(shown->editor));
+        QTRY_VERIFY(!state->busy());
+        QCOMPARE(payments->errorLabel()->text(), expected);
+        QCOMPARE(shown->editor->errorLines(), QStringList{expected});
+        // Recorded though unanswered: the list read after it shows it, and it is not sent again.
+        QCOMPARE(sentCount("Document.Payment.Query"), 1);
+        QCOMPARE(state->section(actionsN("Document.Payment.Query")).size(), 1);
+        QVERIFY(state->paymentPending());
+        QVERIFY(!payments->saveButton()->isEnabled());
+        QCOMPARE(sentCount("Document.Payment.Save"), 1);
     }
 
     void paymentConfirmedForAnotherDocumentIsNotConfirmed()

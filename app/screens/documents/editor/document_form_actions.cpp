@@ -120,6 +120,7 @@ QCoro::Task<void> DocumentFormDialogState::documentAction(QString action)
     const auto execute = m_callbacks.execute;
     const QString paymentsAction = actionText("Document.Payment.Query");
     std::exception_ptr failure;
+    bool paymentsRead = false;
     try {
         if (!execute) {
             throw actionServiceError("Não foi possível executar a ação do documento.");
@@ -131,6 +132,7 @@ QCoro::Task<void> DocumentFormDialogState::documentAction(QString action)
         }
         if (payment) {
             if (!paymentConfirmed(reply, number)) {
+                paymentsRead = true;
                 co_await loadSection(paymentsAction);
                 if (!self) {
                     co_return;
@@ -184,6 +186,14 @@ QCoro::Task<void> DocumentFormDialogState::documentAction(QString action)
         if (payment && m_paymentPending && refusedByBackEnd(failure)) {
             // A refused payment may be corrected and sent again (an overpayment, a wrong date).
             m_paymentPending = false;
+        }
+        if (payment && m_paymentPending && !paymentsRead) {
+            // No answer came: the payment may be recorded all the same, so the list shows what the
+            // back end holds now (a failed read says so beside the list).
+            co_await loadSection(paymentsAction);
+            if (!self) {
+                co_return;
+            }
         }
         QString text = QuenzorErrorText::forDisplay(failure);
         if (m_paymentPending) {

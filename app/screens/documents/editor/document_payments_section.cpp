@@ -11,6 +11,7 @@
 #include "screens/documents/editor/document_text_input.h"
 #include "screens/documents/editor/document_write_panel.h"
 #include "services/office_number.h"
+#include "services/quenzor_error_text.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -135,7 +136,7 @@ DocumentPaymentsSection::DocumentPaymentsSection(DocumentFormDialogState *state,
     });
     connect(state, &DocumentFormDialogState::errorsChanged, this, [this] {
         if (m_saving && m_state && m_state->error()) {
-            m_error->setText(*m_state->error());
+            m_error->setText(QuenzorErrorText::localize(*m_state->error()));
             m_error->show();
         }
     });
