@@ -1,6 +1,9 @@
 #include "platform/ui/read_only_field.h"
 
+#include "platform/ui/kivo_style.h"
+
 #include <QLineEdit>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QStyle>
 #include <QTextEdit>
@@ -26,6 +29,11 @@ void ReadOnlyField::mark(QWidget *field)
     // Clicks go to what is behind it: no caret, no selection, nothing that looks like typing.
     field->setAttribute(Qt::WA_TransparentForMouseEvents, true);
     field->setProperty(readOnlyProperty, true);
+    // The same look where no page sheet draws it (the office draws its inputs with the palette).
+    QPalette palette = field->palette();
+    palette.setColor(QPalette::Base, KivoStyle::surfaceVariant());
+    palette.setColor(QPalette::Text, KivoStyle::onSurface());
+    field->setPalette(palette);
     if (field->testAttribute(Qt::WA_WState_Polished)) {
         field->style()->unpolish(field);
         field->style()->polish(field);

@@ -175,10 +175,19 @@ private Q_SLOTS:
     // The DOCUMENTOS view shows the header's dates and external reference without letting them
     // be edited there: no focus, a click selects nothing, typing changes nothing, no calendar,
     // and the field is drawn as a value. On the complementary view the same fields are inputs.
+    void headerFieldsOfTheMainViewAreShownNotEdited_data()
+    {
+        QTest::addColumn<bool>("pageSheet"); // the window styled by the page sheet, or by the palette alone as the office is
+        QTest::newRow("palette alone") << false;
+        QTest::newRow("page sheet") << true;
+    }
     void headerFieldsOfTheMainViewAreShownNotEdited()
     {
+        QFETCH(bool, pageSheet);
         DocumentFormDialog *dialog = editableEditor();
-        KivoStyle::apply(m_window.get()); // as the application's window is styled
+        if (pageSheet) {
+            KivoStyle::apply(m_window.get());
+        }
         dialog->state()->setSelectedTab(DocumentTopTabs::mainKey);
         QTRY_VERIFY(named<QWidget>(dialog, inputsN("documentMainView")));
         QWidget *mainView = dialog->view();
