@@ -85,24 +85,33 @@ QCoro::Task<bool> QtPdfPages::print(QByteArray pdf, QString jobName)
     if (result != QDialog::Accepted) {
         co_return false;
     }
-    QPainter painter;
-    if (!painter.begin(printer.get())) {
+    if (!drawPages(*document, *printer)) {
         throw PluginError(QStringLiteral("A impressora não aceitou o documento."));
     }
-    // Each page drawn as an image at the printer's resolution, scaled to fit its page.
-    const QRect target = painter.viewport();
-    for (int page = 0; page < document->pageCount(); ++page) {
-        if (page > 0) {
-            printer->newPage();
-        }
-        const QSizeF points = document->pagePointSize(page);
-        const double scale = std::min(target.width() / points.width(), target.height() / points.height());
-        const QSize pixels(int(points.width() * scale), int(points.height() * scale));
-        const QImage image = document->render(page, pixels);
-        painter.drawImage(QRect(target.topLeft(), pixels), image);
-    }
-    painter.end();
     co_return true;
+}
+
+bool QtPdfPages::drawPages(QPdfDocument &document, QPrinter &printer)
+{
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        return false;
+    }
+    // Each page drawn as a picture fitted to its page. 300 dots per inch print text sharp; the
+    // printer's own resolution (1200 here) would make each A4 page a 500 MB image and a 4 MB file.
+    const QRect target = painter.viewport();
+    const double toPicture = std::min(1.0, double(pictureDotsPerInch) / printer.resolution());
+    for (int page = 0; page < document.pageCount(); ++page) {
+        if (page > 0) {
+            printer.newPage();
+        }
+        const QSizeF points = document.pagePointSize(page);
+        const double scale = std::min(target.width() / points.width(), target.height() / points.height());
+        const QSize placed(int(points.width() * scale), int(points.height() * scale));
+        const QImage image = document.render(page, (QSizeF(placed) * toPicture).toSize());
+        painter.drawImage(QRect(target.topLeft(), placed), image);
+    }
+    return painter.end();
 }
 
 extern "C" Q_DECL_EXPORT Plugin *kivoCreatePdfPages()

@@ -1,0 +1,109 @@
+#include "platform/plugins/linux/qt_pdf_pages.h"
+
+#include <QBuffer>
+#include <QPainter>
+#include <QPdfDocument>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+QByteArray pdfPagesWritten(int pages)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        QPainter painter(&writer);
+        for (int page = 1; page <= pages; ++page) {
+            if (page > 1) {
+                writer.newPage();
+            }
+            painter.drawText(QPointF(200, 400), QStringLiteral("Ordem de serviço, página %1").arg(page));
+        }
+    }
+    return buffer.data();
+}
+
+// Width and height of every picture in `file` (not their transparency masks), read by pdfimages.
+QList<QSize> pdfPagesPictures(const QString &file)
+{
+    QProcess list;
+    list.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), file});
+    if (!list.waitForFinished(30000) || list.exitCode() != 0) {
+        return {};
+    }
+    QList<QSize> sizes;
+    const QStringList lines = QString::fromLocal8Bit(list.readAllStandardOutput()).split(u'\n');
+    for (const QString &line : lines.mid(2)) { // two lines of heading
+        const QStringList cells = line.simplified().split(u' ');
+        if (cells.size() > 4 && cells.at(2) == QLatin1String("image")) {
+            sizes.append(QSize(cells.at(3).toInt(), cells.at(4).toInt()));
+        }
+    }
+    return sizes;
+}
+} // namespace
+
+class TestQtPdfPages : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void pagesArePrintedAsPicturesOfAtMost300Dpi_data()
+    {
+        QTest::addColumn<int>("pages");
+        QTest::addColumn<int>("printerDpi");
+        QTest::addColumn<int>("pictureDpi"); // what an A4 page's picture may hold at most
+        QTest::newRow("one page, 1200 dpi printer") << 1 << 1200 << 300;
+        QTest::newRow("three pages, 1200 dpi printer") << 3 << 1200 << 300;
+        QTest::newRow("300 dpi printer") << 1 << 300 << 300;
+        QTest::newRow("150 dpi printer: never finer than the printer") << 2 << 150 << 150;
+    }
+
+    void pagesArePrintedAsPicturesOfAtMost300Dpi()
+    {
+        QFETCH(int, pages);
+        QFETCH(int, printerDpi);
+        QFETCH(int, pictureDpi);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QByteArray source = pdfPagesWritten(pages);
+        QBuffer sourceBuffer;
+        sourceBuffer.setData(source);
+        sourceBuffer.open(QIODevice::ReadOnly);
+        QPdfDocument document;
+        document.load(&sourceBuffer);
+        QCOMPARE(document.status(), QPdfDocument::Status::Ready);
+
+        const QString printed = folder.filePath(QStringLiteral("printed.pdf"));
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(printed);
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        printer.setResolution(printerDpi);
+        QVERIFY(QtPdfPages::drawPages(document, printer));
+
+        QFile file(printed);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QPdfDocument result;
+        result.load(&file);
+        QCOMPARE(result.pageCount(), pages);
+        const QList<QSize> pictures = pdfPagesPictures(printed);
+        QCOMPARE(pictures.size(), pages);
+        // A4 is 8.27 x 11.69 inches; the picture fits the printable area, so never more.
+        const QSize most(qCeil(8.27 * pictureDpi) + 1, qCeil(11.70 * pictureDpi) + 1);
+        for (const QSize &picture : pictures) {
+            QVERIFY2(picture.width() <= most.width() && picture.height() <= most.height(),
+                     qPrintable(QStringLiteral("%1x%2").arg(picture.width()).arg(picture.height())));
+            // Not shrunk below what the page needs either (half the resolution would blur text).
+            QVERIFY(picture.width() > most.width() * 3 / 4);
+        }
+    }
+};
+
+QTEST_MAIN(TestQtPdfPages)
+#include "tst_qt_pdf_pages.moc"
