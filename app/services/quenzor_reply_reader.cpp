@@ -8,6 +8,7 @@
 
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -19,9 +20,18 @@ namespace {
 class QuenzorReplyHandler : public XmlStreamHandler
 {
 public:
-    explicit QuenzorReplyHandler(const std::function<bool(QStringView)> &wanted)
+    // `documentChars`: the length of the reply, which bounds the text its fields may keep.
+    QuenzorReplyHandler(const std::function<bool(QStringView)> &wanted, qsizetype documentChars)
         : m_wanted(wanted)
+        , m_keptLimit(keptLimit(documentChars))
     {
+    }
+
+    // A record inside a field or two keeps its text two or three times; anything deeper is no
+    // reply this client reads.
+    static qsizetype keptLimit(qsizetype documentChars)
+    {
+        return std::min<qsizetype>(4 * documentChars + 4 * 1024 * 1024, XmlLimits::maxChars);
     }
 
     void restart() override
@@ -36,6 +46,7 @@ public:
         m_faultDepth = -1;
         m_faultStringDepth = -1;
         m_sawFaultString = false;
+        m_keptChars = 0;
     }
 
     void startElement(int name, const XmlAttributes &) override
@@ -64,6 +75,12 @@ public:
 
     void characters(QStringView text) override
     {
+        // Every open field keeps its own copy of the text below it, so records nested inside
+        // fields multiply what a reply costs; past the bound the reply is refused as unreadable.
+        m_keptChars += text.size() * qsizetype(m_fields.size());
+        if (m_keptChars > m_keptLimit) {
+            throw XmlParseError(QStringLiteral("Reply fields keep more text than the reply holds"));
+        }
         for (Field &field : m_fields) {
             field.text.append(text);
         }
@@ -148,6 +165,8 @@ private:
     int m_faultDepth = -1;
     int m_faultStringDepth = -1;
     bool m_sawFaultString = false;
+    qsizetype m_keptChars = 0;
+    qsizetype m_keptLimit = 0;
 };
 
 } // namespace
@@ -163,7 +182,7 @@ std::optional<QuenzorReply> QuenzorReply::read(const QByteArray &bytes, const st
     if (decoder.hasError()) {
         return std::nullopt;
     }
-    QuenzorReplyHandler handler(wanted);
+    QuenzorReplyHandler handler(wanted, text.size());
     try {
         XmlChunkedReader::stream(text, handler, XmlChunkedReader::Strictness{true, false});
     } catch (const XmlParseError &) {

@@ -518,6 +518,34 @@ private Q_SLOTS:
         }
     }
 
+    // Each open field keeps the text below it: records nested field in record many levels deep
+    // would multiply a reply's text by its depth. Such a reply is refused; a record inside a
+    // field, as real replies have, still reads with its long text.
+    void nestedFieldsDoNotMultiplyAReply_data()
+    {
+        QTest::addColumn<int>("levels");
+        QTest::addColumn<bool>("read");
+        QTest::newRow("a record inside a field") << 2 << true;
+        QTest::newRow("forty records deep") << 40 << false;
+    }
+
+    void nestedFieldsDoNotMultiplyAReply()
+    {
+        QFETCH(int, levels);
+        QFETCH(bool, read);
+        const QByteArray text(512 * 1024, 'x');
+        const QByteArray bytes = "<r>" + QByteArray("<Empresa><F>").repeated(levels) + text
+            + QByteArray("</F></Empresa>").repeated(levels) + "</r>";
+        const auto wanted = [](QStringView name) { return name == QLatin1String("Empresa"); };
+        const std::optional<QuenzorReply> reply = QuenzorReply::read(bytes, wanted);
+        QCOMPARE(reply.has_value(), read);
+        if (read) {
+            const Rows rows = reply->rows(QStringLiteral("Empresa"));
+            QCOMPARE(rows.size(), levels);
+            QCOMPARE(rows.constLast().value(QStringLiteral("F")).size(), text.size());
+        }
+    }
+
     void actionsAppendFurtherResultSets_data()
     {
         QTest::addColumn<QString>("action");
