@@ -10,6 +10,7 @@
 #include "services/quenzor_exception.h"
 
 #include "await_task.h"
+#include "unsaved_edits_answer.h"
 
 #include <QCoroSignal>
 #include <QLabel>
@@ -92,18 +93,6 @@ Row tabDialogRow(const QString &spec)
     return out;
 }
 
-// Answers the open "Descartar as alterações?" over `dialog` with the button named `name`.
-bool answerTabQuestion(QWidget *dialog, const char *name)
-{
-    UnsavedEditsGuard *guard = dialog ? dialog->findChild<UnsavedEditsGuard *>() : nullptr;
-    QMessageBox *box = guard ? guard->question() : nullptr;
-    auto *button = box ? box->findChild<QPushButton *>(QLatin1String(name)) : nullptr;
-    if (!button) {
-        return false;
-    }
-    button->click();
-    return true;
-}
 
 QCoro::Task<void> tabDialogShown(QWidget *context, JqEntityTabDialogArgs args, std::shared_ptr<std::optional<bool>> out)
 {
@@ -473,7 +462,7 @@ private Q_SLOTS:
             QVERIFY(!**result);
             return;
         }
-        QVERIFY(answerTabQuestion(shown, "unsavedEditsKeep"));
+        QVERIFY(answerUnsavedEdits(shown, "unsavedEditsKeep"));
         QTest::qWait(20);
         QVERIFY(shown && shown->isVisible());
         QVERIFY(!result->has_value());
@@ -481,7 +470,7 @@ private Q_SLOTS:
         QCOMPARE(shown->text(QStringLiteral("Pais")), change == u"chosen" ? QStringLiteral("ES") : QStringLiteral("PT"));
 
         leave();
-        QVERIFY(answerTabQuestion(shown, "unsavedEditsDiscard"));
+        QVERIFY(answerUnsavedEdits(shown, "unsavedEditsDiscard"));
         QTRY_VERIFY(result->has_value());
         QVERIFY(!**result);
         QCOMPARE(m_calls->saved.size(), 0);

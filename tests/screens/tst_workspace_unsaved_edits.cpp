@@ -9,6 +9,7 @@
 #include "screens/workspace/workspace_screen_state.h"
 
 #include "fake_backend.h"
+#include "unsaved_edits_answer.h"
 #include "workspace_fixture.h"
 
 #include <QComboBox>
@@ -26,18 +27,6 @@ struct LeavingEditor
     QPointer<QWidget> widget;
 };
 
-bool answerLeaving(QWidget *area, const char *name)
-{
-    for (UnsavedEditsGuard *guard : area->findChildren<UnsavedEditsGuard *>()) {
-        if (QMessageBox *box = guard->question()) {
-            if (auto *button = box->findChild<QPushButton *>(QLatin1String(name))) {
-                button->click();
-                return true;
-            }
-        }
-    }
-    return false;
-}
 } // namespace
 
 class TestWorkspaceUnsavedEdits : public QObject
@@ -135,7 +124,7 @@ private Q_SLOTS:
         leave(way);
         QTest::qWait(20);
         QVERIFY(!left(way));
-        QVERIFY(answerLeaving(area, "unsavedEditsKeep"));
+        QVERIFY(answerUnsavedEdits(area, "unsavedEditsKeep"));
         QTest::qWait(50);
         QVERIFY(!left(way));
         QVERIFY(m_editor->widget && m_editor->widget->isVisible());
@@ -146,7 +135,7 @@ private Q_SLOTS:
         }
 
         leave(way);
-        QVERIFY(answerLeaving(area, "unsavedEditsDiscard"));
+        QVERIFY(answerUnsavedEdits(area, "unsavedEditsDiscard"));
         QTRY_VERIFY(left(way));
     }
 

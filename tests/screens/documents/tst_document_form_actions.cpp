@@ -101,6 +101,20 @@ private:
         return shown;
     }
 
+    // The complementary view's payments tab, shown; null when it does not show.
+    static DocumentPaymentsSection *showPayments(ActionsEditorWindow *shown)
+    {
+        QTest::mouseClick(shown->editor->actionBar()->tabs()->tab(DocumentTopTabs::complementKey), Qt::LeftButton);
+        auto *view = qobject_cast<DocumentComplementView *>(shown->editor->view());
+        if (!view) {
+            return nullptr;
+        }
+        constexpr int paymentsTab = 13;
+        QTest::mouseClick(view->tabs()->button(paymentsTab), Qt::LeftButton);
+        auto *payments = shown->editor->findChild<DocumentPaymentsSection *>();
+        return payments && QTest::qWaitFor([&] { return payments->isVisibleTo(shown->editor); }) ? payments : nullptr;
+    }
+
     // Fills the payment fields with a payment that passes its checks.
     static void fillPayment(DocumentFormDialogState *state)
     {
@@ -477,14 +491,8 @@ private Q_SLOTS:
         const QString number = m_fx->openInvoice();
         auto shown = open(number);
         DocumentFormDialogState *state = shown->state();
-        QTest::mouseClick(shown->editor->actionBar()->tabs()->tab(DocumentTopTabs::complementKey), Qt::LeftButton);
-        auto *view = qobject_cast<DocumentComplementView *>(shown->editor->view());
-        QVERIFY(view);
-        constexpr int paymentsTab = 13;
-        QTest::mouseClick(view->tabs()->button(paymentsTab), Qt::LeftButton);
-        auto *payments = shown->editor->findChild<DocumentPaymentsSection *>();
+        DocumentPaymentsSection *payments = showPayments(shown.get());
         QVERIFY(payments);
-        QTRY_VERIFY(payments->isVisibleTo(shown->editor));
         QVERIFY(!payments->errorLabel()->isVisibleTo(shown->editor));
 
         fillPayment(state);
@@ -533,14 +541,8 @@ private Q_SLOTS:
         DeviceLocale::setForTesting(language);
         auto shown = open(m_fx->openInvoice());
         DocumentFormDialogState *state = shown->state();
-        QTest::mouseClick(shown->editor->actionBar()->tabs()->tab(DocumentTopTabs::complementKey), Qt::LeftButton);
-        auto *view = qobject_cast<DocumentComplementView *>(shown->editor->view());
-        QVERIFY(view);
-        constexpr int paymentsTab = 13;
-        QTest::mouseClick(view->tabs()->button(paymentsTab), Qt::LeftButton);
-        auto *payments = shown->editor->findChild<DocumentPaymentsSection *>();
+        DocumentPaymentsSection *payments = showPayments(shown.get());
         QVERIFY(payments);
-        QTRY_VERIFY(payments->isVisibleTo(shown->editor));
         fillPayment(state);
         m_fx->backend.loseNextReplies(1);
         QTest::mouseClick(payments->saveButton(), Qt::LeftButton);

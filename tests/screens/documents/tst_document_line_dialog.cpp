@@ -5,6 +5,7 @@
 #include "screens/documents/editor/document_line_dialog.h"
 
 #include "await_task.h"
+#include "unsaved_edits_answer.h"
 #include "widget_fit.h"
 
 #include <QLabel>
@@ -49,18 +50,6 @@ DocumentLineDialogArgs dialogArgs(Row line, bool readOnly = false)
     return args;
 }
 
-// Answers the open "Descartar as alterações?" over `dialog` with the button named `name`.
-bool answerLineQuestion(QWidget *dialog, const char *name)
-{
-    UnsavedEditsGuard *guard = dialog->findChild<UnsavedEditsGuard *>();
-    QMessageBox *box = guard ? guard->question() : nullptr;
-    auto *button = box ? box->findChild<QPushButton *>(QLatin1String(name)) : nullptr;
-    if (!button) {
-        return false;
-    }
-    button->click();
-    return true;
-}
 
 QStringList itemLabels(const JqValueList *list)
 {
@@ -206,7 +195,7 @@ private Q_SLOTS:
         QTest::keyClicks(shown->lineEdit(dialogN("Quantidade")), dialogN("9"));
         QTest::mouseClick(shown->backButton(), Qt::LeftButton);
         // A changed field is not dropped without a question; "Descartar" leaves with nothing.
-        QVERIFY(answerLineQuestion(shown, "unsavedEditsDiscard"));
+        QVERIFY(answerUnsavedEdits(shown, "unsavedEditsDiscard"));
         QTRY_VERIFY(picked->has_value());
         QVERIFY(!picked->value().has_value());
     }
@@ -241,7 +230,7 @@ private Q_SLOTS:
             QVERIFY(!picked->value().has_value());
             return;
         }
-        QVERIFY(answerLineQuestion(shown, "unsavedEditsKeep"));
+        QVERIFY(answerUnsavedEdits(shown, "unsavedEditsKeep"));
         QTest::qWait(20);
         QVERIFY(shown && shown->isVisible());
         QVERIFY(!picked->has_value());
