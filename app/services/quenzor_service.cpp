@@ -51,6 +51,12 @@ std::chrono::milliseconds QuenzorService::deadline()
     return quenzorServiceDeadlineOverride.value_or(quenzorServiceStandardDeadline);
 }
 
+std::chrono::milliseconds QuenzorService::deadlineFor(qsizetype bytes)
+{
+    constexpr qsizetype bytesPerMillisecond = 32;
+    return deadline() + std::chrono::milliseconds(qMax<qsizetype>(0, bytes) / bytesPerMillisecond);
+}
+
 void QuenzorService::setDeadlineForTesting(std::optional<std::chrono::milliseconds> deadline)
 {
     quenzorServiceDeadlineOverride = deadline;
@@ -160,6 +166,7 @@ QCoro::Task<QuenzorService::Exchange> QuenzorService::exchange(QString operation
         throw quenzorConnectionError();
     }
     co_await TrustReady::ready();
+    const std::chrono::milliseconds allowed = deadlineFor(envelope.size());
     QNetworkRequest request(m_endpoint);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("text/xml; charset=utf-8"));
     request.setRawHeader("SOAPAction", (ns + operation).toUtf8());
@@ -168,7 +175,7 @@ QCoro::Task<QuenzorService::Exchange> QuenzorService::exchange(QString operation
         OneShotBody::post(*m_client, request, std::move(envelope)));
 
     try {
-        co_await Async::finishWithin(reply.get(), deadline());
+        co_await Async::finishWithin(reply.get(), allowed);
     } catch (const Async::DeadlineExceeded &) {
         throw QuenzorException(QStringLiteral("O servidor demorou a responder. Verifique a ligação e tente novamente."),
                                QStringLiteral("TIMEOUT"));

@@ -72,6 +72,9 @@ public:
 
     // Total time allowed for one exchange (30 s); tests may shorten it. nullopt restores it.
     static std::chrono::milliseconds deadline();
+    // The deadline of a request of `bytes`: a large upload also gets the time a slow line
+    // (32 KB/s) takes to carry it, so a file is not cut off, and then sent again, for its size.
+    static std::chrono::milliseconds deadlineFor(qsizetype bytes);
     static void setDeadlineForTesting(std::optional<std::chrono::milliseconds> deadline);
 
 private:

@@ -354,6 +354,36 @@ private Q_SLOTS:
         QVERIFY(!error->fromServer);
     }
 
+    // A large upload gets the time its size needs on a slow line; a small request the same
+    // wait for the same slow answer runs out.
+    void anUploadsDeadlineGrowsWithItsSize_data()
+    {
+        QTest::addColumn<int>("fileBytes");
+        QTest::addColumn<bool>("answered");
+        QTest::newRow("small request") << 100 << false;
+        QTest::newRow("3 MB file") << 3 * 1024 * 1024 << true;
+    }
+
+    void anUploadsDeadlineGrowsWithItsSize()
+    {
+        QFETCH(int, fileBytes);
+        QFETCH(bool, answered);
+        FakeBackend backend;
+        backend.on(QStringLiteral("JQ"), QString(), [](const FakeBackend::Request &) {
+            FakeBackend::Reply reply = OfficeBackendFixture::rowsReply({});
+            reply.delayMs = 800;
+            return reply;
+        });
+        QuenzorService::setDeadlineForTesting(150ms);
+        QuenzorService service(&m_client, backend.url());
+        const Row fields{{QStringLiteral("Ficheiro_Conteudo"), QString(fileBytes, QLatin1Char('A'))}};
+        const auto outcome = awaitTask(service.execute(sampleSession(), QStringLiteral("Document.File.Create"), QString(), 0, fields));
+        QCOMPARE(outcome.ok(), answered);
+        if (!answered) {
+            QCOMPARE(outcome.errorAs<QuenzorException>()->code, QStringLiteral("TIMEOUT"));
+        }
+    }
+
     void plainHttpEndpointIsNeverUsed()
     {
         QuenzorService service(&m_client, QUrl(QStringLiteral("http://127.0.0.1:9/service.asmx")));
