@@ -135,6 +135,16 @@ private:
                         {QStringLiteral("Pagamento_Valor"), QStringLiteral("1.00")}};
             co_await editors->execute(RetryEditorKind::document, QStringLiteral("Document.Payment.Save"), document,
                                       std::move(payment));
+        } else if (kind == u"file") {
+            const QByteArray bytes("Orçamento aceite por telefone.");
+            Row file{{QStringLiteral("Documento"), document},
+                     {QStringLiteral("Ficheiro_Nome"), QStringLiteral("nota.txt")},
+                     {QStringLiteral("Ficheiro_Tipo"), QStringLiteral("text/plain")},
+                     {QStringLiteral("Ficheiro_Descricao"), QStringLiteral("Nota")},
+                     {QStringLiteral("Ficheiro_Tamanho"), QString::number(bytes.size())},
+                     {QStringLiteral("Ficheiro_Conteudo"), QString::fromLatin1(bytes.toBase64())}};
+            co_await editors->execute(RetryEditorKind::document, QStringLiteral("Document.File.Save"), document,
+                                      std::move(file));
         } else {
             throw std::invalid_argument("unknown write kind");
         }
@@ -189,6 +199,8 @@ private Q_SLOTS:
                                   << QStringLiteral("SELECT COUNT(*) FROM categories WHERE company = 'x' AND code = 'CHA'");
         QTest::newRow("payment") << QStringLiteral("payment") << QStringLiteral("Document.Payment.Save")
                                  << QStringLiteral("SELECT COUNT(*) FROM office_document_payments WHERE document = %1");
+        QTest::newRow("file") << QStringLiteral("file") << QStringLiteral("Document.File.Save")
+                              << QStringLiteral("SELECT COUNT(*) FROM office_document_files WHERE document = %1");
     }
     void aLostReplyRetriedMakesOneRecord()
     {
