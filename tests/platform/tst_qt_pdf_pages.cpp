@@ -103,6 +103,45 @@ private Q_SLOTS:
             QVERIFY(picture.width() > most.width() * 3 / 4);
         }
     }
+
+    // "Print to file" of the whole document writes the PDF itself (its text stays text); a page
+    // range, or a real printer, gets the pages as pictures.
+    void printingToAFileKeepsThePdf_data()
+    {
+        QTest::addColumn<bool>("range");
+        QTest::addColumn<bool>("samePdf");
+        QTest::newRow("whole document to a file") << false << true;
+        QTest::newRow("a page range to a file") << true << false;
+    }
+
+    void printingToAFileKeepsThePdf()
+    {
+        QFETCH(bool, range);
+        QFETCH(bool, samePdf);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QByteArray source = pdfPagesWritten(2);
+        QBuffer sourceBuffer;
+        sourceBuffer.setData(source);
+        sourceBuffer.open(QIODevice::ReadOnly);
+        QPdfDocument document;
+        document.load(&sourceBuffer);
+        QCOMPARE(document.status(), QPdfDocument::Status::Ready);
+
+        const QString printed = folder.filePath(QStringLiteral("printed.pdf"));
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(printed);
+        if (range) {
+            printer.setPrintRange(QPrinter::PageRange);
+            printer.setFromTo(1, 1);
+        }
+        QVERIFY(QtPdfPages::printPages(source, document, printer));
+        QFile file(printed);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll() == source, samePdf);
+        QCOMPARE(pdfPagesPictures(printed).isEmpty(), samePdf);
+    }
 };
 
 QTEST_MAIN(TestQtPdfPages)

@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QSaveFile>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -85,10 +86,21 @@ QCoro::Task<bool> QtPdfPages::print(QByteArray pdf, QString jobName)
     if (result != QDialog::Accepted) {
         co_return false;
     }
-    if (!drawPages(*document, *printer)) {
+    if (!printPages(pdf, *document, *printer)) {
         throw PluginError(QStringLiteral("A impressora não aceitou o documento."));
     }
     co_return true;
+}
+
+bool QtPdfPages::printPages(const QByteArray &pdf, QPdfDocument &document, QPrinter &printer)
+{
+    const bool wholeToFile = printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()
+        && printer.printRange() == QPrinter::AllPages && printer.copyCount() == 1;
+    if (!wholeToFile) {
+        return drawPages(document, printer);
+    }
+    QSaveFile file(printer.outputFileName());
+    return file.open(QIODevice::WriteOnly) && file.write(pdf) == pdf.size() && file.commit();
 }
 
 bool QtPdfPages::drawPages(QPdfDocument &document, QPrinter &printer)

@@ -16,4 +16,7 @@ public:
     // the printer refused.
     static constexpr int pictureDotsPerInch = 300;
     static bool drawPages(QPdfDocument &document, QPrinter &printer);
+    // Prints `pdf` (read as `document`): "print to file" of the whole document gets the PDF
+    // itself, text as text and lines as lines; a printer gets the pages as pictures.
+    static bool printPages(const QByteArray &pdf, QPdfDocument &document, QPrinter &printer);
 };
