@@ -12,15 +12,14 @@
 #include "services/documents/fiscal_print.h"
 #include "services/quenzor_exception.h"
 #include "shown_pdf.h"
+#include "written_pdf.h"
 
 #include <QBuffer>
 #include <QComboBox>
 #include <QLabel>
 #include <QMutex>
 #include <QPageSize>
-#include <QPainter>
 #include <QPdfDocument>
-#include <QPdfWriter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -31,25 +30,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-// A real PDF of `pages` pages, written here.
-QByteArray writtenPdf(int pages)
-{
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    {
-        QPdfWriter writer(&buffer);
-        writer.setPageSize(QPageSize(QPageSize::A4));
-        QPainter painter(&writer);
-        for (int page = 1; page <= pages; ++page) {
-            if (page > 1) {
-                writer.newPage();
-            }
-            painter.drawText(QPointF(200, 400), QStringLiteral("Página %1").arg(page));
-        }
-    }
-    return buffer.data();
-}
 
 enum class Served { pdf, pdfMagicOnly, threeBytes, wrongFourthByte, html, notFoundWithPdf, held };
 

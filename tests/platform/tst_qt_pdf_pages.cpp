@@ -1,33 +1,15 @@
 #include "platform/plugins/linux/qt_pdf_pages.h"
 
+#include "written_pdf.h"
+
 #include <QBuffer>
-#include <QPainter>
 #include <QPdfDocument>
-#include <QPdfWriter>
 #include <QPrinter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
-QByteArray pdfPagesWritten(int pages)
-{
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    {
-        QPdfWriter writer(&buffer);
-        writer.setPageSize(QPageSize(QPageSize::A4));
-        QPainter painter(&writer);
-        for (int page = 1; page <= pages; ++page) {
-            if (page > 1) {
-                writer.newPage();
-            }
-            painter.drawText(QPointF(200, 400), QStringLiteral("Ordem de serviço, página %1").arg(page));
-        }
-    }
-    return buffer.data();
-}
-
 // Width and height of every picture in `file` (not their transparency masks), read by pdfimages.
 QList<QSize> pdfPagesPictures(const QString &file)
 {
@@ -46,6 +28,27 @@ QList<QSize> pdfPagesPictures(const QString &file)
     }
     return sizes;
 }
+// A PDF of `pages` pages read for printing, and a PDF printer writing `printed`.
+struct PdfPagesJob
+{
+    PdfPagesJob(int pages, const QString &file)
+        : source(writtenPdf(pages))
+        , printed(file)
+    {
+        buffer.setData(source);
+        buffer.open(QIODevice::ReadOnly);
+        document.load(&buffer);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(printed);
+        printer.setPageSize(QPageSize(QPageSize::A4));
+    }
+
+    QByteArray source;
+    QString printed;
+    QBuffer buffer;
+    QPdfDocument document;
+    QPrinter printer{QPrinter::HighResolution};
+};
 } // namespace
 
 class TestQtPdfPages : public QObject
@@ -71,21 +74,11 @@ private Q_SLOTS:
         QFETCH(int, pictureDpi);
         QTemporaryDir folder;
         QVERIFY(folder.isValid());
-        const QByteArray source = pdfPagesWritten(pages);
-        QBuffer sourceBuffer;
-        sourceBuffer.setData(source);
-        sourceBuffer.open(QIODevice::ReadOnly);
-        QPdfDocument document;
-        document.load(&sourceBuffer);
-        QCOMPARE(document.status(), QPdfDocument::Status::Ready);
-
-        const QString printed = folder.filePath(QStringLiteral("printed.pdf"));
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(printed);
-        printer.setPageSize(QPageSize(QPageSize::A4));
-        printer.setResolution(printerDpi);
-        QVERIFY(QtPdfPages::drawPages(document, printer));
+        PdfPagesJob job(pages, folder.filePath(QStringLiteral("printed.pdf")));
+        QCOMPARE(job.document.status(), QPdfDocument::Status::Ready);
+        job.printer.setResolution(printerDpi);
+        QVERIFY(QtPdfPages::drawPages(job.document, job.printer));
+        const QString printed = job.printed;
 
         QFile file(printed);
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -120,27 +113,17 @@ private Q_SLOTS:
         QFETCH(bool, samePdf);
         QTemporaryDir folder;
         QVERIFY(folder.isValid());
-        const QByteArray source = pdfPagesWritten(2);
-        QBuffer sourceBuffer;
-        sourceBuffer.setData(source);
-        sourceBuffer.open(QIODevice::ReadOnly);
-        QPdfDocument document;
-        document.load(&sourceBuffer);
-        QCOMPARE(document.status(), QPdfDocument::Status::Ready);
-
-        const QString printed = folder.filePath(QStringLiteral("printed.pdf"));
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(printed);
+        PdfPagesJob job(2, folder.filePath(QStringLiteral("printed.pdf")));
+        QCOMPARE(job.document.status(), QPdfDocument::Status::Ready);
         if (range) {
-            printer.setPrintRange(QPrinter::PageRange);
-            printer.setFromTo(1, 1);
+            job.printer.setPrintRange(QPrinter::PageRange);
+            job.printer.setFromTo(1, 1);
         }
-        QVERIFY(QtPdfPages::printPages(source, document, printer));
-        QFile file(printed);
+        QVERIFY(QtPdfPages::printPages(job.source, job.document, job.printer));
+        QFile file(job.printed);
         QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll() == source, samePdf);
-        QCOMPARE(pdfPagesPictures(printed).isEmpty(), samePdf);
+        QCOMPARE(file.readAll() == job.source, samePdf);
+        QCOMPARE(pdfPagesPictures(job.printed).isEmpty(), samePdf);
     }
 };
 
