@@ -131,23 +131,19 @@ QCoro::Task<void> KanbanCardDialogState::load(int tab, bool force)
     Q_EMIT stateChanged();
 }
 
-QCoro::Task<bool> KanbanCardDialogState::perform(QString operation, Row fields, int tab)
+// Sends one write of the card under `comId`. On a failure `id` is settled (kept when the write
+// may have been applied), the failure is shown and the result is false.
+QCoro::Task<bool> KanbanCardDialogState::send(QuenzorActionId *id, QString operation, Row fields, QString comId)
 {
-    if (m_writing) {
-        co_return false;
-    }
     QPointer<KanbanCardDialogState> self(this);
     const std::shared_ptr<KanbanService> client = m_client;
-    m_writing = true;
-    m_errorText.reset();
-    const QString comId = m_writeId.forFields(operation + QLatin1Char(' ') + m_card.id(), fields);
-    Q_EMIT stateChanged();
+    const QString card = m_card.id();
     try {
-        co_await client->write(operation, m_card.id(), fields, comId);
+        co_await client->write(operation, card, fields, comId);
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
         if (self) {
-            m_writeId.settle(failure, comId);
+            id->settle(failure, comId);
         }
         if (self && !gone()) {
             m_errorText = QuenzorErrorText::forDisplay(failure);
@@ -156,7 +152,21 @@ QCoro::Task<bool> KanbanCardDialogState::perform(QString operation, Row fields, 
         }
         co_return false;
     }
-    if (!self || gone()) {
+    co_return true;
+}
+
+QCoro::Task<bool> KanbanCardDialogState::perform(QString operation, Row fields, int tab)
+{
+    if (m_writing) {
+        co_return false;
+    }
+    QPointer<KanbanCardDialogState> self(this);
+    m_writing = true;
+    m_errorText.reset();
+    const QString comId = m_writeId.forFields(operation + QLatin1Char(' ') + m_card.id(), fields);
+    Q_EMIT stateChanged();
+    const bool sent = co_await send(&m_writeId, operation, fields, comId);
+    if (!sent || !self || gone()) {
         co_return false;
     }
     m_writeId.confirm(comId);
@@ -189,24 +199,13 @@ QCoro::Task<bool> KanbanCardDialogState::deleteCard()
     if (!self || gone() || !yes || m_writing) {
         co_return false;
     }
-    const std::shared_ptr<KanbanService> client = m_client;
     m_writing = true;
     m_errorText.reset();
     // "Eliminar" pressed again after an unanswered try is the same deletion.
     const QString comId = m_deleteId.take();
     Q_EMIT stateChanged();
-    try {
-        co_await client->write(QStringLiteral("Delete"), m_card.id(), Row(), comId);
-    } catch (...) {
-        const std::exception_ptr failure = std::current_exception();
-        if (self) {
-            m_deleteId.settle(failure, comId);
-        }
-        if (self && !gone()) {
-            m_errorText = QuenzorErrorText::forDisplay(failure);
-            m_writing = false;
-            Q_EMIT stateChanged();
-        }
+    const bool sent = co_await send(&m_deleteId, QStringLiteral("Delete"), Row(), comId);
+    if (!sent) {
         co_return false;
     }
     if (!self) {

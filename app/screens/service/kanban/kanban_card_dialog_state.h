@@ -132,6 +132,7 @@ private:
     bool gone() const { return m_closed; }
     void fillPlace();
     QCoro::Task<bool> confirmed(QString question);
+    QCoro::Task<bool> send(QuenzorActionId *id, QString operation, Row fields, QString comId);
     QCoro::Task<void> deleteRow(QString operation, std::optional<Row> fields, QString question, int tab);
 
     std::shared_ptr<KanbanService> m_client;
