@@ -151,7 +151,9 @@ private Q_SLOTS:
         QVERIFY(!copy.isEmpty() && copy != duplicate);
         QCOMPARE(office.scalar(sectionN("SELECT entity FROM office_documents WHERE id = ") + copy), sectionN("C0002"));
 
-        // The lines of the duplicate copied into the copy: six lines.
+        // The lines of the duplicate, closed so it has its number in the series, copied into
+        // the copy: six lines.
+        office.rows(sectionN("Document.Close"), duplicate, {{"Documento", duplicate}});
         const QString visible = office.scalar(sectionN("SELECT document_type || '|' || series || '|' || number FROM "
                                                        "office_documents WHERE id = ")
                                               + duplicate);

@@ -327,9 +327,9 @@ private Q_SLOTS:
     }
 
     // A draft can be deleted whatever it holds, lines included, unless money was recorded on it
-    // and not given back. The newest draft of a series gives its number back, so the next
-    // document takes it and the series keeps no gap; an older one leaves the others' numbers.
-    void aDraftGoesWithItsLinesAndTheNewestGivesItsNumberBack()
+    // and not given back. A draft takes its number in the series only when it is closed, so
+    // deleting drafts in any order leaves the series without a gap.
+    void aDraftGoesWithItsLinesAndIsNumberedWhenClosed()
     {
         SampleOfficeClient office(fresh());
         const auto create = [&office] {
@@ -356,33 +356,52 @@ private Q_SLOTS:
                 office.rows(QStringLiteral("Document.Delete"), document, {{QStringLiteral("Documento"), document}}).value(0);
             return row.field(QStringLiteral("Eliminado")) == u"1" ? QStringLiteral("deleted") : row.field(QStringLiteral("Codigo_Erro"));
         };
+        const auto close = [&office](const QString &document) {
+            office.rows(QStringLiteral("Document.Close"), document, {{QStringLiteral("Documento"), document}});
+            return office.rows(QStringLiteral("Document.Read"), document).value(0).field(QStringLiteral("Numero_Visivel"));
+        };
         const QString nextNumber =
             QStringLiteral("SELECT next_number FROM series WHERE company = 'x' AND document_type = 'FT' AND series = 'A'");
+        const int next = office.scalar(nextNumber).toInt();
 
-        const SoapNode older = create();
-        const SoapNode newest = create();
-        const QString olderNumber = older.field(QStringLiteral("Documento"));
-        const QString newestNumber = newest.field(QStringLiteral("Documento"));
-        QVERIFY(!olderNumber.isEmpty() && !newestNumber.isEmpty());
-        QCOMPARE(addLine(newestNumber), QString());
-        QCOMPARE(office.scalar(QStringLiteral("SELECT line_count FROM office_documents WHERE id = ") + newestNumber), QStringLiteral("1"));
-        const QString nextBefore = office.scalar(nextNumber);
+        const SoapNode first = create();
+        const SoapNode second = create();
+        const SoapNode third = create();
+        const QString firstNumber = first.field(QStringLiteral("Documento"));
+        const QString secondNumber = second.field(QStringLiteral("Documento"));
+        const QString thirdNumber = third.field(QStringLiteral("Documento"));
+        QVERIFY(!firstNumber.isEmpty() && !secondNumber.isEmpty() && !thirdNumber.isEmpty());
+        // Until it is closed a draft is named by its own id, which no other deletion changes.
+        QCOMPARE(second.field(QStringLiteral("Numero_Visivel")), QStringLiteral("FT A (rascunho %1)").arg(secondNumber));
+        QCOMPARE(office.scalar(nextNumber).toInt(), next);
+        QCOMPARE(addLine(firstNumber), QString());
+        QCOMPARE(office.scalar(QStringLiteral("SELECT line_count FROM office_documents WHERE id = ") + firstNumber), QStringLiteral("1"));
 
-        QCOMPARE(remove(newestNumber), QStringLiteral("deleted"));
-        QCOMPARE(office.scalar(QStringLiteral("SELECT COUNT(*) FROM office_document_lines WHERE document = ") + newestNumber),
+        // The oldest and the newest go, in that order; the one between is closed after them.
+        QCOMPARE(remove(firstNumber), QStringLiteral("deleted"));
+        QCOMPARE(office.scalar(QStringLiteral("SELECT COUNT(*) FROM office_document_lines WHERE document = ") + firstNumber),
                  QStringLiteral("0"));
-        QCOMPARE(office.scalar(nextNumber).toInt(), nextBefore.toInt() - 1);
+        QCOMPARE(remove(thirdNumber), QStringLiteral("deleted"));
+        QCOMPARE(addLine(secondNumber), QString());
+        QCOMPARE(close(secondNumber), QStringLiteral("FT A/%1").arg(next));
+        const SoapNode later = create();
+        QCOMPARE(addLine(later.field(QStringLiteral("Documento"))), QString());
+        QCOMPARE(close(later.field(QStringLiteral("Documento"))), QStringLiteral("FT A/%1").arg(next + 1));
+        QCOMPARE(office.scalar(nextNumber).toInt(), next + 2);
+
+        // A draft numbered when it was made (by an older version) and the newest of its series
+        // gives its number back.
+        const SoapNode numbered = create();
+        const QString numberedId = numbered.field(QStringLiteral("Documento"));
+        office.scalar(QStringLiteral("UPDATE office_documents SET number = %1 WHERE id = %2").arg(next + 2).arg(numberedId));
+        office.scalar(QStringLiteral("UPDATE series SET next_number = %1 WHERE company = 'x' AND document_type = 'FT' "
+                                     "AND series = 'A'")
+                          .arg(next + 3));
+        QCOMPARE(remove(numberedId), QStringLiteral("deleted"));
+        QCOMPARE(office.scalar(nextNumber).toInt(), next + 2);
+
         const SoapNode replacement = create();
-        QCOMPARE(replacement.field(QStringLiteral("Numero_Visivel")), newest.field(QStringLiteral("Numero_Visivel")));
-
-        // An older draft: the one after it keeps its number, and so does the series.
-        QCOMPARE(remove(olderNumber), QStringLiteral("deleted"));
-        QCOMPARE(office.scalar(nextNumber), nextBefore);
         const QString replacementNumber = replacement.field(QStringLiteral("Documento"));
-        QCOMPARE(office.scalar(QStringLiteral("SELECT document_type || ' ' || series || '/' || number FROM office_documents "
-                                              "WHERE id = ") + replacementNumber),
-                 replacement.field(QStringLiteral("Numero_Visivel")));
-
         // Money recorded on a draft holds it until it is given back.
         QCOMPARE(addLine(replacementNumber), QString());
         const auto pay = [&office, &replacementNumber](const QString &amount) {

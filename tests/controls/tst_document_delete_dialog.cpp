@@ -121,7 +121,7 @@ private Q_SLOTS:
         QPointer<DocumentDeleteDialog> dialog = host.dialog();
         QVERIFY(dialog);
         QCOMPARE(dialog->findChild<QLabel *>("deleteQuestion")->text(),
-                 QStringLiteral("Eliminar o documento 15? Só é permitido se não tiver linhas."));
+                 QStringLiteral("Eliminar o documento 15? As suas linhas são eliminadas com ele."));
         QCOMPARE(button(dialog, "deleteConfirm")->text(), QStringLiteral("Eliminar"));
         QCOMPARE(button(dialog, "deleteBack")->text(), QStringLiteral("Voltar"));
         auto *progress = dialog->findChild<QProgressBar *>("deleteProgress");

@@ -185,7 +185,7 @@ private Q_SLOTS:
         QTest::newRow("gb") << "back" << "GB" << "Back";
         QTest::newRow("fr-CH") << "delete" << "fr-CH" << "Supprimer";
         QTest::newRow("es question with the document")
-            << "question" << "es" << "¿Eliminar el documento 15? Solo se permite si no tiene líneas.";
+            << "question" << "es" << "¿Eliminar el documento 15? Sus líneas se eliminan con él.";
         QTest::newRow("sv has no table: English") << "invalid" << "sv" << "Select a valid document.";
         QTest::newRow("unknown key: notConfirmed") << "nope" << "pt" << "O servidor não confirmou a eliminação do documento.";
     }

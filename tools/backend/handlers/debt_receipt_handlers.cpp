@@ -4,6 +4,7 @@
 // statement descriptor, and the selection a receipt is prepared from.
 #include "debt_receipt_writes.h"
 #include "debt_sample_data.h"
+#include "office_document_totals.h"
 #include "office_document_rows.h"
 
 #include "handler_areas.h"
@@ -102,9 +103,9 @@ SoapReply debtQuery(HandlerContext &context)
         where += QStringLiteral(" AND d.address_code = ?");
         values << address.trimmed();
     }
-    const QString common = QStringLiteral(
-        "d.id AS Documento, d.system AS Sistema, d.description || ' ' || d.document_type || ' ' || d.series || '/' "
-        "|| d.number AS Descricao, d.issued_on AS Data_Documento, d.issued_on AS Data, ");
+    const QString common = QStringLiteral("d.id AS Documento, d.system AS Sistema, d.description || ' ' || ")
+        + OfficeDocumentTotals::visibleNumberSql(u"d")
+        + QStringLiteral(" AS Descricao, d.issued_on AS Data_Documento, d.issued_on AS Data, ");
     QString sql;
     if (kind == u"duplicatas") {
         sql = QStringLiteral("SELECT ") + common

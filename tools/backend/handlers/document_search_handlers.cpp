@@ -27,7 +27,7 @@ SoapReply documentSearch(HandlerContext &context)
     const QString number = context.field(QStringLiteral("Numero_Documento")).trimmed();
     if (!isAll(number)) {
         // A number finds that number in every type and series.
-        where += QStringLiteral(" AND CAST(d.number AS TEXT) = ?");
+        where += QStringLiteral(" AND d.number > 0 AND CAST(d.number AS TEXT) = ?");
         values.append(number);
     }
     const QList<std::pair<const char *, const char *>> exact{

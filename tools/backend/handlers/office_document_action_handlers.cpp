@@ -105,6 +105,7 @@ SoapReply documentClose(HandlerContext &context)
     if (document.closed) {
         throw documentError(QStringLiteral("O documento %1 já está fechado.").arg(name));
     }
+    OfficeDocumentTotals::numberOnClose(context, document.id);
     OfficeDocumentTotals::store(context, document.id);
     const qint64 total = OfficeDocumentTotals::ofDocument(context, document.id).totalCents;
     const qint64 debt = owedOn(document.type, total, OfficeDocumentTotals::paymentsOf(context, document.id));

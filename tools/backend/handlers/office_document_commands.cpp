@@ -11,8 +11,6 @@
 #include <QDateTime>
 #include <QSqlQuery>
 
-#include <algorithm>
-
 namespace OfficeDocumentCommands {
 
 QString commandText(const char *utf8)
@@ -69,7 +67,7 @@ SoapReply lineCopy(HandlerContext &context)
     }
     const QVariant source = context.scalar(
         commandText("SELECT id FROM office_documents WHERE company = ? AND side = 'C' AND document_type = ? "
-                    "AND (? = '' OR series = ?) AND CAST(number AS TEXT) = ? ORDER BY id LIMIT 1"),
+                    "AND (? = '' OR series = ?) AND number > 0 AND CAST(number AS TEXT) = ? ORDER BY id LIMIT 1"),
         {context.company(), type, series, series, number});
     if (!source.isValid()) {
         throw commandError(commandText("O documento de origem %1 %2/%3 não existe.").arg(type, series, number));
@@ -148,28 +146,10 @@ SoapReply documentMove(HandlerContext &context)
     return commandReply(document, "Entidade", entity.code);
 }
 
-// A new open document of `entity` with the header and lines of `source`, numbered next in
-// its type and series and dated today.
+// A new open document of `entity` with the header and lines of `source`, dated today; like any
+// draft it takes its number in its series when it is closed.
 qint64 copyDocument(const HandlerContext &context, qint64 source, const CommandEntity &entity)
 {
-    const QList<Fields> found = context.rows(
-        commandText("SELECT document_type, series FROM office_documents WHERE id = ?"), {source});
-    const QString type = found.value(0).value(0).second;
-    const QString series = found.value(0).value(1).second;
-    // The series' next number, past any number the type and series already used.
-    const qint64 used = context
-                            .scalar(commandText("SELECT COALESCE(MAX(number), 0) FROM office_documents WHERE company = ? "
-                                                "AND document_type = ? AND series = ?"),
-                                    {context.company(), type, series})
-                            .toLongLong();
-    const QVariant next = context.scalar(
-        commandText("SELECT next_number FROM series WHERE company = ? AND document_type = ? AND series = ?"),
-        {context.company(), type, series});
-    const qint64 number = std::max(used + 1, next.isValid() ? next.toLongLong() : 0);
-    if (next.isValid()) {
-        context.exec(commandText("UPDATE series SET next_number = ? WHERE company = ? AND document_type = ? AND series = ?"),
-                     {number + 1, context.company(), type, series});
-    }
     const QString today = QDate::currentDate().toString(Qt::ISODate);
     const QSqlQuery inserted = context.exec(
         commandText("INSERT INTO office_documents (company, side, document_type, description, series, number, entity, "
@@ -178,7 +158,7 @@ qint64 copyDocument(const HandlerContext &context, qint64 source, const CommandE
                     "changed_at, record) SELECT company, side, document_type, description, series, ?, ?, ?, "
                     "CASE WHEN entity = ? THEN address_code ELSE '1' END, currency, ?, ?, 0, 0, 0, 0, 0, 0, 0, '', "
                     "internal, 0, 0, 0, ?, record FROM office_documents WHERE id = ?"),
-        {number, entity.code, entity.name, entity.code, today, today, commandStamp(), source});
+        {0, entity.code, entity.name, entity.code, today, today, commandStamp(), source});
     const qint64 copy = inserted.lastInsertId().toLongLong();
     appendLines(context, source, copy);
     context.exec(commandText("UPDATE office_documents SET debt_cents = total_cents WHERE id = ?"), {copy});

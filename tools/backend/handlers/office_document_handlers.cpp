@@ -186,7 +186,8 @@ SoapReply documentRead(HandlerContext &context)
     return SoapReply::jqRows(header.isEmpty() ? QList<Fields>{} : QList<Fields>{header});
 }
 
-// A new open document: the next internal number and the series' next number.
+// A new open document: the next internal number. A sale takes its number in the series when it
+// is closed; a purchase, the supplier's document, is numbered as it is recorded.
 SoapReply documentCreate(HandlerContext &context)
 {
     const QString type = sent(context, {QStringLiteral("Tipo_Documento"), QStringLiteral("Tipo")}).value_or(QString()).toUpper();
@@ -201,20 +202,14 @@ SoapReply documentCreate(HandlerContext &context)
         ? context.scalar(QStringLiteral("SELECT COALESCE(MAX(number), 0) + 1 FROM office_documents WHERE company = ? "
                                         "AND side = 'F' AND document_type = ? AND series = ?"),
                          {context.company(), type, series})
-        : context.scalar(
-              QStringLiteral("SELECT next_number FROM series WHERE company = ? AND document_type = ? AND series = ?"),
-              {context.company(), type, series});
+        : context.scalar(QStringLiteral("SELECT 0 FROM series WHERE company = ? AND document_type = ? AND series = ?"),
+                         {context.company(), type, series});
     if (!next.isValid()) {
         throw HandlerError(QStringLiteral("Erro_Serie"),
                            QStringLiteral("A série %1 não existe para o tipo de documento %2.").arg(series, type));
     }
     const std::optional<QList<OfficeDocumentSavedLines::SavedLine>> lines = OfficeDocumentSavedLines::read(context);
     OfficeDocumentTotals::checkRequestDiscounts(context);
-    if (!purchase) {
-        context.exec(QStringLiteral("UPDATE series SET next_number = next_number + 1 WHERE company = ? AND document_type = ? "
-                                    "AND series = ?"),
-                     {context.company(), type, series});
-    }
     QString entity = sent(context, {QStringLiteral("Entidade")}).value_or(QString());
     entity = entity.isEmpty() ? QStringLiteral("0") : entity;
     const QString description = context
@@ -247,15 +242,14 @@ SoapReply documentCreate(HandlerContext &context)
                        "changed_at, record) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, 0, 0, 0, 0, 0, 0, '', "
                        "0, 0, 0, ?, ?)"),
         values);
-    const QString number = inserted.lastInsertId().toString();
+    const qint64 id = inserted.lastInsertId().toLongLong();
     if (lines) {
-        OfficeDocumentSavedLines::replace(context, inserted.lastInsertId().toLongLong(), *lines);
+        OfficeDocumentSavedLines::replace(context, id, *lines);
     }
-    OfficeDocumentTotals::store(context, inserted.lastInsertId().toLongLong());
+    OfficeDocumentTotals::store(context, id);
     return SoapReply::jqRows({{{QStringLiteral("Erro"), QStringLiteral("0")},
-                               {QStringLiteral("Documento"), number},
-                               {QStringLiteral("Numero_Visivel"),
-                                QStringLiteral("%1 %2/%3").arg(type, series).arg(next.toLongLong())}}});
+                               {QStringLiteral("Documento"), QString::number(id)},
+                               {QStringLiteral("Numero_Visivel"), OfficeDocumentTotals::visibleNumber(context, id)}}});
 }
 
 // The stored document `number` of the signed-in company: closed, annulled, lines, stamp.
@@ -331,7 +325,7 @@ SoapReply documentUpdate(HandlerContext &context)
         {{{QStringLiteral("Erro"), QStringLiteral("0")}, {QStringLiteral("Documento"), QString::number(number)}}});
 }
 
-// Deletes an open document without lines that nobody changed since the client read it.
+// Deletes an open document, with its lines, that nobody changed since the client read it.
 SoapReply documentDelete(HandlerContext &context)
 {
     const QString asked = context.field(QStringLiteral("Query")).trimmed().isEmpty()
@@ -362,8 +356,8 @@ SoapReply documentDelete(HandlerContext &context)
                            QStringLiteral("O documento %1 foi alterado entretanto. Atualize a lista e tente de novo.")
                                .arg(number));
     }
-    // The newest draft of a series gives its number back, so deleting a document made by
-    // mistake leaves no gap: the next document of the series takes the same number.
+    // Drafts are numbered when they are closed; one numbered when it was made (by an older
+    // version) gives its number back when it is the newest, so the series keeps no gap.
     context.exec(QStringLiteral("UPDATE series SET next_number = next_number - 1 WHERE company = ? AND next_number > 1 "
                                 "AND EXISTS (SELECT 1 FROM office_documents d WHERE d.id = ? AND d.company = series.company "
                                 "AND d.side = 'C' AND d.document_type = series.document_type AND d.series = series.series "
@@ -405,8 +399,9 @@ SoapReply currentAccountQuery(HandlerContext &context)
         values << address;
     }
     const QList<Fields> found = context.rows(
-        QStringLiteral("SELECT d.id, d.due_on, d.issued_on, d.description || ' ' || d.document_type || ' ' || "
-                       "d.series || '/' || d.number, d.debit_cents, d.credit_cents, d.annulled, d.system, d.settled, "
+        QStringLiteral("SELECT d.id, d.due_on, d.issued_on, d.description || ' ' || ")
+            + OfficeDocumentTotals::visibleNumberSql(u"d")
+            + QStringLiteral(", d.debit_cents, d.credit_cents, d.annulled, d.system, d.settled, "
                        "d.reason, d.entity_name, d.currency, d.document_type, d.debt_cents, "
                        "(SELECT COALESCE(SUM(s.amount_cents), 0) FROM debt_receipt_settlements s WHERE s.document = d.id) "
                        "FROM office_documents d WHERE ")

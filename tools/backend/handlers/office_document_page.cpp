@@ -135,8 +135,8 @@ namespace {
 bool appendSettlements(QList<PdfTextLine> &out, const HandlerContext &context, const QString &id, const QString &currency)
 {
     const QList<Fields> settled = context.rows(
-        QStringLiteral("SELECT d.description || ' ' || d.document_type || ' ' || d.series || '/' || d.number, "
-                       "s.amount_cents FROM debt_receipt_settlements s JOIN office_documents d ON d.id = s.document "
+        QStringLiteral("SELECT d.description || ' ' || ") + OfficeDocumentTotals::visibleNumberSql(u"d")
+            + QStringLiteral(", s.amount_cents FROM debt_receipt_settlements s JOIN office_documents d ON d.id = s.document "
                        "WHERE s.receipt = ? ORDER BY s.rowid"),
         {id});
     if (settled.isEmpty()) {

@@ -1,5 +1,7 @@
 #include "office_document_rows.h"
 
+#include "office_document_totals.h"
+
 #include "handler_context.h"
 
 #include <QHash>
@@ -217,9 +219,11 @@ QString sampleInsertSql()
 
 QString selectColumns()
 {
-    return QStringLiteral("d.id AS Documento, d.document_type || ' ' || d.series || '/' || d.number AS Numero_Visivel, "
-                          "d.document_type AS Tipo_Documento, d.document_type AS Tipo, d.description AS Descricao, "
-                          "d.series AS Serie, d.number AS Numero_Documento, d.entity AS Entidade, "
+    return QStringLiteral("d.id AS Documento, ") + OfficeDocumentTotals::visibleNumberSql(u"d")
+        + QStringLiteral(" AS Numero_Visivel, d.document_type AS Tipo_Documento, d.document_type AS Tipo, "
+                         "d.description AS Descricao, d.series AS Serie, ")
+        + OfficeDocumentTotals::seriesNumberSql(u"d")
+        + QStringLiteral(" AS Numero_Documento, d.entity AS Entidade, "
                           "d.entity_name AS Cliente, d.entity_name AS Nome, d.address_code AS Codigo_Morada, "
                           "d.currency AS Moeda, d.issued_on AS Data, d.due_on AS Data_Vencimento, ")
         + moneyColumn(QStringLiteral("total_cents"), QStringLiteral("Valor_Total")) + QStringLiteral(", ")
@@ -290,9 +294,11 @@ void seedDocuments(QSqlDatabase &db, const QDate &createdOn)
         QHash<QString, int> numbers;
         QSqlQuery insert(db);
         insert.prepare(sampleInsertSql());
+        // A sale's draft has no number in its series until it is closed.
         const auto add = [&](const SampleDocument &d) {
-            insertSample(insert, company, names.value(d.entity, QStringLiteral("")), ++numbers[d.side + d.type + d.series],
-                         d, createdOn);
+            const bool draft = d.side == u"C" && !d.closed && !d.annulled;
+            insertSample(insert, company, names.value(d.entity, QStringLiteral("")),
+                         draft ? 0 : ++numbers[d.side + d.type + d.series], d, createdOn);
         };
         for (const SampleDocument &d : customers) {
             add(d);
@@ -342,8 +348,8 @@ QList<Fields> page(const HandlerContext &context, const Filter &filter, int page
     }
     const QString text = filter.text.trimmed();
     if (!text.isEmpty() && text != u"%") {
-        where += QStringLiteral(" AND (d.document_type || ' ' || d.series || '/' || d.number LIKE ? ESCAPE '\\' "
-                                "OR d.entity LIKE ? ESCAPE '\\' OR d.entity_name LIKE ? ESCAPE '\\' "
+        where += QStringLiteral(" AND (") + OfficeDocumentTotals::visibleNumberSql(u"d")
+            + QStringLiteral(" LIKE ? ESCAPE '\\' OR d.entity LIKE ? ESCAPE '\\' OR d.entity_name LIKE ? ESCAPE '\\' "
                                 "OR CAST(d.id AS TEXT) = ?)");
         const QString pattern = containing(text);
         values << pattern << pattern << pattern << text;

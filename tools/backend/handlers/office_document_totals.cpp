@@ -7,6 +7,8 @@
 #include <QMap>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace OfficeDocumentTotals {
 
 namespace {
@@ -177,10 +179,51 @@ qint64 paymentsOf(const HandlerContext &context, qint64 id)
 
 QString visibleNumber(const HandlerContext &context, qint64 id)
 {
-    const QVariant name = context.scalar(QStringLiteral("SELECT document_type || ' ' || series || '/' || number "
-                                                        "FROM office_documents WHERE company = ? AND id = ?"),
+    const QVariant name = context.scalar(QStringLiteral("SELECT ") + visibleNumberSql(u"d")
+                                             + QStringLiteral(" FROM office_documents d WHERE d.company = ? AND d.id = ?"),
                                          {context.company(), id});
     return name.isValid() ? name.toString() : QString::number(id);
+}
+
+QString visibleNumberSql(QStringView alias)
+{
+    return QStringLiteral("CASE WHEN %1.number > 0 THEN %1.document_type || ' ' || %1.series || '/' || %1.number "
+                          "ELSE %1.document_type || ' ' || %1.series || ' (rascunho ' || %1.id || ')' END")
+        .arg(alias);
+}
+
+QString seriesNumberSql(QStringView alias)
+{
+    return QStringLiteral("CASE WHEN %1.number > 0 THEN CAST(%1.number AS TEXT) ELSE '' END").arg(alias);
+}
+
+void numberOnClose(const HandlerContext &context, qint64 id)
+{
+    const QList<Fields> found = context.rows(
+        QStringLiteral("SELECT d.document_type, d.series, d.side FROM office_documents d WHERE d.company = ? AND d.id = ? "
+                       "AND d.number = 0"),
+        {context.company(), id});
+    if (found.isEmpty()) {
+        return;
+    }
+    const QString type = found[0][0].second;
+    const QString series = found[0][1].second;
+    // Past every number already given, so a series seeded or numbered by an older version
+    // never hands out a number twice.
+    const qint64 used = context
+                            .scalar(QStringLiteral("SELECT COALESCE(MAX(number), 0) FROM office_documents WHERE company = ? "
+                                                   "AND side = ? AND document_type = ? AND series = ?"),
+                                    {context.company(), found[0][2].second, type, series})
+                            .toLongLong();
+    const QVariant next = context.scalar(
+        QStringLiteral("SELECT next_number FROM series WHERE company = ? AND document_type = ? AND series = ?"),
+        {context.company(), type, series});
+    const qint64 number = std::max(used + 1, next.isValid() ? next.toLongLong() : 0);
+    if (next.isValid()) {
+        context.exec(QStringLiteral("UPDATE series SET next_number = ? WHERE company = ? AND document_type = ? AND series = ?"),
+                     {number + 1, context.company(), type, series});
+    }
+    context.exec(QStringLiteral("UPDATE office_documents SET number = ? WHERE id = ?"), {number, id});
 }
 
 QString userMoney(qint64 cents)

@@ -89,7 +89,15 @@ QString byReceiptsSql();
 // The sum of the payments recorded on document `id` in the editor.
 qint64 paymentsOf(const HandlerContext &context, qint64 id);
 // "FT A/12": how a user names document `id`; its internal id when there is no such document.
+// A draft takes its number in its series only when it is closed, so deleting drafts leaves
+// no gap; until then it is named by its internal id: "FT A (rascunho 57)".
 QString visibleNumber(const HandlerContext &context, qint64 id);
+// The SQL of that name for a document row aliased `alias`.
+QString visibleNumberSql(QStringView alias);
+// The SQL of the number in its series for a row aliased `alias`, empty for a draft.
+QString seriesNumberSql(QStringView alias);
+// Gives open document `id` the next number of its series when it has none yet.
+void numberOnClose(const HandlerContext &context, qint64 id);
 // Cents as a user reads them in Portuguese: "1234,56", "-5,18".
 QString userMoney(qint64 cents);
 
