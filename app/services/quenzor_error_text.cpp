@@ -284,6 +284,15 @@ QString QuenzorErrorText::forDisplay(const std::exception &error)
     return localize(message);
 }
 
+QString QuenzorErrorText::printFailed(const QString &portuguesePrefix, const std::exception_ptr &error)
+{
+    const QString why = forDisplay(error);
+    if (languageCode().startsWith(QLatin1String("pt"))) {
+        return portuguesePrefix + why;
+    }
+    return errorTextTexts().ui(QStringLiteral("printFailed"), {{QStringLiteral("error"), why}});
+}
+
 QString QuenzorErrorText::forDisplay(const std::exception_ptr &error)
 {
     if (!error) {

@@ -16,6 +16,9 @@ public:
                             bool fromServer = false);
     static QString forDisplay(const std::exception &error);
     static QString forDisplay(const std::exception_ptr &error);
+    // A print that could not be opened: `portuguesePrefix` and why, in Portuguese; in another
+    // language that language's "Printing failed: why", never a Portuguese head on a translated reason.
+    static QString printFailed(const QString &portuguesePrefix, const std::exception_ptr &error);
     static QString sessionTitle();
     static QString entitySearchMinimumHint();
 

@@ -189,6 +189,27 @@ private Q_SLOTS:
         QCOMPARE(QuenzorErrorText::forDisplay(FormatError(QStringLiteral("Mesa/comanda inválida."))), QStringLiteral("Mesa/comanda inválida."));
     }
 
+    // The reason is told in the user's language and so is its head: no Portuguese prefix in
+    // front of an English reason, and in Portuguese the office's own sentence.
+    void printFailedHasItsHeadInTheReasonsLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("pt") << "pt-PT" << "Não foi possível abrir a impressão: Printer is out of paper";
+        QTest::newRow("pt_BR") << "pt-BR" << "Não foi possível abrir a impressão: Printer is out of paper";
+        QTest::newRow("en") << "en-GB" << "Printing failed: Printer is out of paper";
+        QTest::newRow("de") << "de-DE" << "Drucken fehlgeschlagen: Printer is out of paper";
+    }
+
+    void printFailedHasItsHeadInTheReasonsLanguage()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, text);
+        PosLocaleController::useConfiguredCode(language);
+        const std::exception_ptr failure = std::make_exception_ptr(std::runtime_error("Printer is out of paper"));
+        QCOMPARE(QuenzorErrorText::printFailed(QStringLiteral("Não foi possível abrir a impressão: "), failure), text);
+    }
+
     void forDisplayKeepsTheCodeAndOrigin_data()
     {
         QTest::addColumn<QString>("language");

@@ -630,7 +630,7 @@ QCoro::Task<void> WorkspaceScreen::printFinanceDocument(Row row)
     const QString document = row.value(QStringLiteral("Documento")).trimmed();
     state->printingDocument = document;
     state->notify();
-    std::optional<QString> failure;
+    std::exception_ptr failure;
     try {
         Row fields{{QStringLiteral("Documento"), document}};
         const Rows reply =
@@ -646,13 +646,13 @@ QCoro::Task<void> WorkspaceScreen::printFinanceDocument(Row row)
         QCoro::Task<void> shown = opener(this, reply.constFirst(), std::move(lookup));
         co_await std::move(shown);
     } catch (...) {
-        failure = QuenzorErrorText::forDisplay(std::current_exception());
+        failure = std::current_exception();
     }
     if (!self) {
         co_return;
     }
     if (failure) {
-        SnackBar::show(this, QStringLiteral("Não foi possível abrir a impressão: ") + *failure);
+        SnackBar::show(this, QuenzorErrorText::printFailed(QStringLiteral("Não foi possível abrir a impressão: "), failure));
     }
     state->printingDocument.clear();
     state->notify();

@@ -235,8 +235,7 @@ QCoro::Task<void> DocumentFormDialogState::printDocument()
         co_return;
     }
     if (failure) {
-        setError(QuenzorErrorText::localize(actionText("Não foi possível abrir a impressão A4: ")
-                                            + QuenzorErrorText::forDisplay(failure)));
+        setError(QuenzorErrorText::printFailed(actionText("Não foi possível abrir a impressão A4: "), failure));
     }
 }
 
