@@ -210,9 +210,12 @@ private Q_SLOTS:
         fillCreator("CAF001", "2,5", "0,80");
         DocumentFormDialogState *state = m_editor->state();
         state->setField(linesN("LinhaIVA"), linesN("INT"));
+        QVERIFY(state->hasUnsavedEdits());
         QTest::mouseClick(creator()->createButton(), Qt::LeftButton);
         QTRY_COMPARE(state->lines().size(), 4);
         QTRY_VERIFY(!state->busy());
+        // What was typed is now a line of the document: leaving it asks nothing.
+        QVERIFY(!state->hasUnsavedEdits());
         const Row fields = linesFieldsOf(m_fx->backend.requestsFor(linesN("Document.Line.Create")).constFirst());
         QCOMPARE(fields.value(linesN("Quantidade")), linesN("2.5"));
         QCOMPARE(fields.value(linesN("Preco")), linesN("0.80"));
@@ -251,6 +254,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!m_editor->state()->busy());
         QCOMPARE(m_editor->state()->field(linesN("LinhaProduto")), linesN("CAF001"));
         QCOMPARE(m_editor->state()->field(linesN("LinhaPreco")), linesN("0,80"));
+        QVERIFY(m_editor->state()->hasUnsavedEdits());
         QCOMPARE(m_fx->actions(), QStringList{linesN("Document.Line.Create")});
         QCOMPARE(m_editor->state()->lines().size(), 3);
     }

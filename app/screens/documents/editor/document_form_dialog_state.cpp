@@ -185,6 +185,13 @@ void DocumentFormDialogState::editField(const QString &fieldName, const QString 
     setField(fieldName, text);
 }
 
+void DocumentFormDialogState::forgetEdits(const QStringList &names)
+{
+    for (const QString &name : names) {
+        m_editedFrom.remove(name);
+    }
+}
+
 bool DocumentFormDialogState::hasUnsavedEdits() const
 {
     for (const auto &[name, before] : m_editedFrom) {

@@ -77,6 +77,8 @@ public:
     bool hasUnsavedEdits() const;
     // What was typed is saved or read again: nothing is unsaved.
     void forgetEdits() { m_editedFrom = Row(); }
+    // What was typed in `names` went into the document (a line made from the creator).
+    void forgetEdits(const QStringList &names);
     const Rows &lines() const { return m_values.lines; }
     // Changes the document's values in one step (lines included); each changed field is signalled.
     template <typename Change>

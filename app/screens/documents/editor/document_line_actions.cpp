@@ -158,6 +158,7 @@ QCoro::Task<void> DocumentLineActions::saveLine(Row line, bool create)
         }
         if (create) {
             state->update([](DocumentFormValues &values) { DocumentLineRules::clearCreator(values); });
+            state->forgetEdits(DocumentLineRules::creatorFields());
         }
         co_await state->reloadDocument();
     } catch (...) {

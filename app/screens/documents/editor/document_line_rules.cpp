@@ -44,10 +44,16 @@ Row creatorLine(const DocumentFormValues &values)
                {ruleKey("IVA"), text("LinhaIVA")}};
 }
 
+QStringList creatorFields()
+{
+    return {ruleKey("LinhaEAN"),   ruleKey("LinhaProduto"),  ruleKey("LinhaDescricao"), ruleKey("LinhaQuantidade"),
+            ruleKey("LinhaPreco"), ruleKey("LinhaDesconto"), ruleKey("LinhaIVA")};
+}
+
 void clearCreator(DocumentFormValues &values)
 {
-    for (const char *field : {"LinhaEAN", "LinhaProduto", "LinhaDescricao", "LinhaPreco", "LinhaDesconto", "LinhaIVA"}) {
-        values.setField(ruleKey(field), QString());
+    for (const QString &field : creatorFields()) {
+        values.setField(field, QString());
     }
     values.setField(ruleKey("LinhaQuantidade"), ruleKey("1"));
 }

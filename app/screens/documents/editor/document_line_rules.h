@@ -20,6 +20,8 @@ namespace DocumentLineRules {
 APP_EXPORT Row creatorLine(const DocumentFormValues &values);
 // Empties the creator; the quantity goes back to "1".
 APP_EXPORT void clearCreator(DocumentFormValues &values);
+// The fields of the creator.
+APP_EXPORT QStringList creatorFields();
 
 // The first reason not to send `line`, or none: no reference, an amount that does not pass its
 // rule (prefixed with the field's name), a change without the line's identifier.
