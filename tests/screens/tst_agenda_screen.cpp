@@ -4,6 +4,7 @@
 #include "screens/service/agenda/agenda_screen.h"
 
 #include "platform/seams.h"
+#include "platform/ui/field_sentence.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/page_bar.h"
 #include "platform/ui/task_runner.h"
@@ -483,7 +484,11 @@ private Q_SLOTS:
         // Without a name nothing is sent.
         QTest::mouseClick(part(editor, QStringLiteral("agendaEditorSave")), Qt::LeftButton);
         QCOMPARE(editor->errorText(), std::optional<QString>(QStringLiteral("Indique o nome e uma data válida.")));
-        QTest::keyClicks(part<QLineEdit>(editor, QStringLiteral("agendaEditorName")), QStringLiteral("Rita Alves"));
+        auto *name = part<QLineEdit>(editor, QStringLiteral("agendaEditorName"));
+        QCOMPARE(FieldSentence::of(name), QStringLiteral("Indique o nome."));
+        QVERIFY(FieldSentence::label(name) && FieldSentence::label(name)->isVisible());
+        QTest::keyClicks(name, QStringLiteral("Rita Alves"));
+        QCOMPARE(FieldSentence::of(name), QString());
         QTest::keyClicks(part<QLineEdit>(editor, QStringLiteral("agendaEditorPhone")), QStringLiteral("211000111"));
         QTest::mouseClick(part(editor, QStringLiteral("agendaEditorSave")), Qt::LeftButton);
         QTRY_VERIFY(!m_window->findChild<AgendaEditor *>());

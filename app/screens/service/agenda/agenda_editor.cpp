@@ -2,6 +2,7 @@
 
 #include "platform/seams.h"
 #include "platform/ui/date_pick_dialog.h"
+#include "platform/ui/field_sentence.h"
 #include "platform/ui/kivo_style.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/task_runner.h"
@@ -114,6 +115,7 @@ AgendaEditor::AgendaEditor(AgendaEditorArgs args, QWidget *parent)
     using namespace AgendaEditorRules;
     m_name = field(QStringLiteral("agendaEditorName"), initial.name, nameLength);
     grid->addWidget(labelled(QStringLiteral("Nome"), m_name, form), 2, 0, 1, 2);
+    FieldSentence::clearOnEdit(m_name);
     m_phone = field(QStringLiteral("agendaEditorPhone"), initial.phone, phoneLength);
     grid->addWidget(labelled(QStringLiteral("Telefone"), m_phone, form), 3, 0);
     m_mobile = field(QStringLiteral("agendaEditorMobile"), initial.mobile, phoneLength);
@@ -247,6 +249,11 @@ QCoro::Task<void> AgendaEditor::save()
     }
     const AgendaEditorDraft values = draft();
     if (!values.isComplete()) {
+        // The field that lacks it says so too, beside it.
+        if (values.name.trimmed().isEmpty()) {
+            FieldSentence::show(m_name, QStringLiteral("Indique o nome."));
+            m_name->setFocus();
+        }
         showError(QStringLiteral("Indique o nome e uma data válida."));
         co_return;
     }
