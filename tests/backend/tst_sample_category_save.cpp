@@ -63,6 +63,10 @@ private Q_SLOTS:
                                         << "A categoria-mãe ZZZ não existe.";
         QTest::newRow("its own parent") << CategoryFieldList{{"Categoria", "BEB"}, {"Descricao", "X"}, {"Pai", "BEB"}}
                                         << "Uma categoria não pode ser a sua própria categoria-mãe.";
+        // A create (no category named in the query) over a code in use would replace that category.
+        QTest::newRow("a create over an existing code")
+            << CategoryFieldList{{"Categoria", "BEB"}, {"Descricao", "Bebidas novas"}}
+            << "Já existe uma categoria com o código BEB.";
     }
     void refusalsWriteNothing()
     {
