@@ -16,7 +16,8 @@
 #include "await_task.h"
 #include "fake_backend.h"
 #include "office_backend_fixture.h"
-#include "handlers/office_list_rows.h"
+#include "handler_context.h"
+#include "handlers/home_figures.h"
 #include "widget_fit.h"
 #include "workspace_fixture.h"
 
@@ -144,7 +145,11 @@ private Q_SLOTS:
         HomeDashboard *dashboard = content()->dashboard();
         QVERIFY(dashboard);
         int cards = 0;
-        for (const Fields &row : OfficeListRows::homeRows(QStringLiteral("x"))) {
+        // The rows the sample back end works out for the signed-in company, read from its own database.
+        SoapRequest request;
+        const HandlerContext context(request, m_fx->backend.useSampleBackend().database(),
+                                     SessionInfo{{}, QStringLiteral("demo"), QStringLiteral("x"), {}});
+        for (const Fields &row : HomeFigures::rows(context)) {
             cards += row.contains({QStringLiteral("Tipo"), QStringLiteral("Grafico")}) ? 0 : 1;
         }
         QCOMPARE(dashboard->cards().size(), cards);

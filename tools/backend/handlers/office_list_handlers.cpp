@@ -1,4 +1,4 @@
-// Office area: the home page and the lists of customers, categories and the catalogue, read
+// Office area: the home page (handlers/home_figures.cpp) and the lists of customers, categories and the catalogue, read
 // from the stored records the point of sale shares; the migration that gives those records the
 // office's fields and the generated customers.
 #include "office_list_rows.h"
@@ -6,10 +6,10 @@
 #include "catalogue_records.h"
 #include "handler_areas.h"
 #include "handler_registry.h"
+#include "home_figures.h"
 #include "office_document_rows.h"
 #include "office_catalog_read.h"
 
-#include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSqlDatabase>
@@ -40,57 +40,6 @@ const QStringList &lastNames()
 QString customerName(int i)
 {
     return firstNames().at(i % firstNames().size()) + QLatin1Char(' ') + lastNames().at((i / 3) % lastNames().size());
-}
-
-namespace {
-QString amount(qint64 cents)
-{
-    const QString sign = cents < 0 ? QStringLiteral("-") : QString();
-    cents = qAbs(cents);
-    return sign + QString::number(cents / 100) + QLatin1Char('.') + QStringLiteral("%1").arg(cents % 100, 2, 10, QLatin1Char('0'));
-}
-
-} // namespace
-
-QList<Fields> homeRows(const QString &company)
-{
-    // Each company its own figures, so a switch shows a different page.
-    const int seed = int(qHash(company.toLower()) % 97) + 3;
-    auto indicator = [](const QString &caption, const QString &group, const QString &value, const QString &unit) {
-        return Fields{{QStringLiteral("Tipo"), QStringLiteral("Indicador")},
-                   {QStringLiteral("Descricao"), caption},
-                   {QStringLiteral("Grupo"), group},
-                   {QStringLiteral("Valor"), value},
-                   {QStringLiteral("Unidade"), unit}};
-    };
-    QList<Fields> out{
-        indicator(QStringLiteral("Vendas do mês"), QStringLiteral("sales"), amount(1843250 + seed * 10007), QStringLiteral("€")),
-        indicator(QStringLiteral("Dívida de clientes"), QStringLiteral("debt"), amount(412980 + seed * 313), QStringLiteral("€")),
-        indicator(QStringLiteral("Crédito a fornecedores"), QStringLiteral("credit"), amount(98015 + seed * 77), QStringLiteral("€")),
-        indicator(QStringLiteral("Faturas vencidas"), QStringLiteral("warn"), QString::number(12 + seed % 9), QString()),
-        indicator(QStringLiteral("Ordens de serviço abertas"), QStringLiteral("work"), QString::number(4 + seed % 5), QString()),
-        indicator(QStringLiteral("Clientes ativos"), QString(), QString::number(1234 + seed), QString()),
-        indicator(QStringLiteral("Documentos hoje"), QStringLiteral("sales"), QString::number(38 + seed % 11), QString()),
-        indicator(QStringLiteral("Margem média"), QStringLiteral("other"), QStringLiteral("31.6"), QStringLiteral("%")),
-    };
-    const QStringList months{QStringLiteral("Jan"), QStringLiteral("Fev"), QStringLiteral("Mar"), QStringLiteral("Abr"),
-                             QStringLiteral("Mai"), QStringLiteral("Jun"), QStringLiteral("Jul"), QStringLiteral("Ago"),
-                             QStringLiteral("Set"), QStringLiteral("Out"), QStringLiteral("Nov"), QStringLiteral("Dez")};
-    for (int m = 0; m < 12; ++m) {
-        // One month with returns above sales: a negative bar.
-        const qint64 sales = m == 7 ? -(120000 + seed * 100) : 900000 + ((m * 7919 + seed * 131) % 800000);
-        out.append(Fields{{QStringLiteral("Tipo"), QStringLiteral("Grafico")}, {QStringLiteral("Codigo"), QStringLiteral("VendasMensaisData")},
-                       {QStringLiteral("Valor"), amount(sales)}, {QStringLiteral("Etiqueta"), months[m]}});
-    }
-    for (int m = 0; m < 12; ++m) {
-        out.append(Fields{{QStringLiteral("Tipo"), QStringLiteral("Grafico")}, {QStringLiteral("Codigo"), QStringLiteral("DividasMensaisData")},
-                       {QStringLiteral("Valor"), QString::number(3 + (m * 5 + seed) % 17)}, {QStringLiteral("Etiqueta"), months[m]}});
-    }
-    for (int m = 0; m < 12; ++m) {
-        out.append(Fields{{QStringLiteral("Tipo"), QStringLiteral("Grafico")}, {QStringLiteral("Codigo"), QStringLiteral("ClientesNovosData")},
-                       {QStringLiteral("Valor"), QString::number((m * 3 + seed) % 14)}, {QStringLiteral("Etiqueta"), months[m]}});
-    }
-    return out;
 }
 
 } // namespace OfficeListRows
@@ -266,26 +215,8 @@ void registerOfficeListHandlers(HandlerRegistry &registry)
                            seedOfficeRecords});
     using Kind = HandlerRegistry::Kind;
     const QString jq = QStringLiteral("JQ");
-    registry.add(jq, QStringLiteral("Home.Read"), {}, Kind::Read, [](HandlerContext &context) {
-        QList<Fields> rows = OfficeListRows::homeRows(context.company());
-        // The open service orders are counted: the repairs not yet in a concluded state.
-        if (!context.scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'kivo_repairs'"))
-                 .isValid()) {
-            return SoapReply::jqRows(rows);
-        }
-        const QString open = context
-                                 .scalar(QStringLiteral("SELECT COUNT(*) FROM kivo_repairs r LEFT JOIN kivo_lists s "
-                                                        "ON s.company = r.company AND s.list = 'Estado' AND s.code = r.state "
-                                                        "WHERE r.company = ? AND COALESCE(s.phase, '') <> 'concluida'"),
-                                         {context.company()})
-                                 .toString();
-        for (Fields &row : rows) {
-            if (row.size() > 3 && row.at(1).second == u"Ordens de serviço abertas") {
-                row[3].second = open;
-            }
-        }
-        return SoapReply::jqRows(rows);
-    });
+    registry.add(jq, QStringLiteral("Home.Read"), {}, Kind::Read,
+                 [](HandlerContext &context) { return SoapReply::jqRows(HomeFigures::rows(context)); });
     registry.add(jq, QStringLiteral("Entity.Query"), {}, Kind::Read, entityQuery);
     registry.add(jq, QStringLiteral("Category.Query"), {}, Kind::Read, categoryQuery);
     registry.add(jq, QStringLiteral("Catalog.Query"), {}, Kind::Read, catalogQuery);

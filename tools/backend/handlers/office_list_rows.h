@@ -1,8 +1,7 @@
 #pragma once
 
-// The office home page of the sample back end: indicators and charts per company, built from
-// fixed rules so every run shows the same page. The office lists themselves read the stored
-// records (handlers/office_list_handlers.cpp, handlers/office_document_handlers.cpp).
+// The generated customers of the sample back end's office lists. The lists themselves read the
+// stored records (handlers/office_list_handlers.cpp, handlers/office_document_handlers.cpp).
 
 #include "soap_reply.h"
 
@@ -11,8 +10,6 @@
 
 namespace OfficeListRows {
 
-// The rows `Home.Read` answers for `company`.
-QList<Fields> homeRows(const QString &company);
 // The name the generated customer number `i` carries.
 QString customerName(int i);
 
