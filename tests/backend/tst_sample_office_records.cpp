@@ -442,6 +442,28 @@ private Q_SLOTS:
                  QStringLiteral("DOCUMENT_DELETE_NOT_FOUND"));
     }
 
+    // As a real series: the numbers of the seeded documents follow their dates, run from 1 with
+    // no gap, and the series goes on after the last.
+    void seededSeriesAreNumberedInDateOrderWithoutGaps()
+    {
+        SampleOfficeClient office(fresh());
+        const QString group = QStringLiteral("a.company = b.company AND a.side = b.side AND a.document_type = b.document_type "
+                                             "AND a.series = b.series");
+        QCOMPARE(office.scalar(QStringLiteral("SELECT COUNT(*) FROM office_documents a JOIN office_documents b ON ") + group
+                               + QStringLiteral(" AND a.number < b.number AND a.issued_on > b.issued_on "
+                                                "WHERE a.series IN ('E', 'S', 'F') AND a.number > 0")),
+                 QStringLiteral("0"));
+        QCOMPARE(office.scalar(QStringLiteral("SELECT COUNT(*) FROM (SELECT MAX(number) AS highest, COUNT(*) AS made "
+                                              "FROM office_documents WHERE series IN ('E', 'S') AND number > 0 "
+                                              "GROUP BY company, side, document_type, series) WHERE highest <> made")),
+                 QStringLiteral("0"));
+        QCOMPARE(office.scalar(QStringLiteral("SELECT COUNT(*) FROM series s WHERE s.series = 'E' AND s.next_number <> "
+                                              "(SELECT MAX(d.number) + 1 FROM office_documents d WHERE d.company = s.company "
+                                              "AND d.side = 'C' AND d.document_type = s.document_type AND d.series = 'E')")),
+                 QStringLiteral("0"));
+        QVERIFY(office.scalar(QStringLiteral("SELECT COUNT(*) FROM series WHERE series = 'E'")).toInt() > 0);
+    }
+
     void sampleDatesMoveWithTheCreationDay()
     {
         SampleOfficeClient office(fresh());

@@ -1,6 +1,7 @@
 #include "debt_sample_data.h"
 
 #include "handler_context.h"
+#include "office_document_rows.h"
 
 #include <QList>
 #include <QSqlQuery>
@@ -75,6 +76,7 @@ void seed(QSqlDatabase &db, const QDate &day)
                 }
             }
         }
+        OfficeDocumentRows::numberSeedsInDateOrder(db, company);
     }
 }
 } // namespace DebtSampleData

@@ -329,7 +329,32 @@ void seedDocuments(QSqlDatabase &db, const QDate &createdOn)
         for (const SampleDocument &d : suppliers) {
             add(d);
         }
+        numberSeedsInDateOrder(db, company);
     }
+}
+
+void numberSeedsInDateOrder(QSqlDatabase &db, const QString &company)
+{
+    // The groups the point of sale numbers, found once (not per row).
+    const QString ownGroup = QStringLiteral(
+        "(%1.side, %1.document_type, %1.series) NOT IN (SELECT p.side, p.document_type, p.series "
+        "FROM office_documents p WHERE p.company = ? AND p.pos_document IS NOT NULL)");
+    runSql(db,
+           QStringLiteral("UPDATE office_documents SET number = ordered.position FROM (SELECT d.id, ROW_NUMBER() OVER "
+                          "(PARTITION BY d.side, d.document_type, d.series ORDER BY d.issued_on, d.changed_at, d.id) "
+                          "AS position FROM office_documents d WHERE d.company = ? AND d.number > 0 AND ")
+               + ownGroup.arg(QStringLiteral("d"))
+               + QStringLiteral(") AS ordered WHERE office_documents.id = ordered.id "
+                                "AND office_documents.number <> ordered.position"),
+           {company, company});
+    runSql(db,
+           QStringLiteral("UPDATE series SET next_number = (SELECT MAX(d.number) + 1 FROM office_documents d "
+                          "WHERE d.company = series.company AND d.side = 'C' AND d.document_type = series.document_type "
+                          "AND d.series = series.series) WHERE company = ? AND ('C', document_type, series) IN "
+                          "(SELECT d.side, d.document_type, d.series FROM office_documents d WHERE d.company = ? "
+                          "AND d.side = 'C' AND d.number > 0 AND ")
+               + ownGroup.arg(QStringLiteral("d")) + QStringLiteral(")"),
+           {company, company, company});
 }
 
 QList<Fields> page(const HandlerContext &context, const Filter &filter, int page, int limit)

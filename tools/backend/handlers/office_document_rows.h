@@ -32,6 +32,10 @@ QDate createdOn(const QSqlDatabase &db);
 // (due dates up to three months after it), so a later creation day gives the same documents
 // shifted. Needs the sample customers (names) to be stored already.
 void seedDocuments(QSqlDatabase &db, const QDate &createdOn);
+// Numbers the seeded documents of `company` in the order they were issued, as a series is
+// numbered, and sets each series' next number after them. Groups the point of sale numbers
+// (holding a document it issued) are left as they are. Only for seeding a new database.
+void numberSeedsInDateOrder(QSqlDatabase &db, const QString &company);
 
 // 1250 -> "12.50".
 QString amount(qint64 cents);
