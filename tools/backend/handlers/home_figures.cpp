@@ -94,15 +94,17 @@ QString placeholders(const QVariantList &values)
     return marks.join(QStringLiteral(", "));
 }
 
-// Net sales per month of the window: closed customer sales that are neither cancelled, internal
-// nor system documents; invoices add their debit, credit notes take their credit off.
-QList<qint64> monthlySales(const HandlerContext &context, const Calendar &calendar, const QVariantList &types)
+// `measure` over the closed, not cancelled customer documents of `types` that also meet
+// `condition`, for each month of the window.
+QList<qint64> perMonth(const HandlerContext &context, const Calendar &calendar, const QVariantList &types,
+                       const QString &measure, const QString &condition)
 {
     QList<qint64> out(kMonths, 0);
     const QList<Fields> rows = context.rows(
-        QStringLiteral("SELECT substr(issued_on, 1, 7), SUM(debit_cents - credit_cents) FROM office_documents "
-                       "WHERE company = ? AND side = 'C' AND closed = 1 AND annulled = 0 AND internal = 0 AND system = 0 "
-                       "AND issued_on >= ? AND issued_on < ? AND document_type IN (")
+        QStringLiteral("SELECT substr(issued_on, 1, 7), %1 FROM office_documents WHERE company = ? AND side = 'C' "
+                       "AND closed = 1 AND annulled = 0 AND %2 AND issued_on >= ? AND issued_on < ? "
+                       "AND document_type IN (")
+                .arg(measure, condition)
             + placeholders(types) + QStringLiteral(") GROUP BY 1"),
         QVariantList{context.company(), iso(calendar.firstMonth), iso(calendar.nextMonth)} + types);
     for (const Fields &row : rows) {
@@ -114,23 +116,18 @@ QList<qint64> monthlySales(const HandlerContext &context, const Calendar &calend
     return out;
 }
 
+// Net sales per month of the window: closed customer sales that are neither cancelled, internal
+// nor system documents; invoices add their debit, credit notes take their credit off.
+QList<qint64> monthlySales(const HandlerContext &context, const Calendar &calendar, const QVariantList &types)
+{
+    return perMonth(context, calendar, types, QStringLiteral("SUM(debit_cents - credit_cents)"),
+                    QStringLiteral("internal = 0 AND system = 0"));
+}
+
 // Invoices issued each month of the window that still owe something.
 QList<qint64> monthlyOpenInvoices(const HandlerContext &context, const Calendar &calendar, const QVariantList &types)
 {
-    QList<qint64> out(kMonths, 0);
-    const QList<Fields> rows = context.rows(
-        QStringLiteral("SELECT substr(issued_on, 1, 7), COUNT(*) FROM office_documents "
-                       "WHERE company = ? AND side = 'C' AND closed = 1 AND annulled = 0 AND debt_cents > 0 "
-                       "AND issued_on >= ? AND issued_on < ? AND document_type IN (")
-            + placeholders(types) + QStringLiteral(") GROUP BY 1"),
-        QVariantList{context.company(), iso(calendar.firstMonth), iso(calendar.nextMonth)} + types);
-    for (const Fields &row : rows) {
-        const int index = monthIndex(calendar, row.value(0).second);
-        if (index >= 0) {
-            out[index] = row.value(1).second.toLongLong();
-        }
-    }
-    return out;
+    return perMonth(context, calendar, types, QStringLiteral("COUNT(*)"), QStringLiteral("debt_cents > 0"));
 }
 
 bool isOff(const QString &flag)
