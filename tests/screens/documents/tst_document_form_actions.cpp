@@ -1,5 +1,5 @@
 // The editor's document actions as a user meets them, on the sample back end: close and
-// the A4 preview, cancel with its reason, a payment and its checks, A4 alone and the delete.
+// the A4 preview, cancel with its reason, A4 alone and the delete. Payments have their own.
 #include "controls/document_preview_dialog.h"
 #include "controls/document_preview_native.h"
 #include "platform/seams.h"
@@ -8,19 +8,17 @@
 #include "platform/ui/unsaved_edits_guard.h"
 #include "screens/documents/editor/document_action_bar.h"
 #include "screens/documents/editor/document_cancel_dialog.h"
-#include "screens/documents/editor/document_complement_tabs.h"
-#include "screens/documents/editor/document_complement_view.h"
 #include "screens/documents/editor/document_form_dialog.h"
 #include "screens/documents/editor/document_form_dialog_state.h"
 #include "screens/documents/editor/document_form_inputs.h"
 #include "screens/documents/editor/document_line_creator.h"
 #include "screens/documents/editor/document_lines_model.h"
 #include "screens/documents/editor/document_lines_table.h"
-#include "screens/documents/editor/document_payments_section.h"
 #include "screens/documents/editor/document_top_tabs.h"
 
 #include "await_task.h"
 #include "document_editor_fixture.h"
+#include "document_editor_window.h"
 #include "office_backend_fixture.h"
 #include "sample_backend.h"
 #include "services/quenzor_exception.h"
@@ -45,28 +43,6 @@ QString actionsN(const char *text)
 {
     return QString::fromUtf8(text);
 }
-
-// An editor as the workspace shows it: a page of a navigator in a window.
-struct ActionsEditorWindow
-{
-    QWidget window;
-    Navigator navigator{&window};
-    QPointer<DocumentFormDialog> editor;
-
-    ActionsEditorWindow(Row row, WorkspaceEditorCallbacks callbacks)
-    {
-        editor = new DocumentFormDialog(std::move(row), false, std::move(callbacks));
-        navigator.resetTo(editor);
-        window.resize(1400, 900);
-        window.show();
-        (void)QTest::qWaitForWindowExposed(&window);
-    }
-
-    DocumentFormDialogState *state() const { return editor->state(); }
-    QPushButton *button(const char *name) const { return editor->findChild<QPushButton *>(QLatin1String(name)); }
-    DocumentPreviewDialog *preview() const { return window.findChild<DocumentPreviewDialog *>(); }
-    DocumentCancelDialog *cancelDialog() const { return window.findChild<DocumentCancelDialog *>(); }
-};
 } // namespace
 
 class TestDocumentFormActions : public QObject
@@ -85,46 +61,9 @@ private:
     }
 
     // Opens `number` and waits until its first read and lists are in.
-    std::unique_ptr<ActionsEditorWindow> open(const QString &number, WorkspaceEditorCallbacks callbacks = {})
+    std::unique_ptr<DocumentEditorWindow> open(const QString &number, WorkspaceEditorCallbacks callbacks = {})
     {
-        if (!callbacks.execute) {
-            callbacks = m_fx->callbacks();
-        }
-        auto shown = std::make_unique<ActionsEditorWindow>(m_fx->openedRow(number), std::move(callbacks));
-        DocumentFormDialogState *state = shown->state();
-        [&] {
-            QTRY_VERIFY(state->lookupsLoaded());
-            // The second list of taxes follows the first reread.
-            QTRY_VERIFY(sentCount("Document.Tax.Query") >= 2);
-        }();
-        m_fx->backend.clearRequests();
-        return shown;
-    }
-
-    // The complementary view's payments tab, shown; null when it does not show.
-    static DocumentPaymentsSection *showPayments(ActionsEditorWindow *shown)
-    {
-        QTest::mouseClick(shown->editor->actionBar()->tabs()->tab(DocumentTopTabs::complementKey), Qt::LeftButton);
-        auto *view = qobject_cast<DocumentComplementView *>(shown->editor->view());
-        if (!view) {
-            return nullptr;
-        }
-        constexpr int paymentsTab = 13;
-        QTest::mouseClick(view->tabs()->button(paymentsTab), Qt::LeftButton);
-        auto *payments = shown->editor->findChild<DocumentPaymentsSection *>();
-        return payments && QTest::qWaitFor([&] { return payments->isVisibleTo(shown->editor); }) ? payments : nullptr;
-    }
-
-    // Fills the payment fields with a payment that passes its checks.
-    static void fillPayment(DocumentFormDialogState *state)
-    {
-        state->update([](DocumentFormValues &values) {
-            values.setField(actionsN("Pagamento_Data"), actionsN("2026-03-02"));
-            values.setField(actionsN("Pagamento_Forma"), actionsN("NU"));
-            values.setField(actionsN("Pagamento_Valor"), actionsN("12,50"));
-            values.setField(actionsN("Pagamento_Conta"), actionsN("CX"));
-            values.setField(actionsN("Pagamento_Numero_Deposito"), actionsN("DEP-1"));
-        });
+        return DocumentEditorWindow::open(*m_fx, number, std::move(callbacks));
     }
 
 private Q_SLOTS:
@@ -190,7 +129,7 @@ private Q_SLOTS:
             QVERIFY(query.next());
             QCOMPARE(query.value(0).toInt(), 1);
         }
-        auto again = std::make_unique<ActionsEditorWindow>(m_fx->openedRow(number), m_fx->callbacks());
+        auto again = std::make_unique<DocumentEditorWindow>(m_fx->openedRow(number), m_fx->callbacks());
         QTRY_COMPARE(again->state()->field(actionsN("Estado")), actionsN("Fechado"));
         QVERIFY(again->button("documentPrintA4")->isVisibleTo(again->editor));
     }
@@ -201,7 +140,7 @@ private Q_SLOTS:
     {
         const QString number = m_fx->openInvoice();
         auto shown = open(number);
-        const auto lineWritesShown = [](const ActionsEditorWindow &window) {
+        const auto lineWritesShown = [](const DocumentEditorWindow &window) {
             auto *creator = window.editor->findChild<DocumentLineCreator *>();
             auto *table = window.editor->findChild<DocumentLinesTable *>();
             return creator && table && creator->isVisibleTo(window.editor)
@@ -215,7 +154,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!shown->state()->busy());
         QCOMPARE(shown->state()->field(actionsN("Estado")), actionsN("Fechado"));
         QVERIFY(!lineWritesShown(*shown));
-        auto again = std::make_unique<ActionsEditorWindow>(m_fx->openedRow(number), m_fx->callbacks());
+        auto again = std::make_unique<DocumentEditorWindow>(m_fx->openedRow(number), m_fx->callbacks());
         QTRY_COMPARE(again->state()->field(actionsN("Estado")), actionsN("Fechado"));
         QVERIFY(!lineWritesShown(*again));
     }
@@ -404,180 +343,6 @@ private Q_SLOTS:
         // The back end decides whether a closed or cancelled document may be cancelled.
         QVERIFY(shown->button("documentCancel")->isEnabled());
         QCOMPARE(shown->button("documentClose")->isEnabled(), estado == u"Aberto");
-    }
-
-    void paymentChecksComeBeforeSending_data()
-    {
-        QTest::addColumn<QString>("field");
-        QTest::addColumn<QString>("value");
-        QTest::addColumn<bool>("passes");
-        QTest::newRow("value 0") << actionsN("Pagamento_Valor") << actionsN("0,00") << false;
-        QTest::newRow("value empty") << actionsN("Pagamento_Valor") << actionsN("") << false;
-        QTest::newRow("value not a number") << actionsN("Pagamento_Valor") << actionsN("abc") << false;
-        QTest::newRow("value with an exponent") << actionsN("Pagamento_Valor") << actionsN("1e3") << false;
-        QTest::newRow("deposit of 51") << actionsN("Pagamento_Numero_Deposito") << QString(51, QLatin1Char('9')) << false;
-        QTest::newRow("no method") << actionsN("Pagamento_Forma") << actionsN("  ") << false;
-        QTest::newRow("date not a date") << actionsN("Pagamento_Data") << actionsN("02/03/2026") << false;
-        QTest::newRow("deposit of 50 with blanks") << actionsN("Pagamento_Numero_Deposito")
-                                                   << actionsN(" ") + QString(50, QLatin1Char('9')) + actionsN(" ") << true;
-    }
-    void paymentChecksComeBeforeSending()
-    {
-        QFETCH(QString, field);
-        QFETCH(QString, value);
-        QFETCH(bool, passes);
-        auto shown = open(m_fx->openInvoice());
-        DocumentFormDialogState *state = shown->state();
-        fillPayment(state);
-        state->setField(field, value);
-        QSignalSpy busy(state, &DocumentFormDialogState::busyChanged);
-        TaskRunner::run(state, state->documentAction(actionsN("Document.Payment.Save")));
-        if (!passes) {
-            QCOMPARE(shown->editor->errorLines(),
-                     QStringList{actionsN("Preencha a data, a forma e um valor de pagamento válido.")});
-            QCOMPARE(busy.count(), 0);
-            QVERIFY(!state->paymentPending());
-            QCOMPARE(m_fx->actions(), QStringList());
-            return;
-        }
-        QTRY_VERIFY(!state->busy());
-        QCOMPARE(sentCount("Document.Payment.Save"), 1);
-        QCOMPARE(shown->editor->errorLines(), QStringList());
-        QCOMPARE(state->section(actionsN("Document.Payment.Query")).size(), 1);
-    }
-
-    // Recorded: the amount and the deposit are emptied for the next payment, the rest stays;
-    // the payment is listed and kept.
-    void confirmedPaymentIsListedAndClearsItsAmount()
-    {
-        const QString number = m_fx->openInvoice();
-        auto shown = open(number);
-        DocumentFormDialogState *state = shown->state();
-        fillPayment(state);
-        TaskRunner::run(state, state->documentAction(actionsN("Document.Payment.Save")));
-        QVERIFY(state->paymentPending());
-        QVERIFY(state->busy());
-        QTRY_VERIFY(!state->busy());
-        QVERIFY(!state->paymentPending());
-        QCOMPARE(shown->editor->errorLines(), QStringList());
-        const FakeBackend::Request sent = m_fx->backend.requestsFor(actionsN("Document.Payment.Save")).constFirst();
-        QCOMPARE(sent.field(actionsN("Documento")), number);
-        QCOMPARE(sent.field(actionsN("Pagamento_Valor")), actionsN("12,50"));
-        QCOMPARE(state->field(actionsN("Pagamento_Valor")), QString());
-        QCOMPARE(state->field(actionsN("Pagamento_Numero_Deposito")), QString());
-        QCOMPARE(state->field(actionsN("Pagamento_Data")), actionsN("2026-03-02"));
-        QCOMPARE(state->field(actionsN("Pagamento_Forma")), actionsN("NU"));
-        QCOMPARE(state->field(actionsN("Pagamento_Conta")), actionsN("CX"));
-        QCOMPARE(sentCount("Document.Read"), 1);
-        const Rows payments = state->section(actionsN("Document.Payment.Query"));
-        QCOMPARE(payments.size(), 1);
-        QCOMPARE(payments.constFirst().value(actionsN("Valor")), actionsN("12.50"));
-        QCOMPARE(payments.constFirst().value(actionsN("Tipo_Pagamento")), actionsN("NU"));
-        QCOMPARE(payments.constFirst().value(actionsN("Numero_Deposito")), actionsN("DEP-1"));
-        QCOMPARE(payments.constFirst().value(actionsN("Data_Pagamento")), actionsN("2026-03-02"));
-
-        // A second payment may follow; both are kept.
-        state->setField(actionsN("Pagamento_Valor"), actionsN("1"));
-        TaskRunner::run(state, state->documentAction(actionsN("Document.Payment.Save")));
-        QTRY_VERIFY(!state->busy());
-        QCOMPARE(sentCount("Document.Payment.Save"), 2);
-        QCOMPARE(state->section(actionsN("Document.Payment.Query")).size(), 2);
-    }
-
-    // A payment the back end refuses says why under the payment fields and records nothing; a
-    // corrected one may then be sent, and clears the sentence.
-    void refusedPaymentShowsItsReasonUnderTheFields()
-    {
-        const QString number = m_fx->openInvoice();
-        auto shown = open(number);
-        DocumentFormDialogState *state = shown->state();
-        DocumentPaymentsSection *payments = showPayments(shown.get());
-        QVERIFY(payments);
-        QVERIFY(!payments->errorLabel()->isVisibleTo(shown->editor));
-
-        fillPayment(state);
-        state->setField(actionsN("Pagamento_Valor"), actionsN("99999,00"));
-        QTest::mouseClick(payments->saveButton(), Qt::LeftButton);
-        QTRY_VERIFY(payments->errorLabel()->isVisibleTo(shown->editor));
-        QTRY_VERIFY(!state->busy());
-        QVERIFY2(payments->errorLabel()->text().contains(actionsN("O pagamento excede o valor em dívida (")),
-                 qPrintable(payments->errorLabel()->text()));
-        QCOMPARE(state->section(actionsN("Document.Payment.Query")).size(), 0);
-        // Refused in the back end's words, so nothing was recorded: a corrected payment may go.
-        QVERIFY(!state->paymentPending());
-        QVERIFY(payments->saveButton()->isEnabled());
-        // The sentence sits under the payment fields, not at the editor's foot.
-        QVERIFY(payments->errorLabel()->mapTo(shown->editor, QPoint()).y()
-                > payments->saveButton()->mapTo(shown->editor, QPoint()).y());
-
-        state->setField(actionsN("Pagamento_Valor"), actionsN("1,00"));
-        QTest::mouseClick(payments->saveButton(), Qt::LeftButton);
-        QTRY_COMPARE(state->section(actionsN("Document.Payment.Query")).size(), 1);
-        QTRY_VERIFY(!state->busy());
-        QVERIFY(!payments->errorLabel()->isVisibleTo(shown->editor));
-    }
-
-    // The back end records a payment and its reply is lost: the payments are read again, so the
-    // list shows it, and the warning not to repeat it stays in the user's language after the
-    // sentence about the connection, under the payment fields and at the editor's foot alike.
-    void aLostPaymentReplyKeepsItsWarningAndShowsThePayment_data()
-    {
-        QTest::addColumn<QString>("language");
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("Portuguese") << actionsN("pt-PT")
-                                    << actionsN("Sem ligação ao servidor. Verifique a rede e tente novamente. "
-                                                "Não repita o pagamento sem consultar os movimentos gravados.");
-        QTest::newRow("English") << actionsN("en-GB")
-                                 << actionsN("No connection to the server. Check the network and try again. "
-                                             "Do not repeat the payment before checking the recorded movements.");
-        QTest::newRow("Spanish") << actionsN("es-ES")
-                                 << actionsN("Sin conexión con el servidor. Compruebe la red e inténtelo de nuevo. "
-                                             "No repita el pago sin consultar los movimientos registrados.");
-    }
-    void aLostPaymentReplyKeepsItsWarningAndShowsThePayment()
-    {
-        QFETCH(QString, language);
-        QFETCH(QString, expected);
-        DeviceLocale::setForTesting(language);
-        auto shown = open(m_fx->openInvoice());
-        DocumentFormDialogState *state = shown->state();
-        DocumentPaymentsSection *payments = showPayments(shown.get());
-        QVERIFY(payments);
-        fillPayment(state);
-        m_fx->backend.loseNextReplies(1);
-        QTest::mouseClick(payments->saveButton(), Qt::LeftButton);
-        QTRY_VERIFY(payments->errorLabel()->isVisibleTo(shown->editor));
-        QTRY_VERIFY(!state->busy());
-        QCOMPARE(payments->errorLabel()->text(), expected);
-        QCOMPARE(shown->editor->errorLines(), QStringList{expected});
-        // Recorded though unanswered: the list read after it shows it, and it is not sent again.
-        QCOMPARE(sentCount("Document.Payment.Query"), 1);
-        QCOMPARE(state->section(actionsN("Document.Payment.Query")).size(), 1);
-        QVERIFY(state->paymentPending());
-        QVERIFY(!payments->saveButton()->isEnabled());
-        QCOMPARE(sentCount("Document.Payment.Save"), 1);
-    }
-
-    void paymentConfirmedForAnotherDocumentIsNotConfirmed()
-    {
-        const QString number = m_fx->openInvoice();
-        script("Document.Payment.Save", {Row{{actionsN("Gravado"), actionsN("1")}, {actionsN("Documento"), number + actionsN("0")}}});
-        auto shown = open(number);
-        DocumentFormDialogState *state = shown->state();
-        fillPayment(state);
-        TaskRunner::run(state, state->documentAction(actionsN("Document.Payment.Save")));
-        QTRY_VERIFY(!state->busy());
-        QCOMPARE(shown->editor->errorLines(),
-                 QStringList{actionsN("A gravação do pagamento não foi confirmada. Consulte os pagamentos antes de repetir. "
-                                      "Não repita o pagamento sem consultar os movimentos gravados.")});
-        QCOMPARE(sentCount("Document.Payment.Query"), 1);
-        QCOMPARE(sentCount("Document.Read"), 0);
-        QVERIFY(state->paymentPending());
-        // What was typed stays, and nothing is sent again from this editor.
-        QCOMPARE(state->field(actionsN("Pagamento_Valor")), actionsN("12,50"));
-        TaskRunner::run(state, state->documentAction(actionsN("Document.Payment.Save")));
-        QVERIFY(!state->busy());
-        QCOMPARE(sentCount("Document.Payment.Save"), 1);
     }
 
     void a4WithoutAPrintRowShowsWhyAndLeavesBusyOff()
