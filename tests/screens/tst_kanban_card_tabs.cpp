@@ -1,7 +1,7 @@
 // The card dialog's tabs after Data against the sample back end in-process (scripted replies
 // only for faults): each write's fields and what it clears, files by size and type, addresses
-// opened, the map's address, the users' rows and the permissions dialog, and a note whose
-// reply was lost, sent again and kept once.
+// opened, the map's address, and a note whose reply was lost, sent again and kept once. The
+// users' tab and the permissions dialog have their own file.
 #include "screens/service/kanban/kanban_card_dialog.h"
 
 #include "controls/entity_google_map.h"
@@ -17,9 +17,8 @@
 #include "services/service/kanban_service.h"
 
 #include "fake_backend.h"
-#include "fake_plugins.h"
+#include "kanban_card_tabs_base.h"
 #include "sample_backend.h"
-#include "sample_sign_in.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -38,131 +37,15 @@
 
 #include <memory>
 
-class TstKanbanCardTabs : public QObject
+class TstKanbanCardTabs : public KanbanCardTabsBase
 {
     Q_OBJECT
-
-    FakePlugins m_fakes;
-    std::unique_ptr<FakeBackend> m_backend;
-    std::unique_ptr<QNetworkAccessManager> m_client;
-    std::unique_ptr<QuenzorService> m_service;
-    std::shared_ptr<KanbanService> m_api;
-    std::unique_ptr<QWidget> m_window;
-    Navigator *m_navigator = nullptr;
-    SampleBackend *m_sample = nullptr;
-
-    // The laptop waiting in "Entrada": two notes, a file, an address and a link.
-    static QString laptopId() { return QStringLiteral("c7a1e0f2-0001-4000-8000-000000000001"); }
-
-    static Rows tabLookups()
-    {
-        return {Row{{QStringLiteral("Kind"), QStringLiteral("User")}, {QStringLiteral("Code"), QStringLiteral("demo")},
-                    {QStringLiteral("Label"), QStringLiteral("demo")}},
-                Row{{QStringLiteral("Kind"), QStringLiteral("User")}, {QStringLiteral("Code"), QStringLiteral("tecnico")},
-                    {QStringLiteral("Label"), QStringLiteral("tecnico")}},
-                Row{{QStringLiteral("Kind"), QStringLiteral("Users")}, {QStringLiteral("Code"), QStringLiteral("marta")}}};
-    }
-
-    // Opens the laptop's dialog on `tab` and waits for that tab's read.
-    KanbanCardDialog *openOn(int tab)
-    {
-        const KanbanCard card(OrderedJson::parse(QStringLiteral(R"({"id":"%1"})").arg(laptopId()).toStdString()), QString());
-        TaskRunner::run(m_navigator, [](QWidget *host, std::shared_ptr<KanbanService> api, KanbanCard shown,
-                                        Rows lookups) -> QCoro::Task<void> {
-            co_await KanbanCardDialog::show(host, std::move(api), std::move(shown), std::move(lookups));
-        }(m_navigator->currentPage(), m_api, card, tabLookups()));
-        KanbanCardDialog *dialog = nullptr;
-        [&] {
-            QTRY_VERIFY((dialog = m_window->findChild<KanbanCardDialog *>()));
-            QTRY_VERIFY(dialog->isVisible() && !dialog->state()->loading(KanbanCardDialogState::data));
-            if (tab == KanbanCardDialogState::data) {
-                return; // read as the dialog opens
-            }
-            auto *tabs = dialog->findChild<QTabBar *>(QStringLiteral("kanbanCardTabs"));
-            QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(tab).center());
-            QTRY_VERIFY(dialog->state()->rows(tab).has_value() && !dialog->state()->loading(tab));
-        }();
-        return dialog;
-    }
-
-    // The fields named in `names` as the last request of `action` sent them, in order.
-    QStringList sentFields(const QString &action, const QStringList &names) const
-    {
-        const QList<FakeBackend::Request> requests = m_backend->requestsFor(action);
-        if (requests.isEmpty()) {
-            return {QStringLiteral("nothing sent")};
-        }
-        QStringList out;
-        for (const SoapNode &child : requests.last().job.children) {
-            if (names.contains(child.name)) {
-                out.append(child.name + QLatin1Char('=') + child.text);
-            }
-        }
-        return out;
-    }
-
-    int sent(const QString &action) const { return int(m_backend->requestsFor(action).size()); }
-
-    // Answers the confirmation dialog that the last click raised.
-    void answer(bool yes)
-    {
-        QWidget *question = nullptr;
-        QTRY_VERIFY((question = m_window->findChild<QWidget *>(QStringLiteral("kanbanConfirmDialog"))));
-        QTRY_VERIFY(question->isVisible());
-        QTest::mouseClick(question->findChild<QPushButton *>(yes ? QStringLiteral("kanbanConfirmYes")
-                                                                 : QStringLiteral("kanbanConfirmNo")),
-                          Qt::LeftButton);
-        QTRY_VERIFY(!m_window->findChild<QWidget *>(QStringLiteral("kanbanConfirmDialog")));
-    }
-
-    static KanbanCardTable *tableOf(KanbanCardDialog *dialog, int tab)
-    {
-        return dialog->findChild<QWidget *>(QStringLiteral("kanbanTab%1").arg(tab))->findChild<KanbanCardTable *>();
-    }
-
-    static QToolButton *rowButton(KanbanCardDialog *dialog, int tab, int row, const QString &name)
-    {
-        for (QToolButton *button : tableOf(dialog, tab)->buttons(row)) {
-            if (button->objectName() == name) {
-                return button;
-            }
-        }
-        return nullptr;
-    }
-
-    static QString message(KanbanCardDialog *dialog)
-    {
-        return dialog->state()->errorText().value_or(QString());
-    }
 
 private Q_SLOTS:
     void initTestCase() { FakeBackend::trustTestCertificateAuthority(); }
 
-    void init()
-    {
-        m_fakes = FakePlugins();
-        m_fakes.install();
-        m_backend = std::make_unique<FakeBackend>();
-        m_sample = &m_backend->useSampleBackend();
-        m_client = std::make_unique<QNetworkAccessManager>();
-        m_service = std::make_unique<QuenzorService>(m_client.get(), m_backend->url());
-        m_api = std::make_shared<KanbanService>(m_service.get(), officeSampleSession(m_client.get(), m_backend->url()));
-        m_window = std::make_unique<QWidget>();
-        m_window->resize(1200, 900);
-        m_navigator = new Navigator(m_window.get());
-        m_navigator->resetTo(new QWidget);
-        m_window->show();
-        m_backend->clearRequests();
-    }
-
-    void cleanup()
-    {
-        m_window.reset();
-        m_api.reset();
-        m_service.reset();
-        m_client.reset();
-        m_backend.reset();
-    }
+    void init() { setUpBackEnd(); }
+    void cleanup() { tearDownBackEnd(); }
 
     // Each write through the widgets: the fields in order, then which inputs are cleared.
     void writesSendTheirFieldsAndClearTheirInputs_data()
@@ -571,111 +454,6 @@ private Q_SLOTS:
         QCOMPARE(map->prompt() != nullptr, mapAddress.isEmpty());
         QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("kanbanMapsShow")), Qt::LeftButton);
         QCOMPARE(map->address(), address);
-    }
-
-    void theAllRowAndRowsWithoutTheirKey()
-    {
-        Fields all{{QStringLiteral("UserID"), QStringLiteral("All")}};
-        Fields nameless{{QStringLiteral("Data_Criacao"), QStringLiteral("2026-12-01")}};
-        Fields named{{QStringLiteral("UserID"), QStringLiteral("tecnico")}};
-        m_backend->on(QStringLiteral("JQ"), QStringLiteral("Kanban.Users"), [all, nameless, named](const FakeBackend::Request &) {
-            return SoapReply::jqRows({all, nameless, named});
-        });
-        KanbanCardDialog *dialog = openOn(KanbanCardDialogState::users);
-        const int users = KanbanCardDialogState::users;
-        QVERIFY(tableOf(dialog, users)->buttons(0).isEmpty());
-        QVERIFY(!rowButton(dialog, users, 1, QStringLiteral("Remover utilizador"))->isEnabled());
-        QVERIFY(rowButton(dialog, users, 2, QStringLiteral("Remover utilizador"))->isEnabled());
-        QTableView *view = tableOf(dialog, users)->view();
-        const auto clickLine = [view](int row) {
-            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(row, 0)).center());
-        };
-        clickLine(0);
-        clickLine(1);
-        QCoreApplication::processEvents();
-        QVERIFY(!m_window->findChild<KanbanPermissionsDialog *>());
-        QCOMPARE(sent(QStringLiteral("Kanban.Permissions")), 0);
-        clickLine(2);
-        KanbanPermissionsDialog *permissions = nullptr;
-        QTRY_VERIFY((permissions = m_window->findChild<KanbanPermissionsDialog *>()));
-        QTRY_COMPARE(sent(QStringLiteral("Kanban.Permissions")), 1);
-        const FakeBackend::Request request = m_backend->requestsFor(QStringLiteral("Kanban.Permissions")).first();
-        QCOMPARE(request.field(QStringLiteral("Query")), laptopId());
-        QCOMPARE(request.field(QStringLiteral("User")), QStringLiteral("tecnico"));
-        // Another user of the sample back end may only look.
-        QTRY_COMPARE(permissions->findChildren<QWidget *>(QStringLiteral("kanbanPermission")).size(), 21);
-        const QList<QWidget *> lines = permissions->findChildren<QWidget *>(QStringLiteral("kanbanPermission"));
-        QCOMPARE(lines.first()->accessibleName(), QStringLiteral("Ficheiros — ver: sim"));
-        QCOMPARE(lines.last()->accessibleName(), QStringLiteral("Cartão — mover: não"));
-        // The pop-up grows from its progress bar to show the lines, within most of the window.
-        auto *list = permissions->findChild<QScrollArea *>(QStringLiteral("kanbanPermissionsList"));
-        QVERIFY(list);
-        QTRY_VERIFY(list->viewport()->height() >= qMin(list->widget()->sizeHint().height(), m_window->height() / 2));
-        // A click outside closes it (through the window, as the platform delivers it).
-        QTest::mouseClick(m_window->windowHandle(), Qt::LeftButton, {}, QPoint(5, 5));
-        QTRY_VERIFY(!m_window->findChild<KanbanPermissionsDialog *>());
-    }
-
-    void permissionLines_data()
-    {
-        QTest::addColumn<Row>("row");
-        QTest::addColumn<int>("line");
-        QTest::addColumn<bool>("allowed");
-        QTest::newRow("TRUE in capitals ticks") << Row{{QStringLiteral("Change"), QStringLiteral("TRUE")}} << 19 << true;
-        QTest::newRow("1 ticks") << Row{{QStringLiteral("State.Change"), QStringLiteral("1")}} << 20 << true;
-        QTest::newRow("yes crosses") << Row{{QStringLiteral("Change"), QStringLiteral("yes")}} << 19 << false;
-        QTest::newRow("0 crosses") << Row{{QStringLiteral("Change"), QStringLiteral("0")}} << 19 << false;
-        QTest::newRow("the usual spelling is not the reply's")
-            << Row{{QStringLiteral("Permission.View"), QStringLiteral("1")}} << 12 << false;
-        QTest::newRow("the reply's spelling") << Row{{QStringLiteral("Permisson.View"), QStringLiteral("1")}} << 12
-                                             << true;
-        QTest::newRow("a field missing crosses") << Row{{QStringLiteral("Change"), QStringLiteral("1")}} << 0 << false;
-    }
-
-    void permissionLines()
-    {
-        QFETCH(Row, row);
-        QFETCH(int, line);
-        QFETCH(bool, allowed);
-        const std::optional<QList<KanbanPermissionsDialog::Line>> lines = KanbanPermissionsDialog::linesOf({row});
-        QVERIFY(lines.has_value());
-        QCOMPARE(lines->size(), 21);
-        QCOMPARE(lines->at(line).allowed, allowed);
-        QCOMPARE(lines->at(12).label, QStringLiteral("Permissões — ver"));
-        QVERIFY(!KanbanPermissionsDialog::linesOf({}).has_value());
-        QVERIFY(!KanbanPermissionsDialog::linesOf({Row()}).has_value());
-    }
-
-    void permissionsWithoutLinesOrAReply_data()
-    {
-        QTest::addColumn<bool>("fails");
-        QTest::addColumn<QString>("text");
-        QTest::newRow("an unknown user") << false
-                                         << "O servidor não devolveu permissões para este utilizador.";
-        QTest::newRow("a failed read") << true << "O servidor não aceitou o pedido.";
-    }
-
-    void permissionsWithoutLinesOrAReply()
-    {
-        QFETCH(bool, fails);
-        QFETCH(QString, text);
-        if (fails) {
-            m_backend->on(QStringLiteral("JQ"), QStringLiteral("Kanban.Permissions"), [](const FakeBackend::Request &) {
-                return FakeBackend::fault(QStringLiteral("Sem permissões agora"));
-            });
-        }
-        TaskRunner::run(m_navigator, KanbanPermissionsDialog::show(m_navigator->currentPage(), m_api, laptopId(),
-                                                                   QStringLiteral("ninguem")));
-        KanbanPermissionsDialog *dialog = nullptr;
-        QTRY_VERIFY((dialog = m_window->findChild<KanbanPermissionsDialog *>()));
-        QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("kanbanPermissionsTitle"))->text(),
-                 QStringLiteral("Permissões · ninguem"));
-        auto *shown = dialog->findChild<QLabel *>(QStringLiteral("kanbanPermissionsText"));
-        QTRY_VERIFY(shown->isVisible());
-        QVERIFY2(shown->text().contains(text), qPrintable(shown->text()));
-        QVERIFY(dialog->findChildren<QWidget *>(QStringLiteral("kanbanPermission")).isEmpty());
-        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("kanbanPermissionsClose")), Qt::LeftButton);
-        QTRY_VERIFY(!m_window->findChild<KanbanPermissionsDialog *>());
     }
 
     void fileTypesByName_data()
