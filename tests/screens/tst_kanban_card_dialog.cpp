@@ -14,7 +14,8 @@
 #include "services/service/kanban_service.h"
 
 #include "fake_backend.h"
-#include "sample_sign_in.h"
+#include "kanban_card_test_base.h"
+#include "sample_backend.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -36,8 +37,6 @@
 #include <memory>
 
 namespace {
-// The laptop waiting in "Entrada" (workshop template: every field type).
-const QString laptopId = QStringLiteral("c7a1e0f2-0001-4000-8000-000000000001");
 // The vacuum cleaner, cancelled.
 const QString vacuumId = QStringLiteral("c7a1e0f2-0012-4000-8000-000000000012");
 // The warranty claim received (its template has no progress field).
@@ -49,17 +48,9 @@ KanbanCard cardOf(const QString &id, const QString &extra = QString())
 }
 } // namespace
 
-class TstKanbanCardDialog : public QObject
+class TstKanbanCardDialog : public KanbanCardTestBase
 {
     Q_OBJECT
-
-    std::unique_ptr<FakeBackend> m_backend;
-    std::unique_ptr<QNetworkAccessManager> m_client;
-    std::unique_ptr<QuenzorService> m_service;
-    std::shared_ptr<KanbanService> m_api;
-    std::unique_ptr<QWidget> m_window;
-    Navigator *m_navigator = nullptr;
-    SampleBackend *m_sample = nullptr;
 
     // Opens the card's dialog and waits for its Data read.
     KanbanCardDialog *open(const KanbanCard &card)
@@ -74,8 +65,6 @@ class TstKanbanCardDialog : public QObject
         }();
         return dialog;
     }
-
-    int sent(const QString &action) const { return int(m_backend->requestsFor(action).size()); }
 
     template <typename T>
     static T *input(KanbanCardDialog *dialog, const QString &id)
@@ -106,29 +95,8 @@ class TstKanbanCardDialog : public QObject
 private Q_SLOTS:
     void initTestCase() { FakeBackend::trustTestCertificateAuthority(); }
 
-    void init()
-    {
-        m_backend = std::make_unique<FakeBackend>();
-        m_sample = &m_backend->useSampleBackend();
-        m_client = std::make_unique<QNetworkAccessManager>();
-        m_service = std::make_unique<QuenzorService>(m_client.get(), m_backend->url());
-        m_api = std::make_shared<KanbanService>(m_service.get(), officeSampleSession(m_client.get(), m_backend->url()));
-        m_window = std::make_unique<QWidget>();
-        m_window->resize(1200, 900);
-        m_navigator = new Navigator(m_window.get());
-        m_navigator->resetTo(new QWidget);
-        m_window->show();
-        m_backend->clearRequests();
-    }
-
-    void cleanup()
-    {
-        m_window.reset();
-        m_api.reset();
-        m_service.reset();
-        m_client.reset();
-        m_backend.reset();
-    }
+    void init() { setUpBackEnd(); }
+    void cleanup() { tearDownBackEnd(); }
 
     void theFrameAndTheInputsByType_data()
     {
@@ -153,7 +121,7 @@ private Q_SLOTS:
         QFETCH(QString, kind);
         QFETCH(QString, shown);
         QFETCH(bool, open);
-        KanbanCardDialog *dialog = this->open(cardOf(laptopId));
+        KanbanCardDialog *dialog = this->open(cardOf(laptopId()));
         QCOMPARE(dialog->width(), 760);
         QCOMPARE(dialog->height(), m_window->height() - 28);
         QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("kanbanCardUser"))->text(), QStringLiteral("demo"));
@@ -189,7 +157,7 @@ private Q_SLOTS:
 
     void saveChecksThenSendsTheChangedValues()
     {
-        KanbanCardDialog *dialog = open(cardOf(laptopId));
+        KanbanCardDialog *dialog = open(cardOf(laptopId()));
         auto *save = button(dialog, "kanbanCardSave");
         QVERIFY(save->isEnabled());
         auto *title = input<QLineEdit>(dialog, QStringLiteral("title"));
@@ -227,7 +195,7 @@ private Q_SLOTS:
         QVERIFY2(values.contains(QLatin1String("\">Marta &amp; Filhos</field><field id=\"budget\" stamp=\"")),
                  qPrintable(values));
         QVERIFY2(values.endsWith(QLatin1String("\">12.5</field></fields>")), qPrintable(values));
-        QCOMPARE(saves.first().field(QStringLiteral("Query")), laptopId);
+        QCOMPARE(saves.first().field(QStringLiteral("Query")), laptopId());
         QVERIFY(message->isHidden());
         QVERIFY(dialog->state()->changed());
         // Read again: the stored values with new stamps.
@@ -237,7 +205,7 @@ private Q_SLOTS:
         // Closed, then opened again: the saved value is there.
         QTest::mouseClick(button(dialog, "kanbanCardCancel"), Qt::LeftButton);
         QTRY_VERIFY(!m_window->findChild<KanbanCardDialog *>());
-        KanbanCardDialog *again = open(cardOf(laptopId));
+        KanbanCardDialog *again = open(cardOf(laptopId()));
         QCOMPARE(input<QLineEdit>(again, QStringLiteral("budget"))->text(), QStringLiteral("12.5"));
     }
 
@@ -255,7 +223,7 @@ private Q_SLOTS:
             return fault ? FakeBackend::fault(QStringLiteral("Servidor indisponível"))
                          : FakeBackend::rows({{{QStringLiteral("Confirmado"), QStringLiteral("0")}}});
         });
-        KanbanCardDialog *dialog = open(cardOf(laptopId));
+        KanbanCardDialog *dialog = open(cardOf(laptopId()));
         auto *title = input<QLineEdit>(dialog, QStringLiteral("title"));
         type(title, QStringLiteral("Outro cliente"));
         type(input<QLineEdit>(dialog, QStringLiteral("budget")), QStringLiteral(" 12,5 "));
@@ -287,7 +255,7 @@ private Q_SLOTS:
     void leavingWithUnsavedEditsAsksFirst()
     {
         QFETCH(QString, way);
-        KanbanCardDialog *dialog = open(cardOf(laptopId));
+        KanbanCardDialog *dialog = open(cardOf(laptopId()));
         QVERIFY(!dialog->hasEdits());
         auto *title = input<QLineEdit>(dialog, QStringLiteral("title"));
         type(title, QStringLiteral("Outro nome"));
@@ -426,8 +394,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("read");
         QTest::addColumn<QString>("cardId");
         QTest::addColumn<bool>("noFields");
-        QTest::newRow("no fields") << "none" << laptopId << true;
-        QTest::newRow("all read-only") << "readonly" << laptopId << false;
+        QTest::newRow("no fields") << "none" << laptopId() << true;
+        QTest::newRow("all read-only") << "readonly" << laptopId() << false;
         QTest::newRow("cancelled") << "" << vacuumId << false;
     }
 
@@ -476,13 +444,13 @@ private Q_SLOTS:
 
     void tabsAreReadOnceUnlessForced()
     {
-        KanbanCardDialog *dialog = open(cardOf(laptopId));
+        KanbanCardDialog *dialog = open(cardOf(laptopId()));
         auto *tabs = dialog->findChild<QTabBar *>(QStringLiteral("kanbanCardTabs"));
         const auto click = [tabs](int tab) { QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(tab).center()); };
         click(KanbanCardDialogState::history);
         QTRY_VERIFY(dialog->state()->rows(KanbanCardDialogState::history).has_value());
         QCOMPARE(sent(QStringLiteral("Kanban.History")), 1);
-        QCOMPARE(m_backend->requestsFor(QStringLiteral("Kanban.History")).first().field(QStringLiteral("Query")), laptopId);
+        QCOMPARE(m_backend->requestsFor(QStringLiteral("Kanban.History")).first().field(QStringLiteral("Query")), laptopId());
         auto *table = dialog->findChild<QWidget *>(QStringLiteral("kanbanTab4"))->findChild<QTableView *>();
         QVERIFY(table->isVisible());
         QCOMPARE(table->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("O que fez"));

@@ -17,7 +17,8 @@
 #include "services/service/kanban_service.h"
 
 #include "fake_backend.h"
-#include "kanban_card_tabs_base.h"
+#include "fake_plugins.h"
+#include "kanban_card_test_base.h"
 #include "sample_backend.h"
 
 #include <QCheckBox>
@@ -37,14 +38,21 @@
 
 #include <memory>
 
-class TstKanbanCardTabs : public KanbanCardTabsBase
+class TstKanbanCardTabs : public KanbanCardTestBase
 {
     Q_OBJECT
+
+    FakePlugins m_fakes;
 
 private Q_SLOTS:
     void initTestCase() { FakeBackend::trustTestCertificateAuthority(); }
 
-    void init() { setUpBackEnd(); }
+    void init()
+    {
+        m_fakes = FakePlugins();
+        m_fakes.install();
+        setUpBackEnd();
+    }
     void cleanup() { tearDownBackEnd(); }
 
     // Each write through the widgets: the fields in order, then which inputs are cleared.

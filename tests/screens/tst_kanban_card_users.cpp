@@ -11,7 +11,8 @@
 #include "services/service/kanban_service.h"
 
 #include "fake_backend.h"
-#include "kanban_card_tabs_base.h"
+#include "fake_plugins.h"
+#include "kanban_card_test_base.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -21,14 +22,21 @@
 #include <QTest>
 #include <QToolButton>
 
-class TstKanbanCardUsers : public KanbanCardTabsBase
+class TstKanbanCardUsers : public KanbanCardTestBase
 {
     Q_OBJECT
+
+    FakePlugins m_fakes;
 
 private Q_SLOTS:
     void initTestCase() { FakeBackend::trustTestCertificateAuthority(); }
 
-    void init() { setUpBackEnd(); }
+    void init()
+    {
+        m_fakes = FakePlugins();
+        m_fakes.install();
+        setUpBackEnd();
+    }
     void cleanup() { tearDownBackEnd(); }
 
     void theAllRowAndRowsWithoutTheirKey()

@@ -81,6 +81,17 @@ QString DocumentEditorFixture::openInvoice() const
     return documentWhere(QStringLiteral("entity = 'C0001' AND closed = 0 AND line_count = 3"));
 }
 
+int DocumentEditorFixture::sent(const QString &action) const
+{
+    return int(backend.requestsFor(action).size());
+}
+
+void DocumentEditorFixture::script(const QString &action, const Rows &rows)
+{
+    backend.on(QStringLiteral("JQ"), action,
+               [rows](const FakeBackend::Request &) { return OfficeBackendFixture::rowsReply(rows); });
+}
+
 QStringList DocumentEditorFixture::actions() const
 {
     QStringList out;

@@ -32,6 +32,10 @@ struct DocumentEditorFixture
     QString documentWhere(const QString &where) const;
     // The JQ actions received since the last clear, in order.
     QStringList actions() const;
+    // How many requests of `action` were received since the last clear.
+    int sent(const QString &action) const;
+    // Answers every later request of `action` with `rows` in place of the sample.
+    void script(const QString &action, const Rows &rows);
     // Holds every later reply of `action` ("" for all) until released; stopHolding() lets
     // the sample answer again.
     void hold(const QString &action = QString());

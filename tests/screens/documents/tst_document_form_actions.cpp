@@ -52,13 +52,8 @@ class TestDocumentFormActions : public QObject
 private:
     std::unique_ptr<DocumentEditorFixture> m_fx;
 
-    int sentCount(const char *action) const { return int(m_fx->backend.requestsFor(actionsN(action)).size()); }
-
-    void script(const char *action, const Rows &rows)
-    {
-        m_fx->backend.on(actionsN("JQ"), actionsN(action),
-                         [rows](const FakeBackend::Request &) { return OfficeBackendFixture::rowsReply(rows); });
-    }
+    int sentCount(const char *action) const { return m_fx->sent(actionsN(action)); }
+    void script(const char *action, const Rows &rows) { m_fx->script(actionsN(action), rows); }
 
     // Opens `number` and waits until its first read and lists are in.
     std::unique_ptr<DocumentEditorWindow> open(const QString &number, WorkspaceEditorCallbacks callbacks = {})

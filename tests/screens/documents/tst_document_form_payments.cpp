@@ -30,13 +30,8 @@ class TestDocumentFormPayments : public QObject
 private:
     std::unique_ptr<DocumentEditorFixture> m_fx;
 
-    int sentCount(const char *action) const { return int(m_fx->backend.requestsFor(paymentsN(action)).size()); }
-
-    void script(const char *action, const Rows &rows)
-    {
-        m_fx->backend.on(paymentsN("JQ"), paymentsN(action),
-                         [rows](const FakeBackend::Request &) { return OfficeBackendFixture::rowsReply(rows); });
-    }
+    int sentCount(const char *action) const { return m_fx->sent(paymentsN(action)); }
+    void script(const char *action, const Rows &rows) { m_fx->script(paymentsN(action), rows); }
 
     std::unique_ptr<DocumentEditorWindow> open(const QString &number)
     {

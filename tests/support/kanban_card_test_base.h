@@ -1,11 +1,10 @@
 #pragma once
 
-// What the card dialog's tab tests share: the sample back end in-process, signed in, a shown
-// window with a navigator, and the steps that open the laptop's card on a tab, read what was
-// sent and answer the dialog's questions.
+// What the card dialog's tests share: the sample back end in-process, signed in, a shown window
+// with a navigator, and the steps that open the laptop's card on a tab, read what was sent and
+// answer the dialog's questions.
 
 #include "fake_backend.h"
-#include "fake_plugins.h"
 
 #include "platform/data/row.h"
 
@@ -25,7 +24,7 @@ class QToolButton;
 class QuenzorService;
 class SampleBackend;
 
-class KanbanCardTabsBase : public QObject
+class KanbanCardTestBase : public QObject
 {
 protected:
     // The laptop waiting in "Entrada": two notes, a file, an address and a link.
@@ -47,7 +46,6 @@ protected:
     static QToolButton *rowButton(KanbanCardDialog *dialog, int tab, int row, const QString &name);
     static QString message(KanbanCardDialog *dialog);
 
-    FakePlugins m_fakes;
     std::unique_ptr<FakeBackend> m_backend;
     std::unique_ptr<QNetworkAccessManager> m_client;
     std::unique_ptr<QuenzorService> m_service;

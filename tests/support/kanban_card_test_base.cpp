@@ -1,4 +1,4 @@
-#include "kanban_card_tabs_base.h"
+#include "kanban_card_test_base.h"
 
 #include "models/service/kanban_card.h"
 #include "platform/data/ordered_json.h"
@@ -19,12 +19,12 @@
 #include <QTest>
 #include <QToolButton>
 
-QString KanbanCardTabsBase::laptopId()
+QString KanbanCardTestBase::laptopId()
 {
     return QStringLiteral("c7a1e0f2-0001-4000-8000-000000000001");
 }
 
-Rows KanbanCardTabsBase::tabLookups()
+Rows KanbanCardTestBase::tabLookups()
 {
     return {Row{{QStringLiteral("Kind"), QStringLiteral("User")}, {QStringLiteral("Code"), QStringLiteral("demo")},
                 {QStringLiteral("Label"), QStringLiteral("demo")}},
@@ -33,10 +33,8 @@ Rows KanbanCardTabsBase::tabLookups()
             Row{{QStringLiteral("Kind"), QStringLiteral("Users")}, {QStringLiteral("Code"), QStringLiteral("marta")}}};
 }
 
-void KanbanCardTabsBase::setUpBackEnd()
+void KanbanCardTestBase::setUpBackEnd()
 {
-    m_fakes = FakePlugins();
-    m_fakes.install();
     m_backend = std::make_unique<FakeBackend>();
     m_sample = &m_backend->useSampleBackend();
     m_client = std::make_unique<QNetworkAccessManager>();
@@ -50,7 +48,7 @@ void KanbanCardTabsBase::setUpBackEnd()
     m_backend->clearRequests();
 }
 
-void KanbanCardTabsBase::tearDownBackEnd()
+void KanbanCardTestBase::tearDownBackEnd()
 {
     m_window.reset();
     m_api.reset();
@@ -66,7 +64,7 @@ QCoro::Task<void> showCard(QWidget *host, std::shared_ptr<KanbanService> api, Ka
 }
 } // namespace
 
-KanbanCardDialog *KanbanCardTabsBase::openOn(int tab)
+KanbanCardDialog *KanbanCardTestBase::openOn(int tab)
 {
     const KanbanCard card(OrderedJson::parse(QStringLiteral(R"({"id":"%1"})").arg(laptopId()).toStdString()), QString());
     TaskRunner::run(m_navigator, showCard(m_navigator->currentPage(), m_api, card, tabLookups()));
@@ -84,7 +82,7 @@ KanbanCardDialog *KanbanCardTabsBase::openOn(int tab)
     return dialog;
 }
 
-QStringList KanbanCardTabsBase::sentFields(const QString &action, const QStringList &names) const
+QStringList KanbanCardTestBase::sentFields(const QString &action, const QStringList &names) const
 {
     const QList<FakeBackend::Request> requests = m_backend->requestsFor(action);
     if (requests.isEmpty()) {
@@ -99,12 +97,12 @@ QStringList KanbanCardTabsBase::sentFields(const QString &action, const QStringL
     return out;
 }
 
-int KanbanCardTabsBase::sent(const QString &action) const
+int KanbanCardTestBase::sent(const QString &action) const
 {
     return int(m_backend->requestsFor(action).size());
 }
 
-void KanbanCardTabsBase::answer(bool yes)
+void KanbanCardTestBase::answer(bool yes)
 {
     QWidget *question = nullptr;
     QTRY_VERIFY((question = m_window->findChild<QWidget *>(QStringLiteral("kanbanConfirmDialog"))));
@@ -115,12 +113,12 @@ void KanbanCardTabsBase::answer(bool yes)
     QTRY_VERIFY(!m_window->findChild<QWidget *>(QStringLiteral("kanbanConfirmDialog")));
 }
 
-KanbanCardTable *KanbanCardTabsBase::tableOf(KanbanCardDialog *dialog, int tab)
+KanbanCardTable *KanbanCardTestBase::tableOf(KanbanCardDialog *dialog, int tab)
 {
     return dialog->findChild<QWidget *>(QStringLiteral("kanbanTab%1").arg(tab))->findChild<KanbanCardTable *>();
 }
 
-QToolButton *KanbanCardTabsBase::rowButton(KanbanCardDialog *dialog, int tab, int row, const QString &name)
+QToolButton *KanbanCardTestBase::rowButton(KanbanCardDialog *dialog, int tab, int row, const QString &name)
 {
     for (QToolButton *button : tableOf(dialog, tab)->buttons(row)) {
         if (button->objectName() == name) {
@@ -130,7 +128,7 @@ QToolButton *KanbanCardTabsBase::rowButton(KanbanCardDialog *dialog, int tab, in
     return nullptr;
 }
 
-QString KanbanCardTabsBase::message(KanbanCardDialog *dialog)
+QString KanbanCardTestBase::message(KanbanCardDialog *dialog)
 {
     return dialog->state()->errorText().value_or(QString());
 }
