@@ -17,7 +17,6 @@
 #include "services/service/kanban_service.h"
 
 #include "fake_backend.h"
-#include "fake_plugins.h"
 #include "kanban_card_test_base.h"
 #include "sample_backend.h"
 
@@ -42,17 +41,10 @@ class TstKanbanCardTabs : public KanbanCardTestBase
 {
     Q_OBJECT
 
-    FakePlugins m_fakes;
-
 private Q_SLOTS:
     void initTestCase() { FakeBackend::trustTestCertificateAuthority(); }
 
-    void init()
-    {
-        m_fakes = FakePlugins();
-        m_fakes.install();
-        setUpBackEnd();
-    }
+    void init() { setUpBackEnd(true); }
     void cleanup() { tearDownBackEnd(); }
 
     // Each write through the widgets: the fields in order, then which inputs are cleared.

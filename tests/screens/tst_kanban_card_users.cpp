@@ -11,7 +11,6 @@
 #include "services/service/kanban_service.h"
 
 #include "fake_backend.h"
-#include "fake_plugins.h"
 #include "kanban_card_test_base.h"
 
 #include <QCheckBox>
@@ -26,17 +25,10 @@ class TstKanbanCardUsers : public KanbanCardTestBase
 {
     Q_OBJECT
 
-    FakePlugins m_fakes;
-
 private Q_SLOTS:
     void initTestCase() { FakeBackend::trustTestCertificateAuthority(); }
 
-    void init()
-    {
-        m_fakes = FakePlugins();
-        m_fakes.install();
-        setUpBackEnd();
-    }
+    void init() { setUpBackEnd(true); }
     void cleanup() { tearDownBackEnd(); }
 
     void theAllRowAndRowsWithoutTheirKey()

@@ -33,8 +33,12 @@ Rows KanbanCardTestBase::tabLookups()
             Row{{QStringLiteral("Kind"), QStringLiteral("Users")}, {QStringLiteral("Code"), QStringLiteral("marta")}}};
 }
 
-void KanbanCardTestBase::setUpBackEnd()
+void KanbanCardTestBase::setUpBackEnd(bool fakePlugins)
 {
+    if (fakePlugins) {
+        m_fakes = FakePlugins();
+        m_fakes.install();
+    }
     m_backend = std::make_unique<FakeBackend>();
     m_sample = &m_backend->useSampleBackend();
     m_client = std::make_unique<QNetworkAccessManager>();

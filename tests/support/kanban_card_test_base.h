@@ -5,6 +5,7 @@
 // answer the dialog's questions.
 
 #include "fake_backend.h"
+#include "fake_plugins.h"
 
 #include "platform/data/row.h"
 
@@ -31,8 +32,8 @@ protected:
     static QString laptopId();
     static Rows tabLookups();
 
-    // For init() and cleanup().
-    void setUpBackEnd();
+    // For init() and cleanup(); the tabs that show files, maps and addresses want the fake plugins.
+    void setUpBackEnd(bool fakePlugins = false);
     void tearDownBackEnd();
 
     // Opens the laptop's dialog on `tab` and waits for that tab's read.
@@ -46,6 +47,7 @@ protected:
     static QToolButton *rowButton(KanbanCardDialog *dialog, int tab, int row, const QString &name);
     static QString message(KanbanCardDialog *dialog);
 
+    FakePlugins m_fakes;
     std::unique_ptr<FakeBackend> m_backend;
     std::unique_ptr<QNetworkAccessManager> m_client;
     std::unique_ptr<QuenzorService> m_service;
