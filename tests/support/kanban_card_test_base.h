@@ -8,7 +8,9 @@
 #include "fake_plugins.h"
 
 #include "platform/data/row.h"
+#include "services/quenzor_service.h"
 
+#include <QNetworkAccessManager>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -20,9 +22,7 @@ class KanbanCardDialog;
 class KanbanCardTable;
 class KanbanService;
 class Navigator;
-class QNetworkAccessManager;
 class QToolButton;
-class QuenzorService;
 class SampleBackend;
 
 class KanbanCardTestBase : public QObject
