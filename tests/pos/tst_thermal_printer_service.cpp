@@ -213,6 +213,18 @@ private Q_SLOTS:
         QVERIFY2(messageOf(outcome).contains(QStringLiteral("não recebeu")), qPrintable(messageOf(outcome)));
     }
 
+    // A ticket the system took from us but the printer never acknowledged is not printed:
+    // small enough for our send queue, larger than what a printer that stopped reading takes.
+    void unacknowledgedTicketIsNotPrinted()
+    {
+        PosNetworkPrinter::setTimeLimitForTesting(300ms);
+        StalledTcpListener listener(false);
+        const auto outcome = awaitTask(
+            PosNetworkPrinter::write(QStringLiteral("127.0.0.1:%1").arg(listener.port()), QByteArray(12 * 1024, 'x')));
+        QVERIFY(!outcome.ok());
+        QVERIFY2(messageOf(outcome).contains(QStringLiteral("não recebeu")), qPrintable(messageOf(outcome)));
+    }
+
     void refusedConnectionIsReported()
     {
         PosNetworkPrinter::setTimeLimitForTesting(5s);

@@ -28,6 +28,7 @@
 #include <QTest>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -232,11 +233,13 @@ private Q_SLOTS:
     {
         QFETCH(bool, listening);
         PosNetworkPrinter::setTimeLimitForTesting(std::chrono::milliseconds(300));
-        QTcpServer silent; // takes the connection, reads nothing
+        // Never accepted, never read: a QTcpServer here would accept the connection and read
+        // every byte into its pending socket, and the ticket would rightly count as printed.
+        std::optional<StalledTcpListener> silent;
         quint16 port = 0;
         if (listening) {
-            QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
-            port = silent.serverPort();
+            silent.emplace(false);
+            port = silent->port();
         } else {
             FakeTcpPrinter gone;
             port = gone.port();

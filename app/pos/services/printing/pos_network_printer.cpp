@@ -1,5 +1,6 @@
 #include "pos/services/printing/pos_network_printer.h"
 
+#include "platform/async/delay.h"
 #include "platform/errors/format_error.h"
 #include "platform/errors/state_error.h"
 
@@ -13,6 +14,11 @@
 #include <exception>
 #include <memory>
 
+#include <sys/ioctl.h>
+#if __has_include(<linux/sockios.h>)
+#include <linux/sockios.h>
+#endif
+
 namespace {
 
 std::chrono::milliseconds &networkPrinterLimit()
@@ -25,6 +31,21 @@ QString networkPrinterWhere(const PosNetworkPrinter::Endpoint &endpoint)
 {
     return endpoint.host.contains(QLatin1Char(':')) ? QStringLiteral("[%1]:%2").arg(endpoint.host).arg(endpoint.port)
                                                     : QStringLiteral("%1:%2").arg(endpoint.host).arg(endpoint.port);
+}
+
+// Bytes handed to the system but not yet acknowledged by the printer; 0 where the system
+// cannot tell.
+int unacknowledgedBytes(const QTcpSocket &socket)
+{
+#ifdef SIOCOUTQ
+    int queued = 0;
+    if (::ioctl(int(socket.socketDescriptor()), SIOCOUTQ, &queued) == 0) {
+        return queued;
+    }
+#else
+    Q_UNUSED(socket);
+#endif
+    return 0;
 }
 
 } // namespace
@@ -80,6 +101,10 @@ QCoro::Task<void> PosNetworkPrinter::write(QString address, QByteArray bytes)
         }
     }
 
+    const auto notTaken = [&where, limit] {
+        return StateError(
+            QStringLiteral("A impressora em %1 não recebeu o talão em %2 s.").arg(where).arg(limit.count() / 1000.0));
+    };
     std::exception_ptr failure;
     try {
         socket->write(bytes);
@@ -89,10 +114,16 @@ QCoro::Task<void> PosNetworkPrinter::write(QString address, QByteArray bytes)
             const auto left = limit - std::chrono::milliseconds(flushing.elapsed());
             if (left.count() <= 0
                 || !(co_await qCoro(socket.get()).waitForBytesWritten(left)).has_value()) {
-                throw StateError(QStringLiteral("A impressora em %1 não recebeu o talão em %2 s.")
-                                     .arg(where)
-                                     .arg(limit.count() / 1000.0));
+                throw notTaken();
             }
+        }
+        // Written is not taken: a printer that stops reading, or leaves the network, leaves
+        // the ticket in our own send queue, and closing would still look like success.
+        while (unacknowledgedBytes(*socket) > 0) {
+            if (std::chrono::milliseconds(flushing.elapsed()) >= limit) {
+                throw notTaken();
+            }
+            co_await Async::delay(std::chrono::milliseconds(10));
         }
         socket->disconnectFromHost();
         if (socket->state() != QAbstractSocket::UnconnectedState

@@ -28,8 +28,9 @@ public:
     // (user information, a path, a query, a port outside 1-65535).
     static Endpoint parseAddress(const QString &address);
 
-    // Connects, sends everything, flushes and closes, each step within timeLimit(); the
-    // socket is released in every case and only then a failure is raised.
+    // Connects, sends everything, waits until the printer has acknowledged every byte and
+    // closes, each step within timeLimit(); the socket is released in every case and only
+    // then a failure is raised.
     static QCoro::Task<void> write(QString address, QByteArray bytes);
 
     static std::chrono::milliseconds timeLimit();
