@@ -1,12 +1,12 @@
 #include "main.h"
 
+#include "core/client/quenzor_service.h"
+#include "core/texts/pos_translation_assets.h"
 #include "deployment.h"
+#include "kivo_app.h"
+#include "office_registration.h"
 #include "platform/async/trust_ready.h"
 #include "platform/ui/task_runner.h"
-#include "pos/functions/i18n/pos_translation_assets.h"
-#include "screens/signin/kivo_app.h"
-#include "screens/workspace/workspace_extensions.h"
-#include "services/quenzor_service.h"
 
 #include <QCoreApplication>
 #include <QFontDatabase>

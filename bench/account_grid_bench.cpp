@@ -3,11 +3,11 @@
 // shows is painted, so ten times the lines stays far below ten times the time.
 #include "bench_rows.h"
 #include "bench_table.h"
-#include "screens/workspace/account_actions_delegate.h"
-#include "screens/workspace/current_account_grid.h"
-#include "screens/workspace/module_row_model.h"
-#include "screens/workspace/workspace_modules.h"
-#include "services/current_account_rows.h"
+#include "office/finance/account/account_actions_delegate.h"
+#include "office/finance/account/current_account_grid.h"
+#include "office/finance/account/current_account_rows.h"
+#include "office/shell/module_row_model.h"
+#include "office/shell/workspace_modules.h"
 
 #include <benchmark/benchmark.h>
 

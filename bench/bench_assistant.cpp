@@ -6,7 +6,7 @@
 #include "await_task.h"
 #include "fake_backend.h"
 
-#include "services/assistant/jq_ai_service.h"
+#include "assistant/client/jq_ai_service.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

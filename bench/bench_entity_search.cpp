@@ -4,8 +4,8 @@
 #include "bench_rows.h"
 #include "bench_table.h"
 
-#include "pos/screen/entities/pos_entity_list_model.h"
-#include "pos/screen/entities/pos_entity_reply.h"
+#include "entities/pos/pos_entity_list_model.h"
+#include "entities/pos/pos_entity_reply.h"
 
 #include <QString>
 

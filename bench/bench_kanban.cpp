@@ -4,11 +4,11 @@
 #include "bench_rows.h"
 #include "bench_table.h"
 
-#include "models/service/kanban_literal.h"
+#include "core/client/quenzor_session.h"
 #include "platform/data/ordered_json.h"
-#include "models/quenzor_session.h"
-#include "screens/service/kanban/kanban_board_view.h"
-#include "screens/service/kanban/kanban_screen_state.h"
+#include "repair/board/kanban_board_view.h"
+#include "repair/board/kanban_screen_state.h"
+#include "repair/records/kanban_literal.h"
 
 #include <QCoreApplication>
 #include <QEvent>

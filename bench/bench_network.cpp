@@ -9,10 +9,10 @@
 #include "office_backend_fixture.h"
 #include "pos_backend_fixture.h"
 
-#include "models/quenzor_session.h"
+#include "core/client/quenzor_service.h"
+#include "core/client/quenzor_session.h"
 #include "pos/models/global_data.h"
-#include "pos/services/pos_service.h"
-#include "services/quenzor_service.h"
+#include "pos/protocol/pos_service.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

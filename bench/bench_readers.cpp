@@ -9,10 +9,10 @@
 
 #include "pos_payload_forms.h"
 
-#include "pos/services/classic_pos_repository.h"
-#include "pos/services/readers/classic_pos_rows.h"
-#include "pos/services/readers/pos_soap_rows.h"
-#include "services/quenzor_reply_reader.h"
+#include "core/client/quenzor_reply_reader.h"
+#include "pos/protocol/classic_pos_repository.h"
+#include "pos/protocol/readers/classic_pos_rows.h"
+#include "pos/protocol/readers/pos_soap_rows.h"
 
 #include <QByteArray>
 #include <QCoreApplication>

@@ -6,7 +6,7 @@
 
 #include "receipt_samples.h"
 
-#include "pos/services/printing/thermal_ticket_builder.h"
+#include "pos/documents/printing/thermal_ticket_builder.h"
 
 #include <string>
 

@@ -6,11 +6,11 @@
 #include "bench_rows.h"
 #include "bench_table.h"
 
+#include "core/texts/pos_text.h"
 #include "pos/controls/classic/classic_button.h"
-#include "pos/functions/i18n/pos_text.h"
-#include "pos/screen/classic/classic_pos_screen.h"
-#include "pos/screen/classic/classic_ticket_panel_data.h"
-#include "pos/screen/classic/classic_ticket_panel_notifier.h"
+#include "pos/sale/classic_pos_screen.h"
+#include "pos/sale/classic_ticket_panel_data.h"
+#include "pos/sale/classic_ticket_panel_notifier.h"
 
 #include <QApplication>
 #include <QMetaObject>

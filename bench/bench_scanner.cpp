@@ -5,7 +5,7 @@
 #include "bench_table.h"
 
 #include "platform/plugins/linux/barcode_frame_decoder.h"
-#include "pos/screen/classic/scanner/pos_barcode_scanner_screen.h"
+#include "pos/sale/scanner/pos_barcode_scanner_screen.h"
 
 #define ZX_USE_UTF8 1
 #include <ZXing/BarcodeFormat.h>

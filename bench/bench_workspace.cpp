@@ -9,15 +9,15 @@
 #include "fake_backend.h"
 #include "pos_backend_fixture.h"
 
-#include "pos/controls/classic/classic_keypad.h"
 #include "platform/data/one_shot_body.h"
+#include "pos/controls/classic/classic_keypad.h"
 #include "pos/models/classic_article.h"
 #include "pos/models/global_data.h"
-#include "pos/screen/classic/classic_pos_screen.h"
-#include "pos/screen/classic/classic_pos_screen_inputs.h"
-#include "pos/screen/classic/classic_ticket_panel_notifier.h"
-#include "pos/screen/classic/classic_workspace.h"
-#include "pos/services/classic_pos_repository.h"
+#include "pos/protocol/classic_pos_repository.h"
+#include "pos/sale/classic_pos_screen.h"
+#include "pos/sale/classic_pos_screen_inputs.h"
+#include "pos/sale/classic_ticket_panel_notifier.h"
+#include "pos/sale/classic_workspace.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

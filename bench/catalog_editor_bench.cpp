@@ -3,7 +3,7 @@
 #include "bench_rows.h"
 #include "bench_table.h"
 
-#include "screens/catalogue/catalog_form_dialog.h"
+#include "office/catalogue/catalog_form_dialog.h"
 
 #include <QCoreApplication>
 #include <QWidget>

@@ -2,9 +2,9 @@
 // filled and the first screen painted. Goal: under 150 ms, beside the 1,000-row office list.
 #include "bench_rows.h"
 #include "bench_table.h"
-#include "screens/workspace/debt_grid_model.h"
-#include "screens/workspace/debt_receipt_state.h"
-#include "services/office_number.h"
+#include "core/numbers/office_number.h"
+#include "office/finance/debts/debt_grid_model.h"
+#include "office/finance/debts/debt_receipt_state.h"
 
 #include <benchmark/benchmark.h>
 

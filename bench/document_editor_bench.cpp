@@ -3,7 +3,7 @@
 #include "bench_rows.h"
 #include "bench_table.h"
 
-#include "screens/documents/editor/document_form_values.h"
+#include "office/documents/editor/document_form_values.h"
 
 #include <benchmark/benchmark.h>
 

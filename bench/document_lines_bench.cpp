@@ -3,8 +3,8 @@
 #include "bench_rows.h"
 #include "bench_table.h"
 
-#include "screens/documents/editor/document_form_dialog_state.h"
-#include "screens/documents/editor/document_lines_table.h"
+#include "office/documents/editor/document_form_dialog_state.h"
+#include "office/documents/editor/document_lines_table.h"
 
 #include <QApplication>
 #include <QScrollArea>

@@ -2,8 +2,8 @@
 // QTableView over the same rows in the same run.
 #include "bench_rows.h"
 #include "bench_table.h"
-#include "screens/entities/entity_form_tab_panel.h"
-#include "screens/entities/entity_form_tabs.h"
+#include "entities/entity_form_tabs.h"
+#include "entities/office/entity_form_tab_panel.h"
 
 #include <benchmark/benchmark.h>
 

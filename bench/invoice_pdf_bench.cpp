@@ -3,8 +3,8 @@
 #include "bench_rows.h"
 #include "bench_table.h"
 
-#include "pos/functions/document/invoice_pdf_builder.h"
-#include "pos/functions/document/pos_invoice_pdf.h"
+#include "pos/documents/paper/invoice_pdf_builder.h"
+#include "pos/documents/paper/pos_invoice_pdf.h"
 
 #include <QByteArray>
 #include <QDateTime>

@@ -3,8 +3,8 @@
 // absolute times.
 #include "bench_rows.h"
 #include "bench_table.h"
-#include "screens/workspace/module_row_model.h"
-#include "screens/workspace/module_row_sort_model.h"
+#include "office/shell/module_row_model.h"
+#include "office/shell/module_row_sort_model.h"
 
 #include <benchmark/benchmark.h>
 

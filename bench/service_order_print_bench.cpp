@@ -4,8 +4,8 @@
 #include "bench_rows.h"
 #include "bench_table.h"
 
-#include "screens/service/order/service_order_draft.h"
-#include "screens/service/order/service_order_print.h"
+#include "repair/order/service_order_draft.h"
+#include "repair/order/service_order_print.h"
 
 #include <QImage>
 #include <QPainter>

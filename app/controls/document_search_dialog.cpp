@@ -3,12 +3,12 @@
 #include "controls/document_search_row_delegate.h"
 #include "controls/document_search_row_model.h"
 #include "controls/document_search_rows.h"
+#include "core/errors/quenzor_error_text.h"
+#include "core/errors/quenzor_exception.h"
 #include "platform/ui/dialog_waiter.h"
 #include "platform/ui/kivo_style.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/task_runner.h"
-#include "services/quenzor_error_text.h"
-#include "services/quenzor_exception.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

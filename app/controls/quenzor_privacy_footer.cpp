@@ -1,8 +1,8 @@
 #include "controls/quenzor_privacy_footer.h"
 
+#include "core/texts/pos_text.h"
 #include "deployment.h"
 #include "platform/plugins/plugin_registry.h"
-#include "pos/functions/i18n/pos_text.h"
 #include "platform/plugins/url_launcher.h"
 #include "platform/ui/task_runner.h"
 

@@ -1,13 +1,13 @@
 // The kivo_local_backend program driven by the application's own services: a sale on a
 // table from sign-in to a numbered document that survives a restart.
-#include "models/quenzor_session.h"
+#include "core/client/quenzor_service.h"
+#include "core/client/quenzor_session.h"
 #include "pos/models/global_data.h"
-#include "pos/services/classic_pos_repository.h"
-#include "pos/services/pos_refused_exception.h"
-#include "pos/services/pos_service.h"
-#include "pos/services/readers/pos_fiscal_parser.h"
-#include "pos/services/readers/pos_iva_parser.h"
-#include "services/quenzor_service.h"
+#include "pos/protocol/classic_pos_repository.h"
+#include "pos/protocol/pos_refused_exception.h"
+#include "pos/protocol/pos_service.h"
+#include "pos/protocol/readers/pos_fiscal_parser.h"
+#include "pos/protocol/readers/pos_iva_parser.h"
 
 #include "await_task.h"
 #include "fake_backend.h"

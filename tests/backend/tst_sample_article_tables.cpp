@@ -1,17 +1,17 @@
 // The sample back end's data behind the article search and the table selector, read with
 // the application's own services and readers.
-#include "models/quenzor_session.h"
+#include "core/client/quenzor_service.h"
+#include "core/client/quenzor_session.h"
 #include "pos/models/global_data.h"
-#include "pos/services/pos_service.h"
-#include "pos/services/readers/pos_soap_rows.h"
-#include "pos/screen/classic/selector/classic_terminal_selector_data.h"
-#include "services/quenzor_service.h"
+#include "pos/protocol/pos_service.h"
+#include "pos/protocol/readers/pos_soap_rows.h"
+#include "pos/sale/selector/classic_terminal_selector_data.h"
 
 #include "await_task.h"
 #include "fake_backend.h"
 #include "fake_plugins.h"
-#include "sample_sign_in.h"
 #include "pos_test_environment.h"
+#include "sample_sign_in.h"
 
 #include <QNetworkAccessManager>
 #include <QTest>

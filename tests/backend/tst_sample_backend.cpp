@@ -1,5 +1,5 @@
-#include "services/quenzor_exception.h"
-#include "services/quenzor_service.h"
+#include "core/client/quenzor_service.h"
+#include "core/errors/quenzor_exception.h"
 
 #include "await_task.h"
 #include "fake_backend.h"

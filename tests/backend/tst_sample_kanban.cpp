@@ -1,9 +1,9 @@
 // The sample back end's card board: stored cards that survive a restart, a creation repeated
 // with the same id, and board replies in both the strict and the relaxed form.
-#include "services/service/kanban_service.h"
+#include "repair/records/kanban_service.h"
 
-#include "models/service/kanban_card.h"
-#include "models/service/kanban_field.h"
+#include "repair/records/kanban_card.h"
+#include "repair/records/kanban_field.h"
 
 #include "handlers/kanban_sample_data.h"
 #include "sample_backend.h"

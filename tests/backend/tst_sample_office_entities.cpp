@@ -1,6 +1,6 @@
 // The office customer editor against the sample back end: a saved customer reaches the
 // lists and the point of sale's search, and the sub-record tabs read what is stored.
-#include "pos/services/pos_service.h"
+#include "pos/protocol/pos_service.h"
 
 #include "sample_office_client.h"
 

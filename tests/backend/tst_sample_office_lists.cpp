@@ -1,7 +1,7 @@
 // The office's lists and reads of the sample back end: customers, articles, categories,
 // documents and value lists as the stored state answers them.
-#include "models/quenzor_session.h"
-#include "services/quenzor_service.h"
+#include "core/client/quenzor_service.h"
+#include "core/client/quenzor_session.h"
 
 #include "await_task.h"
 #include "fake_backend.h"

@@ -1,16 +1,16 @@
 // The sample back end's value lists of the payment page, read in-process with the page's own
 // reader.
-#include "models/quenzor_session.h"
+#include "core/client/quenzor_service.h"
+#include "core/client/quenzor_session.h"
 #include "pos/models/global_data.h"
-#include "pos/screen/classic/payment/classic_payment_screen.h"
-#include "pos/services/pos_jq_entity_service.h"
-#include "services/quenzor_service.h"
+#include "pos/protocol/pos_jq_entity_service.h"
+#include "pos/sale/payment/classic_payment_screen.h"
 
 #include "await_task.h"
 #include "fake_backend.h"
 #include "fake_plugins.h"
-#include "sample_sign_in.h"
 #include "pos_test_environment.h"
+#include "sample_sign_in.h"
 
 #include <QNetworkAccessManager>
 #include <QTest>

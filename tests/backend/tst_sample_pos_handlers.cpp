@@ -1,25 +1,25 @@
 // The sample back end's point-of-sale actions, run in-process behind the tests' fake and
 // read with the application's own services and readers.
-#include "models/quenzor_session.h"
+#include "core/client/quenzor_service.h"
+#include "core/client/quenzor_session.h"
 #include "platform/errors/state_error.h"
 #include "pos/models/global_data.h"
 #include "pos/models/pos_numbers.h"
 #include "pos/models/pos_partial_close_line.h"
-#include "pos/services/classic_pos_repository.h"
-#include "pos/services/pos_command_service.h"
-#include "pos/services/pos_refused_exception.h"
-#include "pos/services/pos_service.h"
-#include "pos/services/pos_temporary_service.h"
-#include "pos/services/readers/pos_fiscal_parser.h"
-#include "pos/services/readers/pos_refusal_reason.h"
-#include "pos/services/readers/pos_soap_rows.h"
-#include "services/quenzor_service.h"
+#include "pos/protocol/classic_pos_repository.h"
+#include "pos/protocol/pos_command_service.h"
+#include "pos/protocol/pos_refused_exception.h"
+#include "pos/protocol/pos_service.h"
+#include "pos/protocol/pos_temporary_service.h"
+#include "pos/protocol/readers/pos_fiscal_parser.h"
+#include "pos/protocol/readers/pos_refusal_reason.h"
+#include "pos/protocol/readers/pos_soap_rows.h"
 
 #include "await_task.h"
 #include "fake_backend.h"
 #include "fake_plugins.h"
-#include "sample_sign_in.h"
 #include "pos_test_environment.h"
+#include "sample_sign_in.h"
 
 #include <QImage>
 #include <QMap>

@@ -1,7 +1,7 @@
 #include "controls/document_search_dialog.h"
 #include "controls/document_search_rows.h"
+#include "core/errors/quenzor_exception.h"
 #include "platform/ui/navigator.h"
-#include "services/quenzor_exception.h"
 
 #include <QLabel>
 #include <QCoroSignal>

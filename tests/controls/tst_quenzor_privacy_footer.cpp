@@ -1,7 +1,7 @@
 #include "controls/quenzor_privacy_footer.h"
+#include "core/texts/pos_locale_controller.h"
+#include "core/texts/pos_text.h"
 #include "deployment.h"
-#include "pos/functions/i18n/pos_locale_controller.h"
-#include "pos/functions/i18n/pos_text.h"
 
 #include "fake_plugins.h"
 

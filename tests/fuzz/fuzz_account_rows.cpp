@@ -3,8 +3,8 @@
 // has a blank code, and a confirmed cancellation names the document with "Anulado" set.
 #include "fuzz_input.h"
 
-#include "controls/finance_row_rules.h"
-#include "screens/workspace/current_account_items.h"
+#include "office/finance/account/current_account_items.h"
+#include "office/finance/finance_row_rules.h"
 
 #include <QSet>
 #include <QStringList>

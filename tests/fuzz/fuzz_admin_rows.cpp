@@ -2,9 +2,9 @@
 // fields, the write confirmation and the user form's starting values.
 #include "fuzz_input.h"
 
+#include "core/client/quenzor_service.h"
+#include "office/admin/admin_rows.h"
 #include "platform/data/xml_document.h"
-#include "screens/admin/admin_rows.h"
-#include "services/quenzor_service.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

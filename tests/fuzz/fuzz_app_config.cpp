@@ -2,8 +2,8 @@
 // settings that read are stored and read back unchanged.
 #include "fuzz_input.h"
 
+#include "core/settings/config_service.h"
 #include "platform/data/ordered_json.h"
-#include "pos/services/config_service.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

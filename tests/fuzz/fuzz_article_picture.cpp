@@ -1,7 +1,7 @@
 // Article pictures: whatever bytes a picture address answers with.
 #include "fuzz_input.h"
 
-#include "pos/services/image_cache/article_picture.h"
+#include "pos/sale/images/article_picture.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 // each channel is its run modulo 256, or 255 for a run too long for a number.
 #include "fuzz_input.h"
 
-#include "screens/catalogue/catalog_colour.h"
+#include "office/catalogue/catalog_colour.h"
 
 #include <QColor>
 #include <QList>

@@ -2,7 +2,7 @@
 // the same when read again, and what they accept has the form they promise.
 #include "fuzz_input.h"
 
-#include "services/office_number.h"
+#include "core/numbers/office_number.h"
 
 #include <QLocale>
 #include <QRegularExpression>

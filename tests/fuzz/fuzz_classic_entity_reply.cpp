@@ -2,8 +2,8 @@
 // carries the tax id asked for and a name; a record's e-mail is never blank.
 #include "fuzz_input.h"
 
-#include "pos/screen/classic/classic_entity_reply.h"
-#include "pos/services/entity_tax_id_service.h"
+#include "pos/protocol/entity_tax_id_service.h"
+#include "pos/sale/classic_entity_reply.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -3,7 +3,7 @@
 
 #include "platform/errors/format_error.h"
 #include "platform/errors/state_error.h"
-#include "pos/services/classic_pos_repository.h"
+#include "pos/protocol/classic_pos_repository.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

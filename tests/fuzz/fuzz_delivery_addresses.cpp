@@ -1,7 +1,7 @@
 // The stored addresses of a customer, from a ReadAddress reply.
 #include "fuzz_input.h"
 
-#include "pos/screen/classic/delivery/classic_delivery_address.h"
+#include "pos/sale/delivery/classic_delivery_address.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -2,7 +2,7 @@
 #include "fuzz_input.h"
 
 #include "platform/errors/general_error.h"
-#include "pos/services/email/pos_document_email_payload.h"
+#include "pos/documents/email/pos_document_email_payload.h"
 
 #include <QRegularExpression>
 

@@ -2,9 +2,9 @@
 // twice ignoring case.
 #include "fuzz_input.h"
 
+#include "core/client/quenzor_service.h"
+#include "office/print/document_email_recipients.h"
 #include "platform/data/xml_document.h"
-#include "services/documents/document_email_recipients.h"
-#include "services/quenzor_service.h"
 
 #include <QSet>
 

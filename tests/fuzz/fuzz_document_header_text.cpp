@@ -1,7 +1,7 @@
 // The company header the back end sends as HTML, read as plain lines.
 #include "fuzz_input.h"
 
-#include "screens/documents/editor/document_header_text.h"
+#include "office/documents/editor/document_header_text.h"
 
 #include <QRegularExpression>
 

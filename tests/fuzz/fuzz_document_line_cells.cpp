@@ -3,10 +3,10 @@
 // (an amount keeps its sign).
 #include "fuzz_input.h"
 
+#include "core/client/quenzor_service.h"
+#include "office/documents/editor/document_form_values.h"
+#include "office/documents/editor/document_line_cells.h"
 #include "platform/data/xml_document.h"
-#include "screens/documents/editor/document_form_values.h"
-#include "screens/documents/editor/document_line_cells.h"
-#include "services/quenzor_service.h"
 
 #include <QRegularExpression>
 

@@ -3,9 +3,9 @@
 // due dates and the default series.
 #include "fuzz_input.h"
 
+#include "core/client/quenzor_service.h"
+#include "office/documents/document_module_rules.h"
 #include "platform/data/xml_document.h"
-#include "screens/workspace/document_module_rules.h"
-#include "services/quenzor_service.h"
 
 #include <QDate>
 #include <QRegularExpression>

@@ -2,10 +2,10 @@
 // put into the editor's values as a reload does.
 #include "fuzz_input.h"
 
+#include "core/client/quenzor_service.h"
+#include "core/numbers/office_number.h"
+#include "office/documents/editor/document_form_values.h"
 #include "platform/data/xml_document.h"
-#include "screens/documents/editor/document_form_values.h"
-#include "services/office_number.h"
-#include "services/quenzor_service.h"
 
 #include <QRegularExpression>
 

@@ -4,9 +4,9 @@
 #include "fuzz_input.h"
 
 #include "controls/document_search_rows.h"
-#include "controls/finance_row_rules.h"
-#include "screens/workspace/table_column.h"
-#include "screens/workspace/workspace_modules.h"
+#include "office/finance/finance_row_rules.h"
+#include "office/shell/module_columns.h"
+#include "office/shell/workspace_modules.h"
 
 #include <QStringList>
 

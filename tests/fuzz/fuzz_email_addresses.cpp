@@ -1,7 +1,7 @@
 // Addresses read from a reply: each one valid, none repeated ignoring case.
 #include "fuzz_input.h"
 
-#include "pos/services/email/pos_email_addresses.h"
+#include "pos/documents/email/pos_email_addresses.h"
 
 #include <QSet>
 

@@ -2,7 +2,7 @@
 // editor opens nothing or an https address with a host and no user information.
 #include "fuzz_input.h"
 
-#include "screens/entities/entity_file_rules.h"
+#include "entities/office/entity_file_rules.h"
 
 #include <QUrl>
 

@@ -2,10 +2,10 @@
 // reading and the geometry of its drawing.
 #include "fuzz_input.h"
 
+#include "assistant/client/jq_ai_response.h"
+#include "assistant/jq_ai_chart_data.h"
+#include "assistant/jq_ai_chart_geometry.h"
 #include "platform/data/ordered_json.h"
-#include "screens/assistant/jq_ai_chart_data.h"
-#include "screens/assistant/jq_ai_chart_geometry.h"
-#include "services/assistant/jq_ai_response.h"
 
 #include <cmath>
 

@@ -2,11 +2,11 @@
 // byte says), the stream's line reading, and the whole-reply reader.
 #include "fuzz_input.h"
 
+#include "assistant/client/jq_ai_exception.h"
+#include "assistant/client/jq_ai_line_reader.h"
+#include "assistant/client/jq_ai_response.h"
+#include "assistant/client/jq_ai_stream_reader.h"
 #include "platform/errors/format_error.h"
-#include "services/assistant/jq_ai_exception.h"
-#include "services/assistant/jq_ai_line_reader.h"
-#include "services/assistant/jq_ai_response.h"
-#include "services/assistant/jq_ai_stream_reader.h"
 
 #include <QByteArrayView>
 

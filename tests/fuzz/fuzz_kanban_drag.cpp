@@ -1,8 +1,8 @@
 // What a card dragged onto the board carries: any program may offer data under our type.
 #include "fuzz_input.h"
 
-#include "models/service/kanban_card.h"
-#include "screens/service/kanban/kanban_card_drag.h"
+#include "repair/board/kanban_card_drag.h"
+#include "repair/records/kanban_card.h"
 
 #include <QMimeData>
 

@@ -1,10 +1,10 @@
 // The card board's relaxed JSON and its reply readers: boards from rows, field payloads.
 #include "fuzz_input.h"
 
-#include "models/service/kanban_literal.h"
 #include "platform/data/ordered_json.h"
 #include "platform/errors/format_error.h"
-#include "services/service/kanban_service.h"
+#include "repair/records/kanban_literal.h"
+#include "repair/records/kanban_service.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

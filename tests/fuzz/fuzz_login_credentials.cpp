@@ -2,7 +2,7 @@
 // as none, and what reads is stored and read back unchanged.
 #include "fuzz_input.h"
 
-#include "screens/signin/login_credentials.h"
+#include "core/settings/login_credentials.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

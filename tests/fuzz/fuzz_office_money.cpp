@@ -2,13 +2,13 @@
 // with FormatError, and what it accepts comes back unchanged through its writer.
 #include "fuzz_input.h"
 
-#include "controls/finance_row_rules.h"
+#include "core/numbers/office_date.h"
+#include "core/numbers/office_number.h"
+#include "office/finance/account/current_account_rows.h"
+#include "office/finance/debts/debt_selection.h"
+#include "office/finance/finance_row_rules.h"
+#include "office/finance/search/document_search.h"
 #include "platform/errors/format_error.h"
-#include "services/current_account_rows.h"
-#include "services/debt_selection.h"
-#include "services/document_search.h"
-#include "services/office_date.h"
-#include "services/office_number.h"
 
 #include <QStringList>
 

@@ -2,9 +2,9 @@
 // category items, the customer/supplier list's cells and the editors' keys.
 #include "fuzz_input.h"
 
+#include "core/client/quenzor_service.h"
+#include "office/shell/office_record_rows.h"
 #include "platform/data/xml_document.h"
-#include "screens/workspace/office_record_rows.h"
-#include "services/quenzor_service.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -2,8 +2,8 @@
 // error-row judgements made on them.
 #include "fuzz_input.h"
 
+#include "entities/pos/pos_entity_reply.h"
 #include "platform/data/xml_parse_error.h"
-#include "pos/screen/entities/pos_entity_reply.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -3,8 +3,8 @@
 #include "fuzz_input.h"
 
 #include "platform/data/xml_parse_error.h"
-#include "pos/services/readers/pos_fiscal_parser.h"
-#include "pos/services/readers/pos_refusal_reason.h"
+#include "pos/protocol/readers/pos_fiscal_parser.h"
+#include "pos/protocol/readers/pos_refusal_reason.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

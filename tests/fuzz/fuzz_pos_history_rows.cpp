@@ -3,9 +3,9 @@
 #include "fuzz_input.h"
 
 #include "platform/errors/format_error.h"
-#include "pos/functions/pos_invoice_builder.h"
-#include "pos/screen/historico/pos_history_reader.h"
-#include "pos/services/readers/pos_soap_rows.h"
+#include "pos/documents/pos_invoice_builder.h"
+#include "pos/history/pos_history_reader.h"
+#include "pos/protocol/readers/pos_soap_rows.h"
 
 #include <QSet>
 

@@ -2,7 +2,7 @@
 #include "fuzz_input.h"
 
 #include "platform/data/xml_parse_error.h"
-#include "pos/services/readers/pos_iva_parser.h"
+#include "pos/protocol/readers/pos_iva_parser.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

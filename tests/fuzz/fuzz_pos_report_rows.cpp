@@ -3,7 +3,7 @@
 #include "fuzz_input.h"
 
 #include "platform/errors/format_error.h"
-#include "pos/screen/relatorios/pos_report_reader.h"
+#include "pos/reports/pos_report_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

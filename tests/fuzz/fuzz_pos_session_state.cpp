@@ -3,7 +3,7 @@
 // reading finds them: the whole text lower-cased, vowel accents folded, then searched.
 #include "fuzz_input.h"
 
-#include "pos/functions/pos_session_state.h"
+#include "pos/protocol/pos_session_state.h"
 
 #include <QStringList>
 

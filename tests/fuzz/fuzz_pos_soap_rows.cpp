@@ -3,7 +3,7 @@
 #include "fuzz_input.h"
 
 #include "platform/errors/format_error.h"
-#include "pos/services/readers/pos_soap_rows.h"
+#include "pos/protocol/readers/pos_soap_rows.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -2,11 +2,11 @@
 // builds an https address whose parameters come in their order and read back to the values.
 #include "fuzz_input.h"
 
+#include "core/client/quenzor_service.h"
+#include "office/print/document_print.h"
+#include "office/print/fiscal_print.h"
 #include "platform/data/xml_document.h"
 #include "platform/errors/format_error.h"
-#include "services/documents/document_print.h"
-#include "services/documents/fiscal_print.h"
-#include "services/quenzor_service.h"
 
 #include <QUrl>
 

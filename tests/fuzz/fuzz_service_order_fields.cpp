@@ -2,7 +2,7 @@
 // date display and the typed date, the tax id and the merge of found repairs.
 #include "fuzz_input.h"
 
-#include "screens/service/order/service_order_draft.h"
+#include "repair/order/service_order_draft.h"
 
 #include <QSet>
 

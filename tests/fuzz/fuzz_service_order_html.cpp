@@ -3,8 +3,8 @@
 // to) or taken out, the size a picture is drawn at, its decoding, and the unlock pattern.
 #include "fuzz_input.h"
 
-#include "screens/service/order/service_order_company_html.h"
-#include "screens/service/order/service_order_draft.h"
+#include "repair/order/service_order_company_html.h"
+#include "repair/order/service_order_draft.h"
 
 #include <QGuiApplication>
 #include <QSet>

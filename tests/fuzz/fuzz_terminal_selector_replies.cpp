@@ -3,7 +3,7 @@
 
 #include "platform/errors/format_error.h"
 #include "platform/errors/state_error.h"
-#include "pos/screen/classic/selector/classic_terminal_selector_data.h"
+#include "pos/sale/selector/classic_terminal_selector_data.h"
 
 #include <cmath>
 

@@ -4,8 +4,8 @@
 
 #include "platform/errors/format_error.h"
 #include "pos/models/ticket_lines.h"
-#include "pos/services/pos_temporary_result.h"
-#include "pos/services/readers/pos_soap_rows.h"
+#include "pos/protocol/pos_temporary_result.h"
+#include "pos/protocol/readers/pos_soap_rows.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

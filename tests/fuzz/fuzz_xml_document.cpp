@@ -1,10 +1,10 @@
 // The office side's reply reader: strict UTF-8, then the rows of one record name.
 #include "fuzz_input.h"
 
+#include "core/client/quenzor_reply_reader.h"
+#include "core/client/quenzor_service.h"
 #include "platform/data/xml_document.h"
 #include "platform/data/xml_limits.h"
-#include "services/quenzor_reply_reader.h"
-#include "services/quenzor_service.h"
 
 #include <QStringList>
 

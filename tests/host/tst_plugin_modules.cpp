@@ -10,7 +10,7 @@
 #include "platform/plugins/plugin_module.h"
 #include "platform/plugins/plugin_registry.h"
 #include "platform/plugins/register_platform_plugins.h"
-#include "pos/services/email/smtp_mailer.h"
+#include "pos/documents/email/smtp_mailer.h"
 
 #include <QFile>
 #include <QProcess>

@@ -1,7 +1,7 @@
 // The real decoder behind the camera scanner, fed with codes drawn by zxing-cpp's writer.
 #include "platform/plugins/linux/barcode_frame_decoder.h"
-#include "pos/screen/classic/scanner/classic_command_scanner_screen.h"
-#include "pos/screen/classic/scanner/pos_barcode_scanner_screen.h"
+#include "pos/sale/scanner/classic_command_scanner_screen.h"
+#include "pos/sale/scanner/pos_barcode_scanner_screen.h"
 
 #define ZX_USE_UTF8 1
 #include <ZXing/BarcodeFormat.h>

@@ -3,6 +3,8 @@
 // Reply texts kept beside the point-of-sale tests, and the escaping the back end applies
 // when it wraps a payload inside another element.
 
+#include "pos_payload_forms.h"
+
 #include <QFile>
 #include <QString>
 #include <QTest>
@@ -16,9 +18,5 @@ inline QString fixture(const QString &name)
     return QString::fromUtf8(file.readAll());
 }
 
-inline QString escaped(QString text)
-{
-    return text.replace(QLatin1Char('&'), QStringLiteral("&amp;"))
-        .replace(QLatin1Char('<'), QStringLiteral("&lt;"))
-        .replace(QLatin1Char('>'), QStringLiteral("&gt;"));
-}
+// One function under both names, so that a test of either kind compiles beside the other.
+using PosPayloadForms::escaped;

@@ -6,7 +6,7 @@
 
 #include "platform/plugins/plugin_registry.h"
 #include "platform/plugins/secure_storage.h"
-#include "pos/services/pos_close_attempt_store.h"
+#include "pos/protocol/pos_close_attempt_store.h"
 
 #include <QSqlQuery>
 #include <QVariant>

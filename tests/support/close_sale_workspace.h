@@ -5,7 +5,7 @@
 #include "close_sale_backend.h"
 #include "scripted_close_pages.h"
 
-#include "pos/screen/classic/classic_workspace.h"
+#include "pos/sale/classic_workspace.h"
 
 #include <QString>
 

@@ -6,10 +6,10 @@
 
 #include "fake_backend.h"
 
-#include "models/quenzor_session.h"
+#include "core/client/quenzor_service.h"
+#include "core/client/quenzor_session.h"
+#include "office/shell/workspace_extensions.h"
 #include "platform/data/row.h"
-#include "screens/workspace/workspace_extensions.h"
-#include "services/quenzor_service.h"
 
 #include <QNetworkAccessManager>
 #include <QSet>

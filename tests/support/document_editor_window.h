@@ -5,8 +5,8 @@
 
 #include "document_editor_fixture.h"
 
+#include "office/documents/editor/document_form_dialog.h"
 #include "platform/ui/navigator.h"
-#include "screens/documents/editor/document_form_dialog.h"
 
 #include <QPointer>
 #include <QWidget>

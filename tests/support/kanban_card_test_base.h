@@ -7,8 +7,8 @@
 #include "fake_backend.h"
 #include "fake_plugins.h"
 
+#include "core/client/quenzor_service.h"
 #include "platform/data/row.h"
-#include "services/quenzor_service.h"
 
 #include <QNetworkAccessManager>
 #include <QObject>

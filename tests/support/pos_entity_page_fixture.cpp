@@ -2,9 +2,9 @@
 
 #include "pos_test_environment.h"
 
+#include "entities/pos/pos_entity_search_screen.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/task_runner.h"
-#include "pos/screen/entities/pos_entity_search_screen.h"
 
 #include <QStackedWidget>
 

@@ -5,9 +5,9 @@
 
 #include "fake_plugins.h"
 
-#include "pos/functions/i18n/pos_locale_controller.h"
-#include "pos/functions/shared_functions.h"
-#include "pos/screen/classic/classic_close_read_back.h"
+#include "core/texts/pos_locale_controller.h"
+#include "pos/protocol/shared_functions.h"
+#include "pos/sale/classic_close_read_back.h"
 
 #include <chrono>
 

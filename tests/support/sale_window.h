@@ -5,11 +5,11 @@
 
 #include "sample_sale.h"
 
+#include "core/settings/app_config_enums.h"
 #include "platform/ui/navigator.h"
-#include "pos/models/app_config_enums.h"
-#include "pos/screen/classic/classic_article_button.h"
-#include "pos/screen/classic/classic_workspace.h"
-#include "pos/screen/classic/classic_workspace_pages.h"
+#include "pos/sale/classic_article_button.h"
+#include "pos/sale/classic_workspace.h"
+#include "pos/sale/classic_workspace_pages.h"
 
 #include <QPointer>
 #include <QTest>

@@ -6,9 +6,9 @@
 #include "fake_backend.h"
 #include "sample_sign_in.h"
 
-#include "models/quenzor_session.h"
+#include "core/client/quenzor_service.h"
+#include "core/client/quenzor_session.h"
 #include "platform/ui/navigator.h"
-#include "services/quenzor_service.h"
 
 #include <QNetworkAccessManager>
 #include <QWidget>

@@ -1,7 +1,7 @@
 #include "sample_sign_in.h"
 
-#include "models/quenzor_session.h"
-#include "services/quenzor_service.h"
+#include "core/client/quenzor_service.h"
+#include "core/client/quenzor_session.h"
 
 #include "await_task.h"
 

@@ -2,7 +2,7 @@
 
 // Signing in to the sample back end with its demonstration account, as the point of sale does.
 
-#include "models/quenzor_session.h"
+#include "core/client/quenzor_session.h"
 #include "pos/models/global_data.h"
 
 #include <QList>

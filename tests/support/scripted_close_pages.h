@@ -6,8 +6,8 @@
 
 #include "scripted_workspace_pages.h"
 
-#include "pos/functions/pos_invoice_builder.h"
-#include "pos/screen/classic/classic_workspace_pages.h"
+#include "pos/documents/pos_invoice_builder.h"
+#include "pos/sale/classic_workspace_pages.h"
 
 #include <QList>
 #include <QStringList>

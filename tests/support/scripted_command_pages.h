@@ -5,7 +5,7 @@
 // call and answers from its queue (nothing when the queue is empty) on a later turn of the
 // event loop. It fills in a set of pages made elsewhere (ScriptedWorkspacePages).
 
-#include "pos/screen/classic/classic_workspace_pages.h"
+#include "pos/sale/classic_workspace_pages.h"
 
 #include <QList>
 #include <QString>

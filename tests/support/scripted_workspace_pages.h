@@ -3,7 +3,7 @@
 // A stand-in for the pages the sale workspace opens: records every call and answers from a
 // queue. Pages answer on a later turn of the event loop, as a real page would.
 
-#include "pos/screen/classic/classic_workspace_pages.h"
+#include "pos/sale/classic_workspace_pages.h"
 
 #include <QList>
 #include <QString>

@@ -1,10 +1,10 @@
 #include "workspace_fixture.h"
 
+#include "core/client/quenzor_service.h"
+#include "office/shell/company_workspace.h"
+#include "office/shell/workspace_screen.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/task_runner.h"
-#include "screens/workspace/company_workspace.h"
-#include "screens/workspace/workspace_screen.h"
-#include "services/quenzor_service.h"
 
 #include "sample_sign_in.h"
 

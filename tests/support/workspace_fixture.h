@@ -5,7 +5,7 @@
 
 #include "fake_backend.h"
 
-#include "models/quenzor_session.h"
+#include "core/client/quenzor_session.h"
 #include "platform/data/row.h"
 
 #include <QList>

@@ -1,6 +1,6 @@
 #include "gallery_samples.h"
 
-#include "pos/functions/pos_invoice_builder.h"
+#include "pos/documents/pos_invoice_builder.h"
 #include "pos/models/pos_numbers.h"
 
 #include <QDate>

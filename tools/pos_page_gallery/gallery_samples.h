@@ -3,8 +3,8 @@
 #include "pos/models/global_data.h"
 #include "pos/models/pos_entity_search_result.h"
 #include "pos/models/pos_invoice.h"
-#include "pos/screen/classic/classic_workspace_pages.h"
-#include "pos/screen/classic/payment/classic_payment_screen_args.h"
+#include "pos/sale/classic_workspace_pages.h"
+#include "pos/sale/payment/classic_payment_screen_args.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/quenzor_session.h"
+#include "core/client/quenzor_session.h"
 #include "platform/app_export.h"
 
 #include <QString>

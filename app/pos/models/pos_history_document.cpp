@@ -1,7 +1,6 @@
 #include "pos/models/pos_history_document.h"
 
 #include "pos/models/pos_invoice_customer.h"
-#include "pos/services/readers/pos_fiscal_parser.h"
 
 QString PosHistoryDocument::displayNumber() const
 {
@@ -9,9 +8,7 @@ QString PosHistoryDocument::displayNumber() const
     const QString seriesText = series.trimmed();
     const QString numberText = number.trimmed();
     const QString ticketText = ticket.trimmed();
-    const QString unique = PosFiscalParser::first(raw, {QStringLiteral("uNike"), QStringLiteral("UNike"),
-                                                        QStringLiteral("UniqueId"), QStringLiteral("Documento")})
-                               .value_or(QString());
+    const QString unique = uniqueId.trimmed();
 
     if ((seriesText.isEmpty() || numberText.isEmpty()) && !unique.isEmpty()) {
         return unique;

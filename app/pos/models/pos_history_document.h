@@ -17,6 +17,7 @@ struct APP_EXPORT PosHistoryDocument
     QString customerName;
     QString customerVat;
     QString table;
+    QString uniqueId; // the document's unique id, when the reply gives one
     Row raw; // the reply row it was made from
 
     // "FS A/12", "FS Talao 45", "Talao 45", or the document's unique id.

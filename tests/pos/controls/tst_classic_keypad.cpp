@@ -2,7 +2,7 @@
 #include "pos/controls/classic/classic_keypad.h"
 #include "pos/controls/classic/classic_pagination.h"
 
-#include "pos/functions/i18n/pos_text.h"
+#include "core/texts/pos_text.h"
 
 #include <QSignalSpy>
 #include <QTest>

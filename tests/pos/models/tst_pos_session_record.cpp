@@ -1,5 +1,5 @@
+#include "pos/host/pos_access_policy.h"
 #include "pos/models/global_data.h"
-#include "pos/models/pos_access_policy.h"
 
 #include <QTest>
 

@@ -1,8 +1,8 @@
 #include "pos/controls/classic/classic_button.h"
 
+#include "core/texts/pos_text.h"
 #include "pos/controls/classic/classic_canvas.h"
 #include "pos/controls/classic/classic_text.h"
-#include "pos/functions/i18n/pos_text.h"
 
 #include <QColor>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #include "pos/controls/classic/classic_pagination.h"
 
-#include "pos/functions/i18n/pos_text.h"
+#include "core/texts/pos_text.h"
 
 namespace {
 int wrap(int index, int count)

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "platform/app_export.h"
+
+#include <QStyledItemDelegate>
+
+#include <functional>
+
+// Draws the documents list's delete column as a text button and reports its clicks; the
+// button is greyed out while `enabled` says no.
+class APP_EXPORT DocumentDeleteDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    DocumentDeleteDelegate(std::function<bool()> enabled, QObject *parent = nullptr);
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+Q_SIGNALS:
+    void clicked(const QModelIndex &index);
+
+protected:
+    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                     const QModelIndex &index) override;
+
+private:
+    std::function<bool()> m_enabled;
+};

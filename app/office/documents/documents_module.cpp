@@ -1,0 +1,432 @@
+#include "office/documents/documents_module.h"
+
+#include "core/client/quenzor_service.h"
+#include "core/errors/quenzor_error_text.h"
+#include "core/errors/quenzor_exception.h"
+#include "office/documents/document_filter_panel.h"
+#include "office/documents/document_module_rules.h"
+#include "office/shell/workspace_list_content.h"
+#include "office/shell/workspace_list_loader.h"
+#include "office/shell/workspace_modules.h"
+#include "office/shell/workspace_screen_state.h"
+#include "platform/seams.h"
+#include "platform/ui/task_runner.h"
+
+#include <QWidget>
+
+#include <functional>
+
+namespace Rules = DocumentModuleRules;
+
+namespace {
+QCoro::Task<Rows> documentsModuleGone()
+{
+    throw QuenzorException(QStringLiteral("O servidor não respondeu."), QStringLiteral("SERVICE_ERROR"));
+    co_return Rows();
+}
+
+QString todayText(const QDate &today)
+{
+    return today.toString(QStringLiteral("yyyy-MM-dd"));
+}
+} // namespace
+
+DocumentsModule::DocumentsModule(QuenzorService *service, QuenzorSession session, WorkspaceScreenState *state,
+                                 WorkspaceListLoader *loader, QWidget *workspace)
+    : QObject(workspace)
+    , m_service(service)
+    , m_session(std::move(session))
+    , m_state(state)
+    , m_loader(loader)
+    , m_workspace(workspace)
+{
+}
+
+void DocumentsModule::attach(WorkspaceListContent *list)
+{
+    DocumentFilterPanel *filters = list->documentFilterPanel();
+    if (!filters) {
+        return;
+    }
+    using Panel = DocumentFilterPanel;
+    connect(filters, &Panel::entityChosen, this, [this](const QString &code) { run(chooseDocumentEntity(code)); });
+    connect(filters, &Panel::entitiesRefreshRequested, this, [this] { run(loadDocumentEntities()); });
+    connect(filters, &Panel::otherEntityRequested, this, [this] { run(pickOtherEntity()); });
+    connect(filters, &Panel::entityCleared, this, [this] { run(clearDocumentEntity()); });
+    connect(filters, &Panel::typeChosen, this, [this](const QString &code) { run(chooseDocumentType(code)); });
+    connect(filters, &Panel::typesRefreshRequested, this, [this] { run(loadDocumentTypes()); });
+    connect(filters, &Panel::newRequested, this, [this] { run(newDocument()); });
+    connect(this, &DocumentsModule::scrollToTopRequested, list, &WorkspaceListContent::scrollToTop);
+}
+
+bool DocumentsModule::isShownOnDocuments() const
+{
+    return m_state->selectedModule == WorkspaceModules::documents;
+}
+
+Row DocumentsModule::listFields(const WorkspaceScreenState &state)
+{
+    const DocumentFilters &f = state.documents;
+    const QString type = Rules::documentTypeCode(f.typeFilter);
+    return Row{{QStringLiteral("Entidade"), f.entityCode},
+               {QStringLiteral("Ver"), f.entityView},
+               {QStringLiteral("Tipo_Documento"), type},
+               {QStringLiteral("Tipo"), type}};
+}
+
+void DocumentsModule::run(QCoro::Task<void> task)
+{
+    WorkspaceScreenState *state = m_state;
+    std::function<void()> done = [] {};
+    std::function<void(std::exception_ptr)> failed = [state](std::exception_ptr error) {
+        state->loading = false;
+        state->errorText = QuenzorErrorText::forDisplay(error);
+        state->notify();
+    };
+    TaskRunner::run<void>(this, std::move(task), std::move(done), std::move(failed));
+}
+
+QCoro::Task<void> DocumentsModule::prepareDocuments()
+{
+    QPointer<DocumentsModule> self(this);
+    WorkspaceScreenState *state = m_state;
+    if (isShownOnDocuments()) {
+        // The module is loading from here on: its list follows the two value lists.
+        state->loading = true;
+        state->errorText.reset();
+        state->notify();
+    }
+    // Both start now and run side by side; each ignores a second start while it runs.
+    QCoro::Task<void> entities = loadDocumentEntities();
+    QCoro::Task<void> types = loadDocumentTypes();
+    co_await std::move(entities);
+    co_await std::move(types);
+    if (!self) {
+        co_return;
+    }
+    ensureDocumentEntitySelection();
+    if (state->documents.typeFilter.trimmed().isEmpty() && !state->documents.types.isEmpty()) {
+        state->documents.typeFilter = state->documents.types.constFirst().code;
+    }
+    state->notify();
+    if (!isShownOnDocuments()) {
+        co_return; // another module was chosen meanwhile; the filters stay for the next visit
+    }
+    co_await m_loader->load();
+}
+
+QCoro::Task<Rows> DocumentsModule::searchDocumentEntities(QString text)
+{
+    QuenzorService *service = m_service;
+    const QuenzorSession session = m_session;
+    const QString action = QStringLiteral("Document.OpenEntity.Query");
+    const QString query = text.trimmed();
+    co_return co_await service->execute(session, action, query);
+}
+
+QCoro::Task<void> DocumentsModule::loadDocumentEntities()
+{
+    WorkspaceScreenState *state = m_state;
+    if (state->documents.loadingEntities) {
+        co_return;
+    }
+    QPointer<DocumentsModule> self(this);
+    state->documents.loadingEntities = true;
+    state->notify();
+    std::optional<Rows> reply;
+    const QString everyone;
+    try {
+        reply = co_await searchDocumentEntities(everyone);
+    } catch (...) {
+        reply.reset(); // silent: the list is left empty
+    }
+    if (!self) {
+        co_return;
+    }
+    DocumentFilters &f = state->documents;
+    f.entities = reply ? Rules::documentEntityItems(*reply, f.entityCode, f.entityLabel) : QList<LookupValue>();
+    f.loadingEntities = false;
+    state->notify();
+}
+
+QCoro::Task<void> DocumentsModule::loadDocumentTypes()
+{
+    WorkspaceScreenState *state = m_state;
+    if (state->documents.loadingTypes) {
+        co_return;
+    }
+    QPointer<DocumentsModule> self(this);
+    state->documents.loadingTypes = true;
+    state->notify();
+    QuenzorService *service = m_service;
+    const QuenzorSession session = m_session;
+    const QString action = QStringLiteral("Lookup.DocumentType");
+    Row fields{{QStringLiteral("Empresa"), session.company},
+               {QStringLiteral("Cliente"), QStringLiteral("1")},
+               {QStringLiteral("Activo"), QStringLiteral("1")},
+               {QStringLiteral("Recibo"), QStringLiteral("0")}};
+    std::optional<Rows> reply;
+    const QString noQuery;
+    try {
+        reply = co_await service->execute(session, action, noQuery, 0, std::move(fields));
+    } catch (...) {
+        reply.reset(); // silent: every type
+    }
+    if (!self) {
+        co_return;
+    }
+    DocumentFilters &f = state->documents;
+    if (reply) {
+        f.types = Rules::documentTypeItems(*reply, session.company);
+        f.typeFilter = Rules::keptTypeFilter(f.typeFilter, f.types);
+    } else {
+        f.types = {LookupValue{Rules::all(), Rules::all()}};
+        f.typeFilter = Rules::all();
+    }
+    f.loadingTypes = false;
+    state->notify();
+}
+
+void DocumentsModule::ensureDocumentEntitySelection()
+{
+    const DocumentFilters &f = m_state->documents;
+    if (f.entityCode.trimmed().isEmpty() && !f.entities.isEmpty()) {
+        const LookupValue first = f.entities.constFirst();
+        setDocumentEntity(first.code, first.label);
+    }
+}
+
+void DocumentsModule::setDocumentEntity(const QString &code, const QString &name, const std::optional<Row> &row)
+{
+    DocumentFilters &f = m_state->documents;
+    const QString c = code.trimmed();
+    const QString n = name.trimmed();
+    f.entityCode = c;
+    f.entityLabel = n.isEmpty() ? c : n;
+    f.entityView = c;
+    f.entityRow = row ? *row
+                      : Row{{QStringLiteral("Codigo"), c},
+                            {QStringLiteral("Entidade"), c},
+                            {QStringLiteral("Nome"), n.isEmpty() ? c : n}};
+    m_state->notify();
+}
+
+QCoro::Task<void> DocumentsModule::clearDocumentEntity()
+{
+    DocumentFilters &f = m_state->documents;
+    f.entityCode.clear();
+    f.entityLabel = Rules::all();
+    f.entityView = Rules::all();
+    m_state->notify();
+    co_await m_loader->load();
+}
+
+QCoro::Task<void> DocumentsModule::chooseDocumentEntity(QString code)
+{
+    const DocumentFilters &f = m_state->documents;
+    if (code.isEmpty() || f.loadingEntities) {
+        co_return;
+    }
+    for (const LookupValue &item : f.entities) {
+        if (item.code == code) {
+            setDocumentEntity(item.code, item.label);
+            co_await m_loader->load();
+            co_return;
+        }
+    }
+}
+
+QCoro::Task<void> DocumentsModule::chooseDocumentType(QString code)
+{
+    if (m_state->documents.loadingTypes) {
+        co_return;
+    }
+    m_state->documents.typeFilter = code;
+    m_state->notify();
+    co_await m_loader->load();
+}
+
+DocumentSearchDialogArgs DocumentsModule::pickerArgs(PickOptions options)
+{
+    const DocumentFilters &f = m_state->documents;
+    const QString chosen = f.entityCode.trimmed();
+    DocumentSearchDialogArgs args;
+    args.title = options.forNewDocument ? QStringLiteral("Escolher entidade do novo documento")
+                                        : QStringLiteral("Escolher cliente com documentos abertos");
+    args.searchLabel = QStringLiteral("Nome, código ou contribuinte");
+    args.minimumCharacters = options.forNewDocument ? 3 : 0;
+    args.requireConfirmation = options.requireConfirmation;
+    args.selectedCode = chosen;
+    if (options.forNewDocument && !chosen.isEmpty()) {
+        args.initialRows = {f.entityRow ? *f.entityRow
+                                        : Row{{QStringLiteral("Codigo"), chosen},
+                                              {QStringLiteral("Entidade"), chosen},
+                                              {QStringLiteral("Nome"), f.entityLabel.trimmed()}}};
+    }
+    QPointer<DocumentsModule> self(this);
+    const bool everyEntity = options.forNewDocument;
+    args.search = [self, everyEntity](QString text) -> QCoro::Task<Rows> {
+        if (!self) {
+            return documentsModuleGone();
+        }
+        return everyEntity ? self->searchNewDocumentEntities(std::move(text)) : self->searchDocumentEntities(std::move(text));
+    };
+    args.columns = {TableColumn(QStringLiteral("Código"), {QStringLiteral("Codigo"), QStringLiteral("Entidade")}),
+                    TableColumn(QStringLiteral("Nome"), {QStringLiteral("Nome"), QStringLiteral("Descricao")}),
+                    TableColumn(QStringLiteral("NIF"),
+                                {QStringLiteral("Contribuinte"), QStringLiteral("NIF"), QStringLiteral("VatNumber")})};
+    args.dismissible = true;
+    return args;
+}
+
+QCoro::Task<bool> DocumentsModule::pickDocumentEntity(PickOptions options)
+{
+    QPointer<DocumentsModule> self(this);
+    QWidget *context = m_workspace;
+    DocumentSearchDialogArgs args = pickerArgs(options);
+    const std::optional<Row> picked = co_await pickDocumentSearchRow(context, std::move(args));
+    if (!self || !picked) {
+        co_return false;
+    }
+    const std::pair<QString, QString> entity = Rules::pickedEntity(*picked);
+    if (entity.first.trimmed().isEmpty()) {
+        co_return false;
+    }
+    setDocumentEntity(entity.first, entity.second, *picked);
+    if (!options.forNewDocument) {
+        co_await m_loader->load();
+    }
+    co_return true;
+}
+
+QCoro::Task<void> DocumentsModule::pickOtherEntity()
+{
+    const PickOptions options;
+    co_await pickDocumentEntity(options);
+}
+
+QCoro::Task<Rows> DocumentsModule::searchNewDocumentEntities(QString text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.size() < 3) {
+        co_return Rows();
+    }
+    QuenzorService *service = m_service;
+    const QuenzorSession session = m_session;
+    const QString action = QStringLiteral("Entity.Query");
+    Row fields{{QStringLiteral("Limite"), QStringLiteral("50")}};
+    co_return co_await service->execute(session, action, trimmed, 0, std::move(fields));
+}
+
+QCoro::Task<Row> DocumentsModule::documentEntityDetails(QString code)
+{
+    QuenzorService *service = m_service;
+    const QuenzorSession session = m_session;
+    const QString action = QStringLiteral("Entity.Read");
+    try {
+        const Rows reply = co_await service->query(session, action, code);
+        co_return reply.isEmpty() ? Row() : reply.constFirst();
+    } catch (...) {
+        co_return Row(); // the chosen customer's row stands alone
+    }
+}
+
+QCoro::Task<Rows> DocumentsModule::documentEntityAddresses(QString code)
+{
+    QuenzorService *service = m_service;
+    const QuenzorSession session = m_session;
+    const QString action = QStringLiteral("Entity.Address.Query");
+    Row fields{{QStringLiteral("Entidade"), code}};
+    try {
+        co_return co_await service->execute(session, action, code, 0, std::move(fields));
+    } catch (...) {
+        co_return Rows(); // the address comes from the customer's data
+    }
+}
+
+QCoro::Task<QString> DocumentsModule::defaultDocumentSeries(QString type)
+{
+    QuenzorService *service = m_service;
+    const QuenzorSession session = m_session;
+    const QString action = QStringLiteral("Lookup.DocumentSeries");
+    try {
+        const Rows reply = co_await service->query(session, action, type);
+        co_return Rules::seriesFromReply(reply);
+    } catch (...) {
+        co_return Rules::seriesFromReply({});
+    }
+}
+
+QCoro::Task<void> DocumentsModule::newDocument()
+{
+    QPointer<DocumentsModule> self(this);
+    WorkspaceScreenState *state = m_state;
+    DocumentFilters &f = state->documents;
+    if (f.entityCode.trimmed().isEmpty()) {
+        if (f.entities.isEmpty()) {
+            co_await loadDocumentEntities();
+            if (!self) {
+                co_return;
+            }
+        }
+        ensureDocumentEntitySelection();
+    }
+    PickOptions options;
+    options.forNewDocument = true;
+    options.requireConfirmation = true;
+    const bool picked = co_await pickDocumentEntity(options);
+    if (!self || !picked) {
+        co_return;
+    }
+    const QString code = f.entityCode.trimmed();
+    if (code.isEmpty()) {
+        state->errorText = QuenzorErrorText::localize(QStringLiteral("Escolha um cliente antes de criar o documento."),
+                                                      QStringLiteral("INVALID_REQUEST"));
+        state->notify();
+        co_return;
+    }
+    Row customer = f.entityRow.value_or(Row());
+    const Row details = co_await documentEntityDetails(code);
+    if (!self) {
+        co_return;
+    }
+    for (const auto &field : details) {
+        customer.insert(field.first, field.second);
+    }
+    const Rows addresses = co_await documentEntityAddresses(code);
+    if (!self) {
+        co_return;
+    }
+    const QDate today = Clock::now().toLocalTime().date();
+    Rules::NewDocumentInput input;
+    input.entityCode = code;
+    input.customer = customer;
+    input.address = Rules::newDocumentAddress(customer, addresses);
+    input.today = todayText(today);
+    input.dueDate = Rules::addDays(input.today, Rules::entityPaymentDays(customer), today);
+    input.type = Rules::documentTypeCode(f.typeFilter);
+    if (input.type.isEmpty()) {
+        for (const LookupValue &item : f.types) {
+            if (!item.code.trimmed().isEmpty() && item.code != Rules::all()) {
+                input.type = item.code;
+                f.typeFilter = item.code; // shown in the filter; the list is not read again
+                state->notify();
+                break;
+            }
+        }
+    }
+    if (input.type.isEmpty()) {
+        state->errorText = QuenzorErrorText::localize(QStringLiteral("Escolha um tipo de documento antes de criar."),
+                                                      QStringLiteral("INVALID_REQUEST"));
+        state->notify();
+        co_return;
+    }
+    input.series = co_await defaultDocumentSeries(input.type);
+    if (!self || !isShownOnDocuments()) {
+        co_return;
+    }
+    input.name = Rules::newDocumentName(f.entityLabel, customer);
+    state->openDocument = OpenRecord{Rules::newDocumentRow(input), true};
+    state->notify();
+    Q_EMIT scrollToTopRequested();
+}

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "controls/document_search_dialog.h"
+#include "core/client/quenzor_session.h"
+#include "platform/app_export.h"
+#include "platform/data/row.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <optional>
+
+class QuenzorService;
+class QWidget;
+class WorkspaceListContent;
+class WorkspaceListLoader;
+class WorkspaceScreenState;
+
+// The documents module of the workspace (and of the supplier-documents workspace): the
+// customers that have open documents and the document types it filters by, the entity
+// picker and "NOVO". The filters live in the state's `documents` and survive module switches.
+class APP_EXPORT DocumentsModule : public QObject
+{
+    Q_OBJECT
+public:
+    struct PickOptions
+    {
+        bool forNewDocument = false;
+        bool requireConfirmation = false;
+    };
+
+    DocumentsModule(QuenzorService *service, QuenzorSession session, WorkspaceScreenState *state,
+                    WorkspaceListLoader *loader, QWidget *workspace);
+
+    void setService(QuenzorService *service) { m_service = service; }
+    // Lets the filter panel of `list` (module 2's content) act here.
+    void attach(WorkspaceListContent *list);
+
+    // Module start: both lists together, the first customer when none is chosen, then the list.
+    QCoro::Task<void> prepareDocuments();
+    // The customers with open documents; a failure leaves none, silently.
+    QCoro::Task<void> loadDocumentEntities();
+    QCoro::Task<Rows> searchDocumentEntities(QString text);
+    // The document types offered to customers; a failure leaves "<Todos>" alone, silently.
+    QCoro::Task<void> loadDocumentTypes();
+
+    void ensureDocumentEntitySelection();
+    void setDocumentEntity(const QString &code, const QString &name, const std::optional<Row> &row = std::nullopt);
+    // "Limpar cliente": every customer, then the list.
+    QCoro::Task<void> clearDocumentEntity();
+    // A choice in the "Cliente" list: one of its customers, then the list.
+    QCoro::Task<void> chooseDocumentEntity(QString code);
+    // A choice in the "Tipo de documento" list ("" for none), then the list.
+    QCoro::Task<void> chooseDocumentType(QString code);
+
+    // The picker over customers with open documents, or over every entity for a new document.
+    QCoro::Task<bool> pickDocumentEntity(PickOptions options);
+    DocumentSearchDialogArgs pickerArgs(PickOptions options);
+    // "Pesquisar outro cliente": the picker over customers with open documents, then the list.
+    QCoro::Task<void> pickOtherEntity();
+    QCoro::Task<Rows> searchNewDocumentEntities(QString text);
+
+    // "NOVO": picks the customer, gathers its data and opens the editor on the new row.
+    QCoro::Task<void> newDocument();
+    QCoro::Task<Row> documentEntityDetails(QString code);
+    QCoro::Task<Rows> documentEntityAddresses(QString code);
+    QCoro::Task<QString> defaultDocumentSeries(QString type);
+
+    // The list request's fields: Entidade, Ver, Tipo_Documento and Tipo.
+    static Row listFields(const WorkspaceScreenState &state);
+
+    // Runs `task` from a tap or button; a failure nobody else words goes to the error card.
+    void run(QCoro::Task<void> task);
+    void startPrepare() { run(prepareDocuments()); }
+
+Q_SIGNALS:
+    // A new document opened: the body should scroll to its top.
+    void scrollToTopRequested();
+
+private:
+    bool isShownOnDocuments() const;
+
+    QuenzorService *m_service = nullptr;
+    QuenzorSession m_session;
+    WorkspaceScreenState *m_state = nullptr;
+    WorkspaceListLoader *m_loader = nullptr;
+    QPointer<QWidget> m_workspace;
+};

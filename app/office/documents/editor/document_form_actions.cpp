@@ -1,0 +1,260 @@
+// The editor's writes of the whole document besides the save: close, cancel, payment and the
+// commands; then the A4 print and the delete.
+#include "office/documents/editor/document_form_dialog_state.h"
+
+#include "core/errors/quenzor_error_text.h"
+#include "core/errors/quenzor_exception.h"
+#include "core/numbers/office_date.h"
+#include "core/numbers/office_number.h"
+
+#include <QPointer>
+
+#include <algorithm>
+#include <exception>
+
+namespace {
+QString actionText(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+bool actionFlagTrue(const QString &text)
+{
+    const QString lower = text.toLower();
+    return lower == u"1" || lower == u"true";
+}
+
+bool closeConfirmed(const Rows &reply)
+{
+    return std::any_of(reply.cbegin(), reply.cend(),
+                       [](const Row &row) { return actionFlagTrue(row.value(actionText("Fechado"))); });
+}
+
+bool paymentConfirmed(const Rows &reply, const QString &number)
+{
+    return std::any_of(reply.cbegin(), reply.cend(), [&number](const Row &row) {
+        return row.value(actionText("Gravado")) == u"1" && row.value(actionText("Documento")) == number;
+    });
+}
+
+// Whether a reread row says what state the document is in.
+bool rereadGivesState(const Row &row)
+{
+    return actionFlagTrue(row.value(actionText("Anulado"))) || actionFlagTrue(row.value(actionText("Fechado")))
+        || !DocumentForm::serverValue(row, actionText("Estado")).isEmpty();
+}
+
+QuenzorException actionServiceError(const char *message)
+{
+    return QuenzorException(actionText(message), actionText("SERVICE_ERROR"));
+}
+
+// The back end answered with its own reason: the write was refused, nothing was recorded.
+bool refusedByBackEnd(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const QuenzorException &error) {
+        return error.fromServer;
+    } catch (...) {
+        return false;
+    }
+}
+} // namespace
+
+bool DocumentFormDialogState::paymentIsValid(const DocumentFormValues &values)
+{
+    const QString date = values.field(actionText("Pagamento_Data")).trimmed();
+    if (date.isEmpty() || !OfficeDate::readLenient(date)) {
+        return false;
+    }
+    QString amount = values.field(actionText("Pagamento_Valor")).trimmed();
+    amount.replace(QLatin1Char(','), QLatin1Char('.'));
+    const std::optional<OfficeNumber::Decimal> value = OfficeNumber::parsePoint(amount);
+    if (!value || OfficeNumber::isZero(*value)) {
+        return false;
+    }
+    return !values.field(actionText("Pagamento_Forma")).trimmed().isEmpty()
+        && values.field(actionText("Pagamento_Numero_Deposito")).trimmed().size() <= 50;
+}
+
+QCoro::Task<void> DocumentFormDialogState::documentAction(QString action)
+{
+    const QString number = field(actionText("Documento")).trimmed();
+    if (number.isEmpty() || m_busy) {
+        co_return;
+    }
+    const bool payment = action == u"Document.Payment.Save";
+    const bool closing = action == u"Document.Close";
+    const bool cancelling = action == u"Document.Cancel";
+    if (payment) {
+        // A payment sent and not confirmed may be recorded already: never send it again.
+        if (m_paymentPending) {
+            co_return;
+        }
+        if (!paymentIsValid(m_values)) {
+            setError(actionText("Preencha a data, a forma e um valor de pagamento válido."));
+            co_return;
+        }
+        m_paymentPending = true;
+    }
+    if (closing && m_inputCheck && !m_inputCheck()) {
+        co_return;
+    }
+    QPointer<DocumentFormDialogState> self(this);
+    std::optional<QString> reason;
+    if (cancelling) {
+        const auto ask = m_actionScreen.askCancelReason;
+        if (!ask) {
+            co_return;
+        }
+        QCoro::Task<std::optional<QString>> asking = ask();
+        reason = co_await std::move(asking);
+        if (!self || !reason || m_busy) {
+            co_return;
+        }
+    }
+    setError(std::nullopt);
+    setBusy(true);
+    const Row map = DocumentForm::documentActionMap(m_values, number, reason);
+    const auto execute = m_callbacks.execute;
+    const QString paymentsAction = actionText("Document.Payment.Query");
+    std::exception_ptr failure;
+    bool paymentsRead = false;
+    try {
+        if (!execute) {
+            throw actionServiceError("Não foi possível executar a ação do documento.");
+        }
+        QCoro::Task<Rows> sending = execute(action, number, map);
+        const Rows reply = co_await std::move(sending);
+        if (!self) {
+            co_return;
+        }
+        if (payment) {
+            if (!paymentConfirmed(reply, number)) {
+                paymentsRead = true;
+                co_await loadSection(paymentsAction);
+                if (!self) {
+                    co_return;
+                }
+                throw actionServiceError("A gravação do pagamento não foi confirmada. Consulte os pagamentos antes de repetir.");
+            }
+            m_paymentPending = false;
+            update([](DocumentFormValues &values) {
+                values.setField(actionText("Pagamento_Valor"), QString());
+                values.setField(actionText("Pagamento_Numero_Deposito"), QString());
+            });
+            co_await loadSection(paymentsAction);
+            if (!self) {
+                co_return;
+            }
+        }
+        if (closing && !closeConfirmed(reply)) {
+            throw actionServiceError("O servidor não confirmou o fecho do documento.");
+        }
+        const int readsBefore = m_rereadsApplied;
+        co_await reloadDocument();
+        if (!self) {
+            co_return;
+        }
+        if (closing) {
+            setField(actionText("Estado"), actionText("Fechado"));
+            // Busy stays on until the preview is closed.
+            co_await printDocument();
+            if (!self) {
+                co_return;
+            }
+        } else if (cancelling) {
+            // What the reread said stands; a reread silent about the state leaves the cancel's.
+            if (m_rereadsApplied == readsBefore || !rereadGivesState(m_lastReread)) {
+                setField(actionText("Estado"), actionText("Anulado"));
+            }
+        }
+        if (payment) {
+            co_await loadSection(paymentsAction);
+            if (!self) {
+                co_return;
+            }
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self) {
+        co_return;
+    }
+    if (failure) {
+        if (payment && m_paymentPending && refusedByBackEnd(failure)) {
+            // A refused payment may be corrected and sent again (an overpayment, a wrong date).
+            m_paymentPending = false;
+        }
+        if (payment && m_paymentPending && !paymentsRead) {
+            // No answer came: the payment may be recorded all the same, so the list shows what the
+            // back end holds now (a failed read says so beside the list).
+            co_await loadSection(paymentsAction);
+            if (!self) {
+                co_return;
+            }
+        }
+        QString text = QuenzorErrorText::forDisplay(failure);
+        if (m_paymentPending) {
+            text += actionText(" Não repita o pagamento sem consultar os movimentos gravados.");
+        }
+        setError(text);
+    }
+    setBusy(false);
+}
+
+QCoro::Task<void> DocumentFormDialogState::printDocument()
+{
+    const QString number = field(actionText("Documento")).trimmed();
+    if (number.isEmpty()) {
+        co_return;
+    }
+    QPointer<DocumentFormDialogState> self(this);
+    const auto lookup = m_callbacks.lookup;
+    const auto show = m_actionScreen.showPrint;
+    std::exception_ptr failure;
+    try {
+        if (!lookup) {
+            throw actionServiceError("O servidor não devolveu o relatório A4.");
+        }
+        QCoro::Task<Rows> querying = lookup(actionText("Document.Print.Query"), number);
+        const Rows reply = co_await std::move(querying);
+        if (reply.isEmpty()) {
+            throw actionServiceError("O servidor não devolveu o relatório A4.");
+        }
+        if (!self || !show) {
+            co_return;
+        }
+        QCoro::Task<void> shown = show(reply.constFirst());
+        co_await std::move(shown);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self) {
+        co_return;
+    }
+    if (failure) {
+        setError(QuenzorErrorText::printFailed(actionText("Não foi possível abrir a impressão A4: "), failure));
+    }
+}
+
+QCoro::Task<void> DocumentFormDialogState::removeDocument()
+{
+    const auto remove = m_callbacks.remove;
+    if (!remove || m_busy) {
+        co_return;
+    }
+    QPointer<DocumentFormDialogState> self(this);
+    setBusy(true);
+    try {
+        QCoro::Task<void> removing = remove();
+        co_await std::move(removing);
+    } catch (...) {
+        // The host's delete dialog has shown it already.
+    }
+    if (!self) {
+        co_return;
+    }
+    setBusy(false);
+}

@@ -1,0 +1,266 @@
+#include "office/documents/editor/document_line_actions.h"
+
+#include "controls/delete_confirm_dialog.h"
+#include "controls/document_search_dialog.h"
+#include "core/errors/quenzor_error_text.h"
+#include "core/errors/quenzor_exception.h"
+#include "office/documents/editor/document_form_dialog_state.h"
+#include "office/documents/editor/document_line_dialog.h"
+#include "office/documents/editor/document_line_rules.h"
+#include "platform/ui/snack_bar.h"
+
+#include <exception>
+
+namespace {
+QString actionKey(const char *latin1)
+{
+    return QString::fromLatin1(latin1);
+}
+
+using LineLookup = std::function<QCoro::Task<Rows>(QString, QString)>;
+using LineExecute = std::function<QCoro::Task<Rows>(QString, QString, Row)>;
+
+// The picker's columns: reference, description, price and stock under their several names.
+QList<TableColumn> productColumns()
+{
+    return {
+        TableColumn(QStringLiteral("Referência"), {actionKey("Referencia"), actionKey("Codigo")}),
+        TableColumn(QStringLiteral("Descrição"), {actionKey("Descricao"), actionKey("Nome")}),
+        TableColumn(QStringLiteral("Preço"), {actionKey("Preco_Mostrado"), actionKey("Preco"), actionKey("Preco_Venda"),
+                                              actionKey("Valor")}),
+        TableColumn(QStringLiteral("Existência"), {actionKey("Existencia_Mostrada"), actionKey("Existencia"),
+                                                   QStringLiteral("Existências"), actionKey("Stock"),
+                                                   actionKey("Quantidade_Stock")}),
+    };
+}
+
+// The catalogue's answer with each price and stock written as the office writes numbers.
+QCoro::Task<Rows> searchProducts(LineLookup lookup, QString query)
+{
+    if (!lookup) {
+        throw QuenzorException(QStringLiteral("Não foi possível pesquisar."), actionKey("SERVICE_ERROR"));
+    }
+    Rows rows = co_await lookup(actionKey("Catalog.Query"), std::move(query));
+    for (Row &row : rows) {
+        row = DocumentLineRules::pickerRow(std::move(row));
+    }
+    co_return rows;
+}
+
+void requireCallback(bool present)
+{
+    if (!present) {
+        throw QuenzorException(QStringLiteral("Não foi possível contactar o servidor."), actionKey("SERVICE_ERROR"));
+    }
+}
+} // namespace
+
+DocumentLineActions::DocumentLineActions(DocumentFormDialogState *state, QWidget *editor)
+    : QObject(editor)
+    , m_state(state)
+    , m_editor(editor)
+{
+}
+
+QCoro::Task<void> DocumentLineActions::pickInlineProduct()
+{
+    if (m_productPickerOpen || !m_state) {
+        co_return;
+    }
+    const QString text = m_state->field(actionKey("LinhaProduto")).trimmed();
+    if (text.size() < 3) {
+        SnackBar::show(m_editor, QuenzorErrorText::localize(QStringLiteral("Digite pelo menos 3 caracteres."),
+                                                            actionKey("INVALID_REQUEST")));
+        co_return;
+    }
+    QPointer<DocumentLineActions> self(this);
+    const LineLookup lookup = m_state->callbacks().lookup;
+    DocumentSearchDialogArgs args;
+    args.title = QStringLiteral("Pesquisar produto/serviço");
+    args.searchLabel = QStringLiteral("Referência ou descrição");
+    args.initialText = text;
+    args.minimumCharacters = 3;
+    args.search = [lookup](QString query) { return searchProducts(lookup, std::move(query)); };
+    args.columns = productColumns();
+    m_productPickerOpen = true;
+    std::optional<Row> picked;
+    try {
+        picked = co_await pickDocumentSearchRow(m_editor, std::move(args));
+    } catch (...) {
+        picked.reset();
+    }
+    if (!self) {
+        co_return;
+    }
+    m_productPickerOpen = false;
+    if (!picked || !m_state) {
+        co_return;
+    }
+    const QList<LookupValue> vatCodes = m_state->lookups().vatCodes;
+    const Row product = *picked;
+    m_state->update([&](DocumentFormValues &values) { DocumentLineRules::fillFromProduct(values, product, vatCodes); });
+}
+
+QCoro::Task<void> DocumentLineActions::createFromCreator()
+{
+    if (!m_state) {
+        co_return;
+    }
+    Row line = DocumentLineRules::creatorLine(m_state->values());
+    co_await saveLine(std::move(line), true);
+}
+
+void DocumentLineActions::clearLineInputs()
+{
+    if (m_state) {
+        m_state->update([](DocumentFormValues &values) { DocumentLineRules::clearCreator(values); });
+    }
+}
+
+QCoro::Task<void> DocumentLineActions::saveLine(Row line, bool create)
+{
+    QPointer<DocumentFormDialogState> state = m_state;
+    if (!state) {
+        co_return;
+    }
+    const QString number = state->field(actionKey("Documento")).trimmed();
+    if (number.isEmpty() || state->isNew()) {
+        line = DocumentLineRules::withVatRate(std::move(line), state->lookups().vatRates);
+        state->update([&](DocumentFormValues &values) {
+            DocumentLineRules::storeLocally(values, line, create);
+            if (create) {
+                DocumentLineRules::clearCreator(values);
+            }
+        });
+        co_return;
+    }
+    if (state->busy()) {
+        co_return;
+    }
+    state->setBusy(true);
+    state->setError(std::nullopt);
+    const LineExecute execute = state->callbacks().execute;
+    std::exception_ptr failure;
+    try {
+        if (const std::optional<QString> problem = DocumentLineRules::lineError(line, create)) {
+            throw QuenzorException(*problem, actionKey("INVALID_REQUEST"));
+        }
+        requireCallback(bool(execute));
+        const Row fields = DocumentLineRules::lineFields(number, line, create);
+        const QString action = create ? actionKey("Document.Line.Create") : actionKey("Document.Line.Update");
+        const Rows reply = co_await execute(action, number, fields);
+        if (!state) {
+            co_return;
+        }
+        if (create && !DocumentLineRules::createConfirmed(reply)) {
+            throw QuenzorException(QStringLiteral("A criação da linha não foi confirmada. Consulte as linhas antes de repetir."),
+                                   actionKey("SERVICE_ERROR"));
+        }
+        if (create) {
+            state->update([](DocumentFormValues &values) { DocumentLineRules::clearCreator(values); });
+            state->forgetEdits(DocumentLineRules::creatorFields());
+        }
+        co_await state->reloadDocument();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!state) {
+        co_return;
+    }
+    if (failure) {
+        state->setError(QuenzorErrorText::forDisplay(failure));
+    }
+    state->setBusy(false);
+}
+
+QCoro::Task<void> DocumentLineActions::deleteLine(int index)
+{
+    QPointer<DocumentFormDialogState> state = m_state;
+    if (!state || index < 0 || index >= state->lines().size()) {
+        co_return;
+    }
+    const Row line = state->lines().at(index);
+    // A line goes only after the user said so.
+    const QString what = line.firstNonBlank({actionKey("Descricao"), actionKey("Referencia")}).trimmed();
+    const QString question = what.isEmpty() ? QStringLiteral("Eliminar esta linha do documento?")
+                                            : QStringLiteral("Eliminar a linha \u201c%1\u201d do documento?").arg(what);
+    QCoro::Task<bool> asking = DeleteConfirmDialog::ask(m_editor, QStringLiteral("Eliminar linha"), question);
+    const bool confirmed = co_await std::move(asking);
+    if (!confirmed || !state || index >= state->lines().size() || !(state->lines().at(index) == line)) {
+        co_return;
+    }
+    const QString number = state->field(actionKey("Documento")).trimmed();
+    if (number.isEmpty() || state->isNew()) {
+        state->update([index](DocumentFormValues &values) {
+            values.lines.removeAt(index);
+            DocumentForm::recalculateTotals(values);
+        });
+        co_return;
+    }
+    const QString identifier = line.value(actionKey("Numero_Linha_Documento")).trimmed();
+    if (identifier.isEmpty()) {
+        state->setError(QStringLiteral("Não é possível eliminar: falta o identificador Numero_Linha_Documento."));
+        co_return;
+    }
+    const LineExecute execute = state->callbacks().execute;
+    std::exception_ptr failure;
+    try {
+        requireCallback(bool(execute));
+        const Row fields = DocumentLineRules::deleteFields(number, identifier, line);
+        const QString action = actionKey("Document.Line.Delete");
+        co_await execute(action, number, fields);
+        if (!state) {
+            co_return;
+        }
+        co_await state->reloadDocument();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (state && failure) {
+        state->setError(QuenzorErrorText::forDisplay(failure));
+    }
+}
+
+QCoro::Task<void> DocumentLineActions::openLine(int index)
+{
+    QPointer<DocumentLineActions> self(this);
+    QPointer<DocumentFormDialogState> state = m_state;
+    if (!state || index < 0 || index >= state->lines().size()) {
+        co_return;
+    }
+    const Row line = state->lines().at(index);
+    const LineLookup lookup = state->callbacks().lookup;
+    bool locked = false;
+    std::exception_ptr failure;
+    try {
+        requireCallback(bool(lookup));
+        const QString reference = line.value(actionKey("Referencia"));
+        const QString readAction = actionKey("Catalog.Read");
+        const Rows article = co_await lookup(readAction, reference);
+        if (article.isEmpty()) {
+            throw QuenzorException(QStringLiteral("O servidor não devolveu a ficha do artigo."), actionKey("SERVICE_ERROR"));
+        }
+        locked = DocumentLineRules::descriptionLocked(line, article);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self || !state) {
+        co_return;
+    }
+    if (failure) {
+        state->setError(QuenzorErrorText::forDisplay(failure));
+        co_return;
+    }
+    DocumentLineDialogArgs args;
+    args.line = line;
+    args.descriptionReadOnly = locked;
+    args.vatCodes = state->lookups().vatCodes;
+    args.warehouses = state->lookups().warehouses;
+    args.productSearch = [lookup](QString text) -> QCoro::Task<Rows> { return lookup(actionKey("Catalog.Query"), std::move(text)); };
+    const std::optional<Row> edited = co_await pickDocumentLine(m_editor, std::move(args));
+    if (!self || !edited) {
+        co_return;
+    }
+    Row changed = *edited;
+    co_await saveLine(std::move(changed), false);
+}

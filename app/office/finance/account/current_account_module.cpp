@@ -1,0 +1,282 @@
+#include "office/finance/account/current_account_module.h"
+
+#include "core/client/quenzor_service.h"
+#include "core/errors/quenzor_error_text.h"
+#include "office/finance/account/account_status_dialog.h"
+#include "office/finance/account/current_account_items.h"
+#include "office/shell/workspace_list_loader.h"
+#include "office/shell/workspace_modules.h"
+#include "office/shell/workspace_screen_state.h"
+#include "platform/ui/task_runner.h"
+
+#include <QDate>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <utility>
+
+namespace {
+QDate accountDate(const QString &text)
+{
+    return QDate::fromString(text.trimmed(), QStringLiteral("yyyy-MM-dd"));
+}
+
+QString invalidRequest(const QString &message)
+{
+    return QuenzorErrorText::localize(message, QStringLiteral("INVALID_REQUEST"));
+}
+} // namespace
+
+CurrentAccountModule::CurrentAccountModule(QuenzorService *service, QuenzorSession session,
+                                           WorkspaceScreenState *state, WorkspaceListLoader *loader, QWidget *context)
+    : QObject(context)
+    , m_service(service)
+    , m_session(std::move(session))
+    , m_state(state)
+    , m_loader(loader)
+    , m_context(context)
+{
+}
+
+bool CurrentAccountModule::shown() const
+{
+    return m_state->selectedModule == WorkspaceModules::currentAccount;
+}
+
+QCoro::Task<void> CurrentAccountModule::prepare()
+{
+    QPointer<CurrentAccountModule> self(this);
+    if (m_state->account.currencies.isEmpty()) {
+        co_await loadCurrencies();
+        if (!self) {
+            co_return;
+        }
+    }
+    co_await loadEntities();
+    if (self && shown()) {
+        resetResults();
+    }
+}
+
+QCoro::Task<void> CurrentAccountModule::loadCurrencies()
+{
+    WorkspaceScreenState *state = m_state;
+    if (state->account.loadingCurrencies) {
+        co_return;
+    }
+    QPointer<CurrentAccountModule> self(this);
+    state->account.loadingCurrencies = true;
+    state->notify();
+    QList<LookupValue> items;
+    try {
+        const QString action = QStringLiteral("Lookup.Currency");
+        QCoro::Task<Rows> sent = m_service->execute(m_session, action);
+        const Rows reply = co_await std::move(sent);
+        items = accountCurrencyItems(reply);
+    } catch (...) {
+        // No currency list is no reason to stop: the euro alone is offered.
+        items = {accountEuro()};
+    }
+    if (!self) {
+        co_return;
+    }
+    AccountFilters &f = state->account;
+    f.currencies = items;
+    if (!accountListHas(items, f.currency)) {
+        f.currency = QStringLiteral("EUR");
+    }
+    f.loadingCurrencies = false;
+    state->notify();
+}
+
+QCoro::Task<void> CurrentAccountModule::loadEntities()
+{
+    WorkspaceScreenState *state = m_state;
+    if (state->account.loadingCustomers) {
+        co_return;
+    }
+    QPointer<CurrentAccountModule> self(this);
+    state->account.loadingCustomers = true;
+    state->notify();
+    std::optional<QList<LookupValue>> items;
+    QString failure;
+    try {
+        const QString action = QStringLiteral("CurrentAccount.Entity.Query");
+        QCoro::Task<Rows> sent = m_service->execute(m_session, action);
+        const Rows reply = co_await std::move(sent);
+        items = accountCustomerItems(reply);
+    } catch (...) {
+        failure = QuenzorErrorText::forDisplay(std::current_exception());
+    }
+    if (!self) {
+        co_return;
+    }
+    AccountFilters &f = state->account;
+    if (items) {
+        f.customers = *items;
+        if (!f.customer.trimmed().isEmpty() && !accountListHas(f.customers, f.customer)) {
+            f.customer.clear();
+            f.addresses.clear();
+            f.address = QStringLiteral("%");
+        }
+    } else {
+        f.customers.clear();
+        if (shown()) {
+            state->errorText = QStringLiteral("Não foi possível carregar os clientes: ") + failure;
+        }
+    }
+    f.loadingCustomers = false;
+    state->notify();
+}
+
+QCoro::Task<void> CurrentAccountModule::loadAddresses(QString customer)
+{
+    if (customer.trimmed().isEmpty()) {
+        co_return;
+    }
+    QPointer<CurrentAccountModule> self(this);
+    WorkspaceScreenState *state = m_state;
+    const int ticket = state->account.addressRequest.start();
+    state->account.loadingAddresses = true;
+    state->notify();
+    std::optional<QList<LookupValue>> items;
+    QString failure;
+    try {
+        Row fields{{QStringLiteral("Entidade"), customer}};
+        const QString action = QStringLiteral("Entity.Address.Query");
+        QCoro::Task<Rows> sent = m_service->execute(m_session, action, customer, 0, std::move(fields));
+        const Rows reply = co_await std::move(sent);
+        items = accountAddressItems(reply);
+    } catch (...) {
+        failure = QuenzorErrorText::forDisplay(std::current_exception());
+    }
+    if (!self || !state->account.addressRequest.isLatest(ticket)) {
+        co_return;
+    }
+    AccountFilters &f = state->account;
+    if (!items) {
+        f.addresses.clear();
+        f.address.clear();
+        if (shown()) {
+            state->errorText = QStringLiteral("Não foi possível carregar as moradas: ") + failure;
+        }
+    } else if (f.customer.trimmed() == customer) {
+        f.addresses = *items;
+        if (f.address != QLatin1String("%") && !accountListHas(f.addresses, f.address)) {
+            f.address = QStringLiteral("%");
+        }
+    }
+    f.loadingAddresses = false;
+    state->notify();
+}
+
+QCoro::Task<void> CurrentAccountModule::changeEntity(QString code)
+{
+    resetResults();
+    AccountFilters &f = m_state->account;
+    f.customer = code;
+    f.addresses.clear();
+    f.address.clear();
+    m_state->notify();
+    co_await loadAddresses(code);
+}
+
+void CurrentAccountModule::changeCurrency(const QString &code)
+{
+    m_state->account.currency = code;
+    resetResults();
+}
+
+void CurrentAccountModule::changeAddress(const QString &code)
+{
+    m_state->account.address = code;
+    resetResults();
+}
+
+void CurrentAccountModule::resetResults()
+{
+    WorkspaceScreenState *state = m_state;
+    ++state->requestGeneration;
+    state->searchTimer()->stop();
+    state->replaceRows({});
+    state->totalCount = 0;
+    state->currentPage = 0;
+    state->loading = false;
+    state->notify();
+}
+
+QCoro::Task<void> CurrentAccountModule::search()
+{
+    WorkspaceScreenState *state = m_state;
+    AccountFilters &f = state->account;
+    std::optional<QString> refused;
+    const QDate start = accountDate(f.startDate);
+    const QDate end = accountDate(f.endDate);
+    if (f.customer.trimmed().isEmpty()) {
+        refused = invalidRequest(QStringLiteral("Selecione a entidade."));
+    } else if (f.address.trimmed().isEmpty() || f.loadingAddresses) {
+        refused = invalidRequest(QStringLiteral("Selecione a morada."));
+    } else if (!start.isValid() || !end.isValid()) {
+        refused = invalidRequest(QStringLiteral("Indique as datas inicial e final."));
+    }
+    if (refused) {
+        state->errorText = refused;
+        state->notify();
+        co_return;
+    }
+    if (start > end) {
+        std::swap(f.startDate, f.endDate);
+    }
+    co_await m_loader->load();
+}
+
+QCoro::Task<void> CurrentAccountModule::showStatus(Row row)
+{
+    QPointer<CurrentAccountModule> self(this);
+    QuenzorService *service = m_service;
+    const QuenzorSession session = m_session;
+    AccountStatusDialog::Cancel cancel = [service, session](QString document, QString reason) {
+        Row fields{{QStringLiteral("Documento"), document}, {QStringLiteral("Motivo"), reason}};
+        const QString action = QStringLiteral("Document.Cancel");
+        return service->execute(session, action, document, 0, std::move(fields));
+    };
+    QCoro::Task<bool> asked = AccountStatusDialog::ask(m_context, std::move(row), std::move(cancel));
+    const bool cancelled = co_await std::move(asked);
+    if (!cancelled || !self || !shown()) {
+        co_return;
+    }
+    co_await search();
+}
+
+void CurrentAccountModule::run(QCoro::Task<void> task)
+{
+    WorkspaceScreenState *state = m_state;
+    std::function<void()> done = [] {};
+    std::function<void(std::exception_ptr)> failed = [state](std::exception_ptr error) {
+        state->loading = false;
+        state->errorText = QuenzorErrorText::forDisplay(error);
+        state->notify();
+    };
+    TaskRunner::run<void>(this, std::move(task), std::move(done), std::move(failed));
+}
+
+void CurrentAccountModule::startPrepare()
+{
+    run(prepare());
+}
+
+void CurrentAccountModule::startChangeEntity(const QString &code)
+{
+    run(changeEntity(code));
+}
+
+void CurrentAccountModule::startSearch()
+{
+    run(search());
+}
+
+void CurrentAccountModule::startShowStatus(const Row &row)
+{
+    run(showStatus(row));
+}

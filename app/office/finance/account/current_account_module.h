@@ -1,0 +1,62 @@
+#pragma once
+
+#include "core/client/quenzor_session.h"
+#include "platform/app_export.h"
+#include "platform/data/row.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+
+class QuenzorService;
+class QWidget;
+class WorkspaceListLoader;
+class WorkspaceScreenState;
+
+// The current account of the workspace: its three value lists, the checks of "Pesquisar"
+// (the search itself is the shared list load) and the status dialog of a line. Lives as
+// long as the workspace; its filters live in the workspace state.
+class APP_EXPORT CurrentAccountModule : public QObject
+{
+    Q_OBJECT
+public:
+    // `context` is the widget whose window shows the status dialog.
+    CurrentAccountModule(QuenzorService *service, QuenzorSession session, WorkspaceScreenState *state,
+                         WorkspaceListLoader *loader, QWidget *context);
+
+    void setService(QuenzorService *service) { m_service = service; }
+
+    // Module start and "Atualizar clientes": the currencies when none are loaded, then the
+    // customers; the results are dropped afterwards.
+    QCoro::Task<void> prepare();
+    QCoro::Task<void> loadCurrencies();
+    QCoro::Task<void> loadEntities();
+    QCoro::Task<void> loadAddresses(QString customer);
+    // A customer was chosen: its addresses are read, the address waits for them.
+    QCoro::Task<void> changeEntity(QString code);
+    void changeCurrency(const QString &code);
+    void changeAddress(const QString &code);
+    // Any filter change: a search in flight is dropped and the rows go.
+    void resetResults();
+    // "Pesquisar": the first failing check is shown and nothing is sent; reversed dates are
+    // put in order in the fields; then the list load runs.
+    QCoro::Task<void> search();
+    // The status dialog of `row`; a confirmed cancellation searches again.
+    QCoro::Task<void> showStatus(Row row);
+
+    // Started from slots; a failure nobody words goes to the error card.
+    void startPrepare();
+    void startChangeEntity(const QString &code);
+    void startSearch();
+    void startShowStatus(const Row &row);
+
+private:
+    void run(QCoro::Task<void> task);
+    bool shown() const;
+
+    QuenzorService *m_service = nullptr;
+    QuenzorSession m_session;
+    WorkspaceScreenState *m_state = nullptr;
+    WorkspaceListLoader *m_loader = nullptr;
+    QPointer<QWidget> m_context;
+};

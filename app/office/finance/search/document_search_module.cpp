@@ -1,0 +1,144 @@
+#include "office/finance/search/document_search_module.h"
+
+#include "controls/lookup_value.h"
+#include "core/client/quenzor_service.h"
+#include "core/errors/quenzor_error_text.h"
+#include "core/errors/quenzor_exception.h"
+#include "office/finance/search/document_search.h"
+#include "office/shell/workspace_list_loader.h"
+#include "office/shell/workspace_modules.h"
+#include "office/shell/workspace_screen_state.h"
+#include "platform/async/when_all.h"
+#include "platform/errors/format_error.h"
+#include "platform/ui/task_runner.h"
+
+#include <QPointer>
+
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+namespace {
+QStringList keys(std::initializer_list<const char *> names)
+{
+    QStringList out;
+    for (const char *name : names) {
+        out.append(QString::fromUtf8(name));
+    }
+    return out;
+}
+} // namespace
+
+DocumentSearchModule::DocumentSearchModule(QuenzorService *service, QuenzorSession session,
+                                           WorkspaceScreenState *state, WorkspaceListLoader *loader, QObject *parent)
+    : QObject(parent)
+    , m_service(service)
+    , m_session(std::move(session))
+    , m_state(state)
+    , m_loader(loader)
+{
+}
+
+Row DocumentSearchModule::searchFields(const WorkspaceScreenState &state)
+{
+    const DocumentSearchFilters &f = state.documentSearch;
+    return documentSearchFields(
+        DocumentSearchQuery{f.currency, f.documentType, f.endDate, f.entity, state.searchText, f.startDate});
+}
+
+QCoro::Task<void> DocumentSearchModule::prepare()
+{
+    WorkspaceScreenState *state = m_state;
+    if (state->documentSearch.preparing) {
+        co_return;
+    }
+    QPointer<DocumentSearchModule> self(this);
+    state->documentSearch.preparing = true;
+    state->notify();
+
+    QuenzorService *service = m_service;
+    const QuenzorSession session = m_session;
+    const QString entityAction = QStringLiteral("Document.Search.Entity.Query");
+    Row limit{{QStringLiteral("Limite"), QStringLiteral("1000")}};
+    std::vector<QCoro::Task<Rows>> lookups;
+    lookups.push_back(service->execute(session, QStringLiteral("Lookup.Currency")));
+    lookups.push_back(service->execute(session, QStringLiteral("Lookup.DocumentType")));
+    lookups.push_back(service->execute(session, entityAction, QString(), 0, std::move(limit)));
+
+    std::exception_ptr passedOn;
+    try {
+        const QList<Rows> replies = co_await Async::whenAll(std::move(lookups));
+        if (self && state->selectedModule == WorkspaceModules::documentSearch) {
+            DocumentSearchFilters &f = state->documentSearch;
+            f.currencies = lookupRows(replies.at(0), keys({"Moeda", "Codigo", "Code"}),
+                                      keys({"Descricao", "Nome", "Description", "Name"}));
+            f.types = lookupRows(replies.at(1), keys({"Tipo_Documento", "Tipo", "Codigo"}),
+                                 keys({"Descricao", "Descricao_Tipo_Documento", "Description"}));
+            f.entities = lookupRows(withEntityLabels(replies.at(2), keys({"Entidade", "Codigo"}), keys({"Nome", "Descricao"}),
+                                                     QStringLiteral("Rotulo_Entidade")),
+                                    keys({"Entidade", "Codigo"}), keys({"Rotulo_Entidade"}));
+            const bool known = std::any_of(f.currencies.cbegin(), f.currencies.cend(),
+                                           [&f](const LookupValue &item) { return item.code == f.currency; });
+            if (!known) {
+                // "%" is no currency code: a filter left on every currency becomes the first one.
+                f.currency = f.currencies.isEmpty() ? QStringLiteral("EUR") : f.currencies.constFirst().code;
+            }
+        }
+    } catch (const QuenzorException &e) {
+        if (self && state->selectedModule == WorkspaceModules::documentSearch) {
+            state->errorText = QuenzorErrorText::localize(e.rawMessage, e.code, e.fromServer);
+        }
+    } catch (...) {
+        passedOn = std::current_exception();
+    }
+    if (!self) {
+        co_return;
+    }
+    state->documentSearch.preparing = false;
+    state->notify();
+    if (passedOn) {
+        std::rethrow_exception(passedOn);
+    }
+}
+
+QCoro::Task<void> DocumentSearchModule::search()
+{
+    WorkspaceScreenState *state = m_state;
+    if (state->searchText.trimmed().isEmpty()) {
+        Row fields;
+        try {
+            fields = searchFields(*state);
+        } catch (const FormatError &e) {
+            state->errorText = e.message();
+            state->notify();
+            co_return;
+        }
+        // Reversed dates come back in order, and every date in its normal form.
+        state->documentSearch.startDate = fields.value(QStringLiteral("Inicio"));
+        state->documentSearch.endDate = fields.value(QStringLiteral("Fim"));
+    }
+    state->documentSearched = true;
+    co_await m_loader->load();
+}
+
+void DocumentSearchModule::run(QCoro::Task<void> task)
+{
+    WorkspaceScreenState *state = m_state;
+    std::function<void()> done = [] {};
+    std::function<void(std::exception_ptr)> failed = [state](std::exception_ptr error) {
+        state->loading = false;
+        state->errorText = QuenzorErrorText::forDisplay(error);
+        state->notify();
+    };
+    TaskRunner::run<void>(this, std::move(task), std::move(done), std::move(failed));
+}
+
+void DocumentSearchModule::startPrepare()
+{
+    run(prepare());
+}
+
+void DocumentSearchModule::startSearch()
+{
+    run(search());
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "core/client/quenzor_session.h"
+#include "platform/app_export.h"
+#include "platform/data/row.h"
+
+#include <QCoroTask>
+#include <QObject>
+
+class QuenzorService;
+class WorkspaceListLoader;
+class WorkspaceScreenState;
+
+// The document search of the workspace: reads its three value lists when the module is
+// entered and runs "Pesquisar" through the shared list load. Lives as long as the workspace.
+class APP_EXPORT DocumentSearchModule : public QObject
+{
+    Q_OBJECT
+public:
+    DocumentSearchModule(QuenzorService *service, QuenzorSession session, WorkspaceScreenState *state,
+                         WorkspaceListLoader *loader, QObject *parent = nullptr);
+
+    void setService(QuenzorService *service) { m_service = service; }
+
+    // Module start: currencies, document types and customers, sent together.
+    QCoro::Task<void> prepare();
+    // "Pesquisar": checks the dates, writes them back in order and loads the first page.
+    QCoro::Task<void> search();
+    // Start either from a slot; a failure nobody words goes to the error card.
+    void startPrepare();
+    void startSearch();
+
+    // The fields of "Document.Search" from the state's filters and number; throws FormatError.
+    static Row searchFields(const WorkspaceScreenState &state);
+
+private:
+    void run(QCoro::Task<void> task);
+
+    QuenzorService *m_service = nullptr;
+    QuenzorSession m_session;
+    WorkspaceScreenState *m_state = nullptr;
+    WorkspaceListLoader *m_loader = nullptr;
+};

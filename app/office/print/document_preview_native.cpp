@@ -1,0 +1,140 @@
+#include "office/print/document_preview_native.h"
+
+#include "platform/async/deadline.h"
+#include "platform/async/trust_ready.h"
+#include "platform/errors/format_error.h"
+#include "platform/plugins/pdf_pages.h"
+#include "platform/ui/kivo_style.h"
+#include "platform/ui/task_runner.h"
+
+#include <QLabel>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QProgressBar>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace {
+constexpr std::chrono::milliseconds defaultPdfDeadline{30000};
+std::chrono::milliseconds pdfDeadline = defaultPdfDeadline;
+} // namespace
+
+std::chrono::milliseconds documentPdfDeadline()
+{
+    return pdfDeadline;
+}
+
+void setDocumentPdfDeadlineForTesting(std::optional<std::chrono::milliseconds> deadline)
+{
+    pdfDeadline = deadline.value_or(defaultPdfDeadline);
+}
+
+QCoro::Task<QByteArray> loadDocumentPdf(QUrl address)
+{
+    co_await TrustReady::ready();
+    // This task owns the client and its reply until the reply has ended, whatever happens to the
+    // view that asked. Both go later: a deadline resumes this task inside the reply's own
+    // finished signal, where deleting the reply (a child of the client) would crash.
+    std::unique_ptr<QNetworkAccessManager, QScopedPointerDeleteLater> client(new QNetworkAccessManager);
+    QNetworkRequest request(address);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    std::unique_ptr<QNetworkReply, QScopedPointerDeleteLater> reply(client->get(request));
+    co_await Async::finishWithin(reply.get(), documentPdfDeadline());
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QByteArray body = status == 200 && reply->error() == QNetworkReply::NoError ? reply->readAll() : QByteArray();
+    if (body.size() < 4 || !body.startsWith("%PDF")) {
+        throw FormatError(QStringLiteral("O servidor não devolveu um PDF válido."));
+    }
+    co_return body;
+}
+
+NativePdfPreview::NativePdfPreview(QUrl address, QWidget *parent)
+    : QWidget(parent)
+    , m_address(std::move(address))
+    , m_failure(new QLabel(failureText(), this))
+    , m_pages(new QStackedWidget(this))
+{
+    setObjectName(QStringLiteral("pdfPreview"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_pages);
+
+    auto *waiting = new QWidget(m_pages);
+    auto *waitingLayout = new QVBoxLayout(waiting);
+    auto *busy = new QProgressBar(waiting);
+    busy->setObjectName(QStringLiteral("pdfLoading"));
+    busy->setRange(0, 0);
+    busy->setTextVisible(false);
+    busy->setMaximumWidth(240);
+    waitingLayout->addStretch();
+    waitingLayout->addWidget(busy, 0, Qt::AlignHCenter);
+    waitingLayout->addStretch();
+
+    m_failure->setObjectName(QStringLiteral("pdfFailure"));
+    m_failure->setAlignment(Qt::AlignCenter);
+    m_failure->setWordWrap(true);
+    KivoStyle::setKind(m_failure, KivoStyle::Kind::help);
+
+    m_pages->addWidget(waiting);
+    m_pages->addWidget(m_failure);
+}
+
+NativePdfPreview::~NativePdfPreview() = default;
+
+void NativePdfPreview::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_state == State::idle) {
+        setState(State::loading);
+        TaskRunner::run(this, download());
+    }
+}
+
+QCoro::Task<void> NativePdfPreview::download()
+{
+    QPointer<NativePdfPreview> self(this);
+    QByteArray bytes;
+    try {
+        bytes = co_await loadDocumentPdf(m_address);
+    } catch (...) {
+        // Whatever went wrong, the operator reads one sentence; the browser button is the way out.
+        if (self) {
+            self->showFailure();
+        }
+        co_return;
+    }
+    if (!self) {
+        co_return;
+    }
+    try {
+        m_view = pdfPages().createView(std::move(bytes), m_pages);
+    } catch (const PluginError &) {
+        showFailure(); // no PDF engine here: the same sentence
+        co_return;
+    }
+    m_view->setObjectName(QStringLiteral("pdfView"));
+    m_pages->addWidget(m_view);
+    m_pages->setCurrentWidget(m_view);
+    setState(State::shown);
+}
+
+void NativePdfPreview::showFailure()
+{
+    m_pages->setCurrentWidget(m_failure);
+    setState(State::failed);
+}
+
+void NativePdfPreview::setState(State state)
+{
+    m_state = state;
+    Q_EMIT stateChanged(state);
+}
+
+NativePdfPreview *documentPreview(QUrl address, QWidget *parent)
+{
+    return new NativePdfPreview(std::move(address), parent);
+}

@@ -1,0 +1,52 @@
+#include "office/print/print_address.h"
+
+#include "platform/errors/format_error.h"
+
+#include <QRegularExpression>
+
+namespace PrintAddress {
+
+QUrl checkedServer(const Row &descriptor)
+{
+    QString text = descriptor.value(QStringLiteral("Servidor")).trimmed();
+    if (!text.contains(QStringLiteral("://"))) {
+        text.prepend(QStringLiteral("https://"));
+    }
+    const QUrl server(text, QUrl::StrictMode);
+    // An "@" before the path marks user information, even an empty one.
+    const QString authority = text.section(QStringLiteral("://"), 1).section(QRegularExpression(QStringLiteral("[/?#]")), 0, 0);
+    if (!server.isValid() || server.scheme() != u"https" || server.host().isEmpty() || !server.userInfo().isEmpty()
+        || authority.contains(QLatin1Char('@')) || server.hasQuery() || server.hasFragment()) {
+        throw FormatError(QStringLiteral("Servidor de impressão HTTPS inválido."));
+    }
+    return server;
+}
+
+void requireFields(const Row &descriptor, const QStringList &fields)
+{
+    for (const QString &field : fields) {
+        if (descriptor.value(field).trimmed().isEmpty()) {
+            throw FormatError(QStringLiteral("Resposta de impressão incompleta: %1.").arg(field));
+        }
+    }
+}
+
+QByteArray formEncode(const QString &value)
+{
+    QByteArray encoded = QUrl::toPercentEncoding(value);
+    encoded.replace("%20", "+");
+    return encoded;
+}
+
+QUrl compose(const QUrl &server, const QByteArray &encodedPath, const Row &parameters)
+{
+    QByteArray text = "https://" + server.authority(QUrl::FullyEncoded).toUtf8() + encodedPath;
+    char separator = '?';
+    for (const auto &[name, value] : parameters) {
+        text += separator + name.toUtf8() + '=' + formEncode(value);
+        separator = '&';
+    }
+    return QUrl::fromEncoded(text, QUrl::StrictMode);
+}
+
+} // namespace PrintAddress

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "core/client/quenzor_session.h"
+#include "platform/app_export.h"
+#include "platform/data/row.h"
+
+#include <QCoroTask>
+#include <QObject>
+
+#include <functional>
+
+class QuenzorService;
+class WorkspaceScreenState;
+
+// The one load of every list module: checks whether a request may be sent, sends the
+// module's query, and applies only the newest reply. Failures it cannot word reach the
+// caller; whoever starts it from a timer or a button shows them.
+class APP_EXPORT WorkspaceListLoader : public QObject
+{
+    Q_OBJECT
+public:
+    WorkspaceListLoader(QuenzorService *service, QuenzorSession session, WorkspaceScreenState *state,
+                        QObject *parent = nullptr);
+
+    void setService(QuenzorService *service) { m_service = service; }
+    // Run when the back end says the session is over.
+    std::function<QCoro::Task<void>()> onSessionEnded;
+
+    QCoro::Task<void> load(bool more = false);
+    // The search field changed: drops a reply in flight and waits for a pause in typing.
+    void delayedLoad();
+    // The request fields of the current module.
+    Row moduleFields() const;
+
+Q_SIGNALS:
+    // Asks for an immediate load (started by the owner, which catches its failures).
+    void loadRequested();
+
+private:
+    void endWithoutRequest(std::optional<QString> error);
+    void apply(int module, int page, bool more, const Rows &reply);
+
+    QuenzorService *m_service = nullptr;
+    QuenzorSession m_session;
+    WorkspaceScreenState *m_state = nullptr;
+};

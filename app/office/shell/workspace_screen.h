@@ -1,0 +1,126 @@
+#pragma once
+
+#include "core/client/quenzor_session.h"
+#include "office/shell/workspace_embedded_view.h"
+#include "office/shell/workspace_extensions.h"
+#include "office/shell/workspace_list_content.h"
+#include "platform/app_export.h"
+#include "platform/data/row.h"
+
+#include <QCoroTask>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class CurrentAccountModule;
+class DocumentSearchModule;
+class DocumentsModule;
+class QuenzorService;
+class QVBoxLayout;
+class WorkspaceDrawer;
+class WorkspaceEditorHost;
+class WorkspaceListLoader;
+class WorkspaceScreenState;
+class WorkspaceTopBar;
+
+// The office workspace of one company session: drawer of modules, left rail, top bar and
+// the content of the current module. It lends its service and session to every page and
+// view it opens and never owns them, except the nested supplier-documents workspace's copy.
+class APP_EXPORT WorkspaceScreen : public QWidget, public WorkspaceDocumentOpening
+{
+    Q_OBJECT
+public:
+    using HeaderFactory = std::function<QWidget *()>;
+    using ModuleSelected = std::function<void(int module)>;
+
+    WorkspaceScreen(QuenzorService *service, QuenzorSession session, HeaderFactory companyHeader,
+                    bool supplierDocumentsMode = false, ModuleSelected onModuleSelected = {},
+                    QWidget *parent = nullptr);
+    ~WorkspaceScreen() override;
+
+    QuenzorService *service() const { return m_service; }
+    const QuenzorSession &session() const { return m_session; }
+    bool supplierDocumentsMode() const { return m_supplierDocumentsMode; }
+    WorkspaceScreenState *state() const { return m_state; }
+    WorkspaceDrawer *drawer() const { return m_drawer; }
+    WorkspaceTopBar *topBar() const { return m_topBar; }
+
+    // Selects a module; from the drawer it closes the drawer first. A module that replaces the
+    // open editor asks first when the editor has unsaved edits.
+    void select(int module, bool fromDrawer = false);
+    QCoro::Task<void> openPos();
+    QCoro::Task<void> openAi();
+    QCoro::Task<void> openShortcut(int shortcut);
+    // Tells the user the session is over, then closes this workspace's page.
+    QCoro::Task<void> sessionEnded();
+    // Signs out (closes this workspace's page), after asking when an editor has unsaved edits.
+    void logout(bool fromDrawer = false);
+    // Reads the current module again (first page), or its next page.
+    QCoro::Task<void> load(bool more = false);
+    // Starts a load from a button, key or timer; a failure nobody else words goes to the error card.
+    void startLoad(bool more = false);
+    WorkspaceListLoader *loader() const { return m_loader; }
+    // Opens, saves and deletes the records edited in place.
+    WorkspaceEditorHost *editorHost() const { return m_host; }
+    // The documents module's filters, picker and "NOVO".
+    DocumentsModule *documents() const { return m_documents; }
+    // The list content shown now, or nullptr.
+    WorkspaceListContent *listContent() const { return m_list; }
+
+    // The current account's value lists, checks and status dialog.
+    CurrentAccountModule *currentAccount() const { return m_account; }
+
+    // The page or frame that stands for this workspace on the navigator.
+    QWidget *route() const;
+    // The embedded view shown now, or nullptr.
+    WorkspaceEmbeddedView *embeddedView() const { return m_view; }
+    void openInDocumentEditor(Row document) override;
+
+Q_SIGNALS:
+    void contentRebuilt();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void adoptService(std::unique_ptr<QuenzorService> service);
+    QCoro::Task<void> openSupplierDocuments();
+    QCoro::Task<void> pushPage(QWidget *page);
+    QCoro::Task<void> previewFiscal(Row row);
+    QCoro::Task<void> printFiscal(Row row);
+    QCoro::Task<void> printFinanceDocument(Row row);
+    QCoro::Task<Rows> queryFiscalPrint(QString action, QString query);
+    // Plain queries for a document's print; the fiscal print's lookup reads descriptors too.
+    std::function<QCoro::Task<Rows>(QString, QString)> printLookup(bool fiscal = false);
+    void showModule(int module);
+    void signOut();
+    void prepareModule(int module);
+    void refreshShell();
+    void rebuildContent();
+    QWidget *buildEmbeddedView(int module);
+    QWidget *buildListContent();
+
+    QuenzorService *m_service = nullptr;
+    std::unique_ptr<QuenzorService> m_ownedService;
+    QuenzorSession m_session;
+    HeaderFactory m_companyHeader;
+    bool m_supplierDocumentsMode = false;
+    ModuleSelected m_onModuleSelected;
+
+    WorkspaceScreenState *m_state = nullptr;
+    WorkspaceDrawer *m_drawer = nullptr;
+    WorkspaceTopBar *m_topBar = nullptr;
+    QWidget *m_railLogout = nullptr;
+    QVBoxLayout *m_contentLayout = nullptr;
+    QWidget *m_content = nullptr;
+    QPointer<WorkspaceEmbeddedView> m_view;
+    QPointer<WorkspaceListContent> m_list;
+    WorkspaceListLoader *m_loader = nullptr;
+    WorkspaceEditorHost *m_host = nullptr;
+    DocumentSearchModule *m_documentSearch = nullptr;
+    DocumentsModule *m_documents = nullptr;
+    CurrentAccountModule *m_account = nullptr;
+    int m_contentModule = -1;
+};

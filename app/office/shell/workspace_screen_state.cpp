@@ -1,0 +1,57 @@
+#include "office/shell/workspace_screen_state.h"
+
+#include "office/finance/search/document_search.h"
+#include "office/shell/workspace_modules.h"
+#include "platform/seams.h"
+
+#include <QTimer>
+
+WorkspaceScreenState::WorkspaceScreenState(bool supplierDocumentsMode, QObject *parent)
+    : QObject(parent)
+    , supplierSide(supplierDocumentsMode)
+    , selectedModule(supplierDocumentsMode ? int(WorkspaceModules::documents) : int(WorkspaceModules::home))
+    , m_searchTimer(new QTimer(this))
+{
+    m_searchTimer->setSingleShot(true);
+    m_searchTimer->setInterval(400);
+    const QDate today = Clock::now().toLocalTime().date();
+    documentSearch.startDate = documentSearchInitialDate(today);
+    documentSearch.endDate = today.toString(QStringLiteral("yyyy-MM-dd"));
+    setDefaultAccountDates();
+}
+
+void WorkspaceScreenState::setDefaultAccountDates()
+{
+    const QDate today = Clock::now().toLocalTime().date();
+    account.startDate = today.addDays(-90).toString(QStringLiteral("yyyy-MM-dd"));
+    account.endDate = today.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+WorkspaceScreenState::~WorkspaceScreenState() = default;
+
+bool WorkspaceScreenState::hasOpenEditor() const
+{
+    return openDocument || openEntity || openCatalog || openCategory;
+}
+
+void WorkspaceScreenState::closeEditors()
+{
+    openDocument.reset();
+    openEntity.reset();
+    openCatalog.reset();
+    openCategory.reset();
+}
+
+void WorkspaceScreenState::replaceRows(Rows next)
+{
+    rows = std::move(next);
+    appendedFrom = -1;
+    ++rowsRevision;
+}
+
+void WorkspaceScreenState::appendRows(const Rows &page)
+{
+    appendedFrom = int(rows.size());
+    rows.append(page);
+    ++rowsRevision;
+}

@@ -1,0 +1,74 @@
+#include "office_registration.h"
+
+#include "assistant/ai_screen.h"
+#include "entities/office/entity_form_dialog.h"
+#include "office/admin/tablet_admin_screen.h"
+#include "office/catalogue/catalog_form_dialog.h"
+#include "office/catalogue/category_form_dialog.h"
+#include "office/documents/editor/document_form_dialog.h"
+#include "office/finance/debts/debt_receipt_view.h"
+#include "office/finance/fiscal/fiscal_view.h"
+#include "office/print/document_print.h"
+#include "office/print/fiscal_print.h"
+#include "office/shell/workspace_extensions.h"
+#include "pos/host/embedded_pos_screen.h"
+#include "repair/agenda/agenda_screen.h"
+#include "repair/board/kanban_screen.h"
+#include "repair/repairs/kivo_native_screen.h"
+
+void registerWorkspaceExtensions()
+{
+    // Each office piece adds its line here as it arrives.
+    WorkspaceExtensions &extensions = workspaceExtensions();
+    extensions.posPage = [](QuenzorSession session, QUrl endpoint) -> QWidget * {
+        return new EmbeddedPosScreen(std::move(session), std::move(endpoint));
+    };
+    extensions.documentEditor = [](Row row, bool isNew, WorkspaceEditorCallbacks callbacks) -> QWidget * {
+        return new DocumentFormDialog(std::move(row), isNew, std::move(callbacks));
+    };
+    extensions.kanbanPage = [](QuenzorService *service, QuenzorSession session) -> QWidget * {
+        return new KanbanScreen(service, std::move(session));
+    };
+    extensions.adminPage = [](QuenzorService *service, QuenzorSession session, bool documentsMode) -> QWidget * {
+        return new TabletAdminScreen(service, std::move(session), documentsMode);
+    };
+    extensions.aiPage = [](QuenzorSession session, QUrl endpoint) -> QWidget * {
+        return new AiScreen(std::move(session), std::move(endpoint));
+    };
+    extensions.kivoView = [](QuenzorService *service, QuenzorSession session, int view, bool embedded,
+                             std::function<void()> onBack) -> WorkspaceEmbeddedView * {
+        return new KivoNativeScreen(service, std::move(session), view, embedded, std::move(onBack));
+    };
+    extensions.openDocumentPrint = [](QWidget *context, Row descriptor, WorkspaceExtensions::PrintLookup lookup) {
+        return openDocumentPrint(context, std::move(descriptor), std::move(lookup));
+    };
+    extensions.openFiscalPrint = [](QWidget *context, Row descriptor, WorkspaceExtensions::PrintLookup lookup) {
+        return openFiscalPrint(context, std::move(descriptor), std::move(lookup));
+    };
+    // Appointment agenda
+    extensions.agendaPage = [](QuenzorService *service, QuenzorSession session) -> QWidget * {
+        return new AgendaScreen(service, std::move(session));
+    };
+    // Customer and supplier editor
+    extensions.entityEditor = [](Row row, bool isNew, WorkspaceEditorCallbacks callbacks) -> QWidget * {
+        return new EntityFormDialog(std::move(row), isNew, std::move(callbacks));
+    };
+    // Catalogue item and category editors
+    extensions.catalogEditor = [](Row row, bool isNew, WorkspaceEditorCallbacks callbacks) -> QWidget * {
+        return new CatalogFormDialog(std::move(row), isNew, std::move(callbacks));
+    };
+    extensions.categoryEditor = [](Row row, bool isNew, WorkspaceEditorCallbacks callbacks) -> QWidget * {
+        return new CategoryFormDialog(std::move(row), isNew, std::move(callbacks));
+    };
+    // Debt receipts
+    extensions.debtReceiptView = [](QuenzorService *service, QuenzorSession session,
+                                    WorkspaceExtensions::PrintDocument onPrintDocument) -> WorkspaceEmbeddedView * {
+        return new DebtReceiptView(service, std::move(session), std::move(onPrintDocument));
+    };
+    // Electronic fiscal documents
+    extensions.fiscalView = [](QuenzorService *service, QuenzorSession session,
+                               WorkspaceExtensions::PrintDocument onPreview,
+                               WorkspaceExtensions::PrintDocument onPrint) -> WorkspaceEmbeddedView * {
+        return new FiscalView(service, std::move(session), std::move(onPreview), std::move(onPrint));
+    };
+}

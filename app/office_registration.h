@@ -1,0 +1,7 @@
+#pragma once
+
+#include "platform/app_export.h"
+
+// The one place that names every office piece: called once at start-up, it fills the
+// workspace's registry with every page, view, editor and print opener that exists.
+APP_EXPORT void registerWorkspaceExtensions();

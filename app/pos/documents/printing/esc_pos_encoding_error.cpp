@@ -1,0 +1,3 @@
+#include "pos/documents/printing/esc_pos_encoding_error.h"
+
+EscPosEncodingError::~EscPosEncodingError() = default;

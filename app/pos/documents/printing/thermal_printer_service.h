@@ -1,0 +1,70 @@
+#pragma once
+
+#include "core/settings/app_config_enums.h"
+#include "platform/app_export.h"
+#include "pos/documents/pos_document_language.h"
+#include "pos/models/pos_invoice.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <QCoroTask>
+
+#include <chrono>
+#include <functional>
+
+// The receipt printer of this device. Keeps nothing between prints: every call reads the
+// settings anew and builds its own ticket.
+class APP_EXPORT ThermalPrinterService
+{
+public:
+    static inline const QString notConfiguredMessage = QStringLiteral("Configure a impressora antes de imprimir.");
+
+    struct PrinterConfig
+    {
+        QString address;
+        PrinterType type = PrinterType::bluetooth;
+        QString printerName;
+        QString bluetoothMac;
+        PrinterPaperSize paperSize = PrinterPaperSize::mm58;
+
+        bool operator==(const PrinterConfig &other) const = default;
+    };
+
+    static inline const QString bluetoothPermissionMessage = QStringLiteral(
+        "Permissao de Bluetooth nao autorizada. Permita o Bluetooth para esta aplicacao nas definicoes do sistema.");
+    static inline const QString bluetoothOffMessage =
+        QStringLiteral("Bluetooth desligado. Ative o Bluetooth e tente novamente.");
+    static inline const QString notActiveMessage = QStringLiteral("A conexao Bluetooth nao ficou ativa apos conectar.");
+    static inline const QString writeFailedMessage =
+        QStringLiteral("A conexao abriu, mas o envio dos bytes ESC/POS falhou.");
+    static inline const QString pluginMissingMessage = QStringLiteral(
+        "O modulo de impressao Bluetooth nao esta carregado. Feche a aplicacao, reinstale-a e tente novamente.");
+
+    // Checks a fiscal document first: a refused one reads no settings and opens nothing.
+    static QCoro::Task<void> printInvoice(PosInvoice invoice, PosDocumentLanguage language);
+    static QCoro::Task<void> printTextLines(QStringList lines);
+    // 48 on 80 mm paper, else 42; fails like a print when no printer is configured.
+    static QCoro::Task<int> configuredTextLineWidth();
+
+    // Throws StateError with notConfiguredMessage when no complete settings name a printer.
+    static QCoro::Task<PrinterConfig> loadPrinterConfig();
+    static QCoro::Task<QByteArray> buildInvoiceTicket(PosInvoice invoice, PrinterPaperSize paperSize,
+                                                      PosDocumentLanguage language);
+    static QCoro::Task<QByteArray> buildTextTicket(QStringList lines, PrinterPaperSize paperSize);
+
+    static QCoro::Task<void> connectAndWrite(QByteArray bytes, PrinterConfig config);
+    static QCoro::Task<bool> ensureBluetoothPermission();
+    // The paired device's MAC as the platform spells it; StateError naming the paired ones.
+    static QCoro::Task<QString> findPairedPrinterMac(QString configuredMac);
+    static QString normalizeMac(const QString &mac);
+
+    using Wait = std::function<QCoro::Task<void>(std::chrono::milliseconds)>;
+    // Tests watch or skip the Bluetooth pauses; an empty function restores real waiting.
+    static void setWaitForTesting(Wait wait);
+
+private:
+    static QCoro::Task<void> writeOverBluetooth(QByteArray bytes, PrinterConfig config);
+    static QCoro::Task<void> bluetoothSequence(QByteArray bytes, PrinterConfig config);
+};

@@ -1,0 +1,157 @@
+#include "pos/documents/receipt/pos_receipt_text_rules.h"
+
+#include "pos/models/pos_invoice_customer.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+
+namespace {
+
+bool receiptRulesEdgeChar(QChar c)
+{
+    return c == QLatin1Char(',') || c == QLatin1Char(';') || c.isSpace();
+}
+
+bool receiptRulesFillerChar(QChar c)
+{
+    return c == QLatin1Char('-') || c == QChar(0x2013) || c == QChar(0x2014) || c == QLatin1Char(',')
+           || c == QLatin1Char(';') || c == QLatin1Char('.') || c.isSpace();
+}
+
+QString receiptRulesUpperTrimmed(const QString &text)
+{
+    return text.trimmed().toUpper();
+}
+
+// A title read without its accents: "DEVOLUÇÃO BALCÃO" and the older "DEVOLUCAO BALCAO" alike.
+QString receiptRulesPlainTitle(const QString &title)
+{
+    QString plain = title.normalized(QString::NormalizationForm_D).toUpper();
+    plain.removeIf([](QChar c) { return c.category() == QChar::Mark_NonSpacing; });
+    return plain.simplified();
+}
+
+} // namespace
+
+QString PosReceiptTextRules::cleanDetail(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    qsizetype from = 0;
+    qsizetype to = trimmed.size();
+    while (from < to && receiptRulesEdgeChar(trimmed.at(from))) {
+        ++from;
+    }
+    while (to > from && receiptRulesEdgeChar(trimmed.at(to - 1))) {
+        --to;
+    }
+    const QString rest = trimmed.mid(from, to - from);
+    for (const QChar c : rest) {
+        if (!receiptRulesFillerChar(c)) {
+            return rest;
+        }
+    }
+    return QString();
+}
+
+bool PosReceiptTextRules::hasValue(const QString &text)
+{
+    return !cleanDetail(text).isEmpty();
+}
+
+bool PosReceiptTextRules::hasValue(const std::optional<QString> &text)
+{
+    return text && hasValue(*text);
+}
+
+bool PosReceiptTextRules::looksLikeCompanyCode(const QString &text)
+{
+    static const QRegularExpression code(QStringLiteral("^[A-Za-z0-9_-]{1,4}$"));
+    return code.match(text.trimmed()).hasMatch();
+}
+
+QString PosReceiptTextRules::emitterName(const PosInvoice &invoice)
+{
+    const QString name = invoice.company.name.trimmed();
+    if (!name.isEmpty() && !looksLikeCompanyCode(name)) {
+        return name;
+    }
+    for (const QString &line : invoice.company.displayHeaderLines()) {
+        const QString trimmed = line.trimmed();
+        const QString lower = trimmed.toLower();
+        if (hasValue(trimmed) && !lower.startsWith(QLatin1String("nif")) && !lower.startsWith(QLatin1String("contribuinte"))
+            && !lower.startsWith(QLatin1String("cnpj"))) {
+            return trimmed;
+        }
+    }
+    return name;
+}
+
+QString PosReceiptTextRules::atcudLine(const QString &atcud)
+{
+    static const QRegularExpression prefix(QStringLiteral("^ATCUD\\s*:?\\s*"), QRegularExpression::CaseInsensitiveOption);
+    QString rest = atcud.trimmed();
+    if (rest.toUpper().startsWith(QLatin1String("ATCUD"))) {
+        rest.remove(prefix);
+    }
+    return QStringLiteral("ATCUD: ") + rest;
+}
+
+bool PosReceiptTextRules::isCreditNote(const PosInvoice &invoice)
+{
+    const QString type = receiptRulesUpperTrimmed(invoice.documentType);
+    return type == QLatin1String("DB") || type == QLatin1String("NC")
+           || receiptRulesPlainTitle(invoice.documentTitle) == QLatin1String("DEVOLUCAO BALCAO");
+}
+
+bool PosReceiptTextRules::isDeliveryNote(const PosInvoice &invoice)
+{
+    return receiptRulesUpperTrimmed(invoice.documentType) == QLatin1String("TL")
+           || receiptRulesPlainTitle(invoice.documentTitle) == QLatin1String("TALAO DE ENTREGA");
+}
+
+bool PosReceiptTextRules::isTablePreview(const PosInvoice &invoice)
+{
+    return receiptRulesUpperTrimmed(invoice.documentType) == QLatin1String("VM")
+           || receiptRulesPlainTitle(invoice.documentTitle) == QLatin1String("VISUALIZACAO DE MESA");
+}
+
+bool PosReceiptTextRules::isPortugueseFiscalDocument(const PosInvoice &invoice)
+{
+    return receiptRulesUpperTrimmed(invoice.qrCode.value_or(QString())).startsWith(QLatin1String("A:"))
+           && !isTablePreview(invoice);
+}
+
+bool PosReceiptTextRules::shouldShowTableNumber(const QString &table)
+{
+    const QString trimmed = table.trimmed();
+    return !trimmed.isEmpty() && trimmed != QLatin1String("0");
+}
+
+QString PosReceiptTextRules::formatDate(const QDateTime &date)
+{
+    const QDate d = date.date();
+    return QStringLiteral("%1/%2/%3")
+        .arg(d.day(), 2, 10, QLatin1Char('0'))
+        .arg(d.month(), 2, 10, QLatin1Char('0'))
+        .arg(d.year());
+}
+
+QString PosReceiptTextRules::documentTitle(const PosInvoice &invoice)
+{
+    const QString title = invoice.documentTitle.trimmed();
+    if (!title.isEmpty()) {
+        return title;
+    }
+    const QString type = invoice.documentType.trimmed();
+    return type.isEmpty() ? QStringLiteral("Documento") : type;
+}
+
+QString PosReceiptTextRules::documentLabel(const PosInvoice &invoice)
+{
+    return hasValue(invoice.uniqueId) ? invoice.uniqueId : QString();
+}
+
+QString PosReceiptTextRules::customerName(const PosInvoice &invoice)
+{
+    return PosInvoiceCustomer::normalizeName(invoice.customer.name, invoice.customer.vat).toUpper();
+}

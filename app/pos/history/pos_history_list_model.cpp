@@ -1,0 +1,34 @@
+#include "pos/history/pos_history_list_model.h"
+
+#include "pos/models/pos_numbers.h"
+
+PosHistoryListModel::PosHistoryListModel(QObject *parent)
+    : RecordTableModel<PosHistoryDocument>(parent)
+{
+}
+
+QString PosHistoryListModel::headline(const PosHistoryDocument &document)
+{
+    const QString date = document.date.trimmed();
+    return date.isEmpty() ? document.displayNumber() : document.displayNumber() + QLatin1Char(' ') + date;
+}
+
+QVariant PosHistoryListModel::cell(const PosHistoryDocument &document, int column, int role) const
+{
+    if (column != 0) {
+        return {};
+    }
+    switch (role) {
+    case Qt::DisplayRole:
+    case HeadlineRole:
+        return headline(document);
+    case CustomerRole:
+        return document.displayCustomer();
+    case TotalRole:
+        // The back end writes "1.89"; the cashier reads amounts one way everywhere: "1,89".
+        return document.total.trimmed().isEmpty() ? QStringLiteral("-")
+                                                  : PosNumbers::shownMoney(PosNumbers::parseMoney(document.total));
+    default:
+        return {};
+    }
+}

@@ -1,0 +1,17 @@
+#include "pos/protocol/pos_table_preview_contract.h"
+
+#include "platform/errors/format_error.h"
+
+QString PosTablePreviewContract::sourceDocumentType(const QString &companyDocumentType)
+{
+    const QString type = companyDocumentType.trimmed().toUpper();
+    if (type == u"VB" || type == u"VR" || type == u"CF") {
+        return type;
+    }
+    if (type == u"CFE") {
+        return QStringLiteral("CFe");
+    }
+    throw FormatError(
+        (QStringLiteral("Visualização de mesa não suportada para o tipo de documento ") + type + QLatin1Char('.'))
+            );
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "pos/sale/classic_ticket_line.h"
+
+#include <QList>
+
+#include <optional>
+
+// What the ticket panel shows. Waiter-entry terminals give no subtotal and no tax.
+struct ClassicTicketPanelData
+{
+    QList<ClassicTicketLine> lines;
+    std::optional<double> subtotal;
+    std::optional<double> tax;
+    double total = 0;
+
+    bool operator==(const ClassicTicketPanelData &) const = default;
+};

@@ -1,0 +1,393 @@
+// The commands of the sale screen: the dispatch on the fixed action keys and what each key
+// does that is not the ticket's or the close's own work.
+
+#include "pos/sale/classic_workspace.h"
+
+#include "controls/value_list_dialog.h"
+#include "core/texts/pos_text.h"
+#include "platform/ui/dialog_waiter.h"
+#include "platform/ui/kivo_style.h"
+#include "platform/ui/snack_bar.h"
+#include "platform/ui/task_runner.h"
+#include "pos/controls/classic/classic_keypad.h"
+#include "pos/controls/pos_loading_gif.h"
+#include "pos/models/pos_numbers.h"
+#include "pos/models/produto_pos.h"
+#include "pos/protocol/classic_pos_repository.h"
+#include "pos/protocol/pos_service.h"
+#include "pos/protocol/pos_temporary_service.h"
+#include "pos/protocol/readers/pos_soap_rows.h"
+#include "pos/sale/calculator/classic_multiplication_dialog.h"
+#include "pos/sale/classic_mutation_queue.h"
+#include "pos/sale/copy/copy_document_types.h"
+#include "pos/sale/images/product_image_cache.h"
+
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QVariant>
+
+#include <memory>
+
+namespace {
+
+ClassicArticle articleOf(const QString &code, const QString &description)
+{
+    return {code, description, QString(), std::nullopt};
+}
+
+} // namespace
+
+QString ClassicWorkspace::customerCode() const
+{
+    return m_customer.customer ? m_customer.customer->code : QString();
+}
+
+void ClassicWorkspace::action(const QString &key, ClassicKeypad *keypad, const QString &typedPosition)
+{
+    if (m_closing) {
+        return; // the ticket is being closed
+    }
+    // What a command raises (a refused insert, a failed search) is shown, never dropped.
+    TaskRunner::run<void>(
+        this, dispatch(key, QPointer<ClassicKeypad>(keypad), typedPosition), [] {},
+        [this](std::exception_ptr error) { showFailure(error); });
+}
+
+QCoro::Task<void> ClassicWorkspace::dispatch(QString key, QPointer<ClassicKeypad> keypad, QString typedPosition)
+{
+    if (m_busy) {
+        co_return;
+    }
+    static const QStringList notOnEntryTerminals{QStringLiteral("Entidades"), QStringLiteral("Histórico"),
+                                                 QStringLiteral("Relatórios"), QStringLiteral("Copiar"),
+                                                 QStringLiteral("Quick")};
+    if (entryOnly() && notOnEntryTerminals.contains(key)) {
+        co_return;
+    }
+    if (key.startsWith(QStringLiteral("Selecionar:"))) {
+        co_return; // the screen only highlights the line
+    }
+    if (key == u"Artigos") {
+        co_await searchArticle(keypad, typedPosition);
+    } else if (key == u"Inserir referência") {
+        insertReference(keypad, typedPosition);
+    } else if (key == u"Ler código de barras") {
+        co_await readBarcode(keypad, typedPosition);
+    } else if (key == u"Entidades") {
+        co_await selectEntity();
+    } else if (key == u"Inserir" || key == u"Eliminar") {
+        m_command = key == u"Inserir" ? QStringLiteral("I") : QStringLiteral("E");
+        redraw();
+        insertReference(keypad, typedPosition);
+    } else if (key == u"Histórico") {
+        co_await openSessionPage(m_inputs.pages.historyPage);
+    } else if (key == u"Relatórios") {
+        co_await openSessionPage(m_inputs.pages.reportPage);
+    } else if (key == u"Outros") {
+        co_await others(keypad);
+    } else if (key == u"Copiar") {
+        co_await copyDocument();
+    } else if (key == u"Quick" || key == u"Fechar") {
+        co_await closeCommand(typedPosition, key == u"Quick");
+    } else if (key == u"Elim. tudo") {
+        co_await deleteAllLines();
+    } else {
+        co_await notice(key, PosText::of(this).ui(QStringLiteral("originalButtonPending")));
+    }
+}
+
+void ClassicWorkspace::insertReference(ClassicKeypad *keypad, const QString &typedPosition)
+{
+    if (!keypad) {
+        return;
+    }
+    const QString reference = keypad->value(ClassicField::reference).trimmed();
+    if (reference.isEmpty()) {
+        return; // "Eliminar" stays armed for the next article tap
+    }
+    insert(articleOf(reference, reference), keypad, typedPosition);
+}
+
+QCoro::Task<void> ClassicWorkspace::searchArticle(QPointer<ClassicKeypad> keypad, QString typedPosition)
+{
+    if (!m_inputs.pages.articleSearchPage) {
+        co_await pendingPage();
+        co_return;
+    }
+    QPointer<ClassicWorkspace> self(this);
+    const auto page = m_inputs.pages.articleSearchPage;
+    const std::optional<ProdutoPos> product = co_await page(this, m_inputs.data, customerCode());
+    if (!self || !product || !keypad) {
+        co_return;
+    }
+    insert(articleOf(product->referencia, product->descricao), keypad, typedPosition);
+}
+
+QCoro::Task<void> ClassicWorkspace::readBarcode(QPointer<ClassicKeypad> keypad, QString typedPosition)
+{
+    if (!m_inputs.pages.scannerPage) {
+        co_await pendingPage();
+        co_return;
+    }
+    QPointer<ClassicWorkspace> self(this);
+    const auto page = m_inputs.pages.scannerPage;
+    const std::optional<QString> read = co_await page(this);
+    const QString code = read.value_or(QString()).trimmed();
+    if (!self || code.isEmpty()) {
+        co_return;
+    }
+    const std::optional<QString> reply = co_await PosService::searchProdutos(m_inputs.data, customerCode(), code);
+    if (!self) {
+        co_return;
+    }
+    const QList<ProdutoPos> products = reply ? parseProdutosFromXml(*reply) : QList<ProdutoPos>();
+    if (products.size() == 1) {
+        if (keypad) {
+            insert(articleOf(products.first().referencia, products.first().descricao), keypad, typedPosition);
+        }
+        co_return;
+    }
+    // Named first: g++ 12 destroys a conditional's temporaries twice inside a co_await'ed call.
+    const PosText texts = text();
+    const QString found = texts.ui(products.isEmpty() ? QStringLiteral("barcodeNoProduct")
+                                                      : QStringLiteral("barcodeMultipleProducts"));
+    co_await notice(texts.ui(QStringLiteral("barcode")), found);
+}
+
+QCoro::Task<void> ClassicWorkspace::openSessionPage(ClassicWorkspacePages::SessionPage page)
+{
+    if (!page) {
+        co_await pendingPage();
+        co_return;
+    }
+    co_await page(this, m_inputs.data);
+}
+
+QCoro::Task<void> ClassicWorkspace::copyDocument()
+{
+    QPointer<ClassicWorkspace> self(this);
+    const bool drained = co_await drainServerQueueForClose();
+    if (!self || !drained) {
+        co_return;
+    }
+    if (activeMesa().isEmpty()) {
+        const PosText texts = text();
+        co_await notice(texts.ui(QStringLiteral("copyDocument")), texts.ui(QStringLiteral("openTicketFirst")));
+        co_return;
+    }
+    if (!m_inputs.pages.copyDocumentPage) {
+        co_await pendingPage();
+        co_return;
+    }
+    const auto page = m_inputs.pages.copyDocumentPage;
+    const std::optional<CopyDocumentRequest> request = co_await page(this, copyDocumentTypesLoader(m_inputs.data));
+    if (!self || !request) {
+        co_return;
+    }
+    const CopyDocumentRequest wanted = *request;
+    run([this, wanted] { return copyInto(wanted); });
+}
+
+QCoro::Task<void> ClassicWorkspace::copyInto(CopyDocumentRequest request)
+{
+    QPointer<ClassicWorkspace> self(this);
+    const GlobalData data = m_inputs.data;
+    const QString ticketNumber = m_talao.isEmpty() ? QStringLiteral("0") : m_talao;
+    co_await PosService::editTicket(QStringLiteral("POS.Copy"), PosService::newComId(data), data, activeMesa(),
+                                    ticketNumber, request.documentType, request.series, request.number);
+    if (self) {
+        co_await ticket();
+    }
+}
+
+QCoro::Task<void> ClassicWorkspace::closeCommand(QString typedPosition, bool quick)
+{
+    if (orderCard() && activeMesa().isEmpty()) {
+        // The screen shows "00" while no card is chosen: a card 0 typed or shown is no card,
+        // and closing it would charge a ticket the cashier never saw.
+        const std::optional<qint64> card = PosNumbers::parseWholeNumber(typedPosition.trimmed());
+        if (!isOrderCardNumberText(typedPosition) || !card || *card <= 0) {
+            m_message = text().ui(QStringLiteral("chooseCommandFirst"));
+            redraw();
+            SnackBar::show(this, *m_message);
+            co_return;
+        }
+        m_mesa = typedPosition.trimmed();
+        redraw();
+    }
+    co_await closeSale(typedPosition, quick);
+}
+
+QCoro::Task<void> ClassicWorkspace::deleteAllLines()
+{
+    if (activeMesa().isEmpty() || (m_ticketLines.isEmpty() && m_queue->pending() == 0)) {
+        co_return;
+    }
+    // Taps made before the command reach the back end first, so none reappears after it.
+    QPointer<ClassicWorkspace> self(this);
+    const bool drained = co_await drainServerQueueForClose();
+    if (!self || !drained) {
+        co_return;
+    }
+    const std::optional<bool> confirmed = co_await askDeleteAll();
+    if (!self || !confirmed.value_or(false)) {
+        co_return;
+    }
+    run([this] { return removeAllLines(); });
+}
+
+QCoro::Task<void> ClassicWorkspace::removeAllLines()
+{
+    QPointer<ClassicWorkspace> self(this);
+    const GlobalData data = m_inputs.data;
+    if (entryOnly()) {
+        const PosTemporaryResult entry =
+            co_await PosTemporaryService::insertTemporary(QStringLiteral("R"), data, activeMesa(), positionCode(), 0, QString());
+        if (self) {
+            applyTemporaryLines(entry.lines());
+        }
+        co_return;
+    }
+    // Named first: g++ 12 destroys a conditional's temporaries twice inside a co_await'ed call.
+    const QString version = orderCard() ? QStringLiteral("2.0") : QStringLiteral("1.0");
+    const std::optional<QString> reply =
+        co_await PosService::insertPOS(QStringLiteral("R"), data, activeMesa(), positionCode(), 0, QString(), version);
+    ClassicPosRepository::requireNoFault(reply);
+    if (self) {
+        co_await ticket();
+    }
+}
+
+QCoro::Task<std::optional<bool>> ClassicWorkspace::askDeleteAll()
+{
+    const PosText texts = PosText::of(this);
+    const QString question = texts.ui(QStringLiteral("deleteAllLinesQuestion"));
+    ClassicQuestion asked{QStringLiteral("delete-all"), question, question, texts.ui(QStringLiteral("cancel")),
+                          texts.ui(QStringLiteral("delete"))};
+    co_return co_await askQuestion(std::move(asked));
+}
+
+QCoro::Task<std::optional<bool>> ClassicWorkspace::askQuestion(ClassicQuestion question)
+{
+    auto *box = new QMessageBox(QMessageBox::Question, question.title, question.text, QMessageBox::NoButton, this);
+    KivoStyle::setKind(box, KivoStyle::Kind::touchDialog);
+    if (question.title != question.text) {
+        // Window titles are not shown everywhere: the title heads the question too.
+        box->setText(question.title);
+        box->setInformativeText(question.text);
+        // Without it the box wraps a long question into a narrow column.
+        KivoStyle::apply(box, QStringLiteral("QLabel#qt_msgbox_informativelabel { min-width: 420px; }"));
+    } else {
+        KivoStyle::apply(box);
+    }
+    box->setObjectName(question.name + QStringLiteral("-question"));
+    QPushButton *cancel = box->addButton(question.cancel, QMessageBox::RejectRole);
+    cancel->setObjectName(question.name + QStringLiteral("-cancel"));
+    QPushButton *confirm = box->addButton(question.confirm, QMessageBox::AcceptRole);
+    confirm->setObjectName(question.name + QStringLiteral("-confirm"));
+    box->setDefaultButton(cancel);
+    auto answer = std::make_shared<std::optional<bool>>();
+    connect(box, &QMessageBox::buttonClicked, box, [answer, cancel, confirm](QAbstractButton *clicked) {
+        if (clicked == confirm) {
+            *answer = true;
+        } else if (clicked == cancel) {
+            *answer = false;
+        }
+    });
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    // The question is what the cashier has to act on: nothing turns behind it meanwhile.
+    QPointer<ClassicWorkspace> self(this);
+    ++m_questionsOpen;
+    m_loading->hide();
+    box->open();
+    co_await awaitDialog(box);
+    if (self) {
+        --m_questionsOpen;
+        redraw();
+    }
+    co_return *answer;
+}
+
+QCoro::Task<void> ClassicWorkspace::others(QPointer<ClassicKeypad> keypad)
+{
+    QPointer<ClassicWorkspace> self(this);
+    const std::optional<QString> chosen = co_await chooseOther();
+    if (!self || !chosen) {
+        co_return;
+    }
+    if (*chosen == u"Calculadora") {
+        co_await calculate(keypad);
+        co_return;
+    }
+    if (*chosen == u"Atualizar talão") {
+        run([this] { return ticket(); });
+    } else if (*chosen == u"Renovar imagens") {
+        co_await renewImages();
+    } else if (*chosen == u"Configuração") {
+        if (m_inputs.onConfigure) {
+            const auto configure = m_inputs.onConfigure;
+            co_await configure();
+        }
+    } else if (*chosen == u"Sair") {
+        if (m_inputs.onExit) {
+            m_inputs.onExit();
+        }
+    }
+}
+
+QCoro::Task<std::optional<QString>> ClassicWorkspace::chooseOther()
+{
+    const PosText texts = PosText::of(this);
+    QList<JqValueListItem> items;
+    for (const auto &[key, caption] : {std::pair{"Atualizar talão", "refreshTicket"}, std::pair{"Renovar imagens", "refreshImages"},
+                                       std::pair{"Calculadora", "calculator"}, std::pair{"Configuração", "configuration"},
+                                       std::pair{"Sair", "exit"}}) {
+        items.append({QVariant(QString::fromUtf8(key)), texts.ui(QString::fromLatin1(caption))});
+    }
+    const ValueListDialog::Texts words{texts.ui(QStringLiteral("filterList")), texts.ui(QStringLiteral("noResults")),
+                                       texts.ui(QStringLiteral("closeWindow"))};
+    auto *dialog = new ValueListDialog(texts.ui(QStringLiteral("others")), std::move(items), false, this, words);
+    auto chosen = std::make_shared<std::optional<QString>>();
+    connect(dialog, &ValueListDialog::chosen, dialog, [chosen](const QVariant &value) { *chosen = value.toString(); });
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+    co_await awaitDialog(dialog);
+    co_return *chosen;
+}
+
+QCoro::Task<void> ClassicWorkspace::calculate(QPointer<ClassicKeypad> keypad)
+{
+    if (!keypad) {
+        co_return;
+    }
+    QPointer<ClassicWorkspace> self(this);
+    // The field active now gets the result, even if another is chosen meanwhile.
+    const ClassicField field = keypad->active();
+    const QString seed = keypad->value(field);
+    const std::optional<QString> result = co_await showMultiplicationDialog(this, seed);
+    if (!self || !keypad || !result) {
+        co_return;
+    }
+    keypad->select(field);
+    if (field == ClassicField::reference) {
+        keypad->setReference(*result);
+        co_return;
+    }
+    keypad->press(QStringLiteral("C"));
+    for (const QChar c : *result) {
+        keypad->press(QString(c));
+    }
+}
+
+QCoro::Task<void> ClassicWorkspace::renewImages()
+{
+    QPointer<ClassicWorkspace> self(this);
+    co_await ProductImageCache::shared().clearAll();
+    if (!self) {
+        co_return;
+    }
+    redraw();
+    SnackBar::show(this, PosText::of(this).ui(QStringLiteral("imagesRenewed")));
+}

@@ -1,0 +1,87 @@
+// A partial close whose reply was lost and that no longer matches what the cashier asks
+// now: sent again as it was, under its own request id, the back end issuing it at most once.
+
+#include "pos/sale/classic_workspace.h"
+
+#include "core/texts/pos_text.h"
+#include "platform/errors/general_error.h"
+#include "pos/models/pos_numbers.h"
+#include "pos/protocol/pos_close_attempt_store.h"
+#include "pos/protocol/pos_close_uncertain_exception.h"
+#include "pos/protocol/pos_partial_close_contract.h"
+#include "pos/protocol/pos_service.h"
+#include "pos/sale/classic_close_reply_judge.h"
+#include "pos/sale/classic_close_values.h"
+#include "pos/sale/classic_pending_close_judge.h"
+
+#include <QDebug>
+#include <QPointer>
+
+QCoro::Task<bool> ClassicWorkspace::offerPendingClose(ClassicPendingClose pending)
+{
+    QPointer<ClassicWorkspace> self(this);
+    const PosText texts = text();
+    const PosPartialCloseRequest &request = pending.request;
+    const QString amount = PosNumbers::shownMoney(PosPartialCloseLine::parseMoney(request.amount));
+    ClassicQuestion question{QStringLiteral("pending-close"), texts.ui(QStringLiteral("pendingCloseTitle")),
+                             texts.ui(QStringLiteral("pendingCloseQuestion"),
+                                      {{QStringLiteral("lines"), QString::number(request.lines.size())},
+                                       {QStringLiteral("amount"), amount},
+                                       {QStringLiteral("document"), request.documentType}}),
+                             texts.ui(QStringLiteral("cancel")), texts.ui(QStringLiteral("pendingCloseResend"))};
+    const std::optional<bool> resend = co_await askQuestion(std::move(question));
+    if (!self) {
+        co_return false;
+    }
+    if (!resend.value_or(false)) {
+        // Left pending: the ticket's partial closes stay refused, as they were.
+        showFailure(std::make_exception_ptr(PosCloseUncertainException()));
+        co_return false;
+    }
+    std::function<QCoro::Task<void>()> body = [this, pending] { return resendPendingClose(pending); };
+    co_return co_await runToEnd(std::move(body));
+}
+
+QCoro::Task<void> ClassicWorkspace::resendPendingClose(ClassicPendingClose pending)
+{
+    QPointer<ClassicWorkspace> self(this);
+    const GlobalData data = m_inputs.data;
+    const PosPartialCloseRequest request = pending.request;
+    const QString reply = co_await PosService::resendPartialClose(data, pending.comId, request);
+    if (!self) {
+        co_return;
+    }
+    const ClassicPendingCloseJudge::Verdict verdict = ClassicPendingCloseJudge::judge(reply, pending.comId);
+    if (verdict != ClassicPendingCloseJudge::Verdict::issued) {
+        qWarning().noquote() << QStringLiteral("Classic POS.PartialClose erro: ") + reply;
+        if (verdict == ClassicPendingCloseJudge::Verdict::refused) {
+            // Refused for its content; freed only when the ticket shows the close did not
+            // take its lines either.
+            co_await ticket();
+            if (!self) {
+                co_return;
+            }
+            if (m_talao == request.ticket && ClassicPendingCloseJudge::linesStillOnTicket(request.lines, m_lines)) {
+                co_await PosCloseAttemptStore().confirm(data, request.ticket);
+                if (!self) {
+                    co_return;
+                }
+                const PosText texts = text();
+                throw GeneralError(
+                    texts.ui(QStringLiteral("pendingCloseRefused"),
+                             {{QStringLiteral("reason"), ClassicCloseReplyJudge::mensagemErroFecho(reply, texts)}}));
+            }
+        }
+        // A fault, an error on the way or a reply not understood proves nothing: the close
+        // may have been issued, so it stays pending and only it may be sent again.
+        throw PosCloseUncertainException();
+    }
+    const PosPartialCloseAck ack = PosPartialCloseContract::parseAck(reply, pending.comId);
+    ClassicAcceptedClose accepted;
+    accepted.values = ClassicCloseValues::fromPartialRequest(request);
+    accepted.closedTicket = request.ticket;
+    accepted.documentTicket = ack.issuedTicket;
+    accepted.paymentType = request.paymentType;
+    accepted.invoiceLines = accepted.values.invoiceLines({});
+    co_await afterClose(std::move(accepted));
+}

@@ -1,0 +1,202 @@
+#include "pos/sale/payment/classic_payment_screen_summary.h"
+
+#include "pos/controls/classic/classic_canvas.h"
+#include "pos/controls/classic/classic_label.h"
+#include "pos/models/pos_numbers.h"
+#include "pos/sale/payment/classic_payment_look.h"
+#include "pos/sale/payment/classic_payment_state.h"
+
+#include <QColor>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRect>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <cmath>
+
+namespace {
+QWidget *summaryRule()
+{
+    auto *out = new QWidget;
+    out->setFixedHeight(1);
+    out->setAttribute(Qt::WA_StyledBackground);
+    out->setStyleSheet(QStringLiteral("background: #9aa7b0;"));
+    return out;
+}
+} // namespace
+
+ClassicPaymentScreenSummary::ClassicPaymentScreenSummary(ClassicCanvas *canvas, ClassicPaymentState *state,
+                                                         const PosText &texts)
+    : QObject(canvas)
+    , m_state(state)
+    , m_texts(texts)
+    , m_canvas(canvas)
+{
+    ClassicPaymentLook::rule(canvas, QRect(14, 135, 250, 1));
+    ClassicPaymentLook::rule(canvas, QRect(14, 181, 250, 1));
+    ClassicPaymentLook::label(canvas, texts.ui(QStringLiteral("missing")), QRect(14, 147, 125, 28), 22);
+    m_remaining = ClassicPaymentLook::label(canvas, QString(), QRect(139, 147, 125, 28), 22, false,
+                                            Qt::AlignRight | Qt::AlignVCenter);
+    m_remaining->setObjectName(QStringLiteral("payment-remaining"));
+
+    auto *scroll = new QScrollArea(canvas);
+    scroll->setObjectName(QStringLiteral("payment-summary"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    scroll->viewport()->setAutoFillBackground(false);
+    m_column = new QWidget;
+    m_column->setAutoFillBackground(false);
+    scroll->setWidget(m_column);
+    ClassicPaymentLook::place(canvas, scroll, QRect(14, 194, 250, 326));
+    // Texts of the column follow the canvas scale like everything placed on it.
+    connect(canvas, &ClassicCanvas::scaleChanged, this, &ClassicPaymentScreenSummary::build);
+    build();
+}
+
+QLabel *ClassicPaymentScreenSummary::text(const QString &text, double size, bool bold) const
+{
+    auto *out = new QLabel(text);
+    out->setFont(ClassicCanvas::font(m_canvas, size, bold));
+    out->setStyleSheet(QStringLiteral("QLabel { color: %1; background: transparent; }")
+                           .arg(QColor::fromRgba(ClassicPaymentLook::textColour).name()));
+    out->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return out;
+}
+
+void ClassicPaymentScreenSummary::build()
+{
+    delete m_column->layout();
+    qDeleteAll(m_column->findChildren<QWidget *>(Qt::FindDirectChildrenOnly));
+    auto *column = new QVBoxLayout(m_column);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    auto *heading = text(m_texts.ui(QStringLiteral("paymentTypeShort")) + QStringLiteral("  *               ")
+                             + m_texts.ui(QStringLiteral("value")),
+                         12, true);
+    column->addWidget(heading);
+    m_parts = new QWidget;
+    m_partsLayout = new QVBoxLayout(m_parts);
+    m_partsLayout->setContentsMargins(0, 0, 0, 0);
+    m_partsLayout->setSpacing(2);
+    column->addWidget(m_parts);
+    column->addWidget(summaryRule());
+    auto *discountRow = new QHBoxLayout;
+    auto *discounts = text(m_texts.ui(QStringLiteral("discounts")), 22, false);
+    discounts->setObjectName(QStringLiteral("payment-summary-discounts"));
+    discountRow->addWidget(discounts);
+    m_discount = text(QString(), 22, false);
+    m_discount->setObjectName(QStringLiteral("payment-summary-discount-amount"));
+    m_discount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    discountRow->addWidget(m_discount);
+    column->addLayout(discountRow);
+    auto *totalRow = new QHBoxLayout;
+    totalRow->addWidget(text(m_texts.ui(QStringLiteral("total")), 22, false));
+    m_total = text(QString(), 22, false);
+    m_total->setObjectName(QStringLiteral("payment-summary-total"));
+    m_total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    totalRow->addWidget(m_total);
+    column->addLayout(totalRow);
+    column->addWidget(summaryRule());
+    auto *headings = new QHBoxLayout;
+    headings->addWidget(text(m_texts.ui(QStringLiteral("quantityShort")), 12, true));
+    headings->addWidget(text(m_texts.ui(QStringLiteral("description")), 12, true), 1);
+    headings->addWidget(text(QStringLiteral("%"), 12, true));
+    headings->addWidget(text(m_texts.ui(QStringLiteral("valueShort")), 12, true));
+    column->addLayout(headings);
+    m_lines = new QWidget;
+    m_linesLayout = new QVBoxLayout(m_lines);
+    m_linesLayout->setContentsMargins(0, 0, 0, 0);
+    m_linesLayout->setSpacing(2);
+    column->addWidget(m_lines);
+    column->addStretch(1);
+    m_shownLines.reset();
+    refresh();
+}
+
+void ClassicPaymentScreenSummary::refresh()
+{
+    // What is still due before the amount being typed: the whole total until something is paid.
+    m_remaining->setText(ClassicPaymentState::shownMoney(m_state->remainingBeforeTypedCents()));
+    m_total->setText(ClassicPaymentState::shownMoney(m_state->payableTotalCents()));
+    const qint64 discount = m_state->discountCents();
+    m_discount->setText(discount > 0 ? ClassicPaymentState::shownMoney(discount) : QString());
+    rebuildParts();
+    const QList<LinhaPos> lines = m_state->shownLines();
+    if (m_shownLines != lines) {
+        m_shownLines = lines;
+        rebuildLines();
+    }
+}
+
+void ClassicPaymentScreenSummary::rebuildLines()
+{
+    while (QLayoutItem *item = m_linesLayout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    const int quantityWidth = int(34 * m_canvas->scale());
+    for (const LinhaPos &line : std::as_const(*m_shownLines)) {
+        auto *row = new QWidget;
+        row->setObjectName(QStringLiteral("payment-line"));
+        auto *layout = new QHBoxLayout(row);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto *quantity = text(PosNumbers::formatQuantity(PosNumbers::parseMoney(line.quantidade)), 12, false);
+        quantity->setFixedWidth(quantityWidth);
+        layout->addWidget(quantity);
+        auto *description = text(line.descricao.trimmed(), 12, false);
+        description->setWordWrap(true);
+        layout->addWidget(description, 1);
+        // The percentage the discounts were typed with, as the back end states it; worked out
+        // from the amounts (which are rounded to the cent) only when it states none.
+        const double gross = PosNumbers::parseMoney(line.quantidade) * double(ClassicPaymentState::moneyCents(line.valor));
+        const qint64 total = ClassicPaymentState::moneyCents(line.valorLinhaTotal);
+        QString percent = line.desconto.trimmed();
+        if (percent.isEmpty() && std::isfinite(gross) && gross > 0 && std::llround(gross) - total > 1) {
+            percent = PosNumbers::formatQuantity(std::round((1 - double(total) / gross) * 1000) / 10);
+        }
+        auto *discount = text(percent, 12, false);
+        discount->setObjectName(QStringLiteral("payment-line-discount"));
+        layout->addWidget(discount);
+        auto *value = text(ClassicPaymentState::shownMoney(total), 12, false);
+        value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        layout->addWidget(value);
+        m_linesLayout->addWidget(row);
+    }
+}
+
+void ClassicPaymentScreenSummary::rebuildParts()
+{
+    while (QLayoutItem *item = m_partsLayout->takeAt(0)) {
+        if (QWidget *row = item->widget()) {
+            row->deleteLater(); // the tapped row may be the one asking
+            row->setObjectName(QString());
+            row->hide();
+        }
+        delete item;
+    }
+    const auto &parts = m_state->paymentParts();
+    for (int i = 0; i < parts.size(); ++i) {
+        const PosInvoicePaymentPart &part = parts.at(i);
+        auto *row = new QPushButton;
+        row->setObjectName(QStringLiteral("payment-part-") + QString::number(i));
+        row->setFlat(true);
+        row->setMinimumHeight(ClassicCanvas::font(m_canvas, 12).pixelSize() + 8);
+        row->setCursor(Qt::PointingHandCursor);
+        row->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
+        auto *line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 0, 0, 0);
+        auto *code = text(part.paymentType, 12, true);
+        code->setFixedWidth(int(34 * m_canvas->scale()));
+        line->addWidget(code);
+        line->addWidget(text(part.method, 12, false), 1);
+        line->addWidget(text(ClassicPaymentState::shownMoney(ClassicPaymentState::moneyCents(part.amount)) + QStringLiteral(" €"),
+                             12, true));
+        connect(row, &QPushButton::clicked, this, [this, i] { m_state->removePaymentPart(i); });
+        m_partsLayout->addWidget(row);
+    }
+}

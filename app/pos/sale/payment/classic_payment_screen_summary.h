@@ -1,0 +1,46 @@
+#pragma once
+
+#include "core/texts/pos_text.h"
+#include "pos/models/linha_pos.h"
+
+#include <QList>
+#include <QObject>
+
+#include <optional>
+
+class ClassicCanvas;
+class ClassicLabel;
+class QLabel;
+class QVBoxLayout;
+class QWidget;
+class ClassicPaymentState;
+
+// The left column: what is still to pay, and the summary of recorded parts, totals and the
+// lines being paid. A tap on a recorded part removes it.
+class ClassicPaymentScreenSummary : public QObject
+{
+    Q_OBJECT
+public:
+    ClassicPaymentScreenSummary(ClassicCanvas *canvas, ClassicPaymentState *state, const PosText &texts);
+
+    void refresh();
+
+private:
+    void build();
+    void rebuildParts();
+    void rebuildLines();
+    QLabel *text(const QString &text, double size, bool bold) const;
+
+    ClassicPaymentState *m_state;
+    PosText m_texts;
+    ClassicCanvas *m_canvas;
+    ClassicLabel *m_remaining = nullptr;
+    QWidget *m_column = nullptr;
+    QLabel *m_total = nullptr;
+    QLabel *m_discount = nullptr;
+    QWidget *m_parts = nullptr;
+    QVBoxLayout *m_partsLayout = nullptr;
+    QWidget *m_lines = nullptr;
+    QVBoxLayout *m_linesLayout = nullptr;
+    std::optional<QList<LinhaPos>> m_shownLines; // what the rows show; none after a rebuild
+};

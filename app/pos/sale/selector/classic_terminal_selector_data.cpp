@@ -1,0 +1,107 @@
+#include "pos/sale/selector/classic_terminal_selector_data.h"
+
+#include "platform/data/row.h"
+#include "pos/models/pos_numbers.h"
+#include "pos/protocol/classic_pos_repository.h"
+
+#include <QSet>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+bool asciiDigits(const QString &text)
+{
+    return !text.isEmpty() && std::all_of(text.cbegin(), text.cend(), [](QChar c) {
+        return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+    });
+}
+
+// Long digit runs are compared as text (length first), so no number ever overflows.
+bool numericallyBefore(const QString &a, const QString &b)
+{
+    return a.size() != b.size() ? a.size() < b.size() : a < b;
+}
+
+double ticketTotal(const Row &ticket)
+{
+    QString text = QStringLiteral("0");
+    for (const char *field : {"Total", "Valor_Total", "Valor_Linha_Total", "Valor"}) {
+        const QString key = QString::fromLatin1(field);
+        if (ticket.contains(key)) {
+            text = ticket.value(key);
+            break;
+        }
+    }
+    QString plain;
+    for (const QChar c : std::as_const(text)) {
+        if (!c.isSpace()) {
+            plain.append(c == QLatin1Char(',') ? QLatin1Char('.') : c);
+        }
+    }
+    bool ok = false;
+    const double value = plain.toDouble(&ok);
+    return ok && std::isfinite(value) ? value : 0;
+}
+} // namespace
+
+std::optional<QString> classicCommandCode(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.size() > 6 || !asciiDigits(trimmed)) {
+        return std::nullopt;
+    }
+    return trimmed;
+}
+
+std::optional<QString> classicCanonicalTable(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (!asciiDigits(trimmed)) {
+        return std::nullopt;
+    }
+    qsizetype first = 0;
+    while (first < trimmed.size() - 1 && trimmed.at(first) == QLatin1Char('0')) {
+        ++first;
+    }
+    return trimmed.mid(first);
+}
+
+QStringList classicTableNumbers(const QString &responseText)
+{
+    QStringList out;
+    QSet<QString> seen;
+    for (const Row &row : ClassicPosRepository::rows(responseText)) {
+        const std::optional<QString> table = classicCanonicalTable(row.value(QStringLiteral("Mesa")));
+        if (!table || *table == u"0" || seen.contains(*table)) {
+            continue;
+        }
+        seen.insert(*table);
+        out.append(*table);
+    }
+    std::stable_sort(out.begin(), out.end(), numericallyBefore);
+    return out;
+}
+
+QMap<QString, ClassicTableStatus> classicOpenTableStatuses(const QString &responseText, const QString &documentType)
+{
+    const Rows rows = ClassicPosRepository::rows(responseText);
+    QMap<QString, ClassicTableStatus> out;
+    QSet<QString> seen;
+    for (const Row &row : rows) {
+        const std::optional<QString> table = classicCanonicalTable(row.value(QStringLiteral("Mesa")));
+        if (!table || seen.contains(*table)) {
+            continue;
+        }
+        seen.insert(*table);
+        if (const std::optional<Row> ticket = ClassicPosRepository::openTicket(rows, *table, documentType)) {
+            out.insert(*table, ClassicTableStatus{ticketTotal(*ticket), true});
+        }
+    }
+    return out;
+}
+
+QString classicTableTotalText(double total)
+{
+    return PosNumbers::shownMoney(total) + QStringLiteral(" €");
+}

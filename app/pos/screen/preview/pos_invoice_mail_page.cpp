@@ -1,3 +1,0 @@
-#include "pos/screen/preview/pos_invoice_mail_page.h"
-
-PosInvoiceMailPage::~PosInvoiceMailPage() = default;

@@ -1,9 +1,0 @@
-#include "pos/services/pos_close_uncertain_exception.h"
-
-PosCloseUncertainException::PosCloseUncertainException()
-    : std::runtime_error("Fecho pendente de confirmação. Consulte o histórico: só é possível reenviar este mesmo "
-                         "fecho, tal como foi pedido.")
-{
-}
-
-PosCloseUncertainException::~PosCloseUncertainException() = default;

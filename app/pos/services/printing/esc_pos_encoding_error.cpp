@@ -1,3 +1,0 @@
-#include "pos/services/printing/esc_pos_encoding_error.h"
-
-EscPosEncodingError::~EscPosEncodingError() = default;

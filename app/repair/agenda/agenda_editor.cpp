@@ -1,0 +1,312 @@
+#include "repair/agenda/agenda_editor.h"
+
+#include "core/client/quenzor_service.h"
+#include "core/errors/quenzor_error_text.h"
+#include "core/errors/quenzor_exception.h"
+#include "platform/seams.h"
+#include "platform/ui/date_pick_dialog.h"
+#include "platform/ui/field_sentence.h"
+#include "platform/ui/kivo_style.h"
+#include "platform/ui/navigator.h"
+#include "platform/ui/task_runner.h"
+#include "platform/ui/unsaved_edits_guard.h"
+#include "platform/ui/wheel_guard.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+const QString unconfirmedText = QStringLiteral("A marcação não foi confirmada. Consulte a Agenda antes de repetir.");
+const QString saveAdvice = QStringLiteral(" Consulte a Agenda antes de repetir a gravação.");
+
+// A label over its input, as one cell of the form's grid.
+QWidget *labelled(const QString &label, QWidget *input, QWidget *parent)
+{
+    auto *box = new QWidget(parent);
+    auto *layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(KivoStyle::spaceXs);
+    auto *caption = new QLabel(label, box);
+    KivoStyle::setKind(caption, KivoStyle::Kind::help);
+    layout->addWidget(caption);
+    layout->addWidget(input);
+    return box;
+}
+
+void selectCode(QComboBox *box, const QString &code)
+{
+    const int index = box->findData(code);
+    box->setCurrentIndex(index < 0 ? 0 : index);
+}
+} // namespace
+
+AgendaEditor::AgendaEditor(AgendaEditorArgs args, QWidget *parent)
+    : QDialog(parent)
+    , m_args(std::move(args))
+{
+    setObjectName(QStringLiteral("agendaEditor"));
+    const QString title = m_args.record ? QStringLiteral("Marcação") : QStringLiteral("Nova marcação");
+    setWindowTitle(title);
+    KivoStyle::apply(this);
+    const AgendaEditorDraft initial = AgendaEditorDraft::initial(m_args.record, m_args.slot, m_args.lookups);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(KivoStyle::spaceXl, KivoStyle::spaceL, KivoStyle::spaceXl, KivoStyle::spaceL);
+    auto *heading = new QLabel(title, this);
+    heading->setObjectName(QStringLiteral("agendaEditorTitle"));
+    KivoStyle::setKind(heading, KivoStyle::Kind::title);
+    layout->addWidget(heading);
+
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *form = new QWidget(scroll);
+    form->setObjectName(QStringLiteral("agendaEditorForm"));
+    // The form lies on the dialog's own background.
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, QWidget#agendaEditorForm { background: transparent; }"));
+    auto *grid = new QGridLayout(form);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(KivoStyle::spaceL);
+    grid->setVerticalSpacing(KivoStyle::spaceM);
+
+    // Data: read-only, changed through the calendar.
+    auto *dateRow = new QWidget(form);
+    auto *dateLayout = new QHBoxLayout(dateRow);
+    dateLayout->setContentsMargins(0, 0, 0, 0);
+    m_date = new QLineEdit(initial.date, dateRow);
+    m_date->setObjectName(QStringLiteral("agendaEditorDate"));
+    m_date->setReadOnly(true);
+    m_pickDate = new QToolButton(dateRow);
+    m_pickDate->setObjectName(QStringLiteral("agendaEditorPickDate"));
+    m_pickDate->setToolTip(QStringLiteral("Escolher data"));
+    m_pickDate->setIcon(QIcon::fromTheme(QStringLiteral("x-office-calendar")));
+    if (m_pickDate->icon().isNull()) {
+        m_pickDate->setText(QStringLiteral("…"));
+    }
+    connect(m_pickDate, &QToolButton::clicked, this, [this] { TaskRunner::run(this, pickDay()); });
+    dateLayout->addWidget(m_date, 1);
+    dateLayout->addWidget(m_pickDate);
+    grid->addWidget(labelled(QStringLiteral("Data"), dateRow, form), 0, 0);
+
+    m_time = new QComboBox(form);
+    m_time->setObjectName(QStringLiteral("agendaEditorTime"));
+    m_time->addItems(AgendaEditorRules::hours(initial.time));
+    m_time->setCurrentText(initial.time);
+    grid->addWidget(labelled(QStringLiteral("Hora"), m_time, form), 0, 1);
+
+    m_attendant = choice(QStringLiteral("agendaEditorAttendant"), QStringLiteral("Atendente"), initial.attendant);
+    grid->addWidget(labelled(QStringLiteral("Atendente"), m_attendant, form), 1, 0);
+    auto *id = new QLineEdit(m_args.record ? m_args.record->value(QStringLiteral("Agenda")) : QStringLiteral("0"), form);
+    id->setObjectName(QStringLiteral("agendaEditorId"));
+    id->setReadOnly(true);
+    grid->addWidget(labelled(QStringLiteral("Agenda"), id, form), 1, 1);
+
+    using namespace AgendaEditorRules;
+    m_name = field(QStringLiteral("agendaEditorName"), initial.name, nameLength);
+    grid->addWidget(labelled(QStringLiteral("Nome"), m_name, form), 2, 0, 1, 2);
+    FieldSentence::clearOnEdit(m_name);
+    m_phone = field(QStringLiteral("agendaEditorPhone"), initial.phone, phoneLength);
+    grid->addWidget(labelled(QStringLiteral("Telefone"), m_phone, form), 3, 0);
+    m_mobile = field(QStringLiteral("agendaEditorMobile"), initial.mobile, phoneLength);
+    grid->addWidget(labelled(QStringLiteral("Telemóvel"), m_mobile, form), 3, 1);
+    m_email = field(QStringLiteral("agendaEditorEmail"), initial.email, emailLength);
+    grid->addWidget(labelled(QStringLiteral("e-Mail"), m_email, form), 4, 0);
+    m_card = field(QStringLiteral("agendaEditorCard"), initial.card, cardLength);
+    grid->addWidget(labelled(QStringLiteral("Cartão Cliente"), m_card, form), 4, 1);
+    m_keyId = field(QStringLiteral("agendaEditorKey"), initial.keyId, keyLength);
+    grid->addWidget(labelled(QStringLiteral("ID"), m_keyId, form), 5, 0);
+    m_position = choice(QStringLiteral("agendaEditorPosition"), QStringLiteral("Posicao"), initial.position);
+    grid->addWidget(labelled(QStringLiteral("Posição"), m_position, form), 5, 1);
+    m_state = choice(QStringLiteral("agendaEditorState"), QStringLiteral("Estado"), initial.state);
+    grid->addWidget(labelled(QStringLiteral("Estado"), m_state, form), 6, 0);
+
+    m_notes = new QPlainTextEdit(initial.notes.left(notesLength), form);
+    m_notes->setObjectName(QStringLiteral("agendaEditorNotes"));
+    m_notes->setFixedHeight(m_notes->fontMetrics().lineSpacing() * 4 + 16);
+    // A plain text edit has no maximum length of its own: cut what goes past it.
+    connect(m_notes, &QPlainTextEdit::textChanged, this, [this] {
+        const QString text = m_notes->toPlainText();
+        if (text.size() > notesLength) {
+            m_notes->setPlainText(text.left(notesLength));
+            m_notes->moveCursor(QTextCursor::End);
+        }
+    });
+    grid->addWidget(labelled(QStringLiteral("Observações"), m_notes, form), 7, 0, 1, 2);
+    grid->setRowStretch(8, 1);
+    scroll->setWidget(form);
+    layout->addWidget(scroll, 1);
+
+    m_errorLabel = new QLabel(this);
+    m_errorLabel->setObjectName(QStringLiteral("agendaEditorError"));
+    m_errorLabel->setWordWrap(true);
+    m_errorLabel->setTextFormat(Qt::PlainText);
+    KivoStyle::setKind(m_errorLabel, KivoStyle::Kind::errorText);
+    m_errorLabel->hide();
+    layout->addWidget(m_errorLabel);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    m_close = new QPushButton(QStringLiteral("Fechar"), this);
+    m_close->setObjectName(QStringLiteral("agendaEditorClose"));
+    m_close->setAutoDefault(false);
+    KivoStyle::setKind(m_close, KivoStyle::Kind::textButton);
+    connect(m_close, &QPushButton::clicked, this, [this] { m_guard->leave(); });
+    buttons->addWidget(m_close);
+    m_save = new QPushButton(QStringLiteral("Gravar"), this);
+    m_save->setObjectName(QStringLiteral("agendaEditorSave"));
+    m_save->setAutoDefault(false);
+    KivoStyle::setKind(m_save, KivoStyle::Kind::filledButton);
+    connect(m_save, &QPushButton::clicked, this, [this] { TaskRunner::run(this, save()); });
+    buttons->addWidget(m_save);
+    layout->addLayout(buttons);
+
+    WheelGuard::installAll(this);
+    m_name->setFocus();
+    setFixedWidth(530);
+    resize(530, 640);
+    // "Fechar", Esc and the window's close ask before typed values are thrown away.
+    m_opened = draft();
+    m_guard = new UnsavedEditsGuard(this, [this] { return !m_saving && draft() != m_opened; });
+}
+
+QComboBox *AgendaEditor::choice(const QString &objectName, const QString &kind, const QString &current)
+{
+    auto *box = new QComboBox(this);
+    box->setObjectName(objectName);
+    for (const LookupValue &item : AgendaEditorRules::choices(m_args.lookups, kind, current)) {
+        box->addItem(item.label, item.code);
+    }
+    selectCode(box, current);
+    return box;
+}
+
+QLineEdit *AgendaEditor::field(const QString &objectName, const QString &text, int maxLength)
+{
+    auto *edit = new QLineEdit(this);
+    edit->setObjectName(objectName);
+    edit->setMaxLength(maxLength);
+    edit->setText(text);
+    return edit;
+}
+
+QCoro::Task<bool> AgendaEditor::open(QWidget *context, AgendaEditorArgs args)
+{
+    Navigator *navigator = context ? Navigator::of(context) : nullptr;
+    if (!navigator) {
+        co_return false;
+    }
+    auto *dialog = new AgendaEditor(std::move(args));
+    const RouteResult result = co_await navigator->showDialog(dialog);
+    co_return result && result->toBool();
+}
+
+AgendaEditorDraft AgendaEditor::draft() const
+{
+    AgendaEditorDraft d;
+    d.date = m_date->text();
+    d.time = m_time->currentText();
+    d.attendant = m_attendant->currentData().toString();
+    d.position = m_position->currentData().toString();
+    d.state = m_state->currentData().toString();
+    d.name = m_name->text();
+    d.phone = m_phone->text();
+    d.mobile = m_mobile->text();
+    d.email = m_email->text();
+    d.card = m_card->text();
+    d.keyId = m_keyId->text();
+    d.notes = m_notes->toPlainText();
+    return d;
+}
+
+QCoro::Task<void> AgendaEditor::pickDay()
+{
+    QPointer<AgendaEditor> self(this);
+    QDate initial = QDate::fromString(m_date->text(), Qt::ISODate);
+    if (!initial.isValid()) {
+        initial = Clock::now().date();
+    }
+    const std::optional<QDate> chosen = co_await pickDate(this, initial, QDate(1900, 1, 1), QDate(2100, 1, 1));
+    if (self && chosen) {
+        m_date->setText(chosen->toString(QStringLiteral("yyyy-MM-dd")));
+    }
+}
+
+QCoro::Task<void> AgendaEditor::save()
+{
+    if (m_saving) {
+        co_return;
+    }
+    const AgendaEditorDraft values = draft();
+    if (!values.isComplete()) {
+        // The field that lacks it says so too, beside it.
+        if (values.name.trimmed().isEmpty()) {
+            FieldSentence::show(m_name, QStringLiteral("Indique o nome."));
+            m_name->setFocus();
+        }
+        showError(QStringLiteral("Indique o nome e uma data válida."));
+        co_return;
+    }
+    QPointer<AgendaEditor> self(this);
+    QuenzorService *service = m_args.service;
+    const QuenzorSession session = m_args.session;
+    const bool update = m_args.record.has_value();
+    const QString action = update ? QStringLiteral("Agenda.Update") : QStringLiteral("Agenda.Create");
+    const QString query = update ? m_args.record->value(QStringLiteral("Agenda")) : QString();
+    Row fields = values.fields();
+    if (update) {
+        fields.insert(QStringLiteral("Data"), m_args.record->value(QStringLiteral("Data")));
+    }
+    const QString comId = m_saveId.forFields(action + query, fields);
+    setSaving(true);
+    showError(std::nullopt);
+    try {
+        const Rows rows = co_await service->execute(session, action, query, 0, fields, true, comId);
+        if (rows.isEmpty() || rows.first().value(QStringLiteral("Confirmado")) != QLatin1String("1")) {
+            throw QuenzorException(unconfirmedText, QStringLiteral("SERVICE_ERROR"));
+        }
+    } catch (...) {
+        const std::exception_ptr failure = std::current_exception();
+        if (self) {
+            m_saveId.settle(failure, comId);
+            setSaving(false);
+            showError(QuenzorErrorText::forDisplay(failure) + saveAdvice);
+        }
+        co_return;
+    }
+    if (!self) {
+        co_return;
+    }
+    m_saveId.confirm(comId);
+    if (Navigator *navigator = Navigator::of(this)) {
+        navigator->popRoute(this, QVariant(true));
+    } else {
+        accept();
+    }
+}
+
+void AgendaEditor::setSaving(bool saving)
+{
+    m_saving = saving;
+    for (QWidget *w : std::initializer_list<QWidget *>{m_pickDate, m_time, m_attendant, m_position, m_state, m_close,
+                                                       m_save}) {
+        w->setEnabled(!saving);
+    }
+}
+
+void AgendaEditor::showError(std::optional<QString> text)
+{
+    m_error = std::move(text);
+    m_errorLabel->setText(m_error.value_or(QString()));
+    m_errorLabel->setVisible(m_error.has_value());
+}

@@ -1,0 +1,197 @@
+#include "repair/board/card/kanban_card_data.h"
+
+#include "core/errors/quenzor_error_text.h"
+#include "repair/records/kanban_service.h"
+
+#include <QDate>
+#include <QtMath>
+
+namespace {
+const QList<std::pair<const char *, const char *>> kanbanFieldColours = {
+    {"White", "Branco"}, {"Gray", "Cinzento"}, {"Black", "Preto"},   {"Navy", "Azul-marinho"}, {"Blue", "Azul"},
+    {"Teal", "Verde-azulado"}, {"Green", "Verde"}, {"Yellow", "Amarelo"}, {"Khaki", "Caqui"}, {"Orange", "Laranja"},
+    {"Red", "Vermelho"}, {"Pink", "Rosa"}, {"Purple", "Roxo"}};
+
+bool readsAsNumber(const QString &text)
+{
+    bool ok = false;
+    text.toDouble(&ok);
+    return ok;
+}
+} // namespace
+
+KanbanDataDraft KanbanDataDraft::fromFields(const QList<KanbanField> &fields)
+{
+    KanbanDataDraft draft;
+    for (const KanbanField &field : fields) {
+        if (!field.object()) {
+            draft.texts.insert(field.id(), field.value());
+        }
+    }
+    return draft;
+}
+
+bool KanbanSaveCheck::empty() const
+{
+    return passed() && changes == QLatin1String(KanbanCardData::noChanges);
+}
+
+namespace KanbanCardData {
+
+bool isNumeric(const QString &type)
+{
+    return type == QLatin1String("numeric") || type == QLatin1String("number") || type == QLatin1String("money")
+        || type == QLatin1String("percent");
+}
+
+bool editable(const KanbanField &field)
+{
+    return !field.object() && !field.readOnly();
+}
+
+bool anyEditable(const QList<KanbanField> &fields)
+{
+    return std::any_of(fields.cbegin(), fields.cend(), editable);
+}
+
+bool anyShown(const QList<KanbanField> &fields)
+{
+    return std::any_of(fields.cbegin(), fields.cend(), [](const KanbanField &f) { return !f.object(); });
+}
+
+bool hasProgress(const QList<KanbanField> &fields)
+{
+    return std::any_of(fields.cbegin(), fields.cend(),
+                       [](const KanbanField &f) { return f.type() == QLatin1String("progress"); });
+}
+
+bool locked(const KanbanField &field, bool waiting, bool canceled)
+{
+    return field.readOnly() || waiting || canceled;
+}
+
+std::optional<QString> inputError(const KanbanField &field, const QString &text)
+{
+    const QString type = field.type();
+    const QString trimmed = text.trimmed();
+    // A day that does not exist is refused here, before anything is sent.
+    if (type == QLatin1String("date")) {
+        if (!trimmed.isEmpty() && !QDate::fromString(trimmed.left(10), QStringLiteral("yyyy-MM-dd")).isValid()) {
+            return QStringLiteral("Data inválida (AAAA-MM-DD)");
+        }
+        return std::nullopt;
+    }
+    if (type == QLatin1String("lov") || type == QLatin1String("color") || type == QLatin1String("progress")) {
+        return std::nullopt;
+    }
+    if (field.required() && trimmed.isEmpty()) {
+        return QStringLiteral("Campo obrigatório");
+    }
+    const QString plain = QString(trimmed).replace(QLatin1Char(','), QLatin1Char('.'));
+    if (isNumeric(type) && !trimmed.isEmpty() && !readsAsNumber(plain)) {
+        return QStringLiteral("Número inválido");
+    }
+    if (isNumeric(type) && !trimmed.isEmpty()) {
+        const double value = plain.toDouble();
+        if (type == QLatin1String("percent") && (value < 0 || value > 100)) {
+            return QStringLiteral("Indique uma percentagem de 0 a 100");
+        }
+        if (value < 0) {
+            return QStringLiteral("Não pode ser negativo");
+        }
+    }
+    return std::nullopt;
+}
+
+KanbanSaveCheck checkSave(const QList<KanbanField> &fields, const KanbanDataDraft &draft)
+{
+    KanbanSaveCheck check;
+    check.draft = draft;
+    for (const KanbanField &field : fields) {
+        if (field.object()) {
+            continue;
+        }
+        if (const std::optional<QString> error = inputError(field, draft.texts.value(field.id()))) {
+            check.inputErrors.insert(field.id(), *error);
+        }
+    }
+    if (!check.inputErrors.isEmpty()) {
+        return check;
+    }
+    for (const KanbanField &field : fields) {
+        if (!editable(field)) {
+            continue;
+        }
+        const QString trimmed = check.draft.texts.value(field.id()).trimmed();
+        if (field.required() && (trimmed.isEmpty() || trimmed == QLatin1String("."))) {
+            check.message = QuenzorErrorText::localize(QStringLiteral("Preencha o campo %1.").arg(field.label()),
+                                                       QStringLiteral("INVALID_REQUEST"));
+            return check;
+        }
+        if (isNumeric(field.type())) {
+            check.draft.texts.insert(field.id(), QString(trimmed).replace(QLatin1Char(','), QLatin1Char('.')));
+        }
+    }
+    check.changes = changes(fields, check.draft);
+    return check;
+}
+
+QString changes(const QList<KanbanField> &fields, const KanbanDataDraft &draft)
+{
+    return KanbanService::changedFields(fields, draft.texts);
+}
+
+Rows lovOptions(const KanbanField &field, const QString &text)
+{
+    Rows out;
+    for (const Row &option : field.options()) {
+        const QString code = option.value(QStringLiteral("Code"));
+        const auto same = std::find_if(out.begin(), out.end(),
+                                       [&code](const Row &row) { return row.value(QStringLiteral("Code")) == code; });
+        if (same != out.end()) {
+            same->insert(QStringLiteral("Label"), option.value(QStringLiteral("Label")));
+        } else {
+            out.append(option);
+        }
+    }
+    const bool known = std::any_of(out.cbegin(), out.cend(),
+                                   [&text](const Row &row) { return row.value(QStringLiteral("Code")) == text; });
+    if (!text.isEmpty() && !known) {
+        out.append(Row{{QStringLiteral("Code"), text}, {QStringLiteral("Label"), QStringLiteral("Sem descrição")}});
+    }
+    return out;
+}
+
+Rows colorOptions(const QString &text)
+{
+    Rows out;
+    bool known = false;
+    for (const auto &[code, label] : kanbanFieldColours) {
+        const QString name = QString::fromLatin1(code);
+        known = known || name.compare(text, Qt::CaseInsensitive) == 0;
+        out.append(Row{{QStringLiteral("Code"), name}, {QStringLiteral("Label"), QString::fromUtf8(label)}});
+    }
+    if (!known) {
+        out.append(Row{{QStringLiteral("Code"), text}, {QStringLiteral("Label"), QStringLiteral("Cor atual")}});
+    }
+    return out;
+}
+
+QString colorChoice(const QString &text)
+{
+    for (const Row &option : colorOptions(text)) {
+        if (option.value(QStringLiteral("Code")).compare(text, Qt::CaseInsensitive) == 0) {
+            return option.value(QStringLiteral("Code"));
+        }
+    }
+    return text;
+}
+
+int progressValue(const QString &text)
+{
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    return ok && qIsFinite(value) ? qBound(0, qRound(value), 100) : 0;
+}
+
+} // namespace KanbanCardData

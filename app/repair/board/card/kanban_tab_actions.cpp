@@ -1,0 +1,150 @@
+#include "repair/board/card/kanban_tab_actions.h"
+
+#include "platform/plugins/file_chooser.h"
+
+namespace {
+
+std::optional<QString> kanbanRowKey(const Row &row, const QString &key)
+{
+    const QString value = row.value(key);
+    return value.trimmed().isEmpty() ? std::nullopt : std::optional<QString>(value);
+}
+
+} // namespace
+
+QString KanbanTabActions::fileType(const QString &fileName)
+{
+    const QString extension = fileName.section(QLatin1Char('.'), -1).toLower();
+    if (extension == QLatin1String("pdf")) {
+        return QStringLiteral("application/pdf");
+    }
+    if (extension == QLatin1String("png")) {
+        return QStringLiteral("image/png");
+    }
+    if (extension == QLatin1String("jpg") || extension == QLatin1String("jpeg")) {
+        return QStringLiteral("image/jpeg");
+    }
+    if (extension == QLatin1String("txt")) {
+        return QStringLiteral("text/plain");
+    }
+    if (extension == QLatin1String("csv")) {
+        return QStringLiteral("text/csv");
+    }
+    return QStringLiteral("application/octet-stream");
+}
+
+std::optional<QUrl> KanbanTabActions::webAddress(const QString &text)
+{
+    QString address = text.trimmed();
+    if (!address.contains(QLatin1String("://"))) {
+        address.prepend(QLatin1String("https://"));
+    }
+    const QUrl url(address, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) || url.host().isEmpty()) {
+        return std::nullopt;
+    }
+    return url;
+}
+
+bool KanbanTabActions::isAllUsers(const Row &row)
+{
+    return row.value(QStringLiteral("UserID")) == QLatin1String("All");
+}
+
+bool KanbanTabActions::flagSet(const QString &flag)
+{
+    return flag == QLatin1String("1") || flag == QLatin1String("true");
+}
+
+QString KanbanTabActions::mapAddressFor(const QString &address)
+{
+    return address == QLatin1String("-") ? QString() : address;
+}
+
+Row KanbanTabActions::userAdd(const QString &user, bool coOwner)
+{
+    return {{QStringLiteral("User"), user}, {QStringLiteral("CoOwner"), coOwner ? QStringLiteral("1") : QStringLiteral("0")}};
+}
+
+std::optional<Row> KanbanTabActions::userDelete(const Row &row)
+{
+    const std::optional<QString> user = kanbanRowKey(row, QStringLiteral("UserID"));
+    if (!user || isAllUsers(row)) {
+        return std::nullopt;
+    }
+    return Row{{QStringLiteral("User"), *user}};
+}
+
+Row KanbanTabActions::noteAdd(const QString &recipient, const QString &note)
+{
+    return {{QStringLiteral("To"), recipient}, {QStringLiteral("Message"), note}};
+}
+
+std::optional<Row> KanbanTabActions::noteReact(const Row &row, bool like)
+{
+    const std::optional<QString> id = kanbanRowKey(row, QStringLiteral("IDMessage"));
+    if (!id) {
+        return std::nullopt;
+    }
+    return Row{{QStringLiteral("IDMessage"), *id},
+               {QStringLiteral("Like"), like ? QStringLiteral("1") : QStringLiteral("0")},
+               {QStringLiteral("Dislike"), like ? QStringLiteral("0") : QStringLiteral("1")},
+               {QStringLiteral("Data"), row.value(QStringLiteral("Data"))}};
+}
+
+Row KanbanTabActions::fileAdd(const PickedFile &file, const QString &description)
+{
+    return {{QStringLiteral("Nome_Ficheiro"), file.name},
+            {QStringLiteral("Descricao"), description},
+            {QStringLiteral("Tipo"), fileType(file.name)},
+            {QStringLiteral("Conteudo"), QString::fromLatin1(file.bytes.toBase64())}};
+}
+
+std::optional<Row> KanbanTabActions::fileDelete(const Row &row)
+{
+    const std::optional<QString> file = kanbanRowKey(row, QStringLiteral("Ficheiro"));
+    if (!file) {
+        return std::nullopt;
+    }
+    return Row{{QStringLiteral("Ficheiro"), *file}, {QStringLiteral("Data"), row.value(QStringLiteral("Data"))}};
+}
+
+Row KanbanTabActions::mapsSave(const QString &address, const QString &latitude, const QString &longitude)
+{
+    return {{QStringLiteral("Morada"), address}, {QStringLiteral("X"), latitude}, {QStringLiteral("Y"), longitude}};
+}
+
+std::optional<QString> KanbanTabActions::coordinatesError(const QString &latitude, const QString &longitude)
+{
+    const auto wrong = [](const QString &text, double limit) {
+        const QString trimmed = text.trimmed();
+        if (trimmed.isEmpty()) {
+            return false;
+        }
+        bool ok = false;
+        const double value = QString(trimmed).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+        return !ok || value < -limit || value > limit;
+    };
+    if (wrong(latitude, 90)) {
+        return QStringLiteral("Latitude inválida: indique um valor de -90 a 90 graus.");
+    }
+    if (wrong(longitude, 180)) {
+        return QStringLiteral("Longitude inválida: indique um valor de -180 a 180 graus.");
+    }
+    return std::nullopt;
+}
+
+Row KanbanTabActions::linkAdd(const QString &url, const QString &note)
+{
+    return {{QStringLiteral("URL"), url}, {QStringLiteral("Observacao"), note}};
+}
+
+std::optional<Row> KanbanTabActions::linkDelete(const Row &row)
+{
+    const std::optional<QString> link = kanbanRowKey(row, QStringLiteral("Link"));
+    if (!link) {
+        return std::nullopt;
+    }
+    return Row{{QStringLiteral("Link"), *link}};
+}

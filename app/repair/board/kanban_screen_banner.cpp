@@ -1,0 +1,43 @@
+#include "repair/board/kanban_screen_banner.h"
+
+#include "core/errors/quenzor_error_text.h"
+#include "platform/ui/kivo_style.h"
+#include "platform/ui/task_runner.h"
+#include "repair/board/kanban_screen_state.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+
+KanbanScreenBanner::KanbanScreenBanner(KanbanScreenState *state, QWidget *parent)
+    : QWidget(parent)
+    , m_state(state)
+    , m_text(new QLabel(this))
+    , m_retry(new QPushButton(QStringLiteral("Tentar novamente"), this))
+{
+    setObjectName(QStringLiteral("kanbanBanner"));
+    setAttribute(Qt::WA_StyledBackground);
+    m_text->setObjectName(QStringLiteral("kanbanBannerText"));
+    m_text->setWordWrap(true);
+    KivoStyle::setKind(m_text, KivoStyle::Kind::errorText);
+    m_retry->setObjectName(QStringLiteral("kanbanRetryButton"));
+    KivoStyle::setKind(m_retry, KivoStyle::Kind::textButton);
+    connect(m_retry, &QPushButton::clicked, this, [this] { TaskRunner::run(this, m_state->retry()); });
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(KivoStyle::spaceM, KivoStyle::spaceS, KivoStyle::spaceM, KivoStyle::spaceS);
+    layout->addWidget(m_text, 1);
+    layout->addWidget(m_retry);
+    sync();
+}
+
+void KanbanScreenBanner::sync()
+{
+    const std::optional<QString> &error = m_state->error();
+    setVisible(error.has_value());
+    m_text->setText(error ? QuenzorErrorText::localize(*error) : QString());
+}
+
+QString KanbanScreenBanner::text() const
+{
+    return m_text->text();
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "platform/app_export.h"
+#include "settings/configuration_pin_result.h"
+
+#include <QCoroTask>
+#include <QString>
+
+#include <chrono>
+
+class PreferencesStore;
+
+// The optional PIN that protects the settings screen: a salted SHA-256 in the secure
+// store, consecutive failures and a timed lock in the preferences store. Holds no state,
+// so a copy is as good as the original.
+class APP_EXPORT ConfigurationPinService
+{
+public:
+    static inline const QString saltKey = QStringLiteral("pos.config.pin.salt.v1");
+    static inline const QString hashKey = QStringLiteral("pos.config.pin.hash.v1");
+    static inline const QString failedKey = QStringLiteral("pos.config.pin.failed.v1");
+    static inline const QString lockUntilKey = QStringLiteral("pos.config.pin.lock_until.v1");
+    static constexpr int maxFailures = 5;
+    static constexpr std::chrono::milliseconds lockDuration{30000};
+
+    // Exactly four decimal digits.
+    static bool isValidPin(const QString &pin);
+    // Lower-case hexadecimal SHA-256 of "<salt>:<pin>".
+    static QString hashPin(const QString &salt, const QString &pin);
+
+    // Stores a new salt and hash and clears the failures. Throws std::invalid_argument
+    // for a PIN that is not four digits (nothing is stored). When the hash cannot be
+    // written, the previous salt is put back so the previous PIN keeps working.
+    QCoro::Task<void> setPin(QString pin);
+    QCoro::Task<ConfigurationPinResult> verify(QString pin);
+    // True when either the hash or the salt is stored.
+    QCoro::Task<bool> isEnabled();
+    QCoro::Task<ConfigurationPinState> state();
+    // Deletes the hash, then the salt, then clears the failures.
+    QCoro::Task<void> disable();
+    // Removes the failure count and the lock end.
+    static QCoro::Task<void> clearFailures(PreferencesStore *store = nullptr);
+};

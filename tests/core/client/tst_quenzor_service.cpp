@@ -1,0 +1,685 @@
+#include "core/client/quenzor_reply_reader.h"
+#include "core/client/quenzor_service.h"
+#include "core/errors/quenzor_error_text.h"
+
+#include "platform/data/xml_document.h"
+#include "platform/seams.h"
+
+#include "await_task.h"
+#include "deployment.h"
+#include "fake_backend.h"
+#include "office_backend_fixture.h"
+
+#include <QMap>
+#include <QNetworkAccessManager>
+#include <QTest>
+
+#include <optional>
+
+using namespace std::chrono_literals;
+
+namespace {
+QuenzorSession sampleSession(const QString &company = QStringLiteral("EMP1"))
+{
+    QuenzorSession session;
+    session.sessionId = QStringLiteral("5f2b8c1e-0d3a-4b7e-9a61-2c4d8e9f0a1b");
+    session.company = company;
+    session.description = company;
+    session.user = QStringLiteral("ana");
+    session.language = QStringLiteral("PT");
+    return session;
+}
+
+const QByteArray envelopeHead = QByteArray("<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
+                                           "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>");
+const QByteArray envelopeTail = "</soap:Body></soap:Envelope>";
+constexpr qint64 serviceFixedMicros = 1700000000123456;
+} // namespace
+
+class TestQuenzorService : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { FakeBackend::trustTestCertificateAuthority(); }
+    void init() { Clock::setForTesting([] { return serviceFixedMicros; }); }
+    void cleanup()
+    {
+        Clock::setForTesting({});
+        QuenzorService::setDeadlineForTesting(std::nullopt);
+    }
+
+    void envelopeIsByteExactAndComIdCounts()
+    {
+        FakeBackend backend;
+        backend.on(QStringLiteral("JQ"), QString(), [](const FakeBackend::Request &) {
+            return OfficeBackendFixture::rowsReply({});
+        });
+        QuenzorService service(&m_client, backend.url());
+        Row fields{{QStringLiteral("Serie"), QStringLiteral(" A<1> ")},
+                   {QStringLiteral("Vazio"), QStringLiteral("  ")},
+                   {QStringLiteral("Nota"), QStringLiteral("d'\"x\"")}};
+        QVERIFY(awaitTask(service.execute(sampleSession(), QStringLiteral(" Document.Query "), QStringLiteral("  a & b "),
+                                          2, fields))
+                    .ok());
+        QVERIFY(awaitTask(service.execute(sampleSession(), QStringLiteral("Document.Query"), QString(), 0, fields, true))
+                    .ok());
+        QCOMPARE(backend.requests().size(), 2);
+
+        const QByteArray ns = Deployment::serviceNamespace;
+        const QByteArray job = "<JQ xmlns=\"" + ns
+            + "\"><Session>5f2b8c1e-0d3a-4b7e-9a61-2c4d8e9f0a1b</Session><job><xml xmlns=\"\" ComId=\"";
+        QCOMPARE(backend.requests()[0].body,
+                 envelopeHead + job
+                     + "1700000000123456-1\"><Action>Document.Query</Action><Version>1.0</Version>"
+                       "<Query>a &amp; b</Query><Page>2</Page><Serie>A&lt;1&gt;</Serie>"
+                       "<Nota>d&apos;&quot;x&quot;</Nota></xml></job></JQ>"
+                     + envelopeTail);
+        // With includeEmptyFields every entry is written, blank ones as empty elements.
+        QCOMPARE(backend.requests()[1].body,
+                 envelopeHead + job
+                     + "1700000000123456-2\"><Action>Document.Query</Action><Version>1.0</Version>"
+                       "<Query></Query><Page>0</Page><Serie>A&lt;1&gt;</Serie><Vazio></Vazio>"
+                       "<Nota>d&apos;&quot;x&quot;</Nota></xml></job></JQ>"
+                     + envelopeTail);
+        for (const auto &request : backend.requests()) {
+            QCOMPARE(request.path, QByteArray("/service.asmx"));
+            QCOMPARE(request.header("SOAPAction"), ns + "JQ");
+            QCOMPARE(request.header("Content-Type"), QByteArray("text/xml; charset=utf-8"));
+        }
+    }
+
+    void queryWritesNoFieldsAndSharesTheCounter()
+    {
+        FakeBackend backend;
+        backend.on(QStringLiteral("JQ"), QString(), [](const FakeBackend::Request &) {
+            return OfficeBackendFixture::rowsReply({});
+        });
+        QuenzorService first(&m_client, backend.url());
+        QVERIFY(awaitTask(first.query(sampleSession(), QStringLiteral("Lookup.Country"), QStringLiteral("pt"), 1)).ok());
+        const QString body = backend.requests().constFirst().bodyText();
+        QVERIFY(body.endsWith(QStringLiteral("<Query>pt</Query><Page>1</Page></xml></job></JQ></soap:Body></soap:Envelope>")));
+
+        // A second object on the same client and endpoint starts its own counter.
+        QuenzorService second(first.client(), first.endpoint(), true);
+        QVERIFY(awaitTask(second.query(sampleSession(), QStringLiteral("Document.Query"), QString())).ok());
+        QCOMPARE(OfficeBackendFixture::comId(backend.requests().last()), QStringLiteral("1700000000123456-1"));
+        QCOMPARE(backend.requests().last().action, QStringLiteral("Supplier.Document.Query"));
+    }
+
+    void requestsStartedTogetherCarryCountersInStartOrder()
+    {
+        FakeBackend backend;
+        backend.on(QStringLiteral("JQ"), QString(), [](const FakeBackend::Request &) {
+            return OfficeBackendFixture::rowsReply({});
+        });
+        QuenzorService service(&m_client, backend.url());
+        auto one = service.query(sampleSession(), QStringLiteral("Document.Query"), QStringLiteral("first"));
+        auto two = service.query(sampleSession(), QStringLiteral("Document.Query"), QStringLiteral("second"));
+        QVERIFY(awaitTask(std::move(one)).ok());
+        QVERIFY(awaitTask(std::move(two)).ok());
+        QCOMPARE(backend.requests().size(), 2);
+        for (const auto &request : backend.requests()) {
+            const QString query = OfficeBackendFixture::requestFields(request).value(QStringLiteral("Query"));
+            QCOMPARE(OfficeBackendFixture::comId(request),
+                     QStringLiteral("1700000000123456-") + (query == u"first" ? u'1' : u'2'));
+        }
+    }
+
+    // A write carries its action's id on every retry, whichever way it is sent; reads and
+    // writes given no id count as before.
+    void anActionsIdTravelsOnEveryRetry()
+    {
+        FakeBackend backend;
+        backend.on(QStringLiteral("JQ"), QString(), [](const FakeBackend::Request &) {
+            return OfficeBackendFixture::rowsReply({});
+        });
+        QuenzorService service(&m_client, backend.url());
+        const QString id = QStringLiteral("7d1c2a90-5b1e-4c1f-8f0e-2a7b9c3d4e5f");
+        const Row fields{{QStringLiteral("Nome"), QStringLiteral("Ana")}};
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            QVERIFY(awaitTask(service.execute(sampleSession(), QStringLiteral("Document.Create"), QString(), 0, fields,
+                                              false, id))
+                        .ok());
+        }
+        QVERIFY(awaitTask(service.saveEntity(sampleSession(), fields, true, id)).ok());
+        QVERIFY(awaitTask(service.kivo(sampleSession(), QStringLiteral("Repair.Save"), fields, id)).ok());
+        QVERIFY(awaitTask(service.query(sampleSession(), QStringLiteral("Document.Query"), QString())).ok());
+        QVERIFY(awaitTask(service.execute(sampleSession(), QStringLiteral("Document.Query"))).ok());
+        QCOMPARE(backend.requests().size(), 6);
+        for (int i = 0; i < 4; ++i) {
+            QCOMPARE(OfficeBackendFixture::comId(backend.requests().at(i)), id);
+        }
+        QCOMPARE(OfficeBackendFixture::comId(backend.requests().at(4)), QStringLiteral("1700000000123456-5"));
+        QCOMPARE(OfficeBackendFixture::comId(backend.requests().at(5)), QStringLiteral("1700000000123456-6"));
+    }
+
+    void supplierModePrefixesDocumentActions_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("sent");
+        QTest::newRow("document line") << "Document.Line.Create" << "Supplier.Document.Line.Create";
+        QTest::newRow("document types") << "Lookup.DocumentType" << "Supplier.Lookup.DocumentType";
+        QTest::newRow("series unchanged") << "Lookup.DocumentSeries" << "Lookup.DocumentSeries";
+    }
+
+    void supplierModePrefixesDocumentActions()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, sent);
+        FakeBackend backend;
+        backend.on(QStringLiteral("JQ"), QString(), [](const FakeBackend::Request &) {
+            return OfficeBackendFixture::rowsReply({});
+        });
+        QuenzorService service(&m_client, backend.url(), true);
+        QVERIFY(awaitTask(service.execute(sampleSession(), action)).ok());
+        QCOMPARE(backend.requests().constFirst().action, sent);
+    }
+
+    void refusedRequestsSendNothing_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("company");
+        QTest::addColumn<bool>("sent");
+        const QString ok = QStringLiteral("Document.Query");
+        QTest::newRow("150 characters") << ok << QString(150, u'a') << 0 << "E" << true;
+        QTest::newRow("151 characters") << ok << QString(151, u'a') << 0 << "E" << false;
+        QTest::newRow("150 after a space") << ok << (u' ' + QString(150, u'a')) << 0 << "E" << false;
+        QTest::newRow("underscore") << "Document_Query" << "" << 0 << "E" << false;
+        QTest::newRow("trailing dot") << "Document." << "" << 0 << "E" << false;
+        QTest::newRow("empty action") << "" << "" << 0 << "E" << false;
+        QTest::newRow("digit first") << "1Document" << "" << 0 << "E" << false;
+        QTest::newRow("negative page") << ok << "" << -1 << "E" << false;
+        QTest::newRow("blank company") << ok << "" << 0 << "  " << false;
+        QTest::newRow("spaces around action") << "  Document.Query " << "" << 0 << "E" << true;
+    }
+
+    void refusedRequestsSendNothing()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, query);
+        QFETCH(int, page);
+        QFETCH(QString, company);
+        QFETCH(bool, sent);
+        FakeBackend backend;
+        backend.on(QStringLiteral("JQ"), QString(), [](const FakeBackend::Request &) {
+            return OfficeBackendFixture::rowsReply({});
+        });
+        QuenzorService service(&m_client, backend.url());
+        const auto outcome = awaitTask(service.execute(sampleSession(company), action, query, page));
+        QCOMPARE(backend.requests().size(), sent ? 1 : 0);
+        if (sent) {
+            QVERIFY2(outcome.ok(), outcome.what().c_str());
+            return;
+        }
+        const auto error = outcome.errorAs<QuenzorException>();
+        QVERIFY(error);
+        QCOMPARE(error->code, QStringLiteral("INVALID_REQUEST"));
+        QCOMPARE(error->rawMessage, QStringLiteral("Pedido Quenzor inválido."));
+        QVERIFY(!error->fromServer);
+        // The same refusal through query().
+        const auto viaQuery = awaitTask(service.query(sampleSession(company), action, query, page));
+        QVERIFY(viaQuery.errorAs<QuenzorException>());
+        QCOMPARE(backend.requests().size(), 0);
+    }
+
+    void entitySearchNeedsThreeLettersOrDigits_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<bool>("sent");
+        QTest::newRow("two letters") << "ab" << false;
+        QTest::newRow("two letters in spaces") << "  ab  " << false;
+        QTest::newRow("punctuation") << "-.-,;" << false;
+        QTest::newRow("three letters with hyphens") << "a-b-c" << true;
+        QTest::newRow("accented letters") << "ção" << true;
+        QTest::newRow("digits") << " 1 2 3 " << true;
+        QTest::newRow("two letters and symbols") << "a_b!" << false;
+    }
+
+    void entitySearchNeedsThreeLettersOrDigits()
+    {
+        QFETCH(QString, query);
+        QFETCH(bool, sent);
+        QCOMPARE(QuenzorService::hasMinimumEntitySearch(query), sent);
+        FakeBackend backend;
+        backend.on(QStringLiteral("JQ"), QString(), [](const FakeBackend::Request &) {
+            return OfficeBackendFixture::rowsReply({Row{{QStringLiteral("Entidade"), QStringLiteral("1")}}});
+        });
+        QuenzorService service(&m_client, backend.url());
+        const auto outcome = awaitTask(service.execute(sampleSession(), QStringLiteral("Entity.Query"), query));
+        QVERIFY(outcome.ok());
+        QCOMPARE(outcome.value->size(), sent ? 1 : 0);
+        QCOMPARE(backend.requests().size(), sent ? 1 : 0);
+        // A search that is not sent does not use a request number.
+        QCOMPARE(service.requestCounter(), sent ? 1 : 0);
+    }
+
+    void failuresMapToCodes_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("drop");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("raw");
+        QTest::addColumn<bool>("fromServer");
+
+        const QString generic = QStringLiteral("O servidor não aceitou o pedido. Verifique o acesso.");
+        const QString noAnswer = QStringLiteral("O serviço não respondeu ao pedido. Tente novamente.");
+        const QString connection = QStringLiteral("Sem ligação ao servidor. Verifique a rede e tente novamente.");
+        auto fault = [](const QString &text, int status = 500) { return FakeBackend::fault(text, status).body; };
+        const QString sqlPrefix = QStringLiteral(
+            "System.Web.Services.Protocols.SoapException: Server was unable to process request. ---> "
+            "System.Data.SqlClient.SqlException: ");
+
+        QTest::newRow("session invalid") << 500 << fault("SESSION_INVALID") << false << "SESSION_INVALID"
+                                         << "SESSION_INVALID" << false;
+        QTest::newRow("Erro_ code with prose") << 500 << fault("Erro_Doc_Fechado: O documento já está fechado.\nat x")
+                                               << false << "Erro_Doc_Fechado" << "Erro_Doc_Fechado" << false;
+        QTest::newRow("invalid column detail")
+            << 500 << fault(sqlPrefix + "Invalid column name 'Xpto'.\r\n   at System.Data") << false << "SERVICE_ERROR"
+            << generic << false;
+        QTest::newRow("plain-words detail") << 500 << fault(sqlPrefix + "O documento já foi anulado.\n   at System")
+                                            << false << "SERVICE_ERROR" << "O documento já foi anulado." << true;
+        QTest::newRow("code in detail") << 500 << fault(sqlPrefix + "Erro_Stock: sem stock") << false << "Erro_Stock"
+                                        << "Erro_Stock" << false;
+        QTest::newRow("ordinary prose") << 500 << fault("Server was unable to process request.") << false
+                                        << "SERVICE_ERROR" << generic << false;
+        QTest::newRow("fault on status 200") << 200 << fault("ACTION_UNKNOWN", 200) << false << "ACTION_UNKNOWN"
+                                             << "ACTION_UNKNOWN" << false;
+        QTest::newRow("prefixed fault deep inside")
+            << 500
+            << FakeBackend::envelope("<x><s:Fault xmlns:s=\"urn:f\"><detail/><r><faultstring><![CDATA[ SESSION_]]>"
+                                     "INVALID </faultstring></r></s:Fault></x>")
+            << false << "SESSION_INVALID" << "SESSION_INVALID" << false;
+        QTest::newRow("500 not XML") << 500 << QByteArray("<html>Server Error") << false << "SERVICE_ERROR" << noAnswer
+                                     << false;
+        QTest::newRow("500 XML without fault") << 500 << FakeBackend::envelope("<ok/>") << false << "SERVICE_ERROR"
+                                               << noAnswer << false;
+        QTest::newRow("200 not XML") << 200 << QByteArray("Service Unavailable") << false << "CONNECTION"
+                                     << connection << false;
+        QTest::newRow("200 not UTF-8") << 200 << FakeBackend::envelope("<Empresa><Nome>\xe9</Nome></Empresa>")
+                                       << false << "CONNECTION" << connection << false;
+        QTest::newRow("200 with a DTD")
+            << 200 << QByteArray("<?xml version=\"1.0\"?><!DOCTYPE a [<!ENTITY e \"x\">]><a>&e;</a>") << false
+            << "CONNECTION" << connection << false;
+        QTest::newRow("dropped connection") << 200 << QByteArray() << true << "CONNECTION" << connection << false;
+    }
+
+    void failuresMapToCodes()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, drop);
+        QFETCH(QString, code);
+        QFETCH(QString, raw);
+        QFETCH(bool, fromServer);
+        FakeBackend backend;
+        backend.on(QStringLiteral("JQ"), QString(), [=](const FakeBackend::Request &) {
+            FakeBackend::Reply reply{status, body};
+            reply.drop = drop;
+            return reply;
+        });
+        QuenzorService service(&m_client, backend.url());
+        const auto outcome = awaitTask(service.execute(sampleSession(), QStringLiteral("Document.Query")));
+        const auto error = outcome.errorAs<QuenzorException>();
+        QVERIFY2(error, outcome.ok() ? "succeeded" : outcome.what().c_str());
+        QCOMPARE(error->code, code);
+        QCOMPARE(error->rawMessage, raw);
+        QCOMPARE(error->fromServer, fromServer);
+        // What the operator reads is always the localised text.
+        QCOMPARE(error->message(), QuenzorErrorText::localize(raw, code, fromServer));
+        // Never re-posted behind the caller's back, not even after a dropped connection.
+        QCOMPARE(backend.requests().size(), 1);
+    }
+
+    void slowReplyTimesOut()
+    {
+        FakeBackend backend;
+        backend.on(QStringLiteral("JQ"), QString(), [](const FakeBackend::Request &) {
+            FakeBackend::Reply reply = OfficeBackendFixture::rowsReply({});
+            reply.delayMs = 2000;
+            return reply;
+        });
+        QCOMPARE(QuenzorService::deadline(), 30000ms);
+        QuenzorService::setDeadlineForTesting(150ms);
+        QuenzorService service(&m_client, backend.url());
+        const auto outcome = awaitTask(service.execute(sampleSession(), QStringLiteral("Document.Query")));
+        const auto error = outcome.errorAs<QuenzorException>();
+        QVERIFY(error);
+        QCOMPARE(error->code, QStringLiteral("TIMEOUT"));
+        QCOMPARE(error->rawMessage,
+                 QStringLiteral("O servidor demorou a responder. Verifique a ligação e tente novamente."));
+        QVERIFY(!error->fromServer);
+    }
+
+    // A large upload gets the time its size needs on a slow line; a small request the same
+    // wait for the same slow answer runs out.
+    void anUploadsDeadlineGrowsWithItsSize_data()
+    {
+        QTest::addColumn<int>("fileBytes");
+        QTest::addColumn<bool>("answered");
+        QTest::newRow("small request") << 100 << false;
+        QTest::newRow("3 MB file") << 3 * 1024 * 1024 << true;
+    }
+
+    void anUploadsDeadlineGrowsWithItsSize()
+    {
+        QFETCH(int, fileBytes);
+        QFETCH(bool, answered);
+        FakeBackend backend;
+        backend.on(QStringLiteral("JQ"), QString(), [](const FakeBackend::Request &) {
+            FakeBackend::Reply reply = OfficeBackendFixture::rowsReply({});
+            reply.delayMs = 800;
+            return reply;
+        });
+        QuenzorService::setDeadlineForTesting(150ms);
+        QuenzorService service(&m_client, backend.url());
+        const Row fields{{QStringLiteral("Ficheiro_Conteudo"), QString(fileBytes, QLatin1Char('A'))}};
+        const auto outcome = awaitTask(service.execute(sampleSession(), QStringLiteral("Document.File.Create"), QString(), 0, fields));
+        QCOMPARE(outcome.ok(), answered);
+        if (!answered) {
+            QCOMPARE(outcome.errorAs<QuenzorException>()->code, QStringLiteral("TIMEOUT"));
+        }
+    }
+
+    void plainHttpEndpointIsNeverUsed()
+    {
+        QuenzorService service(&m_client, QUrl(QStringLiteral("http://127.0.0.1:9/service.asmx")));
+        const auto outcome = awaitTask(service.execute(sampleSession(), QStringLiteral("Document.Query")));
+        const auto error = outcome.errorAs<QuenzorException>();
+        QVERIFY(error);
+        QCOMPARE(error->code, QStringLiteral("CONNECTION"));
+    }
+
+    void endpointReplacementAppliesToLaterRequests()
+    {
+        FakeBackend first;
+        FakeBackend second;
+        for (FakeBackend *backend : {&first, &second}) {
+            backend->on(QStringLiteral("JQ"), QString(), [](const FakeBackend::Request &) {
+                return OfficeBackendFixture::rowsReply({});
+            });
+        }
+        QuenzorService service(&m_client, first.url());
+        QVERIFY(awaitTask(service.execute(sampleSession(), QStringLiteral("Document.Query"))).ok());
+        service.setEndpoint(second.url());
+        QVERIFY(awaitTask(service.execute(sampleSession(), QStringLiteral("Document.Query"))).ok());
+        QCOMPARE(first.requests().size(), 1);
+        QCOMPARE(second.requests().size(), 1);
+        QCOMPARE(OfficeBackendFixture::comId(second.requests().constFirst()), QStringLiteral("1700000000123456-2"));
+    }
+
+    void xmlTextEscapesEveryMarkupCharacter()
+    {
+        QCOMPARE(QuenzorService::xmlText(QStringLiteral("a&amp;<b>\"c'")),
+                 QStringLiteral("a&amp;amp;&lt;b&gt;&quot;c&apos;"));
+    }
+
+    // A GS1 code read by a scanner carries U+001D between its parts: the envelope must stay
+    // well-formed, so the separators are left out; tab and line breaks stay.
+    void controlCharactersNeverReachTheEnvelope()
+    {
+        FakeBackend backend;
+        backend.on(QStringLiteral("JQ"), QString(), [](const FakeBackend::Request &) {
+            return OfficeBackendFixture::rowsReply({});
+        });
+        QuenzorService service(&m_client, backend.url());
+        const QString gs1 = QStringLiteral("0105601234567890\u001D10LOTE7\u001D");
+        const Row fields{{QStringLiteral("Codigo"), gs1},
+                         {QStringLiteral("Nota"), QStringLiteral("a\tb\nc\u0001\u0000")}};
+        const auto outcome = awaitTask(service.execute(sampleSession(), QStringLiteral("Catalog.Query"), gs1, 0, fields));
+        QVERIFY2(outcome.ok(), outcome.what().c_str());
+        QCOMPARE(backend.requests().size(), 1);
+        const std::optional<XmlDocument> sent = XmlDocument::parse(backend.requests()[0].bodyText());
+        QVERIFY2(sent.has_value(), backend.requests()[0].body.constData());
+        QMap<QString, QString> texts;
+        for (int i = 0; i < sent->elements().size(); ++i) {
+            texts.insert(sent->elements().at(i).localName, sent->innerText(i));
+        }
+        QCOMPARE(texts.value(QStringLiteral("Query")), QStringLiteral("0105601234567890") + QStringLiteral("10LOTE7"));
+        QCOMPARE(texts.value(QStringLiteral("Codigo")), texts.value(QStringLiteral("Query")));
+        QCOMPARE(texts.value(QStringLiteral("Nota")), QStringLiteral("a\tb\nc"));
+    }
+
+    void fieldKeysMustBeElementNames_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("sent");
+        QTest::newRow("plain name") << "Nome" << true;
+        QTest::newRow("accented letters") << "Descrição" << true;
+        QTest::newRow("underscore, digit, hyphen, dot") << "_Linha-1.a" << true;
+        QTest::newRow("markup") << "Nome><Admin>1</Admin><x" << false;
+        QTest::newRow("less-than") << "a<b" << false;
+        QTest::newRow("space") << "Mo rada" << false;
+        QTest::newRow("digit first") << "1Nome" << false;
+        QTest::newRow("hyphen first") << "-Nome" << false;
+        QTest::newRow("prefixed") << "x:Nome" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+
+    // A key is written as an element name: one that is not a name would change the request's
+    // structure, so the request is refused and nothing is sent.
+    void fieldKeysMustBeElementNames()
+    {
+        QFETCH(QString, key);
+        QFETCH(bool, sent);
+        FakeBackend backend;
+        backend.on(QStringLiteral("JQ"), QString(), [](const FakeBackend::Request &) {
+            return OfficeBackendFixture::rowsReply({});
+        });
+        QuenzorService service(&m_client, backend.url());
+        Row fields{{QStringLiteral("Nome"), QStringLiteral("Ana")}};
+        fields.insert(key, QStringLiteral("1"));
+        const auto executed = awaitTask(service.execute(sampleSession(), QStringLiteral("Entity.Query"),
+                                                        QStringLiteral("Ana"), 0, fields));
+        Row record{{QStringLiteral("Entidade"), QStringLiteral("E1")}};
+        record.insert(QStringLiteral("Nome"), QStringLiteral("Ana"));
+        record.insert(key, QStringLiteral("1"));
+        const auto saved = awaitTask(service.saveEntity(sampleSession(), record, false));
+        QCOMPARE(backend.requests().size(), sent ? 2 : 0);
+        for (const auto &error : {executed.errorAs<QuenzorException>(), saved.errorAs<QuenzorException>()}) {
+            if (sent) {
+                QVERIFY(!error);
+                continue;
+            }
+            QVERIFY(error);
+            QCOMPARE(error->code, QStringLiteral("INVALID_REQUEST"));
+            QCOMPARE(error->rawMessage, QStringLiteral("Pedido Quenzor inválido."));
+        }
+    }
+
+    void rowsReadPrefixesChildrenAndNesting()
+    {
+        const auto good = XmlDocument::parse(QStringLiteral(
+            "<r xmlns:d=\"urn:d\"><Empresa>só texto</Empresa>"
+            "<d:Empresa>ignored<d:Codigo>1</d:Codigo><Nome>A &amp; <b>B</b><![CDATA[ <c> ]]></Nome>"
+            "<Codigo> 2 </Codigo><Linhas><Empresa><X>9</X></Empresa></Linhas></d:Empresa><EmpresaX><Y>1</Y></EmpresaX></r>"));
+        QVERIFY(good);
+        const Rows rows = QuenzorService::rows(*good, QStringLiteral("Empresa"));
+        QCOMPARE(rows.size(), 2);
+        // A repeated key keeps its first position and takes the later value.
+        QCOMPARE(rows[0].keys(), (QStringList{"Codigo", "Nome", "Linhas"}));
+        QCOMPARE(rows[0].value(QStringLiteral("Codigo")), QStringLiteral(" 2 "));
+        QCOMPARE(rows[0].value(QStringLiteral("Nome")), QStringLiteral("A & B <c> "));
+        QCOMPARE(rows[0].value(QStringLiteral("Linhas")), QStringLiteral("9"));
+        QCOMPARE(rows[1], (Row{{QStringLiteral("X"), QStringLiteral("9")}}));
+    }
+
+    // The streamed reader against the whole document, over the forms that tell them apart.
+    void streamedRowsMatchTheDocument_data()
+    {
+        QTest::addColumn<QString>("reply");
+        QTest::newRow("nesting and prefixes")
+            << "<r xmlns:d=\"urn:d\"><Empresa>só texto</Empresa><d:Empresa>x<d:Codigo>1</d:Codigo><Nome>A &amp; <b>B</b>"
+               "<![CDATA[ <c> ]]></Nome><Codigo> 2 </Codigo><Linhas><Empresa><X>9</X></Empresa></Linhas></d:Empresa>"
+               "<Empresa3><Y>1</Y></Empresa3><Empresa><Empresa><Z>2</Z></Empresa></Empresa></r>";
+        QTest::newRow("fault") << "<s:Envelope xmlns:s=\"urn:s\"><s:Body><s:Fault><faultcode>c</faultcode>"
+                                  "<faultstring> Erro_Teste <i>x</i></faultstring><faultstring>2</faultstring></s:Fault>"
+                                  "<Fault><faultstring>later</faultstring></Fault></s:Body></s:Envelope>";
+        QTest::newRow("fault without text") << "<a><Fault><detail>d</detail></Fault></a>";
+        QTest::newRow("undeclared prefix") << "<d:r><Empresa><A>1</A></Empresa></d:r>";
+        QTest::newRow("space before the document") << "  <r><Empresa><A>1</A></Empresa></r>";
+        QTest::newRow("type declaration") << "<!DOCTYPE r><r><Empresa><A>1</A></Empresa></r>";
+        QTest::newRow("cut short") << "<r><Empresa><A>1</A></Empresa>";
+        QTest::newRow("no element") << "";
+    }
+
+    void streamedRowsMatchTheDocument()
+    {
+        QFETCH(QString, reply);
+        const QByteArray bytes = reply.toUtf8();
+        const auto wanted = [](QStringView name) { return name.startsWith(QLatin1String("Empresa")); };
+        const std::optional<QuenzorReply> streamed = QuenzorReply::read(bytes, wanted);
+        const std::optional<XmlDocument> document = XmlDocument::parseUtf8(bytes);
+        QCOMPARE(streamed.has_value(), document.has_value());
+        if (!document) {
+            return;
+        }
+        for (const QString &name : {QStringLiteral("Empresa"), QStringLiteral("Empresa3")}) {
+            QCOMPARE(streamed->rows(name), QuenzorService::rows(*document, name));
+        }
+        const int fault = document->firstElement(QStringLiteral("Fault"));
+        QCOMPARE(streamed->fault.has_value(), fault >= 0);
+        if (fault >= 0) {
+            const int text = document->firstDescendant(fault, QStringLiteral("faultstring"));
+            QCOMPARE(*streamed->fault, text >= 0 ? document->innerText(text) : QString());
+        }
+    }
+
+    // Each open field keeps the text below it: records nested field in record many levels deep
+    // would multiply a reply's text by its depth. Such a reply is refused; a record inside a
+    // field, as real replies have, still reads with its long text.
+    void nestedFieldsDoNotMultiplyAReply_data()
+    {
+        QTest::addColumn<int>("levels");
+        QTest::addColumn<bool>("read");
+        QTest::newRow("a record inside a field") << 2 << true;
+        QTest::newRow("forty records deep") << 40 << false;
+    }
+
+    void nestedFieldsDoNotMultiplyAReply()
+    {
+        QFETCH(int, levels);
+        QFETCH(bool, read);
+        const QByteArray text(512 * 1024, 'x');
+        const QByteArray bytes = "<r>" + QByteArray("<Empresa><F>").repeated(levels) + text
+            + QByteArray("</F></Empresa>").repeated(levels) + "</r>";
+        const auto wanted = [](QStringView name) { return name == QLatin1String("Empresa"); };
+        const std::optional<QuenzorReply> reply = QuenzorReply::read(bytes, wanted);
+        QCOMPARE(reply.has_value(), read);
+        if (read) {
+            const Rows rows = reply->rows(QStringLiteral("Empresa"));
+            QCOMPARE(rows.size(), levels);
+            QCOMPARE(rows.constLast().value(QStringLiteral("F")).size(), text.size());
+        }
+    }
+
+    void actionsAppendFurtherResultSets_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QStringList>("codes");
+        QTest::newRow("plain action") << "Document.Query" << QStringList{"a"};
+        QTest::newRow("Catalog.Read") << "Catalog.Read" << QStringList{"a", "c1"};
+        QTest::newRow("Admin") << "Admin" << QStringList{"a", "b3", "b3bis", "c1", "d2"};
+    }
+
+    void actionsAppendFurtherResultSets()
+    {
+        QFETCH(QString, action);
+        QFETCH(QStringList, codes);
+        FakeBackend backend;
+        backend.on(QStringLiteral("JQ"), QString(), [](const FakeBackend::Request &) {
+            return FakeBackend::soap(
+                "<R><Empresa3><C>b3</C></Empresa3><Empresa><C>a</C></Empresa><Empresa1><C>c1</C></Empresa1>"
+                "<Empresa3><C>b3bis</C></Empresa3><Empresa2><C>d2</C></Empresa2><EmpresaX><C>x</C></EmpresaX></R>");
+        });
+        QuenzorService service(&m_client, backend.url());
+        const auto outcome = awaitTask(service.execute(sampleSession(), action));
+        QVERIFY2(outcome.ok(), outcome.what().c_str());
+        QStringList seen;
+        for (const Row &row : *outcome.value) {
+            seen.append(row.value(QStringLiteral("C")));
+        }
+        QCOMPARE(seen, codes);
+    }
+
+    void rowErrors_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QByteArray>("rowsXml");
+        QTest::addColumn<QString>("code"); // empty: no error
+        QTest::addColumn<QString>("raw");
+        QTest::addColumn<bool>("fromServer");
+        QTest::newRow("zero with text") << "Document.Query"
+                                        << QByteArray("<Empresa><Erro>0</Erro><Erro_Texto>ok</Erro_Texto></Empresa>")
+                                        << "" << "" << false;
+        QTest::newRow("false in capitals") << "Document.Query" << QByteArray("<Empresa><Erro> FALSE </Erro></Empresa>")
+                                           << "" << "" << false;
+        QTest::newRow("empty Erro hides Error") << "Document.Query"
+                                                << QByteArray("<Empresa><Erro/><Error>x</Error></Empresa>") << ""
+                                                << "" << false;
+        QTest::newRow("code without text") << "Document.Query"
+                                           << QByteArray("<Empresa><Erro> Erro_Stock </Erro></Empresa>")
+                                           << "SERVICE_ERROR" << "Erro_Stock" << false;
+        QTest::newRow("text and own code")
+            << "Document.Query"
+            << QByteArray("<Empresa><Erro>1</Erro><Erro_Texto> Sem stock </Erro_Texto><Codigo_Erro>STK</Codigo_Erro>"
+                          "</Empresa>")
+            << "STK" << "Sem stock" << true;
+        QTest::newRow("Error with Mensagem") << "Document.Query"
+                                             << QByteArray("<Empresa><Error>falha</Error><Mensagem>Texto</Mensagem>"
+                                                           "</Empresa>")
+                                             << "SERVICE_ERROR" << "Texto" << true;
+        QTest::newRow("first error row wins")
+            << "Document.Query"
+            << QByteArray("<Empresa><Erro>0</Erro></Empresa><Empresa><Erro>A</Erro></Empresa>"
+                          "<Empresa><Erro>B</Erro></Empresa>")
+            << "SERVICE_ERROR" << "A" << false;
+        const QByteArray fiscal =
+            "<Empresa><Nfe>1</Nfe><Documento>FT 1</Documento><Erro>1</Erro><Error></Error></Empresa>";
+        QTest::newRow("fiscal status flag") << "Fiscal.Query" << fiscal << "" << "" << false;
+        QTest::newRow("status flag outside fiscal mode") << "Document.Query" << fiscal << "SERVICE_ERROR" << "1"
+                                                         << false;
+        QTest::newRow("fiscal error field")
+            << "Fiscal.Query"
+            << QByteArray("<Empresa><Nfe>1</Nfe><Documento>FT 1</Documento><Erro>true</Erro><Error>Rejeitada</Error>"
+                          "</Empresa>")
+            << "SERVICE_ERROR" << "Rejeitada" << false;
+        QTest::newRow("fiscal row without Nfe") << "Fiscal.Query"
+                                                << QByteArray("<Empresa><Documento>FT 1</Documento><Erro>1</Erro>"
+                                                              "</Empresa>")
+                                                << "SERVICE_ERROR" << "1" << false;
+    }
+
+    void rowErrors()
+    {
+        QFETCH(QString, action);
+        QFETCH(QByteArray, rowsXml);
+        QFETCH(QString, code);
+        QFETCH(QString, raw);
+        QFETCH(bool, fromServer);
+        FakeBackend backend;
+        backend.on(QStringLiteral("JQ"), QString(),
+                   [rowsXml](const FakeBackend::Request &) { return FakeBackend::soap("<R>" + rowsXml + "</R>"); });
+        QuenzorService service(&m_client, backend.url());
+        const auto outcome = awaitTask(service.execute(sampleSession(), action));
+        if (code.isEmpty()) {
+            QVERIFY2(outcome.ok(), outcome.what().c_str());
+            QVERIFY(!outcome.value->isEmpty());
+            return;
+        }
+        const auto error = outcome.errorAs<QuenzorException>();
+        QVERIFY(error);
+        QCOMPARE(error->code, code);
+        QCOMPARE(error->rawMessage, raw);
+        QCOMPARE(error->fromServer, fromServer);
+    }
+
+private:
+    QNetworkAccessManager m_client; // lives for the whole run, like the application's
+};
+
+QTEST_MAIN(TestQuenzorService)
+#include "tst_quenzor_service.moc"

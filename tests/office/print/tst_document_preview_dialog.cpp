@@ -1,0 +1,395 @@
+// The document preview: the PDF fetch and its failures, the browser button, the recipient list
+// and its retry, and a whole print that never lets the session id into the log.
+#include "await_task.h"
+#include "core/errors/quenzor_exception.h"
+#include "fake_backend.h"
+#include "fake_plugins.h"
+#include "office/print/document_preview_dialog.h"
+#include "office/print/document_preview_native.h"
+#include "office/print/document_print.h"
+#include "office/print/fiscal_print.h"
+#include "platform/async/shared_outcome.h"
+#include "platform/seams.h"
+#include "platform/ui/navigator.h"
+#include "shown_pdf.h"
+#include "written_pdf.h"
+
+#include <QBuffer>
+#include <QComboBox>
+#include <QLabel>
+#include <QMutex>
+#include <QPageSize>
+#include <QPdfDocument>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+enum class Served { pdf, pdfMagicOnly, threeBytes, wrongFourthByte, html, notFoundWithPdf, held };
+
+SoapReply servedReply(Served served)
+{
+    switch (served) {
+    case Served::pdf:
+        return SoapReply{200, writtenPdf(3), "application/pdf"};
+    case Served::pdfMagicOnly:
+        return SoapReply{200, "%PDF", "application/pdf"};
+    case Served::threeBytes:
+        return SoapReply{200, "%PD", "application/pdf"};
+    case Served::wrongFourthByte:
+        return SoapReply{200, "%PDX-1.4\n" + writtenPdf(1).mid(8), "application/pdf"};
+    case Served::html:
+        return SoapReply{200, "<html><body>Erro interno</body></html>", "text/html"};
+    case Served::notFoundWithPdf:
+        return SoapReply{404, writtenPdf(1), "application/pdf"};
+    case Served::held: {
+        SoapReply reply{200, writtenPdf(1), "application/pdf"};
+        reply.hold = true;
+        return reply;
+    }
+    }
+    return {};
+}
+
+int printRequests(const FakeBackend &backend)
+{
+    int count = 0;
+    for (const auto &request : backend.requests()) {
+        count += request.method == "GET" && request.path.startsWith("/print") ? 1 : 0;
+    }
+    return count;
+}
+
+QCoro::Task<QStringList> heldRecipients(std::shared_ptr<Async::SharedOutcome<QStringList>> outcome)
+{
+    co_return co_await outcome->wait();
+}
+
+QCoro::Task<QStringList> failingRecipients()
+{
+    throw QuenzorException(QStringLiteral("A entidade não existe."), QStringLiteral("SERVICE_ERROR"), true);
+    co_return QStringList{};
+}
+
+} // namespace
+
+class TestDocumentPreviewDialog : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        FakeBackend::trustTestCertificateAuthority();
+        DeviceLocale::setForTesting(QStringLiteral("pt-PT"));
+        m_plugins.install();
+    }
+
+    void init()
+    {
+        m_plugins.urlLauncher->launched.clear();
+        m_plugins.urlLauncher->succeed = true;
+    }
+
+    void cleanup() { setDocumentPdfDeadlineForTesting(std::nullopt); }
+
+    void pdfFetch_data()
+    {
+        QTest::addColumn<int>("served");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("a PDF of three pages") << int(Served::pdf) << true;
+        QTest::newRow("%PDF alone passes") << int(Served::pdfMagicOnly) << true;
+        QTest::newRow("three bytes") << int(Served::threeBytes) << false;
+        QTest::newRow("wrong fourth byte") << int(Served::wrongFourthByte) << false;
+        QTest::newRow("HTML with 200") << int(Served::html) << false;
+        QTest::newRow("404 with a PDF") << int(Served::notFoundWithPdf) << false;
+        QTest::newRow("no reply before the deadline") << int(Served::held) << false;
+    }
+
+    void pdfFetch()
+    {
+        QFETCH(int, served);
+        QFETCH(bool, shown);
+        // Only the held reply meets a short deadline: a loaded machine may take longer than
+        // that to hand over a real answer.
+        if (Served(served) == Served::held) {
+            setDocumentPdfDeadlineForTesting(300ms);
+        }
+        FakeBackend backend;
+        const SoapReply reply = servedReply(Served(served));
+        backend.onPath(QStringLiteral("/print"), [reply](const FakeBackend::Request &) { return reply; });
+        NativePdfPreview view(backend.url(QStringLiteral("/print?s=1&d=2")));
+        view.resize(600, 800);
+        view.show();
+        QTRY_VERIFY(view.state() != NativePdfPreview::State::loading);
+        auto *failure = view.findChild<QLabel *>(QStringLiteral("pdfFailure"));
+        QVERIFY(failure);
+        QCOMPARE(failure->isVisible(), !shown);
+        QCOMPARE(view.state(), shown ? NativePdfPreview::State::shown : NativePdfPreview::State::failed);
+        if (!shown) {
+            QCOMPARE(failure->text(), QStringLiteral("Não foi possível carregar o PDF neste momento."));
+        }
+        if (Served(served) == Served::pdf) {
+            QTRY_COMPARE(shownPdfDocument(&view)->status(), QPdfDocument::Status::Ready);
+            QCOMPARE(shownPdfDocument(&view)->pageCount(), 3);
+        }
+        // Drawn again, hidden and shown again: still the one download.
+        view.repaint();
+        view.hide();
+        view.show();
+        view.repaint();
+        QCOMPARE(printRequests(backend), 1);
+        backend.releaseHeld(SoapReply{200, "%PDF", "application/pdf"});
+    }
+
+    void browserButtonHandsTheExactAddress()
+    {
+        FakeBackend backend;
+        backend.onPath(QStringLiteral("/print"), [](const FakeBackend::Request &) { return servedReply(Served::pdf); });
+        const QUrl address = QUrl::fromEncoded("https://127.0.0.1:" + QByteArray::number(backend.port())
+                                               + "/print?s=S%261%2B2&e=x&r=A+B");
+        DocumentPreviewDialog dialog(address, {}, {});
+        dialog.show();
+        QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("openInBrowser")), Qt::LeftButton);
+        QTRY_COMPARE(m_plugins.urlLauncher->launched.size(), 1);
+        QCOMPARE(m_plugins.urlLauncher->launched.first().toEncoded(), address.toEncoded());
+        QVERIFY(!dialog.findChild<QLabel *>(QStringLiteral("previewNotice"))->isVisible());
+    }
+
+    void failedLaunchNoticeClearedByPickingARecipient()
+    {
+        m_plugins.urlLauncher->succeed = false;
+        FakeBackend backend;
+        backend.onPath(QStringLiteral("/print"), [](const FakeBackend::Request &) { return servedReply(Served::pdf); });
+        DocumentPreviewDialog dialog(backend.url(QStringLiteral("/print")), {}, [] {
+            return [](QStringList list) -> QCoro::Task<QStringList> { co_return list; }(
+                       {"b@x.pt", "not valid", "A@x.pt", "a@X.PT"});
+        });
+        dialog.show();
+        auto *notice = dialog.findChild<QLabel *>(QStringLiteral("previewNotice"));
+        auto *box = dialog.findChild<QComboBox *>(QStringLiteral("recipientBox"));
+        QTRY_VERIFY(!dialog.loadingRecipients());
+        QCOMPARE(dialog.recipients(), (QStringList{"b@x.pt", "A@x.pt"}));
+        QCOMPARE(box->count(), 2);
+        QVERIFY(!dialog.selectedRecipient());
+
+        QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("openInBrowser")), Qt::LeftButton);
+        QTRY_VERIFY(notice->isVisible());
+        QCOMPARE(notice->text(), QStringLiteral("Não foi possível abrir o navegador para a impressão."));
+
+        box->setCurrentIndex(1);
+        QCOMPARE(dialog.selectedRecipient().value_or(QString()), QStringLiteral("A@x.pt"));
+        QVERIFY(!notice->isVisible());
+    }
+
+    void loaderFailureShowsErrorAndRetry()
+    {
+        FakeBackend backend;
+        backend.onPath(QStringLiteral("/print"), [](const FakeBackend::Request &) { return servedReply(Served::pdf); });
+        int calls = 0;
+        auto second = std::make_shared<Async::SharedOutcome<QStringList>>();
+        DocumentPreviewDialog dialog(backend.url(QStringLiteral("/print")), {}, [&calls, second] {
+            return ++calls == 1 ? failingRecipients() : heldRecipients(second);
+        });
+        dialog.show();
+        auto *error = dialog.findChild<QLabel *>(QStringLiteral("recipientError"));
+        auto *retry = dialog.findChild<QPushButton *>(QStringLiteral("retryRecipients"));
+        auto *progress = dialog.findChild<QProgressBar *>(QStringLiteral("recipientProgress"));
+        auto *box = dialog.findChild<QComboBox *>(QStringLiteral("recipientBox"));
+        QTRY_VERIFY(error->isVisible());
+        QCOMPARE(error->text(), QStringLiteral("A entidade não existe."));
+        QVERIFY(retry->isVisible());
+        QVERIFY(!progress->isVisible());
+        QVERIFY(dialog.recipients().isEmpty());
+        QTRY_COMPARE(dialog.pdfView()->state(), NativePdfPreview::State::shown);
+
+        QTest::mouseClick(retry, Qt::LeftButton);
+        QTRY_VERIFY(progress->isVisible());
+        QVERIFY(!error->isVisible());
+        QVERIFY(!box->isEnabled());
+        second->succeed(QStringList{"ana@x.pt"});
+        QTRY_VERIFY(!progress->isVisible());
+        QVERIFY(box->isEnabled());
+        QCOMPARE(dialog.recipients(), QStringList{"ana@x.pt"});
+        QCOMPARE(calls, 2);
+        // The recipient retry fetched no second PDF.
+        QCOMPARE(printRequests(backend), 1);
+    }
+
+    void statementListsNoRecipients()
+    {
+        FakeBackend backend;
+        backend.onPath(QStringLiteral("/print"), [](const FakeBackend::Request &) { return servedReply(Served::pdf); });
+        DocumentPreviewDialog dialog(backend.url(QStringLiteral("/print")), {}, {});
+        dialog.show();
+        QVERIFY(!dialog.findChild<QProgressBar *>(QStringLiteral("recipientProgress"))->isVisible());
+        QVERIFY(!dialog.findChild<QLabel *>(QStringLiteral("recipientError"))->isVisible());
+        QCOMPARE(dialog.findChild<QComboBox *>(QStringLiteral("recipientBox"))->count(), 0);
+        QVERIFY(!dialog.findChild<QPushButton *>(QStringLiteral("sendEmail"))->isEnabled());
+        auto *unavailable = dialog.findChild<QLabel *>(QStringLiteral("emailUnavailable"));
+        QVERIFY(unavailable->isVisible());
+        QCOMPARE(unavailable->text(), QStringLiteral("Envio de e-mail ainda não disponível nesta ligação."));
+    }
+
+    // Closed while the recipients load: "Fechar" ends the wait, and the late answer is dropped.
+    void closedWhileLoading()
+    {
+        FakeBackend backend;
+        backend.onPath(QStringLiteral("/print"), [](const FakeBackend::Request &) { return servedReply(Served::pdf); });
+        QWidget window;
+        Navigator navigator(&window);
+        navigator.resetTo(new QLabel(QStringLiteral("home")));
+        window.show();
+        auto late = std::make_shared<Async::SharedOutcome<QStringList>>();
+        auto closed = std::make_shared<bool>(false);
+        [](QCoro::Task<void> task, std::shared_ptr<bool> done) -> QCoro::Task<void> {
+            co_await std::move(task);
+            *done = true;
+        }(showDocumentPreview(navigator.currentPage(), backend.url(QStringLiteral("/print")),
+                              [late] { return heldRecipients(late); }),
+          closed);
+        QPointer<DocumentPreviewDialog> dialog = window.findChild<DocumentPreviewDialog *>();
+        QVERIFY(dialog);
+        QVERIFY(dialog->loadingRecipients());
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("closePreview")), Qt::LeftButton);
+        QTRY_VERIFY(*closed);
+        QTRY_VERIFY(!dialog);
+        // The late answer resumes the load of a dialog that is gone: nothing may touch it.
+        late->succeed(QStringList{"ana@x.pt"});
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(navigator.routeCount(), 1);
+    }
+
+    // Each opener shows its own address form and its own recipients, and ends cleanly when the
+    // preview closes (the loaders it hands over are released once, with the dialog).
+    void openers_data()
+    {
+        QTest::addColumn<QString>("opener");
+        QTest::addColumn<QByteArray>("queryStart");
+        QTest::addColumn<QStringList>("recipients");
+        QTest::newRow("document") << "document" << QByteArray("s=S1&e=x&t=FT&d=12&")
+                                  << QStringList{"ana@x.pt", "me@x.pt"};
+        QTest::newRow("statement") << "statement" << QByteArray("m=debt&c=PT&s=S1&e=x&p=PT&u=demo&ent=C1&")
+                                   << QStringList{};
+        QTest::newRow("fiscal document") << "fiscal" << QByteArray("m=fiscal-document&d=12&s=S1&e=x&u=demo&")
+                                         << QStringList{"me@x.pt", "ana@x.pt"};
+    }
+
+    void openers()
+    {
+        QFETCH(QString, opener);
+        QFETCH(QByteArray, queryStart);
+        QFETCH(QStringList, recipients);
+        FakeBackend backend;
+        backend.onPath(QStringLiteral("/print"), [](const FakeBackend::Request &) { return servedReply(Served::pdf); });
+        QWidget window;
+        Navigator navigator(&window);
+        navigator.resetTo(new QLabel(QStringLiteral("home")));
+        window.show();
+        const Row descriptor{{"Servidor", backend.url(QStringLiteral("/print")).toString(QUrl::RemoveQuery)},
+                             {"Sessao", "S1"}, {"Empresa", "x"}, {"Pais", "PT"}, {"Codigo_Lingua", "PT"},
+                             {"Relatorio", "Fatura"}, {"Documento", "12"}, {"Tipo_Documento", "FT"},
+                             {"Utilizador", "demo"}, {"Entidade", "C1"}, {"Data_Inicio", "2026-01-01"},
+                             {"Data_Fim", "2026-12-31"}, {"Moeda", "EUR"}, {"Morada", "1"},
+                             {"E_Mail_Utilizador", "me@x.pt"}};
+        const DocumentQuery lookup = [](QString action, QString query) -> QCoro::Task<Rows> {
+            if (action == u"Fiscal.Document.Print.Query" && query == u"12") {
+                co_return Rows{Row{{"Entidade", "C1"}, {"E_Mail_Utilizador", "me@x.pt"}}};
+            }
+            if (action == u"Entity.Read") {
+                co_return Rows{Row{{"E_Mail", "ana@x.pt"}}};
+            }
+            co_return Rows{};
+        };
+        QCoro::Task<void> task = opener == u"document" ? openDocumentPrint(navigator.currentPage(), descriptor, lookup)
+                                 : opener == u"statement" ? openDebtPrint(navigator.currentPage(), descriptor)
+                                                           : openFiscalPrint(navigator.currentPage(), descriptor, lookup);
+        auto closed = std::make_shared<bool>(false);
+        [](QCoro::Task<void> shown, std::shared_ptr<bool> done) -> QCoro::Task<void> {
+            co_await std::move(shown);
+            *done = true;
+        }(std::move(task), closed);
+        QPointer<DocumentPreviewDialog> dialog = window.findChild<DocumentPreviewDialog *>();
+        QVERIFY(dialog);
+        QTRY_COMPARE(dialog->pdfView()->state(), NativePdfPreview::State::shown);
+        QTRY_VERIFY(!dialog->loadingRecipients());
+        QCOMPARE(dialog->recipients(), recipients);
+        const QByteArray path = backend.requests().first().path;
+        QVERIFY2(path.startsWith("/print?" + queryStart), path.constData());
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("closePreview")), Qt::LeftButton);
+        QTRY_VERIFY(*closed);
+        QTRY_VERIFY(!dialog);
+        QCOMPARE(navigator.routeCount(), 1);
+    }
+
+    // A whole document print through the workspace's opener: the PDF, the recipients read
+    // through the lookup, the browser; the log never holds the session id.
+    void printLogsNoSessionId()
+    {
+        // Messages come from the network and PDF threads too.
+        static QMutex capturing;
+        static QStringList captured;
+        captured.clear();
+        const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &m) {
+            const QMutexLocker lock(&capturing);
+            captured.append(m);
+        });
+        const QString sessionId = QStringLiteral("7d0c6a52-secret-session");
+        FakeBackend backend;
+        backend.onPath(QStringLiteral("/print"), [](const FakeBackend::Request &) { return servedReply(Served::pdf); });
+        QWidget window;
+        Navigator navigator(&window);
+        navigator.resetTo(new QLabel(QStringLiteral("home")));
+        window.show();
+        const Row descriptor{{"Servidor", backend.url(QStringLiteral("/print")).toString(QUrl::RemoveQuery)},
+                             {"Sessao", sessionId}, {"Empresa", "x"}, {"Pais", "PT"}, {"Codigo_Lingua", "PT"},
+                             {"Relatorio", "Fatura"}, {"Documento", "12"}, {"Tipo_Documento", "FT"},
+                             {"Entidade", "C1"}, {"E_Mail_Utilizador", "me@x.pt"}};
+        QStringList reads;
+        auto closed = std::make_shared<bool>(false);
+        [](QCoro::Task<void> task, std::shared_ptr<bool> done) -> QCoro::Task<void> {
+            co_await std::move(task);
+            *done = true;
+        }(openDocumentPrint(navigator.currentPage(), descriptor,
+                            [&reads](QString action, QString query) -> QCoro::Task<Rows> {
+                                reads.append(action + QLatin1Char('|') + query);
+                                return [](QString a) -> QCoro::Task<Rows> {
+                                    if (a == u"Entity.Read") {
+                                        co_return Rows{Row{{"E_Mail", "ana@x.pt"}}};
+                                    }
+                                    co_return Rows{};
+                                }(action);
+                            }),
+          closed);
+        QPointer<DocumentPreviewDialog> dialog = window.findChild<DocumentPreviewDialog *>();
+        QVERIFY(dialog);
+        QTRY_COMPARE(dialog->pdfView()->state(), NativePdfPreview::State::shown);
+        QTRY_COMPARE(dialog->recipients(), (QStringList{"ana@x.pt", "me@x.pt"}));
+        QCOMPARE(reads, (QStringList{"Entity.Read|C1", "Entity.Contact.Query|C1"}));
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("openInBrowser")), Qt::LeftButton);
+        QTRY_COMPARE(m_plugins.urlLauncher->launched.size(), 1);
+        QVERIFY(m_plugins.urlLauncher->launched.first().toString().contains(sessionId));
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("closePreview")), Qt::LeftButton);
+        QTRY_VERIFY(*closed);
+        qInstallMessageHandler(previous);
+        const QMutexLocker lock(&capturing);
+        for (const QString &line : captured) {
+            QVERIFY2(!line.contains(sessionId), qPrintable(line));
+        }
+        QCOMPARE(printRequests(backend), 1);
+        QVERIFY(backend.requests().first().path.contains(sessionId.toUtf8()));
+    }
+
+private:
+    FakePlugins m_plugins;
+};
+
+QTEST_MAIN(TestDocumentPreviewDialog)
+#include "tst_document_preview_dialog.moc"

@@ -1,0 +1,350 @@
+// Every office write goes once: a write whose reply was lost after the back end applied it is
+// sent again under the same request id when the user tries again, and the back end answers the
+// repeat with its first reply instead of making a second record.
+#include "core/client/quenzor_service.h"
+#include "office/shell/company_workspace.h"
+#include "office/shell/workspace_editor_host.h"
+#include "office/shell/workspace_extensions.h"
+#include "office_registration.h"
+#include "office/shell/workspace_screen.h"
+#include "office/shell/workspace_screen_state.h"
+#include "platform/seams.h"
+#include "platform/ui/navigator.h"
+#include "platform/ui/task_runner.h"
+
+#include "await_task.h"
+#include "fake_backend.h"
+#include "office_backend_fixture.h"
+#include "workspace_fixture.h"
+
+#include <QDate>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTest>
+
+#include <memory>
+#include <stdexcept>
+
+namespace {
+using RetryEditorKind = OfficeRecordRows::EditorKind;
+
+// What the sample back end made of each request of one action, lost replies included.
+struct RetryAnswers
+{
+    QList<QByteArray> bodies;
+};
+
+// The last editor the host built: whether new, and its callbacks.
+struct RetryEditor
+{
+    bool isNew = false;
+    Row row;
+    WorkspaceEditorCallbacks callbacks;
+};
+
+// Marks `done` once `task` has ended: 1 on success, 2 on failure.
+QCoro::Task<void> trackRetry(QCoro::Task<Row> task, std::shared_ptr<int> done)
+{
+    try {
+        co_await std::move(task);
+        *done = 1;
+    } catch (...) {
+        *done = 2;
+    }
+}
+} // namespace
+
+class TestOfficeWriteRetries : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<WorkspaceFixture> m_fx;
+    WorkspaceExtensions m_savedExtensions;
+    std::shared_ptr<RetryEditor> m_editor;
+
+    WorkspaceScreen *ws() const { return m_fx->workspace(); }
+    WorkspaceEditorHost *host() const { return ws()->editorHost(); }
+
+    QString scalar(const QString &sql) const
+    {
+        QSqlQuery query(m_fx->backend.useSampleBackend().database());
+        return query.exec(sql) && query.next() ? query.value(0).toString() : QStringLiteral("<none>");
+    }
+    // A document of the sample back end made outside the editors, with one line.
+    QString documentWithALine()
+    {
+        QuenzorService service(&m_fx->client, m_fx->backend.url());
+        const Row header{{QStringLiteral("Tipo_Documento"), QStringLiteral("FT")},
+                         {QStringLiteral("Serie"), QStringLiteral("A")},
+                         {QStringLiteral("Entidade"), customer()}};
+        const auto created =
+            awaitTask(service.execute(m_fx->sampleSession, QStringLiteral("Document.Create"), QString(), 0, header));
+        if (!created.ok() || created.value->isEmpty()) {
+            return QString();
+        }
+        const QString number = created.value->constFirst().value(QStringLiteral("Documento"));
+        const auto line = awaitTask(service.execute(m_fx->sampleSession, QStringLiteral("Document.Line.Create"), number, 0,
+                                                    lineFields(number, QStringLiteral("3"))));
+        return line.ok() ? number : QString();
+    }
+    QString customer() const
+    {
+        return scalar(QStringLiteral("SELECT code FROM entities WHERE company = 'x' AND code LIKE 'C%' ORDER BY code LIMIT 1"));
+    }
+    static Row lineFields(const QString &document, const QString &quantity)
+    {
+        return Row{{QStringLiteral("Documento"), document},
+                   {QStringLiteral("Referencia"), QStringLiteral("CAF001")},
+                   {QStringLiteral("Quantidade"), quantity},
+                   {QStringLiteral("Preco"), QStringLiteral("0.80")},
+                   {QStringLiteral("IVA"), QStringLiteral("INT")}};
+    }
+
+    // The user's write of `kind`, through the path its editor takes.
+    QCoro::Task<void> write(QString kind, QString document)
+    {
+        WorkspaceEditorHost *editors = host();
+        if (kind == u"customer" || kind == u"supplier") {
+            const bool supplier = kind == u"supplier";
+            Row fields{{QStringLiteral("Tipo_Entidade"), supplier ? QStringLiteral("F") : QStringLiteral("C")},
+                       {QStringLiteral("Nome"), supplier ? QStringLiteral("Fornecedora Lda") : QStringLiteral("Rita Lopes")},
+                       {QStringLiteral("Contribuinte"), supplier ? QStringLiteral("501234560") : QStringLiteral("256789010")}};
+            co_await editors->saveEntity(std::move(fields), true);
+        } else if (kind == u"document") {
+            Row header{{QStringLiteral("Tipo_Documento"), QStringLiteral("FT")},
+                       {QStringLiteral("Serie"), QStringLiteral("A")},
+                       {QStringLiteral("Entidade"), customer()}};
+            co_await editors->saveDocument(std::move(header), true);
+        } else if (kind == u"line") {
+            co_await editors->execute(RetryEditorKind::document, QStringLiteral("Document.Line.Create"), document,
+                                      lineFields(document, QStringLiteral("2")));
+        } else if (kind == u"catalogue item") {
+            Row item{{QStringLiteral("Referencia"), QStringLiteral("CHA009")}, {QStringLiteral("Descricao"), QStringLiteral("Chá verde")},
+                     {QStringLiteral("Categoria"), QStringLiteral("CAF")},    {QStringLiteral("Preco_Venda"), QStringLiteral("1.10")},
+                     {QStringLiteral("Activo"), QStringLiteral("1")},         {QStringLiteral("Servico"), QStringLiteral("1")}};
+            co_await editors->saveCatalog(std::move(item));
+        } else if (kind == u"category") {
+            Row category{{QStringLiteral("Categoria"), QStringLiteral("CHA")}, {QStringLiteral("Descricao"), QStringLiteral("Chás")},
+                         {QStringLiteral("Ordem"), QStringLiteral("12")},      {QStringLiteral("Activo"), QStringLiteral("1")},
+                         {QStringLiteral("POS"), QStringLiteral("1")}};
+            co_await editors->saveCategory(std::move(category), true);
+        } else if (kind == u"payment") {
+            Row payment{{QStringLiteral("Pagamento_Data"), QDate::currentDate().toString(Qt::ISODate)},
+                        {QStringLiteral("Pagamento_Forma"), QStringLiteral("NU")},
+                        {QStringLiteral("Pagamento_Valor"), QStringLiteral("1.00")}};
+            co_await editors->execute(RetryEditorKind::document, QStringLiteral("Document.Payment.Save"), document,
+                                      std::move(payment));
+        } else if (kind == u"file") {
+            const QByteArray bytes("Orçamento aceite por telefone.");
+            Row file{{QStringLiteral("Documento"), document},
+                     {QStringLiteral("Ficheiro_Nome"), QStringLiteral("nota.txt")},
+                     {QStringLiteral("Ficheiro_Tipo"), QStringLiteral("text/plain")},
+                     {QStringLiteral("Ficheiro_Descricao"), QStringLiteral("Nota")},
+                     {QStringLiteral("Ficheiro_Tamanho"), QString::number(bytes.size())},
+                     {QStringLiteral("Ficheiro_Conteudo"), QString::fromLatin1(bytes.toBase64())}};
+            co_await editors->execute(RetryEditorKind::document, QStringLiteral("Document.File.Save"), document,
+                                      std::move(file));
+        } else {
+            throw std::invalid_argument("unknown write kind");
+        }
+    }
+
+private Q_SLOTS:
+    void initTestCase() { FakeBackend::trustTestCertificateAuthority(); }
+
+    void init()
+    {
+        DeviceLocale::setForTesting(QStringLiteral("pt-PT"));
+        m_savedExtensions = workspaceExtensions();
+        // The host alone writes here: the editors are blank pages that keep what they were given.
+        m_editor = std::make_shared<RetryEditor>();
+        auto blank = [editor = m_editor](Row row, bool isNew, WorkspaceEditorCallbacks callbacks) -> QWidget * {
+            *editor = RetryEditor{isNew, std::move(row), std::move(callbacks)};
+            return new QWidget;
+        };
+        WorkspaceExtensions &extensions = workspaceExtensions();
+        extensions.documentEditor = blank;
+        extensions.entityEditor = blank;
+        extensions.catalogEditor = blank;
+        extensions.categoryEditor = blank;
+        m_fx = std::make_unique<WorkspaceFixture>();
+        m_fx->openSample(QStringLiteral("x"));
+        QTRY_VERIFY(ws() && !ws()->state()->loading);
+    }
+
+    void cleanup()
+    {
+        m_fx.reset();
+        workspaceExtensions() = m_savedExtensions;
+        DeviceLocale::setForTesting(QString());
+    }
+
+    void aLostReplyRetriedMakesOneRecord_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("records"); // %1: the document the write is about
+        QTest::newRow("customer") << QStringLiteral("customer") << QStringLiteral("Entity.Create")
+                                  << QStringLiteral("SELECT COUNT(*) FROM entities WHERE company = 'x' AND name = 'Rita Lopes'");
+        QTest::newRow("supplier") << QStringLiteral("supplier") << QStringLiteral("Entity.Create")
+                                  << QStringLiteral("SELECT COUNT(*) FROM entities WHERE company = 'x' AND name = 'Fornecedora Lda'");
+        QTest::newRow("document") << QStringLiteral("document") << QStringLiteral("Document.Create")
+                                  << QStringLiteral("SELECT COUNT(*) FROM office_documents WHERE company = 'x'");
+        QTest::newRow("line") << QStringLiteral("line") << QStringLiteral("Document.Line.Create")
+                              << QStringLiteral("SELECT COUNT(*) FROM office_document_lines WHERE document = %1");
+        QTest::newRow("catalogue item") << QStringLiteral("catalogue item") << QStringLiteral("Catalog.Save")
+                                        << QStringLiteral("SELECT COUNT(*) FROM articles WHERE company = 'x' AND reference = 'CHA009'");
+        QTest::newRow("category") << QStringLiteral("category") << QStringLiteral("Category.Save")
+                                  << QStringLiteral("SELECT COUNT(*) FROM categories WHERE company = 'x' AND code = 'CHA'");
+        QTest::newRow("payment") << QStringLiteral("payment") << QStringLiteral("Document.Payment.Save")
+                                 << QStringLiteral("SELECT COUNT(*) FROM office_document_payments WHERE document = %1");
+        QTest::newRow("file") << QStringLiteral("file") << QStringLiteral("Document.File.Save")
+                              << QStringLiteral("SELECT COUNT(*) FROM office_document_files WHERE document = %1");
+    }
+    void aLostReplyRetriedMakesOneRecord()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, action);
+        QFETCH(QString, records);
+        const QString document = documentWithALine();
+        QVERIFY(!document.isEmpty());
+        const QString count = records.contains(u"%1") ? records.arg(document) : records;
+        const QString before = scalar(count);
+        m_fx->backend.clearRequests();
+
+        auto answers = std::make_shared<RetryAnswers>();
+        SampleBackend *sample = &m_fx->backend.useSampleBackend();
+        m_fx->backend.on(QStringLiteral("JQ"), action, [answers, sample](const FakeBackend::Request &request) {
+            FakeBackend::Reply reply = sample->handle(request);
+            answers->bodies.append(reply.body);
+            return reply;
+        });
+        m_fx->backend.loseNextReplies(1);
+        const auto lost = awaitTask(write(kind, document));
+        QVERIFY(!lost.ok());
+        QCOMPARE(answers->bodies.size(), 1);
+        QCOMPARE(scalar(count).toInt(), before.toInt() + 1); // applied though its reply was lost
+
+        const auto retried = awaitTask(write(kind, document));
+        QVERIFY2(retried.ok(), retried.what().c_str());
+        QCOMPARE(scalar(count).toInt(), before.toInt() + 1);
+        const QList<FakeBackend::Request> sent = m_fx->backend.requestsFor(action);
+        QCOMPARE(sent.size(), 2);
+        const QString firstId = OfficeBackendFixture::comId(sent.at(0));
+        QVERIFY(!firstId.isEmpty());
+        QCOMPARE(OfficeBackendFixture::comId(sent.at(1)), firstId);
+        QCOMPARE(answers->bodies.size(), 2);
+        QCOMPARE(answers->bodies.at(1), answers->bodies.at(0));
+
+        // Answered, the action is over: the same values again are a new write with a new id.
+        const auto again = awaitTask(write(kind, document));
+        Q_UNUSED(again); // a create over an existing code may be refused; only its id matters here
+        const QList<FakeBackend::Request> later = m_fx->backend.requestsFor(action);
+        QCOMPARE(later.size(), 3);
+        QVERIFY(OfficeBackendFixture::comId(later.at(2)) != firstId);
+    }
+
+    // The create applied and answered, the read of the new document lost: the editor is the new
+    // document's all the same, so "Gravar" updates it instead of creating a second one.
+    void aCreateWhoseReadIsLostIsSavedAgainAsAnUpdate()
+    {
+        const QString documents = QStringLiteral("SELECT COUNT(*) FROM office_documents WHERE company = 'x'");
+        const int before = scalar(documents).toInt();
+        ws()->select(2);
+        QTRY_VERIFY(!ws()->state()->loading);
+        SampleBackend *sample = &m_fx->backend.useSampleBackend();
+        auto reads = std::make_shared<int>(0);
+        m_fx->backend.on(QStringLiteral("JQ"), QStringLiteral("Document.Read"), [sample, reads](const FakeBackend::Request &request) {
+            FakeBackend::Reply reply = sample->handle(request);
+            reply.drop = ++*reads == 1;
+            return reply;
+        });
+        const Row header{{QStringLiteral("Tipo_Documento"), QStringLiteral("FT")},
+                         {QStringLiteral("Serie"), QStringLiteral("A")},
+                         {QStringLiteral("Entidade"), customer()}};
+        const auto created = awaitTask(host()->saveDocument(header, true));
+        QVERIFY2(created.ok(), created.what().c_str());
+        QCOMPARE(*reads, 1);
+        const QString number = created.value->value(QStringLiteral("Documento"));
+        QVERIFY(!number.isEmpty());
+        QTRY_VERIFY(m_editor->callbacks.saveDocument && !m_editor->isNew);
+        QCOMPARE(m_editor->row.value(QStringLiteral("Documento")), number);
+
+        Row edited = m_editor->row;
+        edited.insert(QStringLiteral("Observacoes"), QStringLiteral("Entregar de manhã"));
+        const auto saved = awaitTask(m_editor->callbacks.saveDocument(edited));
+        QVERIFY2(saved.ok(), saved.what().c_str());
+        QCOMPARE(m_fx->sent(QStringLiteral("Document.Create")), 1);
+        QCOMPARE(m_fx->sent(QStringLiteral("Document.Update")), 1);
+        QCOMPARE(scalar(documents).toInt(), before + 1);
+    }
+
+    // Signing out (the company frame goes) while a create waits for its reply: the reply that
+    // comes later finds neither the editors nor their client, and nothing touches them.
+    void leavingWhileACreateWaitsEndsCleanly()
+    {
+        SampleBackend *sample = &m_fx->backend.useSampleBackend();
+        auto applied = std::make_shared<FakeBackend::Reply>();
+        m_fx->backend.on(QStringLiteral("JQ"), QStringLiteral("Document.Create"), [sample, applied](const FakeBackend::Request &request) {
+            *applied = sample->handle(request);
+            FakeBackend::Reply held;
+            held.hold = true;
+            return held;
+        });
+        const Row header{{QStringLiteral("Tipo_Documento"), QStringLiteral("FT")},
+                         {QStringLiteral("Serie"), QStringLiteral("A")},
+                         {QStringLiteral("Entidade"), customer()}};
+        auto done = std::make_shared<int>(0);
+        TaskRunner::run(nullptr, trackRetry(host()->saveDocument(header, true), done));
+        QTRY_COMPARE(m_fx->backend.heldCount(), 1);
+        m_fx->navigator->popRoute(m_fx->frame);
+        QTRY_VERIFY(!m_fx->frame);
+        QCOMPARE(*done, 0);
+        m_fx->backend.releaseHeld(*applied);
+        QTRY_VERIFY(*done != 0);
+        // One more exchange on the same network client: nothing of the late reply is left.
+        QuenzorService other(&m_fx->client, m_fx->backend.url());
+        QVERIFY(awaitTask(other.query(m_fx->sampleSession, QStringLiteral("Document.Query"), QString(), 0)).ok());
+        QCOMPARE(m_fx->sent(QStringLiteral("Document.Read")), 0);
+        QCOMPARE(m_fx->routes(), QList<QWidget *>{m_fx->signIn.data()});
+    }
+
+    // Two presses on "GUARDAR" before the first reply: one request, one category.
+    void aSecondPressBeforeTheReplySendsNothing()
+    {
+        registerWorkspaceExtensions(); // the real category editor
+        SampleBackend *sample = &m_fx->backend.useSampleBackend();
+        auto applied = std::make_shared<FakeBackend::Reply>();
+        m_fx->backend.on(QStringLiteral("JQ"), QStringLiteral("Category.Save"), [sample, applied](const FakeBackend::Request &request) {
+            *applied = sample->handle(request);
+            FakeBackend::Reply held;
+            held.hold = true;
+            return held;
+        });
+        ws()->select(6);
+        QTRY_VERIFY(!ws()->state()->loading);
+        auto *add = ws()->findChild<QPushButton *>(QStringLiteral("newRecordButton"));
+        QVERIFY(add && add->isVisible());
+        QTest::mouseClick(add, Qt::LeftButton);
+        QLineEdit *code = nullptr;
+        QTRY_VERIFY((code = m_fx->window->findChild<QLineEdit *>(QStringLiteral("categoryCode"))));
+        QTest::keyClicks(code, QStringLiteral("CHA"));
+        QTest::keyClicks(m_fx->window->findChild<QLineEdit *>(QStringLiteral("categoryDescription")), QStringLiteral("Infusoes"));
+        auto *save = m_fx->window->findChild<QPushButton *>(QStringLiteral("categorySaveButton"));
+        QVERIFY(save);
+        QTest::mouseClick(save, Qt::LeftButton);
+        QTest::mouseClick(save, Qt::LeftButton);
+        QTRY_COMPARE(m_fx->backend.heldCount(), 1);
+        QTest::qWait(50);
+        QCOMPARE(m_fx->sent(QStringLiteral("Category.Save")), 1);
+        m_fx->backend.releaseHeld(*applied);
+        QTRY_VERIFY(!ws()->state()->openCategory);
+        QCOMPARE(m_fx->sent(QStringLiteral("Category.Save")), 1);
+        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM categories WHERE company = 'x' AND code = 'CHA'")), QStringLiteral("1"));
+    }
+};
+
+QTEST_MAIN(TestOfficeWriteRetries)
+#include "tst_office_write_retries.moc"

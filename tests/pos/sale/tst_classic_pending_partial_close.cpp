@@ -1,0 +1,259 @@
+// A partial close whose outcome the workspace cannot know (its reply or request lost, or its
+// document unread) stays pending on the ticket: sent again it is issued once, kept when the
+// cashier does not send it, freed only when the back end refused its content.
+#include "pos/protocol/pos_close_uncertain_exception.h"
+#include "pos/sale/classic_workspace.h"
+
+#include "await_task.h"
+#include "close_sale_backend.h"
+#include "close_sale_workspace.h"
+#include "fake_plugins.h"
+#include "pos_backend_fixture.h"
+#include "pos_test_environment.h"
+#include "scripted_close_pages.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+
+using Line = CloseSaleBackend::Line;
+
+class TestClassicPendingPartialClose : public QObject
+{
+    Q_OBJECT
+
+private:
+    FakePlugins m_fakes;
+
+    static void closeSale(ClassicWorkspace &workspace, bool quick)
+    {
+        QVERIFY(awaitTask(workspace.closeSale(QStringLiteral("0"), quick)).ok());
+    }
+
+    enum Loss { LostReply, LostRequest, DocumentUnread };
+
+    // A started workspace whose partial close of the first line has an outcome it cannot know.
+    struct UnknownClose
+    {
+        std::unique_ptr<ClassicWorkspace> workspace;
+        QString ticket;
+        int issuedBefore = 0;
+        QString closedLine; // the description of the line the close was for
+    };
+
+    static UnknownClose startWithUnknownClose(CloseSaleBackend &sale, ScriptedClosePages &pages, Loss loss)
+    {
+        UnknownClose out;
+        std::unique_ptr<ClassicWorkspace> workspace = startedCloseWorkspace(sale, pages);
+        if (!workspace || workspace->m_lines.isEmpty()) {
+            return out;
+        }
+        out.ticket = workspace->talao();
+        out.issuedBefore = sale.issuedDocuments();
+        out.closedLine = workspace->m_lines.first().descricao;
+        sale.losePartialCloseReply = loss == LostReply;
+        sale.losePartialCloseRequest = loss == LostRequest;
+        sale.fiscalIdentityFromRead = loss == DocumentUnread ? 0 : 1;
+        pages.answerPartialOfFirstLine();
+        closeSale(*workspace, false);
+        if (QTest::qWaitFor([&] { return !workspace->isBusy(); }, 10000) && workspace->message()
+            && pages.calls().previews.isEmpty() && sale.requests(QStringLiteral("POS.PartialClose")).size() == 1) {
+            out.workspace = std::move(workspace);
+        }
+        return out;
+    }
+
+    // A close that finds the ticket's pending close, answered "Reenviar fecho" or "Cancelar".
+    static void closeAnswering(ClassicWorkspace &workspace, bool resend)
+    {
+        QCoro::Task<void> close = workspace.closeSale(QStringLiteral("0"), false);
+        QMessageBox *box = nullptr;
+        QTRY_VERIFY((box = workspace.findChild<QMessageBox *>(QStringLiteral("pending-close-question"))));
+        QCOMPARE(box->windowTitle(), QStringLiteral("Fecho parcial pendente"));
+        QCOMPARE(box->text(), QStringLiteral("Fecho parcial pendente"));
+        QVERIFY2(box->informativeText().startsWith(QStringLiteral("Um fecho parcial deste talão ficou por confirmar (1 linha(s), ")),
+                 qPrintable(box->informativeText()));
+        QTest::mouseClick(box->findChild<QPushButton *>(resend ? QStringLiteral("pending-close-confirm")
+                                                                : QStringLiteral("pending-close-cancel")),
+                          Qt::LeftButton);
+        QVERIFY(awaitTask(std::move(close)).ok());
+    }
+
+private Q_SLOTS:
+    void initTestCase() { FakeBackend::trustTestCertificateAuthority(); }
+    void init() { resetSaleTestEnvironment(m_fakes, std::chrono::milliseconds(5)); }
+    void cleanup() { ClassicCloseTimings::setForTesting(std::nullopt); }
+
+    // A close whose outcome is unknown no longer matches once the ticket changed or the
+    // cashier signed in again; sent again as it was, it is issued once and its document
+    // shown, and the close asked now goes on with the ticket as it is.
+    void pendingPartialCloseIsSentAgain_data()
+    {
+        QTest::addColumn<int>("lost");
+        QTest::addColumn<bool>("signedInAgain");
+        QTest::addColumn<int>("partialCloses");
+        QTest::newRow("reply lost, ticket changed") << int(LostReply) << false << 2;
+        QTest::newRow("request lost, signed in again") << int(LostRequest) << true << 2;
+        QTest::newRow("acknowledged, document unread, signed in again") << int(DocumentUnread) << true << 1;
+    }
+
+    void pendingPartialCloseIsSentAgain()
+    {
+        QFETCH(int, lost);
+        QFETCH(bool, signedInAgain);
+        QFETCH(int, partialCloses);
+        CloseSaleBackend sale;
+        ScriptedClosePages pages;
+        UnknownClose start = startWithUnknownClose(sale, pages, Loss(lost));
+        QVERIFY(start.workspace);
+        auto &[workspace, ticket, issuedBefore, coffee] = start;
+        const QString comId = sale.requests(QStringLiteral("POS.PartialClose")).first().comId;
+        if (signedInAgain) {
+            sale.session = sale.backend.sampleSession(sale.company);
+            sale.fiscalIdentityFromRead = sale.fiscalReads + 1;
+            workspace = startedCloseWorkspace(sale, pages);
+            QVERIFY(workspace);
+        }
+
+        pages.answerPartialOfFirstLine();
+        closeAnswering(*workspace, true);
+        QTRY_VERIFY(!workspace->isBusy());
+
+        QVERIFY2(!workspace->message(), qPrintable(workspace->message().value_or(QString())));
+        QCOMPARE(sale.issuedDocuments(), issuedBefore + 1);
+        const QList<FakeBackend::Request> sent = sale.requests(QStringLiteral("POS.PartialClose"));
+        QCOMPARE(sent.size(), partialCloses);
+        QCOMPARE(sent.last().comId, comId);
+        if (partialCloses == 2) {
+            QCOMPARE(sent.last().session, sale.session);
+            QCOMPARE(sent.last().field(QStringLiteral("Linhas")), sent.first().field(QStringLiteral("Linhas")));
+        }
+        QCOMPARE(pages.calls().previews.size(), 1);
+        const PosInvoiceInput document = pages.calls().invoices.last();
+        QCOMPARE(document.lines.size(), 1);
+        QCOMPARE(document.lines.first().descricao, coffee);
+        QCOMPARE(document.lines.first().quantidade, PosPartialCloseLine::formatQuantity(1));
+        QVERIFY(document.internalId != ticket);
+        QVERIFY(!sale.pendingCloseRecord(ticket));
+        // The close asked now goes on: the payment page again, on what the ticket holds, with
+        // the cashier's own partial choice (still open) chosen again.
+        QCOMPARE(pages.calls().payments.last().lines, workspace->m_lines);
+        QCOMPARE(workspace->talao(), ticket);
+        const QList<PosPartialCloseLine> kept = pages.calls().payments.last().partialLines;
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(kept.first().description, coffee);
+        QCOMPARE(kept.first().quantity, 1.0);
+    }
+
+    // The partial close's answer never came: the sale screen shows at once what the ticket
+    // holds now (the lines a lost reply took with its document are gone), not what was asked.
+    void lostPartialCloseShowsWhatIsStillOpen_data()
+    {
+        QTest::addColumn<int>("lost");
+        QTest::addColumn<QString>("left"); // of the closed line, on the screen
+        QTest::newRow("reply lost: the document took one") << int(LostReply) << "1";
+        QTest::newRow("request lost: nothing taken") << int(LostRequest) << "2";
+    }
+
+    void lostPartialCloseShowsWhatIsStillOpen()
+    {
+        QFETCH(int, lost);
+        QFETCH(QString, left);
+        CloseSaleBackend sale;
+        ScriptedClosePages pages;
+        UnknownClose start = startWithUnknownClose(sale, pages, Loss(lost));
+        QVERIFY(start.workspace);
+        ClassicWorkspace &workspace = *start.workspace;
+        QCOMPARE(workspace.message().value_or(QString()), QString::fromUtf8(PosCloseUncertainException().what()));
+        QCOMPARE(workspace.m_lines.first().descricao, start.closedLine);
+        QCOMPARE(workspace.m_lines.first().quantidade, left);
+        double shown = 0;
+        for (const ClassicTicketLine &line : workspace.m_ticketLines) {
+            shown += line.total;
+        }
+        QCOMPARE(qRound64(shown * 100), qRound64(workspace.m_total.value_or(-1) * 100));
+    }
+
+    void pendingPartialCloseStaysWhenNotSentAgain()
+    {
+        CloseSaleBackend sale;
+        ScriptedClosePages pages;
+        UnknownClose start = startWithUnknownClose(sale, pages, LostReply);
+        QVERIFY(start.workspace);
+        auto &[workspace, ticket, issuedBefore, closedLine] = start;
+        const std::optional<QString> record = sale.pendingCloseRecord(ticket);
+        QVERIFY(record);
+
+        pages.answerPartialOfFirstLine();
+        const int paymentsBefore = pages.calls().payments.size();
+        closeAnswering(*workspace, false);
+        QTRY_VERIFY(!workspace->isBusy());
+
+        QCOMPARE(workspace->message().value_or(QString()), QString::fromUtf8(PosCloseUncertainException().what()));
+        QCOMPARE(sale.requests(QStringLiteral("POS.PartialClose")).size(), 1);
+        QCOMPARE(sale.issuedDocuments(), issuedBefore + 1);
+        QCOMPARE(sale.pendingCloseRecord(ticket), record);
+        QVERIFY(pages.calls().previews.isEmpty());
+        QCOMPARE(pages.calls().payments.size(), paymentsBefore + 1);
+    }
+
+    // Refused when sent again, the pending close is known not to be issued only when the
+    // back end refused its content and the ticket still shows its lines: then the ticket is
+    // free and a new close issues its document. Otherwise it may have been issued and stays
+    // pending.
+    void refusedPendingClose_data()
+    {
+        QTest::addColumn<bool>("linesReplaced");
+        QTest::newRow("refused for its numbering, lines still on the ticket: freed") << false;
+        QTest::newRow("refused, its lines gone from the ticket: stays pending") << true;
+    }
+
+    void refusedPendingClose()
+    {
+        QFETCH(bool, linesReplaced);
+        CloseSaleBackend sale;
+        ScriptedClosePages pages;
+        UnknownClose start = startWithUnknownClose(sale, pages, LostRequest);
+        QVERIFY(start.workspace);
+        auto &[workspace, ticket, issuedBefore, closedLine] = start;
+        const std::optional<QString> record = sale.pendingCloseRecord(ticket);
+        QVERIFY(record);
+        if (linesReplaced) {
+            // Another terminal replaces the lines: the pending close's line is gone.
+            sale.setCounterTicket({Line{QStringLiteral("PAS001"), QStringLiteral("Pastel de nata"), 1, 130}});
+        } else {
+            // Signed in again, the close asked now no longer matches the pending one.
+            sale.session = sale.backend.sampleSession(sale.company);
+            workspace = startedCloseWorkspace(sale, pages);
+            QVERIFY(workspace);
+            sale.nextPartialCloseReply = PosBackendFixture::mobReply(
+                "<Table><Status>ERROR</Status><Erro>1</Erro><Erro_Texto>Série não configurada.</Erro_Texto>"
+                "<Codigo_Erro>Erro_Talao_Serie_Nula</Codigo_Erro></Table>");
+        }
+
+        pages.answerPartialOfFirstLine();
+        closeAnswering(*workspace, true);
+        QTRY_VERIFY(!workspace->isBusy());
+        QCOMPARE(sale.issuedDocuments(), issuedBefore);
+        QVERIFY(pages.calls().previews.isEmpty());
+        if (linesReplaced) {
+            QCOMPARE(workspace->message().value_or(QString()), QString::fromUtf8(PosCloseUncertainException().what()));
+            QCOMPARE(sale.pendingCloseRecord(ticket), record);
+            return;
+        }
+        QCOMPARE(workspace->message().value_or(QString()),
+                 QStringLiteral("O servidor recusou o fecho pendente, que não foi emitido: Série/numeração "
+                                "deste documento não configurada no servidor. Pode fazer um novo fecho."));
+        QVERIFY(!sale.pendingCloseRecord(ticket));
+
+        pages.answerPartialOfFirstLine();
+        closeSale(*workspace, false);
+        QTRY_VERIFY(!workspace->isBusy());
+        QVERIFY2(!workspace->message(), qPrintable(workspace->message().value_or(QString())));
+        QCOMPARE(sale.issuedDocuments(), issuedBefore + 1);
+        QCOMPARE(pages.calls().invoices.last().lines.first().descricao, closedLine);
+    }
+};
+
+QTEST_MAIN(TestClassicPendingPartialClose)
+#include "tst_classic_pending_partial_close.moc"

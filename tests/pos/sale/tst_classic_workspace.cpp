@@ -1,0 +1,539 @@
+#include "core/settings/app_config.h"
+#include "core/settings/config_service.h"
+#include "core/texts/pos_locale_controller.h"
+#include "core/texts/pos_text.h"
+#include "platform/ui/navigator.h"
+#include "platform/ui/snack_bar.h"
+#include "platform/ui/task_runner.h"
+#include "pos/controls/classic/classic_button.h"
+#include "pos/controls/classic/classic_keypad.h"
+#include "pos/sale/classic_pos_screen.h"
+#include "pos/sale/classic_pos_screen_ticket_panel.h"
+#include "pos/sale/classic_ticket_customer.h"
+#include "pos/sale/classic_ticket_line_model.h"
+#include "pos/sale/classic_workspace.h"
+#include "pos/sale/payment/classic_payment_screen.h"
+
+#include "await_task.h"
+#include "fake_backend.h"
+#include "fake_plugins.h"
+#include "pos_backend_fixture.h"
+#include "pos_test_environment.h"
+#include "sample_sale.h"
+#include "scripted_workspace_pages.h"
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+
+using PosBackendFixture::mobReply;
+using PosBackendFixture::requestFields;
+
+
+namespace {
+
+QByteArray element(const QString &name, const QString &value)
+{
+    return "<" + name.toUtf8() + ">" + FakeBackend::escape(value) + "</" + name.toUtf8() + ">";
+}
+
+// The sample back end's point-of-sale handlers, wrapped for knobs: the arrival times of the
+// article writes and ticket reads, and a delay on every write.
+struct SaleBackend
+{
+    FakeBackend backend;
+    SampleBackend *sample;
+    QString company;
+    QString session;
+    QStringList inserted; // references the back end took, in arrival order
+    QList<qint64> insertArrivals;
+    QList<qint64> ticketReads;
+    QElapsedTimer clock;
+    int insertDelayMs = 0;
+
+    explicit SaleBackend(const QString &companyCode = QStringLiteral("x"))
+        : sample(&backend.useSampleBackend())
+        , company(companyCode)
+        , session(backend.sampleSession(companyCode))
+    {
+        clock.start();
+        backend.on(QStringLiteral("Mob"), QStringLiteral("POS.Insert"), [this](const FakeBackend::Request &request) {
+            insertArrivals.append(clock.elapsed());
+            FakeBackend::Reply reply = sample->handle(request);
+            if (reply.status == 200 && !reply.body.contains("Erro")) {
+                inserted.append(requestFields(request).value(QStringLiteral("Reference")));
+            }
+            reply.delayMs = insertDelayMs;
+            return reply;
+        });
+        backend.on(QStringLiteral("Mob"), QStringLiteral("POS.Get"), [this](const FakeBackend::Request &request) {
+            if (requestFields(request).value(QStringLiteral("Query")).startsWith(u'-')) {
+                ticketReads.append(clock.elapsed());
+            }
+            return sample->handle(request);
+        });
+    }
+
+    // A blank POS.Config: a shape the back end never gives.
+    void blankConfig()
+    {
+        backend.on(QStringLiteral("Mob"), QStringLiteral("POS.Config"), [](const FakeBackend::Request &) {
+            return FakeBackend::Reply{200, QByteArray(), "text/xml; charset=utf-8"};
+        });
+    }
+
+    GlobalData data() const { return SampleSale::dataFor(backend, company, session); }
+
+    QStringList actions() const
+    {
+        QStringList list;
+        for (const FakeBackend::Request &request : backend.requests()) {
+            list << request.action;
+        }
+        return list;
+    }
+};
+
+ClassicArticle article(const QString &code)
+{
+    return {code, code, QStringLiteral("10"), std::nullopt};
+}
+
+} // namespace
+
+class TestClassicWorkspace : public QObject
+{
+    Q_OBJECT
+
+private:
+    FakePlugins m_fakes;
+
+    std::unique_ptr<ClassicWorkspace> make(SaleBackend &sale, PosTerminal terminal,
+                                           ClassicWorkspacePages pages = ScriptedWorkspacePages().pages())
+    {
+        auto workspace = std::make_unique<ClassicWorkspace>(ClassicWorkspaceInputs{sale.data(), terminal, {}, {}, pages});
+        workspace->resize(970, 600);
+        workspace->show();
+        return workspace;
+    }
+
+private Q_SLOTS:
+    void initTestCase() { FakeBackend::trustTestCertificateAuthority(); }
+    void init()
+    {
+        resetPosTestEnvironment(m_fakes);
+        PosLocaleController::useConfiguredCode(std::nullopt);
+    }
+
+    void tableCount_data()
+    {
+        QTest::addColumn<Row>("row");
+        QTest::addColumn<int>("tables");
+        QTest::newRow("zero passes on to the next key")
+            << Row{{QStringLiteral("Numero_Mesas"), QStringLiteral("0")}, {QStringLiteral("Mesas"), QStringLiteral("25")}} << 25;
+        QTest::newRow("capped at 999") << Row{{QStringLiteral("Número_Mesas"), QStringLiteral(" 1200 ")}} << 999;
+        QTest::newRow("unreadable passes on") << Row{{QStringLiteral("Numero_Mesas"), QStringLiteral("doze")},
+                                                     {QStringLiteral("POS.Mesas"), QStringLiteral("7")}} << 7;
+        QTest::newRow("negative passes on") << Row{{QStringLiteral("POS_Mesas"), QStringLiteral("-3")}} << 10;
+        QTest::newRow("no key") << Row{{QStringLiteral("Tipo_Documento"), QStringLiteral("VD")}} << 10;
+    }
+
+    void tableCount()
+    {
+        QFETCH(Row, row);
+        QFETCH(int, tables);
+        QCOMPARE(ClassicWorkspace::readNumeroMesas(row), tables);
+    }
+
+    void restaurantStartsOnTableZeroInTheStoredLanguage()
+    {
+        AppConfig config;
+        config.speechLocale = QStringLiteral("en-GB");
+        QVERIFY(awaitTask(ConfigService::save(config)).ok());
+        SaleBackend sale;
+        auto workspace = make(sale, PosTerminal::restaurante);
+        // The sample's counter (table 0) holds an open ticket of two lines.
+        QTRY_VERIFY(!workspace->isBusy() && !workspace->talao().isEmpty());
+        QCOMPARE(workspace->activeMesa(), QStringLiteral("0"));
+        QCOMPARE(workspace->documentType(), QStringLiteral("FS"));
+        QCOMPARE(workspace->tableCount(), 20);
+        QVERIFY(workspace->accessTime().has_value());
+        QCOMPARE(workspace->screen()->ticketPanel()->model()->rowCount(), 2);
+        QCOMPARE(workspace->categories().size(), 11);
+        QCOMPARE(workspace->articles().size(), 14); // the first category's
+        QCOMPARE(workspace->screen()->position(), QStringLiteral("00"));
+        const QString english = PosText::fromCode(QStringLiteral("en-GB")).ui(QStringLiteral("insert"));
+        QVERIFY(english != QStringLiteral("Inserir"));
+        QCOMPARE(workspace->screen()->findChild<ClassicButton *>(QStringLiteral("command-insert"))->label(), english);
+        QVERIFY(!workspace->message());
+
+        // Another language picked in the settings while the sale is open shows on return.
+        PosLocaleController::useConfiguredCode(QStringLiteral("de-DE"));
+        QCOMPARE(workspace->screen()->findChild<ClassicButton *>(QStringLiteral("command-insert"))->label(),
+                 PosText::fromCode(QStringLiteral("de-DE")).ui(QStringLiteral("insert")));
+    }
+
+    void orderCardTerminalStartsWithoutPosition()
+    {
+        SaleBackend sale(QStringLiteral("LOJA2"));
+        auto workspace = make(sale, PosTerminal::balcao);
+        QTRY_VERIFY(!workspace->isBusy() && !workspace->categories().isEmpty());
+        QCOMPARE(workspace->activeMesa(), QString());
+        QVERIFY(!sale.actions().contains(QStringLiteral("POS.Get")));
+        QVERIFY(!sale.actions().contains(QStringLiteral("POS.Lines")));
+        QCOMPARE(workspace->screen()->inputs().positionKind, QStringLiteral("Comanda"));
+        QVERIFY(workspace->screen()->findChild<QLineEdit *>(QStringLiteral("command-position-input"))->isVisible());
+    }
+
+    void blankConfigurationStopsStartUp()
+    {
+        SaleBackend sale;
+        sale.blankConfig();
+        auto workspace = make(sale, PosTerminal::restaurante);
+        const QString expected = QStringLiteral("Não foi possível ler Empresa.Tipo_Documento.");
+        QTRY_COMPARE(workspace->message(), std::optional(expected));
+        QVERIFY(!workspace->isBusy());
+        QCOMPARE(workspace->screen()->inputs().statusMessage, std::optional(expected));
+        QCOMPARE(SnackBar::currentText(workspace.get()), expected);
+        QVERIFY(!sale.actions().contains(QStringLiteral("POS.XML")));
+    }
+
+    void quickTapsReachTheBackEndOneByOneThenOneReRead()
+    {
+        SaleBackend sale;
+        auto workspace = make(sale, PosTerminal::restaurante);
+        QTRY_VERIFY(!workspace->isBusy() && !workspace->talao().isEmpty());
+        sale.insertDelayMs = 80;
+        const int readsBefore = int(sale.ticketReads.size());
+        ClassicKeypad keypad;
+        // The second is an article the back end does not know: it refuses it.
+        for (const char *code : {"BEB001", "NOPE", "BEB002"}) {
+            workspace->insert(article(QString::fromLatin1(code)), &keypad, QString());
+        }
+        QCOMPARE(workspace->pendingRequests(), 3);
+        QTRY_COMPARE(sale.insertArrivals.size(), 3);
+        QTRY_COMPARE(workspace->pendingRequests(), 0);
+        // Each request left only after the previous reply came back.
+        QVERIFY(sale.insertArrivals.at(1) - sale.insertArrivals.at(0) >= sale.insertDelayMs);
+        QVERIFY(sale.insertArrivals.at(2) - sale.insertArrivals.at(1) >= sale.insertDelayMs);
+        QCOMPARE(sale.inserted, (QStringList{QStringLiteral("BEB001"), QStringLiteral("BEB002")}));
+        // The refused second request shows the back end's own reason.
+        QCOMPARE(workspace->message().value_or(QString()), QStringLiteral("O artigo NOPE não existe."));
+        QCOMPARE(SnackBar::currentText(workspace.get()), workspace->message().value_or(QString()));
+        QTRY_COMPARE_WITH_TIMEOUT(sale.ticketReads.size(), readsBefore + 1, 3000);
+        const qint64 afterLastReply = sale.ticketReads.last() - (sale.insertArrivals.at(2) + sale.insertDelayMs);
+        QVERIFY2(afterLastReply >= ClassicWorkspace::refreshDelayMs - 30, qPrintable(QString::number(afterLastReply)));
+        QTRY_COMPARE(workspace->screen()->ticketPanel()->model()->rowCount(), 4); // two seeded, two new
+    }
+
+    void insertReadsTheKeypad_data()
+    {
+        QTest::addColumn<QStringList>("quantityKeys");
+        QTest::addColumn<QStringList>("valueKeys");
+        QTest::addColumn<QStringList>("discountKeys");
+        QTest::addColumn<QString>("refusal"); // empty: queued
+        QTest::addColumn<QString>("quantity");
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<QString>("discount");
+        const QString wholeOnly = QStringLiteral("Indique uma quantidade inteira maior do que zero.");
+        QTest::newRow("2,5 refused") << QStringList{"2", ",", "5"} << QStringList{} << QStringList{} << wholeOnly << "" << "" << "";
+        QTest::newRow("0 refused") << QStringList{"0"} << QStringList{} << QStringList{} << wholeOnly << "" << "" << "";
+        QTest::newRow("empty is one") << QStringList{} << QStringList{} << QStringList{} << "" << "1" << "0" << "0";
+        QTest::newRow("price with two decimals, discount with a point")
+            << QStringList{"3"} << QStringList{"3", ",", "5"} << QStringList{"1", "0", ",", "5"} << "" << "3" << "3.50" << "10.5";
+    }
+
+    void insertReadsTheKeypad()
+    {
+        QFETCH(QStringList, quantityKeys);
+        QFETCH(QStringList, valueKeys);
+        QFETCH(QStringList, discountKeys);
+        QFETCH(QString, refusal);
+        QFETCH(QString, quantity);
+        QFETCH(QString, price);
+        QFETCH(QString, discount);
+        SaleBackend sale;
+        auto workspace = make(sale, PosTerminal::restaurante);
+        QTRY_VERIFY(!workspace->isBusy() && !workspace->talao().isEmpty());
+        ClassicKeypad *keypad = workspace->screen()->keypad();
+        const std::pair<ClassicField, QStringList> entries[] = {
+            {ClassicField::quantity, quantityKeys}, {ClassicField::value, valueKeys}, {ClassicField::discount, discountKeys}};
+        for (const auto &[field, keys] : entries) {
+            keypad->select(field);
+            for (const QString &key : keys) {
+                keypad->press(key);
+            }
+        }
+        const QString typedQuantity = keypad->value(ClassicField::quantity);
+        // Through the screen, as a tile tap.
+        workspace->screen()->inputs().onInsert(article(QStringLiteral("CAF001")), keypad, QStringLiteral("00"));
+        if (!refusal.isEmpty()) {
+            QCOMPARE(workspace->message(), std::optional(refusal));
+            QCOMPARE(workspace->pendingRequests(), 0);
+            QCOMPARE(keypad->value(ClassicField::quantity), typedQuantity);
+            return;
+        }
+        QCOMPARE(keypad->value(ClassicField::quantity), QString());
+        QTRY_COMPARE(sale.backend.requestsFor(QStringLiteral("POS.Insert")).size(), 1);
+        const Row fields = requestFields(sale.backend.requestsFor(QStringLiteral("POS.Insert")).first());
+        QCOMPARE(fields.value(QStringLiteral("Quantity")), quantity);
+        QCOMPARE(fields.value(QStringLiteral("Price")), price);
+        QCOMPARE(fields.value(QStringLiteral("Discount")), discount);
+    }
+
+    void orderCardTapAdoptsTheTypedNumber_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("position");
+        QTest::newRow("0042 adopted") << "0042" << "0042";
+        QTest::newRow("seven digits refused") << "1234567" << "";
+    }
+
+    void orderCardTapAdoptsTheTypedNumber()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, position);
+        SaleBackend sale(QStringLiteral("LOJA2"));
+        auto workspace = make(sale, PosTerminal::balcao);
+        QTRY_VERIFY(!workspace->isBusy() && !workspace->categories().isEmpty());
+        ClassicKeypad keypad;
+        workspace->screen()->inputs().onInsert(article(QStringLiteral("CAF001")), &keypad, typed);
+        QCOMPARE(workspace->activeMesa(), position);
+        if (position.isEmpty()) {
+            QCOMPARE(workspace->message(), std::optional(QStringLiteral("Selecione a mesa ou comanda.")));
+            QCOMPARE(workspace->pendingRequests(), 0);
+        } else {
+            QTRY_COMPARE(sale.backend.requestsFor(QStringLiteral("POS.Insert")).size(), 1);
+            const Row fields = requestFields(sale.backend.requestsFor(QStringLiteral("POS.Insert")).first());
+            QCOMPARE(fields.value(QStringLiteral("Table")), QStringLiteral("42")); // the service's table form
+            QCOMPARE(fields.value(QStringLiteral("Position")), QStringLiteral("-1"));
+        }
+    }
+
+    void ticketCustomer_data()
+    {
+        QTest::addColumn<std::optional<PosEntitySearchResult>>("attached");
+        QTest::addColumn<Row>("ticketRow");
+        QTest::addColumn<std::optional<PosEntitySearchResult>>("expected");
+        QTest::addColumn<QString>("vat");
+        const PosEntitySearchResult coded{QStringLiteral("C7"), QStringLiteral("Rui"), QStringLiteral("123456789"),
+                                          QStringLiteral("rui@example.pt")};
+        QTest::newRow("final consumer keeps a coded customer")
+            << std::optional(coded) << Row{{QStringLiteral("Entidade"), QStringLiteral("99999990")}} << std::optional(coded)
+            << "";
+        QTest::newRow("code without name is the final consumer")
+            << std::optional<PosEntitySearchResult>() << Row{{QStringLiteral("Cliente"), QStringLiteral("C12")}}
+            << std::optional(PosEntitySearchResult{QStringLiteral("C12"), QStringLiteral("Consumidor final"), QString(), QString()})
+            << "";
+        QTest::newRow("same code lends the e-mail")
+            << std::optional(coded)
+            << Row{{QStringLiteral("Entidade"), QStringLiteral("C7")}, {QStringLiteral("Nome"), QStringLiteral("Rui S.")},
+                   {QStringLiteral("NIF"), QStringLiteral("123456789")}}
+            << std::optional(PosEntitySearchResult{QStringLiteral("C7"), QStringLiteral("Rui S."), QStringLiteral("123456789"),
+                                                   QStringLiteral("rui@example.pt")})
+            << "123456789";
+        QTest::newRow("nothing on the ticket detaches")
+            << std::optional<PosEntitySearchResult>() << Row{{QStringLiteral("Talao"), QStringLiteral("57")}}
+            << std::optional<PosEntitySearchResult>() << "";
+    }
+
+    void ticketCustomer()
+    {
+        QFETCH(std::optional<PosEntitySearchResult>, attached);
+        QFETCH(Row, ticketRow);
+        QFETCH(std::optional<PosEntitySearchResult>, expected);
+        QFETCH(QString, vat);
+        ClassicTicketCustomer current;
+        current.customer = attached;
+        current.vat = attached ? attached->taxId : QString();
+        const ClassicTicketCustomer next = current.applied(ticketRow, {}, QStringLiteral("PT"));
+        QCOMPARE(next.customer, expected);
+        if (!(attached && expected == attached)) {
+            QCOMPARE(next.vat, vat);
+        }
+    }
+
+    void newTicketNumberDetachesTheCustomer()
+    {
+        SaleBackend sale;
+        auto workspace = make(sale, PosTerminal::restaurante);
+        QTRY_VERIFY(!workspace->isBusy() && !workspace->talao().isEmpty());
+        workspace->setCustomer(PosEntitySearchResult{QStringLiteral("C7"), QStringLiteral("Rui"), QStringLiteral("123"), {}},
+                               QStringLiteral("123"));
+        // The table's ticket closed elsewhere and a new one opened: scripted, as the sample
+        // never renumbers a ticket under a running sale.
+        sale.backend.on(QStringLiteral("Mob"), QStringLiteral("POS.Get"), [](const FakeBackend::Request &request) {
+            const QString query = requestFields(request).value(QStringLiteral("Query"));
+            if (query.startsWith(u'-')) {
+                return mobReply("<Table>" + element(QStringLiteral("Mesa"), query.mid(1))
+                                + element(QStringLiteral("Talao"), QStringLiteral("58"))
+                                + element(QStringLiteral("Tipo_Documento"), QStringLiteral("FS")) + "</Table>");
+            }
+            return mobReply("<Table>" + element(QStringLiteral("Numero_Linha"), QStringLiteral("1"))
+                            + element(QStringLiteral("Referencia"), QStringLiteral("CAF001"))
+                            + element(QStringLiteral("Quantidade"), QStringLiteral("1"))
+                            + element(QStringLiteral("Valor_Linha_Total"), QStringLiteral("0,80"))
+                            + element(QStringLiteral("Talao"), QStringLiteral("58")) + "</Table>");
+        });
+        ClassicKeypad keypad;
+        workspace->insert(article(QStringLiteral("CAF001")), &keypad, QString());
+        QTRY_COMPARE_WITH_TIMEOUT(workspace->talao(), QStringLiteral("58"), 3000);
+        QVERIFY(!workspace->customer().customer);
+        QCOMPARE(workspace->customer().vat, QString());
+    }
+
+    void drainWaitsForTheQueue()
+    {
+        SaleBackend sale;
+        auto workspace = make(sale, PosTerminal::restaurante);
+        QTRY_VERIFY(!workspace->isBusy() && !workspace->talao().isEmpty());
+        sale.insertDelayMs = 150;
+        ClassicKeypad keypad;
+        workspace->insert(article(QStringLiteral("CAF001")), &keypad, QString());
+        auto drained = std::make_shared<std::optional<bool>>();
+        auto drain = [](ClassicWorkspace *ws, std::shared_ptr<std::optional<bool>> out) -> QCoro::Task<void> {
+            *out = co_await ws->drainServerQueueForClose();
+        };
+        QCoro::Task<void> first = drain(workspace.get(), drained);
+        QVERIFY(workspace->isBusy());
+        QCOMPARE(workspace->message(), std::optional(QStringLiteral("A terminar pedidos pendentes…")));
+        // A tap during the wait: the drain says the caller may not go on.
+        workspace->insert(article(QStringLiteral("CAF011")), &keypad, QString());
+        QTRY_VERIFY(drained->has_value());
+        QCOMPARE(**drained, false);
+        QVERIFY(!workspace->isBusy());
+
+        auto second = std::make_shared<std::optional<bool>>();
+        QCoro::Task<void> again = drain(workspace.get(), second);
+        QTRY_VERIFY(second->has_value());
+        QCOMPARE(**second, true);
+        QCOMPARE(workspace->pendingRequests(), 0);
+        QVERIFY(!workspace->message());
+    }
+
+    void busyWorkspaceDropsOperations()
+    {
+        SaleBackend sale;
+        auto workspace = make(sale, PosTerminal::restaurante);
+        QVERIFY(workspace->isBusy()); // start-up runs
+        int runs = 0;
+        workspace->run([&runs]() -> QCoro::Task<void> {
+            ++runs;
+            co_return;
+        });
+        QTRY_VERIFY(!workspace->isBusy());
+        QCOMPARE(runs, 0); // dropped, not deferred: it never runs later either
+        workspace->run([&runs]() -> QCoro::Task<void> {
+            ++runs;
+            co_return;
+        });
+        QTRY_COMPARE(runs, 1);
+    }
+
+    void chosenPositionIsRead()
+    {
+        SaleBackend sale;
+        ScriptedWorkspacePages pages;
+        pages.answerPosition(QStringLiteral("7"));
+        auto workspace = make(sale, PosTerminal::restaurante, pages.pages());
+        QTRY_VERIFY(!workspace->isBusy() && !workspace->talao().isEmpty());
+        sale.backend.clearRequests();
+        QTest::mouseClick(workspace->screen()->findChild<QWidget *>(QStringLiteral("choose-position")), Qt::LeftButton);
+        QTRY_COMPARE(workspace->activeMesa(), QStringLiteral("7"));
+        QCOMPARE(pages.calls().positions.size(), 1);
+        QCOMPARE(pages.calls().positions.first().tableCount, 20);
+        QTRY_VERIFY(!workspace->isBusy());
+        QCOMPARE(requestFields(sale.backend.requestsFor(QStringLiteral("POS.Get")).first()).value(QStringLiteral("Query")),
+                 QStringLiteral("-7"));
+        QCOMPARE(workspace->screen()->position(), QStringLiteral("07"));
+    }
+
+    void waiterEntryIsRegisteredThenTheSelectorOpens()
+    {
+        SaleBackend sale;
+        ScriptedWorkspacePages pages;
+        auto workspace = make(sale, PosTerminal::restaurante2, pages.pages());
+        QTRY_VERIFY(!workspace->isBusy() && !workspace->categories().isEmpty());
+        ClassicKeypad keypad;
+        workspace->insert(article(QStringLiteral("CAF001")), &keypad, QString());
+        QTRY_COMPARE(workspace->screen()->ticketPanel()->model()->rowCount(), 1);
+        QVERIFY(!workspace->screen()->inputs().ticketPanel.isNull());
+
+        workspace->screen()->inputs().onAction(QStringLiteral("Fechar"), &keypad, QStringLiteral("00"));
+        QTRY_COMPARE(pages.calls().order, (QStringList{QStringLiteral("review"), QStringLiteral("position")}));
+        QCOMPARE(pages.calls().reviews.first().lines.size(), 1);
+        QCOMPARE(pages.calls().reviews.first().position, QStringLiteral("0"));
+        QCOMPARE(workspace->screen()->ticketPanel()->model()->rowCount(), 0);
+        QCOMPARE(workspace->activeMesa(), QString());
+        QVERIFY(sale.backend.requestsFor(QStringLiteral("POS.Entry")).size() >= 2);
+    }
+
+    void defaultPaymentEntryPushesThePaymentScreen()
+    {
+        SaleBackend sale;
+        QWidget window;
+        window.resize(1000, 640);
+        Navigator navigator(&window);
+        auto *owner = new QLabel(QStringLiteral("sale"));
+        navigator.resetTo(owner);
+        window.show();
+        const ClassicWorkspacePages pages = defaultClassicWorkspacePages();
+        QVERIFY(pages.paymentPage);
+
+        ClassicPaymentScreenArgs args;
+        args.ticket = QStringLiteral("1001");
+        args.session = sale.data();
+        args.total = 2.9;
+        args.position = QStringLiteral("0");
+        args.documentType = QStringLiteral("FS");
+        auto answer = std::make_shared<std::optional<std::optional<ClassicPaymentRequest>>>();
+        auto open = [](ClassicWorkspacePages::PaymentPage page, QWidget *from, ClassicPaymentScreenArgs given,
+                       std::shared_ptr<std::optional<std::optional<ClassicPaymentRequest>>> out) -> QCoro::Task<void> {
+            *out = co_await page(from, std::move(given));
+        };
+        TaskRunner::run(&window, open(pages.paymentPage, owner, args, answer));
+        QTRY_VERIFY(qobject_cast<ClassicPaymentScreen *>(navigator.topRoute()));
+        ClassicPaymentRequest request;
+        request.paymentType = QStringLiteral("NU");
+        request.documentType = QStringLiteral("FS");
+        request.amount = QStringLiteral("2.90");
+        navigator.popRoute(navigator.topRoute(), QVariant::fromValue(request));
+        QTRY_VERIFY(answer->has_value());
+        QCOMPARE(**answer, std::optional(request));
+
+        // "Voltar": the page goes without a request.
+        answer->reset();
+        TaskRunner::run(&window, open(pages.paymentPage, owner, args, answer));
+        QTRY_VERIFY(qobject_cast<ClassicPaymentScreen *>(navigator.topRoute()));
+        navigator.popRoute(navigator.topRoute());
+        QTRY_VERIFY(answer->has_value());
+        QCOMPARE(**answer, std::nullopt);
+    }
+
+    void deletingWithRequestsQueuedEndsQuietly()
+    {
+        SaleBackend sale;
+        auto workspace = make(sale, PosTerminal::restaurante);
+        QTRY_VERIFY(!workspace->isBusy() && !workspace->talao().isEmpty());
+        sale.insertDelayMs = 100;
+        ClassicKeypad keypad;
+        for (int i = 0; i < 3; ++i) {
+            workspace->insert(article(QStringLiteral("CAF001")), &keypad, QString());
+        }
+        workspace.reset();
+        QTRY_COMPARE(sale.insertArrivals.size(), 1);
+        // The remaining requests never leave (the tiles' pictures may still arrive meanwhile).
+        QSignalSpy later(&sale.backend, &FakeBackend::requestReceived);
+        QElapsedTimer watched;
+        watched.start();
+        while (watched.elapsed() < 3 * sale.insertDelayMs) {
+            later.wait(int(3 * sale.insertDelayMs - watched.elapsed()) + 1);
+        }
+        QCOMPARE(sale.insertArrivals.size(), 1);
+    }
+};
+
+QTEST_MAIN(TestClassicWorkspace)
+#include "tst_classic_workspace.moc"

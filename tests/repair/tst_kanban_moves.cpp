@@ -1,0 +1,445 @@
+// Moving cards on the board by a drop or the move menu, and changing a column's colour,
+// against the sample back end in-process.
+#include "repair/board/kanban_screen.h"
+
+#include "core/client/quenzor_service.h"
+#include "platform/ui/navigator.h"
+#include "platform/ui/task_runner.h"
+#include "repair/board/kanban_board_view.h"
+#include "repair/board/kanban_card_drag.h"
+#include "repair/board/kanban_card_tile.h"
+#include "repair/board/kanban_column.h"
+#include "repair/board/kanban_column_color_dialog.h"
+#include "repair/board/kanban_screen_banner.h"
+#include "repair/board/kanban_screen_state.h"
+#include "repair/records/kanban_card.h"
+
+#include "fake_backend.h"
+#include "office_backend_fixture.h"
+#include "sample_sign_in.h"
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QDropEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QNetworkAccessManager>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSqlQuery>
+#include <QTest>
+#include <QToolButton>
+#include <QWindow>
+
+#include <memory>
+
+namespace {
+const QString printerId = QStringLiteral("c7a1e0f2-0004-4000-8000-000000000004");
+const QString movesLaptopId = QStringLiteral("c7a1e0f2-0001-4000-8000-000000000001");
+
+QStringList cardIds(const KanbanScreenState *state, const QString &boardId)
+{
+    QStringList out;
+    if (const std::optional<KanbanBoard> board = state->board(boardId)) {
+        for (const KanbanCard &card : board->cards()) {
+            out.append(card.id());
+        }
+    }
+    return out;
+}
+
+// Sends a drag over `column` and drops it there; true when the column took the drop.
+bool dropOn(KanbanColumn *column, const QMimeData *data)
+{
+    const QPoint at = column->rect().center();
+    QDragEnterEvent enter(at, Qt::MoveAction, data, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(column, &enter);
+    const bool entered = enter.isAccepted();
+    if (entered != column->dropHighlighted()) {
+        return false;
+    }
+    QDropEvent drop(QPointF(at), Qt::MoveAction, data, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(column, &drop);
+    return drop.isAccepted() && !column->dropHighlighted();
+}
+} // namespace
+
+class TstKanbanMoves : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<FakeBackend> m_backend;
+    std::unique_ptr<QNetworkAccessManager> m_client;
+    std::unique_ptr<QuenzorService> m_service;
+    std::unique_ptr<QWidget> m_window;
+    Navigator *m_navigator = nullptr;
+    KanbanScreen *m_page = nullptr;
+
+    int sent(const QString &action) const { return int(m_backend->requestsFor(action).size()); }
+
+    KanbanColumn *column(const QString &id) const
+    {
+        return m_page->findChild<KanbanColumn *>(QStringLiteral("kanban-column-") + id);
+    }
+
+    KanbanCardTile *tile(const QString &boardId, const QString &cardId) const
+    {
+        for (KanbanCardTile *candidate : column(boardId)->tiles()) {
+            if (candidate->card().id() == cardId) {
+                return candidate;
+            }
+        }
+        return nullptr;
+    }
+
+    KanbanColumnColorDialog *openColourDialog(const QString &boardId)
+    {
+        auto *strip = m_page->findChild<QAbstractButton *>(QStringLiteral("kanban-column-color-") + boardId);
+        if (!strip || !strip->isEnabled()) {
+            return nullptr;
+        }
+        QTest::mouseClick(strip, Qt::LeftButton);
+        return m_window->findChild<KanbanColumnColorDialog *>();
+    }
+
+private Q_SLOTS:
+    void initTestCase() { FakeBackend::trustTestCertificateAuthority(); }
+
+    void init()
+    {
+        m_backend = std::make_unique<FakeBackend>();
+        m_backend->useSampleBackend();
+        m_client = std::make_unique<QNetworkAccessManager>();
+        m_service = std::make_unique<QuenzorService>(m_client.get(), m_backend->url());
+        m_window = std::make_unique<QWidget>();
+        m_window->resize(1400, 900);
+        m_navigator = new Navigator(m_window.get());
+        m_navigator->resetTo(new QWidget);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        m_page = new KanbanScreen(m_service.get(), officeSampleSession(m_client.get(), m_backend->url(), QStringLiteral("x")));
+        TaskRunner::run(m_navigator, [](Navigator *n, QWidget *p) -> QCoro::Task<void> { co_await n->push(p); }(
+                                         m_navigator, m_page));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_page->state()->loading(), 10000);
+        m_backend->clearRequests();
+    }
+
+    void cleanup()
+    {
+        m_window.reset();
+        m_service.reset();
+        m_client.reset();
+        m_backend.reset();
+    }
+
+    void aDropOnAnAcceptingColumnMovesTheCardAfterTheReRead()
+    {
+        KanbanScreenState *state = m_page->state();
+        QVERIFY(cardIds(state, QStringLiteral("ENTRADA")).contains(movesLaptopId));
+        const std::unique_ptr<QMimeData> data(KanbanCardDrag::mimeData(tile(QStringLiteral("ENTRADA"), movesLaptopId)->card()));
+        QVERIFY(dropOn(column(QStringLiteral("DIAGNOSTICO")), data.get()));
+        // The board is unchanged until the back end has confirmed and the board is read again.
+        QVERIFY(state->busy());
+        QVERIFY(cardIds(state, QStringLiteral("ENTRADA")).contains(movesLaptopId));
+        // Every column refuses while the move runs.
+        const std::unique_ptr<QMimeData> other(
+            KanbanCardDrag::mimeData(tile(QStringLiteral("DIAGNOSTICO"), printerId)->card()));
+        QVERIFY(!dropOn(column(QStringLiteral("REPARACAO")), other.get()));
+
+        QTRY_VERIFY(!state->busy());
+        const QList<FakeBackend::Request> moves = m_backend->requestsFor(QStringLiteral("Kanban.Move"));
+        QCOMPARE(moves.size(), 1);
+        QCOMPARE(moves.first().field(QStringLiteral("Query")), movesLaptopId);
+        QCOMPARE(moves.first().field(QStringLiteral("State")), QStringLiteral("DIAGNOSTICO"));
+        QCOMPARE(sent(QStringLiteral("Kanban.Query")), 1);
+        QVERIFY(!cardIds(state, QStringLiteral("ENTRADA")).contains(movesLaptopId));
+        QVERIFY(cardIds(state, QStringLiteral("DIAGNOSTICO")).contains(movesLaptopId));
+        QVERIFY(tile(QStringLiteral("DIAGNOSTICO"), movesLaptopId));
+        QVERIFY(!state->error());
+    }
+
+    void aMoveWhoseReplyWasLostIsMadeOnce()
+    {
+        KanbanScreenState *state = m_page->state();
+        const auto moved = [this] {
+            QSqlQuery query(m_backend->useSampleBackend().database());
+            query.prepare(QStringLiteral("SELECT COUNT(*) FROM kanban_history WHERE card = ? AND description LIKE 'Moveu%'"));
+            query.addBindValue(movesLaptopId);
+            return query.exec() && query.next() ? query.value(0).toInt() : -1;
+        };
+        const int before = moved();
+        const std::unique_ptr<QMimeData> data(KanbanCardDrag::mimeData(tile(QStringLiteral("ENTRADA"), movesLaptopId)->card()));
+        m_backend->loseNextReplies(1);
+        QVERIFY(dropOn(column(QStringLiteral("DIAGNOSTICO")), data.get()));
+        QTRY_VERIFY(!state->busy());
+        QVERIFY(state->error().has_value());
+        QCOMPARE(moved(), before + 1); // applied, though its reply never came
+        // Not read again: the card still shows where it was, and the user drops it again.
+        QVERIFY(cardIds(state, QStringLiteral("ENTRADA")).contains(movesLaptopId));
+
+        QVERIFY(dropOn(column(QStringLiteral("DIAGNOSTICO")), data.get()));
+        QTRY_VERIFY(!state->busy());
+        // A fresh id would be a second move, refused: the card is no longer in "Entrada".
+        QVERIFY2(!state->error(), qPrintable(state->error().value_or(QString())));
+        QVERIFY(cardIds(state, QStringLiteral("DIAGNOSTICO")).contains(movesLaptopId));
+        QCOMPARE(moved(), before + 1);
+        const QList<FakeBackend::Request> moves = m_backend->requestsFor(QStringLiteral("Kanban.Move"));
+        QCOMPARE(moves.size(), 2);
+        QVERIFY(!moves.first().comId.isEmpty());
+        QCOMPARE(moves.last().comId, moves.first().comId);
+
+        // The next move is another action of the user.
+        const std::unique_ptr<QMimeData> next(KanbanCardDrag::mimeData(tile(QStringLiteral("DIAGNOSTICO"), movesLaptopId)->card()));
+        QVERIFY(dropOn(column(QStringLiteral("REPARACAO")), next.get()));
+        QTRY_VERIFY(!state->busy());
+        const QList<FakeBackend::Request> all = m_backend->requestsFor(QStringLiteral("Kanban.Move"));
+        QCOMPARE(all.size(), 3);
+        QVERIFY(all.last().comId != moves.first().comId);
+    }
+
+    void aRefusingColumnTakesNothing_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QByteArray>("payload");
+        const QByteArray printerOfDiagnostico =
+            QStringLiteral(R"({"card":"%1","board":"DIAGNOSTICO"})").arg(printerId).toUtf8();
+        QTest::newRow("back to a column its board does not list") << "ENTRADA" << printerOfDiagnostico;
+        QTest::newRow("past the next stage") << "PRONTO" << printerOfDiagnostico;
+        QTest::newRow("a card no board holds")
+            << "REPARACAO" << QByteArray(R"({"card":"nao-existe","board":"DIAGNOSTICO"})");
+        QTest::newRow("data that does not read") << "REPARACAO" << QByteArray("{\"card\":");
+        QTest::newRow("no card id") << "REPARACAO" << QByteArray(R"({"board":"DIAGNOSTICO"})");
+    }
+
+    void aRefusingColumnTakesNothing()
+    {
+        QFETCH(QString, target);
+        QFETCH(QByteArray, payload);
+        QMimeData data;
+        data.setData(KanbanCardDrag::mimeType(), payload);
+        QVERIFY(!dropOn(column(target), &data));
+        QCoreApplication::processEvents();
+        QVERIFY(!m_page->state()->busy());
+        QCOMPARE(sent(QStringLiteral("Kanban.Move")), 0);
+        QCOMPARE(sent(QStringLiteral("Kanban.Query")), 0);
+    }
+
+    void theMoveMenuDoesWhatADropDoes()
+    {
+        KanbanScreenState *state = m_page->state();
+        // The delivered cards have nowhere to go: no menu.
+        QVERIFY(!column(QStringLiteral("ENTREGUE"))->tiles().first()->moveButton());
+        KanbanCardTile *printer = tile(QStringLiteral("DIAGNOSTICO"), printerId);
+        QToolButton *button = printer->moveButton();
+        QVERIFY(button && button->isEnabled());
+        QCOMPARE(button->toolTip(), QStringLiteral("Mover cartão"));
+        QMenu *menu = printer->moveMenu();
+        QCOMPARE(menu->actions().size(), 1);
+        QAction *entry = menu->actions().first();
+        QCOMPARE(entry->text(), QStringLiteral("Em reparação"));
+        QCOMPARE(menu->actionGeometry(entry).height(), 48);
+
+        entry->trigger();
+        QVERIFY(state->busy());
+        // The rebuilt board shows the menus disabled while the move runs.
+        QTRY_VERIFY(tile(QStringLiteral("ENTRADA"), movesLaptopId));
+        QVERIFY(!tile(QStringLiteral("ENTRADA"), movesLaptopId)->moveButton()->isEnabled());
+        QTRY_VERIFY(!state->busy());
+        const QList<FakeBackend::Request> moves = m_backend->requestsFor(QStringLiteral("Kanban.Move"));
+        QCOMPARE(moves.size(), 1);
+        QCOMPARE(moves.first().field(QStringLiteral("Query")), printerId);
+        QCOMPARE(moves.first().field(QStringLiteral("State")), QStringLiteral("REPARACAO"));
+        QVERIFY(cardIds(state, QStringLiteral("REPARACAO")).contains(printerId));
+        QVERIFY(tile(QStringLiteral("ENTRADA"), movesLaptopId)->moveButton()->isEnabled());
+    }
+
+    void aMenuEntryOfABoardGoneAfterAReReadDoesNothing()
+    {
+        KanbanScreenState *state = m_page->state();
+        QPointer<KanbanCardTile> laptop = tile(QStringLiteral("ENTRADA"), movesLaptopId);
+        QAction *entry = laptop->moveMenu()->actions().first();
+        QList<KanbanBoard> boards = state->boards();
+        boards.removeIf([](const KanbanBoard &board) { return board.id() == QLatin1String("DIAGNOSTICO"); });
+        state->applyBoards(boards);
+        QVERIFY(laptop); // the old tile goes only when its events are done
+        entry->trigger();
+        QCoreApplication::processEvents();
+        QVERIFY(!state->busy());
+        QCOMPARE(sent(QStringLiteral("Kanban.Move")), 0);
+    }
+
+    void aMoveTheBackEndRefusesShowsItsTextAndKeepsTheBoard()
+    {
+        KanbanScreenState *state = m_page->state();
+        const std::optional<KanbanBoard> entregue = state->board(QStringLiteral("ENTREGUE"));
+        QVERIFY(entregue);
+        const KanbanCard laptop = tile(QStringLiteral("ENTRADA"), movesLaptopId)->card();
+        TaskRunner::run(state, state->move(laptop, *entregue));
+        QTRY_VERIFY(!state->busy());
+        QCOMPARE(sent(QStringLiteral("Kanban.Move")), 1);
+        QCOMPARE(sent(QStringLiteral("Kanban.Query")), 0);
+        auto *banner = m_page->findChild<KanbanScreenBanner *>();
+        QVERIFY(banner->isVisible());
+        QCOMPARE(banner->text(), QStringLiteral("Este cartão não pode passar para a coluna indicada."));
+        QVERIFY(tile(QStringLiteral("ENTRADA"), movesLaptopId));
+        QCOMPARE(m_page->findChild<KanbanBoardView *>()->columns().size(), 5);
+
+        // Onto its own board: nothing at all.
+        TaskRunner::run(state, state->move(laptop, *state->board(QStringLiteral("ENTRADA"))));
+        QVERIFY(!state->busy());
+        QCOMPARE(sent(QStringLiteral("Kanban.Move")), 1);
+    }
+
+    void aCardOfSomeoneElseOffersNoMove()
+    {
+        KanbanScreenState *state = m_page->state();
+        const QString othersPhone = QStringLiteral("c7a1e0f2-0002-4000-8000-000000000002"); // the technician's
+        KanbanCardTile *phone = tile(QStringLiteral("ENTRADA"), othersPhone);
+        QVERIFY(phone);
+        QVERIFY(!phone->moveButton());
+        QVERIFY(tile(QStringLiteral("ENTRADA"), movesLaptopId)->moveButton()); // the user's own card
+        // However a move is asked for, none is sent.
+        TaskRunner::run(state, state->move(phone->card(), *state->board(QStringLiteral("DIAGNOSTICO"))));
+        QTRY_VERIFY(!state->busy());
+        QCOMPARE(sent(QStringLiteral("Kanban.Move")), 0);
+        QVERIFY(state->error().value_or(QString()).startsWith(QStringLiteral("Não tem permissão para mover")));
+    }
+
+    void aFullColumnRefusesAMoveWithASentence()
+    {
+        KanbanScreenState *state = m_page->state();
+        QSqlQuery full(m_backend->useSampleBackend().database());
+        QVERIFY(full.exec(QStringLiteral("UPDATE kanban_boards SET capacity = '3' WHERE company = 'x' AND id = 'REPARACAO'")));
+        TaskRunner::run(state, state->load());
+        QTRY_VERIFY(!state->loading());
+        QCOMPARE(cardIds(state, QStringLiteral("REPARACAO")).size(), 3);
+        m_backend->clearRequests();
+        TaskRunner::run(state, state->move(tile(QStringLiteral("DIAGNOSTICO"), printerId)->card(),
+                                           *state->board(QStringLiteral("REPARACAO"))));
+        QTRY_VERIFY(!state->busy());
+        QCOMPARE(sent(QStringLiteral("Kanban.Move")), 0);
+        auto *banner = m_page->findChild<KanbanScreenBanner *>();
+        QTRY_VERIFY(banner->isVisible());
+        QCOMPARE(banner->text(), QStringLiteral("A coluna Em reparação está cheia (3 de 3 cartões): liberte um lugar antes de "
+                                                "mover."));
+        QVERIFY(cardIds(state, QStringLiteral("DIAGNOSTICO")).contains(printerId));
+    }
+
+    void theColourDialogChecksAndSendsCapitals()
+    {
+        KanbanScreenState *state = m_page->state();
+        KanbanColumnColorDialog *dialog = openColourDialog(QStringLiteral("DIAGNOSTICO"));
+        QVERIFY(dialog);
+        QVERIFY(state->dialogOpen());
+        QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("kanbanColorTitle"))->text(),
+                 QStringLiteral("Cor da coluna · Diagnóstico"));
+        auto *text = dialog->findChild<QLineEdit *>(QStringLiteral("kanbanColorText"));
+        // "Orange" is shown as its code.
+        QCOMPARE(text->text(), QStringLiteral("#FF9800"));
+        QStringList tips;
+        for (QPushButton *swatch : dialog->findChildren<QPushButton *>(QStringLiteral("kanbanColorSwatch"))) {
+            tips.append(swatch->toolTip());
+        }
+        QCOMPARE(tips, KanbanColumnColorDialog::swatches());
+        QCOMPARE(tips.size(), 13);
+        QTest::mouseClick(dialog->findChildren<QPushButton *>(QStringLiteral("kanbanColorSwatch")).at(2), Qt::LeftButton);
+        QCOMPARE(text->text(), QStringLiteral("#008000"));
+
+        auto *save = dialog->findChild<QPushButton *>(QStringLiteral("kanbanColorSave"));
+        auto *error = dialog->findChild<QLabel *>(QStringLiteral("kanbanColorError"));
+        text->setText(QStringLiteral("#12345"));
+        QVERIFY(!error->isVisible()); // checked only on "Gravar"
+        QTest::mouseClick(save, Qt::LeftButton);
+        QVERIFY(error->isVisible());
+        QCOMPARE(error->text(), QStringLiteral("Indique uma cor válida."));
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(sent(QStringLiteral("Kanban.Column.Color")), 0);
+
+        text->setText(QStringLiteral("#00ff7f"));
+        QTest::mouseClick(save, Qt::LeftButton);
+        QTRY_VERIFY(!state->dialogOpen());
+        QTRY_VERIFY(!state->busy());
+        const QList<FakeBackend::Request> writes = m_backend->requestsFor(QStringLiteral("Kanban.Column.Color"));
+        QCOMPARE(writes.size(), 1);
+        QCOMPARE(writes.first().field(QStringLiteral("Query")), QStringLiteral("DIAGNOSTICO"));
+        QCOMPARE(writes.first().field(QStringLiteral("Cards")), QStringLiteral("OFICINA"));
+        QCOMPARE(writes.first().field(QStringLiteral("Color")), QStringLiteral("#00FF7F"));
+        QCOMPARE(sent(QStringLiteral("Kanban.Query")), 1);
+        QCOMPARE(state->board(QStringLiteral("DIAGNOSTICO"))->color(), QStringLiteral("#00FF7F"));
+        auto *strip = m_page->findChild<QAbstractButton *>(QStringLiteral("kanban-column-color-DIAGNOSTICO"));
+        QCOMPARE(strip->grab().toImage().pixelColor(4, 4), QColor(0x00, 0xFF, 0x7F));
+    }
+
+    void closingTheColourDialogWithoutGravarSendsNothing_data()
+    {
+        QTest::addColumn<bool>("outside");
+        QTest::newRow("Cancelar") << false;
+        QTest::newRow("a click outside") << true;
+    }
+
+    void closingTheColourDialogWithoutGravarSendsNothing()
+    {
+        QFETCH(bool, outside);
+        KanbanScreenState *state = m_page->state();
+        KanbanColumnColorDialog *dialog = openColourDialog(QStringLiteral("ENTRADA"));
+        QVERIFY(dialog);
+        dialog->findChild<QLineEdit *>(QStringLiteral("kanbanColorText"))->setText(QStringLiteral("#FF0000"));
+        if (outside) {
+            QTest::mouseClick(m_window->windowHandle(), Qt::LeftButton, {}, QPoint(5, m_window->height() - 5));
+        } else {
+            QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("kanbanColorCancel")), Qt::LeftButton);
+        }
+        QTRY_VERIFY(!state->dialogOpen());
+        QCoreApplication::processEvents();
+        QVERIFY(!state->busy());
+        QCOMPARE(sent(QStringLiteral("Kanban.Column.Color")), 0);
+        QCOMPARE(sent(QStringLiteral("Kanban.Query")), 0);
+        QCOMPARE(m_navigator->routeCount(), 2);
+    }
+
+    void holdingATilePicksTheCardUpUnlessBusy()
+    {
+        KanbanScreenState *state = m_page->state();
+        KanbanCardTile *laptop = tile(QStringLiteral("ENTRADA"), movesLaptopId);
+        const QPixmap image = laptop->dragImage();
+        QVERIFY(image.deviceIndependentSize().width() >= KanbanCardTile::dragWidth);
+        QVERIFY(image.deviceIndependentSize().width() < KanbanCardTile::dragWidth + 20);
+
+        QSignalSpy picks(laptop, &KanbanCardTile::interaction);
+        const QPoint grip(laptop->width() / 2, 40);
+        QTest::mousePress(laptop, Qt::LeftButton, {}, grip);
+        QTRY_VERIFY(!picks.isEmpty());
+        QCOMPARE(picks.first().first().toBool(), true);
+        QTRY_COMPARE(picks.size(), 2); // this platform ends a drag at once
+        QVERIFY(!laptop->dragging());
+        QTest::mouseRelease(laptop, Qt::LeftButton, {}, grip);
+        QVERIFY(!state->dialogOpen()); // a pick-up is no tap
+
+        // While a move runs no card is picked up.
+        SampleBackend &sample = m_backend->useSampleBackend();
+        SoapReply answer;
+        m_backend->on(QStringLiteral("JQ"), QStringLiteral("Kanban.Move"),
+                      [&sample, &answer](const FakeBackend::Request &r) {
+                          answer = sample.handle(r);
+                          SoapReply held = answer;
+                          held.hold = true;
+                          return held;
+                      });
+        tile(QStringLiteral("DIAGNOSTICO"), printerId)->moveMenu()->actions().first()->trigger();
+        QTRY_COMPARE(m_backend->heldCount(), 1);
+        // The column is kept while the move runs: its tiles ask whether one does.
+        QTRY_VERIFY(state->busy());
+        laptop = tile(QStringLiteral("ENTRADA"), movesLaptopId);
+        QSignalSpy refused(laptop, &KanbanCardTile::interaction);
+        QTest::mousePress(laptop, Qt::LeftButton, {}, grip);
+        QVERIFY(!refused.wait(KanbanCardTile::holdMs + 300));
+        QTest::mouseRelease(laptop, Qt::LeftButton, {}, QPoint(-5, -5));
+        m_backend->releaseHeld(answer);
+        QTRY_VERIFY(!state->busy());
+    }
+};
+
+QTEST_MAIN(TstKanbanMoves)
+#include "tst_kanban_moves.moc"

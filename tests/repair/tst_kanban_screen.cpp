@@ -1,0 +1,443 @@
+// The card board page against the sample back end in-process: what it sends, what it shows,
+// stale and failed reads, creation with a kept id, the periodic re-read and closing.
+#include "repair/board/kanban_screen.h"
+
+#include "core/client/quenzor_service.h"
+#include "platform/seams.h"
+#include "platform/ui/navigator.h"
+#include "platform/ui/task_runner.h"
+#include "repair/board/card/kanban_card_dialog.h"
+#include "repair/board/card/kanban_card_dialog_state.h"
+#include "repair/board/kanban_board_view.h"
+#include "repair/board/kanban_card_tile.h"
+#include "repair/board/kanban_column.h"
+#include "repair/board/kanban_screen_banner.h"
+#include "repair/board/kanban_screen_state.h"
+#include "repair/records/kanban_card.h"
+
+#include "fake_backend.h"
+#include "office_backend_fixture.h"
+#include "sample_sign_in.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <memory>
+#include <utility>
+
+namespace {
+const QStringList oficina = {QStringLiteral("ENTRADA"), QStringLiteral("DIAGNOSTICO"), QStringLiteral("REPARACAO"),
+                             QStringLiteral("PRONTO"), QStringLiteral("ENTREGUE")};
+
+QString day(int daysAgo)
+{
+    return Clock::now().addSecs(-qint64(daysAgo) * 86400).date().toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+// The fields of a request after its page, in order.
+QList<std::pair<QString, QString>> sentFields(const FakeBackend::Request &request)
+{
+    QList<std::pair<QString, QString>> out;
+    bool afterPage = false;
+    for (const auto &[name, value] : OfficeBackendFixture::requestFields(request)) {
+        if (afterPage) {
+            out.append({name, value});
+        }
+        afterPage = afterPage || name == QLatin1String("Page");
+    }
+    return out;
+}
+
+QStringList columnIds(KanbanScreen *page)
+{
+    QStringList out;
+    for (KanbanColumn *column : page->findChild<KanbanBoardView *>()->columns()) {
+        out.append(column->board().id());
+    }
+    return out;
+}
+
+bool hasCard(const KanbanScreenState *state, const QString &label)
+{
+    for (const KanbanBoard &board : state->boards()) {
+        for (const KanbanCard &card : board.cards()) {
+            if (card.label() == label) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+} // namespace
+
+class TstKanbanScreen : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<FakeBackend> m_backend;
+    std::unique_ptr<QNetworkAccessManager> m_client;
+    std::unique_ptr<QuenzorService> m_service;
+    std::unique_ptr<QWidget> m_window;
+    Navigator *m_navigator = nullptr;
+
+    // Pushes the board for `company` and waits until its first read has ended.
+    KanbanScreen *open(const QString &company = QStringLiteral("x"))
+    {
+        auto *page = new KanbanScreen(m_service.get(),
+                                      officeSampleSession(m_client.get(), m_backend->url(), company));
+        TaskRunner::run(m_navigator, [](Navigator *n, QWidget *p) -> QCoro::Task<void> { co_await n->push(p); }(
+                                         m_navigator, page));
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(!page->state()->loading(), 10000); }();
+        return page;
+    }
+
+    int sent(const QString &action) const { return int(m_backend->requestsFor(action).size()); }
+
+private Q_SLOTS:
+    void initTestCase() { FakeBackend::trustTestCertificateAuthority(); }
+
+    void init()
+    {
+        m_backend = std::make_unique<FakeBackend>();
+        m_backend->useSampleBackend();
+        m_client = std::make_unique<QNetworkAccessManager>();
+        m_service = std::make_unique<QuenzorService>(m_client.get(), m_backend->url());
+        m_window = std::make_unique<QWidget>();
+        m_window->resize(1400, 900);
+        m_navigator = new Navigator(m_window.get());
+        m_navigator->resetTo(new QWidget);
+        m_window->show();
+    }
+
+    void cleanup()
+    {
+        m_window.reset();
+        m_service.reset();
+        m_client.reset();
+        m_backend.reset();
+    }
+
+    void opensTheFirstTemplatesBoards()
+    {
+        m_backend->clearRequests();
+        KanbanScreen *page = open();
+        const QList<FakeBackend::Request> &all = m_backend->requests();
+        QStringList actions;
+        for (const FakeBackend::Request &request : all) {
+            if (request.field(QStringLiteral("Action")).startsWith(QLatin1String("Kanban."))) {
+                actions.append(request.field(QStringLiteral("Action")));
+            }
+        }
+        QCOMPARE(actions, (QStringList{QStringLiteral("Kanban.Lookup"), QStringLiteral("Kanban.Query")}));
+        const QList<std::pair<QString, QString>> expected = {
+            {QStringLiteral("Cards"), QStringLiteral("OFICINA")}, {QStringLiteral("User"), QStringLiteral("demo")},
+            {QStringLiteral("Begin"), day(30)},                   {QStringLiteral("End"), day(0)},
+            {QStringLiteral("Open"), QStringLiteral("0")},        {QStringLiteral("Agenda"), QStringLiteral("0")}};
+        QCOMPARE(sentFields(m_backend->requestsFor(QStringLiteral("Kanban.Query")).first()), expected);
+
+        QCOMPARE(columnIds(page), oficina);
+        auto *entrada = page->findChild<KanbanColumn *>(QStringLiteral("kanban-column-ENTRADA"));
+        QVERIFY(entrada);
+        QVERIFY(page->findChild<QWidget *>(QStringLiteral("kanban-column-color-ENTRADA")));
+        QCOMPARE(entrada->findChild<QLabel *>(QStringLiteral("kanbanColumnTitle"))->text(),
+                 QStringLiteral("Entrada (2 / )"));
+        auto *diagnostico = page->findChild<KanbanColumn *>(QStringLiteral("kanban-column-DIAGNOSTICO"));
+        QCOMPARE(diagnostico->findChild<QLabel *>(QStringLiteral("kanbanColumnTitle"))->text(),
+                 QStringLiteral("Diagnóstico (2 / 5)"));
+        // The old delivered monitor lies before the period.
+        QVERIFY(!hasCard(page->state(), QStringLiteral("Monitor LG 27\"")));
+        QVERIFY(hasCard(page->state(), QStringLiteral("Aspirador Dyson V11")));
+        QVERIFY(page->findChild<QWidget *>(QStringLiteral("kanbanNoTemplate"))->isHidden());
+    }
+
+    void aCompanyWithoutTemplatesSaysSo()
+    {
+        m_backend->clearRequests();
+        KanbanScreen *page = open(QStringLiteral("LOJA2"));
+        QCOMPARE(sent(QStringLiteral("Kanban.Lookup")), 1);
+        QCOMPARE(sent(QStringLiteral("Kanban.Query")), 0);
+        auto *text = page->findChild<QLabel *>(QStringLiteral("kanbanNoTemplate"));
+        QVERIFY(text->isVisible());
+        QCOMPARE(text->text(), QStringLiteral("Não há quadros Kanban ativos nesta empresa."));
+        QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("kanbanCreateButton")), Qt::LeftButton);
+        QVERIFY(!page->state()->busy());
+        QCOMPARE(sent(QStringLiteral("Kanban.Create")), 0);
+    }
+
+    void aBadPeriodSendsNothingAndKeepsTheBoard_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::newRow("start after the end") << day(0) << day(1);
+        QTest::newRow("a word instead of a date") << QStringLiteral("ontem") << day(0);
+    }
+
+    void aBadPeriodSendsNothingAndKeepsTheBoard()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        KanbanScreen *page = open();
+        const int queries = sent(QStringLiteral("Kanban.Query"));
+        auto *fromEdit = page->findChild<QLineEdit *>(QStringLiteral("kanbanFromDate"));
+        auto *toEdit = page->findChild<QLineEdit *>(QStringLiteral("kanbanToDate"));
+        fromEdit->selectAll();
+        QTest::keyClicks(fromEdit, from);
+        toEdit->selectAll();
+        QTest::keyClicks(toEdit, to);
+        QTest::keyClick(toEdit, Qt::Key_Return);
+        QTRY_VERIFY(page->state()->error().has_value());
+        QCOMPARE(page->findChild<KanbanScreenBanner *>()->text(), QStringLiteral("Verifique o intervalo de datas."));
+        QCOMPARE(sent(QStringLiteral("Kanban.Query")), queries);
+        QCOMPARE(columnIds(page), oficina);
+        QVERIFY(!page->state()->loading());
+    }
+
+    void onlyTheNewestReadApplies()
+    {
+        KanbanScreen *page = open();
+        SampleBackend &sample = m_backend->useSampleBackend();
+        // The first read's reply is held until the second has been applied.
+        bool holdNext = true;
+        m_backend->on(QStringLiteral("JQ"), QStringLiteral("Kanban.Query"),
+                      [&sample, &holdNext](const FakeBackend::Request &request) {
+                          SoapReply reply = sample.handle(request);
+                          reply.hold = std::exchange(holdNext, false);
+                          return reply;
+                      });
+        KanbanScreenState *state = page->state();
+        state->setTemplate(QStringLiteral("OFICINA"));
+        TaskRunner::run(state, state->load());
+        QTRY_COMPARE(m_backend->heldCount(), 1);
+        state->setTemplate(QStringLiteral("GARANTIA"));
+        TaskRunner::run(state, state->load());
+        QTRY_VERIFY(!state->loading());
+        QCOMPARE(columnIds(page),
+                 (QStringList{QStringLiteral("G-RECEBIDA"), QStringLiteral("G-ANALISE"), QStringLiteral("G-RESOLVIDA")}));
+        // The stale reply changes nothing, not even the loading flag.
+        QSignalSpy changes(state, &KanbanScreenState::changed);
+        QSignalSpy finished(m_client.get(), &QNetworkAccessManager::finished);
+        m_backend->releaseHeld(sample.handle(m_backend->requestsFor(QStringLiteral("Kanban.Query")).at(1)));
+        QVERIFY(finished.wait());
+        QCoreApplication::processEvents(); // the read resumes after the reply's signal
+        QCOMPARE(changes.size(), 0);
+        QVERIFY(!state->loading());
+        QCOMPARE(columnIds(page).size(), 3);
+    }
+
+    void aFailedCreateKeepsItsIdForTheRetry()
+    {
+        KanbanScreen *page = open();
+        bool fail = true;
+        SampleBackend &sample = m_backend->useSampleBackend();
+        m_backend->on(QStringLiteral("JQ"), QStringLiteral("Kanban.Create"),
+                      [&sample, &fail](const FakeBackend::Request &request) {
+                          if (std::exchange(fail, false)) {
+                              return FakeBackend::fault(QStringLiteral("Servidor indisponível"));
+                          }
+                          return sample.handle(request);
+                      });
+        auto *create = page->findChild<QPushButton *>(QStringLiteral("kanbanCreateButton"));
+        QTest::mouseClick(create, Qt::LeftButton);
+        QTRY_VERIFY(page->state()->error().has_value());
+        const QString note = QStringLiteral("A próxima tentativa usa o mesmo identificador para não duplicar o cartão.");
+        const QStringList lines = page->state()->error()->split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 2);
+        QVERIFY(!lines.first().isEmpty());
+        QCOMPARE(lines.last(), note);
+        QVERIFY(page->findChild<KanbanScreenBanner *>()->isVisible());
+        QVERIFY(page->findChild<KanbanScreenBanner *>()->text().contains(note));
+        QVERIFY(!page->state()->busy());
+        QCOMPARE(create->text(), QStringLiteral("CONFIRMAR CRIAÇÃO"));
+
+        QTest::mouseClick(create, Qt::LeftButton);
+        KanbanCardDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = m_window->findChild<KanbanCardDialog *>()));
+        const QList<FakeBackend::Request> creates = m_backend->requestsFor(QStringLiteral("Kanban.Create"));
+        QCOMPARE(creates.size(), 2);
+        QCOMPARE(creates.at(1).field(QStringLiteral("Query")), creates.at(0).field(QStringLiteral("Query")));
+        QCOMPARE(dialog->cardId(), creates.at(0).field(QStringLiteral("Query")));
+        QCOMPARE(create->text(), QStringLiteral("CRIAR"));
+        QVERIFY(page->state()->dialogOpen());
+        dialog->reject();
+        QTRY_VERIFY(!page->state()->dialogOpen());
+        QTRY_VERIFY(!page->state()->loading());
+
+        // The next card gets a new id.
+        QTest::mouseClick(create, Qt::LeftButton);
+        QTRY_VERIFY((dialog = m_window->findChild<KanbanCardDialog *>()));
+        QVERIFY(dialog->cardId() != creates.at(0).field(QStringLiteral("Query")));
+        dialog->reject();
+        QTRY_VERIFY(!page->state()->dialogOpen());
+    }
+
+    void aConfirmedCardIsOnTheBoardAfterTheDialog()
+    {
+        KanbanScreen *page = open();
+        const int queries = sent(QStringLiteral("Kanban.Query"));
+        QVERIFY(!hasCard(page->state(), QStringLiteral("Novo cartão")));
+        QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("kanbanCreateButton")), Qt::LeftButton);
+        KanbanCardDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = m_window->findChild<KanbanCardDialog *>()));
+        QCOMPARE(dialog->cardId(), m_backend->requestsFor(QStringLiteral("Kanban.Create")).last().field(QStringLiteral("Query")));
+        QCOMPARE(sent(QStringLiteral("Kanban.Query")), queries);
+        QTRY_VERIFY(!dialog->state()->loading(0));
+        QTest::mouseClick(dialog->findChild<QToolButton *>(QStringLiteral("kanbanCardClose")), Qt::LeftButton);
+        QTRY_COMPARE(sent(QStringLiteral("Kanban.Query")), queries + 1);
+        QTRY_VERIFY(!page->state()->loading());
+        QVERIFY(hasCard(page->state(), QStringLiteral("Novo cartão")));
+        auto *entrada = page->findChild<KanbanColumn *>(QStringLiteral("kanban-column-ENTRADA"));
+        QCOMPARE(entrada->findChild<QLabel *>(QStringLiteral("kanbanColumnTitle"))->text(),
+                 QStringLiteral("Entrada (3 / )"));
+    }
+
+    void tappingATileOpensItsCard()
+    {
+        KanbanScreen *page = open();
+        auto *column = page->findChild<KanbanColumn *>(QStringLiteral("kanban-column-REPARACAO"));
+        KanbanCardTile *tile = column->tiles().first();
+        QTest::mouseClick(tile, Qt::LeftButton, {}, QPoint(tile->width() / 2, 40));
+        KanbanCardDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = m_window->findChild<KanbanCardDialog *>()));
+        QCOMPARE(dialog->cardId(), tile->card().id());
+        dialog->reject();
+        QTRY_VERIFY(!page->state()->dialogOpen());
+
+        // A faded card ignores taps but its open button still works.
+        KanbanBoardSettings settings;
+        settings.hideUnmatched = false;
+        settings.filter = QStringLiteral("nada disto");
+        page->state()->setSettings(settings);
+        QTRY_VERIFY(!page->state()->loading());
+        column = page->findChild<KanbanColumn *>(QStringLiteral("kanban-column-REPARACAO"));
+        tile = column->tiles().first();
+        QVERIFY(!tile->matchesFilters());
+        QTest::mouseClick(tile, Qt::LeftButton, {}, QPoint(tile->width() / 2, 40));
+        QVERIFY(!page->state()->dialogOpen());
+        QTest::mouseClick(tile->openButton(), Qt::LeftButton);
+        QTRY_VERIFY((dialog = m_window->findChild<KanbanCardDialog *>()));
+        dialog->reject();
+        QTRY_VERIFY(!page->state()->dialogOpen());
+    }
+
+    void ticksSkipWhileBusyLoadingOrInADialog()
+    {
+        KanbanScreen *page = open();
+        KanbanScreenState *state = page->state();
+        state->setMinuteMs(20);
+        state->setRefreshMinutes(2);
+        QTimer *timer = state->refreshTimer();
+        QVERIFY(timer && timer->isActive());
+        QCOMPARE(timer->interval(), 40);
+        const int before = sent(QStringLiteral("Kanban.Query"));
+        QTRY_VERIFY(sent(QStringLiteral("Kanban.Query")) > before);
+        QTRY_VERIFY(!state->loading());
+
+        // While loading: a tick sends nothing more.
+        SampleBackend &sample = m_backend->useSampleBackend();
+        m_backend->on(QStringLiteral("JQ"), QStringLiteral("Kanban.Query"), [&sample](const FakeBackend::Request &r) {
+            SoapReply reply = sample.handle(r);
+            reply.hold = true;
+            return reply;
+        });
+        TaskRunner::run(state, state->load());
+        QTRY_COMPARE(m_backend->heldCount(), 1);
+        const int held = sent(QStringLiteral("Kanban.Query"));
+        QSignalSpy ticks(timer, &QTimer::timeout);
+        QVERIFY(ticks.wait(1000));
+        QVERIFY(ticks.wait(1000));
+        QCOMPARE(sent(QStringLiteral("Kanban.Query")), held);
+        QVERIFY(!state->tick());
+
+        // While a dialog is open (the timer stopped first, so no tick starts another held read).
+        state->setRefreshMinutes(0);
+        QVERIFY(!state->refreshTimer());
+        m_backend->releaseHeld(sample.handle(m_backend->requestsFor(QStringLiteral("Kanban.Query")).last()));
+        QTRY_VERIFY(!state->loading());
+        TaskRunner::run(state, state->open(KanbanCard::local(QStringLiteral("x1"), QStringLiteral("A"))));
+        QTRY_VERIFY(state->dialogOpen());
+        QVERIFY(!state->tick());
+        // While a write runs (the creation's reply held).
+        m_window->findChild<KanbanCardDialog *>()->reject();
+        QTRY_COMPARE(m_backend->heldCount(), 1);
+        m_backend->releaseHeld(sample.handle(m_backend->requestsFor(QStringLiteral("Kanban.Query")).last()));
+        QTRY_VERIFY(!state->loading() && !state->dialogOpen());
+        m_backend->on(QStringLiteral("JQ"), QStringLiteral("Kanban.Create"), [&sample](const FakeBackend::Request &r) {
+            SoapReply reply = sample.handle(r);
+            reply.hold = true;
+            return reply;
+        });
+        TaskRunner::run(state, state->create());
+        QVERIFY(state->busy());
+        QVERIFY(!state->tick());
+        const int queries = sent(QStringLiteral("Kanban.Query"));
+        QTRY_COMPARE(m_backend->heldCount(), 1);
+        QCOMPARE(sent(QStringLiteral("Kanban.Query")), queries);
+        m_window.reset(); // closes everything while the write is held
+    }
+
+    void closingLeavesNoTimerAndAppliesNoLateReply()
+    {
+        KanbanScreen *page = open();
+        QPointer<KanbanScreenState> state = page->state();
+        state->setRefreshMinutes(5);
+        QPointer<QTimer> timer = state->refreshTimer();
+        QVERIFY(timer);
+        SampleBackend &sample = m_backend->useSampleBackend();
+        m_backend->on(QStringLiteral("JQ"), QStringLiteral("Kanban.Query"), [&sample](const FakeBackend::Request &r) {
+            SoapReply reply = sample.handle(r);
+            reply.hold = true;
+            return reply;
+        });
+        TaskRunner::run(state, state->load());
+        QTRY_COMPARE(m_backend->heldCount(), 1);
+        QTest::mouseClick(page->findChild<QToolButton *>(QStringLiteral("posPageBack")), Qt::LeftButton);
+        QTRY_VERIFY(!state);
+        QVERIFY(!timer);
+        const int before = int(m_backend->requests().size());
+        m_backend->releaseHeld(sample.handle(m_backend->requestsFor(QStringLiteral("Kanban.Query")).last()));
+        QTRY_COMPARE(m_backend->heldCount(), 0);
+        QCOMPARE(int(m_backend->requests().size()), before);
+        QCOMPARE(m_navigator->routeCount(), 1);
+    }
+
+    void resetKeepsTemplateDatesAndInterval()
+    {
+        KanbanScreen *page = open();
+        KanbanScreenState *state = page->state();
+        state->setTemplate(QStringLiteral("GARANTIA"));
+        state->setFromDate(day(10));
+        state->setRefreshMinutes(3);
+        KanbanBoardSettings changed;
+        changed.priority = QStringLiteral("High");
+        changed.minProgress = 40;
+        changed.filter = QStringLiteral("tv");
+        changed.hideUnmatched = false;
+        changed.fontScale = 1.15;
+        changed.collapsed = {QStringLiteral("ENTRADA")};
+        changed.hidden = {QStringLiteral("PRONTO")};
+        changed.rotations = {{QStringLiteral("REPARACAO"), 2}};
+        state->setSettings(changed);
+        QVERIFY(!columnIds(page).contains(QStringLiteral("PRONTO")));
+        const int queries = sent(QStringLiteral("Kanban.Query"));
+        QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("kanbanResetButton")), Qt::LeftButton);
+        QCOMPARE(state->settings(), KanbanBoardSettings{});
+        QCOMPARE(state->templateCode(), QStringLiteral("GARANTIA"));
+        QCOMPARE(state->fromDate(), day(10));
+        QCOMPARE(state->refreshMinutes(), 3);
+        QVERIFY(state->refreshTimer() && state->refreshTimer()->isActive());
+        QCOMPARE(sent(QStringLiteral("Kanban.Query")), queries);
+        QCOMPARE(columnIds(page), oficina);
+        QCOMPARE(page->findChild<QLineEdit *>(QStringLiteral("kanbanFilterText"))->text(), QString());
+    }
+};
+
+QTEST_MAIN(TstKanbanScreen)
+#include "tst_kanban_screen.moc"

@@ -1,0 +1,348 @@
+// The contract dialog against the sample back end in-process: its look-up lists one at a
+// time, a failing list, the checks, a failed save that keeps the input, and no way to close
+// it while a save runs, and the question before typed values are thrown away.
+#include "core/client/quenzor_service.h"
+#include "platform/ui/navigator.h"
+#include "platform/ui/task_runner.h"
+#include "platform/ui/unsaved_edits_guard.h"
+#include "repair/records/kivo_contract.h"
+#include "repair/repairs/kivo_contract_dialog.h"
+
+#include "fake_backend.h"
+#include "office_backend_fixture.h"
+#include "sample_office_window.h"
+#include "sample_sign_in.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QNetworkAccessManager>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <functional>
+#include <memory>
+
+namespace {
+const char *const repairContract = R"({"fields": [
+    {"name": "Reparacao", "label": "Reparação"},
+    {"name": "Estado", "label": "Estado", "required": true},
+    {"name": "SLA", "label": "Prazo"},
+    {"name": "Atendente", "label": "Atendente"},
+    {"name": "Entidade", "label": "Cliente"},
+    {"name": "Descricao", "label": "Equipamento", "required": true},
+    {"name": "Garantia", "label": "Garantia"},
+    {"name": "Preco", "label": "Preço", "type": "money"}]})";
+
+struct Bench : SampleOfficeWindow
+{
+    Bench()
+    {
+        auto *page = new QWidget;
+        navigator->resetTo(page);
+        window->show();
+    }
+
+    KivoContractDialog *open(Row values, const char *contract = repairContract)
+    {
+        KivoContractDialogArgs args;
+        args.service = service.get();
+        args.session = session;
+        args.operation = QStringLiteral("Create");
+        args.title = QStringLiteral("Nova reparação");
+        args.contract = KivoContract::fromJson(QJsonDocument::fromJson(contract).object());
+        args.values = std::move(values);
+        args.hidden = {QStringLiteral("Reparacao")};
+        TaskRunner::run(navigator, [](QWidget *context, KivoContractDialogArgs a) -> QCoro::Task<void> {
+            co_await KivoContractDialog::open(context, std::move(a));
+            ++closed();
+        }(navigator->currentPage(), std::move(args)));
+        dialog = window->findChild<KivoContractDialog *>(QStringLiteral("kivoContractDialog"));
+        return dialog;
+    }
+
+    // A click on the dimmed window beside the dialog, as the platform delivers it.
+    void clickOutside() const
+    {
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, QPoint(4, 4));
+        QCoreApplication::processEvents();
+    }
+
+    static int &closed()
+    {
+        static int count = 0;
+        return count;
+    }
+
+    QStringList lookups() const
+    {
+        QStringList out;
+        for (const FakeBackend::Request &request : backend.requestsFor(QStringLiteral("KIVO"))) {
+            if (request.field(QStringLiteral("Operation")) == u"Lookup") {
+                out.append(request.field(QStringLiteral("Lookup")));
+            }
+        }
+        return out;
+    }
+
+    int sent(const QString &operation) const
+    {
+        int count = 0;
+        for (const FakeBackend::Request &request : backend.requestsFor(QStringLiteral("KIVO"))) {
+            count += request.field(QStringLiteral("Operation")) == operation ? 1 : 0;
+        }
+        return count;
+    }
+
+    void script(const QString &operation, std::function<FakeBackend::Reply(const FakeBackend::Request &)> script)
+    {
+        backend.on(QStringLiteral("JQ"), QStringLiteral("KIVO"), [this, operation, script](const FakeBackend::Request &r) {
+            return r.field(QStringLiteral("Operation")) == operation ? script(r) : backend.useSampleBackend().handle(r);
+        });
+    }
+
+    QPointer<KivoContractDialog> dialog;
+};
+
+FakeBackend::Reply errorRow(const QString &text)
+{
+    return OfficeBackendFixture::rowsReply({Row{{QStringLiteral("Erro"), QStringLiteral("1")},
+                                                {QStringLiteral("Erro_Texto"), text},
+                                                {QStringLiteral("Codigo_Erro"), QStringLiteral("Erro_Teste")}}});
+}
+} // namespace
+
+class TestKivoContractDialog : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { FakeBackend::trustTestCertificateAuthority(); }
+
+    void lookupsLoadInOrderAndAFailureLetsTheOthersLoad()
+    {
+        Bench bench;
+        bench.script(QStringLiteral("Lookup"), [&bench](const FakeBackend::Request &request) {
+            return request.field(QStringLiteral("Lookup")) == u"SLA" ? errorRow(QStringLiteral("Prazos indisponíveis."))
+                                                                      : bench.backend.useSampleBackend().handle(request);
+        });
+        KivoContractDialog *dialog = bench.open(Row{{QStringLiteral("Estado"), QStringLiteral("DIA")}});
+        QVERIFY(dialog);
+        // Hidden look-ups are asked too; the set's order, not the contract's.
+        QTRY_COMPARE(bench.lookups(), (QStringList{"Estado", "SLA", "Atendente", "Entidade"}));
+        auto *customers = dialog->findChild<QComboBox *>(QStringLiteral("kivoField_Entidade"));
+        QTRY_VERIFY(customers->count() > 1);
+        QCOMPARE(dialog->errorText(), std::optional<QString>(QStringLiteral("Prazos indisponíveis.")));
+        QCOMPARE(dialog->findChild<QComboBox *>(QStringLiteral("kivoField_SLA"))->count(), 0);
+        auto *states = dialog->findChild<QComboBox *>(QStringLiteral("kivoField_Estado"));
+        QCOMPARE(states->currentData().toString(), QStringLiteral("DIA"));
+        QCOMPARE(states->currentText(), QStringLiteral("Em diagnóstico"));
+        QVERIFY(!dialog->findChild<QWidget *>(QStringLiteral("kivoField_Atendente")));
+        QVERIFY(!dialog->findChild<QWidget *>(QStringLiteral("kivoField_Reparacao")));
+    }
+
+    void requiredLookupOutsideTheCodesIsRefused()
+    {
+        Bench bench;
+        KivoContractDialog *dialog =
+            bench.open(Row{{QStringLiteral("Estado"), QStringLiteral("XYZ")}, {QStringLiteral("Descricao"), QStringLiteral("Portátil")}});
+        QTRY_COMPARE(bench.lookups().size(), 4);
+        QTRY_VERIFY(dialog->findChild<QComboBox *>(QStringLiteral("kivoField_Entidade"))->count() > 0);
+        QCOMPARE(dialog->findChild<QComboBox *>(QStringLiteral("kivoField_Estado"))->currentIndex(), -1);
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("kivoContractSave")), Qt::LeftButton);
+        auto *message = dialog->findChild<QLabel *>(QStringLiteral("kivoMessage_Estado"));
+        QCOMPARE(message->text(), QStringLiteral("Obrigatório"));
+        QVERIFY(message->isVisible());
+        QVERIFY(!dialog->findChild<QLabel *>(QStringLiteral("kivoMessage_Descricao"))->isVisible());
+        QCOMPARE(bench.sent(QStringLiteral("Create")), 0);
+    }
+
+    void aWrongValueIsRefusedAtItsFieldAndItsSentenceGoesOnceMended()
+    {
+        Bench bench;
+        KivoContractDialog *dialog = bench.open(Row{{QStringLiteral("Estado"), QStringLiteral("ENT")},
+                                                    {QStringLiteral("Descricao"), QStringLiteral("Portátil")}},
+                                                R"({"fields": [
+            {"name": "Estado", "label": "Estado", "required": true},
+            {"name": "Descricao", "label": "Equipamento", "required": true},
+            {"name": "Data_Fim", "label": "Previsão", "type": "datetime"},
+            {"name": "Preco", "label": "Preço", "type": "money"}]})");
+        QTRY_VERIFY(dialog->findChild<QComboBox *>(QStringLiteral("kivoField_Estado"))->count() > 0);
+        auto *price = dialog->findChild<QLineEdit *>(QStringLiteral("kivoField_Preco"));
+        auto *day = dialog->findChild<QLineEdit *>(QStringLiteral("kivoField_Data_Fim"));
+        QTest::keyClicks(price, QStringLiteral("-10"));
+        QTest::keyClicks(day, QStringLiteral("2026-13-45"));
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("kivoContractSave")), Qt::LeftButton);
+        auto *priceMessage = dialog->findChild<QLabel *>(QStringLiteral("kivoMessage_Preco"));
+        auto *dayMessage = dialog->findChild<QLabel *>(QStringLiteral("kivoMessage_Data_Fim"));
+        QCOMPARE(priceMessage->text(), QStringLiteral("Não pode ser negativo."));
+        QCOMPARE(dayMessage->text(), QStringLiteral("Indique uma data que exista (AAAA-MM-DD)."));
+        QVERIFY(priceMessage->isVisible() && dayMessage->isVisible());
+        QCOMPARE(bench.sent(QStringLiteral("Create")), 0);
+        // Mended, its sentence goes at once; the other stays until it is mended too.
+        price->clear();
+        QTest::keyClicks(price, QStringLiteral("10"));
+        QVERIFY(!priceMessage->isVisible());
+        QVERIFY(dayMessage->isVisible());
+    }
+
+    void failedSaveKeepsTheInputAndCannotBeClosedWhileSaving()
+    {
+        Bench bench;
+        QList<FakeBackend::Request> creates;
+        bench.script(QStringLiteral("Create"), [&creates](const FakeBackend::Request &request) {
+            creates.append(request);
+            FakeBackend::Reply reply;
+            reply.hold = true;
+            return reply;
+        });
+        const int closedBefore = Bench::closed();
+        KivoContractDialog *dialog = bench.open(Row{{QStringLiteral("Estado"), QStringLiteral("ENT")},
+                                                    {QStringLiteral("Reparacao"), QStringLiteral("1003")},
+                                                    {QStringLiteral("Garantia"), QStringLiteral("1")}});
+        QTRY_COMPARE(bench.lookups().size(), 4);
+        QTRY_VERIFY(dialog->findChild<QComboBox *>(QStringLiteral("kivoField_Entidade"))->count() > 0);
+        auto *equipment = dialog->findChild<QLineEdit *>(QStringLiteral("kivoField_Descricao"));
+        QTest::keyClicks(equipment, QStringLiteral("Portatil HP"));
+        QTest::keyClicks(dialog->findChild<QLineEdit *>(QStringLiteral("kivoField_Preco")), QStringLiteral("12,5"));
+        QVERIFY(dialog->findChild<QCheckBox *>(QStringLiteral("kivoField_Garantia"))->isChecked());
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("kivoContractSave")), Qt::LeftButton);
+        QVERIFY(dialog->isSaving());
+        QTRY_COMPARE(bench.backend.heldCount(), 1);
+        const FakeBackend::Request create = creates.constFirst();
+        QCOMPARE(create.field(QStringLiteral("Reparacao")), QStringLiteral("1003")); // hidden, sent
+        QCOMPARE(create.field(QStringLiteral("Preco")), QStringLiteral("12.5"));
+        QCOMPARE(create.field(QStringLiteral("Garantia")), QStringLiteral("true"));
+        QVERIFY(!create.job.has(QStringLiteral("SLA"))); // empty: not sent
+
+        // Esc, the close icon and the window's close all leave it open while saving.
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        QVERIFY(!dialog->findChild<QToolButton *>(QStringLiteral("kivoContractClose"))->isEnabled());
+        dialog->findChild<QToolButton *>(QStringLiteral("kivoContractClose"))->click();
+        dialog->close();
+        dialog->reject();
+        bench.clickOutside();
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(Bench::closed(), closedBefore);
+        QVERIFY(!equipment->isEnabled());
+
+        bench.backend.releaseHeld(errorRow(QStringLiteral("Cliente em falta.")));
+        QTRY_VERIFY(!dialog->isSaving());
+        QCOMPARE(dialog->errorText(), std::optional<QString>(QStringLiteral("Cliente em falta.")));
+        QVERIFY(dialog->findChild<QLabel *>(QStringLiteral("kivoContractError"))->isVisible());
+        QCOMPARE(equipment->text(), QStringLiteral("Portatil HP"));
+        QVERIFY(equipment->isEnabled());
+        QVERIFY(dialog->isVisible());
+        // Idle again, Esc asks first (the typed values are still there), then closes it.
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        QTRY_VERIFY(dialog->guard()->question());
+        dialog->guard()->question()->findChild<QPushButton *>(QStringLiteral("unsavedEditsDiscard"))->click();
+        QTRY_COMPARE(Bench::closed(), closedBefore + 1);
+    }
+
+    void everyWayOutAsksBeforeTypedValuesAreLost_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("click beside it") << QStringLiteral("outside");
+        QTest::newRow("Esc") << QStringLiteral("escape");
+        QTest::newRow("Cancelar") << QStringLiteral("kivoContractCancel");
+        QTest::newRow("close icon") << QStringLiteral("kivoContractClose");
+    }
+
+    void everyWayOutAsksBeforeTypedValuesAreLost()
+    {
+        QFETCH(QString, way);
+        Bench bench;
+        const int closedBefore = Bench::closed();
+        KivoContractDialog *dialog = bench.open(Row{{QStringLiteral("Estado"), QStringLiteral("ENT")}});
+        QVERIFY(dialog);
+        QTRY_COMPARE(bench.lookups().size(), 4);
+        auto *equipment = dialog->findChild<QLineEdit *>(QStringLiteral("kivoField_Descricao"));
+        QTest::keyClicks(equipment, QStringLiteral("Impressora"));
+        const auto leave = [&bench, dialog, way] {
+            if (way == u"outside") {
+                bench.clickOutside();
+            } else if (way == u"escape") {
+                QTest::keyClick(dialog, Qt::Key_Escape);
+            } else {
+                dialog->findChild<QAbstractButton *>(way)->click();
+            }
+        };
+        leave();
+        QTRY_VERIFY(dialog->guard()->question());
+        QCOMPARE(dialog->guard()->question()->text(), UnsavedEditsGuard::questionText);
+        dialog->guard()->question()->findChild<QPushButton *>(QStringLiteral("unsavedEditsKeep"))->click();
+        QTRY_VERIFY(!dialog->guard()->question());
+        QCoreApplication::processEvents();
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(equipment->text(), QStringLiteral("Impressora"));
+        QCOMPARE(Bench::closed(), closedBefore);
+
+        leave();
+        QTRY_VERIFY(dialog->guard()->question());
+        dialog->guard()->question()->findChild<QPushButton *>(QStringLiteral("unsavedEditsDiscard"))->click();
+        QTRY_COMPARE(Bench::closed(), closedBefore + 1);
+        QCOMPARE(bench.sent(QStringLiteral("Create")), 0);
+    }
+
+    void valuesTypedBackAsTheyWereLeaveWithoutAQuestion()
+    {
+        Bench bench;
+        const int closedBefore = Bench::closed();
+        KivoContractDialog *dialog = bench.open(Row{{QStringLiteral("Estado"), QStringLiteral("ENT")}});
+        QVERIFY(dialog);
+        QTRY_COMPARE(bench.lookups().size(), 4);
+        auto *equipment = dialog->findChild<QLineEdit *>(QStringLiteral("kivoField_Descricao"));
+        QTest::keyClicks(equipment, QStringLiteral("X"));
+        QVERIFY(dialog->hasEdits());
+        QTest::keyClick(equipment, Qt::Key_Backspace);
+        QVERIFY(!dialog->hasEdits());
+        bench.clickOutside();
+        QTRY_COMPARE(Bench::closed(), closedBefore + 1);
+    }
+
+    void outsideClickClosesAnIdleDialog()
+    {
+        Bench bench;
+        const int closedBefore = Bench::closed();
+        KivoContractDialog *dialog = bench.open(Row{{QStringLiteral("Estado"), QStringLiteral("ENT")}});
+        QVERIFY(dialog);
+        QTRY_COMPARE(bench.lookups().size(), 4);
+        QVERIFY(!dialog->geometry().contains(QPoint(4, 4)));
+        bench.clickOutside();
+        QTRY_COMPARE(Bench::closed(), closedBefore + 1);
+        QCOMPARE(bench.sent(QStringLiteral("Create")), 0);
+    }
+
+    void buttonReadsSendForEmailAndUnusableFormsOfferOnlyCancel()
+    {
+        Bench bench;
+        KivoContractDialogArgs args;
+        args.service = bench.service.get();
+        args.session = bench.session;
+        args.operation = QStringLiteral("Email.Send");
+        args.title = QStringLiteral("Enviar email");
+        args.contract = KivoContract::fromJson(
+            QJsonDocument::fromJson(R"({"fields": [{"name": "Texto", "label": "Mensagem"}]})").object());
+        KivoContractDialog email(args);
+        QCOMPARE(email.findChild<QPushButton *>(QStringLiteral("kivoContractSave"))->text(), QStringLiteral("Enviar"));
+
+        args.operation = QStringLiteral("Move");
+        args.contract = KivoContract::fromJson(QJsonDocument::fromJson(R"({"fields": [{"name": "Estado"}]})").object());
+        KivoContractDialog broken(args);
+        QVERIFY(broken.findChild<QLabel *>(QStringLiteral("kivoContractUnavailable")));
+        QVERIFY(!broken.findChild<QPushButton *>(QStringLiteral("kivoContractSave")));
+        QVERIFY(broken.findChild<QPushButton *>(QStringLiteral("kivoContractCancel")));
+        QCOMPARE(bench.lookups(), QStringList());
+    }
+};
+
+QTEST_MAIN(TestKivoContractDialog)
+#include "tst_kivo_contract_dialog.moc"
