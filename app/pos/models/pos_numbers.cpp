@@ -178,6 +178,11 @@ QString formatCents(qint64 cents)
         .arg(magnitude % 100, 2, 10, QLatin1Char('0'));
 }
 
+QString pointCents(qint64 cents)
+{
+    return formatCents(cents).replace(QLatin1Char(','), QLatin1Char('.'));
+}
+
 QString groupThousands(const QString &amount)
 {
     const qsizetype comma = amount.indexOf(QLatin1Char(','));

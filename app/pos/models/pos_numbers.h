@@ -41,6 +41,9 @@ APP_EXPORT qint64 moneyCents(const QString &text);
 // Cents written with two decimals and a decimal comma.
 APP_EXPORT QString formatCents(qint64 cents);
 
+// Cents written with two decimals and a decimal point, as a request sends an amount.
+APP_EXPORT QString pointCents(qint64 cents);
+
 // An amount as a screen shows it: the writer's text with its thousands grouped by a no-break
 // space ("-1234,56" gives "-1 234,56"). Only for reading: fields and the wire keep the
 // ungrouped text.

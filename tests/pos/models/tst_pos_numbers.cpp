@@ -144,6 +144,24 @@ private Q_SLOTS:
         QCOMPARE(PosNumbers::formatCents(cents), expected);
     }
 
+    void pointCents_data()
+    {
+        QTest::addColumn<qint64>("cents");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("change") << qint64(250) << "2.50";
+        QTest::newRow("one cent") << qint64(1) << "0.01";
+        QTest::newRow("negative") << qint64(-105) << "-1.05";
+        QTest::newRow("thousands stay ungrouped") << qint64(123456789) << "1234567.89";
+        QTest::newRow("zero") << qint64(0) << "0.00";
+    }
+    void pointCents()
+    {
+        QFETCH(qint64, cents);
+        QFETCH(QString, expected);
+        QCOMPARE(PosNumbers::pointCents(cents), expected);
+        QCOMPARE(PosNumbers::moneyCents(expected), cents);
+    }
+
     // What a screen shows groups thousands with a no-break space, so "1 234,56" never breaks
     // across lines and still reads back as the same amount.
     void shownCents_data()
