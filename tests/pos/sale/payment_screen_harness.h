@@ -80,7 +80,7 @@ public:
 
     ClassicPaymentState *state() const { return page->state(); }
 
-    bool seriesSettled() const { return !page->state()->seriesLoading(); }
+    bool seriesSettled() const { return !page->state()->document().seriesLoading(); }
 
     void click(const QString &name) const
     {

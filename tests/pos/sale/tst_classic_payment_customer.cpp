@@ -163,7 +163,7 @@ private Q_SLOTS:
         for (const QString &snack : std::as_const(snacks)) {
             QTRY_COMPARE(h.snack(), snack);
         }
-        QTRY_VERIFY(!h.state()->validatingTaxId());
+        QTRY_VERIFY(!h.state()->customer().validatingTaxId());
         QCOMPARE(w->vatCalls, calls);
         if (!closes) {
             QCoreApplication::processEvents();
@@ -189,12 +189,12 @@ private Q_SLOTS:
         QTRY_VERIFY(h.seriesSettled());
         h.type(QStringLiteral("payment-tax-id-input"), QStringLiteral("123456789"));
         QTest::keyClick(taxField(h), Qt::Key_Return);
-        QTRY_VERIFY(h.state()->validatingTaxId());
+        QTRY_VERIFY(h.state()->customer().validatingTaxId());
         QTest::keyClick(taxField(h), Qt::Key_Backspace);
-        QTRY_VERIFY(!h.state()->validatingTaxId());
-        QVERIFY(!h.state()->customer());
+        QTRY_VERIFY(!h.state()->customer().validatingTaxId());
+        QVERIFY(!h.state()->customer().customer());
         QCOMPARE(h.snack(), QString());
-        QCOMPARE(h.state()->validatedTaxId(), QString());
+        QCOMPARE(h.state()->customer().validatedTaxId(), QString());
     }
 
     void twoCallersShareOneLookup()
@@ -208,9 +208,9 @@ private Q_SLOTS:
         QTest::keyClick(taxField(h), Qt::Key_Return);
         taxField(h)->clearFocus(); // leaving the field asks again while the first check runs
         QTest::keyClick(taxField(h), Qt::Key_Return);
-        QTRY_VERIFY(!h.state()->validatingTaxId());
+        QTRY_VERIFY(!h.state()->customer().validatingTaxId());
         QCOMPARE(w->vatCalls, 1);
-        QCOMPARE(h.state()->validatedTaxId(), QStringLiteral("123456789"));
+        QCOMPARE(h.state()->customer().validatedTaxId(), QStringLiteral("123456789"));
     }
 
     void startingCustomer_data()
@@ -243,9 +243,9 @@ private Q_SLOTS:
         auto w = std::make_shared<Workspace>();
         h.open(withCustomer(workspaceArgs(h, w), code, name, taxId));
         QTRY_VERIFY(h.seriesSettled());
-        QCOMPARE(h.state()->customer().has_value(), customer);
-        QCOMPARE(h.state()->taxId(), shownTaxId);
-        QCOMPARE(h.state()->customerName(), shownName);
+        QCOMPARE(h.state()->customer().customer().has_value(), customer);
+        QCOMPARE(h.state()->customer().taxId(), shownTaxId);
+        QCOMPARE(h.state()->customer().customerName(), shownName);
         QCOMPARE(taxField(h)->isVisible(), !customer);
         h.click(QStringLiteral("payment-insert-close"));
         QTRY_VERIFY(h.watch->done);
@@ -320,7 +320,7 @@ private Q_SLOTS:
             return;
         }
         QTRY_COMPARE(w->discounts.size(), 1);
-        QTRY_VERIFY(!h.state()->discountRunning());
+        QTRY_VERIFY(!h.state()->extras().discountRunning());
         QCOMPARE(w->discounts.constFirst().first, percent.replace(',', '.').toDouble());
         QCOMPARE(w->discounts.constFirst().second, value.replace(',', '.').toDouble());
         QCOMPARE(h.display(), QStringLiteral("22,50"));
@@ -339,7 +339,7 @@ private Q_SLOTS:
         QTRY_VERIFY(h.seriesSettled());
         h.type(QStringLiteral("discount-percent"), QStringLiteral("10"));
         h.click(QStringLiteral("discount-execute"));
-        QTRY_VERIFY(!h.state()->discountRunning());
+        QTRY_VERIFY(!h.state()->extras().discountRunning());
         QVERIFY2(h.snack().contains(QStringLiteral("O talão mudou entretanto.")), qPrintable(h.snack()));
         QCOMPARE(h.display(), QStringLiteral("25,00"));
     }
@@ -370,7 +370,7 @@ private Q_SLOTS:
         QTest::mouseClick(confirm, Qt::LeftButton);
         QTRY_COMPARE(w->joins.size(), 1);
         QCOMPARE(w->joins.constFirst(), (QStringList{"T-7", "T-3"}));
-        QTRY_VERIFY(!h.state()->joinRunning());
+        QTRY_VERIFY(!h.state()->extras().joinRunning());
         QCOMPARE(h.display(), QStringLiteral("40,00"));
         QVERIFY(h.state()->paymentParts().isEmpty());
     }
@@ -392,7 +392,7 @@ private Q_SLOTS:
         QCOMPARE(none->text(), QStringLiteral("Não há outras mesas abertas."));
         QVERIFY(!dialog->findChild<QPushButton *>(QStringLiteral("payment-join-confirm"))->isEnabled());
         QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("payment-join-cancel")), Qt::LeftButton);
-        QTRY_VERIFY(!h.state()->joinRunning());
+        QTRY_VERIFY(!h.state()->extras().joinRunning());
         QVERIFY(w->joins.isEmpty());
     }
 
@@ -410,9 +410,9 @@ private Q_SLOTS:
         QTRY_VERIFY((alert = h.dialog<QMessageBox>(QStringLiteral("payment-alert"))));
         QCOMPARE(alert->windowTitle(), QStringLiteral("Juntar mesas"));
         QCOMPARE(alert->text(), QStringLiteral("Erro ao processar resposta do servidor"));
-        QVERIFY(h.state()->joinRunning());
+        QVERIFY(h.state()->extras().joinRunning());
         QTest::mouseClick(alert->button(QMessageBox::Ok), Qt::LeftButton);
-        QTRY_VERIFY(!h.state()->joinRunning());
+        QTRY_VERIFY(!h.state()->extras().joinRunning());
         QVERIFY(w->joins.isEmpty());
     }
 

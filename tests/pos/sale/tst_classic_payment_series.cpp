@@ -85,7 +85,7 @@ private Q_SLOTS:
         h.backend.releaseHeld(FakeBackend::rows({{{"Serie", "A"}}, {{"Serie", "B"}}}, QStringLiteral("Table")));
         roundTrip(h);
         QCOMPARE(comboItems(h), QStringList{"R"});
-        QCOMPARE(h.state()->series(), QStringLiteral("R"));
+        QCOMPARE(h.state()->document().series(), QStringLiteral("R"));
         QVERIFY(h.seriesSettled());
     }
 
@@ -122,7 +122,7 @@ private Q_SLOTS:
         h.open(h.args());
         QTRY_VERIFY(h.seriesSettled());
         if (reply == u"other") {
-            h.state()->setSeries(QStringLiteral("Z"));
+            h.state()->document().setSeries(QStringLiteral("Z"));
         } else {
             QVERIFY(comboItems(h).isEmpty());
             QVERIFY(h.page->findChild<QLineEdit *>(QStringLiteral("payment-series-input"))->isVisible());

@@ -207,7 +207,8 @@ private Q_SLOTS:
                                  10000);
         w.tap(QStringLiteral("key-close"));
         ClassicPaymentScreen *payment = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((payment = w.top<ClassicPaymentScreen>()) && !payment->state()->seriesLoading(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (payment = w.top<ClassicPaymentScreen>()) && !payment->state()->document().seriesLoading(), 10000);
         const qint64 before = payment->state()->currentTotalCents();
 
         auto *percentField = payment->findChild<QLineEdit *>(QStringLiteral("discount-percent"));
@@ -218,8 +219,8 @@ private Q_SLOTS:
         valueField->selectAll();
         QTest::keyClicks(valueField, value);
         QTest::mouseClick(payment->findChild<QAbstractButton *>(QStringLiteral("discount-execute")), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(payment->state()->currentTotalCents() < before && !payment->state()->discountRunning(),
-                                 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            payment->state()->currentTotalCents() < before && !payment->state()->extras().discountRunning(), 10000);
 
         // The back end kept the line's own discount and charges both.
         const DiscountedLine article = storedLine(sale, reference);

@@ -95,7 +95,7 @@ private Q_SLOTS:
             QTRY_VERIFY(w.top<ClassicPaymentScreen>());
             ClassicPaymentScreen *payment = w.top<ClassicPaymentScreen>();
             auto *close = payment->findChild<QAbstractButton *>(QStringLiteral("payment-insert-close"));
-            QTRY_VERIFY(close && close->isVisible() && !payment->state()->seriesLoading());
+            QTRY_VERIFY(close && close->isVisible() && !payment->state()->document().seriesLoading());
             QTest::mouseClick(close, Qt::LeftButton);
             QTRY_VERIFY2(!w.top<ClassicPaymentScreen>(), qPrintable(SnackBar::currentText(&w.window)));
         }

@@ -63,7 +63,7 @@ struct ClosingSale
         }
         w.tap(QStringLiteral("key-close"));
         if (!QTest::qWaitFor([&] { return payment() && closeButton() && closeButton()->isVisible()
-                                              && !payment()->state()->seriesLoading(); },
+                                              && !payment()->state()->document().seriesLoading(); },
                              10000)) {
             return false;
         }
@@ -187,7 +187,7 @@ private Q_SLOTS:
         QTest::mouseClick(payment->findChild<QAbstractButton *>(QStringLiteral("discount-execute")), Qt::LeftButton);
         const qint64 gross = s.shownTotal;
         const qint64 net = gross - (gross + 5) / 10; // 10 % off every line, rounded per line below
-        QTRY_VERIFY(payment->state()->currentTotalCents() < gross && !payment->state()->discountRunning());
+        QTRY_VERIFY(payment->state()->currentTotalCents() < gross && !payment->state()->extras().discountRunning());
         QVERIFY(qAbs(payment->state()->currentTotalCents() - net) <= 5);
         QCOMPARE(percent->text(), QStringLiteral("10"));
         auto *taken = payment->findChild<QLabel *>(QStringLiteral("payment-summary-discount-amount"));

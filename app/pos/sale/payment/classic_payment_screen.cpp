@@ -171,26 +171,26 @@ void ClassicPaymentScreen::showMessage(const QString &text)
 QCoro::Task<void> ClassicPaymentScreen::loadSeries()
 {
     QPointer<ClassicPaymentScreen> self(this);
-    const QString type = m_state->documentType();
-    const int ticket = m_state->startSeriesLoad();
+    const QString type = m_state->document().documentType();
+    const int ticket = m_state->document().startSeriesLoad();
     std::optional<QString> reply;
     try {
         reply = co_await PosJqEntityService::readLookup(QStringLiteral("Lookup.DocumentSeries"), m_args.session, type);
     } catch (...) {
         if (self) {
-            m_state->seriesFailed(ticket);
+            m_state->document().seriesFailed(ticket);
         }
         co_return;
     }
     if (!self) {
         co_return;
     }
-    m_state->seriesLoaded(ticket, type, lookupRows(reply));
+    m_state->document().seriesLoaded(ticket, type, lookupRows(reply));
 }
 
 QCoro::Task<void> ClassicPaymentScreen::finish()
 {
-    if (m_state->joinRunning() || m_state->validatingTaxId()) {
+    if (m_state->extras().joinRunning() || m_state->customer().validatingTaxId()) {
         co_return;
     }
     QPointer<ClassicPaymentScreen> self(this);

@@ -26,13 +26,13 @@ QCoro::Task<bool> ClassicPaymentScreen::validateCustomerVat()
         const auto running = m_taxIdCheck;
         co_return co_await running->wait();
     }
-    if (!m_state->taxIdNeedsCheck()) {
+    if (!m_state->customer().taxIdNeedsCheck()) {
         co_return true;
     }
     const auto outcome = std::make_shared<Async::SharedOutcome<bool>>();
     m_taxIdCheck = outcome;
     // Not tied to this page: every caller waiting on the outcome must be resumed.
-    runTaxIdCheck(QPointer<ClassicPaymentScreen>(this), m_state->taxId().trimmed(), outcome);
+    runTaxIdCheck(QPointer<ClassicPaymentScreen>(this), m_state->customer().taxId().trimmed(), outcome);
     co_return co_await outcome->wait();
 }
 
@@ -53,11 +53,12 @@ QCoro::Task<void> ClassicPaymentScreen::runTaxIdCheck(QPointer<ClassicPaymentScr
 
 QCoro::Task<bool> ClassicPaymentScreen::performCustomerVatValidation(QString taxId)
 {
-    if (m_state->isFinalConsumerTaxId(taxId)) {
-        m_state->acceptFinalConsumer(taxId);
+    if (m_state->customer().isFinalConsumerTaxId(taxId)) {
+        m_state->customer().acceptFinalConsumer(taxId);
         co_return true;
     }
-    if (EntityTaxIdService::locallyValid(m_state->companyCountry(), taxId) == EntityTaxIdService::LocalCheck::invalid) {
+    if (EntityTaxIdService::locallyValid(m_state->customer().companyCountry(), taxId)
+        == EntityTaxIdService::LocalCheck::invalid) {
         showMessage(m_texts.ui(QStringLiteral("taxIdInvalid")));
         co_return false;
     }
@@ -66,7 +67,7 @@ QCoro::Task<bool> ClassicPaymentScreen::performCustomerVatValidation(QString tax
     if (!find) {
         co_return false;
     }
-    m_state->setValidatingTaxId(true);
+    m_state->customer().setValidatingTaxId(true);
     std::optional<PosEntitySearchResult> found;
     bool failed = false;
     try {
@@ -79,14 +80,14 @@ QCoro::Task<bool> ClassicPaymentScreen::performCustomerVatValidation(QString tax
     }
     if (failed) {
         showMessage(m_texts.ui(QStringLiteral("entitySearchFailed")));
-        m_state->setValidatingTaxId(false);
+        m_state->customer().setValidatingTaxId(false);
         co_return false;
     }
-    if (m_state->taxId().trimmed() != taxId) {
-        m_state->setValidatingTaxId(false); // typed meanwhile: this answer is for another text
+    if (m_state->customer().taxId().trimmed() != taxId) {
+        m_state->customer().setValidatingTaxId(false); // typed meanwhile: this answer is for another text
         co_return false;
     }
-    m_state->acceptCustomerLookup(taxId, found);
+    m_state->customer().acceptCustomerLookup(taxId, found);
     if (!found) {
         showMessage(m_texts.ui(QStringLiteral("taxIdNotValidated")));
     }
@@ -95,10 +96,10 @@ QCoro::Task<bool> ClassicPaymentScreen::performCustomerVatValidation(QString tax
 
 QCoro::Task<void> ClassicPaymentScreen::applyDiscount()
 {
-    if (m_state->discountRunning()) {
+    if (m_state->extras().discountRunning()) {
         co_return;
     }
-    const auto input = m_state->discountInput();
+    const auto input = m_state->extras().discountInput(m_state->currentTotalCents());
     if (!input) {
         SnackBar::show(this, m_texts.ui(QStringLiteral("discountInputRequired")),
                        std::chrono::seconds(4));
@@ -109,7 +110,7 @@ QCoro::Task<void> ClassicPaymentScreen::applyDiscount()
         co_return;
     }
     QPointer<ClassicPaymentScreen> self(this);
-    m_state->setDiscountRunning(true);
+    m_state->extras().setDiscountRunning(true);
     std::exception_ptr error;
     try {
         const ClassicPaymentTicket ticket = co_await apply(input->percent, input->value);
@@ -127,17 +128,17 @@ QCoro::Task<void> ClassicPaymentScreen::applyDiscount()
     if (error) {
         showMessage(QuenzorErrorText::forDisplay(error));
     }
-    m_state->setDiscountRunning(false);
+    m_state->extras().setDiscountRunning(false);
 }
 
 QCoro::Task<void> ClassicPaymentScreen::joinTables()
 {
     const auto join = m_args.onJoinTables;
-    if (m_state->joinRunning() || !join) {
+    if (m_state->extras().joinRunning() || !join) {
         co_return;
     }
     QPointer<ClassicPaymentScreen> self(this);
-    m_state->setJoinRunning(true);
+    m_state->extras().setJoinRunning(true);
     bool failed = false;
     try {
         const std::optional<QString> reply = co_await PosService::getMesasAbertas(m_args.session);
@@ -150,11 +151,11 @@ QCoro::Task<void> ClassicPaymentScreen::joinTables()
         if (!self) {
             co_return;
         }
-        const Rows candidates =
-            ClassicPosRepository::joinTableCandidates(openRows, m_state->terminalDocumentType(), m_args.ticket);
+        const Rows candidates = ClassicPosRepository::joinTableCandidates(
+            openRows, m_state->document().terminalDocumentType(), m_args.ticket);
         auto *navigator = Navigator::of(this);
         if (!navigator) {
-            m_state->setJoinRunning(false);
+            m_state->extras().setJoinRunning(false);
             co_return;
         }
         const RouteResult chosen = co_await navigator->showDialog(new ClassicPaymentJoinDialog(candidates, m_texts));
@@ -181,7 +182,7 @@ QCoro::Task<void> ClassicPaymentScreen::joinTables()
             co_return;
         }
     }
-    m_state->setJoinRunning(false);
+    m_state->extras().setJoinRunning(false);
 }
 
 QCoro::Task<void> ClassicPaymentScreen::alert(QString title, QString text)
@@ -210,7 +211,7 @@ QCoro::Task<void> ClassicPaymentScreen::loadWarehouses()
         co_return;
     }
     if (self) {
-        m_state->setWarehouses(lookupRows(reply));
+        m_state->extras().setWarehouses(lookupRows(reply));
     }
 }
 
@@ -224,7 +225,7 @@ QCoro::Task<void> ClassicPaymentScreen::loadSellers()
         co_return;
     }
     if (self) {
-        m_state->setSellers(lookupRows(reply));
+        m_state->extras().setSellers(lookupRows(reply));
     }
 }
 

@@ -3,6 +3,7 @@
 #include "pos/controls/classic/classic_button.h"
 #include "pos/controls/classic/classic_canvas.h"
 #include "pos/controls/classic/classic_label.h"
+#include "pos/models/pos_numbers.h"
 #include "pos/sale/payment/classic_payment_look.h"
 #include "pos/sale/payment/classic_payment_state.h"
 
@@ -52,8 +53,8 @@ ClassicPaymentScreenAmount::ClassicPaymentScreenAmount(ClassicCanvas *canvas, Cl
 
 void ClassicPaymentScreenAmount::refresh()
 {
-    const bool noPayment = m_state->isNoPaymentDocument();
-    const QString shown = noPayment ? ClassicPaymentState::money(0) : m_state->amountText();
+    const bool noPayment = m_state->document().isNoPaymentDocument();
+    const QString shown = noPayment ? PosNumbers::formatCents(0) : m_state->amountText();
     m_display->setText(shown);
     m_display->setAccessibleName(m_texts.ui(QStringLiteral("paymentAmount")) + QLatin1Char(' ') + shown);
     for (ClassicButton *key : std::as_const(m_keys)) {
@@ -62,6 +63,6 @@ void ClassicPaymentScreenAmount::refresh()
     const qint64 change = m_state->changeCents();
     m_changeCaption->setVisible(change > 0);
     m_change->setVisible(change > 0);
-    m_change->setText(ClassicPaymentState::shownMoney(change) + QStringLiteral(" €"));
+    m_change->setText(PosNumbers::shownCents(change) + QStringLiteral(" €"));
     m_change->setAccessibleName(m_texts.ui(QStringLiteral("change")) + QLatin1Char(' ') + m_change->text());
 }

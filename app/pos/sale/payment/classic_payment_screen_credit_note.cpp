@@ -25,7 +25,7 @@ ClassicPaymentScreenCreditNote::ClassicPaymentScreenCreditNote(ClassicCanvas *ca
     m_type->addItem(texts.ui(QStringLiteral("originalReceipt")), QStringLiteral("RC"));
     m_type->setCurrentIndex(-1);
     connect(m_type, &QComboBox::activated, this,
-            [this](int index) { m_state->setOriginalDocumentType(m_type->itemData(index).toString()); });
+            [this](int index) { m_state->document().setOriginalDocumentType(m_type->itemData(index).toString()); });
     m_widgets.append(m_type);
     m_widgets.append(ClassicPaymentLook::label(canvas, texts.ui(QStringLiteral("series")), QRect(760, 455, 84, 17), 11));
     m_widgets.append(ClassicPaymentLook::label(canvas, texts.ui(QStringLiteral("number")), QRect(850, 455, 85, 17), 11));
@@ -35,18 +35,21 @@ ClassicPaymentScreenCreditNote::ClassicPaymentScreenCreditNote(ClassicCanvas *ca
                                                true));
     m_reason = ClassicPaymentLook::field(canvas, QStringLiteral("credit-note-reason"), QRect(760, 520, 175, 45));
     m_widgets << m_series << m_number << m_reason;
-    connect(m_series, &QLineEdit::textChanged, this, [this](const QString &text) { m_state->setOriginalSeries(text); });
-    connect(m_number, &QLineEdit::textChanged, this, [this](const QString &text) { m_state->setOriginalNumber(text); });
-    connect(m_reason, &QLineEdit::textChanged, this, [this](const QString &text) { m_state->setCreditReason(text); });
+    connect(m_series, &QLineEdit::textChanged, this,
+            [this](const QString &text) { m_state->document().setOriginalSeries(text); });
+    connect(m_number, &QLineEdit::textChanged, this,
+            [this](const QString &text) { m_state->document().setOriginalNumber(text); });
+    connect(m_reason, &QLineEdit::textChanged, this,
+            [this](const QString &text) { m_state->document().setCreditReason(text); });
     refresh();
 }
 
 void ClassicPaymentScreenCreditNote::refresh()
 {
-    const bool shown = m_state->isCreditNote();
+    const bool shown = m_state->document().isCreditNote();
     for (QWidget *widget : std::as_const(m_widgets)) {
         widget->setVisible(shown);
     }
-    const QString chosen = m_state->originalDocumentType();
+    const QString chosen = m_state->document().originalDocumentType();
     m_type->setCurrentIndex(chosen.isEmpty() ? -1 : m_type->findData(chosen));
 }

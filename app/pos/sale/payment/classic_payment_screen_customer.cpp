@@ -45,20 +45,23 @@ ClassicPaymentScreenCustomer::ClassicPaymentScreenCustomer(ClassicCanvas *canvas
         text->setStyle(style);
     }
 
-    connect(m_taxId, &QLineEdit::textEdited, this, [this](const QString &text) { m_state->taxIdChanged(text); });
+    connect(m_taxId, &QLineEdit::textEdited, this,
+            [this](const QString &text) { m_state->customer().taxIdChanged(text); });
     connect(m_taxId, &QLineEdit::returnPressed, this, &ClassicPaymentScreenCustomer::taxIdCheckWanted);
     m_taxId->installEventFilter(this);
-    connect(m_name, &QLineEdit::textEdited, this, [this](const QString &text) { m_state->setCustomerName(text); });
-    connect(m_email, &QLineEdit::textEdited, this, [this](const QString &text) { m_state->setCustomerEmail(text); });
+    connect(m_name, &QLineEdit::textEdited, this,
+            [this](const QString &text) { m_state->customer().setCustomerName(text); });
+    connect(m_email, &QLineEdit::textEdited, this,
+            [this](const QString &text) { m_state->customer().setCustomerEmail(text); });
     refresh();
 }
 
 int ClassicPaymentScreenCustomer::offsetFor(const ClassicPaymentState &state)
 {
-    if (!state.customer()) {
+    if (!state.customer().customer()) {
         return 60;
     }
-    return state.showCustomerEmail() ? 29 : 0;
+    return state.customer().showCustomerEmail() ? 29 : 0;
 }
 
 bool ClassicPaymentScreenCustomer::eventFilter(QObject *watched, QEvent *event)
@@ -71,21 +74,21 @@ bool ClassicPaymentScreenCustomer::eventFilter(QObject *watched, QEvent *event)
 
 void ClassicPaymentScreenCustomer::refresh()
 {
-    const bool known = m_state->customer().has_value();
-    ClassicPaymentLook::syncText(m_taxId, m_state->taxId());
-    ClassicPaymentLook::syncText(m_name, m_state->customerName());
-    ClassicPaymentLook::syncText(m_email, m_state->customerEmail());
+    const bool known = m_state->customer().customer().has_value();
+    ClassicPaymentLook::syncText(m_taxId, m_state->customer().taxId());
+    ClassicPaymentLook::syncText(m_name, m_state->customer().customerName());
+    ClassicPaymentLook::syncText(m_email, m_state->customer().customerEmail());
     m_taxId->setVisible(!known);
     m_name->setVisible(!known);
     m_email->setVisible(!known);
     m_nameCaption->setVisible(!known);
     m_taxIdText->setVisible(known);
     m_nameText->setVisible(known);
-    m_taxIdText->setText(m_state->taxId());
-    m_nameText->setText(m_state->customerName());
-    const bool email = m_state->showCustomerEmail();
+    m_taxIdText->setText(m_state->customer().taxId());
+    m_nameText->setText(m_state->customer().customerName());
+    const bool email = m_state->customer().showCustomerEmail();
     m_emailText->setVisible(email);
-    m_emailText->setText(m_state->customerEmail());
+    m_emailText->setText(m_state->customer().customerEmail());
     m_emailCaption->setVisible(!known || email);
     ClassicPaymentLook::place(m_canvas, m_emailCaption, QRect(494, known ? 180 : 210, 234, 20));
 }

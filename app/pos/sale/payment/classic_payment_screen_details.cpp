@@ -25,11 +25,12 @@ ClassicPaymentScreenDetails::ClassicPaymentScreenDetails(ClassicCanvas *canvas, 
     m_seriesList->setAccessibleName(texts.ui(QStringLiteral("series")));
     m_seriesField = ClassicPaymentLook::field(canvas, QStringLiteral("payment-series-input"), QRect(), 12);
     m_seriesField->setAccessibleName(texts.ui(QStringLiteral("series")));
-    connect(m_seriesField, &QLineEdit::textEdited, this, [this](const QString &text) { m_state->setSeries(text); });
+    connect(m_seriesField, &QLineEdit::textEdited, this,
+            [this](const QString &text) { m_state->document().setSeries(text); });
     connect(m_seriesList, &QComboBox::activated, this, [this](int index) {
         if (!m_filling && index >= 0) {
-            m_state->setSeries(m_seriesList->itemText(index));
-            ClassicPaymentLook::syncText(m_seriesField, m_state->series());
+            m_state->document().setSeries(m_seriesList->itemText(index));
+            ClassicPaymentLook::syncText(m_seriesField, m_state->document().series());
         }
     });
     refresh(60);
@@ -43,11 +44,11 @@ void ClassicPaymentScreenDetails::refresh(int offset)
     ClassicPaymentLook::place(m_canvas, m_seriesList, control, 12);
     ClassicPaymentLook::place(m_canvas, m_seriesField, control, 12);
 
-    const QStringList options = m_state->seriesOptions();
+    const QStringList options = m_state->document().seriesOptions();
     const bool listed = !options.isEmpty();
     m_seriesList->setVisible(listed);
     m_seriesField->setVisible(!listed);
-    ClassicPaymentLook::syncText(m_seriesField, m_state->series());
+    ClassicPaymentLook::syncText(m_seriesField, m_state->document().series());
     m_filling = true;
     QStringList shown;
     for (int i = 0; i < m_seriesList->count(); ++i) {
@@ -57,6 +58,6 @@ void ClassicPaymentScreenDetails::refresh(int offset)
         m_seriesList->clear();
         m_seriesList->addItems(options);
     }
-    m_seriesList->setCurrentIndex(int(options.indexOf(m_state->series().trimmed())));
+    m_seriesList->setCurrentIndex(int(options.indexOf(m_state->document().series().trimmed())));
     m_filling = false;
 }

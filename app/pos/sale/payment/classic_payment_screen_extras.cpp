@@ -31,12 +31,12 @@ ClassicPaymentScreenExtras::ClassicPaymentScreenExtras(ClassicCanvas *canvas, Cl
     m_warehouses->setPlaceholderText(texts.ui(QStringLiteral("warehouse")));
     connect(m_sellers, &QComboBox::activated, this, [this](int index) {
         if (!m_filling) {
-            m_state->chooseSeller(index < 0 ? QString() : m_sellers->itemData(index).toString());
+            m_state->extras().chooseSeller(index < 0 ? QString() : m_sellers->itemData(index).toString());
         }
     });
     connect(m_warehouses, &QComboBox::activated, this, [this](int index) {
         if (!m_filling) {
-            m_state->chooseWarehouse(index < 0 ? QString() : m_warehouses->itemData(index).toString());
+            m_state->extras().chooseWarehouse(index < 0 ? QString() : m_warehouses->itemData(index).toString());
         }
     });
 
@@ -58,8 +58,10 @@ ClassicPaymentScreenExtras::ClassicPaymentScreenExtras(ClassicCanvas *canvas, Cl
     for (QLineEdit *field : {m_percent, m_value}) {
         field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     }
-    connect(m_percent, &QLineEdit::textEdited, this, [this](const QString &text) { m_state->setDiscountPercent(text); });
-    connect(m_value, &QLineEdit::textEdited, this, [this](const QString &text) { m_state->setDiscountValue(text); });
+    connect(m_percent, &QLineEdit::textEdited, this,
+            [this](const QString &text) { m_state->extras().setDiscountPercent(text); });
+    connect(m_value, &QLineEdit::textEdited, this,
+            [this](const QString &text) { m_state->extras().setDiscountValue(text); });
     m_execute = ClassicPaymentLook::button(canvas, QStringLiteral("discount-execute"), texts.ui(QStringLiteral("execute")),
                                            ClassicPaymentLook::greySprite, QRect(), 10,
                                            [this] { Q_EMIT discountPressed(); });
@@ -73,7 +75,7 @@ QString ClassicPaymentScreenExtras::sellerShown(const QString &value)
 
 void ClassicPaymentScreenExtras::fillSellers()
 {
-    const QStringList sellers = m_state->sellers();
+    const QStringList sellers = m_state->extras().sellers();
     QStringList shown;
     for (int i = 0; i < m_sellers->count(); ++i) {
         shown.append(m_sellers->itemData(i).toString());
@@ -84,12 +86,12 @@ void ClassicPaymentScreenExtras::fillSellers()
             m_sellers->addItem(sellerShown(seller), seller);
         }
     }
-    m_sellers->setCurrentIndex(m_sellers->findData(m_state->chosenSeller()));
+    m_sellers->setCurrentIndex(m_sellers->findData(m_state->extras().chosenSeller()));
 }
 
 void ClassicPaymentScreenExtras::fillWarehouses()
 {
-    const auto &map = m_state->warehouses();
+    const auto &map = m_state->extras().warehouses();
     bool same = m_warehouses->count() == map.size();
     for (int i = 0; same && i < map.size(); ++i) {
         same = m_warehouses->itemData(i).toString() == map.at(i).first && m_warehouses->itemText(i) == map.at(i).second;
@@ -100,8 +102,8 @@ void ClassicPaymentScreenExtras::fillWarehouses()
             m_warehouses->addItem(label, code);
         }
     }
-    m_warehouses->setCurrentIndex(m_state->chosenWarehouse().isEmpty() ? -1
-                                                                        : m_warehouses->findData(m_state->chosenWarehouse()));
+    const QString chosenWarehouse = m_state->extras().chosenWarehouse();
+    m_warehouses->setCurrentIndex(chosenWarehouse.isEmpty() ? -1 : m_warehouses->findData(chosenWarehouse));
     m_warehouses->setEnabled(!map.isEmpty());
 }
 
@@ -128,17 +130,17 @@ void ClassicPaymentScreenExtras::refresh(int d)
     fillSellers();
     fillWarehouses();
     m_filling = false;
-    const bool listed = !m_state->sellers().isEmpty();
+    const bool listed = !m_state->extras().sellers().isEmpty();
     m_sellers->setVisible(listed);
     m_sellerText->setVisible(!listed);
-    m_sellerText->setText(sellerShown(m_state->chosenSeller()));
-    m_sellerCaption->setVisible(m_state->showCustomerEmail());
+    m_sellerText->setText(sellerShown(m_state->extras().chosenSeller()));
+    m_sellerCaption->setVisible(m_state->customer().showCustomerEmail());
 
-    const bool creditNote = m_state->isCreditNote();
+    const bool creditNote = m_state->document().isCreditNote();
     for (QWidget *widget : std::initializer_list<QWidget *>{m_notesCaption, m_notes, m_discountCaption, m_percentSign,
                                                             m_euroSign, m_percent, m_value, m_execute}) {
         widget->setVisible(!creditNote);
     }
-    ClassicPaymentLook::syncText(m_percent, m_state->discountPercent());
-    ClassicPaymentLook::syncText(m_value, m_state->discountValue());
+    ClassicPaymentLook::syncText(m_percent, m_state->extras().discountPercent());
+    ClassicPaymentLook::syncText(m_value, m_state->extras().discountValue());
 }

@@ -121,10 +121,10 @@ void ClassicPaymentScreenSummary::build()
 void ClassicPaymentScreenSummary::refresh()
 {
     // What is still due before the amount being typed: the whole total until something is paid.
-    m_remaining->setText(ClassicPaymentState::shownMoney(m_state->remainingBeforeTypedCents()));
-    m_total->setText(ClassicPaymentState::shownMoney(m_state->payableTotalCents()));
+    m_remaining->setText(PosNumbers::shownCents(m_state->remainingBeforeTypedCents()));
+    m_total->setText(PosNumbers::shownCents(m_state->payableTotalCents()));
     const qint64 discount = m_state->discountCents();
-    m_discount->setText(discount > 0 ? ClassicPaymentState::shownMoney(discount) : QString());
+    m_discount->setText(discount > 0 ? PosNumbers::shownCents(discount) : QString());
     rebuildParts();
     const QList<LinhaPos> lines = m_state->shownLines();
     if (m_shownLines != lines) {
@@ -153,8 +153,8 @@ void ClassicPaymentScreenSummary::rebuildLines()
         layout->addWidget(description, 1);
         // The percentage the discounts were typed with, as the back end states it; worked out
         // from the amounts (which are rounded to the cent) only when it states none.
-        const double gross = PosNumbers::parseMoney(line.quantidade) * double(ClassicPaymentState::moneyCents(line.valor));
-        const qint64 total = ClassicPaymentState::moneyCents(line.valorLinhaTotal);
+        const double gross = PosNumbers::parseMoney(line.quantidade) * double(PosNumbers::moneyCents(line.valor));
+        const qint64 total = PosNumbers::moneyCents(line.valorLinhaTotal);
         QString percent = line.desconto.trimmed();
         if (percent.isEmpty() && std::isfinite(gross) && gross > 0 && std::llround(gross) - total > 1) {
             percent = PosNumbers::formatQuantity(std::round((1 - double(total) / gross) * 1000) / 10);
@@ -162,7 +162,7 @@ void ClassicPaymentScreenSummary::rebuildLines()
         auto *discount = text(percent, 12, false);
         discount->setObjectName(QStringLiteral("payment-line-discount"));
         layout->addWidget(discount);
-        auto *value = text(ClassicPaymentState::shownMoney(total), 12, false);
+        auto *value = text(PosNumbers::shownCents(total), 12, false);
         value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         layout->addWidget(value);
         m_linesLayout->addWidget(row);
@@ -194,7 +194,7 @@ void ClassicPaymentScreenSummary::rebuildParts()
         code->setFixedWidth(int(34 * m_canvas->scale()));
         line->addWidget(code);
         line->addWidget(text(part.method, 12, false), 1);
-        line->addWidget(text(ClassicPaymentState::shownMoney(ClassicPaymentState::moneyCents(part.amount)) + QStringLiteral(" €"),
+        line->addWidget(text(PosNumbers::shownCents(PosNumbers::moneyCents(part.amount)) + QStringLiteral(" €"),
                              12, true));
         connect(row, &QPushButton::clicked, this, [this, i] { m_state->removePaymentPart(i); });
         m_partsLayout->addWidget(row);

@@ -16,7 +16,7 @@ ClassicPaymentScreenTypes::ClassicPaymentScreenTypes(ClassicCanvas *canvas, cons
     , m_state(state)
 {
     const QList<std::pair<QString, QString>> types{
-        {QStringLiteral("simplifiedInvoiceShort"), state->terminalDocumentType()},
+        {QStringLiteral("simplifiedInvoiceShort"), state->document().terminalDocumentType()},
         {QStringLiteral("creditNoteShort"), QStringLiteral("DB")},
         {QStringLiteral("deliveryNoteShort"), QStringLiteral("TL")},
         {QStringLiteral("transportGuideShort"), QStringLiteral("GT")},
@@ -60,7 +60,7 @@ void ClassicPaymentScreenTypes::refresh()
 {
     for (const Choice &choice : std::as_const(m_choices)) {
         const bool selected = choice.isMethod ? m_state->paymentType() == choice.code
-                                              : m_state->documentType() == choice.code;
+                                              : m_state->document().documentType() == choice.code;
         choice.button->setSelected(selected);
     }
 }

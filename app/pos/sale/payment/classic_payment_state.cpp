@@ -1,7 +1,6 @@
 #include "pos/sale/payment/classic_payment_state.h"
 
 #include "pos/models/pos_numbers.h"
-#include "pos/protocol/customer_document_policy.h"
 
 #include <QStringList>
 
@@ -21,61 +20,22 @@ bool isDigitKey(const QString &key)
 ClassicPaymentState::ClassicPaymentState(const ClassicPaymentScreenArgs &args, PosText texts, QObject *parent)
     : QObject(parent)
     , m_texts(std::move(texts))
+    , m_document(args.documentType, m_texts, [this] { Q_EMIT changed(); })
+    , m_customer(args, [this] { Q_EMIT changed(); })
+    , m_extras(args.seller, [this] { Q_EMIT changed(); })
     , m_currentLines(args.lines)
     , m_currentTotal(std::llround(args.total * 100))
-    , m_terminalType(normalizedType(args.documentType))
-    , m_documentType(m_terminalType)
 {
-    m_amountText = money(m_currentTotal);
-    m_country = args.companyCountry.trimmed().isEmpty() ? QStringLiteral("PT") : args.companyCountry.trimmed().toUpper();
-    m_chosenSeller = args.seller.trimmed();
+    m_amountText = PosNumbers::formatCents(m_currentTotal);
     if (!args.partialLines.isEmpty()) {
         m_partialLines = args.partialLines;
-        m_amountText = money(payableTotalCents());
+        m_amountText = PosNumbers::formatCents(payableTotalCents());
     }
-    startCustomer(args);
-}
-
-bool ClassicPaymentState::isNoPaymentType(const QString &documentType)
-{
-    const QString type = normalizedType(documentType);
-    return type == u"TL" || type == u"VM";
-}
-
-bool ClassicPaymentState::isCreditNoteType(const QString &documentType)
-{
-    const QString type = normalizedType(documentType);
-    return type == u"NC" || type == u"DB";
-}
-
-QString ClassicPaymentState::normalizedType(const QString &code)
-{
-    return code.trimmed().toUpper();
-}
-
-qint64 ClassicPaymentState::moneyCents(const QString &text)
-{
-    return PosNumbers::moneyCents(text);
-}
-
-QString ClassicPaymentState::money(qint64 cents)
-{
-    return PosNumbers::formatCents(cents);
-}
-
-QString ClassicPaymentState::shownMoney(qint64 cents)
-{
-    return PosNumbers::shownCents(cents);
-}
-
-QString ClassicPaymentState::pointAmount(qint64 cents)
-{
-    return money(cents).replace(QLatin1Char(','), QLatin1Char('.'));
 }
 
 QString ClassicPaymentState::paymentLabel(const QString &code) const
 {
-    const QString c = normalizedType(code);
+    const QString c = ClassicPaymentDocument::normalizedType(code);
     if (c == u"N") {
         return m_texts.ui(QStringLiteral("cash"));
     }
@@ -98,7 +58,7 @@ qint64 ClassicPaymentState::payableTotalCents() const
     }
     qint64 sum = 0;
     for (const PosPartialCloseLine &line : m_partialLines) {
-        sum += moneyCents(line.toLinhaPos().valorLinhaTotal);
+        sum += PosNumbers::moneyCents(line.toLinhaPos().valorLinhaTotal);
     }
     return sum;
 }
@@ -112,8 +72,8 @@ qint64 ClassicPaymentState::discountCents() const
         if (line.valorLinhaTotal.trimmed().isEmpty()) {
             continue;
         }
-        const double gross = PosNumbers::parseMoney(line.quantidade) * double(moneyCents(line.valor));
-        const qint64 total = moneyCents(line.valorLinhaTotal);
+        const double gross = PosNumbers::parseMoney(line.quantidade) * double(PosNumbers::moneyCents(line.valor));
+        const qint64 total = PosNumbers::moneyCents(line.valorLinhaTotal);
         const double parsedRate = PosNumbers::parseMoney(line.percentagemImposto);
         const double rate = std::isfinite(parsedRate) && parsedRate > 0 && parsedRate < 100 ? parsedRate : 0;
         if (!std::isfinite(gross) || std::abs(gross) > 9e15 || std::llround(gross) - total <= 1) {
@@ -128,14 +88,14 @@ qint64 ClassicPaymentState::paymentPartsTotalCents() const
 {
     qint64 sum = 0;
     for (const PosInvoicePaymentPart &part : m_paymentParts) {
-        sum += moneyCents(part.amount);
+        sum += PosNumbers::moneyCents(part.amount);
     }
     return sum;
 }
 
 qint64 ClassicPaymentState::typedAmountCents() const
 {
-    return moneyCents(m_amountText);
+    return PosNumbers::moneyCents(m_amountText);
 }
 
 qint64 ClassicPaymentState::remainingAmountCents() const
@@ -152,7 +112,7 @@ qint64 ClassicPaymentState::remainingBeforeTypedCents() const
 
 qint64 ClassicPaymentState::changeCents() const
 {
-    if (isNoPaymentDocument() || m_paymentType != cashCode) {
+    if (m_document.isNoPaymentDocument() || m_paymentType != cashCode) {
         return 0;
     }
     return std::max<qint64>(typedAmountCents() - remainingBeforeTypedCents(), 0);
@@ -173,15 +133,13 @@ QList<LinhaPos> ClassicPaymentState::shownLines() const
 
 void ClassicPaymentState::selectDocumentType(const QString &code)
 {
-    m_documentType = normalizedType(code);
-    m_seriesOptions.clear();
-    m_series = QStringLiteral("A");
-    if (isNoPaymentDocument()) {
+    m_document.setDocumentType(code);
+    if (m_document.isNoPaymentDocument()) {
         m_paymentType = cashCode;
         m_paymentParts.clear();
-        m_amountText = money(0);
+        m_amountText = PosNumbers::formatCents(0);
     } else {
-        m_amountText = money(remainingBeforeTypedCents());
+        m_amountText = PosNumbers::formatCents(remainingBeforeTypedCents());
     }
     m_freshAmount = true;
     Q_EMIT changed();
@@ -193,12 +151,10 @@ bool ClassicPaymentState::selectPayment(const QString &code)
         return false;
     }
     m_paymentType = code;
-    if (isNoPaymentDocument()) {
-        m_documentType = m_terminalType;
-        m_amountText = money(payableTotalCents());
+    if (m_document.isNoPaymentDocument()) {
+        m_document.setDocumentType(m_document.terminalDocumentType());
+        m_amountText = PosNumbers::formatCents(payableTotalCents());
         m_freshAmount = true;
-        m_seriesOptions.clear();
-        m_series = QStringLiteral("A");
     }
     Q_EMIT changed();
     return true;
@@ -238,7 +194,7 @@ void ClassicPaymentState::press(const QString &key)
 
 PosInvoicePaymentPart ClassicPaymentState::partFor(qint64 cents) const
 {
-    return PosInvoicePaymentPart{m_paymentType, paymentLabel(m_paymentType), pointAmount(cents)};
+    return PosInvoicePaymentPart{m_paymentType, paymentLabel(m_paymentType), PosNumbers::pointCents(cents)};
 }
 
 std::optional<QString> ClassicPaymentState::addPaymentPart()
@@ -248,7 +204,7 @@ std::optional<QString> ClassicPaymentState::addPaymentPart()
         return m_texts.ui(QStringLiteral("paymentValueTooHigh"));
     }
     m_paymentParts.append(partFor(amount));
-    m_amountText = money(remainingBeforeTypedCents());
+    m_amountText = PosNumbers::formatCents(remainingBeforeTypedCents());
     m_freshAmount = true;
     Q_EMIT changed();
     return std::nullopt;
@@ -263,112 +219,19 @@ void ClassicPaymentState::removePaymentPart(int index)
     Q_EMIT changed();
 }
 
-void ClassicPaymentState::setOriginalDocumentType(const QString &code)
-{
-    m_originalDocumentType = code.isEmpty() ? QStringLiteral("VB") : code;
-    Q_EMIT changed();
-}
-
-int ClassicPaymentState::startSeriesLoad()
-{
-    ++m_seriesRequest;
-    m_seriesLoading = true;
-    Q_EMIT changed();
-    return m_seriesRequest;
-}
-
-void ClassicPaymentState::seriesFailed(int ticket)
-{
-    if (ticket != m_seriesRequest) {
-        return;
-    }
-    m_seriesLoading = false;
-    Q_EMIT changed();
-}
-
-void ClassicPaymentState::seriesLoaded(int ticket, const QString &documentType, const Rows &rows)
-{
-    if (ticket != m_seriesRequest || normalizedType(documentType) != m_documentType) {
-        return; // a newer lookup owns the loading flag
-    }
-    QStringList offered;
-    for (const Row &row : rows) {
-        const QString series = row.firstNonBlank({QStringLiteral("Serie"), QStringLiteral("Codigo")}).trimmed();
-        if (!series.isEmpty() && !offered.contains(series)) {
-            offered.append(series);
-        }
-    }
-    if (offered.isEmpty() && isNoPaymentDocument()) {
-        offered.append(QStringLiteral("A"));
-    }
-    m_seriesLoading = false;
-    m_seriesOptions = offered;
-    if (!offered.isEmpty() && !offered.contains(m_series.trimmed())) {
-        m_series = offered.constFirst();
-    }
-    Q_EMIT changed();
-}
-
-QString ClassicPaymentState::requiredText(const QString &key) const
-{
-    // The sentence without its full stop: it is shown as a field's caption.
-    QString text = m_texts.ui(QStringLiteral("requiredField"),
-                              {{QStringLiteral("field"), m_texts.ui(key)}, {QStringLiteral("required"), m_texts.ui(QStringLiteral("required"))}});
-    if (text.endsWith(QLatin1Char('.'))) {
-        text.chop(1);
-    }
-    return text;
-}
-
-std::optional<QString> ClassicPaymentState::customerProblem() const
-{
-    if (!CustomerDocumentPolicy::requiresCustomer(m_documentType)) {
-        return std::nullopt;
-    }
-    const std::optional<QString> code = m_customer ? std::optional<QString>(m_customer->code) : std::nullopt;
-    if (!CustomerDocumentPolicy::hasCustomer(code)) {
-        return requiredText(QStringLiteral("customer"));
-    }
-    if (!CustomerDocumentPolicy::hasTaxId(m_taxId)) {
-        return requiredText(QStringLiteral("taxId"));
-    }
-    return std::nullopt;
-}
-
-std::optional<QString> ClassicPaymentState::creditNoteProblem() const
-{
-    if (!isCreditNote()) {
-        return std::nullopt;
-    }
-    if (m_originalDocumentType != u"VB" && m_originalDocumentType != u"RC") {
-        // Naming the missing field sends the operator to the right control.
-        return requiredText(QStringLiteral("documentType"));
-    }
-    if (m_originalSeries.trimmed().isEmpty()) {
-        return m_texts.ui(QStringLiteral("originalSeriesRequired"));
-    }
-    if (m_originalNumber.trimmed().isEmpty()) {
-        return m_texts.ui(QStringLiteral("originalNumberRequired"));
-    }
-    if (m_creditReason.trimmed().isEmpty()) {
-        return m_texts.ui(QStringLiteral("creditNoteReasonRequired"));
-    }
-    return std::nullopt;
-}
-
 ClassicPaymentState::FinishOutcome ClassicPaymentState::finish()
 {
     FinishOutcome out;
-    if (const auto problem = customerProblem()) {
+    if (const auto problem = m_customer.customerProblem(m_document)) {
         out.message = *problem;
         return out;
     }
-    if (const auto problem = creditNoteProblem()) {
+    if (const auto problem = m_document.creditNoteProblem()) {
         out.message = *problem;
         return out;
     }
 
-    const bool noPayment = isNoPaymentDocument();
+    const bool noPayment = m_document.isNoPaymentDocument();
     QList<PosInvoicePaymentPart> parts = noPayment ? QList<PosInvoicePaymentPart>() : m_paymentParts;
     const qint64 typed = noPayment ? 0 : typedAmountCents();
     if (typed > 0 && m_partialLines.isEmpty()) {
@@ -382,7 +245,7 @@ ClassicPaymentState::FinishOutcome ClassicPaymentState::finish()
 
     qint64 partsSum = 0;
     for (const PosInvoicePaymentPart &part : parts) {
-        partsSum += moneyCents(part.amount);
+        partsSum += PosNumbers::moneyCents(part.amount);
     }
     const qint64 payable = payableTotalCents();
     const qint64 paid = !parts.isEmpty() ? partsSum : (!m_amountText.isEmpty() ? typed : payable);
@@ -400,7 +263,7 @@ ClassicPaymentState::FinishOutcome ClassicPaymentState::finish()
         return out;
     }
 
-    if (m_seriesLoading || !m_seriesOptions.contains(m_series.trimmed())) {
+    if (m_document.seriesLoading() || !m_document.seriesOptions().contains(m_document.series().trimmed())) {
         out.message = m_texts.ui(QStringLiteral("documentNumberingMissing"));
         return out;
     }
@@ -411,19 +274,43 @@ ClassicPaymentState::FinishOutcome ClassicPaymentState::finish()
     }
     ClassicPaymentRequest &request = out.request;
     request.paymentType = noPayment ? cashCode : (!parts.isEmpty() ? parts.constFirst().paymentType : m_paymentType);
-    request.documentType = m_documentType;
-    request.series = m_series.trimmed();
-    request.customerName = m_name.trimmed();
-    request.customerEmail = m_email.trimmed();
-    request.amount = pointAmount(amount);
-    request.taxId = m_taxId.trimmed();
-    request.entityCode = m_customer ? m_customer->code : QString();
-    request.originalDocumentType = m_originalDocumentType;
-    request.originalSeries = m_originalSeries.trimmed();
-    request.originalNumber = m_originalNumber.trimmed();
-    request.creditReason = m_creditReason.trimmed();
+    request.documentType = m_document.documentType();
+    request.series = m_document.series().trimmed();
+    request.customerName = m_customer.customerName().trimmed();
+    request.customerEmail = m_customer.customerEmail().trimmed();
+    request.amount = PosNumbers::pointCents(amount);
+    request.taxId = m_customer.taxId().trimmed();
+    request.entityCode = m_customer.customer() ? m_customer.customer()->code : QString();
+    request.originalDocumentType = m_document.originalDocumentType();
+    request.originalSeries = m_document.originalSeries().trimmed();
+    request.originalNumber = m_document.originalNumber().trimmed();
+    request.creditReason = m_document.creditReason().trimmed();
     request.paymentParts = parts;
     request.partialLines = m_partialLines;
     out.kind = FinishOutcome::Kind::close;
     return out;
+}
+
+void ClassicPaymentState::adoptTicket(double total, const QList<LinhaPos> &lines, bool resetDiscount)
+{
+    m_currentTotal = std::llround(total * 100);
+    m_currentLines = lines;
+    m_partialLines.clear();
+    m_paymentParts.clear();
+    m_amountText = PosNumbers::formatCents(m_currentTotal);
+    m_freshAmount = true;
+    if (resetDiscount) {
+        m_extras.setDiscountPercent(QStringLiteral("0"));
+        m_extras.setDiscountValue(QStringLiteral("0"));
+    }
+    Q_EMIT changed();
+}
+
+void ClassicPaymentState::selectPartialLines(const QList<PosPartialCloseLine> &lines)
+{
+    m_partialLines = lines;
+    m_paymentParts.clear();
+    m_amountText = PosNumbers::formatCents(payableTotalCents());
+    m_freshAmount = true;
+    Q_EMIT changed();
 }
