@@ -96,37 +96,13 @@ QCoro::Task<bool> CatalogIndustryPanel::refresh()
     if (reference.trimmed().isEmpty()) {
         co_return false;
     }
-    QPointer<CatalogIndustryPanel> self(this);
-    const CatalogPanelInputs::Request request = m_inputs.request;
-    m_kit->setBusy(true);
-    m_kit->clearError();
-    QCoro::Task<CatalogPanelKit::Read> reading =
-        CatalogPanelKit::readRows(request, QStringLiteral("Catalog.Industry.Query"), reference, Row{{QStringLiteral("Referencia"), reference}});
-    CatalogPanelKit::Read outcome = co_await std::move(reading);
-    std::optional<Rows> reply = std::move(outcome.rows);
-    const std::exception_ptr failure = outcome.failure;
-    if (!self) {
-        co_return false;
-    }
-    bool applied = false;
-    // A reply for an article no longer shown is dropped, failure or not.
-    if (m_reference == reference) {
-        if (reply) {
-            m_kit->setRows(std::move(*reply));
-            applied = true;
-        } else {
-            m_kit->setRows(Rows());
-            m_kit->setError(CatalogPanelKit::failureText(failure, QStringLiteral("Não foi possível carregar a industrialização.")));
-        }
-    }
-    m_kit->setBusy(false);
-    co_return applied;
-}
-
-QCoro::Task<std::optional<QString>> CatalogIndustryPanel::send(QString action, Row fields, QString fallback)
-{
-    return CatalogPanelKit::sendWrite(m_inputs.request, std::move(action), m_reference, std::move(fields),
-                                      std::move(fallback));
+    CatalogPanelKit::RowsRead read{m_inputs.request,
+                                   QStringLiteral("Catalog.Industry.Query"),
+                                   reference,
+                                   QStringLiteral("Não foi possível carregar a industrialização."),
+                                   [this, reference] { return m_reference == reference; },
+                                   true};
+    co_return co_await m_kit->runRowsRead(std::move(read));
 }
 
 QCoro::Task<void> CatalogIndustryPanel::edit(std::optional<Row> line)
@@ -146,32 +122,26 @@ QCoro::Task<void> CatalogIndustryPanel::edit(std::optional<Row> line)
         Q_EMIT operationEnded();
         co_return;
     }
-    m_kit->setBusy(true);
-    m_kit->clearError();
     Row fields{{QStringLiteral("Referencia"), m_reference}};
     for (const auto &[name, value] : *result) {
         fields.insert(name, value);
     }
-    const QString action = isNew ? QStringLiteral("Catalog.Industry.Create") : QStringLiteral("Catalog.Industry.Update");
-    const QString fallback = QStringLiteral("Não foi possível gravar a industrialização.");
-    QCoro::Task<std::optional<QString>> sending = send(action, fields, fallback);
-    const std::optional<QString> failure = co_await std::move(sending);
-    if (!self) {
-        co_return;
+    CatalogPanelKit::CheckedWrite write{
+        m_inputs.request,
+        isNew ? QStringLiteral("Catalog.Industry.Create") : QStringLiteral("Catalog.Industry.Update"),
+        m_reference,
+        std::move(fields),
+        QStringLiteral("Não foi possível gravar a industrialização."),
+        [this] { return refresh(); },
+        [article](const Rows &rows) {
+            return CatalogPanelKit::unconfirmedUnless(catalogIndustryListed(rows, article),
+                                                      QStringLiteral("A operação não foi confirmada pelo servidor."));
+        }};
+    QCoro::Task<bool> writing = m_kit->runCheckedWrite(std::move(write));
+    co_await std::move(writing);
+    if (self) {
+        Q_EMIT operationEnded();
     }
-    if (failure) {
-        m_kit->setError(*failure);
-    } else {
-        const bool read = co_await refresh();
-        if (!self) {
-            co_return;
-        }
-        if (read && !catalogIndustryListed(m_kit->rows(), article)) {
-            m_kit->setError(QStringLiteral("A operação não foi confirmada pelo servidor."));
-        }
-    }
-    m_kit->setBusy(false);
-    Q_EMIT operationEnded();
 }
 
 QCoro::Task<void> CatalogIndustryPanel::remove(Row line)
@@ -186,28 +156,22 @@ QCoro::Task<void> CatalogIndustryPanel::remove(Row line)
         co_return;
     }
     const QString article = CatalogIndustryRules::article(line);
-    m_kit->setBusy(true);
-    m_kit->clearError();
-    const Row fields{{QStringLiteral("Referencia"), m_reference},
-                     {QStringLiteral("Referencia_Industria"), article},
-                     {QStringLiteral("Data"), CatalogLinkRules::cell(line, QStringLiteral("Data"))}};
-    const QString fallback = QStringLiteral("Não foi possível eliminar o artigo.");
-    QCoro::Task<std::optional<QString>> sending = send(QStringLiteral("Catalog.Industry.Delete"), fields, fallback);
-    const std::optional<QString> failure = co_await std::move(sending);
-    if (!self) {
-        co_return;
+    CatalogPanelKit::CheckedWrite write{
+        m_inputs.request,
+        QStringLiteral("Catalog.Industry.Delete"),
+        m_reference,
+        Row{{QStringLiteral("Referencia"), m_reference},
+            {QStringLiteral("Referencia_Industria"), article},
+            {QStringLiteral("Data"), CatalogLinkRules::cell(line, QStringLiteral("Data"))}},
+        QStringLiteral("Não foi possível eliminar o artigo."),
+        [this] { return refresh(); },
+        [article](const Rows &rows) {
+            return CatalogPanelKit::unconfirmedUnless(!catalogIndustryListed(rows, article),
+                                                      QStringLiteral("A eliminação não foi confirmada pelo servidor."));
+        }};
+    QCoro::Task<bool> writing = m_kit->runCheckedWrite(std::move(write));
+    co_await std::move(writing);
+    if (self) {
+        Q_EMIT operationEnded();
     }
-    if (failure) {
-        m_kit->setError(*failure);
-    } else {
-        const bool read = co_await refresh();
-        if (!self) {
-            co_return;
-        }
-        if (read && catalogIndustryListed(m_kit->rows(), article)) {
-            m_kit->setError(QStringLiteral("A eliminação não foi confirmada pelo servidor."));
-        }
-    }
-    m_kit->setBusy(false);
-    Q_EMIT operationEnded();
 }

@@ -149,12 +149,6 @@ QCoro::Task<bool> CatalogLanguagePanel::load(bool options)
     co_return applied;
 }
 
-QCoro::Task<std::optional<QString>> CatalogLanguagePanel::send(QString action, Row fields, QString fallback)
-{
-    return CatalogPanelKit::sendWrite(m_inputs.request, std::move(action), m_reference, std::move(fields),
-                                      std::move(fallback));
-}
-
 QCoro::Task<void> CatalogLanguagePanel::create()
 {
     if (m_options.isEmpty()) {
@@ -176,30 +170,24 @@ QCoro::Task<void> CatalogLanguagePanel::create()
         Q_EMIT operationEnded();
         co_return;
     }
-    m_kit->setBusy(true);
-    m_kit->clearError();
-    const Row fields{{QStringLiteral("Referencia"), m_reference},
-                     {QStringLiteral("Codigo_Lingua_"), code},
-                     {QStringLiteral("Descricao"), result->value(QStringLiteral("Descricao"))}};
-    const QString fallback = QStringLiteral("Não foi possível gravar a tradução.");
-    QCoro::Task<std::optional<QString>> sending = send(QStringLiteral("Catalog.Language.Create"), fields, fallback);
-    const std::optional<QString> failure = co_await std::move(sending);
-    if (!self) {
-        co_return;
+    CatalogPanelKit::CheckedWrite write{
+        m_inputs.request,
+        QStringLiteral("Catalog.Language.Create"),
+        m_reference,
+        Row{{QStringLiteral("Referencia"), m_reference},
+            {QStringLiteral("Codigo_Lingua_"), code},
+            {QStringLiteral("Descricao"), result->value(QStringLiteral("Descricao"))}},
+        QStringLiteral("Não foi possível gravar a tradução."),
+        [this] { return load(false); },
+        [code](const Rows &rows) {
+            return CatalogPanelKit::unconfirmedUnless(catalogLanguageListed(rows, code),
+                                                      QStringLiteral("A gravação não foi confirmada pelo servidor."));
+        }};
+    QCoro::Task<bool> writing = m_kit->runCheckedWrite(std::move(write));
+    co_await std::move(writing);
+    if (self) {
+        Q_EMIT operationEnded();
     }
-    if (failure) {
-        m_kit->setError(*failure);
-    } else {
-        const bool read = co_await load(false);
-        if (!self) {
-            co_return;
-        }
-        if (read && !catalogLanguageListed(m_kit->rows(), code)) {
-            m_kit->setError(QStringLiteral("A gravação não foi confirmada pelo servidor."));
-        }
-    }
-    m_kit->setBusy(false);
-    Q_EMIT operationEnded();
 }
 
 QCoro::Task<void> CatalogLanguagePanel::remove(Row row)
@@ -213,29 +201,23 @@ QCoro::Task<void> CatalogLanguagePanel::remove(Row row)
     }
     const QString code = catalogLanguageCell(row, "Codigo_Lingua");
     const QString entity = catalogLanguageCell(row, "Entidade");
-    m_kit->setBusy(true);
-    m_kit->clearError();
-    const Row fields{{QStringLiteral("Referencia"), m_reference},
-                     {QStringLiteral("Codigo_Lingua_"), code},
-                     {QStringLiteral("Entidade"), entity},
-                     {QStringLiteral("Data"), catalogLanguageCell(row, "Data")}};
-    const QString fallback = QStringLiteral("Não foi possível eliminar a tradução.");
-    QCoro::Task<std::optional<QString>> sending = send(QStringLiteral("Catalog.Language.Delete"), fields, fallback);
-    const std::optional<QString> failure = co_await std::move(sending);
-    if (!self) {
-        co_return;
+    CatalogPanelKit::CheckedWrite write{
+        m_inputs.request,
+        QStringLiteral("Catalog.Language.Delete"),
+        m_reference,
+        Row{{QStringLiteral("Referencia"), m_reference},
+            {QStringLiteral("Codigo_Lingua_"), code},
+            {QStringLiteral("Entidade"), entity},
+            {QStringLiteral("Data"), catalogLanguageCell(row, "Data")}},
+        QStringLiteral("Não foi possível eliminar a tradução."),
+        [this] { return load(false); },
+        [code, entity](const Rows &rows) {
+            return CatalogPanelKit::unconfirmedUnless(!catalogLanguageListed(rows, code, entity),
+                                                      QStringLiteral("A eliminação não foi confirmada pelo servidor."));
+        }};
+    QCoro::Task<bool> writing = m_kit->runCheckedWrite(std::move(write));
+    co_await std::move(writing);
+    if (self) {
+        Q_EMIT operationEnded();
     }
-    if (failure) {
-        m_kit->setError(*failure);
-    } else {
-        const bool read = co_await load(false);
-        if (!self) {
-            co_return;
-        }
-        if (read && catalogLanguageListed(m_kit->rows(), code, entity)) {
-            m_kit->setError(QStringLiteral("A eliminação não foi confirmada pelo servidor."));
-        }
-    }
-    m_kit->setBusy(false);
-    Q_EMIT operationEnded();
 }

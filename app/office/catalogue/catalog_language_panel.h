@@ -35,8 +35,6 @@ Q_SIGNALS:
     void operationEnded();
 
 private:
-    // Sends one write; the failure in the user's words, or none.
-    QCoro::Task<std::optional<QString>> send(QString action, Row fields, QString fallback);
     void setOptions(Rows options);
 
     QString m_reference;

@@ -113,31 +113,14 @@ QCoro::Task<bool> CatalogLinksPanel::refresh()
     if (reference.isEmpty()) {
         co_return false;
     }
-    QPointer<CatalogLinksPanel> self(this);
-    const CatalogPanelInputs::Request request = m_inputs.request;
-    m_kit->setBusy(true);
-    m_kit->clearError();
-    QCoro::Task<CatalogPanelKit::Read> reading =
-        CatalogPanelKit::readRows(request, CatalogLinkRules::action(kind, QStringLiteral(".Query")), reference, Row{{QStringLiteral("Referencia"), reference}});
-    CatalogPanelKit::Read outcome = co_await std::move(reading);
-    std::optional<Rows> reply = std::move(outcome.rows);
-    const std::exception_ptr failure = outcome.failure;
-    if (!self) {
-        co_return false;
-    }
-    bool applied = false;
-    // A reply for another article or the other list is dropped, failure or not.
-    if (m_reference == reference && m_kind == kind) {
-        if (reply) {
-            m_kit->setRows(std::move(*reply));
-            applied = true;
-        } else {
-            m_kit->setError(CatalogPanelKit::failureText(
-                failure, QStringLiteral("Não foi possível carregar a lista de ") + CatalogLinkRules::title(kind) + u'.'));
-        }
-    }
-    m_kit->setBusy(false);
-    co_return applied;
+    // A reply for another article or the other list is dropped.
+    CatalogPanelKit::RowsRead read{m_inputs.request,
+                                   CatalogLinkRules::action(kind, QStringLiteral(".Query")),
+                                   reference,
+                                   QStringLiteral("Não foi possível carregar a lista de ") + CatalogLinkRules::title(kind)
+                                       + u'.',
+                                   [this, reference, kind] { return m_reference == reference && m_kind == kind; }};
+    co_return co_await m_kit->runRowsRead(std::move(read));
 }
 
 QCoro::Task<void> CatalogLinksPanel::edit(std::optional<Row> row)
@@ -161,41 +144,28 @@ QCoro::Task<void> CatalogLinksPanel::edit(std::optional<Row> row)
             }
         }
     }
-    const QString reference = m_reference;
-    const CatalogPanelInputs::Request request = m_inputs.request;
-    m_kit->setBusy(true);
-    m_kit->clearError();
-    Row fields{{QStringLiteral("Referencia"), reference}};
+    Row fields{{QStringLiteral("Referencia"), m_reference}};
     for (const auto &[name, value] : *result) {
         fields.insert(name, value);
     }
-    const QString action = CatalogLinkRules::action(kind, isNew ? QStringLiteral(".Create") : QStringLiteral(".Update"));
-    const QString fallback = QStringLiteral("Não foi possível gravar o ") + CatalogLinkRules::title(kind) + u'.';
-    QCoro::Task<std::optional<QString>> sending = CatalogPanelKit::sendWrite(request, action, reference, fields, fallback);
-    const std::optional<QString> failure = co_await std::move(sending);
-    if (!self) {
-        co_return;
-    }
-    if (failure) {
-        m_kit->setError(*failure);
-        m_kit->setBusy(false);
+    CatalogPanelKit::CheckedWrite write{
+        m_inputs.request,
+        CatalogLinkRules::action(kind, isNew ? QStringLiteral(".Create") : QStringLiteral(".Update")),
+        m_reference,
+        std::move(fields),
+        QStringLiteral("Não foi possível gravar o ") + CatalogLinkRules::title(kind) + u'.',
+        [this] { return refresh(); },
+        [kind, target](const Rows &rows) {
+            const bool listed = std::any_of(rows.cbegin(), rows.cend(), [&](const Row &each) {
+                return CatalogLinkRules::target(kind, each) == target;
+            });
+            return CatalogPanelKit::unconfirmedUnless(listed, QStringLiteral("A gravação não foi confirmada pelo servidor."));
+        }};
+    QCoro::Task<bool> writing = m_kit->runCheckedWrite(std::move(write));
+    co_await std::move(writing);
+    if (self) {
         Q_EMIT operationEnded();
-        co_return;
     }
-    const bool read = co_await refresh();
-    if (!self) {
-        co_return;
-    }
-    if (read) {
-        const Rows rows = m_kit->rows();
-        const bool listed = std::any_of(rows.cbegin(), rows.cend(),
-                                        [&](const Row &each) { return CatalogLinkRules::target(kind, each) == target; });
-        if (!listed) {
-            m_kit->setError(QStringLiteral("A gravação não foi confirmada pelo servidor."));
-        }
-    }
-    m_kit->setBusy(false);
-    Q_EMIT operationEnded();
 }
 
 QCoro::Task<void> CatalogLinksPanel::remove(Row row)
@@ -210,39 +180,25 @@ QCoro::Task<void> CatalogLinksPanel::remove(Row row)
     if (!self || !yes || kind != m_kind) {
         co_return;
     }
-    const QString reference = m_reference;
-    const CatalogPanelInputs::Request request = m_inputs.request;
     const QString target = CatalogLinkRules::target(kind, row);
-    m_kit->setBusy(true);
-    m_kit->clearError();
-    const Row fields{{QStringLiteral("Referencia"), reference},
-                     {CatalogLinkRules::targetKey(kind), target},
-                     {QStringLiteral("Data"), CatalogLinkRules::cell(row, QStringLiteral("Data"))}};
-    const QString fallback = QStringLiteral("Não foi possível eliminar o ") + word + u'.';
-    QCoro::Task<std::optional<QString>> sending = CatalogPanelKit::sendWrite(
-        request, CatalogLinkRules::action(kind, QStringLiteral(".Delete")), reference, fields, fallback);
-    const std::optional<QString> failure = co_await std::move(sending);
-    if (!self) {
-        co_return;
-    }
-    if (failure) {
-        m_kit->setError(*failure);
-        m_kit->setBusy(false);
+    CatalogPanelKit::CheckedWrite write{
+        m_inputs.request,
+        CatalogLinkRules::action(kind, QStringLiteral(".Delete")),
+        m_reference,
+        Row{{QStringLiteral("Referencia"), m_reference},
+            {CatalogLinkRules::targetKey(kind), target},
+            {QStringLiteral("Data"), CatalogLinkRules::cell(row, QStringLiteral("Data"))}},
+        QStringLiteral("Não foi possível eliminar o ") + word + u'.',
+        [this] { return refresh(); },
+        [kind, target](const Rows &rows) {
+            const bool listed = std::any_of(rows.cbegin(), rows.cend(), [&](const Row &each) {
+                return CatalogLinkRules::target(kind, each) == target;
+            });
+            return CatalogPanelKit::unconfirmedUnless(!listed, QStringLiteral("A eliminação não foi confirmada pelo servidor."));
+        }};
+    QCoro::Task<bool> writing = m_kit->runCheckedWrite(std::move(write));
+    co_await std::move(writing);
+    if (self) {
         Q_EMIT operationEnded();
-        co_return;
     }
-    const bool read = co_await refresh();
-    if (!self) {
-        co_return;
-    }
-    if (read) {
-        for (const Row &listed : m_kit->rows()) {
-            if (CatalogLinkRules::target(kind, listed) == target) {
-                m_kit->setError(QStringLiteral("A eliminação não foi confirmada pelo servidor."));
-                break;
-            }
-        }
-    }
-    m_kit->setBusy(false);
-    Q_EMIT operationEnded();
 }

@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -181,6 +182,67 @@ QCoro::Task<std::optional<QString>> CatalogPanelKit::sendWrite(CatalogPanelInput
         co_return failureText(std::current_exception(), fallback);
     }
     co_return std::nullopt;
+}
+
+std::optional<QString> CatalogPanelKit::unconfirmedUnless(bool held, const QString &text)
+{
+    return held ? std::nullopt : std::optional<QString>(text);
+}
+
+QCoro::Task<bool> CatalogPanelKit::runCheckedWrite(CheckedWrite write)
+{
+    QPointer<CatalogPanelKit> self(this);
+    setBusy(true);
+    clearError();
+    QCoro::Task<std::optional<QString>> sending = sendWrite(std::move(write.request), std::move(write.action),
+                                                            std::move(write.reference), std::move(write.fields),
+                                                            std::move(write.fallback));
+    const std::optional<QString> failure = co_await std::move(sending);
+    if (!self) {
+        co_return false;
+    }
+    if (failure) {
+        setError(*failure);
+    } else {
+        QCoro::Task<bool> reading = write.reread();
+        const bool read = co_await std::move(reading);
+        if (!self) {
+            co_return false;
+        }
+        if (const std::optional<QString> unconfirmed = read ? write.check(m_rows) : std::nullopt) {
+            setError(*unconfirmed);
+        }
+    }
+    setBusy(false);
+    co_return true;
+}
+
+QCoro::Task<bool> CatalogPanelKit::runRowsRead(RowsRead read)
+{
+    QPointer<CatalogPanelKit> self(this);
+    setBusy(true);
+    clearError();
+    Row fields{{QStringLiteral("Referencia"), read.reference}};
+    QCoro::Task<Read> reading = readRows(std::move(read.request), std::move(read.action), read.reference, std::move(fields));
+    Read outcome = co_await std::move(reading);
+    if (!self) {
+        co_return false;
+    }
+    bool applied = false;
+    // A reply for what the panel no longer shows is dropped, failure or not.
+    if (read.stillShown()) {
+        if (outcome.rows) {
+            setRows(std::move(*outcome.rows));
+            applied = true;
+        } else {
+            if (read.clearOnFailure) {
+                setRows(Rows());
+            }
+            setError(failureText(outcome.failure, read.fallback));
+        }
+    }
+    setBusy(false);
+    co_return applied;
 }
 
 QCoro::Task<CatalogPanelKit::Read> CatalogPanelKit::readRows(CatalogPanelInputs::Request request, QString action,

@@ -49,6 +49,38 @@ public:
     // else the line to show (see failureText).
     static QCoro::Task<std::optional<QString>> sendWrite(CatalogPanelInputs::Request request, QString action,
                                                          QString reference, Row fields, QString fallback);
+    // A write of article `reference` and its check: when the write went through, the panel's
+    // rows are read again by `reread` (false when that read failed) and `check` says what to
+    // show when they do not hold the write.
+    struct CheckedWrite
+    {
+        CatalogPanelInputs::Request request;
+        QString action;
+        QString reference;
+        Row fields;
+        QString fallback;
+        std::function<QCoro::Task<bool>()> reread;
+        std::function<std::optional<QString>(const Rows &rows)> check;
+    };
+    // The check of a write that shows `text` unless `held`.
+    static std::optional<QString> unconfirmedUnless(bool held, const QString &text);
+    // Runs `write` with the kit busy and its error cleared, and ends with it not busy. False
+    // when the kit was destroyed meanwhile.
+    QCoro::Task<bool> runCheckedWrite(CheckedWrite write);
+    // A read of the rows of article `reference` (sent as "Referencia"), shown while
+    // `stillShown` says the panel shows what was read when the reply comes; a failure shows
+    // the line of failureText with `fallback`, and with `clearOnFailure` no rows under it.
+    struct RowsRead
+    {
+        CatalogPanelInputs::Request request;
+        QString action;
+        QString reference;
+        QString fallback;
+        std::function<bool()> stillShown;
+        bool clearOnFailure = false;
+    };
+    // Runs `read` with the kit busy and its error cleared; true when the rows read are shown.
+    QCoro::Task<bool> runRowsRead(RowsRead read);
     // One read of article `reference` through `request`: its rows, or what failed (no request
     // at all counts as a failure).
     struct Read

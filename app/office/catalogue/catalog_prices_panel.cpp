@@ -9,7 +9,6 @@
 #include <QPointer>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <stdexcept>
 
 namespace {
 CatalogPanelColumn catalogPriceCell(const QString &title, const QString &name)
@@ -83,30 +82,12 @@ QCoro::Task<bool> CatalogPricesPanel::refresh()
     if (reference.isEmpty()) {
         co_return false;
     }
-    QPointer<CatalogPricesPanel> self(this);
-    const CatalogPanelInputs::Request request = m_inputs.request;
-    m_kit->setBusy(true);
-    m_kit->clearError();
-    QCoro::Task<CatalogPanelKit::Read> reading =
-        CatalogPanelKit::readRows(request, QStringLiteral("Catalog.Price.Query"), reference, Row{{QStringLiteral("Referencia"), reference}});
-    CatalogPanelKit::Read outcome = co_await std::move(reading);
-    std::optional<Rows> reply = std::move(outcome.rows);
-    const std::exception_ptr failure = outcome.failure;
-    if (!self) {
-        co_return false;
-    }
-    bool applied = false;
-    // A reply for another article than the one shown now is dropped, failure or not.
-    if (m_reference == reference) {
-        if (reply) {
-            m_kit->setRows(std::move(*reply));
-            applied = true;
-        } else {
-            m_kit->setError(CatalogPanelKit::failureText(failure, QStringLiteral("Não foi possível carregar os preços.")));
-        }
-    }
-    m_kit->setBusy(false);
-    co_return applied;
+    CatalogPanelKit::RowsRead read{m_inputs.request,
+                                   QStringLiteral("Catalog.Price.Query"),
+                                   reference,
+                                   QStringLiteral("Não foi possível carregar os preços."),
+                                   [this, reference] { return m_reference == reference; }};
+    co_return co_await m_kit->runRowsRead(std::move(read));
 }
 
 QCoro::Task<void> CatalogPricesPanel::edit(std::optional<Row> row)
@@ -120,55 +101,37 @@ QCoro::Task<void> CatalogPricesPanel::edit(std::optional<Row> row)
     if (!self || !result) {
         co_return;
     }
-    const QString reference = m_reference;
-    const CatalogPanelInputs::Request request = m_inputs.request;
-    m_kit->setBusy(true);
-    m_kit->clearError();
-    Row fields{{QStringLiteral("Referencia"), reference}};
+    Row fields{{QStringLiteral("Referencia"), m_reference}};
     for (const auto &[name, value] : *result) {
         fields.insert(name, value);
     }
-    std::exception_ptr failure;
-    try {
-        if (!request) {
-            throw std::runtime_error("no request");
-        }
-        QCoro::Task<Rows> pending = request(isNew ? QStringLiteral("Catalog.Price.Create") : QStringLiteral("Catalog.Price.Update"),
-                                            reference, fields);
-        co_await std::move(pending);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self) {
-        co_return;
-    }
-    if (failure) {
-        m_kit->setError(CatalogPanelKit::failureText(failure, QStringLiteral("Não foi possível gravar o preço.")));
-        m_kit->setBusy(false);
+    const Row written = *result;
+    CatalogPanelKit::CheckedWrite write{
+        m_inputs.request,
+        isNew ? QStringLiteral("Catalog.Price.Create") : QStringLiteral("Catalog.Price.Update"),
+        m_reference,
+        std::move(fields),
+        QStringLiteral("Não foi possível gravar o preço."),
+        [this] { return refresh(); },
+        [written, isNew](const Rows &rows) -> std::optional<QString> {
+            const QString wanted = CatalogPriceRules::key(written);
+            const auto found = std::find_if(rows.cbegin(), rows.cend(),
+                                            [&wanted](const Row &listed) { return CatalogPriceRules::key(listed) == wanted; });
+            if (found == rows.cend()) {
+                return QStringLiteral("A gravação não foi confirmada pelo servidor.");
+            }
+            const bool same = CatalogPriceRules::sameAmount(written.value(QStringLiteral("Preco_Venda")),
+                                                            found->value(QStringLiteral("Preco_Venda")))
+                && CatalogPriceRules::sameAmount(written.value(QStringLiteral("Desconto")),
+                                                 found->value(QStringLiteral("Desconto")));
+            return CatalogPanelKit::unconfirmedUnless(isNew || same,
+                                                      QStringLiteral("A alteração não foi confirmada pelo servidor."));
+        }};
+    QCoro::Task<bool> writing = m_kit->runCheckedWrite(std::move(write));
+    co_await std::move(writing);
+    if (self) {
         Q_EMIT operationEnded();
-        co_return;
     }
-    const bool read = co_await refresh();
-    if (!self) {
-        co_return;
-    }
-    if (read) {
-        const QString wanted = CatalogPriceRules::key(*result);
-        const Rows rows = m_kit->rows();
-        const auto found = std::find_if(rows.cbegin(), rows.cend(),
-                                        [&wanted](const Row &listed) { return CatalogPriceRules::key(listed) == wanted; });
-        if (found == rows.cend()) {
-            m_kit->setError(QStringLiteral("A gravação não foi confirmada pelo servidor."));
-        } else if (!isNew
-                   && !(CatalogPriceRules::sameAmount(result->value(QStringLiteral("Preco_Venda")),
-                                                      found->value(QStringLiteral("Preco_Venda")))
-                        && CatalogPriceRules::sameAmount(result->value(QStringLiteral("Desconto")),
-                                                         found->value(QStringLiteral("Desconto"))))) {
-            m_kit->setError(QStringLiteral("A alteração não foi confirmada pelo servidor."));
-        }
-    }
-    m_kit->setBusy(false);
-    Q_EMIT operationEnded();
 }
 
 QCoro::Task<void> CatalogPricesPanel::remove(Row row)
@@ -179,46 +142,26 @@ QCoro::Task<void> CatalogPricesPanel::remove(Row row)
     if (!self || !yes) {
         co_return;
     }
-    const QString reference = m_reference;
-    const CatalogPanelInputs::Request request = m_inputs.request;
-    m_kit->setBusy(true);
-    m_kit->clearError();
-    const Row fields{{QStringLiteral("Referencia"), reference},
-                     {QStringLiteral("Tipo"), CatalogPriceRules::cell(row, QStringLiteral("Tipo"))},
-                     {QStringLiteral("Inicio"), CatalogPriceRules::cell(row, QStringLiteral("Inicio"))},
-                     {QStringLiteral("Data"), CatalogPriceRules::cell(row, QStringLiteral("Data"))}};
-    std::exception_ptr failure;
-    try {
-        if (!request) {
-            throw std::runtime_error("no request");
-        }
-        QCoro::Task<Rows> pending = request(QStringLiteral("Catalog.Price.Delete"), reference, fields);
-        co_await std::move(pending);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self) {
-        co_return;
-    }
-    if (failure) {
-        m_kit->setError(CatalogPanelKit::failureText(failure, QStringLiteral("Não foi possível eliminar o preço.")));
-        m_kit->setBusy(false);
+    const QString gone = CatalogPriceRules::key(row);
+    CatalogPanelKit::CheckedWrite write{
+        m_inputs.request,
+        QStringLiteral("Catalog.Price.Delete"),
+        m_reference,
+        Row{{QStringLiteral("Referencia"), m_reference},
+            {QStringLiteral("Tipo"), CatalogPriceRules::cell(row, QStringLiteral("Tipo"))},
+            {QStringLiteral("Inicio"), CatalogPriceRules::cell(row, QStringLiteral("Inicio"))},
+            {QStringLiteral("Data"), CatalogPriceRules::cell(row, QStringLiteral("Data"))}},
+        QStringLiteral("Não foi possível eliminar o preço."),
+        [this] { return refresh(); },
+        [gone](const Rows &rows) {
+            const bool listed = std::any_of(rows.cbegin(), rows.cend(),
+                                            [&gone](const Row &listed) { return CatalogPriceRules::key(listed) == gone; });
+            return CatalogPanelKit::unconfirmedUnless(!listed,
+                                                      QStringLiteral("A eliminação não foi confirmada pelo servidor."));
+        }};
+    QCoro::Task<bool> writing = m_kit->runCheckedWrite(std::move(write));
+    co_await std::move(writing);
+    if (self) {
         Q_EMIT operationEnded();
-        co_return;
     }
-    const bool read = co_await refresh();
-    if (!self) {
-        co_return;
-    }
-    if (read) {
-        const QString gone = CatalogPriceRules::key(row);
-        for (const Row &listed : m_kit->rows()) {
-            if (CatalogPriceRules::key(listed) == gone) {
-                m_kit->setError(QStringLiteral("A eliminação não foi confirmada pelo servidor."));
-                break;
-            }
-        }
-    }
-    m_kit->setBusy(false);
-    Q_EMIT operationEnded();
 }
