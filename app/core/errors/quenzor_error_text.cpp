@@ -4,6 +4,8 @@
 #include "core/texts/pos_locale_catalog.h"
 #include "core/texts/pos_locale_controller.h"
 #include "core/texts/pos_text.h"
+#include "platform/async/deadline.h"
+#include "platform/data/xml_parse_error.h"
 #include "platform/errors/format_error.h"
 #include "platform/seams.h"
 
@@ -276,6 +278,14 @@ QString QuenzorErrorText::forDisplay(const std::exception &error)
     if (const auto *quenzor = dynamic_cast<const QuenzorException *>(&error)) {
         // Its code and origin decide the wording, not only its text.
         return localize(quenzor->rawMessage, quenzor->code, quenzor->fromServer);
+    }
+    // A reply past its deadline, or one the parser could not read, has no words for the user
+    // of its own: said as the point of sale says it.
+    if (dynamic_cast<const Async::DeadlineExceeded *>(&error)) {
+        return errorTextTexts().ui(QStringLiteral("serverTimeoutRetry"));
+    }
+    if (dynamic_cast<const XmlParseError *>(&error)) {
+        return errorTextTexts().serverError();
     }
     const QString message = QString::fromUtf8(error.what());
     if (dynamic_cast<const FormatError *>(&error) || dynamic_cast<const nlohmann::json::exception *>(&error)) {
