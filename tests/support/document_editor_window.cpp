@@ -33,7 +33,7 @@ std::unique_ptr<DocumentEditorWindow> DocumentEditorWindow::open(DocumentEditorF
         return fixture.backend.requestsFor(QStringLiteral("Document.Tax.Query")).size();
     };
     [&] {
-        QTRY_VERIFY(state->lookupsLoaded());
+        QTRY_VERIFY(state->lookups().loaded());
         // The second list of taxes follows the first reread.
         QTRY_VERIFY(taxReads() >= 2);
     }();

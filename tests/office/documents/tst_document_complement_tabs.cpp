@@ -82,9 +82,9 @@ private:
         dialog->resize(1300, 900);
         dialog->show();
         // Every list once, and the taxes again after the document is read.
-        const qsizetype reads = DocumentFormDialogState::sectionActions().size() + 1;
+        const qsizetype reads = DocumentFormSections::sectionActions().size() + 1;
         const bool settled = QTest::qWaitFor([&] {
-            return state->lookupsLoaded() && !addresses.isEmpty() && sections.size() + errors.size() >= reads;
+            return state->lookups().loaded() && !addresses.isEmpty() && sections.size() + errors.size() >= reads;
         });
         if (!settled) {
             qWarning("the document was not read");
@@ -101,7 +101,7 @@ private:
     QStringList sentUpToMarker(DocumentFormDialogState *state)
     {
         const QString marker = complementN("Document.Seal.Query");
-        TaskRunner::run(state, state->loadSection(marker));
+        TaskRunner::run(state, state->sections().loadSection(marker));
         if (!QTest::qWaitFor([this, &marker] { return !m_fx->backend.requestsFor(marker).isEmpty(); })) {
             qWarning("the marker read was not sent");
         }
@@ -147,7 +147,7 @@ private Q_SLOTS:
         auto dialog = opened(m_fx->openInvoice());
         DocumentComplementView *view = complementView(*dialog);
         QVERIFY(view);
-        QCOMPARE(dialog->state()->selectedTab(), 2);
+        QCOMPARE(dialog->state()->sections().selectedTab(), 2);
         QVERIFY(named<QWidget>(view, complementN("complementDados")));
         QStringList labels;
         for (const QPushButton *button : view->tabs()->buttons()) {
@@ -164,19 +164,19 @@ private Q_SLOTS:
         // Loads still running stay running: a held tax read is answered after the switches.
         const qsizetype taxReads = m_fx->backend.requestsFor(complementN("Document.Tax.Query")).size();
         m_fx->hold(complementN("Document.Tax.Query"));
-        TaskRunner::run(dialog->state(), dialog->state()->loadSection(complementN("Document.Tax.Query")));
+        TaskRunner::run(dialog->state(), dialog->state()->sections().loadSection(complementN("Document.Tax.Query")));
         QTRY_COMPARE(m_fx->backend.requestsFor(complementN("Document.Tax.Query")).size(), taxReads + 1);
         m_fx->backend.clearRequests();
         for (const int key : {4, 7, 8, 9, 10, 11, 12, 13, 15, 2, 3}) {
             QTest::mouseClick(view->tabs()->button(key), Qt::LeftButton);
-            QCOMPARE(dialog->state()->selectedTab(), key);
+            QCOMPARE(dialog->state()->sections().selectedTab(), key);
             QVERIFY(view->tabs()->button(key)->isChecked());
             QCOMPARE(view->panels()->panel()->objectName(), complementN("complementPanel_") + QString::number(key));
         }
         QCOMPARE(sentUpToMarker(dialog->state()), QStringList({"Document.Seal.Query"}));
         QCOMPARE(named<QLineEdit>(view, complementN("edit_Navio"))->text(), complementN("Atlantico"));
         m_fx->release({Row{{complementN("Descricao"), complementN("IVA 23%")}, {complementN("Valor"), complementN("1")}}});
-        QTRY_COMPARE(dialog->state()->section(complementN("Document.Tax.Query")).size(), 1);
+        QTRY_COMPARE(dialog->state()->sections().section(complementN("Document.Tax.Query")).size(), 1);
         // Each write tab has its own panel.
         const QList<std::pair<int, const char *>> writePanels{{8, "complementDuplicata"}, {11, "complementCommands"},
                                                                {12, "complementFiles"}, {13, "complementPayments"},
@@ -228,8 +228,8 @@ private Q_SLOTS:
         QVERIFY(!taxes->emptyText(true)->isHidden());
         QCOMPARE(taxes->emptyText(true)->text(), complementN("Sem impostos registados neste documento."));
         fail = true;
-        TaskRunner::run(dialog->state(), dialog->state()->loadSection(complementN("Document.Tax.Query")));
-        QTRY_VERIFY(!dialog->state()->sectionErrors().isEmpty());
+        TaskRunner::run(dialog->state(), dialog->state()->sections().loadSection(complementN("Document.Tax.Query")));
+        QTRY_VERIFY(!dialog->state()->sections().sectionErrors().isEmpty());
         QVERIFY(taxes->emptyText(false)->isHidden());
         QVERIFY(taxes->emptyText(true)->isHidden());
         QVERIFY(!dialog->errorLines().isEmpty());
@@ -310,7 +310,7 @@ private Q_SLOTS:
         auto dialog = std::make_unique<DocumentFormDialog>(m_fx->openedRow(m_fx->openInvoice()), false, saving());
         dialog->resize(1300, 900);
         dialog->show();
-        dialog->state()->setSelectedTab(10);
+        dialog->state()->sections().setSelectedTab(10);
         auto *map = named<DocumentMapSection>(dialog.get(), complementN("complementMap"));
         QVERIFY(map);
         QVERIFY(map->placeholder());
@@ -330,7 +330,7 @@ private Q_SLOTS:
         const QString number = m_fx->documentWhere(complementN("entity = 'C0004' AND address_code = '2'"));
         QVERIFY(!number.isEmpty());
         auto dialog = opened(number, 10);
-        QTRY_VERIFY(!dialog->state()->entityAddresses().isEmpty());
+        QTRY_VERIFY(!dialog->state()->lookups().entityAddresses().isEmpty());
         auto *map = named<DocumentMapSection>(dialog.get(), complementN("complementMap"));
         QCOMPARE(dialog->state()->field(complementN("Morada")), complementN("2"));
         QVERIFY(map->placeholder());

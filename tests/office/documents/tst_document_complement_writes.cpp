@@ -60,8 +60,8 @@ private:
         QSignalSpy errors(state, &DocumentFormDialogState::errorsChanged);
         dialog->resize(1300, 900);
         dialog->show();
-        const qsizetype reads = DocumentFormDialogState::sectionActions().size() + 1;
-        if (!QTest::qWaitFor([&] { return state->lookupsLoaded() && sections.size() + errors.size() >= reads; })) {
+        const qsizetype reads = DocumentFormSections::sectionActions().size() + 1;
+        if (!QTest::qWaitFor([&] { return state->lookups().loaded() && sections.size() + errors.size() >= reads; })) {
             qWarning("the document was not read");
         }
         QTest::mouseClick(dialog->actionBar()->tabs()->tab(DocumentTopTabs::complementKey), Qt::LeftButton);
@@ -260,7 +260,7 @@ private Q_SLOTS:
         QTRY_COMPARE(m_fx->backend.requestsFor(writesN("Document.Duplicate.Create")).size(), 1);
         QTRY_VERIFY(!dialog->state()->busy());
         QCOMPARE(dialog->state()->error(), std::nullopt);
-        QVERIFY(dialog->state()->section(writesN("Document.Duplicate.Query")).isEmpty());
+        QVERIFY(dialog->state()->sections().section(writesN("Document.Duplicate.Query")).isEmpty());
         QCOMPARE(section->model()->rowCount(), 1);
         QStringList shown;
         for (int column = 0; column < 6; ++column) {
@@ -350,7 +350,7 @@ private Q_SLOTS:
         answerQuestion(dialog.get(), title, false);
         QTRY_VERIFY(!dialog->findChild<DocumentCommandDialog *>());
         // A read started now arrives after anything the dismissal might have sent.
-        TaskRunner::run(dialog->state(), dialog->state()->loadSection(writesN("Document.Seal.Query")));
+        TaskRunner::run(dialog->state(), dialog->state()->sections().loadSection(writesN("Document.Seal.Query")));
         QTRY_COMPARE(m_fx->backend.requestsFor(writesN("Document.Seal.Query")).size(), 1);
         QCOMPARE(m_fx->actions(), QStringList({"Document.Seal.Query"}));
         QCOMPARE(dialog->state()->lines().size(), lines);
@@ -362,7 +362,7 @@ private Q_SLOTS:
         auto dialog = opened(number, writesCommands);
         DocumentFormDialogState *state = dialog->state();
         QCOMPARE(state->field(writesN("Entidade")), writesN("C0001"));
-        const auto destinations = state->lookups().destinations;
+        const auto destinations = state->lookups().lists().destinations;
         QVERIFY(destinations.size() >= 2);
         QVERIFY(std::any_of(destinations.cbegin(), destinations.cend(),
                             [](const LookupValue &item) { return item.code == u"C0002"; }));
@@ -494,7 +494,7 @@ private Q_SLOTS:
         auto dialog = opened(m_fx->openInvoice(), writesPayments);
         DocumentFormDialogState *state = dialog->state();
         DocumentLookupInput *account = child<DocumentPaymentsSection>(dialog.get())->accountLookup();
-        const QList<LookupValue> accounts = state->lookups().paymentAccounts;
+        const QList<LookupValue> accounts = state->lookups().lists().paymentAccounts;
         QVERIFY(!accounts.isEmpty());
         QList<LookupValue> expected{{QString(), writesN("Nenhuma")}};
         expected.append(accounts);
@@ -522,7 +522,7 @@ private Q_SLOTS:
         // The reply does not confirm it: the payment may be recorded, so it is never sent again.
         m_fx->release({});
         QTRY_VERIFY(!state->busy());
-        QVERIFY(state->paymentPending());
+        QVERIFY(state->actions().paymentPending());
         QVERIFY(!save->isEnabled());
         QTest::mouseClick(save, Qt::LeftButton);
         QCOMPARE(m_fx->backend.requestsFor(writesN("Document.Payment.Save")).size(), 1);

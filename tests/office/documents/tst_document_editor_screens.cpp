@@ -129,7 +129,7 @@ private Q_SLOTS:
         DocumentFormDialog dialog(newDocumentRow(), true, hostCallbacks(true));
         dialog.resize(1300, 900);
         dialog.show();
-        QTRY_VERIFY(dialog.state()->lookupsLoaded());
+        QTRY_VERIFY(dialog.state()->lookups().loaded());
         for (const char *field : {"Moeda", "Tipo", "Serie"}) {
             auto *input = named<DocumentLookupInput>(&dialog, screensN("lookup_") + QLatin1String(field));
             QVERIFY2(input && input->valueList() && !input->valueList()->searchable(), field);
@@ -145,7 +145,7 @@ private Q_SLOTS:
         QTRY_COMPARE(dialog.state()->field(screensN("Tipo")), screensN("NC"));
         QTRY_COMPARE(sent(screensN("Lookup.DocumentSeries")).size(), 1);
         QCOMPARE(sent(screensN("Lookup.DocumentSeries")).constFirst().field(screensN("Query")), screensN("NC"));
-        const QList<LookupValue> series = dialog.state()->lookups().series;
+        const QList<LookupValue> series = dialog.state()->lookups().lists().series;
         QVERIFY(!series.isEmpty());
         QTRY_COMPARE(named<DocumentLookupInput>(&dialog, screensN("lookup_Serie"))->valueList()->value().toString(),
                      dialog.state()->field(screensN("Serie")));
@@ -165,7 +165,7 @@ private Q_SLOTS:
         guard = dialog;
         dialog->resize(1300, 900);
         dialog->show();
-        QTRY_VERIFY(dialog->state()->lookupsLoaded());
+        QTRY_VERIFY(dialog->state()->lookups().loaded());
         dialog->state()->setField(screensN("Referencia"), screensN("PED-77"));
         m_fx->backend.clearRequests();
         QTest::mouseClick(named<QPushButton>(dialog, screensN("createDocument")), Qt::LeftButton);
@@ -206,7 +206,7 @@ private Q_SLOTS:
         DocumentFormDialog dialog(m_fx->openedRow(m_fx->openInvoice()), false, hostCallbacks(false));
         dialog.resize(1300, 900);
         dialog.show();
-        QTRY_VERIFY(dialog.state()->lookupsLoaded());
+        QTRY_VERIFY(dialog.state()->lookups().loaded());
         const QStringList dates{screensN("Data"), screensN("Data_Vencimento")};
         const QStringList lists{screensN("Vendedor"), screensN("Morada"), screensN("Serie"), screensN("Tipo")};
         for (const QString &field : dates) {
@@ -223,7 +223,7 @@ private Q_SLOTS:
         QCOMPARE(named<DocumentLookupInput>(dialog.view(), screensN("lookup_Vendedor"))->shownText(), screensN("Sem descrição"));
 
         QTest::mouseClick(dialog.actionBar()->tabs()->tab(DocumentTopTabs::complementKey), Qt::LeftButton);
-        QCOMPARE(dialog.state()->selectedTab(), DocumentTopTabs::complementKey);
+        QCOMPARE(dialog.state()->sections().selectedTab(), DocumentTopTabs::complementKey);
         QVERIFY(dialog.actionBar()->tabs()->tab(DocumentTopTabs::complementKey)->isChecked());
         QVERIFY(!named<DocumentMainView>(&dialog, screensN("documentMainView")));
         for (const QString &field : dates) {
@@ -256,7 +256,7 @@ private Q_SLOTS:
         QCOMPARE(type->shownText(), screensN("Sem descrição"));
         m_fx->stopHolding();
         m_fx->release({});
-        QTRY_VERIFY(dialog.state()->lookupsLoaded());
+        QTRY_VERIFY(dialog.state()->lookups().loaded());
     }
 
     void deliverySummaryAndDiscounts_data()
@@ -277,7 +277,7 @@ private Q_SLOTS:
         QFETCH(QString, discount);
         QFETCH(QString, discountShown);
         DocumentFormDialog dialog(m_fx->openedRow(m_fx->openInvoice()), false, hostCallbacks(false));
-        QTRY_VERIFY(dialog.state()->lookupsLoaded());
+        QTRY_VERIFY(dialog.state()->lookups().loaded());
         QTRY_VERIFY(!dialog.state()->lines().isEmpty());
         dialog.state()->update([&](DocumentFormValues &values) {
             values.setField(screensN("Codigo_Morada_Carga"), loadCode);
@@ -298,8 +298,8 @@ private Q_SLOTS:
     void loadAddressOfTheCompanyShowsItsLabel()
     {
         DocumentFormDialog dialog(m_fx->openedRow(m_fx->openInvoice()), false, hostCallbacks(false));
-        QTRY_VERIFY(dialog.state()->lookupsLoaded());
-        const QList<LookupValue> own = dialog.state()->lookups().companyAddresses;
+        QTRY_VERIFY(dialog.state()->lookups().loaded());
+        const QList<LookupValue> own = dialog.state()->lookups().lists().companyAddresses;
         QVERIFY(!own.isEmpty());
         dialog.state()->setField(screensN("Codigo_Morada_Carga"), own.constFirst().code.toUpper() + screensN(" "));
         auto *view = qobject_cast<DocumentMainView *>(dialog.view());
@@ -335,7 +335,7 @@ private Q_SLOTS:
         // The tabs above, the buttons in a run aligned to the right.
         QTRY_VERIFY(back->mapTo(bar, QPoint()).y() > bar->tabs()->mapTo(bar, QPoint()).y());
         QTRY_VERIFY(bar->width() - (finish->mapTo(bar, QPoint()).x() + finish->width()) < 4);
-        QTRY_VERIFY(dialog.state()->lookupsLoaded());
+        QTRY_VERIFY(dialog.state()->lookups().loaded());
 
         // "VOLTAR" leaves; "GRAVAR" is off for a closed document.
         bool closed = false;
@@ -349,7 +349,7 @@ private Q_SLOTS:
         other.state()->setField(screensN("Estado"), screensN("Fechado"));
         QVERIFY(!other.actionBar()->saveButton()->isEnabled());
         QVERIFY(other.actionBar()->backButton()->isEnabled());
-        QTRY_VERIFY(other.state()->lookupsLoaded());
+        QTRY_VERIFY(other.state()->lookups().loaded());
     }
 
     void saveWithAnEmptyDueDateSendsNothing()
@@ -357,7 +357,7 @@ private Q_SLOTS:
         DocumentFormDialog dialog(m_fx->openedRow(m_fx->openInvoice()), false, hostCallbacks(false));
         dialog.resize(1300, 900);
         dialog.show();
-        QTRY_VERIFY(dialog.state()->lookupsLoaded());
+        QTRY_VERIFY(dialog.state()->lookups().loaded());
         QTRY_VERIFY(!dialog.state()->lines().isEmpty());
         dialog.state()->setField(screensN("Data_Vencimento"), screensN("  "));
         m_fx->backend.clearRequests();
@@ -377,7 +377,7 @@ private Q_SLOTS:
         DocumentFormDialog dialog(m_fx->openedRow(number), false, hostCallbacks(false));
         dialog.resize(1300, 900);
         dialog.show();
-        QTRY_VERIFY(dialog.state()->lookupsLoaded());
+        QTRY_VERIFY(dialog.state()->lookups().loaded());
         QTRY_COMPARE(dialog.state()->lines().size(), 3);
         QTRY_VERIFY(!m_fx->backend.requestsFor(screensN("Document.Tax.Query")).isEmpty());
         dialog.state()->update([](DocumentFormValues &values) { values.lines = values.lines.mid(0, 1); });
@@ -417,7 +417,7 @@ private Q_SLOTS:
         DocumentFormDialog dialog(m_fx->openedRow(m_fx->openInvoice()), false, hostCallbacks(false));
         dialog.resize(1300, 900);
         dialog.show();
-        QTRY_VERIFY(dialog.state()->lookupsLoaded());
+        QTRY_VERIFY(dialog.state()->lookups().loaded());
         QTRY_VERIFY(!dialog.state()->lines().isEmpty());
         const QStringList before = m_fx->actions();
         dialog.state()->setField(screensN("Data_Vencimento"), screensN("2026-02-30"));

@@ -96,7 +96,7 @@ private Q_SLOTS:
         QVERIFY(!shown->button("documentClose")->isEnabled());
         QVERIFY(shown->button("documentPrintA4")->isVisibleTo(shown->editor));
         // One write at a time: a second close while the preview is open sends nothing.
-        TaskRunner::run(state, state->documentAction(actionsN("Document.Close")));
+        TaskRunner::run(state, state->actions().documentAction(actionsN("Document.Close")));
         QCOMPARE(sentCount("Document.Close"), 1);
 
         DocumentPreviewDialog *preview = shown->preview();
@@ -461,7 +461,7 @@ private Q_SLOTS:
         // Without a delete from the host there is no button.
         DocumentFormDialog without(Row{{actionsN("Documento"), actionsN("1")}}, false, m_fx->callbacks());
         QVERIFY(!without.findChild<QPushButton *>(actionsN("documentDelete")));
-        QTRY_VERIFY(withDelete.state()->lookupsLoaded() && without.state()->lookupsLoaded());
+        QTRY_VERIFY(withDelete.state()->lookups().loaded() && without.state()->lookups().loaded());
     }
 };
 

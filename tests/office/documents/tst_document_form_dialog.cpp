@@ -84,7 +84,7 @@ private Q_SLOTS:
 
         m_fx->stopHolding();
         m_fx->release({{{n("Cabecalho"), n("<p>Sabores &amp; Cia, Lda.</p><p>Rua das Flores 12<br/>NIF 509999990</p>")}}});
-        QTRY_VERIFY(dialog.state()->lookupsLoaded());
+        QTRY_VERIFY(dialog.state()->lookups().loaded());
         QLabel *title = child<QLabel>(dialog.companyHeader(), "companyHeaderTitle");
         QLabel *body = child<QLabel>(dialog.companyHeader(), "companyHeaderBody");
         QVERIFY(title && body);
@@ -108,7 +108,7 @@ private Q_SLOTS:
         QFETCH(Rows, rows);
         answerHeader(rows);
         DocumentFormDialog dialog(Row{}, true, m_fx->callbacks());
-        QTRY_VERIFY(dialog.state()->lookupsLoaded());
+        QTRY_VERIFY(dialog.state()->lookups().loaded());
         QLabel *missing = child<QLabel>(dialog.companyHeader(), "companyHeaderMissing");
         QVERIFY(missing);
         QCOMPARE(missing->text(), n("Cabeçalho da empresa não recebido."));
@@ -118,7 +118,7 @@ private Q_SLOTS:
     void sampleCompanyHeaderReadsAsPlainLines()
     {
         DocumentFormDialog dialog(Row{}, true, m_fx->callbacks());
-        QTRY_VERIFY(dialog.state()->lookupsLoaded());
+        QTRY_VERIFY(dialog.state()->lookups().loaded());
         QCOMPARE(child<QLabel>(dialog.companyHeader(), "companyHeaderTitle")->text(), n("Restaurante Demonstração, Lda."));
         QCOMPARE(child<QLabel>(dialog.companyHeader(), "companyHeaderBody")->text(),
                  n("Rua das Flores 12, 1200-192 Lisboa\nNIF 509999990 & Tel. 213000111"));
@@ -145,7 +145,7 @@ private Q_SLOTS:
         callbacks.supplierSide = supplierSide;
         const Row row = isNew ? Row{} : m_fx->openedRow(m_fx->openInvoice());
         DocumentFormDialog dialog(row, isNew, callbacks);
-        QTRY_VERIFY(dialog.state()->lookupsLoaded());
+        QTRY_VERIFY(dialog.state()->lookups().loaded());
         QStringList texts;
         for (const QLabel *label : dialog.findChildren<QLabel *>()) {
             texts << label->text();
@@ -162,7 +162,7 @@ private Q_SLOTS:
         // The workspace's rail and margins take about 120 px of the window's width.
         dialog.resize(DialogRoom::smallestWindow.width() - 120, DialogRoom::smallestWindow.height() - 80);
         dialog.show();
-        QTRY_VERIFY(dialog.state()->lookupsLoaded());
+        QTRY_VERIFY(dialog.state()->lookups().loaded());
         auto *header = dialog.findChild<DocumentHeaderView *>();
         QVERIFY(header);
         QTRY_VERIFY2(cutWidgets(header).isEmpty(), qPrintable(cutWidgets(header).join(QStringLiteral("; "))));
@@ -184,7 +184,7 @@ private Q_SLOTS:
         QCOMPARE(dialog.state()->field(n("Duplicata_Valor")), n("-1234,50"));
         dialog.state()->setField(n("IVA_Total"), n("abc"));
         QCOMPARE(box->shown(n("IVA_Total")), n("—"));
-        QTRY_VERIFY(dialog.state()->lookupsLoaded());
+        QTRY_VERIFY(dialog.state()->lookups().loaded());
     }
 
     void frameIsOneCardAtMost1240Wide()
@@ -197,7 +197,7 @@ private Q_SLOTS:
         QTRY_VERIFY(card->width() > 0);
         QVERIFY(card->width() <= DocumentFormDialog::maximumWidth);
         QVERIFY(!dialog.actionBarSlot()->isVisibleTo(&dialog));
-        QTRY_VERIFY(dialog.state()->lookupsLoaded());
+        QTRY_VERIFY(dialog.state()->lookups().loaded());
     }
 };
 

@@ -54,7 +54,7 @@ private:
         navigator->resetTo(dialog);
         m_window->resize(1300, 900);
         m_window->show();
-        dialog->state()->setSelectedTab(2);
+        dialog->state()->sections().setSelectedTab(2);
         // The first read of the document is in before anything is typed.
         const bool read = QTest::qWaitFor([this] { return !m_fx->backend.requestsFor(inputsN("Document.Tax.Query")).isEmpty(); });
         if (!read) {
@@ -169,7 +169,7 @@ private Q_SLOTS:
         QLineEdit *edit = named<DocumentTextInput>(dialog, inputsN("input_Data_Vencimento"))->lineEdit();
         QCOMPARE(edit->text(), inputsN("2024-03-09"));
         QCOMPARE(edit->cursorPosition(), 0);
-        QTRY_VERIFY(dialog->state()->lookupsLoaded());
+        QTRY_VERIFY(dialog->state()->lookups().loaded());
     }
 
     // The DOCUMENTOS view shows the header's dates and external reference without letting them
@@ -188,7 +188,7 @@ private Q_SLOTS:
         if (pageSheet) {
             KivoStyle::apply(m_window.get());
         }
-        dialog->state()->setSelectedTab(DocumentTopTabs::mainKey);
+        dialog->state()->sections().setSelectedTab(DocumentTopTabs::mainKey);
         QTRY_VERIFY(named<QWidget>(dialog, inputsN("documentMainView")));
         QWidget *mainView = dialog->view();
         for (const QString &field : {inputsN("Data"), inputsN("Data_Vencimento"), inputsN("Referencia")}) {
@@ -218,7 +218,7 @@ private Q_SLOTS:
             QCOMPARE(drawn.pixelColor(drawn.width() - 6, drawn.height() / 2).name(), KivoStyle::surfaceVariant().name());
         }
 
-        dialog->state()->setSelectedTab(DocumentTopTabs::complementKey);
+        dialog->state()->sections().setSelectedTab(DocumentTopTabs::complementKey);
         QTRY_VERIFY(!named<QWidget>(dialog, inputsN("documentMainView")));
         auto *editable = named<DocumentTextInput>(dialog->view(), inputsN("input_Data_Vencimento"));
         QVERIFY(editable);
@@ -228,7 +228,7 @@ private Q_SLOTS:
         QVERIFY(named<QToolButton>(editable, inputsN("pickDate_Data_Vencimento"))->isVisibleTo(editable));
         const QImage drawn = edit->grab().toImage();
         QCOMPARE(drawn.pixelColor(drawn.width() - 6, drawn.height() / 2).name(), QColor(Qt::white).name());
-        QTRY_VERIFY(dialog->state()->lookupsLoaded());
+        QTRY_VERIFY(dialog->state()->lookups().loaded());
     }
 
     // A screen reader or a voice-input tool sets the text without a key press: the document
@@ -242,7 +242,7 @@ private Q_SLOTS:
         QCOMPARE(dialog->state()->field(inputsN("Data_Vencimento")), inputsN("2024-03-09"));
         edit->setText(inputsN("2024-04-01"));
         QCOMPARE(dialog->state()->field(inputsN("Data_Vencimento")), inputsN("2024-04-01"));
-        QTRY_VERIFY(dialog->state()->lookupsLoaded());
+        QTRY_VERIFY(dialog->state()->lookups().loaded());
     }
 
     void timePickerStartsAtTheFieldsTimeAndWritesTwoDigits()
@@ -273,7 +273,7 @@ private Q_SLOTS:
         // A write in progress turns the clock off.
         dialog->state()->setBusy(true);
         QVERIFY(!input->button()->isEnabled());
-        QTRY_VERIFY(dialog->state()->lookupsLoaded());
+        QTRY_VERIFY(dialog->state()->lookups().loaded());
     }
 
     // Without a navigator (an editor in a window of its own) the pickers finish by themselves
@@ -283,7 +283,7 @@ private Q_SLOTS:
         DocumentFormDialog dialog(m_fx->openedRow(m_fx->openInvoice()), false, m_fx->callbacks());
         dialog.show();
         QTRY_VERIFY(!m_fx->backend.requestsFor(inputsN("Document.Tax.Query")).isEmpty());
-        dialog.state()->setSelectedTab(2);
+        dialog.state()->sections().setSelectedTab(2);
         named<QToolButton>(&dialog, inputsN("pickDate_Data"))->click();
         DatePickDialog *datePicker = nullptr;
         QTRY_VERIFY((datePicker = dialog.findChild<DatePickDialog *>()));
@@ -299,7 +299,7 @@ private Q_SLOTS:
         timePicker->editor()->setTime(QTime(18, 45));
         named<QPushButton>(timePicker, inputsN("timePickOk"))->click();
         QTRY_COMPARE(dialog.state()->field(inputsN("Hora_Carga")), inputsN("18:45"));
-        QTRY_VERIFY(dialog.state()->lookupsLoaded());
+        QTRY_VERIFY(dialog.state()->lookups().loaded());
     }
 
     void everyInputIs120WideOnA300PixelScreen()
@@ -316,7 +316,7 @@ private Q_SLOTS:
         for (QWidget *input : lists) {
             QTRY_COMPARE(input->width(), 120);
         }
-        QTRY_VERIFY(dialog->state()->lookupsLoaded());
+        QTRY_VERIFY(dialog->state()->lookups().loaded());
     }
 
     // Only the view on screen is checked: the main view's header is gone once the
@@ -334,10 +334,10 @@ private Q_SLOTS:
         // The complementary view shows the delivery time itself.
         QVERIFY(!dialog->inputs()->validateOnScreen());
         // The main view shows no delivery time: the bad one no longer stops the form.
-        dialog->state()->setSelectedTab(0);
+        dialog->state()->sections().setSelectedTab(0);
         QVERIFY(!time);
         QVERIFY(dialog->inputs()->validateOnScreen());
-        QTRY_VERIFY(dialog->state()->lookupsLoaded());
+        QTRY_VERIFY(dialog->state()->lookups().loaded());
     }
 };
 

@@ -89,19 +89,19 @@ private Q_SLOTS:
         fillPayment(state);
         state->setField(field, value);
         QSignalSpy busy(state, &DocumentFormDialogState::busyChanged);
-        TaskRunner::run(state, state->documentAction(paymentsN("Document.Payment.Save")));
+        TaskRunner::run(state, state->actions().documentAction(paymentsN("Document.Payment.Save")));
         if (!passes) {
             QCOMPARE(shown->editor->errorLines(),
                      QStringList{paymentsN("Preencha a data, a forma e um valor de pagamento válido.")});
             QCOMPARE(busy.count(), 0);
-            QVERIFY(!state->paymentPending());
+            QVERIFY(!state->actions().paymentPending());
             QCOMPARE(m_fx->actions(), QStringList());
             return;
         }
         QTRY_VERIFY(!state->busy());
         QCOMPARE(sentCount("Document.Payment.Save"), 1);
         QCOMPARE(shown->editor->errorLines(), QStringList());
-        QCOMPARE(state->section(paymentsN("Document.Payment.Query")).size(), 1);
+        QCOMPARE(state->sections().section(paymentsN("Document.Payment.Query")).size(), 1);
     }
 
     // Recorded: the amount and the deposit are emptied for the next payment, the rest stays;
@@ -112,11 +112,11 @@ private Q_SLOTS:
         auto shown = open(number);
         DocumentFormDialogState *state = shown->state();
         fillPayment(state);
-        TaskRunner::run(state, state->documentAction(paymentsN("Document.Payment.Save")));
-        QVERIFY(state->paymentPending());
+        TaskRunner::run(state, state->actions().documentAction(paymentsN("Document.Payment.Save")));
+        QVERIFY(state->actions().paymentPending());
         QVERIFY(state->busy());
         QTRY_VERIFY(!state->busy());
-        QVERIFY(!state->paymentPending());
+        QVERIFY(!state->actions().paymentPending());
         QCOMPARE(shown->editor->errorLines(), QStringList());
         const FakeBackend::Request sent = m_fx->backend.requestsFor(paymentsN("Document.Payment.Save")).constFirst();
         QCOMPARE(sent.field(paymentsN("Documento")), number);
@@ -127,7 +127,7 @@ private Q_SLOTS:
         QCOMPARE(state->field(paymentsN("Pagamento_Forma")), paymentsN("NU"));
         QCOMPARE(state->field(paymentsN("Pagamento_Conta")), paymentsN("CX"));
         QCOMPARE(sentCount("Document.Read"), 1);
-        const Rows payments = state->section(paymentsN("Document.Payment.Query"));
+        const Rows payments = state->sections().section(paymentsN("Document.Payment.Query"));
         QCOMPARE(payments.size(), 1);
         QCOMPARE(payments.constFirst().value(paymentsN("Valor")), paymentsN("12.50"));
         QCOMPARE(payments.constFirst().value(paymentsN("Tipo_Pagamento")), paymentsN("NU"));
@@ -136,10 +136,10 @@ private Q_SLOTS:
 
         // A second payment may follow; both are kept.
         state->setField(paymentsN("Pagamento_Valor"), paymentsN("1"));
-        TaskRunner::run(state, state->documentAction(paymentsN("Document.Payment.Save")));
+        TaskRunner::run(state, state->actions().documentAction(paymentsN("Document.Payment.Save")));
         QTRY_VERIFY(!state->busy());
         QCOMPARE(sentCount("Document.Payment.Save"), 2);
-        QCOMPARE(state->section(paymentsN("Document.Payment.Query")).size(), 2);
+        QCOMPARE(state->sections().section(paymentsN("Document.Payment.Query")).size(), 2);
     }
 
     // A payment the back end refuses says why under the payment fields and records nothing; a
@@ -160,9 +160,9 @@ private Q_SLOTS:
         QTRY_VERIFY(!state->busy());
         QVERIFY2(payments->errorLabel()->text().contains(paymentsN("O pagamento excede o valor em dívida (")),
                  qPrintable(payments->errorLabel()->text()));
-        QCOMPARE(state->section(paymentsN("Document.Payment.Query")).size(), 0);
+        QCOMPARE(state->sections().section(paymentsN("Document.Payment.Query")).size(), 0);
         // Refused in the back end's words, so nothing was recorded: a corrected payment may go.
-        QVERIFY(!state->paymentPending());
+        QVERIFY(!state->actions().paymentPending());
         QVERIFY(payments->saveButton()->isEnabled());
         // The sentence sits under the payment fields, not at the editor's foot.
         QVERIFY(payments->errorLabel()->mapTo(shown->editor, QPoint()).y()
@@ -170,7 +170,7 @@ private Q_SLOTS:
 
         state->setField(paymentsN("Pagamento_Valor"), paymentsN("1,00"));
         QTest::mouseClick(payments->saveButton(), Qt::LeftButton);
-        QTRY_COMPARE(state->section(paymentsN("Document.Payment.Query")).size(), 1);
+        QTRY_COMPARE(state->sections().section(paymentsN("Document.Payment.Query")).size(), 1);
         QTRY_VERIFY(!state->busy());
         QVERIFY(!payments->errorLabel()->isVisibleTo(shown->editor));
     }
@@ -210,8 +210,8 @@ private Q_SLOTS:
         QCOMPARE(shown->editor->errorLines(), QStringList{expected});
         // Recorded though unanswered: the list read after it shows it, and it is not sent again.
         QCOMPARE(sentCount("Document.Payment.Query"), 1);
-        QCOMPARE(state->section(paymentsN("Document.Payment.Query")).size(), 1);
-        QVERIFY(state->paymentPending());
+        QCOMPARE(state->sections().section(paymentsN("Document.Payment.Query")).size(), 1);
+        QVERIFY(state->actions().paymentPending());
         QVERIFY(!payments->saveButton()->isEnabled());
         QCOMPARE(sentCount("Document.Payment.Save"), 1);
     }
@@ -223,17 +223,17 @@ private Q_SLOTS:
         auto shown = open(number);
         DocumentFormDialogState *state = shown->state();
         fillPayment(state);
-        TaskRunner::run(state, state->documentAction(paymentsN("Document.Payment.Save")));
+        TaskRunner::run(state, state->actions().documentAction(paymentsN("Document.Payment.Save")));
         QTRY_VERIFY(!state->busy());
         QCOMPARE(shown->editor->errorLines(),
                  QStringList{paymentsN("A gravação do pagamento não foi confirmada. Consulte os pagamentos antes de repetir. "
                                       "Não repita o pagamento sem consultar os movimentos gravados.")});
         QCOMPARE(sentCount("Document.Payment.Query"), 1);
         QCOMPARE(sentCount("Document.Read"), 0);
-        QVERIFY(state->paymentPending());
+        QVERIFY(state->actions().paymentPending());
         // What was typed stays, and nothing is sent again from this editor.
         QCOMPARE(state->field(paymentsN("Pagamento_Valor")), paymentsN("12,50"));
-        TaskRunner::run(state, state->documentAction(paymentsN("Document.Payment.Save")));
+        TaskRunner::run(state, state->actions().documentAction(paymentsN("Document.Payment.Save")));
         QVERIFY(!state->busy());
         QCOMPARE(sentCount("Document.Payment.Save"), 1);
     }

@@ -108,7 +108,7 @@ private Q_SLOTS:
                                 stateN("Entity.Address.Query")}));
         m_fx->stopHolding();
         m_fx->release();
-        QTRY_VERIFY(state.lookupsLoaded());
+        QTRY_VERIFY(state.lookups().loaded());
     }
 
     void valueListsComeOneAfterAnother()
@@ -122,16 +122,16 @@ private Q_SLOTS:
             QTRY_COMPARE(m_fx->backend.heldCount(), 1);
             QCOMPARE(m_fx->actions().size(), i + 1);
             QCOMPARE(m_fx->actions().last(), kLookupOrder.at(i));
-            QVERIFY(!state.lookupsLoaded());
-            QVERIFY(!state.companyHeader());
+            QVERIFY(!state.lookups().loaded());
+            QVERIFY(!state.lookups().companyHeader());
             QCOMPARE(applied.count(), 0);
             m_fx->release({{{stateN("Codigo"), stateN("K%1").arg(i)}, {stateN("Kind"), stateN("Account")}, {stateN("Cabecalho"), stateN("<p>H</p>")}}});
         }
-        QTRY_VERIFY(state.lookupsLoaded());
-        QCOMPARE(state.lookups().lineTypes, QList<LookupValue>({{stateN("K1"), stateN("Sem descrição")}}));
-        QCOMPARE(codes(state.lookups().destinations), QStringList{stateN("K13")});
-        QCOMPARE(codes(state.lookups().companyAddresses), QStringList{stateN("K14")});
-        QCOMPARE(state.companyHeader(), std::optional<QString>(stateN("<p>H</p>")));
+        QTRY_VERIFY(state.lookups().loaded());
+        QCOMPARE(state.lookups().lists().lineTypes, QList<LookupValue>({{stateN("K1"), stateN("Sem descrição")}}));
+        QCOMPARE(codes(state.lookups().lists().destinations), QStringList{stateN("K13")});
+        QCOMPARE(codes(state.lookups().lists().companyAddresses), QStringList{stateN("K14")});
+        QCOMPARE(state.lookups().companyHeader(), std::optional<QString>(stateN("<p>H</p>")));
         QCOMPARE(state.field(stateN("Serie")), stateN("K2"));
         QCOMPARE(m_fx->actions(), kLookupOrder);
     }
@@ -142,12 +142,13 @@ private Q_SLOTS:
         QVERIFY(!number.isEmpty());
         DocumentFormDialogState state(m_fx->openedRow(number), false, m_fx->callbacks());
         state.open();
-        QTRY_VERIFY(state.lookupsLoaded());
-        QTRY_VERIFY(!state.entityAddresses().isEmpty());
-        QTRY_VERIFY(state.sectionErrors().isEmpty() && m_fx->actions().count(stateN("Document.Tax.Query")) == 2);
+        QTRY_VERIFY(state.lookups().loaded());
+        QTRY_VERIFY(!state.lookups().entityAddresses().isEmpty());
+        QTRY_VERIFY(state.sections().sectionErrors().isEmpty()
+                    && m_fx->actions().count(stateN("Document.Tax.Query")) == 2);
         settle();
 
-        const DocumentFormLookups &lists = state.lookups();
+        const DocumentFormLookupLists &lists = state.lookups().lists();
         for (const auto &[name, list] : {std::pair{"types", lists.documentTypes}, {"line types", lists.lineTypes},
                                          {"series", lists.series}, {"payment methods", lists.paymentMethods},
                                          {"vat", lists.vatCodes}, {"currencies", lists.currencies},
@@ -161,7 +162,7 @@ private Q_SLOTS:
         QCOMPARE(lists.sellers.first(), LookupValue({stateN("demo"), stateN("demo")}));
         QCOMPARE(lists.paymentAccounts, QList<LookupValue>({{stateN("CX"), stateN("Caixa")}, {stateN("BCO1"), stateN("Banco, conta à ordem")}}));
         QCOMPARE(lists.companyAddresses, QList<LookupValue>({{stateN("SEDE"), stateN("Sede")}, {stateN("ARM1"), stateN("Armazém")}}));
-        QVERIFY(state.companyHeader() && state.companyHeader()->contains(stateN("&amp;")));
+        QVERIFY(state.lookups().companyHeader() && state.lookups().companyHeader()->contains(stateN("&amp;")));
         QVERIFY(codes(lists.series).contains(state.field(stateN("Serie")), Qt::CaseInsensitive));
 
         // The document as stored: three lines whose totals make the header's.
@@ -176,7 +177,7 @@ private Q_SLOTS:
         DocumentForm::recalculateTotals(recomputed);
         QCOMPARE(recomputed.field(stateN("Total")), stateN("36,54"));
         QCOMPARE(recomputed.field(stateN("IVA_Total")), stateN("4,54"));
-        QVERIFY(state.addressTexts().value(stateN("1")).contains(stateN(",")));
+        QVERIFY(state.lookups().addressTexts().value(stateN("1")).contains(stateN(",")));
         // Its taxes follow its lines (one VAT row per rate, then the withholding it keeps); it
         // has one import record, two instalments, one attachment and one seal, and no payment.
         const QMap<QString, qsizetype> expectedRows{{stateN("Document.Tax.Query"), 4},
@@ -184,8 +185,8 @@ private Q_SLOTS:
                                                     {stateN("Document.Duplicate.Query"), 2},
                                                     {stateN("Document.File.Query"), 1},
                                                     {stateN("Document.Seal.Query"), 1}};
-        for (const QString &action : DocumentFormDialogState::sectionActions()) {
-            QCOMPARE(state.section(action).size(), expectedRows.value(action, 0));
+        for (const QString &action : DocumentFormSections::sectionActions()) {
+            QCOMPARE(state.sections().section(action).size(), expectedRows.value(action, 0));
         }
         QVERIFY(!state.error());
     }
@@ -196,15 +197,15 @@ private Q_SLOTS:
             Row{{stateN("Estado"), stateN("Novo")}, {stateN("Entidade"), stateN("C0001")}, {stateN("Tipo"), stateN("FT")}, {stateN("Serie"), stateN("")}}, true,
             m_fx->callbacks());
         state.open();
-        QTRY_VERIFY(state.lookupsLoaded());
-        QTRY_VERIFY(!state.entityAddresses().isEmpty());
+        QTRY_VERIFY(state.lookups().loaded());
+        QTRY_VERIFY(!state.lookups().entityAddresses().isEmpty());
         settle();
         const QStringList sent = m_fx->actions();
         for (const QString &action : sent) {
             QVERIFY2(!action.startsWith(stateN("Document.")), qPrintable(action));
         }
         QCOMPARE(sent.count(stateN("Entity.Address.Query")), 2);
-        QCOMPARE(state.field(stateN("Serie")), state.lookups().series.value(0).code);
+        QCOMPARE(state.field(stateN("Serie")), state.lookups().lists().series.value(0).code);
         QVERIFY(!state.field(stateN("Serie")).isEmpty());
     }
 
@@ -217,10 +218,10 @@ private Q_SLOTS:
         state.setField(stateN("Tipo"), stateN("FS"));
         m_fx->stopHolding();
         m_fx->release({{{stateN("Serie"), stateN("Z")}}});
-        QTRY_VERIFY(state.lookupsLoaded());
-        QVERIFY(state.lookups().series.isEmpty());
+        QTRY_VERIFY(state.lookups().loaded());
+        QVERIFY(state.lookups().lists().series.isEmpty());
         QCOMPARE(state.field(stateN("Serie")), stateN("X"));
-        QVERIFY(!state.lookups().documentTypes.isEmpty());
+        QVERIFY(!state.lookups().lists().documentTypes.isEmpty());
     }
 
     void seriesReload_data()
@@ -249,11 +250,11 @@ private Q_SLOTS:
                          [reply](const FakeBackend::Request &) { return OfficeBackendFixture::rowsReply(reply); });
         DocumentFormDialogState state(Row{{stateN("Tipo"), stateN("FT")}, {stateN("Serie"), serie}, {stateN("Documento"), number}},
                                       number.isEmpty(), m_fx->callbacks());
-        QVERIFY(awaitTask(state.reloadSeriesForType()).ok());
+        QVERIFY(awaitTask(state.lookups().reloadSeriesForType()).ok());
         QCOMPARE(state.field(stateN("Serie")), expected);
-        QCOMPARE(state.lookups().series.size(), offered);
+        QCOMPARE(state.lookups().lists().series.size(), offered);
         if (!number.isEmpty()) {
-            QCOMPARE(state.lookups().series.value(0).code, expected);
+            QCOMPARE(state.lookups().lists().series.value(0).code, expected);
         }
     }
 
@@ -310,15 +311,16 @@ private Q_SLOTS:
         const QString number = m_fx->openInvoice();
         DocumentFormDialog dialog(m_fx->openedRow(number), false, m_fx->callbacks());
         DocumentFormDialogState *state = dialog.state();
-        QTRY_COMPARE(state->sectionErrors().size(), 1);
-        QCOMPARE(state->sectionErrors().first().first, stateN("Document.Tax.Query"));
-        QTRY_VERIFY(state->lookupsLoaded());
-        QCOMPARE(dialog.errorLines(), QStringList{stateN("Document.Tax.Query: ") + state->sectionErrors().first().second});
+        QTRY_COMPARE(state->sections().sectionErrors().size(), 1);
+        QCOMPARE(state->sections().sectionErrors().first().first, stateN("Document.Tax.Query"));
+        QTRY_VERIFY(state->lookups().loaded());
+        QCOMPARE(dialog.errorLines(),
+                 QStringList{stateN("Document.Tax.Query: ") + state->sections().sectionErrors().first().second});
         QVERIFY(!state->error());
 
         *failing = false;
-        QVERIFY(awaitTask(state->loadSection(stateN("Document.Tax.Query"))).ok());
-        QVERIFY(state->sectionErrors().isEmpty());
+        QVERIFY(awaitTask(state->sections().loadSection(stateN("Document.Tax.Query"))).ok());
+        QVERIFY(state->sections().sectionErrors().isEmpty());
         QVERIFY(dialog.errorLines().isEmpty());
     }
 
@@ -327,19 +329,19 @@ private Q_SLOTS:
         failWhileSet(stateN("Document.Seal.Query"), stateN("Selos indisponíveis."));
         failWhileSet(stateN("Document.File.Query"), stateN("Ficheiros indisponíveis."));
         DocumentFormDialogState state(m_fx->openedRow(m_fx->openInvoice()), false, m_fx->callbacks());
-        QVERIFY(awaitTask(state.loadSection(stateN("Document.Seal.Query"))).ok());
-        QVERIFY(awaitTask(state.loadSection(stateN("Document.File.Query"))).ok());
-        QVERIFY(awaitTask(state.loadSection(stateN("Document.Seal.Query"))).ok());
-        QCOMPARE(state.sectionErrors().size(), 2);
-        QCOMPARE(state.sectionErrors().at(0).first, stateN("Document.Seal.Query"));
-        QCOMPARE(state.sectionErrors().at(1).first, stateN("Document.File.Query"));
+        QVERIFY(awaitTask(state.sections().loadSection(stateN("Document.Seal.Query"))).ok());
+        QVERIFY(awaitTask(state.sections().loadSection(stateN("Document.File.Query"))).ok());
+        QVERIFY(awaitTask(state.sections().loadSection(stateN("Document.Seal.Query"))).ok());
+        QCOMPARE(state.sections().sectionErrors().size(), 2);
+        QCOMPARE(state.sections().sectionErrors().at(0).first, stateN("Document.Seal.Query"));
+        QCOMPARE(state.sections().sectionErrors().at(1).first, stateN("Document.File.Query"));
     }
 
     void documentWithoutNumberReadsNothing()
     {
         DocumentFormDialogState state(Row{{stateN("Nome"), stateN("Sem número")}}, false, m_fx->callbacks());
         QVERIFY(awaitTask(state.reloadDocument()).ok());
-        QVERIFY(awaitTask(state.loadSection(stateN("Document.Tax.Query"))).ok());
+        QVERIFY(awaitTask(state.sections().loadSection(stateN("Document.Tax.Query"))).ok());
         QVERIFY(m_fx->actions().isEmpty());
     }
 
@@ -348,10 +350,10 @@ private Q_SLOTS:
         failWhileSet(stateN("Entity.Address.Query"), stateN("Moradas indisponíveis."));
         DocumentFormDialogState state(Row{{stateN("Entidade"), stateN("C0001")}}, true, m_fx->callbacks());
         state.open();
-        QTRY_VERIFY(state.lookupsLoaded());
-        QVERIFY(state.lookups().companyAddresses.isEmpty());
-        QVERIFY(!state.lookups().documentTypes.isEmpty());
-        QVERIFY(state.entityAddresses().isEmpty());
+        QTRY_VERIFY(state.lookups().loaded());
+        QVERIFY(state.lookups().lists().companyAddresses.isEmpty());
+        QVERIFY(!state.lookups().lists().documentTypes.isEmpty());
+        QVERIFY(state.lookups().entityAddresses().isEmpty());
         QVERIFY(!state.error());
     }
 

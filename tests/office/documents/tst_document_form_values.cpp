@@ -132,7 +132,7 @@ private Q_SLOTS:
         QFETCH(QString, current);
         QFETCH(QList<LookupValue>, expected);
         const QList<LookupValue> parsed =
-            DocumentFormDialogState::parseLookup(rows, {valuesN("Codigo")}, {valuesN("Descricao"), valuesN("Nome")});
+            DocumentFormLookups::parseLookup(rows, {valuesN("Codigo")}, {valuesN("Descricao"), valuesN("Nome")});
         QCOMPARE(DocumentFormDialogState::withCurrent(parsed, current), expected);
     }
 

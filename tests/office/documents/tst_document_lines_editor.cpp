@@ -59,7 +59,7 @@ private:
         m_editor->show();
         DocumentFormDialogState *state = m_editor->state();
         if (!QTest::qWaitFor([state] {
-                return state->lookupsLoaded() && !state->lines().isEmpty()
+                return state->lookups().loaded() && !state->lines().isEmpty()
                     && !state->lines().constFirst().value(linesN("Numero_Linha_Documento")).isEmpty();
             })) {
             return nullptr;

@@ -49,7 +49,7 @@ DocumentActionBar::DocumentActionBar(DocumentFormDialogState *state, QWidget *pa
     KivoStyle::setKind(m_save, KivoStyle::Kind::filledButton);
     connect(m_save, &QPushButton::clicked, this, [this] {
         if (m_state) {
-            TaskRunner::run(m_state, m_state->save());
+            TaskRunner::run(m_state, m_state->actions().save());
         }
     });
     m_buttons = {m_back, m_save};

@@ -46,7 +46,7 @@ DocumentActionButtons::DocumentActionButtons(DocumentFormDialogState *state, Doc
         bar->addButton(m_delete);
         connect(m_delete, &QPushButton::clicked, this, [this] {
             if (m_state) {
-                TaskRunner::run(m_state, m_state->removeDocument());
+                TaskRunner::run(m_state, m_state->actions().removeDocument());
             }
         });
     }
@@ -54,14 +54,14 @@ DocumentActionButtons::DocumentActionButtons(DocumentFormDialogState *state, Doc
     bar->addButton(m_cancel);
     connect(m_cancel, &QPushButton::clicked, this, [this] {
         if (m_state) {
-            TaskRunner::run(m_state, m_state->documentAction(QStringLiteral("Document.Cancel")));
+            TaskRunner::run(m_state, m_state->actions().documentAction(QStringLiteral("Document.Cancel")));
         }
     });
     m_close = documentBarButton(QStringLiteral("FINALIZAR"), "documentClose", KivoStyle::Kind::filledButton);
     bar->addButton(m_close);
     connect(m_close, &QPushButton::clicked, this, [this] {
         if (m_state) {
-            TaskRunner::run(m_state, m_state->documentAction(QStringLiteral("Document.Close")));
+            TaskRunner::run(m_state, m_state->actions().documentAction(QStringLiteral("Document.Close")));
         }
     });
     m_print = documentBarButton(QStringLiteral("A4"), "documentPrintA4", KivoStyle::Kind::textButton);
@@ -91,7 +91,7 @@ void DocumentActionButtons::printA4()
             self->refresh();
         }
     };
-    TaskRunner::run(this, m_state->printDocument(), finished, [finished](std::exception_ptr) { finished(); });
+    TaskRunner::run(this, m_state->actions().printDocument(), finished, [finished](std::exception_ptr) { finished(); });
 }
 
 void DocumentActionButtons::refresh()

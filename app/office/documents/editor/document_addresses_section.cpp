@@ -49,7 +49,7 @@ DocumentAddressesSection::DocumentAddressesSection(DocumentFormDialogState *stat
     DocumentLookupSpec loadAddress;
     loadAddress.field = addressesKey("Codigo_Morada_Carga");
     loadAddress.label = QStringLiteral("Morada de saída");
-    loadAddress.values = [guard] { return guard ? guard->lookups().companyAddresses : QList<LookupValue>{}; };
+    loadAddress.values = [guard] { return guard ? guard->lookups().lists().companyAddresses : QList<LookupValue>{}; };
     loadAddress.width = kAddressListWidth;
     loadAddress.offerListUnchanged = true;
     load->layout()->addWidget(inputs->addressLookup(loadAddress, load));

@@ -17,7 +17,7 @@ QString commandsKey(const char *latin1)
     return QString::fromLatin1(latin1);
 }
 
-using CommandsList = QList<LookupValue> DocumentFormLookups::*;
+using CommandsList = QList<LookupValue> DocumentFormLookupLists::*;
 
 DocumentLookupSpec commandsLookup(DocumentFormDialogState *state, const char *field, const QString &label,
                                   CommandsList list, int width)
@@ -26,7 +26,7 @@ DocumentLookupSpec commandsLookup(DocumentFormDialogState *state, const char *fi
     DocumentLookupSpec spec;
     spec.field = commandsKey(field);
     spec.label = label;
-    spec.values = [guard, list] { return guard ? guard->lookups().*list : QList<LookupValue>{}; };
+    spec.values = [guard, list] { return guard ? guard->lookups().lists().*list : QList<LookupValue>{}; };
     spec.width = width;
     return spec;
 }
@@ -55,12 +55,12 @@ DocumentCommandsSection::DocumentCommandsSection(DocumentFormDialogState *state,
     // Copying lines asks nothing: it only adds lines the user can still delete.
     connect(copyLines, &QPushButton::clicked, this, [this] {
         if (m_state) {
-            TaskRunner::run(m_state, m_state->documentAction(commandsKey("Document.Line.Copy")));
+            TaskRunner::run(m_state, m_state->actions().documentAction(commandsKey("Document.Line.Copy")));
         }
     });
     column->addWidget(flowRow(
         {inputs->lookup(commandsLookup(state, "ComandoTipoDocumentoCopiar", QStringLiteral("Tipo de documento de origem"),
-                                       &DocumentFormLookups::documentTypes, 260),
+                                       &DocumentFormLookupLists::documentTypes, 260),
                         this),
          inputs->input({commandsKey("ComandoSerieCopiar"), QStringLiteral("Série"), 110}, this),
          inputs->input({commandsKey("ComandoNumeroCopiar"), QStringLiteral("N.º documento"), 150, Keyboard::number}, this),
@@ -85,7 +85,7 @@ DocumentCommandsSection::DocumentCommandsSection(DocumentFormDialogState *state,
     column->addWidget(heading(QStringLiteral("Mover / copiar"), this));
     column->addWidget(flowRow(
         {inputs->lookup(commandsLookup(state, "ComandoEntidadeDestino", QStringLiteral("Entidade de destino"),
-                                       &DocumentFormLookups::destinations, 360),
+                                       &DocumentFormLookupLists::destinations, 360),
                         this),
          command(QStringLiteral("Mover"), commandsKey("Document.Move"), QStringLiteral("Mover documento")),
          command(QStringLiteral("Copiar"), commandsKey("Document.Copy"), QStringLiteral("Copiar documento")),

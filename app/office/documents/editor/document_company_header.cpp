@@ -34,7 +34,7 @@ void DocumentCompanyHeader::rebuild()
     if (!m_state) {
         return;
     }
-    QStringList lines = DocumentForm::plainHeaderText(m_state->companyHeader()).split(QLatin1Char('\n'));
+    QStringList lines = DocumentForm::plainHeaderText(m_state->lookups().companyHeader()).split(QLatin1Char('\n'));
     lines.removeIf([](const QString &line) { return line.trimmed().isEmpty(); });
     if (!lines.isEmpty()) {
         auto *title = new QLabel(lines.takeFirst().trimmed(), this);
@@ -63,7 +63,7 @@ void DocumentCompanyHeader::rebuild()
     box->setFixedHeight(kHeaderBoxHeight);
     auto *boxLayout = new QVBoxLayout(box);
     boxLayout->setContentsMargins(0, 0, 0, 0);
-    if (!m_state->companyHeader()) {
+    if (!m_state->lookups().companyHeader()) {
         auto *spinner = new BusySpinner(kHeaderSpinnerSide, KivoStyle::primary(), box);
         spinner->setObjectName(QStringLiteral("companyHeaderSpinner"));
         boxLayout->addWidget(spinner, 0, Qt::AlignCenter);

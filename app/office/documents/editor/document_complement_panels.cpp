@@ -63,7 +63,7 @@ DocumentComplementPanels::DocumentComplementPanels(DocumentFormDialogState *stat
 
 void DocumentComplementPanels::showSelected()
 {
-    const int key = m_state ? m_state->selectedTab() : -1;
+    const int key = m_state ? m_state->sections().selectedTab() : -1;
     if (key == m_shownKey) {
         return;
     }

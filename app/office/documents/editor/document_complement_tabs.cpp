@@ -39,7 +39,7 @@ DocumentComplementTabs::DocumentComplementTabs(DocumentFormDialogState *state, Q
         const int key = tab.key;
         connect(button, &QPushButton::clicked, this, [this, key] {
             if (m_state) {
-                m_state->setSelectedTab(key);
+                m_state->sections().setSelectedTab(key);
             }
             refresh();
         });
@@ -71,7 +71,7 @@ QList<QPushButton *> DocumentComplementTabs::buttons() const
 
 void DocumentComplementTabs::refresh()
 {
-    const int selected = m_state ? m_state->selectedTab() : 0;
+    const int selected = m_state ? m_state->sections().selectedTab() : 0;
     for (const auto &[key, button] : m_buttons) {
         const bool on = key == selected;
         button->setChecked(on);

@@ -161,7 +161,7 @@ QCoro::Task<void> DocumentComplementWrites::createDuplicate()
         co_return;
     }
     // The list is read again whatever came back: it says what the back end holds now.
-    co_await state->loadSection(writeText("Document.Duplicate.Query"));
+    co_await state->sections().loadSection(writeText("Document.Duplicate.Query"));
     if (!state) {
         co_return;
     }
@@ -199,7 +199,7 @@ QCoro::Task<void> DocumentComplementWrites::confirmCommand(QString action, QStri
     if (!state || !yes) {
         co_return;
     }
-    co_await state->documentAction(action);
+    co_await state->actions().documentAction(action);
 }
 
 QCoro::Task<void> DocumentComplementWrites::selectDocumentFile()
@@ -280,7 +280,7 @@ QCoro::Task<void> DocumentComplementWrites::saveDocumentFile()
             }
         });
         Q_EMIT fileBytesChanged();
-        co_await state->loadSection(writeText("Document.File.Query"));
+        co_await state->sections().loadSection(writeText("Document.File.Query"));
     } catch (...) {
         failure = std::current_exception();
     }
@@ -322,7 +322,7 @@ QCoro::Task<void> DocumentComplementWrites::saveSeal()
             values.setField(writeText("Lacre_Numero"), QString());
             values.setField(writeText("Lacre_Quantidade"), QString());
         });
-        co_await state->loadSection(writeText("Document.Seal.Query"));
+        co_await state->sections().loadSection(writeText("Document.Seal.Query"));
     } catch (...) {
         failure = std::current_exception();
     }

@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 
 namespace {
-using DadosList = QList<LookupValue> DocumentFormLookups::*;
+using DadosList = QList<LookupValue> DocumentFormLookupLists::*;
 
 DocumentLookupSpec dadosLookup(DocumentFormDialogState *state, const char *field, const QString &label, DadosList list,
                                int width)
@@ -19,7 +19,7 @@ DocumentLookupSpec dadosLookup(DocumentFormDialogState *state, const char *field
     DocumentLookupSpec spec;
     spec.field = QString::fromLatin1(field);
     spec.label = label;
-    spec.values = [guard, list] { return guard ? guard->lookups().*list : QList<LookupValue>{}; };
+    spec.values = [guard, list] { return guard ? guard->lookups().lists().*list : QList<LookupValue>{}; };
     spec.width = width;
     return spec;
 }
@@ -37,14 +37,17 @@ DocumentDadosSection::DocumentDadosSection(DocumentFormDialogState *state, Docum
     auto *termsFlow = new FlowLayout(KivoStyle::spaceS, KivoStyle::spaceS, FlowLayout::Placement::left, terms);
     termsFlow->setContentsMargins(0, 0, 0, 0);
     termsFlow->addWidget(inputs->lookup(
-        dadosLookup(state, "CODENT", QStringLiteral("Condição de entrega"), &DocumentFormLookups::codentValues, 260), terms));
-    termsFlow->addWidget(inputs->lookup(
-        dadosLookup(state, "NATTRA", QStringLiteral("Natureza da transação"), &DocumentFormLookups::nattraValues, 340),
+        dadosLookup(state, "CODENT", QStringLiteral("Condição de entrega"), &DocumentFormLookupLists::codentValues, 260),
         terms));
     termsFlow->addWidget(inputs->lookup(
-        dadosLookup(state, "Via", QStringLiteral("Modo de transporte"), &DocumentFormLookups::transportModes, 300), terms));
+        dadosLookup(state, "NATTRA", QStringLiteral("Natureza da transação"), &DocumentFormLookupLists::nattraValues,
+                    340),
+        terms));
+    termsFlow->addWidget(inputs->lookup(
+        dadosLookup(state, "Via", QStringLiteral("Modo de transporte"), &DocumentFormLookupLists::transportModes, 300),
+        terms));
     termsFlow->addWidget(inputs->lookup(dadosLookup(state, "AEATTipoFactura", QStringLiteral("Motivo da retificação (AEAT)"),
-                                                    &DocumentFormLookups::aeatInvoiceTypes, 340),
+                                                    &DocumentFormLookupLists::aeatInvoiceTypes, 340),
                                         terms));
     column->addWidget(terms);
 
@@ -55,9 +58,11 @@ DocumentDadosSection::DocumentDadosSection(DocumentFormDialogState *state, Docum
     auto *storesFlow = new FlowLayout(KivoStyle::spaceS, KivoStyle::spaceS, FlowLayout::Placement::left, stores);
     storesFlow->setContentsMargins(0, 0, 0, 0);
     storesFlow->addWidget(inputs->lookup(
-        dadosLookup(state, "Armazem_Saida", QStringLiteral("Armazém de saída"), &DocumentFormLookups::warehouses, 520), stores));
+        dadosLookup(state, "Armazem_Saida", QStringLiteral("Armazém de saída"), &DocumentFormLookupLists::warehouses, 520),
+        stores));
     storesFlow->addWidget(inputs->lookup(
-        dadosLookup(state, "Armazem_Entrada", QStringLiteral("Armazém de entrada"), &DocumentFormLookups::warehouses, 520),
+        dadosLookup(state, "Armazem_Entrada", QStringLiteral("Armazém de entrada"), &DocumentFormLookupLists::warehouses,
+                    520),
         stores));
     column->addWidget(stores);
 

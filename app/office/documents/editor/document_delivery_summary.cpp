@@ -90,12 +90,14 @@ QString DocumentDeliverySummary::text(Box box) const
     }
     switch (box) {
     case Box::loadAddress:
-        return dashWhenEmpty(addressLabel(m_state->lookups().companyAddresses, m_state->field(deliveryKey("Codigo_Morada_Carga"))));
+        return dashWhenEmpty(addressLabel(m_state->lookups().lists().companyAddresses,
+                                          m_state->field(deliveryKey("Codigo_Morada_Carga"))));
     case Box::loadTime:
         return dashWhenEmpty(
             (m_state->field(deliveryKey("Data_Carga")) + QLatin1Char(' ') + m_state->field(deliveryKey("Hora_Carga"))).trimmed());
     case Box::deliveryAddress:
-        return dashWhenEmpty(addressLabel(m_state->entityAddresses(), m_state->field(deliveryKey("Codigo_Morada_Entrega"))));
+        return dashWhenEmpty(addressLabel(m_state->lookups().entityAddresses(),
+                                          m_state->field(deliveryKey("Codigo_Morada_Entrega"))));
     case Box::deliveryTime:
         return dashWhenEmpty((m_state->field(deliveryKey("Data_Entrega")) + QLatin1Char(' ')
                               + m_state->field(deliveryKey("Hora_Entrega")))

@@ -115,6 +115,6 @@ DocumentDuplicataSection::DocumentDuplicataSection(DocumentFormDialogState *stat
 void DocumentDuplicataSection::refresh()
 {
     if (m_state) {
-        m_model->replaceAll(shownRows(m_state->section(duplicataKey("Document.Duplicate.Query"))));
+        m_model->replaceAll(shownRows(m_state->sections().section(duplicataKey("Document.Duplicate.Query"))));
     }
 }

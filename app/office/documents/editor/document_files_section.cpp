@@ -77,7 +77,7 @@ DocumentFilesSection::DocumentFilesSection(DocumentFormDialogState *state, Docum
     });
     connect(m_refresh, &QPushButton::clicked, this, [this] {
         if (m_state) {
-            TaskRunner::run(m_state, m_state->loadSection(filesKey("Document.File.Query")));
+            TaskRunner::run(m_state, m_state->sections().loadSection(filesKey("Document.File.Query")));
         }
     });
 
@@ -87,7 +87,7 @@ DocumentFilesSection::DocumentFilesSection(DocumentFormDialogState *state, Docum
     column->addWidget(table);
     const auto refresh = [this] {
         if (m_state) {
-            m_model->replaceAll(m_state->section(filesKey("Document.File.Query")));
+            m_model->replaceAll(m_state->sections().section(filesKey("Document.File.Query")));
         }
     };
     connect(state, &DocumentFormDialogState::sectionChanged, this, [refresh](const QString &action) {

@@ -1,16 +1,16 @@
-// The editor's writes of the whole document besides the save: close, cancel, payment and the
-// commands; then the A4 print and the delete.
-#include "office/documents/editor/document_form_dialog_state.h"
+#include "office/documents/editor/document_form_actions.h"
 
 #include "core/errors/quenzor_error_text.h"
 #include "core/errors/quenzor_exception.h"
 #include "core/numbers/office_date.h"
 #include "core/numbers/office_number.h"
+#include "office/documents/editor/document_form_dialog_state.h"
 
 #include <QPointer>
 
 #include <algorithm>
 #include <exception>
+#include <stdexcept>
 
 namespace {
 QString actionText(const char *utf8)
@@ -62,7 +62,12 @@ bool refusedByBackEnd(const std::exception_ptr &failure)
 }
 } // namespace
 
-bool DocumentFormDialogState::paymentIsValid(const DocumentFormValues &values)
+DocumentFormActions::DocumentFormActions(DocumentFormDialogState &state)
+    : m_state(state)
+{
+}
+
+bool DocumentFormActions::paymentIsValid(const DocumentFormValues &values)
 {
     const QString date = values.field(actionText("Pagamento_Data")).trimmed();
     if (date.isEmpty() || !OfficeDate::readLenient(date)) {
@@ -78,10 +83,50 @@ bool DocumentFormDialogState::paymentIsValid(const DocumentFormValues &values)
         && values.field(actionText("Pagamento_Numero_Deposito")).trimmed().size() <= 50;
 }
 
-QCoro::Task<void> DocumentFormDialogState::documentAction(QString action)
+QCoro::Task<void> DocumentFormActions::save()
 {
-    const QString number = field(actionText("Documento")).trimmed();
-    if (number.isEmpty() || m_busy) {
+    if (m_state.busy()) {
+        co_return;
+    }
+    if (m_state.m_inputCheck && !m_state.m_inputCheck()) {
+        co_return;
+    }
+    QPointer<DocumentFormDialogState> self(&m_state);
+    m_state.setError(std::nullopt);
+    m_state.setBusy(true);
+    const Row map = DocumentForm::saveMap(m_state.values());
+    const auto saveDocument = m_state.callbacks().saveDocument;
+    std::exception_ptr failure;
+    try {
+        if (!saveDocument) {
+            throw std::runtime_error("Não foi possível gravar o documento.");
+        }
+        const Row saved = co_await saveDocument(map);
+        // After a create the host opens the new document in another editor; this one is gone.
+        if (!self) {
+            co_return;
+        }
+        m_state.forgetEdits();
+        if (!saved.isEmpty()) {
+            m_state.applyReread(saved, {});
+            co_await m_state.reloadDocument();
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self) {
+        co_return;
+    }
+    if (failure) {
+        m_state.setError(QuenzorErrorText::forDisplay(failure));
+    }
+    m_state.setBusy(false);
+}
+
+QCoro::Task<void> DocumentFormActions::documentAction(QString action)
+{
+    const QString number = m_state.field(actionText("Documento")).trimmed();
+    if (number.isEmpty() || m_state.busy()) {
         co_return;
     }
     const bool payment = action == u"Document.Payment.Save";
@@ -92,32 +137,32 @@ QCoro::Task<void> DocumentFormDialogState::documentAction(QString action)
         if (m_paymentPending) {
             co_return;
         }
-        if (!paymentIsValid(m_values)) {
-            setError(actionText("Preencha a data, a forma e um valor de pagamento válido."));
+        if (!paymentIsValid(m_state.values())) {
+            m_state.setError(actionText("Preencha a data, a forma e um valor de pagamento válido."));
             co_return;
         }
         m_paymentPending = true;
     }
-    if (closing && m_inputCheck && !m_inputCheck()) {
+    if (closing && m_state.m_inputCheck && !m_state.m_inputCheck()) {
         co_return;
     }
-    QPointer<DocumentFormDialogState> self(this);
+    QPointer<DocumentFormDialogState> self(&m_state);
     std::optional<QString> reason;
     if (cancelling) {
-        const auto ask = m_actionScreen.askCancelReason;
+        const auto ask = m_state.m_actionScreen.askCancelReason;
         if (!ask) {
             co_return;
         }
         QCoro::Task<std::optional<QString>> asking = ask();
         reason = co_await std::move(asking);
-        if (!self || !reason || m_busy) {
+        if (!self || !reason || m_state.busy()) {
             co_return;
         }
     }
-    setError(std::nullopt);
-    setBusy(true);
-    const Row map = DocumentForm::documentActionMap(m_values, number, reason);
-    const auto execute = m_callbacks.execute;
+    m_state.setError(std::nullopt);
+    m_state.setBusy(true);
+    const Row map = DocumentForm::documentActionMap(m_state.values(), number, reason);
+    const auto execute = m_state.callbacks().execute;
     const QString paymentsAction = actionText("Document.Payment.Query");
     std::exception_ptr failure;
     bool paymentsRead = false;
@@ -133,18 +178,18 @@ QCoro::Task<void> DocumentFormDialogState::documentAction(QString action)
         if (payment) {
             if (!paymentConfirmed(reply, number)) {
                 paymentsRead = true;
-                co_await loadSection(paymentsAction);
+                co_await m_state.sections().loadSection(paymentsAction);
                 if (!self) {
                     co_return;
                 }
                 throw actionServiceError("A gravação do pagamento não foi confirmada. Consulte os pagamentos antes de repetir.");
             }
             m_paymentPending = false;
-            update([](DocumentFormValues &values) {
+            m_state.update([](DocumentFormValues &values) {
                 values.setField(actionText("Pagamento_Valor"), QString());
                 values.setField(actionText("Pagamento_Numero_Deposito"), QString());
             });
-            co_await loadSection(paymentsAction);
+            co_await m_state.sections().loadSection(paymentsAction);
             if (!self) {
                 co_return;
             }
@@ -152,13 +197,13 @@ QCoro::Task<void> DocumentFormDialogState::documentAction(QString action)
         if (closing && !closeConfirmed(reply)) {
             throw actionServiceError("O servidor não confirmou o fecho do documento.");
         }
-        const int readsBefore = m_rereadsApplied;
-        co_await reloadDocument();
+        const int readsBefore = m_state.m_rereadsApplied;
+        co_await m_state.reloadDocument();
         if (!self) {
             co_return;
         }
         if (closing) {
-            setField(actionText("Estado"), actionText("Fechado"));
+            m_state.setField(actionText("Estado"), actionText("Fechado"));
             // Busy stays on until the preview is closed.
             co_await printDocument();
             if (!self) {
@@ -166,12 +211,12 @@ QCoro::Task<void> DocumentFormDialogState::documentAction(QString action)
             }
         } else if (cancelling) {
             // What the reread said stands; a reread silent about the state leaves the cancel's.
-            if (m_rereadsApplied == readsBefore || !rereadGivesState(m_lastReread)) {
-                setField(actionText("Estado"), actionText("Anulado"));
+            if (m_state.m_rereadsApplied == readsBefore || !rereadGivesState(m_state.m_lastReread)) {
+                m_state.setField(actionText("Estado"), actionText("Anulado"));
             }
         }
         if (payment) {
-            co_await loadSection(paymentsAction);
+            co_await m_state.sections().loadSection(paymentsAction);
             if (!self) {
                 co_return;
             }
@@ -190,7 +235,7 @@ QCoro::Task<void> DocumentFormDialogState::documentAction(QString action)
         if (payment && m_paymentPending && !paymentsRead) {
             // No answer came: the payment may be recorded all the same, so the list shows what the
             // back end holds now (a failed read says so beside the list).
-            co_await loadSection(paymentsAction);
+            co_await m_state.sections().loadSection(paymentsAction);
             if (!self) {
                 co_return;
             }
@@ -199,20 +244,20 @@ QCoro::Task<void> DocumentFormDialogState::documentAction(QString action)
         if (m_paymentPending) {
             text += actionText(" Não repita o pagamento sem consultar os movimentos gravados.");
         }
-        setError(text);
+        m_state.setError(text);
     }
-    setBusy(false);
+    m_state.setBusy(false);
 }
 
-QCoro::Task<void> DocumentFormDialogState::printDocument()
+QCoro::Task<void> DocumentFormActions::printDocument()
 {
-    const QString number = field(actionText("Documento")).trimmed();
+    const QString number = m_state.field(actionText("Documento")).trimmed();
     if (number.isEmpty()) {
         co_return;
     }
-    QPointer<DocumentFormDialogState> self(this);
-    const auto lookup = m_callbacks.lookup;
-    const auto show = m_actionScreen.showPrint;
+    QPointer<DocumentFormDialogState> self(&m_state);
+    const auto lookup = m_state.callbacks().lookup;
+    const auto show = m_state.m_actionScreen.showPrint;
     std::exception_ptr failure;
     try {
         if (!lookup) {
@@ -235,18 +280,18 @@ QCoro::Task<void> DocumentFormDialogState::printDocument()
         co_return;
     }
     if (failure) {
-        setError(QuenzorErrorText::printFailed(actionText("Não foi possível abrir a impressão A4: "), failure));
+        m_state.setError(QuenzorErrorText::printFailed(actionText("Não foi possível abrir a impressão A4: "), failure));
     }
 }
 
-QCoro::Task<void> DocumentFormDialogState::removeDocument()
+QCoro::Task<void> DocumentFormActions::removeDocument()
 {
-    const auto remove = m_callbacks.remove;
-    if (!remove || m_busy) {
+    const auto remove = m_state.callbacks().remove;
+    if (!remove || m_state.busy()) {
         co_return;
     }
-    QPointer<DocumentFormDialogState> self(this);
-    setBusy(true);
+    QPointer<DocumentFormDialogState> self(&m_state);
+    m_state.setBusy(true);
     try {
         QCoro::Task<void> removing = remove();
         co_await std::move(removing);
@@ -256,5 +301,5 @@ QCoro::Task<void> DocumentFormDialogState::removeDocument()
     if (!self) {
         co_return;
     }
-    setBusy(false);
+    m_state.setBusy(false);
 }

@@ -120,7 +120,7 @@ DocumentSummaryBox *DocumentFormDialog::summaryBox() const
 
 void DocumentFormDialog::showView()
 {
-    const bool main = m_state->selectedTab() == DocumentTopTabs::mainKey;
+    const bool main = m_state->sections().selectedTab() == DocumentTopTabs::mainKey;
     if (m_view && (m_state->isNew() || main == m_viewIsMain)) {
         return;
     }
@@ -154,12 +154,12 @@ void DocumentFormDialog::refreshErrors()
         delete item->widget();
         delete item;
     }
-    for (const auto &[action, message] : m_state->sectionErrors()) {
+    for (const auto &[action, message] : m_state->sections().sectionErrors()) {
         auto *line = documentRedLine(action + QStringLiteral(": ") + message, m_sectionErrors);
         line->setObjectName(QStringLiteral("sectionError"));
         m_sectionErrorsLayout->addWidget(line);
     }
-    m_sectionErrors->setVisible(!m_state->sectionErrors().isEmpty());
+    m_sectionErrors->setVisible(!m_state->sections().sectionErrors().isEmpty());
 }
 
 QStringList DocumentFormDialog::errorLines() const

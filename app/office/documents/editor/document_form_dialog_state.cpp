@@ -1,15 +1,12 @@
 #include "office/documents/editor/document_form_dialog_state.h"
 
-#include "controls/entity_map_address.h"
 #include "core/errors/quenzor_error_text.h"
 #include "platform/async/when_all.h"
 #include "platform/ui/task_runner.h"
 
 #include <QPointer>
 
-#include <algorithm>
 #include <exception>
-#include <functional>
 #include <vector>
 
 namespace {
@@ -23,108 +20,7 @@ QString formKey(const char *latin1)
 {
     return QString::fromLatin1(latin1);
 }
-
-QStringList formKeys(std::initializer_list<const char *> list)
-{
-    QStringList out;
-    for (const char *n : list) {
-        out.append(formKey(n));
-    }
-    return out;
-}
-
-using Lookup = std::function<QCoro::Task<Rows>(QString, QString)>;
-using Execute = std::function<QCoro::Task<Rows>(QString, QString, Row)>;
-
-// A value list's rows; a failed request is an empty list.
-QCoro::Task<Rows> quietRows(Lookup lookup, QString action, QString query)
-{
-    try {
-        co_return co_await lookup(std::move(action), std::move(query));
-    } catch (...) {
-        co_return Rows{};
-    }
-}
-
-QCoro::Task<Rows> quietRows(Execute execute, QString action, QString query, Row fields)
-{
-    try {
-        co_return co_await execute(std::move(action), std::move(query), std::move(fields));
-    } catch (...) {
-        co_return Rows{};
-    }
-}
-
-// One value list of the opening: its request and where its codes and labels are read.
-struct LookupSource
-{
-    const char *action;
-    QStringList codes;
-    QStringList labels;
-    QList<LookupValue> DocumentFormLookups::*into;
-};
-
-const QList<LookupSource> &lookupSources()
-{
-    using L = DocumentFormLookups;
-    static const QList<LookupSource> sources{
-        {"Lookup.DocumentType", formKeys({"Tipo", "Tipo_Documento", "Codigo"}),
-         formKeys({"Tipo_Documento_Descricao", "Descricao_Tipo_Documento", "Descricao", "Nome"}), &L::documentTypes},
-        {"Lookup.DocumentLineType", formKeys({"Tipo", "Codigo"}), formKeys({"Descricao", "Nome"}), &L::lineTypes},
-        {"Lookup.DocumentSeries", formKeys({"Serie", "Codigo"}), formKeys({"Descricao", "Nome"}), &L::series},
-        {"Lookup.PaymentMethod", formKeys({"Codigo", "Tipo_Pagamento"}), formKeys({"Descricao", "Nome"}), &L::paymentMethods},
-        {"DebtReceipt.Lookup", formKeys({"Codigo", "Conta"}), formKeys({"Descricao", "Nome"}), &L::paymentAccounts},
-        {"Lookup.Vat", formKeys({"Codigo_Iva_Empresa", "Codigo_IVA_Empresa", "Codigo", "IVA"}),
-         formKeys({"Descricao", "Nome", "Iva", "Taxa"}), &L::vatCodes},
-        {"Lookup.Currency", formKeys({"Moeda", "Codigo"}), formKeys({"Descricao", "Nome"}), &L::currencies},
-        {"Lookup.Seller", formKeys({"Utilizador", "Codigo"}), formKeys({"Utilizador", "Codigo", "Nome", "Descricao"}),
-         &L::sellers},
-        {"Lookup.Warehouse", formKeys({"Armazem", "Codigo"}), formKeys({"Descricao", "Nome"}), &L::warehouses},
-        {"Lookup.CODENT", formKeys({"CODENT", "Codigo"}), formKeys({"Descricao", "Nome"}), &L::codentValues},
-        {"Lookup.NATTRA", formKeys({"NATTRA", "Codigo"}), formKeys({"Descricao", "Nome"}), &L::nattraValues},
-        {"Lookup.TransportMode", formKeys({"Via", "Codigo"}), formKeys({"Descricao", "Nome"}), &L::transportModes},
-        {"Lookup.AEATInvoiceType", formKeys({"TipoFactura", "Codigo"}), formKeys({"Descricao", "Nome"}),
-         &L::aeatInvoiceTypes},
-        {"Lookup.DocumentDestination", formKeys({"Entidade", "Codigo"}), formKeys({"Nome", "Descricao"}), &L::destinations},
-    };
-    return sources;
-}
-
-const QStringList &addressCodeKeys()
-{
-    static const QStringList list = formKeys({"Codigo_Morada", "Morada", "Codigo"});
-    return list;
-}
-
-const QStringList &addressLabelKeys()
-{
-    static const QStringList list = formKeys({"Descricao", "Morada1", "Morada"});
-    return list;
-}
-
-// The fields of a request about one entity or one document.
-Row oneFieldRow(const char *fieldName, const QString &value)
-{
-    Row fields;
-    fields.insert(formKey(fieldName), value);
-    return fields;
-}
-
-bool seriesHolds(const QList<LookupValue> &list, const QString &code)
-{
-    const QString wanted = code.toLower();
-    return std::any_of(list.cbegin(), list.cend(),
-                       [&wanted](const LookupValue &item) { return item.code.trimmed().toLower() == wanted; });
-}
 } // namespace
-
-const QStringList &DocumentFormDialogState::sectionActions()
-{
-    static const QStringList actions = formKeys({"Document.Duplicate.Query", "Document.File.Query", "Document.Seal.Query",
-                                              "Document.Payment.Query", "Document.Tax.Query",
-                                              "Document.Import.Query"});
-    return actions;
-}
 
 DocumentFormDialogState::DocumentFormDialogState(Row row, bool isNew, WorkspaceEditorCallbacks callbacks, QObject *parent)
     : QObject(parent)
@@ -141,16 +37,16 @@ void DocumentFormDialogState::open()
         return;
     }
     m_opened = true;
-    TaskRunner::run(this, loadLookups());
+    TaskRunner::run(this, m_lookups.loadLookups());
     if (!m_isNew) {
         TaskRunner::run(this, reloadDocument());
-        for (const QString &action : sectionActions()) {
-            TaskRunner::run(this, loadSection(action));
+        for (const QString &action : DocumentFormSections::sectionActions()) {
+            TaskRunner::run(this, m_sections.loadSection(action));
         }
     }
     const QString entity = field(formKey("Entidade")).trimmed();
     if (!entity.isEmpty()) {
-        TaskRunner::run(this, loadAddresses(entity));
+        TaskRunner::run(this, m_lookups.loadAddresses(entity));
     }
 }
 
@@ -236,133 +132,6 @@ void DocumentFormDialogState::setBusy(bool busy)
     }
 }
 
-void DocumentFormDialogState::setSelectedTab(int tab)
-{
-    if (m_selectedTab != tab) {
-        m_selectedTab = tab;
-        Q_EMIT selectedTabChanged();
-    }
-}
-
-QCoro::Task<void> DocumentFormDialogState::loadLookups()
-{
-    QPointer<DocumentFormDialogState> self(this);
-    const Lookup lookup = m_callbacks.lookup;
-    const Execute execute = m_callbacks.execute;
-    QList<Rows> replies;
-    QString askedType;
-    for (const LookupSource &source : lookupSources()) {
-        QString query;
-        if (source.into == &DocumentFormLookups::series) {
-            askedType = field(formKey("Tipo")).trimmed();
-            query = askedType;
-        }
-        replies.append(co_await quietRows(lookup, formKey(source.action), query));
-        if (!self) {
-            co_return;
-        }
-    }
-    replies.append(co_await quietRows(execute, formKey("Entity.Address.Query"), formKey("0"), oneFieldRow("Entidade", formKey("0"))));
-    if (!self) {
-        co_return;
-    }
-    replies.append(co_await quietRows(lookup, formKey("Company.Header"), QString()));
-    if (!self) {
-        co_return;
-    }
-    applyLookups(replies, askedType);
-}
-
-void DocumentFormDialogState::applyLookups(const QList<Rows> &replies, const QString &askedType)
-{
-    DocumentFormLookups lists;
-    for (qsizetype i = 0; i < lookupSources().size(); ++i) {
-        const LookupSource &source = lookupSources().at(i);
-        Rows rows = replies.at(i);
-        if (source.into == &DocumentFormLookups::paymentAccounts) {
-            rows.removeIf([](const Row &row) { return row.value(formKey("Kind")) != u"Account"; });
-        }
-        if (source.into == &DocumentFormLookups::documentTypes) {
-            // Only the types a customer (or, on the supplier side, a supplier) gets: no table preview.
-            rows.removeIf([](const Row &row) {
-                const QString customer = row.firstNonBlank(formKeys({"Cliente", "Customer"})).trimmed().toLower();
-                return customer == u"0" || customer == u"false" || customer == u"não" || customer == u"nao"
-                    || customer == u"no" || customer == u"n";
-            });
-        }
-        lists.*source.into = parseLookup(rows, source.codes, source.labels);
-        if (source.into == &DocumentFormLookups::vatCodes) {
-            for (const Row &row : rows) {
-                const QString code = row.firstNonBlank(source.codes).trimmed().toUpper();
-                const QString rate = row.firstNonBlank(formKeys({"Taxa", "Taxa_IVA", "Iva"})).trimmed();
-                if (!code.isEmpty() && !rate.isEmpty()) {
-                    lists.vatRates.insert(code, rate);
-                }
-            }
-        }
-        if (source.into == &DocumentFormLookups::series) {
-            lists.series = seriesItems(lists.series);
-        }
-    }
-    const Rows &ownAddresses = replies.at(lookupSources().size());
-    const Rows &header = replies.at(lookupSources().size() + 1);
-    lists.companyAddresses = parseLookup(ownAddresses, addressCodeKeys(), addressLabelKeys());
-    // The series asked for a type the user has changed since is not this type's.
-    const bool seriesCurrent = field(formKey("Tipo")).trimmed().toLower() == askedType.toLower();
-    if (!seriesCurrent) {
-        lists.series = m_lookups.series;
-    }
-    m_lookups = lists;
-    m_lookupsLoaded = true;
-    m_companyHeader = header.isEmpty()
-        ? QString()
-        : header.constFirst().firstNonBlank(formKeys({"Cabecalho", "Descricao", "Nome"})).trimmed();
-    if (seriesCurrent && field(formKey("Serie")).trimmed().isEmpty() && !lists.series.isEmpty()) {
-        setField(formKey("Serie"), lists.series.constFirst().code);
-    }
-    Q_EMIT lookupsChanged();
-}
-
-QCoro::Task<void> DocumentFormDialogState::loadAddresses(QString entity)
-{
-    QPointer<DocumentFormDialogState> self(this);
-    const Execute execute = m_callbacks.execute;
-    std::optional<Rows> rows;
-    try {
-        rows = co_await execute(formKey("Entity.Address.Query"), entity, oneFieldRow("Entidade", entity));
-    } catch (...) {
-        rows.reset();
-    }
-    if (!self) {
-        co_return;
-    }
-    applyAddresses(rows);
-}
-
-void DocumentFormDialogState::applyAddresses(const std::optional<Rows> &rows)
-{
-    if (!rows) {
-        m_entityAddresses.clear();
-        Q_EMIT addressesChanged();
-        return;
-    }
-    m_entityAddresses = parseLookup(*rows, addressCodeKeys(), addressLabelKeys());
-    m_addressTexts.clear();
-    for (const Row &row : *rows) {
-        const QString code = row.firstNonBlank(formKeys({"Codigo_Morada", "Codigo"})).trimmed();
-        const QString street = row.firstNonBlank(formKeys({"Morada1", "Morada"})).trimmed();
-        if (code.isEmpty() || street.isEmpty()) {
-            continue;
-        }
-        m_addressTexts.insert(code, buildEntityMapAddress({street, row.value(formKey("Numero")), row.value(formKey("Morada2")),
-                                                           row.value(formKey("Codigo_Postal")),
-                                                           row.value(formKey("Descricao_Postal")),
-                                                           row.value(formKey("Localidade")),
-                                                           row.value(formKey("Pais_Descricao"))}));
-    }
-    Q_EMIT addressesChanged();
-}
-
 QCoro::Task<void> DocumentFormDialogState::reloadDocument()
 {
     const QString number = field(formKey("Documento")).trimmed();
@@ -370,7 +139,7 @@ QCoro::Task<void> DocumentFormDialogState::reloadDocument()
         co_return;
     }
     QPointer<DocumentFormDialogState> self(this);
-    const Lookup lookup = m_callbacks.lookup;
+    const auto lookup = m_callbacks.lookup;
     std::exception_ptr failure;
     try {
         std::vector<QCoro::Task<Rows>> reads;
@@ -384,7 +153,7 @@ QCoro::Task<void> DocumentFormDialogState::reloadDocument()
         const Rows &serverLines = replies.at(1);
         if (!header.isEmpty() || !serverLines.isEmpty()) {
             applyReread(header.isEmpty() ? m_row : header.constFirst(), serverLines);
-            co_await reloadSeriesForType();
+            co_await m_lookups.reloadSeriesForType();
         }
     } catch (...) {
         failure = std::current_exception();
@@ -396,7 +165,7 @@ QCoro::Task<void> DocumentFormDialogState::reloadDocument()
         setError(QuenzorErrorText::forDisplay(failure));
         co_return;
     }
-    co_await loadSection(formKey("Document.Tax.Query"));
+    co_await m_sections.loadSection(formKey("Document.Tax.Query"));
 }
 
 void DocumentFormDialogState::applyReread(const Row &row, const Rows &serverLines)
@@ -405,103 +174,6 @@ void DocumentFormDialogState::applyReread(const Row &row, const Rows &serverLine
     update([&](DocumentFormValues &values) { DocumentForm::applyServerValues(values, row, serverLines, isNew); });
     ++m_rereadsApplied;
     m_lastReread = row;
-}
-
-QCoro::Task<void> DocumentFormDialogState::reloadSeriesForType()
-{
-    QPointer<DocumentFormDialogState> self(this);
-    const Lookup lookup = m_callbacks.lookup;
-    const QString remembered = field(formKey("Serie")).trimmed();
-    const Rows rows = co_await lookup(formKey("Lookup.DocumentSeries"), field(formKey("Tipo")).trimmed());
-    if (!self) {
-        co_return;
-    }
-    applySeries(rows, remembered);
-}
-
-void DocumentFormDialogState::applySeries(const Rows &rows, const QString &remembered)
-{
-    m_lookups.series = seriesItems(parseLookup(rows, formKeys({"Serie", "Codigo"}), formKeys({"Descricao", "Nome"})));
-    // An issued document keeps the series it was numbered in, even one the type no longer
-    // offers (a purchase's supplier series, a series switched off since).
-    const bool issued = !field(formKey("Documento")).trimmed().isEmpty();
-    if (!remembered.isEmpty() && !seriesHolds(m_lookups.series, remembered) && issued) {
-        m_lookups.series.prepend(LookupValue{remembered, remembered});
-    }
-    if (!remembered.isEmpty() && seriesHolds(m_lookups.series, remembered)) {
-        setField(formKey("Serie"), remembered);
-    } else if (!m_lookups.series.isEmpty()) {
-        setField(formKey("Serie"), m_lookups.series.constFirst().code);
-    }
-    Q_EMIT lookupsChanged();
-}
-
-QCoro::Task<void> DocumentFormDialogState::loadSection(QString action)
-{
-    const QString number = field(formKey("Documento")).trimmed();
-    if (number.isEmpty()) {
-        co_return;
-    }
-    QPointer<DocumentFormDialogState> self(this);
-    const Execute execute = m_callbacks.execute;
-    std::exception_ptr failure;
-    Rows rows;
-    try {
-        rows = co_await execute(action, number, oneFieldRow("Documento", number));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self) {
-        co_return;
-    }
-    if (failure) {
-        setSectionError(action, QuenzorErrorText::forDisplay(failure));
-        co_return;
-    }
-    applySection(action, std::move(rows));
-    setSectionError(action, std::nullopt);
-}
-
-void DocumentFormDialogState::applySection(const QString &action, Rows rows)
-{
-    m_sections.insert(action, std::move(rows));
-    Q_EMIT sectionChanged(action);
-}
-
-void DocumentFormDialogState::setSectionError(const QString &action, const std::optional<QString> &message)
-{
-    const auto found = std::find_if(m_sectionErrors.begin(), m_sectionErrors.end(),
-                                    [&action](const auto &entry) { return entry.first == action; });
-    if (!message) {
-        if (found == m_sectionErrors.end()) {
-            return;
-        }
-        m_sectionErrors.erase(found);
-    } else if (found != m_sectionErrors.end()) {
-        if (found->second == *message) {
-            return;
-        }
-        found->second = *message;
-    } else {
-        m_sectionErrors.append({action, *message});
-    }
-    Q_EMIT errorsChanged();
-}
-
-QList<LookupValue> DocumentFormDialogState::parseLookup(const Rows &rows, const QStringList &codes, const QStringList &labels)
-{
-    return lookupWithCurrent(lookupRows(rows, codes, labels), {});
-}
-
-QList<LookupValue> DocumentFormDialogState::seriesItems(const QList<LookupValue> &items)
-{
-    // Two series may share a description: the code in front tells them apart.
-    QList<LookupValue> out;
-    for (const LookupValue &item : items) {
-        const bool plain = item.label == item.code || item.label == QStringLiteral("Sem descrição");
-        out.append(LookupValue{item.code, plain ? item.code : item.code + QStringLiteral(" · ") + item.label});
-    }
-    return out;
 }
 
 QList<LookupValue> DocumentFormDialogState::withCurrent(const QList<LookupValue> &list, const QString &current)

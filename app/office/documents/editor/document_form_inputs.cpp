@@ -101,7 +101,7 @@ DocumentLookupInput *DocumentFormInputs::addressLookup(DocumentLookupSpec spec, 
 {
     if (!spec.values) {
         QPointer<DocumentFormDialogState> state = m_state;
-        spec.values = [state] { return state ? state->entityAddresses() : QList<LookupValue>{}; };
+        spec.values = [state] { return state ? state->lookups().entityAddresses() : QList<LookupValue>{}; };
     }
     return lookup(std::move(spec), parent);
 }

@@ -60,7 +60,7 @@ DocumentHeaderView::DocumentHeaderView(DocumentFormDialogState *state, DocumentF
     DocumentLookupSpec seller;
     seller.field = headerKey("Vendedor");
     seller.label = QStringLiteral("Vendedor");
-    seller.values = [guard] { return guard ? guard->lookups().sellers : QList<LookupValue>{}; };
+    seller.values = [guard] { return guard ? guard->lookups().lists().sellers : QList<LookupValue>{}; };
     seller.width = 330;
     seller.readOnly = readOnly;
     leftColumn->addWidget(inputs->lookup(seller, left));
@@ -111,14 +111,14 @@ DocumentHeaderView::DocumentHeaderView(DocumentFormDialogState *state, DocumentF
     DocumentLookupSpec type;
     type.field = headerKey("Tipo");
     type.label = QStringLiteral("Tipo de documento");
-    type.values = [guard] { return guard ? guard->lookups().documentTypes : QList<LookupValue>{}; };
+    type.values = [guard] { return guard ? guard->lookups().lists().documentTypes : QList<LookupValue>{}; };
     type.width = 210;
     type.readOnly = true;
     kind->addWidget(inputs->lookup(type, right));
     DocumentLookupSpec series;
     series.field = headerKey("Serie");
     series.label = QStringLiteral("Série");
-    series.values = [guard] { return guard ? guard->lookups().series : QList<LookupValue>{}; };
+    series.values = [guard] { return guard ? guard->lookups().lists().series : QList<LookupValue>{}; };
     // The rest of the row, so that a series shows its description whole.
     series.width = 0;
     series.readOnly = readOnly;

@@ -44,7 +44,7 @@ DocumentImportsSection::DocumentImportsSection(DocumentFormDialogState *state, Q
     KivoStyle::setKind(m_refresh, KivoStyle::Kind::textButton);
     connect(m_refresh, &QPushButton::clicked, this, [this] {
         if (m_state) {
-            TaskRunner::run(m_state, m_state->loadSection(importAction()));
+            TaskRunner::run(m_state, m_state->sections().loadSection(importAction()));
         }
     });
     top->addWidget(m_refresh);
@@ -77,9 +77,9 @@ void DocumentImportsSection::refresh()
     if (!m_state) {
         return;
     }
-    const Rows imports = m_state->section(importAction());
+    const Rows imports = m_state->sections().section(importAction());
     m_model->replaceAll(imports);
-    const auto &errors = m_state->sectionErrors();
+    const auto &errors = m_state->sections().sectionErrors();
     const bool failed
         = std::any_of(errors.cbegin(), errors.cend(), [](const auto &error) { return error.first == importAction(); });
     m_empty->setVisible(imports.isEmpty() && !failed);

@@ -96,7 +96,7 @@ QCoro::Task<void> DocumentLineActions::pickInlineProduct()
     if (!picked || !m_state) {
         co_return;
     }
-    const QList<LookupValue> vatCodes = m_state->lookups().vatCodes;
+    const QList<LookupValue> vatCodes = m_state->lookups().lists().vatCodes;
     const Row product = *picked;
     m_state->update([&](DocumentFormValues &values) { DocumentLineRules::fillFromProduct(values, product, vatCodes); });
 }
@@ -125,7 +125,7 @@ QCoro::Task<void> DocumentLineActions::saveLine(Row line, bool create)
     }
     const QString number = state->field(actionKey("Documento")).trimmed();
     if (number.isEmpty() || state->isNew()) {
-        line = DocumentLineRules::withVatRate(std::move(line), state->lookups().vatRates);
+        line = DocumentLineRules::withVatRate(std::move(line), state->lookups().lists().vatRates);
         state->update([&](DocumentFormValues &values) {
             DocumentLineRules::storeLocally(values, line, create);
             if (create) {
@@ -254,8 +254,8 @@ QCoro::Task<void> DocumentLineActions::openLine(int index)
     DocumentLineDialogArgs args;
     args.line = line;
     args.descriptionReadOnly = locked;
-    args.vatCodes = state->lookups().vatCodes;
-    args.warehouses = state->lookups().warehouses;
+    args.vatCodes = state->lookups().lists().vatCodes;
+    args.warehouses = state->lookups().lists().warehouses;
     args.productSearch = [lookup](QString text) -> QCoro::Task<Rows> { return lookup(actionKey("Catalog.Query"), std::move(text)); };
     const std::optional<Row> edited = co_await pickDocumentLine(m_editor, std::move(args));
     if (!self || !edited) {

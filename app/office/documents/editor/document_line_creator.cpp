@@ -48,7 +48,7 @@ DocumentLineCreator::DocumentLineCreator(DocumentFormDialogState *state, Documen
     DocumentLookupSpec vat;
     vat.field = creatorKey("LinhaIVA");
     vat.label = creatorKey("IVA");
-    vat.values = [guard] { return guard ? guard->lookups().vatCodes : QList<LookupValue>{}; };
+    vat.values = [guard] { return guard ? guard->lookups().lists().vatCodes : QList<LookupValue>{}; };
     vat.width = 120;
     fixed(inputs->lookup(std::move(vat), this));
 

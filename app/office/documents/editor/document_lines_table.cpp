@@ -60,7 +60,7 @@ DocumentLinesTable::DocumentLinesTable(DocumentFormDialogState *state, QWidget *
     connect(m_buttons, &DocumentLineButtonsDelegate::deleteClicked, this, &DocumentLinesTable::deleteRequested);
     connect(state, &DocumentFormDialogState::linesChanged, this, &DocumentLinesTable::showLines);
     connect(state, &DocumentFormDialogState::lookupsChanged, this,
-            [this] { m_model->setLineTypes(m_state ? m_state->lookups().lineTypes : QList<LookupValue>{}); });
+            [this] { m_model->setLineTypes(m_state ? m_state->lookups().lists().lineTypes : QList<LookupValue>{}); });
     connect(state, &DocumentFormDialogState::busyChanged, m_view->viewport(), qOverload<>(&QWidget::update));
     // A closed or cancelled document's lines keep no edit or delete buttons.
     const auto followState = [this] {
@@ -74,7 +74,7 @@ DocumentLinesTable::DocumentLinesTable(DocumentFormDialogState *state, QWidget *
         }
     });
     followState();
-    m_model->setLineTypes(state->lookups().lineTypes);
+    m_model->setLineTypes(state->lookups().lists().lineTypes);
     showLines();
 }
 

@@ -14,7 +14,7 @@ constexpr int kMapBoxHeight = 260;
 QString DocumentMapSection::mapAddress(const DocumentFormDialogState &state)
 {
     // The code as stored: a code with spaces is another address.
-    const QString text = state.addressTexts().value(state.field(QStringLiteral("Morada")));
+    const QString text = state.lookups().addressTexts().value(state.field(QStringLiteral("Morada")));
     return text.trimmed().isEmpty() ? QString() : text;
 }
 

@@ -72,21 +72,21 @@ DocumentNewForm::DocumentNewForm(DocumentFormDialogState *state, DocumentFormInp
     auto *choices = new QWidget(this);
     auto *choicesFlow = new FlowLayout(KivoStyle::spaceM, KivoStyle::spaceM, FlowLayout::Placement::left, choices);
     choicesFlow->addWidget(inputs->lookup(newFormLookup("Moeda", QStringLiteral("Moeda"), 250, [guard] {
-        return guard ? guard->lookups().currencies : QList<LookupValue>{};
+        return guard ? guard->lookups().lists().currencies : QList<LookupValue>{};
     }),
                                           choices));
     DocumentLookupSpec type = newFormLookup("Tipo", QStringLiteral("Tipo de documento"), 320, [guard] {
-        return guard ? guard->lookups().documentTypes : QList<LookupValue>{};
+        return guard ? guard->lookups().lists().documentTypes : QList<LookupValue>{};
     });
     // A failed series read leaves the list and the series as they were, silently.
     type.onChangedExtra = [guard] {
         if (guard) {
-            TaskRunner::run<void>(guard, guard->reloadSeriesForType(), [] {}, [](std::exception_ptr) {});
+            TaskRunner::run<void>(guard, guard->lookups().reloadSeriesForType(), [] {}, [](std::exception_ptr) {});
         }
     };
     choicesFlow->addWidget(inputs->lookup(type, choices));
     choicesFlow->addWidget(inputs->lookup(newFormLookup("Serie", QStringLiteral("Série"), 180, [guard] {
-        return guard ? guard->lookups().series : QList<LookupValue>{};
+        return guard ? guard->lookups().lists().series : QList<LookupValue>{};
     }),
                                           choices));
     choicesFlow->addWidget(inputs->dateInput({newFormKey("Data"), QStringLiteral("Data documento"), 170, false, true}, choices));
@@ -112,7 +112,7 @@ DocumentNewForm::DocumentNewForm(DocumentFormDialogState *state, DocumentFormInp
     m_create->setMinimumWidth(kCreateButtonWidth);
     connect(m_create, &QPushButton::clicked, this, [this] {
         if (m_state) {
-            TaskRunner::run(m_state, m_state->save());
+            TaskRunner::run(m_state, m_state->actions().save());
         }
     });
     detailsFlow->addWidget(m_create);

@@ -46,7 +46,9 @@ DocumentLookupInput *DocumentPaymentsSection::paymentAccountLookup(DocumentFormD
     DocumentLookupSpec spec;
     spec.field = paymentsKey("Pagamento_Conta");
     spec.label = QStringLiteral("Conta");
-    spec.values = [guard] { return accountItems(guard ? guard->lookups().paymentAccounts : QList<LookupValue>{}); };
+    spec.values = [guard] {
+        return accountItems(guard ? guard->lookups().lists().paymentAccounts : QList<LookupValue>{});
+    };
     spec.width = 240;
     // Only "Nenhuma" and the accounts: a code from elsewhere is not offered.
     spec.offerListUnchanged = true;
@@ -71,7 +73,7 @@ DocumentPaymentsSection::DocumentPaymentsSection(DocumentFormDialogState *state,
     DocumentLookupSpec method;
     method.field = paymentsKey("Pagamento_Forma");
     method.label = QStringLiteral("Forma de pagamento");
-    method.values = [guard] { return guard ? guard->lookups().paymentMethods : QList<LookupValue>{}; };
+    method.values = [guard] { return guard ? guard->lookups().lists().paymentMethods : QList<LookupValue>{}; };
     method.width = 260;
     m_account = paymentAccountLookup(state, inputs, this);
     m_save = new QPushButton(QStringLiteral("Gravar"), this);
@@ -131,7 +133,7 @@ DocumentPaymentsSection::DocumentPaymentsSection(DocumentFormDialogState *state,
                 self->m_saving = false;
             }
         };
-        TaskRunner::run(m_state, m_state->documentAction(paymentsKey("Document.Payment.Save")), finished,
+        TaskRunner::run(m_state, m_state->actions().documentAction(paymentsKey("Document.Payment.Save")), finished,
                         [finished](std::exception_ptr) { finished(); });
     });
     connect(state, &DocumentFormDialogState::errorsChanged, this, [this] {
@@ -145,7 +147,8 @@ DocumentPaymentsSection::DocumentPaymentsSection(DocumentFormDialogState *state,
         {{QStringLiteral("Descrição"),
           [guard](const Row &row) {
               return DocumentComplementWrites::paymentDescription(
-                  guard ? guard->lookups().paymentMethods : QList<LookupValue>{}, row.value(paymentsKey("Tipo_Pagamento")));
+                  guard ? guard->lookups().lists().paymentMethods : QList<LookupValue>{},
+                  row.value(paymentsKey("Tipo_Pagamento")));
           },
           false},
          {QStringLiteral("Valor"),
@@ -187,6 +190,6 @@ void DocumentPaymentsSection::refresh()
     if (!m_state) {
         return;
     }
-    m_model->replaceAll(m_state->section(paymentsKey("Document.Payment.Query")));
-    m_save->setEnabled(!m_state->busy() && !m_state->paymentPending());
+    m_model->replaceAll(m_state->sections().section(paymentsKey("Document.Payment.Query")));
+    m_save->setEnabled(!m_state->busy() && !m_state->actions().paymentPending());
 }

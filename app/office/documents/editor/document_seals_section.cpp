@@ -49,7 +49,7 @@ DocumentSealsSection::DocumentSealsSection(DocumentFormDialogState *state, Docum
     });
     connect(m_refresh, &QPushButton::clicked, this, [this] {
         if (m_state) {
-            TaskRunner::run(m_state, m_state->loadSection(sealsKey("Document.Seal.Query")));
+            TaskRunner::run(m_state, m_state->sections().loadSection(sealsKey("Document.Seal.Query")));
         }
     });
     m_model = new DocumentSectionModel(
@@ -64,7 +64,7 @@ DocumentSealsSection::DocumentSealsSection(DocumentFormDialogState *state, Docum
     column->addWidget(table);
     const auto refresh = [this] {
         if (m_state) {
-            m_model->replaceAll(m_state->section(sealsKey("Document.Seal.Query")));
+            m_model->replaceAll(m_state->sections().section(sealsKey("Document.Seal.Query")));
         }
     };
     connect(state, &DocumentFormDialogState::sectionChanged, this, [refresh](const QString &action) {

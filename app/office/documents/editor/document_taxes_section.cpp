@@ -104,7 +104,7 @@ void DocumentTaxesSection::refresh()
     if (!m_state) {
         return;
     }
-    const Rows taxes = m_state->section(taxAction());
+    const Rows taxes = m_state->sections().section(taxAction());
     Rows external;
     Rows internal;
     for (const Row &tax : taxes) {
@@ -112,7 +112,7 @@ void DocumentTaxesSection::refresh()
     }
     m_external->replaceAll(external);
     m_internal->replaceAll(internal);
-    const auto &errors = m_state->sectionErrors();
+    const auto &errors = m_state->sections().sectionErrors();
     const bool failed
         = std::any_of(errors.cbegin(), errors.cend(), [](const auto &error) { return error.first == taxAction(); });
     const bool showEmpty = taxes.isEmpty() && !failed;

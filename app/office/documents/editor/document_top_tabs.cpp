@@ -28,7 +28,7 @@ QPushButton *DocumentTopTabs::addTab(const QString &label, int key)
     button->setCheckable(true);
     connect(button, &QPushButton::clicked, this, [this, key] {
         if (m_state) {
-            m_state->setSelectedTab(key);
+            m_state->sections().setSelectedTab(key);
         }
         refresh();
     });
@@ -48,7 +48,7 @@ QPushButton *DocumentTopTabs::tab(int key) const
 
 void DocumentTopTabs::refresh()
 {
-    const int selected = m_state ? m_state->selectedTab() : mainKey;
+    const int selected = m_state ? m_state->sections().selectedTab() : mainKey;
     for (const auto &[key, button] : m_tabs) {
         button->setChecked(key == selected);
         KivoStyle::setKind(button, key == selected ? KivoStyle::Kind::filledButton : KivoStyle::Kind::outlinedButton);

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "office/documents/editor/document_form_values.h"
+#include "platform/app_export.h"
+
+#include <QCoroTask>
+#include <QString>
+
+class DocumentFormDialogState;
+
+// The editor's writes of the whole document (the save and the document actions), the A4
+// print and the delete. They run on the state's values and busy flag, through the input
+// check and the action screen the state was given; nothing is applied once the state is gone.
+class APP_EXPORT DocumentFormActions
+{
+public:
+    explicit DocumentFormActions(DocumentFormDialogState &state);
+    DocumentFormActions(const DocumentFormActions &) = delete;
+    DocumentFormActions &operator=(const DocumentFormActions &) = delete;
+
+    // Saving: checks the inputs on screen (through the check the screen gives), then sends
+    // the save map through saveDocument, applies the row that comes back and reads the
+    // document again. A failure becomes the error line; nothing is applied once the editor
+    // is gone. One write at a time.
+    QCoro::Task<void> save();
+
+    // Any write of the whole document but the save: "Document.Close" (then the A4 preview),
+    // "Document.Cancel" (asks the reason), "Document.Payment.Save" (checks the payment fields
+    // first) and the commands. Nothing happens without a number or while busy. A failure
+    // becomes the error line.
+    QCoro::Task<void> documentAction(QString action);
+    // The A4 preview of the document; a failure becomes the error line. Leaves busy alone.
+    QCoro::Task<void> printDocument();
+    // The host's delete (it asks first); busy until it ends; its failure is not shown here.
+    QCoro::Task<void> removeDocument();
+
+    // A payment was sent and not confirmed: it may be recorded already, so it is not sent again.
+    bool paymentPending() const { return m_paymentPending; }
+    void setPaymentPending(bool pending) { m_paymentPending = pending; }
+    // The check of the payment fields before a payment is sent.
+    static bool paymentIsValid(const DocumentFormValues &values);
+
+private:
+    DocumentFormDialogState &m_state;
+    bool m_paymentPending = false;
+};
