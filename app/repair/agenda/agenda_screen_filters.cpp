@@ -2,10 +2,10 @@
 
 #include "platform/seams.h"
 #include "platform/ui/date_pick_dialog.h"
+#include "platform/ui/flow_layout.h"
 #include "platform/ui/kivo_style.h"
 #include "platform/ui/task_runner.h"
 #include "platform/ui/wheel_guard.h"
-#include "repair/agenda/agenda_flow_layout.h"
 #include "repair/agenda/agenda_screen_state.h"
 
 #include <QComboBox>
@@ -39,7 +39,7 @@ AgendaScreenFilters::AgendaScreenFilters(AgendaScreenState *state, QWidget *pare
     , m_state(state)
 {
     setObjectName(QStringLiteral("agendaFilters"));
-    auto *flow = new AgendaFlowLayout(this, KivoStyle::spaceM);
+    auto *flow = new FlowLayout(KivoStyle::spaceM, KivoStyle::spaceM, FlowLayout::Placement::left, this);
     flow->addWidget(filterBox(&m_stateBox, QStringLiteral("agendaFilterState"), QStringLiteral("Estado")));
     flow->addWidget(filterBox(&m_positionBox, QStringLiteral("agendaFilterPosition"), QStringLiteral("Posição")));
     flow->addWidget(filterBox(&m_attendantBox, QStringLiteral("agendaFilterAttendant"), QStringLiteral("Atendente")));
