@@ -2,6 +2,7 @@
 #include "controls/document_search_rows.h"
 #include "core/errors/quenzor_exception.h"
 #include "platform/ui/navigator.h"
+#include "model_tester.h"
 
 #include <QLabel>
 #include <QCoroSignal>
@@ -131,6 +132,7 @@ private Q_SLOTS:
         DocumentSearchDialogArgs args = argsFor(m_fake);
         args.minimumCharacters = minimum;
         DocumentSearchDialog dialog(std::move(args));
+        attachModelTester(dialog.list()->model());
         dialog.debounce()->setInterval(0);
         type(dialog, QStringLiteral("ana"));
         QTRY_COMPARE(dialog.rows().size(), 1);
@@ -174,6 +176,7 @@ private Q_SLOTS:
         QFETCH(QStringList, shown);
         m_fake->replies.insert(text, reply);
         DocumentSearchDialog dialog(argsFor(m_fake));
+        attachModelTester(dialog.list()->model());
         type(dialog, text);
         dialog.searchButton()->click();
         QTRY_VERIFY(!dialog.searching());
@@ -195,6 +198,7 @@ private Q_SLOTS:
         DocumentSearchDialogArgs args = argsFor(m_fake, true);
         args.selectedCode = QStringLiteral("C5");
         DocumentSearchDialog dialog(std::move(args));
+        attachModelTester(dialog.list()->model());
         dialog.debounce()->setInterval(0);
         QVERIFY(!dialog.okButton()->isEnabled());
 
@@ -256,6 +260,7 @@ private Q_SLOTS:
             throw std::runtime_error("socket closed");
         };
         DocumentSearchDialog dialog(std::move(args));
+        attachModelTester(dialog.list()->model());
         QCOMPARE(dialog.rows().size(), 1);
         type(dialog, QStringLiteral("ana"));
         dialog.searchButton()->click();

@@ -5,6 +5,7 @@
 #include "entities/pos/pos_entity_record_panel.h"
 #include "entities/pos/pos_entity_search_screen.h"
 #include "platform/ui/snack_bar.h"
+#include "model_tester.h"
 
 #include <QElapsedTimer>
 #include <QLabel>
@@ -66,6 +67,7 @@ private Q_SLOTS:
         m_fx = std::make_unique<PosEntityPageFixture>();
         m_fx->open();
         QVERIFY(m_fx->page);
+        attachModelTester(results()->model());
     }
     void cleanup() { m_fx.reset(); }
 

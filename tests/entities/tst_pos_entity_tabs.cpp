@@ -6,6 +6,7 @@
 #include "entities/pos/pos_entity_tab_panel.h"
 #include "entities/pos/pos_jq_entity_tab_dialog.h"
 #include "platform/ui/task_runner.h"
+#include "model_tester.h"
 
 #include <QAbstractItemModel>
 #include <QComboBox>
@@ -50,6 +51,7 @@ private:
         TaskRunner::run(m_fx->page, m_fx->page->edit(m_fx->page->rows().constFirst()));
         [this] { QTRY_VERIFY(m_fx->page->editor()); }();
         PosEntityFormDialog *editor = m_fx->page->editor();
+        attachModelTester(editor->tabPanel()->table()->model());
         [editor] { QTRY_VERIFY(!editor->lookupsLoading()); }();
         return editor;
     }

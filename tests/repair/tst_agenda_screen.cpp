@@ -20,6 +20,7 @@
 #include "repair/agenda/agenda_screen_state.h"
 
 #include "fake_backend.h"
+#include "model_tester.h"
 #include "office_backend_fixture.h"
 #include "sample_backend.h"
 #include "sample_sign_in.h"
@@ -419,9 +420,10 @@ private Q_SLOTS:
     void theListShowsTilesOrTheEmptyText()
     {
         AgendaScreen *page = open();
+        auto *list = part<AgendaListView>(page, QStringLiteral("agendaListView"));
+        attachModelTester(list->model());
         QTest::mouseClick(part(page, QStringLiteral("agendaChipAgenda")), Qt::LeftButton);
         QTRY_VERIFY(!page->state()->loading());
-        auto *list = part<AgendaListView>(page, QStringLiteral("agendaListView"));
         QCOMPARE(part<QLabel>(page, QStringLiteral("agendaPeriodTitle"))->text(), QStringLiteral("2026-03-09 – 2026-03-15"));
         QCOMPARE(list->model()->rowCount(), 2);
         QCOMPARE(list->model()->index(0, 0).data(AgendaListModel::subtitleRole).toString(), QStringLiteral("09:30–10:15"));

@@ -18,10 +18,12 @@
 
 #include "fake_backend.h"
 #include "kanban_card_test_base.h"
+#include "model_tester.h"
 #include "sample_backend.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QNetworkAccessManager>
@@ -454,6 +456,28 @@ private Q_SLOTS:
         QCOMPARE(map->prompt() != nullptr, mapAddress.isEmpty());
         QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("kanbanMapsShow")), Qt::LeftButton);
         QCOMPARE(map->address(), address);
+    }
+
+    // The buttons' column reaches the view as it is added, not only with the next rows.
+    void theButtonColumnReachesTheViewAtOnce()
+    {
+        KanbanCardTable table(KanbanCardTable::columnsOf(KanbanCardDialogState::links));
+        QAbstractItemModel *model = table.view()->model();
+        attachModelTester(model);
+        table.setRowActions([](const Row &) {
+            KanbanCardTable::Action open;
+            open.name = QStringLiteral("Abrir link");
+            open.text = QStringLiteral("Abrir");
+            return QList<KanbanCardTable::Action>{open};
+        });
+        QCOMPARE(model->columnCount(), 4);
+        QCOMPARE(table.view()->horizontalHeader()->count(), model->columnCount());
+        table.setRows({Row{{QStringLiteral("URL"), QStringLiteral("loja.exemplo.pt")}}});
+        QCOMPARE(table.buttons(0).size(), 1);
+        QCOMPARE(model->index(0, 0).data().toString(), QStringLiteral("loja.exemplo.pt"));
+        table.setRows({});
+        QCOMPARE(model->rowCount(), 0);
+        QVERIFY(table.emptyText()->isVisibleTo(&table));
     }
 
     void fileTypesByName_data()

@@ -13,6 +13,7 @@
 
 #include "await_task.h"
 #include "fake_backend.h"
+#include "model_tester.h"
 #include "office_backend_fixture.h"
 #include "sample_office_window.h"
 #include "sample_sign_in.h"
@@ -38,6 +39,7 @@ struct NativeBench : SampleOfficeWindow
     KivoNativeScreen *open(int view)
     {
         screen = new KivoNativeScreen(service.get(), session, view, true, [this] { ++backs; });
+        attachModelTester(screen->findChild<QTableView *>(QStringLiteral("kivoRepairTable"))->model());
         navigator->resetTo(screen);
         window->show();
         return screen;

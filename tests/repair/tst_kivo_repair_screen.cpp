@@ -19,6 +19,7 @@
 
 #include "await_task.h"
 #include "fake_backend.h"
+#include "model_tester.h"
 #include "office_backend_fixture.h"
 #include "sample_office_window.h"
 #include "sample_sign_in.h"
@@ -75,6 +76,7 @@ struct RepairBench : SampleOfficeWindow
     KivoRepairScreen *open()
     {
         screen = new KivoRepairScreen(service.get(), session, repair, listRow(), shippedContracts());
+        attachModelTester(screen->findChild<QTableView *>(QStringLiteral("kivoRepairTable"))->model());
         pushed = std::make_unique<QCoro::Task<RouteResult>>(navigator->push(screen));
         window->show();
         return screen;

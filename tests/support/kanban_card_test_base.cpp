@@ -10,12 +10,14 @@
 #include "repair/records/kanban_card.h"
 #include "repair/records/kanban_service.h"
 
+#include "model_tester.h"
 #include "sample_backend.h"
 #include "sample_sign_in.h"
 
 #include <QNetworkAccessManager>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTableView>
 #include <QTest>
 #include <QToolButton>
 
@@ -75,6 +77,9 @@ KanbanCardDialog *KanbanCardTestBase::openOn(int tab)
     KanbanCardDialog *dialog = nullptr;
     [&] {
         QTRY_VERIFY((dialog = m_window->findChild<KanbanCardDialog *>()));
+        for (KanbanCardTable *table : dialog->findChildren<KanbanCardTable *>()) {
+            attachModelTester(table->view()->model());
+        }
         QTRY_VERIFY(dialog->isVisible() && !dialog->state()->loading(KanbanCardDialogState::data));
         if (tab == KanbanCardDialogState::data) {
             return; // read as the dialog opens

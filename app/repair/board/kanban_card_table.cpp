@@ -28,7 +28,10 @@ public:
     // One more column, headed by nothing, for the rows' buttons.
     void addActionColumn()
     {
+        const int column = int(m_columns.size());
+        beginInsertColumns(QModelIndex(), column, column);
         m_columns.append({QString(), QString()});
+        endInsertColumns();
     }
 
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override

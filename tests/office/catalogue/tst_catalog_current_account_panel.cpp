@@ -16,6 +16,7 @@
 #include "await_task.h"
 #include "fake_backend.h"
 #include "fake_plugins.h"
+#include "model_tester.h"
 #include "office_backend_fixture.h"
 #include "pos_test_environment.h"
 #include "sample_sign_in.h"
@@ -62,6 +63,7 @@ std::unique_ptr<CatalogCurrentAccountPanel> accountPanelShowing(AccountPanelBack
                                                                 const QString &kind = QStringLiteral("conta"))
 {
     auto panel = std::make_unique<CatalogCurrentAccountPanel>(8);
+    attachModelTester(panel->model());
     panel->resize(1200, 600);
     panel->show();
     QSignalSpy ended(panel.get(), &CatalogCurrentAccountPanel::searchEnded);

@@ -10,6 +10,7 @@
 
 #include "await_task.h"
 #include "fake_backend.h"
+#include "model_tester.h"
 #include "office_backend_fixture.h"
 #include "sample_sign_in.h"
 #include "widget_fit.h"
@@ -64,6 +65,7 @@ QStringList industryColumn(const CatalogPanelKit *kit, int column)
 std::unique_ptr<CatalogIndustryPanel> industryPanelShowing(IndustryPanelBackend &fixture, const QString &reference)
 {
     auto panel = std::make_unique<CatalogIndustryPanel>(4);
+    attachModelTester(panel->kit()->model());
     panel->show();
     QSignalSpy ended(panel.get(), &CatalogIndustryPanel::operationEnded);
     panel->setInputs(fixture.inputs(reference));

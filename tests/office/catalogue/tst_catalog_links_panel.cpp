@@ -9,6 +9,7 @@
 
 #include "await_task.h"
 #include "fake_backend.h"
+#include "model_tester.h"
 #include "office_backend_fixture.h"
 #include "sample_sign_in.h"
 
@@ -67,6 +68,7 @@ QStringList linksColumn(const CatalogPanelKit *kit, int column)
 std::unique_ptr<CatalogLinksPanel> linksPanelShowing(LinksPanelBackend &fixture, const QString &reference, const QString &kind)
 {
     auto panel = std::make_unique<CatalogLinksPanel>(3, CatalogLinkKind::component);
+    attachModelTester(panel->kit()->model());
     panel->show();
     QSignalSpy ended(panel.get(), &CatalogLinksPanel::operationEnded);
     panel->setInputs(fixture.inputs(reference, kind));

@@ -9,6 +9,7 @@
 
 #include "await_task.h"
 #include "fake_backend.h"
+#include "model_tester.h"
 #include "office_backend_fixture.h"
 #include "sample_sign_in.h"
 #include "widget_fit.h"
@@ -110,6 +111,7 @@ private Q_SLOTS:
     {
         PricesPanelBackend fixture;
         CatalogPricesPanel panel(2);
+        attachModelTester(panel.kit()->model());
         panel.show();
         QSignalSpy ended(&panel, &CatalogPricesPanel::operationEnded);
         panel.setInputs(fixture.inputs(QStringLiteral("CAF001")));

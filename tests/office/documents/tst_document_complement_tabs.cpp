@@ -17,6 +17,7 @@
 #include "platform/ui/task_runner.h"
 
 #include "document_editor_fixture.h"
+#include "model_tester.h"
 #include "office_backend_fixture.h"
 
 #include <QDateTime>
@@ -93,6 +94,7 @@ private:
         if (tab != DocumentTopTabs::complementKey) {
             QTest::mouseClick(complementView(*dialog)->tabs()->button(tab), Qt::LeftButton);
         }
+        attachModelTesters<DocumentSectionModel>(dialog.get());
         return dialog;
     }
 

@@ -22,6 +22,7 @@
 
 #include "document_editor_fixture.h"
 #include "fake_plugins.h"
+#include "model_tester.h"
 #include "office_backend_fixture.h"
 
 #include <QDate>
@@ -67,6 +68,7 @@ private:
         QTest::mouseClick(dialog->actionBar()->tabs()->tab(DocumentTopTabs::complementKey), Qt::LeftButton);
         auto *view = qobject_cast<DocumentComplementView *>(dialog->view());
         QTest::mouseClick(view->tabs()->button(tab), Qt::LeftButton);
+        attachModelTesters<DocumentSectionModel>(dialog.get());
         m_fx->backend.clearRequests();
         return dialog;
     }

@@ -15,6 +15,7 @@
 
 #include "await_task.h"
 #include "document_editor_fixture.h"
+#include "model_tester.h"
 #include "office_backend_fixture.h"
 
 #include <QElapsedTimer>
@@ -55,6 +56,7 @@ private:
     DocumentFormDialog *openDocument(const QString &number, int width = 1300)
     {
         m_editor = std::make_unique<DocumentFormDialog>(m_fx->openedRow(number), false, m_fx->callbacks());
+        attachModelTester(table()->model());
         m_editor->resize(width, 900);
         m_editor->show();
         DocumentFormDialogState *state = m_editor->state();

@@ -14,6 +14,7 @@
 #include "platform/seams.h"
 
 #include "fake_backend.h"
+#include "model_tester.h"
 #include "office_backend_fixture.h"
 #include "shown_pdf.h"
 #include "workspace_fixture.h"
@@ -158,7 +159,9 @@ private Q_SLOTS:
         m_savedExtensions = workspaceExtensions();
         workspaceExtensions().debtReceiptView = [](QuenzorService *service, QuenzorSession session,
                                                    WorkspaceExtensions::PrintDocument onPrint) -> WorkspaceEmbeddedView * {
-            return new DebtReceiptView(service, std::move(session), std::move(onPrint));
+            auto *debts = new DebtReceiptView(service, std::move(session), std::move(onPrint));
+            attachModelTester(debts->gridModel());
+            return debts;
         };
     }
 

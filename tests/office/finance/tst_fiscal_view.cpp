@@ -9,6 +9,7 @@
 #include "platform/seams.h"
 
 #include "fake_backend.h"
+#include "model_tester.h"
 #include "office_backend_fixture.h"
 #include "sample_backend.h"
 #include "workspace_fixture.h"
@@ -140,7 +141,9 @@ private Q_SLOTS:
         workspaceExtensions().fiscalView = [](QuenzorService *service, QuenzorSession session,
                                               WorkspaceExtensions::PrintDocument onPreview,
                                               WorkspaceExtensions::PrintDocument onPrint) -> WorkspaceEmbeddedView * {
-            return new FiscalView(service, std::move(session), std::move(onPreview), std::move(onPrint));
+            auto *fiscal = new FiscalView(service, std::move(session), std::move(onPreview), std::move(onPrint));
+            attachModelTester(fiscal->gridModel());
+            return fiscal;
         };
         QList<Row> *printed = &m_printed;
         workspaceExtensions().openFiscalPrint = [printed](QWidget *, Row descriptor,

@@ -17,6 +17,7 @@
 #include "platform/ui/field_sentence.h"
 
 #include "fake_backend.h"
+#include "model_tester.h"
 #include "office_backend_fixture.h"
 #include "sample_backend.h"
 #include "widget_fit.h"
@@ -141,6 +142,7 @@ private:
         view()->filters()->processButton()->click();
         QTRY_VERIFY(shownDialog());
         m_dialog = shownDialog();
+        attachModelTester(m_dialog->paymentSection()->model());
         QTRY_VERIFY(!m_dialog->draft().busy);
     }
 

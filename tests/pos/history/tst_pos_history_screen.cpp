@@ -11,6 +11,7 @@
 #include "await_task.h"
 #include "fake_backend.h"
 #include "fake_plugins.h"
+#include "model_tester.h"
 #include "pos_backend_fixture.h"
 #include "pos_test_environment.h"
 
@@ -91,6 +92,7 @@ struct HistoryHarness
             return new QLabel(QStringLiteral("preview"));
         };
         screen = new PosHistoryScreen(std::move(args));
+        attachModelTester(screen->model());
         TaskRunner::run(navigator, navigator->push(screen), [](RouteResult) {}, [](std::exception_ptr) {});
         window.show();
     }

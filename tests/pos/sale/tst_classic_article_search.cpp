@@ -7,6 +7,7 @@
 
 #include "fake_backend.h"
 #include "fake_plugins.h"
+#include "model_tester.h"
 #include "pos_backend_fixture.h"
 #include "pos_test_environment.h"
 
@@ -72,6 +73,7 @@ private:
     {
         auto out = std::make_shared<SearchWatch>();
         watchSearch(ClassicArticleSearchDialog::pick(m_navigator->currentPage(), session(), entity), out);
+        attachModelTester(dialog()->results());
         return out;
     }
 

@@ -10,6 +10,7 @@
 #include "pos/sale/classic_pos_screen_ticket_panel.h"
 #include "pos/sale/classic_ticket_line_model.h"
 #include "pos/sale/classic_ticket_panel_notifier.h"
+#include "model_tester.h"
 
 #include <QLineEdit>
 #include <QListView>
@@ -184,6 +185,7 @@ private Q_SLOTS:
         f.panel.setValue(panelWithLines());
         QVERIFY(f.show());
         auto *view = f.find<QListView>(QStringLiteral("ticket-lines"));
+        attachModelTester(view->model());
         const QRect third = view->visualRect(view->model()->index(2, 0));
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, third.center());
         QCOMPARE(f.calls.actions, QStringList{QStringLiteral("Selecionar:B1")});
@@ -206,6 +208,7 @@ private Q_SLOTS:
         f.panel.setValue(data);
         QVERIFY(f.show());
         auto *view = f.find<QListView>(QStringLiteral("ticket-lines"));
+        attachModelTester(view->model());
         const auto inView = [view](int row) {
             return view->viewport()->rect().contains(view->visualRect(view->model()->index(row, 0)));
         };

@@ -8,6 +8,7 @@
 
 #include "fake_backend.h"
 #include "fake_plugins.h"
+#include "model_tester.h"
 #include "pos_backend_fixture.h"
 #include "pos_test_environment.h"
 
@@ -114,6 +115,9 @@ private:
             const auto alive = ledger.lock();
             return alive ? alive->applied(QStringLiteral("POS.Command")) : -1;
         });
+        if (page()->tableModel()) { // a card terminal lists no tables
+            attachModelTester(page()->tableModel());
+        }
         return out;
     }
 

@@ -6,6 +6,7 @@
 #include "pos/sale/partial/pos_partial_close_selection.h"
 
 #include "fake_plugins.h"
+#include "model_tester.h"
 #include "payment_screen_harness.h"
 #include "pos_test_environment.h"
 
@@ -122,6 +123,7 @@ private Q_SLOTS:
         h.click(QStringLiteral("payment-partial"));
         PosPartialCloseScreen *selector = nullptr;
         QTRY_VERIFY((selector = h.window.findChild<PosPartialCloseScreen *>()));
+        attachModelTester(selector->model());
         auto *continueButton = selector->findChild<QPushButton *>(QStringLiteral("partial-continue"));
         QVERIFY(!continueButton->isEnabled());
         QTRY_VERIFY(selector->view()->isVisible());

@@ -10,11 +10,31 @@
 
 #include <unistd.h>
 
-// Qt's global shared context, which QCoreApplication makes at start-up only when asked to.
-Q_GUI_EXPORT QOpenGLContext *qt_gl_global_share_context();
+// Qt Gui's setter of the application's shared OpenGL context, private to Qt.
 Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext *context);
 
 namespace {
+// WebEngine draws through the application's shared OpenGL context and crashes on its first
+// page without one. The public way, Qt::AA_ShareOpenGLContexts before the QApplication, makes
+// it at start-up: that loads the GL driver before the sign-in window and more than doubles the
+// time to it. No public call makes it later, so the first view does, through the private setter
+// (no other OpenGL context exists yet to share with).
+void shareOpenGLWithWebEngine()
+{
+    static bool done = false;
+    if (done) {
+        return;
+    }
+    done = true;
+    if (!QOpenGLContext::globalShareContext()) {
+        auto *context = new QOpenGLContext(QCoreApplication::instance());
+        if (context->create()) {
+            qt_gl_set_global_share_context(context);
+        }
+    }
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+}
+
 class WebEngineViewWidget : public WebViewWidget
 {
 public:
@@ -43,16 +63,6 @@ void WebEngineWebView::prepareSandboxForCurrentUser()
         return;
     }
     done = true;
-    // WebEngine draws through the application's shared OpenGL context, which the program
-    // does not make at start-up (it would load the GL driver before the sign-in window). It
-    // is made here, before the first view: no other OpenGL context exists yet to share with.
-    if (!qt_gl_global_share_context()) {
-        auto *context = new QOpenGLContext(QCoreApplication::instance());
-        if (context->create()) {
-            qt_gl_set_global_share_context(context);
-        }
-    }
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX")) {
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     }
@@ -60,6 +70,7 @@ void WebEngineWebView::prepareSandboxForCurrentUser()
 
 WebViewWidget *WebEngineWebView::createView(QWidget *parent)
 {
+    shareOpenGLWithWebEngine();
     prepareSandboxForCurrentUser();
     return new WebEngineViewWidget(parent);
 }
