@@ -14,10 +14,10 @@
 #include "pos/models/classic_article.h"
 #include "pos/models/global_data.h"
 #include "pos/models/pos_invoice.h"
-#include "pos/sale/classic_close_read_back.h"
 #include "pos/sale/classic_pos_screen.h"
 #include "pos/sale/classic_pos_screen_inputs.h"
 #include "pos/sale/classic_workspace.h"
+#include "pos/sale/close/classic_close_read_back.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -11,9 +11,9 @@
 #include "pos/protocol/classic_pos_repository.h"
 #include "pos/protocol/pos_close_attempt_store.h"
 #include "pos/protocol/pos_session_expired_exception.h"
-#include "pos/sale/classic_close_read_back.h"
-#include "pos/sale/classic_close_values.h"
 #include "pos/sale/classic_ticket_panel_notifier.h"
+#include "pos/sale/close/classic_close_read_back.h"
+#include "pos/sale/close/classic_close_values.h"
 
 #include <QPointer>
 

@@ -21,11 +21,11 @@
 #include "pos/protocol/pos_session_expired_exception.h"
 #include "pos/protocol/pos_table_preview_contract.h"
 #include "pos/protocol/readers/pos_refusal_reason.h"
-#include "pos/sale/classic_close_read_back.h"
-#include "pos/sale/classic_close_reply_judge.h"
-#include "pos/sale/classic_close_values.h"
-#include "pos/sale/classic_payment_snapshot.h"
-#include "pos/sale/classic_pending_close_judge.h"
+#include "pos/sale/close/classic_close_read_back.h"
+#include "pos/sale/close/classic_close_reply_judge.h"
+#include "pos/sale/close/classic_close_values.h"
+#include "pos/sale/close/classic_payment_snapshot.h"
+#include "pos/sale/close/classic_pending_close_judge.h"
 
 #include <QDebug>
 #include <QPointer>

@@ -10,9 +10,9 @@
 #include "pos/protocol/pos_close_uncertain_exception.h"
 #include "pos/protocol/pos_partial_close_contract.h"
 #include "pos/protocol/pos_service.h"
-#include "pos/sale/classic_close_reply_judge.h"
-#include "pos/sale/classic_close_values.h"
-#include "pos/sale/classic_pending_close_judge.h"
+#include "pos/sale/close/classic_close_reply_judge.h"
+#include "pos/sale/close/classic_close_values.h"
+#include "pos/sale/close/classic_pending_close_judge.h"
 
 #include <QDebug>
 #include <QPointer>

@@ -4,9 +4,9 @@
 // end in-process with its knobs.
 #include "core/texts/pos_text.h"
 #include "pos/protocol/pos_close_uncertain_exception.h"
-#include "pos/sale/classic_pending_close_judge.h"
 #include "pos/sale/classic_ticket_reader.h"
 #include "pos/sale/classic_workspace.h"
+#include "pos/sale/close/classic_pending_close_judge.h"
 
 #include "await_task.h"
 #include "close_sale_backend.h"

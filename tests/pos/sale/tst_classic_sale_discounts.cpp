@@ -11,8 +11,8 @@
 #include "pos/history/pos_history_list_model.h"
 #include "pos/history/pos_history_screen.h"
 #include "pos/models/pos_numbers.h"
-#include "pos/sale/classic_close_read_back.h"
 #include "pos/sale/classic_pos_screen.h"
+#include "pos/sale/close/classic_close_read_back.h"
 #include "pos/sale/payment/classic_payment_screen.h"
 #include "pos/sale/payment/classic_payment_state.h"
 

@@ -6,11 +6,11 @@
 #include "pos/controls/classic/classic_button.h"
 #include "pos/documents/preview/pos_invoice_preview_screen.h"
 #include "pos/sale/classic_article_button.h"
-#include "pos/sale/classic_close_read_back.h"
 #include "pos/sale/classic_pos_screen.h"
 #include "pos/sale/classic_pos_screen_ticket_panel.h"
 #include "pos/sale/classic_ticket_line_model.h"
 #include "pos/sale/classic_workspace.h"
+#include "pos/sale/close/classic_close_read_back.h"
 #include "pos/sale/payment/classic_payment_screen.h"
 #include "pos/sale/payment/classic_payment_state.h"
 

@@ -7,8 +7,8 @@
 #include "platform/ui/snack_bar.h"
 #include "pos/documents/preview/pos_invoice_preview_screen.h"
 #include "pos/models/pos_numbers.h"
-#include "pos/sale/classic_close_read_back.h"
 #include "pos/sale/classic_pos_screen.h"
+#include "pos/sale/close/classic_close_read_back.h"
 #include "pos/sale/payment/classic_payment_screen.h"
 #include "pos/sale/payment/classic_payment_state.h"
 

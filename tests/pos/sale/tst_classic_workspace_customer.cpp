@@ -1,8 +1,8 @@
 #include "core/texts/pos_text.h"
 #include "platform/ui/snack_bar.h"
-#include "pos/sale/classic_close_read_back.h"
 #include "pos/sale/classic_pos_screen.h"
 #include "pos/sale/classic_workspace.h"
+#include "pos/sale/close/classic_close_read_back.h"
 
 #include "await_task.h"
 #include "close_sale_backend.h"
