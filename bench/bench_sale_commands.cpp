@@ -81,7 +81,7 @@ struct CommandSale
         made->resize(970, 600);
         made->show();
         ClassicWorkspace *ws = made.get();
-        if (!benchSpinUntil([ws] { return !ws->isBusy() && !ws->talao().isEmpty(); }, 30000)) {
+        if (!benchSpinUntil([ws] { return !ws->isBusy() && !ws->ticket().talao().isEmpty(); }, 30000)) {
             return nullptr;
         }
         return made;
