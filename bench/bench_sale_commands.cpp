@@ -14,10 +14,10 @@
 #include "pos/models/classic_article.h"
 #include "pos/models/global_data.h"
 #include "pos/models/pos_invoice.h"
-#include "pos/sale/classic_close_read_back.h"
 #include "pos/sale/classic_pos_screen.h"
 #include "pos/sale/classic_pos_screen_inputs.h"
 #include "pos/sale/classic_workspace.h"
+#include "pos/sale/close/classic_close_read_back.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -81,7 +81,7 @@ struct CommandSale
         made->resize(970, 600);
         made->show();
         ClassicWorkspace *ws = made.get();
-        if (!benchSpinUntil([ws] { return !ws->isBusy() && !ws->talao().isEmpty(); }, 30000)) {
+        if (!benchSpinUntil([ws] { return !ws->isBusy() && !ws->ticket().talao().isEmpty(); }, 30000)) {
             return nullptr;
         }
         return made;

@@ -98,7 +98,7 @@ struct BenchSale
         made->resize(970, 600);
         made->show();
         ClassicWorkspace *ws = made.get();
-        if (!benchSpinUntil([ws] { return !ws->isBusy() && !ws->categories().isEmpty(); })) {
+        if (!benchSpinUntil([ws] { return !ws->isBusy() && !ws->terminal().categories().isEmpty(); })) {
             return nullptr;
         }
         return made;
@@ -113,7 +113,7 @@ ClassicArticle benchArticle()
 // Waits, outside the timing, until the queue is quiet and the re-read landed.
 bool settle(ClassicWorkspace *workspace)
 {
-    return benchSpinUntil([workspace] { return workspace->pendingRequests() == 0; })
+    return benchSpinUntil([workspace] { return workspace->ticket().pendingRequests() == 0; })
            && benchSpinUntil([workspace] { return !workspace->isBusy(); });
 }
 
@@ -182,7 +182,7 @@ void benchTapToInsert(benchmark::State &state)
     }
     ClassicKeypad keypad;
     sale.backend.clearRequests();
-    workspace->insert(benchArticle(), &keypad, QString());
+    workspace->ticket().insert(benchArticle(), &keypad, QString());
     if (!benchSpinUntil([&sale] { return !sale.backend.requests().isEmpty(); }) || !settle(workspace.get())) {
         state.SkipWithError("the insert never reached the back end");
         return;
@@ -202,7 +202,7 @@ void benchTapToInsert(benchmark::State &state)
         sale.backend.clearRequests();
         PanelWatch reread(workspace.get());
         const ReceivedClock clock(sale.backend, QStringLiteral("POS.Insert"));
-        workspace->insert(benchArticle(), &keypad, QString());
+        workspace->ticket().insert(benchArticle(), &keypad, QString());
         const bool received = clock.waitForRequest();
         last = clock.seconds();
         // The delayed re-read lands before the next run, so it never competes with it.
@@ -232,7 +232,7 @@ void benchTapToPanel(benchmark::State &state)
     ClassicKeypad keypad;
     for (auto _ : state) {
         PanelWatch repainted(workspace.get());
-        workspace->insert(benchArticle(), &keypad, QString());
+        workspace->ticket().insert(benchArticle(), &keypad, QString());
         const bool ok = repainted.waitForChange();
         if (ok) {
             workspace->screen()->repaint();
@@ -252,7 +252,7 @@ void benchRefreshDelay(benchmark::State &state)
 {
     for (auto _ : state) {
         bool fired = false;
-        QTimer::singleShot(ClassicWorkspace::refreshDelayMs, [&fired] { fired = true; });
+        QTimer::singleShot(ClassicTicket::refreshDelayMs, [&fired] { fired = true; });
         benchSpinUntil([&fired] { return fired; });
     }
 }
@@ -305,13 +305,13 @@ void benchCategorySwitch(benchmark::State &state)
     BenchSale &sale = BenchSale::instance();
     sale.large = true;
     std::unique_ptr<ClassicWorkspace> workspace = sale.workspace();
-    if (!workspace || workspace->categories().size() < layoutCategories) {
+    if (!workspace || workspace->terminal().categories().size() < layoutCategories) {
         state.SkipWithError("the workspace did not start on the large layout");
         return;
     }
     int next = 0;
     for (auto _ : state) {
-        workspace->chooseCategory(workspace->categories().at(++next % layoutCategories).code);
+        workspace->chooseCategory(workspace->terminal().categories().at(++next % layoutCategories).code);
         workspace->screen()->repaint();
     }
 }
@@ -326,7 +326,7 @@ void benchRedraw(benchmark::State &state)
         state.SkipWithError("the workspace did not start");
         return;
     }
-    const QString code = workspace->categories().first().code;
+    const QString code = workspace->terminal().categories().first().code;
     for (auto _ : state) {
         workspace->chooseCategory(code);
         workspace->screen()->repaint();

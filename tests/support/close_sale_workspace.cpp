@@ -15,7 +15,7 @@ std::unique_ptr<ClassicWorkspace> makeCloseWorkspace(CloseSaleBackend &sale, con
 std::unique_ptr<ClassicWorkspace> startedCloseWorkspace(CloseSaleBackend &sale, const ScriptedClosePages &pages)
 {
     auto workspace = makeCloseWorkspace(sale, pages);
-    if (!QTest::qWaitFor([&] { return !workspace->isBusy() && !workspace->talao().isEmpty(); }, 10000)) {
+    if (!QTest::qWaitFor([&] { return !workspace->isBusy() && !workspace->ticket().talao().isEmpty(); }, 10000)) {
         return nullptr;
     }
     return workspace;

@@ -7,7 +7,7 @@
 
 #include "core/texts/pos_locale_controller.h"
 #include "pos/protocol/shared_functions.h"
-#include "pos/sale/classic_close_read_back.h"
+#include "pos/sale/close/classic_close_read_back.h"
 
 #include <chrono>
 

@@ -8,7 +8,7 @@
 
 #include <optional>
 
-// The customer of a sale as the workspace holds it, and how a ticket read changes it.
+// The customer of a sale as ClassicSaleCustomer holds it, and how a ticket read changes it.
 struct APP_EXPORT ClassicTicketCustomer
 {
     std::optional<PosEntitySearchResult> customer;

@@ -1,50 +1,32 @@
 #include "pos/sale/classic_workspace.h"
 
-#include "core/settings/app_config.h"
-#include "core/settings/config_service.h"
-#include "core/texts/pos_locale_catalog.h"
-#include "core/texts/pos_locale_controller.h"
 #include "core/texts/pos_text.h"
-#include "platform/errors/format_error.h"
-#include "platform/errors/state_error.h"
 #include "platform/ui/dialog_waiter.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/task_runner.h"
 #include "pos/controls/classic/classic_brand.h"
 #include "pos/controls/classic/classic_keypad.h"
 #include "pos/controls/pos_loading_gif.h"
-#include "pos/protocol/classic_pos_repository.h"
 #include "pos/protocol/classic_workspace_failure_text.h"
-#include "pos/protocol/pos_service.h"
-#include "pos/protocol/pos_temporary_service.h"
-#include "pos/sale/classic_mutation_queue.h"
 #include "pos/sale/classic_pos_screen.h"
 #include "pos/sale/classic_pos_screen_inputs.h"
 #include "pos/sale/classic_ticket_panel_notifier.h"
-#include "pos/sale/classic_ticket_reader.h"
+#include "pos/sale/close/classic_sale_close.h"
 
+#include <QFont>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
-#include <cmath>
-
 namespace {
 
-std::optional<QDateTime> accessTimeOf(const Row &row)
+// Marks `finished` once `operation` returned without failing.
+QCoro::Task<void> markingEnd(std::function<QCoro::Task<void>()> operation, std::shared_ptr<bool> finished)
 {
-    QString text = row.value(QStringLiteral("Data_Acesso")).trimmed();
-    const int space = text.indexOf(u' ');
-    if (space >= 0) {
-        text[space] = u'T';
-    }
-    const QDateTime date = QDateTime::fromString(text, Qt::ISODate);
-    if (text.isEmpty() || !date.isValid()) {
-        return std::nullopt;
-    }
-    return QDateTime(date.date(), date.time());
+    co_await operation();
+    *finished = true;
 }
 
 } // namespace
@@ -55,6 +37,10 @@ ClassicWorkspace::ClassicWorkspace(ClassicWorkspaceInputs inputs, QWidget *paren
     , m_screen(new ClassicPosScreen)
     , m_loading(new PosLoadingGif(430, this))
     , m_ticketPanel(new ClassicTicketPanelNotifier(this))
+    , m_setup(m_inputs.data, m_inputs.terminal)
+    , m_ticket(host(), m_setup.terminal(), m_ticketPanel,
+               [this](const ClassicTicketRead &read, bool otherTicket) { m_customer.follow(read, otherTicket); })
+    , m_customer(host(), m_setup.terminal(), m_ticket)
 {
     setObjectName(QStringLiteral("classic-workspace"));
     auto *layout = new QVBoxLayout(this);
@@ -63,129 +49,89 @@ ClassicWorkspace::ClassicWorkspace(ClassicWorkspaceInputs inputs, QWidget *paren
     // Taps pass through the animation: the screen itself ignores commands while busy.
     m_loading->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_loading->hide();
-    m_queue = new ClassicMutationQueue([this](ClassicPendingMutation m) { return sendMutation(std::move(m)); },
-                                       [this](std::exception_ptr error) { showFailure(error); }, this);
-    connect(m_queue, &ClassicMutationQueue::idle, this, &ClassicWorkspace::scheduleTicketRefresh);
-    m_refreshTimer.setSingleShot(true);
-    m_refreshTimer.setInterval(refreshDelayMs);
-    connect(&m_refreshTimer, &QTimer::timeout, this, [this] { TaskRunner::run(this, refreshTicket()); });
-
-    // A language chosen in the settings while the sale is open applies on return, not at the next start.
-    connect(&PosLocaleController::instance(), &PosLocaleController::changed, this, [this] {
-        const std::optional<QString> code = PosLocaleController::configuredCode();
-        if (code && !code->trimmed().isEmpty() && code != m_localeCode) {
-            m_localeCode = code;
-            redraw();
-        }
-    });
+    connect(&m_setup, &ClassicTerminalSetup::changed, this, &ClassicWorkspace::redraw);
     redraw();
-    TaskRunner::run(this, syncConfiguredLocale());
-    run([this] { return start(); });
+    TaskRunner::run(this, m_setup.syncConfiguredLocale());
+    run([this] {
+        const QPointer<ClassicTicket> ticket(&m_ticket);
+        return m_setup.start(ticket);
+    });
 }
 
-ClassicWorkspace::~ClassicWorkspace()
+ClassicSaleHost ClassicWorkspace::host()
 {
-    m_refreshTimer.stop();
+    ClassicSaleHost host;
+    host.page = this;
+    host.data = m_inputs.data;
+    host.pages = m_inputs.pages;
+    host.text = [this] { return text(); };
+    host.redraw = [this] { redraw(); };
+    host.showFailure = [this](std::exception_ptr error) { showFailure(error); };
+    host.clearMessage = [this] { m_message.reset(); };
+    host.isBusy = [this] { return m_busy; };
+    host.run = [this](ClassicSaleHost::Operation operation) { run(std::move(operation)); };
+    host.runToEnd = [this](ClassicSaleHost::Operation operation) { return runToEnd(std::move(operation)); };
+    host.drainServerQueueForClose = [this] { return drainServerQueueForClose(); };
+    host.finishEntry = [this] { return finishEntry(); };
+    host.notice = [this](QString title, QString body) { return notice(std::move(title), std::move(body)); };
+    host.pendingPage = [this] { return pendingPage(); };
+    host.askQuestion = [this](ClassicQuestion question) { return askQuestion(std::move(question)); };
+    return host;
 }
 
-bool ClassicWorkspace::mesaZero() const
+std::shared_ptr<ClassicSaleClose> ClassicWorkspace::newClose()
 {
-    return m_inputs.terminal == PosTerminal::mesaZero;
-}
-
-bool ClassicWorkspace::orderCard() const
-{
-    return m_inputs.terminal == PosTerminal::balcao || m_inputs.terminal == PosTerminal::varejo;
-}
-
-bool ClassicWorkspace::entryOnly() const
-{
-    return m_inputs.terminal == PosTerminal::restaurante2 || m_inputs.terminal == PosTerminal::varejo;
-}
-
-QString ClassicWorkspace::positionCode() const
-{
-    return orderCard() ? QStringLiteral("-1") : QStringLiteral("00");
-}
-
-QString ClassicWorkspace::activeMesa() const
-{
-    return mesaZero() ? QStringLiteral("0") : m_mesa.trimmed();
-}
-
-QString ClassicWorkspace::companyCountry() const
-{
-    const QString country = m_inputs.data.pais.trimmed().toUpper();
-    return country.isEmpty() ? QStringLiteral("PT") : country;
-}
-
-int ClassicWorkspace::pendingRequests() const
-{
-    return m_queue->pending();
+    return std::make_shared<ClassicSaleClose>(host(), m_setup.terminal(), m_ticket, m_customer);
 }
 
 PosText ClassicWorkspace::text() const
 {
-    std::optional<QString> code = m_localeCode ? m_localeCode : PosLocaleController::configuredCode();
-    if (!code || code->trimmed().isEmpty()) {
-        code = QStringLiteral("pt");
-    }
-    return PosText::fromCode(*code);
-}
-
-int ClassicWorkspace::readNumeroMesas(const Row &row)
-{
-    for (const char *key : {"Numero_Mesas", "Número_Mesas", "Mesas", "POS_Mesas", "POS.Numero_Mesas", "POS.Mesas"}) {
-        bool ok = false;
-        const int value = row.value(QString::fromUtf8(key)).trimmed().toInt(&ok);
-        if (ok && value > 0) {
-            return std::min(value, maxTables);
-        }
-    }
-    return defaultTables;
+    return m_setup.text();
 }
 
 ClassicPosScreenInputs ClassicWorkspace::screenInputs()
 {
+    const ClassicTerminal &terminal = m_setup.terminal();
+    const ClassicTicketCustomer &customer = m_customer.customer();
     ClassicPosScreenInputs in;
-    in.articles = m_articles;
-    in.categories = m_categories;
+    in.articles = terminal.articles();
+    in.categories = terminal.categories();
     in.ticketPanel = m_ticketPanel;
     in.imageScope = m_inputs.data.caminho + u'|' + m_inputs.data.empresa;
-    in.activeMesa = activeMesa();
+    in.activeMesa = m_ticket.activeMesa();
     in.user = m_inputs.data.utilizador;
-    in.entityLabel = m_customer.vat.trimmed();
-    in.entityNameLabel = m_customer.customer ? m_customer.customer->name.trimmed() : QString();
+    in.entityLabel = customer.vat.trimmed();
+    in.entityNameLabel = customer.customer ? customer.customer->name.trimmed() : QString();
     in.busy = m_busy;
-    in.mesaZero = mesaZero();
-    in.entryOnly = entryOnly();
-    in.positionKind = orderCard() ? QStringLiteral("Comanda") : QStringLiteral("Posição");
-    if (!mesaZero() && !orderCard()) {
+    in.mesaZero = terminal.mesaZero();
+    in.entryOnly = terminal.entryOnly();
+    in.positionKind = terminal.orderCard() ? QStringLiteral("Comanda") : QStringLiteral("Posição");
+    if (!terminal.mesaZero() && !terminal.orderCard()) {
         in.onChoosePosition = [this] { TaskRunner::run(this, choosePosition()); };
     }
-    if (!entryOnly()) {
-        in.onEditVat = [this] { TaskRunner::run(this, editVat()); };
+    if (!terminal.entryOnly()) {
+        in.onEditVat = [this] { TaskRunner::run(this, m_customer.editVat()); };
     }
-    in.command = m_command;
-    in.positionText = activeMesa().rightJustified(2, u'0');
+    in.command = m_ticket.command();
+    in.positionText = m_ticket.activeMesa().rightJustified(2, u'0');
     in.statusMessage = m_message;
-    in.ticketTime = m_ticketTime;
-    in.accessTime = m_accessTime;
+    in.ticketTime = m_ticket.ticketTime();
+    in.accessTime = terminal.accessTime();
     in.brand = classicBrandForServer(m_inputs.data.apiUrl);
     in.onInsert = [this](ClassicArticle article, ClassicKeypad *keypad, QString typed) {
         try {
-            insert(article, keypad, typed);
+            m_ticket.insert(article, keypad, typed);
         } catch (...) {
             showFailure(std::current_exception());
         }
     };
     in.onAction = [this](QString key, ClassicKeypad *keypad, QString typed) { action(key, keypad, typed); };
     in.onCategory = [this](QString code) { chooseCategory(code); };
-    if (!mesaZero()) {
+    if (!terminal.mesaZero()) {
         in.onPositionChanged = [this](QString position) {
             run([this, position] {
-                m_mesa = position;
-                return ticket();
+                m_ticket.setMesa(position);
+                return m_ticket.read();
             });
         };
     }
@@ -248,72 +194,127 @@ QCoro::Task<void> ClassicWorkspace::runOperation(std::function<QCoro::Task<void>
     redraw();
 }
 
-QCoro::Task<void> ClassicWorkspace::syncConfiguredLocale()
+QCoro::Task<bool> ClassicWorkspace::runToEnd(std::function<QCoro::Task<void>()> operation)
 {
-    QPointer<ClassicWorkspace> self(this);
-    const std::optional<AppConfig> config = co_await ConfigService::load();
-    if (!self || !config || config->speechLocale.trimmed().isEmpty()) {
-        co_return;
+    if (m_busy) {
+        co_return false; // dropped, as run() drops it
     }
-    const QString code = PosLocaleCatalog::normalizeConfiguredCode(config->speechLocale);
-    PosLocaleController::useConfiguredCode(code);
-    if (code != m_localeCode) {
-        m_localeCode = code;
-        redraw();
-    }
+    auto finished = std::make_shared<bool>(false);
+    m_busy = true;
+    m_message.reset();
+    redraw();
+    // Named, not a temporary: g++ 12 destroys temporaries of a coroutine call twice.
+    std::function<QCoro::Task<void>()> marked = [operation, finished] { return markingEnd(operation, finished); };
+    co_await runOperation(std::move(marked));
+    co_return *finished;
 }
 
-QCoro::Task<void> ClassicWorkspace::start()
+QCoro::Task<bool> ClassicWorkspace::drainServerQueueForClose()
 {
+    if (m_ticket.pendingRequests() == 0) {
+        co_return true;
+    }
     QPointer<ClassicWorkspace> self(this);
-    co_await syncConfiguredLocale();
-    if (!self) {
-        co_return;
-    }
-    const PosText texts = text();
-    if (mesaZero() || (!orderCard() && m_mesa.isEmpty())) {
-        m_mesa = QStringLiteral("0");
-    }
-    const GlobalData data = m_inputs.data;
-    const std::optional<QString> config = co_await PosService::getPosConfig(data);
-    if (!self) {
-        co_return;
-    }
-    if (!config || config->trimmed().isEmpty()) {
-        throw StateError(texts.ui(QStringLiteral("companyDocumentTypeReadFailed")));
-    }
-    const Rows rows = ClassicPosRepository::rows(*config);
-    const Row row = rows.isEmpty() ? Row() : rows.first();
-    m_documentType = row.value(QStringLiteral("Tipo_Documento")).trimmed().toUpper();
-    m_tableCount = readNumeroMesas(row);
-    m_accessTime = accessTimeOf(row);
-    if (m_documentType.isEmpty()) {
-        throw StateError(texts.ui(QStringLiteral("companyDocumentTypeNotConfigured")));
-    }
-    if (!m_repository) {
-        m_repository = std::make_shared<ClassicPosRepository>(data);
-    }
-    // The load resumes after its replies even when the workspace is gone meanwhile: this
-    // frame keeps the repository it runs on alive until then.
-    const std::shared_ptr<ClassicPosRepository> repository = m_repository;
-    co_await repository->loadLayout();
-    if (!self) {
-        co_return;
-    }
-    m_categories = m_repository->categories();
-    m_articles = m_repository->articles(m_categories.isEmpty() ? QString() : m_categories.first().code);
+    m_busy = true;
+    m_message = text().ui(QStringLiteral("finishingPendingRequests"));
     redraw();
-    if (!activeMesa().isEmpty()) {
-        co_await ticket();
+    const bool finished = co_await m_ticket.requestsSent();
+    if (!self || !finished) {
+        co_return false;
     }
+    if (m_ticket.pendingRequests() > 0) {
+        m_busy = false;
+        redraw();
+        co_return false;
+    }
+    m_message.reset();
+    m_busy = false;
+    redraw();
+    co_return true;
 }
 
 void ClassicWorkspace::chooseCategory(const QString &code)
 {
-    if (!m_repository) {
-        m_repository = std::make_shared<ClassicPosRepository>(m_inputs.data);
-    }
-    // The layout is held in memory, so the articles of the latest tap are shown at once.
-    m_articles = m_repository->articles(code);
+    m_setup.showCategory(code);
     redraw();
+}
+
+QCoro::Task<void> ClassicWorkspace::choosePosition()
+{
+    if (m_busy || m_setup.terminal().mesaZero() || m_setup.terminal().orderCard()) {
+        co_return;
+    }
+    QPointer<ClassicWorkspace> self(this);
+    if (!m_inputs.pages.choosePosition) {
+        co_await pendingPage();
+        co_return;
+    }
+    const auto page = m_inputs.pages.choosePosition;
+    ClassicPositionRequest request{m_inputs.data, m_inputs.terminal, m_ticket.mesa(), m_setup.terminal().documentType(),
+                                   m_setup.terminal().tableCount()};
+    const std::optional<QString> chosen = co_await page(this, std::move(request));
+    if (!self || !chosen) {
+        co_return;
+    }
+    const QString position = *chosen;
+    run([this, position] {
+        m_ticket.setMesa(position);
+        m_customer.forget();
+        m_ticket.clearTicket();
+        return m_ticket.read();
+    });
+}
+
+QCoro::Task<void> ClassicWorkspace::finishEntry()
+{
+    if (m_busy || m_ticket.ticketLines().isEmpty() || m_ticket.activeMesa().isEmpty()) {
+        co_return;
+    }
+    QPointer<ClassicWorkspace> self(this);
+    const bool drained = co_await drainServerQueueForClose();
+    if (!self || !drained) {
+        co_return;
+    }
+    // Through run(), awaited here so the selector opens only after the review closed.
+    m_busy = true;
+    m_message.reset();
+    redraw();
+    co_await runOperation(std::bind(&ClassicTicket::registerEntry, &m_ticket));
+    if (!self) {
+        co_return;
+    }
+    if (m_ticket.mesa().isEmpty() && !m_message) {
+        co_await choosePosition();
+    }
+}
+
+QCoro::Task<void> ClassicWorkspace::notice(QString title, QString body)
+{
+    if (m_inputs.pages.notice) {
+        const auto page = m_inputs.pages.notice;
+        co_await page(this, title, body);
+        co_return;
+    }
+    auto *box = new QMessageBox(QMessageBox::NoIcon, title, body, QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("workspace-notice"));
+    if (!title.isEmpty()) {
+        // The window title is not shown where the sheet has no frame: the title heads the text.
+        box->setTextFormat(Qt::PlainText);
+        box->setText(title);
+        box->setInformativeText(body);
+        QFont heading = box->font();
+        heading.setBold(true);
+        if (auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"))) {
+            label->setFont(heading);
+        }
+    }
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+    co_await awaitDialog(box);
+}
+
+QCoro::Task<void> ClassicWorkspace::pendingPage()
+{
+    const PosText texts = PosText::of(this);
+    co_await notice(QString(), texts.ui(QStringLiteral("originalButtonPending")));
 }

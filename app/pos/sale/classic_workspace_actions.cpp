@@ -13,12 +13,10 @@
 #include "pos/controls/pos_loading_gif.h"
 #include "pos/models/pos_numbers.h"
 #include "pos/models/produto_pos.h"
-#include "pos/protocol/classic_pos_repository.h"
 #include "pos/protocol/pos_service.h"
-#include "pos/protocol/pos_temporary_service.h"
 #include "pos/protocol/readers/pos_soap_rows.h"
 #include "pos/sale/calculator/classic_multiplication_dialog.h"
-#include "pos/sale/classic_mutation_queue.h"
+#include "pos/sale/close/classic_sale_close.h"
 #include "pos/sale/copy/copy_document_types.h"
 #include "pos/sale/images/product_image_cache.h"
 
@@ -39,14 +37,9 @@ ClassicArticle articleOf(const QString &code, const QString &description)
 
 } // namespace
 
-QString ClassicWorkspace::customerCode() const
-{
-    return m_customer.customer ? m_customer.customer->code : QString();
-}
-
 void ClassicWorkspace::action(const QString &key, ClassicKeypad *keypad, const QString &typedPosition)
 {
-    if (m_closing) {
+    if (m_ticket.isClosing()) {
         return; // the ticket is being closed
     }
     // What a command raises (a refused insert, a failed search) is shown, never dropped.
@@ -63,7 +56,7 @@ QCoro::Task<void> ClassicWorkspace::dispatch(QString key, QPointer<ClassicKeypad
     static const QStringList notOnEntryTerminals{QStringLiteral("Entidades"), QStringLiteral("Histórico"),
                                                  QStringLiteral("Relatórios"), QStringLiteral("Copiar"),
                                                  QStringLiteral("Quick")};
-    if (entryOnly() && notOnEntryTerminals.contains(key)) {
+    if (m_setup.terminal().entryOnly() && notOnEntryTerminals.contains(key)) {
         co_return;
     }
     if (key.startsWith(QStringLiteral("Selecionar:"))) {
@@ -76,9 +69,9 @@ QCoro::Task<void> ClassicWorkspace::dispatch(QString key, QPointer<ClassicKeypad
     } else if (key == u"Ler código de barras") {
         co_await readBarcode(keypad, typedPosition);
     } else if (key == u"Entidades") {
-        co_await selectEntity();
+        co_await m_customer.selectEntity();
     } else if (key == u"Inserir" || key == u"Eliminar") {
-        m_command = key == u"Inserir" ? QStringLiteral("I") : QStringLiteral("E");
+        m_ticket.setCommand(key == u"Inserir" ? QStringLiteral("I") : QStringLiteral("E"));
         redraw();
         insertReference(keypad, typedPosition);
     } else if (key == u"Histórico") {
@@ -107,7 +100,7 @@ void ClassicWorkspace::insertReference(ClassicKeypad *keypad, const QString &typ
     if (reference.isEmpty()) {
         return; // "Eliminar" stays armed for the next article tap
     }
-    insert(articleOf(reference, reference), keypad, typedPosition);
+    m_ticket.insert(articleOf(reference, reference), keypad, typedPosition);
 }
 
 QCoro::Task<void> ClassicWorkspace::searchArticle(QPointer<ClassicKeypad> keypad, QString typedPosition)
@@ -118,11 +111,11 @@ QCoro::Task<void> ClassicWorkspace::searchArticle(QPointer<ClassicKeypad> keypad
     }
     QPointer<ClassicWorkspace> self(this);
     const auto page = m_inputs.pages.articleSearchPage;
-    const std::optional<ProdutoPos> product = co_await page(this, m_inputs.data, customerCode());
+    const std::optional<ProdutoPos> product = co_await page(this, m_inputs.data, m_customer.customerCode());
     if (!self || !product || !keypad) {
         co_return;
     }
-    insert(articleOf(product->referencia, product->descricao), keypad, typedPosition);
+    m_ticket.insert(articleOf(product->referencia, product->descricao), keypad, typedPosition);
 }
 
 QCoro::Task<void> ClassicWorkspace::readBarcode(QPointer<ClassicKeypad> keypad, QString typedPosition)
@@ -138,14 +131,16 @@ QCoro::Task<void> ClassicWorkspace::readBarcode(QPointer<ClassicKeypad> keypad, 
     if (!self || code.isEmpty()) {
         co_return;
     }
-    const std::optional<QString> reply = co_await PosService::searchProdutos(m_inputs.data, customerCode(), code);
+    const std::optional<QString> reply =
+        co_await PosService::searchProdutos(m_inputs.data, m_customer.customerCode(), code);
     if (!self) {
         co_return;
     }
     const QList<ProdutoPos> products = reply ? parseProdutosFromXml(*reply) : QList<ProdutoPos>();
     if (products.size() == 1) {
         if (keypad) {
-            insert(articleOf(products.first().referencia, products.first().descricao), keypad, typedPosition);
+            m_ticket.insert(articleOf(products.first().referencia, products.first().descricao), keypad,
+                            typedPosition);
         }
         co_return;
     }
@@ -172,7 +167,7 @@ QCoro::Task<void> ClassicWorkspace::copyDocument()
     if (!self || !drained) {
         co_return;
     }
-    if (activeMesa().isEmpty()) {
+    if (m_ticket.activeMesa().isEmpty()) {
         const PosText texts = text();
         co_await notice(texts.ui(QStringLiteral("copyDocument")), texts.ui(QStringLiteral("openTicketFirst")));
         co_return;
@@ -187,42 +182,31 @@ QCoro::Task<void> ClassicWorkspace::copyDocument()
         co_return;
     }
     const CopyDocumentRequest wanted = *request;
-    run([this, wanted] { return copyInto(wanted); });
-}
-
-QCoro::Task<void> ClassicWorkspace::copyInto(CopyDocumentRequest request)
-{
-    QPointer<ClassicWorkspace> self(this);
-    const GlobalData data = m_inputs.data;
-    const QString ticketNumber = m_talao.isEmpty() ? QStringLiteral("0") : m_talao;
-    co_await PosService::editTicket(QStringLiteral("POS.Copy"), PosService::newComId(data), data, activeMesa(),
-                                    ticketNumber, request.documentType, request.series, request.number);
-    if (self) {
-        co_await ticket();
-    }
+    run([this, wanted] { return m_ticket.copyInto(wanted); });
 }
 
 QCoro::Task<void> ClassicWorkspace::closeCommand(QString typedPosition, bool quick)
 {
-    if (orderCard() && activeMesa().isEmpty()) {
+    if (m_setup.terminal().orderCard() && m_ticket.activeMesa().isEmpty()) {
         // The screen shows "00" while no card is chosen: a card 0 typed or shown is no card,
         // and closing it would charge a ticket the cashier never saw.
         const std::optional<qint64> card = PosNumbers::parseWholeNumber(typedPosition.trimmed());
-        if (!isOrderCardNumberText(typedPosition) || !card || *card <= 0) {
+        if (!ClassicTerminal::isOrderCardNumberText(typedPosition) || !card || *card <= 0) {
             m_message = text().ui(QStringLiteral("chooseCommandFirst"));
             redraw();
             SnackBar::show(this, *m_message);
             co_return;
         }
-        m_mesa = typedPosition.trimmed();
+        m_ticket.setMesa(typedPosition.trimmed());
         redraw();
     }
-    co_await closeSale(typedPosition, quick);
+    const std::shared_ptr<ClassicSaleClose> close = newClose();
+    co_await close->run(typedPosition, quick);
 }
 
 QCoro::Task<void> ClassicWorkspace::deleteAllLines()
 {
-    if (activeMesa().isEmpty() || (m_ticketLines.isEmpty() && m_queue->pending() == 0)) {
+    if (m_ticket.activeMesa().isEmpty() || (m_ticket.ticketLines().isEmpty() && m_ticket.pendingRequests() == 0)) {
         co_return;
     }
     // Taps made before the command reach the back end first, so none reappears after it.
@@ -235,29 +219,7 @@ QCoro::Task<void> ClassicWorkspace::deleteAllLines()
     if (!self || !confirmed.value_or(false)) {
         co_return;
     }
-    run([this] { return removeAllLines(); });
-}
-
-QCoro::Task<void> ClassicWorkspace::removeAllLines()
-{
-    QPointer<ClassicWorkspace> self(this);
-    const GlobalData data = m_inputs.data;
-    if (entryOnly()) {
-        const PosTemporaryResult entry =
-            co_await PosTemporaryService::insertTemporary(QStringLiteral("R"), data, activeMesa(), positionCode(), 0, QString());
-        if (self) {
-            applyTemporaryLines(entry.lines());
-        }
-        co_return;
-    }
-    // Named first: g++ 12 destroys a conditional's temporaries twice inside a co_await'ed call.
-    const QString version = orderCard() ? QStringLiteral("2.0") : QStringLiteral("1.0");
-    const std::optional<QString> reply =
-        co_await PosService::insertPOS(QStringLiteral("R"), data, activeMesa(), positionCode(), 0, QString(), version);
-    ClassicPosRepository::requireNoFault(reply);
-    if (self) {
-        co_await ticket();
-    }
+    run([this] { return m_ticket.removeAllLines(); });
 }
 
 QCoro::Task<std::optional<bool>> ClassicWorkspace::askDeleteAll()
@@ -322,7 +284,7 @@ QCoro::Task<void> ClassicWorkspace::others(QPointer<ClassicKeypad> keypad)
         co_return;
     }
     if (*chosen == u"Atualizar talão") {
-        run([this] { return ticket(); });
+        run([this] { return m_ticket.read(); });
     } else if (*chosen == u"Renovar imagens") {
         co_await renewImages();
     } else if (*chosen == u"Configuração") {

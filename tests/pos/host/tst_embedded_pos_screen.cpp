@@ -83,7 +83,8 @@ private:
     static bool settled(const EmbeddedPosScreen *page)
     {
         return page->body() == EmbeddedPosScreen::Body::accessDenied
-               || (page->workspace() && !page->workspace()->isBusy() && !page->workspace()->categories().isEmpty());
+               || (page->workspace() && !page->workspace()->isBusy()
+                   && !page->workspace()->terminal().categories().isEmpty());
     }
 
     void store(PosTerminal terminal, const QString &language = QStringLiteral("pt-PT"))
@@ -271,10 +272,10 @@ private Q_SLOTS:
         QTRY_VERIFY(settled(page));
         ClassicWorkspace *workspace = page->workspace();
         // The seeded open ticket of table 0 and the categories of the sample layout.
-        QTRY_VERIFY(!workspace->talao().isEmpty());
-        QCOMPARE(workspace->activeMesa(), QStringLiteral("0"));
-        QVERIFY(workspace->categories().size() >= 11);
-        QCOMPARE(workspace->customer().customer.has_value(), false);
+        QTRY_VERIFY(!workspace->ticket().talao().isEmpty());
+        QCOMPARE(workspace->ticket().activeMesa(), QStringLiteral("0"));
+        QVERIFY(workspace->terminal().categories().size() >= 11);
+        QCOMPARE(workspace->customer().customer().customer.has_value(), false);
     }
 };
 

@@ -3,10 +3,13 @@
 // end, no keyring, and a workspace left while its layout loads; all against the sample back
 // end in-process with its knobs.
 #include "core/texts/pos_text.h"
+#include "platform/async/shared_outcome.h"
+#include "platform/errors/format_error.h"
 #include "pos/protocol/pos_close_uncertain_exception.h"
-#include "pos/sale/classic_pending_close_judge.h"
 #include "pos/sale/classic_ticket_reader.h"
 #include "pos/sale/classic_workspace.h"
+#include "pos/sale/close/classic_pending_close_judge.h"
+#include "pos/sale/close/classic_sale_close.h"
 
 #include "await_task.h"
 #include "close_sale_backend.h"
@@ -47,6 +50,14 @@ QString newestDocument(const CloseSaleBackend &sale)
     return query.exec() && query.next() ? query.value(0).toString() : QString();
 }
 
+using HeldPayment = Async::SharedOutcome<std::optional<ClassicPaymentRequest>>;
+
+// A payment page that answers only when the test says so.
+QCoro::Task<std::optional<ClassicPaymentRequest>> heldPaymentAnswer(std::shared_ptr<HeldPayment> held)
+{
+    co_return co_await held->wait();
+}
+
 void nameCounterCustomer(const CloseSaleBackend &sale, const QString &name)
 {
     QSqlQuery query(sale.sample->database());
@@ -68,7 +79,7 @@ private:
 
     static void closeSale(ClassicWorkspace &workspace, bool quick)
     {
-        QVERIFY(awaitTask(workspace.closeSale(QStringLiteral("0"), quick)).ok());
+        QVERIFY(awaitTask(workspace.newClose()->run(QStringLiteral("0"), quick)).ok());
         QTRY_VERIFY(!workspace.isBusy());
     }
 
@@ -76,7 +87,7 @@ private:
     static void closeConfirming(ClassicWorkspace &workspace, bool quick, const QString &question,
                                 QString *asked = nullptr)
     {
-        QCoro::Task<void> close = workspace.closeSale(QStringLiteral("0"), quick);
+        QCoro::Task<void> close = workspace.newClose()->run(QStringLiteral("0"), quick);
         QPointer<QMessageBox> box;
         QTRY_VERIFY((box = workspace.findChild<QMessageBox *>(question + QStringLiteral("-question"))));
         if (asked) {
@@ -144,8 +155,8 @@ private Q_SLOTS:
         }
         auto workspace = startedCloseWorkspace(sale, pages);
         QVERIFY(workspace);
-        const QString ticket = workspace->talao();
-        const QString coffee = workspace->m_lines.first().descricao;
+        const QString ticket = workspace->ticket().talao();
+        const QString coffee = workspace->ticket().lines().first().descricao;
         const int issuedBefore = sale.issuedDocuments();
 
         switch (review) {
@@ -342,7 +353,45 @@ private Q_SLOTS:
         // A new workspace starts behind it; the old load's last reply comes first.
         auto again = startedCloseWorkspace(sale, pages);
         QVERIFY(again);
-        QVERIFY(!again->categories().isEmpty());
+        QVERIFY(!again->terminal().categories().isEmpty());
+    }
+
+    // "Voltar ao Quenzor" while the payment page is open: what the page still offers is
+    // refused, and the close ends once the page answers, sending nothing.
+    void leavingWhileThePaymentPageIsOpen()
+    {
+        CloseSaleBackend sale;
+        ScriptedClosePages pages;
+        auto held = std::make_shared<HeldPayment>();
+        auto shown = std::make_shared<std::optional<ClassicPaymentScreenArgs>>();
+        pages.scriptPayment([held, shown](ClassicPaymentScreenArgs args) {
+            *shown = std::move(args);
+            return heldPaymentAnswer(held);
+        });
+        std::unique_ptr<ClassicWorkspace> workspace = startedCloseWorkspace(sale, pages);
+        QVERIFY(workspace);
+        std::shared_ptr<ClassicSaleClose> made = workspace->newClose();
+        const std::weak_ptr<ClassicSaleClose> running = made;
+        QCoro::Task<void> close = made->run(QStringLiteral("0"), false);
+        made.reset();
+        QTRY_VERIFY(shown->has_value());
+        QVERIFY(workspace->isClosing());
+        workspace.reset();
+        QVERIFY(!running.expired()); // the close holds itself until its end
+
+        std::optional<QString> refusal;
+        try {
+            (void)(*shown)->onApplyDiscount(10, 0);
+        } catch (const FormatError &e) {
+            refusal = e.message();
+        }
+        QCOMPARE(refusal, QStringLiteral("O talão mudou durante o desconto."));
+        held->succeed(cashRequest(QStringLiteral("FS"), QStringLiteral("1.00")));
+        QVERIFY(awaitTask(std::move(close)).ok());
+        QVERIFY(sale.requests(QStringLiteral("POS.Discount")).isEmpty());
+        QVERIFY(sale.requests(QStringLiteral("POS.Close")).isEmpty());
+        QVERIFY(sale.requests(QStringLiteral("POS.Payment.Add")).isEmpty());
+        QVERIFY(running.expired()); // the page's arguments, still kept, do not keep it
     }
 };
 

@@ -3,6 +3,7 @@
 // cashier does not send it, freed only when the back end refused its content.
 #include "pos/protocol/pos_close_uncertain_exception.h"
 #include "pos/sale/classic_workspace.h"
+#include "pos/sale/close/classic_sale_close.h"
 
 #include "await_task.h"
 #include "close_sale_backend.h"
@@ -27,7 +28,7 @@ private:
 
     static void closeSale(ClassicWorkspace &workspace, bool quick)
     {
-        QVERIFY(awaitTask(workspace.closeSale(QStringLiteral("0"), quick)).ok());
+        QVERIFY(awaitTask(workspace.newClose()->run(QStringLiteral("0"), quick)).ok());
     }
 
     enum Loss { LostReply, LostRequest, DocumentUnread };
@@ -45,12 +46,12 @@ private:
     {
         UnknownClose out;
         std::unique_ptr<ClassicWorkspace> workspace = startedCloseWorkspace(sale, pages);
-        if (!workspace || workspace->m_lines.isEmpty()) {
+        if (!workspace || workspace->ticket().lines().isEmpty()) {
             return out;
         }
-        out.ticket = workspace->talao();
+        out.ticket = workspace->ticket().talao();
         out.issuedBefore = sale.issuedDocuments();
-        out.closedLine = workspace->m_lines.first().descricao;
+        out.closedLine = workspace->ticket().lines().first().descricao;
         sale.losePartialCloseReply = loss == LostReply;
         sale.losePartialCloseRequest = loss == LostRequest;
         sale.fiscalIdentityFromRead = loss == DocumentUnread ? 0 : 1;
@@ -66,7 +67,7 @@ private:
     // A close that finds the ticket's pending close, answered "Reenviar fecho" or "Cancelar".
     static void closeAnswering(ClassicWorkspace &workspace, bool resend)
     {
-        QCoro::Task<void> close = workspace.closeSale(QStringLiteral("0"), false);
+        QCoro::Task<void> close = workspace.newClose()->run(QStringLiteral("0"), false);
         QMessageBox *box = nullptr;
         QTRY_VERIFY((box = workspace.findChild<QMessageBox *>(QStringLiteral("pending-close-question"))));
         QCOMPARE(box->windowTitle(), QStringLiteral("Fecho parcial pendente"));
@@ -137,8 +138,8 @@ private Q_SLOTS:
         QVERIFY(!sale.pendingCloseRecord(ticket));
         // The close asked now goes on: the payment page again, on what the ticket holds, with
         // the cashier's own partial choice (still open) chosen again.
-        QCOMPARE(pages.calls().payments.last().lines, workspace->m_lines);
-        QCOMPARE(workspace->talao(), ticket);
+        QCOMPARE(pages.calls().payments.last().lines, workspace->ticket().lines());
+        QCOMPARE(workspace->ticket().talao(), ticket);
         const QList<PosPartialCloseLine> kept = pages.calls().payments.last().partialLines;
         QCOMPARE(kept.size(), 1);
         QCOMPARE(kept.first().description, coffee);
@@ -165,13 +166,13 @@ private Q_SLOTS:
         QVERIFY(start.workspace);
         ClassicWorkspace &workspace = *start.workspace;
         QCOMPARE(workspace.message().value_or(QString()), QString::fromUtf8(PosCloseUncertainException().what()));
-        QCOMPARE(workspace.m_lines.first().descricao, start.closedLine);
-        QCOMPARE(workspace.m_lines.first().quantidade, left);
+        QCOMPARE(workspace.ticket().lines().first().descricao, start.closedLine);
+        QCOMPARE(workspace.ticket().lines().first().quantidade, left);
         double shown = 0;
-        for (const ClassicTicketLine &line : workspace.m_ticketLines) {
+        for (const ClassicTicketLine &line : workspace.ticket().ticketLines()) {
             shown += line.total;
         }
-        QCOMPARE(qRound64(shown * 100), qRound64(workspace.m_total.value_or(-1) * 100));
+        QCOMPARE(qRound64(shown * 100), qRound64(workspace.ticket().total().value_or(-1) * 100));
     }
 
     void pendingPartialCloseStaysWhenNotSentAgain()

@@ -11,8 +11,8 @@
 #include "pos/history/pos_history_list_model.h"
 #include "pos/history/pos_history_screen.h"
 #include "pos/models/pos_numbers.h"
-#include "pos/sale/classic_close_read_back.h"
 #include "pos/sale/classic_pos_screen.h"
+#include "pos/sale/close/classic_close_read_back.h"
 #include "pos/sale/payment/classic_payment_screen.h"
 #include "pos/sale/payment/classic_payment_state.h"
 
@@ -194,7 +194,7 @@ private Q_SLOTS:
         QFETCH(QString, shownOnOthers);
         SampleSale sale;
         SaleWindow w(sale, PosTerminal::restaurante);
-        QTRY_VERIFY_WITH_TIMEOUT(!w.workspace->isBusy() && !w.workspace->talao().isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.workspace->isBusy() && !w.workspace->ticket().talao().isEmpty(), 10000);
         QTRY_VERIFY(w.tile(reference));
         ClassicKeypad *keypad = w.workspace->screen()->keypad();
         keypad->select(ClassicField::discount);
@@ -202,8 +202,8 @@ private Q_SLOTS:
             keypad->press(QString(key));
         }
         QTest::mouseClick(w.tile(reference), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(sale.ticketLines(QStringLiteral("0")).size() == 3 && w.workspace->pendingRequests() == 0
-                                     && !w.workspace->isBusy(),
+        QTRY_VERIFY_WITH_TIMEOUT(sale.ticketLines(QStringLiteral("0")).size() == 3
+                                     && w.workspace->ticket().pendingRequests() == 0 && !w.workspace->isBusy(),
                                  10000);
         w.tap(QStringLiteral("key-close"));
         ClassicPaymentScreen *payment = nullptr;

@@ -6,11 +6,11 @@
 #include "pos/controls/classic/classic_button.h"
 #include "pos/documents/preview/pos_invoice_preview_screen.h"
 #include "pos/sale/classic_article_button.h"
-#include "pos/sale/classic_close_read_back.h"
 #include "pos/sale/classic_pos_screen.h"
 #include "pos/sale/classic_pos_screen_ticket_panel.h"
 #include "pos/sale/classic_ticket_line_model.h"
 #include "pos/sale/classic_workspace.h"
+#include "pos/sale/close/classic_close_read_back.h"
 #include "pos/sale/payment/classic_payment_screen.h"
 #include "pos/sale/payment/classic_payment_state.h"
 
@@ -73,9 +73,9 @@ private Q_SLOTS:
         QFETCH(QStringList, lines);
         SampleSale sale(company);
         SaleWindow w(sale, terminal);
-        QTRY_VERIFY(!w.workspace->isBusy() && !w.workspace->categories().isEmpty());
+        QTRY_VERIFY(!w.workspace->isBusy() && !w.workspace->terminal().categories().isEmpty());
         if (terminal == PosTerminal::restaurante) {
-            QTRY_VERIFY(!w.workspace->talao().isEmpty()); // the counter's open ticket
+            QTRY_VERIFY(!w.workspace->ticket().talao().isEmpty()); // the counter's open ticket
             QCOMPARE(w.workspace->screen()->position(), QStringLiteral("00"));
         }
         for (const QString &key : typed) {
@@ -85,10 +85,10 @@ private Q_SLOTS:
             QTRY_VERIFY(w.tile(QString::fromLatin1(reference)));
             QTest::mouseClick(w.tile(QString::fromLatin1(reference)), Qt::LeftButton);
         }
-        QCOMPARE(w.workspace->activeMesa(), position);
+        QCOMPARE(w.workspace->ticket().activeMesa(), position);
         QTRY_COMPARE(sale.ticketLines(table), lines);
         QTRY_COMPARE(w.workspace->screen()->ticketPanel()->model()->rowCount() > 0, true);
-        QTRY_VERIFY(w.workspace->pendingRequests() == 0 && !w.workspace->isBusy());
+        QTRY_VERIFY(w.workspace->ticket().pendingRequests() == 0 && !w.workspace->isBusy());
 
         w.tap(closeKey);
         if (closeKey == u"key-close") {
@@ -121,7 +121,7 @@ private Q_SLOTS:
         w.top<PosInvoicePreviewScreen>()->findChild<QAbstractButton *>(QStringLiteral("preview-back"))->click();
         QTRY_COMPARE(w.navigator.topRoute(), static_cast<QWidget *>(w.workspace.data()));
         QCOMPARE(w.workspace->screen()->ticketPanel()->model()->rowCount(), 0);
-        QCOMPARE(w.workspace->talao(), QString());
+        QCOMPARE(w.workspace->ticket().talao(), QString());
         QVERIFY2(!w.workspace->message(), qPrintable(w.workspace->message().value_or(QString())));
     }
 };

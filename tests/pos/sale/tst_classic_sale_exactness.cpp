@@ -5,10 +5,11 @@
 #include "core/texts/pos_locale_controller.h"
 #include "platform/ui/input_barrier.h"
 #include "platform/ui/snack_bar.h"
+#include "pos/controls/classic/classic_keypad.h"
 #include "pos/documents/preview/pos_invoice_preview_screen.h"
 #include "pos/models/pos_numbers.h"
-#include "pos/sale/classic_close_read_back.h"
 #include "pos/sale/classic_pos_screen.h"
+#include "pos/sale/close/classic_close_read_back.h"
 #include "pos/sale/payment/classic_payment_screen.h"
 #include "pos/sale/payment/classic_payment_state.h"
 
@@ -42,7 +43,8 @@ struct ClosingSale
     // Fails the test (and leaves the page closed) when the sale cannot get that far.
     bool openPayment()
     {
-        if (!QTest::qWaitFor([&] { return !w.workspace->isBusy() && !w.workspace->talao().isEmpty(); }, 10000)) {
+        if (!QTest::qWaitFor([&] { return !w.workspace->isBusy() && !w.workspace->ticket().talao().isEmpty(); },
+                             10000)) {
             return false;
         }
         for (const char *reference : {"BEB001", "BEB002", "BEB001"}) {
@@ -51,7 +53,8 @@ struct ClosingSale
             }
             QTest::mouseClick(w.tile(QString::fromLatin1(reference)), Qt::LeftButton);
         }
-        if (!QTest::qWaitFor([&] { return sale.ticketLines(QStringLiteral("0")).size() == 5 && w.workspace->pendingRequests() == 0
+        if (!QTest::qWaitFor([&] { return sale.ticketLines(QStringLiteral("0")).size() == 5
+                                              && w.workspace->ticket().pendingRequests() == 0
                                               && !w.workspace->isBusy(); },
                              10000)) {
             return false;
@@ -226,7 +229,7 @@ private Q_SLOTS:
         QFETCH(QString, key);
         SampleSale sale(QStringLiteral("LOJA2"));
         SaleWindow w(sale, PosTerminal::balcao);
-        QTRY_VERIFY(!w.workspace->isBusy() && !w.workspace->categories().isEmpty());
+        QTRY_VERIFY(!w.workspace->isBusy() && !w.workspace->terminal().categories().isEmpty());
         QCOMPARE(w.workspace->screen()->position(), QStringLiteral("00"));
         const int sent = sale.backend.requests().size();
         w.tap(key);
@@ -235,7 +238,7 @@ private Q_SLOTS:
         QCOMPARE(SnackBar::currentText(&w.window), expected);
         QCOMPARE(sale.backend.requests().size(), sent);
         QVERIFY(!w.top<ClassicPaymentScreen>());
-        QCOMPARE(w.workspace->activeMesa(), QString());
+        QCOMPARE(w.workspace->ticket().activeMesa(), QString());
     }
 
     // What a keyboard-wedge scanner does: the code typed into "Ref." and Enter.
@@ -256,13 +259,13 @@ private Q_SLOTS:
         QFETCH(QString, message);
         SampleSale sale;
         SaleWindow w(sale, PosTerminal::restaurante);
-        QTRY_VERIFY(!w.workspace->isBusy() && !w.workspace->talao().isEmpty());
+        QTRY_VERIFY(!w.workspace->isBusy() && !w.workspace->ticket().talao().isEmpty());
         auto *reference = w.workspace->findChild<QLineEdit *>(QStringLiteral("reference-input"));
         QVERIFY(reference && reference->isVisible());
         QTest::keyClicks(reference, typed);
         QTest::keyClick(reference, Qt::Key_Return);
         QTRY_COMPARE(sale.inserts().size(), 1);
-        QTRY_VERIFY(w.workspace->pendingRequests() == 0);
+        QTRY_VERIFY(w.workspace->ticket().pendingRequests() == 0);
         QTRY_COMPARE(sale.ticketLines(QStringLiteral("0")), lines);
         if (message.isEmpty()) {
             QTRY_VERIFY(!w.workspace->isBusy());

@@ -144,7 +144,7 @@ private Q_SLOTS:
     {
         QFETCH(Row, row);
         QFETCH(int, tables);
-        QCOMPARE(ClassicWorkspace::readNumeroMesas(row), tables);
+        QCOMPARE(ClassicTerminal::readNumeroMesas(row), tables);
     }
 
     void restaurantStartsOnTableZeroInTheStoredLanguage()
@@ -155,14 +155,14 @@ private Q_SLOTS:
         SaleBackend sale;
         auto workspace = make(sale, PosTerminal::restaurante);
         // The sample's counter (table 0) holds an open ticket of two lines.
-        QTRY_VERIFY(!workspace->isBusy() && !workspace->talao().isEmpty());
-        QCOMPARE(workspace->activeMesa(), QStringLiteral("0"));
-        QCOMPARE(workspace->documentType(), QStringLiteral("FS"));
-        QCOMPARE(workspace->tableCount(), 20);
-        QVERIFY(workspace->accessTime().has_value());
+        QTRY_VERIFY(!workspace->isBusy() && !workspace->ticket().talao().isEmpty());
+        QCOMPARE(workspace->ticket().activeMesa(), QStringLiteral("0"));
+        QCOMPARE(workspace->terminal().documentType(), QStringLiteral("FS"));
+        QCOMPARE(workspace->terminal().tableCount(), 20);
+        QVERIFY(workspace->terminal().accessTime().has_value());
         QCOMPARE(workspace->screen()->ticketPanel()->model()->rowCount(), 2);
-        QCOMPARE(workspace->categories().size(), 11);
-        QCOMPARE(workspace->articles().size(), 14); // the first category's
+        QCOMPARE(workspace->terminal().categories().size(), 11);
+        QCOMPARE(workspace->terminal().articles().size(), 14); // the first category's
         QCOMPARE(workspace->screen()->position(), QStringLiteral("00"));
         const QString english = PosText::fromCode(QStringLiteral("en-GB")).ui(QStringLiteral("insert"));
         QVERIFY(english != QStringLiteral("Inserir"));
@@ -179,8 +179,8 @@ private Q_SLOTS:
     {
         SaleBackend sale(QStringLiteral("LOJA2"));
         auto workspace = make(sale, PosTerminal::balcao);
-        QTRY_VERIFY(!workspace->isBusy() && !workspace->categories().isEmpty());
-        QCOMPARE(workspace->activeMesa(), QString());
+        QTRY_VERIFY(!workspace->isBusy() && !workspace->terminal().categories().isEmpty());
+        QCOMPARE(workspace->ticket().activeMesa(), QString());
         QVERIFY(!sale.actions().contains(QStringLiteral("POS.Get")));
         QVERIFY(!sale.actions().contains(QStringLiteral("POS.Lines")));
         QCOMPARE(workspace->screen()->inputs().positionKind, QStringLiteral("Comanda"));
@@ -204,17 +204,17 @@ private Q_SLOTS:
     {
         SaleBackend sale;
         auto workspace = make(sale, PosTerminal::restaurante);
-        QTRY_VERIFY(!workspace->isBusy() && !workspace->talao().isEmpty());
+        QTRY_VERIFY(!workspace->isBusy() && !workspace->ticket().talao().isEmpty());
         sale.insertDelayMs = 80;
         const int readsBefore = int(sale.ticketReads.size());
         ClassicKeypad keypad;
         // The second is an article the back end does not know: it refuses it.
         for (const char *code : {"BEB001", "NOPE", "BEB002"}) {
-            workspace->insert(article(QString::fromLatin1(code)), &keypad, QString());
+            workspace->ticket().insert(article(QString::fromLatin1(code)), &keypad, QString());
         }
-        QCOMPARE(workspace->pendingRequests(), 3);
+        QCOMPARE(workspace->ticket().pendingRequests(), 3);
         QTRY_COMPARE(sale.insertArrivals.size(), 3);
-        QTRY_COMPARE(workspace->pendingRequests(), 0);
+        QTRY_COMPARE(workspace->ticket().pendingRequests(), 0);
         // Each request left only after the previous reply came back.
         QVERIFY(sale.insertArrivals.at(1) - sale.insertArrivals.at(0) >= sale.insertDelayMs);
         QVERIFY(sale.insertArrivals.at(2) - sale.insertArrivals.at(1) >= sale.insertDelayMs);
@@ -224,7 +224,7 @@ private Q_SLOTS:
         QCOMPARE(SnackBar::currentText(workspace.get()), workspace->message().value_or(QString()));
         QTRY_COMPARE_WITH_TIMEOUT(sale.ticketReads.size(), readsBefore + 1, 3000);
         const qint64 afterLastReply = sale.ticketReads.last() - (sale.insertArrivals.at(2) + sale.insertDelayMs);
-        QVERIFY2(afterLastReply >= ClassicWorkspace::refreshDelayMs - 30, qPrintable(QString::number(afterLastReply)));
+        QVERIFY2(afterLastReply >= ClassicTicket::refreshDelayMs - 30, qPrintable(QString::number(afterLastReply)));
         QTRY_COMPARE(workspace->screen()->ticketPanel()->model()->rowCount(), 4); // two seeded, two new
     }
 
@@ -256,7 +256,7 @@ private Q_SLOTS:
         QFETCH(QString, discount);
         SaleBackend sale;
         auto workspace = make(sale, PosTerminal::restaurante);
-        QTRY_VERIFY(!workspace->isBusy() && !workspace->talao().isEmpty());
+        QTRY_VERIFY(!workspace->isBusy() && !workspace->ticket().talao().isEmpty());
         ClassicKeypad *keypad = workspace->screen()->keypad();
         const std::pair<ClassicField, QStringList> entries[] = {
             {ClassicField::quantity, quantityKeys}, {ClassicField::value, valueKeys}, {ClassicField::discount, discountKeys}};
@@ -271,7 +271,7 @@ private Q_SLOTS:
         workspace->screen()->inputs().onInsert(article(QStringLiteral("CAF001")), keypad, QStringLiteral("00"));
         if (!refusal.isEmpty()) {
             QCOMPARE(workspace->message(), std::optional(refusal));
-            QCOMPARE(workspace->pendingRequests(), 0);
+            QCOMPARE(workspace->ticket().pendingRequests(), 0);
             QCOMPARE(keypad->value(ClassicField::quantity), typedQuantity);
             return;
         }
@@ -297,13 +297,13 @@ private Q_SLOTS:
         QFETCH(QString, position);
         SaleBackend sale(QStringLiteral("LOJA2"));
         auto workspace = make(sale, PosTerminal::balcao);
-        QTRY_VERIFY(!workspace->isBusy() && !workspace->categories().isEmpty());
+        QTRY_VERIFY(!workspace->isBusy() && !workspace->terminal().categories().isEmpty());
         ClassicKeypad keypad;
         workspace->screen()->inputs().onInsert(article(QStringLiteral("CAF001")), &keypad, typed);
-        QCOMPARE(workspace->activeMesa(), position);
+        QCOMPARE(workspace->ticket().activeMesa(), position);
         if (position.isEmpty()) {
             QCOMPARE(workspace->message(), std::optional(QStringLiteral("Selecione a mesa ou comanda.")));
-            QCOMPARE(workspace->pendingRequests(), 0);
+            QCOMPARE(workspace->ticket().pendingRequests(), 0);
         } else {
             QTRY_COMPARE(sale.backend.requestsFor(QStringLiteral("POS.Insert")).size(), 1);
             const Row fields = requestFields(sale.backend.requestsFor(QStringLiteral("POS.Insert")).first());
@@ -359,9 +359,10 @@ private Q_SLOTS:
     {
         SaleBackend sale;
         auto workspace = make(sale, PosTerminal::restaurante);
-        QTRY_VERIFY(!workspace->isBusy() && !workspace->talao().isEmpty());
-        workspace->setCustomer(PosEntitySearchResult{QStringLiteral("C7"), QStringLiteral("Rui"), QStringLiteral("123"), {}},
-                               QStringLiteral("123"));
+        QTRY_VERIFY(!workspace->isBusy() && !workspace->ticket().talao().isEmpty());
+        workspace->customer().setCustomer(
+            PosEntitySearchResult{QStringLiteral("C7"), QStringLiteral("Rui"), QStringLiteral("123"), {}},
+            QStringLiteral("123"));
         // The table's ticket closed elsewhere and a new one opened: scripted, as the sample
         // never renumbers a ticket under a running sale.
         sale.backend.on(QStringLiteral("Mob"), QStringLiteral("POS.Get"), [](const FakeBackend::Request &request) {
@@ -378,20 +379,20 @@ private Q_SLOTS:
                             + element(QStringLiteral("Talao"), QStringLiteral("58")) + "</Table>");
         });
         ClassicKeypad keypad;
-        workspace->insert(article(QStringLiteral("CAF001")), &keypad, QString());
-        QTRY_COMPARE_WITH_TIMEOUT(workspace->talao(), QStringLiteral("58"), 3000);
-        QVERIFY(!workspace->customer().customer);
-        QCOMPARE(workspace->customer().vat, QString());
+        workspace->ticket().insert(article(QStringLiteral("CAF001")), &keypad, QString());
+        QTRY_COMPARE_WITH_TIMEOUT(workspace->ticket().talao(), QStringLiteral("58"), 3000);
+        QVERIFY(!workspace->customer().customer().customer);
+        QCOMPARE(workspace->customer().customer().vat, QString());
     }
 
     void drainWaitsForTheQueue()
     {
         SaleBackend sale;
         auto workspace = make(sale, PosTerminal::restaurante);
-        QTRY_VERIFY(!workspace->isBusy() && !workspace->talao().isEmpty());
+        QTRY_VERIFY(!workspace->isBusy() && !workspace->ticket().talao().isEmpty());
         sale.insertDelayMs = 150;
         ClassicKeypad keypad;
-        workspace->insert(article(QStringLiteral("CAF001")), &keypad, QString());
+        workspace->ticket().insert(article(QStringLiteral("CAF001")), &keypad, QString());
         auto drained = std::make_shared<std::optional<bool>>();
         auto drain = [](ClassicWorkspace *ws, std::shared_ptr<std::optional<bool>> out) -> QCoro::Task<void> {
             *out = co_await ws->drainServerQueueForClose();
@@ -400,7 +401,7 @@ private Q_SLOTS:
         QVERIFY(workspace->isBusy());
         QCOMPARE(workspace->message(), std::optional(QStringLiteral("A terminar pedidos pendentes…")));
         // A tap during the wait: the drain says the caller may not go on.
-        workspace->insert(article(QStringLiteral("CAF011")), &keypad, QString());
+        workspace->ticket().insert(article(QStringLiteral("CAF011")), &keypad, QString());
         QTRY_VERIFY(drained->has_value());
         QCOMPARE(**drained, false);
         QVERIFY(!workspace->isBusy());
@@ -409,7 +410,7 @@ private Q_SLOTS:
         QCoro::Task<void> again = drain(workspace.get(), second);
         QTRY_VERIFY(second->has_value());
         QCOMPARE(**second, true);
-        QCOMPARE(workspace->pendingRequests(), 0);
+        QCOMPARE(workspace->ticket().pendingRequests(), 0);
         QVERIFY(!workspace->message());
     }
 
@@ -438,10 +439,10 @@ private Q_SLOTS:
         ScriptedWorkspacePages pages;
         pages.answerPosition(QStringLiteral("7"));
         auto workspace = make(sale, PosTerminal::restaurante, pages.pages());
-        QTRY_VERIFY(!workspace->isBusy() && !workspace->talao().isEmpty());
+        QTRY_VERIFY(!workspace->isBusy() && !workspace->ticket().talao().isEmpty());
         sale.backend.clearRequests();
         QTest::mouseClick(workspace->screen()->findChild<QWidget *>(QStringLiteral("choose-position")), Qt::LeftButton);
-        QTRY_COMPARE(workspace->activeMesa(), QStringLiteral("7"));
+        QTRY_COMPARE(workspace->ticket().activeMesa(), QStringLiteral("7"));
         QCOMPARE(pages.calls().positions.size(), 1);
         QCOMPARE(pages.calls().positions.first().tableCount, 20);
         QTRY_VERIFY(!workspace->isBusy());
@@ -455,9 +456,9 @@ private Q_SLOTS:
         SaleBackend sale;
         ScriptedWorkspacePages pages;
         auto workspace = make(sale, PosTerminal::restaurante2, pages.pages());
-        QTRY_VERIFY(!workspace->isBusy() && !workspace->categories().isEmpty());
+        QTRY_VERIFY(!workspace->isBusy() && !workspace->terminal().categories().isEmpty());
         ClassicKeypad keypad;
-        workspace->insert(article(QStringLiteral("CAF001")), &keypad, QString());
+        workspace->ticket().insert(article(QStringLiteral("CAF001")), &keypad, QString());
         QTRY_COMPARE(workspace->screen()->ticketPanel()->model()->rowCount(), 1);
         QVERIFY(!workspace->screen()->inputs().ticketPanel.isNull());
 
@@ -466,7 +467,7 @@ private Q_SLOTS:
         QCOMPARE(pages.calls().reviews.first().lines.size(), 1);
         QCOMPARE(pages.calls().reviews.first().position, QStringLiteral("0"));
         QCOMPARE(workspace->screen()->ticketPanel()->model()->rowCount(), 0);
-        QCOMPARE(workspace->activeMesa(), QString());
+        QCOMPARE(workspace->ticket().activeMesa(), QString());
         QVERIFY(sale.backend.requestsFor(QStringLiteral("POS.Entry")).size() >= 2);
     }
 
@@ -516,11 +517,11 @@ private Q_SLOTS:
     {
         SaleBackend sale;
         auto workspace = make(sale, PosTerminal::restaurante);
-        QTRY_VERIFY(!workspace->isBusy() && !workspace->talao().isEmpty());
+        QTRY_VERIFY(!workspace->isBusy() && !workspace->ticket().talao().isEmpty());
         sale.insertDelayMs = 100;
         ClassicKeypad keypad;
         for (int i = 0; i < 3; ++i) {
-            workspace->insert(article(QStringLiteral("CAF001")), &keypad, QString());
+            workspace->ticket().insert(article(QStringLiteral("CAF001")), &keypad, QString());
         }
         workspace.reset();
         QTRY_COMPARE(sale.insertArrivals.size(), 1);

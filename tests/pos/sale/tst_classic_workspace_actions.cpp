@@ -86,7 +86,7 @@ private:
 
     static void ready(ClassicWorkspace *workspace)
     {
-        QTRY_VERIFY(!workspace->isBusy() && !workspace->categories().isEmpty());
+        QTRY_VERIFY(!workspace->isBusy() && !workspace->terminal().categories().isEmpty());
     }
 
     static void act(ClassicWorkspace *workspace, const QString &key, const QString &typed = QString())
@@ -141,11 +141,11 @@ private Q_SLOTS:
         } else {
             ready(workspace.get());
             if (terminal == PosTerminal::restaurante || terminal == PosTerminal::mesaZero) {
-                QTRY_VERIFY(!workspace->talao().isEmpty()); // the counter's open ticket
+                QTRY_VERIFY(!workspace->ticket().talao().isEmpty()); // the counter's open ticket
             }
         }
-        const QString command = workspace->command();
-        const QString talao = workspace->talao();
+        const QString command = workspace->ticket().command();
+        const QString talao = workspace->ticket().talao();
         const int rows = workspace->screen()->ticketPanel()->model()->rowCount();
         const int sent = int(sale.actions().size());
         act(workspace.get(), key);
@@ -158,8 +158,8 @@ private Q_SLOTS:
             QVERIFY(!sale.actions().mid(busy ? 0 : sent).contains(QStringLiteral("POS.Insert")));
             if (!busy) {
                 QCOMPARE(int(sale.actions().size()), sent);
-                QCOMPARE(workspace->command(), command);
-                QCOMPARE(workspace->talao(), talao);
+                QCOMPARE(workspace->ticket().command(), command);
+                QCOMPARE(workspace->ticket().talao(), talao);
                 QCOMPARE(workspace->screen()->ticketPanel()->model()->rowCount(), rows);
             }
             return;
@@ -226,9 +226,9 @@ private Q_SLOTS:
         Pages pages;
         auto workspace = make(sale, PosTerminal::balcao, pages);
         ready(workspace.get());
-        QCOMPARE(workspace->activeMesa(), QString());
+        QCOMPARE(workspace->ticket().activeMesa(), QString());
         act(workspace.get(), QStringLiteral("Fechar"), QStringLiteral("15"));
-        QCOMPARE(workspace->activeMesa(), QStringLiteral("15"));
+        QCOMPARE(workspace->ticket().activeMesa(), QStringLiteral("15"));
         QCOMPARE(workspace->screen()->position(), QStringLiteral("15"));
         QVERIFY(!pages.commands.calls().noticeTitles.contains(QStringLiteral("Fechar")));
     }
@@ -262,7 +262,7 @@ private Q_SLOTS:
         SampleSale sale;
         Pages pages;
         auto workspace = make(sale, PosTerminal::restaurante, pages);
-        QTRY_VERIFY(!workspace->isBusy() && !workspace->talao().isEmpty());
+        QTRY_VERIFY(!workspace->isBusy() && !workspace->ticket().talao().isEmpty());
         const QStringList before = sale.ticketLines(QStringLiteral("0"));
         QCOMPARE(before, (QStringList{"CAF001x2", "CAF011x1"}));
         ClassicKeypad *keypad = workspace->screen()->keypad();
@@ -274,9 +274,9 @@ private Q_SLOTS:
                 act(workspace.get(), key);
             }
         }
-        QCOMPARE(workspace->command(), commandAfter);
+        QCOMPARE(workspace->ticket().command(), commandAfter);
         QCOMPARE(workspace->screen()->inputs().command, commandAfter);
-        QTRY_COMPARE(workspace->pendingRequests(), 0);
+        QTRY_COMPARE(workspace->ticket().pendingRequests(), 0);
         QTRY_COMPARE(sale.inserts(), sent);
         QVERIFY(!workspace->message());
         if (sent == QStringList{"E:CAF001", "I:CAF001"}) {
@@ -297,7 +297,7 @@ private Q_SLOTS:
         QTRY_COMPARE(workspace->message(), std::optional(expected));
         QCOMPARE(workspace->screen()->inputs().statusMessage, std::optional(expected));
         QCOMPARE(SnackBar::currentText(workspace.get()), expected);
-        QCOMPARE(workspace->pendingRequests(), 0);
+        QCOMPARE(workspace->ticket().pendingRequests(), 0);
         QCOMPARE(workspace->screen()->keypad()->value(ClassicField::reference), QStringLiteral("CAF001"));
     }
 
@@ -332,7 +332,7 @@ private Q_SLOTS:
         Pages pages;
         pages.commands.answerScanner(scanned);
         auto workspace = make(sale, PosTerminal::restaurante, pages);
-        QTRY_VERIFY(!workspace->isBusy() && !workspace->talao().isEmpty());
+        QTRY_VERIFY(!workspace->isBusy() && !workspace->ticket().talao().isEmpty());
         act(workspace.get(), QStringLiteral("Ler código de barras"));
         QTRY_COMPARE(pages.commands.calls().order.value(0), QStringLiteral("scanner"));
         if (!notice.isEmpty()) {
@@ -349,7 +349,7 @@ private Q_SLOTS:
                          .value(QStringLiteral("Query")),
                      scanned->trimmed());
         }
-        QTRY_COMPARE(workspace->pendingRequests(), 0);
+        QTRY_COMPARE(workspace->ticket().pendingRequests(), 0);
         if (inserted.isEmpty()) {
             QCOMPARE(sale.inserts(), QStringList());
         }
@@ -365,7 +365,7 @@ private Q_SLOTS:
         Pages pages;
         pages.commands.answerScanner(QStringLiteral("4006381333931"));
         auto workspace = make(sale, PosTerminal::restaurante, pages);
-        QTRY_VERIFY(!workspace->isBusy() && !workspace->talao().isEmpty());
+        QTRY_VERIFY(!workspace->isBusy() && !workspace->ticket().talao().isEmpty());
         sale.backend.on(QStringLiteral("Mob"), QStringLiteral("POS.ReadProduct"), [](const FakeBackend::Request &) {
             return PosBackendFixture::mobReply("<Erro>Sessao expirada</Erro>");
         });
@@ -397,10 +397,10 @@ private Q_SLOTS:
         Pages pages;
         pages.commands.answerCopy(CopyDocumentRequest{QStringLiteral("FS"), QStringLiteral("2025"), QStringLiteral("11")});
         auto workspace = make(sale, PosTerminal::restaurante, pages);
-        QTRY_VERIFY(!workspace->isBusy() && !workspace->talao().isEmpty());
+        QTRY_VERIFY(!workspace->isBusy() && !workspace->ticket().talao().isEmpty());
         workspace->screen()->inputs().onPositionChanged(QStringLiteral("5"));
-        QTRY_VERIFY(!workspace->isBusy() && workspace->activeMesa() == u"5");
-        QCOMPARE(workspace->talao(), QString());
+        QTRY_VERIFY(!workspace->isBusy() && workspace->ticket().activeMesa() == u"5");
+        QCOMPARE(workspace->ticket().talao(), QString());
         sale.backend.clearRequests();
         workspace->screen()->inputs().onInsert(tile(QStringLiteral("PRA001")), workspace->screen()->keypad(), QString());
         act(workspace.get(), QStringLiteral("Copiar"));
@@ -420,7 +420,7 @@ private Q_SLOTS:
         QVERIFY(actions.lastIndexOf(QStringLiteral("POS.Get")) > actions.indexOf(QStringLiteral("POS.Copy")));
         QCOMPARE(sale.ticketLines(QStringLiteral("5")),
                  (QStringList{"PRA001x1", "CAF001x2", "CAF011x2", "BEB001x1"}));
-        QVERIFY(!workspace->talao().isEmpty());
+        QVERIFY(!workspace->ticket().talao().isEmpty());
         QCOMPARE(workspace->screen()->ticketPanel()->model()->rowCount(), 4);
         QVERIFY(!workspace->message());
     }
@@ -432,7 +432,7 @@ private Q_SLOTS:
         Pages pages;
         pages.commands.answerCopy(CopyDocumentRequest{QStringLiteral("FS"), QStringLiteral("2025"), QStringLiteral("999")});
         auto workspace = make(sale, PosTerminal::restaurante, pages);
-        QTRY_VERIFY(!workspace->isBusy() && !workspace->talao().isEmpty());
+        QTRY_VERIFY(!workspace->isBusy() && !workspace->ticket().talao().isEmpty());
         act(workspace.get(), QStringLiteral("Copiar"));
         QTRY_VERIFY(workspace->message().has_value());
         QCOMPARE(*workspace->message(), QStringLiteral("O documento FS 2025/999 não existe."));
@@ -445,9 +445,9 @@ private Q_SLOTS:
         SampleSale sale;
         Pages pages;
         auto workspace = make(sale, PosTerminal::restaurante, pages);
-        QTRY_VERIFY(!workspace->isBusy() && !workspace->talao().isEmpty());
+        QTRY_VERIFY(!workspace->isBusy() && !workspace->ticket().talao().isEmpty());
         workspace->screen()->inputs().onPositionChanged(QStringLiteral("5"));
-        QTRY_VERIFY(!workspace->isBusy() && workspace->activeMesa() == u"5");
+        QTRY_VERIFY(!workspace->isBusy() && workspace->ticket().activeMesa() == u"5");
         const int sent = int(sale.actions().size());
         act(workspace.get(), QStringLiteral("Elim. tudo"));
         QVERIFY(!deleteQuestion(workspace.get()));
@@ -468,7 +468,7 @@ private Q_SLOTS:
         SampleSale sale;
         Pages pages;
         auto workspace = make(sale, PosTerminal::restaurante, pages);
-        QTRY_VERIFY(!workspace->isBusy() && !workspace->talao().isEmpty());
+        QTRY_VERIFY(!workspace->isBusy() && !workspace->ticket().talao().isEmpty());
         act(workspace.get(), QStringLiteral("Elim. tudo"));
         QTRY_VERIFY(deleteQuestion(workspace.get()));
         QMessageBox *box = deleteQuestion(workspace.get());
@@ -497,7 +497,7 @@ private Q_SLOTS:
         SampleSale sale;
         Pages pages;
         auto workspace = make(sale, PosTerminal::restaurante, pages);
-        QTRY_VERIFY(!workspace->isBusy() && !workspace->talao().isEmpty());
+        QTRY_VERIFY(!workspace->isBusy() && !workspace->ticket().talao().isEmpty());
         sale.backend.on(QStringLiteral("Mob"), QStringLiteral("POS.Insert"), [&sale](const FakeBackend::Request &request) {
             FakeBackend::Reply reply = sale.sample->handle(request);
             reply.delayMs = 60;
@@ -510,7 +510,7 @@ private Q_SLOTS:
         QVERIFY(workspace->isBusy());
         QTRY_VERIFY(deleteQuestion(workspace.get()));
         // Asked only once both taps were answered.
-        QCOMPARE(workspace->pendingRequests(), 0);
+        QCOMPARE(workspace->ticket().pendingRequests(), 0);
         QCOMPARE(sale.ticketLines(QStringLiteral("0")), (QStringList{"CAF001x2", "CAF011x1", "BEB001x1", "BEB002x1"}));
         QTest::mouseClick(deleteQuestion(workspace.get())->findChild<QPushButton *>(QStringLiteral("delete-all-confirm")),
                           Qt::LeftButton);
@@ -547,7 +547,7 @@ private Q_SLOTS:
         Pages pages;
         int exits = 0;
         auto workspace = make(sale, PosTerminal::restaurante, pages, [&exits] { ++exits; });
-        QTRY_VERIFY(!workspace->isBusy() && !workspace->talao().isEmpty());
+        QTRY_VERIFY(!workspace->isBusy() && !workspace->ticket().talao().isEmpty());
         act(workspace.get(), QStringLiteral("Outros"));
         QTRY_VERIFY(workspace->findChild<ValueListDialog *>());
         ValueListDialog *dialog = workspace->findChild<ValueListDialog *>();
@@ -602,7 +602,7 @@ private Q_SLOTS:
         };
         auto workspace = make(sale, PosTerminal::restaurante, pages, [&calls] { calls << QStringLiteral("exit"); },
                               configure);
-        QTRY_VERIFY(!workspace->isBusy() && !workspace->talao().isEmpty());
+        QTRY_VERIFY(!workspace->isBusy() && !workspace->ticket().talao().isEmpty());
         sale.backend.clearRequests();
         act(workspace.get(), QStringLiteral("Outros"));
         QTRY_VERIFY(workspace->findChild<ValueListDialog *>());
@@ -640,7 +640,7 @@ private Q_SLOTS:
         auto *workspace = new ClassicWorkspace(ClassicWorkspaceInputs{sale.data(), PosTerminal::restaurante, {}, {}, pages.pages()});
         navigator.resetTo(workspace);
         window.show();
-        QTRY_VERIFY(!workspace->isBusy() && !workspace->talao().isEmpty());
+        QTRY_VERIFY(!workspace->isBusy() && !workspace->ticket().talao().isEmpty());
         ClassicKeypad *keypad = workspace->screen()->keypad();
         keypad->select(field);
         keypad->press(seed);
@@ -677,7 +677,7 @@ private Q_SLOTS:
         SampleSale sale;
         Pages pages;
         auto workspace = make(sale, PosTerminal::restaurante, pages);
-        QTRY_VERIFY(!workspace->isBusy() && !workspace->talao().isEmpty());
+        QTRY_VERIFY(!workspace->isBusy() && !workspace->ticket().talao().isEmpty());
         QList<CachedArticleImage *> images;
         QTRY_VERIFY((images = workspace->findChildren<CachedArticleImage *>()).size() > 0
                     && images.first()->status() == CachedArticleImage::Status::loaded);

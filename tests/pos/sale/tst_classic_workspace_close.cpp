@@ -3,12 +3,13 @@
 #include "platform/ui/snack_bar.h"
 #include "pos/protocol/pos_close_uncertain_exception.h"
 #include "pos/protocol/pos_service.h"
-#include "pos/sale/classic_close_read_back.h"
-#include "pos/sale/classic_close_reply_judge.h"
-#include "pos/sale/classic_payment_snapshot.h"
 #include "pos/sale/classic_pos_screen.h"
 #include "pos/sale/classic_pos_screen_inputs.h"
 #include "pos/sale/classic_workspace.h"
+#include "pos/sale/close/classic_close_read_back.h"
+#include "pos/sale/close/classic_close_reply_judge.h"
+#include "pos/sale/close/classic_payment_snapshot.h"
+#include "pos/sale/close/classic_sale_close.h"
 
 #include "await_task.h"
 #include "close_sale_backend.h"
@@ -53,7 +54,7 @@ private:
 
     static void closeSale(ClassicWorkspace &workspace, bool quick)
     {
-        QVERIFY(awaitTask(workspace.closeSale(QStringLiteral("0"), quick)).ok());
+        QVERIFY(awaitTask(workspace.newClose()->run(QStringLiteral("0"), quick)).ok());
     }
 
     // Started, then closed ("Quick" or through the payment page) until idle; nothing when it
@@ -62,7 +63,7 @@ private:
                                                                   bool quick)
     {
         std::unique_ptr<ClassicWorkspace> workspace = startedCloseWorkspace(sale, pages);
-        if (!workspace || !awaitTask(workspace->closeSale(QStringLiteral("0"), quick)).ok()
+        if (!workspace || !awaitTask(workspace->newClose()->run(QStringLiteral("0"), quick)).ok()
             || !QTest::qWaitFor([&] { return !workspace->isBusy(); }, 5000)) {
             return nullptr;
         }
@@ -184,7 +185,7 @@ private Q_SLOTS:
         ScriptedClosePages pages;
         auto workspace = startedCloseWorkspace(sale, pages);
         QVERIFY(workspace);
-        const QString ticket = workspace->talao();
+        const QString ticket = workspace->ticket().talao();
         sale.backend.clearRequests();
 
         closeSale(*workspace, true);
@@ -256,9 +257,9 @@ private Q_SLOTS:
         QCOMPARE(pages.calls().invoiceOptions.first().clienteNome, PosInvoiceOptions().clienteNome);
 
         QCOMPARE(pages.calls().previews.size(), 1);
-        QCOMPARE(workspace->talao(), QString());
-        QVERIFY(!workspace->customer().customer);
-        QCOMPARE(workspace->activeMesa(), QStringLiteral("0"));
+        QCOMPARE(workspace->ticket().talao(), QString());
+        QVERIFY(!workspace->customer().customer().customer);
+        QCOMPARE(workspace->ticket().activeMesa(), QStringLiteral("0"));
         QVERIFY(!workspace->message());
     }
 
@@ -404,9 +405,9 @@ private Q_SLOTS:
         ScriptedClosePages pages;
         auto workspace = startedCloseWorkspace(sale, pages);
         QVERIFY(workspace);
-        const QString ticket = workspace->talao();
+        const QString ticket = workspace->ticket().talao();
         const int issuedBefore = sale.issuedDocuments();
-        const LinhaPos coffee = workspace->m_lines.first();
+        const LinhaPos coffee = workspace->ticket().lines().first();
         ClassicPaymentRequest request = cashRequest(QStringLiteral("FS"), QStringLiteral("0.80"));
         request.partialLines = {PosPartialCloseLine::fromLinha(coffee, 1)};
         pages.answerPayment(request);
@@ -422,9 +423,9 @@ private Q_SLOTS:
         QCOMPARE(input.total, QStringLiteral("0.80"));
         QVERIFY(sale.requests(QStringLiteral("POS.Payment.Add")).isEmpty());
         // The rest of the ticket stays open: one coffee and the pastry.
-        QCOMPARE(workspace->talao(), ticket);
-        QCOMPARE(workspace->m_lines.size(), 2);
-        QCOMPARE(workspace->m_total.value_or(0), 2.1);
+        QCOMPARE(workspace->ticket().talao(), ticket);
+        QCOMPARE(workspace->ticket().lines().size(), 2);
+        QCOMPARE(workspace->ticket().total().value_or(0), 2.1);
         QVERIFY(!sale.pendingCloseRecord(ticket));
     }
 
@@ -453,7 +454,7 @@ private Q_SLOTS:
         QCOMPARE(pages.calls().previews.size(), failure.isEmpty() ? 1 : 0);
         QCOMPARE(pages.calls().invoices.size(), failure.isEmpty() ? 1 : 0);
         // The document exists either way: the table shows no ticket.
-        QVERIFY(workspace->talao().isEmpty());
+        QVERIFY(workspace->ticket().talao().isEmpty());
     }
 
     void fiscalReadsWaitBetweenReads()
@@ -487,7 +488,7 @@ private Q_SLOTS:
         QCOMPARE(*workspace->message(), pendingText);
         QCOMPARE(sale.fiscalReads, 0);
         QVERIFY(pages.calls().previews.isEmpty());
-        QVERIFY(!workspace->talao().isEmpty());
+        QVERIFY(!workspace->ticket().talao().isEmpty());
         QStringList sent = sale.actions();
         sent.removeAll(QStringLiteral("POS.Lines"));
         QCOMPARE(sent.mid(sent.indexOf(QStringLiteral("POS.Close")) + 1).count(QStringLiteral("POS.Get")), 6);
@@ -528,11 +529,11 @@ private Q_SLOTS:
         ScriptedClosePages pages;
         auto workspace = startedCloseWorkspace(sale, pages);
         QVERIFY(workspace);
-        const QString ticket = workspace->talao();
+        const QString ticket = workspace->ticket().talao();
         closeSale(*workspace, true);
         QTRY_VERIFY(!workspace->isBusy());
         QCOMPARE(*workspace->message(), shown);
-        QCOMPARE(workspace->talao(), ticket);
+        QCOMPARE(workspace->ticket().talao(), ticket);
         QCOMPARE(sale.fiscalReads, 0);
         QVERIFY(pages.calls().previews.isEmpty());
     }

@@ -1,8 +1,9 @@
 #include "core/texts/pos_text.h"
 #include "platform/ui/snack_bar.h"
-#include "pos/sale/classic_close_read_back.h"
 #include "pos/sale/classic_pos_screen.h"
 #include "pos/sale/classic_workspace.h"
+#include "pos/sale/close/classic_close_read_back.h"
+#include "pos/sale/close/classic_sale_close.h"
 
 #include "await_task.h"
 #include "close_sale_backend.h"
@@ -28,7 +29,7 @@ private:
 
     static void closeSale(ClassicWorkspace &workspace, bool quick)
     {
-        QVERIFY(awaitTask(workspace.closeSale(QStringLiteral("0"), quick)).ok());
+        QVERIFY(awaitTask(workspace.newClose()->run(QStringLiteral("0"), quick)).ok());
     }
 
     // A started workspace whose sale was closed, paid by `request`, and is idle again; nothing
@@ -50,12 +51,12 @@ private:
 
     static void selectEntity(ClassicWorkspace &workspace)
     {
-        QVERIFY(awaitTask(workspace.selectEntity()).ok());
+        QVERIFY(awaitTask(workspace.customer().selectEntity()).ok());
     }
 
     static void applyVat(ClassicWorkspace &workspace, const QString &vat)
     {
-        QVERIFY(awaitTask(workspace.applyCustomerVat(vat, std::nullopt)).ok());
+        QVERIFY(awaitTask(workspace.customer().applyCustomerVat(vat, std::nullopt)).ok());
     }
 
     static QString field(const FakeBackend::Request &request, const char *name)
@@ -77,8 +78,8 @@ private Q_SLOTS:
         sale.backend.clearRequests();
         applyVat(*workspace, QStringLiteral("123456788")); // check digit should be 9
         QCOMPARE(pages.notices(), QStringList{QStringLiteral("NIF inválido.")});
-        QCOMPARE(workspace->customer().vat, QString());
-        QVERIFY(!workspace->customer().customer);
+        QCOMPARE(workspace->customer().customer().vat, QString());
+        QVERIFY(!workspace->customer().customer().customer);
         // Article pictures may still be loading; no request went to the service.
         QStringList actions = sale.actions();
         actions.removeAll(QString());
@@ -98,7 +99,7 @@ private Q_SLOTS:
         ClassicWorkspace *shown = workspace.get();
         std::optional<PosEntitySearchResult> whenWritten;
         sale.backend.on(QStringLiteral("Mob"), QStringLiteral("Pos.Vat"), [&](const FakeBackend::Request &request) {
-            whenWritten = shown->customer().customer;
+            whenWritten = shown->customer().customer().customer;
             return sale.sample->handle(request);
         });
         sale.backend.clearRequests();
@@ -116,8 +117,8 @@ private Q_SLOTS:
         QCOMPARE(field(vat, "VatNumber"), QStringLiteral("999999990"));
         QCOMPARE(field(vat, "Entity"), QString());
         // The ticket now names the tax id, so the close can go on.
-        QCOMPARE(workspace->customer().vat, QStringLiteral("999999990"));
-        QCOMPARE(workspace->customer().ticketVat, QStringLiteral("999999990"));
+        QCOMPARE(workspace->customer().customer().vat, QStringLiteral("999999990"));
+        QCOMPARE(workspace->customer().customer().ticketVat, QStringLiteral("999999990"));
         QVERIFY(!workspace->message());
     }
 
@@ -133,9 +134,9 @@ private Q_SLOTS:
         selectEntity(*workspace);
         QTRY_VERIFY(!workspace->isBusy());
         QCOMPARE(sale.requests(QStringLiteral("Entity.Read")).size(), 1);
-        QVERIFY(workspace->customer().customer);
-        QCOMPARE(workspace->customer().customer->email, QStringLiteral("ana.martins@example.pt"));
-        QCOMPARE(workspace->customer().ticketEntity, QStringLiteral("C0001"));
+        QVERIFY(workspace->customer().customer().customer);
+        QCOMPARE(workspace->customer().customer().customer->email, QStringLiteral("ana.martins@example.pt"));
+        QCOMPARE(workspace->customer().customer().ticketEntity, QStringLiteral("C0001"));
         QCOMPARE(SnackBar::currentText(workspace.get()), QStringLiteral("NIF: 123456789"));
         QVERIFY(!workspace->message());
     }
@@ -168,7 +169,7 @@ private Q_SLOTS:
         auto workspace = startedCloseWorkspace(sale, pages);
         QVERIFY(workspace);
         const PosEntitySearchResult chosen{code, QStringLiteral("Ana Martins"), QStringLiteral("123456789"), QString()};
-        const TaskOutcome<PosEntitySearchResult> loaded = awaitTask(workspace->loadEntityEmail(chosen));
+        const TaskOutcome<PosEntitySearchResult> loaded = awaitTask(workspace->customer().loadEntityEmail(chosen));
         QVERIFY(loaded.ok());
         PosEntitySearchResult expected = chosen;
         expected.email = email;

@@ -1,4 +1,4 @@
-#include "pos/sale/classic_pending_close_judge.h"
+#include "pos/sale/close/classic_pending_close_judge.h"
 
 #include "pos/models/pos_numbers.h"
 #include "pos/models/ticket_lines.h"

@@ -1,6 +1,6 @@
 // The customer of the sale: the search, the tax id and what the back end is told.
 
-#include "pos/sale/classic_workspace.h"
+#include "pos/sale/classic_sale_customer.h"
 
 #include "core/texts/pos_text.h"
 #include "platform/errors/state_error.h"
@@ -11,6 +11,9 @@
 #include "pos/protocol/pos_jq_entity_service.h"
 #include "pos/protocol/pos_service.h"
 #include "pos/sale/classic_entity_reply.h"
+#include "pos/sale/classic_terminal.h"
+#include "pos/sale/classic_ticket.h"
+#include "pos/sale/classic_ticket_reader.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -20,19 +23,55 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-QCoro::Task<void> ClassicWorkspace::selectEntity()
+ClassicSaleCustomer::ClassicSaleCustomer(ClassicSaleHost host, const ClassicTerminal &terminal, ClassicTicket &ticket,
+                                         QObject *parent)
+    : QObject(parent)
+    , m_host(std::move(host))
+    , m_terminal(terminal)
+    , m_ticket(ticket)
 {
-    if (entryOnly()) {
+}
+
+void ClassicSaleCustomer::setCustomer(std::optional<PosEntitySearchResult> customer, QString vat)
+{
+    m_customer.customer = std::move(customer);
+    m_customer.vat = std::move(vat);
+    m_host.redraw();
+}
+
+void ClassicSaleCustomer::forget()
+{
+    m_customer.customer.reset();
+    m_customer.vat.clear();
+}
+
+void ClassicSaleCustomer::follow(const ClassicTicketRead &read, bool otherTicket)
+{
+    if (otherTicket) {
+        forget();
+    }
+    m_customer = m_customer.applied(read.ticketRow, read.lineRows, m_terminal.companyCountry());
+}
+
+QString ClassicSaleCustomer::customerCode() const
+{
+    return m_customer.customer ? m_customer.customer->code : QString();
+}
+
+QCoro::Task<void> ClassicSaleCustomer::selectEntity()
+{
+    if (m_terminal.entryOnly()) {
         co_return;
     }
-    if (!m_inputs.pages.customerSearchPage) {
-        co_await pendingPage();
+    if (!m_host.pages.customerSearchPage) {
+        co_await m_host.pendingPage();
         co_return;
     }
-    QPointer<ClassicWorkspace> self(this);
-    const auto page = m_inputs.pages.customerSearchPage;
-    std::optional<PosEntitySearchResult> chosen = co_await page(this, m_inputs.data);
-    if (!self || !chosen || !isVisible()) {
+    QPointer<ClassicSaleCustomer> self(this);
+    QWidget *page = m_host.page;
+    const auto search = m_host.pages.customerSearchPage;
+    std::optional<PosEntitySearchResult> chosen = co_await search(page, m_host.data);
+    if (!self || !chosen || !page->isVisible()) {
         co_return;
     }
     PosEntitySearchResult customer = *chosen;
@@ -42,28 +81,29 @@ QCoro::Task<void> ClassicWorkspace::selectEntity()
             co_return;
         }
     }
-    if (!isVisible()) {
+    if (!page->isVisible()) {
         co_return;
     }
     const QString vat = customer.taxId.trimmed();
     co_await applyCustomerVat(vat, customer);
-    if (!self || !isVisible()) {
+    if (!self || !page->isVisible()) {
         co_return;
     }
-    const PosText texts = text();
-    SnackBar::show(this, vat.isEmpty() ? texts.ui(QStringLiteral("selectedEntity"))
+    const PosText texts = m_host.text();
+    SnackBar::show(page, vat.isEmpty() ? texts.ui(QStringLiteral("selectedEntity"))
                                        : texts.ui(QStringLiteral("labelValue"), {{QStringLiteral("label"), texts.ui(QStringLiteral("taxId"))},
                                                                                  {QStringLiteral("value"), vat}}));
 }
 
-QCoro::Task<void> ClassicWorkspace::editVat()
+QCoro::Task<void> ClassicSaleCustomer::editVat()
 {
-    if (entryOnly() || m_busy) {
+    if (m_terminal.entryOnly() || m_host.isBusy()) {
         co_return;
     }
-    QPointer<ClassicWorkspace> self(this);
-    const PosText texts = text();
-    auto *dialog = new QDialog(this);
+    QPointer<ClassicSaleCustomer> self(this);
+    QWidget *page = m_host.page;
+    const PosText texts = m_host.text();
+    auto *dialog = new QDialog(page);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setObjectName(QStringLiteral("customer-vat-dialog"));
     dialog->setWindowTitle(texts.ui(QStringLiteral("taxpayer")));
@@ -92,35 +132,36 @@ QCoro::Task<void> ClassicWorkspace::editVat()
     dialog->open();
     field->setFocus();
     co_await awaitDialog(dialog);
-    if (!self || !*answer || !isVisible()) {
+    if (!self || !*answer || !page->isVisible()) {
         co_return;
     }
     co_await applyCustomerVat(**answer, std::nullopt);
 }
 
-QCoro::Task<void> ClassicWorkspace::applyCustomerVat(QString vat, std::optional<PosEntitySearchResult> entity)
+QCoro::Task<void> ClassicSaleCustomer::applyCustomerVat(QString vat, std::optional<PosEntitySearchResult> entity)
 {
-    if (!isVisible()) {
+    QWidget *page = m_host.page;
+    if (!page->isVisible()) {
         co_return;
     }
-    QPointer<ClassicWorkspace> self(this);
+    QPointer<ClassicSaleCustomer> self(this);
     vat = vat.trimmed();
-    const QString country = companyCountry();
+    const QString country = m_terminal.companyCountry();
     if (!vat.isEmpty() && EntityTaxIdService::locallyValid(country, vat) == EntityTaxIdService::LocalCheck::invalid) {
-        const PosText texts = text();
-        co_await notice(texts.ui(QStringLiteral("taxId")), texts.ui(QStringLiteral("taxIdInvalid")));
+        const PosText texts = m_host.text();
+        co_await m_host.notice(texts.ui(QStringLiteral("taxId")), texts.ui(QStringLiteral("taxIdInvalid")));
         co_return;
     }
     std::optional<PosEntitySearchResult> customer = std::move(entity);
     if (!vat.isEmpty() && !customer) {
         customer = co_await findEntityByVat(vat);
-        if (!self || !isVisible()) {
+        if (!self || !page->isVisible()) {
             co_return;
         }
     }
     if (customer && customer->email.trimmed().isEmpty()) {
         customer = co_await loadEntityEmail(*customer);
-        if (!self || !isVisible()) {
+        if (!self || !page->isVisible()) {
             co_return;
         }
     }
@@ -129,44 +170,44 @@ QCoro::Task<void> ClassicWorkspace::applyCustomerVat(QString vat, std::optional<
     }
     m_customer.vat = vat;
     m_customer.customer = std::move(customer);
-    redraw();
-    if (!activeMesa().isEmpty()) {
+    m_host.redraw();
+    if (!m_ticket.activeMesa().isEmpty()) {
         saveVat();
     }
 }
 
-void ClassicWorkspace::saveVat()
+void ClassicSaleCustomer::saveVat()
 {
-    run([this] { return writeVat(); });
+    m_host.run([this] { return writeVat(); });
 }
 
-QCoro::Task<void> ClassicWorkspace::writeVat()
+QCoro::Task<void> ClassicSaleCustomer::writeVat()
 {
-    if (m_talao.isEmpty()) {
+    if (m_ticket.talao().isEmpty()) {
         co_return; // written at the close, once there is a ticket
     }
-    QPointer<ClassicWorkspace> self(this);
-    const QString code = m_customer.customer ? m_customer.customer->code : QString();
+    QPointer<ClassicSaleCustomer> self(this);
+    const QString code = customerCode();
     const QString vat = m_customer.vat;
-    const std::optional<QString> reply =
-        co_await PosService::posVat(m_inputs.data, code, activeMesa(), positionCode(), m_talao, vat);
+    const std::optional<QString> reply = co_await PosService::posVat(m_host.data, code, m_ticket.activeMesa(),
+                                                                     m_ticket.positionCode(), m_ticket.talao(), vat);
     ClassicPosRepository::requireNoFault(reply);
     if (!self) {
         co_return;
     }
-    co_await ticket();
+    co_await m_ticket.read();
     if (!self) {
         co_return;
     }
     requireSelectedTicketIdentity(code.trimmed(), vat.trimmed());
 }
 
-QCoro::Task<std::optional<PosEntitySearchResult>> ClassicWorkspace::findEntityByVat(QString vat)
+QCoro::Task<std::optional<PosEntitySearchResult>> ClassicSaleCustomer::findEntityByVat(QString vat)
 {
-    const QString country = companyCountry();
+    const QString country = m_terminal.companyCountry();
     const QString normalized = EntityTaxIdService::normalize(country, vat);
     try {
-        const std::optional<QString> reply = co_await PosService::searchParties(m_inputs.data, normalized);
+        const std::optional<QString> reply = co_await PosService::searchParties(m_host.data, normalized);
         if (!reply || reply->trimmed().isEmpty()) {
             co_return std::nullopt;
         }
@@ -176,14 +217,14 @@ QCoro::Task<std::optional<PosEntitySearchResult>> ClassicWorkspace::findEntityBy
     }
 }
 
-QCoro::Task<PosEntitySearchResult> ClassicWorkspace::loadEntityEmail(PosEntitySearchResult customer)
+QCoro::Task<PosEntitySearchResult> ClassicSaleCustomer::loadEntityEmail(PosEntitySearchResult customer)
 {
     const QString code = customer.code.trimmed();
     if (code.isEmpty()) {
         co_return customer;
     }
     try {
-        const std::optional<QString> reply = co_await PosJqEntityService::readEntityDetail(m_inputs.data, code);
+        const std::optional<QString> reply = co_await PosJqEntityService::readEntityDetail(m_host.data, code);
         if (!reply) {
             co_return customer;
         }
@@ -200,12 +241,12 @@ QCoro::Task<PosEntitySearchResult> ClassicWorkspace::loadEntityEmail(PosEntitySe
     co_return customer;
 }
 
-void ClassicWorkspace::requireSelectedTicketIdentity(const QString &entityCode, const QString &vat) const
+void ClassicSaleCustomer::requireSelectedTicketIdentity(const QString &entityCode, const QString &vat) const
 {
     if (!entityCode.isEmpty() && m_customer.ticketEntity.trimmed().toLower() != entityCode.toLower()) {
         throw StateError(QStringLiteral("O servidor não confirmou a entidade no talão; o fecho foi impedido."));
     }
-    const QString country = companyCountry();
+    const QString country = m_terminal.companyCountry();
     if (!vat.isEmpty()
         && EntityTaxIdService::normalize(country, m_customer.ticketVat) != EntityTaxIdService::normalize(country, vat)) {
         throw StateError(QStringLiteral("O servidor não confirmou o NIF no talão; o fecho foi impedido."));

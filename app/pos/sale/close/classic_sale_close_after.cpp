@@ -1,7 +1,7 @@
 // After an accepted close: proof that the document exists, its fiscal data and tax
 // summary, the printable document and its preview.
 
-#include "pos/sale/classic_workspace.h"
+#include "pos/sale/close/classic_sale_close.h"
 
 #include "core/texts/pos_text.h"
 #include "platform/async/delay.h"
@@ -11,11 +11,12 @@
 #include "pos/protocol/classic_pos_repository.h"
 #include "pos/protocol/pos_close_attempt_store.h"
 #include "pos/protocol/pos_session_expired_exception.h"
-#include "pos/sale/classic_close_read_back.h"
-#include "pos/sale/classic_close_values.h"
-#include "pos/sale/classic_ticket_panel_notifier.h"
+#include "pos/sale/classic_sale_customer.h"
+#include "pos/sale/classic_ticket.h"
+#include "pos/sale/close/classic_close_read_back.h"
+#include "pos/sale/close/classic_close_values.h"
 
-#include <QPointer>
+#include <QWidget>
 
 #include <cmath>
 
@@ -46,27 +47,26 @@ QString discountsBeforeTax(const QList<LinhaPos> &lines)
 
 } // namespace
 
-QCoro::Task<void> ClassicWorkspace::afterClose(ClassicAcceptedClose accepted)
+QCoro::Task<void> ClassicSaleClose::afterClose(ClassicAcceptedClose accepted)
 {
-    QPointer<ClassicWorkspace> self(this);
     const ClassicCloseTimings timings = ClassicCloseTimings::current();
     const ClassicCloseValues &values = accepted.values;
     const bool partial = values.partial();
     const bool preview = values.tablePreview();
-    const GlobalData data = m_inputs.data;
+    const GlobalData data = m_host.data;
 
     if (!partial) {
         // The ticket leaves the table once the document exists (a preview leaves a copy).
         for (int check = 1; check <= 3; ++check) {
             co_await Async::delay(timings.confirmationWait);
-            if (!self) {
+            if (!m_alive) {
                 co_return;
             }
-            co_await ticket();
-            if (!self) {
+            co_await m_ticket.read();
+            if (!m_alive) {
                 co_return;
             }
-            if (m_talao != accepted.closedTicket || m_ticketLines.isEmpty()) {
+            if (m_ticket.talao() != accepted.closedTicket || m_ticket.ticketLines().isEmpty()) {
                 break;
             }
             if (check == 3) {
@@ -74,13 +74,13 @@ QCoro::Task<void> ClassicWorkspace::afterClose(ClassicAcceptedClose accepted)
             }
         }
     }
-    if (preview && (m_talao.isEmpty() || m_ticketLines.isEmpty())) {
+    if (preview && (m_ticket.talao().isEmpty() || m_ticket.ticketLines().isEmpty())) {
         throw GeneralError(QStringLiteral("A visualização foi emitida, mas não foi possível confirmar a cópia aberta "
                                           "na mesa. Consulte o histórico antes de repetir."));
     }
     const ClassicIssuedDocument issued =
         co_await ClassicCloseReadBack::issued(data, accepted.documentTicket, timings.fiscalWait);
-    if (!self) {
+    if (!m_alive) {
         co_return;
     }
     const PosFiscalData &fiscal = issued.fiscal;
@@ -89,7 +89,7 @@ QCoro::Task<void> ClassicWorkspace::afterClose(ClassicAcceptedClose accepted)
                                           "disponíveis. Consulte o histórico antes de imprimir."));
     }
     QList<PosIvaSummary> summaries = co_await ClassicCloseReadBack::taxSummary(data, accepted.documentTicket);
-    if (!self) {
+    if (!m_alive) {
         co_return;
     }
 
@@ -103,7 +103,7 @@ QCoro::Task<void> ClassicWorkspace::afterClose(ClassicAcceptedClose accepted)
     input.taxSummaries = std::move(summaries);
     // The paper shows what was issued: the closed document's own lines, with their discounts.
     input.lines = issued.lines.isEmpty() ? accepted.invoiceLines : issued.lines;
-    input.table = activeMesa();
+    input.table = m_ticket.activeMesa();
     input.paidAmount = values.amount;
     input.paymentType = accepted.paymentType;
     input.internalId = accepted.documentTicket;
@@ -123,7 +123,7 @@ QCoro::Task<void> ClassicWorkspace::afterClose(ClassicAcceptedClose accepted)
     }
     PosInvoiceOptions options;
     options.paymentParts = values.paymentParts;
-    PosInvoice invoice = m_inputs.pages.buildInvoice ? m_inputs.pages.buildInvoice(input, options)
+    PosInvoice invoice = m_host.pages.buildInvoice ? m_host.pages.buildInvoice(input, options)
                                                      : PosInvoiceBuilder::fromPedido(input, options);
     // Never printed silently: an issued total other than the one shown and paid is said.
     const qint64 shown = PosNumbers::moneyCents(input.total);
@@ -131,44 +131,42 @@ QCoro::Task<void> ClassicWorkspace::afterClose(ClassicAcceptedClose accepted)
     if (!deliveryNote && PosNumbers::moneyCents(invoice.total) != shown) {
         invoice.paidTotal = PosNumbers::formatCents(shown);
     }
-    if (!isVisible()) {
+    if (!m_host.page->isVisible()) {
         co_return;
     }
     if (partial) {
         PosCloseAttemptStore store;
         co_await store.confirm(data, accepted.closedTicket);
-        if (!self) {
+        if (!m_alive) {
             co_return;
         }
-        co_await ticket();
-        if (!self || !isVisible()) {
+        co_await m_ticket.read();
+        if (!m_alive || !m_host.page->isVisible()) {
             co_return;
         }
     } else if (!preview) {
-        clearTicket();
-        m_customer.customer.reset();
-        m_customer.vat.clear();
-        redraw();
+        m_ticket.clearTicket();
+        m_customer.forget();
+        m_host.redraw();
     }
     endCloseBarrier(); // the close has ended: the preview needs the cashier
-    if (!m_inputs.pages.previewPage) {
-        co_await pendingPage();
+    if (!m_host.pages.previewPage) {
+        co_await m_host.pendingPage();
         co_return;
     }
-    const auto page = m_inputs.pages.previewPage;
-    co_await page(this, invoice, data);
+    const auto page = m_host.pages.previewPage;
+    co_await page(m_host.page, invoice, data);
 }
 
-QCoro::Task<void> ClassicWorkspace::offerIssuedDocument(ClassicAcceptedClose accepted, QString failureText)
+QCoro::Task<void> ClassicSaleClose::offerIssuedDocument(ClassicAcceptedClose accepted, QString failureText)
 {
-    QPointer<ClassicWorkspace> self(this);
-    const GlobalData data = m_inputs.data;
+    const GlobalData data = m_host.data;
     // The reply was lost, not necessarily the close: the back end issues it at most once,
     // so the ticket and the history tell whether the document exists.
     std::optional<QString> document;
     try {
-        co_await ticket();
-        if (self && (m_talao != accepted.closedTicket || m_ticketLines.isEmpty())) {
+        co_await m_ticket.read();
+        if (m_alive && (m_ticket.talao() != accepted.closedTicket || m_ticket.ticketLines().isEmpty())) {
             document = co_await ClassicCloseReadBack::issuedDocument(data, accepted.closedTicket);
         }
     } catch (const PosSessionExpiredException &) {
@@ -176,7 +174,7 @@ QCoro::Task<void> ClassicWorkspace::offerIssuedDocument(ClassicAcceptedClose acc
     } catch (...) {
         document.reset(); // nothing learnt: the outcome stays unknown
     }
-    if (!self) {
+    if (!m_alive) {
         co_return;
     }
     if (!document) {
@@ -184,12 +182,12 @@ QCoro::Task<void> ClassicWorkspace::offerIssuedDocument(ClassicAcceptedClose acc
     }
     // The close has ended with its document issued: the question needs the cashier's hand.
     endCloseBarrier();
-    const PosText texts = text();
+    const PosText texts = m_host.text();
     ClassicQuestion question{QStringLiteral("issued-document"), texts.ui(QStringLiteral("document")),
                              texts.ui(QStringLiteral("closeIssuedOpen"), {{QStringLiteral("document"), *document}}),
                              texts.ui(QStringLiteral("cancel")), texts.ui(QStringLiteral("open"))};
-    const std::optional<bool> open = co_await askQuestion(std::move(question));
-    if (!self || !open.value_or(false)) {
+    const std::optional<bool> open = co_await m_host.askQuestion(std::move(question));
+    if (!m_alive || !open.value_or(false)) {
         co_return;
     }
     co_await afterClose(std::move(accepted));

@@ -1,4 +1,4 @@
-#include "pos/sale/classic_close_reply_judge.h"
+#include "pos/sale/close/classic_close_reply_judge.h"
 
 #include "core/texts/pos_text.h"
 

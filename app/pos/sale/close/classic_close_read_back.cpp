@@ -1,4 +1,4 @@
-#include "pos/sale/classic_close_read_back.h"
+#include "pos/sale/close/classic_close_read_back.h"
 
 #include "platform/async/delay.h"
 #include "platform/async/off_thread.h"

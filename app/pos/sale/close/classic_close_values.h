@@ -60,8 +60,9 @@ struct APP_EXPORT ClassicPendingClose
     PosPartialCloseRequest request;
 };
 
-// One close from "Fechar" or "Quick" to its end. Shared with the payment page's discount
-// and join, which replace the snapshot: their change of the ticket is the cashier's own.
+// What one close from "Fechar" or "Quick" learns on its way to its end (ClassicSaleClose
+// holds it). The payment page's discount and join replace the snapshot: their change of the
+// ticket is the cashier's own.
 struct APP_EXPORT ClassicCloseRun
 {
     QString typedPosition;

@@ -1,4 +1,4 @@
-#include "pos/sale/classic_close_values.h"
+#include "pos/sale/close/classic_close_values.h"
 
 bool ClassicCloseValues::tablePreview() const
 {

@@ -1,7 +1,7 @@
 // A partial close whose reply was lost and that no longer matches what the cashier asks
 // now: sent again as it was, under its own request id, the back end issuing it at most once.
 
-#include "pos/sale/classic_workspace.h"
+#include "pos/sale/close/classic_sale_close.h"
 
 #include "core/texts/pos_text.h"
 #include "platform/errors/general_error.h"
@@ -10,17 +10,16 @@
 #include "pos/protocol/pos_close_uncertain_exception.h"
 #include "pos/protocol/pos_partial_close_contract.h"
 #include "pos/protocol/pos_service.h"
-#include "pos/sale/classic_close_reply_judge.h"
-#include "pos/sale/classic_close_values.h"
-#include "pos/sale/classic_pending_close_judge.h"
+#include "pos/sale/classic_ticket.h"
+#include "pos/sale/close/classic_close_reply_judge.h"
+#include "pos/sale/close/classic_close_values.h"
+#include "pos/sale/close/classic_pending_close_judge.h"
 
 #include <QDebug>
-#include <QPointer>
 
-QCoro::Task<bool> ClassicWorkspace::offerPendingClose(ClassicPendingClose pending)
+QCoro::Task<bool> ClassicSaleClose::offerPendingClose(ClassicPendingClose pending)
 {
-    QPointer<ClassicWorkspace> self(this);
-    const PosText texts = text();
+    const PosText texts = m_host.text();
     const PosPartialCloseRequest &request = pending.request;
     const QString amount = PosNumbers::shownMoney(PosPartialCloseLine::parseMoney(request.amount));
     ClassicQuestion question{QStringLiteral("pending-close"), texts.ui(QStringLiteral("pendingCloseTitle")),
@@ -29,26 +28,25 @@ QCoro::Task<bool> ClassicWorkspace::offerPendingClose(ClassicPendingClose pendin
                                        {QStringLiteral("amount"), amount},
                                        {QStringLiteral("document"), request.documentType}}),
                              texts.ui(QStringLiteral("cancel")), texts.ui(QStringLiteral("pendingCloseResend"))};
-    const std::optional<bool> resend = co_await askQuestion(std::move(question));
-    if (!self) {
+    const std::optional<bool> resend = co_await m_host.askQuestion(std::move(question));
+    if (!m_alive) {
         co_return false;
     }
     if (!resend.value_or(false)) {
         // Left pending: the ticket's partial closes stay refused, as they were.
-        showFailure(std::make_exception_ptr(PosCloseUncertainException()));
+        m_host.showFailure(std::make_exception_ptr(PosCloseUncertainException()));
         co_return false;
     }
     std::function<QCoro::Task<void>()> body = [this, pending] { return resendPendingClose(pending); };
-    co_return co_await runToEnd(std::move(body));
+    co_return co_await m_host.runToEnd(std::move(body));
 }
 
-QCoro::Task<void> ClassicWorkspace::resendPendingClose(ClassicPendingClose pending)
+QCoro::Task<void> ClassicSaleClose::resendPendingClose(ClassicPendingClose pending)
 {
-    QPointer<ClassicWorkspace> self(this);
-    const GlobalData data = m_inputs.data;
+    const GlobalData data = m_host.data;
     const PosPartialCloseRequest request = pending.request;
     const QString reply = co_await PosService::resendPartialClose(data, pending.comId, request);
-    if (!self) {
+    if (!m_alive) {
         co_return;
     }
     const ClassicPendingCloseJudge::Verdict verdict = ClassicPendingCloseJudge::judge(reply, pending.comId);
@@ -57,16 +55,17 @@ QCoro::Task<void> ClassicWorkspace::resendPendingClose(ClassicPendingClose pendi
         if (verdict == ClassicPendingCloseJudge::Verdict::refused) {
             // Refused for its content; freed only when the ticket shows the close did not
             // take its lines either.
-            co_await ticket();
-            if (!self) {
+            co_await m_ticket.read();
+            if (!m_alive) {
                 co_return;
             }
-            if (m_talao == request.ticket && ClassicPendingCloseJudge::linesStillOnTicket(request.lines, m_lines)) {
+            if (m_ticket.talao() == request.ticket
+                && ClassicPendingCloseJudge::linesStillOnTicket(request.lines, m_ticket.lines())) {
                 co_await PosCloseAttemptStore().confirm(data, request.ticket);
-                if (!self) {
+                if (!m_alive) {
                     co_return;
                 }
-                const PosText texts = text();
+                const PosText texts = m_host.text();
                 throw GeneralError(
                     texts.ui(QStringLiteral("pendingCloseRefused"),
                              {{QStringLiteral("reason"), ClassicCloseReplyJudge::mensagemErroFecho(reply, texts)}}));

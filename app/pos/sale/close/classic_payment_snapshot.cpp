@@ -1,4 +1,4 @@
-#include "pos/sale/classic_payment_snapshot.h"
+#include "pos/sale/close/classic_payment_snapshot.h"
 
 #include <QStringList>
 

@@ -1,0 +1,310 @@
+// The open ticket of the sale page: reading it, the queue of article requests with its
+// delayed re-read, the commands on the whole ticket and the waiter's entry.
+
+#include "pos/sale/classic_ticket.h"
+
+#include "core/texts/pos_text.h"
+#include "platform/errors/format_error.h"
+#include "platform/errors/state_error.h"
+#include "platform/ui/task_runner.h"
+#include "pos/controls/classic/classic_brand.h"
+#include "pos/controls/classic/classic_keypad.h"
+#include "pos/models/ticket_lines.h"
+#include "pos/protocol/classic_pos_repository.h"
+#include "pos/protocol/pos_service.h"
+#include "pos/protocol/pos_temporary_service.h"
+#include "pos/sale/classic_mutation_queue.h"
+#include "pos/sale/classic_terminal.h"
+#include "pos/sale/classic_ticket_panel_notifier.h"
+#include "pos/sale/classic_ticket_reader.h"
+#include "pos/sale/close/classic_payment_snapshot.h"
+
+#include <QPointer>
+
+#include <cmath>
+
+ClassicTicket::ClassicTicket(ClassicSaleHost host, const ClassicTerminal &terminal, ClassicTicketPanelNotifier *panel,
+                             ReadListener onRead, QObject *parent)
+    : QObject(parent)
+    , m_host(std::move(host))
+    , m_terminal(terminal)
+    , m_panel(panel)
+    , m_onRead(std::move(onRead))
+{
+    m_queue = new ClassicMutationQueue([this](ClassicPendingMutation m) { return sendMutation(std::move(m)); },
+                                       [this](std::exception_ptr error) { m_host.showFailure(error); }, this);
+    connect(m_queue, &ClassicMutationQueue::idle, this, &ClassicTicket::scheduleTicketRefresh);
+    m_refreshTimer.setSingleShot(true);
+    m_refreshTimer.setInterval(refreshDelayMs);
+    connect(&m_refreshTimer, &QTimer::timeout, this, [this] { TaskRunner::run(this, refreshTicket()); });
+}
+
+ClassicTicket::~ClassicTicket()
+{
+    m_refreshTimer.stop();
+}
+
+QString ClassicTicket::activeMesa() const
+{
+    return m_terminal.mesaZero() ? QStringLiteral("0") : m_mesa.trimmed();
+}
+
+QString ClassicTicket::positionCode() const
+{
+    return m_terminal.orderCard() ? QStringLiteral("-1") : QStringLiteral("00");
+}
+
+int ClassicTicket::pendingRequests() const
+{
+    return m_queue->pending();
+}
+
+QString ClassicTicket::paymentTicketSnapshot() const
+{
+    return ClassicPaymentSnapshot::text(activeMesa(), m_talao, m_total, m_lines);
+}
+
+void ClassicTicket::updateTicketPanel(QList<ClassicTicketLine> lines, std::optional<double> net,
+                                      std::optional<double> tax, double total)
+{
+    m_ticketLines = lines;
+    m_net = net;
+    m_tax = tax;
+    m_total = total;
+    m_panel->setValue({std::move(lines), net, tax, total});
+}
+
+void ClassicTicket::clearTicket()
+{
+    m_ticketLines.clear();
+    m_lines.clear();
+    m_talao.clear();
+    m_net = 0;
+    m_tax = 0;
+    m_total = 0;
+    m_command = QStringLiteral("I");
+    m_ticketTime.reset();
+    m_panel->setValue({});
+}
+
+QCoro::Task<void> ClassicTicket::read()
+{
+    const QString table = activeMesa();
+    if (table.isEmpty()) {
+        co_return;
+    }
+    QPointer<ClassicTicket> self(this);
+    if (m_terminal.entryOnly()) {
+        const PosTemporaryResult entry =
+            co_await PosTemporaryService::readTemporary(m_host.data, table, positionCode());
+        if (self) {
+            applyTemporaryLines(entry.lines());
+        }
+        co_return;
+    }
+    // A named value, not a braced temporary: g++ 12 destroys braced coroutine arguments twice.
+    ClassicTicketReader::Query query{m_host.data, table, m_terminal.orderCard(), m_terminal.documentType()};
+    const ClassicTicketRead found = co_await ClassicTicketReader::read(std::move(query), m_host.text());
+    if (self) {
+        applyRead(found);
+    }
+}
+
+void ClassicTicket::applyRead(const ClassicTicketRead &read)
+{
+    if (m_onRead) {
+        m_onRead(read, !m_talao.isEmpty() && m_talao != read.ticket);
+    }
+    m_lines = read.lines;
+    m_talao = read.ticket;
+    if (read.display.isEmpty()) {
+        m_ticketTime.reset();
+    } else if (read.date) {
+        m_ticketTime = read.date;
+    } else if (!m_ticketTime) {
+        m_ticketTime = QDateTime::currentDateTime();
+    }
+    updateTicketPanel(read.display, read.net, read.tax, read.total);
+    m_host.redraw();
+}
+
+void ClassicTicket::applyTemporaryLines(const QList<LinhaPos> &lines)
+{
+    m_lines = ordenarLinhasPorNumero(lines);
+    const QList<ClassicTicketLine> display = ClassicTicketReader::displayLines(m_lines);
+    double total = 0;
+    for (const LinhaPos &line : std::as_const(m_lines)) {
+        total += ClassicPosRepository::number(line.valorLinhaTotal);
+    }
+    if (display.isEmpty()) {
+        m_ticketTime.reset();
+    } else if (!m_ticketTime) {
+        m_ticketTime = QDateTime::currentDateTime();
+    }
+    updateTicketPanel(display, std::nullopt, std::nullopt, total);
+    m_host.redraw();
+}
+
+void ClassicTicket::insert(const ClassicArticle &article, ClassicKeypad *keypad, const QString &typedPosition)
+{
+    if (m_closing) {
+        return; // dropped: the ticket being charged must stay as the cashier saw it
+    }
+    if (m_terminal.orderCard() && activeMesa().isEmpty() && ClassicTerminal::isOrderCardNumberText(typedPosition)) {
+        m_mesa = typedPosition.trimmed();
+    }
+    if (activeMesa().isEmpty()) {
+        throw FormatError(QStringLiteral("Selecione a mesa ou comanda."));
+    }
+    const QString quantityText = keypad->value(ClassicField::quantity);
+    const double quantity = quantityText.isEmpty() ? 1.0 : ClassicPosRepository::number(quantityText);
+    if (!(quantity > 0) || quantity != std::floor(quantity)) {
+        throw StateError(QStringLiteral("Indique uma quantidade inteira maior do que zero."));
+    }
+    const QString valueText = keypad->value(ClassicField::value);
+    const QString price = valueText.isEmpty()
+                              ? QStringLiteral("0")
+                              : QString::number(ClassicPosRepository::number(valueText), 'f', 2);
+    QString discount = keypad->value(ClassicField::discount);
+    discount.replace(u',', u'.');
+    if (discount.isEmpty()) {
+        discount = QStringLiteral("0");
+    }
+    const bool orderCard = m_terminal.orderCard();
+    ClassicPendingMutation mutation{article,          activeMesa(), m_command, static_cast<int>(quantity), price,
+                                    discount,         positionCode(),
+                                    orderCard ? QStringLiteral("2.0") : QStringLiteral("1.0"), m_terminal.entryOnly()};
+    keypad->clear();
+    m_command = QStringLiteral("I");
+    m_host.clearMessage();
+    // The request leaves before the screen is drawn again, so a tap costs the back end no frame.
+    m_queue->enqueue(std::move(mutation));
+    m_host.redraw();
+}
+
+QCoro::Task<bool> ClassicTicket::requestsSent()
+{
+    const ClassicMutationQueue::Marker marker = m_queue->tail();
+    co_return co_await marker->wait();
+}
+
+QCoro::Task<void> ClassicTicket::sendMutation(ClassicPendingMutation mutation)
+{
+    QPointer<ClassicTicket> self(this);
+    const GlobalData data = m_host.data;
+    if (mutation.entryOnly) {
+        const PosTemporaryResult entry = co_await PosTemporaryService::insertTemporary(
+            mutation.command, data, mutation.table, mutation.position, mutation.quantity, mutation.article.code,
+            mutation.price, mutation.discount);
+        if (self) {
+            applyTemporaryLines(entry.lines());
+        }
+        co_return;
+    }
+    const std::optional<QString> reply =
+        co_await PosService::insertPOS(mutation.command, data, mutation.table, mutation.position, mutation.quantity,
+                                       mutation.article.code, mutation.version, mutation.price, mutation.discount);
+    ClassicPosRepository::requireNoFault(reply);
+    if (self) {
+        scheduleTicketRefresh();
+    }
+}
+
+void ClassicTicket::scheduleTicketRefresh()
+{
+    m_refreshPending = true;
+    m_refreshTimer.start(); // restarts a running timer
+}
+
+QCoro::Task<void> ClassicTicket::refreshTicket()
+{
+    if (m_queue->pending() > 0 || m_refreshing) {
+        scheduleTicketRefresh();
+        co_return;
+    }
+    QPointer<ClassicTicket> self(this);
+    m_refreshing = true;
+    m_refreshPending = false;
+    bool failed = false;
+    try {
+        co_await read();
+    } catch (...) {
+        failed = true; // a failed re-read is shown nowhere; the panel keeps its content
+    }
+    if (!self) {
+        co_return;
+    }
+    m_refreshing = false;
+    if (!failed && m_refreshPending) {
+        scheduleTicketRefresh();
+    }
+}
+
+QCoro::Task<void> ClassicTicket::removeAllLines()
+{
+    QPointer<ClassicTicket> self(this);
+    const GlobalData data = m_host.data;
+    if (m_terminal.entryOnly()) {
+        const PosTemporaryResult entry = co_await PosTemporaryService::insertTemporary(
+            QStringLiteral("R"), data, activeMesa(), positionCode(), 0, QString());
+        if (self) {
+            applyTemporaryLines(entry.lines());
+        }
+        co_return;
+    }
+    // Named first: g++ 12 destroys a conditional's temporaries twice inside a co_await'ed call.
+    const QString version = m_terminal.orderCard() ? QStringLiteral("2.0") : QStringLiteral("1.0");
+    const std::optional<QString> reply =
+        co_await PosService::insertPOS(QStringLiteral("R"), data, activeMesa(), positionCode(), 0, QString(), version);
+    ClassicPosRepository::requireNoFault(reply);
+    if (self) {
+        co_await read();
+    }
+}
+
+QCoro::Task<void> ClassicTicket::copyInto(CopyDocumentRequest request)
+{
+    QPointer<ClassicTicket> self(this);
+    const GlobalData data = m_host.data;
+    const QString ticketNumber = m_talao.isEmpty() ? QStringLiteral("0") : m_talao;
+    co_await PosService::editTicket(QStringLiteral("POS.Copy"), PosService::newComId(data), data, activeMesa(),
+                                    ticketNumber, request.documentType, request.series, request.number);
+    if (self) {
+        co_await read();
+    }
+}
+
+QCoro::Task<QList<ClassicTicketLine>> ClassicTicket::commitTemporaryEntry()
+{
+    const PosTemporaryResult result =
+        co_await PosTemporaryService::commitTemporary(m_host.data, activeMesa(), positionCode());
+    if (result.operation != u"Commit") {
+        throw FormatError(QStringLiteral("A entrada ainda não foi registada."));
+    }
+    co_return ClassicTicketReader::displayLines(ordenarLinhasPorNumero(result.lines()));
+}
+
+QCoro::Task<void> ClassicTicket::registerEntry()
+{
+    QPointer<ClassicTicket> self(this);
+    const QString position = activeMesa();
+    const QList<ClassicTicketLine> lines = co_await commitTemporaryEntry();
+    if (!self) {
+        co_return;
+    }
+    clearTicket();
+    m_host.redraw();
+    if (m_host.pages.reviewEntry) {
+        const auto page = m_host.pages.reviewEntry;
+        ClassicEntryReviewRequest request{position, m_host.data.utilizador, m_terminal.orderCard(), lines,
+                                          classicBrandForServer(m_host.data.apiUrl)};
+        co_await page(m_host.page, std::move(request));
+    } else {
+        co_await m_host.pendingPage();
+    }
+    if (!self) {
+        co_return;
+    }
+    m_mesa.clear();
+    m_host.redraw();
+}

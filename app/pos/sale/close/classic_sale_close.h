@@ -1,0 +1,73 @@
+#pragma once
+
+#include "platform/app_export.h"
+#include "pos/models/pos_entity_search_result.h"
+#include "pos/models/pos_invoice_payment_part.h"
+#include "pos/sale/classic_sale_host.h"
+#include "pos/sale/close/classic_close_values.h"
+#include "pos/sale/payment/classic_payment_screen_args.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+class ClassicSaleCustomer;
+class ClassicTerminal;
+class ClassicTicket;
+class InputBarrier;
+
+// One close of the sale, from "Fechar" (through the payment page) or "Quick" to its end: the
+// payments, the close request, the proof that the document exists and its preview, and the
+// pending partial close found on the way. Made with std::make_shared: it keeps itself alive
+// while it runs, and stops at the first wait after which the page is gone. A close that finds
+// the ticket changed under it goes on as a new close.
+class APP_EXPORT ClassicSaleClose : public std::enable_shared_from_this<ClassicSaleClose>
+{
+public:
+    ClassicSaleClose(ClassicSaleHost host, const ClassicTerminal &terminal, ClassicTicket &ticket,
+                     ClassicSaleCustomer &customer);
+    ~ClassicSaleClose();
+
+    QCoro::Task<void> run(QString typedPosition, bool quick);
+
+private:
+    ClassicPaymentScreenArgs paymentArgs();
+    QCoro::Task<ClassicPaymentTicket> applyPaymentDiscount(double percent, double value);
+    QCoro::Task<ClassicPaymentTicket> joinPaymentTables(QStringList tickets);
+    QCoro::Task<void> closeBody();
+    // The ticket just read differs from the one on the payment page: the close is marked to
+    // repeat and the cashier is told the new total.
+    bool ticketChangedSincePayment();
+    QCoro::Task<void> prepareTicketPayments(QList<PosInvoicePaymentPart> parts, QString ticket);
+    QCoro::Task<void> prepareTicketPayment(QString amount, QString method, QString ticket);
+    // Pos.Vat for the close, failing with a time-out after ClassicCloseTimings::vatBound.
+    QCoro::Task<std::optional<QString>> boundedPosVat(QString entityCode, QString taxId, QString ticket);
+    QCoro::Task<void> afterClose(ClassicAcceptedClose accepted);
+    // A whole close whose reply was lost: when the ticket left the table and the history
+    // lists its document, offers to open it; otherwise fails with `failureText`.
+    QCoro::Task<void> offerIssuedDocument(ClassicAcceptedClose accepted, QString failureText);
+    // A pending partial close of the ticket that no longer matches the close asked now:
+    // offered to be sent again as it was. True once it was and its document is done.
+    QCoro::Task<bool> offerPendingClose(ClassicPendingClose pending);
+    QCoro::Task<void> resendPendingClose(ClassicPendingClose pending);
+    // Holds every tap and key away from the ticket while it is being closed; lowered by
+    // endCloseBarrier() before a page or dialog of the close itself needs the cashier.
+    void beginCloseBarrier();
+    void endCloseBarrier();
+    // After a partial close whose reply was lost: the screen shows the ticket as it is now.
+    QCoro::Task<void> rereadAfterLostClose();
+
+    ClassicSaleHost m_host;
+    const ClassicTerminal &m_terminal;
+    ClassicTicket &m_ticket;
+    ClassicSaleCustomer &m_customer;
+    // Null once the page is gone: the ticket, the customer and the terminal went with it.
+    const QPointer<ClassicTicket> m_alive;
+    ClassicCloseRun m_run;
+    QPointer<InputBarrier> m_barrier;
+};
