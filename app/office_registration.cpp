@@ -1,16 +1,25 @@
 #include "office_registration.h"
 
 #include "assistant/ai_screen.h"
+#include "entities/office/entities_module.h"
 #include "entities/office/entity_form_dialog.h"
 #include "office/admin/tablet_admin_screen.h"
 #include "office/catalogue/catalog_form_dialog.h"
+#include "office/catalogue/catalog_module.h"
+#include "office/catalogue/categories_module.h"
 #include "office/catalogue/category_form_dialog.h"
+#include "office/documents/documents_module.h"
 #include "office/documents/editor/document_form_dialog.h"
+#include "office/finance/account/current_account_module.h"
 #include "office/finance/debts/debt_receipt_view.h"
 #include "office/finance/fiscal/fiscal_view.h"
+#include "office/finance/search/document_search_module.h"
+#include "office/home/home_module.h"
 #include "office/print/document_print.h"
 #include "office/print/fiscal_print.h"
+#include "office/shell/office_module.h"
 #include "office/shell/workspace_extensions.h"
+#include "office/shell/workspace_modules.h"
 #include "pos/host/embedded_pos_screen.h"
 #include "repair/agenda/agenda_screen.h"
 #include "repair/board/kanban_screen.h"
@@ -71,4 +80,27 @@ void registerWorkspaceExtensions()
                                WorkspaceExtensions::PrintDocument onPrint) -> WorkspaceEmbeddedView * {
         return new FiscalView(service, std::move(session), std::move(onPreview), std::move(onPrint));
     };
+}
+
+namespace {
+template<typename Module>
+OfficeModuleEntry moduleEntry(int index)
+{
+    return OfficeModuleEntry{index, [](OfficeModuleContext context) -> std::unique_ptr<OfficeModule> {
+                                 return std::make_unique<Module>(std::move(context));
+                             }};
+}
+} // namespace
+
+void registerOfficeModules()
+{
+    registerOfficeModule(moduleEntry<HomeModule>(WorkspaceModules::home));
+    registerOfficeModule(moduleEntry<DocumentsModule>(WorkspaceModules::documents));
+    // Deliveries: a plain list of what the search text finds.
+    registerOfficeModule(moduleEntry<OfficeModule>(WorkspaceModules::deliveries));
+    registerOfficeModule(moduleEntry<EntitiesModule>(WorkspaceModules::entities));
+    registerOfficeModule(moduleEntry<CatalogModule>(WorkspaceModules::catalog));
+    registerOfficeModule(moduleEntry<CategoriesModule>(WorkspaceModules::categories));
+    registerOfficeModule(moduleEntry<CurrentAccountModule>(WorkspaceModules::currentAccount));
+    registerOfficeModule(moduleEntry<DocumentSearchModule>(WorkspaceModules::documentSearch));
 }

@@ -7,7 +7,6 @@
 #include "office/documents/document_module_rules.h"
 #include "office/shell/workspace_list_content.h"
 #include "office/shell/workspace_list_loader.h"
-#include "office/shell/workspace_modules.h"
 #include "office/shell/workspace_screen_state.h"
 #include "platform/seams.h"
 #include "platform/ui/task_runner.h"
@@ -31,15 +30,35 @@ QString todayText(const QDate &today)
 }
 } // namespace
 
-DocumentsModule::DocumentsModule(QuenzorService *service, QuenzorSession session, WorkspaceScreenState *state,
-                                 WorkspaceListLoader *loader, QWidget *workspace)
-    : QObject(workspace)
-    , m_service(service)
-    , m_session(std::move(session))
-    , m_state(state)
-    , m_loader(loader)
-    , m_workspace(workspace)
+DocumentsModule::DocumentsModule(OfficeModuleContext context)
+    : OfficeModule(std::move(context))
+    , m_service(this->context().service)
+    , m_session(this->context().session)
+    , m_state(this->context().state)
+    , m_loader(this->context().loader)
+    , m_workspace(this->context().workspace)
 {
+}
+
+OfficeListRequest DocumentsModule::listRequest() const
+{
+    if (std::optional<OfficeListRequest> refused = OfficeListRequest::wildcardRefused(m_state->searchText)) {
+        return *refused;
+    }
+    OfficeListRequest request;
+    request.text = m_state->searchText;
+    request.fields = listFields(*m_state);
+    return request;
+}
+
+OfficeListPage DocumentsModule::keep(const Rows &reply) const
+{
+    const DocumentFilters &f = m_state->documents;
+    OfficeListPage page{Rules::keptDocumentRows(reply, f.typeFilter, f.types), false};
+    // The server sent rows of other types: only the kept ones are counted. A server that
+    // filtered already keeps its own total, so its further pages stay reachable.
+    page.countKept = page.rows.size() < reply.size();
+    return page;
 }
 
 void DocumentsModule::attach(WorkspaceListContent *list)
@@ -57,11 +76,6 @@ void DocumentsModule::attach(WorkspaceListContent *list)
     connect(filters, &Panel::typesRefreshRequested, this, [this] { run(loadDocumentTypes()); });
     connect(filters, &Panel::newRequested, this, [this] { run(newDocument()); });
     connect(this, &DocumentsModule::scrollToTopRequested, list, &WorkspaceListContent::scrollToTop);
-}
-
-bool DocumentsModule::isShownOnDocuments() const
-{
-    return m_state->selectedModule == WorkspaceModules::documents;
 }
 
 Row DocumentsModule::listFields(const WorkspaceScreenState &state)
@@ -90,7 +104,7 @@ QCoro::Task<void> DocumentsModule::prepareDocuments()
 {
     QPointer<DocumentsModule> self(this);
     WorkspaceScreenState *state = m_state;
-    if (isShownOnDocuments()) {
+    if (shown()) {
         // The module is loading from here on: its list follows the two value lists.
         state->loading = true;
         state->errorText.reset();
@@ -109,7 +123,7 @@ QCoro::Task<void> DocumentsModule::prepareDocuments()
         state->documents.typeFilter = state->documents.types.constFirst().code;
     }
     state->notify();
-    if (!isShownOnDocuments()) {
+    if (!shown()) {
         co_return; // another module was chosen meanwhile; the filters stay for the next visit
     }
     co_await m_loader->load();
@@ -422,7 +436,7 @@ QCoro::Task<void> DocumentsModule::newDocument()
         co_return;
     }
     input.series = co_await defaultDocumentSeries(input.type);
-    if (!self || !isShownOnDocuments()) {
+    if (!self || !shown()) {
         co_return;
     }
     input.name = Rules::newDocumentName(f.entityLabel, customer);

@@ -2,6 +2,7 @@
 
 #include "controls/document_search_dialog.h"
 #include "core/client/quenzor_session.h"
+#include "office/shell/office_module.h"
 #include "platform/app_export.h"
 #include "platform/data/row.h"
 
@@ -21,7 +22,7 @@ class WorkspaceScreenState;
 // The documents module of the workspace (and of the supplier-documents workspace): the
 // customers that have open documents and the document types it filters by, the entity
 // picker and "NOVO". The filters live in the state's `documents` and survive module switches.
-class APP_EXPORT DocumentsModule : public QObject
+class APP_EXPORT DocumentsModule : public QObject, public OfficeModule
 {
     Q_OBJECT
 public:
@@ -31,10 +32,12 @@ public:
         bool requireConfirmation = false;
     };
 
-    DocumentsModule(QuenzorService *service, QuenzorSession session, WorkspaceScreenState *state,
-                    WorkspaceListLoader *loader, QWidget *workspace);
+    explicit DocumentsModule(OfficeModuleContext context);
 
-    void setService(QuenzorService *service) { m_service = service; }
+    // The list: the search text under the chosen customer and type; of a reply, the rows of
+    // the chosen type, each with its type's description.
+    OfficeListRequest listRequest() const override;
+    OfficeListPage keep(const Rows &reply) const override;
     // Lets the filter panel of `list` (module 2's content) act here.
     void attach(WorkspaceListContent *list);
 
@@ -80,8 +83,6 @@ Q_SIGNALS:
     void scrollToTopRequested();
 
 private:
-    bool isShownOnDocuments() const;
-
     QuenzorService *m_service = nullptr;
     QuenzorSession m_session;
     WorkspaceScreenState *m_state = nullptr;

@@ -35,7 +35,6 @@ public:
     WorkspaceEditorHost(QuenzorService *service, QuenzorSession session, WorkspaceScreenState *state,
                         WorkspaceListLoader *loader, QWidget *workspace);
 
-    void setService(QuenzorService *service) { m_service = service; }
     QString languageCode() const { return m_session.language; }
     // The shell's assistant, lent to the catalogue editor.
     std::function<QCoro::Task<void>()> openAi;

@@ -17,6 +17,7 @@
 #include "office/shell/workspace_extensions.h"
 #include "office/shell/workspace_list_content.h"
 #include "office/shell/workspace_list_loader.h"
+#include "office/shell/office_module.h"
 #include "office/shell/workspace_modules.h"
 #include "office/shell/workspace_screen_state.h"
 #include "office/shell/workspace_top_bar.h"
@@ -116,10 +117,12 @@ WorkspaceScreen::WorkspaceScreen(QuenzorService *service, QuenzorSession session
 
     m_drawer = new WorkspaceDrawer(this);
     m_loader = new WorkspaceListLoader(m_service, m_session, m_state, this);
-    m_documentSearch = new DocumentSearchModule(m_service, m_session, m_state, m_loader, this);
-    m_account = new CurrentAccountModule(m_service, m_session, m_state, m_loader, this);
     m_state->account.company = m_session.description;
     QPointer<WorkspaceScreen> guard(this);
+    makeModules();
+    m_loader->moduleAt = [guard](int index) { return guard ? guard->module(index) : nullptr; };
+    m_documentSearch = dynamic_cast<DocumentSearchModule *>(module(WorkspaceModules::documentSearch));
+    m_account = dynamic_cast<CurrentAccountModule *>(module(WorkspaceModules::currentAccount));
     m_loader->onSessionEnded = [guard]() { return guard ? guard->sessionEnded() : nothing(); };
     connect(m_loader, &WorkspaceListLoader::loadRequested, this, [this] { startLoad(); });
     m_host = new WorkspaceEditorHost(m_service, m_session, m_state, m_loader, this);
@@ -141,7 +144,7 @@ WorkspaceScreen::WorkspaceScreen(QuenzorService *service, QuenzorSession session
 
     // The documents module: its filters survive module switches; an editor's close or a
     // delete chooses the first customer again when none is chosen.
-    m_documents = new DocumentsModule(m_service, m_session, m_state, m_loader, this);
+    m_documents = dynamic_cast<DocumentsModule *>(module(WorkspaceModules::documents));
     m_host->ensureDocumentEntitySelection = [guard]() {
         if (guard) {
             guard->m_documents->ensureDocumentEntitySelection();
@@ -160,15 +163,38 @@ WorkspaceScreen::WorkspaceScreen(QuenzorService *service, QuenzorSession session
 
 WorkspaceScreen::~WorkspaceScreen() = default;
 
+void WorkspaceScreen::makeModules()
+{
+    QPointer<WorkspaceScreen> self(this);
+    const qsizetype count = WorkspaceModules::all().size();
+    for (int index = 0; index < count; ++index) {
+        OfficeModuleContext context;
+        context.index = index;
+        context.service = m_service;
+        context.session = m_session;
+        context.state = m_state;
+        context.loader = m_loader;
+        context.workspace = this;
+        context.supplierSide = m_supplierDocumentsMode;
+        context.reload = [self] {
+            if (self) {
+                self->startLoad();
+            }
+        };
+        m_modules.push_back(makeOfficeModule(std::move(context)));
+    }
+}
+
+OfficeModule *WorkspaceScreen::module(int index) const
+{
+    return index >= 0 && std::size_t(index) < m_modules.size() ? m_modules[std::size_t(index)].get() : nullptr;
+}
+
 void WorkspaceScreen::adoptService(std::unique_ptr<QuenzorService> service)
 {
+    // The nested workspace was made with this very service; it now lives as long as the page.
+    Q_ASSERT(service.get() == m_service);
     m_ownedService = std::move(service);
-    m_service = m_ownedService.get();
-    m_loader->setService(m_service);
-    m_host->setService(m_service);
-    m_documentSearch->setService(m_service);
-    m_documents->setService(m_service);
-    m_account->setService(m_service);
 }
 
 QWidget *WorkspaceScreen::route() const

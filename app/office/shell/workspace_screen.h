@@ -13,10 +13,12 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class CurrentAccountModule;
 class DocumentSearchModule;
 class DocumentsModule;
+class OfficeModule;
 class QuenzorService;
 class QVBoxLayout;
 class WorkspaceDrawer;
@@ -62,6 +64,8 @@ public:
     // Starts a load from a button, key or timer; a failure nobody else words goes to the error card.
     void startLoad(bool more = false);
     WorkspaceListLoader *loader() const { return m_loader; }
+    // The module of a fixed index, as registered (a plain list when none is); null out of range.
+    OfficeModule *module(int index) const;
     // Opens, saves and deletes the records edited in place.
     WorkspaceEditorHost *editorHost() const { return m_host; }
     // The documents module's filters, picker and "NOVO".
@@ -85,6 +89,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    void makeModules();
     void adoptService(std::unique_ptr<QuenzorService> service);
     QCoro::Task<void> openSupplierDocuments();
     QCoro::Task<void> pushPage(QWidget *page);
@@ -123,4 +128,6 @@ private:
     DocumentsModule *m_documents = nullptr;
     CurrentAccountModule *m_account = nullptr;
     int m_contentModule = -1;
+    // Made with the workspace and gone before its widgets.
+    std::vector<std::unique_ptr<OfficeModule>> m_modules;
 };

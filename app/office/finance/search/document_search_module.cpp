@@ -6,7 +6,6 @@
 #include "core/errors/quenzor_exception.h"
 #include "office/finance/search/document_search.h"
 #include "office/shell/workspace_list_loader.h"
-#include "office/shell/workspace_modules.h"
 #include "office/shell/workspace_screen_state.h"
 #include "platform/async/when_all.h"
 #include "platform/errors/format_error.h"
@@ -29,14 +28,21 @@ QStringList keys(std::initializer_list<const char *> names)
 }
 } // namespace
 
-DocumentSearchModule::DocumentSearchModule(QuenzorService *service, QuenzorSession session,
-                                           WorkspaceScreenState *state, WorkspaceListLoader *loader, QObject *parent)
-    : QObject(parent)
-    , m_service(service)
-    , m_session(std::move(session))
-    , m_state(state)
-    , m_loader(loader)
+DocumentSearchModule::DocumentSearchModule(OfficeModuleContext context)
+    : OfficeModule(std::move(context))
+    , m_service(this->context().service)
+    , m_session(this->context().session)
+    , m_state(this->context().state)
+    , m_loader(this->context().loader)
 {
+}
+
+OfficeListRequest DocumentSearchModule::listRequest() const
+{
+    OfficeListRequest request;
+    request.text = m_state->searchText;
+    request.fields = searchFields(*m_state);
+    return request;
 }
 
 Row DocumentSearchModule::searchFields(const WorkspaceScreenState &state)
@@ -68,7 +74,7 @@ QCoro::Task<void> DocumentSearchModule::prepare()
     std::exception_ptr passedOn;
     try {
         const QList<Rows> replies = co_await Async::whenAll(std::move(lookups));
-        if (self && state->selectedModule == WorkspaceModules::documentSearch) {
+        if (self && shown()) {
             DocumentSearchFilters &f = state->documentSearch;
             f.currencies = lookupRows(replies.at(0), keys({"Moeda", "Codigo", "Code"}),
                                       keys({"Descricao", "Nome", "Description", "Name"}));
@@ -85,7 +91,7 @@ QCoro::Task<void> DocumentSearchModule::prepare()
             }
         }
     } catch (const QuenzorException &e) {
-        if (self && state->selectedModule == WorkspaceModules::documentSearch) {
+        if (self && shown()) {
             state->errorText = QuenzorErrorText::localize(e.rawMessage, e.code, e.fromServer);
         }
     } catch (...) {

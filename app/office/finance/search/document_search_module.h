@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/client/quenzor_session.h"
+#include "office/shell/office_module.h"
 #include "platform/app_export.h"
 #include "platform/data/row.h"
 
@@ -13,14 +14,15 @@ class WorkspaceScreenState;
 
 // The document search of the workspace: reads its three value lists when the module is
 // entered and runs "Pesquisar" through the shared list load. Lives as long as the workspace.
-class APP_EXPORT DocumentSearchModule : public QObject
+class APP_EXPORT DocumentSearchModule : public QObject, public OfficeModule
 {
     Q_OBJECT
 public:
-    DocumentSearchModule(QuenzorService *service, QuenzorSession session, WorkspaceScreenState *state,
-                         WorkspaceListLoader *loader, QObject *parent = nullptr);
+    explicit DocumentSearchModule(OfficeModuleContext context);
 
-    void setService(QuenzorService *service) { m_service = service; }
+    // The list: the filters and the number as "Document.Search" takes them; throws
+    // FormatError on dates that do not read.
+    OfficeListRequest listRequest() const override;
 
     // Module start: currencies, document types and customers, sent together.
     QCoro::Task<void> prepare();

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "office/shell/office_module.h"
+#include "platform/app_export.h"
+
+// The customer and supplier list: searched by a text of a few characters at least, with the
+// fixed open, closed and debt filters.
+class APP_EXPORT EntitiesModule : public OfficeModule
+{
+public:
+    explicit EntitiesModule(OfficeModuleContext context);
+
+    OfficeListRequest listRequest() const override;
+    bool loadsWithoutPause() const override;
+};

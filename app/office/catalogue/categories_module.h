@@ -1,0 +1,13 @@
+#pragma once
+
+#include "office/shell/office_module.h"
+#include "platform/app_export.h"
+
+// The category list: every category, asked for without a text.
+class APP_EXPORT CategoriesModule : public OfficeModule
+{
+public:
+    explicit CategoriesModule(OfficeModuleContext context);
+
+    OfficeListRequest listRequest() const override;
+};
