@@ -1,6 +1,7 @@
 #include "entities/office/entities_module.h"
 
 #include "core/client/quenzor_service.h"
+#include "office/shell/office_record_rows.h"
 #include "office/shell/workspace_screen_state.h"
 
 EntitiesModule::EntitiesModule(OfficeModuleContext context)
@@ -24,6 +25,19 @@ OfficeListRequest EntitiesModule::listRequest() const
                         {QStringLiteral("Fechado"), state.entities.closed},
                         {QStringLiteral("Divida"), state.entities.debt}};
     return request;
+}
+
+QList<TableColumn> EntitiesModule::columns() const
+{
+    const QList<QStringList> &keys = OfficeRecordRows::entityListKeys();
+    return {TableColumn(QStringLiteral("Código"), keys[0], 96), TableColumn(QStringLiteral("Nome"), keys[1], std::nullopt, 3),
+            TableColumn(QStringLiteral("Contribuinte"), keys[2], std::nullopt),
+            TableColumn(QStringLiteral("Tipo"), keys[3], 80), TableColumn(QStringLiteral("País"), keys[4], 70)};
+}
+
+QString EntitiesModule::cell(const Row &row, const TableColumn &column) const
+{
+    return OfficeRecordRows::presentText(row, column.keys);
 }
 
 bool EntitiesModule::loadsWithoutPause() const

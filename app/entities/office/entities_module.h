@@ -12,4 +12,9 @@ public:
 
     OfficeListRequest listRequest() const override;
     bool loadsWithoutPause() const override;
+    // Code, name (in demi-bold), tax number, type and country; a cell takes a later key only
+    // when the earlier key is absent from the row.
+    QList<TableColumn> columns() const override;
+    QString cell(const Row &row, const TableColumn &column) const override;
+    int emphasisedColumn() const override { return 1; }
 };

@@ -11,4 +11,6 @@ public:
     explicit CatalogModule(OfficeModuleContext context);
 
     OfficeListRequest listRequest() const override;
+    QList<TableColumn> columns() const override;
+    QString cell(const Row &row, const TableColumn &column) const override;
 };

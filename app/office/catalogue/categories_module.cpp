@@ -1,5 +1,6 @@
 #include "office/catalogue/categories_module.h"
 
+#include "office/catalogue/catalog_list_rules.h"
 #include "office/shell/workspace_screen_state.h"
 
 CategoriesModule::CategoriesModule(OfficeModuleContext context)
@@ -13,4 +14,18 @@ OfficeListRequest CategoriesModule::listRequest() const
         return *refused;
     }
     return OfficeListRequest();
+}
+
+QList<TableColumn> CategoriesModule::columns() const
+{
+    return {TableColumn(QStringLiteral("Código"), {QStringLiteral("Codigo"), QStringLiteral("Categoria")}, 120),
+            TableColumn(QStringLiteral("Descrição"), {QStringLiteral("Descricao"), QStringLiteral("Nome")}, std::nullopt, 3),
+            TableColumn(QStringLiteral("Pai"), {QStringLiteral("Pai"), QStringLiteral("Categoria_Pai")}, std::nullopt, 2),
+            TableColumn(QStringLiteral("Ordem"), {QStringLiteral("Ordem")}, 80, 1, true),
+            TableColumn(QStringLiteral("Activo"), {QStringLiteral("Activo"), QStringLiteral("Ativo")}, 80)};
+}
+
+QString CategoriesModule::cell(const Row &row, const TableColumn &column) const
+{
+    return catalogListCell(row, column);
 }

@@ -10,4 +10,6 @@ public:
     explicit CategoriesModule(OfficeModuleContext context);
 
     OfficeListRequest listRequest() const override;
+    QList<TableColumn> columns() const override;
+    QString cell(const Row &row, const TableColumn &column) const override;
 };

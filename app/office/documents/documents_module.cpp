@@ -61,6 +61,16 @@ OfficeListPage DocumentsModule::keep(const Rows &reply) const
     return page;
 }
 
+QList<TableColumn> DocumentsModule::columns() const
+{
+    return Rules::listColumns(context().supplierSide);
+}
+
+QString DocumentsModule::cell(const Row &row, const TableColumn &column) const
+{
+    return Rules::listCell(row, column);
+}
+
 void DocumentsModule::attach(WorkspaceListContent *list)
 {
     DocumentFilterPanel *filters = list->documentFilterPanel();

@@ -38,6 +38,9 @@ public:
     // the chosen type, each with its type's description.
     OfficeListRequest listRequest() const override;
     OfficeListPage keep(const Rows &reply) const override;
+    QList<TableColumn> columns() const override;
+    QString cell(const Row &row, const TableColumn &column) const override;
+    bool hasDeleteColumn() const override { return true; }
     // Lets the filter panel of `list` (module 2's content) act here.
     void attach(WorkspaceListContent *list);
 

@@ -61,6 +61,11 @@ OfficeListPage OfficeModule::keep(const Rows &reply) const
     return OfficeListPage{reply, false};
 }
 
+QString OfficeModule::cell(const Row &row, const TableColumn &column) const
+{
+    return firstText(row, column.keys);
+}
+
 void registerOfficeModule(OfficeModuleEntry entry)
 {
     const int index = entry.index;

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "controls/table_column.h"
 #include "core/client/quenzor_session.h"
 #include "platform/app_export.h"
 #include "platform/data/row.h"
 
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -78,6 +80,15 @@ public:
     // A search edit loads at once instead of after a pause in typing (the text cannot be
     // searched yet, and the list says so at once).
     virtual bool loadsWithoutPause() const { return false; }
+
+    // The list's columns; none: one column per field of the first row.
+    virtual QList<TableColumn> columns() const { return {}; }
+    // The text of a cell: by default the first of the column's keys that is not blank.
+    virtual QString cell(const Row &row, const TableColumn &column) const;
+    // The column drawn in demi-bold (the name a row is known by), or -1.
+    virtual int emphasisedColumn() const { return -1; }
+    // The list ends with a delete button on each row.
+    virtual bool hasDeleteColumn() const { return false; }
 
 private:
     OfficeModuleContext m_context;

@@ -17,6 +17,7 @@
 #include "office/finance/search/document_search_panel.h"
 #include "office/home/home_dashboard.h"
 #include "office/shell/module_column_widths.h"
+#include "office/shell/module_columns.h"
 #include "office/shell/module_row_model.h"
 #include "office/shell/module_row_sort_model.h"
 #include "office/shell/workspace_editor_host.h"
@@ -53,10 +54,11 @@ constexpr int kMeasuredRows = 300;
 const char kPaperStyle[] = "background: white; border: 1px solid #b9dcd6; border-radius: 14px;";
 } // namespace
 
-WorkspaceListContent::WorkspaceListContent(WorkspaceScreenState *state, QWidget *parent)
+WorkspaceListContent::WorkspaceListContent(WorkspaceScreenState *state, OfficeModule *module, QWidget *parent)
     : QWidget(parent)
     , m_state(state)
-    , m_module(state->selectedModule)
+    , m_index(state->selectedModule)
+    , m_module(module)
 {
     setObjectName(QStringLiteral("listContent"));
     auto *column = new QVBoxLayout(this);
@@ -67,7 +69,7 @@ WorkspaceListContent::WorkspaceListContent(WorkspaceScreenState *state, QWidget 
     if (m_search) {
         column->addWidget(m_search);
     }
-    if (m_module == WorkspaceModules::catalog) {
+    if (m_index == WorkspaceModules::catalog) {
         m_catalogPanel = new CatalogFilterPanel(state, this);
         connect(m_catalogPanel, &CatalogFilterPanel::searchEdited, this, &WorkspaceListContent::searchEdited);
         connect(m_catalogPanel, &CatalogFilterPanel::searchRequested, this, [this] { Q_EMIT loadRequested(false); });
@@ -76,11 +78,11 @@ WorkspaceListContent::WorkspaceListContent(WorkspaceScreenState *state, QWidget 
                 &WorkspaceListContent::categoriesRefreshRequested);
         connect(m_catalogPanel, &CatalogFilterPanel::newRequested, this, &WorkspaceListContent::newRecordRequested);
         column->addWidget(m_catalogPanel);
-    } else if (m_module == WorkspaceModules::categories) {
+    } else if (m_index == WorkspaceModules::categories) {
         m_categoryPanel = new CategoryFilterPanel(this);
         connect(m_categoryPanel, &CategoryFilterPanel::newRequested, this, &WorkspaceListContent::newRecordRequested);
         column->addWidget(m_categoryPanel);
-    } else if (m_module == WorkspaceModules::entities) {
+    } else if (m_index == WorkspaceModules::entities) {
         m_entityBar = new EntityListBar(this);
         connect(m_entityBar, &EntityListBar::newRequested, this, &WorkspaceListContent::newRecordRequested);
         column->addWidget(m_entityBar);
@@ -113,7 +115,7 @@ WorkspaceListContent::WorkspaceListContent(WorkspaceScreenState *state, QWidget 
     m_message->setStyleSheet(QStringLiteral("color: #5f7480; padding: 40px;"));
     column->addWidget(m_message);
 
-    if (m_module == WorkspaceModules::home) {
+    if (m_index == WorkspaceModules::home) {
         m_homeScroll = new QScrollArea(this);
         m_homeScroll->setObjectName(QStringLiteral("homeScroll"));
         m_homeScroll->setWidgetResizable(true);
@@ -188,7 +190,7 @@ void WorkspaceListContent::scrollToTop()
 void WorkspaceListContent::buildSearch()
 {
     // Modules whose own filter panels are not built yet show no search of their own.
-    const int module = m_module;
+    const int module = m_index;
     if (module == WorkspaceModules::documentSearch) {
         m_documentSearch = new DocumentSearchPanel(m_state, this);
         connect(m_documentSearch, &DocumentSearchPanel::searchRequested, this,
@@ -255,8 +257,8 @@ void WorkspaceListContent::buildTable()
     frame->setStyleSheet(QStringLiteral("#tableFrame { %1 }").arg(QLatin1String(kPaperStyle)));
     auto *inFrame = new QVBoxLayout(frame);
     inFrame->setContentsMargins(2, 2, 2, 2);
-    m_table = m_module == WorkspaceModules::documentSearch ? buildFinanceGrid(frame)
-        : m_module == WorkspaceModules::currentAccount     ? buildAccountGrid(frame)
+    m_table = m_index == WorkspaceModules::documentSearch ? buildFinanceGrid(frame)
+        : m_index == WorkspaceModules::currentAccount     ? buildAccountGrid(frame)
                                                            : new QTableView(frame);
     m_table->setObjectName(QStringLiteral("moduleTable"));
     m_table->setFrameShape(QFrame::NoFrame);
@@ -293,21 +295,11 @@ void WorkspaceListContent::buildTable()
     block->addWidget(m_more, 0, Qt::AlignHCenter);
 
     m_proxy = new ModuleRowSortModel(this);
-    QList<TableColumn> columns = m_module == WorkspaceModules::entities ? ModuleRowModel::entityColumns()
-        : m_accountGrid                                                 ? CurrentAccountGrid::columns()
-                                                                        : moduleColumns(m_module);
-    // Purchases name the supplier they came from.
-    if (m_module == WorkspaceModules::documents && m_state->supplierSide) {
-        for (TableColumn &column : columns) {
-            if (column.label == QLatin1String("Cliente")) {
-                column.label = QStringLiteral("Fornecedor");
-            }
-        }
-    }
+    QList<TableColumn> columns = m_accountGrid ? CurrentAccountGrid::columns() : m_module->columns();
     if (m_pdf) {
         columns.append(TableColumn(QStringLiteral("PDF"), {QStringLiteral("Documento")}, 64));
     }
-    m_model = new ModuleRowModel(m_module, columns, this);
+    m_model = new ModuleRowModel(*m_module, columns, this);
     m_proxy->setSourceModel(m_model);
     m_table->setModel(m_proxy);
     setModelColumns();
@@ -336,7 +328,7 @@ void WorkspaceListContent::buildTable()
         });
     }
     connect(m_table, &QTableView::clicked, this, [this](const QModelIndex &index) {
-        if ((m_pdf && m_module != WorkspaceModules::documentSearch) || m_accountGrid) {
+        if ((m_pdf && m_index != WorkspaceModules::documentSearch) || m_accountGrid) {
             return; // finance rows act only through their buttons; a found document opens
         }
         const QModelIndex source = m_proxy->mapToSource(index);
@@ -495,7 +487,7 @@ void WorkspaceListContent::syncRows()
     const int shown = m_model->rowCount();
     if (m_model->tableColumns().isEmpty() && !m_state->rows.isEmpty()) {
         // A module without its own column set: columns from the fields of the first row.
-        auto *model = new ModuleRowModel(m_module, ModuleRowModel::columnsOf(m_state->rows.constFirst()), this);
+        auto *model = new ModuleRowModel(*m_module, plainColumns(m_state->rows.constFirst()), this);
         m_proxy->setSourceModel(model);
         delete m_model;
         m_model = model;
@@ -525,7 +517,7 @@ void WorkspaceListContent::syncDashboard()
 std::optional<QString> WorkspaceListContent::message() const
 {
     const WorkspaceScreenState &s = *m_state;
-    const int module = m_module;
+    const int module = m_index;
     const bool idleEmpty = !s.loading && !s.hasOpenEditor() && s.rows.isEmpty();
     if (module == WorkspaceModules::entities && !QuenzorService::hasMinimumEntitySearch(s.searchText)) {
         return QuenzorErrorText::entitySearchMinimumHint();
@@ -602,7 +594,7 @@ void WorkspaceListContent::refresh()
     if (m_tableBlock) {
         syncRows();
         m_tableBlock->setVisible(list);
-        m_count->setVisible(m_module != WorkspaceModules::entities);
+        m_count->setVisible(m_index != WorkspaceModules::entities);
         // A sort orders the loaded rows only, and the line says so.
         const auto whole = [](qsizetype n) { return OfficeNumber::format({false, QString::number(n), {}}, 0); };
         m_count->setText((m_proxy->sortColumn() >= 0 ? QStringLiteral("Ordenado: %1 de %2 carregados")

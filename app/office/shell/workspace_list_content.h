@@ -19,6 +19,7 @@ class WorkspaceEditorHost;
 class EntityListBar;
 class ModuleRowModel;
 class ModuleRowSortModel;
+class OfficeModule;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -35,7 +36,8 @@ class APP_EXPORT WorkspaceListContent : public QWidget
 {
     Q_OBJECT
 public:
-    explicit WorkspaceListContent(WorkspaceScreenState *state, QWidget *parent = nullptr);
+    // Lists the rows of `module`, which outlives the content.
+    WorkspaceListContent(WorkspaceScreenState *state, OfficeModule *module, QWidget *parent = nullptr);
 
     // The host that builds the open record's editor shown in place of the list.
     void setEditorHost(WorkspaceEditorHost *host);
@@ -92,7 +94,8 @@ private:
     std::optional<QString> message() const;
 
     WorkspaceScreenState *m_state = nullptr;
-    int m_module = 0;
+    int m_index = 0;
+    OfficeModule *m_module = nullptr;
     QWidget *m_search = nullptr;
     DocumentSearchPanel *m_documentSearch = nullptr;
     DocumentFilterPanel *m_documentFilters = nullptr;

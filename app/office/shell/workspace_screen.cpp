@@ -566,7 +566,7 @@ QWidget *WorkspaceScreen::buildEmbeddedView(int module)
 
 QWidget *WorkspaceScreen::buildListContent()
 {
-    auto *list = new WorkspaceListContent(m_state, this);
+    auto *list = new WorkspaceListContent(m_state, module(m_state->selectedModule), this);
     connect(list, &WorkspaceListContent::loadRequested, this, [this](bool more) { startLoad(more); });
     connect(list, &WorkspaceListContent::searchEdited, m_loader, &WorkspaceListLoader::delayedLoad);
     connect(list, &WorkspaceListContent::documentSearchRequested, m_documentSearch, &DocumentSearchModule::startSearch);

@@ -66,7 +66,7 @@ struct APP_EXPORT AccountFilters
     LatestOnly addressRequest; // only the newest address reply is applied
 };
 
-// Filters of the document search; the dates are set once, when the workspace is made.
+// Filters of the document search; its module sets the dates once, when the workspace is made.
 struct APP_EXPORT DocumentSearchFilters
 {
     QString startDate;

@@ -67,6 +67,16 @@ OfficeListPage CurrentAccountModule::keep(const Rows &reply) const
     return OfficeListPage{currentAccountRows(reply), true};
 }
 
+QList<TableColumn> CurrentAccountModule::columns() const
+{
+    return currentAccountColumns();
+}
+
+QString CurrentAccountModule::cell(const Row &row, const TableColumn &column) const
+{
+    return currentAccountCell(row, column);
+}
+
 QCoro::Task<void> CurrentAccountModule::prepare()
 {
     QPointer<CurrentAccountModule> self(this);

@@ -28,6 +28,8 @@ public:
     // line with its running balance, counted by the lines kept.
     OfficeListRequest listRequest() const override;
     OfficeListPage keep(const Rows &reply) const override;
+    QList<TableColumn> columns() const override;
+    QString cell(const Row &row, const TableColumn &column) const override;
 
     // Module start and "Atualizar clientes": the currencies when none are loaded, then the
     // customers; the results are dropped afterwards.

@@ -9,6 +9,7 @@
 #include "office/shell/workspace_screen_state.h"
 #include "platform/async/when_all.h"
 #include "platform/errors/format_error.h"
+#include "platform/seams.h"
 #include "platform/ui/task_runner.h"
 
 #include <QPointer>
@@ -35,6 +36,10 @@ DocumentSearchModule::DocumentSearchModule(OfficeModuleContext context)
     , m_state(this->context().state)
     , m_loader(this->context().loader)
 {
+    // The period starts three months back; the user's later choices outlive module switches.
+    const QDate today = Clock::now().toLocalTime().date();
+    m_state->documentSearch.startDate = documentSearchInitialDate(today);
+    m_state->documentSearch.endDate = today.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
 OfficeListRequest DocumentSearchModule::listRequest() const
@@ -43,6 +48,16 @@ OfficeListRequest DocumentSearchModule::listRequest() const
     request.text = m_state->searchText;
     request.fields = searchFields(*m_state);
     return request;
+}
+
+QList<TableColumn> DocumentSearchModule::columns() const
+{
+    return documentSearchColumns();
+}
+
+QString DocumentSearchModule::cell(const Row &row, const TableColumn &column) const
+{
+    return documentSearchCell(row, column);
 }
 
 Row DocumentSearchModule::searchFields(const WorkspaceScreenState &state)

@@ -23,6 +23,8 @@ public:
     // The list: the filters and the number as "Document.Search" takes them; throws
     // FormatError on dates that do not read.
     OfficeListRequest listRequest() const override;
+    QList<TableColumn> columns() const override;
+    QString cell(const Row &row, const TableColumn &column) const override;
 
     // Module start: currencies, document types and customers, sent together.
     QCoro::Task<void> prepare();
