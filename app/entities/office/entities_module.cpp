@@ -1,6 +1,9 @@
 #include "entities/office/entities_module.h"
 
 #include "core/client/quenzor_service.h"
+#include "core/errors/quenzor_error_text.h"
+#include "entities/office/entity_list_bar.h"
+#include "office/shell/workspace_list_content.h"
 #include "office/shell/office_record_rows.h"
 #include "office/shell/workspace_screen_state.h"
 
@@ -44,4 +47,26 @@ bool EntitiesModule::loadsWithoutPause() const
 {
     // Too short a text is never sent: the list says so at once.
     return !QuenzorService::hasMinimumEntitySearch(context().state->searchText);
+}
+
+QWidget *EntitiesModule::filters(WorkspaceListContent *list)
+{
+    m_bar = new EntityListBar(list);
+    QObject::connect(m_bar, &EntityListBar::newRequested, list, &WorkspaceListContent::newRecordRequested);
+    return m_bar;
+}
+
+void EntitiesModule::refreshFilters(bool editing)
+{
+    if (m_bar) {
+        m_bar->setVisible(!editing);
+    }
+}
+
+std::optional<QString> EntitiesModule::hint() const
+{
+    if (!QuenzorService::hasMinimumEntitySearch(context().state->searchText)) {
+        return QuenzorErrorText::entitySearchMinimumHint();
+    }
+    return std::nullopt;
 }

@@ -1,7 +1,12 @@
 #include "office/catalogue/catalog_module.h"
 
+#include "core/client/quenzor_service.h"
 #include "core/numbers/office_number.h"
+#include "office/catalogue/catalog_filter_panel.h"
 #include "office/catalogue/catalog_list_rules.h"
+#include "office/shell/office_record_rows.h"
+#include "office/shell/workspace_list_content.h"
+#include "office/shell/workspace_list_loader.h"
 #include "office/shell/workspace_screen_state.h"
 
 namespace {
@@ -44,4 +49,83 @@ QString CatalogModule::cell(const Row &row, const TableColumn &column) const
         return OfficeNumber::documentSearchAmount(firstText(row, column.keys));
     }
     return catalogListCell(row, column);
+}
+
+void CatalogModule::enter()
+{
+    runOfficeTask(this, context().state, prepareCatalog());
+}
+
+QWidget *CatalogModule::filters(WorkspaceListContent *list)
+{
+    m_panel = new CatalogFilterPanel(context().state, list);
+    connect(m_panel, &CatalogFilterPanel::searchEdited, context().loader, &WorkspaceListLoader::delayedLoad);
+    connect(m_panel, &CatalogFilterPanel::searchRequested, this, [this] { context().reload(); });
+    connect(m_panel, &CatalogFilterPanel::categoryChosen, this, &CatalogModule::chooseCategory);
+    connect(m_panel, &CatalogFilterPanel::categoriesRefreshRequested, this,
+            [this] { runOfficeTask(this, context().state, prepareCatalog()); });
+    connect(m_panel, &CatalogFilterPanel::newRequested, list, &WorkspaceListContent::newRecordRequested);
+    return m_panel;
+}
+
+void CatalogModule::refreshFilters(bool editing)
+{
+    Q_UNUSED(editing);
+    if (m_panel) {
+        m_panel->setVisible(!context().state->hasOpenEditor());
+        m_panel->refresh();
+    }
+}
+
+QCoro::Task<void> CatalogModule::prepareCatalog()
+{
+    QPointer<CatalogModule> self(this);
+    WorkspaceScreenState *state = context().state;
+    if (state->catalog.categories.isEmpty()) {
+        // The list waits for its category: show it loading rather than asking for a filter.
+        state->loading = true;
+        state->notify();
+        co_await loadCatalogCategories();
+        // The user may have left the catalogue while its categories loaded.
+        if (!self || !shown()) {
+            co_return;
+        }
+    }
+    // No category chosen lists the whole catalogue.
+    WorkspaceListLoader *loader = context().loader;
+    co_await loader->load(false);
+}
+
+QCoro::Task<void> CatalogModule::loadCatalogCategories()
+{
+    WorkspaceScreenState *state = context().state;
+    if (state->catalog.loadingCategories) {
+        co_return;
+    }
+    QPointer<CatalogModule> self(this);
+    QuenzorService *service = context().service;
+    const QuenzorSession session = context().session;
+    state->catalog.loadingCategories = true;
+    state->notify();
+    Row fields{{QStringLiteral("Limite"), QStringLiteral("50")}};
+    QList<LookupValue> items;
+    try {
+        const Rows reply = co_await service->execute(session, QStringLiteral("Category.Query"), QString(), 0, std::move(fields));
+        items = OfficeRecordRows::categoryItems(reply);
+    } catch (...) {
+        // No message: the list stays empty and the catalogue waits for a search text.
+        items.clear();
+    }
+    if (!self) {
+        co_return;
+    }
+    state->catalog.categories = std::move(items);
+    state->catalog.loadingCategories = false;
+    state->notify();
+}
+
+void CatalogModule::chooseCategory(const QString &code)
+{
+    context().state->categoryFilter = code;
+    context().reload();
 }

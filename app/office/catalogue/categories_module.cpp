@@ -1,6 +1,8 @@
 #include "office/catalogue/categories_module.h"
 
 #include "office/catalogue/catalog_list_rules.h"
+#include "office/catalogue/category_filter_panel.h"
+#include "office/shell/workspace_list_content.h"
 #include "office/shell/workspace_screen_state.h"
 
 CategoriesModule::CategoriesModule(OfficeModuleContext context)
@@ -28,4 +30,19 @@ QList<TableColumn> CategoriesModule::columns() const
 QString CategoriesModule::cell(const Row &row, const TableColumn &column) const
 {
     return catalogListCell(row, column);
+}
+
+QWidget *CategoriesModule::filters(WorkspaceListContent *list)
+{
+    m_panel = new CategoryFilterPanel(list);
+    QObject::connect(m_panel, &CategoryFilterPanel::newRequested, list, &WorkspaceListContent::newRecordRequested);
+    return m_panel;
+}
+
+void CategoriesModule::refreshFilters(bool editing)
+{
+    Q_UNUSED(editing);
+    if (m_panel) {
+        m_panel->setVisible(!context().state->hasOpenEditor());
+    }
 }

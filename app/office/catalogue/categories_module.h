@@ -3,6 +3,10 @@
 #include "office/shell/office_module.h"
 #include "platform/app_export.h"
 
+#include <QPointer>
+
+class CategoryFilterPanel;
+
 // The category list: every category, asked for without a text.
 class APP_EXPORT CategoriesModule : public OfficeModule
 {
@@ -12,4 +16,10 @@ public:
     OfficeListRequest listRequest() const override;
     QList<TableColumn> columns() const override;
     QString cell(const Row &row, const TableColumn &column) const override;
+    QWidget *filters(WorkspaceListContent *list) override;
+    void refreshFilters(bool editing) override;
+    bool asksForFilter() const override { return false; }
+
+private:
+    QPointer<CategoryFilterPanel> m_panel;
 };

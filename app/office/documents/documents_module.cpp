@@ -3,14 +3,19 @@
 #include "core/client/quenzor_service.h"
 #include "core/errors/quenzor_error_text.h"
 #include "core/errors/quenzor_exception.h"
+#include "office/documents/document_delete_delegate.h"
+#include "office/documents/document_delete_text.h"
 #include "office/documents/document_filter_panel.h"
 #include "office/documents/document_module_rules.h"
+#include "office/shell/module_row_model.h"
+#include "office/shell/workspace_editor_host.h"
 #include "office/shell/workspace_list_content.h"
 #include "office/shell/workspace_list_loader.h"
 #include "office/shell/workspace_screen_state.h"
 #include "platform/seams.h"
 #include "platform/ui/task_runner.h"
 
+#include <QTableView>
 #include <QWidget>
 
 #include <functional>
@@ -38,6 +43,72 @@ DocumentsModule::DocumentsModule(OfficeModuleContext context)
     , m_loader(this->context().loader)
     , m_workspace(this->context().workspace)
 {
+    // An editor's close or a delete chooses the first customer again when none is chosen.
+    if (WorkspaceEditorHost *editors = this->context().editors) {
+        QPointer<DocumentsModule> self(this);
+        editors->ensureDocumentEntitySelection = [self] {
+            if (self) {
+                self->ensureDocumentEntitySelection();
+            }
+        };
+    }
+}
+
+void DocumentsModule::enter()
+{
+    startPrepare();
+}
+
+QWidget *DocumentsModule::filters(WorkspaceListContent *list)
+{
+    m_panel = new DocumentFilterPanel(m_state, list);
+    using Panel = DocumentFilterPanel;
+    connect(m_panel, &Panel::searchEdited, m_loader, &WorkspaceListLoader::delayedLoad);
+    connect(m_panel, &Panel::entityChosen, this, [this](const QString &code) { run(chooseDocumentEntity(code)); });
+    connect(m_panel, &Panel::entitiesRefreshRequested, this, [this] { run(loadDocumentEntities()); });
+    connect(m_panel, &Panel::otherEntityRequested, this, [this] { run(pickOtherEntity()); });
+    connect(m_panel, &Panel::entityCleared, this, [this] { run(clearDocumentEntity()); });
+    connect(m_panel, &Panel::typeChosen, this, [this](const QString &code) { run(chooseDocumentType(code)); });
+    connect(m_panel, &Panel::typesRefreshRequested, this, [this] { run(loadDocumentTypes()); });
+    connect(m_panel, &Panel::newRequested, this, [this] { run(newDocument()); });
+    connect(this, &DocumentsModule::scrollToTopRequested, list, &WorkspaceListContent::scrollToTop);
+    return m_panel;
+}
+
+void DocumentsModule::refreshFilters(bool editing)
+{
+    Q_UNUSED(editing);
+    if (m_panel) {
+        m_panel->setVisible(!m_state->hasOpenEditor());
+        m_panel->refresh();
+    }
+}
+
+void DocumentsModule::decorateTable(WorkspaceListContent *list)
+{
+    ModuleRowModel *model = list->model();
+    QTableView *table = list->table();
+    model->setDeleteText(documentDeleteText(QStringLiteral("delete"), m_session.language));
+    WorkspaceScreenState *state = m_state;
+    auto *remove = new DocumentDeleteDelegate([state] { return !state->documents.deleting; }, table);
+    table->setItemDelegateForColumn(model->deleteColumn(), remove);
+    WorkspaceEditorHost *editors = context().editors;
+    connect(remove, &DocumentDeleteDelegate::clicked, list, [list, editors](const QModelIndex &index) {
+        if (const std::optional<Row> row = list->rowAt(index)) {
+            editors->run(editors->deleteDocument(*row));
+        }
+    });
+}
+
+void DocumentsModule::openRecord(Row row)
+{
+    const QString customer = row.value(QStringLiteral("Entidade")).trimmed();
+    if (!customer.isEmpty()) {
+        setDocumentEntity(customer, row.value(QStringLiteral("Nome")));
+    }
+    context().show(context().index);
+    WorkspaceEditorHost *editors = context().editors;
+    editors->run(editors->openDocument(Row{{QStringLiteral("Documento"), row.value(QStringLiteral("Documento"))}}));
 }
 
 OfficeListRequest DocumentsModule::listRequest() const
@@ -69,23 +140,6 @@ QList<TableColumn> DocumentsModule::columns() const
 QString DocumentsModule::cell(const Row &row, const TableColumn &column) const
 {
     return Rules::listCell(row, column);
-}
-
-void DocumentsModule::attach(WorkspaceListContent *list)
-{
-    DocumentFilterPanel *filters = list->documentFilterPanel();
-    if (!filters) {
-        return;
-    }
-    using Panel = DocumentFilterPanel;
-    connect(filters, &Panel::entityChosen, this, [this](const QString &code) { run(chooseDocumentEntity(code)); });
-    connect(filters, &Panel::entitiesRefreshRequested, this, [this] { run(loadDocumentEntities()); });
-    connect(filters, &Panel::otherEntityRequested, this, [this] { run(pickOtherEntity()); });
-    connect(filters, &Panel::entityCleared, this, [this] { run(clearDocumentEntity()); });
-    connect(filters, &Panel::typeChosen, this, [this](const QString &code) { run(chooseDocumentType(code)); });
-    connect(filters, &Panel::typesRefreshRequested, this, [this] { run(loadDocumentTypes()); });
-    connect(filters, &Panel::newRequested, this, [this] { run(newDocument()); });
-    connect(this, &DocumentsModule::scrollToTopRequested, list, &WorkspaceListContent::scrollToTop);
 }
 
 Row DocumentsModule::listFields(const WorkspaceScreenState &state)

@@ -13,6 +13,7 @@
 
 #include <optional>
 
+class DocumentFilterPanel;
 class QuenzorService;
 class QWidget;
 class WorkspaceListContent;
@@ -41,9 +42,16 @@ public:
     QList<TableColumn> columns() const override;
     QString cell(const Row &row, const TableColumn &column) const override;
     bool hasDeleteColumn() const override { return true; }
-    // Lets the filter panel of `list` (module 2's content) act here.
-    void attach(WorkspaceListContent *list);
-
+    // Entered: the customers and types are read, then the list.
+    void enter() override;
+    QWidget *filters(WorkspaceListContent *list) override;
+    void refreshFilters(bool editing) override;
+    // The delete buttons, in the session's language.
+    void decorateTable(WorkspaceListContent *list) override;
+    bool asksForFilter() const override { return false; }
+    // Its customer ("Entidade", "Nome"), when given, becomes the list's customer, so the list
+    // behind the editor holds the document.
+    void openRecord(Row row) override;
     // Module start: both lists together, the first customer when none is chosen, then the list.
     QCoro::Task<void> prepareDocuments();
     // The customers with open documents; a failure leaves none, silently.
@@ -91,4 +99,5 @@ private:
     WorkspaceScreenState *m_state = nullptr;
     WorkspaceListLoader *m_loader = nullptr;
     QPointer<QWidget> m_workspace;
+    QPointer<DocumentFilterPanel> m_panel;
 };

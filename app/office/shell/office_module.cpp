@@ -1,9 +1,14 @@
 #include "office/shell/office_module.h"
 
 #include "core/errors/quenzor_error_text.h"
+#include "office/shell/office_list_table.h"
+#include "office/shell/workspace_embedded_view.h"
 #include "office/shell/workspace_screen_state.h"
+#include "platform/ui/navigator.h"
+#include "platform/ui/task_runner.h"
 
 #include <QHash>
+#include <QWidget>
 
 namespace {
 QHash<int, OfficeModuleEntry> &registry()
@@ -42,6 +47,13 @@ bool OfficeModule::shown() const
     return m_context.state && m_context.state->selectedModule == m_context.index;
 }
 
+void OfficeModule::enter()
+{
+    if (m_context.reload) {
+        m_context.reload();
+    }
+}
+
 OfficeListRequest OfficeModule::listRequest() const
 {
     const QString &text = m_context.state->searchText;
@@ -66,6 +78,57 @@ QString OfficeModule::cell(const Row &row, const TableColumn &column) const
     return firstText(row, column.keys);
 }
 
+QWidget *OfficeModule::filters(WorkspaceListContent *list)
+{
+    Q_UNUSED(list);
+    return nullptr;
+}
+
+void OfficeModule::refreshFilters(bool editing)
+{
+    Q_UNUSED(editing);
+}
+
+std::unique_ptr<OfficeListTable> OfficeModule::table(WorkspaceListContent *list, QWidget *frame)
+{
+    Q_UNUSED(list);
+    Q_UNUSED(frame);
+    return nullptr;
+}
+
+void OfficeModule::decorateTable(WorkspaceListContent *list)
+{
+    Q_UNUSED(list);
+}
+
+QWidget *OfficeModule::body(WorkspaceListContent *list)
+{
+    Q_UNUSED(list);
+    return nullptr;
+}
+
+WorkspaceEmbeddedView *OfficeModule::view()
+{
+    return nullptr;
+}
+
+bool OfficeModule::showIn(WorkspaceEmbeddedView &view, const OfficeModule &shown)
+{
+    Q_UNUSED(view);
+    Q_UNUSED(shown);
+    return false;
+}
+
+QCoro::Task<void> OfficeModule::open()
+{
+    co_return;
+}
+
+void OfficeModule::openRecord(Row row)
+{
+    Q_UNUSED(row);
+}
+
 void registerOfficeModule(OfficeModuleEntry entry)
 {
     const int index = entry.index;
@@ -79,4 +142,25 @@ std::unique_ptr<OfficeModule> makeOfficeModule(OfficeModuleContext context)
         return found->make(std::move(context));
     }
     return std::make_unique<OfficeModule>(std::move(context));
+}
+
+void runOfficeTask(QObject *owner, WorkspaceScreenState *state, QCoro::Task<void> task)
+{
+    std::function<void()> done = [] {};
+    std::function<void(std::exception_ptr)> failed = [state](std::exception_ptr error) {
+        state->loading = false;
+        state->errorText = QuenzorErrorText::forDisplay(error);
+        state->notify();
+    };
+    TaskRunner::run<void>(owner, std::move(task), std::move(done), std::move(failed));
+}
+
+QCoro::Task<void> pushOverWorkspace(QWidget *workspace, QWidget *page)
+{
+    Navigator *navigator = Navigator::of(workspace);
+    if (!navigator) {
+        delete page;
+        co_return;
+    }
+    co_await navigator->push(page);
 }

@@ -5,6 +5,7 @@
 #include "platform/app_export.h"
 #include "platform/data/row.h"
 
+#include <QCoroTask>
 #include <QList>
 #include <QString>
 
@@ -12,8 +13,13 @@
 #include <memory>
 #include <optional>
 
+class OfficeListTable;
+class QObject;
 class QuenzorService;
 class QWidget;
+class WorkspaceEditorHost;
+class WorkspaceEmbeddedView;
+class WorkspaceListContent;
 class WorkspaceListLoader;
 class WorkspaceScreenState;
 
@@ -23,11 +29,18 @@ struct APP_EXPORT OfficeModuleContext
     int index = -1; // the module's fixed index
     QuenzorService *service = nullptr;
     QuenzorSession session;
-    WorkspaceScreenState *state = nullptr;  // rows, paging, search text, error, the open records
-    WorkspaceListLoader *loader = nullptr;  // the workspace's one list load
-    QWidget *workspace = nullptr;           // parent of dialogs and snack bars
-    bool supplierSide = false;              // the nested supplier-documents workspace
-    std::function<void()> reload;           // starts the list load (first page); its failure shows
+    WorkspaceScreenState *state = nullptr; // rows, paging, search text, error, the open records
+    WorkspaceListLoader *loader = nullptr; // the workspace's one list load
+    WorkspaceEditorHost *editors = nullptr; // opens records in place and runs their writes
+    QWidget *workspace = nullptr; // parent of dialogs, snack bars and pages
+    bool supplierSide = false; // the nested supplier-documents workspace
+    std::function<void()> reload; // starts the list load (first page); its failure shows
+    // As the drawer chooses a module (an open editor is asked first).
+    std::function<void(int index)> select;
+    // Shows a module at once: whoever calls it has asked the open editors already.
+    std::function<void(int index)> show;
+    // Tells the user the session is over, then closes the workspace.
+    std::function<QCoro::Task<void>()> sessionEnded;
 };
 
 // What the list load of a module sends, or that it sends nothing.
@@ -58,9 +71,13 @@ struct APP_EXPORT OfficeListPage
     bool countKept = false;
 };
 
+// How the workspace shows a module: a list in its content area, a view of its own there, or
+// a page pushed over the workspace.
+enum class OfficeModuleKind { list, view, page };
+
 // One module of the office workspace, made by its registered factory when the workspace is
 // made and kept as long as it. The defaults are those of a plain list: the search text is
-// sent as it is, and a blank one sends nothing.
+// sent as it is, a blank one sends nothing, and the rows show under their own fields.
 class APP_EXPORT OfficeModule
 {
 public:
@@ -72,6 +89,15 @@ public:
     const OfficeModuleContext &context() const { return m_context; }
     // Whether the workspace shows this module now.
     bool shown() const;
+
+    virtual OfficeModuleKind kind() const { return OfficeModuleKind::list; }
+    // Whether it leads somewhere in this build (its page or view is there).
+    virtual bool available() const { return true; }
+    // Chosen: the search, the category and the editors are cleared, the module is current
+    // and its content not made yet. The default reads the list.
+    virtual void enter();
+    // The sign-out beside the title (none on the home page).
+    virtual bool signOutShown() const { return true; }
 
     // The request of the list's load; may throw FormatError for filters that do not read.
     virtual OfficeListRequest listRequest() const;
@@ -90,6 +116,41 @@ public:
     // The list ends with a delete button on each row.
     virtual bool hasDeleteColumn() const { return false; }
 
+    // The list content: the shell's search field above the list.
+    virtual bool hasSearchField() const { return false; }
+    // The module's widgets above the list (filters, "NOVO"), made as children of `list`; they
+    // act on the module or through the list's signals. Null: none.
+    virtual QWidget *filters(WorkspaceListContent *list);
+    // Brings those widgets in line with the state; `editing` while the module's editor takes
+    // the list's place.
+    virtual void refreshFilters(bool editing);
+    // A table the module draws itself, made in `frame`; null: the plain one.
+    virtual std::unique_ptr<OfficeListTable> table(WorkspaceListContent *list, QWidget *frame);
+    // The plain table of `list` is made: the module adds its delegates (the delete buttons).
+    virtual void decorateTable(WorkspaceListContent *list);
+    // What shows in the table's place (the home page's figures), made as a child of `list`;
+    // null: a table.
+    virtual QWidget *body(WorkspaceListContent *list);
+    // A tap on a row opens it; false: rows act only through their buttons.
+    virtual bool rowsOpen() const { return true; }
+    // The count line over the table ("1 de 3 resultados").
+    virtual bool showsCount() const { return true; }
+    // A text shown in place of the rows before any other (a hint about the filters), or none.
+    virtual std::optional<QString> hint() const { return std::nullopt; }
+    // An empty list without a search text asks for one.
+    virtual bool asksForFilter() const { return true; }
+
+    // A view shown in the content area, or null when it is not part of this build.
+    virtual WorkspaceEmbeddedView *view();
+    // Chosen while `shown` shows `view`: true when that view serves this module too (it is
+    // then shown as it is, or switched to this module's face).
+    virtual bool showIn(WorkspaceEmbeddedView &view, const OfficeModule &shown);
+    // A page: opens it over the workspace and ends when it is closed.
+    virtual QCoro::Task<void> open();
+    // A page over the workspace asks for `row`'s record: the module shows itself with that
+    // record open in its editor.
+    virtual void openRecord(Row row);
+
 private:
     OfficeModuleContext m_context;
 };
@@ -105,3 +166,11 @@ struct APP_EXPORT OfficeModuleEntry
 APP_EXPORT void registerOfficeModule(OfficeModuleEntry entry);
 // The module of `context.index` as registered, or a plain list when none is.
 APP_EXPORT std::unique_ptr<OfficeModule> makeOfficeModule(OfficeModuleContext context);
+
+// Runs a module's task from a tap or button while `owner` lives; a failure nobody else words
+// goes to the list's error card.
+APP_EXPORT void runOfficeTask(QObject *owner, WorkspaceScreenState *state, QCoro::Task<void> task);
+
+// Pushes `page` over `workspace`'s route and waits until it is closed; without a navigator
+// the page is dropped.
+APP_EXPORT QCoro::Task<void> pushOverWorkspace(QWidget *workspace, QWidget *page);

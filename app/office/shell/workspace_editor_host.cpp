@@ -119,9 +119,6 @@ void WorkspaceEditorHost::run(QCoro::Task<void> task)
 void WorkspaceEditorHost::attach(WorkspaceListContent *list)
 {
     connect(list, &WorkspaceListContent::rowActivated, this, &WorkspaceEditorHost::details);
-    connect(list, &WorkspaceListContent::deleteRequested, this, [this](Row row) { run(deleteDocument(std::move(row))); });
-    connect(list, &WorkspaceListContent::categoryChosen, this, &WorkspaceEditorHost::chooseCategory);
-    connect(list, &WorkspaceListContent::categoriesRefreshRequested, this, [this] { run(prepareCatalog()); });
     connect(list, &WorkspaceListContent::newRecordRequested, this, [this] {
         switch (m_state->selectedModule) {
         case WorkspaceModules::entities:
@@ -429,58 +426,6 @@ void WorkspaceEditorHost::newCatalog()
 void WorkspaceEditorHost::newCategory()
 {
     openCategory(Row{{QStringLiteral("Activo"), QStringLiteral("1")}, {QStringLiteral("POS"), QStringLiteral("0")}}, true);
-}
-
-QCoro::Task<void> WorkspaceEditorHost::prepareCatalog()
-{
-    QPointer<WorkspaceEditorHost> self(this);
-    WorkspaceScreenState *state = m_state;
-    if (state->catalog.categories.isEmpty()) {
-        // The list waits for its category: show it loading rather than asking for a filter.
-        state->loading = true;
-        state->notify();
-        co_await loadCatalogCategories();
-        // The user may have left the catalogue while its categories loaded.
-        if (!self || state->selectedModule != WorkspaceModules::catalog) {
-            co_return;
-        }
-    }
-    // No category chosen lists the whole catalogue.
-    co_await m_loader->load(false);
-}
-
-QCoro::Task<void> WorkspaceEditorHost::loadCatalogCategories()
-{
-    WorkspaceScreenState *state = m_state;
-    if (state->catalog.loadingCategories) {
-        co_return;
-    }
-    QPointer<WorkspaceEditorHost> self(this);
-    QuenzorService *service = m_service;
-    const QuenzorSession session = m_session;
-    state->catalog.loadingCategories = true;
-    state->notify();
-    Row fields{{QStringLiteral("Limite"), QStringLiteral("50")}};
-    QList<LookupValue> items;
-    try {
-        const Rows reply = co_await service->execute(session, QStringLiteral("Category.Query"), QString(), 0, std::move(fields));
-        items = OfficeRecordRows::categoryItems(reply);
-    } catch (...) {
-        // No message: the list stays empty and the catalogue waits for a search text.
-        items.clear();
-    }
-    if (!self) {
-        co_return;
-    }
-    state->catalog.categories = std::move(items);
-    state->catalog.loadingCategories = false;
-    state->notify();
-}
-
-void WorkspaceEditorHost::chooseCategory(const QString &code)
-{
-    m_state->categoryFilter = code;
-    Q_EMIT loadRequested();
 }
 
 WorkspaceEditorCallbacks WorkspaceEditorHost::callbacks(EditorKind kind, const Row &row, bool isNew)

@@ -62,10 +62,6 @@ public:
     void newEntity();
     void newCatalog();
     void newCategory();
-    // Start of the catalogue: categories when none are loaded, then the list (every category unless one is chosen).
-    QCoro::Task<void> prepareCatalog();
-    QCoro::Task<void> loadCatalogCategories();
-    void chooseCategory(const QString &code);
 
     // What the editor of `kind` on (row, isNew) may ask of the workspace.
     WorkspaceEditorCallbacks callbacks(EditorKind kind, const Row &row, bool isNew);

@@ -58,5 +58,3 @@ APP_EXPORT const QList<TopShortcut> &topShortcuts();
 // The index of the first module whose action is "Fiscal.Query", found once.
 APP_EXPORT int fiscalModuleIndex();
 
-// Whether the drawer's module leads somewhere in this build (its page or view is there).
-APP_EXPORT bool moduleAvailable(int module);

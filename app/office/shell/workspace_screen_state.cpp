@@ -38,6 +38,15 @@ void WorkspaceScreenState::closeEditors()
     openCategory.reset();
 }
 
+void WorkspaceScreenState::clearResults()
+{
+    loading = false;
+    errorText.reset();
+    documentSearched = false;
+    replaceRows({});
+    totalCount = 0;
+}
+
 void WorkspaceScreenState::replaceRows(Rows next)
 {
     rows = std::move(next);

@@ -131,6 +131,11 @@ public:
 
     bool hasOpenEditor() const;
     void closeEditors();
+    // Nothing loads, no editor is open and there are no rows: the list shows a message.
+    bool idleEmpty() const { return !loading && !hasOpenEditor() && rows.isEmpty(); }
+    // An idle list without rows, error or search done: a module whose panel starts the first
+    // load waits so.
+    void clearResults();
     // Tells the views that something above changed.
     void notify() { Q_EMIT changed(); }
 

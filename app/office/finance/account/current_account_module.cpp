@@ -3,8 +3,13 @@
 #include "core/client/quenzor_service.h"
 #include "core/errors/quenzor_error_text.h"
 #include "office/finance/account/account_status_dialog.h"
+#include "office/finance/account/current_account_grid.h"
 #include "office/finance/account/current_account_items.h"
+#include "office/finance/account/current_account_panel.h"
 #include "office/finance/account/current_account_rows.h"
+#include "office/finance/account/current_account_table.h"
+#include "office/finance/finance_print.h"
+#include "office/shell/workspace_list_content.h"
 #include "office/shell/workspace_list_loader.h"
 #include "office/shell/workspace_screen_state.h"
 #include "platform/ui/task_runner.h"
@@ -69,7 +74,52 @@ OfficeListPage CurrentAccountModule::keep(const Rows &reply) const
 
 QList<TableColumn> CurrentAccountModule::columns() const
 {
-    return currentAccountColumns();
+    return CurrentAccountGrid::columns();
+}
+
+void CurrentAccountModule::enter()
+{
+    // The filter panel starts the first load.
+    m_state->clearResults();
+    if (m_state->account.startDate.trimmed().isEmpty() || m_state->account.endDate.trimmed().isEmpty()) {
+        m_state->setDefaultAccountDates();
+    }
+    startPrepare();
+}
+
+QWidget *CurrentAccountModule::filters(WorkspaceListContent *list)
+{
+    m_panel = new CurrentAccountPanel(m_state, list);
+    connect(m_panel, &CurrentAccountPanel::datesEdited, this, &CurrentAccountModule::resetResults);
+    connect(m_panel, &CurrentAccountPanel::currencyChosen, this, &CurrentAccountModule::changeCurrency);
+    connect(m_panel, &CurrentAccountPanel::customerChosen, this, &CurrentAccountModule::startChangeEntity);
+    connect(m_panel, &CurrentAccountPanel::addressChosen, this, &CurrentAccountModule::changeAddress);
+    connect(m_panel, &CurrentAccountPanel::customersRefreshRequested, this, &CurrentAccountModule::startPrepare);
+    connect(m_panel, &CurrentAccountPanel::searchRequested, this, &CurrentAccountModule::startSearch);
+    return m_panel;
+}
+
+void CurrentAccountModule::refreshFilters(bool editing)
+{
+    Q_UNUSED(editing);
+    if (m_panel) {
+        m_panel->setVisible(!m_state->hasOpenEditor());
+        m_panel->refresh();
+    }
+}
+
+std::unique_ptr<OfficeListTable> CurrentAccountModule::table(WorkspaceListContent *list, QWidget *frame)
+{
+    QPointer<CurrentAccountModule> self(this);
+    const OfficeModuleContext print = context();
+    return std::make_unique<CurrentAccountTable>(
+        list, m_state, frame,
+        [self](Row row) {
+            if (self) {
+                self->startShowStatus(row);
+            }
+        },
+        [print](Row row) { TaskRunner::run(print.workspace, printFinanceDocument(print, std::move(row))); });
 }
 
 QString CurrentAccountModule::cell(const Row &row, const TableColumn &column) const

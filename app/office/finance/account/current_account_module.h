@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QPointer>
 
+class CurrentAccountPanel;
 class QuenzorService;
 class QWidget;
 class WorkspaceListLoader;
@@ -28,8 +29,16 @@ public:
     // line with its running balance, counted by the lines kept.
     OfficeListRequest listRequest() const override;
     OfficeListPage keep(const Rows &reply) const override;
+    // The movements' columns and the line actions after them.
     QList<TableColumn> columns() const override;
     QString cell(const Row &row, const TableColumn &column) const override;
+    // Entered: no rows until "Pesquisar"; the period is the last 90 days unless one is set.
+    void enter() override;
+    QWidget *filters(WorkspaceListContent *list) override;
+    void refreshFilters(bool editing) override;
+    std::unique_ptr<OfficeListTable> table(WorkspaceListContent *list, QWidget *frame) override;
+    bool rowsOpen() const override { return false; }
+    bool asksForFilter() const override { return false; }
 
     // Module start and "Atualizar clientes": the currencies when none are loaded, then the
     // customers; the results are dropped afterwards.
@@ -63,4 +72,5 @@ private:
     WorkspaceScreenState *m_state = nullptr;
     WorkspaceListLoader *m_loader = nullptr;
     QPointer<QWidget> m_dialogParent;
+    QPointer<CurrentAccountPanel> m_panel;
 };

@@ -4,7 +4,11 @@
 #include "core/client/quenzor_service.h"
 #include "core/errors/quenzor_error_text.h"
 #include "core/errors/quenzor_exception.h"
+#include "office/finance/finance_print.h"
 #include "office/finance/search/document_search.h"
+#include "office/finance/search/document_search_panel.h"
+#include "office/finance/search/document_search_table.h"
+#include "office/shell/workspace_list_content.h"
 #include "office/shell/workspace_list_loader.h"
 #include "office/shell/workspace_screen_state.h"
 #include "platform/async/when_all.h"
@@ -52,7 +56,48 @@ OfficeListRequest DocumentSearchModule::listRequest() const
 
 QList<TableColumn> DocumentSearchModule::columns() const
 {
-    return documentSearchColumns();
+    QList<TableColumn> columns = documentSearchColumns();
+    columns.append(TableColumn(QStringLiteral("PDF"), {QStringLiteral("Documento")}, 64));
+    return columns;
+}
+
+void DocumentSearchModule::enter()
+{
+    // The filter panel starts the first load.
+    m_state->clearResults();
+    startPrepare();
+}
+
+QWidget *DocumentSearchModule::filters(WorkspaceListContent *list)
+{
+    m_panel = new DocumentSearchPanel(m_state, list);
+    connect(m_panel, &DocumentSearchPanel::searchRequested, this, &DocumentSearchModule::startSearch);
+    return m_panel;
+}
+
+void DocumentSearchModule::refreshFilters(bool editing)
+{
+    Q_UNUSED(editing);
+    if (m_panel) {
+        m_panel->setVisible(!m_state->hasOpenEditor());
+        m_panel->refresh();
+    }
+}
+
+std::unique_ptr<OfficeListTable> DocumentSearchModule::table(WorkspaceListContent *list, QWidget *frame)
+{
+    const OfficeModuleContext print = context();
+    return std::make_unique<DocumentSearchTable>(list, m_state, frame, [print](Row row) {
+        TaskRunner::run(print.workspace, printFinanceDocument(print, std::move(row)));
+    });
+}
+
+std::optional<QString> DocumentSearchModule::hint() const
+{
+    if (m_state->idleEmpty() && !m_state->documentSearched) {
+        return QStringLiteral("Escolha os filtros e clique em Pesquisar.");
+    }
+    return std::nullopt;
 }
 
 QString DocumentSearchModule::cell(const Row &row, const TableColumn &column) const

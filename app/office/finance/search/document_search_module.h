@@ -7,13 +7,16 @@
 
 #include <QCoroTask>
 #include <QObject>
+#include <QPointer>
 
+class DocumentSearchPanel;
 class QuenzorService;
 class WorkspaceListLoader;
 class WorkspaceScreenState;
 
 // The document search of the workspace: reads its three value lists when the module is
-// entered and runs "Pesquisar" through the shared list load. Lives as long as the workspace.
+// entered and runs "Pesquisar" through the shared list load; its grid prints a found
+// document, a tap opens it. Lives as long as the workspace.
 class APP_EXPORT DocumentSearchModule : public QObject, public OfficeModule
 {
     Q_OBJECT
@@ -23,8 +26,15 @@ public:
     // The list: the filters and the number as "Document.Search" takes them; throws
     // FormatError on dates that do not read.
     OfficeListRequest listRequest() const override;
+    // The grid's columns, the pinned PDF button last.
     QList<TableColumn> columns() const override;
     QString cell(const Row &row, const TableColumn &column) const override;
+    void enter() override;
+    QWidget *filters(WorkspaceListContent *list) override;
+    void refreshFilters(bool editing) override;
+    std::unique_ptr<OfficeListTable> table(WorkspaceListContent *list, QWidget *frame) override;
+    std::optional<QString> hint() const override;
+    bool asksForFilter() const override { return false; }
 
     // Module start: currencies, document types and customers, sent together.
     QCoro::Task<void> prepare();
@@ -44,4 +54,5 @@ private:
     QuenzorSession m_session;
     WorkspaceScreenState *m_state = nullptr;
     WorkspaceListLoader *m_loader = nullptr;
+    QPointer<DocumentSearchPanel> m_panel;
 };
