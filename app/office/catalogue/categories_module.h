@@ -19,6 +19,14 @@ public:
     QWidget *filters(WorkspaceListContent *list) override;
     void refreshFilters(bool editing) override;
     bool asksForFilter() const override { return false; }
+    std::optional<OfficeRecordRows::EditorKind> editorKind() const override;
+    QWidget *editor(const OpenRecord &open) override;
+    void activate(Row row) override;
+    // A new category, active and not on the point of sale.
+    void create() override;
+    // "Category.Save" of the values given; a new category goes without a query, so that a code
+    // that exists already is refused, not overwritten.
+    QCoro::Task<Row> save(Row values, bool isNew) override;
 
 private:
     QPointer<CategoryFilterPanel> m_panel;

@@ -5,6 +5,7 @@
 #include "core/errors/quenzor_exception.h"
 #include "office/documents/document_delete_delegate.h"
 #include "office/documents/document_delete_text.h"
+#include "office/documents/document_editing.h"
 #include "office/documents/document_filter_panel.h"
 #include "office/documents/document_module_rules.h"
 #include "office/shell/module_row_model.h"
@@ -43,15 +44,49 @@ DocumentsModule::DocumentsModule(OfficeModuleContext context)
     , m_loader(this->context().loader)
     , m_workspace(this->context().workspace)
 {
-    // An editor's close or a delete chooses the first customer again when none is chosen.
-    if (WorkspaceEditorHost *editors = this->context().editors) {
-        QPointer<DocumentsModule> self(this);
-        editors->ensureDocumentEntitySelection = [self] {
+    // A delete chooses the first customer again when none is chosen.
+    QPointer<DocumentsModule> self(this);
+    m_editing = new DocumentEditing(
+        *this,
+        [self] {
             if (self) {
                 self->ensureDocumentEntitySelection();
             }
-        };
-    }
+        },
+        this);
+}
+
+std::optional<OfficeRecordRows::EditorKind> DocumentsModule::editorKind() const
+{
+    return OfficeRecordRows::EditorKind::document;
+}
+
+QWidget *DocumentsModule::editor(const OpenRecord &open)
+{
+    return m_editing->editor(open);
+}
+
+void DocumentsModule::activate(Row row)
+{
+    WorkspaceEditorHost *editors = context().editors;
+    editors->run(editors->openDocument(std::move(row)));
+}
+
+void DocumentsModule::create()
+{
+    run(newDocument());
+}
+
+QCoro::Task<Row> DocumentsModule::save(Row values, bool isNew)
+{
+    return m_editing->save(std::move(values), isNew);
+}
+
+void DocumentsModule::editorClosed()
+{
+    ensureDocumentEntitySelection();
+    m_state->notify();
+    context().reload();
 }
 
 void DocumentsModule::enter()
@@ -70,7 +105,7 @@ QWidget *DocumentsModule::filters(WorkspaceListContent *list)
     connect(m_panel, &Panel::entityCleared, this, [this] { run(clearDocumentEntity()); });
     connect(m_panel, &Panel::typeChosen, this, [this](const QString &code) { run(chooseDocumentType(code)); });
     connect(m_panel, &Panel::typesRefreshRequested, this, [this] { run(loadDocumentTypes()); });
-    connect(m_panel, &Panel::newRequested, this, [this] { run(newDocument()); });
+    connect(m_panel, &Panel::newRequested, this, &DocumentsModule::create);
     connect(this, &DocumentsModule::scrollToTopRequested, list, &WorkspaceListContent::scrollToTop);
     return m_panel;
 }
@@ -93,9 +128,10 @@ void DocumentsModule::decorateTable(WorkspaceListContent *list)
     auto *remove = new DocumentDeleteDelegate([state] { return !state->documents.deleting; }, table);
     table->setItemDelegateForColumn(model->deleteColumn(), remove);
     WorkspaceEditorHost *editors = context().editors;
-    connect(remove, &DocumentDeleteDelegate::clicked, list, [list, editors](const QModelIndex &index) {
+    DocumentEditing *editing = m_editing;
+    connect(remove, &DocumentDeleteDelegate::clicked, list, [list, editors, editing](const QModelIndex &index) {
         if (const std::optional<Row> row = list->rowAt(index)) {
-            editors->run(editors->deleteDocument(*row));
+            editors->run(editing->deleteDocument(*row));
         }
     });
 }

@@ -13,6 +13,7 @@
 
 #include <optional>
 
+class DocumentEditing;
 class DocumentFilterPanel;
 class QuenzorService;
 class QWidget;
@@ -52,6 +53,16 @@ public:
     // Its customer ("Entidade", "Nome"), when given, becomes the list's customer, so the list
     // behind the editor holds the document.
     void openRecord(Row row) override;
+    std::optional<OfficeRecordRows::EditorKind> editorKind() const override;
+    QWidget *editor(const OpenRecord &open) override;
+    // A tap reads the document's header and opens it over the list row.
+    void activate(Row row) override;
+    void create() override;
+    QCoro::Task<Row> save(Row values, bool isNew) override;
+    // The first customer is chosen again when none is, and the list is read again.
+    void editorClosed() override;
+    // The document editor's save and delete.
+    DocumentEditing *editing() const { return m_editing; }
     // Module start: both lists together, the first customer when none is chosen, then the list.
     QCoro::Task<void> prepareDocuments();
     // The customers with open documents; a failure leaves none, silently.
@@ -100,4 +111,5 @@ private:
     WorkspaceListLoader *m_loader = nullptr;
     QPointer<QWidget> m_workspace;
     QPointer<DocumentFilterPanel> m_panel;
+    DocumentEditing *m_editing = nullptr;
 };

@@ -107,6 +107,29 @@ QWidget *OfficeModule::body(WorkspaceListContent *list)
     return nullptr;
 }
 
+QWidget *OfficeModule::editor(const OpenRecord &open)
+{
+    Q_UNUSED(open);
+    return nullptr;
+}
+
+void OfficeModule::activate(Row row)
+{
+    Q_UNUSED(row);
+}
+
+QCoro::Task<Row> OfficeModule::save(Row values, bool isNew)
+{
+    Q_UNUSED(values);
+    Q_UNUSED(isNew);
+    co_return Row();
+}
+
+void OfficeModule::editorClosed()
+{
+    m_context.state->notify();
+}
+
 WorkspaceEmbeddedView *OfficeModule::view()
 {
     return nullptr;

@@ -2,6 +2,7 @@
 
 #include "controls/table_column.h"
 #include "core/client/quenzor_session.h"
+#include "office/shell/office_record_rows.h"
 #include "platform/app_export.h"
 #include "platform/data/row.h"
 
@@ -14,6 +15,7 @@
 #include <optional>
 
 class OfficeListTable;
+class OfficeModule;
 class QObject;
 class QuenzorService;
 class QWidget;
@@ -22,6 +24,7 @@ class WorkspaceEmbeddedView;
 class WorkspaceListContent;
 class WorkspaceListLoader;
 class WorkspaceScreenState;
+struct OpenRecord;
 
 // What the workspace lends a module for the module's life; the module owns none of it.
 struct APP_EXPORT OfficeModuleContext
@@ -41,6 +44,8 @@ struct APP_EXPORT OfficeModuleContext
     std::function<void(int index)> show;
     // Tells the user the session is over, then closes the workspace.
     std::function<QCoro::Task<void>()> sessionEnded;
+    // The workspace's module of another index, through this interface only.
+    std::function<OfficeModule *(int index)> module;
 };
 
 // What the list load of a module sends, or that it sends nothing.
@@ -139,6 +144,23 @@ public:
     virtual std::optional<QString> hint() const { return std::nullopt; }
     // An empty list without a search text asks for one.
     virtual bool asksForFilter() const { return true; }
+
+    // Records edited in place: the kind of record the module's editor shows (its slot in the
+    // state and its editor's key), or none.
+    virtual std::optional<OfficeRecordRows::EditorKind> editorKind() const { return std::nullopt; }
+    // The editor of the open record, with the callbacks it needs; null when it is not part of
+    // this build.
+    virtual QWidget *editor(const OpenRecord &open);
+    // A tap on a row of the list.
+    virtual void activate(Row row);
+    // "NOVO": a new record in the editor.
+    virtual void create() {}
+    // The editor's save under the id of the user's action: it writes, reads again what the list
+    // shows and closes or keeps the editor; ends with the saved record where the editor goes on
+    // with it.
+    virtual QCoro::Task<Row> save(Row values, bool isNew);
+    // The module's editor was closed: the list shows again.
+    virtual void editorClosed();
 
     // A view shown in the content area, or null when it is not part of this build.
     virtual WorkspaceEmbeddedView *view();

@@ -56,7 +56,6 @@ Q_SIGNALS:
     void loadRequested(bool more);
     void searchEdited();
     void rowActivated(Row row);
-    void newRecordRequested();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

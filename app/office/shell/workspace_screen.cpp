@@ -114,11 +114,12 @@ WorkspaceScreen::WorkspaceScreen(QuenzorService *service, QuenzorSession session
     QPointer<WorkspaceScreen> guard(this);
     m_loader->onSessionEnded = [guard]() { return guard ? guard->sessionEnded() : nothing(); };
     connect(m_loader, &WorkspaceListLoader::loadRequested, this, [this] { startLoad(); });
-    m_host = new WorkspaceEditorHost(m_service, m_session, m_state, m_loader, this);
+    m_host = new WorkspaceEditorHost(m_service, m_session, m_state, this);
     m_host->openAi = [guard]() { return guard ? guard->openAi() : nothing(); };
     connect(m_host, &WorkspaceEditorHost::loadRequested, this, [this] { startLoad(); });
     makeModules();
     m_loader->moduleAt = [guard](int index) { return guard ? guard->module(index) : nullptr; };
+    m_host->moduleAt = m_loader->moduleAt;
     m_drawer = new WorkspaceDrawer(
         [guard](int index) {
             OfficeModule *module = guard ? guard->module(index) : nullptr;
@@ -182,6 +183,7 @@ void WorkspaceScreen::makeModules()
             }
         };
         context.sessionEnded = [self]() { return self ? self->sessionEnded() : nothing(); };
+        context.module = [self](int other) { return self ? self->module(other) : nullptr; };
         m_modules.push_back(makeOfficeModule(std::move(context)));
     }
 }

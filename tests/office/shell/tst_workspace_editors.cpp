@@ -2,8 +2,10 @@
 #include "core/client/quenzor_service.h"
 #include "core/errors/quenzor_exception.h"
 #include "core/texts/pos_locale_controller.h"
+#include "entities/office/entities_module.h"
 #include "office/catalogue/catalog_module.h"
 #include "office/documents/document_delete_dialog.h"
+#include "office/documents/document_editing.h"
 #include "office/documents/documents_module.h"
 #include "office/shell/module_row_model.h"
 #include "office/shell/module_row_sort_model.h"
@@ -98,6 +100,7 @@ private:
         return dynamic_cast<DocumentsModule *>(ws()->module(WorkspaceModules::documents));
     }
     CatalogModule *catalog() const { return dynamic_cast<CatalogModule *>(ws()->module(WorkspaceModules::catalog)); }
+    EntitiesModule *entities() const { return dynamic_cast<EntitiesModule *>(ws()->module(WorkspaceModules::entities)); }
 
     void openModule(int module)
     {
@@ -398,7 +401,7 @@ private Q_SLOTS:
                 return OfficeBackendFixture::rowsReply({Row{{QStringLiteral("Entidade"), replyCode}}});
             });
         }
-        const auto outcome = awaitTask(host()->openEntity(listRow));
+        const auto outcome = awaitTask(entities()->openEntity(listRow));
         QVERIFY(outcome.ok());
         QCOMPARE(SnackBar::currentText(ws()), snack);
         QVERIFY(!state()->openEntity);
@@ -552,7 +555,7 @@ private Q_SLOTS:
         QVERIFY(m_built->isEmpty()); // the tap on the button opens no editor
 
         // A second delete while the first runs is ignored.
-        const auto second = awaitTask(host()->deleteDocument(state()->rows.constFirst()));
+        const auto second = awaitTask(documents()->editing()->deleteDocument(state()->rows.constFirst()));
         QVERIFY(second.ok());
         QCOMPARE(m_fx->window->findChildren<DocumentDeleteDialog *>().size(), 1);
         QCOMPARE(state()->documents.deleting, number);

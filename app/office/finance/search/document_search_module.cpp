@@ -8,8 +8,10 @@
 #include "office/finance/search/document_search.h"
 #include "office/finance/search/document_search_panel.h"
 #include "office/finance/search/document_search_table.h"
+#include "office/shell/workspace_editor_host.h"
 #include "office/shell/workspace_list_content.h"
 #include "office/shell/workspace_list_loader.h"
+#include "office/shell/workspace_modules.h"
 #include "office/shell/workspace_screen_state.h"
 #include "platform/async/when_all.h"
 #include "platform/errors/format_error.h"
@@ -90,6 +92,23 @@ std::unique_ptr<OfficeListTable> DocumentSearchModule::table(WorkspaceListConten
     return std::make_unique<DocumentSearchTable>(list, m_state, frame, [print](Row row) {
         TaskRunner::run(print.workspace, printFinanceDocument(print, std::move(row)));
     });
+}
+
+std::optional<OfficeRecordRows::EditorKind> DocumentSearchModule::editorKind() const
+{
+    return OfficeRecordRows::EditorKind::document;
+}
+
+QWidget *DocumentSearchModule::editor(const OpenRecord &open)
+{
+    OfficeModule *documents = context().module ? context().module(WorkspaceModules::documents) : nullptr;
+    return documents ? documents->editor(open) : nullptr;
+}
+
+void DocumentSearchModule::activate(Row row)
+{
+    WorkspaceEditorHost *editors = context().editors;
+    editors->run(editors->openDocument(std::move(row)));
 }
 
 std::optional<QString> DocumentSearchModule::hint() const
