@@ -179,4 +179,15 @@ void registerOfficeModules()
     for (int face = 0; face < repairFaces; ++face) {
         registerOfficeModule(repairEntry(WorkspaceModules::kivoFirst + face, face));
     }
+    // The top bar's pages, each made by its plug-in when this build has it.
+    registerOfficePage({QStringLiteral("Agenda"), QStringLiteral("x-office-calendar"),
+                        [](QuenzorService *service, QuenzorSession session) -> QWidget * {
+                            const WorkspaceExtensions::ServicePage &page = workspaceExtensions().agendaPage;
+                            return page ? page(service, std::move(session)) : nullptr;
+                        }});
+    registerOfficePage({QStringLiteral("Kanban"), QStringLiteral("view-list-icons"),
+                        [](QuenzorService *service, QuenzorSession session) -> QWidget * {
+                            const WorkspaceExtensions::ServicePage &page = workspaceExtensions().kanbanPage;
+                            return page ? page(service, std::move(session)) : nullptr;
+                        }});
 }

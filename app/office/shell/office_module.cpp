@@ -16,6 +16,12 @@ QHash<int, OfficeModuleEntry> &registry()
     static QHash<int, OfficeModuleEntry> entries;
     return entries;
 }
+
+QList<OfficePageEntry> &pageRegistry()
+{
+    static QList<OfficePageEntry> entries;
+    return entries;
+}
 } // namespace
 
 OfficeListRequest OfficeListRequest::nothing(std::optional<QString> refusal)
@@ -165,6 +171,23 @@ std::unique_ptr<OfficeModule> makeOfficeModule(OfficeModuleContext context)
         return found->make(std::move(context));
     }
     return std::make_unique<OfficeModule>(std::move(context));
+}
+
+void registerOfficePage(OfficePageEntry entry)
+{
+    QList<OfficePageEntry> &pages = pageRegistry();
+    for (OfficePageEntry &page : pages) {
+        if (page.label == entry.label) {
+            page = std::move(entry);
+            return;
+        }
+    }
+    pages.append(std::move(entry));
+}
+
+const QList<OfficePageEntry> &officePages()
+{
+    return pageRegistry();
 }
 
 void runOfficeTask(QObject *owner, WorkspaceScreenState *state, QCoro::Task<void> task)

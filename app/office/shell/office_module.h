@@ -193,6 +193,20 @@ APP_EXPORT std::unique_ptr<OfficeModule> makeOfficeModule(OfficeModuleContext co
 // goes to the list's error card.
 APP_EXPORT void runOfficeTask(QObject *owner, WorkspaceScreenState *state, QCoro::Task<void> task);
 
+// A page the top bar opens over the workspace (the agenda, the card board), after the module
+// shortcuts and in the order registered.
+struct APP_EXPORT OfficePageEntry
+{
+    QString label;
+    QString icon; // icon theme name
+    // The page, or null when it is not part of this build.
+    std::function<QWidget *(QuenzorService *service, QuenzorSession session)> make;
+};
+
+// Registers the top bar's page of `entry.label`, replacing one registered under that label.
+APP_EXPORT void registerOfficePage(OfficePageEntry entry);
+APP_EXPORT const QList<OfficePageEntry> &officePages();
+
 // Pushes `page` over `workspace`'s route and waits until it is closed; without a navigator
 // the page is dropped.
 APP_EXPORT QCoro::Task<void> pushOverWorkspace(QWidget *workspace, QWidget *page);

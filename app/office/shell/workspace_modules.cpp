@@ -47,9 +47,7 @@ const QList<MenuSection> &menuSections()
 const QList<TopShortcut> &topShortcuts()
 {
     static const QList<TopShortcut> shortcuts{
-        {QStringLiteral("Início"), QStringLiteral("go-home"), 0},
-        {QStringLiteral("Agenda"), QStringLiteral("x-office-calendar"), std::nullopt},
-        {QStringLiteral("Kanban"), QStringLiteral("view-list-icons"), std::nullopt},
+        {QStringLiteral("Início"), QStringLiteral("go-home"), home},
     };
     return shortcuts;
 }

@@ -301,14 +301,14 @@ QCoro::Task<void> WorkspaceScreen::openAi()
 
 QCoro::Task<void> WorkspaceScreen::openShortcut(int shortcut)
 {
-    const TopShortcut &chosen = WorkspaceModules::topShortcuts().at(shortcut);
-    if (chosen.module) {
-        select(*chosen.module);
+    const QList<TopShortcut> &modules = WorkspaceModules::topShortcuts();
+    if (shortcut < modules.size()) {
+        select(modules.at(shortcut).module);
         co_return;
     }
-    const WorkspaceExtensions &extensions = workspaceExtensions();
-    const auto &factory = chosen.label == QLatin1String("Agenda") ? extensions.agendaPage : extensions.kanbanPage;
-    co_await pushPage(factory ? factory(m_service, m_session) : new UnavailablePage(chosen.label));
+    const OfficePageEntry chosen = officePages().value(shortcut - modules.size());
+    QWidget *page = chosen.make ? chosen.make(m_service, m_session) : nullptr;
+    co_await pushPage(page ? page : new UnavailablePage(chosen.label));
 }
 
 QCoro::Task<void> WorkspaceScreen::pushPage(QWidget *page)
