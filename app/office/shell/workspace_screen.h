@@ -62,7 +62,7 @@ public:
     WorkspaceListLoader *loader() const { return m_loader; }
     // The module of a fixed index, as registered (a plain list when none is); null out of range.
     OfficeModule *module(int index) const;
-    // Opens, saves and deletes the records edited in place.
+    // Keeps the record open in place, its editor and the editors' requests.
     WorkspaceEditorHost *editorHost() const { return m_host; }
     // The list content shown now, or nullptr.
     WorkspaceListContent *listContent() const { return m_list; }
