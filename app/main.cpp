@@ -69,6 +69,7 @@ QCoro::Task<void> run(QPointer<QWidget> content)
         root = std::make_unique<QuenzorService>(new QNetworkAccessManager(QCoreApplication::instance()));
     }
 
+    registerOfficeModules();
     registerWorkspaceExtensions();
     // The point of sale draws in Roboto; the faces travel with the application.
     for (const char *face : {":/assets/fonts/Roboto-Regular.ttf", ":/assets/fonts/Roboto-Bold.ttf"}) {

@@ -5,8 +5,7 @@
 
 #include "controls/document_search_rows.h"
 #include "office/finance/finance_row_rules.h"
-#include "office/shell/module_columns.h"
-#include "office/shell/workspace_modules.h"
+#include "office/finance/search/document_search.h"
 
 #include <QStringList>
 
@@ -46,8 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const Rows rows = rowsOf(lines.mid(1));
 
     for (const Row &row : rows) {
-        for (const TableColumn &column : moduleColumns(WorkspaceModules::documentSearch)) {
-            (void)tableValue(row, column, WorkspaceModules::documentSearch);
+        for (const TableColumn &column : documentSearchColumns()) {
+            (void)documentSearchCell(row, column);
             FuzzInput::require(column.value(row) == column.value(row).trimmed(), "a column value is trimmed");
         }
         (void)financeDocumentCanPrint(row);

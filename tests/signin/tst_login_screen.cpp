@@ -6,6 +6,7 @@
 #include "core/texts/pos_locale_controller.h"
 #include "core/texts/pos_text.h"
 #include "office/shell/company_workspace.h"
+#include "office_registration.h"
 #include "platform/seams.h"
 #include "platform/ui/navigator.h"
 #include "settings/config_screen.h"
@@ -168,7 +169,11 @@ private:
     }
 
 private Q_SLOTS:
-    void initTestCase() { FakeBackend::trustTestCertificateAuthority(); }
+    void initTestCase()
+    {
+        FakeBackend::trustTestCertificateAuthority();
+        registerOfficeModules(); // the workspace the sign-in opens, as the application starts it
+    }
 
     void init()
     {

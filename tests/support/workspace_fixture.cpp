@@ -3,6 +3,7 @@
 #include "core/client/quenzor_service.h"
 #include "office/shell/company_workspace.h"
 #include "office/shell/workspace_screen.h"
+#include "office_registration.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/task_runner.h"
 
@@ -11,6 +12,9 @@
 WorkspaceFixture::WorkspaceFixture()
     : window(std::make_unique<QWidget>())
 {
+    // The modules as the application registers them at start-up; pages, views and editors
+    // stay the tests' to plug in.
+    registerOfficeModules();
     window->resize(1280, 800);
     navigator = new Navigator(window.get());
     signIn = new QWidget;

@@ -1,10 +1,27 @@
 #include "office/documents/document_module_rules.h"
 
+#include "core/numbers/office_number.h"
+
 #include <algorithm>
 
 namespace DocumentModuleRules {
 
 namespace {
+bool documentFlag(const Row &row, const QString &key)
+{
+    const QString value = firstText(row, {key}).toLower();
+    return value == QLatin1String("1") || value == QLatin1String("true");
+}
+
+// A cancelled document stays in the list, told apart from the open ones it would look like.
+QString documentState(const Row &row)
+{
+    if (documentFlag(row, QStringLiteral("Anulado"))) {
+        return QStringLiteral("Anulado");
+    }
+    return documentFlag(row, QStringLiteral("Fechado")) ? QStringLiteral("Fechado") : QStringLiteral("Aberto");
+}
+
 QString ruleText(const Row &row, const QStringList &keys)
 {
     return row.firstNonBlank(keys).trimmed();
@@ -267,6 +284,43 @@ Row newDocumentRow(const NewDocumentInput &input)
                {QStringLiteral("Data"), input.today},
                {QStringLiteral("Data_Documento"), input.today},
                {QStringLiteral("Data_Vencimento"), input.dueDate}};
+}
+
+QList<TableColumn> listColumns(bool supplierSide)
+{
+    const auto keys = [](std::initializer_list<const char *> names) {
+        QStringList out;
+        for (const char *name : names) {
+            out.append(QString::fromUtf8(name));
+        }
+        return out;
+    };
+    const QString party = supplierSide ? QStringLiteral("Fornecedor") : QStringLiteral("Cliente");
+    return {TableColumn(QStringLiteral("Nr."), keys({"Numero_Visivel", "Documento", "Numero", "Codigo"}), 126),
+            TableColumn(party, keys({"Cliente", "Entidade", "Nome_Entidade", "Nome_Cliente", "Nome"}), std::nullopt, 2),
+            TableColumn(QStringLiteral("Tipo"), keys({"Tipo", "Tipo_Documento"}), 76),
+            TableColumn(QStringLiteral("Descrição do documento"),
+                        keys({"Descricao", "Descricao_Tipo_Documento", "Tipo_Documento_Descricao", "Descricao_Documento",
+                              "Documento_Descricao"}),
+                        std::nullopt, 2),
+            TableColumn(QStringLiteral("Série"), keys({"Serie", "Série"}), 76),
+            TableColumn(QStringLiteral("Data"), keys({"Data", "Data_Documento"}), 112),
+            TableColumn(QStringLiteral("Vencimento"), keys({"Vencimento", "Data_Vencimento"}), 112),
+            TableColumn(QStringLiteral("Débito"), keys({"Debito", "Débito", "Valor_Debito"}), 100, 1, true),
+            TableColumn(QStringLiteral("Crédito"), keys({"Credito", "Crédito", "Valor_Credito"}), 100, 1, true),
+            TableColumn(QStringLiteral("Imposto"), keys({"Imposto", "Valor_Impostos", "IVA_Total"}), 100, 1, true),
+            TableColumn(QStringLiteral("Total"), keys({"Valor_Total", "Valor", "Total_Documento", "Liquido"}), 105, 1, true),
+            TableColumn(QStringLiteral("Estado"), keys({"Anulado", "Fechado"}), 90)};
+}
+
+QString listCell(const Row &row, const TableColumn &column)
+{
+    if (column.label == QLatin1String("Estado")) {
+        return documentState(row);
+    }
+    const QString value = firstText(row, column.keys);
+    // Amounts read as every office amount does ("1 234,50"); a text that is not one stays.
+    return column.numeric ? OfficeNumber::documentSearchAmount(value) : value;
 }
 
 } // namespace DocumentModuleRules

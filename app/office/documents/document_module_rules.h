@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controls/lookup_value.h"
+#include "controls/table_column.h"
 #include "platform/app_export.h"
 #include "platform/data/row.h"
 
@@ -60,6 +61,12 @@ APP_EXPORT QString newDocumentAddress(const Row &customer, const Rows &addresses
 // The name of a new document: the chosen label, or from the customer's data when the label
 // is "<Todos>".
 APP_EXPORT QString newDocumentName(const QString &chosenLabel, const Row &customer);
+
+// The columns of the documents list; the supplier side names the supplier where the customer
+// side names the customer.
+APP_EXPORT QList<TableColumn> listColumns(bool supplierSide);
+// The text of one cell of the list: its state in words, its amounts as office amounts.
+APP_EXPORT QString listCell(const Row &row, const TableColumn &column);
 
 // What a new document is made of.
 struct APP_EXPORT NewDocumentInput

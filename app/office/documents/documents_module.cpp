@@ -3,15 +3,20 @@
 #include "core/client/quenzor_service.h"
 #include "core/errors/quenzor_error_text.h"
 #include "core/errors/quenzor_exception.h"
+#include "office/documents/document_delete_delegate.h"
+#include "office/documents/document_delete_text.h"
+#include "office/documents/document_editing.h"
 #include "office/documents/document_filter_panel.h"
 #include "office/documents/document_module_rules.h"
+#include "office/shell/module_row_model.h"
+#include "office/shell/workspace_editor_host.h"
 #include "office/shell/workspace_list_content.h"
 #include "office/shell/workspace_list_loader.h"
-#include "office/shell/workspace_modules.h"
 #include "office/shell/workspace_screen_state.h"
 #include "platform/seams.h"
 #include "platform/ui/task_runner.h"
 
+#include <QTableView>
 #include <QWidget>
 
 #include <functional>
@@ -31,37 +36,146 @@ QString todayText(const QDate &today)
 }
 } // namespace
 
-DocumentsModule::DocumentsModule(QuenzorService *service, QuenzorSession session, WorkspaceScreenState *state,
-                                 WorkspaceListLoader *loader, QWidget *workspace)
-    : QObject(workspace)
-    , m_service(service)
-    , m_session(std::move(session))
-    , m_state(state)
-    , m_loader(loader)
-    , m_workspace(workspace)
+DocumentsModule::DocumentsModule(OfficeModuleContext context)
+    : OfficeModule(std::move(context))
+    , m_service(this->context().service)
+    , m_session(this->context().session)
+    , m_state(this->context().state)
+    , m_loader(this->context().loader)
+    , m_workspace(this->context().workspace)
 {
+    // A delete chooses the first customer again when none is chosen.
+    QPointer<DocumentsModule> self(this);
+    m_editing = new DocumentEditing(
+        *this,
+        [self] {
+            if (self) {
+                self->ensureDocumentEntitySelection();
+            }
+        },
+        this);
 }
 
-void DocumentsModule::attach(WorkspaceListContent *list)
+std::optional<OfficeRecordRows::EditorKind> DocumentsModule::editorKind() const
 {
-    DocumentFilterPanel *filters = list->documentFilterPanel();
-    if (!filters) {
-        return;
-    }
+    return OfficeRecordRows::EditorKind::document;
+}
+
+QWidget *DocumentsModule::editor(const OpenRecord &open)
+{
+    return m_editing->editor(open);
+}
+
+void DocumentsModule::activate(Row row)
+{
+    WorkspaceEditorHost *editors = context().editors;
+    editors->run(editors->openDocument(std::move(row)));
+}
+
+void DocumentsModule::create()
+{
+    run(newDocument());
+}
+
+QCoro::Task<Row> DocumentsModule::save(Row values, bool isNew)
+{
+    return m_editing->save(std::move(values), isNew);
+}
+
+void DocumentsModule::editorClosed()
+{
+    ensureDocumentEntitySelection();
+    m_state->notify();
+    context().reload();
+}
+
+void DocumentsModule::enter()
+{
+    startPrepare();
+}
+
+QWidget *DocumentsModule::filters(WorkspaceListContent *list)
+{
+    m_panel = new DocumentFilterPanel(m_state, list);
     using Panel = DocumentFilterPanel;
-    connect(filters, &Panel::entityChosen, this, [this](const QString &code) { run(chooseDocumentEntity(code)); });
-    connect(filters, &Panel::entitiesRefreshRequested, this, [this] { run(loadDocumentEntities()); });
-    connect(filters, &Panel::otherEntityRequested, this, [this] { run(pickOtherEntity()); });
-    connect(filters, &Panel::entityCleared, this, [this] { run(clearDocumentEntity()); });
-    connect(filters, &Panel::typeChosen, this, [this](const QString &code) { run(chooseDocumentType(code)); });
-    connect(filters, &Panel::typesRefreshRequested, this, [this] { run(loadDocumentTypes()); });
-    connect(filters, &Panel::newRequested, this, [this] { run(newDocument()); });
+    connect(m_panel, &Panel::searchEdited, m_loader, &WorkspaceListLoader::delayedLoad);
+    connect(m_panel, &Panel::entityChosen, this, [this](const QString &code) { run(chooseDocumentEntity(code)); });
+    connect(m_panel, &Panel::entitiesRefreshRequested, this, [this] { run(loadDocumentEntities()); });
+    connect(m_panel, &Panel::otherEntityRequested, this, [this] { run(pickOtherEntity()); });
+    connect(m_panel, &Panel::entityCleared, this, [this] { run(clearDocumentEntity()); });
+    connect(m_panel, &Panel::typeChosen, this, [this](const QString &code) { run(chooseDocumentType(code)); });
+    connect(m_panel, &Panel::typesRefreshRequested, this, [this] { run(loadDocumentTypes()); });
+    connect(m_panel, &Panel::newRequested, this, &DocumentsModule::create);
     connect(this, &DocumentsModule::scrollToTopRequested, list, &WorkspaceListContent::scrollToTop);
+    return m_panel;
 }
 
-bool DocumentsModule::isShownOnDocuments() const
+void DocumentsModule::refreshFilters(bool editing)
 {
-    return m_state->selectedModule == WorkspaceModules::documents;
+    Q_UNUSED(editing);
+    if (m_panel) {
+        m_panel->setVisible(!m_state->hasOpenEditor());
+        m_panel->refresh();
+    }
+}
+
+void DocumentsModule::decorateTable(WorkspaceListContent *list)
+{
+    ModuleRowModel *model = list->model();
+    QTableView *table = list->table();
+    model->setDeleteText(documentDeleteText(QStringLiteral("delete"), m_session.language));
+    WorkspaceScreenState *state = m_state;
+    auto *remove = new DocumentDeleteDelegate([state] { return !state->documents.deleting; }, table);
+    table->setItemDelegateForColumn(model->deleteColumn(), remove);
+    WorkspaceEditorHost *editors = context().editors;
+    DocumentEditing *editing = m_editing;
+    connect(remove, &DocumentDeleteDelegate::clicked, list, [list, editors, editing](const QModelIndex &index) {
+        if (const std::optional<Row> row = list->rowAt(index)) {
+            editors->run(editing->deleteDocument(*row));
+        }
+    });
+}
+
+void DocumentsModule::openRecord(Row row)
+{
+    const QString customer = row.value(QStringLiteral("Entidade")).trimmed();
+    if (!customer.isEmpty()) {
+        setDocumentEntity(customer, row.value(QStringLiteral("Nome")));
+    }
+    context().show(context().index);
+    WorkspaceEditorHost *editors = context().editors;
+    editors->run(editors->openDocument(Row{{QStringLiteral("Documento"), row.value(QStringLiteral("Documento"))}}));
+}
+
+OfficeListRequest DocumentsModule::listRequest() const
+{
+    if (std::optional<OfficeListRequest> refused = OfficeListRequest::wildcardRefused(m_state->searchText)) {
+        return *refused;
+    }
+    OfficeListRequest request;
+    request.text = m_state->searchText;
+    request.fields = listFields(*m_state);
+    return request;
+}
+
+OfficeListPage DocumentsModule::keep(const Rows &reply) const
+{
+    const DocumentFilters &f = m_state->documents;
+    OfficeListPage page{Rules::keptDocumentRows(reply, f.typeFilter, f.types), false};
+    // The server sent rows of other types: only the kept ones are counted. A server that
+    // filtered already keeps its own total, so its further pages stay reachable.
+    page.countKept = page.rows.size() < reply.size();
+    return page;
+}
+
+QList<TableColumn> DocumentsModule::columns() const
+{
+    return Rules::listColumns(context().supplierSide);
+}
+
+QString DocumentsModule::cell(const Row &row, const TableColumn &column) const
+{
+    return Rules::listCell(row, column);
 }
 
 Row DocumentsModule::listFields(const WorkspaceScreenState &state)
@@ -90,7 +204,7 @@ QCoro::Task<void> DocumentsModule::prepareDocuments()
 {
     QPointer<DocumentsModule> self(this);
     WorkspaceScreenState *state = m_state;
-    if (isShownOnDocuments()) {
+    if (shown()) {
         // The module is loading from here on: its list follows the two value lists.
         state->loading = true;
         state->errorText.reset();
@@ -109,7 +223,7 @@ QCoro::Task<void> DocumentsModule::prepareDocuments()
         state->documents.typeFilter = state->documents.types.constFirst().code;
     }
     state->notify();
-    if (!isShownOnDocuments()) {
+    if (!shown()) {
         co_return; // another module was chosen meanwhile; the filters stay for the next visit
     }
     co_await m_loader->load();
@@ -422,7 +536,7 @@ QCoro::Task<void> DocumentsModule::newDocument()
         co_return;
     }
     input.series = co_await defaultDocumentSeries(input.type);
-    if (!self || !isShownOnDocuments()) {
+    if (!self || !shown()) {
         co_return;
     }
     input.name = Rules::newDocumentName(f.entityLabel, customer);

@@ -2,6 +2,7 @@
 
 #include "controls/document_search_dialog.h"
 #include "core/client/quenzor_session.h"
+#include "office/shell/office_module.h"
 #include "platform/app_export.h"
 #include "platform/data/row.h"
 
@@ -12,6 +13,8 @@
 
 #include <optional>
 
+class DocumentEditing;
+class DocumentFilterPanel;
 class QuenzorService;
 class QWidget;
 class WorkspaceListContent;
@@ -21,7 +24,7 @@ class WorkspaceScreenState;
 // The documents module of the workspace (and of the supplier-documents workspace): the
 // customers that have open documents and the document types it filters by, the entity
 // picker and "NOVO". The filters live in the state's `documents` and survive module switches.
-class APP_EXPORT DocumentsModule : public QObject
+class APP_EXPORT DocumentsModule : public QObject, public OfficeModule
 {
     Q_OBJECT
 public:
@@ -31,13 +34,35 @@ public:
         bool requireConfirmation = false;
     };
 
-    DocumentsModule(QuenzorService *service, QuenzorSession session, WorkspaceScreenState *state,
-                    WorkspaceListLoader *loader, QWidget *workspace);
+    explicit DocumentsModule(OfficeModuleContext context);
 
-    void setService(QuenzorService *service) { m_service = service; }
-    // Lets the filter panel of `list` (module 2's content) act here.
-    void attach(WorkspaceListContent *list);
-
+    // The list: the search text under the chosen customer and type; of a reply, the rows of
+    // the chosen type, each with its type's description.
+    OfficeListRequest listRequest() const override;
+    OfficeListPage keep(const Rows &reply) const override;
+    QList<TableColumn> columns() const override;
+    QString cell(const Row &row, const TableColumn &column) const override;
+    bool hasDeleteColumn() const override { return true; }
+    // Entered: the customers and types are read, then the list.
+    void enter() override;
+    QWidget *filters(WorkspaceListContent *list) override;
+    void refreshFilters(bool editing) override;
+    // The delete buttons, in the session's language.
+    void decorateTable(WorkspaceListContent *list) override;
+    bool asksForFilter() const override { return false; }
+    // Its customer ("Entidade", "Nome"), when given, becomes the list's customer, so the list
+    // behind the editor holds the document.
+    void openRecord(Row row) override;
+    std::optional<OfficeRecordRows::EditorKind> editorKind() const override;
+    QWidget *editor(const OpenRecord &open) override;
+    // A tap reads the document's header and opens it over the list row.
+    void activate(Row row) override;
+    void create() override;
+    QCoro::Task<Row> save(Row values, bool isNew) override;
+    // The first customer is chosen again when none is, and the list is read again.
+    void editorClosed() override;
+    // The document editor's save and delete.
+    DocumentEditing *editing() const { return m_editing; }
     // Module start: both lists together, the first customer when none is chosen, then the list.
     QCoro::Task<void> prepareDocuments();
     // The customers with open documents; a failure leaves none, silently.
@@ -80,11 +105,11 @@ Q_SIGNALS:
     void scrollToTopRequested();
 
 private:
-    bool isShownOnDocuments() const;
-
     QuenzorService *m_service = nullptr;
     QuenzorSession m_session;
     WorkspaceScreenState *m_state = nullptr;
     WorkspaceListLoader *m_loader = nullptr;
     QPointer<QWidget> m_workspace;
+    QPointer<DocumentFilterPanel> m_panel;
+    DocumentEditing *m_editing = nullptr;
 };

@@ -5,10 +5,7 @@
 #include "platform/data/row.h"
 
 #include <QList>
-#include <QString>
-#include <QStringList>
 
-// The column set of a module (2, 5, 6, 7 and 9 have their own; others none).
-APP_EXPORT const QList<TableColumn> &moduleColumns(int module);
-// The text of one cell of `module`'s table.
-APP_EXPORT QString tableValue(const Row &row, const TableColumn &column, int module);
+// The columns of a list whose module has no column set of its own: one plain column per
+// field of `row` (its first row), "Total" apart.
+APP_EXPORT QList<TableColumn> plainColumns(const Row &row);

@@ -1,29 +1,16 @@
 #include "office/shell/module_row_model.h"
 
 #include "core/numbers/office_number.h"
-#include "office/shell/office_record_rows.h"
-#include "office/shell/workspace_modules.h"
+#include "office/shell/office_module.h"
 
 #include <QColor>
 #include <QFont>
 #include <QLocale>
 #include <QSize>
 
-ModuleRowModel::ModuleRowModel(int module, QObject *parent)
-    : RecordTableModel<Row>(parent)
-    , m_module(module)
-    , m_columns(module == WorkspaceModules::entities ? entityColumns() : moduleColumns(module))
+ModuleRowModel::ModuleRowModel(const OfficeModule &module, QObject *parent)
+    : ModuleRowModel(module, module.columns(), parent)
 {
-}
-
-QList<TableColumn> ModuleRowModel::entityColumns()
-{
-    const QList<QStringList> &keys = OfficeRecordRows::entityListKeys();
-    return {TableColumn{QStringLiteral("Código"), keys[0], 96, 1, false},
-            TableColumn{QStringLiteral("Nome"), keys[1], std::nullopt, 3, false},
-            TableColumn{QStringLiteral("Contribuinte"), keys[2], std::nullopt, 1, false},
-            TableColumn{QStringLiteral("Tipo"), keys[3], 80, 1, false},
-            TableColumn{QStringLiteral("País"), keys[4], 70, 1, false}};
 }
 
 void ModuleRowModel::setDeleteText(const QString &text)
@@ -34,22 +21,12 @@ void ModuleRowModel::setDeleteText(const QString &text)
     }
 }
 
-ModuleRowModel::ModuleRowModel(int module, QList<TableColumn> columns, QObject *parent)
+ModuleRowModel::ModuleRowModel(const OfficeModule &module, QList<TableColumn> columns, QObject *parent)
     : RecordTableModel<Row>(parent)
-    , m_module(module)
+    , m_module(&module)
     , m_columns(std::move(columns))
+    , m_deletes(module.hasDeleteColumn())
 {
-}
-
-QList<TableColumn> ModuleRowModel::columnsOf(const Row &row)
-{
-    QList<TableColumn> out;
-    for (const QString &key : row.keys()) {
-        if (key != QLatin1String("Total")) {
-            out.append(TableColumn{key, {key}, 160, 1, false});
-        }
-    }
-    return out;
 }
 
 QVariant ModuleRowModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -79,19 +56,18 @@ QVariant ModuleRowModel::cell(const Row &row, int column, int role) const
         return role == Qt::DisplayRole ? QVariant(m_deleteText) : QVariant();
     }
     const TableColumn &col = m_columns.at(column);
-    const bool entities = m_module == WorkspaceModules::entities;
     switch (role) {
     case Qt::DisplayRole:
-        return entities ? OfficeRecordRows::presentText(row, col.keys) : tableValue(row, col, m_module);
+        return m_module->cell(row, col);
     case Qt::FontRole:
-        if (entities && column == 1) {
+        if (column == m_module->emphasisedColumn()) {
             QFont font;
             font.setWeight(QFont::DemiBold);
             return font;
         }
         return {};
     case Qt::ToolTipRole: {
-        const QString text = entities ? OfficeRecordRows::presentText(row, col.keys) : tableValue(row, col, m_module);
+        const QString text = m_module->cell(row, col);
         return text.isEmpty() ? QVariant() : QVariant(text);
     }
     case Qt::TextAlignmentRole:
@@ -105,7 +81,7 @@ QVariant ModuleRowModel::cell(const Row &row, int column, int role) const
                 return *value;
             }
         }
-        return entities ? OfficeRecordRows::presentText(row, col.keys) : tableValue(row, col, m_module);
+        return m_module->cell(row, col);
     }
     default:
         return {};

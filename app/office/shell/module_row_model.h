@@ -1,32 +1,30 @@
 #pragma once
 
-#include "office/shell/module_columns.h"
+#include "controls/table_column.h"
 #include "platform/app_export.h"
 #include "platform/data/row.h"
 #include "platform/ui/record_table_model.h"
 
 #include <QList>
 
-// The rows of a module's list under that module's columns.
+class OfficeModule;
+
+// The rows of a module's list under that module's columns, each cell in the module's words.
+// The module outlives the model (both live as long as their workspace).
 class APP_EXPORT ModuleRowModel final : public RecordTableModel<Row>
 {
     Q_OBJECT
 public:
     enum Role { SortRole = Qt::UserRole };
 
-    explicit ModuleRowModel(int module, QObject *parent = nullptr);
-    // For a module without a column set of its own: the given columns.
-    ModuleRowModel(int module, QList<TableColumn> columns, QObject *parent = nullptr);
-    // One plain column per field of `row`, for modules whose own list is not built yet.
-    static QList<TableColumn> columnsOf(const Row &row);
+    explicit ModuleRowModel(const OfficeModule &module, QObject *parent = nullptr);
+    // The module's cells under the given columns (its own with more, or plainColumns()).
+    ModuleRowModel(const OfficeModule &module, QList<TableColumn> columns, QObject *parent = nullptr);
 
-    int module() const { return m_module; }
     const QList<TableColumn> &tableColumns() const { return m_columns; }
-    // The customer/supplier list's columns: a cell takes a later key only when the earlier
-    // key is absent from the row.
-    static QList<TableColumn> entityColumns();
-    // Documents end with a 90 px delete column after their table columns; -1 elsewhere.
-    int deleteColumn() const { return m_module == 2 ? int(m_columns.size()) : -1; }
+    // A module that deletes its rows ends with a 90 px delete column after its table
+    // columns; -1 elsewhere.
+    int deleteColumn() const { return m_deletes ? int(m_columns.size()) : -1; }
     void setDeleteText(const QString &text);
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
@@ -35,7 +33,8 @@ protected:
     QVariant cell(const Row &row, int column, int role) const override;
 
 private:
-    int m_module = 0;
+    const OfficeModule *m_module = nullptr;
     QList<TableColumn> m_columns;
+    bool m_deletes = false;
     QString m_deleteText = QStringLiteral("Eliminar");
 };

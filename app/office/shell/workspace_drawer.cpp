@@ -48,7 +48,7 @@ void markUnavailable(QPushButton *button, int index)
 }
 } // namespace
 
-WorkspaceDrawer::WorkspaceDrawer(QWidget *parent)
+WorkspaceDrawer::WorkspaceDrawer(std::function<bool(int module)> available, QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("workspaceDrawer"));
@@ -89,7 +89,7 @@ WorkspaceDrawer::WorkspaceDrawer(QWidget *parent)
             const WorkspaceModule &module = WorkspaceModules::at(index);
             QPushButton *button = tile(module.icon, module.label, content);
             button->setObjectName(QStringLiteral("drawerModule%1").arg(index));
-            if (!moduleAvailable(index)) {
+            if (!available(index)) {
                 markUnavailable(button, index);
             }
             connect(button, &QPushButton::clicked, this, [this, index] {

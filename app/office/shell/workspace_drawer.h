@@ -5,15 +5,19 @@
 #include <QHash>
 #include <QWidget>
 
+#include <functional>
+
 class QPushButton;
 
 // The navigation drawer: a panel of module sections on the left over a dimmed cover of the
-// workspace. A tap on the cover closes it.
+// workspace. A tap on the cover closes it. A module that leads nowhere in this build is
+// marked "Em breve".
 class APP_EXPORT WorkspaceDrawer : public QWidget
 {
     Q_OBJECT
 public:
-    explicit WorkspaceDrawer(QWidget *parent);
+    // `available` tells whether a module leads somewhere in this build.
+    WorkspaceDrawer(std::function<bool(int module)> available, QWidget *parent);
 
     void open();
     void close();

@@ -4,15 +4,10 @@
 #include "core/client/quenzor_service.h"
 #include "core/errors/quenzor_error_text.h"
 #include "core/errors/quenzor_exception.h"
-#include "office/documents/document_delete.h"
-#include "office/documents/document_delete_dialog.h"
-#include "office/documents/document_delete_text.h"
-#include "office/documents/document_module_rules.h"
+#include "office/shell/office_module.h"
 #include "office/shell/workspace_list_content.h"
-#include "office/shell/workspace_list_loader.h"
 #include "office/shell/workspace_modules.h"
 #include "office/shell/workspace_screen_state.h"
-#include "platform/ui/snack_bar.h"
 #include "platform/ui/task_runner.h"
 
 #include <QPushButton>
@@ -33,18 +28,6 @@ QCoro::Task<Rows> goneRows()
     co_return Rows();
 }
 
-QCoro::Task<Row> goneRow()
-{
-    throw workspaceGone();
-    co_return Row();
-}
-
-QCoro::Task<void> goneVoid()
-{
-    throw workspaceGone();
-    co_return;
-}
-
 std::optional<OpenRecord> &slotOf(WorkspaceScreenState *state, EditorKind kind)
 {
     switch (kind) {
@@ -59,50 +42,20 @@ std::optional<OpenRecord> &slotOf(WorkspaceScreenState *state, EditorKind kind)
     }
     return state->openCategory;
 }
-
-std::optional<EditorKind> kindOfModule(int module)
-{
-    switch (module) {
-    case WorkspaceModules::documents:
-    case WorkspaceModules::documentSearch: // a found document opens over the results
-        return EditorKind::document;
-    case WorkspaceModules::entities:
-        return EditorKind::entity;
-    case WorkspaceModules::catalog:
-        return EditorKind::catalog;
-    case WorkspaceModules::categories:
-        return EditorKind::category;
-    default:
-        return std::nullopt;
-    }
-}
-
-const WorkspaceExtensions::Editor &factoryOf(EditorKind kind)
-{
-    const WorkspaceExtensions &extensions = workspaceExtensions();
-    switch (kind) {
-    case EditorKind::document:
-        return extensions.documentEditor;
-    case EditorKind::entity:
-        return extensions.entityEditor;
-    case EditorKind::catalog:
-        return extensions.catalogEditor;
-    case EditorKind::category:
-        break;
-    }
-    return extensions.categoryEditor;
-}
 } // namespace
 
 WorkspaceEditorHost::WorkspaceEditorHost(QuenzorService *service, QuenzorSession session, WorkspaceScreenState *state,
-                                         WorkspaceListLoader *loader, QWidget *workspace)
+                                         QWidget *workspace)
     : QObject(workspace)
     , m_service(service)
     , m_session(std::move(session))
     , m_state(state)
-    , m_loader(loader)
-    , m_workspace(workspace)
 {
+}
+
+OfficeModule *WorkspaceEditorHost::shownModule() const
+{
+    return moduleAt ? moduleAt(m_state->selectedModule) : nullptr;
 }
 
 void WorkspaceEditorHost::run(QCoro::Task<void> task)
@@ -119,31 +72,14 @@ void WorkspaceEditorHost::run(QCoro::Task<void> task)
 void WorkspaceEditorHost::attach(WorkspaceListContent *list)
 {
     connect(list, &WorkspaceListContent::rowActivated, this, &WorkspaceEditorHost::details);
-    connect(list, &WorkspaceListContent::deleteRequested, this, [this](Row row) { run(deleteDocument(std::move(row))); });
-    connect(list, &WorkspaceListContent::categoryChosen, this, &WorkspaceEditorHost::chooseCategory);
-    connect(list, &WorkspaceListContent::categoriesRefreshRequested, this, [this] { run(prepareCatalog()); });
-    connect(list, &WorkspaceListContent::newRecordRequested, this, [this] {
-        switch (m_state->selectedModule) {
-        case WorkspaceModules::entities:
-            newEntity();
-            break;
-        case WorkspaceModules::catalog:
-            newCatalog();
-            break;
-        case WorkspaceModules::categories:
-            newCategory();
-            break;
-        default:
-            break;
-        }
-    });
     connect(this, &WorkspaceEditorHost::scrollToTopRequested, list, &WorkspaceListContent::scrollToTop);
     list->setEditorHost(this);
 }
 
 QString WorkspaceEditorHost::editorKey() const
 {
-    const std::optional<EditorKind> kind = kindOfModule(m_state->selectedModule);
+    OfficeModule *module = shownModule();
+    const std::optional<EditorKind> kind = module ? module->editorKind() : std::nullopt;
     if (!kind) {
         return QString();
     }
@@ -153,18 +89,15 @@ QString WorkspaceEditorHost::editorKey() const
 
 QWidget *WorkspaceEditorHost::buildEditor(QWidget *parent)
 {
-    const std::optional<EditorKind> kind = kindOfModule(m_state->selectedModule);
+    OfficeModule *module = shownModule();
+    const std::optional<EditorKind> kind = module ? module->editorKind() : std::nullopt;
     if (!kind || !slotOf(m_state, *kind)) {
         return nullptr;
     }
     const OpenRecord open = *slotOf(m_state, *kind);
-    WorkspaceEditorCallbacks calls = callbacks(*kind, open.row, open.isNew);
-    if (const WorkspaceExtensions::Editor &factory = factoryOf(*kind)) {
-        QWidget *editor = factory(open.row, open.isNew, std::move(calls));
-        if (editor) {
-            editor->setParent(parent);
-            return editor;
-        }
+    if (QWidget *editor = module->editor(open)) {
+        editor->setParent(parent);
+        return editor;
     }
     // The editor of this kind is not part of this build: say so and lead back to the list.
     auto *box = new QWidget(parent);
@@ -174,41 +107,28 @@ QWidget *WorkspaceEditorHost::buildEditor(QWidget *parent)
     column->addWidget(UnavailablePage::panel(WorkspaceModules::at(m_state->selectedModule).label, box));
     auto *back = new QPushButton(QStringLiteral("Voltar"), box);
     back->setObjectName(QStringLiteral("editorUnavailableBack"));
-    std::function<void()> close = calls.close;
-    connect(back, &QPushButton::clicked, box, [close] { close(); });
+    const EditorKind shown = *kind;
+    connect(back, &QPushButton::clicked, box, [this, shown] { close(shown); });
     column->addWidget(back, 0, Qt::AlignCenter);
     column->addStretch();
     return box;
 }
 
-void WorkspaceEditorHost::clearSlot(EditorKind kind)
+void WorkspaceEditorHost::close(EditorKind kind)
 {
-    if (kind == EditorKind::document) {
-        closeDocumentForm();
-        return;
-    }
     slotOf(m_state, kind).reset();
-    m_state->notify();
+    OfficeModule *module = shownModule();
+    if (module && module->editorKind() == kind) {
+        module->editorClosed();
+    } else {
+        m_state->notify();
+    }
 }
 
 void WorkspaceEditorHost::details(Row row)
 {
-    switch (m_state->selectedModule) {
-    case WorkspaceModules::documents:
-    case WorkspaceModules::documentSearch:
-        run(openDocument(std::move(row)));
-        break;
-    case WorkspaceModules::catalog:
-        run(openCatalog(std::move(row)));
-        break;
-    case WorkspaceModules::categories:
-        openCategory(std::move(row), false);
-        break;
-    case WorkspaceModules::entities:
-        run(openEntity(std::move(row)));
-        break;
-    default:
-        break;
+    if (OfficeModule *module = shownModule()) {
+        module->activate(std::move(row));
     }
 }
 
@@ -239,252 +159,17 @@ QCoro::Task<void> WorkspaceEditorHost::openDocument(Row row)
     Q_EMIT scrollToTopRequested();
 }
 
-void WorkspaceEditorHost::closeDocumentForm()
+void WorkspaceEditorHost::show(EditorKind kind, Row row, bool isNew)
 {
-    m_state->openDocument.reset();
-    if (m_state->selectedModule == WorkspaceModules::documents) {
-        if (ensureDocumentEntitySelection) {
-            ensureDocumentEntitySelection();
-        }
-        m_state->notify();
-        Q_EMIT loadRequested();
-        return;
-    }
-    m_state->notify();
-}
-
-QCoro::Task<void> WorkspaceEditorHost::deleteDocument(Row row)
-{
-    if (m_state->documents.deleting) {
-        co_return;
-    }
-    QPointer<WorkspaceEditorHost> self(this);
-    WorkspaceScreenState *state = m_state;
-    const QString number = quenzorDocumentId(row);
-    state->documents.deleting = number;
-    state->notify();
-
-    DocumentExecute plainExecute = [self](QString action, QString query, Row fields) -> QCoro::Task<Rows> {
-        if (!self) {
-            return goneRows();
-        }
-        return self->execute(EditorKind::entity, std::move(action), std::move(query), std::move(fields));
-    };
-    DocumentDeleteDialog::DeleteOperation operation = [row, plainExecute]() { return deleteQuenzorDocument(row, plainExecute); };
-    QWidget *context = m_workspace;
-    const QString language = m_session.language;
-    // The question names the document as the clerk knows it ("FT A/12"), not by its internal id.
-    const QString shownName = row.value(QStringLiteral("Numero_Visivel")).trimmed();
-    const QString named = shownName.isEmpty() ? number : shownName;
-    const bool deleted = co_await DocumentDeleteDialog::ask(context, named, language, std::move(operation));
-
-    std::exception_ptr loadFailure;
-    if (deleted && self) {
-        const Row open = state->openDocument ? state->openDocument->row : Row();
-        if (quenzorDocumentId(open) == number) {
-            state->openDocument.reset();
-        }
-        if (ensureDocumentEntitySelection) {
-            ensureDocumentEntitySelection();
-        }
-        state->notify();
-        try {
-            co_await m_loader->load(false);
-        } catch (...) {
-            loadFailure = std::current_exception();
-        }
-        if (self) {
-            SnackBar::show(m_workspace, documentDeleteText(QStringLiteral("success"), language));
-        }
-    }
-    if (self) {
-        state->documents.deleting.reset();
-        state->notify();
-    }
-    if (loadFailure) {
-        std::rethrow_exception(loadFailure);
-    }
-}
-
-QCoro::Task<void> WorkspaceEditorHost::removeOpenDocument(Row fallback)
-{
-    const Row row = m_state->openDocument ? m_state->openDocument->row : fallback;
-    co_await deleteDocument(row);
-}
-
-QCoro::Task<void> WorkspaceEditorHost::openEntity(Row row)
-{
-    QPointer<WorkspaceEditorHost> self(this);
-    WorkspaceScreenState *state = m_state;
-    // The reply counts only while this open is current: no newer open, module switch or list load.
-    const int ticket = m_entityOpens.start();
-    const int module = state->selectedModule;
-    const int generation = state->requestGeneration;
-    const QStringList codeKeys{QStringLiteral("Codigo"), QStringLiteral("Entidade")};
-    const QString code = row.firstNonBlank(codeKeys).trimmed();
-    std::optional<QString> failure;
-    try {
-        if (code.isEmpty()) {
-            throw QuenzorException(QStringLiteral("A lista não devolveu uma entidade válida."), QStringLiteral("SERVICE_ERROR"));
-        }
-        QuenzorService *service = m_service;
-        const QuenzorSession session = m_session;
-        const Rows reply = co_await service->query(session, QStringLiteral("Entity.Read"), code);
-        if (!self || !isEntityOpenCurrent(ticket, module, generation)) {
-            co_return;
-        }
-        std::optional<Row> record;
-        for (const Row &candidate : reply) {
-            if (candidate.firstNonBlank(codeKeys).trimmed() == code) {
-                record = candidate;
-                break;
-            }
-        }
-        if (!record) {
-            throw QuenzorException(QStringLiteral("O servidor não confirmou a leitura da entidade."),
-                                   QStringLiteral("SERVICE_ERROR"));
-        }
-        state->errorText.reset();
-        entityEditor(*record, false);
-    } catch (const std::exception &error) {
-        failure = QuenzorErrorText::forDisplay(error);
-    }
-    if (failure && self && isEntityOpenCurrent(ticket, module, generation)) {
-        SnackBar::show(m_workspace, *failure);
-    }
-}
-
-bool WorkspaceEditorHost::isEntityOpenCurrent(int ticket, int module, int generation) const
-{
-    return m_entityOpens.isLatest(ticket) && m_state->selectedModule == module && m_state->requestGeneration == generation;
-}
-
-void WorkspaceEditorHost::entityEditor(Row row, bool isNew)
-{
-    m_state->openEntity = OpenRecord{std::move(row), isNew};
+    slotOf(m_state, kind) = OpenRecord{std::move(row), isNew};
     m_state->notify();
     Q_EMIT scrollToTopRequested();
-}
-
-QCoro::Task<void> WorkspaceEditorHost::openCatalog(Row row)
-{
-    const QString reference =
-        row.firstNonBlank({QStringLiteral("Referencia"), QStringLiteral("Codigo"), QStringLiteral("Artigo")}).trimmed();
-    if (reference.isEmpty()) {
-        m_state->openCatalog = OpenRecord{row, true};
-        m_state->notify();
-        co_return;
-    }
-    QPointer<WorkspaceEditorHost> self(this);
-    QuenzorService *service = m_service;
-    const QuenzorSession session = m_session;
-    Row fields{{QStringLiteral("Referencia"), reference}};
-    std::optional<Row> opened;
-    try {
-        const Rows reply = co_await service->execute(session, QStringLiteral("Catalog.Query"), QString(), 0, std::move(fields));
-        if (!self) {
-            co_return;
-        }
-        opened = reply.isEmpty() ? row : OfficeRecordRows::overlay(row, reply.constFirst());
-    } catch (const QuenzorException &) {
-        if (!self) {
-            co_return;
-        }
-        opened = row;
-    }
-    m_state->openCatalog = OpenRecord{*opened, false};
-    m_state->notify();
-    Q_EMIT scrollToTopRequested();
-}
-
-void WorkspaceEditorHost::openCategory(Row row, bool isNew)
-{
-    m_state->openCategory = OpenRecord{std::move(row), isNew};
-    m_state->notify();
-    Q_EMIT scrollToTopRequested();
-}
-
-void WorkspaceEditorHost::newEntity()
-{
-    entityEditor(Row{{QStringLiteral("Tipo_Entidade"), QStringLiteral("C")},
-                     {QStringLiteral("Activo"), QStringLiteral("1")},
-                     {QStringLiteral("Privado"), QStringLiteral("0")},
-                     {QStringLiteral("Pais"), QStringLiteral("PT")},
-                     {QStringLiteral("Actividade"), QStringLiteral("00")}},
-                 true);
-}
-
-void WorkspaceEditorHost::newCatalog()
-{
-    m_state->openCatalog = OpenRecord{Row{{QStringLiteral("Activo"), QStringLiteral("1")},
-                                          {QStringLiteral("Vendedor"), QStringLiteral("1")},
-                                          {QStringLiteral("Servico"), QStringLiteral("0")},
-                                          {QStringLiteral("POS"), QStringLiteral("0")},
-                                          {QStringLiteral("Categoria"), m_state->categoryFilter.trimmed()}},
-                                      true};
-    m_state->notify();
-    Q_EMIT scrollToTopRequested();
-}
-
-void WorkspaceEditorHost::newCategory()
-{
-    openCategory(Row{{QStringLiteral("Activo"), QStringLiteral("1")}, {QStringLiteral("POS"), QStringLiteral("0")}}, true);
-}
-
-QCoro::Task<void> WorkspaceEditorHost::prepareCatalog()
-{
-    QPointer<WorkspaceEditorHost> self(this);
-    WorkspaceScreenState *state = m_state;
-    if (state->catalog.categories.isEmpty()) {
-        // The list waits for its category: show it loading rather than asking for a filter.
-        state->loading = true;
-        state->notify();
-        co_await loadCatalogCategories();
-        // The user may have left the catalogue while its categories loaded.
-        if (!self || state->selectedModule != WorkspaceModules::catalog) {
-            co_return;
-        }
-    }
-    // No category chosen lists the whole catalogue.
-    co_await m_loader->load(false);
-}
-
-QCoro::Task<void> WorkspaceEditorHost::loadCatalogCategories()
-{
-    WorkspaceScreenState *state = m_state;
-    if (state->catalog.loadingCategories) {
-        co_return;
-    }
-    QPointer<WorkspaceEditorHost> self(this);
-    QuenzorService *service = m_service;
-    const QuenzorSession session = m_session;
-    state->catalog.loadingCategories = true;
-    state->notify();
-    Row fields{{QStringLiteral("Limite"), QStringLiteral("50")}};
-    QList<LookupValue> items;
-    try {
-        const Rows reply = co_await service->execute(session, QStringLiteral("Category.Query"), QString(), 0, std::move(fields));
-        items = OfficeRecordRows::categoryItems(reply);
-    } catch (...) {
-        // No message: the list stays empty and the catalogue waits for a search text.
-        items.clear();
-    }
-    if (!self) {
-        co_return;
-    }
-    state->catalog.categories = std::move(items);
-    state->catalog.loadingCategories = false;
-    state->notify();
-}
-
-void WorkspaceEditorHost::chooseCategory(const QString &code)
-{
-    m_state->categoryFilter = code;
-    Q_EMIT loadRequested();
 }
 
 WorkspaceEditorCallbacks WorkspaceEditorHost::callbacks(EditorKind kind, const Row &row, bool isNew)
 {
+    Q_UNUSED(row);
+    Q_UNUSED(isNew);
     QPointer<WorkspaceEditorHost> self(this);
     WorkspaceEditorCallbacks out;
     out.lookup = [self, kind](QString action, QString query) -> QCoro::Task<Rows> {
@@ -497,43 +182,9 @@ WorkspaceEditorCallbacks WorkspaceEditorHost::callbacks(EditorKind kind, const R
     }
     out.close = [self, kind] {
         if (self) {
-            self->clearSlot(kind);
+            self->close(kind);
         }
     };
-    switch (kind) {
-    case EditorKind::document:
-        out.saveDocument = [self, isNew](Row values) -> QCoro::Task<Row> {
-            return self ? self->saveDocument(std::move(values), isNew) : goneRow();
-        };
-        if (!isNew) {
-            out.remove = [self, row]() -> QCoro::Task<void> {
-                return self ? self->removeOpenDocument(row) : goneVoid();
-            };
-        }
-        out.languageCode = m_session.language;
-        out.supplierSide = m_state && m_state->supplierSide;
-        break;
-    case EditorKind::entity:
-        out.save = [self, isNew](Row values) -> QCoro::Task<void> {
-            return self ? self->saveEntity(std::move(values), isNew) : goneVoid();
-        };
-        break;
-    case EditorKind::catalog:
-        out.save = [self](Row values) -> QCoro::Task<void> {
-            return self ? self->saveCatalog(std::move(values)) : goneVoid();
-        };
-        out.openAi = [self] {
-            if (self && self->openAi) {
-                self->run(self->openAi());
-            }
-        };
-        break;
-    case EditorKind::category:
-        out.save = [self, isNew](Row values) -> QCoro::Task<void> {
-            return self ? self->saveCategory(std::move(values), isNew) : goneVoid();
-        };
-        break;
-    }
     return out;
 }
 
@@ -550,50 +201,4 @@ QCoro::Task<Rows> WorkspaceEditorHost::lookup(EditorKind kind, QString action, Q
         co_return co_await service->execute(session, std::move(action), std::move(query), 0, std::move(fields));
     }
     co_return co_await service->query(session, std::move(action), std::move(query));
-}
-
-bool WorkspaceEditorHost::writes(const QString &action)
-{
-    return !(action.endsWith(u".Query") || action.endsWith(u".Read") || action.startsWith(u"Lookup.")
-             || action.contains(u".Lookup."));
-}
-
-QString WorkspaceEditorHost::actionId(EditorKind kind, const QString &action, const QString &query, const Row &fields)
-{
-    const QString key = QString::number(static_cast<int>(kind)) + QLatin1Char('/') + action;
-    return m_actionIds[key].forFields(query, fields);
-}
-
-void WorkspaceEditorHost::actionAnswered(EditorKind kind, const QString &action, const QString &comId)
-{
-    m_actionIds[QString::number(static_cast<int>(kind)) + QLatin1Char('/') + action].confirm(comId);
-}
-
-void WorkspaceEditorHost::actionFailed(EditorKind kind, const QString &action, const QString &comId,
-                                       const std::exception &failure)
-{
-    m_actionIds[QString::number(static_cast<int>(kind)) + QLatin1Char('/') + action].settle(failure, comId);
-}
-
-QCoro::Task<Rows> WorkspaceEditorHost::execute(EditorKind kind, QString action, QString query, Row fields)
-{
-    QPointer<WorkspaceEditorHost> self(this);
-    QuenzorService *service = m_service;
-    const QuenzorSession session = m_session;
-    const bool includeEmpty =
-        kind == EditorKind::document && (action == u"Document.Close" || action == u"Document.Update");
-    const QString comId = writes(action) ? actionId(kind, action, query, fields) : QString();
-    Rows rows;
-    try {
-        rows = co_await service->execute(session, action, std::move(query), 0, std::move(fields), includeEmpty, comId);
-    } catch (const std::exception &e) {
-        if (self && !comId.isEmpty()) {
-            self->actionFailed(kind, action, comId, e);
-        }
-        throw;
-    }
-    if (self && !comId.isEmpty()) {
-        self->actionAnswered(kind, action, comId);
-    }
-    co_return rows;
 }

@@ -1,24 +1,14 @@
 #include "office/shell/workspace_list_content.h"
 
 #include "controls/pinned_column_table.h"
-#include "core/client/quenzor_service.h"
 #include "core/errors/quenzor_error_text.h"
 #include "core/numbers/office_number.h"
-#include "entities/office/entity_list_bar.h"
-#include "office/catalogue/catalog_filter_panel.h"
-#include "office/catalogue/category_filter_panel.h"
-#include "office/documents/document_delete_delegate.h"
-#include "office/documents/document_delete_text.h"
-#include "office/documents/document_filter_panel.h"
-#include "office/finance/account/current_account_grid.h"
-#include "office/finance/account/current_account_panel.h"
-#include "office/finance/finance_pdf_delegate.h"
-#include "office/finance/finance_row_rules.h"
-#include "office/finance/search/document_search_panel.h"
-#include "office/home/home_dashboard.h"
 #include "office/shell/module_column_widths.h"
+#include "office/shell/module_columns.h"
 #include "office/shell/module_row_model.h"
 #include "office/shell/module_row_sort_model.h"
+#include "office/shell/office_list_table.h"
+#include "office/shell/office_module.h"
 #include "office/shell/workspace_editor_host.h"
 #include "office/shell/workspace_modules.h"
 #include "office/shell/workspace_screen_state.h"
@@ -34,7 +24,6 @@
 #include <QPropertyAnimation>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTableView>
@@ -53,10 +42,10 @@ constexpr int kMeasuredRows = 300;
 const char kPaperStyle[] = "background: white; border: 1px solid #b9dcd6; border-radius: 14px;";
 } // namespace
 
-WorkspaceListContent::WorkspaceListContent(WorkspaceScreenState *state, QWidget *parent)
+WorkspaceListContent::WorkspaceListContent(WorkspaceScreenState *state, OfficeModule *module, QWidget *parent)
     : QWidget(parent)
     , m_state(state)
-    , m_module(state->selectedModule)
+    , m_module(module)
 {
     setObjectName(QStringLiteral("listContent"));
     auto *column = new QVBoxLayout(this);
@@ -67,23 +56,9 @@ WorkspaceListContent::WorkspaceListContent(WorkspaceScreenState *state, QWidget 
     if (m_search) {
         column->addWidget(m_search);
     }
-    if (m_module == WorkspaceModules::catalog) {
-        m_catalogPanel = new CatalogFilterPanel(state, this);
-        connect(m_catalogPanel, &CatalogFilterPanel::searchEdited, this, &WorkspaceListContent::searchEdited);
-        connect(m_catalogPanel, &CatalogFilterPanel::searchRequested, this, [this] { Q_EMIT loadRequested(false); });
-        connect(m_catalogPanel, &CatalogFilterPanel::categoryChosen, this, &WorkspaceListContent::categoryChosen);
-        connect(m_catalogPanel, &CatalogFilterPanel::categoriesRefreshRequested, this,
-                &WorkspaceListContent::categoriesRefreshRequested);
-        connect(m_catalogPanel, &CatalogFilterPanel::newRequested, this, &WorkspaceListContent::newRecordRequested);
-        column->addWidget(m_catalogPanel);
-    } else if (m_module == WorkspaceModules::categories) {
-        m_categoryPanel = new CategoryFilterPanel(this);
-        connect(m_categoryPanel, &CategoryFilterPanel::newRequested, this, &WorkspaceListContent::newRecordRequested);
-        column->addWidget(m_categoryPanel);
-    } else if (m_module == WorkspaceModules::entities) {
-        m_entityBar = new EntityListBar(this);
-        connect(m_entityBar, &EntityListBar::newRequested, this, &WorkspaceListContent::newRecordRequested);
-        column->addWidget(m_entityBar);
+    m_filters = m_module->filters(this);
+    if (m_filters) {
+        column->addWidget(m_filters);
     }
     m_progress = new QProgressBar(this);
     m_progress->setObjectName(QStringLiteral("listProgress"));
@@ -113,12 +88,9 @@ WorkspaceListContent::WorkspaceListContent(WorkspaceScreenState *state, QWidget 
     m_message->setStyleSheet(QStringLiteral("color: #5f7480; padding: 40px;"));
     column->addWidget(m_message);
 
-    if (m_module == WorkspaceModules::home) {
-        m_homeScroll = new QScrollArea(this);
-        m_homeScroll->setObjectName(QStringLiteral("homeScroll"));
-        m_homeScroll->setWidgetResizable(true);
-        m_homeScroll->setFrameShape(QFrame::NoFrame);
-        column->addWidget(m_homeScroll, 1);
+    m_body = m_module->body(this);
+    if (m_body) {
+        column->addWidget(m_body, 1);
     } else {
         buildTable();
         column->addWidget(m_tableBlock, 1);
@@ -134,13 +106,21 @@ WorkspaceListContent::WorkspaceListContent(WorkspaceScreenState *state, QWidget 
     refresh();
 }
 
+WorkspaceListContent::~WorkspaceListContent() = default;
+
 void WorkspaceListContent::setEditorHost(WorkspaceEditorHost *host)
 {
     m_host = host;
-    if (m_model && m_model->deleteColumn() >= 0) {
-        m_model->setDeleteText(documentDeleteText(QStringLiteral("delete"), host->languageCode()));
-    }
     refresh();
+}
+
+std::optional<Row> WorkspaceListContent::rowAt(const QModelIndex &index) const
+{
+    const QModelIndex source = m_proxy->mapToSource(index);
+    if (!source.isValid()) {
+        return std::nullopt;
+    }
+    return m_model->recordAt(source.row());
 }
 
 void WorkspaceListContent::syncEditor()
@@ -187,27 +167,8 @@ void WorkspaceListContent::scrollToTop()
 
 void WorkspaceListContent::buildSearch()
 {
-    // Modules whose own filter panels are not built yet show no search of their own.
-    const int module = m_module;
-    if (module == WorkspaceModules::documentSearch) {
-        m_documentSearch = new DocumentSearchPanel(m_state, this);
-        connect(m_documentSearch, &DocumentSearchPanel::searchRequested, this,
-                &WorkspaceListContent::documentSearchRequested);
-        m_search = m_documentSearch;
-        return;
-    }
-    if (module == WorkspaceModules::documents) {
-        m_documentFilters = new DocumentFilterPanel(m_state, this);
-        connect(m_documentFilters, &DocumentFilterPanel::searchEdited, this, &WorkspaceListContent::searchEdited);
-        m_search = m_documentFilters;
-        return;
-    }
-    if (module == WorkspaceModules::currentAccount) {
-        m_accountPanel = new CurrentAccountPanel(m_state, this);
-        m_search = m_accountPanel;
-        return;
-    }
-    if (module != WorkspaceModules::entities) {
+    // Modules with filters of their own search through them.
+    if (!m_module->hasSearchField()) {
         return;
     }
     m_search = new QFrame(this);
@@ -218,7 +179,8 @@ void WorkspaceListContent::buildSearch()
     m_searchField = new QLineEdit(m_search);
     m_searchField->setObjectName(QStringLiteral("searchField"));
     m_searchField->setMaxLength(150);
-    m_searchField->setPlaceholderText(QStringLiteral("Pesquisar ") + WorkspaceModules::at(module).label.toLower());
+    m_searchField->setPlaceholderText(QStringLiteral("Pesquisar ")
+                                      + WorkspaceModules::at(m_module->context().index).label.toLower());
     m_searchField->addAction(QIcon::fromTheme(QStringLiteral("edit-find")), QLineEdit::LeadingPosition);
     m_searchField->setText(m_state->searchText);
     connect(m_searchField, &QLineEdit::textEdited, this, [this](const QString &text) {
@@ -255,9 +217,8 @@ void WorkspaceListContent::buildTable()
     frame->setStyleSheet(QStringLiteral("#tableFrame { %1 }").arg(QLatin1String(kPaperStyle)));
     auto *inFrame = new QVBoxLayout(frame);
     inFrame->setContentsMargins(2, 2, 2, 2);
-    m_table = m_module == WorkspaceModules::documentSearch ? buildFinanceGrid(frame)
-        : m_module == WorkspaceModules::currentAccount     ? buildAccountGrid(frame)
-                                                           : new QTableView(frame);
+    m_ownTable = m_module->table(this, frame);
+    m_table = m_ownTable ? m_ownTable->view() : new QTableView(frame);
     m_table->setObjectName(QStringLiteral("moduleTable"));
     m_table->setFrameShape(QFrame::NoFrame);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -293,21 +254,7 @@ void WorkspaceListContent::buildTable()
     block->addWidget(m_more, 0, Qt::AlignHCenter);
 
     m_proxy = new ModuleRowSortModel(this);
-    QList<TableColumn> columns = m_module == WorkspaceModules::entities ? ModuleRowModel::entityColumns()
-        : m_accountGrid                                                 ? CurrentAccountGrid::columns()
-                                                                        : moduleColumns(m_module);
-    // Purchases name the supplier they came from.
-    if (m_module == WorkspaceModules::documents && m_state->supplierSide) {
-        for (TableColumn &column : columns) {
-            if (column.label == QLatin1String("Cliente")) {
-                column.label = QStringLiteral("Fornecedor");
-            }
-        }
-    }
-    if (m_pdf) {
-        columns.append(TableColumn(QStringLiteral("PDF"), {QStringLiteral("Documento")}, 64));
-    }
-    m_model = new ModuleRowModel(m_module, columns, this);
+    m_model = new ModuleRowModel(*m_module, this);
     m_proxy->setSourceModel(m_model);
     m_table->setModel(m_proxy);
     setModelColumns();
@@ -324,20 +271,10 @@ void WorkspaceListContent::buildTable()
         h->setSortIndicator(m_proxy->sortColumn(), m_proxy->sortOrder());
         refresh();
     });
-    if (m_model->deleteColumn() >= 0) {
-        WorkspaceScreenState *state = m_state;
-        auto *remove = new DocumentDeleteDelegate([state] { return !state->documents.deleting; }, m_table);
-        m_table->setItemDelegateForColumn(m_model->deleteColumn(), remove);
-        connect(remove, &DocumentDeleteDelegate::clicked, this, [this](const QModelIndex &index) {
-            const QModelIndex source = m_proxy->mapToSource(index);
-            if (source.isValid()) {
-                Q_EMIT deleteRequested(m_model->recordAt(source.row()));
-            }
-        });
-    }
+    m_module->decorateTable(this);
     connect(m_table, &QTableView::clicked, this, [this](const QModelIndex &index) {
-        if ((m_pdf && m_module != WorkspaceModules::documentSearch) || m_accountGrid) {
-            return; // finance rows act only through their buttons; a found document opens
+        if (!m_module->rowsOpen()) {
+            return; // the rows act only through their buttons
         }
         const QModelIndex source = m_proxy->mapToSource(index);
         if (source.isValid() && source.column() != m_model->deleteColumn()) {
@@ -346,80 +283,10 @@ void WorkspaceListContent::buildTable()
     });
 }
 
-QTableView *WorkspaceListContent::buildFinanceGrid(QWidget *frame)
-{
-    auto *grid = new PinnedColumnTable(1, frame);
-    QTableView *pinned = grid->pinnedView();
-    WorkspaceScreenState *state = m_state;
-    m_pdf = new FinancePdfDelegate(
-        [this, state](const QModelIndex &index) {
-            const QModelIndex source = m_proxy->mapToSource(index);
-            if (!source.isValid()) {
-                return FinancePdfState::unavailable;
-            }
-            const Row &row = m_model->recordAt(source.row());
-            if (!financeDocumentCanPrint(row)) {
-                return FinancePdfState::unavailable;
-            }
-            const bool busy = !state->printingDocument.isEmpty()
-                && row.value(QStringLiteral("Documento")).trimmed() == state->printingDocument;
-            return busy ? FinancePdfState::printing : FinancePdfState::printable;
-        },
-        pinned);
-    pinned->setItemDelegate(m_pdf);
-    pinned->setMouseTracking(true);
-    connect(pinned, &QTableView::clicked, this, [this, state](const QModelIndex &index) {
-        if (m_pdf->stateOf(index) != FinancePdfState::printable || !state->printingDocument.isEmpty()) {
-            return;
-        }
-        Q_EMIT printRequested(m_model->recordAt(m_proxy->mapToSource(index).row()));
-    });
-    return grid;
-}
-
-QTableView *WorkspaceListContent::buildAccountGrid(QWidget *frame)
-{
-    WorkspaceScreenState *state = m_state;
-    m_accountGrid = new CurrentAccountGrid(
-        [this, state](const QModelIndex &index) {
-            AccountActionCell cell;
-            const QModelIndex source = m_proxy->mapToSource(index);
-            if (!source.isValid()) {
-                return cell;
-            }
-            cell.row = m_model->recordAt(source.row());
-            cell.busy = !state->printingDocument.isEmpty()
-                && cell.row.value(QStringLiteral("Documento")).trimmed() == state->printingDocument;
-            cell.printOpen = state->printingDocument.isEmpty();
-            return cell;
-        },
-        frame);
-    AccountActionsDelegate *actions = m_accountGrid->actions();
-    connect(actions, &AccountActionsDelegate::statusClicked, this, [this](const QModelIndex &index) {
-        const QModelIndex source = m_proxy->mapToSource(index);
-        if (source.isValid()) {
-            Q_EMIT accountStatusRequested(m_model->recordAt(source.row()));
-        }
-    });
-    connect(actions, &AccountActionsDelegate::printClicked, this, [this, state](const QModelIndex &index) {
-        const QModelIndex source = m_proxy->mapToSource(index);
-        if (source.isValid() && state->printingDocument.isEmpty()) {
-            Q_EMIT printRequested(m_model->recordAt(source.row()));
-        }
-    });
-    return m_accountGrid;
-}
-
 void WorkspaceListContent::setModelColumns()
 {
-    if (m_accountGrid) {
-        // The current account's grid lays out its own columns.
-        const QList<TableColumn> &columns = m_model->tableColumns();
-        for (int i = 0; i < columns.size(); ++i) {
-            m_table->horizontalHeader()->resizeSection(i, columns[i].pixelWidth());
-            m_accountGrid->pinnedView()->horizontalHeader()->resizeSection(i, columns[i].pixelWidth());
-        }
-        m_accountGrid->fitColumns();
+    if (m_ownTable && m_ownTable->ownWidths()) {
+        m_ownTable->layOutColumns();
         return;
     }
     measureColumns();
@@ -436,8 +303,8 @@ void WorkspaceListContent::measureColumns()
     headerFont.setWeight(QFont::ExtraBold);
     const QFontMetrics header(headerFont);
     const int rows = qMin(m_model->rowCount(), kMeasuredRows);
-    // The delete buttons and the pinned PDF icons keep their own widths.
-    const int measured = int(columns.size()) - (m_pdf ? 1 : 0);
+    // The delete buttons and the pinned icons keep their own widths.
+    const int measured = int(columns.size()) - (m_ownTable ? m_ownTable->fixedColumns() : 0);
     for (int c = 0; c < m_model->columnCount(); ++c) {
         ColumnNeed need;
         if (c < columns.size()) {
@@ -481,7 +348,8 @@ void WorkspaceListContent::fitColumns()
 
 bool WorkspaceListContent::eventFilter(QObject *watched, QEvent *event)
 {
-    if (m_table && watched == m_table->viewport() && event->type() == QEvent::Resize && !m_accountGrid) {
+    if (m_table && watched == m_table->viewport() && event->type() == QEvent::Resize
+        && !(m_ownTable && m_ownTable->ownWidths())) {
         fitColumns();
     }
     return QWidget::eventFilter(watched, event);
@@ -495,7 +363,7 @@ void WorkspaceListContent::syncRows()
     const int shown = m_model->rowCount();
     if (m_model->tableColumns().isEmpty() && !m_state->rows.isEmpty()) {
         // A module without its own column set: columns from the fields of the first row.
-        auto *model = new ModuleRowModel(m_module, ModuleRowModel::columnsOf(m_state->rows.constFirst()), this);
+        auto *model = new ModuleRowModel(*m_module, plainColumns(m_state->rows.constFirst()), this);
         m_proxy->setSourceModel(model);
         delete m_model;
         m_model = model;
@@ -511,35 +379,18 @@ void WorkspaceListContent::syncRows()
     setModelColumns();
 }
 
-void WorkspaceListContent::syncDashboard()
-{
-    if (!m_homeScroll || m_shownRevision == m_state->rowsRevision) {
-        return;
-    }
-    m_shownRevision = m_state->rowsRevision;
-    m_dashboard = new HomeDashboard(m_state->rows);
-    m_dashboard->layoutFor(m_homeScroll->viewport()->width() - 36);
-    m_homeScroll->setWidget(m_dashboard); // deletes the previous one
-}
-
 std::optional<QString> WorkspaceListContent::message() const
 {
     const WorkspaceScreenState &s = *m_state;
-    const int module = m_module;
-    const bool idleEmpty = !s.loading && !s.hasOpenEditor() && s.rows.isEmpty();
-    if (module == WorkspaceModules::entities && !QuenzorService::hasMinimumEntitySearch(s.searchText)) {
-        return QuenzorErrorText::entitySearchMinimumHint();
+    if (std::optional<QString> hint = m_module->hint()) {
+        return hint;
     }
-    if (idleEmpty && module == WorkspaceModules::documentSearch && !s.documentSearched) {
-        return QStringLiteral("Escolha os filtros e clique em Pesquisar.");
-    }
-    static const QList<int> withoutFilterHint{0, 2, 6, 7, 8, 9};
-    if (idleEmpty && !withoutFilterHint.contains(module) && s.searchText.trimmed().isEmpty()) {
+    const bool idleEmpty = s.idleEmpty();
+    if (idleEmpty && m_module->asksForFilter() && s.searchText.trimmed().isEmpty()) {
         return QStringLiteral("Indique um filtro para pesquisar.");
     }
     if (idleEmpty) {
-        return module == WorkspaceModules::home ? QStringLiteral("Sem dados.")
-                                                : QStringLiteral("Sem resultados para esta consulta.");
+        return QStringLiteral("Sem resultados para esta consulta.");
     }
     return std::nullopt;
 }
@@ -558,36 +409,15 @@ void WorkspaceListContent::refresh()
     syncEditor();
     const bool editing = !m_editorKey.isEmpty();
     m_editorBox->setVisible(editing);
-    if (m_documentSearch) {
-        m_documentSearch->refresh();
-    }
-    if (m_documentFilters) {
-        m_documentFilters->refresh();
-    }
-    if (m_pdf) {
-        m_pdf->setSpinning(!s.printingDocument.isEmpty());
-    }
-    if (m_accountPanel) {
-        m_accountPanel->refresh();
-    }
-    if (m_accountGrid) {
-        m_accountGrid->actions()->setSpinning(!s.printingDocument.isEmpty());
+    m_module->refreshFilters(editing);
+    if (m_ownTable) {
+        m_ownTable->refresh();
     }
     if (m_search) {
         m_search->setVisible(!s.hasOpenEditor());
         if (m_searchField && m_searchField->text() != s.searchText) {
             m_searchField->setText(s.searchText);
         }
-    }
-    if (m_catalogPanel) {
-        m_catalogPanel->setVisible(!s.hasOpenEditor());
-        m_catalogPanel->refresh();
-    }
-    if (m_categoryPanel) {
-        m_categoryPanel->setVisible(!s.hasOpenEditor());
-    }
-    if (m_entityBar) {
-        m_entityBar->setVisible(!editing);
     }
     m_progress->setVisible(s.loading);
     const bool error = s.errorText.has_value();
@@ -602,7 +432,7 @@ void WorkspaceListContent::refresh()
     if (m_tableBlock) {
         syncRows();
         m_tableBlock->setVisible(list);
-        m_count->setVisible(m_module != WorkspaceModules::entities);
+        m_count->setVisible(m_module->showsCount());
         // A sort orders the loaded rows only, and the line says so.
         const auto whole = [](qsizetype n) { return OfficeNumber::format({false, QString::number(n), {}}, 0); };
         m_count->setText((m_proxy->sortColumn() >= 0 ? QStringLiteral("Ordenado: %1 de %2 carregados")
@@ -614,16 +444,7 @@ void WorkspaceListContent::refresh()
             m_table->viewport()->update(); // the delete buttons follow the running delete
         }
     }
-    if (m_homeScroll) {
-        syncDashboard();
-        m_homeScroll->setVisible(list);
-    }
-}
-
-void WorkspaceListContent::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    if (m_dashboard && m_homeScroll) {
-        m_dashboard->layoutFor(m_homeScroll->viewport()->width() - 36);
+    if (m_body) {
+        m_body->setVisible(list);
     }
 }

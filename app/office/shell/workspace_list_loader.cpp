@@ -3,21 +3,13 @@
 #include "core/client/quenzor_service.h"
 #include "core/errors/quenzor_error_text.h"
 #include "core/errors/quenzor_exception.h"
-#include "office/documents/document_module_rules.h"
-#include "office/documents/documents_module.h"
-#include "office/finance/account/current_account_rows.h"
-#include "office/finance/search/document_search_module.h"
+#include "office/shell/office_module.h"
 #include "office/shell/workspace_modules.h"
 #include "office/shell/workspace_screen_state.h"
 #include "platform/errors/format_error.h"
 
 #include <QPointer>
 #include <QTimer>
-
-namespace {
-// One page of the catalogue; "Carregar mais" asks for the next one.
-constexpr int kCatalogPage = 20;
-}
 
 WorkspaceListLoader::WorkspaceListLoader(QuenzorService *service, QuenzorSession session, WorkspaceScreenState *state,
                                          QObject *parent)
@@ -26,33 +18,6 @@ WorkspaceListLoader::WorkspaceListLoader(QuenzorService *service, QuenzorSession
     , m_session(std::move(session))
     , m_state(state)
 {
-}
-
-Row WorkspaceListLoader::moduleFields() const
-{
-    switch (m_state->selectedModule) {
-    case WorkspaceModules::entities:
-        return Row{{QStringLiteral("Limite"), QStringLiteral("50")},
-                   {QStringLiteral("Aberto"), m_state->entities.open},
-                   {QStringLiteral("Fechado"), m_state->entities.closed},
-                   {QStringLiteral("Divida"), m_state->entities.debt}};
-    case WorkspaceModules::catalog:
-        return Row{{QStringLiteral("Categoria"), m_state->categoryFilter},
-                   {QStringLiteral("Limite"), QString::number(kCatalogPage)}};
-    case WorkspaceModules::currentAccount:
-        return Row{{QStringLiteral("Entidade"), m_state->account.customer},
-                   {QStringLiteral("Data_Inicio"), m_state->account.startDate},
-                   {QStringLiteral("Data_Fim"), m_state->account.endDate},
-                   {QStringLiteral("Moeda"), m_state->account.currency},
-                   {QStringLiteral("Morada"), m_state->account.address}};
-    case WorkspaceModules::documentSearch:
-        // Throws FormatError on dates that do not read; nothing is sent then.
-        return DocumentSearchModule::searchFields(*m_state);
-    case WorkspaceModules::documents:
-        return DocumentsModule::listFields(*m_state);
-    default:
-        return Row();
-    }
 }
 
 void WorkspaceListLoader::endWithoutRequest(std::optional<QString> error)
@@ -80,47 +45,30 @@ QCoro::Task<void> WorkspaceListLoader::load(bool more)
     }
     state->notify();
 
-    const QString filter = (module == WorkspaceModules::currentAccount ? state->account.customer : state->searchText)
-                               .trimmed();
-    bool allowed = true;
-    if (module == WorkspaceModules::entities) {
-        allowed = QuenzorService::hasMinimumEntitySearch(filter);
-    } else if (module == WorkspaceModules::currentAccount) {
-        allowed = !filter.isEmpty() && !state->account.address.trimmed().isEmpty() && !state->account.loadingAddresses;
-    } else if (module != WorkspaceModules::home && module != WorkspaceModules::documents
-               && module != WorkspaceModules::categories && module != WorkspaceModules::documentSearch
-               && module != WorkspaceModules::catalog) {
-        // The catalogue lists every article when neither a text nor a category narrows it.
-        allowed = !filter.isEmpty();
-    }
-    if (!allowed) {
-        endWithoutRequest(std::nullopt);
-        co_return;
-    }
-    if (module != WorkspaceModules::home && module != WorkspaceModules::documentSearch && filter == QLatin1String("%")) {
-        endWithoutRequest(QuenzorErrorText::localize(QStringLiteral("Indique um filtro válido para pesquisar."),
-                                                     QStringLiteral("INVALID_REQUEST")));
-        co_return;
-    }
-
     QuenzorService *service = m_service;
     const QuenzorSession session = m_session;
     const QString action = WorkspaceModules::at(module).action;
+    OfficeModule *current = moduleAt ? moduleAt(module) : nullptr;
+    bool missingIsEmpty = true;
     bool sessionEnded = false;
     try {
+        // Throws FormatError on filters that do not read; nothing is sent then.
+        const OfficeListRequest request = current ? current->listRequest() : OfficeListRequest::nothing();
+        if (!request.send) {
+            endWithoutRequest(request.refusal);
+            co_return;
+        }
+        missingIsEmpty = request.missingIsEmpty;
         Rows reply;
-        if (module == WorkspaceModules::home) {
-            reply = co_await service->query(session, action, state->searchText, page);
-        } else if (module == WorkspaceModules::categories) {
-            reply = co_await service->execute(session, action, QString(), page);
+        if (request.query) {
+            reply = co_await service->query(session, action, request.text, page);
         } else {
-            const QString query = module == WorkspaceModules::currentAccount ? state->account.customer : state->searchText;
-            reply = co_await service->execute(session, action, query, page, moduleFields());
+            reply = co_await service->execute(session, action, request.text, page, request.fields);
         }
         if (!self || generation != state->requestGeneration) {
             co_return;
         }
-        apply(module, page, more, reply);
+        apply(*current, page, more, reply);
     } catch (const QuenzorException &e) {
         if (!self || generation != state->requestGeneration) {
             co_return;
@@ -129,8 +77,8 @@ QCoro::Task<void> WorkspaceListLoader::load(bool more)
         const QString shown = QuenzorErrorText::localize(e.rawMessage, e.code, e.fromServer);
         if (e.code == QLatin1String("SESSION_INVALID")) {
             sessionEnded = true;
-        } else if (module != WorkspaceModules::currentAccount
-            && (e.code == QLatin1String("ACTION_UNKNOWN") || shown.contains(QStringLiteral("não disponível")))) {
+        } else if (missingIsEmpty
+                   && (e.code == QLatin1String("ACTION_UNKNOWN") || shown.contains(QStringLiteral("não disponível")))) {
             state->currentPage = page;
             state->replaceRows({});
             state->totalCount = 0;
@@ -160,26 +108,16 @@ QCoro::Task<void> WorkspaceListLoader::load(bool more)
     }
 }
 
-void WorkspaceListLoader::apply(int module, int page, bool more, const Rows &reply)
+void WorkspaceListLoader::apply(const OfficeModule &module, int page, bool more, const Rows &reply)
 {
     WorkspaceScreenState *state = m_state;
-    Rows kept = reply;
-    // Documents: each row with its type's description, only the rows of the chosen type.
-    bool documentsDropped = false;
-    if (module == WorkspaceModules::documents) {
-        kept = DocumentModuleRules::keptDocumentRows(reply, state->documents.typeFilter, state->documents.types);
-        documentsDropped = kept.size() < reply.size();
-    }
-    if (module == WorkspaceModules::currentAccount) {
-        // Each line gets its running balance; one unreadable amount fails the whole reply
-        // (FormatError) before anything is shown.
-        kept = currentAccountRows(kept);
-    }
+    // May throw FormatError (an amount that does not read): nothing of the page shows then.
+    const OfficeListPage kept = module.keep(reply);
     state->currentPage = page;
     if (more) {
-        state->appendRows(kept);
+        state->appendRows(kept.rows);
     } else {
-        state->replaceRows(kept);
+        state->replaceRows(kept.rows);
     }
     int total = int(state->rows.size());
     if (!reply.isEmpty()) {
@@ -187,12 +125,7 @@ void WorkspaceListLoader::apply(int module, int page, bool more, const Rows &rep
         const int reported = reply.constFirst().value(QStringLiteral("Total")).trimmed().toInt(&isInteger);
         total = isInteger ? reported : int(reply.size());
     }
-    if (module == WorkspaceModules::currentAccount) {
-        total = int(state->rows.size());
-    }
-    if (documentsDropped) {
-        // The server sent rows of other types: only the kept ones are counted. A server that
-        // filtered already keeps its own total, so its further pages stay reachable.
+    if (kept.countKept) {
         total = int(state->rows.size());
     }
     state->totalCount = total;
@@ -204,8 +137,8 @@ void WorkspaceListLoader::delayedLoad()
 {
     ++m_state->requestGeneration;
     m_state->searchTimer()->stop();
-    if (m_state->selectedModule == WorkspaceModules::entities
-        && !QuenzorService::hasMinimumEntitySearch(m_state->searchText)) {
+    OfficeModule *current = moduleAt ? moduleAt(m_state->selectedModule) : nullptr;
+    if (current && current->loadsWithoutPause()) {
         Q_EMIT loadRequested();
         return;
     }

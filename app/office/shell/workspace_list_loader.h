@@ -9,12 +9,13 @@
 
 #include <functional>
 
+class OfficeModule;
 class QuenzorService;
 class WorkspaceScreenState;
 
-// The one load of every list module: checks whether a request may be sent, sends the
-// module's query, and applies only the newest reply. Failures it cannot word reach the
-// caller; whoever starts it from a timer or a button shows them.
+// The one load of every list module: asks the module what to send (or why nothing is sent),
+// sends it, and applies only the newest reply, as the module keeps it. Failures it cannot
+// word reach the caller; whoever starts it from a timer or a button shows them.
 class APP_EXPORT WorkspaceListLoader : public QObject
 {
     Q_OBJECT
@@ -22,15 +23,14 @@ public:
     WorkspaceListLoader(QuenzorService *service, QuenzorSession session, WorkspaceScreenState *state,
                         QObject *parent = nullptr);
 
-    void setService(QuenzorService *service) { m_service = service; }
     // Run when the back end says the session is over.
     std::function<QCoro::Task<void>()> onSessionEnded;
+    // The workspace's module of an index.
+    std::function<OfficeModule *(int index)> moduleAt;
 
     QCoro::Task<void> load(bool more = false);
     // The search field changed: drops a reply in flight and waits for a pause in typing.
     void delayedLoad();
-    // The request fields of the current module.
-    Row moduleFields() const;
 
 Q_SIGNALS:
     // Asks for an immediate load (started by the owner, which catches its failures).
@@ -38,7 +38,7 @@ Q_SIGNALS:
 
 private:
     void endWithoutRequest(std::optional<QString> error);
-    void apply(int module, int page, bool more, const Rows &reply);
+    void apply(const OfficeModule &module, int page, bool more, const Rows &reply);
 
     QuenzorService *m_service = nullptr;
     QuenzorSession m_session;

@@ -1,7 +1,5 @@
 #include "office/shell/workspace_modules.h"
 
-#include "office/shell/workspace_extensions.h"
-
 namespace WorkspaceModules {
 
 const QList<WorkspaceModule> &all()
@@ -49,9 +47,7 @@ const QList<MenuSection> &menuSections()
 const QList<TopShortcut> &topShortcuts()
 {
     static const QList<TopShortcut> shortcuts{
-        {QStringLiteral("Início"), QStringLiteral("go-home"), 0},
-        {QStringLiteral("Agenda"), QStringLiteral("x-office-calendar"), std::nullopt},
-        {QStringLiteral("Kanban"), QStringLiteral("view-list-icons"), std::nullopt},
+        {QStringLiteral("Início"), QStringLiteral("go-home"), home},
     };
     return shortcuts;
 }
@@ -70,27 +66,4 @@ int fiscalModuleIndex()
         return -1;
     }();
     return index;
-}
-
-bool moduleAvailable(int module)
-{
-    const WorkspaceExtensions &extensions = workspaceExtensions();
-    switch (module) {
-    case WorkspaceModules::pointOfSale:
-        return bool(extensions.posPage);
-    case WorkspaceModules::debtReceipts:
-        return bool(extensions.debtReceiptView);
-    case WorkspaceModules::adminDocuments:
-    case WorkspaceModules::adminUsers:
-        return bool(extensions.adminPage);
-    default:
-        break;
-    }
-    if (module == fiscalModuleIndex()) {
-        return bool(extensions.fiscalView);
-    }
-    if (module >= WorkspaceModules::kivoFirst) {
-        return bool(extensions.kivoView);
-    }
-    return true;
 }

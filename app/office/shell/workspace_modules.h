@@ -5,8 +5,6 @@
 #include <QList>
 #include <QString>
 
-#include <optional>
-
 // One module of the office workspace. Indexes are fixed: other screens test them by number.
 struct APP_EXPORT WorkspaceModule
 {
@@ -23,12 +21,13 @@ struct APP_EXPORT MenuSection
     QList<int> modules;
 };
 
-// A button of the top bar: a module, or a page of its own when `module` is none.
+// A button of the top bar that chooses a module; the registered pages follow them
+// (officePages()).
 struct APP_EXPORT TopShortcut
 {
     QString label;
     QString icon;
-    std::optional<int> module;
+    int module = 0;
 };
 
 namespace WorkspaceModules {
@@ -58,5 +57,3 @@ APP_EXPORT const QList<TopShortcut> &topShortcuts();
 // The index of the first module whose action is "Fiscal.Query", found once.
 APP_EXPORT int fiscalModuleIndex();
 
-// Whether the drawer's module leads somewhere in this build (its page or view is there).
-APP_EXPORT bool moduleAvailable(int module);

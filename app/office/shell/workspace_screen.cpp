@@ -5,12 +5,7 @@
 #include "core/client/quenzor_service.h"
 #include "core/errors/quenzor_error_text.h"
 #include "core/errors/quenzor_exception.h"
-#include "core/texts/pos_locale_controller.h"
-#include "office/documents/documents_module.h"
-#include "office/finance/account/current_account_module.h"
-#include "office/finance/account/current_account_panel.h"
-#include "office/finance/finance_row_rules.h"
-#include "office/finance/search/document_search_module.h"
+#include "office/shell/office_module.h"
 #include "office/shell/workspace_drawer.h"
 #include "office/shell/workspace_editor_host.h"
 #include "office/shell/workspace_embedded_view.h"
@@ -114,17 +109,23 @@ WorkspaceScreen::WorkspaceScreen(QuenzorService *service, QuenzorSession session
     page->addLayout(body, 1);
     page->addWidget(new QuenzorPrivacyFooter(m_session.language, this));
 
-    m_drawer = new WorkspaceDrawer(this);
     m_loader = new WorkspaceListLoader(m_service, m_session, m_state, this);
-    m_documentSearch = new DocumentSearchModule(m_service, m_session, m_state, m_loader, this);
-    m_account = new CurrentAccountModule(m_service, m_session, m_state, m_loader, this);
     m_state->account.company = m_session.description;
     QPointer<WorkspaceScreen> guard(this);
     m_loader->onSessionEnded = [guard]() { return guard ? guard->sessionEnded() : nothing(); };
     connect(m_loader, &WorkspaceListLoader::loadRequested, this, [this] { startLoad(); });
-    m_host = new WorkspaceEditorHost(m_service, m_session, m_state, m_loader, this);
+    m_host = new WorkspaceEditorHost(m_service, m_session, m_state, this);
     m_host->openAi = [guard]() { return guard ? guard->openAi() : nothing(); };
     connect(m_host, &WorkspaceEditorHost::loadRequested, this, [this] { startLoad(); });
+    makeModules();
+    m_loader->moduleAt = [guard](int index) { return guard ? guard->module(index) : nullptr; };
+    m_host->moduleAt = m_loader->moduleAt;
+    m_drawer = new WorkspaceDrawer(
+        [guard](int index) {
+            OfficeModule *module = guard ? guard->module(index) : nullptr;
+            return module && module->available();
+        },
+        this);
     connect(m_state->searchTimer(), &QTimer::timeout, this, [this] { startLoad(); });
 
     connect(menu, &QToolButton::clicked, m_drawer, &WorkspaceDrawer::open);
@@ -139,20 +140,11 @@ WorkspaceScreen::WorkspaceScreen(QuenzorService *service, QuenzorSession session
     connect(m_topBar, &WorkspaceTopBar::logoutRequested, this, [this] { logout(); });
     connect(m_state, &WorkspaceScreenState::changed, this, &WorkspaceScreen::refreshShell);
 
-    // The documents module: its filters survive module switches; an editor's close or a
-    // delete chooses the first customer again when none is chosen.
-    m_documents = new DocumentsModule(m_service, m_session, m_state, m_loader, this);
-    m_host->ensureDocumentEntitySelection = [guard]() {
-        if (guard) {
-            guard->m_documents->ensureDocumentEntitySelection();
-        }
-    };
-
     rebuildContent();
     refreshShell();
     if (supplierDocumentsMode) {
         // After the first frame, so the page shows before its lists are read.
-        QTimer::singleShot(0, m_documents, [this] { m_documents->startPrepare(); });
+        QTimer::singleShot(0, this, [this] { module(m_state->selectedModule)->enter(); });
     } else {
         startLoad();
     }
@@ -160,15 +152,52 @@ WorkspaceScreen::WorkspaceScreen(QuenzorService *service, QuenzorSession session
 
 WorkspaceScreen::~WorkspaceScreen() = default;
 
+void WorkspaceScreen::makeModules()
+{
+    QPointer<WorkspaceScreen> self(this);
+    const qsizetype count = WorkspaceModules::all().size();
+    for (int index = 0; index < count; ++index) {
+        OfficeModuleContext context;
+        context.index = index;
+        context.service = m_service;
+        context.session = m_session;
+        context.state = m_state;
+        context.loader = m_loader;
+        context.editors = m_host;
+        context.workspace = this;
+        context.supplierSide = m_supplierDocumentsMode;
+        context.reload = [self] {
+            if (self) {
+                self->startLoad();
+            }
+        };
+        context.select = [self](int chosen) {
+            if (self) {
+                self->select(chosen);
+            }
+        };
+        context.show = [self](int shown) {
+            if (self) {
+                self->showModule(shown);
+                self->refreshShell();
+            }
+        };
+        context.sessionEnded = [self]() { return self ? self->sessionEnded() : nothing(); };
+        context.module = [self](int other) { return self ? self->module(other) : nullptr; };
+        m_modules.push_back(makeOfficeModule(std::move(context)));
+    }
+}
+
+OfficeModule *WorkspaceScreen::module(int index) const
+{
+    return index >= 0 && std::size_t(index) < m_modules.size() ? m_modules[std::size_t(index)].get() : nullptr;
+}
+
 void WorkspaceScreen::adoptService(std::unique_ptr<QuenzorService> service)
 {
+    // The nested workspace was made with this very service; it now lives as long as the page.
+    Q_ASSERT(service.get() == m_service);
     m_ownedService = std::move(service);
-    m_service = m_ownedService.get();
-    m_loader->setService(m_service);
-    m_host->setService(m_service);
-    m_documentSearch->setService(m_service);
-    m_documents->setService(m_service);
-    m_account->setService(m_service);
 }
 
 QWidget *WorkspaceScreen::route() const
@@ -192,32 +221,20 @@ void WorkspaceScreen::select(int module, bool fromDrawer)
         m_drawer->close();
     }
     if (m_supplierDocumentsMode) {
-        if (module != WorkspaceModules::supplierDocuments && m_onModuleSelected) {
+        if (module != m_standsFor && m_onModuleSelected) {
             m_onModuleSelected(module);
         }
         refreshShell();
         return;
     }
-    if (module == WorkspaceModules::pointOfSale) {
+    OfficeModule *chosen = this->module(module);
+    if (chosen->kind() == OfficeModuleKind::page) {
+        // A page opens over the editor and keeps it.
         refreshShell();
-        TaskRunner::run(this, openPos());
+        TaskRunner::run(this, chosen->open());
         return;
     }
-    if (module == WorkspaceModules::adminDocuments || module == WorkspaceModules::adminUsers) {
-        refreshShell();
-        const bool documentsMode = module == WorkspaceModules::adminDocuments;
-        const auto &factory = workspaceExtensions().adminPage;
-        QWidget *admin = factory ? factory(m_service, m_session, documentsMode)
-                                 : new UnavailablePage(WorkspaceModules::at(module).label);
-        TaskRunner::run(this, pushPage(admin));
-        return;
-    }
-    if (module == WorkspaceModules::supplierDocuments) {
-        refreshShell();
-        TaskRunner::run(this, openSupplierDocuments());
-        return;
-    }
-    // The pages above open over the editor and keep it; a module shown here replaces it.
+    // A module shown here replaces the open editor.
     QPointer<WorkspaceScreen> self(this);
     UnsavedEditsGuard::leaveAll(this, [self, module] {
         if (self) {
@@ -237,16 +254,9 @@ void WorkspaceScreen::openInDocumentEditor(Row document)
     }
     QPointer<WorkspaceScreen> self(this);
     UnsavedEditsGuard::leaveAll(this, [self, document] {
-        if (!self) {
-            return;
+        if (self) {
+            self->module(WorkspaceModules::documents)->openRecord(document);
         }
-        const QString customer = document.value(QStringLiteral("Entidade")).trimmed();
-        if (!customer.isEmpty()) {
-            self->m_documents->setDocumentEntity(customer, document.value(QStringLiteral("Nome")));
-        }
-        self->showModule(WorkspaceModules::documents);
-        self->refreshShell();
-        self->m_host->run(self->m_host->openDocument(Row{{QStringLiteral("Documento"), document.value(QStringLiteral("Documento"))}}));
     });
 }
 
@@ -257,51 +267,9 @@ void WorkspaceScreen::showModule(int module)
     m_state->categoryFilter.clear();
     m_state->selectedModule = module;
     m_state->closeEditors();
-    if (module >= WorkspaceModules::kivoFirst) {
-        m_state->loading = false;
-        m_state->errorText.reset();
-        m_state->replaceRows({});
-    } else if (module == fiscalModuleIndex() || module == WorkspaceModules::debtReceipts) {
-        m_state->loading = false;
-        m_state->errorText.reset();
-    } else {
-        prepareModule(module);
-    }
+    this->module(module)->enter();
     rebuildContent();
     m_state->notify();
-}
-
-void WorkspaceScreen::prepareModule(int module)
-{
-    switch (module) {
-    case WorkspaceModules::currentAccount:
-    case WorkspaceModules::documentSearch:
-        // Their filter panels start the first load.
-        m_state->loading = false;
-        m_state->errorText.reset();
-        m_state->documentSearched = false;
-        m_state->replaceRows({});
-        m_state->totalCount = 0;
-        if (module == WorkspaceModules::documentSearch) {
-            m_documentSearch->startPrepare();
-        }
-        if (module == WorkspaceModules::currentAccount) {
-            if (m_state->account.startDate.trimmed().isEmpty() || m_state->account.endDate.trimmed().isEmpty()) {
-                m_state->setDefaultAccountDates();
-            }
-            m_account->startPrepare();
-        }
-        break;
-    case WorkspaceModules::catalog:
-        m_host->run(m_host->prepareCatalog());
-        break;
-    case WorkspaceModules::documents:
-        m_documents->startPrepare();
-        break;
-    default:
-        startLoad();
-        break;
-    }
 }
 
 QCoro::Task<void> WorkspaceScreen::load(bool more)
@@ -325,31 +293,6 @@ void WorkspaceScreen::startLoad(bool more)
     TaskRunner::run<void>(this, load(more), std::move(done), std::move(failed));
 }
 
-QCoro::Task<void> WorkspaceScreen::openPos()
-{
-    Navigator *navigator = Navigator::of(this);
-    if (!navigator) {
-        co_return;
-    }
-    QPointer<WorkspaceScreen> self(this);
-    const std::optional<QString> remembered = PosLocaleController::configuredCode();
-    const auto &factory = workspaceExtensions().posPage;
-    QWidget *page = factory ? factory(m_session, m_service->endpoint())
-                            : new UnavailablePage(WorkspaceModules::at(WorkspaceModules::pointOfSale).label);
-    const RouteResult result = co_await navigator->push(page);
-    if (remembered) {
-        PosLocaleController::useConfiguredCode(remembered);
-    } else {
-        PosLocaleController::followDevice();
-    }
-    if (!self) {
-        co_return;
-    }
-    if (result && result->toBool()) {
-        co_await sessionEnded();
-    }
-}
-
 QCoro::Task<void> WorkspaceScreen::openAi()
 {
     const auto &factory = workspaceExtensions().aiPage;
@@ -358,27 +301,22 @@ QCoro::Task<void> WorkspaceScreen::openAi()
 
 QCoro::Task<void> WorkspaceScreen::openShortcut(int shortcut)
 {
-    const TopShortcut &chosen = WorkspaceModules::topShortcuts().at(shortcut);
-    if (chosen.module) {
-        select(*chosen.module);
+    const QList<TopShortcut> &modules = WorkspaceModules::topShortcuts();
+    if (shortcut < modules.size()) {
+        select(modules.at(shortcut).module);
         co_return;
     }
-    const WorkspaceExtensions &extensions = workspaceExtensions();
-    const auto &factory = chosen.label == QLatin1String("Agenda") ? extensions.agendaPage : extensions.kanbanPage;
-    co_await pushPage(factory ? factory(m_service, m_session) : new UnavailablePage(chosen.label));
+    const OfficePageEntry chosen = officePages().value(shortcut - modules.size());
+    QWidget *page = chosen.make ? chosen.make(m_service, m_session) : nullptr;
+    co_await pushPage(page ? page : new UnavailablePage(chosen.label));
 }
 
 QCoro::Task<void> WorkspaceScreen::pushPage(QWidget *page)
 {
-    Navigator *navigator = Navigator::of(this);
-    if (!navigator) {
-        delete page;
-        co_return;
-    }
-    co_await navigator->push(page);
+    co_await pushOverWorkspace(this, page);
 }
 
-QCoro::Task<void> WorkspaceScreen::openSupplierDocuments()
+QCoro::Task<void> WorkspaceScreen::openSupplierSide(int standsFor)
 {
     Navigator *navigator = Navigator::of(this);
     if (!navigator) {
@@ -388,6 +326,8 @@ QCoro::Task<void> WorkspaceScreen::openSupplierDocuments()
     auto copy = std::make_unique<QuenzorService>(m_service->client(), m_service->endpoint(), true);
     auto *nested = new WorkspaceScreen(copy.get(), m_session, m_companyHeader, true);
     nested->adoptService(std::move(copy));
+    nested->m_standsFor = standsFor;
+    nested->refreshShell();
     QPointer<WorkspaceScreen> nestedPage(nested);
     nested->m_onModuleSelected = [self, nestedPage](int module) {
         if (nestedPage) {
@@ -467,29 +407,22 @@ void WorkspaceScreen::keyPressEvent(QKeyEvent *event)
 void WorkspaceScreen::refreshShell()
 {
     const int module = m_state->selectedModule;
-    m_drawer->setSelected(m_supplierDocumentsMode ? int(WorkspaceModules::supplierDocuments) : module);
-    m_topBar->setTitle(m_supplierDocumentsMode && module == WorkspaceModules::documents
-                           ? WorkspaceModules::at(WorkspaceModules::supplierDocuments).label
-                           : WorkspaceModules::at(module).label);
+    // The nested workspace stands for the module that opened it.
+    const int shown = m_supplierDocumentsMode && m_standsFor >= 0 ? m_standsFor : module;
+    m_drawer->setSelected(shown);
+    m_topBar->setTitle(WorkspaceModules::at(shown).label);
     m_topBar->setRefreshEnabled(!m_state->loading);
-    m_topBar->setLogoutVisible(module != WorkspaceModules::home);
-    m_railLogout->setVisible(module != WorkspaceModules::home);
+    const bool signOut = this->module(module)->signOutShown();
+    m_topBar->setLogoutVisible(signOut);
+    m_railLogout->setVisible(signOut);
 }
 
 void WorkspaceScreen::rebuildContent()
 {
-    const int module = m_state->selectedModule;
-    const bool kivo = module >= WorkspaceModules::kivoFirst;
-    if (kivo && m_contentModule >= WorkspaceModules::kivoFirst && m_view) {
-        // One service-module view serves all three of its modules.
-        m_view->setView(module - WorkspaceModules::kivoFirst);
-        m_contentModule = module;
-        Q_EMIT contentRebuilt();
-        return;
-    }
-    const bool financeView = module == fiscalModuleIndex() || module == WorkspaceModules::debtReceipts;
-    if (financeView && module == m_contentModule && m_view) {
-        // Chosen again while it is shown: the same view, with what the user has in it.
+    const int index = m_state->selectedModule;
+    OfficeModule *current = module(index);
+    if (m_view && m_contentModule >= 0 && current->showIn(*m_view, *module(m_contentModule))) {
+        m_contentModule = index;
         Q_EMIT contentRebuilt();
         return;
     }
@@ -500,160 +433,29 @@ void WorkspaceScreen::rebuildContent()
     }
     m_view = nullptr;
     m_list = nullptr;
-    if (kivo || financeView) {
-        m_content = buildEmbeddedView(module);
-    } else {
-        m_content = buildListContent();
-    }
-    m_contentModule = module;
+    m_content = current->kind() == OfficeModuleKind::view ? buildEmbeddedView(*current) : buildListContent(*current);
+    m_contentModule = index;
     m_contentLayout->addWidget(m_content);
     Q_EMIT contentRebuilt();
 }
 
-QWidget *WorkspaceScreen::buildEmbeddedView(int module)
+QWidget *WorkspaceScreen::buildEmbeddedView(OfficeModule &shown)
 {
-    const WorkspaceExtensions &extensions = workspaceExtensions();
-    QPointer<WorkspaceScreen> self(this);
-    WorkspaceEmbeddedView *view = nullptr;
-    if (module >= WorkspaceModules::kivoFirst && extensions.kivoView) {
-        view = extensions.kivoView(m_service, m_session, module - WorkspaceModules::kivoFirst, true, [self] {
-            if (self) {
-                self->select(WorkspaceModules::kivoFirst);
-            }
-        });
-    } else if (module == fiscalModuleIndex() && extensions.fiscalView) {
-        view = extensions.fiscalView(
-            m_service, m_session,
-            [self](Row row) { return self ? self->previewFiscal(std::move(row)) : nothing(); },
-            [self](Row row) { return self ? self->printFiscal(std::move(row)) : nothing(); });
-    } else if (module == WorkspaceModules::debtReceipts && extensions.debtReceiptView) {
-        view = extensions.debtReceiptView(m_service, m_session, [self](Row row) {
-            return self ? self->printFinanceDocument(std::move(row)) : nothing();
-        });
-    }
+    WorkspaceEmbeddedView *view = shown.view();
     if (!view) {
-        return UnavailablePage::area(WorkspaceModules::at(module).label, this);
+        return UnavailablePage::area(WorkspaceModules::at(shown.context().index).label, this);
     }
     m_view = view;
     return view;
 }
 
-QWidget *WorkspaceScreen::buildListContent()
+QWidget *WorkspaceScreen::buildListContent(OfficeModule &shown)
 {
-    auto *list = new WorkspaceListContent(m_state, this);
+    auto *list = new WorkspaceListContent(m_state, &shown, this);
     connect(list, &WorkspaceListContent::loadRequested, this, [this](bool more) { startLoad(more); });
     connect(list, &WorkspaceListContent::searchEdited, m_loader, &WorkspaceListLoader::delayedLoad);
-    connect(list, &WorkspaceListContent::documentSearchRequested, m_documentSearch, &DocumentSearchModule::startSearch);
-    connect(list, &WorkspaceListContent::printRequested, this,
-            [this](const Row &row) { TaskRunner::run(this, printFinanceDocument(row)); });
-    if (CurrentAccountPanel *account = list->accountPanel()) {
-        CurrentAccountModule *module = m_account;
-        connect(account, &CurrentAccountPanel::datesEdited, module, &CurrentAccountModule::resetResults);
-        connect(account, &CurrentAccountPanel::currencyChosen, module, &CurrentAccountModule::changeCurrency);
-        connect(account, &CurrentAccountPanel::customerChosen, module, &CurrentAccountModule::startChangeEntity);
-        connect(account, &CurrentAccountPanel::addressChosen, module, &CurrentAccountModule::changeAddress);
-        connect(account, &CurrentAccountPanel::customersRefreshRequested, module, &CurrentAccountModule::startPrepare);
-        connect(account, &CurrentAccountPanel::searchRequested, module, &CurrentAccountModule::startSearch);
-        connect(list, &WorkspaceListContent::accountStatusRequested, module, &CurrentAccountModule::startShowStatus);
-    }
     connect(m_state, &WorkspaceScreenState::changed, list, &WorkspaceListContent::refresh);
     m_host->attach(list);
-    m_documents->attach(list);
     m_list = list;
     return list;
-}
-
-QCoro::Task<void> WorkspaceScreen::previewFiscal(Row row)
-{
-    QPointer<WorkspaceScreen> self(this);
-    const QString document = row.value(QStringLiteral("Documento"));
-    Row fields{{QStringLiteral("Documento"), document}};
-    const Rows reply = co_await m_service->execute(m_session, QStringLiteral("Fiscal.Document.Print.Query"), document,
-                                                   0, std::move(fields));
-    if (reply.isEmpty()) {
-        throw QuenzorException(QStringLiteral("O servidor não respondeu."), QStringLiteral("SERVICE_ERROR"), false);
-    }
-    if (!self || self->m_state->selectedModule != fiscalModuleIndex()) {
-        co_return;
-    }
-    co_await printFiscal(reply.constFirst());
-}
-
-QCoro::Task<void> WorkspaceScreen::printFiscal(Row row)
-{
-    const auto &opener = workspaceExtensions().openFiscalPrint;
-    if (!opener) {
-        SnackBar::show(this, UnavailablePage::message());
-        co_return;
-    }
-    WorkspaceExtensions::PrintLookup lookup = printLookup(true);
-    QCoro::Task<void> shown = opener(this, std::move(row), std::move(lookup));
-    co_await std::move(shown);
-}
-
-WorkspaceExtensions::PrintLookup WorkspaceScreen::printLookup(bool fiscal)
-{
-    QPointer<WorkspaceScreen> self(this);
-    return [self, fiscal](QString action, QString query) -> QCoro::Task<Rows> {
-        if (!self) {
-            throw QuenzorException(QStringLiteral("O servidor não respondeu."), QStringLiteral("SERVICE_ERROR"));
-        }
-        if (fiscal) {
-            return self->queryFiscalPrint(std::move(action), std::move(query));
-        }
-        return self->m_service->query(self->m_session, std::move(action), std::move(query));
-    };
-}
-
-QCoro::Task<Rows> WorkspaceScreen::queryFiscalPrint(QString action, QString query)
-{
-    if (action == QLatin1String("Fiscal.Document.Print.Query")) {
-        Row fields{{QStringLiteral("Documento"), query}};
-        co_return co_await m_service->execute(m_session, std::move(action), query, 0, std::move(fields));
-    }
-    co_return co_await m_service->query(m_session, std::move(action), std::move(query));
-}
-
-QCoro::Task<void> WorkspaceScreen::printFinanceDocument(Row row)
-{
-    // One print at a time: the printing document is the only guard.
-    if (!financeDocumentCanPrint(row) || !m_state->printingDocument.isEmpty()) {
-        co_return;
-    }
-    const WorkspaceExtensions::PrintOpener opener = workspaceExtensions().openDocumentPrint;
-    if (!opener) {
-        SnackBar::show(this, UnavailablePage::message());
-        co_return;
-    }
-    QPointer<WorkspaceScreen> self(this);
-    WorkspaceScreenState *state = m_state;
-    const QString document = row.value(QStringLiteral("Documento")).trimmed();
-    state->printingDocument = document;
-    state->notify();
-    std::exception_ptr failure;
-    try {
-        Row fields{{QStringLiteral("Documento"), document}};
-        const Rows reply =
-            co_await m_service->execute(m_session, QStringLiteral("Document.Print.Query"), document, 0, std::move(fields));
-        if (reply.isEmpty()) {
-            throw QuenzorException(QStringLiteral("O servidor não devolveu o relatório do documento."),
-                                   QStringLiteral("SERVICE_ERROR"));
-        }
-        if (!self) {
-            co_return;
-        }
-        WorkspaceExtensions::PrintLookup lookup = printLookup();
-        QCoro::Task<void> shown = opener(this, reply.constFirst(), std::move(lookup));
-        co_await std::move(shown);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self) {
-        co_return;
-    }
-    if (failure) {
-        SnackBar::show(this, QuenzorErrorText::printFailed(QStringLiteral("Não foi possível abrir a impressão: "), failure));
-    }
-    state->printingDocument.clear();
-    state->notify();
 }

@@ -13,10 +13,9 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
-class CurrentAccountModule;
-class DocumentSearchModule;
-class DocumentsModule;
+class OfficeModule;
 class QuenzorService;
 class QVBoxLayout;
 class WorkspaceDrawer;
@@ -50,7 +49,6 @@ public:
     // Selects a module; from the drawer it closes the drawer first. A module that replaces the
     // open editor asks first when the editor has unsaved edits.
     void select(int module, bool fromDrawer = false);
-    QCoro::Task<void> openPos();
     QCoro::Task<void> openAi();
     QCoro::Task<void> openShortcut(int shortcut);
     // Tells the user the session is over, then closes this workspace's page.
@@ -62,21 +60,21 @@ public:
     // Starts a load from a button, key or timer; a failure nobody else words goes to the error card.
     void startLoad(bool more = false);
     WorkspaceListLoader *loader() const { return m_loader; }
-    // Opens, saves and deletes the records edited in place.
+    // The module of a fixed index, as registered (a plain list when none is); null out of range.
+    OfficeModule *module(int index) const;
+    // Keeps the record open in place, its editor and the editors' requests.
     WorkspaceEditorHost *editorHost() const { return m_host; }
-    // The documents module's filters, picker and "NOVO".
-    DocumentsModule *documents() const { return m_documents; }
     // The list content shown now, or nullptr.
     WorkspaceListContent *listContent() const { return m_list; }
-
-    // The current account's value lists, checks and status dialog.
-    CurrentAccountModule *currentAccount() const { return m_account; }
 
     // The page or frame that stands for this workspace on the navigator.
     QWidget *route() const;
     // The embedded view shown now, or nullptr.
     WorkspaceEmbeddedView *embeddedView() const { return m_view; }
     void openInDocumentEditor(Row document) override;
+    // Pushes the supplier side's own workspace over this one, standing for module `standsFor`
+    // in its drawer and title; ends when it is closed.
+    QCoro::Task<void> openSupplierSide(int standsFor);
 
 Q_SIGNALS:
     void contentRebuilt();
@@ -85,28 +83,22 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    void makeModules();
     void adoptService(std::unique_ptr<QuenzorService> service);
-    QCoro::Task<void> openSupplierDocuments();
     QCoro::Task<void> pushPage(QWidget *page);
-    QCoro::Task<void> previewFiscal(Row row);
-    QCoro::Task<void> printFiscal(Row row);
-    QCoro::Task<void> printFinanceDocument(Row row);
-    QCoro::Task<Rows> queryFiscalPrint(QString action, QString query);
-    // Plain queries for a document's print; the fiscal print's lookup reads descriptors too.
-    std::function<QCoro::Task<Rows>(QString, QString)> printLookup(bool fiscal = false);
     void showModule(int module);
     void signOut();
-    void prepareModule(int module);
     void refreshShell();
     void rebuildContent();
-    QWidget *buildEmbeddedView(int module);
-    QWidget *buildListContent();
+    QWidget *buildEmbeddedView(OfficeModule &shown);
+    QWidget *buildListContent(OfficeModule &shown);
 
     QuenzorService *m_service = nullptr;
     std::unique_ptr<QuenzorService> m_ownedService;
     QuenzorSession m_session;
     HeaderFactory m_companyHeader;
     bool m_supplierDocumentsMode = false;
+    int m_standsFor = -1; // the nested workspace's module in the drawer that opened it
     ModuleSelected m_onModuleSelected;
 
     WorkspaceScreenState *m_state = nullptr;
@@ -119,8 +111,7 @@ private:
     QPointer<WorkspaceListContent> m_list;
     WorkspaceListLoader *m_loader = nullptr;
     WorkspaceEditorHost *m_host = nullptr;
-    DocumentSearchModule *m_documentSearch = nullptr;
-    DocumentsModule *m_documents = nullptr;
-    CurrentAccountModule *m_account = nullptr;
     int m_contentModule = -1;
+    // Made with the workspace and gone before its widgets.
+    std::vector<std::unique_ptr<OfficeModule>> m_modules;
 };

@@ -1,6 +1,5 @@
 #include "office/shell/workspace_screen_state.h"
 
-#include "office/finance/search/document_search.h"
 #include "office/shell/workspace_modules.h"
 #include "platform/seams.h"
 
@@ -14,9 +13,6 @@ WorkspaceScreenState::WorkspaceScreenState(bool supplierDocumentsMode, QObject *
 {
     m_searchTimer->setSingleShot(true);
     m_searchTimer->setInterval(400);
-    const QDate today = Clock::now().toLocalTime().date();
-    documentSearch.startDate = documentSearchInitialDate(today);
-    documentSearch.endDate = today.toString(QStringLiteral("yyyy-MM-dd"));
     setDefaultAccountDates();
 }
 
@@ -40,6 +36,15 @@ void WorkspaceScreenState::closeEditors()
     openEntity.reset();
     openCatalog.reset();
     openCategory.reset();
+}
+
+void WorkspaceScreenState::clearResults()
+{
+    loading = false;
+    errorText.reset();
+    documentSearched = false;
+    replaceRows({});
+    totalCount = 0;
 }
 
 void WorkspaceScreenState::replaceRows(Rows next)

@@ -66,7 +66,7 @@ struct APP_EXPORT AccountFilters
     LatestOnly addressRequest; // only the newest address reply is applied
 };
 
-// Filters of the document search; the dates are set once, when the workspace is made.
+// Filters of the document search; its module sets the dates once, when the workspace is made.
 struct APP_EXPORT DocumentSearchFilters
 {
     QString startDate;
@@ -131,6 +131,11 @@ public:
 
     bool hasOpenEditor() const;
     void closeEditors();
+    // Nothing loads, no editor is open and there are no rows: the list shows a message.
+    bool idleEmpty() const { return !loading && !hasOpenEditor() && rows.isEmpty(); }
+    // An idle list without rows, error or search done: a module whose panel starts the first
+    // load waits so.
+    void clearResults();
     // Tells the views that something above changed.
     void notify() { Q_EMIT changed(); }
 

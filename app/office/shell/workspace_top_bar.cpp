@@ -1,5 +1,6 @@
 #include "office/shell/workspace_top_bar.h"
 
+#include "office/shell/office_module.h"
 #include "office/shell/workspace_modules.h"
 
 #include <QFont>
@@ -57,9 +58,17 @@ WorkspaceTopBar::WorkspaceTopBar(QWidget *companyHeader, const QString &userName
     auto *shortcuts = new QWidget(scroll);
     auto *shortcutRow = new QHBoxLayout(shortcuts);
     shortcutRow->setContentsMargins(0, 0, 0, 0);
-    const QList<TopShortcut> &all = WorkspaceModules::topShortcuts();
+    // The module shortcuts, then the registered pages.
+    QList<std::pair<QString, QString>> all;
+    for (const TopShortcut &shortcut : WorkspaceModules::topShortcuts()) {
+        all.append({shortcut.label, shortcut.icon});
+    }
+    for (const OfficePageEntry &page : officePages()) {
+        all.append({page.label, page.icon});
+    }
     for (int i = 0; i < all.size(); ++i) {
-        QToolButton *button = barButton(QStringLiteral("shortcut%1").arg(i), all[i].icon, all[i].label, shortcuts);
+        QToolButton *button =
+            barButton(QStringLiteral("shortcut%1").arg(i), all[i].second, all[i].first, shortcuts);
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         connect(button, &QToolButton::clicked, this, [this, i] { Q_EMIT shortcutRequested(i); });
         shortcutRow->addWidget(button);

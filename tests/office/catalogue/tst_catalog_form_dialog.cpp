@@ -9,10 +9,11 @@
 #include "office/catalogue/catalog_item_table.h"
 #include "office/catalogue/catalog_palette_dialog.h"
 #include "office/catalogue/catalog_panel.h"
-#include "office/shell/workspace_editor_host.h"
+#include "office/shell/office_module.h"
 #include "office/shell/workspace_extensions.h"
 #include "office_registration.h"
 #include "office/shell/workspace_list_content.h"
+#include "office/shell/workspace_modules.h"
 #include "office/shell/workspace_screen.h"
 #include "office/shell/workspace_screen_state.h"
 #include "platform/seams.h"
@@ -450,7 +451,7 @@ private Q_SLOTS:
         QTRY_VERIFY(ws && !ws->state()->loading);
         ws->select(5);
         QTRY_VERIFY(!ws->state()->loading && !ws->state()->catalog.loadingCategories);
-        ws->editorHost()->run(ws->editorHost()->openCatalog(Row{{"Referencia", "CAF001"}}));
+        ws->module(WorkspaceModules::catalog)->activate(Row{{"Referencia", "CAF001"}});
         CatalogFormDialog *editor = nullptr;
         QTRY_VERIFY((editor = qobject_cast<CatalogFormDialog *>(ws->listContent()->editor())));
         QPointer<CatalogFormDialog> guard(editor);

@@ -8,10 +8,11 @@
 #include "office/catalogue/category_draft.h"
 #include "office/catalogue/category_form_dialog.h"
 #include "office/shell/module_row_model.h"
-#include "office/shell/workspace_editor_host.h"
+#include "office/shell/office_module.h"
 #include "office/shell/workspace_extensions.h"
 #include "office_registration.h"
 #include "office/shell/workspace_list_content.h"
+#include "office/shell/workspace_modules.h"
 #include "office/shell/workspace_screen.h"
 #include "office/shell/workspace_screen_state.h"
 #include "platform/seams.h"
@@ -268,7 +269,7 @@ private Q_SLOTS:
         QTRY_VERIFY(ws && !ws->state()->loading);
         ws->select(6);
         QTRY_VERIFY(!ws->state()->loading);
-        ws->editorHost()->newCategory();
+        ws->module(WorkspaceModules::categories)->create();
         CategoryFormDialog *editor = nullptr;
         QTRY_VERIFY((editor = qobject_cast<CategoryFormDialog *>(ws->listContent()->editor())));
         QPointer<CategoryFormDialog> guard(editor);
@@ -296,9 +297,8 @@ private Q_SLOTS:
         QVERIFY(listed);
 
         // Opened again and saved with "Sem pai": no Pai is sent and none is stored.
-        ws->editorHost()->openCategory(Row{{"Categoria", "CHA"}, {"Descricao", "Chas"}, {"Pai", "BEB"}, {"Ordem", "12"},
-                                           {"Activo", "1"}, {"POS", "1"}},
-                                       false);
+        ws->module(WorkspaceModules::categories)
+            ->activate(Row{{"Categoria", "CHA"}, {"Descricao", "Chas"}, {"Pai", "BEB"}, {"Ordem", "12"}, {"Activo", "1"}, {"POS", "1"}});
         QTRY_VERIFY((editor = qobject_cast<CategoryFormDialog *>(ws->listContent()->editor())));
         guard = editor;
         QTRY_VERIFY(!editor->parents().isEmpty());

@@ -64,7 +64,11 @@ private:
     WorkspaceScreen *ws() const { return m_fx->workspace(); }
     WorkspaceScreenState *state() const { return ws()->state(); }
     const DocumentFilters &filters() const { return state()->documents; }
-    DocumentFilterPanel *panel() const { return ws()->listContent()->documentFilterPanel(); }
+    DocumentFilterPanel *panel() const { return ws()->listContent()->findChild<DocumentFilterPanel *>(); }
+    DocumentsModule *documents() const
+    {
+        return dynamic_cast<DocumentsModule *>(ws()->module(WorkspaceModules::documents));
+    }
     Row lastFields(const QString &action) const
     {
         const QList<FakeBackend::Request> sent = m_fx->backend.requestsFor(action);
@@ -176,7 +180,7 @@ private Q_SLOTS:
     {
         enterDocuments();
         const int before = int(state()->rows.size());
-        QVERIFY(awaitTask(ws()->documents()->chooseDocumentType(QStringLiteral("FT"))).ok());
+        QVERIFY(awaitTask(documents()->chooseDocumentType(QStringLiteral("FT"))).ok());
         QCOMPARE(fieldsAfterPage(QStringLiteral("Document.Query")), (QStringList{"Entidade", "Ver", "Tipo_Documento", "Tipo"}));
         QCOMPARE(lastFields(QStringLiteral("Document.Query")).value(QStringLiteral("Tipo_Documento")), QStringLiteral("FT"));
         QCOMPARE(lastFields(QStringLiteral("Document.Query")).value(QStringLiteral("Tipo")), QStringLiteral("FT"));
@@ -225,7 +229,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, typesFail);
         enterDocuments();
-        QVERIFY(awaitTask(ws()->documents()->chooseDocumentType(QStringLiteral("NC"))).ok());
+        QVERIFY(awaitTask(documents()->chooseDocumentType(QStringLiteral("NC"))).ok());
         const QString failing = typesFail ? QStringLiteral("Lookup.DocumentType") : QStringLiteral("Document.OpenEntity.Query");
         m_fx->backend.on(QStringLiteral("JQ"), failing, [](const FakeBackend::Request &) { return documentsModuleFault(); });
         if (typesFail) {
@@ -246,11 +250,11 @@ private Q_SLOTS:
     void aTypeGoneFromTheNextListResetsTheFilter()
     {
         enterDocuments();
-        QVERIFY(awaitTask(ws()->documents()->chooseDocumentType(QStringLiteral("NC"))).ok());
+        QVERIFY(awaitTask(documents()->chooseDocumentType(QStringLiteral("NC"))).ok());
         const Rows reply{Row{{QStringLiteral("Tipo_Documento"), QStringLiteral("FT")}, {QStringLiteral("Descricao"), QStringLiteral("Fatura")}}};
         m_fx->backend.on(QStringLiteral("JQ"), QStringLiteral("Lookup.DocumentType"),
                          [reply](const FakeBackend::Request &) { return OfficeBackendFixture::rowsReply(reply); });
-        QVERIFY(awaitTask(ws()->documents()->loadDocumentTypes()).ok());
+        QVERIFY(awaitTask(documents()->loadDocumentTypes()).ok());
         QCOMPARE(filters().typeFilter, QStringLiteral("<Todos>"));
         QCOMPARE(filters().types.size(), 2);
     }
@@ -363,7 +367,7 @@ private Q_SLOTS:
         m_fx->backend.on(QStringLiteral("JQ"), QStringLiteral("Lookup.DocumentSeries"),
                          [](const FakeBackend::Request &) { return OfficeBackendFixture::rowsReply({}); });
         enterDocuments();
-        QVERIFY(awaitTask(ws()->documents()->chooseDocumentType(QStringLiteral("FT"))).ok());
+        QVERIFY(awaitTask(documents()->chooseDocumentType(QStringLiteral("FT"))).ok());
         panel()->newButton()->click();
         QTRY_VERIFY(picker());
         picker()->okButton()->click();
@@ -392,7 +396,7 @@ private Q_SLOTS:
         picker()->finishWith(marta);
         QTRY_VERIFY(state()->openDocument);
         QCOMPARE(state()->openDocument->row.value(QStringLiteral("Entidade")), QStringLiteral("E1004"));
-        QVERIFY(awaitTask(ws()->documents()->loadDocumentEntities()).ok());
+        QVERIFY(awaitTask(documents()->loadDocumentEntities()).ok());
         QCOMPARE(filters().entities.constFirst().code, QStringLiteral("E1004"));
         QCOMPARE(filters().entities.at(1).code, QStringLiteral("C0001"));
     }

@@ -118,10 +118,13 @@ private:
     WorkspaceScreen *ws() const { return m_fx->workspace(); }
     WorkspaceScreenState *state() const { return ws()->state(); }
     AccountFilters &filters() const { return state()->account; }
-    CurrentAccountModule *module() const { return ws()->currentAccount(); }
+    CurrentAccountModule *module() const
+    {
+        return dynamic_cast<CurrentAccountModule *>(ws()->module(WorkspaceModules::currentAccount));
+    }
     WorkspaceListContent *content() const { return ws()->listContent(); }
-    CurrentAccountPanel *panel() const { return content()->accountPanel(); }
-    CurrentAccountGrid *grid() const { return content()->accountGrid(); }
+    CurrentAccountPanel *panel() const { return content()->findChild<CurrentAccountPanel *>(); }
+    CurrentAccountGrid *grid() const { return content()->findChild<CurrentAccountGrid *>(); }
 
     void openWorkspace()
     {

@@ -1,6 +1,8 @@
 #include "office/shell/module_row_model.h"
 #include "office/shell/office_record_rows.h"
 
+#include "listed_office_module.h"
+
 #include <QAbstractItemModelTester>
 #include <QTest>
 
@@ -35,7 +37,8 @@ private Q_SLOTS:
     {
         QFETCH(Row, row);
         QFETCH(QStringList, cells);
-        ModuleRowModel model(4);
+        const ListedOfficeModule entities(4);
+        ModuleRowModel model(*entities);
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         model.replaceAll({row});
         QCOMPARE(model.columnCount(), 5);
@@ -49,14 +52,15 @@ private Q_SLOTS:
 
     void theDocumentListEndsWithItsDeleteColumn()
     {
-        ModuleRowModel model(2);
+        const ListedOfficeModule documents(2);
+        ModuleRowModel model(*documents);
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         model.replaceAll({Row{{"Documento", "15"}}});
         QCOMPARE(model.deleteColumn(), int(model.tableColumns().size()));
         QCOMPARE(model.columnCount(), model.deleteColumn() + 1);
         model.setDeleteText(QStringLiteral("Delete"));
         QCOMPARE(model.index(0, model.deleteColumn()).data().toString(), QStringLiteral("Delete"));
-        QCOMPARE(ModuleRowModel(5).deleteColumn(), -1);
+        QCOMPARE(ModuleRowModel(*ListedOfficeModule(5)).deleteColumn(), -1);
     }
 
     void mergeDocumentHeader_data()

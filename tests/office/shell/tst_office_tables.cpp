@@ -6,9 +6,10 @@
 #include "office/home/home_dashboard.h"
 #include "office/home/home_dashboard_layout.h"
 #include "office/shell/module_column_widths.h"
-#include "office/shell/module_columns.h"
 #include "office/shell/module_row_model.h"
 #include "office/shell/module_row_sort_model.h"
+
+#include "listed_office_module.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -24,7 +25,7 @@ QString grouped(QString text)
 
 TableColumn columnLabelled(int module, const QString &label)
 {
-    for (const TableColumn &column : moduleColumns(module)) {
+    for (const TableColumn &column : ListedOfficeModule(module)->columns()) {
         if (column.label == label) {
             return column;
         }
@@ -120,25 +121,26 @@ private Q_SLOTS:
         QFETCH(QString, shown);
         const TableColumn column = columnLabelled(module, label);
         QVERIFY2(column.keys.contains(key), qPrintable(label));
-        QCOMPARE(tableValue(Row{{key, value}}, column, module), grouped(shown));
+        QCOMPARE(ListedOfficeModule(module)->cell(Row{{key, value}}, column), grouped(shown));
     }
 
     void aCellTakesTheFirstKeyThatIsNotBlank()
     {
+        const ListedOfficeModule documents(2);
         const TableColumn customer = columnLabelled(2, QStringLiteral("Cliente"));
-        QCOMPARE(tableValue(Row{{QStringLiteral("Cliente"), QStringLiteral("  ")},
-                                {QStringLiteral("Nome_Entidade"), QStringLiteral("Loja")},
-                                {QStringLiteral("Nome"), QStringLiteral("Outra")}},
-                            customer, 2),
+        QCOMPARE(documents->cell(Row{{QStringLiteral("Cliente"), QStringLiteral("  ")},
+                                     {QStringLiteral("Nome_Entidade"), QStringLiteral("Loja")},
+                                     {QStringLiteral("Nome"), QStringLiteral("Outra")}},
+                                 customer),
                  QStringLiteral("Loja"));
-        QCOMPARE(tableValue(Row{{QStringLiteral("Cliente"), QStringLiteral(" ")}}, customer, 2), QString());
+        QCOMPARE(documents->cell(Row{{QStringLiteral("Cliente"), QStringLiteral(" ")}}, customer), QString());
         // A cancelled document is closed too: it reads as cancelled.
         const TableColumn state = columnLabelled(2, QStringLiteral("Estado"));
-        QCOMPARE(tableValue(Row{{QStringLiteral("Anulado"), QStringLiteral("1")}, {QStringLiteral("Fechado"), QStringLiteral("1")}},
-                            state, 2),
+        QCOMPARE(documents->cell(Row{{QStringLiteral("Anulado"), QStringLiteral("1")}, {QStringLiteral("Fechado"), QStringLiteral("1")}},
+                                 state),
                  QStringLiteral("Anulado"));
-        QCOMPARE(tableValue(Row{{QStringLiteral("Anulado"), QStringLiteral("0")}, {QStringLiteral("Fechado"), QStringLiteral("1")}},
-                            state, 2),
+        QCOMPARE(documents->cell(Row{{QStringLiteral("Anulado"), QStringLiteral("0")}, {QStringLiteral("Fechado"), QStringLiteral("1")}},
+                                 state),
                  QStringLiteral("Fechado"));
         QCOMPARE(customer.pixelWidth(), 360);
         QCOMPARE(columnLabelled(2, QStringLiteral("Nr.")).pixelWidth(), 126);
@@ -351,7 +353,8 @@ private Q_SLOTS:
 
     void modelsPassTheModelTester()
     {
-        ModuleRowModel model(2);
+        const ListedOfficeModule documents(2);
+        ModuleRowModel model(*documents);
         ModuleRowSortModel sorted;
         sorted.setSourceModel(&model);
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
@@ -363,7 +366,7 @@ private Q_SLOTS:
         QCOMPARE(reset.count(), 1);
         QCOMPARE(inserted.count(), 1);
         QCOMPARE(model.rowCount(), 3);
-        QCOMPARE(model.columnCount(), moduleColumns(2).size() + 1); // and the delete column
+        QCOMPARE(model.columnCount(), documents->columns().size() + 1); // and the delete column
         QCOMPARE(model.index(2, 0).data().toString(), QStringLiteral("FT 3"));
         QCOMPARE(model.headerData(10, Qt::Horizontal).toString(), QStringLiteral("Total"));
         sorted.cycleSort(0);
@@ -373,7 +376,8 @@ private Q_SLOTS:
 
     void headerClicksSortThenReverseThenRestore()
     {
-        ModuleRowModel model(2);
+        const ListedOfficeModule documents(2);
+        ModuleRowModel model(*documents);
         ModuleRowSortModel sorted;
         sorted.setSourceModel(&model);
         auto doc = [](const char *customer, const char *total) {
@@ -409,7 +413,8 @@ private Q_SLOTS:
     // Keys are read once per reply: a new reply of as many rows must not be sorted on the old one.
     void aNewReplyIsSortedOnItsOwnValues()
     {
-        ModuleRowModel model(2);
+        const ListedOfficeModule documents(2);
+        ModuleRowModel model(*documents);
         ModuleRowSortModel sorted;
         sorted.setSourceModel(&model);
         auto totals = [](const QStringList &values) {
@@ -453,7 +458,8 @@ private Q_SLOTS:
     {
         QFETCH(int, clicks);
         QFETCH(QStringList, customers);
-        ModuleRowModel model(2);
+        const ListedOfficeModule documents(2);
+        ModuleRowModel model(*documents);
         ModuleRowSortModel sorted;
         sorted.setSourceModel(&model);
         QAbstractItemModelTester tester(&sorted, QAbstractItemModelTester::FailureReportingMode::QtTest);
@@ -478,7 +484,8 @@ private Q_SLOTS:
     // pages appended to a sorted list pass the model tester.
     void persistentIndexesFollowTheirRows()
     {
-        ModuleRowModel model(2);
+        const ListedOfficeModule documents(2);
+        ModuleRowModel model(*documents);
         ModuleRowSortModel sorted;
         sorted.setSourceModel(&model);
         QAbstractItemModelTester tester(&sorted, QAbstractItemModelTester::FailureReportingMode::QtTest);

@@ -3,8 +3,10 @@
 // repeat with its first reply instead of making a second record.
 #include "core/client/quenzor_service.h"
 #include "office/shell/company_workspace.h"
+#include "office/shell/office_module.h"
 #include "office/shell/workspace_editor_host.h"
 #include "office/shell/workspace_extensions.h"
+#include "office/shell/workspace_modules.h"
 #include "office_registration.h"
 #include "office/shell/workspace_screen.h"
 #include "office/shell/workspace_screen_state.h"
@@ -66,6 +68,8 @@ private:
 
     WorkspaceScreen *ws() const { return m_fx->workspace(); }
     WorkspaceEditorHost *host() const { return ws()->editorHost(); }
+    // The module whose editor saves records of its kind.
+    OfficeModule *office(int index) const { return ws()->module(index); }
 
     QString scalar(const QString &sql) const
     {
@@ -111,12 +115,12 @@ private:
             Row fields{{QStringLiteral("Tipo_Entidade"), supplier ? QStringLiteral("F") : QStringLiteral("C")},
                        {QStringLiteral("Nome"), supplier ? QStringLiteral("Fornecedora Lda") : QStringLiteral("Rita Lopes")},
                        {QStringLiteral("Contribuinte"), supplier ? QStringLiteral("501234560") : QStringLiteral("256789010")}};
-            co_await editors->saveEntity(std::move(fields), true);
+            co_await office(WorkspaceModules::entities)->save(std::move(fields), true);
         } else if (kind == u"document") {
             Row header{{QStringLiteral("Tipo_Documento"), QStringLiteral("FT")},
                        {QStringLiteral("Serie"), QStringLiteral("A")},
                        {QStringLiteral("Entidade"), customer()}};
-            co_await editors->saveDocument(std::move(header), true);
+            co_await office(WorkspaceModules::documents)->save(std::move(header), true);
         } else if (kind == u"line") {
             co_await editors->execute(RetryEditorKind::document, QStringLiteral("Document.Line.Create"), document,
                                       lineFields(document, QStringLiteral("2")));
@@ -124,12 +128,12 @@ private:
             Row item{{QStringLiteral("Referencia"), QStringLiteral("CHA009")}, {QStringLiteral("Descricao"), QStringLiteral("Chá verde")},
                      {QStringLiteral("Categoria"), QStringLiteral("CAF")},    {QStringLiteral("Preco_Venda"), QStringLiteral("1.10")},
                      {QStringLiteral("Activo"), QStringLiteral("1")},         {QStringLiteral("Servico"), QStringLiteral("1")}};
-            co_await editors->saveCatalog(std::move(item));
+            co_await office(WorkspaceModules::catalog)->save(std::move(item), true);
         } else if (kind == u"category") {
             Row category{{QStringLiteral("Categoria"), QStringLiteral("CHA")}, {QStringLiteral("Descricao"), QStringLiteral("Chás")},
                          {QStringLiteral("Ordem"), QStringLiteral("12")},      {QStringLiteral("Activo"), QStringLiteral("1")},
                          {QStringLiteral("POS"), QStringLiteral("1")}};
-            co_await editors->saveCategory(std::move(category), true);
+            co_await office(WorkspaceModules::categories)->save(std::move(category), true);
         } else if (kind == u"payment") {
             Row payment{{QStringLiteral("Pagamento_Data"), QDate::currentDate().toString(Qt::ISODate)},
                         {QStringLiteral("Pagamento_Forma"), QStringLiteral("NU")},
@@ -264,7 +268,7 @@ private Q_SLOTS:
         const Row header{{QStringLiteral("Tipo_Documento"), QStringLiteral("FT")},
                          {QStringLiteral("Serie"), QStringLiteral("A")},
                          {QStringLiteral("Entidade"), customer()}};
-        const auto created = awaitTask(host()->saveDocument(header, true));
+        const auto created = awaitTask(office(WorkspaceModules::documents)->save(header, true));
         QVERIFY2(created.ok(), created.what().c_str());
         QCOMPARE(*reads, 1);
         const QString number = created.value->value(QStringLiteral("Documento"));
@@ -297,7 +301,7 @@ private Q_SLOTS:
                          {QStringLiteral("Serie"), QStringLiteral("A")},
                          {QStringLiteral("Entidade"), customer()}};
         auto done = std::make_shared<int>(0);
-        TaskRunner::run(nullptr, trackRetry(host()->saveDocument(header, true), done));
+        TaskRunner::run(nullptr, trackRetry(office(WorkspaceModules::documents)->save(header, true), done));
         QTRY_COMPARE(m_fx->backend.heldCount(), 1);
         m_fx->navigator->popRoute(m_fx->frame);
         QTRY_VERIFY(!m_fx->frame);

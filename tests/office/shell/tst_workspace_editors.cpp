@@ -2,7 +2,10 @@
 #include "core/client/quenzor_service.h"
 #include "core/errors/quenzor_exception.h"
 #include "core/texts/pos_locale_controller.h"
+#include "entities/office/entities_module.h"
+#include "office/catalogue/catalog_module.h"
 #include "office/documents/document_delete_dialog.h"
+#include "office/documents/document_editing.h"
 #include "office/documents/documents_module.h"
 #include "office/shell/module_row_model.h"
 #include "office/shell/module_row_sort_model.h"
@@ -92,6 +95,12 @@ private:
     WorkspaceEditorHost *host() const { return ws()->editorHost(); }
     WorkspaceListContent *content() const { return ws()->listContent(); }
     const Built &last() const { return m_built->constLast(); }
+    DocumentsModule *documents() const
+    {
+        return dynamic_cast<DocumentsModule *>(ws()->module(WorkspaceModules::documents));
+    }
+    CatalogModule *catalog() const { return dynamic_cast<CatalogModule *>(ws()->module(WorkspaceModules::catalog)); }
+    EntitiesModule *entities() const { return dynamic_cast<EntitiesModule *>(ws()->module(WorkspaceModules::entities)); }
 
     void openModule(int module)
     {
@@ -265,7 +274,7 @@ private Q_SLOTS:
         QVERIFY(seenCategories.size() > 1);
 
         // A category narrows the list; its articles all reachable.
-        host()->chooseCategory(QStringLiteral("VIN"));
+        catalog()->chooseCategory(QStringLiteral("VIN"));
         QTRY_VERIFY(!state()->loading);
         const int wines = storedCount(QStringLiteral("SELECT COUNT(*) FROM articles WHERE company = 'x' AND category = 'VIN'"));
         QCOMPARE(state()->totalCount, wines);
@@ -312,7 +321,7 @@ private Q_SLOTS:
 
         // "NOVO" takes the chosen category.
         last().callbacks.close();
-        host()->chooseCategory(QStringLiteral("BEB"));
+        catalog()->chooseCategory(QStringLiteral("BEB"));
         QTRY_VERIFY(!state()->loading);
         clickNew();
         QVERIFY(last().isNew);
@@ -392,7 +401,7 @@ private Q_SLOTS:
                 return OfficeBackendFixture::rowsReply({Row{{QStringLiteral("Entidade"), replyCode}}});
             });
         }
-        const auto outcome = awaitTask(host()->openEntity(listRow));
+        const auto outcome = awaitTask(entities()->openEntity(listRow));
         QVERIFY(outcome.ok());
         QCOMPARE(SnackBar::currentText(ws()), snack);
         QVERIFY(!state()->openEntity);
@@ -546,7 +555,7 @@ private Q_SLOTS:
         QVERIFY(m_built->isEmpty()); // the tap on the button opens no editor
 
         // A second delete while the first runs is ignored.
-        const auto second = awaitTask(host()->deleteDocument(state()->rows.constFirst()));
+        const auto second = awaitTask(documents()->editing()->deleteDocument(state()->rows.constFirst()));
         QVERIFY(second.ok());
         QCOMPARE(m_fx->window->findChildren<DocumentDeleteDialog *>().size(), 1);
         QCOMPARE(state()->documents.deleting, number);
@@ -593,7 +602,7 @@ private Q_SLOTS:
         const std::optional<KivoContracts> contracts = readKivoContracts(file.readAll());
         QVERIFY(contracts);
         // The documents list was last left on another customer.
-        ws()->documents()->setDocumentEntity(QStringLiteral("C0004"), QStringLiteral("Hotel Mar Azul S.A."));
+        documents()->setDocumentEntity(QStringLiteral("C0004"), QStringLiteral("Hotel Mar Azul S.A."));
         // The repair page as the service module opens it: pushed over the workspace.
         QPointer<KivoRepairScreen> page = new KivoRepairScreen(ws()->service(), m_fx->sampleSession, QStringLiteral("1003"),
                                                                Row{{QStringLiteral("Reparacao"), QStringLiteral("1003")}},

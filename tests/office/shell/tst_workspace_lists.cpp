@@ -142,7 +142,7 @@ private Q_SLOTS:
     void homeShowsTheIndicatorsAndCharts()
     {
         QCOMPARE(m_fx->sent(QStringLiteral("Home.Read")), 1);
-        HomeDashboard *dashboard = content()->dashboard();
+        auto *dashboard = content()->findChild<HomeDashboard *>();
         QVERIFY(dashboard);
         int cards = 0;
         // The rows the sample back end works out for the signed-in company, read from its own database.

@@ -1,7 +1,6 @@
 #include "office/finance/account/current_account_grid.h"
 
-#include "office/shell/module_columns.h"
-#include "office/shell/workspace_modules.h"
+#include "office/finance/account/current_account_rows.h"
 
 #include <QHeaderView>
 #include <QResizeEvent>
@@ -17,7 +16,7 @@ CurrentAccountGrid::CurrentAccountGrid(AccountActionsDelegate::CellOf cellOf, QW
 
 QList<TableColumn> CurrentAccountGrid::columns()
 {
-    QList<TableColumn> out = moduleColumns(WorkspaceModules::currentAccount);
+    QList<TableColumn> out = currentAccountColumns();
     out.append(TableColumn(QStringLiteral("Estado / imprimir"), {}, actionsWidth));
     return out;
 }

@@ -3,9 +3,14 @@
 #include "core/client/quenzor_service.h"
 #include "core/errors/quenzor_error_text.h"
 #include "office/finance/account/account_status_dialog.h"
+#include "office/finance/account/current_account_grid.h"
 #include "office/finance/account/current_account_items.h"
+#include "office/finance/account/current_account_panel.h"
+#include "office/finance/account/current_account_rows.h"
+#include "office/finance/account/current_account_table.h"
+#include "office/finance/finance_print.h"
+#include "office/shell/workspace_list_content.h"
 #include "office/shell/workspace_list_loader.h"
-#include "office/shell/workspace_modules.h"
 #include "office/shell/workspace_screen_state.h"
 #include "platform/ui/task_runner.h"
 
@@ -28,20 +33,98 @@ QString invalidRequest(const QString &message)
 }
 } // namespace
 
-CurrentAccountModule::CurrentAccountModule(QuenzorService *service, QuenzorSession session,
-                                           WorkspaceScreenState *state, WorkspaceListLoader *loader, QWidget *context)
-    : QObject(context)
-    , m_service(service)
-    , m_session(std::move(session))
-    , m_state(state)
-    , m_loader(loader)
-    , m_context(context)
+CurrentAccountModule::CurrentAccountModule(OfficeModuleContext context)
+    : OfficeModule(std::move(context))
+    , m_service(this->context().service)
+    , m_session(this->context().session)
+    , m_state(this->context().state)
+    , m_loader(this->context().loader)
+    , m_dialogParent(this->context().workspace)
 {
 }
 
-bool CurrentAccountModule::shown() const
+OfficeListRequest CurrentAccountModule::listRequest() const
 {
-    return m_state->selectedModule == WorkspaceModules::currentAccount;
+    const AccountFilters &f = m_state->account;
+    const QString customer = f.customer.trimmed();
+    if (customer.isEmpty() || f.address.trimmed().isEmpty() || f.loadingAddresses) {
+        return OfficeListRequest::nothing();
+    }
+    if (std::optional<OfficeListRequest> refused = OfficeListRequest::wildcardRefused(customer)) {
+        return *refused;
+    }
+    OfficeListRequest request;
+    request.text = f.customer;
+    request.fields = Row{{QStringLiteral("Entidade"), f.customer},
+                         {QStringLiteral("Data_Inicio"), f.startDate},
+                         {QStringLiteral("Data_Fim"), f.endDate},
+                         {QStringLiteral("Moeda"), f.currency},
+                         {QStringLiteral("Morada"), f.address}};
+    // An account the back end cannot read says so: it is not an empty account.
+    request.missingIsEmpty = false;
+    return request;
+}
+
+OfficeListPage CurrentAccountModule::keep(const Rows &reply) const
+{
+    // Each line gets its running balance; one unreadable amount fails the whole reply
+    // (FormatError) before anything is shown.
+    return OfficeListPage{currentAccountRows(reply), true};
+}
+
+QList<TableColumn> CurrentAccountModule::columns() const
+{
+    return CurrentAccountGrid::columns();
+}
+
+void CurrentAccountModule::enter()
+{
+    // The filter panel starts the first load.
+    m_state->clearResults();
+    if (m_state->account.startDate.trimmed().isEmpty() || m_state->account.endDate.trimmed().isEmpty()) {
+        m_state->setDefaultAccountDates();
+    }
+    startPrepare();
+}
+
+QWidget *CurrentAccountModule::filters(WorkspaceListContent *list)
+{
+    m_panel = new CurrentAccountPanel(m_state, list);
+    connect(m_panel, &CurrentAccountPanel::datesEdited, this, &CurrentAccountModule::resetResults);
+    connect(m_panel, &CurrentAccountPanel::currencyChosen, this, &CurrentAccountModule::changeCurrency);
+    connect(m_panel, &CurrentAccountPanel::customerChosen, this, &CurrentAccountModule::startChangeEntity);
+    connect(m_panel, &CurrentAccountPanel::addressChosen, this, &CurrentAccountModule::changeAddress);
+    connect(m_panel, &CurrentAccountPanel::customersRefreshRequested, this, &CurrentAccountModule::startPrepare);
+    connect(m_panel, &CurrentAccountPanel::searchRequested, this, &CurrentAccountModule::startSearch);
+    return m_panel;
+}
+
+void CurrentAccountModule::refreshFilters(bool editing)
+{
+    Q_UNUSED(editing);
+    if (m_panel) {
+        m_panel->setVisible(!m_state->hasOpenEditor());
+        m_panel->refresh();
+    }
+}
+
+std::unique_ptr<OfficeListTable> CurrentAccountModule::table(WorkspaceListContent *list, QWidget *frame)
+{
+    QPointer<CurrentAccountModule> self(this);
+    const OfficeModuleContext print = context();
+    return std::make_unique<CurrentAccountTable>(
+        list, m_state, frame,
+        [self](Row row) {
+            if (self) {
+                self->startShowStatus(row);
+            }
+        },
+        [print](Row row) { TaskRunner::run(print.workspace, printFinanceDocument(print, std::move(row))); });
+}
+
+QString CurrentAccountModule::cell(const Row &row, const TableColumn &column) const
+{
+    return currentAccountCell(row, column);
 }
 
 QCoro::Task<void> CurrentAccountModule::prepare()
@@ -241,7 +324,7 @@ QCoro::Task<void> CurrentAccountModule::showStatus(Row row)
         const QString action = QStringLiteral("Document.Cancel");
         return service->execute(session, action, document, 0, std::move(fields));
     };
-    QCoro::Task<bool> asked = AccountStatusDialog::ask(m_context, std::move(row), std::move(cancel));
+    QCoro::Task<bool> asked = AccountStatusDialog::ask(m_dialogParent, std::move(row), std::move(cancel));
     const bool cancelled = co_await std::move(asked);
     if (!cancelled || !self || !shown()) {
         co_return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/client/quenzor_session.h"
+#include "office/shell/office_module.h"
 #include "platform/app_export.h"
 #include "platform/data/row.h"
 
@@ -8,6 +9,7 @@
 #include <QObject>
 #include <QPointer>
 
+class CurrentAccountPanel;
 class QuenzorService;
 class QWidget;
 class WorkspaceListLoader;
@@ -16,15 +18,27 @@ class WorkspaceScreenState;
 // The current account of the workspace: its three value lists, the checks of "Pesquisar"
 // (the search itself is the shared list load) and the status dialog of a line. Lives as
 // long as the workspace; its filters live in the workspace state.
-class APP_EXPORT CurrentAccountModule : public QObject
+class APP_EXPORT CurrentAccountModule : public QObject, public OfficeModule
 {
     Q_OBJECT
 public:
-    // `context` is the widget whose window shows the status dialog.
-    CurrentAccountModule(QuenzorService *service, QuenzorSession session, WorkspaceScreenState *state,
-                         WorkspaceListLoader *loader, QWidget *context);
+    // The workspace's window shows the status dialog.
+    explicit CurrentAccountModule(OfficeModuleContext context);
 
-    void setService(QuenzorService *service) { m_service = service; }
+    // The list: the chosen customer's movements in the period, currency and address; each
+    // line with its running balance, counted by the lines kept.
+    OfficeListRequest listRequest() const override;
+    OfficeListPage keep(const Rows &reply) const override;
+    // The movements' columns and the line actions after them.
+    QList<TableColumn> columns() const override;
+    QString cell(const Row &row, const TableColumn &column) const override;
+    // Entered: no rows until "Pesquisar"; the period is the last 90 days unless one is set.
+    void enter() override;
+    QWidget *filters(WorkspaceListContent *list) override;
+    void refreshFilters(bool editing) override;
+    std::unique_ptr<OfficeListTable> table(WorkspaceListContent *list, QWidget *frame) override;
+    bool rowsOpen() const override { return false; }
+    bool asksForFilter() const override { return false; }
 
     // Module start and "Atualizar clientes": the currencies when none are loaded, then the
     // customers; the results are dropped afterwards.
@@ -52,11 +66,11 @@ public:
 
 private:
     void run(QCoro::Task<void> task);
-    bool shown() const;
 
     QuenzorService *m_service = nullptr;
     QuenzorSession m_session;
     WorkspaceScreenState *m_state = nullptr;
     WorkspaceListLoader *m_loader = nullptr;
-    QPointer<QWidget> m_context;
+    QPointer<QWidget> m_dialogParent;
+    QPointer<CurrentAccountPanel> m_panel;
 };

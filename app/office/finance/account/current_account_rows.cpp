@@ -20,3 +20,32 @@ QList<Row> currentAccountRows(const QList<Row> &rows)
     }
     return out;
 }
+
+const QList<TableColumn> &currentAccountColumns()
+{
+    static const QList<TableColumn> columns{
+        TableColumn(QStringLiteral("Data valor"),
+                    {QStringLiteral("Data_Movimento"), QStringLiteral("Data"), QStringLiteral("Data_Documento")}, 112),
+        TableColumn(QStringLiteral("Data do movimento"), {QStringLiteral("Data")}, 176),
+        TableColumn(QStringLiteral("Descrição"), {QStringLiteral("Descricao"), QStringLiteral("Nome")}, std::nullopt, 2),
+        TableColumn(QStringLiteral("Débito"), {QStringLiteral("Valor_Debito"), QStringLiteral("Debito"), QStringLiteral("Débito")},
+                    100, 1, true),
+        TableColumn(QStringLiteral("Crédito"),
+                    {QStringLiteral("Valor_Credito"), QStringLiteral("Credito"), QStringLiteral("Crédito")}, 100, 1, true),
+        TableColumn(QStringLiteral("Subtotal"), {QStringLiteral("Subtotal")}, 100, 1, true),
+    };
+    return columns;
+}
+
+QString currentAccountCell(const Row &row, const TableColumn &column)
+{
+    const QString value = firstText(row, column.keys);
+    if (!column.numeric) {
+        return value;
+    }
+    // A balance of nothing is still a balance: the account is seen to end at 0,00.
+    if (column.keys.contains(QStringLiteral("Subtotal"))) {
+        return OfficeNumber::documentSearchAmount(value);
+    }
+    return OfficeNumber::currentAccountAmount(value);
+}

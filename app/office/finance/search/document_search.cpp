@@ -1,6 +1,7 @@
 #include "office/finance/search/document_search.h"
 
 #include "core/numbers/office_date.h"
+#include "core/numbers/office_number.h"
 #include "platform/errors/format_error.h"
 
 #include <optional>
@@ -75,4 +76,39 @@ QString documentSearchInitialDate(const QDate &date)
     }
     const std::optional<QDate> start = OfficeDate::rolledOver(date.year(), date.month() - 3, date.day());
     return start ? OfficeDate::write(*start) : QString();
+}
+
+const QList<TableColumn> &documentSearchColumns()
+{
+    static const QList<TableColumn> columns{
+        TableColumn(QStringLiteral("Código"), {QStringLiteral("Entidade"), QStringLiteral("Codigo_Entidade")}, 96),
+        TableColumn(QStringLiteral("Cliente"),
+                    {QStringLiteral("Cliente"), QStringLiteral("Nome"), QStringLiteral("Nome_Entidade")}, std::nullopt, 2),
+        TableColumn(QStringLiteral("Descrição"), {QStringLiteral("Descricao"), QStringLiteral("Descricao_Tipo_Documento")},
+                    std::nullopt, 2),
+        TableColumn(QStringLiteral("Tipo documento"),
+                    {QStringLiteral("Descricao_Tipo_Documento"), QStringLiteral("Tipo_Documento_Descricao"),
+                     QStringLiteral("Descricao")},
+                    190),
+        TableColumn(QStringLiteral("Série"), {QStringLiteral("Serie")}, 80),
+        TableColumn(QStringLiteral("Número"), {QStringLiteral("Numero_Visivel"), QStringLiteral("Numero_Documento")}, 105),
+        TableColumn(QStringLiteral("Data"), {QStringLiteral("Data_Documento"), QStringLiteral("Data")}, 112),
+        TableColumn(QStringLiteral("Vencimento"), {QStringLiteral("Data_Vencimento"), QStringLiteral("Vencimento")}, 112),
+        TableColumn(QStringLiteral("Valor Doc."), {QStringLiteral("Valor_Total"), QStringLiteral("Valor")}, 115, 1, true),
+        TableColumn(QStringLiteral("Valor Dívida"), {QStringLiteral("Valor_Divida")}, 115, 1, true),
+        TableColumn(QStringLiteral("Estado"), {QStringLiteral("Estado")}, 175),
+    };
+    return columns;
+}
+
+QString documentSearchCell(const Row &row, const TableColumn &column)
+{
+    if (column.label == QLatin1String("Estado")) {
+        return documentSearchStatus(row);
+    }
+    const QString value = firstText(row, column.keys);
+    if (column.label == QLatin1String("Valor Doc.") || column.label == QStringLiteral("Valor Dívida")) {
+        return OfficeNumber::documentSearchAmount(value);
+    }
+    return value;
 }

@@ -4,12 +4,18 @@
 #include "core/client/quenzor_service.h"
 #include "core/errors/quenzor_error_text.h"
 #include "core/errors/quenzor_exception.h"
+#include "office/finance/finance_print.h"
 #include "office/finance/search/document_search.h"
+#include "office/finance/search/document_search_panel.h"
+#include "office/finance/search/document_search_table.h"
+#include "office/shell/workspace_editor_host.h"
+#include "office/shell/workspace_list_content.h"
 #include "office/shell/workspace_list_loader.h"
 #include "office/shell/workspace_modules.h"
 #include "office/shell/workspace_screen_state.h"
 #include "platform/async/when_all.h"
 #include "platform/errors/format_error.h"
+#include "platform/seams.h"
 #include "platform/ui/task_runner.h"
 
 #include <QPointer>
@@ -29,14 +35,93 @@ QStringList keys(std::initializer_list<const char *> names)
 }
 } // namespace
 
-DocumentSearchModule::DocumentSearchModule(QuenzorService *service, QuenzorSession session,
-                                           WorkspaceScreenState *state, WorkspaceListLoader *loader, QObject *parent)
-    : QObject(parent)
-    , m_service(service)
-    , m_session(std::move(session))
-    , m_state(state)
-    , m_loader(loader)
+DocumentSearchModule::DocumentSearchModule(OfficeModuleContext context)
+    : OfficeModule(std::move(context))
+    , m_service(this->context().service)
+    , m_session(this->context().session)
+    , m_state(this->context().state)
+    , m_loader(this->context().loader)
 {
+    // The period starts three months back; the user's later choices outlive module switches.
+    const QDate today = Clock::now().toLocalTime().date();
+    m_state->documentSearch.startDate = documentSearchInitialDate(today);
+    m_state->documentSearch.endDate = today.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+OfficeListRequest DocumentSearchModule::listRequest() const
+{
+    OfficeListRequest request;
+    request.text = m_state->searchText;
+    request.fields = searchFields(*m_state);
+    return request;
+}
+
+QList<TableColumn> DocumentSearchModule::columns() const
+{
+    QList<TableColumn> columns = documentSearchColumns();
+    columns.append(TableColumn(QStringLiteral("PDF"), {QStringLiteral("Documento")}, 64));
+    return columns;
+}
+
+void DocumentSearchModule::enter()
+{
+    // The filter panel starts the first load.
+    m_state->clearResults();
+    startPrepare();
+}
+
+QWidget *DocumentSearchModule::filters(WorkspaceListContent *list)
+{
+    m_panel = new DocumentSearchPanel(m_state, list);
+    connect(m_panel, &DocumentSearchPanel::searchRequested, this, &DocumentSearchModule::startSearch);
+    return m_panel;
+}
+
+void DocumentSearchModule::refreshFilters(bool editing)
+{
+    Q_UNUSED(editing);
+    if (m_panel) {
+        m_panel->setVisible(!m_state->hasOpenEditor());
+        m_panel->refresh();
+    }
+}
+
+std::unique_ptr<OfficeListTable> DocumentSearchModule::table(WorkspaceListContent *list, QWidget *frame)
+{
+    const OfficeModuleContext print = context();
+    return std::make_unique<DocumentSearchTable>(list, m_state, frame, [print](Row row) {
+        TaskRunner::run(print.workspace, printFinanceDocument(print, std::move(row)));
+    });
+}
+
+std::optional<OfficeRecordRows::EditorKind> DocumentSearchModule::editorKind() const
+{
+    return OfficeRecordRows::EditorKind::document;
+}
+
+QWidget *DocumentSearchModule::editor(const OpenRecord &open)
+{
+    OfficeModule *documents = context().module ? context().module(WorkspaceModules::documents) : nullptr;
+    return documents ? documents->editor(open) : nullptr;
+}
+
+void DocumentSearchModule::activate(Row row)
+{
+    WorkspaceEditorHost *editors = context().editors;
+    editors->run(editors->openDocument(std::move(row)));
+}
+
+std::optional<QString> DocumentSearchModule::hint() const
+{
+    if (m_state->idleEmpty() && !m_state->documentSearched) {
+        return QStringLiteral("Escolha os filtros e clique em Pesquisar.");
+    }
+    return std::nullopt;
+}
+
+QString DocumentSearchModule::cell(const Row &row, const TableColumn &column) const
+{
+    return documentSearchCell(row, column);
 }
 
 Row DocumentSearchModule::searchFields(const WorkspaceScreenState &state)
@@ -68,7 +153,7 @@ QCoro::Task<void> DocumentSearchModule::prepare()
     std::exception_ptr passedOn;
     try {
         const QList<Rows> replies = co_await Async::whenAll(std::move(lookups));
-        if (self && state->selectedModule == WorkspaceModules::documentSearch) {
+        if (self && shown()) {
             DocumentSearchFilters &f = state->documentSearch;
             f.currencies = lookupRows(replies.at(0), keys({"Moeda", "Codigo", "Code"}),
                                       keys({"Descricao", "Nome", "Description", "Name"}));
@@ -85,7 +170,7 @@ QCoro::Task<void> DocumentSearchModule::prepare()
             }
         }
     } catch (const QuenzorException &e) {
-        if (self && state->selectedModule == WorkspaceModules::documentSearch) {
+        if (self && shown()) {
             state->errorText = QuenzorErrorText::localize(e.rawMessage, e.code, e.fromServer);
         }
     } catch (...) {

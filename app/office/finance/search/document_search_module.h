@@ -1,26 +1,44 @@
 #pragma once
 
 #include "core/client/quenzor_session.h"
+#include "office/shell/office_module.h"
 #include "platform/app_export.h"
 #include "platform/data/row.h"
 
 #include <QCoroTask>
 #include <QObject>
+#include <QPointer>
 
+class DocumentSearchPanel;
 class QuenzorService;
 class WorkspaceListLoader;
 class WorkspaceScreenState;
 
 // The document search of the workspace: reads its three value lists when the module is
-// entered and runs "Pesquisar" through the shared list load. Lives as long as the workspace.
-class APP_EXPORT DocumentSearchModule : public QObject
+// entered and runs "Pesquisar" through the shared list load; its grid prints a found
+// document, a tap opens it. Lives as long as the workspace.
+class APP_EXPORT DocumentSearchModule : public QObject, public OfficeModule
 {
     Q_OBJECT
 public:
-    DocumentSearchModule(QuenzorService *service, QuenzorSession session, WorkspaceScreenState *state,
-                         WorkspaceListLoader *loader, QObject *parent = nullptr);
+    explicit DocumentSearchModule(OfficeModuleContext context);
 
-    void setService(QuenzorService *service) { m_service = service; }
+    // The list: the filters and the number as "Document.Search" takes them; throws
+    // FormatError on dates that do not read.
+    OfficeListRequest listRequest() const override;
+    // The grid's columns, the pinned PDF button last.
+    QList<TableColumn> columns() const override;
+    QString cell(const Row &row, const TableColumn &column) const override;
+    void enter() override;
+    QWidget *filters(WorkspaceListContent *list) override;
+    void refreshFilters(bool editing) override;
+    std::unique_ptr<OfficeListTable> table(WorkspaceListContent *list, QWidget *frame) override;
+    std::optional<QString> hint() const override;
+    bool asksForFilter() const override { return false; }
+    // A found document opens over the results, in the documents module's editor.
+    std::optional<OfficeRecordRows::EditorKind> editorKind() const override;
+    QWidget *editor(const OpenRecord &open) override;
+    void activate(Row row) override;
 
     // Module start: currencies, document types and customers, sent together.
     QCoro::Task<void> prepare();
@@ -40,4 +58,5 @@ private:
     QuenzorSession m_session;
     WorkspaceScreenState *m_state = nullptr;
     WorkspaceListLoader *m_loader = nullptr;
+    QPointer<DocumentSearchPanel> m_panel;
 };

@@ -1,0 +1,208 @@
+#include "entities/office/entities_module.h"
+
+#include "core/client/quenzor_service.h"
+#include "core/errors/quenzor_error_text.h"
+#include "core/errors/quenzor_exception.h"
+#include "entities/office/entity_list_bar.h"
+#include "office/shell/workspace_editor_host.h"
+#include "office/shell/workspace_extensions.h"
+#include "office/shell/workspace_list_content.h"
+#include "office/shell/workspace_list_loader.h"
+#include "office/shell/office_record_rows.h"
+#include "office/shell/workspace_screen_state.h"
+#include "platform/ui/snack_bar.h"
+
+#include <QWidget>
+
+namespace {
+using EditorKind = OfficeRecordRows::EditorKind;
+
+QCoro::Task<void> entitiesModuleGone()
+{
+    throw QuenzorException(QStringLiteral("O servidor não respondeu."), QStringLiteral("SERVICE_ERROR"));
+    co_return;
+}
+} // namespace
+
+EntitiesModule::EntitiesModule(OfficeModuleContext context)
+    : OfficeModule(std::move(context))
+{
+}
+
+OfficeListRequest EntitiesModule::listRequest() const
+{
+    const WorkspaceScreenState &state = *context().state;
+    if (!QuenzorService::hasMinimumEntitySearch(state.searchText.trimmed())) {
+        return OfficeListRequest::nothing();
+    }
+    if (std::optional<OfficeListRequest> refused = OfficeListRequest::wildcardRefused(state.searchText)) {
+        return *refused;
+    }
+    OfficeListRequest request;
+    request.text = state.searchText;
+    request.fields = Row{{QStringLiteral("Limite"), QStringLiteral("50")},
+                        {QStringLiteral("Aberto"), state.entities.open},
+                        {QStringLiteral("Fechado"), state.entities.closed},
+                        {QStringLiteral("Divida"), state.entities.debt}};
+    return request;
+}
+
+QList<TableColumn> EntitiesModule::columns() const
+{
+    const QList<QStringList> &keys = OfficeRecordRows::entityListKeys();
+    return {TableColumn(QStringLiteral("Código"), keys[0], 96), TableColumn(QStringLiteral("Nome"), keys[1], std::nullopt, 3),
+            TableColumn(QStringLiteral("Contribuinte"), keys[2], std::nullopt),
+            TableColumn(QStringLiteral("Tipo"), keys[3], 80), TableColumn(QStringLiteral("País"), keys[4], 70)};
+}
+
+QString EntitiesModule::cell(const Row &row, const TableColumn &column) const
+{
+    return OfficeRecordRows::presentText(row, column.keys);
+}
+
+bool EntitiesModule::loadsWithoutPause() const
+{
+    // Too short a text is never sent: the list says so at once.
+    return !QuenzorService::hasMinimumEntitySearch(context().state->searchText);
+}
+
+QWidget *EntitiesModule::filters(WorkspaceListContent *list)
+{
+    m_bar = new EntityListBar(list);
+    connect(m_bar, &EntityListBar::newRequested, this, &EntitiesModule::create);
+    return m_bar;
+}
+
+void EntitiesModule::refreshFilters(bool editing)
+{
+    if (m_bar) {
+        m_bar->setVisible(!editing);
+    }
+}
+
+std::optional<QString> EntitiesModule::hint() const
+{
+    if (!QuenzorService::hasMinimumEntitySearch(context().state->searchText)) {
+        return QuenzorErrorText::entitySearchMinimumHint();
+    }
+    return std::nullopt;
+}
+
+std::optional<OfficeRecordRows::EditorKind> EntitiesModule::editorKind() const
+{
+    return EditorKind::entity;
+}
+
+QWidget *EntitiesModule::editor(const OpenRecord &open)
+{
+    WorkspaceEditorCallbacks calls = context().editors->callbacks(EditorKind::entity, open.row, open.isNew);
+    QPointer<EntitiesModule> self(this);
+    const bool isNew = open.isNew;
+    calls.save = [self, isNew](Row values) -> QCoro::Task<void> {
+        return self ? self->saveEntity(std::move(values), isNew) : entitiesModuleGone();
+    };
+    const WorkspaceExtensions::Editor &factory = workspaceExtensions().entityEditor;
+    return factory ? factory(open.row, open.isNew, std::move(calls)) : nullptr;
+}
+
+void EntitiesModule::activate(Row row)
+{
+    WorkspaceEditorHost *editors = context().editors;
+    editors->run(openEntity(std::move(row)));
+}
+
+void EntitiesModule::create()
+{
+    context().editors->show(EditorKind::entity,
+                            Row{{QStringLiteral("Tipo_Entidade"), QStringLiteral("C")},
+                                {QStringLiteral("Activo"), QStringLiteral("1")},
+                                {QStringLiteral("Privado"), QStringLiteral("0")},
+                                {QStringLiteral("Pais"), QStringLiteral("PT")},
+                                {QStringLiteral("Actividade"), QStringLiteral("00")}},
+                            true);
+}
+
+QCoro::Task<Row> EntitiesModule::save(Row values, bool isNew)
+{
+    co_await saveEntity(std::move(values), isNew);
+    co_return Row();
+}
+
+QCoro::Task<void> EntitiesModule::openEntity(Row row)
+{
+    QPointer<EntitiesModule> self(this);
+    WorkspaceScreenState *state = context().state;
+    QPointer<WorkspaceEditorHost> editors(context().editors);
+    QWidget *workspace = context().workspace;
+    // The reply counts only while this open is current: no newer open, module switch or list load.
+    const int ticket = m_entityOpens.start();
+    const int module = state->selectedModule;
+    const int generation = state->requestGeneration;
+    const QStringList codeKeys{QStringLiteral("Codigo"), QStringLiteral("Entidade")};
+    const QString code = row.firstNonBlank(codeKeys).trimmed();
+    std::optional<QString> failure;
+    try {
+        if (code.isEmpty()) {
+            throw QuenzorException(QStringLiteral("A lista não devolveu uma entidade válida."), QStringLiteral("SERVICE_ERROR"));
+        }
+        QuenzorService *service = context().service;
+        const QuenzorSession session = context().session;
+        const Rows reply = co_await service->query(session, QStringLiteral("Entity.Read"), code);
+        if (!self || !editors || !self->isEntityOpenCurrent(ticket, module, generation)) {
+            co_return;
+        }
+        std::optional<Row> record;
+        for (const Row &candidate : reply) {
+            if (candidate.firstNonBlank(codeKeys).trimmed() == code) {
+                record = candidate;
+                break;
+            }
+        }
+        if (!record) {
+            throw QuenzorException(QStringLiteral("O servidor não confirmou a leitura da entidade."),
+                                   QStringLiteral("SERVICE_ERROR"));
+        }
+        state->errorText.reset();
+        editors->show(EditorKind::entity, *record, false);
+    } catch (const std::exception &error) {
+        failure = QuenzorErrorText::forDisplay(error);
+    }
+    if (failure && self && editors && self->isEntityOpenCurrent(ticket, module, generation)) {
+        SnackBar::show(workspace, *failure);
+    }
+}
+
+bool EntitiesModule::isEntityOpenCurrent(int ticket, int module, int generation) const
+{
+    const WorkspaceScreenState *state = context().state;
+    return m_entityOpens.isLatest(ticket) && state->selectedModule == module && state->requestGeneration == generation;
+}
+
+QCoro::Task<void> EntitiesModule::saveEntity(Row values, bool isNew)
+{
+    // The workspace's pieces, each alive while its editor host is.
+    QPointer<WorkspaceEditorHost> editors(context().editors);
+    QuenzorService *service = context().service;
+    const QuenzorSession session = context().session;
+    WorkspaceScreenState *state = context().state;
+    QWidget *workspace = context().workspace;
+    WorkspaceListLoader *loader = context().loader;
+    const QString action = isNew ? QStringLiteral("Entity.Create") : QStringLiteral("Entity.Update");
+    const QString comId = editors->actionId(EditorKind::entity, action, QString(), values);
+    try {
+        co_await service->saveEntity(session, std::move(values), isNew, comId);
+    } catch (const std::exception &e) {
+        if (editors) {
+            editors->actionFailed(EditorKind::entity, action, comId, e);
+        }
+        throw;
+    }
+    if (!editors) {
+        co_return;
+    }
+    editors->actionAnswered(EditorKind::entity, action, comId);
+    state->openEntity.reset();
+    state->notify();
+    SnackBar::show(workspace, isNew ? QStringLiteral("Entidade criada.") : QStringLiteral("Entidade alterada."));
+    co_await loader->load(false);
+}

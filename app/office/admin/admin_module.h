@@ -1,0 +1,18 @@
+#pragma once
+
+#include "office/shell/office_module.h"
+#include "platform/app_export.h"
+
+// Administration: a page over the workspace, of document types and series or of users.
+class APP_EXPORT AdminModule : public OfficeModule
+{
+public:
+    AdminModule(OfficeModuleContext context, bool documentsMode);
+
+    OfficeModuleKind kind() const override { return OfficeModuleKind::page; }
+    bool available() const override;
+    QCoro::Task<void> open() override;
+
+private:
+    bool m_documentsMode = false;
+};

@@ -1,0 +1,231 @@
+#include "office/catalogue/catalog_module.h"
+
+#include "core/client/quenzor_service.h"
+#include "core/errors/quenzor_exception.h"
+#include "core/numbers/office_number.h"
+#include "office/catalogue/catalog_filter_panel.h"
+#include "office/catalogue/catalog_list_rules.h"
+#include "office/catalogue/catalogue_save.h"
+#include "office/shell/workspace_editor_host.h"
+#include "office/shell/workspace_extensions.h"
+#include "office/shell/office_record_rows.h"
+#include "office/shell/workspace_list_content.h"
+#include "office/shell/workspace_list_loader.h"
+#include "office/shell/workspace_screen_state.h"
+
+namespace {
+using EditorKind = OfficeRecordRows::EditorKind;
+
+// One page of the catalogue; "Carregar mais" asks for the next one.
+constexpr int kCatalogPage = 20;
+
+QCoro::Task<void> catalogModuleGone()
+{
+    throw QuenzorException(QStringLiteral("O servidor não respondeu."), QStringLiteral("SERVICE_ERROR"));
+    co_return;
+}
+
+CatalogueSave articleSave(const Row &values)
+{
+    const QString query = values.firstNonBlank({QStringLiteral("Referencia"), QStringLiteral("Codigo")}).trimmed();
+    return CatalogueSave{EditorKind::catalog, QStringLiteral("Catalog.Save"), query, true};
+}
+} // namespace
+
+CatalogModule::CatalogModule(OfficeModuleContext context)
+    : OfficeModule(std::move(context))
+{
+}
+
+OfficeListRequest CatalogModule::listRequest() const
+{
+    const WorkspaceScreenState &state = *context().state;
+    if (std::optional<OfficeListRequest> refused = OfficeListRequest::wildcardRefused(state.searchText)) {
+        return *refused;
+    }
+    OfficeListRequest request;
+    request.text = state.searchText;
+    request.fields = Row{{QStringLiteral("Categoria"), state.categoryFilter},
+                        {QStringLiteral("Limite"), QString::number(kCatalogPage)}};
+    return request;
+}
+
+QList<TableColumn> CatalogModule::columns() const
+{
+    return {TableColumn(QStringLiteral("Código"), {QStringLiteral("Referencia"), QStringLiteral("Codigo"), QStringLiteral("Artigo")}, 132),
+            TableColumn(QStringLiteral("Descrição"), {QStringLiteral("Descricao"), QStringLiteral("Nome")}, std::nullopt, 3),
+            TableColumn(QStringLiteral("Categoria"), {QStringLiteral("Categoria"), QStringLiteral("Categoria_Descricao")},
+                        std::nullopt, 2),
+            TableColumn(QStringLiteral("Preço Venda"), {QStringLiteral("Preco_Venda"), QStringLiteral("Preco")}, 120, 1, true),
+            TableColumn(QStringLiteral("Ativo"), {QStringLiteral("Activo"), QStringLiteral("Ativo")}, 90)};
+}
+
+QString CatalogModule::cell(const Row &row, const TableColumn &column) const
+{
+    // Prices read as every office amount does ("1 234,50"); a text that is not one stays.
+    if (column.numeric) {
+        return OfficeNumber::documentSearchAmount(firstText(row, column.keys));
+    }
+    return catalogListCell(row, column);
+}
+
+void CatalogModule::enter()
+{
+    runOfficeTask(this, context().state, prepareCatalog());
+}
+
+QWidget *CatalogModule::filters(WorkspaceListContent *list)
+{
+    m_panel = new CatalogFilterPanel(context().state, list);
+    connect(m_panel, &CatalogFilterPanel::searchEdited, context().loader, &WorkspaceListLoader::delayedLoad);
+    connect(m_panel, &CatalogFilterPanel::searchRequested, this, [this] { context().reload(); });
+    connect(m_panel, &CatalogFilterPanel::categoryChosen, this, &CatalogModule::chooseCategory);
+    connect(m_panel, &CatalogFilterPanel::categoriesRefreshRequested, this,
+            [this] { runOfficeTask(this, context().state, prepareCatalog()); });
+    connect(m_panel, &CatalogFilterPanel::newRequested, this, &CatalogModule::create);
+    return m_panel;
+}
+
+void CatalogModule::refreshFilters(bool editing)
+{
+    Q_UNUSED(editing);
+    if (m_panel) {
+        m_panel->setVisible(!context().state->hasOpenEditor());
+        m_panel->refresh();
+    }
+}
+
+QCoro::Task<void> CatalogModule::prepareCatalog()
+{
+    QPointer<CatalogModule> self(this);
+    WorkspaceScreenState *state = context().state;
+    if (state->catalog.categories.isEmpty()) {
+        // The list waits for its category: show it loading rather than asking for a filter.
+        state->loading = true;
+        state->notify();
+        co_await loadCatalogCategories();
+        // The user may have left the catalogue while its categories loaded.
+        if (!self || !shown()) {
+            co_return;
+        }
+    }
+    // No category chosen lists the whole catalogue.
+    WorkspaceListLoader *loader = context().loader;
+    co_await loader->load(false);
+}
+
+QCoro::Task<void> CatalogModule::loadCatalogCategories()
+{
+    WorkspaceScreenState *state = context().state;
+    if (state->catalog.loadingCategories) {
+        co_return;
+    }
+    QPointer<CatalogModule> self(this);
+    QuenzorService *service = context().service;
+    const QuenzorSession session = context().session;
+    state->catalog.loadingCategories = true;
+    state->notify();
+    Row fields{{QStringLiteral("Limite"), QStringLiteral("50")}};
+    QList<LookupValue> items;
+    try {
+        const Rows reply = co_await service->execute(session, QStringLiteral("Category.Query"), QString(), 0, std::move(fields));
+        items = OfficeRecordRows::categoryItems(reply);
+    } catch (...) {
+        // No message: the list stays empty and the catalogue waits for a search text.
+        items.clear();
+    }
+    if (!self) {
+        co_return;
+    }
+    state->catalog.categories = std::move(items);
+    state->catalog.loadingCategories = false;
+    state->notify();
+}
+
+void CatalogModule::chooseCategory(const QString &code)
+{
+    context().state->categoryFilter = code;
+    context().reload();
+}
+
+std::optional<OfficeRecordRows::EditorKind> CatalogModule::editorKind() const
+{
+    return EditorKind::catalog;
+}
+
+QWidget *CatalogModule::editor(const OpenRecord &open)
+{
+    QPointer<WorkspaceEditorHost> editors(context().editors);
+    WorkspaceEditorCallbacks calls = editors->callbacks(EditorKind::catalog, open.row, open.isNew);
+    const OfficeModuleContext saving = context();
+    calls.save = [editors, saving](Row values) -> QCoro::Task<void> {
+        if (!editors) {
+            return catalogModuleGone();
+        }
+        const CatalogueSave save = articleSave(values);
+        return saveCatalogueRecord(saving, save, std::move(values));
+    };
+    calls.openAi = [editors] {
+        if (editors && editors->openAi) {
+            editors->run(editors->openAi());
+        }
+    };
+    const WorkspaceExtensions::Editor &factory = workspaceExtensions().catalogEditor;
+    return factory ? factory(open.row, open.isNew, std::move(calls)) : nullptr;
+}
+
+void CatalogModule::activate(Row row)
+{
+    WorkspaceEditorHost *editors = context().editors;
+    editors->run(openCatalog(std::move(row)));
+}
+
+void CatalogModule::create()
+{
+    const QString category = context().state->categoryFilter.trimmed();
+    context().editors->show(EditorKind::catalog,
+                            Row{{QStringLiteral("Activo"), QStringLiteral("1")},
+                                {QStringLiteral("Vendedor"), QStringLiteral("1")},
+                                {QStringLiteral("Servico"), QStringLiteral("0")},
+                                {QStringLiteral("POS"), QStringLiteral("0")},
+                                {QStringLiteral("Categoria"), category}},
+                            true);
+}
+
+QCoro::Task<Row> CatalogModule::save(Row values, bool isNew)
+{
+    Q_UNUSED(isNew); // "Catalog.Save" makes or changes the article of its reference
+    const CatalogueSave save = articleSave(values);
+    co_await saveCatalogueRecord(context(), save, std::move(values));
+    co_return Row();
+}
+
+QCoro::Task<void> CatalogModule::openCatalog(Row row)
+{
+    WorkspaceScreenState *state = context().state;
+    const QString reference =
+        row.firstNonBlank({QStringLiteral("Referencia"), QStringLiteral("Codigo"), QStringLiteral("Artigo")}).trimmed();
+    if (reference.isEmpty()) {
+        state->openCatalog = OpenRecord{row, true};
+        state->notify();
+        co_return;
+    }
+    QPointer<WorkspaceEditorHost> editors(context().editors);
+    QuenzorService *service = context().service;
+    const QuenzorSession session = context().session;
+    Row fields{{QStringLiteral("Referencia"), reference}};
+    std::optional<Row> opened;
+    try {
+        const Rows reply = co_await service->execute(session, QStringLiteral("Catalog.Query"), QString(), 0, std::move(fields));
+        if (!editors) {
+            co_return;
+        }
+        opened = reply.isEmpty() ? row : OfficeRecordRows::overlay(row, reply.constFirst());
+    } catch (const QuenzorException &) {
+        if (!editors) {
+            co_return;
+        }
+        opened = row;
+    }
+    editors->show(EditorKind::catalog, *opened, false);
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "office/shell/office_module.h"
+#include "office/shell/office_record_rows.h"
+#include "platform/app_export.h"
+#include "platform/data/row.h"
+
+#include <QCoroTask>
+#include <QString>
+
+// What a catalogue editor's save sends: an article's or a category's.
+struct APP_EXPORT CatalogueSave
+{
+    OfficeRecordRows::EditorKind kind = OfficeRecordRows::EditorKind::catalog;
+    QString action;
+    QString query;
+    // Every field goes, empty ones included (an emptied field is cleared on the server).
+    bool includeEmpty = false;
+};
+
+// Sends an editor's values under the id of the user's action, then closes that editor and
+// reads the list again.
+APP_EXPORT QCoro::Task<void> saveCatalogueRecord(OfficeModuleContext context, CatalogueSave save, Row values);

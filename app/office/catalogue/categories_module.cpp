@@ -1,0 +1,113 @@
+#include "office/catalogue/categories_module.h"
+
+#include "core/errors/quenzor_exception.h"
+#include "office/catalogue/catalog_list_rules.h"
+#include "office/catalogue/catalogue_save.h"
+#include "office/catalogue/category_filter_panel.h"
+#include "office/shell/workspace_editor_host.h"
+#include "office/shell/workspace_extensions.h"
+#include "office/shell/workspace_list_content.h"
+#include "office/shell/workspace_screen_state.h"
+
+#include <QPointer>
+
+namespace {
+using EditorKind = OfficeRecordRows::EditorKind;
+
+// Empty values stay out: "Sem pai" sends no parent at all.
+CatalogueSave categorySave(const Row &values, bool isNew)
+{
+    const QString query =
+        isNew ? QString() : values.firstNonBlank({QStringLiteral("Categoria"), QStringLiteral("Codigo")}).trimmed();
+    return CatalogueSave{EditorKind::category, QStringLiteral("Category.Save"), query, false};
+}
+
+QCoro::Task<void> categoriesModuleGone()
+{
+    throw QuenzorException(QStringLiteral("O servidor não respondeu."), QStringLiteral("SERVICE_ERROR"));
+    co_return;
+}
+} // namespace
+
+CategoriesModule::CategoriesModule(OfficeModuleContext context)
+    : OfficeModule(std::move(context))
+{
+}
+
+OfficeListRequest CategoriesModule::listRequest() const
+{
+    if (std::optional<OfficeListRequest> refused = OfficeListRequest::wildcardRefused(context().state->searchText)) {
+        return *refused;
+    }
+    return OfficeListRequest();
+}
+
+QList<TableColumn> CategoriesModule::columns() const
+{
+    return {TableColumn(QStringLiteral("Código"), {QStringLiteral("Codigo"), QStringLiteral("Categoria")}, 120),
+            TableColumn(QStringLiteral("Descrição"), {QStringLiteral("Descricao"), QStringLiteral("Nome")}, std::nullopt, 3),
+            TableColumn(QStringLiteral("Pai"), {QStringLiteral("Pai"), QStringLiteral("Categoria_Pai")}, std::nullopt, 2),
+            TableColumn(QStringLiteral("Ordem"), {QStringLiteral("Ordem")}, 80, 1, true),
+            TableColumn(QStringLiteral("Activo"), {QStringLiteral("Activo"), QStringLiteral("Ativo")}, 80)};
+}
+
+QString CategoriesModule::cell(const Row &row, const TableColumn &column) const
+{
+    return catalogListCell(row, column);
+}
+
+QWidget *CategoriesModule::filters(WorkspaceListContent *list)
+{
+    m_panel = new CategoryFilterPanel(list);
+    QObject::connect(m_panel, &CategoryFilterPanel::newRequested, list, [this] { create(); });
+    return m_panel;
+}
+
+void CategoriesModule::refreshFilters(bool editing)
+{
+    Q_UNUSED(editing);
+    if (m_panel) {
+        m_panel->setVisible(!context().state->hasOpenEditor());
+    }
+}
+
+std::optional<OfficeRecordRows::EditorKind> CategoriesModule::editorKind() const
+{
+    return EditorKind::category;
+}
+
+QWidget *CategoriesModule::editor(const OpenRecord &open)
+{
+    QPointer<WorkspaceEditorHost> editors(context().editors);
+    WorkspaceEditorCallbacks calls = editors->callbacks(EditorKind::category, open.row, open.isNew);
+    const OfficeModuleContext saving = context();
+    const bool isNew = open.isNew;
+    calls.save = [editors, saving, isNew](Row values) -> QCoro::Task<void> {
+        if (!editors) {
+            return categoriesModuleGone();
+        }
+        const CatalogueSave save = categorySave(values, isNew);
+        return saveCatalogueRecord(saving, save, std::move(values));
+    };
+    const WorkspaceExtensions::Editor &factory = workspaceExtensions().categoryEditor;
+    return factory ? factory(open.row, open.isNew, std::move(calls)) : nullptr;
+}
+
+void CategoriesModule::activate(Row row)
+{
+    context().editors->show(EditorKind::category, std::move(row), false);
+}
+
+void CategoriesModule::create()
+{
+    context().editors->show(EditorKind::category,
+                            Row{{QStringLiteral("Activo"), QStringLiteral("1")}, {QStringLiteral("POS"), QStringLiteral("0")}},
+                            true);
+}
+
+QCoro::Task<Row> CategoriesModule::save(Row values, bool isNew)
+{
+    const CatalogueSave save = categorySave(values, isNew);
+    co_await saveCatalogueRecord(context(), save, std::move(values));
+    co_return Row();
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "office/shell/office_module.h"
+#include "platform/app_export.h"
+
+#include <QPointer>
+
+class CategoryFilterPanel;
+
+// The category list: every category, asked for without a text.
+class APP_EXPORT CategoriesModule : public OfficeModule
+{
+public:
+    explicit CategoriesModule(OfficeModuleContext context);
+
+    OfficeListRequest listRequest() const override;
+    QList<TableColumn> columns() const override;
+    QString cell(const Row &row, const TableColumn &column) const override;
+    QWidget *filters(WorkspaceListContent *list) override;
+    void refreshFilters(bool editing) override;
+    bool asksForFilter() const override { return false; }
+    std::optional<OfficeRecordRows::EditorKind> editorKind() const override;
+    QWidget *editor(const OpenRecord &open) override;
+    void activate(Row row) override;
+    // A new category, active and not on the point of sale.
+    void create() override;
+    // "Category.Save" of the values given; a new category goes without a query, so that a code
+    // that exists already is refused, not overwritten.
+    QCoro::Task<Row> save(Row values, bool isNew) override;
+
+private:
+    QPointer<CategoryFilterPanel> m_panel;
+};

@@ -1,0 +1,209 @@
+#include "office/documents/document_editing.h"
+
+#include "core/client/quenzor_service.h"
+#include "core/errors/quenzor_exception.h"
+#include "office/documents/document_delete.h"
+#include "office/documents/document_delete_dialog.h"
+#include "office/documents/document_delete_text.h"
+#include "office/documents/document_module_rules.h"
+#include "office/shell/office_module.h"
+#include "office/shell/office_record_rows.h"
+#include "office/shell/workspace_editor_host.h"
+#include "office/shell/workspace_extensions.h"
+#include "office/shell/workspace_list_loader.h"
+#include "office/shell/workspace_screen_state.h"
+#include "platform/ui/snack_bar.h"
+
+#include <QPointer>
+#include <QWidget>
+
+namespace {
+using EditorKind = OfficeRecordRows::EditorKind;
+
+QuenzorException documentEditingGone()
+{
+    return QuenzorException(QStringLiteral("O servidor não respondeu."), QStringLiteral("SERVICE_ERROR"));
+}
+
+QCoro::Task<Rows> documentRowsGone()
+{
+    throw documentEditingGone();
+    co_return Rows();
+}
+
+QCoro::Task<Row> documentRowGone()
+{
+    throw documentEditingGone();
+    co_return Row();
+}
+
+QCoro::Task<void> documentDeleteGone()
+{
+    throw documentEditingGone();
+    co_return;
+}
+} // namespace
+
+DocumentEditing::DocumentEditing(const OfficeModule &module, std::function<void()> chooseCustomer, QObject *parent)
+    : QObject(parent)
+    , m_module(module)
+    , m_chooseCustomer(std::move(chooseCustomer))
+{
+}
+
+QWidget *DocumentEditing::editor(const OpenRecord &open)
+{
+    const OfficeModuleContext &context = m_module.context();
+    WorkspaceEditorCallbacks calls = context.editors->callbacks(EditorKind::document, open.row, open.isNew);
+    QPointer<DocumentEditing> self(this);
+    const bool isNew = open.isNew;
+    calls.saveDocument = [self, isNew](Row values) -> QCoro::Task<Row> {
+        return self ? self->save(std::move(values), isNew) : documentRowGone();
+    };
+    if (!isNew) {
+        const Row row = open.row;
+        calls.remove = [self, row]() -> QCoro::Task<void> { return self ? self->removeOpenDocument(row) : documentDeleteGone(); };
+    }
+    calls.languageCode = context.session.language;
+    calls.supplierSide = context.state && context.state->supplierSide;
+    const WorkspaceExtensions::Editor &factory = workspaceExtensions().documentEditor;
+    return factory ? factory(open.row, open.isNew, std::move(calls)) : nullptr;
+}
+
+QCoro::Task<Row> DocumentEditing::save(Row values, bool isNew)
+{
+    // The workspace's pieces, each alive while its editor host is.
+    const OfficeModuleContext context = m_module.context();
+    const OfficeModule *module = &m_module;
+    QPointer<WorkspaceEditorHost> editors(context.editors);
+    QuenzorService *service = context.service;
+    const QuenzorSession session = context.session;
+    WorkspaceScreenState *state = context.state;
+    QString number = values.firstNonBlank({QStringLiteral("Documento"), QStringLiteral("Numero")}).trimmed();
+    const QString action = isNew ? QStringLiteral("Document.Create") : QStringLiteral("Document.Update");
+    const QString comId = editors->actionId(EditorKind::document, action, number, values);
+    Rows reply;
+    try {
+        reply = co_await service->execute(session, action, number, 0, values, !isNew, comId);
+    } catch (const std::exception &e) {
+        if (editors) {
+            editors->actionFailed(EditorKind::document, action, comId, e);
+        }
+        throw;
+    }
+    // The workspace may have been left meanwhile (sign-out, an ended session): its client,
+    // state and lists are gone with it.
+    if (!editors) {
+        co_return reply.isEmpty() ? values : reply.constFirst();
+    }
+    editors->actionAnswered(EditorKind::document, action, comId);
+    if (const std::optional<QString> given = OfficeRecordRows::savedDocumentNumber(reply)) {
+        number = *given;
+    }
+    const Row saved = reply.isEmpty() ? values : reply.constFirst();
+    if (number.isEmpty()) {
+        if (isNew) {
+            // Without a number the editor would stay "new" and the next save would create the
+            // document a second time.
+            throw QuenzorException(QStringLiteral("O servidor não confirmou a criação do documento. "
+                                                  "Verifique a lista antes de gravar de novo."),
+                                   QStringLiteral("SERVICE_ERROR"));
+        }
+        co_return saved;
+    }
+    // What is known without the read: the values sent under the number the reply gave.
+    Row result = OfficeRecordRows::mergeDocumentHeader(values, saved);
+    result.insert(QStringLiteral("Documento"), number);
+    bool read = true;
+    try {
+        const Rows header = co_await service->query(session, QStringLiteral("Document.Read"), number);
+        if (!header.isEmpty()) {
+            result = OfficeRecordRows::mergeDocumentHeader(values, header.constFirst());
+        }
+    } catch (const QuenzorException &) {
+        // Saved all the same: the editor becomes the saved document's, so the next "Gravar"
+        // updates it instead of creating it again.
+        read = false;
+    }
+    if (!editors) {
+        co_return result;
+    }
+    state->openDocument = OpenRecord{result, false};
+    if (isNew && module->shown()) {
+        // The list the clerk returns to shows the new document, whatever type it was made as.
+        DocumentFilters &filters = state->documents;
+        if (!DocumentModuleRules::documentRowMatchesType(result, filters.typeFilter)) {
+            filters.typeFilter = DocumentModuleRules::all();
+        }
+    }
+    state->notify();
+    if (!read) {
+        SnackBar::show(context.workspace, QStringLiteral("Documento gravado. Não foi possível lê-lo de novo: "
+                                                         "os valores mostrados são os que enviou."));
+    }
+    WorkspaceListLoader *loader = context.loader;
+    co_await loader->load(false);
+    co_return result;
+}
+
+QCoro::Task<void> DocumentEditing::deleteDocument(Row row)
+{
+    const OfficeModuleContext context = m_module.context();
+    WorkspaceScreenState *state = context.state;
+    if (state->documents.deleting) {
+        co_return;
+    }
+    QPointer<WorkspaceEditorHost> self(context.editors);
+    const std::function<void()> chooseCustomer = m_chooseCustomer;
+    const QString number = quenzorDocumentId(row);
+    state->documents.deleting = number;
+    state->notify();
+
+    DocumentExecute plainExecute = [self](QString action, QString query, Row fields) -> QCoro::Task<Rows> {
+        if (!self) {
+            return documentRowsGone();
+        }
+        return self->execute(EditorKind::entity, std::move(action), std::move(query), std::move(fields));
+    };
+    DocumentDeleteDialog::DeleteOperation operation = [row, plainExecute]() { return deleteQuenzorDocument(row, plainExecute); };
+    QWidget *workspace = context.workspace;
+    const QString language = context.session.language;
+    // The question names the document as the clerk knows it ("FT A/12"), not by its internal id.
+    const QString shownName = row.value(QStringLiteral("Numero_Visivel")).trimmed();
+    const QString named = shownName.isEmpty() ? number : shownName;
+    const bool deleted = co_await DocumentDeleteDialog::ask(workspace, named, language, std::move(operation));
+
+    std::exception_ptr loadFailure;
+    if (deleted && self) {
+        const Row open = state->openDocument ? state->openDocument->row : Row();
+        if (quenzorDocumentId(open) == number) {
+            state->openDocument.reset();
+        }
+        if (chooseCustomer) {
+            chooseCustomer();
+        }
+        state->notify();
+        try {
+            co_await context.loader->load(false);
+        } catch (...) {
+            loadFailure = std::current_exception();
+        }
+        if (self) {
+            SnackBar::show(workspace, documentDeleteText(QStringLiteral("success"), language));
+        }
+    }
+    if (self) {
+        state->documents.deleting.reset();
+        state->notify();
+    }
+    if (loadFailure) {
+        std::rethrow_exception(loadFailure);
+    }
+}
+
+QCoro::Task<void> DocumentEditing::removeOpenDocument(Row fallback)
+{
+    const WorkspaceScreenState *state = m_module.context().state;
+    const Row row = state->openDocument ? state->openDocument->row : fallback;
+    co_await deleteDocument(row);
+}

@@ -1,0 +1,3 @@
+#include "office/shell/office_list_table.h"
+
+OfficeListTable::~OfficeListTable() = default;
