@@ -3,6 +3,7 @@
 // shows is painted, so ten times the lines stays far below ten times the time.
 #include "bench_rows.h"
 #include "bench_table.h"
+#include "listed_office_module.h"
 #include "office/finance/account/account_actions_delegate.h"
 #include "office/finance/account/current_account_grid.h"
 #include "office/finance/account/current_account_rows.h"
@@ -43,7 +44,8 @@ Rows accountBenchRows(int count)
 
 struct AccountBenchGrid
 {
-    ModuleRowModel model{WorkspaceModules::currentAccount, CurrentAccountGrid::columns()};
+    ListedOfficeModule account{WorkspaceModules::currentAccount};
+    ModuleRowModel model{*account, CurrentAccountGrid::columns()};
     CurrentAccountGrid grid{[this](const QModelIndex &index) {
         AccountActionCell cell;
         cell.row = model.recordAt(index.row());

@@ -3,8 +3,10 @@
 // absolute times.
 #include "bench_rows.h"
 #include "bench_table.h"
+#include "listed_office_module.h"
 #include "office/shell/module_row_model.h"
 #include "office/shell/module_row_sort_model.h"
+#include "office/shell/workspace_modules.h"
 
 #include <benchmark/benchmark.h>
 
@@ -45,7 +47,8 @@ Rows documentRows(int count)
 
 struct Table
 {
-    ModuleRowModel model{2};
+    ListedOfficeModule documents{WorkspaceModules::documents};
+    ModuleRowModel model{*documents};
     ModuleRowSortModel sorted;
     QTableView view;
 
