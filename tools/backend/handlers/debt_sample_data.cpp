@@ -2,6 +2,7 @@
 
 #include "handler_context.h"
 #include "office_document_rows.h"
+#include "office_document_totals.h"
 
 #include <QList>
 #include <QSqlQuery>
@@ -35,7 +36,7 @@ void seed(QSqlDatabase &db, const QDate &day)
                 const QString type = QString::fromLatin1(d.type);
                 const bool credit = type == u"NC";
                 const bool system = type == u"SI";
-                const qint64 tax = system ? 0 : d.net * 23 / 100;
+                const qint64 tax = system ? 0 : OfficeDocumentTotals::roundedQuotient(__int128(d.net) * 23, 100);
                 const qint64 total = d.net + tax;
                 const QDate issued = day.addDays(-d.daysBefore - (entity == u"C0004" ? 1 : 0));
                 const QString series = system ? QStringLiteral("S") : QStringLiteral("E");

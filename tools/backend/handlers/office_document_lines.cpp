@@ -96,20 +96,21 @@ QStringList schema()
 
 void seed(QSqlDatabase &db, const QDate &createdOn)
 {
-    // Each claimed line carries an equal share of the document's net amount and tax at 23 %;
-    // the last line takes what the division leaves, so the lines add up to the stored totals.
+    // Each claimed line carries an equal share of the document's net amount, the last one what
+    // the division leaves, and its VAT at 23 % on that net, rounded to the cent as any line's.
     // The point of sale's documents keep their lines with their tickets.
     // Worked out into a table of its own first: the line-count triggers change the documents
     // while the lines go in.
     runSql(db,
            QStringLiteral(
                "CREATE TEMP TABLE seeded_lines AS WITH RECURSIVE k(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM k WHERE n < 5), "
-               "d AS (SELECT id, line_count AS c, total_cents - tax_cents AS net, tax_cents AS tax "
+               "d AS (SELECT id, line_count AS c, total_cents - tax_cents AS net "
                "FROM office_documents WHERE pos_document IS NULL AND line_count > 0 AND NOT EXISTS "
                "(SELECT 1 FROM office_document_lines l WHERE l.document = office_documents.id)), "
                "s AS (SELECT d.id, k.n, CASE WHEN k.n = d.c THEN d.net - (d.net / d.c) * (d.c - 1) ELSE d.net / d.c END "
-               "AS base, CASE WHEN k.n = d.c THEN d.tax - (d.tax / d.c) * (d.c - 1) ELSE d.tax / d.c END AS tax "
-               "FROM d JOIN k ON k.n <= d.c) SELECT * FROM s"));
+               "AS base FROM d JOIN k ON k.n <= d.c) "
+               "SELECT id, n, base, CASE WHEN base < 0 THEN -((-base * 23 + 50) / 100) ELSE (base * 23 + 50) / 100 END "
+               "AS tax FROM s"));
     runSql(db,
            QStringLiteral(
                "INSERT INTO office_document_lines (document, line_no, reference, description, quantity, unit, price, "

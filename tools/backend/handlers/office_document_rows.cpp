@@ -14,11 +14,16 @@ namespace OfficeDocumentRows {
 
 namespace {
 // Cents as "12.50", computed exactly in SQL.
+QString moneyExpression(const QString &expression, const QString &name)
+{
+    return QStringLiteral("CASE WHEN %1 < 0 THEN '-' ELSE '' END || (abs(%1) / 100) || '.' || "
+                          "substr('0' || (abs(%1) % 100), -2) AS %2")
+        .arg(expression, name);
+}
+
 QString moneyColumn(const QString &column, const QString &name)
 {
-    return QStringLiteral("CASE WHEN d.%1 < 0 THEN '-' ELSE '' END || (abs(d.%1) / 100) || '.' || "
-                          "substr('0' || (abs(d.%1) % 100), -2) AS %2")
-        .arg(column, name);
+    return moneyExpression(QStringLiteral("d.") + column, name);
 }
 
 // LIKE pattern holding `text` literally.
@@ -171,7 +176,7 @@ void insertSample(QSqlQuery &insert, const QString &company, const QString &enti
                   const SampleDocument &d, const QDate &createdOn)
 {
     const QDate issued = createdOn.addDays(-d.daysBefore);
-    const qint64 tax = d.net * 23 / 100;
+    const qint64 tax = OfficeDocumentTotals::roundedQuotient(__int128(d.net) * 23, 100);
     const qint64 total = d.net + tax;
     const bool credit = d.type == u"NC";
     const bool owes = d.closed && !d.annulled && !d.settled && !credit && !d.internal && !d.system;
@@ -317,10 +322,10 @@ void seedDocuments(QSqlDatabase &db, const QDate &createdOn)
                    "CASE type WHEN 0 THEN 'Fatura' WHEN 1 THEN 'Fatura-recibo' WHEN 2 THEN 'Nota de crédito' "
                    "ELSE 'Fatura simplificada' END, 'E', "
                    "CASE type WHEN 0 THEN ? WHEN 1 THEN ? WHEN 2 THEN ? ELSE ? END + i / 4 + 1, 'C0007', ?, '1', 'EUR', "
-                   "issued, date(issued, '+30 days'), net * 23 / 100, net + net * 23 / 100, "
-                   "CASE WHEN type = 2 THEN 0 ELSE net + net * 23 / 100 END, "
-                   "CASE WHEN type = 2 THEN net + net * 23 / 100 ELSE 0 END, "
-                   "CASE WHEN i % 8 = 0 THEN net + net * 23 / 100 ELSE 0 END, 1, 0, '', 0, 0, "
+                   "issued, date(issued, '+30 days'), (net * 23 + 50) / 100, net + (net * 23 + 50) / 100, "
+                   "CASE WHEN type = 2 THEN 0 ELSE net + (net * 23 + 50) / 100 END, "
+                   "CASE WHEN type = 2 THEN net + (net * 23 + 50) / 100 ELSE 0 END, "
+                   "CASE WHEN i % 8 = 0 THEN net + (net * 23 + 50) / 100 ELSE 0 END, 1, 0, '', 0, 0, "
                    "CASE WHEN i % 8 = 0 THEN 0 ELSE 1 END, 1 + i % 5, "
                    "issued || ' 09:' || substr('0' || (i % 60), -2) || ':00' FROM d ORDER BY i"),
                {createdOn.toString(Qt::ISODate), company, numbers.value(QStringLiteral("CFTE")),

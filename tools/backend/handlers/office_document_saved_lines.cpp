@@ -7,6 +7,8 @@
 #include <QRegularExpression>
 #include <QSqlQuery>
 
+#include <tuple>
+
 namespace OfficeDocumentSavedLines {
 
 namespace {
@@ -60,6 +62,18 @@ __int128 tenTo(int power)
         out *= 10;
     }
     return out;
+}
+
+// A line's net to the cent, and its VAT on that rounded net, as the document's VAT is worked out.
+std::pair<qint64, qint64> lineCents(const Decimal &quantity, const Decimal &price, const Decimal &discount,
+                                    const Decimal &rate)
+{
+    const __int128 kept = tenTo(2 + discount.scale) - discount.units;
+    const __int128 base = quantity.units * price.units * kept;
+    const __int128 baseScale = tenTo(quantity.scale + price.scale + discount.scale + 2);
+    const qint64 baseCents = OfficeDocumentTotals::roundedQuotient(base * 100, baseScale);
+    const qint64 taxCents = OfficeDocumentTotals::roundedQuotient(__int128(baseCents) * rate.units, 100 * tenTo(rate.scale));
+    return {baseCents, taxCents};
 }
 
 
@@ -173,12 +187,7 @@ SavedLine readLine(const HandlerContext &context, const LineSource &source)
     line.price = plainText(price);
     line.discount = plainText(discount);
     line.rate = plainText(rate);
-    // cents = quantity × price × (100 − discount) / 100, and the tax on that unrounded base.
-    const __int128 kept = tenTo(2 + discount.scale) - discount.units;
-    const __int128 base = quantity.units * price.units * kept;
-    const __int128 baseScale = tenTo(quantity.scale + price.scale + discount.scale + 2);
-    line.baseCents = OfficeDocumentTotals::roundedQuotient(base * 100, baseScale);
-    line.taxCents = OfficeDocumentTotals::roundedQuotient(base * rate.units, baseScale * tenTo(rate.scale));
+    std::tie(line.baseCents, line.taxCents) = lineCents(quantity, price, discount, rate);
     return line;
 }
 } // namespace
@@ -258,12 +267,9 @@ void applyDiscount(const HandlerContext &context, qint64 id, const QString &perc
         const Decimal quantity = readDecimal(line[1].second, kQuantityDigits.whole, kQuantityDigits.decimals).value_or(Decimal{});
         const Decimal price = readDecimal(line[2].second, kPriceDigits.whole, kPriceDigits.decimals).value_or(Decimal{});
         const Decimal rate = readDecimal(line[3].second, kRateDigits.whole, kRateDigits.decimals).value_or(Decimal{});
-        const __int128 kept = tenTo(2 + discount->scale) - discount->units;
-        const __int128 base = quantity.units * price.units * kept;
-        const __int128 baseScale = tenTo(quantity.scale + price.scale + discount->scale + 2);
+        const auto [baseCents, taxCents] = lineCents(quantity, price, *discount, rate);
         context.exec(QStringLiteral("UPDATE office_document_lines SET discount = ?, base_cents = ?, tax_cents = ? WHERE id = ?"),
-                     {plainText(*discount), OfficeDocumentTotals::roundedQuotient(base * 100, baseScale),
-                      OfficeDocumentTotals::roundedQuotient(base * rate.units, baseScale * tenTo(rate.scale)), line[0].second.toLongLong()});
+                     {plainText(*discount), baseCents, taxCents, line[0].second.toLongLong()});
     }
     refreshTotals(context, id);
 }
@@ -298,11 +304,7 @@ SavedLine make(const QString &reference, const QString &description, const QStri
     line.price = plainText(p);
     line.discount = plainText(d);
     line.rate = plainText(rate);
-    const __int128 kept = tenTo(2 + d.scale) - d.units;
-    const __int128 base = q.units * p.units * kept;
-    const __int128 baseScale = tenTo(q.scale + p.scale + d.scale + 2);
-    line.baseCents = OfficeDocumentTotals::roundedQuotient(base * 100, baseScale);
-    line.taxCents = OfficeDocumentTotals::roundedQuotient(base * rate.units, baseScale * tenTo(rate.scale));
+    std::tie(line.baseCents, line.taxCents) = lineCents(q, p, d, rate);
     return line;
 }
 

@@ -1,6 +1,7 @@
 #include "office_document_sections.h"
 
 #include "handler_context.h"
+#include "office_document_totals.h"
 
 #include <QSqlQuery>
 #include <QVariant>
@@ -24,12 +25,17 @@ QString sectionAmount(qint64 units, int places)
         + QStringLiteral("%1").arg(part, places, 10, QLatin1Char('0'));
 }
 
-// A rate as the back end writes it: "23", "6.5".
-QString sectionRate(const QString &stored)
+// A rate in hundredths of a percent as the back end writes it: "23", "6.5".
+QString sectionRate(qint64 hundredths)
 {
-    bool ok = false;
-    const double rate = stored.toDouble(&ok);
-    return ok ? QString::number(rate, 'g', 10) : stored;
+    QString text = sectionAmount(hundredths, 2);
+    while (text.endsWith(QLatin1Char('0'))) {
+        text.chop(1);
+    }
+    if (text.endsWith(QLatin1Char('.'))) {
+        text.chop(1);
+    }
+    return text;
 }
 } // namespace
 
@@ -76,26 +82,23 @@ void seed(QSqlDatabase &db)
 QList<Fields> taxes(const HandlerContext &context, qint64 number)
 {
     QList<Fields> rows;
-    const QList<Fields> rates = context.rows(
-        QStringLiteral("SELECT l.vat_rate, SUM(l.base_cents), SUM(l.tax_cents) FROM office_document_lines l "
-                       "JOIN office_documents d ON d.id = l.document WHERE d.company = ? AND d.id = ? "
-                       "GROUP BY CAST(l.vat_rate AS REAL) ORDER BY CAST(l.vat_rate AS REAL) DESC"),
-        {context.company(), number});
-    qint64 net = 0;
-    for (const Fields &rate : rates) {
-        const QString shown = sectionRate(rate.value(0).second);
-        const qint64 base = rate.value(1).second.toLongLong();
-        const qint64 tax = rate.value(2).second.toLongLong();
-        net += base;
+    // The rates as the header works them out: each base after the general discounts, its VAT
+    // rounded once, so the tab and the document's totals carry one figure.
+    const OfficeDocumentTotals::Totals totals = OfficeDocumentTotals::ofDocument(context, number);
+    for (auto rate = totals.rates.crbegin(); rate != totals.rates.crend(); ++rate) {
+        const QString shown = sectionRate(rate->rateHundredths);
+        // base × rate in ten-thousandths of the currency, before rounding to the cent
+        const qint64 exact = OfficeDocumentTotals::roundedQuotient(__int128(rate->baseCents) * rate->rateHundredths, 100);
         rows.append({{sectionKey("Impostos"), QStringLiteral("IVA")},
                      {sectionKey("Descricao"), QStringLiteral("IVA %1%").arg(shown)},
-                     {sectionKey("Incidencia"), sectionAmount(base, 2)},
+                     {sectionKey("Incidencia"), sectionAmount(rate->baseCents, 2)},
                      {sectionKey("Taxa"), shown},
                      {sectionKey("Lei"), QString()},
-                     {sectionKey("Valor"), sectionAmount(tax * 100, 4)},
-                     {sectionKey("Valor_Arredondado"), sectionAmount(tax, 2)},
+                     {sectionKey("Valor"), sectionAmount(exact, 4)},
+                     {sectionKey("Valor_Arredondado"), sectionAmount(rate->taxCents, 2)},
                      {sectionKey("Interno"), QStringLiteral("0")}});
     }
+    const qint64 net = totals.netCents;
     const QList<Fields> others = context.rows(
         QStringLiteral("SELECT t.description, t.rate_basis_points, t.law, t.internal FROM office_document_taxes t "
                        "JOIN office_documents d ON d.id = t.document WHERE d.company = ? AND d.id = ? ORDER BY t.id"),
