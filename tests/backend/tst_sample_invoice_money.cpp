@@ -282,7 +282,11 @@ private Q_SLOTS:
                          QStringLiteral("1"));
             }
         }
-        QCOMPARE(desk.listRow(customer, number).field(QStringLiteral("Valor_Total")), rowAmount(total));
+        const SoapNode listed = desk.listRow(customer, number);
+        QCOMPARE(listed.field(QStringLiteral("Valor_Total")), rowAmount(total));
+        // The list's "Débito" ("Crédito" for a credit note) is the editor's: the amount before tax.
+        QCOMPARE(listed.field(type == u"NC" ? QStringLiteral("Credito") : QStringLiteral("Debito")), rowAmount(net));
+        QCOMPARE(listed.field(type == u"NC" ? QStringLiteral("Debito") : QStringLiteral("Credito")), rowAmount(0));
         if (cancel) {
             const SoapNode cancelled =
                 desk.act(QStringLiteral("Document.Cancel"), number, {{QStringLiteral("Motivo"), QStringLiteral("Engano")}});

@@ -330,22 +330,33 @@ private Q_SLOTS:
         QCOMPARE(st().addresses.first().label, QStringLiteral("Nova"));
     }
 
-    void aDueDateOfTodayIsOverdueAndTheCardsFollowTheWidth()
+    // Late means owed and due before today, as on the home page: not a document due today,
+    // nor a credit note however old.
+    void onlyWhatIsOwedBeforeTodayIsOverdueAndTheCardsFollowTheWidth()
     {
         const qint64 noon = QDateTime(QDate(2024, 5, 31), QTime(12, 0)).toMSecsSinceEpoch() * 1000;
         Clock::setForTesting([noon] { return noon; });
         openView();
-        searchScripted({QStringLiteral("Documento=1|Valor_Divida=10|Data_Vencimento=2024-05-31"),
-                        QStringLiteral("Documento=2|Valor_Divida=20|Data_Vencimento=2024-06-01"),
-                        QStringLiteral("Documento=3|Valor_Divida=5|Valor_Total=nada|Data_Vencimento=2024-07-01")});
-        const QModelIndex today = view()->gridModel()->index(0, DebtGridModel::dueColumn);
-        QVERIFY(today.data(Qt::ForegroundRole).isValid());
-        QVERIFY(!view()->gridModel()->index(1, DebtGridModel::dueColumn).data(Qt::ForegroundRole).isValid());
+        searchScripted({QStringLiteral("Documento=1|Valor_Divida=10|Data_Vencimento=2024-05-30"),
+                        QStringLiteral("Documento=2|Valor_Divida=20|Data_Vencimento=2024-05-31"),
+                        QStringLiteral("Documento=3|Valor_Divida=5|Valor_Total=nada|Data_Vencimento=2024-07-01"),
+                        QStringLiteral("Documento=4|Valor_Divida=-15,19|Data_Vencimento=2024-04-01")});
+        QCOMPARE(view()->gridModel()->rowCount(), 4);
+        for (int row = 0; row < 4; ++row) {
+            const QString document = view()->gridModel()->recordAt(row).value(QStringLiteral("Documento"));
+            const QModelIndex due = view()->gridModel()->index(row, DebtGridModel::dueColumn);
+            QVERIFY2(due.data(Qt::ForegroundRole).isValid() == (document == u"1"), qPrintable(document));
+        }
         QCOMPARE(view()->cards()->valueText(2), QStringLiteral("10,00"));
-        QCOMPARE(view()->cards()->valueText(1), QStringLiteral("35,00"));
+        QCOMPARE(view()->cards()->valueText(1), QStringLiteral("19,81"));
         // An unreadable document value is shown as received and sums to nothing.
         QCOMPARE(view()->cards()->valueText(0), QStringLiteral("—"));
-        QCOMPARE(view()->gridModel()->index(2, DebtGridModel::valueColumn).data().toString(), QStringLiteral("nada"));
+        for (int row = 0; row < 4; ++row) {
+            if (view()->gridModel()->recordAt(row).value(QStringLiteral("Documento")) == u"3") {
+                QCOMPARE(view()->gridModel()->index(row, DebtGridModel::valueColumn).data().toString(),
+                         QStringLiteral("nada"));
+            }
+        }
 
         DebtReceiptCards alone(&st());
         alone.show();

@@ -233,8 +233,13 @@ QString selectColumns()
                           "d.currency AS Moeda, d.issued_on AS Data, d.due_on AS Data_Vencimento, ")
         + moneyColumn(QStringLiteral("total_cents"), QStringLiteral("Valor_Total")) + QStringLiteral(", ")
         + moneyColumn(QStringLiteral("tax_cents"), QStringLiteral("Imposto")) + QStringLiteral(", ")
-        + moneyColumn(QStringLiteral("debit_cents"), QStringLiteral("Debito")) + QStringLiteral(", ")
-        + moneyColumn(QStringLiteral("credit_cents"), QStringLiteral("Credito")) + QStringLiteral(", ")
+        // Debit and credit before tax, as the editor's "Débito" and "Crédito": beside "Imposto" they make "Total".
+        + moneyExpression(QStringLiteral("(CASE WHEN d.debit_cents <> 0 THEN d.total_cents - d.tax_cents ELSE 0 END)"),
+                          QStringLiteral("Debito"))
+        + QStringLiteral(", ")
+        + moneyExpression(QStringLiteral("(CASE WHEN d.credit_cents <> 0 THEN d.total_cents - d.tax_cents ELSE 0 END)"),
+                          QStringLiteral("Credito"))
+        + QStringLiteral(", ")
         + moneyColumn(QStringLiteral("debt_cents"), QStringLiteral("Valor_Divida"))
         + QStringLiteral(", d.closed AS Fechado, d.annulled AS Anulado, d.reason AS Motivo, d.internal AS Interno, "
                          "d.system AS Sistema, d.settled AS Abatido, d.line_count AS Total_Linhas, "

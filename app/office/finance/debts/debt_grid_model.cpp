@@ -65,15 +65,17 @@ DebtGridModel::DebtGridModel(const DebtReceiptState *state, QObject *parent)
 bool DebtGridModel::overdue(const Row &row)
 {
     const QString due = row.value(QStringLiteral("Data_Vencimento")).trimmed();
-    QDateTime when = QDateTime::fromString(due, Qt::ISODate);
-    if (!when.isValid()) {
-        const QDate day = QDate::fromString(due.left(10), Qt::ISODate);
-        if (!day.isValid() || due.size() != 10) {
-            return false;
-        }
-        when = day.startOfDay();
+    const QDate day = QDate::fromString(due.left(10), Qt::ISODate);
+    if (!day.isValid() || (due.size() != 10 && !QDateTime::fromString(due, Qt::ISODate).isValid())
+        || day >= Clock::now().date()) {
+        return false;
     }
-    return when < Clock::now();
+    // Only what is still owed can be late: a credit or a settled row is not.
+    try {
+        return OfficeNumber::debtCents(row.value(QStringLiteral("Valor_Divida"))) > 0;
+    } catch (...) {
+        return false;
+    }
 }
 
 void DebtGridModel::reload()
