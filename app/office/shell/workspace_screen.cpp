@@ -274,7 +274,9 @@ void WorkspaceScreen::showModule(int module)
 
 QCoro::Task<void> WorkspaceScreen::load(bool more)
 {
-    if (WorkspaceEmbeddedView *view = m_view) {
+    // A module loads as it is entered, before its content replaces the one on screen: a view
+    // still shown then belongs to the module being left and is not reloaded in its place.
+    if (WorkspaceEmbeddedView *view = m_view; view && m_contentModule == m_state->selectedModule) {
         co_await view->reload();
         co_return;
     }

@@ -1,14 +1,18 @@
+#include "controls/indicator_card.h"
 #include "core/client/quenzor_service.h"
 #include "core/errors/quenzor_error_text.h"
 #include "core/texts/pos_locale_controller.h"
+#include "office/finance/search/document_search_panel.h"
 #include "office/home/home_chart_panel.h"
 #include "office/home/home_dashboard.h"
 #include "office/shell/company_workspace.h"
 #include "office/shell/module_row_model.h"
+#include "office/shell/workspace_extensions.h"
 #include "office/shell/workspace_list_content.h"
 #include "office/shell/workspace_modules.h"
 #include "office/shell/workspace_screen.h"
 #include "office/shell/workspace_screen_state.h"
+#include "office_registration.h"
 #include "platform/seams.h"
 #include "platform/ui/dialog_room.h"
 #include "platform/ui/navigator.h"
@@ -28,6 +32,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
@@ -157,6 +162,55 @@ private Q_SLOTS:
         for (HomeChartPanel *chart : dashboard->charts()) {
             QCOMPARE(chart->points().size(), 12);
         }
+        QVERIFY(content()->shownMessage().isEmpty());
+    }
+
+    // The home page reads its own figures whenever it is entered, whatever was shown before it.
+    void theHomePageLoadsItsOwnFiguresWhenEntered_data()
+    {
+        QTest::addColumn<QList<int>>("path");
+        QTest::newRow("document search, then e Fatura") << QList<int>{WorkspaceModules::documentSearch, fiscalModuleIndex()};
+        QTest::newRow("repairs") << QList<int>{WorkspaceModules::kivoFirst + 1};
+    }
+
+    void theHomePageLoadsItsOwnFiguresWhenEntered()
+    {
+        QFETCH(QList<int>, path);
+        const WorkspaceExtensions saved = workspaceExtensions();
+        const auto restore = qScopeGuard([saved] { workspaceExtensions() = saved; });
+        registerWorkspaceExtensions();
+        for (int module : path) {
+            ws()->select(module);
+            QTRY_COMPARE(state()->selectedModule, module);
+            if (module == WorkspaceModules::documentSearch) {
+                auto *panel = content()->findChild<DocumentSearchPanel *>();
+                QVERIFY(panel);
+                Q_EMIT panel->searchRequested();
+                QTRY_VERIFY(!state()->loading && !state()->rows.isEmpty());
+            }
+        }
+        const int reads = m_fx->sent(QStringLiteral("Home.Read"));
+        ws()->select(WorkspaceModules::home);
+        QTRY_COMPARE(m_fx->sent(QStringLiteral("Home.Read")), reads + 1);
+        QTRY_VERIFY(!state()->loading);
+        auto *dashboard = content()->findChild<HomeDashboard *>();
+        QVERIFY(dashboard);
+        SoapRequest request;
+        const HandlerContext context(request, m_fx->backend.useSampleBackend().database(),
+                                     SessionInfo{{}, QStringLiteral("demo"), QStringLiteral("x"), {}});
+        QStringList expected;
+        for (const Fields &row : HomeFigures::rows(context)) {
+            if (!row.contains({QStringLiteral("Tipo"), QStringLiteral("Grafico")})) {
+                expected << std::find_if(row.cbegin(), row.cend(), [](const auto &field) {
+                                return field.first == u"Descricao";
+                            })->second.toUpper();
+            }
+        }
+        QStringList shown;
+        for (const IndicatorCard *card : dashboard->cards()) {
+            shown << card->caption();
+        }
+        QCOMPARE(shown, expected);
         QVERIFY(content()->shownMessage().isEmpty());
     }
 
