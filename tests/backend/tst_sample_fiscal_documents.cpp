@@ -26,6 +26,17 @@ FiscalFieldList fiscalPeriod(const QString &entity, int fromDaysAgo = 4, int toD
             {QStringLiteral("Inicio"), today.addDays(-fromDaysAgo).toString(Qt::ISODate)},
             {QStringLiteral("Fim"), today.addDays(-toDaysAgo).toString(Qt::ISODate)}};
 }
+// The till's documents among the rows: issued in last year's series "2025".
+QList<SoapNode> tillRows(const QList<SoapNode> &rows)
+{
+    QList<SoapNode> out;
+    for (const SoapNode &row : rows) {
+        if (row.field(QStringLiteral("Numero_Documento")).contains(QStringLiteral(" 2025/"))) {
+            out.append(row);
+        }
+    }
+    return out;
+}
 } // namespace
 
 class TestSampleFiscalDocuments : public QObject
@@ -45,7 +56,7 @@ private Q_SLOTS:
 
     void theSixIssuedDocumentsCarryTheirSubmissionState()
     {
-        const QList<SoapNode> rows = fiscalRows(*m_office, QStringLiteral("Fiscal.Query"), fiscalPeriod(QStringLiteral("0")));
+        const QList<SoapNode> rows = tillRows(fiscalRows(*m_office, QStringLiteral("Fiscal.Query"), fiscalPeriod(QStringLiteral("0"))));
         QCOMPARE(rows.size(), 6);
         QStringList states;
         for (const SoapNode &row : rows) {
@@ -65,8 +76,8 @@ private Q_SLOTS:
         QCOMPARE(states.count(QStringLiteral("Pendente")), 1);
 
         // Outside the period, or of a customer without fiscal documents, nothing is listed.
-        QCOMPARE(fiscalRows(*m_office, QStringLiteral("Fiscal.Query"), fiscalPeriod(QStringLiteral("0"), 2, 0)).size(), 0);
-        QCOMPARE(fiscalRows(*m_office, QStringLiteral("Fiscal.Query"), fiscalPeriod(QStringLiteral("C0004"))).size(), 0);
+        QCOMPARE(tillRows(fiscalRows(*m_office, QStringLiteral("Fiscal.Query"), fiscalPeriod(QStringLiteral("0"), 2, 0))).size(), 0);
+        QCOMPARE(tillRows(fiscalRows(*m_office, QStringLiteral("Fiscal.Query"), fiscalPeriod(QStringLiteral("C0004")))).size(), 0);
         const QList<SoapNode> refused = fiscalRows(*m_office, 
             QStringLiteral("Fiscal.Query"),
             {{QStringLiteral("Entidade"), QStringLiteral("0")}, {QStringLiteral("Inicio"), QStringLiteral("ontem")},
@@ -76,7 +87,8 @@ private Q_SLOTS:
 
     void everyIssuedDocumentNamesItsCustomerCodesRepeating()
     {
-        const QList<SoapNode> rows = fiscalRows(*m_office, QStringLiteral("Fiscal.Entity.Query"));
+        // The till's documents come first, one row each.
+        const QList<SoapNode> rows = fiscalRows(*m_office, QStringLiteral("Fiscal.Entity.Query")).mid(0, 6);
         QCOMPARE(rows.size(), 6);
         int finalConsumer = 0;
         for (const SoapNode &row : rows) {
@@ -88,14 +100,14 @@ private Q_SLOTS:
 
     void markedDocumentsShowTheMailAndThePrintDescriptorNamesTheServer()
     {
-        const QList<SoapNode> listed = fiscalRows(*m_office, QStringLiteral("Fiscal.Query"), fiscalPeriod(QStringLiteral("0")));
+        const QList<SoapNode> listed = tillRows(fiscalRows(*m_office, QStringLiteral("Fiscal.Query"), fiscalPeriod(QStringLiteral("0"))));
         QCOMPARE(listed.size(), 6);
         const QString second = listed.at(1).field(QStringLiteral("Documento"));
         const QString fifth = listed.at(4).field(QStringLiteral("Documento"));
         const FiscalFieldList chosen{{QStringLiteral("Documentos"), fifth + QLatin1Char(',') + second}};
         QCOMPARE(fiscalRows(*m_office, QStringLiteral("Fiscal.Email.Select"), chosen).value(0).field(QStringLiteral("Success")),
                  QStringLiteral("1"));
-        const QList<SoapNode> after = fiscalRows(*m_office, QStringLiteral("Fiscal.Query"), fiscalPeriod(QStringLiteral("0")));
+        const QList<SoapNode> after = tillRows(fiscalRows(*m_office, QStringLiteral("Fiscal.Query"), fiscalPeriod(QStringLiteral("0"))));
         QStringList marked;
         for (const SoapNode &row : after) {
             if (row.field(QStringLiteral("Email")) == u"1") {
@@ -122,7 +134,7 @@ private Q_SLOTS:
     // The summary prints exactly the ticked documents, in the order they were sent, and no other.
     void printedSummaryHoldsExactlyTheTickedDocuments()
     {
-        const QList<SoapNode> listed = fiscalRows(*m_office, QStringLiteral("Fiscal.Query"), fiscalPeriod(QStringLiteral("0")));
+        const QList<SoapNode> listed = tillRows(fiscalRows(*m_office, QStringLiteral("Fiscal.Query"), fiscalPeriod(QStringLiteral("0"))));
         QCOMPARE(listed.size(), 6);
         const QStringList ticked{listed.at(3).field(QStringLiteral("Documento")), listed.at(0).field(QStringLiteral("Documento"))};
         QCOMPARE(fiscalRows(*m_office, QStringLiteral("Fiscal.Print.Prepare"),
@@ -147,6 +159,76 @@ private Q_SLOTS:
         }
         QCOMPARE(printed.size(), 2);
         QVERIFY(at(listed.at(3)) >= 0 && at(listed.at(0)) > at(listed.at(3)));
+    }
+    // An invoice issued in the office carries an ATCUD once it is closed, and is listed, marked
+    // and printed like a till's document; its draft is not.
+    void officeDocumentsWithAnAtcudAreListed()
+    {
+        const auto create = [this] {
+            return m_office->rows(QStringLiteral("Document.Create"), QString(),
+                                  {{QStringLiteral("Tipo_Documento"), QStringLiteral("FT")},
+                                   {QStringLiteral("Serie"), QStringLiteral("A")},
+                                   {QStringLiteral("Entidade"), QStringLiteral("C0003")},
+                                   {QStringLiteral("Data"), QDate::currentDate().toString(Qt::ISODate)},
+                                   {QStringLiteral("Total_Linhas"), QStringLiteral("1")},
+                                   {QStringLiteral("Referencia_1"), QStringLiteral("ART1")},
+                                   {QStringLiteral("Descricao_1"), QStringLiteral("Artigo")},
+                                   {QStringLiteral("Quantidade_1"), QStringLiteral("1")},
+                                   {QStringLiteral("Preco_1"), QStringLiteral("10")},
+                                   {QStringLiteral("IVA_1"), QStringLiteral("NOR")}})
+                .value(0)
+                .field(QStringLiteral("Documento"));
+        };
+        const QString closed = create();
+        const QString draft = create();
+        QVERIFY(!closed.isEmpty() && !draft.isEmpty());
+        QCOMPARE(m_office->rows(QStringLiteral("Document.Close"), closed, {{QStringLiteral("Documento"), closed}})
+                     .value(0)
+                     .field(QStringLiteral("Fechado")),
+                 QStringLiteral("1"));
+        const QString number = m_office->scalar(QStringLiteral("SELECT number FROM office_documents WHERE id = %1").arg(closed));
+        const QString code = m_office->scalar(
+            QStringLiteral("SELECT validation_code FROM series WHERE company = 'x' AND document_type = 'FT' AND series = 'A'"));
+        QVERIFY(!code.isEmpty());
+
+        const auto find = [](const QList<SoapNode> &rows, const QString &document) {
+            for (const SoapNode &row : rows) {
+                if (row.field(QStringLiteral("Documento")) == document) {
+                    return row;
+                }
+            }
+            return SoapNode{};
+        };
+        const QList<SoapNode> listed = fiscalRows(*m_office, QStringLiteral("Fiscal.Query"), fiscalPeriod(QStringLiteral("C0003"), 0, 0));
+        const SoapNode row = find(listed, closed);
+        QCOMPARE(row.field(QStringLiteral("Numero_Documento")), QStringLiteral("FT A/%1").arg(number));
+        QCOMPARE(row.field(QStringLiteral("Nfe")), QStringLiteral("%1-%2").arg(code, number));
+        QCOMPARE(row.field(QStringLiteral("Descricao")), QStringLiteral("Pendente"));
+        QCOMPARE(row.field(QStringLiteral("Email")), QStringLiteral("0"));
+        QVERIFY(find(listed, draft).field(QStringLiteral("Documento")).isEmpty());
+        // Another customer's period does not name it.
+        QVERIFY(find(fiscalRows(*m_office, QStringLiteral("Fiscal.Query"), fiscalPeriod(QStringLiteral("C0004"), 0, 0)), closed)
+                    .field(QStringLiteral("Documento"))
+                    .isEmpty());
+        QVERIFY(SampleOfficeClient::hasRow(fiscalRows(*m_office, QStringLiteral("Fiscal.Entity.Query")),
+                                           QStringLiteral("Entidade"), QStringLiteral("C0003")));
+
+        QCOMPARE(fiscalRows(*m_office, QStringLiteral("Fiscal.Email.Select"), {{QStringLiteral("Documentos"), closed}})
+                     .value(0)
+                     .field(QStringLiteral("Success")),
+                 QStringLiteral("1"));
+        QCOMPARE(find(fiscalRows(*m_office, QStringLiteral("Fiscal.Query"), fiscalPeriod(QStringLiteral("C0003"), 0, 0)), closed)
+                     .field(QStringLiteral("Email")),
+                 QStringLiteral("1"));
+        // The draft carries no ATCUD: it is no fiscal document.
+        QCOMPARE(fiscalRows(*m_office, QStringLiteral("Fiscal.Email.Select"), {{QStringLiteral("Documentos"), draft}})
+                     .value(0)
+                     .field(QStringLiteral("Erro")),
+                 QStringLiteral("1"));
+        QCOMPARE(fiscalRows(*m_office, QStringLiteral("Fiscal.Print.Prepare"), {{QStringLiteral("Documentos"), closed}}).size(), 1);
+        QCOMPARE(m_office->scalar(QStringLiteral("SELECT documents FROM fiscal_print_selections WHERE session = '%1'")
+                                      .arg(m_office->session())),
+                 closed);
     }
 };
 

@@ -1,5 +1,6 @@
 // Electronic fiscal documents: the documents the point of sale issued (each also an office
-// document, whose internal number the print path knows), with the state of their submission
+// document, whose internal number the print path knows) and the office's own documents that
+// carry an ATCUD, with the state of their submission
 // to the tax authority, the customers they name, the e-mail mark and the summary descriptor.
 #include "handler_areas.h"
 #include "handler_context.h"
@@ -9,6 +10,8 @@
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QSqlQuery>
+
+#include <optional>
 
 // File-local, named so that a unity build can join this file with the other areas.
 namespace FiscalActions {
@@ -59,14 +62,27 @@ QString fiscalDate(const HandlerContext &context, const QString &name)
     return text;
 }
 
+// The office's own documents that carry an ATCUD: closed and numbered in a series with a
+// validation code. A till's document is listed by its own row.
+QString officeFiscalFrom()
+{
+    return QStringLiteral("FROM office_documents o JOIN series r ON r.company = o.company "
+                          "AND r.document_type = o.document_type AND r.series = o.series "
+                          "LEFT JOIN office_fiscal_states s ON s.company = o.company AND s.document = o.id "
+                          "WHERE o.company = ? AND o.side = 'C' AND o.pos_document IS NULL AND o.closed = 1 "
+                          "AND o.number > 0 AND r.validation_code <> ''");
+}
+
 // One row per issued document's customer, in issue order: codes repeat, "0" (the final
-// consumer) included.
+// consumer) included; then each customer of an office document that carries an ATCUD.
 SoapReply entities(HandlerContext &context)
 {
     return SoapReply::jqRows(context.rows(
-        QStringLiteral("SELECT o.entity AS Entidade, o.entity_name AS Nome FROM documents p "
-                       "JOIN office_documents o ON o.pos_document = p.id WHERE p.company = ? ORDER BY p.id"),
-        {context.company()}));
+        QStringLiteral("SELECT Entidade, Nome FROM (SELECT o.entity AS Entidade, o.entity_name AS Nome, 0 AS part, "
+                       "p.id AS position FROM documents p JOIN office_documents o ON o.pos_document = p.id "
+                       "WHERE p.company = ? UNION ALL SELECT o.entity, MIN(o.entity_name), 1, MIN(o.id) ")
+            + officeFiscalFrom() + QStringLiteral(" GROUP BY o.entity) ORDER BY part, position"),
+        {context.company(), context.company()}));
 }
 
 // The documents issued from "Inicio" to "Fim" (days), of one customer unless "Entidade" is
@@ -76,43 +92,69 @@ SoapReply query(HandlerContext &context)
     const QString start = fiscalDate(context, QStringLiteral("Inicio"));
     const QString end = fiscalDate(context, QStringLiteral("Fim"));
     QString where = QStringLiteral("p.company = ? AND substr(p.issued_at, 1, 10) BETWEEN ? AND ?");
+    QString officeWhere = QStringLiteral(" AND o.issued_on BETWEEN ? AND ?");
     QVariantList values{context.company(), start, end};
+    QVariantList officeValues{context.company(), start, end};
     const QString entity = context.field(QStringLiteral("Entidade")).trimmed();
     if (!entity.isEmpty() && entity != u"0" && entity != u"%") {
         where += QStringLiteral(" AND o.entity = ?");
+        officeWhere += QStringLiteral(" AND o.entity = ?");
         values << entity;
+        officeValues << entity;
     }
     return SoapReply::jqRows(context.rows(
-        QStringLiteral("SELECT o.id AS Documento, p.document_type || ' ' || p.series || '/' || p.number "
+        QStringLiteral("SELECT Documento, Numero_Documento, Nome, Descricao, Data_Registo, Data_Envio, Erro, Erro_, Email, "
+                       "Nfe FROM (SELECT o.id AS Documento, p.document_type || ' ' || p.series || '/' || p.number "
                        "AS Numero_Documento, o.entity_name AS Nome, COALESCE(s.state, 'Pendente') AS Descricao, "
                        "COALESCE(s.registered_at, p.issued_at) AS Data_Registo, COALESCE(s.sent_at, '') AS Data_Envio, "
                        "CASE WHEN s.error = 1 THEN '1' ELSE '0' END AS Erro, COALESCE(s.error_text, '') AS Erro_, "
-                       "CASE WHEN s.email = 1 THEN '1' ELSE '0' END AS Email, p.atcud AS Nfe FROM documents p "
-                       "JOIN office_documents o ON o.pos_document = p.id "
+                       "CASE WHEN s.email = 1 THEN '1' ELSE '0' END AS Email, p.atcud AS Nfe, p.issued_at AS issued "
+                       "FROM documents p JOIN office_documents o ON o.pos_document = p.id "
                        "LEFT JOIN fiscal_states s ON s.company = p.company AND s.document = p.id WHERE ")
-            + where + QStringLiteral(" ORDER BY p.issued_at, p.id"),
-        values));
+            + where
+            + QStringLiteral(" UNION ALL SELECT o.id, o.document_type || ' ' || o.series || '/' || o.number, o.entity_name, "
+                             "COALESCE(s.state, 'Pendente'), COALESCE(s.registered_at, o.changed_at), "
+                             "COALESCE(s.sent_at, ''), CASE WHEN s.error = 1 THEN '1' ELSE '0' END, "
+                             "COALESCE(s.error_text, ''), CASE WHEN s.email = 1 THEN '1' ELSE '0' END, "
+                             "r.validation_code || '-' || o.number, o.issued_on || ' ' || substr(o.changed_at, 12) ")
+            + officeFiscalFrom() + officeWhere + QStringLiteral(") ORDER BY issued, Documento"),
+        values + officeValues));
 }
 
-// The pos documents behind "Documentos" (office numbers joined by ","); every one must be a
-// fiscal document of the company.
-QList<qint64> chosenDocuments(const HandlerContext &context)
+// One chosen fiscal document: its office number and, for a till's document, its own.
+struct ChosenFiscal
+{
+    qint64 office = 0;
+    std::optional<qint64> pos;
+};
+
+// The documents behind "Documentos" (office numbers joined by ","); every one must be a
+// fiscal document of the company: a till's, or an office one that carries an ATCUD.
+QList<ChosenFiscal> chosenDocuments(const HandlerContext &context)
 {
     static const QRegularExpression whole(QStringLiteral("^[1-9][0-9]{0,17}$"));
-    QList<qint64> chosen;
+    QList<ChosenFiscal> chosen;
     for (const QString &part : context.field(QStringLiteral("Documentos")).split(QLatin1Char(','))) {
         const QString number = part.trimmed();
         if (!whole.match(number).hasMatch()) {
             throw HandlerError(QStringLiteral("Erro_Documentos"), QStringLiteral("Indique os documentos."));
         }
+        const qint64 office = number.toLongLong();
         const QVariant pos = context.scalar(QStringLiteral("SELECT o.pos_document FROM office_documents o JOIN documents p "
                                                            "ON p.id = o.pos_document WHERE o.company = ? AND o.id = ?"),
-                                            {context.company(), number.toLongLong()});
-        if (!pos.isValid() || pos.isNull()) {
+                                            {context.company(), office});
+        if (pos.isValid() && !pos.isNull()) {
+            chosen.append({office, pos.toLongLong()});
+            continue;
+        }
+        const QVariant own = context.scalar(QStringLiteral("SELECT o.id ") + officeFiscalFrom()
+                                                + QStringLiteral(" AND o.id = ?"),
+                                            {context.company(), office});
+        if (!own.isValid()) {
             throw HandlerError(QStringLiteral("Erro_Documentos"),
                                QStringLiteral("O documento %1 não é um documento fiscal.").arg(number));
         }
-        chosen.append(pos.toLongLong());
+        chosen.append({office, std::nullopt});
     }
     return chosen;
 }
@@ -120,14 +162,23 @@ QList<qint64> chosenDocuments(const HandlerContext &context)
 // Marks the documents for e-mail (a document never stated is pending until then).
 SoapReply emailSelect(HandlerContext &context)
 {
-    const QList<qint64> chosen = chosenDocuments(context);
-    for (qint64 pos : chosen) {
-        context.exec(QStringLiteral("INSERT OR IGNORE INTO fiscal_states (company, document, state, registered_at, "
-                                    "sent_at, error, error_text, email) SELECT company, id, 'Pendente', issued_at, '', "
-                                    "0, '', 0 FROM documents WHERE id = ?"),
-                     {pos});
-        context.exec(QStringLiteral("UPDATE fiscal_states SET email = 1 WHERE company = ? AND document = ?"),
-                     {context.company(), pos});
+    const QList<ChosenFiscal> chosen = chosenDocuments(context);
+    for (const ChosenFiscal &document : chosen) {
+        if (document.pos) {
+            context.exec(QStringLiteral("INSERT OR IGNORE INTO fiscal_states (company, document, state, registered_at, "
+                                        "sent_at, error, error_text, email) SELECT company, id, 'Pendente', issued_at, '', "
+                                        "0, '', 0 FROM documents WHERE id = ?"),
+                         {*document.pos});
+            context.exec(QStringLiteral("UPDATE fiscal_states SET email = 1 WHERE company = ? AND document = ?"),
+                         {context.company(), *document.pos});
+            continue;
+        }
+        context.exec(QStringLiteral("INSERT OR IGNORE INTO office_fiscal_states (company, document, state, registered_at, "
+                                    "sent_at, error, error_text, email) SELECT company, id, 'Pendente', changed_at, '', "
+                                    "0, '', 0 FROM office_documents WHERE id = ?"),
+                     {document.office});
+        context.exec(QStringLiteral("UPDATE office_fiscal_states SET email = 1 WHERE company = ? AND document = ?"),
+                     {context.company(), document.office});
     }
     return SoapReply::jqRows({{{QStringLiteral("Success"), QStringLiteral("1")},
                                {QStringLiteral("Marcados"), QString::number(chosen.size())}}});
@@ -138,11 +189,8 @@ SoapReply emailSelect(HandlerContext &context)
 SoapReply printPrepare(HandlerContext &context)
 {
     QStringList chosen;
-    for (const qint64 pos : chosenDocuments(context)) {
-        const QString office = context
-                                   .scalar(QStringLiteral("SELECT id FROM office_documents WHERE company = ? AND pos_document = ?"),
-                                           {context.company(), pos})
-                                   .toString();
+    for (const ChosenFiscal &document : chosenDocuments(context)) {
+        const QString office = QString::number(document.office);
         if (!chosen.contains(office)) {
             chosen.append(office);
         }
@@ -179,4 +227,12 @@ void registerFiscalHandlers(HandlerRegistry &registry)
                                            "documents TEXT NOT NULL)")},
                            {}});
     registry.add(jq, QStringLiteral("Fiscal.Print.Prepare"), {}, Kind::Read, printPrepare);
+    // The office's own documents with an ATCUD keep their submission state beside the till's.
+    registry.addMigration(
+        {QStringLiteral("fiscal-documents-003-office-states"),
+         {QStringLiteral("CREATE TABLE office_fiscal_states (company TEXT NOT NULL, document INTEGER NOT NULL "
+                         "REFERENCES office_documents(id) ON DELETE CASCADE, state TEXT NOT NULL, "
+                         "registered_at TEXT NOT NULL, sent_at TEXT NOT NULL, error INTEGER NOT NULL, "
+                         "error_text TEXT NOT NULL, email INTEGER NOT NULL, PRIMARY KEY (company, document))")},
+         {}});
 }
