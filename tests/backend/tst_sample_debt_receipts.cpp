@@ -107,6 +107,21 @@ private Q_SLOTS:
         QVERIFY(!instalments.at(0).field(QStringLiteral("Data_Protesto")).isEmpty());
     }
 
+    // The customer picker of "Dívida / Recibo" offers customers only: a supplier owes no receipt.
+    void theCustomerPickerLeavesTheSuppliersOut()
+    {
+        const QList<SoapNode> rows = debtRows(*m_office, QStringLiteral("DebtReceipt.Entity.Query"), {});
+        QVERIFY(debtRowOf(rows, QStringLiteral("Entidade"), QStringLiteral("C0002")));
+        QVERIFY(debtRowOf(rows, QStringLiteral("Entidade"), QStringLiteral("C0004")));
+        const QString suppliers = m_office->scalar(QStringLiteral(
+            "SELECT group_concat(code) FROM entities WHERE company = 'x' AND json_extract(record, '$.Tipo_Entidade') = 'S'"));
+        QVERIFY(suppliers.contains(QStringLiteral("F0002")));
+        for (const QString &supplier : suppliers.split(QLatin1Char(','))) {
+            QVERIFY2(!debtRowOf(rows, QStringLiteral("Entidade"), supplier), qPrintable(supplier));
+        }
+        QVERIFY(!debtRowOf(rows, QStringLiteral("Entidade"), QStringLiteral("0")));
+    }
+
     void aSavedClassIsEchoedAndReadBackAndASystemDocumentKeepsItsOwn()
     {
         const DebtFieldList search = debtSearch(QStringLiteral("C0004"), QStringLiteral("documentos"));

@@ -194,6 +194,18 @@ QList<LookupValue> documentEntityItems(const Rows &reply, const QString &chosenC
     return items;
 }
 
+Rows entitiesOfSide(const Rows &reply, bool supplierSide)
+{
+    const QString other = supplierSide ? QStringLiteral("C") : QStringLiteral("S");
+    Rows out;
+    for (const Row &row : reply) {
+        if (row.value(QStringLiteral("Tipo_Entidade")).trimmed().compare(other, Qt::CaseInsensitive) != 0) {
+            out.append(row);
+        }
+    }
+    return out;
+}
+
 std::pair<QString, QString> pickedEntity(const Row &row)
 {
     const QString code = row.contains(QStringLiteral("Codigo")) ? row.value(QStringLiteral("Codigo"))

@@ -47,6 +47,9 @@ APP_EXPORT QList<LookupValue> documentEntityItems(const Rows &reply, const QStri
 
 // Code and name of a row returned by the entity picker; a present but blank "Codigo" counts.
 APP_EXPORT std::pair<QString, QString> pickedEntity(const Row &row);
+// The entities a new document of the side may name: no supplier on a customer's document, no
+// customer on a supplier's. A row that says no type, or both, is kept.
+APP_EXPORT Rows entitiesOfSide(const Rows &reply, bool supplierSide);
 
 // The customer's payment days: the first of its day fields that reads as a whole number of 0
 // or more (the part before a decimal comma or point); 0 when none does.

@@ -427,9 +427,11 @@ QCoro::Task<Rows> DocumentsModule::searchNewDocumentEntities(QString text)
     }
     QuenzorService *service = m_service;
     const QuenzorSession session = m_session;
+    const bool supplierSide = context().supplierSide;
     const QString action = QStringLiteral("Entity.Query");
     Row fields{{QStringLiteral("Limite"), QStringLiteral("50")}};
-    co_return co_await service->execute(session, action, trimmed, 0, std::move(fields));
+    const Rows reply = co_await service->execute(session, action, trimmed, 0, std::move(fields));
+    co_return DocumentModuleRules::entitiesOfSide(reply, supplierSide);
 }
 
 QCoro::Task<Row> DocumentsModule::documentEntityDetails(QString code)

@@ -123,6 +123,30 @@ private Q_SLOTS:
         QCOMPARE(DocumentModuleRules::documentTypeDescription(dmrRow(row), dmrTypes), description);
     }
 
+    // A new customer's document never names a supplier, nor a supplier's document a customer;
+    // a row without a type, or of both kinds, stays on either side.
+    void theNewDocumentPickerOffersTheEntitiesOfItsSide_data()
+    {
+        QTest::addColumn<bool>("supplierSide");
+        QTest::addColumn<QStringList>("kept");
+        QTest::newRow("customer's document") << false << QStringList{"C0301", "A0001", "X0001", "c0302"};
+        QTest::newRow("supplier's document") << true << QStringList{"F0002", "A0001", "X0001", "f0003"};
+    }
+
+    void theNewDocumentPickerOffersTheEntitiesOfItsSide()
+    {
+        QFETCH(bool, supplierSide);
+        QFETCH(QStringList, kept);
+        const Rows reply{dmrRow({"Entidade", "C0301", "Tipo_Entidade", "C"}), dmrRow({"Entidade", "F0002", "Tipo_Entidade", "S"}),
+                         dmrRow({"Entidade", "A0001", "Tipo_Entidade", "A"}), dmrRow({"Entidade", "X0001"}),
+                         dmrRow({"Entidade", "c0302", "Tipo_Entidade", " c "}), dmrRow({"Entidade", "f0003", "Tipo_Entidade", "s"})};
+        QStringList shown;
+        for (const Row &row : DocumentModuleRules::entitiesOfSide(reply, supplierSide)) {
+            shown << row.value(QStringLiteral("Entidade"));
+        }
+        QCOMPARE(shown, kept);
+    }
+
     void theListKeepsTheChosenTypesRowsWithTheirDescription()
     {
         const Rows reply{dmrRow({"Documento", "1", "Tipo_Documento", "fatura", "Total", "99"}),

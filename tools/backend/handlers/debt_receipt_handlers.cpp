@@ -66,13 +66,16 @@ QString requiredDate(const HandlerContext &context, const QString &name)
     return text;
 }
 
-// The company's customers, the anonymous one left out.
+// The company's customers, the anonymous one and the suppliers left out: receipts are a
+// customer's.
 SoapReply debtEntities(HandlerContext &context)
 {
-    return SoapReply::jqRows(context.rows(QStringLiteral("SELECT code AS Entidade, name AS Nome, tax_id AS Contribuinte "
-                                                         "FROM entities WHERE company = ? AND code <> '0' "
-                                                         "ORDER BY name, code"),
-                                          {context.company()}));
+    return SoapReply::jqRows(context.rows(
+        QStringLiteral("SELECT code AS Entidade, name AS Nome, tax_id AS Contribuinte FROM entities WHERE company = ? "
+                       "AND code <> '0' AND CASE WHEN json_valid(record) THEN "
+                       "upper(trim(COALESCE(json_extract(record, '$.Tipo_Entidade'), ''))) ELSE '' END <> 'S' "
+                       "ORDER BY name, code"),
+        {context.company()}));
 }
 
 QString centsColumn(const QString &expression, const QString &name)
