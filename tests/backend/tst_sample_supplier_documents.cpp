@@ -5,6 +5,7 @@
 #include "fake_backend.h"
 #include "sample_office_client.h"
 
+#include <QSqlQuery>
 #include <QTest>
 
 class TestSampleSupplierDocuments : public QObject
@@ -68,10 +69,11 @@ private Q_SLOTS:
         const SampleFieldList f0002{{QStringLiteral("Entidade"), QStringLiteral("F0002")}};
         const int before = office.all(QStringLiteral("Supplier.Document.Query"), {}, f0002).size();
         const QString highest = office.scalar(QStringLiteral(
-            "SELECT MAX(number) FROM office_documents WHERE company = 'x' AND side = 'F' AND document_type = 'FT' AND series = 'F'"));
+            "SELECT MAX(number) FROM office_documents WHERE company = 'x' AND side = 'F' AND document_type = 'FT' AND series = 'A'"));
         const QString salesNext =
             office.scalar(QStringLiteral("SELECT next_number FROM series WHERE company = 'x' AND document_type = 'FT' AND series = 'A'"));
-        // The sales series the new-document form offers is not the purchase's numbering.
+        // The purchase is stored in the series the form offers, numbered among the purchases: the
+        // sales series' own numbering is left alone.
         const QString fields = SampleOfficeClient::fieldsXml({{QStringLiteral("Entidade"), QStringLiteral("F0002")},
                                                               {QStringLiteral("Tipo_Documento"), QStringLiteral("FT")},
                                                               {QStringLiteral("Serie"), QStringLiteral("A")}});
@@ -82,7 +84,7 @@ private Q_SLOTS:
         QCOMPARE(created.first().field(QStringLiteral("Erro")), QStringLiteral("0"));
         const QString number = created.first().field(QStringLiteral("Documento"));
         QCOMPARE(created.first().field(QStringLiteral("Numero_Visivel")),
-                 QStringLiteral("FT F/%1").arg(highest.toInt() + 1));
+                 QStringLiteral("FT A/%1").arg(highest.toInt() + 1));
         // The same request again is the same document.
         const QList<SoapNode> repeated =
             replyRows(office.send(QStringLiteral("JQ"), QStringLiteral("Supplier.Document.Create"), {}, fields, 0, comId));
@@ -128,7 +130,7 @@ private Q_SLOTS:
                  QStringLiteral("1"));
         const QString again =
             office.rows(cancel, number, motivo(QStringLiteral("Outra vez"))).value(0).field(QStringLiteral("Erro_Texto"));
-        QVERIFY2(again.contains(QStringLiteral("FT F/")) && again.contains(QStringLiteral("já está anulado")), qPrintable(again));
+        QVERIFY2(again.contains(QStringLiteral("FT A/")) && again.contains(QStringLiteral("já está anulado")), qPrintable(again));
 
         // Each workspace cancels only its own side's documents.
         const QString sale = office.scalar(QStringLiteral(
@@ -144,6 +146,77 @@ private Q_SLOTS:
                     .value(0)
                     .field(QStringLiteral("Erro_Texto"))
                     .contains(QStringLiteral("não existe")));
+    }
+    // A purchase is stored in a series the editor offers for its type, and read back under
+    // that series' name: the sales series of an invoice or credit note, the purchases' own
+    // series of a receipt note. A series not offered is refused; no purchase prints an ATCUD.
+    void aPurchaseIsStoredInAnOfferedSeries_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("stored"); // empty: refused
+        QTest::newRow("invoice, series chosen") << "FT" << "E" << "E";
+        QTest::newRow("invoice, no series chosen") << "FT" << "" << "A";
+        QTest::newRow("credit note") << "NC" << "A" << "A";
+        QTest::newRow("receipt note") << "GR" << "" << "F";
+        QTest::newRow("invoice in the purchases' series") << "FT" << "F" << "";
+        QTest::newRow("unknown series") << "FT" << "Z" << "";
+    }
+
+    void aPurchaseIsStoredInAnOfferedSeries()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, chosen);
+        QFETCH(QString, stored);
+        SampleOfficeClient office(m_file.fresh());
+        const QList<SoapNode> offered = office.rows(QStringLiteral("Lookup.DocumentSeries"), type);
+        const QString fields = SampleOfficeClient::fieldsXml({{QStringLiteral("Entidade"), QStringLiteral("F0002")},
+                                                              {QStringLiteral("Tipo_Documento"), type},
+                                                              {QStringLiteral("Serie"), chosen}});
+        const SoapNode created = replyRows(office.send(QStringLiteral("JQ"), QStringLiteral("Supplier.Document.Create"), {},
+                                                       fields, 0, office.freshComId()))
+                                     .value(0);
+        const QString number = created.field(QStringLiteral("Documento"));
+        if (stored.isEmpty()) {
+            QVERIFY2(created.field(QStringLiteral("Erro_Texto")).contains(QStringLiteral("não existe")),
+                     qPrintable(created.field(QStringLiteral("Erro_Texto"))));
+            QVERIFY(!SampleOfficeClient::hasRow(offered, QStringLiteral("Serie"), chosen));
+            return;
+        }
+        QVERIFY2(!number.isEmpty(), qPrintable(created.field(QStringLiteral("Erro_Texto"))));
+        QCOMPARE(office.rows(QStringLiteral("Supplier.Document.Read"), number).value(0).field(QStringLiteral("Serie")), stored);
+        const SoapNode *named = nullptr;
+        for (const SoapNode &row : offered) {
+            named = row.field(QStringLiteral("Serie")) == stored ? &row : named;
+        }
+        QVERIFY2(named, qPrintable(stored));
+        QVERIFY(!named->field(QStringLiteral("Descricao")).trimmed().isEmpty());
+        office.rows(QStringLiteral("Supplier.Document.Close"), number, {{QStringLiteral("Documento"), number}});
+        SoapRequest request;
+        request.method = "GET";
+        request.path = "/print?s=" + office.session().toUtf8() + "&e=x&d=" + number.toUtf8();
+        const SoapReply page = office.backend().handle(request);
+        QCOMPARE(page.status, 200);
+        QVERIFY(!page.body.contains("ATCUD"));
+    }
+
+    // Every stored purchase is in a series its type offers.
+    void storedPurchasesAreInOfferedSeries()
+    {
+        SampleOfficeClient office(m_file.fresh());
+        QSqlQuery query(office.backend().database());
+        QVERIFY(query.exec(QStringLiteral("SELECT DISTINCT document_type, series FROM office_documents WHERE company = 'x' "
+                                          "AND side = 'F'")));
+        int pairs = 0;
+        while (query.next()) {
+            ++pairs;
+            const QString type = query.value(0).toString();
+            const QString series = query.value(1).toString();
+            QVERIFY2(SampleOfficeClient::hasRow(office.rows(QStringLiteral("Lookup.DocumentSeries"), type),
+                                                QStringLiteral("Serie"), series),
+                     qPrintable(type + QLatin1Char(' ') + series));
+        }
+        QVERIFY(pairs >= 3);
     }
 };
 

@@ -3,6 +3,7 @@
 #include "handler_areas.h"
 #include "handler_context.h"
 #include "handler_registry.h"
+#include "office_document_rows.h"
 #include "soap_reply.h"
 
 #include <QSqlDatabase>
@@ -24,17 +25,24 @@ void seedPaymentSeries(QSqlDatabase &db)
 }
 
 // The active series of the document type named by Query, each with its description; one
-// switched off in the administration is offered nowhere.
+// switched off in the administration is offered nowhere. A type only suppliers issue has the
+// purchases' own series, where such a document is stored.
 SoapReply documentSeries(HandlerContext &context)
 {
-    return SoapReply::jqRows(
-        context.rows(QStringLiteral("SELECT series AS Serie, document_type AS Tipo_Documento, "
-                                    "CASE series WHEN 'A' THEN 'Série principal' WHEN 'B' THEN 'Série do balcão' "
-                                    "WHEN 'E' THEN 'Série do escritório' WHEN 'S' THEN 'Saldos iniciais' "
-                                    "ELSE 'Série ' || series END AS Descricao FROM series "
-                                    "WHERE company = ? AND document_type = upper(trim(?)) AND active = 1 "
-                                    "AND document_type NOT IN ('TL', 'VM') ORDER BY series"),
-                     {context.company(), context.field(QStringLiteral("Query"))}));
+    const QString type = context.field(QStringLiteral("Query")).trimmed().toUpper();
+    QList<Fields> rows = context.rows(QStringLiteral("SELECT series AS Serie, document_type AS Tipo_Documento, "
+                                                     "CASE series WHEN 'A' THEN 'Série principal' WHEN 'B' THEN 'Série do balcão' "
+                                                     "WHEN 'E' THEN 'Série do escritório' WHEN 'S' THEN 'Saldos iniciais' "
+                                                     "ELSE 'Série ' || series END AS Descricao FROM series "
+                                                     "WHERE company = ? AND document_type = ? AND active = 1 "
+                                                     "AND document_type NOT IN ('TL', 'VM') ORDER BY series"),
+                                      {context.company(), type});
+    if (rows.isEmpty() && OfficeDocumentRows::purchaseOnlyType(type)) {
+        rows.append({{QStringLiteral("Serie"), QString::fromLatin1(OfficeDocumentRows::kPurchaseSeries)},
+                     {QStringLiteral("Tipo_Documento"), type},
+                     {QStringLiteral("Descricao"), QStringLiteral("Série de compras")}});
+    }
+    return SoapReply::jqRows(rows);
 }
 
 SoapReply warehouses(HandlerContext &context)

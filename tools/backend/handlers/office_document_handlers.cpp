@@ -194,16 +194,25 @@ SoapReply documentCreate(HandlerContext &context)
     if (type.isEmpty()) {
         throw HandlerError(QStringLiteral("Erro_Documento"), QStringLiteral("Indique o tipo de documento."));
     }
-    // A supplier's document is a purchase: numbered in the supplier series, never in the sales series.
+    // A supplier's document is a purchase: stored in the series the editor offered for its type
+    // (or the purchases' own series of a type only suppliers issue) and numbered among the
+    // purchases, so a sales series never gets a gap from it.
     const bool purchase = context.request().action.startsWith(QLatin1String("Supplier."));
     const QString chosenSeries = sent(context, {QStringLiteral("Serie")}).value_or(QString());
-    const QString series = purchase ? QStringLiteral("F") : chosenSeries.isEmpty() ? QStringLiteral("A") : chosenSeries;
-    const QVariant next = purchase
+    const QString series = !chosenSeries.isEmpty() ? chosenSeries
+        : purchase ? OfficeDocumentRows::purchaseSeries(context, type)
+                   : QStringLiteral("A");
+    const bool offered = context
+                             .scalar(QStringLiteral("SELECT 1 FROM series WHERE company = ? AND document_type = ? AND series = ?"),
+                                     {context.company(), type, series})
+                             .isValid()
+        || (purchase && series == OfficeDocumentRows::purchaseSeries(context, type));
+    const QVariant next = !offered ? QVariant()
+        : purchase
         ? context.scalar(QStringLiteral("SELECT COALESCE(MAX(number), 0) + 1 FROM office_documents WHERE company = ? "
                                         "AND side = 'F' AND document_type = ? AND series = ?"),
                          {context.company(), type, series})
-        : context.scalar(QStringLiteral("SELECT 0 FROM series WHERE company = ? AND document_type = ? AND series = ?"),
-                         {context.company(), type, series});
+        : QVariant(qint64(0));
     if (!next.isValid()) {
         throw HandlerError(QStringLiteral("Erro_Serie"),
                            QStringLiteral("A série %1 não existe para o tipo de documento %2.").arg(series, type));

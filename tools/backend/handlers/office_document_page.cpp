@@ -179,7 +179,7 @@ Page page(const HandlerContext &context, const QString &company, const QString &
     const Record d = firstRow(context,
                               QStringLiteral("SELECT id, description, document_type, series, number, entity, entity_name, "
                                              "currency, issued_on, due_on, tax_cents, total_cents, debt_cents, closed, "
-                                             "annulled, reason, pos_document FROM office_documents "
+                                             "annulled, reason, pos_document, side FROM office_documents "
                                              "WHERE company = ? AND id = ?"),
                               {company, number});
     if (d.isEmpty()) {
@@ -219,7 +219,8 @@ Page page(const HandlerContext &context, const QString &company, const QString &
                 true});
     out.append({QStringLiteral("Data: %1   Vencimento: %2")
                     .arg(d.value(QStringLiteral("issued_on")), d.value(QStringLiteral("due_on")))});
-    const bool fiscal = !atcud.isEmpty() && d.value(QStringLiteral("closed")) == u"1";
+    // A purchase is the supplier's document: it carries no code of the company's series.
+    const bool fiscal = !atcud.isEmpty() && d.value(QStringLiteral("closed")) == u"1" && d.value(QStringLiteral("side")) != u"F";
     const QString fullAtcud = QStringLiteral("%1-%2").arg(atcud, d.value(QStringLiteral("number")));
     if (fiscal) {
         out.append({QStringLiteral("ATCUD: %1").arg(fullAtcud)});

@@ -164,7 +164,7 @@ QList<SampleDocument> supplierDocuments()
     for (int m = 0; m < 24; ++m) {
         SampleDocument d = invoice(QStringLiteral("F0001"), m * 30 + 3, 20000 + m * 1234);
         d.side = QStringLiteral("F");
-        d.series = QStringLiteral("F");
+        d.series = QStringLiteral("A");
         d.settled = m > 1;
         out.append(d);
     }
@@ -484,12 +484,17 @@ void seedSupplierPurchases(QSqlDatabase &db, const QDate &createdOn)
         QSqlQuery insert(db);
         insert.prepare(sampleInsertSql());
         QHash<QString, int> numbers;
+        // Invoices and credit notes in the sales series the editor offers for them, receipt notes
+        // in the purchases' own series.
+        const auto seriesOf = [](const QString &type) {
+            return purchaseOnlyType(type) ? QString::fromLatin1(kPurchaseSeries) : QStringLiteral("A");
+        };
         for (const char *type : {"FT", "NC", "GR"}) {
             const QString code = QString::fromLatin1(type);
             QSqlQuery highest = runSql(db,
                                        QStringLiteral("SELECT COALESCE(MAX(number), 0) FROM office_documents WHERE company = ? "
-                                                      "AND side = 'F' AND document_type = ? AND series = 'F'"),
-                                       {company, code});
+                                                      "AND side = 'F' AND document_type = ? AND series = ?"),
+                                       {company, code, seriesOf(code)});
             numbers.insert(code, highest.next() ? highest.value(0).toInt() : 0);
         }
         for (int s = 0; s < 3; ++s) {
@@ -521,10 +526,28 @@ void seedSupplierPurchases(QSqlDatabase &db, const QDate &createdOn)
                     d.description = QStringLiteral("Guia de receção");
                     d.dueDays = 0;
                 }
+                d.series = seriesOf(d.type);
                 insertSample(insert, company, name, ++numbers[d.type], d, createdOn);
             }
         }
     }
+}
+
+bool purchaseOnlyType(const QString &type)
+{
+    const QString code = type.trimmed().toUpper();
+    return code == u"GR" || code == u"RF";
+}
+
+QString purchaseSeries(const HandlerContext &context, const QString &type)
+{
+    if (purchaseOnlyType(type)) {
+        return QString::fromLatin1(kPurchaseSeries);
+    }
+    const QVariant first = context.scalar(QStringLiteral("SELECT MIN(series) FROM series WHERE company = ? AND document_type = ? "
+                                                         "AND active = 1"),
+                                          {context.company(), type.trimmed().toUpper()});
+    return first.isNull() || first.toString().isEmpty() ? QStringLiteral("A") : first.toString();
 }
 
 } // namespace OfficeDocumentRows

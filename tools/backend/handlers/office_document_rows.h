@@ -66,4 +66,12 @@ QList<Fields> openEntities(const HandlerContext &context, const QString &side, c
 // before `createdOn`, numbered after the supplier documents already stored.
 void seedSupplierPurchases(QSqlDatabase &db, const QDate &createdOn);
 
+// The series of purchases of a type only suppliers issue (a receipt note, a supplier's
+// receipt): the type has no series of the company's own.
+inline constexpr const char *kPurchaseSeries = "F";
+bool purchaseOnlyType(const QString &type);
+// Where a purchase of `type` is stored when no series is chosen: the purchases' series of a
+// type only suppliers issue, else the type's first active series.
+QString purchaseSeries(const HandlerContext &context, const QString &type);
+
 } // namespace OfficeDocumentRows
