@@ -103,7 +103,7 @@ private Q_SLOTS:
         QTest::newRow("overdue invoices")
             << "Faturas vencidas"
             << QStringLiteral("SELECT COUNT(*) FROM office_documents WHERE company = 'x' AND side = 'C' AND closed = 1 "
-                              "AND annulled = 0 AND debt_cents > 0 AND julianday(due_on) < julianday(%1)")
+                              "AND annulled = 0 AND debt_cents > 0 AND julianday(due_on) <= julianday(%1)")
                    .arg(homeDay(today))
             << false;
         QTest::newRow("open service orders")

@@ -330,9 +330,9 @@ private Q_SLOTS:
         QCOMPARE(st().addresses.first().label, QStringLiteral("Nova"));
     }
 
-    // Late means owed and due before today, as on the home page: not a document due today,
-    // nor a credit note however old.
-    void onlyWhatIsOwedBeforeTodayIsOverdueAndTheCardsFollowTheWidth()
+    // Late means owed and due before now, as on the home page: a document due today is late,
+    // one due tomorrow is not, nor a credit note however old.
+    void onlyWhatIsOwedAndDueIsOverdueAndTheCardsFollowTheWidth()
     {
         const qint64 noon = QDateTime(QDate(2024, 5, 31), QTime(12, 0)).toMSecsSinceEpoch() * 1000;
         Clock::setForTesting([noon] { return noon; });
@@ -345,9 +345,9 @@ private Q_SLOTS:
         for (int row = 0; row < 4; ++row) {
             const QString document = view()->gridModel()->recordAt(row).value(QStringLiteral("Documento"));
             const QModelIndex due = view()->gridModel()->index(row, DebtGridModel::dueColumn);
-            QVERIFY2(due.data(Qt::ForegroundRole).isValid() == (document == u"1"), qPrintable(document));
+            QVERIFY2(due.data(Qt::ForegroundRole).isValid() == (document == u"1" || document == u"2"), qPrintable(document));
         }
-        QCOMPARE(view()->cards()->valueText(2), QStringLiteral("10,00"));
+        QCOMPARE(view()->cards()->valueText(2), QStringLiteral("30,00"));
         QCOMPARE(view()->cards()->valueText(1), QStringLiteral("19,81"));
         // An unreadable document value is shown as received and sums to nothing.
         QCOMPARE(view()->cards()->valueText(0), QStringLiteral("—"));

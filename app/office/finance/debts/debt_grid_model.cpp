@@ -65,9 +65,15 @@ DebtGridModel::DebtGridModel(const DebtReceiptState *state, QObject *parent)
 bool DebtGridModel::overdue(const Row &row)
 {
     const QString due = row.value(QStringLiteral("Data_Vencimento")).trimmed();
-    const QDate day = QDate::fromString(due.left(10), Qt::ISODate);
-    if (!day.isValid() || (due.size() != 10 && !QDateTime::fromString(due, Qt::ISODate).isValid())
-        || day >= Clock::now().date()) {
+    QDateTime when = QDateTime::fromString(due, Qt::ISODate);
+    if (!when.isValid()) {
+        const QDate day = QDate::fromString(due.left(10), Qt::ISODate);
+        if (!day.isValid() || due.size() != 10) {
+            return false;
+        }
+        when = day.startOfDay();
+    }
+    if (when >= Clock::now()) {
         return false;
     }
     // Only what is still owed can be late: a credit or a settled row is not.

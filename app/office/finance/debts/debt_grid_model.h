@@ -34,8 +34,8 @@ public:
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
-    // Owing and due before today, as the home page counts overdue invoices: a document due
-    // today is not yet late.
+    // Owing and due before the present moment: a date without a time counts from its first
+    // instant, so a document due today is late, on the home page too.
     static bool overdue(const Row &row);
 
 protected:
