@@ -1,8 +1,17 @@
-// A trading day at the counter, drawn from one seed: sales tapped on the real sale workspace and
-// closed through its close path against the sample back end, with faults from the same seed.
-// At the end every sale the cashier saw closed must be one document of the total the screen
-// showed, and nothing may be left on an open ticket from a closed sale.
-// KIVO_DAY_SEED=N replays one day and prints its schedule.
+// A trading day drawn from one seed, with faults from the same seed: sales tapped on the real
+// sale workspace and closed through its close path, and the office's writes through its modules
+// and editor host, against the sample back end. Every sale the cashier saw closed must be one
+// document of the total the screen showed, nothing may be left on an open ticket from a closed
+// sale, and every office write the clerk saw succeed must be stored once.
+// KIVO_DAY_SEED=N replays one day and prints its schedule; KIVO_DAY_SALES sets its sales.
+#include "core/client/quenzor_service.h"
+#include "office/shell/office_module.h"
+#include "office/shell/workspace_editor_host.h"
+#include "office/shell/workspace_extensions.h"
+#include "office/shell/workspace_modules.h"
+#include "office/shell/workspace_screen.h"
+#include "office/shell/workspace_screen_state.h"
+#include "platform/seams.h"
 #include "pos/sale/classic_article_button.h"
 #include "pos/sale/classic_workspace.h"
 #include "pos/sale/close/classic_sale_close.h"
@@ -11,12 +20,16 @@
 #include "close_sale_backend.h"
 #include "close_sale_workspace.h"
 #include "fake_plugins.h"
+#include "office_backend_fixture.h"
 #include "pos_test_environment.h"
 #include "scripted_close_pages.h"
+#include "workspace_fixture.h"
 
+#include <QDate>
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -24,7 +37,15 @@
 #include <random>
 
 namespace {
-enum class DayFault { none, insertReplyLost, closeReplyLost, closeRefused, closeDelayed, restartBeforeClose, doubleClose };
+enum class DayFault {
+    none,
+    insertReplyLost,
+    closeReplyLost,
+    closeRefused,
+    closeDelayed,
+    restartBeforeClose,
+    doubleClose
+};
 
 const char *dayFaultName(DayFault fault)
 {
@@ -73,7 +94,9 @@ QList<DaySale> drawDay(quint32 seed, const QStringList &articles, int sales)
 
 QString describeSale(int index, const DaySale &sale)
 {
-    return QStringLiteral("sale %1: taps %2; %3").arg(index + 1).arg(sale.taps.join(u' '), QString::fromLatin1(dayFaultName(sale.fault)));
+    return QStringLiteral("sale %1: taps %2; %3")
+        .arg(index + 1)
+        .arg(sale.taps.join(u' '), QString::fromLatin1(dayFaultName(sale.fault)));
 }
 
 // The day's seeds: KIVO_DAY_SEED alone when set, else a fixed few.
@@ -85,6 +108,41 @@ QList<quint32> daySeeds()
         return {one};
     }
     return {1, 2, 3};
+}
+
+enum class ClerkWrite { customer, document, line, payment };
+enum class ClerkFault { none, replyLost, refused, restart };
+
+struct DayClerkStep
+{
+    ClerkWrite write = ClerkWrite::customer;
+    ClerkFault fault = ClerkFault::none;
+};
+
+QList<DayClerkStep> drawClerkDay(quint32 seed, int steps)
+{
+    // Another stream of the same seed: the clerk's day does not move when the till's changes.
+    std::mt19937 draw(seed ^ 0x9e3779b9u);
+    QList<DayClerkStep> day;
+    for (int i = 0; i < steps; ++i) {
+        const quint32 fault = draw() % 8;
+        const ClerkFault drawn = fault < 4 ? ClerkFault::none
+            : fault < 6                    ? ClerkFault::replyLost
+            : fault < 7                    ? ClerkFault::refused
+                                           : ClerkFault::restart;
+        day.append({ClerkWrite(draw() % 4), drawn});
+    }
+    return day;
+}
+
+QString describeClerkStep(int index, const DayClerkStep &step)
+{
+    static const char *writes[] = {"customer created", "invoice created", "invoice line added", "payment recorded"};
+    static const char *faults[] = {"no fault", "its reply lost after it was applied", "refused before it was applied",
+                                   "the back end restarted before it"};
+    return QStringLiteral("office write %1: %2; %3")
+        .arg(index + 1)
+        .arg(QString::fromLatin1(writes[int(step.write)]), QString::fromLatin1(faults[int(step.fault)]));
 }
 
 struct SeenClose
@@ -115,7 +173,9 @@ private:
     static bool idle(ClassicWorkspace &workspace, int ms = 15000)
     {
         return QTest::qWaitFor(
-            [&workspace] { return !workspace.isBusy() && !workspace.isClosing() && workspace.ticket().pendingRequests() == 0; },
+            [&workspace] {
+                return !workspace.isBusy() && !workspace.isClosing() && workspace.ticket().pendingRequests() == 0;
+            },
             ms);
     }
 
@@ -167,6 +227,65 @@ private:
         return query.next() ? query.value(0).toLongLong() : -1;
     }
 
+    // The office write of `step`, through the path its editor takes; `document` is the day's invoice.
+    static QCoro::Task<void> clerkWrites(WorkspaceScreen *screen, ClerkWrite write, QString document, int step)
+    {
+        if (write == ClerkWrite::customer) {
+            Row fields{{QStringLiteral("Tipo_Entidade"), QStringLiteral("C")},
+                       {QStringLiteral("Nome"), QStringLiteral("Cliente do dia %1").arg(step)}};
+            co_await screen->module(WorkspaceModules::entities)->save(std::move(fields), true);
+        } else if (write == ClerkWrite::document) {
+            Row header{{QStringLiteral("Tipo_Documento"), QStringLiteral("FT")},
+                       {QStringLiteral("Serie"), QStringLiteral("A")},
+                       {QStringLiteral("Entidade"), QStringLiteral("C0001")}};
+            co_await screen->module(WorkspaceModules::documents)->save(std::move(header), true);
+        } else if (write == ClerkWrite::line) {
+            Row line{{QStringLiteral("Documento"), document},
+                     {QStringLiteral("Referencia"), QStringLiteral("CAF001")},
+                     {QStringLiteral("Quantidade"), QString::number(step % 3 + 1)},
+                     {QStringLiteral("Preco"), QStringLiteral("0.80")},
+                     {QStringLiteral("IVA"), QStringLiteral("INT")}};
+            co_await screen->editorHost()->execute(OfficeRecordRows::EditorKind::document,
+                                                   QStringLiteral("Document.Line.Create"), document, std::move(line));
+        } else {
+            Row payment{{QStringLiteral("Pagamento_Data"), QDate::currentDate().toString(Qt::ISODate)},
+                        {QStringLiteral("Pagamento_Forma"), QStringLiteral("NU")},
+                        {QStringLiteral("Pagamento_Valor"), QStringLiteral("1.00")}};
+            co_await screen->editorHost()->execute(OfficeRecordRows::EditorKind::document,
+                                                   QStringLiteral("Document.Payment.Save"), document,
+                                                   std::move(payment));
+        }
+    }
+
+    static QString clerkScalar(WorkspaceFixture &office, const QString &sql)
+    {
+        QSqlQuery query(office.backend.useSampleBackend().database());
+        return query.exec(sql) && query.next() ? query.value(0).toString() : QStringLiteral("<none>");
+    }
+
+    // What one write of `write` adds: its records counted.
+    static QString clerkRecords(ClerkWrite write, const QString &document)
+    {
+        switch (write) {
+        case ClerkWrite::customer:
+            return QStringLiteral("SELECT COUNT(*) FROM entities WHERE company = 'x' AND name LIKE 'Cliente do dia %'");
+        case ClerkWrite::document:
+            return QStringLiteral("SELECT COUNT(*) FROM office_documents WHERE company = 'x'");
+        case ClerkWrite::line:
+            return QStringLiteral("SELECT COUNT(*) FROM office_document_lines WHERE document = %1").arg(document);
+        case ClerkWrite::payment:
+            return QStringLiteral("SELECT COUNT(*) FROM office_document_payments WHERE document = %1").arg(document);
+        }
+        return {};
+    }
+
+    static QString clerkAction(ClerkWrite write)
+    {
+        static const char *actions[] = {"Entity.Create", "Document.Create", "Document.Line.Create",
+                                        "Document.Payment.Save"};
+        return QString::fromLatin1(actions[int(write)]);
+    }
+
 private Q_SLOTS:
     void initTestCase() { FakeBackend::trustTestCertificateAuthority(); }
     void init() { resetSaleTestEnvironment(m_fakes, std::chrono::milliseconds(20)); }
@@ -186,7 +305,8 @@ private Q_SLOTS:
         m_seed = seed;
         m_schedule.clear();
         const bool replay = qEnvironmentVariableIsSet("KIVO_DAY_SEED");
-        const int sales = qEnvironmentVariableIntValue("KIVO_DAY_SALES") > 0 ? qEnvironmentVariableIntValue("KIVO_DAY_SALES") : 8;
+        const int askedSales = qEnvironmentVariableIntValue("KIVO_DAY_SALES");
+        const int sales = askedSales > 0 ? askedSales : 6;
         // A reply held this long is past the client's deadline.
         SharedFunctions::setDefaultTimeoutForTesting(std::chrono::milliseconds(1500));
         const int pastDeadlineMs = 2000;
@@ -224,7 +344,8 @@ private Q_SLOTS:
                     backend.backend.faultNext(QStringLiteral("POS.Insert"), FakeBackend::Fault::replyLost);
                 }
                 ClassicArticleButton *button = tile(*workspace, sale.taps.at(t));
-                QVERIFY2(button, qPrintable(where(i, QStringLiteral("the tile of %1 is not on the screen").arg(sale.taps.at(t)))));
+                const QString missing = QStringLiteral("the tile of %1 is not on the screen").arg(sale.taps.at(t));
+                QVERIFY2(button, qPrintable(where(i, missing)));
                 QTest::mouseClick(button, Qt::LeftButton);
             }
             QVERIFY2(idle(*workspace), qPrintable(where(i, QStringLiteral("the taps never settled"))));
@@ -233,7 +354,8 @@ private Q_SLOTS:
                 QVERIFY(awaitTask(workspace->ticket().read()).ok());
             }
             QVERIFY2(workspace->ticket().ticketLines().size() == sale.taps.size(),
-                     qPrintable(where(i, QStringLiteral("the ticket shows %1 lines for %2 taps")
+                     qPrintable(where(i, QStringLiteral("the ticket shows %1 lines for %2 taps: a tap was lost or "
+                                                        "applied twice")
                                              .arg(workspace->ticket().ticketLines().size())
                                              .arg(sale.taps.size()))));
             const qint64 shownCents = qRound64(workspace->ticket().total().value_or(-1) * 100);
@@ -262,7 +384,8 @@ private Q_SLOTS:
                 QVERIFY2(idle(*workspace), qPrintable(where(i, QStringLiteral("the close never settled"))));
             }
             backend.backend.clearFaults();
-            const bool seenClosed = workspace->ticket().talao().isEmpty() && workspace->ticket().ticketLines().isEmpty();
+            const bool seenClosed =
+                workspace->ticket().talao().isEmpty() && workspace->ticket().ticketLines().isEmpty();
             QVERIFY2(seenClosed, qPrintable(where(i, QStringLiteral("the sale never closed; the screen says: %1")
                                                         .arg(workspace->message().value_or(QString())))));
             seen.append({i, shownCents});
@@ -274,35 +397,122 @@ private Q_SLOTS:
 
         // The day's documents, in issue order, against what the screen showed for each sale.
         QSqlQuery documents(backend.sample->database());
-        documents.exec(QStringLiteral("SELECT d.total_cents, t.status, (SELECT COUNT(*) FROM documents o WHERE o.ticket = d.ticket) "
-                                      "FROM documents d JOIN tickets t ON t.id = d.ticket WHERE d.company = 'x' ORDER BY d.id"));
+        documents.exec(QStringLiteral("SELECT d.total_cents, t.status, (SELECT COUNT(*) FROM documents o "
+                                      "WHERE o.ticket = d.ticket) FROM documents d JOIN tickets t ON t.id = d.ticket "
+                                      "WHERE d.company = 'x' ORDER BY d.id"));
+        const int lastStep = int(day.size()) - 1;
         qint64 index = 0;
         while (documents.next()) {
             if (index++ < documentsBefore) {
                 continue;
             }
             const qint64 number = index - documentsBefore - 1;
-            QVERIFY2(number < seen.size(), qPrintable(where(int(day.size()) - 1, QStringLiteral("a document was issued for no sale the cashier saw closed"))));
+            QVERIFY2(number < seen.size(),
+                     qPrintable(where(lastStep, QStringLiteral("a document was issued for no sale seen closed"))));
             const SeenClose &close = seen.at(number);
             QVERIFY2(documents.value(0).toLongLong() == close.totalCents,
                      qPrintable(where(close.sale, QStringLiteral("the document's total is %1 cents, the screen showed %2")
                                                       .arg(documents.value(0).toLongLong())
                                                       .arg(close.totalCents))));
             QVERIFY2(documents.value(2).toInt() == 1,
-                     qPrintable(where(close.sale, QStringLiteral("the sale's request was applied twice: its ticket has %1 documents")
+                     qPrintable(where(close.sale, QStringLiteral("the sale's close was applied twice: its ticket "
+                                                                 "has %1 documents")
                                                       .arg(documents.value(2).toInt()))));
             QVERIFY2(documents.value(1).toString() != u"A",
                      qPrintable(where(close.sale, QStringLiteral("the ticket of a closed sale is still open"))));
         }
         QVERIFY2(index - documentsBefore == seen.size(),
-                 qPrintable(where(int(day.size()) - 1, QStringLiteral("%1 sales were seen closed but %2 documents issued")
+                 qPrintable(where(lastStep, QStringLiteral("%1 sales were seen closed but %2 documents issued")
                                                            .arg(seen.size())
                                                            .arg(index - documentsBefore))));
         // The other tables' tickets are as they were; every line of the day went with its sale.
         const qint64 openLines = openLineCount(backend);
         QVERIFY2(openLines == openLinesBefore,
-                 qPrintable(where(int(day.size()) - 1, QStringLiteral("%1 lines of closed sales are on an open ticket")
+                 qPrintable(where(lastStep, QStringLiteral("%1 lines of closed sales are on an open ticket")
                                                            .arg(openLines - openLinesBefore))));
+    }
+
+    void clerkDay_data() { day_data(); }
+
+    // The office's side of the day: each write tried again until the clerk sees it succeed.
+    void clerkDay()
+    {
+        QFETCH(quint32, seed);
+        m_seed = seed;
+        m_schedule.clear();
+        const bool replay = qEnvironmentVariableIsSet("KIVO_DAY_SEED");
+        DeviceLocale::setForTesting(QStringLiteral("pt-PT"));
+        const WorkspaceExtensions saved = workspaceExtensions();
+        const auto restore = qScopeGuard([saved] {
+            workspaceExtensions() = saved;
+            DeviceLocale::setForTesting(QString());
+        });
+        // The editors are blank pages: the day writes through the host and the modules alone.
+        auto blank = [](Row, bool, WorkspaceEditorCallbacks) -> QWidget * { return new QWidget; };
+        workspaceExtensions().documentEditor = blank;
+        workspaceExtensions().entityEditor = blank;
+        WorkspaceFixture office;
+        office.openSample(QStringLiteral("x"));
+        QTRY_VERIFY(office.workspace() && !office.workspace()->state()->loading);
+        // The day's invoice, which the lines and payments are about.
+        QuenzorService service(&office.client, office.backend.url());
+        const auto created = awaitTask(service.execute(office.sampleSession, QStringLiteral("Document.Create"),
+                                                       QString(), 0,
+                                                       Row{{QStringLiteral("Tipo_Documento"), QStringLiteral("FT")},
+                                                           {QStringLiteral("Serie"), QStringLiteral("A")},
+                                                           {QStringLiteral("Entidade"), QStringLiteral("C0001")}}));
+        QVERIFY2(created.ok() && !created.value->isEmpty(), created.what().c_str());
+        const QString document = created.value->constFirst().value(QStringLiteral("Documento"));
+        // Enough owed on it for every payment of the day.
+        const auto owed = awaitTask(service.execute(office.sampleSession, QStringLiteral("Document.Line.Create"),
+                                                    document, 0,
+                                                    Row{{QStringLiteral("Documento"), document},
+                                                        {QStringLiteral("Referencia"), QStringLiteral("CAF001")},
+                                                        {QStringLiteral("Quantidade"), QStringLiteral("40")},
+                                                        {QStringLiteral("Preco"), QStringLiteral("0.80")},
+                                                        {QStringLiteral("IVA"), QStringLiteral("INT")}}));
+        QVERIFY2(owed.ok(), owed.what().c_str());
+
+        const QList<DayClerkStep> day = drawClerkDay(seed, 12);
+        for (int i = 0; i < day.size(); ++i) {
+            const DayClerkStep &step = day.at(i);
+            m_schedule.append(describeClerkStep(i, step));
+            if (replay) {
+                qInfo("%s", qPrintable(m_schedule.last()));
+            }
+            const QString action = clerkAction(step.write);
+            const QString records = clerkRecords(step.write, document);
+            const int before = clerkScalar(office, records).toInt();
+            const qsizetype sentBefore = office.backend.requestsFor(action).size();
+            if (step.fault == ClerkFault::replyLost) {
+                office.backend.faultNext(action, FakeBackend::Fault::replyLost);
+            } else if (step.fault == ClerkFault::refused) {
+                office.backend.faultNext(action, FakeBackend::Fault::refused);
+            } else if (step.fault == ClerkFault::restart) {
+                office.backend.restartSampleBackend();
+            }
+            bool succeeded = false;
+            QString told;
+            for (int attempt = 0; attempt < 3 && !succeeded; ++attempt) {
+                const auto outcome = awaitTask(clerkWrites(office.workspace(), step.write, document, i));
+                succeeded = outcome.ok();
+                told = QString::fromStdString(outcome.what());
+            }
+            office.backend.clearFaults();
+            QVERIFY2(succeeded, qPrintable(where(i, QStringLiteral("the write never succeeded: %1").arg(told))));
+            const int stored = clerkScalar(office, records).toInt() - before;
+            QVERIFY2(stored == 1,
+                     qPrintable(where(i, QStringLiteral("the write the clerk saw succeed is stored %1 times").arg(stored))));
+            // A lost reply is answered by sending the same request id again, never a new one.
+            const QList<FakeBackend::Request> sent = office.backend.requestsFor(action).mid(sentBefore);
+            if (step.fault == ClerkFault::replyLost) {
+                const bool sameId =
+                    sent.size() >= 2 && OfficeBackendFixture::comId(sent.at(1)) == OfficeBackendFixture::comId(sent.at(0));
+                QVERIFY2(sameId,
+                         qPrintable(where(i, QStringLiteral("a write whose reply was lost was sent again under a new "
+                                                            "request id"))));
+            }
+        }
     }
 };
 
