@@ -12,6 +12,8 @@
 #include "office/shell/workspace_screen.h"
 #include "office/shell/workspace_screen_state.h"
 #include "platform/seams.h"
+#include "pos/protocol/pos_service.h"
+#include "pos/reports/pos_report_reader.h"
 #include "pos/sale/classic_article_button.h"
 #include "pos/sale/classic_workspace.h"
 #include "pos/sale/close/classic_sale_close.h"
@@ -286,6 +288,27 @@ private:
         return QString::fromLatin1(actions[int(write)]);
     }
 
+    // The day report's totals by payment method, in cents, as the client reads them; nothing
+    // when it could not be read.
+    static std::optional<QHash<QString, qint64>> reportByPayment(CloseSaleBackend &backend)
+    {
+        const auto reply = awaitTask(PosService::getPosReport(backend.data(), QStringLiteral("2")));
+        if (!reply.ok() || !*reply.value) {
+            return std::nullopt;
+        }
+        QHash<QString, qint64> totals;
+        for (const PosReportRow &row : PosReportReader::parseRows(**reply.value)) {
+            const QString total = row.fields.value(QStringLiteral("Total"));
+            bool ok = false;
+            const double value = QString(total).remove(u' ').replace(u',', u'.').toDouble(&ok);
+            if (!ok) {
+                return std::nullopt;
+            }
+            totals[row.fields.value(QStringLiteral("Descricao_Tipo_Pagamento"))] += qRound64(value * 100);
+        }
+        return totals;
+    }
+
 private Q_SLOTS:
     void initTestCase() { FakeBackend::trustTestCertificateAuthority(); }
     void init() { resetSaleTestEnvironment(m_fakes, std::chrono::milliseconds(20)); }
@@ -328,6 +351,8 @@ private Q_SLOTS:
         QVERIFY2(!articles.isEmpty(), "no article on the sale screen");
         const qint64 documentsBefore = documentCount(backend);
         const qint64 openLinesBefore = openLineCount(backend);
+        const std::optional<QHash<QString, qint64>> reportBefore = reportByPayment(backend);
+        QVERIFY2(reportBefore, "the day report could not be read");
 
         const QList<DaySale> day = drawDay(seed, articles, sales);
         QElapsedTimer clock;
@@ -425,6 +450,38 @@ private Q_SLOTS:
                  qPrintable(where(lastStep, QStringLiteral("%1 sales were seen closed but %2 documents issued")
                                                            .arg(seen.size())
                                                            .arg(index - documentsBefore))));
+        // What the day report added by payment method is what the day's documents say was paid.
+        const std::optional<QHash<QString, qint64>> reportAfter = reportByPayment(backend);
+        QVERIFY2(reportAfter, qPrintable(where(lastStep, QStringLiteral("the day report could not be read"))));
+        QHash<QString, qint64> reported;
+        for (auto it = reportAfter->cbegin(); it != reportAfter->cend(); ++it) {
+            if (it.value() != reportBefore->value(it.key())) {
+                reported.insert(it.key(), it.value() - reportBefore->value(it.key()));
+            }
+        }
+        QSqlQuery paid(backend.sample->database());
+        paid.prepare(QStringLiteral("SELECT payment_type, SUM(total_cents) FROM (SELECT * FROM documents WHERE "
+                                    "company = 'x' ORDER BY id LIMIT -1 OFFSET ?) GROUP BY payment_type"));
+        paid.addBindValue(documentsBefore);
+        paid.exec();
+        qint64 paidCents = 0;
+        int methods = 0;
+        while (paid.next()) {
+            paidCents += paid.value(1).toLongLong();
+            ++methods;
+        }
+        qint64 reportedCents = 0;
+        for (const qint64 cents : std::as_const(reported)) {
+            reportedCents += cents;
+        }
+        QVERIFY2(reportedCents == paidCents && reported.size() == methods,
+                 qPrintable(where(lastStep, QStringLiteral("the day report adds %1 cents in %2 payment methods, the "
+                                                           "documents %3 cents in %4")
+                                                .arg(reportedCents)
+                                                .arg(reported.size())
+                                                .arg(paidCents)
+                                                .arg(methods))));
+
         // The other tables' tickets are as they were; every line of the day went with its sale.
         const qint64 openLines = openLineCount(backend);
         QVERIFY2(openLines == openLinesBefore,
