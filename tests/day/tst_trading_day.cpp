@@ -74,7 +74,13 @@ struct DaySale
 {
     QStringList taps; // article codes, in tap order
     DayFault fault = DayFault::none;
+    QString paidWith; // empty: the quick close in cash; else the payment page's method
 };
+
+QCoro::Task<std::optional<ClassicPaymentRequest>> dayPaymentAnswer(ClassicPaymentRequest request)
+{
+    co_return request;
+}
 
 // The day's sales from `seed`: the same seed always draws the same day.
 QList<DaySale> drawDay(quint32 seed, const QStringList &articles, int sales)
@@ -89,6 +95,8 @@ QList<DaySale> drawDay(quint32 seed, const QStringList &articles, int sales)
         }
         const quint32 fault = draw() % 12;
         sale.fault = fault < 5 ? DayFault::none : DayFault(fault - 5);
+        static const char *methods[] = {"", "N", "M", "V"};
+        sale.paidWith = QString::fromLatin1(methods[draw() % 4]);
         day.append(sale);
     }
     return day;
@@ -96,9 +104,10 @@ QList<DaySale> drawDay(quint32 seed, const QStringList &articles, int sales)
 
 QString describeSale(int index, const DaySale &sale)
 {
-    return QStringLiteral("sale %1: taps %2; %3")
+    return QStringLiteral("sale %1: taps %2; %3; %4")
         .arg(index + 1)
-        .arg(sale.taps.join(u' '), QString::fromLatin1(dayFaultName(sale.fault)));
+        .arg(sale.taps.join(u' '), sale.paidWith.isEmpty() ? QStringLiteral("quick close") : QStringLiteral("paid ") + sale.paidWith,
+             QString::fromLatin1(dayFaultName(sale.fault)));
 }
 
 // The day's seeds: KIVO_DAY_SEED alone when set, else a fixed few.
@@ -192,12 +201,12 @@ private:
     }
 
     // Runs one close to its end, confirming every question it asks on the way.
-    static bool closeAnswering(ClassicWorkspace &workspace, bool twice)
+    static bool closeAnswering(ClassicWorkspace &workspace, bool quick, bool twice)
     {
-        QCoro::Task<void> close = workspace.newClose()->run(QStringLiteral("0"), true);
+        QCoro::Task<void> close = workspace.newClose()->run(QStringLiteral("0"), quick);
         std::optional<QCoro::Task<void>> second;
         if (twice) {
-            second = workspace.newClose()->run(QStringLiteral("0"), true);
+            second = workspace.newClose()->run(QStringLiteral("0"), quick);
         }
         return QTest::qWaitFor(
             [&] {
@@ -358,6 +367,8 @@ private Q_SLOTS:
         QElapsedTimer clock;
         clock.start();
         QList<SeenClose> seen;
+        const auto payment = std::make_shared<ClassicPaymentRequest>();
+        qsizetype paymentAnswers = 0;
         for (int i = 0; i < day.size(); ++i) {
             const DaySale &sale = day.at(i);
             m_schedule.append(describeSale(i, sale));
@@ -403,8 +414,18 @@ private Q_SLOTS:
             }
             // The cashier closes until the screen says the sale is done, three times at most.
             const qint64 before = documentCount(backend);
+            if (!sale.paidWith.isEmpty()) {
+                *payment = cashRequest(QStringLiteral("FS"), QString::number(shownCents / 100.0, 'f', 2));
+                payment->paymentType = sale.paidWith;
+            }
             for (int attempt = 0; attempt < 3 && !workspace->ticket().talao().isEmpty(); ++attempt) {
-                QVERIFY2(closeAnswering(*workspace, sale.fault == DayFault::doubleClose && attempt == 0),
+                // The payment page answers with this sale's payment, however many times it opens.
+                while (!sale.paidWith.isEmpty() && paymentAnswers <= pages.calls().payments.size() + 1) {
+                    pages.scriptPayment([payment](ClassicPaymentScreenArgs) { return dayPaymentAnswer(*payment); });
+                    ++paymentAnswers;
+                }
+                QVERIFY2(closeAnswering(*workspace, sale.paidWith.isEmpty(),
+                                        sale.fault == DayFault::doubleClose && attempt == 0),
                          qPrintable(where(i, QStringLiteral("the close never ended"))));
                 QVERIFY2(idle(*workspace), qPrintable(where(i, QStringLiteral("the close never settled"))));
             }
@@ -473,6 +494,11 @@ private Q_SLOTS:
         qint64 reportedCents = 0;
         for (const qint64 cents : std::as_const(reported)) {
             reportedCents += cents;
+        }
+        if (replay) {
+            for (auto it = reported.cbegin(); it != reported.cend(); ++it) {
+                qInfo("day report: %s %lld cents", qPrintable(it.key()), it.value());
+            }
         }
         QVERIFY2(reportedCents == paidCents && reported.size() == methods,
                  qPrintable(where(lastStep, QStringLiteral("the day report adds %1 cents in %2 payment methods, the "
