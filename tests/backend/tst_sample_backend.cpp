@@ -8,6 +8,7 @@
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -290,6 +291,48 @@ private Q_SLOTS:
             QCOMPARE(count(backend, rita), 0);
             QCOMPARE(count(backend, companies), 2);
         }
+    }
+
+    void newDatabaseStartsFromTheSeedTemplateOfItsMigrations()
+    {
+        QTemporaryDir folder;
+        const QString seeded = folder.filePath(QStringLiteral("template.sqlite"));
+        const QString marked = QStringLiteral("SELECT COUNT(*) FROM companies WHERE description = 'From the template'");
+        {
+            SampleBackend backend;
+            QVERIFY(backend.open(seeded));
+            QVERIFY(QSqlQuery(backend.database()).exec(QStringLiteral("UPDATE companies SET description = 'From the template'")));
+        }
+        const QString before = SampleBackend::seedTemplate();
+        const auto restore = qScopeGuard([before] { SampleBackend::setSeedTemplate(before); });
+        SampleBackend::setSeedTemplate(seeded);
+        const QString path = folder.filePath(QStringLiteral("db.sqlite"));
+        {
+            SampleBackend backend;
+            QVERIFY2(backend.open(path), qPrintable(backend.errorString()));
+            QCOMPARE(count(backend, marked), 2);
+            backend.handle(jqRequest(signIn(backend, QStringLiteral("x")), QStringLiteral("t-1"),
+                                     QStringLiteral("Entity.Create"), QStringLiteral("0"), newCustomer));
+        }
+        {
+            // A database kept is opened as it is; a reset one starts from the template again.
+            SampleBackend backend;
+            QVERIFY(backend.open(path));
+            QCOMPARE(count(backend, QStringLiteral("SELECT COUNT(*) FROM entities WHERE name = 'Rita Lopes'")), 1);
+        }
+        {
+            SampleBackend backend;
+            QVERIFY(backend.open(path, true));
+            QCOMPARE(count(backend, QStringLiteral("SELECT COUNT(*) FROM entities WHERE name = 'Rita Lopes'")), 0);
+            QCOMPARE(count(backend, marked), 2);
+        }
+        // Other migrations seed on their own, every one of them.
+        HandlerRegistry later = HandlerRegistry::sampleBackend();
+        later.addMigration({QStringLiteral("test-later"), {QStringLiteral("ALTER TABLE companies ADD COLUMN website TEXT")}, {}});
+        SampleBackend backend(later);
+        QVERIFY2(backend.open(folder.filePath(QStringLiteral("other.sqlite"))), qPrintable(backend.errorString()));
+        QCOMPARE(count(backend, marked), 0);
+        QCOMPARE(count(backend, QStringLiteral("SELECT COUNT(*) FROM companies WHERE website IS NULL")), 2);
     }
 
     void migrationsApplyOnceAndAFailedOneChangesNothing()

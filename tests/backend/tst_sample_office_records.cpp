@@ -447,11 +447,12 @@ private Q_SLOTS:
     void seededSeriesAreNumberedInDateOrderWithoutGaps()
     {
         SampleOfficeClient office(fresh());
-        const QString group = QStringLiteral("a.company = b.company AND a.side = b.side AND a.document_type = b.document_type "
-                                             "AND a.series = b.series");
-        QCOMPARE(office.scalar(QStringLiteral("SELECT COUNT(*) FROM office_documents a JOIN office_documents b ON ") + group
-                               + QStringLiteral(" AND a.number < b.number AND a.issued_on > b.issued_on "
-                                                "WHERE a.series IN ('E', 'S', 'F') AND a.number > 0")),
+        // Dates never go back from one number to the next of its series (a pairwise join of
+        // every document would say the same, in minutes).
+        QCOMPARE(office.scalar(QStringLiteral(
+                     "SELECT COUNT(*) FROM (SELECT issued_on, LAG(issued_on) OVER (PARTITION BY company, side, "
+                     "document_type, series ORDER BY number) AS before FROM office_documents "
+                     "WHERE series IN ('E', 'S', 'F') AND number > 0) WHERE before > issued_on")),
                  QStringLiteral("0"));
         QCOMPARE(office.scalar(QStringLiteral("SELECT COUNT(*) FROM (SELECT MAX(number) AS highest, COUNT(*) AS made "
                                               "FROM office_documents WHERE series IN ('E', 'S') AND number > 0 "

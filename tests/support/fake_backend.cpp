@@ -1,6 +1,8 @@
 #include "fake_backend.h"
 
 #include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QSslConfiguration>
 #include <QTemporaryDir>
 
@@ -138,10 +140,54 @@ FakeBackend::Handler FakeBackend::handlerFor(const Request &request) const
     return m_fallback;
 }
 
+void FakeBackend::faultNext(const QString &action, Fault fault, int ms)
+{
+    m_faults[action].append({fault, ms});
+}
+
+int FakeBackend::faultsPending() const
+{
+    int count = 0;
+    for (const auto &faults : m_faults) {
+        count += int(faults.size());
+    }
+    return count;
+}
+
+void FakeBackend::restartSampleBackend()
+{
+    // The same database closed and opened again: what was stored stays, nothing else does.
+    QSqlDatabase db = useSampleBackend().database();
+    db.close();
+    if (!db.open() || !QSqlQuery(db).exec(QStringLiteral("PRAGMA foreign_keys = ON"))) {
+        qFatal("sample back end could not open its database again");
+    }
+    closeConnections();
+}
+
 FakeBackend::Reply FakeBackend::dispatch(const Request &request)
 {
     m_requests.append(request);
     Q_EMIT requestReceived();
+    const QString operation = request.field(QStringLiteral("Operation"));
+    QString key = request.action;
+    if (!m_faults.contains(key) && !operation.isEmpty()) {
+        key = request.action + QLatin1Char('.') + operation;
+    }
+    if (auto found = m_faults.find(key); found != m_faults.end() && !found->isEmpty()) {
+        const auto [fault, ms] = found->takeFirst();
+        if (found->isEmpty()) {
+            m_faults.erase(found);
+        }
+        if (fault == Fault::refused) {
+            return SampleBackend::errorReply(request.operation, QStringLiteral("Erro_Ocupado"),
+                                             QStringLiteral("O serviço está ocupado. Tente de novo."));
+        }
+        Reply reply = handlerFor(request)(request);
+        reply.drop = fault == Fault::replyLost;
+        reply.delayMs += ms;
+        return reply;
+    }
     Reply reply = handlerFor(request)(request);
     reply.delayMs += m_delayMs;
     if (m_loseNext > 0) {

@@ -51,6 +51,16 @@ public:
     // request took effect (the connection drops without an answer).
     void delayReplies(int ms) { m_delayMs = ms; }
     void loseNextReplies(int count) { m_loseNext = count; }
+    // A fault on the next request of `action` ("POS.Close"; the job's operation joined by a dot
+    // for actions that carry one, "Document.Create"): its reply lost after it took effect,
+    // refused before it took effect, or answered `ms` after it took effect.
+    enum class Fault { replyLost, refused, delayed };
+    void faultNext(const QString &action, Fault fault, int ms = 0);
+    int faultsPending() const;
+    void clearFaults() { m_faults.clear(); }
+    // Closes the sample back end and opens it again on the same database: the state is kept,
+    // what the client held open is not.
+    void restartSampleBackend();
 
     const QList<Request> &requests() const { return m_requests; }
     QList<Request> requestsFor(const QString &action) const;
@@ -87,6 +97,7 @@ private:
     QList<Request> m_requests;
     int m_delayMs = 0;
     int m_loseNext = 0;
+    QHash<QString, QList<std::pair<Fault, int>>> m_faults;
     std::unique_ptr<QTemporaryDir> m_sampleFolder;
     std::unique_ptr<SampleBackend> m_sample;
 };

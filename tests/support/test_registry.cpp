@@ -1,5 +1,10 @@
 #include "test_registry.h"
 
+#include "sample_backend.h"
+
+#include <QFile>
+#include <QString>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -42,6 +47,10 @@ int TestRegistry::run(int argc, char *argv[])
         }
         list(out);
         return argc < 2 ? 2 : 0;
+    }
+    // The sample database seeded once for the run (see the tests' CMake list), when there is one.
+    if (const QString seeded = qEnvironmentVariable("KIVO_SAMPLE_TEMPLATE"); !seeded.isEmpty() && QFile::exists(seeded)) {
+        SampleBackend::setSeedTemplate(seeded);
     }
     const auto found = runners().find(argv[1]);
     if (found == runners().end()) {

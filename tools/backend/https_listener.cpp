@@ -227,3 +227,11 @@ void HttpsListener::sendChunk(const QPointer<QSslSocket> &socket, const SoapRepl
         socket->disconnectFromHost();
     }
 }
+
+void HttpsListener::closeConnections()
+{
+    m_held.clear();
+    for (QSslSocket *socket : findChildren<QSslSocket *>(Qt::FindDirectChildrenOnly)) {
+        socket->abort();
+    }
+}

@@ -54,6 +54,8 @@ public:
     // are closed at once, before any handshake.
     void setMaximumConnections(int count) { m_maximumConnections = count; }
     int openConnections() const { return m_open; }
+    // Cuts every open connection, as a restart of the service would.
+    void closeConnections();
 
 Q_SIGNALS:
     void received(const SoapRequest &request);

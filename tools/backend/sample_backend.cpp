@@ -1,5 +1,11 @@
 #include "sample_backend.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTextStream>
 
@@ -49,6 +55,65 @@ HandlerRegistry::Migration appliedOwnerMigration()
 
 // The code alone on the first line, as the client reads codes; the words after it are what
 // the point of sale recognises as an ended session.
+struct SeedTemplate
+{
+    QMutex mutex;
+    QString path;
+    std::optional<QStringList> migrations; // read once from the file
+};
+
+SeedTemplate &sharedSeedTemplate()
+{
+    static SeedTemplate seeded;
+    return seeded;
+}
+
+QStringList migrationsIn(const QString &path)
+{
+    QStringList names;
+    const QString connection = QStringLiteral("kivo_seed_template");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (QFile::exists(path) && db.open()) {
+            QSqlQuery query(db);
+            query.exec(QStringLiteral("SELECT name FROM schema_migrations ORDER BY rowid"));
+            while (query.next()) {
+                names.append(query.value(0).toString());
+            }
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return names;
+}
+
+// Copies the template to `path` when it holds exactly `migrations`; false leaves seeding to them.
+bool copySeedTemplate(const QString &path, const QList<HandlerRegistry::Migration> &migrations)
+{
+    SeedTemplate &seeded = sharedSeedTemplate();
+    QMutexLocker lock(&seeded.mutex);
+    if (seeded.path.isEmpty()) {
+        return false;
+    }
+    if (!seeded.migrations) {
+        seeded.migrations = migrationsIn(seeded.path);
+    }
+    QStringList wanted;
+    for (const HandlerRegistry::Migration &migration : migrations) {
+        wanted.append(migration.name);
+    }
+    if (wanted != *seeded.migrations) {
+        return false;
+    }
+    for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")}) {
+        QFile::remove(path + suffix);
+    }
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    return QFile::copy(seeded.path, path);
+}
+
 const QString sessionInvalidText = QStringLiteral("SESSION_INVALID\nSessão inválida ou terminada. Volte a entrar.");
 } // namespace
 
@@ -58,12 +123,36 @@ SampleBackend::SampleBackend(HandlerRegistry registry)
 {
 }
 
+QList<HandlerRegistry::Migration> SampleBackend::migrations() const
+{
+    QList<HandlerRegistry::Migration> all{coreMigration(), sessionUseMigration(), appliedOperationMigration(),
+                                            appliedOwnerMigration()};
+    all += m_registry.migrations();
+    return all;
+}
+
 bool SampleBackend::open(const QString &path, bool reset)
 {
-    QList<HandlerRegistry::Migration> migrations{coreMigration(), sessionUseMigration(), appliedOperationMigration(),
-                                                   appliedOwnerMigration()};
-    migrations += m_registry.migrations();
-    return m_store.open(path, reset, migrations);
+    const QList<HandlerRegistry::Migration> all = migrations();
+    if ((reset || !QFile::exists(path)) && copySeedTemplate(path, all)) {
+        return m_store.open(path, false, all);
+    }
+    return m_store.open(path, reset, all);
+}
+
+void SampleBackend::setSeedTemplate(const QString &path)
+{
+    SeedTemplate &seeded = sharedSeedTemplate();
+    QMutexLocker lock(&seeded.mutex);
+    seeded.path = path;
+    seeded.migrations.reset();
+}
+
+QString SampleBackend::seedTemplate()
+{
+    SeedTemplate &seeded = sharedSeedTemplate();
+    QMutexLocker lock(&seeded.mutex);
+    return seeded.path;
 }
 
 SoapReply SampleBackend::errorReply(const QString &operation, const QString &code, const QString &text)

@@ -26,6 +26,10 @@ public:
 
     // Opens (creating and seeding when new) the database at `path`; see BackendStore::open.
     bool open(const QString &path, bool reset = false);
+    // A new database starts as a copy of `path` when that file was seeded by exactly the same
+    // migrations: copying is far quicker than seeding again. Empty turns it off.
+    static void setSeedTemplate(const QString &path);
+    static QString seedTemplate();
     const QString &errorString() const { return m_store.errorString(); }
     QSqlDatabase database() const { return m_store.database(); }
     const HandlerRegistry &registry() const { return m_registry; }
@@ -39,6 +43,7 @@ public:
     static SoapReply errorReply(const QString &operation, const QString &code, const QString &text);
 
 private:
+    QList<HandlerRegistry::Migration> migrations() const;
     SoapReply dispatch(const SoapRequest &request, const HandlerRegistry::Entry &entry);
     std::optional<SessionInfo> sessionFor(const QString &id) const;
 
