@@ -125,7 +125,8 @@ SoapReply debtQuery(HandlerContext &context)
                              "LEFT JOIN debt_classes c ON c.company = d.company AND c.document = d.id AND c.sequence = 0 "
                              "WHERE ")
             + where
-            + (kind == u"vendas" ? QStringLiteral(" AND d.document_type IN ('FR', 'FS')")
+            + (kind == u"vendas" ? QStringLiteral(" AND d.document_type IN (%1)")
+                                       .arg(OfficeDocumentTotals::typesSql(OfficeDocumentTotals::Settlement::PaidAtIssue))
                                  : QStringLiteral(" AND d.debt_cents <> 0"));
     } else {
         throw HandlerError(QStringLiteral("Erro_Ver"), QStringLiteral("Tipo de listagem desconhecido."));

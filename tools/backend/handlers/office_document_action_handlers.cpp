@@ -75,24 +75,6 @@ QString laterStamp(const QString &previous)
     return now.toString(format);
 }
 
-// What a document of `type` and `total` still asks of the customer once `paid` is recorded on
-// it: the signed amount it owes (a credit note's is negative), nothing for a document paid as
-// it is issued or one that opens no debt.
-qint64 owedOn(const QString &type, qint64 total, qint64 paid)
-{
-    using OfficeDocumentTotals::Settlement;
-    switch (OfficeDocumentTotals::settlementOf(type)) {
-    case Settlement::Owed:
-        return total - paid;
-    case Settlement::Credit:
-        return -total - paid;
-    case Settlement::PaidAtIssue:
-    case Settlement::None:
-        break;
-    }
-    return 0;
-}
-
 // Closes an open document: it can no longer be changed, cancelled stays cancelled, and what
 // it owes (its total less the payments recorded on it) becomes an open debt.
 SoapReply documentClose(HandlerContext &context)
@@ -108,7 +90,7 @@ SoapReply documentClose(HandlerContext &context)
     OfficeDocumentTotals::numberOnClose(context, document.id);
     OfficeDocumentTotals::store(context, document.id);
     const qint64 total = OfficeDocumentTotals::ofDocument(context, document.id).totalCents;
-    const qint64 debt = owedOn(document.type, total, OfficeDocumentTotals::paymentsOf(context, document.id));
+    const qint64 debt = OfficeDocumentTotals::owedOn(document.type, total, OfficeDocumentTotals::paymentsOf(context, document.id));
     context.exec(QStringLiteral("UPDATE office_documents SET closed = 1, debt_cents = ?, settled = ?, changed_at = ? "
                                 "WHERE id = ?"),
                  {debt, debt == 0 && total != 0 ? 1 : 0, laterStamp(document.stamp), document.id});

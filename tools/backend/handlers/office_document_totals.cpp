@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QMap>
 #include <QRegularExpression>
+#include <QStringList>
 
 #include <algorithm>
 
@@ -30,6 +31,18 @@ std::optional<qint64> hundredths(const QString &text)
     const QString decimals = match.captured(2).leftJustified(2, QLatin1Char('0'));
     return match.captured(1).toLongLong() * 100 + decimals.toLongLong();
 }
+
+struct TypeSettlement
+{
+    QStringView type;
+    Settlement settlement;
+};
+
+// Every type not listed opens no debt of its own.
+constexpr TypeSettlement kTypeSettlements[] = {
+    {u"FT", Settlement::Owed},        {u"ND", Settlement::Owed},        {u"FS", Settlement::PaidAtIssue},
+    {u"FR", Settlement::PaidAtIssue}, {u"VB", Settlement::PaidAtIssue}, {u"NC", Settlement::Credit},
+};
 
 QString recordValue(const QJsonObject &record, const char *plain, const char *typed)
 {
@@ -125,27 +138,48 @@ void store(const HandlerContext &context, qint64 id)
 {
     const Totals totals = ofDocument(context, id);
     // A credit document carries its total on the credit side, every other one on the debit side.
-    context.exec(QStringLiteral("UPDATE office_documents SET "
-                                "credit_cents = CASE WHEN document_type = 'NC' OR (debit_cents = 0 AND credit_cents <> 0) "
-                                "THEN ? ELSE 0 END, "
-                                "debit_cents = CASE WHEN document_type = 'NC' OR (debit_cents = 0 AND credit_cents <> 0) "
-                                "THEN 0 ELSE ? END, tax_cents = ?, total_cents = ? WHERE id = ?"),
+    const QString credit = QStringLiteral("document_type IN (%1) OR (debit_cents = 0 AND credit_cents <> 0)")
+                               .arg(typesSql(Settlement::Credit));
+    context.exec(QStringLiteral("UPDATE office_documents SET credit_cents = CASE WHEN %1 THEN ? ELSE 0 END, "
+                                "debit_cents = CASE WHEN %1 THEN 0 ELSE ? END, tax_cents = ?, total_cents = ? WHERE id = ?")
+                     .arg(credit),
                  {totals.totalCents, totals.totalCents, totals.taxCents, totals.totalCents, id});
 }
 
 Settlement settlementOf(const QString &type)
 {
     const QString code = type.trimmed().toUpper();
-    if (code == u"FT" || code == u"ND") {
-        return Settlement::Owed;
-    }
-    if (code == u"FS" || code == u"FR" || code == u"VB") {
-        return Settlement::PaidAtIssue;
-    }
-    if (code == u"NC") {
-        return Settlement::Credit;
+    for (const TypeSettlement &entry : kTypeSettlements) {
+        if (entry.type == code) {
+            return entry.settlement;
+        }
     }
     return Settlement::None;
+}
+
+QString typesSql(Settlement settlement)
+{
+    QStringList quoted;
+    for (const TypeSettlement &entry : kTypeSettlements) {
+        if (entry.settlement == settlement) {
+            quoted.append(QLatin1Char('\'') + entry.type.toString() + QLatin1Char('\''));
+        }
+    }
+    return quoted.isEmpty() ? QStringLiteral("''") : quoted.join(QStringLiteral(", "));
+}
+
+qint64 owedOn(const QString &type, qint64 total, qint64 paid)
+{
+    switch (settlementOf(type)) {
+    case Settlement::Owed:
+        return total - paid;
+    case Settlement::Credit:
+        return -total - paid;
+    case Settlement::PaidAtIssue:
+    case Settlement::None:
+        break;
+    }
+    return 0;
 }
 
 Movement movementOf(const QString &type, qint64 debit, qint64 credit, qint64 debt, qint64 byReceipts)

@@ -63,7 +63,8 @@ Totals ofDocument(const HandlerContext &context, qint64 id);
 // Works out document `id`'s totals and stores them where every reader finds them.
 void store(const HandlerContext &context, qint64 id);
 
-// How closing a document of `type` moves the customer's account.
+// How issuing a document of `type` moves the customer's account. One table says it for every
+// place a document is issued (the editor's close, a repair's document, the receipts).
 enum class Settlement {
     Owed,        // an invoice or debit note: opens a debt of its total
     PaidAtIssue, // a simplified invoice, an invoice-receipt, a cash sale: paid as it is issued
@@ -71,6 +72,12 @@ enum class Settlement {
     None,        // a table preview, a receipt, an opening balance: no debt of its own
 };
 Settlement settlementOf(const QString &type);
+// The types that settle as `settlement`, quoted for an SQL list: "'FS', 'FR', 'VB'".
+QString typesSql(Settlement settlement);
+// What a document of `type` and `total` still asks of the customer once `paid` is recorded on
+// it: the signed amount it owes (a credit note's is negative), nothing for a document paid as
+// it is issued or one that opens no debt.
+qint64 owedOn(const QString &type, qint64 total, qint64 paid);
 
 // One closed document's row in the current account.
 struct Movement
