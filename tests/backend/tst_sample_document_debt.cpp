@@ -1,5 +1,5 @@
 // What an issued document asks of the customer follows its type wherever it is issued (here a
-// repair's document).
+// repair's document), and no write takes an open document's total below what is paid on it.
 #include "sample_office_client.h"
 
 #include <QDate>
@@ -63,6 +63,33 @@ class TestSampleDocumentDebt : public QObject
     Q_OBJECT
 
     SeededSampleFile m_file;
+
+    // An open invoice of C0002 with two lines (12,30 + 24,60), paid in full; its id.
+    static QString paidDraft(SampleOfficeClient &office)
+    {
+        SampleFieldList fields{{debtText("Tipo_Documento"), debtText("FT")}, {debtText("Serie"), debtText("A")},
+                               {debtText("Entidade"), debtText("C0002")},    {debtText("Data"), QDate::currentDate().toString(Qt::ISODate)},
+                               {debtText("Total_Linhas"), debtText("2")}};
+        for (const auto &[n, price] : {std::pair{"1", "10"}, std::pair{"2", "20"}}) {
+            const QString suffix = QLatin1Char('_') + debtText(n);
+            fields << std::pair{debtText("Referencia") + suffix, debtText("ART") + debtText(n)}
+                   << std::pair{debtText("Descricao") + suffix, debtText("Artigo")}
+                   << std::pair{debtText("Quantidade") + suffix, debtText("1")}
+                   << std::pair{debtText("Preco") + suffix, debtText(price)}
+                   << std::pair{debtText("Desconto") + suffix, debtText("0")}
+                   << std::pair{debtText("IVA") + suffix, debtText("NOR")};
+        }
+        const QString id = office.rows(debtText("Document.Create"), QString(), fields).value(0).field(debtText("Documento"));
+        const QList<SoapNode> paid = office.rows(debtText("Document.Payment.Save"), id,
+                                                 {{debtText("Documento"), id},
+                                                  {debtText("Pagamento_Data"), QDate::currentDate().toString(Qt::ISODate)},
+                                                  {debtText("Pagamento_Forma"), debtText("NU")},
+                                                  {debtText("Pagamento_Valor"), debtText("36.90")}});
+        if (paid.value(0).field(debtText("Gravado")) != u"1") {
+            qFatal("the draft's payment was not recorded");
+        }
+        return id;
+    }
 
 private Q_SLOTS:
     void initTestCase() { m_file.seed(); }
@@ -145,6 +172,77 @@ private Q_SLOTS:
         QVERIFY(SampleOfficeClient::hasRow(offered, debtText("Codigo"), debtText("FR")));
         QVERIFY(SampleOfficeClient::hasRow(offered, debtText("Codigo"), debtText("NC")));
         QVERIFY(!SampleOfficeClient::hasRow(offered, debtText("Codigo"), type));
+    }
+
+    // A draft paid in full (36,90): each write that would leave its total below that is refused
+    // with the reason and changes nothing; one that keeps it above goes through.
+    void noWriteTakesTheTotalBelowWhatIsPaid_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<SampleFieldList>("fields"); // "%line" stands for the second line's identifier
+        QTest::addColumn<bool>("accepted");
+        const SampleFieldList line{{debtText("Numero_Linha_Documento"), debtText("%line")},
+                                   {debtText("Referencia"), debtText("ART2")},
+                                   {debtText("Descricao"), debtText("Artigo")},
+                                   {debtText("Quantidade"), debtText("1")},
+                                   {debtText("Desconto"), debtText("0")},
+                                   {debtText("IVA"), debtText("NOR")}};
+        QTest::newRow("a line deleted") << debtText("Document.Line.Delete")
+                                        << SampleFieldList{{debtText("Numero_Linha_Documento"), debtText("%line")}} << false;
+        QTest::newRow("a line made cheaper") << debtText("Document.Line.Update")
+                                             << line + SampleFieldList{{debtText("Preco"), debtText("19.99")}} << false;
+        QTest::newRow("every line deleted") << debtText("Document.Lines.Delete") << SampleFieldList{} << false;
+        QTest::newRow("a discount on the lines") << debtText("Document.Discount.Save")
+                                                 << SampleFieldList{{debtText("ComandoDesconto"), debtText("1")}} << false;
+        QTest::newRow("a general discount") << debtText("Document.Update")
+                                            << SampleFieldList{{debtText("Desconto_Geral1"), debtText("1")}} << false;
+        QTest::newRow("a line made dearer") << debtText("Document.Line.Update")
+                                            << line + SampleFieldList{{debtText("Preco"), debtText("25")}} << true;
+    }
+    void noWriteTakesTheTotalBelowWhatIsPaid()
+    {
+        QFETCH(QString, action);
+        QFETCH(SampleFieldList, fields);
+        QFETCH(bool, accepted);
+        SampleOfficeClient office(m_file.path());
+        const QString id = paidDraft(office);
+        const QString secondLine = office.scalar(
+            debtText("SELECT id FROM office_document_lines WHERE document = %1 AND line_no = 2").arg(id));
+        for (auto &[name, value] : fields) {
+            value.replace(debtText("%line"), secondLine);
+        }
+        const QString state = debtText("SELECT total_cents || ' ' || debt_cents || ' ' || closed || ' ' || record || ' ' "
+                                       "|| (SELECT group_concat(price || '/' || discount || '/' || base_cents) FROM "
+                                       "office_document_lines WHERE document = d.id) FROM office_documents d WHERE id = ")
+            + id;
+        const QString before = office.scalar(state);
+        QCOMPARE(office.scalar(debtText("SELECT total_cents FROM office_documents WHERE id = ") + id), debtText("3690"));
+        const QString refused =
+            debtRefusal(office.rows(action, id, SampleFieldList{{debtText("Documento"), id}} + fields));
+        if (accepted) {
+            QCOMPARE(refused, QString());
+            QVERIFY(office.scalar(state) != before);
+            return;
+        }
+        QVERIFY2(refused.contains(debtText("abaixo do que já foi pago (36,90)")), qPrintable(refused));
+        QCOMPARE(office.scalar(state), before);
+    }
+
+    // A close that would leave a paid-in-full draft owing less than nothing is refused: here the
+    // payments were recorded over what the lines now come to, as an older version allowed.
+    void aCloseBelowWhatIsPaidIsRefused()
+    {
+        SampleOfficeClient office(m_file.path());
+        const QString id = paidDraft(office);
+        office.scalar(debtText("DELETE FROM office_document_lines WHERE document = %1 AND line_no = 2").arg(id));
+        const QString state = debtText("SELECT number || ' ' || closed || ' ' || debt_cents || ' ' || "
+                                       "(SELECT group_concat(next_number) FROM series) FROM office_documents WHERE id = ")
+            + id;
+        const QString before = office.scalar(state);
+        const QString refused =
+            debtRefusal(office.rows(debtText("Document.Close"), id, {{debtText("Documento"), id}}));
+        QVERIFY2(refused.contains(debtText("ficaria em 12,30, abaixo do que já foi pago (36,90)")), qPrintable(refused));
+        QCOMPARE(office.scalar(state), before);
     }
 };
 

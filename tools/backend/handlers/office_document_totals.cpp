@@ -134,9 +134,28 @@ Totals ofDocument(const HandlerContext &context, qint64 id)
     return compute(lines, first, second);
 }
 
+void checkCoversPayments(const HandlerContext &context, qint64 id, qint64 totalCents)
+{
+    const QList<Fields> found = context.rows(
+        QStringLiteral("SELECT document_type, closed FROM office_documents WHERE id = ?"), {id});
+    if (found.isEmpty() || found[0][1].second == u"1") {
+        return;
+    }
+    // Measured in the document's own direction: a credit note's payments give money back.
+    const qint64 sign = settlementOf(found[0][0].second) == Settlement::Credit ? -1 : 1;
+    const qint64 paid = sign * paymentsOf(context, id);
+    if (paid > 0 && totalCents < paid) {
+        throw HandlerError(QStringLiteral("Erro_Total_Abaixo_Pago"),
+                           QStringLiteral("O total do documento %1 ficaria em %2, abaixo do que já foi pago (%3). "
+                                          "Devolva primeiro o pagamento (um pagamento negativo).")
+                               .arg(visibleNumber(context, id), userMoney(totalCents), userMoney(paid)));
+    }
+}
+
 void store(const HandlerContext &context, qint64 id)
 {
     const Totals totals = ofDocument(context, id);
+    checkCoversPayments(context, id, totals.totalCents);
     // A credit document carries its total on the credit side, every other one on the debit side.
     const QString credit = QStringLiteral("document_type IN (%1) OR (debit_cents = 0 AND credit_cents <> 0)")
                                .arg(typesSql(Settlement::Credit));

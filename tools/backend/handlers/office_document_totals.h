@@ -60,8 +60,12 @@ void checkRequestDiscounts(const HandlerContext &context);
 
 // Document `id`'s totals from its stored lines and general discounts.
 Totals ofDocument(const HandlerContext &context, qint64 id);
-// Works out document `id`'s totals and stores them where every reader finds them.
+// Works out document `id`'s totals and stores them where every reader finds them; refuses,
+// with the reason, totals of an open document below what is paid on it (so the request that
+// changed its lines or discounts changes nothing).
 void store(const HandlerContext &context, qint64 id);
+// Refuses a total of `totalCents` for open document `id` below what is paid on it.
+void checkCoversPayments(const HandlerContext &context, qint64 id, qint64 totalCents);
 
 // How issuing a document of `type` moves the customer's account. One table says it for every
 // place a document is issued (the editor's close, a repair's document, the receipts).

@@ -5,6 +5,7 @@
 #include "core/numbers/office_date.h"
 #include "core/numbers/office_number.h"
 #include "office/documents/editor/document_form_dialog_state.h"
+#include "office/documents/editor/document_payment_cover.h"
 
 #include <QPointer>
 
@@ -113,6 +114,12 @@ QCoro::Task<void> DocumentFormActions::save()
 QCoro::Task<void> DocumentFormActions::sendSave()
 {
     QPointer<DocumentFormDialogState> self(&m_state);
+    if (!m_state.isNew()) {
+        if (const std::optional<QString> below = DocumentPaymentCover::refusal(
+                m_state.values(), m_state.sections().section(actionText("Document.Payment.Query")))) {
+            throw QuenzorException(*below, actionText("INVALID_REQUEST"));
+        }
+    }
     const Row map = DocumentForm::saveMap(m_state.values());
     const auto saveDocument = m_state.callbacks().saveDocument;
     if (!saveDocument) {
@@ -188,6 +195,12 @@ QCoro::Task<void> DocumentFormActions::documentAction(QString action)
             m_state.setBusy(false);
             co_return;
         }
+    }
+    if (const std::optional<QString> below = DocumentPaymentCover::refusalOfAction(
+            m_state.values(), action, m_state.sections().section(actionText("Document.Payment.Query")))) {
+        m_state.setError(*below);
+        m_state.setBusy(false);
+        co_return;
     }
     if (payment) {
         m_paymentPending = true;
