@@ -1,9 +1,12 @@
 // What an issued document asks of the customer follows its type wherever it is issued (here a
 // repair's document), and no write takes an open document's total below what is paid on it.
+#include "pdftotext_reader.h"
 #include "sample_office_client.h"
 
 #include <QDate>
+#include <QStandardPaths>
 #include <QTest>
+#include <QUrl>
 
 #include <algorithm>
 
@@ -64,8 +67,8 @@ class TestSampleDocumentDebt : public QObject
 
     SeededSampleFile m_file;
 
-    // An open invoice of C0002 with two lines (12,30 + 24,60), paid in full; its id.
-    static QString paidDraft(SampleOfficeClient &office)
+    // An open invoice of C0002 with two lines (12,30 + 24,60); its id.
+    static QString draft(SampleOfficeClient &office)
     {
         SampleFieldList fields{{debtText("Tipo_Documento"), debtText("FT")}, {debtText("Serie"), debtText("A")},
                                {debtText("Entidade"), debtText("C0002")},    {debtText("Data"), QDate::currentDate().toString(Qt::ISODate)},
@@ -79,7 +82,13 @@ class TestSampleDocumentDebt : public QObject
                    << std::pair{debtText("Desconto") + suffix, debtText("0")}
                    << std::pair{debtText("IVA") + suffix, debtText("NOR")};
         }
-        const QString id = office.rows(debtText("Document.Create"), QString(), fields).value(0).field(debtText("Documento"));
+        return office.rows(debtText("Document.Create"), QString(), fields).value(0).field(debtText("Documento"));
+    }
+
+    // The same draft paid in full (36,90).
+    static QString paidDraft(SampleOfficeClient &office)
+    {
+        const QString id = draft(office);
         const QList<SoapNode> paid = office.rows(debtText("Document.Payment.Save"), id,
                                                  {{debtText("Documento"), id},
                                                   {debtText("Pagamento_Data"), QDate::currentDate().toString(Qt::ISODate)},
@@ -91,8 +100,36 @@ class TestSampleDocumentDebt : public QObject
         return id;
     }
 
+    // A receipt of `amount` in cash on C0002's document `id`, in series A of RC.
+    static SoapNode receipt(SampleOfficeClient &office, const QString &id, const QString &amount)
+    {
+        const QString today = QDate::currentDate().toString(Qt::ISODate);
+        office.rows(debtText("DebtReceipt.Prepare"), QString(),
+                    {{debtText("Entidade"), debtText("C0002")},
+                     {debtText("Ver"), debtText("documentos")},
+                     {debtText("Selections"),
+                      debtText("<rows><row Documento=\"%1\" Sequencia=\"0\" Valor=\"%2\" Data=\"\"/></rows>").arg(id, amount)}});
+        office.rows(debtText("DebtReceipt.Payment.Add"), QString(),
+                    {{debtText("Tipo_Pagamento"), debtText("NU")},
+                     {debtText("Data_Pagamento"), today},
+                     {debtText("Valor"), amount},
+                     {debtText("Pago_Esperado"), debtText("0.00")}});
+        return office
+            .rows(debtText("DebtReceipt.Create"), QString(),
+                  {{debtText("Entidade"), debtText("C0002")}, {debtText("Moeda"), debtText("EUR")},
+                   {debtText("Ver"), debtText("documentos")}, {debtText("Tipo_Documento"), debtText("RC")},
+                   {debtText("Serie"), debtText("A")},       {debtText("Data_Documento"), today}})
+            .value(0);
+    }
+
 private Q_SLOTS:
-    void initTestCase() { m_file.seed(); }
+    void initTestCase()
+    {
+        if (QStandardPaths::findExecutable(debtText("pdftotext")).isEmpty()) {
+            QFAIL("pdftotext (poppler-utils) is missing: scripts/deps installs it");
+        }
+        m_file.seed();
+    }
     void init() { m_file.fresh(); }
 
     // 40 + 25,50 at 23 %: 80,57. Each type is numbered in its series after the last number given.
@@ -243,6 +280,72 @@ private Q_SLOTS:
             debtRefusal(office.rows(debtText("Document.Close"), id, {{debtText("Documento"), id}}));
         QVERIFY2(refused.contains(debtText("ficaria em 12,30, abaixo do que já foi pago (36,90)")), qPrintable(refused));
         QCOMPARE(office.scalar(state), before);
+    }
+
+    // A draft's page names it as the lists do; it has no number in its series yet.
+    void aDraftsPageNamesTheDraft()
+    {
+        SampleOfficeClient office(m_file.path());
+        const QString id = draft(office);
+        SoapRequest request;
+        request.method = "GET";
+        request.path = "/print?s=" + QUrl::toPercentEncoding(office.session()) + "&e=x&d=" + id.toUtf8();
+        const SoapReply reply = office.backend().handle(request);
+        QCOMPARE(reply.status, 200);
+        const QString page = pdfToText(reply.body);
+        QVERIFY2(page.contains(debtText("FT A (rascunho %1)").arg(id)), qPrintable(page));
+        QVERIFY2(!page.contains(debtText("FT A/0")), qPrintable(page));
+    }
+
+    // A receipt takes the next number past every receipt of its series, as a closed document
+    // does, even when the series' own counter lags behind.
+    void aReceiptIsNumberedPastEveryNumberGiven()
+    {
+        SampleOfficeClient office(m_file.path());
+        const QString id = draft(office);
+        QCOMPARE(debtRefusal(office.rows(debtText("Document.Close"), id, {{debtText("Documento"), id}})), QString());
+        const SoapNode first = receipt(office, id, debtText("10.00"));
+        QCOMPARE(first.field(debtText("Success")), debtText("1"));
+        const QString numbered = debtText("SELECT number FROM office_documents WHERE id = ");
+        const qint64 firstNumber = office.scalar(numbered + first.field(debtText("Documento"))).toLongLong();
+        QVERIFY(firstNumber > 0);
+        office.scalar(debtText("UPDATE series SET next_number = 1 WHERE company = 'x' AND document_type = 'RC' AND series = 'A'"));
+        const SoapNode second = receipt(office, id, debtText("5.00"));
+        QCOMPARE(second.field(debtText("Success")), debtText("1"));
+        QCOMPARE(office.scalar(numbered + second.field(debtText("Documento"))).toLongLong(), firstNumber + 1);
+        QCOMPARE(office.scalar(debtText("SELECT next_number FROM series WHERE company = 'x' AND document_type = 'RC' "
+                                        "AND series = 'A'"))
+                     .toLongLong(),
+                 firstNumber + 2);
+    }
+
+    // An instalment of a cancelled document is no longer a debt: a receipt prepared for it is
+    // refused and the instalment keeps its amount.
+    void aCancelledDocumentsInstalmentIsNotSettled()
+    {
+        SampleOfficeClient office(m_file.path());
+        const QString found = office.scalar(
+            debtText("SELECT d.id || ' ' || d.entity || ' ' || i.sequence || ' ' || i.debt_cents FROM debt_instalments i "
+                     "JOIN office_documents d ON d.company = i.company AND d.id = i.document WHERE i.company = 'x' "
+                     "AND i.debt_cents > 0 AND d.annulled = 0 ORDER BY d.id LIMIT 1"));
+        const QStringList parts = found.split(QLatin1Char(' '));
+        QCOMPARE(parts.size(), 4);
+        // Cancelled as the editor cancels: annulled, its own debt gone.
+        office.scalar(debtText("UPDATE office_documents SET annulled = 1, debt_cents = 0 WHERE id = ") + parts[0]);
+        const QString instalment = debtText("SELECT debt_cents FROM debt_instalments WHERE company = 'x' AND document = %1 "
+                                            "AND sequence = %2")
+                                       .arg(parts[0], parts[2]);
+        const SoapNode prepared = office
+                                      .rows(debtText("DebtReceipt.Prepare"), QString(),
+                                            {{debtText("Entidade"), parts[1]},
+                                             {debtText("Ver"), debtText("duplicatas")},
+                                             {debtText("Selections"),
+                                              debtText("<rows><row Documento=\"%1\" Sequencia=\"%2\" Valor=\"%3\" Data=\"\"/></rows>")
+                                                  .arg(parts[0], parts[2], debtText("0.01"))}})
+                                      .value(0);
+        QVERIFY(prepared.field(debtText("Success")) != u"1");
+        QVERIFY(!debtRefusal({prepared}).isEmpty());
+        QCOMPARE(office.scalar(instalment), parts[3]);
     }
 };
 

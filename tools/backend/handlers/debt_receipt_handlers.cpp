@@ -144,7 +144,7 @@ std::optional<qint64> openDebt(const HandlerContext &context, const QString &ent
                              {context.company(), entity, document})
             : context.scalar(QStringLiteral("SELECT i.debt_cents FROM debt_instalments i JOIN office_documents d "
                                             "ON d.company = i.company AND d.id = i.document WHERE i.company = ? "
-                                            "AND d.entity = ? AND i.document = ? AND i.sequence = ?"),
+                                            "AND d.entity = ? AND i.document = ? AND i.sequence = ? AND d.annulled = 0"),
                              {context.company(), entity, document, sequence});
     if (!found.isValid()) {
         return std::nullopt;
