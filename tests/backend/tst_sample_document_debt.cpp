@@ -347,6 +347,36 @@ private Q_SLOTS:
         QVERIFY(!debtRefusal({prepared}).isEmpty());
         QCOMPARE(office.scalar(instalment), parts[3]);
     }
+
+    // A closed credit note of 36,90 (debt −36,90): a refund is typed as the money returned, a
+    // minus takes back one recorded by mistake, and more than it credits is refused.
+    void aCreditNotesRefundIsTypedAsTheAmountReturned()
+    {
+        SampleOfficeClient office(m_file.path());
+        const QString id = draft(office);
+        office.scalar(debtText("UPDATE office_documents SET document_type = 'NC' WHERE id = ") + id);
+        QCOMPARE(debtRefusal(office.rows(debtText("Document.Close"), id, {{debtText("Documento"), id}})), QString());
+        const auto pay = [&office, &id](const char *amount) {
+            return office
+                .rows(debtText("Document.Payment.Save"), id,
+                      {{debtText("Documento"), id},
+                       {debtText("Pagamento_Data"), QDate::currentDate().toString(Qt::ISODate)},
+                       {debtText("Pagamento_Forma"), debtText("NU")},
+                       {debtText("Pagamento_Valor"), debtText(amount)}})
+                .value(0);
+        };
+        const QString debt = debtText("SELECT debt_cents FROM office_documents WHERE id = ") + id;
+        QCOMPARE(office.scalar(debt), debtText("-3690"));
+        QCOMPARE(pay("5,00").field(debtText("Gravado")), debtText("1"));
+        QCOMPARE(office.scalar(debt), debtText("-3190"));
+        QCOMPARE(office.rows(debtText("Document.Payment.Query"), id).value(0).field(debtText("Valor")), debtText("5.00"));
+        QCOMPARE(pay("-5,00").field(debtText("Gravado")), debtText("1"));
+        QCOMPARE(office.scalar(debt), debtText("-3690"));
+        QCOMPARE(debtRefusal({pay("36,91")}), debtText("O pagamento excede o valor em dívida (36,90)."));
+        QCOMPARE(debtRefusal({pay("-0,01")}), debtText("Não é possível devolver mais do que foi pago (0,00)."));
+        QCOMPARE(pay("36,90").field(debtText("Gravado")), debtText("1"));
+        QCOMPARE(office.scalar(debt), debtText("0"));
+    }
 };
 
 QTEST_MAIN(TestSampleDocumentDebt)
