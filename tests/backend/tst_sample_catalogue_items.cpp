@@ -141,6 +141,10 @@ private Q_SLOTS:
         QTest::newRow("negative price")
             << CatalogueFieldList{{"Referencia", "CAF001"}, {"Descricao", "X"}, {"Categoria", "CAF"}, {"Preco_Venda", "-1"}}
             << "O preço de venda \"-1\" não é um número válido.";
+        // Sent without a query, a save is a new article: it never takes the place of the one of its code.
+        QTest::newRow("new article over an existing code")
+            << CatalogueFieldList{{"Referencia", "CAF001"}, {"Descricao", "X"}, {"Categoria", "CAF"}, {"Preco_Venda", "9,99"}}
+            << "Já existe um artigo com o código CAF001.";
     }
     void refusalsWriteNothing()
     {

@@ -111,12 +111,14 @@ private Q_SLOTS:
         QVERIFY(!reply.body.startsWith("%PDF"));
     }
 
-    // A document of customer C0001: its number, customer and total in the PDF's text.
+    // A numbered document of customer C0001: its number, customer and total in the PDF's text
+    // (a draft is named by its draft name).
     void documentPdfNamesTheDocument()
     {
         QSqlQuery found(m_backend.useSampleBackend().database());
         QVERIFY(found.exec(QStringLiteral("SELECT id, document_type || ' ' || series || '/' || number, entity_name "
-                                          "FROM office_documents WHERE company = 'x' AND entity = 'C0001' ORDER BY id LIMIT 1")));
+                                          "FROM office_documents WHERE company = 'x' AND entity = 'C0001' AND number > 0 "
+                                          "ORDER BY id LIMIT 1")));
         QVERIFY(found.next());
         const QString id = found.value(0).toString();
         const SoapReply reply = get(m_backend.useSampleBackend(),

@@ -49,6 +49,25 @@ WorkspaceEditorCallbacks DocumentEditorFixture::callbacks()
     return out;
 }
 
+namespace {
+QCoro::Task<Row> fixtureUpdateDocument(QuenzorService *client, QuenzorSession s, Row values)
+{
+    const QString number = values.value(QStringLiteral("Documento")).trimmed();
+    co_await client->execute(s, QStringLiteral("Document.Update"), number, 0, values, true);
+    const Rows read = co_await client->query(s, QStringLiteral("Document.Read"), number);
+    co_return read.isEmpty() ? values : read.constFirst();
+}
+} // namespace
+
+WorkspaceEditorCallbacks DocumentEditorFixture::savingCallbacks()
+{
+    WorkspaceEditorCallbacks out = callbacks();
+    QuenzorService *client = &service;
+    const QuenzorSession s = session;
+    out.saveDocument = [client, s](Row values) { return fixtureUpdateDocument(client, s, std::move(values)); };
+    return out;
+}
+
 Row DocumentEditorFixture::openedRow(const QString &number)
 {
     Row row;

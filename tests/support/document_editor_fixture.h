@@ -22,8 +22,10 @@ struct DocumentEditorFixture
 {
     explicit DocumentEditorFixture(const QString &company = QStringLiteral("x"));
 
-    // lookup, execute and saveDocument as the workspace gives them to the editor.
+    // lookup and execute as the workspace gives them to the editor.
     WorkspaceEditorCallbacks callbacks();
+    // The same with the save of an existing document: "Document.Update", then its read.
+    WorkspaceEditorCallbacks savingCallbacks();
     // The row the workspace opens document `number` with: its list row merged with its read.
     Row openedRow(const QString &number);
     // The open invoice of Ana Martins (C0001) with three lines.

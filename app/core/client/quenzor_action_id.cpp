@@ -26,13 +26,25 @@ QString QuenzorActionId::forPayload(const QString &payload)
     return m_id;
 }
 
-QString QuenzorActionId::forFields(const QString &action, const Row &fields)
+namespace {
+QString fieldsPayload(const QString &action, const Row &fields)
 {
     QString payload = action;
     for (const auto &[key, value] : fields) {
         payload += QChar(0x1f) + key + QChar(0x1e) + value;
     }
-    return forPayload(payload);
+    return payload;
+}
+} // namespace
+
+QString QuenzorActionId::forFields(const QString &action, const Row &fields)
+{
+    return forPayload(fieldsPayload(action, fields));
+}
+
+bool QuenzorActionId::heldFor(const QString &action, const Row &fields) const
+{
+    return !m_id.isEmpty() && m_payload == fieldsPayload(action, fields);
 }
 
 void QuenzorActionId::confirm()

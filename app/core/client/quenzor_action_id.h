@@ -33,6 +33,8 @@ public:
     QString forPayload(const QString &payload);
     // The same, for a write's action and fields.
     QString forFields(const QString &action, const Row &fields);
+    // Whether an unconfirmed id is held for exactly this write: sending it again is a retry.
+    bool heldFor(const QString &action, const Row &fields) const;
     // The back end answered: the next action gets a new id. Given the id that was answered,
     // only that one is let go (a newer action keeps its own).
     void confirm();

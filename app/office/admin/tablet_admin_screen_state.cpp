@@ -3,6 +3,7 @@
 #include "core/client/quenzor_service.h"
 #include "core/errors/quenzor_error_text.h"
 #include "core/errors/quenzor_exception.h"
+#include "office/shell/office_code_guard.h"
 
 #include <QPointer>
 
@@ -133,6 +134,15 @@ QCoro::Task<bool> TabletAdminScreenState::write(QString operation, Row fields)
     QPointer<TabletAdminScreenState> self(this);
     bool confirmed = false;
     try {
+        // A new series never takes the place of one the list shows, whatever the back end does
+        // with a code it has already.
+        const QString code = fields.value(QStringLiteral("Serie")).trimmed();
+        if (operation == u"Series.Create" && OfficeCodeGuard::listed(m_series, {QStringLiteral("Serie")}, code)) {
+            throw QuenzorException(t(QStringLiteral("A série %1 já existe para o documento %2."),
+                                     QStringLiteral("Series %1 already exists for document %2."))
+                                       .arg(code, fields.value(QStringLiteral("Tipo_Documento"))),
+                                   QStringLiteral("INVALID_REQUEST"));
+        }
         const Rows reply = co_await call(operation, std::move(fields));
         if (!self) {
             co_return false;

@@ -25,10 +25,20 @@ QCoro::Task<void> catalogModuleGone()
     co_return;
 }
 
-CatalogueSave articleSave(const Row &values)
+// A save names its article in the query; a create leaves it empty, so the back end never takes
+// a new article for a change of the one that has its code.
+CatalogueSave articleSave(const Row &values, bool isNew)
 {
-    const QString query = values.firstNonBlank({QStringLiteral("Referencia"), QStringLiteral("Codigo")}).trimmed();
-    return CatalogueSave{EditorKind::catalog, QStringLiteral("Catalog.Save"), query, true};
+    const QString code = values.firstNonBlank({QStringLiteral("Referencia"), QStringLiteral("Codigo")}).trimmed();
+    CatalogueSave save{EditorKind::catalog, QStringLiteral("Catalog.Save"), isNew ? QString() : code, true, std::nullopt};
+    if (isNew) {
+        save.newCode = OfficeCodeGuard::Lookup{QStringLiteral("Catalog.Query"),
+                                               Row{{QStringLiteral("Limite"), QStringLiteral("100")}},
+                                               {QStringLiteral("Referencia"), QStringLiteral("Codigo"), QStringLiteral("Artigo")},
+                                               code,
+                                               QStringLiteral("Já existe um artigo com o código %1.").arg(code)};
+    }
+    return save;
 }
 } // namespace
 
@@ -158,11 +168,12 @@ QWidget *CatalogModule::editor(const OpenRecord &open)
     QPointer<WorkspaceEditorHost> editors(context().editors);
     WorkspaceEditorCallbacks calls = editors->callbacks(EditorKind::catalog, open.row, open.isNew);
     const OfficeModuleContext saving = context();
-    calls.save = [editors, saving](Row values) -> QCoro::Task<void> {
+    const bool isNew = open.isNew;
+    calls.save = [editors, saving, isNew](Row values) -> QCoro::Task<void> {
         if (!editors) {
             return catalogModuleGone();
         }
-        const CatalogueSave save = articleSave(values);
+        const CatalogueSave save = articleSave(values, isNew);
         return saveCatalogueRecord(saving, save, std::move(values));
     };
     calls.openAi = [editors] {
@@ -194,8 +205,7 @@ void CatalogModule::create()
 
 QCoro::Task<Row> CatalogModule::save(Row values, bool isNew)
 {
-    Q_UNUSED(isNew); // "Catalog.Save" makes or changes the article of its reference
-    const CatalogueSave save = articleSave(values);
+    const CatalogueSave save = articleSave(values, isNew);
     co_await saveCatalogueRecord(context(), save, std::move(values));
     co_return Row();
 }

@@ -13,6 +13,12 @@ QCoro::Task<void> saveCatalogueRecord(OfficeModuleContext context, CatalogueSave
     QPointer<WorkspaceEditorHost> editors(context.editors);
     QuenzorService *service = context.service;
     const QuenzorSession session = context.session;
+    if (save.newCode && !editors->retrying(save.kind, save.action, save.query, values)) {
+        co_await OfficeCodeGuard::refuseTaken(service, session, *save.newCode);
+        if (!editors) {
+            co_return;
+        }
+    }
     const QString comId = editors->actionId(save.kind, save.action, save.query, values);
     try {
         QCoro::Task<Rows> saving =

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "office/shell/office_code_guard.h"
 #include "office/shell/office_module.h"
 #include "office/shell/office_record_rows.h"
 #include "platform/app_export.h"
@@ -7,6 +8,8 @@
 
 #include <QCoroTask>
 #include <QString>
+
+#include <optional>
 
 // What a catalogue editor's save sends: an article's or a category's.
 struct APP_EXPORT CatalogueSave
@@ -16,8 +19,11 @@ struct APP_EXPORT CatalogueSave
     QString query;
     // Every field goes, empty ones included (an emptied field is cleared on the server).
     bool includeEmpty = false;
+    // A create: its code is looked up first, and a code already listed is refused unsent.
+    std::optional<OfficeCodeGuard::Lookup> newCode;
 };
 
 // Sends an editor's values under the id of the user's action, then closes that editor and
-// reads the list again.
+// reads the list again. A create whose code is listed already is refused before it is sent
+// (its retry under the same id is not: the first try may be what made it).
 APP_EXPORT QCoro::Task<void> saveCatalogueRecord(OfficeModuleContext context, CatalogueSave save, Row values);

@@ -17,9 +17,16 @@ using EditorKind = OfficeRecordRows::EditorKind;
 // Empty values stay out: "Sem pai" sends no parent at all.
 CatalogueSave categorySave(const Row &values, bool isNew)
 {
-    const QString query =
-        isNew ? QString() : values.firstNonBlank({QStringLiteral("Categoria"), QStringLiteral("Codigo")}).trimmed();
-    return CatalogueSave{EditorKind::category, QStringLiteral("Category.Save"), query, false};
+    const QString code = values.firstNonBlank({QStringLiteral("Categoria"), QStringLiteral("Codigo")}).trimmed();
+    CatalogueSave save{EditorKind::category, QStringLiteral("Category.Save"), isNew ? QString() : code, false, std::nullopt};
+    if (isNew) {
+        save.newCode = OfficeCodeGuard::Lookup{QStringLiteral("Category.Query"),
+                                               Row{{QStringLiteral("Limite"), QStringLiteral("100")}},
+                                               {QStringLiteral("Categoria"), QStringLiteral("Codigo")},
+                                               code,
+                                               QStringLiteral("Já existe uma categoria com o código %1.").arg(code)};
+    }
+    return save;
 }
 
 QCoro::Task<void> categoriesModuleGone()

@@ -66,6 +66,9 @@ public:
     // The id of a write of `kind`'s editor: the same for the same unanswered edit, across a
     // save and the editor's own writes of one action.
     QString actionId(EditorKind kind, const QString &action, const QString &query, const Row &fields);
+    // Whether this write was sent before and is not confirmed yet: sending it again is a retry
+    // under the same id, which the back end answers with its first reply.
+    bool retrying(EditorKind kind, const QString &action, const QString &query, const Row &fields) const;
     void actionAnswered(EditorKind kind, const QString &action, const QString &comId);
     void actionFailed(EditorKind kind, const QString &action, const QString &comId, const std::exception &failure);
 

@@ -18,6 +18,13 @@ QString WorkspaceEditorHost::actionId(EditorKind kind, const QString &action, co
     return m_actionIds[key].forFields(query, fields);
 }
 
+bool WorkspaceEditorHost::retrying(EditorKind kind, const QString &action, const QString &query,
+                                   const Row &fields) const
+{
+    const auto held = m_actionIds.constFind(QString::number(static_cast<int>(kind)) + QLatin1Char('/') + action);
+    return held != m_actionIds.cend() && held->heldFor(query, fields);
+}
+
 void WorkspaceEditorHost::actionAnswered(EditorKind kind, const QString &action, const QString &comId)
 {
     m_actionIds[QString::number(static_cast<int>(kind)) + QLatin1Char('/') + action].confirm(comId);

@@ -22,7 +22,7 @@ const QStringList &lookupNames()
                                    QStringLiteral("Condicao"),  QStringLiteral("Codigo_MM"),
                                    QStringLiteral("Atendente"), QStringLiteral("Posicao"),
                                    QStringLiteral("Entidade"),  QStringLiteral("Variavel"),
-                                   QStringLiteral("Serie_Documento")};
+                                   QStringLiteral("Tipo_Documento"), QStringLiteral("Serie_Documento")};
     return names;
 }
 

@@ -185,6 +185,33 @@ private Q_SLOTS:
         QVERIFY(!state.busy());
     }
 
+    // A series code the list shows already is refused before anything is sent, even by a back
+    // end that would confirm the create (and so replace the series).
+    void aNewSeriesOverAListedOneIsRefusedUnsent()
+    {
+        const QuenzorSession session = signIn(QStringLiteral("demo"));
+        TabletAdminScreenState state(m_service.get(), session, true);
+        state.selectType(QStringLiteral("FT"));
+        QVERIFY(awaitTask(state.load()).ok());
+        QVERIFY(!byKey(state.series(), QStringLiteral("Serie"), QStringLiteral("A")).isEmpty());
+        SampleBackend *sample = &m_backend->useSampleBackend();
+        m_backend->on(QStringLiteral("JQ"), stateAdmin, [sample](const FakeBackend::Request &request) {
+            if (stateOperationOf(request) == u"Series.Create") {
+                return FakeBackend::rows({{{QStringLiteral("Confirmado"), QStringLiteral("1")}}});
+            }
+            return sample->handle(request);
+        });
+        m_backend->clearRequests();
+        const Row again{{QStringLiteral("Serie"), QStringLiteral(" A ")}, {QStringLiteral("Inicio_Serie"), QStringLiteral("1")},
+                        {QStringLiteral("Fim_Serie"), QStringLiteral("999999")}, {QStringLiteral("Proximo_Numero"), QStringLiteral("1")},
+                        {QStringLiteral("Activo"), QStringLiteral("1")}, {QStringLiteral("Tipo_Documento"), QStringLiteral("FT")},
+                        {QStringLiteral("Data"), QString()}};
+        QCOMPARE(awaitTask(state.write(QStringLiteral("Series.Create"), again)).value, std::optional<bool>(false));
+        QCOMPARE(state.errorText(), std::optional<QString>(QStringLiteral("A série A já existe para o documento FT.")));
+        QCOMPARE(adminOperations(), QStringList());
+        QVERIFY(!state.busy());
+    }
+
     // A series created here is offered to documents; one switched off is not; a write on a
     // stale stamp is refused.
     void seriesWritesReachTheLookupsAndStaleStampsAreRefused()

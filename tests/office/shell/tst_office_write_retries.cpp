@@ -2,6 +2,7 @@
 // sent again under the same request id when the user tries again, and the back end answers the
 // repeat with its first reply instead of making a second record.
 #include "core/client/quenzor_service.h"
+#include "core/errors/quenzor_exception.h"
 #include "office/shell/company_workspace.h"
 #include "office/shell/office_module.h"
 #include "office/shell/workspace_editor_host.h"
@@ -220,12 +221,13 @@ private Q_SLOTS:
 
         auto answers = std::make_shared<RetryAnswers>();
         SampleBackend *sample = &m_fx->backend.useSampleBackend();
+        // The write's first reply is lost once it took effect (a create may read its list first).
         m_fx->backend.on(QStringLiteral("JQ"), action, [answers, sample](const FakeBackend::Request &request) {
             FakeBackend::Reply reply = sample->handle(request);
             answers->bodies.append(reply.body);
+            reply.drop = answers->bodies.size() == 1;
             return reply;
         });
-        m_fx->backend.loseNextReplies(1);
         const auto lost = awaitTask(write(kind, document));
         QVERIFY(!lost.ok());
         QCOMPARE(answers->bodies.size(), 1);
@@ -242,10 +244,17 @@ private Q_SLOTS:
         QCOMPARE(answers->bodies.size(), 2);
         QCOMPARE(answers->bodies.at(1), answers->bodies.at(0));
 
-        // Answered, the action is over: the same values again are a new write with a new id.
+        // Answered, the action is over: the same values again are a new write with a new id; a
+        // create keyed by the code it now holds is refused before it goes.
         const auto again = awaitTask(write(kind, document));
-        Q_UNUSED(again); // a create over an existing code may be refused; only its id matters here
         const QList<FakeBackend::Request> later = m_fx->backend.requestsFor(action);
+        if (kind == u"catalogue item" || kind == u"category") {
+            QVERIFY(!again.ok());
+            const std::optional<QuenzorException> refused = again.errorAs<QuenzorException>();
+            QVERIFY(refused && refused->rawMessage.startsWith(QStringLiteral("Já existe")));
+            QCOMPARE(later.size(), 2);
+            return;
+        }
         QCOMPARE(later.size(), 3);
         QVERIFY(OfficeBackendFixture::comId(later.at(2)) != firstId);
     }

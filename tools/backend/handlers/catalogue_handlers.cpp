@@ -132,10 +132,12 @@ Fields sentFields(const HandlerContext &context)
 }
 
 // Create or update the article of Referencia with every field sent; an empty element clears
-// its field. Refuses a blank code or description, an unknown category and a price that does
-// not read, before anything is written.
+// its field. A save names its article in the query; a create leaves the query empty and must
+// not take a code that is already used. Refuses a blank code or description, an unknown
+// category and a price that does not read, before anything is written.
 SoapReply catalogSave(HandlerContext &context)
 {
+    const bool create = context.field(QStringLiteral("Query")).trimmed().isEmpty();
     const Fields sent = sentFields(context);
     QString reference = fieldOf(sent, QStringLiteral("Referencia")).value_or(QString()).trimmed();
     if (reference.isEmpty()) {
@@ -181,6 +183,10 @@ SoapReply catalogSave(HandlerContext &context)
     const bool service = serviceText ? isOn(*serviceText) : (!stored.isEmpty() && stored.first().at(2).second.toInt() != 0);
     const bool stock = stockText ? isOn(*stockText) : (!stored.isEmpty() && stored.first().at(3).second.toInt() != 0);
     const QString text = recordText(record);
+    if (create && !stored.isEmpty()) {
+        throw HandlerError(QStringLiteral("Erro_Artigo_Existente"),
+                           QStringLiteral("Já existe um artigo com o código %1.").arg(reference));
+    }
 
     if (stored.isEmpty()) {
         const int position = context

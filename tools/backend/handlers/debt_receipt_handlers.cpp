@@ -128,7 +128,8 @@ SoapReply debtQuery(HandlerContext &context)
                              "LEFT JOIN debt_classes c ON c.company = d.company AND c.document = d.id AND c.sequence = 0 "
                              "WHERE ")
             + where
-            + (kind == u"vendas" ? QStringLiteral(" AND d.document_type IN ('FR', 'FS')")
+            + (kind == u"vendas" ? QStringLiteral(" AND d.document_type IN (%1)")
+                                       .arg(OfficeDocumentTotals::typesSql(OfficeDocumentTotals::Settlement::PaidAtIssue))
                                  : QStringLiteral(" AND d.debt_cents <> 0"));
     } else {
         throw HandlerError(QStringLiteral("Erro_Ver"), QStringLiteral("Tipo de listagem desconhecido."));
@@ -146,7 +147,7 @@ std::optional<qint64> openDebt(const HandlerContext &context, const QString &ent
                              {context.company(), entity, document})
             : context.scalar(QStringLiteral("SELECT i.debt_cents FROM debt_instalments i JOIN office_documents d "
                                             "ON d.company = i.company AND d.id = i.document WHERE i.company = ? "
-                                            "AND d.entity = ? AND i.document = ? AND i.sequence = ?"),
+                                            "AND d.entity = ? AND i.document = ? AND i.sequence = ? AND d.annulled = 0"),
                              {context.company(), entity, document, sequence});
     if (!found.isValid()) {
         return std::nullopt;

@@ -1,6 +1,7 @@
 #include "debt_receipt_writes.h"
 
 #include "office_document_rows.h"
+#include "office_document_totals.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -94,7 +95,7 @@ void settle(HandlerContext &context, const QString &entity, qint64 document, qin
                              {company, entity, document})
             : context.scalar(QStringLiteral("SELECT i.debt_cents FROM debt_instalments i JOIN office_documents d "
                                             "ON d.company = i.company AND d.id = i.document WHERE i.company = ? "
-                                            "AND d.entity = ? AND i.document = ? AND i.sequence = ?"),
+                                            "AND d.entity = ? AND i.document = ? AND i.sequence = ? AND d.annulled = 0"),
                              {company, entity, document, sequence});
     if (!open.isValid()) {
         throw HandlerError(QStringLiteral("Erro_Documento"), QStringLiteral("O documento %1 não existe.").arg(document));
@@ -264,19 +265,19 @@ SoapReply create(HandlerContext &context)
     const QString day = checkedDate(context, QStringLiteral("Data_Documento"));
     const QString currency = context.field(QStringLiteral("Moeda"), QStringLiteral("EUR")).trimmed().toUpper();
     const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    context.exec(QStringLiteral("UPDATE series SET next_number = next_number + 1 WHERE company = ? AND document_type = ? "
-                                "AND series = ?"),
-                 {context.company(), type, series});
     const qint64 total = prepared.totalCents;
     context.exec(
         QStringLiteral("INSERT INTO office_documents (company, side, document_type, description, series, number, entity, "
                        "entity_name, address_code, currency, issued_on, due_on, tax_cents, total_cents, debit_cents, "
                        "credit_cents, debt_cents, closed, annulled, reason, internal, system, settled, line_count, "
                        "changed_at) SELECT ?, 'C', ?, 'Recibo', ?, ?, ?, COALESCE((SELECT name FROM entities WHERE "
-                       "company = ? AND code = ?), ''), '1', ?, ?, ?, 0, ?, 0, ?, 0, 1, 0, '', 0, 0, 1, 0, ?"),
-        {context.company(), type, series, next.toLongLong(), entity, context.company(), entity,
-         currency.isEmpty() ? QStringLiteral("EUR") : currency, day, day, total, total, now});
+                       "company = ? AND code = ?), ''), '1', ?, ?, ?, 0, ?, 0, ?, ?, 1, 0, '', 0, 0, 1, 0, ?"),
+        {context.company(), type, series, 0, entity, context.company(), entity,
+         currency.isEmpty() ? QStringLiteral("EUR") : currency, day, day, total, total,
+         OfficeDocumentTotals::owedOn(type, total, total), now});
     const qint64 receipt = context.scalar(QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
+    // Numbered as every closed document is.
+    OfficeDocumentTotals::numberOnClose(context, receipt);
 
     QXmlStreamReader xml(prepared.selections);
     while (!xml.atEnd()) {

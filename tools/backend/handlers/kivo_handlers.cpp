@@ -303,6 +303,9 @@ SoapReply lookup(HandlerContext &context)
     if (list == u"Serie_Documento") {
         return SoapReply::jqRows(KivoRepairDocument::activeSeries(context));
     }
+    if (list == u"Tipo_Documento") {
+        return SoapReply::jqRows(KivoRepairDocument::issuableTypes(context));
+    }
     if (list == u"Entidade") {
         return SoapReply::jqRows(context.rows(QStringLiteral("SELECT code AS Codigo, name AS Descricao, tax_id AS Contribuinte FROM entities "
                                                              "WHERE company = ? AND code <> '0' ORDER BY code"),

@@ -3,6 +3,7 @@
 #include "kivo_input_rules.h"
 #include "kivo_repair_lines.h"
 #include "office_document_saved_lines.h"
+#include "office_document_totals.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -43,6 +44,20 @@ QList<Fields> activeSeries(const HandlerContext &context)
                         {context.company()});
 }
 
+QList<Fields> issuableTypes(const HandlerContext &context)
+{
+    using OfficeDocumentTotals::Settlement;
+    const QString settled = OfficeDocumentTotals::typesSql(Settlement::Owed) + QStringLiteral(", ")
+        + OfficeDocumentTotals::typesSql(Settlement::PaidAtIssue) + QStringLiteral(", ")
+        + OfficeDocumentTotals::typesSql(Settlement::Credit);
+    return context.rows(QStringLiteral("SELECT t.code AS Codigo, t.description AS Descricao FROM document_types t "
+                                       "WHERE t.company = ? AND t.code IN (%1) AND EXISTS (SELECT 1 FROM series s "
+                                       "WHERE s.company = t.company AND s.document_type = t.code AND s.active = 1) "
+                                       "ORDER BY t.code")
+                            .arg(settled),
+                        {context.company()});
+}
+
 QJsonObject repairRecord(const HandlerContext &context, int repair)
 {
     return QJsonDocument::fromJson(context
@@ -66,14 +81,27 @@ SoapReply create(HandlerContext &context, int repair)
     if (type.isEmpty() || series.isEmpty()) {
         throw HandlerError(QStringLiteral("Erro_Documento"), QStringLiteral("Indique o tipo de documento e a série."));
     }
-    const QList<Fields> found = context.rows(QStringLiteral("SELECT next_number, active FROM series WHERE company = ? "
+    // The type says what the customer owes: only a type that settles (an invoice, a sale paid at
+    // issue, a credit note) is issued from a repair.
+    if (!context.scalar(QStringLiteral("SELECT 1 FROM document_types WHERE company = ? AND code = ?"),
+                        {context.company(), type})
+             .isValid()) {
+        throw HandlerError(QStringLiteral("Erro_Tipo_Documento"),
+                           QStringLiteral("O tipo de documento %1 não existe.").arg(type));
+    }
+    if (OfficeDocumentTotals::settlementOf(type) == OfficeDocumentTotals::Settlement::None) {
+        throw HandlerError(QStringLiteral("Erro_Tipo_Documento"),
+                           QStringLiteral("Um documento do tipo %1 não pode ser emitido a partir de uma reparação.")
+                               .arg(type));
+    }
+    const QList<Fields> found = context.rows(QStringLiteral("SELECT active FROM series WHERE company = ? "
                                                             "AND document_type = ? AND series = ?"),
                                              {context.company(), type, series});
     if (found.isEmpty()) {
         throw HandlerError(QStringLiteral("Erro_Serie"),
                            QStringLiteral("A série %1 não existe para o tipo de documento %2.").arg(series, type));
     }
-    if (found.first().at(1).second != u"1") {
+    if (found.first().at(0).second != u"1") {
         throw HandlerError(QStringLiteral("Erro_Serie"),
                            QStringLiteral("A série %1 de %2 não está ativa: escolha uma série ativa.").arg(series, type));
     }
@@ -94,32 +122,32 @@ SoapReply create(HandlerContext &context, int repair)
                        "ON e.company = r.company AND e.code = r.entity WHERE r.company = ? AND r.number = ?"),
         {context.company(), repair});
     const QString entity = customer.value(0).value(0).second;
-    const qint64 number = found.first().at(0).second.toLongLong();
     const QString issued = (day ? *day : QDate::currentDate()).toString(Qt::ISODate);
     const QString description = context
                                     .scalar(QStringLiteral("SELECT description FROM document_types WHERE company = ? "
                                                            "AND code = ?"),
                                             {context.company(), type})
                                     .toString();
-    context.exec(QStringLiteral("UPDATE series SET next_number = next_number + 1 WHERE company = ? AND document_type = ? "
-                                "AND series = ?"),
-                 {context.company(), type, series});
     const QJsonObject record{{QStringLiteral("Reparacao"), QString::number(repair)}};
     const QSqlQuery inserted = context.exec(
         QStringLiteral("INSERT INTO office_documents (company, side, document_type, description, series, number, entity, "
                        "entity_name, address_code, currency, issued_on, due_on, total_cents, tax_cents, debit_cents, "
                        "credit_cents, line_count, debt_cents, closed, annulled, reason, internal, system, settled, "
-                       "changed_at, record) VALUES (?, 'C', ?, ?, ?, ?, ?, ?, '', 'EUR', ?, ?, 0, 0, 0, 0, ?, 0, 1, 0, "
+                       "changed_at, record) VALUES (?, 'C', ?, ?, ?, 0, ?, ?, '', 'EUR', ?, ?, 0, 0, 0, 0, ?, 0, 1, 0, "
                        "'', 0, 0, 0, ?, ?)"),
-        {context.company(), type, description.isEmpty() ? type : description, series, number, entity,
+        {context.company(), type, description.isEmpty() ? type : description, series, entity,
          customer.value(0).value(1).second, issued, issued, int(lines.size()),
          QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
          QString::fromUtf8(QJsonDocument(record).toJson(QJsonDocument::Compact))});
     const qint64 id = inserted.lastInsertId().toLongLong();
     OfficeDocumentSavedLines::replace(context, id, lines);
-    // Issued and not yet paid: the whole amount is owed.
-    context.exec(QStringLiteral("UPDATE office_documents SET debt_cents = total_cents WHERE id = ?"), {id});
-    const QString visible = QStringLiteral("%1 %2/%3").arg(type, series).arg(number);
+    // Numbered as every closed document is, and owing what its type owes.
+    OfficeDocumentTotals::numberOnClose(context, id);
+    const qint64 total = OfficeDocumentTotals::ofDocument(context, id).totalCents;
+    const qint64 debt = OfficeDocumentTotals::owedOn(type, total, 0);
+    context.exec(QStringLiteral("UPDATE office_documents SET debt_cents = ?, settled = ? WHERE id = ?"),
+                 {debt, debt == 0 && total != 0 ? 1 : 0, id});
+    const QString visible = OfficeDocumentTotals::visibleNumber(context, id);
     QJsonObject repairData = repairRecord(context, repair);
     repairData.insert(documentKey, QString::number(id));
     repairData.insert(documentNumberKey, visible);

@@ -20,5 +20,8 @@ QString issuedFor(const HandlerContext &context, int repair);
 // "Serie_Documento": the active series of the company, one row per series, the types it
 // serves in its description.
 QList<Fields> activeSeries(const HandlerContext &context);
+// "Tipo_Documento": the company's types a repair may be issued as (those that settle), each
+// with an active series.
+QList<Fields> issuableTypes(const HandlerContext &context);
 
 } // namespace KivoRepairDocument

@@ -75,24 +75,6 @@ QString laterStamp(const QString &previous)
     return now.toString(format);
 }
 
-// What a document of `type` and `total` still asks of the customer once `paid` is recorded on
-// it: the signed amount it owes (a credit note's is negative), nothing for a document paid as
-// it is issued or one that opens no debt.
-qint64 owedOn(const QString &type, qint64 total, qint64 paid)
-{
-    using OfficeDocumentTotals::Settlement;
-    switch (OfficeDocumentTotals::settlementOf(type)) {
-    case Settlement::Owed:
-        return total - paid;
-    case Settlement::Credit:
-        return -total - paid;
-    case Settlement::PaidAtIssue:
-    case Settlement::None:
-        break;
-    }
-    return 0;
-}
-
 // Closes an open document: it can no longer be changed, cancelled stays cancelled, and what
 // it owes (its total less the payments recorded on it) becomes an open debt.
 SoapReply documentClose(HandlerContext &context)
@@ -108,7 +90,7 @@ SoapReply documentClose(HandlerContext &context)
     OfficeDocumentTotals::numberOnClose(context, document.id);
     OfficeDocumentTotals::store(context, document.id);
     const qint64 total = OfficeDocumentTotals::ofDocument(context, document.id).totalCents;
-    const qint64 debt = owedOn(document.type, total, OfficeDocumentTotals::paymentsOf(context, document.id));
+    const qint64 debt = OfficeDocumentTotals::owedOn(document.type, total, OfficeDocumentTotals::paymentsOf(context, document.id));
     context.exec(QStringLiteral("UPDATE office_documents SET closed = 1, debt_cents = ?, settled = ?, changed_at = ? "
                                 "WHERE id = ?"),
                  {debt, debt == 0 && total != 0 ? 1 : 0, laterStamp(document.stamp), document.id});
@@ -141,6 +123,12 @@ void checkPaymentFits(const HandlerContext &context, const StoredDocument &docum
     }
 }
 
+// The sign a payment typed on `document` is stored with: money in, or money given back.
+qint64 paymentSign(const StoredDocument &document)
+{
+    return OfficeDocumentTotals::settlementOf(document.type) == OfficeDocumentTotals::Settlement::Credit ? -1 : 1;
+}
+
 // Records one payment of a document that is not cancelled, from the editor's payment fields.
 SoapReply paymentSave(HandlerContext &context)
 {
@@ -159,30 +147,33 @@ SoapReply paymentSave(HandlerContext &context)
         throw documentError(QStringLiteral("Indique a forma de pagamento."));
     }
     const QString amountText = context.field(QStringLiteral("Pagamento_Valor")).trimmed();
-    const std::optional<qint64> cents = PosCommon::cents(amountText);
-    if (!cents || *cents == 0) {
+    const std::optional<qint64> typed = PosCommon::cents(amountText);
+    if (!typed || *typed == 0) {
         throw documentError(QStringLiteral("O valor do pagamento não é válido: %1.").arg(amountText));
     }
-    checkPaymentFits(context, document, *cents);
+    // A credit note's payment is money given back, typed as the amount returned; a minus takes
+    // back one recorded by mistake, as on any other document.
+    const qint64 cents = paymentSign(document) * *typed;
+    checkPaymentFits(context, document, cents);
     const QString deposit = context.field(QStringLiteral("Pagamento_Numero_Deposito")).trimmed();
     if (deposit.size() > kMaxDeposit) {
         throw documentError(QStringLiteral("O número de depósito tem mais de %1 caracteres.").arg(kMaxDeposit));
     }
     context.exec(QStringLiteral("INSERT INTO office_document_payments (company, document, method, paid_on, amount_cents, "
                                 "account, deposit, recorded_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-                 {context.company(), document.id, method, paidOn.toString(Qt::ISODate), *cents,
+                 {context.company(), document.id, method, paidOn.toString(Qt::ISODate), cents,
                   context.field(QStringLiteral("Pagamento_Conta")).trimmed(), deposit, laterStamp({})});
     if (document.closed) {
         // A closed document's debt moves with what is paid on it (a negative payment gives back).
         context.exec(QStringLiteral("UPDATE office_documents SET debt_cents = debt_cents - ?, "
                                     "settled = CASE WHEN debt_cents - ? = 0 THEN 1 ELSE 0 END, changed_at = ? WHERE id = ?"),
-                     {*cents, *cents, laterStamp(document.stamp), document.id});
+                     {cents, cents, laterStamp(document.stamp), document.id});
     }
     return SoapReply::jqRows(
         {{{QStringLiteral("Gravado"), QStringLiteral("1")}, {QStringLiteral("Documento"), QString::number(document.id)}}});
 }
 
-// The payments of one document in the order they were recorded.
+// The payments of one document in the order they were recorded, each as it was typed.
 SoapReply paymentQuery(HandlerContext &context)
 {
     const StoredDocument document = storedDocument(context);
@@ -195,7 +186,8 @@ SoapReply paymentQuery(HandlerContext &context)
         rows.append({{QStringLiteral("Documento"), QString::number(document.id)},
                      {QStringLiteral("Numero"), payment[0].second},
                      {QStringLiteral("Tipo_Pagamento"), payment[1].second},
-                     {QStringLiteral("Valor"), OfficeDocumentRows::amount(payment[2].second.toLongLong())},
+                     {QStringLiteral("Valor"),
+                      OfficeDocumentRows::amount(paymentSign(document) * payment[2].second.toLongLong())},
                      {QStringLiteral("Banco"), payment[3].second},
                      {QStringLiteral("Numero_Deposito"), payment[4].second},
                      {QStringLiteral("Data_Pagamento"), payment[5].second}});

@@ -213,10 +213,13 @@ Page page(const HandlerContext &context, const QString &company, const QString &
     appendParty(out, QStringLiteral("Cliente"), QStringLiteral("%1 (%2)").arg(name, d.value(QStringLiteral("entity"))),
                 addressText(buyer), buyer.value(QStringLiteral("tax_id")));
     out.append({QString()});
-    out.append({QStringLiteral("%1 %2 %3/%4")
-                    .arg(d.value(QStringLiteral("description")), d.value(QStringLiteral("document_type")),
-                         d.value(QStringLiteral("series")), d.value(QStringLiteral("number"))),
-                true});
+    // A draft has no number in its series yet: it is named as everywhere else ("FT A (rascunho 57)").
+    const QString visible = context
+                                .scalar(QStringLiteral("SELECT ") + OfficeDocumentTotals::visibleNumberSql(u"d")
+                                            + QStringLiteral(" FROM office_documents d WHERE d.company = ? AND d.id = ?"),
+                                        {company, id})
+                                .toString();
+    out.append({QStringLiteral("%1 %2").arg(d.value(QStringLiteral("description")), visible), true});
     out.append({QStringLiteral("Data: %1   Vencimento: %2")
                     .arg(d.value(QStringLiteral("issued_on")), d.value(QStringLiteral("due_on")))});
     // A purchase is the supplier's document: it carries no code of the company's series.

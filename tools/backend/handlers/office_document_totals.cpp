@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QMap>
 #include <QRegularExpression>
+#include <QStringList>
 
 #include <algorithm>
 
@@ -30,6 +31,18 @@ std::optional<qint64> hundredths(const QString &text)
     const QString decimals = match.captured(2).leftJustified(2, QLatin1Char('0'));
     return match.captured(1).toLongLong() * 100 + decimals.toLongLong();
 }
+
+struct TypeSettlement
+{
+    QStringView type;
+    Settlement settlement;
+};
+
+// Every type not listed opens no debt of its own.
+constexpr TypeSettlement kTypeSettlements[] = {
+    {u"FT", Settlement::Owed},        {u"ND", Settlement::Owed},        {u"FS", Settlement::PaidAtIssue},
+    {u"FR", Settlement::PaidAtIssue}, {u"VB", Settlement::PaidAtIssue}, {u"NC", Settlement::Credit},
+};
 
 QString recordValue(const QJsonObject &record, const char *plain, const char *typed)
 {
@@ -121,31 +134,71 @@ Totals ofDocument(const HandlerContext &context, qint64 id)
     return compute(lines, first, second);
 }
 
+void checkCoversPayments(const HandlerContext &context, qint64 id, qint64 totalCents)
+{
+    const QList<Fields> found = context.rows(
+        QStringLiteral("SELECT document_type, closed FROM office_documents WHERE id = ?"), {id});
+    if (found.isEmpty() || found[0][1].second == u"1") {
+        return;
+    }
+    // Measured in the document's own direction: a credit note's payments give money back.
+    const qint64 sign = settlementOf(found[0][0].second) == Settlement::Credit ? -1 : 1;
+    const qint64 paid = sign * paymentsOf(context, id);
+    if (paid > 0 && totalCents < paid) {
+        throw HandlerError(QStringLiteral("Erro_Total_Abaixo_Pago"),
+                           QStringLiteral("O total do documento %1 ficaria em %2, abaixo do que já foi pago (%3). "
+                                          "Devolva primeiro o pagamento (um pagamento negativo).")
+                               .arg(visibleNumber(context, id), userMoney(totalCents), userMoney(paid)));
+    }
+}
+
 void store(const HandlerContext &context, qint64 id)
 {
     const Totals totals = ofDocument(context, id);
+    checkCoversPayments(context, id, totals.totalCents);
     // A credit document carries its total on the credit side, every other one on the debit side.
-    context.exec(QStringLiteral("UPDATE office_documents SET "
-                                "credit_cents = CASE WHEN document_type = 'NC' OR (debit_cents = 0 AND credit_cents <> 0) "
-                                "THEN ? ELSE 0 END, "
-                                "debit_cents = CASE WHEN document_type = 'NC' OR (debit_cents = 0 AND credit_cents <> 0) "
-                                "THEN 0 ELSE ? END, tax_cents = ?, total_cents = ? WHERE id = ?"),
+    const QString credit = QStringLiteral("document_type IN (%1) OR (debit_cents = 0 AND credit_cents <> 0)")
+                               .arg(typesSql(Settlement::Credit));
+    context.exec(QStringLiteral("UPDATE office_documents SET credit_cents = CASE WHEN %1 THEN ? ELSE 0 END, "
+                                "debit_cents = CASE WHEN %1 THEN 0 ELSE ? END, tax_cents = ?, total_cents = ? WHERE id = ?")
+                     .arg(credit),
                  {totals.totalCents, totals.totalCents, totals.taxCents, totals.totalCents, id});
 }
 
 Settlement settlementOf(const QString &type)
 {
     const QString code = type.trimmed().toUpper();
-    if (code == u"FT" || code == u"ND") {
-        return Settlement::Owed;
-    }
-    if (code == u"FS" || code == u"FR" || code == u"VB") {
-        return Settlement::PaidAtIssue;
-    }
-    if (code == u"NC") {
-        return Settlement::Credit;
+    for (const TypeSettlement &entry : kTypeSettlements) {
+        if (entry.type == code) {
+            return entry.settlement;
+        }
     }
     return Settlement::None;
+}
+
+QString typesSql(Settlement settlement)
+{
+    QStringList quoted;
+    for (const TypeSettlement &entry : kTypeSettlements) {
+        if (entry.settlement == settlement) {
+            quoted.append(QLatin1Char('\'') + entry.type.toString() + QLatin1Char('\''));
+        }
+    }
+    return quoted.isEmpty() ? QStringLiteral("''") : quoted.join(QStringLiteral(", "));
+}
+
+qint64 owedOn(const QString &type, qint64 total, qint64 paid)
+{
+    switch (settlementOf(type)) {
+    case Settlement::Owed:
+        return total - paid;
+    case Settlement::Credit:
+        return -total - paid;
+    case Settlement::PaidAtIssue:
+    case Settlement::None:
+        break;
+    }
+    return 0;
 }
 
 Movement movementOf(const QString &type, qint64 debit, qint64 credit, qint64 debt, qint64 byReceipts)

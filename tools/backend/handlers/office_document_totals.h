@@ -60,10 +60,15 @@ void checkRequestDiscounts(const HandlerContext &context);
 
 // Document `id`'s totals from its stored lines and general discounts.
 Totals ofDocument(const HandlerContext &context, qint64 id);
-// Works out document `id`'s totals and stores them where every reader finds them.
+// Works out document `id`'s totals and stores them where every reader finds them; refuses,
+// with the reason, totals of an open document below what is paid on it (so the request that
+// changed its lines or discounts changes nothing).
 void store(const HandlerContext &context, qint64 id);
+// Refuses a total of `totalCents` for open document `id` below what is paid on it.
+void checkCoversPayments(const HandlerContext &context, qint64 id, qint64 totalCents);
 
-// How closing a document of `type` moves the customer's account.
+// How issuing a document of `type` moves the customer's account. One table says it for every
+// place a document is issued (the editor's close, a repair's document, the receipts).
 enum class Settlement {
     Owed,        // an invoice or debit note: opens a debt of its total
     PaidAtIssue, // a simplified invoice, an invoice-receipt, a cash sale: paid as it is issued
@@ -71,6 +76,12 @@ enum class Settlement {
     None,        // a table preview, a receipt, an opening balance: no debt of its own
 };
 Settlement settlementOf(const QString &type);
+// The types that settle as `settlement`, quoted for an SQL list: "'FS', 'FR', 'VB'".
+QString typesSql(Settlement settlement);
+// What a document of `type` and `total` still asks of the customer once `paid` is recorded on
+// it: the signed amount it owes (a credit note's is negative), nothing for a document paid as
+// it is issued or one that opens no debt.
+qint64 owedOn(const QString &type, qint64 total, qint64 paid);
 
 // One closed document's row in the current account.
 struct Movement

@@ -5,6 +5,7 @@
 #include "core/numbers/office_date.h"
 #include "core/numbers/office_number.h"
 #include "office/documents/editor/document_form_dialog_state.h"
+#include "office/documents/editor/document_payment_cover.h"
 
 #include <QPointer>
 
@@ -94,26 +95,13 @@ QCoro::Task<void> DocumentFormActions::save()
     QPointer<DocumentFormDialogState> self(&m_state);
     m_state.setError(std::nullopt);
     m_state.setBusy(true);
-    const Row map = DocumentForm::saveMap(m_state.values());
-    const auto saveDocument = m_state.callbacks().saveDocument;
     std::exception_ptr failure;
     try {
-        if (!saveDocument) {
-            throw std::runtime_error("Não foi possível gravar o documento.");
-        }
-        const Row saved = co_await saveDocument(map);
-        // After a create the host opens the new document in another editor; this one is gone.
-        if (!self) {
-            co_return;
-        }
-        m_state.forgetEdits();
-        if (!saved.isEmpty()) {
-            m_state.applyReread(saved, {});
-            co_await m_state.reloadDocument();
-        }
+        co_await sendSave();
     } catch (...) {
         failure = std::current_exception();
     }
+    // After a create the host opens the new document in another editor; this one is gone.
     if (!self) {
         co_return;
     }
@@ -121,6 +109,31 @@ QCoro::Task<void> DocumentFormActions::save()
         m_state.setError(QuenzorErrorText::forDisplay(failure));
     }
     m_state.setBusy(false);
+}
+
+QCoro::Task<void> DocumentFormActions::sendSave()
+{
+    QPointer<DocumentFormDialogState> self(&m_state);
+    if (!m_state.isNew()) {
+        if (const std::optional<QString> below = DocumentPaymentCover::refusal(
+                m_state.values(), m_state.sections().section(actionText("Document.Payment.Query")))) {
+            throw QuenzorException(*below, actionText("INVALID_REQUEST"));
+        }
+    }
+    const Row map = DocumentForm::saveMap(m_state.values());
+    const auto saveDocument = m_state.callbacks().saveDocument;
+    if (!saveDocument) {
+        throw std::runtime_error("Não foi possível gravar o documento.");
+    }
+    const Row saved = co_await saveDocument(map);
+    if (!self) {
+        co_return;
+    }
+    m_state.forgetEdits();
+    if (!saved.isEmpty()) {
+        m_state.applyReread(saved, {});
+        co_await m_state.reloadDocument();
+    }
 }
 
 QCoro::Task<void> DocumentFormActions::documentAction(QString action)
@@ -141,9 +154,11 @@ QCoro::Task<void> DocumentFormActions::documentAction(QString action)
             m_state.setError(actionText("Preencha a data, a forma e um valor de pagamento válido."));
             co_return;
         }
-        m_paymentPending = true;
     }
-    if (closing && m_state.m_inputCheck && !m_state.m_inputCheck()) {
+    // Edits on screen go into the document before it is closed, cancelled or paid: the back end
+    // acts on what it holds, so what the clerk typed would otherwise be lost.
+    const bool saveFirst = (closing || cancelling || payment) && m_state.hasUnsavedDocumentEdits();
+    if ((closing || saveFirst) && m_state.m_inputCheck && !m_state.m_inputCheck()) {
         co_return;
     }
     QPointer<DocumentFormDialogState> self(&m_state);
@@ -161,6 +176,35 @@ QCoro::Task<void> DocumentFormActions::documentAction(QString action)
     }
     m_state.setError(std::nullopt);
     m_state.setBusy(true);
+    if (saveFirst) {
+        std::exception_ptr saveFailure;
+        try {
+            co_await sendSave();
+        } catch (...) {
+            saveFailure = std::current_exception();
+        }
+        if (!self) {
+            co_return;
+        }
+        if (saveFailure || m_state.hasUnsavedDocumentEdits()) {
+            QString text = actionText("As alterações não foram gravadas, por isso o documento não foi alterado.");
+            if (saveFailure) {
+                text = QuenzorErrorText::forDisplay(saveFailure) + QLatin1Char(' ') + text;
+            }
+            m_state.setError(text);
+            m_state.setBusy(false);
+            co_return;
+        }
+    }
+    if (const std::optional<QString> below = DocumentPaymentCover::refusalOfAction(
+            m_state.values(), action, m_state.sections().section(actionText("Document.Payment.Query")))) {
+        m_state.setError(*below);
+        m_state.setBusy(false);
+        co_return;
+    }
+    if (payment) {
+        m_paymentPending = true;
+    }
     const Row map = DocumentForm::documentActionMap(m_state.values(), number, reason);
     const auto execute = m_state.callbacks().execute;
     const QString paymentsAction = actionText("Document.Payment.Query");

@@ -26,8 +26,9 @@ public:
 
     // Any write of the whole document but the save: "Document.Close" (then the A4 preview),
     // "Document.Cancel" (asks the reason), "Document.Payment.Save" (checks the payment fields
-    // first) and the commands. Nothing happens without a number or while busy. A failure
-    // becomes the error line.
+    // first) and the commands. Nothing happens without a number or while busy. Unsaved edits
+    // of the document are saved first, and the action is sent only once that save is
+    // confirmed. A failure becomes the error line.
     QCoro::Task<void> documentAction(QString action);
     // The A4 preview of the document; a failure becomes the error line. Leaves busy alone.
     QCoro::Task<void> printDocument();
@@ -41,6 +42,9 @@ public:
     static bool paymentIsValid(const DocumentFormValues &values);
 
 private:
+    // Sends the document on screen as its save and reads it back; throws what failed.
+    QCoro::Task<void> sendSave();
+
     DocumentFormDialogState &m_state;
     bool m_paymentPending = false;
 };

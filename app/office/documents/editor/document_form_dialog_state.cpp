@@ -98,6 +98,17 @@ bool DocumentFormDialogState::hasUnsavedEdits() const
     return false;
 }
 
+bool DocumentFormDialogState::hasUnsavedDocumentEdits() const
+{
+    for (const auto &[name, before] : m_editedFrom) {
+        const bool ownWrite = name.startsWith(u"Pagamento_") || name.startsWith(u"Comando");
+        if (!ownWrite && field(name) != before) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void DocumentFormDialogState::replaceValues(DocumentFormValues next)
 {
     QStringList changed;

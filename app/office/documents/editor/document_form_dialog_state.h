@@ -58,6 +58,8 @@ public:
     // document is saved or read again, unless it is set back to what it was.
     void editField(const QString &name, const QString &text);
     bool hasUnsavedEdits() const;
+    // The same, leaving out the payment and command fields: they go with their own write.
+    bool hasUnsavedDocumentEdits() const;
     // What was typed is saved or read again: nothing is unsaved.
     void forgetEdits() { m_editedFrom = Row(); }
     // What was typed in `names` went into the document (a line made from the creator).

@@ -7,6 +7,7 @@
 #include "office/documents/editor/document_form_dialog_state.h"
 #include "office/documents/editor/document_line_dialog.h"
 #include "office/documents/editor/document_line_rules.h"
+#include "office/documents/editor/document_payment_cover.h"
 #include "platform/ui/snack_bar.h"
 
 #include <exception>
@@ -145,6 +146,13 @@ QCoro::Task<void> DocumentLineActions::saveLine(Row line, bool create)
         if (const std::optional<QString> problem = DocumentLineRules::lineError(line, create)) {
             throw QuenzorException(*problem, actionKey("INVALID_REQUEST"));
         }
+        DocumentFormValues after = state->values();
+        DocumentLineRules::storeLocally(after, DocumentLineRules::withVatRate(line, state->lookups().lists().vatRates),
+                                        create);
+        if (const std::optional<QString> below = DocumentPaymentCover::refusal(
+                std::move(after), state->sections().section(actionKey("Document.Payment.Query")))) {
+            throw QuenzorException(*below, actionKey("INVALID_REQUEST"));
+        }
         requireCallback(bool(execute));
         const Row fields = DocumentLineRules::lineFields(number, line, create);
         const QString action = create ? actionKey("Document.Line.Create") : actionKey("Document.Line.Update");
@@ -200,6 +208,13 @@ QCoro::Task<void> DocumentLineActions::deleteLine(int index)
     const QString identifier = line.value(actionKey("Numero_Linha_Documento")).trimmed();
     if (identifier.isEmpty()) {
         state->setError(QStringLiteral("Não é possível eliminar: falta o identificador Numero_Linha_Documento."));
+        co_return;
+    }
+    DocumentFormValues after = state->values();
+    after.lines.removeAt(index);
+    if (const std::optional<QString> below = DocumentPaymentCover::refusal(
+            std::move(after), state->sections().section(actionKey("Document.Payment.Query")))) {
+        state->setError(*below);
         co_return;
     }
     const LineExecute execute = state->callbacks().execute;
