@@ -214,6 +214,35 @@ private slots:
         QCOMPARE(again->sheet()->pattern->value(), QStringLiteral("1-5"));
     }
 
+    // The reply of a save is lost and the clerk corrects a field before saving again: the retry
+    // goes under the first id, and the sheet read afresh holds the correction.
+    void anEditedSaveAfterALostReplyHoldsTheEdit()
+    {
+        OrderBench bench;
+        ServiceOrderScreen *screen = bench.open(QStringLiteral("1003"));
+        QTRY_VERIFY_WITH_TIMEOUT(!bench.screen->isLoading(), 10000);
+        bench.edit(QStringLiteral("PinSIM"))->setText(QStringLiteral("1111"));
+        bench.backend.loseNextReplies(1);
+        bench.click("serviceOrderSave");
+        QTRY_VERIFY(screen->errorText().has_value());
+        QVERIFY(!screen->isLoading());
+
+        bench.edit(QStringLiteral("PinSIM"))->setText(QStringLiteral("2222"));
+        bench.click("serviceOrderSave");
+        QTRY_COMPARE(screen->noticeText().value_or(QString()), QStringLiteral("Ordem de Serviço guardada."));
+        const QList<FakeBackend::Request> saves = bench.sent(QStringLiteral("Order.Save"));
+        QVERIFY(saves.size() >= 2);
+        QCOMPARE(saves.at(1).comId, saves.at(0).comId);
+        const QRegularExpression form(QStringLiteral("^[0-9]{13,}-[1-9][0-9]*$"));
+        for (const FakeBackend::Request &save : saves) {
+            QVERIFY2(form.match(save.comId).hasMatch(), qPrintable(save.comId));
+        }
+
+        bench.open(QStringLiteral("1003"));
+        QTRY_VERIFY_WITH_TIMEOUT(!bench.screen->isLoading(), 10000);
+        QCOMPARE(bench.edit(QStringLiteral("PinSIM"))->text(), QStringLiteral("2222"));
+    }
+
     void whatTheSheetShowsIsKeptOrReadOnly()
     {
         OrderBench bench;

@@ -63,9 +63,17 @@ public:
     QCoro::Task<Rows> lookup(EditorKind kind, QString action, QString query);
     QCoro::Task<Rows> execute(EditorKind kind, QString action, QString query, Row fields);
 
-    // The id of a write of `kind`'s editor: the same for the same unanswered edit, across a
-    // save and the editor's own writes of one action.
+    // The id of a write of `kind`'s editor on the record `query`: the same until the back end
+    // answers it, whatever the user edits in between, across a save and the editor's own writes
+    // of one action.
     QString actionId(EditorKind kind, const QString &action, const QString &query, const Row &fields);
+    // True when the id actionId() just gave was first sent with other fields: the answer may be
+    // the first try's, so the caller sends the fields again as a change of what it made.
+    bool actionEdited(EditorKind kind, const QString &action) const;
+    // The write that carries such an edit once the first try's reply is in ("" when none can:
+    // a payment or a file is added whole) and the reply's field naming the record it made.
+    static QString followUpAction(const QString &action);
+    static QString followUpKey(const QString &action);
     void actionAnswered(EditorKind kind, const QString &action, const QString &comId);
     void actionFailed(EditorKind kind, const QString &action, const QString &comId, const std::exception &failure);
 
@@ -84,6 +92,8 @@ Q_SIGNALS:
 
 private:
     OfficeModule *shownModule() const;
+    static QString actionKey(EditorKind kind, const QString &action);
+    QCoro::Task<Rows> followUp(EditorKind kind, QString action, QString query, Row fields, Rows reply);
 
     QuenzorService *m_service = nullptr;
     QuenzorSession m_session;

@@ -434,39 +434,63 @@ QCoro::Task<void> KivoContractDialog::save()
     QPointer<KivoContractDialog> self(this);
     QuenzorService *service = m_args.service;
     const QuenzorSession session = m_args.session;
-    const QString operation = m_args.operation;
-    const Row fields = KivoContractForm::requestFields(m_args.contract, m_values);
-    const QString requestId = m_saveId.forFields(operation, fields);
-    std::optional<QString> failure;
-    bool failed = false;
     const std::shared_ptr<Row> reply = m_args.reply;
-    try {
-        const QList<Rows> sets = co_await service->kivo(session, operation, fields, requestId);
-        if (reply && !sets.isEmpty() && !sets.constFirst().isEmpty()) {
-            *reply = sets.constFirst().constFirst();
+    for (;;) {
+        QString operation = m_args.operation;
+        Row fields = KivoContractForm::requestFields(m_args.contract, m_values);
+        if (!m_made.isEmpty()) {
+            operation = QStringLiteral("Update");
+            fields.insert(QStringLiteral("Reparacao"), m_made);
+            fields.insert(QStringLiteral("KIVO"), m_made);
         }
-    } catch (const QuenzorException &error) {
-        failed = true;
-        failure = error.message();
-        if (self) {
-            self->m_saveId.settle(error, requestId);
+        const QString requestId = m_saveId.forFields(operation, fields);
+        // The answer to a retry may be the first try's, made before the edits since.
+        const bool edited = m_saveId.edited() && (operation == u"Create" || operation == u"Update");
+        std::optional<QString> failure;
+        bool failed = false;
+        QString made;
+        try {
+            const QList<Rows> sets = co_await service->kivo(session, operation, fields, requestId);
+            if (!sets.isEmpty() && !sets.constFirst().isEmpty()) {
+                made = sets.constFirst().constFirst().value(QStringLiteral("Reparacao")).trimmed();
+                if (reply && operation == m_args.operation) {
+                    *reply = sets.constFirst().constFirst();
+                }
+            }
+        } catch (const QuenzorException &error) {
+            failed = true;
+            failure = error.message();
+            if (self) {
+                self->m_saveId.settle(error, requestId);
+            }
+        } catch (const std::exception &error) {
+            failed = true;
+            if (self) {
+                self->m_saveId.settle(error, requestId);
+            }
+        } catch (...) {
+            failed = true;
         }
-    } catch (const std::exception &error) {
-        failed = true;
-        if (self) {
-            self->m_saveId.settle(error, requestId);
+        if (!self) {
+            co_return;
         }
-    } catch (...) {
-        failed = true;
-    }
-    if (!self) {
-        co_return;
+        if (failed) {
+            setSaving(false);
+            showError(failure);
+            co_return;
+        }
+        m_saveId.confirm(requestId);
+        if (!edited) {
+            break;
+        }
+        // Once more as a change of the record: the values as the clerk has them now.
+        if (operation == u"Create") {
+            if (made.isEmpty()) {
+                break;
+            }
+            m_made = made;
+        }
     }
     setSaving(false);
-    if (failed) {
-        showError(failure);
-        co_return;
-    }
-    m_saveId.confirm(requestId);
     accept();
 }

@@ -93,9 +93,12 @@ private:
     QList<Input> m_inputs;
     bool m_saving = false;
     std::optional<QString> m_error;
-    // This dialog's write, kept across its retries of the same values until answered: a lost
-    // reply never makes a second record.
+    // This dialog's write, kept across its retries until answered, whatever is edited in
+    // between: a lost reply never makes a second record.
     QuenzorActionId m_saveId;
+    // The repair this dialog's create made when the answer came after edits: the later saves
+    // change it.
+    QString m_made;
     int m_placedColumns = 0;
 
     QToolButton *m_close = nullptr;

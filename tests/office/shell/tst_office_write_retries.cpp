@@ -22,6 +22,7 @@
 #include <QDate>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -107,7 +108,8 @@ private:
     }
 
     // The user's write of `kind`, through the path its editor takes.
-    QCoro::Task<void> write(QString kind, QString document)
+    // `edited`: as the clerk changed it after the first try (a field added or corrected).
+    QCoro::Task<void> write(QString kind, QString document, bool edited = false)
     {
         WorkspaceEditorHost *editors = host();
         if (kind == u"customer" || kind == u"supplier") {
@@ -115,22 +117,30 @@ private:
             Row fields{{QStringLiteral("Tipo_Entidade"), supplier ? QStringLiteral("F") : QStringLiteral("C")},
                        {QStringLiteral("Nome"), supplier ? QStringLiteral("Fornecedora Lda") : QStringLiteral("Rita Lopes")},
                        {QStringLiteral("Contribuinte"), supplier ? QStringLiteral("501234560") : QStringLiteral("256789010")}};
+            if (edited) {
+                fields.insert(QStringLiteral("Email"), QStringLiteral("contas@exemplo.pt"));
+            }
             co_await office(WorkspaceModules::entities)->save(std::move(fields), true);
         } else if (kind == u"document") {
             Row header{{QStringLiteral("Tipo_Documento"), QStringLiteral("FT")},
                        {QStringLiteral("Serie"), QStringLiteral("A")},
                        {QStringLiteral("Entidade"), customer()}};
+            if (edited) {
+                header.insert(QStringLiteral("Observacoes"), QStringLiteral("Entregar de manhã"));
+            }
             co_await office(WorkspaceModules::documents)->save(std::move(header), true);
         } else if (kind == u"line") {
             co_await editors->execute(RetryEditorKind::document, QStringLiteral("Document.Line.Create"), document,
-                                      lineFields(document, QStringLiteral("2")));
+                                      lineFields(document, edited ? QStringLiteral("5") : QStringLiteral("2")));
         } else if (kind == u"catalogue item") {
-            Row item{{QStringLiteral("Referencia"), QStringLiteral("CHA009")}, {QStringLiteral("Descricao"), QStringLiteral("Chá verde")},
+            const QString description = edited ? QStringLiteral("Chá verde biológico") : QStringLiteral("Chá verde");
+            Row item{{QStringLiteral("Referencia"), QStringLiteral("CHA009")}, {QStringLiteral("Descricao"), description},
                      {QStringLiteral("Categoria"), QStringLiteral("CAF")},    {QStringLiteral("Preco_Venda"), QStringLiteral("1.10")},
                      {QStringLiteral("Activo"), QStringLiteral("1")},         {QStringLiteral("Servico"), QStringLiteral("1")}};
             co_await office(WorkspaceModules::catalog)->save(std::move(item), true);
         } else if (kind == u"category") {
-            Row category{{QStringLiteral("Categoria"), QStringLiteral("CHA")}, {QStringLiteral("Descricao"), QStringLiteral("Chás")},
+            const QString description = edited ? QStringLiteral("Chás e infusões") : QStringLiteral("Chás");
+            Row category{{QStringLiteral("Categoria"), QStringLiteral("CHA")}, {QStringLiteral("Descricao"), description},
                          {QStringLiteral("Ordem"), QStringLiteral("12")},      {QStringLiteral("Activo"), QStringLiteral("1")},
                          {QStringLiteral("POS"), QStringLiteral("1")}};
             co_await office(WorkspaceModules::categories)->save(std::move(category), true);
@@ -248,6 +258,76 @@ private Q_SLOTS:
         const QList<FakeBackend::Request> later = m_fx->backend.requestsFor(action);
         QCOMPARE(later.size(), 3);
         QVERIFY(OfficeBackendFixture::comId(later.at(2)) != firstId);
+    }
+
+    // After the lost reply the clerk changes a field and saves again: the retry goes under the
+    // first try's id (the back end answers with what it made), the edit follows as a change of
+    // that record, and one record holds it.
+    void anEditedRetryAfterALostReplyMakesOneRecordHoldingTheEdit_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("records"); // %1: the document the write is about
+        QTest::addColumn<QString>("holding");
+        QTest::newRow("customer") << QStringLiteral("customer") << QStringLiteral("Entity.Create")
+                                  << QStringLiteral("SELECT COUNT(*) FROM entities WHERE company = 'x' AND name = 'Rita Lopes'")
+                                  << QStringLiteral("SELECT COUNT(*) FROM entities WHERE company = 'x' AND name = 'Rita Lopes' "
+                                                    "AND email = 'contas@exemplo.pt'");
+        QTest::newRow("supplier") << QStringLiteral("supplier") << QStringLiteral("Entity.Create")
+                                  << QStringLiteral("SELECT COUNT(*) FROM entities WHERE company = 'x' AND name = 'Fornecedora Lda'")
+                                  << QStringLiteral("SELECT COUNT(*) FROM entities WHERE company = 'x' "
+                                                    "AND name = 'Fornecedora Lda' AND email = 'contas@exemplo.pt'");
+        QTest::newRow("document") << QStringLiteral("document") << QStringLiteral("Document.Create")
+                                  << QStringLiteral("SELECT COUNT(*) FROM office_documents WHERE company = 'x'")
+                                  << QStringLiteral("SELECT COUNT(*) FROM office_documents WHERE company = 'x' "
+                                                    "AND record LIKE '%Entregar de manh%'");
+        QTest::newRow("line") << QStringLiteral("line") << QStringLiteral("Document.Line.Create")
+                              << QStringLiteral("SELECT COUNT(*) FROM office_document_lines WHERE document = %1")
+                              << QStringLiteral("SELECT COUNT(*) FROM office_document_lines WHERE document = %1 "
+                                                "AND CAST(quantity AS REAL) = 5");
+        QTest::newRow("catalogue item") << QStringLiteral("catalogue item") << QStringLiteral("Catalog.Save")
+                                        << QStringLiteral("SELECT COUNT(*) FROM articles WHERE company = 'x' AND reference = 'CHA009'")
+                                        << QStringLiteral("SELECT COUNT(*) FROM articles WHERE company = 'x' "
+                                                          "AND reference = 'CHA009' AND description = 'Chá verde biológico'");
+        QTest::newRow("category") << QStringLiteral("category") << QStringLiteral("Category.Save")
+                                  << QStringLiteral("SELECT COUNT(*) FROM categories WHERE company = 'x' AND code = 'CHA'")
+                                  << QStringLiteral("SELECT COUNT(*) FROM categories WHERE company = 'x' AND code = 'CHA' "
+                                                    "AND description = 'Chás e infusões'");
+    }
+    void anEditedRetryAfterALostReplyMakesOneRecordHoldingTheEdit()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, action);
+        QFETCH(QString, records);
+        QFETCH(QString, holding);
+        const QString document = documentWithALine();
+        QVERIFY(!document.isEmpty());
+        const QString count = records.contains(u"%1") ? records.arg(document) : records;
+        const QString held = holding.contains(u"%1") ? holding.arg(document) : holding;
+        const int before = scalar(count).toInt();
+        m_fx->backend.clearRequests();
+
+        m_fx->backend.loseNextReplies(1);
+        QVERIFY(!awaitTask(write(kind, document)).ok());
+        QCOMPARE(scalar(count).toInt(), before + 1); // applied though its reply was lost
+        QCOMPARE(scalar(held).toInt(), 0);
+
+        const auto retried = awaitTask(write(kind, document, true));
+        QVERIFY2(retried.ok(), retried.what().c_str());
+        qInfo("%s: %d record(s) before, %d after, %d holding the edit", qPrintable(kind), before,
+              scalar(count).toInt(), scalar(held).toInt());
+        QCOMPARE(scalar(count).toInt(), before + 1);
+        QCOMPARE(scalar(held).toInt(), 1);
+        const QList<FakeBackend::Request> sent = m_fx->backend.requestsFor(action);
+        QVERIFY(sent.size() >= 2);
+        const QString firstId = OfficeBackendFixture::comId(sent.at(0));
+        QCOMPARE(OfficeBackendFixture::comId(sent.at(1)), firstId);
+        // Every write carries an id of the current time in microseconds, a hyphen and a count.
+        const QRegularExpression form(QStringLiteral("^[0-9]{13,}-[1-9][0-9]*$"));
+        for (const FakeBackend::Request &request : m_fx->backend.requests()) {
+            const QString id = OfficeBackendFixture::comId(request);
+            QVERIFY2(id.isEmpty() || form.match(id).hasMatch(), qPrintable(id));
+        }
     }
 
     // The create applied and answered, the read of the new document lost: the editor is the new
