@@ -2,6 +2,7 @@
 
 #include "core/client/quenzor_action_id.h"
 #include "core/client/quenzor_session.h"
+#include "office/shell/office_pending_writes.h"
 #include "office/shell/office_record_rows.h"
 #include "office/shell/workspace_extensions.h"
 #include "platform/app_export.h"
@@ -9,6 +10,7 @@
 
 #include <QCoroTask>
 #include <QHash>
+#include <QSet>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -92,7 +94,13 @@ Q_SIGNALS:
 
 private:
     OfficeModule *shownModule() const;
+    // True when the shown module's editor of `kind` is making a new record.
+    bool newRecordShown(EditorKind kind) const;
     static QString actionKey(EditorKind kind, const QString &action);
+    // The writes of `kind` left unanswered by an editor that is gone (closed, or of an earlier
+    // sign-in or run) go again as they were, under their ids, apart from the editor now open.
+    void confirmPending(EditorKind kind);
+    QCoro::Task<void> resendPending(OfficePendingWrites::Write write);
     QCoro::Task<Rows> followUp(EditorKind kind, QString action, QString query, Row fields, Rows reply);
 
     QuenzorService *m_service = nullptr;
@@ -100,4 +108,13 @@ private:
     WorkspaceScreenState *m_state = nullptr;
     // One per editor kind and action: a write's id lives until the back end answers it.
     QHash<QString, QuenzorActionId> m_actionIds;
+    // What each held id was last sent with, kept with the id when no answer came.
+    struct SentRequest
+    {
+        QString query;
+        Row fields;
+    };
+    QHash<QString, SentRequest> m_sent;
+    OfficePendingWrites m_pending;
+    QSet<QString> m_confirming;
 };

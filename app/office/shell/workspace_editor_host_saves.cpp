@@ -1,6 +1,9 @@
 #include "office/shell/workspace_editor_host.h"
 
 #include "core/client/quenzor_service.h"
+#include "core/errors/quenzor_error_text.h"
+#include "platform/ui/snack_bar.h"
+#include "platform/ui/task_runner.h"
 
 #include <QPointer>
 
@@ -19,7 +22,9 @@ QString WorkspaceEditorHost::actionKey(EditorKind kind, const QString &action)
 
 QString WorkspaceEditorHost::actionId(EditorKind kind, const QString &action, const QString &query, const Row &fields)
 {
-    return m_actionIds[actionKey(kind, action)].forFields(query, fields);
+    const QString key = actionKey(kind, action);
+    m_sent[key] = SentRequest{query, fields};
+    return m_actionIds[key].forFields(query, fields);
 }
 
 bool WorkspaceEditorHost::actionEdited(EditorKind kind, const QString &action) const
@@ -48,13 +53,95 @@ QString WorkspaceEditorHost::followUpKey(const QString &action)
 
 void WorkspaceEditorHost::actionAnswered(EditorKind kind, const QString &action, const QString &comId)
 {
-    m_actionIds[actionKey(kind, action)].confirm(comId);
+    const QString key = actionKey(kind, action);
+    m_actionIds[key].confirm(comId);
+    m_pending.remove(key, comId);
 }
 
 void WorkspaceEditorHost::actionFailed(EditorKind kind, const QString &action, const QString &comId,
                                        const std::exception &failure)
 {
-    m_actionIds[actionKey(kind, action)].settle(failure, comId);
+    const QString key = actionKey(kind, action);
+    QuenzorActionId &id = m_actionIds[key];
+    id.settle(failure, comId);
+    if (id.held() && id.current() == comId) {
+        const SentRequest sent = m_sent.value(key);
+        m_pending.put({key, static_cast<int>(kind), comId, id.target(), id.content(), action, sent.query, sent.fields});
+    } else {
+        m_pending.remove(key, comId);
+    }
+}
+
+void WorkspaceEditorHost::confirmPending(EditorKind kind)
+{
+    for (const OfficePendingWrites::Write &write : m_pending.all()) {
+        const bool ownEditors = m_actionIds.value(write.key).current() == write.comId;
+        if (write.kind != static_cast<int>(kind) || ownEditors || m_confirming.contains(write.comId)) {
+            continue;
+        }
+        m_confirming.insert(write.comId);
+        TaskRunner::run(this, resendPending(write));
+    }
+}
+
+QCoro::Task<void> WorkspaceEditorHost::resendPending(OfficePendingWrites::Write write)
+{
+    QPointer<WorkspaceEditorHost> self(this);
+    QuenzorService *service = m_service;
+    const QuenzorSession session = m_session;
+    QPointer<QWidget> workspace(qobject_cast<QWidget *>(parent()));
+    const auto kind = static_cast<EditorKind>(write.kind);
+    QString outcome = QStringLiteral("Uma gravação que tinha ficado sem resposta foi confirmada: não ficou gravada "
+                                     "duas vezes.");
+    bool keep = false;
+    std::optional<Row> made;
+    try {
+        if (write.action == u"Entity.Create" || write.action == u"Entity.Update") {
+            const Rows reply =
+                co_await service->saveEntity(session, write.fields, write.action == u"Entity.Create", write.comId);
+            const QString code = reply.isEmpty() ? QString() : reply.constFirst().value(QStringLiteral("Entidade")).trimmed();
+            if (!code.isEmpty()) {
+                made = Row{{QStringLiteral("Entidade"), code}, {QStringLiteral("Codigo"), code}};
+            }
+        } else {
+            const bool includeEmpty = kind == EditorKind::catalog
+                || (kind == EditorKind::document && (write.action == u"Document.Close" || write.action == u"Document.Update"));
+            const Rows reply =
+                co_await service->execute(session, write.action, write.query, 0, write.fields, includeEmpty, write.comId);
+            if (write.action == u"Document.Create") {
+                if (const std::optional<QString> number = OfficeRecordRows::savedDocumentNumber(reply)) {
+                    made = Row{{QStringLiteral("Documento"), *number}};
+                }
+            } else if (write.action == u"Catalog.Save" || write.action == u"Category.Save") {
+                made = write.fields;
+            }
+        }
+    } catch (const std::exception &e) {
+        keep = QuenzorActionId::mayHaveBeenApplied(e);
+        outcome = QuenzorErrorText::forDisplay(e);
+    }
+    if (!self) {
+        co_return;
+    }
+    m_confirming.remove(write.comId);
+    if (!keep) {
+        m_pending.remove(write.key, write.comId);
+    }
+    // The clerk is making a new record of this kind: the one already made opens instead, and
+    // what is typed from now on changes it.
+    const bool openMade = !keep && made && newRecordShown(kind);
+    if (openMade) {
+        outcome = QStringLiteral("Uma criação que tinha ficado sem resposta está gravada e foi aberta: não ficou "
+                                 "gravada duas vezes.");
+    }
+    if (workspace) {
+        SnackBar::show(workspace, outcome);
+    }
+    // The list first: an open started before a list load would be dropped by it.
+    Q_EMIT loadRequested();
+    if (openMade) {
+        details(*made);
+    }
 }
 
 QCoro::Task<Rows> WorkspaceEditorHost::followUp(EditorKind kind, QString action, QString query, Row fields, Rows reply)

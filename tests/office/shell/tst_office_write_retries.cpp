@@ -3,6 +3,7 @@
 // repeat with its first reply instead of making a second record.
 #include "core/client/quenzor_service.h"
 #include "office/shell/company_workspace.h"
+#include "office/shell/office_pending_writes.h"
 #include "office/shell/office_module.h"
 #include "office/shell/workspace_editor_host.h"
 #include "office/shell/workspace_extensions.h"
@@ -16,6 +17,7 @@
 
 #include "await_task.h"
 #include "fake_backend.h"
+#include "fake_plugins.h"
 #include "office_backend_fixture.h"
 #include "workspace_fixture.h"
 
@@ -328,6 +330,87 @@ private Q_SLOTS:
             const QString id = OfficeBackendFixture::comId(request);
             QVERIFY2(id.isEmpty() || form.match(id).hasMatch(), qPrintable(id));
         }
+    }
+
+    // The create's reply is lost and the clerk closes the editor, or the program starts anew
+    // (signed out, the run's memory gone, only the secure store left). The next new record of
+    // that kind sends the create again under its id and opens what it made; the edit saved from
+    // there changes that record.
+    void aLostCreateOutlivesItsEditor_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("restart");
+        QTest::addColumn<QString>("records");
+        QTest::addColumn<QString>("holding");
+        const QString customers = QStringLiteral("SELECT COUNT(*) FROM entities WHERE company = 'x' AND name = 'Rita Lopes'");
+        const QString customerEdited = customers + QStringLiteral(" AND email = 'contas@exemplo.pt'");
+        const QString documents = QStringLiteral("SELECT COUNT(*) FROM office_documents WHERE company = 'x'");
+        const QString documentEdited = documents + QStringLiteral(" AND record LIKE '%Entregar de manh%'");
+        QTest::newRow("customer, editor closed") << "customer" << false << customers << customerEdited;
+        QTest::newRow("customer, restart") << "customer" << true << customers << customerEdited;
+        QTest::newRow("document, editor closed") << "document" << false << documents << documentEdited;
+        QTest::newRow("document, restart") << "document" << true << documents << documentEdited;
+    }
+    void aLostCreateOutlivesItsEditor()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, restart);
+        QFETCH(QString, records);
+        QFETCH(QString, holding);
+        FakePlugins plugins;
+        plugins.install();
+        const bool customerKind = kind == u"customer";
+        const int module = customerKind ? WorkspaceModules::entities : WorkspaceModules::documents;
+        const RetryEditorKind editorKind = customerKind ? RetryEditorKind::entity : RetryEditorKind::document;
+        const QString action = customerKind ? QStringLiteral("Entity.Create") : QStringLiteral("Document.Create");
+        ws()->select(module);
+        QTRY_VERIFY(!ws()->state()->loading);
+        const int before = scalar(records).toInt();
+
+        m_fx->backend.loseNextReplies(1);
+        QVERIFY(!awaitTask(write(kind, QString())).ok());
+        QCOMPARE(scalar(records).toInt(), before + 1);
+        if (restart) {
+            m_fx->navigator->popRoute(m_fx->frame);
+            QTRY_VERIFY(!m_fx->frame);
+            OfficePendingWrites::forgetRunForTesting();
+            m_fx->openSample(QStringLiteral("x"));
+            QTRY_VERIFY(ws() && !ws()->state()->loading);
+            ws()->select(module);
+            QTRY_VERIFY(!ws()->state()->loading);
+        } else {
+            host()->close(editorKind);
+        }
+
+        // A new record of that kind: the create left unanswered goes again and its record opens.
+        Row fresh;
+        if (!customerKind) {
+            fresh.insert(QStringLiteral("Entidade"), customer());
+        }
+        host()->show(editorKind, fresh, true);
+        QTRY_VERIFY(m_editor && !m_editor->isNew);
+        QCOMPARE(scalar(records).toInt(), before + 1);
+        const QList<FakeBackend::Request> creates = m_fx->backend.requestsFor(action);
+        QCOMPARE(creates.size(), 2);
+        QCOMPARE(OfficeBackendFixture::comId(creates.at(1)), OfficeBackendFixture::comId(creates.at(0)));
+
+        Row edited = m_editor->row;
+        if (customerKind) {
+            edited.insert(QStringLiteral("Email"), QStringLiteral("contas@exemplo.pt"));
+            QTRY_VERIFY(bool(m_editor->callbacks.save));
+            const auto saved = awaitTask(m_editor->callbacks.save(edited));
+            QVERIFY2(saved.ok(), saved.what().c_str());
+        } else {
+            edited.insert(QStringLiteral("Observacoes"), QStringLiteral("Entregar de manhã"));
+            QTRY_VERIFY(bool(m_editor->callbacks.saveDocument));
+            const auto saved = awaitTask(m_editor->callbacks.saveDocument(edited));
+            QVERIFY2(saved.ok(), saved.what().c_str());
+        }
+        qInfo("%s: %d record(s) before, %d after, %d holding the edit", QTest::currentDataTag(), before,
+              scalar(records).toInt(), scalar(holding).toInt());
+        QCOMPARE(scalar(records).toInt(), before + 1);
+        QCOMPARE(scalar(holding).toInt(), 1);
+        QCOMPARE(m_fx->backend.requestsFor(action).size(), 2);
     }
 
     // The create applied and answered, the read of the new document lost: the editor is the new
