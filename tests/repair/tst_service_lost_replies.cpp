@@ -240,6 +240,46 @@ private Q_SLOTS:
         }
     }
 
+    // The create's reply is lost and the clerk closes the form: the next "Nova reparação" opens
+    // with what was sent and says it may already be made; saving it, edited, leaves one repair
+    // holding the edit.
+    void aLostCreateOutlivesItsForm()
+    {
+        LostReplyDesk desk;
+        const Row values = lostReplyRow({{QStringLiteral("Entidade"), QStringLiteral("C0002")},
+                                         {QStringLiteral("Descricao"), QStringLiteral("Portátil esquecido")},
+                                         {QStringLiteral("CondicoesAceites"), QStringLiteral("true")}});
+        const QString count = QStringLiteral("SELECT COUNT(*) FROM kivo_repairs WHERE company = 'x' "
+                                             "AND equipment = 'Portátil esquecido'");
+        const QString holding = count + QStringLiteral(" AND brand = 'Asus'");
+        QPointer<KivoContractDialog> dialog = desk.open(QStringLiteral("Create"), values);
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->findChild<QComboBox *>(QStringLiteral("kivoField_Entidade"))->currentIndex() >= 0);
+        desk.backend.loseNextReplies(1);
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("kivoContractSave")), Qt::LeftButton);
+        QTRY_VERIFY(dialog->errorText().has_value());
+        QCOMPARE(desk.count(count), 1);
+        dialog->reject();
+        QTRY_VERIFY(!dialog);
+
+        dialog = desk.open(QStringLiteral("Create"), Row());
+        QVERIFY(dialog);
+        QVERIFY(dialog->errorText().has_value());
+        auto *equipment = dialog->findChild<QLineEdit *>(QStringLiteral("kivoField_Descricao"));
+        QVERIFY(equipment);
+        QCOMPARE(equipment->text(), QStringLiteral("Portátil esquecido"));
+        QTRY_VERIFY(dialog->findChild<QComboBox *>(QStringLiteral("kivoField_Entidade"))->currentIndex() >= 0);
+        QTest::keyClicks(dialog->findChild<QLineEdit *>(QStringLiteral("kivoField_Marca")), QStringLiteral("Asus"));
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("kivoContractSave")), Qt::LeftButton);
+        QTRY_VERIFY(!dialog);
+        qInfo("form closed: %d repair(s), %d holding the edit", desk.count(count), desk.count(holding));
+        QCOMPARE(desk.count(count), 1);
+        QCOMPARE(desk.count(holding), 1);
+        const QStringList sent = desk.comIds(QStringLiteral("Create"));
+        QCOMPARE(sent.size(), 2);
+        QCOMPARE(sent.at(1), sent.at(0));
+    }
+
     void anotherFormGetsAnotherRequestId()
     {
         LostReplyDesk desk;

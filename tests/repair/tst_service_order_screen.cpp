@@ -222,7 +222,14 @@ private slots:
         ServiceOrderScreen *screen = bench.open(QStringLiteral("1003"));
         QTRY_VERIFY_WITH_TIMEOUT(!bench.screen->isLoading(), 10000);
         bench.edit(QStringLiteral("PinSIM"))->setText(QStringLiteral("1111"));
-        bench.backend.loseNextReplies(1);
+        // The first save's reply is lost after the back end applied it, whatever else is read.
+        SampleBackend *sample = &bench.backend.useSampleBackend();
+        auto saves = std::make_shared<int>(0);
+        bench.backend.on(QStringLiteral("JQ"), QStringLiteral("KIVO"), [sample, saves](const FakeBackend::Request &request) {
+            FakeBackend::Reply reply = sample->handle(request);
+            reply.drop = request.field(QStringLiteral("Operation")) == u"Order.Save" && ++*saves == 1;
+            return reply;
+        });
         bench.click("serviceOrderSave");
         QTRY_VERIFY(screen->errorText().has_value());
         QVERIFY(!screen->isLoading());
@@ -230,11 +237,11 @@ private slots:
         bench.edit(QStringLiteral("PinSIM"))->setText(QStringLiteral("2222"));
         bench.click("serviceOrderSave");
         QTRY_COMPARE(screen->noticeText().value_or(QString()), QStringLiteral("Ordem de Serviço guardada."));
-        const QList<FakeBackend::Request> saves = bench.sent(QStringLiteral("Order.Save"));
-        QVERIFY(saves.size() >= 2);
-        QCOMPARE(saves.at(1).comId, saves.at(0).comId);
+        const QList<FakeBackend::Request> sent = bench.sent(QStringLiteral("Order.Save"));
+        QVERIFY(sent.size() >= 2);
+        QCOMPARE(sent.at(1).comId, sent.at(0).comId);
         const QRegularExpression form(QStringLiteral("^[0-9]{13,}-[1-9][0-9]*$"));
-        for (const FakeBackend::Request &save : saves) {
+        for (const FakeBackend::Request &save : sent) {
             QVERIFY2(form.match(save.comId).hasMatch(), qPrintable(save.comId));
         }
 
