@@ -35,6 +35,12 @@ public:
 
     WorkspaceEditorHost(QuenzorService *service, QuenzorSession session, WorkspaceScreenState *state,
                         QWidget *workspace);
+    // Writes still waiting for their answer stay pending: they may be applied all the same.
+    ~WorkspaceEditorHost() override;
+
+    // True while a write waits for its answer; leaving then says it may be recorded already.
+    bool writesInFlight() const { return !m_inFlight.isEmpty(); }
+    static QString leftInFlightText();
 
     QString languageCode() const { return m_session.language; }
     // The shell's assistant, lent to the catalogue editor.
@@ -117,4 +123,5 @@ private:
     QHash<QString, SentRequest> m_sent;
     OfficePendingWrites m_pending;
     QSet<QString> m_confirming;
+    QHash<QString, QString> m_inFlight; // request id -> its key
 };

@@ -24,7 +24,29 @@ QString WorkspaceEditorHost::actionId(EditorKind kind, const QString &action, co
 {
     const QString key = actionKey(kind, action);
     m_sent[key] = SentRequest{query, fields};
-    return m_actionIds[key].forFields(query, fields);
+    const QString comId = m_actionIds[key].forFields(query, fields);
+    m_inFlight.insert(comId, key);
+    return comId;
+}
+
+WorkspaceEditorHost::~WorkspaceEditorHost()
+{
+    for (auto it = m_inFlight.cbegin(); it != m_inFlight.cend(); ++it) {
+        const QuenzorActionId id = m_actionIds.value(it.value());
+        if (id.current() != it.key()) {
+            continue;
+        }
+        const SentRequest sent = m_sent.value(it.value());
+        const int slash = it.value().indexOf(QLatin1Char('/'));
+        m_pending.put({it.value(), it.value().left(slash).toInt(), it.key(), id.target(), id.content(),
+                       it.value().mid(slash + 1), sent.query, sent.fields});
+    }
+}
+
+QString WorkspaceEditorHost::leftInFlightText()
+{
+    return QStringLiteral("Uma gravação ainda esperava resposta do servidor e pode já ter ficado feita. Ao abrir de "
+                          "novo um registo desse tipo, é confirmada sem se repetir.");
 }
 
 bool WorkspaceEditorHost::actionEdited(EditorKind kind, const QString &action) const
@@ -54,6 +76,7 @@ QString WorkspaceEditorHost::followUpKey(const QString &action)
 void WorkspaceEditorHost::actionAnswered(EditorKind kind, const QString &action, const QString &comId)
 {
     const QString key = actionKey(kind, action);
+    m_inFlight.remove(comId);
     m_actionIds[key].confirm(comId);
     m_pending.remove(key, comId);
 }
@@ -62,6 +85,7 @@ void WorkspaceEditorHost::actionFailed(EditorKind kind, const QString &action, c
                                        const std::exception &failure)
 {
     const QString key = actionKey(kind, action);
+    m_inFlight.remove(comId);
     QuenzorActionId &id = m_actionIds[key];
     id.settle(failure, comId);
     if (id.held() && id.current() == comId) {

@@ -13,6 +13,7 @@
 #include "office/shell/workspace_screen_state.h"
 #include "platform/seams.h"
 #include "platform/ui/navigator.h"
+#include "platform/ui/snack_bar.h"
 #include "platform/ui/task_runner.h"
 
 #include "await_task.h"
@@ -476,6 +477,53 @@ private Q_SLOTS:
         QVERIFY(awaitTask(other.query(m_fx->sampleSession, QStringLiteral("Document.Query"), QString(), 0)).ok());
         QCOMPARE(m_fx->sent(QStringLiteral("Document.Read")), 0);
         QCOMPARE(m_fx->routes(), QList<QWidget *>{m_fx->signIn.data()});
+    }
+
+    // Signing out while a create waits for its answer says it may already be recorded; the next
+    // sign-in's new document sends it again under its id, and there is one document.
+    void signingOutWhileACreateWaitsKeepsIt()
+    {
+        SampleBackend *sample = &m_fx->backend.useSampleBackend();
+        auto applied = std::make_shared<FakeBackend::Reply>();
+        auto creates = std::make_shared<int>(0);
+        m_fx->backend.on(QStringLiteral("JQ"), QStringLiteral("Document.Create"), [sample, applied, creates](const FakeBackend::Request &request) {
+            FakeBackend::Reply reply = sample->handle(request);
+            if (++*creates > 1) {
+                return reply;
+            }
+            *applied = reply;
+            FakeBackend::Reply held;
+            held.hold = true;
+            return held;
+        });
+        const QString documents = QStringLiteral("SELECT COUNT(*) FROM office_documents WHERE company = 'x'");
+        const int before = scalar(documents).toInt();
+        ws()->select(WorkspaceModules::documents);
+        QTRY_VERIFY(!ws()->state()->loading);
+        auto done = std::make_shared<int>(0);
+        TaskRunner::run(nullptr, trackRetry(office(WorkspaceModules::documents)->save(Row{{QStringLiteral("Tipo_Documento"), QStringLiteral("FT")},
+                                                                                         {QStringLiteral("Serie"), QStringLiteral("A")},
+                                                                                         {QStringLiteral("Entidade"), customer()}},
+                                                                                     true),
+                                            done));
+        QTRY_COMPARE(m_fx->backend.heldCount(), 1);
+        ws()->logout();
+        QTRY_VERIFY(!m_fx->frame);
+        QCOMPARE(SnackBar::currentText(m_fx->signIn), WorkspaceEditorHost::leftInFlightText());
+        m_fx->backend.releaseHeld(*applied);
+        QTRY_VERIFY(*done != 0);
+        QCOMPARE(scalar(documents).toInt(), before + 1);
+
+        m_fx->openSample(QStringLiteral("x"));
+        QTRY_VERIFY(ws() && !ws()->state()->loading);
+        ws()->select(WorkspaceModules::documents);
+        QTRY_VERIFY(!ws()->state()->loading);
+        host()->show(RetryEditorKind::document, Row{{QStringLiteral("Entidade"), customer()}}, true);
+        QTRY_VERIFY(m_editor && !m_editor->isNew);
+        QCOMPARE(scalar(documents).toInt(), before + 1);
+        const QList<FakeBackend::Request> sent = m_fx->backend.requestsFor(QStringLiteral("Document.Create"));
+        QCOMPARE(sent.size(), 2);
+        QCOMPARE(OfficeBackendFixture::comId(sent.at(1)), OfficeBackendFixture::comId(sent.at(0)));
     }
 
     // Two presses on "GUARDAR" before the first reply: one request, one category.
