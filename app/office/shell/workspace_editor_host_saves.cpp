@@ -6,6 +6,7 @@
 #include "platform/ui/task_runner.h"
 
 #include <QPointer>
+#include <QWidget>
 
 // The editors' writes: each carries the id of the user's action, kept until the back end
 // answers it, so that a retried write is applied once.

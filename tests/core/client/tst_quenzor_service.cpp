@@ -94,6 +94,13 @@ private Q_SLOTS:
         const auto lost = write(QStringLiteral("primeiro"));
         QVERIFY(!lost.ok());
         QVERIFY(id->held());
+        // What the user reads: it may be recorded, and saving again will not record it twice.
+        const std::optional<QuenzorException> unanswered = lost.errorAs<QuenzorException>();
+        QVERIFY(unanswered);
+        QCOMPARE(unanswered->rawMessage, QuenzorService::unansweredWriteText());
+        QCOMPARE(unanswered->code, QStringLiteral("CONNECTION"));
+        QCOMPARE(QuenzorErrorText::localize(QuenzorService::unansweredWriteText(), QStringLiteral("CONNECTION")),
+                 QuenzorService::unansweredWriteText());
         const auto retried = write(QStringLiteral("corrigido"));
         QVERIFY2(retried.ok(), retried.what().c_str());
         QVERIFY(!id->held());
