@@ -347,6 +347,10 @@ QCoro::Task<void> AiScreen::_feedback(quint64 id, bool liked)
     rating.question = message.askedQuestion;
     const PosText texts = PosText::of(this);
     const QString note = texts.ui(liked ? QStringLiteral("aiThanksLike") : QStringLiteral("aiThanksComment"));
+    rating.comId = m_ratingIds[id].forFields(QStringLiteral("IA.PUT_QUESTION"),
+                                             Row{{QStringLiteral("Like"), liked ? QStringLiteral("1") : QStringLiteral("0")},
+                                                 {QStringLiteral("Ideal"), comment}});
+    const QString comId = rating.comId;
     std::exception_ptr failure;
     try {
         co_await service().feedback(m_session, rating);
@@ -357,9 +361,11 @@ QCoro::Task<void> AiScreen::_feedback(quint64 id, bool liked)
         co_return;
     }
     if (failure) {
+        m_ratingIds[id].settle(failure, comId);
         _error(failure);
         co_return;
     }
+    m_ratingIds.remove(id);
     // The conversation may have been cleared meanwhile: the bubble is found by its id.
     const qsizetype now = indexOf(id);
     if (now >= 0 && m_entries.at(now).bubble) {

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "assistant/ai_message.h"
+#include "core/client/quenzor_action_id.h"
 #include "core/client/quenzor_session.h"
 #include "platform/app_export.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QStringList>
@@ -73,6 +75,8 @@ private:
     void _error(std::exception_ptr error);
 
     const QuenzorSession m_session;
+    // Each answer's rating, kept across retries until answered: a rating is stored once.
+    QHash<quint64, QuenzorActionId> m_ratingIds;
     const QUrl m_backendUri;
     std::unique_ptr<JqAiService> m_ai;
 

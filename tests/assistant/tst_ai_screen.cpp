@@ -459,6 +459,28 @@ private Q_SLOTS:
         QVERIFY(!stored.next());
     }
 
+    // A like whose reply was lost, given again: the same request id, one rating stored.
+    void aRatingRetriedAfterALostReplyIsStoredOnce()
+    {
+        open();
+        ask(QStringLiteral("Olá"));
+        m_backend->loseNextReplies(1);
+        QTest::mouseClick(lastBubbleButton(QStringLiteral("aiLikeButton")), Qt::LeftButton);
+        QTRY_COMPARE(m_backend->requestsFor(QStringLiteral("IA.PUT_QUESTION")).size(), 1);
+        QTRY_VERIFY(!SnackBar::currentText(m_screen).isEmpty());
+        QCOMPARE(m_screen->messages().constLast().rating, std::optional<bool>());
+
+        QTest::mouseClick(lastBubbleButton(QStringLiteral("aiLikeButton")), Qt::LeftButton);
+        QTRY_COMPARE(m_screen->messages().constLast().rating, std::optional<bool>(true));
+        const QList<FakeBackend::Request> sent = m_backend->requestsFor(QStringLiteral("IA.PUT_QUESTION"));
+        QCOMPARE(sent.size(), 2);
+        QVERIFY(!sent.at(0).comId.isEmpty());
+        QCOMPARE(sent.at(1).comId, sent.at(0).comId);
+        QSqlQuery stored(m_backend->useSampleBackend().database());
+        QVERIFY(stored.exec(QStringLiteral("SELECT COUNT(*) FROM assistant_ratings")) && stored.next());
+        QCOMPARE(stored.value(0).toInt(), 1);
+    }
+
     void failedRatingIsShownAndNothingIsMarked()
     {
         open();

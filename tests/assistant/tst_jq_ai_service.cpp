@@ -3,6 +3,7 @@
 #include "assistant/client/jq_ai_exception.h"
 #include "assistant/client/jq_ai_service.h"
 
+#include "core/client/quenzor_action_id.h"
 #include "core/client/quenzor_config.h"
 #include "platform/async/deadline.h"
 #include "platform/data/ordered_json.h"
@@ -466,6 +467,8 @@ private Q_SLOTS:
         rating.module = QStringLiteral("Geral");
         rating.program = QStringLiteral("velmo");
         rating.question = QStringLiteral("Quanto vendi?");
+        // A retry of the rating carries its id.
+        rating.comId = QuenzorActionId::make();
         QVERIFY(awaitTask(service.feedback(session, rating)).ok());
         QVERIFY(awaitTask(service.feedback(session, rating)).ok());
         const SoapRequest &sent = m_backend->requests().constLast();
@@ -488,6 +491,7 @@ private Q_SLOTS:
 
         Clock::setForTesting([] { return fixedMicros + 1; });
         rating.liked = true;
+        rating.comId.clear(); // another rating: a new id
         QVERIFY(awaitTask(service.feedback(session, rating)).ok());
         QVERIFY(stored.exec(QStringLiteral("SELECT COUNT(*) FROM assistant_ratings")));
         QVERIFY(stored.next());
@@ -509,6 +513,7 @@ private Q_SLOTS:
         rating.module = QStringLiteral("Clientes");
         rating.program = QStringLiteral("Geral");
         rating.question = QStringLiteral("Vendas <por> mês?");
+        rating.comId = QStringLiteral("1765000000123456-1");
         QVERIFY(awaitTask(service.feedback(session, rating)).ok());
         QCOMPARE(m_backend->requests().constLast().body + '\n', fixture(QStringLiteral("rating_envelope.xml")));
         QCOMPARE(JqAiService::feedbackEnvelope(session, rating).toUtf8(), m_backend->requests().constLast().body);

@@ -45,6 +45,11 @@ QString entityRecordBlock(const FakeBackend::Request &request)
     return start < 0 || end < 0 ? QString() : body.mid(start + 15, end - start - 15);
 }
 
+// The editor's save through the client, whatever the reply names.
+QCoro::Task<void> entityFormSaved(QuenzorService *client, QuenzorSession session, Row values, bool isNew)
+{
+    co_await client->saveEntity(std::move(session), std::move(values), isNew);
+}
 } // namespace
 
 class TestEntityFormDialog : public QObject
@@ -60,7 +65,7 @@ private:
         QuenzorService *client = &m_fx->service;
         const QuenzorSession session = m_fx->session;
         out.save = [client, session, isNew](Row values) -> QCoro::Task<void> {
-            return client->saveEntity(session, std::move(values), isNew);
+            return entityFormSaved(client, session, std::move(values), isNew);
         };
         return out;
     }

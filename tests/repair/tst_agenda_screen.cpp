@@ -33,6 +33,7 @@
 #include <QMessageBox>
 #include <QNetworkAccessManager>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -625,6 +626,66 @@ private Q_SLOTS:
         QCOMPARE(updates.size(), 2);
         QVERIFY(!updates.first().comId.isEmpty());
         QCOMPARE(updates.last().comId, updates.first().comId);
+    }
+
+    // The clerk adds a phone after the lost reply and saves again: the retry goes under the
+    // first id, the phone follows as a change of the appointment made (or changed), and one
+    // appointment holds it.
+    void anEditedRetryAfterALostReplyMakesOneAppointmentHoldingTheEdit_data()
+    {
+        QTest::addColumn<bool>("change");
+        QTest::newRow("new appointment") << false;
+        QTest::newRow("changed appointment") << true;
+    }
+    void anEditedRetryAfterALostReplyMakesOneAppointmentHoldingTheEdit()
+    {
+        QFETCH(bool, change);
+        AgendaScreen *page = open();
+        const QString action = change ? QStringLiteral("Agenda.Update") : QStringLiteral("Agenda.Create");
+        AgendaEditor *editor = nullptr;
+        if (change) {
+            QTest::mouseClick(part<QWidget>(page, QStringLiteral("agendaHour15")), Qt::LeftButton, {}, QPoint(200, 10));
+            QVERIFY((editor = waitForEditor()));
+            QTest::keyClicks(part<QLineEdit>(editor, QStringLiteral("agendaEditorName")), QStringLiteral("Rui Editado"));
+            QTest::mouseClick(part(editor, QStringLiteral("agendaEditorSave")), Qt::LeftButton);
+            QTRY_VERIFY(!m_window->findChild<AgendaEditor *>());
+            QTRY_VERIFY(!page->state()->loading());
+            auto *day = part<AgendaDayView>(page, QStringLiteral("agendaDayView"));
+            AgendaEventTile *tile = nullptr;
+            QTRY_VERIFY((tile = tileNamed(day->hourRow(15), QStringLiteral("Rui Editado"))));
+            QTest::mouseClick(tile, Qt::LeftButton);
+            QVERIFY((editor = waitForEditor()));
+            setText(part<QLineEdit>(editor, QStringLiteral("agendaEditorMobile")), QStringLiteral("912345678"));
+        } else {
+            QTest::mouseClick(part(page, QStringLiteral("agendaNew")), Qt::LeftButton);
+            QVERIFY((editor = waitForEditor()));
+            QTest::keyClicks(part<QLineEdit>(editor, QStringLiteral("agendaEditorName")), QStringLiteral("Rui Editado"));
+        }
+        const QString named = QStringLiteral("SELECT COUNT(*) FROM agenda_appointments WHERE name = ?");
+        const QString holding = QStringLiteral("SELECT COUNT(*) FROM agenda_appointments WHERE phone = '219876543' "
+                                               "AND name = ?");
+
+        m_backend->loseNextReplies(1);
+        QTest::mouseClick(part(editor, QStringLiteral("agendaEditorSave")), Qt::LeftButton);
+        QTRY_VERIFY(!editor->isSaving());
+        QVERIFY(editor->errorText().has_value());
+        QCOMPARE(storedValue(named, QStringLiteral("Rui Editado")), QStringLiteral("1"));
+
+        setText(part<QLineEdit>(editor, QStringLiteral("agendaEditorPhone")), QStringLiteral("219876543"));
+        QTest::mouseClick(part(editor, QStringLiteral("agendaEditorSave")), Qt::LeftButton);
+        QTRY_VERIFY(!m_window->findChild<AgendaEditor *>());
+        qInfo("%s: %s appointment(s), %s holding the edit", QTest::currentDataTag(),
+              qPrintable(storedValue(named, QStringLiteral("Rui Editado"))),
+              qPrintable(storedValue(holding, QStringLiteral("Rui Editado"))));
+        QCOMPARE(storedValue(named, QStringLiteral("Rui Editado")), QStringLiteral("1"));
+        QCOMPARE(storedValue(holding, QStringLiteral("Rui Editado")), QStringLiteral("1"));
+        const QList<FakeBackend::Request> sent = m_backend->requestsFor(action);
+        QVERIFY(sent.size() >= 2);
+        const FakeBackend::Request &retry = sent.at(sent.size() - (change ? 2 : 1));
+        const FakeBackend::Request &lost = sent.at(sent.size() - (change ? 3 : 2));
+        QCOMPARE(retry.comId, lost.comId);
+        const QRegularExpression form(QStringLiteral("^[0-9]{13,}-[1-9][0-9]*$"));
+        QVERIFY2(form.match(lost.comId).hasMatch(), qPrintable(lost.comId));
     }
 
     void typedValuesAreNotThrownAwayWithoutAsking()

@@ -327,6 +327,48 @@ private Q_SLOTS:
         QVERIFY(cardIds(state, QStringLiteral("DIAGNOSTICO")).contains(printerId));
     }
 
+    // A colour change between a lost move and its retry is an action of its own: the move keeps
+    // its id, is made once, and the colour has another id.
+    void aMoveAndAColourChangeAreTwoActions()
+    {
+        KanbanScreenState *state = m_page->state();
+        const auto moved = [this] {
+            QSqlQuery query(m_backend->useSampleBackend().database());
+            query.prepare(QStringLiteral("SELECT COUNT(*) FROM kanban_history WHERE card = ? AND description LIKE 'Moveu%'"));
+            query.addBindValue(movesLaptopId);
+            return query.exec() && query.next() ? query.value(0).toInt() : -1;
+        };
+        const int before = moved();
+        const std::unique_ptr<QMimeData> data(KanbanCardDrag::mimeData(tile(QStringLiteral("ENTRADA"), movesLaptopId)->card()));
+        m_backend->loseNextReplies(1);
+        QVERIFY(dropOn(column(QStringLiteral("DIAGNOSTICO")), data.get()));
+        QTRY_VERIFY(!state->busy());
+        QVERIFY(state->error().has_value());
+
+        KanbanColumnColorDialog *dialog = openColourDialog(QStringLiteral("REPARACAO"));
+        QVERIFY(dialog);
+        dialog->findChild<QLineEdit *>(QStringLiteral("kanbanColorText"))->setText(QStringLiteral("#00FF7F"));
+        m_backend->loseNextReplies(1); // the colour's reply is lost too: the board is not read again
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("kanbanColorSave")), Qt::LeftButton);
+        QTRY_VERIFY(!state->dialogOpen());
+        QTRY_VERIFY(!state->busy());
+        QVERIFY(cardIds(state, QStringLiteral("ENTRADA")).contains(movesLaptopId));
+
+        QVERIFY(dropOn(column(QStringLiteral("DIAGNOSTICO")), data.get()));
+        QTRY_VERIFY(!state->busy());
+        QVERIFY2(!state->error(), qPrintable(state->error().value_or(QString())));
+        QVERIFY(cardIds(state, QStringLiteral("DIAGNOSTICO")).contains(movesLaptopId));
+        QCOMPARE(moved(), before + 1);
+        const QList<FakeBackend::Request> moves = m_backend->requestsFor(QStringLiteral("Kanban.Move"));
+        const QList<FakeBackend::Request> colours = m_backend->requestsFor(QStringLiteral("Kanban.Column.Color"));
+        QCOMPARE(colours.size(), 1);
+        QVERIFY(!moves.isEmpty());
+        for (const FakeBackend::Request &move : moves) {
+            QCOMPARE(move.comId, moves.first().comId);
+        }
+        QVERIFY(colours.first().comId != moves.first().comId);
+    }
+
     void theColourDialogChecksAndSendsCapitals()
     {
         KanbanScreenState *state = m_page->state();

@@ -14,9 +14,11 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QNetworkAccessManager>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -163,6 +165,119 @@ private Q_SLOTS:
         QCOMPARE(sent.size(), 2);
         QVERIFY(!sent.first().isEmpty());
         QCOMPARE(sent.last(), sent.first());
+    }
+
+    // The clerk changes a field after the lost reply and saves again: the retry goes under the
+    // first id, the edit follows as a change of the repair made, and one repair holds it.
+    void anEditedRetryAfterALostReplyMakesOneRecordHoldingTheEdit_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<Row>("values");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("count");
+        QTest::addColumn<QString>("holding");
+        QTest::newRow("new repair") << QStringLiteral("Create")
+                                    << lostReplyRow({{QStringLiteral("Entidade"), QStringLiteral("C0002")},
+                                                     {QStringLiteral("Descricao"), QStringLiteral("Portátil editado")},
+                                                     {QStringLiteral("CondicoesAceites"), QStringLiteral("true")}})
+                                    << QStringLiteral("kivoField_Marca") << QStringLiteral("Lenovo")
+                                    << QStringLiteral("SELECT COUNT(*) FROM kivo_repairs WHERE company = 'x' "
+                                                      "AND equipment = 'Portátil editado'")
+                                    << QStringLiteral("SELECT COUNT(*) FROM kivo_repairs WHERE company = 'x' "
+                                                      "AND equipment = 'Portátil editado' AND brand = 'Lenovo'");
+        QTest::newRow("repair change") << QStringLiteral("Update")
+                                       << lostReplyRow({{QStringLiteral("Reparacao"), QStringLiteral("1010")},
+                                                        {QStringLiteral("KIVO"), QStringLiteral("1010")},
+                                                        {QStringLiteral("Entidade"), QStringLiteral("C0006")},
+                                                        {QStringLiteral("Descricao"), QStringLiteral("Portátil com ecrã")},
+                                                        {QStringLiteral("Estado"), QStringLiteral("DIA")}})
+                                       << QStringLiteral("kivoField_Modelo") << QStringLiteral("T14")
+                                       << QStringLiteral("SELECT COUNT(*) FROM kivo_repairs WHERE company = 'x' "
+                                                         "AND equipment = 'Portátil com ecrã'")
+                                       << QStringLiteral("SELECT COUNT(*) FROM kivo_repairs WHERE company = 'x' "
+                                                         "AND number = 1010 AND model = 'T14'");
+    }
+
+    void anEditedRetryAfterALostReplyMakesOneRecordHoldingTheEdit()
+    {
+        QFETCH(QString, operation);
+        QFETCH(Row, values);
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, count);
+        QFETCH(QString, holding);
+        LostReplyDesk desk;
+        KivoContractDialog *dialog = desk.open(operation, values);
+        QVERIFY(dialog);
+        QPointer<KivoContractDialog> alive(dialog);
+        if (auto *customer = dialog->findChild<QComboBox *>(QStringLiteral("kivoField_Entidade"))) {
+            QTRY_VERIFY(customer->currentIndex() >= 0);
+        }
+        auto *save = dialog->findChild<QPushButton *>(QStringLiteral("kivoContractSave"));
+        auto *edit = dialog->findChild<QLineEdit *>(field);
+        QVERIFY(save && edit);
+
+        desk.backend.loseNextReplies(1);
+        QTest::mouseClick(save, Qt::LeftButton);
+        QTRY_VERIFY(dialog->errorText().has_value());
+        QCOMPARE(desk.count(count), 1);
+        QCOMPARE(desk.count(holding), 0);
+
+        edit->clear();
+        QTest::keyClicks(edit, typed);
+        QTest::mouseClick(save, Qt::LeftButton);
+        QTRY_VERIFY(!alive);
+        qInfo("%s: %d record(s), %d holding the edit", QTest::currentDataTag(), desk.count(count), desk.count(holding));
+        QCOMPARE(desk.count(count), 1);
+        QCOMPARE(desk.count(holding), 1);
+        const QStringList sent = desk.comIds(operation);
+        QVERIFY(sent.size() >= 2);
+        QCOMPARE(sent.at(1), sent.at(0));
+        const QRegularExpression form(QStringLiteral("^[0-9]{13,}-[1-9][0-9]*$"));
+        for (const QString &id : sent + desk.comIds(QStringLiteral("Update"))) {
+            QVERIFY2(form.match(id).hasMatch(), qPrintable(id));
+        }
+    }
+
+    // The create's reply is lost and the clerk closes the form: the next "Nova reparação" opens
+    // with what was sent and says it may already be made; saving it, edited, leaves one repair
+    // holding the edit.
+    void aLostCreateOutlivesItsForm()
+    {
+        LostReplyDesk desk;
+        const Row values = lostReplyRow({{QStringLiteral("Entidade"), QStringLiteral("C0002")},
+                                         {QStringLiteral("Descricao"), QStringLiteral("Portátil esquecido")},
+                                         {QStringLiteral("CondicoesAceites"), QStringLiteral("true")}});
+        const QString count = QStringLiteral("SELECT COUNT(*) FROM kivo_repairs WHERE company = 'x' "
+                                             "AND equipment = 'Portátil esquecido'");
+        const QString holding = count + QStringLiteral(" AND brand = 'Asus'");
+        QPointer<KivoContractDialog> dialog = desk.open(QStringLiteral("Create"), values);
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->findChild<QComboBox *>(QStringLiteral("kivoField_Entidade"))->currentIndex() >= 0);
+        desk.backend.loseNextReplies(1);
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("kivoContractSave")), Qt::LeftButton);
+        QTRY_VERIFY(dialog->errorText().has_value());
+        QCOMPARE(desk.count(count), 1);
+        dialog->reject();
+        QTRY_VERIFY(!dialog);
+
+        dialog = desk.open(QStringLiteral("Create"), Row());
+        QVERIFY(dialog);
+        QVERIFY(dialog->errorText().has_value());
+        auto *equipment = dialog->findChild<QLineEdit *>(QStringLiteral("kivoField_Descricao"));
+        QVERIFY(equipment);
+        QCOMPARE(equipment->text(), QStringLiteral("Portátil esquecido"));
+        QTRY_VERIFY(dialog->findChild<QComboBox *>(QStringLiteral("kivoField_Entidade"))->currentIndex() >= 0);
+        QTest::keyClicks(dialog->findChild<QLineEdit *>(QStringLiteral("kivoField_Marca")), QStringLiteral("Asus"));
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("kivoContractSave")), Qt::LeftButton);
+        QTRY_VERIFY(!dialog);
+        qInfo("form closed: %d repair(s), %d holding the edit", desk.count(count), desk.count(holding));
+        QCOMPARE(desk.count(count), 1);
+        QCOMPARE(desk.count(holding), 1);
+        const QStringList sent = desk.comIds(QStringLiteral("Create"));
+        QCOMPARE(sent.size(), 2);
+        QCOMPARE(sent.at(1), sent.at(0));
     }
 
     void anotherFormGetsAnotherRequestId()

@@ -214,6 +214,42 @@ private slots:
         QCOMPARE(again->sheet()->pattern->value(), QStringLiteral("1-5"));
     }
 
+    // The reply of a save is lost and the clerk corrects a field before saving again: the retry
+    // goes under the first id, and the sheet read afresh holds the correction.
+    void anEditedSaveAfterALostReplyHoldsTheEdit()
+    {
+        OrderBench bench;
+        ServiceOrderScreen *screen = bench.open(QStringLiteral("1003"));
+        QTRY_VERIFY_WITH_TIMEOUT(!bench.screen->isLoading(), 10000);
+        bench.edit(QStringLiteral("PinSIM"))->setText(QStringLiteral("1111"));
+        // The first save's reply is lost after the back end applied it, whatever else is read.
+        SampleBackend *sample = &bench.backend.useSampleBackend();
+        auto saves = std::make_shared<int>(0);
+        bench.backend.on(QStringLiteral("JQ"), QStringLiteral("KIVO"), [sample, saves](const FakeBackend::Request &request) {
+            FakeBackend::Reply reply = sample->handle(request);
+            reply.drop = request.field(QStringLiteral("Operation")) == u"Order.Save" && ++*saves == 1;
+            return reply;
+        });
+        bench.click("serviceOrderSave");
+        QTRY_VERIFY(screen->errorText().has_value());
+        QVERIFY(!screen->isLoading());
+
+        bench.edit(QStringLiteral("PinSIM"))->setText(QStringLiteral("2222"));
+        bench.click("serviceOrderSave");
+        QTRY_COMPARE(screen->noticeText().value_or(QString()), QStringLiteral("Ordem de Serviço guardada."));
+        const QList<FakeBackend::Request> sent = bench.sent(QStringLiteral("Order.Save"));
+        QVERIFY(sent.size() >= 2);
+        QCOMPARE(sent.at(1).comId, sent.at(0).comId);
+        const QRegularExpression form(QStringLiteral("^[0-9]{13,}-[1-9][0-9]*$"));
+        for (const FakeBackend::Request &save : sent) {
+            QVERIFY2(form.match(save.comId).hasMatch(), qPrintable(save.comId));
+        }
+
+        bench.open(QStringLiteral("1003"));
+        QTRY_VERIFY_WITH_TIMEOUT(!bench.screen->isLoading(), 10000);
+        QCOMPARE(bench.edit(QStringLiteral("PinSIM"))->text(), QStringLiteral("2222"));
+    }
+
     void whatTheSheetShowsIsKeptOrReadOnly()
     {
         OrderBench bench;

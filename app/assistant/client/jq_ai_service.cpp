@@ -5,6 +5,7 @@
 #include "assistant/client/jq_ai_reply_watcher.h"
 #include "assistant/client/jq_ai_stream_reader.h"
 #include "core/client/quenzor_config.h"
+#include "core/client/quenzor_action_id.h"
 #include "core/client/quenzor_service.h"
 #include "deployment.h"
 #include "platform/async/deadline.h"
@@ -322,7 +323,7 @@ QString JqAiService::feedbackEnvelope(const QuenzorSession &session, const JqAiR
                           "<Mob xmlns=\"")
         + QuenzorService::xmlText(QuenzorConfig::serviceNamespace()) + QStringLiteral("\">")
         + element(QStringLiteral("Session"), session.sessionId) + QStringLiteral("<job><xml ComId=\"")
-        + QString::number(Clock::nowMicros()) + QStringLiteral("\">")
+        + QuenzorService::xmlText(rating.comId.isEmpty() ? QuenzorActionId::make() : rating.comId) + QStringLiteral("\">")
         + element(QStringLiteral("Action"), QStringLiteral("IA.PUT_QUESTION"))
         + element(QStringLiteral("Empresa"), session.company) + element(QStringLiteral("Pergunta"), rating.question)
         + element(QStringLiteral("Resposta"), rating.answer) + element(QStringLiteral("Ideal"), ideal)

@@ -38,6 +38,8 @@ struct APP_EXPORT JqAiRating
     QString module;
     QString program;
     QString question;
+    // The rating's request id, the same on every retry of it; empty gives a new one.
+    QString comId;
 };
 
 // How long each wait of an exchange may last; tests shorten them.

@@ -2,11 +2,14 @@
 
 #include "core/errors/quenzor_exception.h"
 
-#include <QUuid>
+#include "platform/seams.h"
+
+#include <atomic>
 
 QString QuenzorActionId::make()
 {
-    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+    static std::atomic<qint64> counter{0};
+    return QString::number(Clock::nowMicros()) + QLatin1Char('-') + QString::number(++counter);
 }
 
 QString QuenzorActionId::take()
@@ -14,43 +17,54 @@ QString QuenzorActionId::take()
     if (m_id.isEmpty()) {
         m_id = make();
     }
+    m_edited = false;
     return m_id;
 }
 
-QString QuenzorActionId::forPayload(const QString &payload)
+QString QuenzorActionId::forTarget(const QString &target, const QString &content)
 {
-    if (m_id.isEmpty() || payload != m_payload) {
+    if (m_id.isEmpty() || target != m_target) {
         m_id = make();
-        m_payload = payload;
+        m_target = target;
+        m_content = content;
     }
+    m_edited = content != m_content;
     return m_id;
 }
 
-namespace {
-QString fieldsPayload(const QString &action, const Row &fields)
+QString QuenzorActionId::contentOf(const Row &fields)
 {
-    QString payload = action;
+    QString content;
     for (const auto &[key, value] : fields) {
-        payload += QChar(0x1f) + key + QChar(0x1e) + value;
+        content += QChar(0x1f) + key + QChar(0x1e) + value;
     }
-    return payload;
-}
-} // namespace
-
-QString QuenzorActionId::forFields(const QString &action, const Row &fields)
-{
-    return forPayload(fieldsPayload(action, fields));
+    return content;
 }
 
-bool QuenzorActionId::heldFor(const QString &action, const Row &fields) const
+QString QuenzorActionId::forFields(const QString &target, const Row &fields)
 {
-    return !m_id.isEmpty() && m_payload == fieldsPayload(action, fields);
+    return forTarget(target, contentOf(fields));
+}
+
+bool QuenzorActionId::heldFor(const QString &target) const
+{
+    return !m_id.isEmpty() && target == m_target;
+}
+
+void QuenzorActionId::restore(const QString &id, const QString &target, const QString &content)
+{
+    m_id = id;
+    m_target = target;
+    m_content = content;
+    m_edited = false;
 }
 
 void QuenzorActionId::confirm()
 {
     m_id.clear();
-    m_payload.clear();
+    m_target.clear();
+    m_content.clear();
+    m_edited = false;
 }
 
 bool QuenzorActionId::mayHaveBeenApplied(const std::exception &failure)

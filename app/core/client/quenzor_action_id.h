@@ -8,11 +8,13 @@
 #include <exception>
 
 // The request id (ComId) of one user action that writes, held by the editor until the back end
-// has answered it: every retry of the action (a timeout, a lost reply, "Gravar" pressed again on
-// the same unconfirmed edit) sends the same id, so the back end applies it once and answers a
-// repeat with its first reply. A new edit is a new action and gets a new id.
+// has answered it: every retry of the action (a timeout, a lost reply, "Gravar" pressed again,
+// with or without edits made in between) sends the same id, so the back end applies it once and
+// answers a repeat with its first reply. The action is named by its target (the operation and
+// the record it is about); only another target starts a new action while an id is held.
 // Usage:
-//   const QString comId = m_saveId.forFields(action, fields); // same edit, same id
+//   const QString comId = m_saveId.forFields(action, fields);
+//   const bool edited = m_saveId.edited(); // the reply may be the first try's: send the edit after it
 //   try {
 //       co_await service.execute(session, action, {}, 0, fields, false, comId);
 //       m_saveId.confirm();
@@ -23,18 +25,24 @@
 class APP_EXPORT QuenzorActionId
 {
 public:
-    // A fresh id, unique across clients.
+    // A fresh id: the current time in microseconds, a hyphen-minus and a counter raised for each
+    // id this process makes.
     static QString make();
 
     // The id of the action in progress: made the first time, then the same until settled.
     QString take();
-    // The same id while `payload` is what the held id was taken for; a different payload (the
-    // user edited since) starts a new action.
-    QString forPayload(const QString &payload);
-    // The same, for a write's action and fields.
-    QString forFields(const QString &action, const Row &fields);
-    // Whether an unconfirmed id is held for exactly this write: sending it again is a retry.
-    bool heldFor(const QString &action, const Row &fields) const;
+    // The id of the action on `target`: the held one whatever `content` is now, a new one when
+    // none is held or it was taken for another target.
+    QString forTarget(const QString &target, const QString &content);
+    // The same, for a write's target (its action, and the record when there is one) and fields.
+    QString forFields(const QString &target, const Row &fields);
+    // True when the last forTarget()/forFields() gave a held id that was first sent with other
+    // content: the back end may answer with the first try's reply, so the caller sends the
+    // current content after it as a change of what that try made.
+    bool edited() const { return m_edited; }
+    // Whether an unconfirmed id is held for `target`: sending to it again is a retry, whatever
+    // was edited since.
+    bool heldFor(const QString &target) const;
     // The back end answered: the next action gets a new id. Given the id that was answered,
     // only that one is let go (a newer action keeps its own).
     void confirm();
@@ -50,8 +58,16 @@ public:
 
     bool held() const { return !m_id.isEmpty(); }
     QString current() const { return m_id; }
+    QString target() const { return m_target; }
+    QString content() const { return m_content; }
+    // Takes back a held id kept elsewhere (an unconfirmed write that outlived its editor).
+    void restore(const QString &id, const QString &target, const QString &content);
+    // The fields as forFields() holds them, for comparing with restore()'s content.
+    static QString contentOf(const Row &fields);
 
 private:
     QString m_id;
-    QString m_payload;
+    QString m_target;
+    QString m_content;
+    bool m_edited = false;
 };

@@ -71,6 +71,20 @@ QString QuenzorService::nextComId(const QString &given)
     return QString::number(Clock::nowMicros()) + QLatin1Char('-') + QString::number(m_requestCounter);
 }
 
+QString QuenzorService::unansweredWriteText()
+{
+    return QStringLiteral("Sem resposta do servidor: o registo pode já ter ficado gravado. "
+                          "Gravar de novo não o grava duas vezes.");
+}
+
+QuenzorException QuenzorService::unansweredWrite(const QuenzorException &failure, const QString &comId)
+{
+    if (comId.isEmpty() || (failure.code != u"CONNECTION" && failure.code != u"TIMEOUT")) {
+        return failure;
+    }
+    return QuenzorException(unansweredWriteText(), failure.code);
+}
+
 QString QuenzorService::jobHeader(const QString &sessionId, const QString &comId)
 {
     return QStringLiteral("<Session>") + xmlText(sessionId) + QStringLiteral("</Session><job><xml xmlns=\"\" ComId=\"")
@@ -132,7 +146,13 @@ QCoro::Task<Rows> QuenzorService::send(QuenzorSession session, QString action, Q
         return std::all_of(name.begin() + 7, name.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
     };
     QCoro::Task<QuenzorReply> posting = postForRows(QStringLiteral("JQ"), body, std::move(wanted));
-    const QuenzorReply reply = co_await std::move(posting);
+    std::optional<QuenzorReply> answered;
+    try {
+        answered = co_await std::move(posting);
+    } catch (const QuenzorException &failure) {
+        throw unansweredWrite(failure, comId);
+    }
+    const QuenzorReply &reply = *answered;
 
     Rows result = reply.rows(QStringLiteral("Empresa"));
     for (const QString &name : reply.names) {

@@ -56,11 +56,15 @@ public:
     QCoro::Task<QList<QuenzorCompany>> companies(QuenzorSession session);
     QCoro::Task<QuenzorSession> selectCompany(QuenzorSession session, QString companyCode);
 
-    // `comId` as for execute().
-    QCoro::Task<void> saveEntity(QuenzorSession session, Row fields, bool isNew, QString comId = QString());
+    // `comId` as for execute(). The reply's rows name the entity saved ("Entidade").
+    QCoro::Task<Rows> saveEntity(QuenzorSession session, Row fields, bool isNew, QString comId = QString());
     // Service-module request: one row list per result set. `comId` as for execute().
     QCoro::Task<QList<Rows>> kivo(QuenzorSession session, QString operation, Row fields = Row(),
                                   QString comId = QString());
+
+    // What a write that got no answer says: it may have been applied, and saving again under
+    // its id will not apply it twice.
+    static QString unansweredWriteText();
 
     // Escaped for XML text and attributes; C0 controls other than tab, line feed and carriage
     // return are dropped (XML 1.0 cannot hold them, not even as references).
@@ -92,6 +96,8 @@ private:
     QCoro::Task<XmlDocument> post(QString operation, QString body);
     // The records `wanted` names, taken as the reply streams by: no whole document is built.
     QCoro::Task<QuenzorReply> postForRows(QString operation, QString body, std::function<bool(QStringView)> wanted);
+    // A write's (`comId` given) lost answer, worded as unanswered write; else `failure` itself.
+    static QuenzorException unansweredWrite(const QuenzorException &failure, const QString &comId);
     // `given` when an action's id was passed, else a fresh one.
     QString nextComId(const QString &given = QString());
     static QString jobHeader(const QString &sessionId, const QString &comId);

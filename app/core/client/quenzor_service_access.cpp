@@ -144,7 +144,7 @@ QCoro::Task<QuenzorSession> QuenzorService::selectCompany(QuenzorSession session
                            QStringLiteral("COMPANY_UNCONFIRMED"));
 }
 
-QCoro::Task<void> QuenzorService::saveEntity(QuenzorSession session, Row fields, bool isNew, QString comId)
+QCoro::Task<Rows> QuenzorService::saveEntity(QuenzorSession session, Row fields, bool isNew, QString comId)
 {
     const QString key = fields.firstNonBlank({QStringLiteral("Entidade"), QStringLiteral("Codigo")}).trimmed();
     if (!isNew && key.isEmpty()) {
@@ -173,8 +173,15 @@ QCoro::Task<void> QuenzorService::saveEntity(QuenzorSession session, Row fields,
         + quenzorElement(QStringLiteral("Query"), isNew ? QStringLiteral("0") : xmlText(key))
         + QStringLiteral("<Page>0</Page>") + quenzorElement(QStringLiteral("EntidadeFicha"), record)
         + QStringLiteral("</xml></job>");
-    const XmlDocument document = co_await post(QStringLiteral("JQ"), body);
-    checkErrors(rows(document, QStringLiteral("Empresa")));
+    std::optional<XmlDocument> document;
+    try {
+        document = co_await post(QStringLiteral("JQ"), body);
+    } catch (const QuenzorException &failure) {
+        throw unansweredWrite(failure, comId);
+    }
+    Rows answered = rows(*document, QStringLiteral("Empresa"));
+    checkErrors(answered);
+    co_return answered;
 }
 
 QCoro::Task<QList<Rows>> QuenzorService::kivo(QuenzorSession session, QString operation, Row fields, QString comId)
@@ -194,7 +201,13 @@ QCoro::Task<QList<Rows>> QuenzorService::kivo(QuenzorSession session, QString op
         body += quenzorElement(name, xmlText(value));
     }
     body += QStringLiteral("</xml></job>");
-    const XmlDocument document = co_await post(QStringLiteral("JQ"), body);
+    std::optional<XmlDocument> posted;
+    try {
+        posted = co_await post(QStringLiteral("JQ"), body);
+    } catch (const QuenzorException &failure) {
+        throw unansweredWrite(failure, comId);
+    }
+    const XmlDocument &document = *posted;
 
     static const QRegularExpression resultSet(QStringLiteral("^Empresa[0-9]*$"));
     QStringList names;

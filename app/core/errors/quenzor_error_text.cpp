@@ -232,7 +232,10 @@ QString QuenzorErrorText::localize(const QString &rawMessage, const std::optiona
 
     // No server answered: the same sentence in every language, whatever the step was.
     if (c == QLatin1String("CONNECTION") || c == QLatin1String("TIMEOUT")) {
-        return errorTextTexts().ui(QStringLiteral("serverUnreachable"));
+        // After a write, what matters is that it may be recorded and a retry will not repeat it.
+        const bool write = text == errorTextTexts().ui(QStringLiteral("writeUnconfirmed"))
+            || text == PosText::fromCode(QStringLiteral("pt")).ui(QStringLiteral("writeUnconfirmed"));
+        return errorTextTexts().ui(write ? QStringLiteral("writeUnconfirmed") : QStringLiteral("serverUnreachable"));
     }
 
     const QString language = languageCode();
@@ -241,7 +244,8 @@ QString QuenzorErrorText::localize(const QString &rawMessage, const std::optiona
     }
     // A sentence this describer gave already, in the user's language, stays as it is.
     const PosText texts = errorTextTexts();
-    if (text == texts.ui(QStringLiteral("serverUnreachable")) || text == texts.ui(QStringLiteral("serverTimeoutRetry"))) {
+    if (text == texts.ui(QStringLiteral("serverUnreachable")) || text == texts.ui(QStringLiteral("serverTimeoutRetry"))
+        || text == texts.ui(QStringLiteral("writeUnconfirmed"))) {
         return text;
     }
 

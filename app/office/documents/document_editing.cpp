@@ -82,6 +82,7 @@ QCoro::Task<Row> DocumentEditing::save(Row values, bool isNew)
     QString number = values.firstNonBlank({QStringLiteral("Documento"), QStringLiteral("Numero")}).trimmed();
     const QString action = isNew ? QStringLiteral("Document.Create") : QStringLiteral("Document.Update");
     const QString comId = editors->actionId(EditorKind::document, action, number, values);
+    const bool edited = editors->actionEdited(EditorKind::document, action);
     Rows reply;
     try {
         reply = co_await service->execute(session, action, number, 0, values, !isNew, comId);
@@ -99,6 +100,16 @@ QCoro::Task<Row> DocumentEditing::save(Row values, bool isNew)
     editors->actionAnswered(EditorKind::document, action, comId);
     if (const std::optional<QString> given = OfficeRecordRows::savedDocumentNumber(reply)) {
         number = *given;
+    }
+    if (edited && !number.isEmpty()) {
+        // The answer may be the first try's, made before the user's last edits: they go after it
+        // as a change of that document.
+        Row change = values;
+        change.insert(QStringLiteral("Documento"), number);
+        co_await editors->execute(EditorKind::document, QStringLiteral("Document.Update"), number, std::move(change));
+        if (!editors) {
+            co_return reply.isEmpty() ? values : reply.constFirst();
+        }
     }
     const Row saved = reply.isEmpty() ? values : reply.constFirst();
     if (number.isEmpty()) {

@@ -4,6 +4,7 @@
 #include "core/errors/quenzor_exception.h"
 #include "core/texts/pos_locale_controller.h"
 #include "office/shell/company_header_view.h"
+#include "office/shell/workspace_editor_host.h"
 #include "office/shell/workspace_screen.h"
 #include "platform/ui/input_barrier.h"
 #include "platform/ui/navigator.h"
@@ -115,10 +116,14 @@ QCoro::Task<void> CompanyWorkspace::select(std::optional<QString> code)
     try {
         const QuenzorSession next = co_await service->selectCompany(current, *code);
         if (self) {
+            const bool inFlight = m_workspace && m_workspace->editorHost() && m_workspace->editorHost()->writesInFlight();
             closeAbove();
             PosLocaleController::useAccessLanguageCode(next.language);
             m_current = next;
             showWorkspace();
+            if (inFlight) {
+                SnackBar::show(this, WorkspaceEditorHost::leftInFlightText());
+            }
         }
     } catch (const QuenzorException &e) {
         if (self) {

@@ -50,12 +50,22 @@ WorkspaceEditorHost::WorkspaceEditorHost(QuenzorService *service, QuenzorSession
     , m_service(service)
     , m_session(std::move(session))
     , m_state(state)
+    , m_pending(service->endpoint().toString() + QLatin1Char('|') + m_session.company + QLatin1Char('|')
+                + m_session.user)
 {
+    TaskRunner::run(this, m_pending.load());
 }
 
 OfficeModule *WorkspaceEditorHost::shownModule() const
 {
     return moduleAt ? moduleAt(m_state->selectedModule) : nullptr;
+}
+
+bool WorkspaceEditorHost::newRecordShown(EditorKind kind) const
+{
+    OfficeModule *module = shownModule();
+    const std::optional<OpenRecord> &open = slotOf(m_state, kind);
+    return module && module->editorKind() == kind && open && open->isNew;
 }
 
 void WorkspaceEditorHost::run(QCoro::Task<void> task)
@@ -95,6 +105,7 @@ QWidget *WorkspaceEditorHost::buildEditor(QWidget *parent)
         return nullptr;
     }
     const OpenRecord open = *slotOf(m_state, *kind);
+    confirmPending(*kind);
     if (QWidget *editor = module->editor(open)) {
         editor->setParent(parent);
         return editor;
@@ -116,6 +127,11 @@ QWidget *WorkspaceEditorHost::buildEditor(QWidget *parent)
 
 void WorkspaceEditorHost::close(EditorKind kind)
 {
+    // What the closed editor left unanswered stays pending, no longer its next save's.
+    const QString prefix = actionKey(kind, QString());
+    for (auto it = m_actionIds.begin(); it != m_actionIds.end();) {
+        it = it.key().startsWith(prefix) ? m_actionIds.erase(it) : std::next(it);
+    }
     slotOf(m_state, kind).reset();
     OfficeModule *module = shownModule();
     if (module && module->editorKind() == kind) {

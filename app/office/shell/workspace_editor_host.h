@@ -2,6 +2,7 @@
 
 #include "core/client/quenzor_action_id.h"
 #include "core/client/quenzor_session.h"
+#include "office/shell/office_pending_writes.h"
 #include "office/shell/office_record_rows.h"
 #include "office/shell/workspace_extensions.h"
 #include "platform/app_export.h"
@@ -9,6 +10,7 @@
 
 #include <QCoroTask>
 #include <QHash>
+#include <QSet>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -33,6 +35,12 @@ public:
 
     WorkspaceEditorHost(QuenzorService *service, QuenzorSession session, WorkspaceScreenState *state,
                         QWidget *workspace);
+    // Writes still waiting for their answer stay pending: they may be applied all the same.
+    ~WorkspaceEditorHost() override;
+
+    // True while a write waits for its answer; leaving then says it may be recorded already.
+    bool writesInFlight() const { return !m_inFlight.isEmpty(); }
+    static QString leftInFlightText();
 
     QString languageCode() const { return m_session.language; }
     // The shell's assistant, lent to the catalogue editor.
@@ -63,12 +71,20 @@ public:
     QCoro::Task<Rows> lookup(EditorKind kind, QString action, QString query);
     QCoro::Task<Rows> execute(EditorKind kind, QString action, QString query, Row fields);
 
-    // The id of a write of `kind`'s editor: the same for the same unanswered edit, across a
-    // save and the editor's own writes of one action.
+    // The id of a write of `kind`'s editor on the record `query`: the same until the back end
+    // answers it, whatever the user edits in between, across a save and the editor's own writes
+    // of one action.
     QString actionId(EditorKind kind, const QString &action, const QString &query, const Row &fields);
-    // Whether this write was sent before and is not confirmed yet: sending it again is a retry
-    // under the same id, which the back end answers with its first reply.
-    bool retrying(EditorKind kind, const QString &action, const QString &query, const Row &fields) const;
+    // Whether this write on `query` was sent before and is not confirmed yet: sending it again
+    // is a retry under the same id, which the back end answers with its first reply.
+    bool retrying(EditorKind kind, const QString &action, const QString &query) const;
+    // True when the id actionId() just gave was first sent with other fields: the answer may be
+    // the first try's, so the caller sends the fields again as a change of what it made.
+    bool actionEdited(EditorKind kind, const QString &action) const;
+    // The write that carries such an edit once the first try's reply is in ("" when none can:
+    // a payment or a file is added whole) and the reply's field naming the record it made.
+    static QString followUpAction(const QString &action);
+    static QString followUpKey(const QString &action);
     void actionAnswered(EditorKind kind, const QString &action, const QString &comId);
     void actionFailed(EditorKind kind, const QString &action, const QString &comId, const std::exception &failure);
 
@@ -87,10 +103,28 @@ Q_SIGNALS:
 
 private:
     OfficeModule *shownModule() const;
+    // True when the shown module's editor of `kind` is making a new record.
+    bool newRecordShown(EditorKind kind) const;
+    static QString actionKey(EditorKind kind, const QString &action);
+    // The writes of `kind` left unanswered by an editor that is gone (closed, or of an earlier
+    // sign-in or run) go again as they were, under their ids, apart from the editor now open.
+    void confirmPending(EditorKind kind);
+    QCoro::Task<void> resendPending(OfficePendingWrites::Write write);
+    QCoro::Task<Rows> followUp(EditorKind kind, QString action, QString query, Row fields, Rows reply);
 
     QuenzorService *m_service = nullptr;
     QuenzorSession m_session;
     WorkspaceScreenState *m_state = nullptr;
     // One per editor kind and action: a write's id lives until the back end answers it.
     QHash<QString, QuenzorActionId> m_actionIds;
+    // What each held id was last sent with, kept with the id when no answer came.
+    struct SentRequest
+    {
+        QString query;
+        Row fields;
+    };
+    QHash<QString, SentRequest> m_sent;
+    OfficePendingWrites m_pending;
+    QSet<QString> m_confirming;
+    QHash<QString, QString> m_inFlight; // request id -> its key
 };

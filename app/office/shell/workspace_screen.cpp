@@ -392,8 +392,13 @@ void WorkspaceScreen::signOut()
 {
     ++m_state->requestGeneration;
     m_state->searchTimer()->stop();
+    const bool inFlight = m_host && m_host->writesInFlight();
+    Navigator *navigator = Navigator::of(this);
     if (QWidget *own = route()) {
-        Navigator::of(this)->popRoute(own);
+        navigator->popRoute(own);
+    }
+    if (inFlight && navigator && navigator->currentPage()) {
+        SnackBar::show(navigator->currentPage(), WorkspaceEditorHost::leftInFlightText());
     }
 }
 

@@ -260,39 +260,72 @@ QCoro::Task<void> AgendaEditor::save()
     QPointer<AgendaEditor> self(this);
     QuenzorService *service = m_args.service;
     const QuenzorSession session = m_args.session;
-    const bool update = m_args.record.has_value();
-    const QString action = update ? QStringLiteral("Agenda.Update") : QStringLiteral("Agenda.Create");
-    const QString query = update ? m_args.record->value(QStringLiteral("Agenda")) : QString();
-    Row fields = values.fields();
-    if (update) {
-        fields.insert(QStringLiteral("Data"), m_args.record->value(QStringLiteral("Data")));
-    }
-    const QString comId = m_saveId.forFields(action + query, fields);
     setSaving(true);
     showError(std::nullopt);
-    try {
-        const Rows rows = co_await service->execute(session, action, query, 0, fields, true, comId);
-        if (rows.isEmpty() || rows.first().value(QStringLiteral("Confirmado")) != QLatin1String("1")) {
-            throw QuenzorException(unconfirmedText, QStringLiteral("SERVICE_ERROR"));
+    for (;;) {
+        const bool update = m_args.record.has_value() || !m_made.isEmpty();
+        const QString action = update ? QStringLiteral("Agenda.Update") : QStringLiteral("Agenda.Create");
+        const QString query = !m_made.isEmpty() ? m_made
+            : update                             ? m_args.record->value(QStringLiteral("Agenda"))
+                                                 : QString();
+        Row fields = values.fields();
+        const QString comId = m_saveId.forFields(action + query, fields);
+        // The answer to a retry may be the first try's, made before the edits since.
+        const bool edited = m_saveId.edited();
+        QString made;
+        try {
+            if (update) {
+                QString stamp = m_made.isEmpty() ? m_args.record->value(QStringLiteral("Data")) : m_madeStamp;
+                if (stamp.isEmpty()) {
+                    stamp = co_await readStamp(service, session, query);
+                    if (!self) {
+                        co_return;
+                    }
+                    m_madeStamp = stamp;
+                }
+                fields.insert(QStringLiteral("Data"), stamp);
+            }
+            const Rows rows = co_await service->execute(session, action, query, 0, fields, true, comId);
+            if (rows.isEmpty() || rows.first().value(QStringLiteral("Confirmado")) != QLatin1String("1")) {
+                throw QuenzorException(unconfirmedText, QStringLiteral("SERVICE_ERROR"));
+            }
+            made = rows.first().value(QStringLiteral("Agenda")).trimmed();
+        } catch (...) {
+            const std::exception_ptr failure = std::current_exception();
+            if (self) {
+                m_saveId.settle(failure, comId);
+                setSaving(false);
+                showError(QuenzorErrorText::forDisplay(failure) + saveAdvice);
+            }
+            co_return;
         }
-    } catch (...) {
-        const std::exception_ptr failure = std::current_exception();
-        if (self) {
-            m_saveId.settle(failure, comId);
-            setSaving(false);
-            showError(QuenzorErrorText::forDisplay(failure) + saveAdvice);
+        if (!self) {
+            co_return;
         }
-        co_return;
+        m_saveId.confirm(comId);
+        m_madeStamp.clear();
+        if (!edited || made.isEmpty()) {
+            break;
+        }
+        // Once more as a change of the appointment, read anew: the values as the clerk has them now.
+        m_made = made;
     }
-    if (!self) {
-        co_return;
-    }
-    m_saveId.confirm(comId);
     if (Navigator *navigator = Navigator::of(this)) {
         navigator->popRoute(this, QVariant(true));
     } else {
         accept();
     }
+}
+
+QCoro::Task<QString> AgendaEditor::readStamp(QuenzorService *service, QuenzorSession session, QString id)
+{
+    const Rows rows = co_await service->query(session, QStringLiteral("Agenda.Read"), id);
+    for (const Row &row : rows) {
+        if (row.value(QStringLiteral("Agenda")).trimmed() == id) {
+            co_return row.value(QStringLiteral("Data"));
+        }
+    }
+    throw QuenzorException(QStringLiteral("A marcação não existe."), QStringLiteral("SERVICE_ERROR"));
 }
 
 void AgendaEditor::setSaving(bool saving)

@@ -56,15 +56,21 @@ private:
     QCoro::Task<void> pickDay();
     void setSaving(bool saving);
     void showError(std::optional<QString> text);
+    // The stamp of the appointment `id` as stored now, for a change of it.
+    static QCoro::Task<QString> readStamp(QuenzorService *service, QuenzorSession session, QString id);
 
     AgendaEditorArgs m_args;
     AgendaEditorDraft m_opened; // the fields as the editor opened
     UnsavedEditsGuard *m_guard = nullptr;
     bool m_saving = false;
     std::optional<QString> m_error;
-    // The save in progress: "Gravar" again on the same values after a lost reply sends the same
+    // The save in progress: "Gravar" again after a lost reply, edited or not, sends the same
     // id, so the appointment is made once.
     QuenzorActionId m_saveId;
+    // The appointment this editor's create made when the answer came after edits, and the stamp
+    // it was read with: the later saves change it.
+    QString m_made;
+    QString m_madeStamp;
 
     QLineEdit *m_date = nullptr;
     QToolButton *m_pickDate = nullptr;

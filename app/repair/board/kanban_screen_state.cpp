@@ -288,23 +288,30 @@ QCoro::Task<void> KanbanScreenState::writeAndLoad(QString operation, QString id,
     m_busy = true;
     m_error.reset();
     Q_EMIT changed();
-    const QString comId = m_writeId.forFields(operation + QLatin1Char(' ') + id, fields);
-    try {
-        co_await client->write(operation, id, fields, comId);
-    } catch (...) {
-        const std::exception_ptr failure = std::current_exception();
-        if (self) {
-            m_writeId.settle(failure, comId);
-            m_error = QuenzorErrorText::forDisplay(failure);
-            m_busy = false;
-            Q_EMIT changed();
+    // A move and a colour change are actions of their own, each with its id until answered.
+    for (bool again = true; again;) {
+        QuenzorActionId &writeId = m_writeIds[operation];
+        const QString comId = writeId.forFields(operation + QLatin1Char(' ') + id, fields);
+        // The answer to a retry may be the first try's, given before the edits since: the write
+        // by key goes once more as the clerk has it now.
+        again = writeId.edited();
+        try {
+            co_await client->write(operation, id, fields, comId);
+        } catch (...) {
+            const std::exception_ptr failure = std::current_exception();
+            if (self) {
+                m_writeIds[operation].settle(failure, comId);
+                m_error = QuenzorErrorText::forDisplay(failure);
+                m_busy = false;
+                Q_EMIT changed();
+            }
+            co_return;
         }
-        co_return;
+        if (!self) {
+            co_return;
+        }
+        m_writeIds[operation].confirm(comId);
     }
-    if (!self) {
-        co_return;
-    }
-    m_writeId.confirm(comId);
     co_await load();
     if (!self) {
         co_return;

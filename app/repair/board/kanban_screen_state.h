@@ -10,6 +10,7 @@
 #include "repair/records/kanban_card.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -140,7 +141,7 @@ private:
     bool m_dialogOpen = false;
     int m_refreshMinutes = 0;
     LatestOnly m_loads;
-    QuenzorActionId m_writeId;
+    QHash<QString, QuenzorActionId> m_writeIds; // by operation
     QPointer<QTimer> m_refreshTimer;
     KanbanBoardSettings m_settings;
 };

@@ -412,9 +412,23 @@ QCoro::Task<void> ServiceOrderScreen::save()
     try {
         const QString operation = QStringLiteral("Order.Save");
         const QuenzorSession session = m_session;
-        co_await m_service->kivo(session, operation, fields);
-        if (!self) {
-            co_return;
+        // The sheet is saved whole: after a retry that may have been answered with the first
+        // try's reply, it goes once more as the clerk has it now.
+        for (bool again = true; again;) {
+            const QString comId = m_saveId.forFields(operation + QLatin1Char(' ') + m_repair, fields);
+            again = m_saveId.edited();
+            try {
+                co_await m_service->kivo(session, operation, fields, comId);
+            } catch (const std::exception &e) {
+                if (self) {
+                    m_saveId.settle(e, comId);
+                }
+                throw;
+            }
+            if (!self) {
+                co_return;
+            }
+            m_saveId.confirm(comId);
         }
         m_loading = false;
         m_dirty = false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/client/quenzor_action_id.h"
 #include "core/client/quenzor_session.h"
 #include "platform/app_export.h"
 #include "platform/data/row.h"
@@ -87,6 +88,8 @@ private:
     bool m_printing = false;
     bool m_filling = false;
     bool m_dirty = false;
+    // The sheet's save, kept across its retries until answered.
+    QuenzorActionId m_saveId;
     // Messages of the buttons show beside them, where the eye is; the others above the sheet.
     bool m_messageAtButtons = false;
     std::function<void()> m_onClose;

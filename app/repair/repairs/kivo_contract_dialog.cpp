@@ -40,6 +40,9 @@ QString objectNameFor(const QString &name)
 KivoContractDialog::KivoContractDialog(KivoContractDialogArgs args, QWidget *parent)
     : QDialog(parent)
     , m_args(std::move(args))
+    , m_pending(m_args.service ? m_args.service->endpoint().toString() + QLatin1Char('|') + m_args.session.company
+                        + QLatin1Char('|') + m_args.session.user
+                                : QString())
 {
     using namespace KivoContractDialogParts;
     setObjectName(QStringLiteral("kivoContractDialog"));
@@ -47,6 +50,7 @@ KivoContractDialog::KivoContractDialog(KivoContractDialogArgs args, QWidget *par
     setMaximumWidth(960);
     KivoStyle::apply(this);
     m_values = KivoContractForm::initialValues(m_args.contract, m_args.values);
+    takePending();
     m_opened = m_values;
     // Esc, the close icon, "Cancelar", a click beside it and the window's close all ask before
     // typed values are thrown away; a running save refuses them all anyway.
@@ -126,7 +130,35 @@ KivoContractDialog::KivoContractDialog(KivoContractDialogArgs args, QWidget *par
     buttons->addWidget(m_save);
     layout->addLayout(buttons);
     resize(3 * inputWidth + 2 * inputGap + 2 * KivoStyle::spaceXl + 24, 620);
+    if (m_saveId.held()) {
+        showError(QStringLiteral("Esta gravação ficou sem resposta e pode já estar feita. Guardar confirma-a sem a "
+                                 "repetir."));
+    }
     TaskRunner::run(this, loadLookups());
+}
+
+QString KivoContractDialog::pendingKey() const
+{
+    const QString repair = m_args.values.firstNonBlank({QStringLiteral("Reparacao"), QStringLiteral("KIVO")}).trimmed();
+    return QStringLiteral("KIVO/") + m_args.operation + QLatin1Char('/') + repair;
+}
+
+void KivoContractDialog::takePending()
+{
+    for (const OfficePendingWrites::Write &write : m_pending.all()) {
+        if (write.key != pendingKey()) {
+            continue;
+        }
+        // The values as they were sent, under the id they were sent with.
+        m_saveId.restore(write.comId, write.target, write.content);
+        for (const auto &[name, value] : write.fields) {
+            m_values.insert(name, value);
+        }
+        if (m_args.operation == u"Create" && write.action == u"Update") {
+            m_made = write.fields.value(QStringLiteral("Reparacao"));
+        }
+        return;
+    }
 }
 
 QCoro::Task<void> KivoContractDialog::open(QWidget *context, KivoContractDialogArgs args)
@@ -434,39 +466,70 @@ QCoro::Task<void> KivoContractDialog::save()
     QPointer<KivoContractDialog> self(this);
     QuenzorService *service = m_args.service;
     const QuenzorSession session = m_args.session;
-    const QString operation = m_args.operation;
-    const Row fields = KivoContractForm::requestFields(m_args.contract, m_values);
-    const QString requestId = m_saveId.forFields(operation, fields);
-    std::optional<QString> failure;
-    bool failed = false;
     const std::shared_ptr<Row> reply = m_args.reply;
-    try {
-        const QList<Rows> sets = co_await service->kivo(session, operation, fields, requestId);
-        if (reply && !sets.isEmpty() && !sets.constFirst().isEmpty()) {
-            *reply = sets.constFirst().constFirst();
+    for (;;) {
+        QString operation = m_args.operation;
+        Row fields = KivoContractForm::requestFields(m_args.contract, m_values);
+        if (!m_made.isEmpty()) {
+            operation = QStringLiteral("Update");
+            fields.insert(QStringLiteral("Reparacao"), m_made);
+            fields.insert(QStringLiteral("KIVO"), m_made);
         }
-    } catch (const QuenzorException &error) {
-        failed = true;
-        failure = error.message();
-        if (self) {
-            self->m_saveId.settle(error, requestId);
+        const QString requestId = m_saveId.forFields(operation, fields);
+        // The answer to a retry may be the first try's, made before the edits since.
+        const bool edited = m_saveId.edited() && (operation == u"Create" || operation == u"Update");
+        std::optional<QString> failure;
+        bool failed = false;
+        QString made;
+        try {
+            const QList<Rows> sets = co_await service->kivo(session, operation, fields, requestId);
+            if (!sets.isEmpty() && !sets.constFirst().isEmpty()) {
+                made = sets.constFirst().constFirst().value(QStringLiteral("Reparacao")).trimmed();
+                if (reply && operation == m_args.operation) {
+                    *reply = sets.constFirst().constFirst();
+                }
+            }
+        } catch (const QuenzorException &error) {
+            failed = true;
+            failure = error.message();
+            if (self) {
+                self->m_saveId.settle(error, requestId);
+            }
+        } catch (const std::exception &error) {
+            failed = true;
+            if (self) {
+                self->m_saveId.settle(error, requestId);
+            }
+        } catch (...) {
+            failed = true;
         }
-    } catch (const std::exception &error) {
-        failed = true;
-        if (self) {
-            self->m_saveId.settle(error, requestId);
+        if (!self) {
+            co_return;
         }
-    } catch (...) {
-        failed = true;
-    }
-    if (!self) {
-        co_return;
+        if (failed) {
+            if (m_saveId.held() && m_saveId.current() == requestId) {
+                m_pending.put({pendingKey(), -1, requestId, m_saveId.target(), m_saveId.content(), operation, QString(),
+                               fields});
+            } else {
+                m_pending.remove(pendingKey(), requestId);
+            }
+            setSaving(false);
+            showError(failure);
+            co_return;
+        }
+        m_pending.remove(pendingKey(), requestId);
+        m_saveId.confirm(requestId);
+        if (!edited) {
+            break;
+        }
+        // Once more as a change of the record: the values as the clerk has them now.
+        if (operation == u"Create") {
+            if (made.isEmpty()) {
+                break;
+            }
+            m_made = made;
+        }
     }
     setSaving(false);
-    if (failed) {
-        showError(failure);
-        co_return;
-    }
-    m_saveId.confirm(requestId);
     accept();
 }

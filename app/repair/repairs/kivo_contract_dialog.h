@@ -2,6 +2,7 @@
 
 #include "core/client/quenzor_action_id.h"
 #include "core/client/quenzor_session.h"
+#include "office/shell/office_pending_writes.h"
 #include "platform/app_export.h"
 #include "platform/data/row.h"
 #include "repair/records/kivo_contract.h"
@@ -93,9 +94,17 @@ private:
     QList<Input> m_inputs;
     bool m_saving = false;
     std::optional<QString> m_error;
-    // This dialog's write, kept across its retries of the same values until answered: a lost
-    // reply never makes a second record.
+    // This dialog's write, kept across its retries until answered, whatever is edited in
+    // between: a lost reply never makes a second record.
     QuenzorActionId m_saveId;
+    // The repair this dialog's create made when the answer came after edits: the later saves
+    // change it.
+    QString m_made;
+    // A save left unanswered outlives the dialog: the next one of the same operation and
+    // repair opens with it and sends it under its id.
+    OfficePendingWrites m_pending;
+    QString pendingKey() const;
+    void takePending();
     int m_placedColumns = 0;
 
     QToolButton *m_close = nullptr;

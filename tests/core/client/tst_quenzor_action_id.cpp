@@ -1,6 +1,8 @@
 #include "core/client/quenzor_action_id.h"
 #include "core/errors/quenzor_exception.h"
+#include "platform/seams.h"
 
+#include <QRegularExpression>
 #include <QTest>
 
 #include <stdexcept>
@@ -10,25 +12,48 @@ class TestQuenzorActionId : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void sameEditSameIdNewEditNewId()
+    void oneIdPerActionWhateverIsEditedUntilAnswered()
     {
         QuenzorActionId id;
         const Row fields{{QStringLiteral("Nome"), QStringLiteral("Ana")}};
         const QString first = id.forFields(QStringLiteral("Entity.Create"), fields);
         QVERIFY(!first.isEmpty());
+        QVERIFY(!id.edited());
         // Pressed again before an answer (a double click, a retry): the same action.
         QCOMPARE(id.forFields(QStringLiteral("Entity.Create"), fields), first);
+        QVERIFY(!id.edited());
+        // Edited after a lost reply: still the same action, which may already have been applied.
         const Row edited{{QStringLiteral("Nome"), QStringLiteral("Ana Sá")}};
-        const QString second = id.forFields(QStringLiteral("Entity.Create"), edited);
-        QVERIFY(second != first);
+        QCOMPARE(id.forFields(QStringLiteral("Entity.Create"), edited), first);
+        QVERIFY(id.edited());
         // Keys and values are told apart: "a=bc" is not "ab=c".
         QuenzorActionId other;
-        const QString ab = other.forFields(QStringLiteral("X"), Row{{QStringLiteral("a"), QStringLiteral("bc")}});
-        QVERIFY(other.forFields(QStringLiteral("X"), Row{{QStringLiteral("ab"), QStringLiteral("c")}}) != ab);
+        other.forFields(QStringLiteral("X"), Row{{QStringLiteral("a"), QStringLiteral("bc")}});
+        other.forFields(QStringLiteral("X"), Row{{QStringLiteral("ab"), QStringLiteral("c")}});
+        QVERIFY(other.edited());
+        // Another record or operation is another action.
+        const QString elsewhere = id.forFields(QStringLiteral("Entity.Update C0001"), edited);
+        QVERIFY(elsewhere != first);
+        QVERIFY(!id.edited());
         id.confirm();
         QVERIFY(!id.held());
-        QVERIFY(id.forFields(QStringLiteral("Entity.Create"), edited) != second);
-        QVERIFY(QuenzorActionId::make() != QuenzorActionId::make());
+        QVERIFY(id.forFields(QStringLiteral("Entity.Update C0001"), edited) != elsewhere);
+    }
+
+    // The time in microseconds, a hyphen-minus and a count raised for each id; never twice the
+    // same, even within one microsecond.
+    void idsHaveTheTimeAndCountForm()
+    {
+        Clock::setForTesting([] { return qint64(1781234567890123); });
+        const QString a = QuenzorActionId::make();
+        const QString b = QuenzorActionId::make();
+        Clock::setForTesting({});
+        const QRegularExpression form(QStringLiteral("^1781234567890123-([1-9][0-9]*)$"));
+        const QRegularExpressionMatch first = form.match(a);
+        const QRegularExpressionMatch second = form.match(b);
+        QVERIFY2(first.hasMatch(), qPrintable(a));
+        QVERIFY2(second.hasMatch(), qPrintable(b));
+        QCOMPARE(second.captured(1).toLongLong(), first.captured(1).toLongLong() + 1);
     }
 
     void failuresKeepTheIdOnlyWhenTheWriteMayHaveBeenApplied_data()

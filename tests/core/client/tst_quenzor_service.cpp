@@ -1,5 +1,6 @@
 #include "core/client/quenzor_reply_reader.h"
 #include "core/client/quenzor_service.h"
+#include "core/client/quenzor_write_once.h"
 #include "core/errors/quenzor_error_text.h"
 
 #include "platform/data/xml_document.h"
@@ -11,9 +12,11 @@
 #include "office_backend_fixture.h"
 
 #include <QMap>
+#include <QRegularExpression>
 #include <QNetworkAccessManager>
 #include <QTest>
 
+#include <memory>
 #include <optional>
 
 using namespace std::chrono_literals;
@@ -47,6 +50,70 @@ private Q_SLOTS:
     {
         Clock::setForTesting({});
         QuenzorService::setDeadlineForTesting(std::nullopt);
+    }
+
+    // The writes sent through one held id (a cancel, a receipt's preparation, a debt's class, an
+    // e-mail of documents): the reply of the first try is lost and the user changes the value
+    // before trying again. The retry goes under the first id, so the back end applies it once; a
+    // write by key then goes once more with the change, under a new id.
+    void aWriteKeepsItsIdWhateverIsEditedUntilAnswered_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("byKey");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("cancel from the current account") << "Document.Cancel" << false << "Motivo";
+        QTest::newRow("receipt preparation") << "DebtReceipt.Prepare" << true << "Selections";
+        QTest::newRow("class of a debt") << "DebtReceipt.Class.Save" << true << "Classe";
+        QTest::newRow("e-mail of documents") << "Fiscal.Email.Select" << false << "Documentos";
+    }
+    void aWriteKeepsItsIdWhateverIsEditedUntilAnswered()
+    {
+        QFETCH(QString, action);
+        QFETCH(bool, byKey);
+        QFETCH(QString, field);
+        Clock::setForTesting({});
+        // Applied once per id, as the back end does; a repeat gets the first reply.
+        auto applied = std::make_shared<QMap<QString, QString>>();
+        auto stored = std::make_shared<QString>();
+        FakeBackend backend;
+        backend.on(QStringLiteral("JQ"), action, [applied, stored, field](const FakeBackend::Request &request) {
+            if (!applied->contains(request.comId)) {
+                applied->insert(request.comId, request.field(field));
+                *stored = request.field(field);
+            }
+            return OfficeBackendFixture::rowsReply({Row{{QStringLiteral("Erro"), QStringLiteral("0")}}});
+        });
+        QuenzorService service(&m_client, backend.url());
+        auto id = std::make_shared<QuenzorActionId>();
+        const auto write = [&](const QString &value) {
+            QuenzorWriteOnce::Write one{action, QStringLiteral("C0001"), Row{{field, value}}, byKey,
+                                        QStringLiteral("FT A/1")};
+            return awaitTask(QuenzorWriteOnce::execute(&service, sampleSession(), id, std::move(one)));
+        };
+        backend.loseNextReplies(1);
+        const auto lost = write(QStringLiteral("primeiro"));
+        QVERIFY(!lost.ok());
+        QVERIFY(id->held());
+        // What the user reads: it may be recorded, and saving again will not record it twice.
+        const std::optional<QuenzorException> unanswered = lost.errorAs<QuenzorException>();
+        QVERIFY(unanswered);
+        QCOMPARE(unanswered->rawMessage, QuenzorService::unansweredWriteText());
+        QCOMPARE(unanswered->code, QStringLiteral("CONNECTION"));
+        QCOMPARE(QuenzorErrorText::localize(QuenzorService::unansweredWriteText(), QStringLiteral("CONNECTION")),
+                 QuenzorService::unansweredWriteText());
+        const auto retried = write(QStringLiteral("corrigido"));
+        QVERIFY2(retried.ok(), retried.what().c_str());
+        QVERIFY(!id->held());
+
+        const QList<FakeBackend::Request> sent = backend.requestsFor(action);
+        QCOMPARE(sent.size(), byKey ? 3 : 2);
+        QCOMPARE(sent.at(1).comId, sent.at(0).comId);
+        const QRegularExpression form(QStringLiteral("^[0-9]{13,}-[1-9][0-9]*$"));
+        for (const FakeBackend::Request &request : sent) {
+            QVERIFY2(form.match(request.comId).hasMatch(), qPrintable(request.comId));
+        }
+        QCOMPARE(applied->size(), byKey ? 2 : 1);
+        QCOMPARE(*stored, byKey ? QStringLiteral("corrigido") : QStringLiteral("primeiro"));
     }
 
     void envelopeIsByteExactAndComIdCounts()

@@ -4,6 +4,7 @@
 #include "core/client/quenzor_service.h"
 #include "core/errors/quenzor_exception.h"
 #include "office/shell/company_workspace.h"
+#include "office/shell/office_pending_writes.h"
 #include "office/shell/office_module.h"
 #include "office/shell/workspace_editor_host.h"
 #include "office/shell/workspace_extensions.h"
@@ -13,16 +14,19 @@
 #include "office/shell/workspace_screen_state.h"
 #include "platform/seams.h"
 #include "platform/ui/navigator.h"
+#include "platform/ui/snack_bar.h"
 #include "platform/ui/task_runner.h"
 
 #include "await_task.h"
 #include "fake_backend.h"
+#include "fake_plugins.h"
 #include "office_backend_fixture.h"
 #include "workspace_fixture.h"
 
 #include <QDate>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -108,7 +112,8 @@ private:
     }
 
     // The user's write of `kind`, through the path its editor takes.
-    QCoro::Task<void> write(QString kind, QString document)
+    // `edited`: as the clerk changed it after the first try (a field added or corrected).
+    QCoro::Task<void> write(QString kind, QString document, bool edited = false)
     {
         WorkspaceEditorHost *editors = host();
         if (kind == u"customer" || kind == u"supplier") {
@@ -116,22 +121,30 @@ private:
             Row fields{{QStringLiteral("Tipo_Entidade"), supplier ? QStringLiteral("F") : QStringLiteral("C")},
                        {QStringLiteral("Nome"), supplier ? QStringLiteral("Fornecedora Lda") : QStringLiteral("Rita Lopes")},
                        {QStringLiteral("Contribuinte"), supplier ? QStringLiteral("501234560") : QStringLiteral("256789010")}};
+            if (edited) {
+                fields.insert(QStringLiteral("Email"), QStringLiteral("contas@exemplo.pt"));
+            }
             co_await office(WorkspaceModules::entities)->save(std::move(fields), true);
         } else if (kind == u"document") {
             Row header{{QStringLiteral("Tipo_Documento"), QStringLiteral("FT")},
                        {QStringLiteral("Serie"), QStringLiteral("A")},
                        {QStringLiteral("Entidade"), customer()}};
+            if (edited) {
+                header.insert(QStringLiteral("Observacoes"), QStringLiteral("Entregar de manhã"));
+            }
             co_await office(WorkspaceModules::documents)->save(std::move(header), true);
         } else if (kind == u"line") {
             co_await editors->execute(RetryEditorKind::document, QStringLiteral("Document.Line.Create"), document,
-                                      lineFields(document, QStringLiteral("2")));
+                                      lineFields(document, edited ? QStringLiteral("5") : QStringLiteral("2")));
         } else if (kind == u"catalogue item") {
-            Row item{{QStringLiteral("Referencia"), QStringLiteral("CHA009")}, {QStringLiteral("Descricao"), QStringLiteral("Chá verde")},
+            const QString description = edited ? QStringLiteral("Chá verde biológico") : QStringLiteral("Chá verde");
+            Row item{{QStringLiteral("Referencia"), QStringLiteral("CHA009")}, {QStringLiteral("Descricao"), description},
                      {QStringLiteral("Categoria"), QStringLiteral("CAF")},    {QStringLiteral("Preco_Venda"), QStringLiteral("1.10")},
                      {QStringLiteral("Activo"), QStringLiteral("1")},         {QStringLiteral("Servico"), QStringLiteral("1")}};
             co_await office(WorkspaceModules::catalog)->save(std::move(item), true);
         } else if (kind == u"category") {
-            Row category{{QStringLiteral("Categoria"), QStringLiteral("CHA")}, {QStringLiteral("Descricao"), QStringLiteral("Chás")},
+            const QString description = edited ? QStringLiteral("Chás e infusões") : QStringLiteral("Chás");
+            Row category{{QStringLiteral("Categoria"), QStringLiteral("CHA")}, {QStringLiteral("Descricao"), description},
                          {QStringLiteral("Ordem"), QStringLiteral("12")},      {QStringLiteral("Activo"), QStringLiteral("1")},
                          {QStringLiteral("POS"), QStringLiteral("1")}};
             co_await office(WorkspaceModules::categories)->save(std::move(category), true);
@@ -259,6 +272,157 @@ private Q_SLOTS:
         QVERIFY(OfficeBackendFixture::comId(later.at(2)) != firstId);
     }
 
+    // After the lost reply the clerk changes a field and saves again: the retry goes under the
+    // first try's id (the back end answers with what it made), the edit follows as a change of
+    // that record, and one record holds it.
+    void anEditedRetryAfterALostReplyMakesOneRecordHoldingTheEdit_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("records"); // %1: the document the write is about
+        QTest::addColumn<QString>("holding");
+        QTest::newRow("customer") << QStringLiteral("customer") << QStringLiteral("Entity.Create")
+                                  << QStringLiteral("SELECT COUNT(*) FROM entities WHERE company = 'x' AND name = 'Rita Lopes'")
+                                  << QStringLiteral("SELECT COUNT(*) FROM entities WHERE company = 'x' AND name = 'Rita Lopes' "
+                                                    "AND email = 'contas@exemplo.pt'");
+        QTest::newRow("supplier") << QStringLiteral("supplier") << QStringLiteral("Entity.Create")
+                                  << QStringLiteral("SELECT COUNT(*) FROM entities WHERE company = 'x' AND name = 'Fornecedora Lda'")
+                                  << QStringLiteral("SELECT COUNT(*) FROM entities WHERE company = 'x' "
+                                                    "AND name = 'Fornecedora Lda' AND email = 'contas@exemplo.pt'");
+        QTest::newRow("document") << QStringLiteral("document") << QStringLiteral("Document.Create")
+                                  << QStringLiteral("SELECT COUNT(*) FROM office_documents WHERE company = 'x'")
+                                  << QStringLiteral("SELECT COUNT(*) FROM office_documents WHERE company = 'x' "
+                                                    "AND record LIKE '%Entregar de manh%'");
+        QTest::newRow("line") << QStringLiteral("line") << QStringLiteral("Document.Line.Create")
+                              << QStringLiteral("SELECT COUNT(*) FROM office_document_lines WHERE document = %1")
+                              << QStringLiteral("SELECT COUNT(*) FROM office_document_lines WHERE document = %1 "
+                                                "AND CAST(quantity AS REAL) = 5");
+        QTest::newRow("catalogue item") << QStringLiteral("catalogue item") << QStringLiteral("Catalog.Save")
+                                        << QStringLiteral("SELECT COUNT(*) FROM articles WHERE company = 'x' AND reference = 'CHA009'")
+                                        << QStringLiteral("SELECT COUNT(*) FROM articles WHERE company = 'x' "
+                                                          "AND reference = 'CHA009' AND description = 'Chá verde biológico'");
+        QTest::newRow("category") << QStringLiteral("category") << QStringLiteral("Category.Save")
+                                  << QStringLiteral("SELECT COUNT(*) FROM categories WHERE company = 'x' AND code = 'CHA'")
+                                  << QStringLiteral("SELECT COUNT(*) FROM categories WHERE company = 'x' AND code = 'CHA' "
+                                                    "AND description = 'Chás e infusões'");
+    }
+    void anEditedRetryAfterALostReplyMakesOneRecordHoldingTheEdit()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, action);
+        QFETCH(QString, records);
+        QFETCH(QString, holding);
+        const QString document = documentWithALine();
+        QVERIFY(!document.isEmpty());
+        const QString count = records.contains(u"%1") ? records.arg(document) : records;
+        const QString held = holding.contains(u"%1") ? holding.arg(document) : holding;
+        const int before = scalar(count).toInt();
+        m_fx->backend.clearRequests();
+
+        m_fx->backend.loseNextReplies(1);
+        QVERIFY(!awaitTask(write(kind, document)).ok());
+        QCOMPARE(scalar(count).toInt(), before + 1); // applied though its reply was lost
+        QCOMPARE(scalar(held).toInt(), 0);
+
+        const auto retried = awaitTask(write(kind, document, true));
+        QVERIFY2(retried.ok(), retried.what().c_str());
+        qInfo("%s: %d record(s) before, %d after, %d holding the edit", qPrintable(kind), before,
+              scalar(count).toInt(), scalar(held).toInt());
+        QCOMPARE(scalar(count).toInt(), before + 1);
+        QCOMPARE(scalar(held).toInt(), 1);
+        const QList<FakeBackend::Request> sent = m_fx->backend.requestsFor(action);
+        QVERIFY(sent.size() >= 2);
+        const QString firstId = OfficeBackendFixture::comId(sent.at(0));
+        QCOMPARE(OfficeBackendFixture::comId(sent.at(1)), firstId);
+        // Every write carries an id of the current time in microseconds, a hyphen and a count.
+        const QRegularExpression form(QStringLiteral("^[0-9]{13,}-[1-9][0-9]*$"));
+        for (const FakeBackend::Request &request : m_fx->backend.requests()) {
+            const QString id = OfficeBackendFixture::comId(request);
+            QVERIFY2(id.isEmpty() || form.match(id).hasMatch(), qPrintable(id));
+        }
+    }
+
+    // The create's reply is lost and the clerk closes the editor, or the program starts anew
+    // (signed out, the run's memory gone, only the secure store left). The next new record of
+    // that kind sends the create again under its id and opens what it made; the edit saved from
+    // there changes that record.
+    void aLostCreateOutlivesItsEditor_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("restart");
+        QTest::addColumn<QString>("records");
+        QTest::addColumn<QString>("holding");
+        const QString customers = QStringLiteral("SELECT COUNT(*) FROM entities WHERE company = 'x' AND name = 'Rita Lopes'");
+        const QString customerEdited = customers + QStringLiteral(" AND email = 'contas@exemplo.pt'");
+        const QString documents = QStringLiteral("SELECT COUNT(*) FROM office_documents WHERE company = 'x'");
+        const QString documentEdited = documents + QStringLiteral(" AND record LIKE '%Entregar de manh%'");
+        QTest::newRow("customer, editor closed") << "customer" << false << customers << customerEdited;
+        QTest::newRow("customer, restart") << "customer" << true << customers << customerEdited;
+        QTest::newRow("document, editor closed") << "document" << false << documents << documentEdited;
+        QTest::newRow("document, restart") << "document" << true << documents << documentEdited;
+    }
+    void aLostCreateOutlivesItsEditor()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, restart);
+        QFETCH(QString, records);
+        QFETCH(QString, holding);
+        FakePlugins plugins;
+        plugins.install();
+        const bool customerKind = kind == u"customer";
+        const int module = customerKind ? WorkspaceModules::entities : WorkspaceModules::documents;
+        const RetryEditorKind editorKind = customerKind ? RetryEditorKind::entity : RetryEditorKind::document;
+        const QString action = customerKind ? QStringLiteral("Entity.Create") : QStringLiteral("Document.Create");
+        ws()->select(module);
+        QTRY_VERIFY(!ws()->state()->loading);
+        const int before = scalar(records).toInt();
+
+        m_fx->backend.loseNextReplies(1);
+        QVERIFY(!awaitTask(write(kind, QString())).ok());
+        QCOMPARE(scalar(records).toInt(), before + 1);
+        if (restart) {
+            m_fx->navigator->popRoute(m_fx->frame);
+            QTRY_VERIFY(!m_fx->frame);
+            OfficePendingWrites::forgetRunForTesting();
+            m_fx->openSample(QStringLiteral("x"));
+            QTRY_VERIFY(ws() && !ws()->state()->loading);
+            ws()->select(module);
+            QTRY_VERIFY(!ws()->state()->loading);
+        } else {
+            host()->close(editorKind);
+        }
+
+        // A new record of that kind: the create left unanswered goes again and its record opens.
+        Row fresh;
+        if (!customerKind) {
+            fresh.insert(QStringLiteral("Entidade"), customer());
+        }
+        host()->show(editorKind, fresh, true);
+        QTRY_VERIFY(m_editor && !m_editor->isNew);
+        QCOMPARE(scalar(records).toInt(), before + 1);
+        const QList<FakeBackend::Request> creates = m_fx->backend.requestsFor(action);
+        QCOMPARE(creates.size(), 2);
+        QCOMPARE(OfficeBackendFixture::comId(creates.at(1)), OfficeBackendFixture::comId(creates.at(0)));
+
+        Row edited = m_editor->row;
+        if (customerKind) {
+            edited.insert(QStringLiteral("Email"), QStringLiteral("contas@exemplo.pt"));
+            QTRY_VERIFY(bool(m_editor->callbacks.save));
+            const auto saved = awaitTask(m_editor->callbacks.save(edited));
+            QVERIFY2(saved.ok(), saved.what().c_str());
+        } else {
+            edited.insert(QStringLiteral("Observacoes"), QStringLiteral("Entregar de manhã"));
+            QTRY_VERIFY(bool(m_editor->callbacks.saveDocument));
+            const auto saved = awaitTask(m_editor->callbacks.saveDocument(edited));
+            QVERIFY2(saved.ok(), saved.what().c_str());
+        }
+        qInfo("%s: %d record(s) before, %d after, %d holding the edit", QTest::currentDataTag(), before,
+              scalar(records).toInt(), scalar(holding).toInt());
+        QCOMPARE(scalar(records).toInt(), before + 1);
+        QCOMPARE(scalar(holding).toInt(), 1);
+        QCOMPARE(m_fx->backend.requestsFor(action).size(), 2);
+    }
+
     // The create applied and answered, the read of the new document lost: the editor is the new
     // document's all the same, so "Gravar" updates it instead of creating a second one.
     void aCreateWhoseReadIsLostIsSavedAgainAsAnUpdate()
@@ -322,6 +486,53 @@ private Q_SLOTS:
         QVERIFY(awaitTask(other.query(m_fx->sampleSession, QStringLiteral("Document.Query"), QString(), 0)).ok());
         QCOMPARE(m_fx->sent(QStringLiteral("Document.Read")), 0);
         QCOMPARE(m_fx->routes(), QList<QWidget *>{m_fx->signIn.data()});
+    }
+
+    // Signing out while a create waits for its answer says it may already be recorded; the next
+    // sign-in's new document sends it again under its id, and there is one document.
+    void signingOutWhileACreateWaitsKeepsIt()
+    {
+        SampleBackend *sample = &m_fx->backend.useSampleBackend();
+        auto applied = std::make_shared<FakeBackend::Reply>();
+        auto creates = std::make_shared<int>(0);
+        m_fx->backend.on(QStringLiteral("JQ"), QStringLiteral("Document.Create"), [sample, applied, creates](const FakeBackend::Request &request) {
+            FakeBackend::Reply reply = sample->handle(request);
+            if (++*creates > 1) {
+                return reply;
+            }
+            *applied = reply;
+            FakeBackend::Reply held;
+            held.hold = true;
+            return held;
+        });
+        const QString documents = QStringLiteral("SELECT COUNT(*) FROM office_documents WHERE company = 'x'");
+        const int before = scalar(documents).toInt();
+        ws()->select(WorkspaceModules::documents);
+        QTRY_VERIFY(!ws()->state()->loading);
+        auto done = std::make_shared<int>(0);
+        TaskRunner::run(nullptr, trackRetry(office(WorkspaceModules::documents)->save(Row{{QStringLiteral("Tipo_Documento"), QStringLiteral("FT")},
+                                                                                         {QStringLiteral("Serie"), QStringLiteral("A")},
+                                                                                         {QStringLiteral("Entidade"), customer()}},
+                                                                                     true),
+                                            done));
+        QTRY_COMPARE(m_fx->backend.heldCount(), 1);
+        ws()->logout();
+        QTRY_VERIFY(!m_fx->frame);
+        QCOMPARE(SnackBar::currentText(m_fx->signIn), WorkspaceEditorHost::leftInFlightText());
+        m_fx->backend.releaseHeld(*applied);
+        QTRY_VERIFY(*done != 0);
+        QCOMPARE(scalar(documents).toInt(), before + 1);
+
+        m_fx->openSample(QStringLiteral("x"));
+        QTRY_VERIFY(ws() && !ws()->state()->loading);
+        ws()->select(WorkspaceModules::documents);
+        QTRY_VERIFY(!ws()->state()->loading);
+        host()->show(RetryEditorKind::document, Row{{QStringLiteral("Entidade"), customer()}}, true);
+        QTRY_VERIFY(m_editor && !m_editor->isNew);
+        QCOMPARE(scalar(documents).toInt(), before + 1);
+        const QList<FakeBackend::Request> sent = m_fx->backend.requestsFor(QStringLiteral("Document.Create"));
+        QCOMPARE(sent.size(), 2);
+        QCOMPARE(OfficeBackendFixture::comId(sent.at(1)), OfficeBackendFixture::comId(sent.at(0)));
     }
 
     // Two presses on "GUARDAR" before the first reply: one request, one category.

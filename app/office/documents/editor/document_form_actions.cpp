@@ -50,6 +50,18 @@ QuenzorException actionServiceError(const char *message)
     return QuenzorException(actionText(message), actionText("SERVICE_ERROR"));
 }
 
+// No answer came (no connection, a timeout): the write may have been applied.
+bool unanswered(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const QuenzorException &error) {
+        return error.code == u"CONNECTION" || error.code == u"TIMEOUT";
+    } catch (...) {
+        return false;
+    }
+}
+
 // The back end answered with its own reason: the write was refused, nothing was recorded.
 bool refusedByBackEnd(const std::exception_ptr &failure)
 {
@@ -280,6 +292,14 @@ QCoro::Task<void> DocumentFormActions::documentAction(QString action)
             // No answer came: the payment may be recorded all the same, so the list shows what the
             // back end holds now (a failed read says so beside the list).
             co_await m_state.sections().loadSection(paymentsAction);
+            if (!self) {
+                co_return;
+            }
+        }
+        if (!payment && unanswered(failure)) {
+            // No answer came: the document shows what the back end holds now (a close that
+            // went through shows the closed document, and the buttons follow it).
+            co_await m_state.reloadDocument();
             if (!self) {
                 co_return;
             }

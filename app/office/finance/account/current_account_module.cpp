@@ -1,6 +1,7 @@
 #include "office/finance/account/current_account_module.h"
 
 #include "core/client/quenzor_service.h"
+#include "core/client/quenzor_write_once.h"
 #include "core/errors/quenzor_error_text.h"
 #include "office/finance/account/account_status_dialog.h"
 #include "office/finance/account/current_account_grid.h"
@@ -319,10 +320,11 @@ QCoro::Task<void> CurrentAccountModule::showStatus(Row row)
     QPointer<CurrentAccountModule> self(this);
     QuenzorService *service = m_service;
     const QuenzorSession session = m_session;
-    AccountStatusDialog::Cancel cancel = [service, session](QString document, QString reason) {
+    const std::shared_ptr<QuenzorActionId> cancelId = m_cancelId;
+    AccountStatusDialog::Cancel cancel = [service, session, cancelId](QString document, QString reason) {
         Row fields{{QStringLiteral("Documento"), document}, {QStringLiteral("Motivo"), reason}};
-        const QString action = QStringLiteral("Document.Cancel");
-        return service->execute(session, action, document, 0, std::move(fields));
+        QuenzorWriteOnce::Write write{QStringLiteral("Document.Cancel"), document, std::move(fields)};
+        return QuenzorWriteOnce::execute(service, session, cancelId, std::move(write));
     };
     QCoro::Task<bool> asked = AccountStatusDialog::ask(m_dialogParent, std::move(row), std::move(cancel));
     const bool cancelled = co_await std::move(asked);

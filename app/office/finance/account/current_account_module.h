@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/client/quenzor_action_id.h"
 #include "core/client/quenzor_session.h"
 #include "office/shell/office_module.h"
 #include "platform/app_export.h"
@@ -8,6 +9,8 @@
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
+
+#include <memory>
 
 class CurrentAccountPanel;
 class QuenzorService;
@@ -69,6 +72,8 @@ private:
 
     QuenzorService *m_service = nullptr;
     QuenzorSession m_session;
+    // The cancel of a document, kept across the status dialog's retries until answered.
+    std::shared_ptr<QuenzorActionId> m_cancelId = std::make_shared<QuenzorActionId>();
     WorkspaceScreenState *m_state = nullptr;
     WorkspaceListLoader *m_loader = nullptr;
     QPointer<QWidget> m_dialogParent;

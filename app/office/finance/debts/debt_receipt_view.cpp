@@ -3,6 +3,7 @@
 #include "controls/lookup_value.h"
 #include "controls/search_date_field.h"
 #include "core/client/quenzor_service.h"
+#include "core/client/quenzor_write_once.h"
 #include "core/errors/quenzor_error_text.h"
 #include "core/numbers/office_number.h"
 #include "office/finance/debts/debt_class_dialog.h"
@@ -460,7 +461,8 @@ QCoro::Task<void> DebtReceiptView::process()
     QString failure;
     bool made = false;
     try {
-        QCoro::Task<Rows> sent = call(QStringLiteral("DebtReceipt.Prepare"), fields);
+        QuenzorWriteOnce::Write write{QStringLiteral("DebtReceipt.Prepare"), m_state.entity, fields, true};
+        QCoro::Task<Rows> sent = QuenzorWriteOnce::execute(m_service, m_session, m_prepareId, std::move(write));
         const Rows reply = co_await std::move(sent);
         const bool prepared = std::any_of(reply.begin(), reply.end(),
                                           [](const Row &row) { return row.value(QStringLiteral("Success")) == u"1"; });
@@ -541,13 +543,17 @@ QCoro::Task<void> DebtReceiptView::showClass(int index)
     const QuenzorSession session = m_session;
     const QString entity = m_state.entity;
     const QString kind = m_state.kind;
-    DebtClassDialog::Save save = [service, session, entity, kind, row](QString chosen) {
+    const std::shared_ptr<QuenzorActionId> classId = m_classId;
+    DebtClassDialog::Save save = [service, session, entity, kind, row, classId](QString chosen) {
         Row fields;
         fields.insert(QStringLiteral("Documento"), row.value(QStringLiteral("Documento")));
         fields.insert(QStringLiteral("Sequencia"), row.value(QStringLiteral("Sequencia"), QStringLiteral("0")));
         fields.insert(QStringLiteral("Classe"), chosen);
         fields.insert(QStringLiteral("Ver"), kind);
-        return service->execute(session, QStringLiteral("DebtReceipt.Class.Save"), entity, 0, fields);
+        // The class of one document: a retry after another choice sets the latest one.
+        QuenzorWriteOnce::Write write{QStringLiteral("DebtReceipt.Class.Save"), entity, fields, true,
+                                      row.value(QStringLiteral("Documento"))};
+        return QuenzorWriteOnce::execute(service, session, classId, std::move(write));
     };
     QCoro::Task<bool> asked = DebtClassDialog::ask(this, row.value(QStringLiteral("Classe")), std::move(save));
     const bool saved = co_await std::move(asked);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/client/quenzor_action_id.h"
 #include "core/client/quenzor_session.h"
 #include "office/finance/debts/debt_receipt_state.h"
 #include "office/finance/debts/receipt_dialog.h"
@@ -10,6 +11,7 @@
 #include <QCoroTask>
 
 #include <functional>
+#include <memory>
 
 class DebtGridModel;
 class DebtReceiptCards;
@@ -73,6 +75,9 @@ private:
 
     QuenzorService *m_service = nullptr;
     QuenzorSession m_session;
+    // The preparation of a receipt and a document's class, each kept across retries until answered.
+    std::shared_ptr<QuenzorActionId> m_prepareId = std::make_shared<QuenzorActionId>();
+    std::shared_ptr<QuenzorActionId> m_classId = std::make_shared<QuenzorActionId>();
     PrintDocument m_onPrintDocument;
     ReceiptOpener m_openReceipt = showReceiptDialog;
     DebtReceiptState m_state;

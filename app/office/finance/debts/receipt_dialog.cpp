@@ -390,9 +390,10 @@ QCoro::Task<void> ReceiptDialog::add()
 QCoro::Task<Rows> ReceiptDialog::sendPayment(Row fields)
 {
     const QString action = QStringLiteral("DebtReceipt.Payment.Add");
-    // The same payment again (nothing edited since, the same payments before it) is the same
-    // action; anything else is a new one.
-    const QString comId = m_paymentId.forFields(action, fields);
+    // A payment after the same payments (what was paid before it) is the same action until
+    // answered, edited or not; once the list shows it recorded, the next one is another.
+    const QString comId =
+        m_paymentId.forFields(action + QLatin1Char(' ') + fields.value(QStringLiteral("Pago_Esperado")), fields);
     QPointer<ReceiptDialog> self(this);
     std::exception_ptr failed;
     Rows reply;

@@ -3,6 +3,7 @@
 #include "controls/jq_value_list.h"
 #include "controls/search_date_field.h"
 #include "core/client/quenzor_service.h"
+#include "core/client/quenzor_write_once.h"
 #include "core/errors/quenzor_error_text.h"
 #include "core/errors/quenzor_exception.h"
 #include "core/numbers/office_date.h"
@@ -341,8 +342,9 @@ QCoro::Task<void> FiscalView::selectionAction(SelectionAction action)
     const bool email = action == SelectionAction::email;
     try {
         Row fields{{QStringLiteral("Documentos"), documents}};
-        QCoro::Task<Rows> sent =
-            call(email ? QStringLiteral("Fiscal.Email.Select") : QStringLiteral("Fiscal.Print.Prepare"), fields);
+        QCoro::Task<Rows> sent = email ? QuenzorWriteOnce::execute(m_service, m_session, m_emailId,
+                                                                   {QStringLiteral("Fiscal.Email.Select"), QString(), fields, false, documents})
+                                       : call(QStringLiteral("Fiscal.Print.Prepare"), fields);
         const Rows rows = co_await std::move(sent);
         if (!self) {
             co_return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/client/quenzor_action_id.h"
 #include "core/client/quenzor_session.h"
 #include "office/shell/workspace_embedded_view.h"
 #include "platform/app_export.h"
@@ -12,6 +13,7 @@
 
 #include <exception>
 #include <functional>
+#include <memory>
 
 class FiscalGridModel;
 class JqValueList;
@@ -91,6 +93,8 @@ private:
 
     QuenzorService *m_service = nullptr;
     QuenzorSession m_session;
+    // The e-mail of the selected documents, kept across retries until answered.
+    std::shared_ptr<QuenzorActionId> m_emailId = std::make_shared<QuenzorActionId>();
     PrintDocument m_onPreview;
     PrintDocument m_onPrint;
     FiscalViewState m_state;

@@ -163,13 +163,18 @@ QCoro::Task<bool> KanbanCardDialogState::perform(QString operation, Row fields, 
     QPointer<KanbanCardDialogState> self(this);
     m_writing = true;
     m_errorText.reset();
-    const QString comId = m_writeId.forFields(operation + QLatin1Char(' ') + m_card.id(), fields);
     Q_EMIT stateChanged();
-    const bool sent = co_await send(&m_writeId, operation, fields, comId);
-    if (!sent || !self || gone()) {
-        co_return false;
+    for (bool again = true; again;) {
+        const QString comId = m_writeId.forFields(operation + QLatin1Char(' ') + m_card.id(), fields);
+        // The answer to a retry may be the first try's, given before the edits since: a save of
+        // the card goes once more as the clerk has it now.
+        again = m_writeId.edited() && operation == u"Save";
+        const bool sent = co_await send(&m_writeId, operation, fields, comId);
+        if (!sent || !self || gone()) {
+            co_return false;
+        }
+        m_writeId.confirm(comId);
     }
-    m_writeId.confirm(comId);
     m_changed = true;
     co_await load(tab, true);
     if (!self || gone()) {
