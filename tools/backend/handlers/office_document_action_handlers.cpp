@@ -7,6 +7,7 @@
 #include "handler_areas.h"
 #include "handler_registry.h"
 #include "pos_common.h"
+#include "value_checks.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -150,7 +151,7 @@ SoapReply paymentSave(HandlerContext &context)
                                 .arg(OfficeDocumentTotals::visibleNumber(context, document.id)));
     }
     const QString dateText = context.field(QStringLiteral("Pagamento_Data")).trimmed();
-    const QDate paidOn = QDate::fromString(dateText.left(10), Qt::ISODate);
+    const QDate paidOn = ValueChecks::strictDate(dateText).value_or(QDate());
     if (!paidOn.isValid()) {
         throw documentError(QStringLiteral("A data do pagamento não é válida: %1.").arg(dateText));
     }
@@ -161,7 +162,9 @@ SoapReply paymentSave(HandlerContext &context)
     const QString amountText = context.field(QStringLiteral("Pagamento_Valor")).trimmed();
     const std::optional<qint64> cents = PosCommon::cents(amountText);
     if (!cents || *cents == 0) {
-        throw documentError(QStringLiteral("O valor do pagamento não é válido: %1.").arg(amountText));
+        throw documentError(QStringLiteral("O valor do pagamento não é válido: %1. %2")
+                                .arg(amountText, cents ? QStringLiteral("Escreva um valor diferente de zero.")
+                                                                : PosCommon::centsProblem(amountText)));
     }
     checkPaymentFits(context, document, *cents);
     const QString deposit = context.field(QStringLiteral("Pagamento_Numero_Deposito")).trimmed();
