@@ -493,3 +493,18 @@ FieldRules::Checked FieldRules::text(const QString &value, int limit, bool requi
     }
     return Checked{value, QString()};
 }
+
+FieldRules::Checked FieldRules::email(const QString &text, bool required)
+{
+    static const QRegularExpression form(
+        QStringLiteral("^[A-Za-z0-9.!#$%&'*+/=?^_`{|}~-]+@[A-Za-z0-9](?:[A-Za-z0-9-]*[A-Za-z0-9])?"
+                       "(?:\\.[A-Za-z0-9](?:[A-Za-z0-9-]*[A-Za-z0-9])?)+$"));
+    const QString address = text.trimmed();
+    if (address.isEmpty()) {
+        return fieldEmpty(required);
+    }
+    if (address.size() > 254 || !form.match(address).hasMatch()) {
+        return fieldRefused(QStringLiteral("Escreva um endereço de e-mail como nome@dominio.pt."));
+    }
+    return Checked{address, QString()};
+}

@@ -69,6 +69,9 @@ APP_EXPORT Checked longitude(const QString &text, bool required = false);
 // ("loja.pt/peca") reads as https. Anything else ("javascript:", "file:") is none.
 APP_EXPORT std::optional<QUrl> webAddress(const QString &text);
 
+// An e-mail address of the plain form name@domain.tld, at most 254 characters.
+APP_EXPORT Checked email(const QString &text, bool required = false);
+
 // The most characters the text field `field` (its back-end name: "Nome", "Descricao_3") keeps:
 // its own limit where it has one, else what a line of the printed documents holds.
 APP_EXPORT int textLimit(const QString &field);

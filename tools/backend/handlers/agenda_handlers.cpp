@@ -4,7 +4,7 @@
 #include "handler_areas.h"
 #include "handler_context.h"
 #include "handler_registry.h"
-#include "kivo_input_rules.h"
+#include "platform/field_rules.h"
 #include "value_checks.h"
 #include "office_document_rows.h"
 #include "soap_reply.h"
@@ -228,9 +228,9 @@ Appointment readAppointment(const HandlerContext &context)
                               {QStringLiteral("eMail"), a.email},
                               {QStringLiteral("Cartao_Cliente"), a.card},
                               {QStringLiteral("Observacoes"), a.notes}});
-    if (!a.email.isEmpty() && !KivoInputRules::isEmailAddress(a.email)) {
+    if (const FieldRules::Checked email = FieldRules::email(a.email); !email.ok()) {
         throw HandlerError(QStringLiteral("Erro_Agenda"),
-                           QStringLiteral("O e-mail \"%1\" não é um endereço de e-mail (nome@dominio.pt).").arg(a.email));
+                           QStringLiteral("O e-mail \"%1\" não é um endereço de e-mail. %2").arg(a.email, email.sentence));
     }
     const bool knownState = std::any_of(std::begin(sampleLists), std::end(sampleLists), [&a](const SampleListItem &item) {
         return qstrcmp(item.kind, "Estado") == 0 && a.state == QLatin1String(item.code);
