@@ -106,7 +106,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("discount");
         QTest::addColumn<QString>("message");
         QTest::newRow("valid") << rulesN("2,5") << rulesN("1,20") << QString() << QString();
-        QTest::newRow("no price") << rulesN("1") << QString() << QString() << rulesN("Preco: Obrigatório");
+        QTest::newRow("no price") << rulesN("1") << QString() << QString() << rulesN("Preço: Obrigatório");
+        QTest::newRow("three wrong at once") << rulesN("0") << QString() << rulesN("120")
+                                             << rulesN("Quantidade: ") + kRulesNonZero + rulesN("\nPreço: Obrigatório\nDesconto: ")
+                                                    + kRulesPercentage;
         QTest::newRow("zero quantity") << rulesN("0") << rulesN("1") << QString() << rulesN("Quantidade: ") + kRulesNonZero;
         QTest::newRow("discount 120") << rulesN("1") << rulesN("1") << rulesN("120") << rulesN("Desconto: ") + kRulesPercentage;
         QTest::newRow("eight whole digits") << rulesN("12345678") << rulesN("1") << QString()
