@@ -447,3 +447,64 @@ FieldRules::Checked FieldRules::longitude(const QString &text, bool required)
     return fieldCoordinate(text, required, QStringLiteral("180"),
                            QStringLiteral("A longitude vai de -180 a 180 graus."));
 }
+
+std::optional<QUrl> FieldRules::webAddress(const QString &text)
+{
+    QString address = text.trimmed();
+    if (!address.contains(QLatin1String("://"))) {
+        address.prepend(QLatin1String("https://"));
+    }
+    const QUrl url(address, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) || url.host().isEmpty()) {
+        return std::nullopt;
+    }
+    return url;
+}
+
+int FieldRules::textLimit(const QString &field)
+{
+    static const QHash<QString, int> limits{
+        {QStringLiteral("Nome"), 100},           {QStringLiteral("Alias"), 100},
+        {QStringLiteral("Nome_Contacto"), 100},  {QStringLiteral("Morada"), 100},
+        {QStringLiteral("Morada1"), 100},        {QStringLiteral("Morada2"), 100},
+        {QStringLiteral("Localidade"), 60},      {QStringLiteral("E_Mail"), 100},
+        {QStringLiteral("Email"), 100},          {QStringLiteral("eMail"), 100},
+        {QStringLiteral("Suframa"), 25},         {QStringLiteral("Motivo"), 50},
+        {QStringLiteral("Referencia_Externa"), 25},
+        {QStringLiteral("Imagem"), 1000},        {QStringLiteral("Observacoes"), 2000},
+        {QStringLiteral("Observacao"), 2000},    {QStringLiteral("Informacao_Adicional"), 2000},
+        {QStringLiteral("DescricaoCliente"), 2000},
+    };
+    static const QRegularExpression numbered(QStringLiteral("_[0-9]+$"));
+    QString name = field;
+    name.remove(numbered);
+    return limits.value(name, 250);
+}
+
+FieldRules::Checked FieldRules::text(const QString &value, int limit, bool required)
+{
+    const QString trimmed = value.trimmed();
+    if (trimmed.isEmpty()) {
+        return fieldEmpty(required);
+    }
+    if (trimmed.size() > limit) {
+        return fieldRefused(QStringLiteral("Escreva no máximo %1 caracteres (tem %2).").arg(limit).arg(trimmed.size()));
+    }
+    return Checked{value, QString()};
+}
+
+FieldRules::Checked FieldRules::email(const QString &text, bool required)
+{
+    static const QRegularExpression form(
+        QStringLiteral("^[A-Za-z0-9.!#$%&'*+/=?^_`{|}~-]+@[A-Za-z0-9](?:[A-Za-z0-9-]*[A-Za-z0-9])?"
+                       "(?:\\.[A-Za-z0-9](?:[A-Za-z0-9-]*[A-Za-z0-9])?)+$"));
+    const QString address = text.trimmed();
+    if (address.isEmpty()) {
+        return fieldEmpty(required);
+    }
+    if (address.size() > 254 || !form.match(address).hasMatch()) {
+        return fieldRefused(QStringLiteral("Escreva um endereço de e-mail como nome@dominio.pt."));
+    }
+    return Checked{address, QString()};
+}

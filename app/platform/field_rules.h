@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QUrl>
 
 #include <optional>
 
@@ -63,6 +64,19 @@ APP_EXPORT bool portugueseTaxIdValid(const QString &digits);
 // Coordinates in degrees: latitude -90..90, longitude -180..180.
 APP_EXPORT Checked latitude(const QString &text, bool required = false);
 APP_EXPORT Checked longitude(const QString &text, bool required = false);
+
+// A link as a card keeps it: http or https with a host; an address without a scheme
+// ("loja.pt/peca") reads as https. Anything else ("javascript:", "file:") is none.
+APP_EXPORT std::optional<QUrl> webAddress(const QString &text);
+
+// An e-mail address of the plain form name@domain.tld, at most 254 characters.
+APP_EXPORT Checked email(const QString &text, bool required = false);
+
+// The most characters the text field `field` (its back-end name: "Nome", "Descricao_3") keeps:
+// its own limit where it has one, else what a line of the printed documents holds.
+APP_EXPORT int textLimit(const QString &field);
+// `value` when it has at most `limit` characters (counted trimmed); the value is the text as given.
+APP_EXPORT Checked text(const QString &value, int limit, bool required = false);
 
 // Compares two plain decimal texts ("-1.50", "2"): <0, 0, >0.
 APP_EXPORT int compareDecimal(const QString &a, const QString &b);

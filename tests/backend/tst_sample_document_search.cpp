@@ -110,7 +110,11 @@ private Q_SLOTS:
         }
         const SoapNode &descriptor = found.constFirst();
         QCOMPARE(descriptor.field(QStringLiteral("Documento")), document);
-        QCOMPARE(descriptor.field(QStringLiteral("Sessao")), m_office->session());
+        // The page's address carries a print token of the session, never the session itself.
+        const QString token = descriptor.field(QStringLiteral("Sessao"));
+        QVERIFY(token != m_office->session());
+        QCOMPARE(m_office->scalar(QStringLiteral("SELECT session FROM print_tokens WHERE token = '%1'").arg(token)),
+                 m_office->session());
         QCOMPARE(descriptor.field(QStringLiteral("Empresa")), QStringLiteral("x"));
         for (const char *name : {"Relatorio", "Tipo_Documento", "Pais", "Codigo_Lingua", "Entidade", "Utilizador"}) {
             QVERIFY2(!descriptor.field(QString::fromUtf8(name)).isEmpty(), name);

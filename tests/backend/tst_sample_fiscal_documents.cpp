@@ -137,13 +137,15 @@ private Q_SLOTS:
         const QList<SoapNode> listed = tillRows(fiscalRows(*m_office, QStringLiteral("Fiscal.Query"), fiscalPeriod(QStringLiteral("0"))));
         QCOMPARE(listed.size(), 6);
         const QStringList ticked{listed.at(3).field(QStringLiteral("Documento")), listed.at(0).field(QStringLiteral("Documento"))};
-        QCOMPARE(fiscalRows(*m_office, QStringLiteral("Fiscal.Print.Prepare"),
-                            {{QStringLiteral("Documentos"), ticked.join(QLatin1Char(','))}})
-                     .size(),
-                 1);
+        const QList<SoapNode> descriptor = fiscalRows(*m_office, QStringLiteral("Fiscal.Print.Prepare"),
+                                                      {{QStringLiteral("Documentos"), ticked.join(QLatin1Char(','))}});
+        QCOMPARE(descriptor.size(), 1);
+        // The descriptor names the page with a print token, never the session itself.
+        const QString token = descriptor.first().field(QStringLiteral("Sessao"));
+        QVERIFY(!token.isEmpty() && token != m_office->session());
         SoapRequest request;
         request.method = "GET";
-        request.path = "/login.aspx?m=fiscal&s=" + m_office->session().toUtf8() + "&e=x&u=demo&p=PT&c=PT&r=R";
+        request.path = "/login.aspx?m=fiscal&s=" + token.toUtf8() + "&e=x&u=demo&p=PT&c=PT&r=R";
         const SoapReply reply = m_office->backend().handle(request);
         QCOMPARE(reply.status, 200);
         // The page's text is plain in the file; each number stands between two double blanks.

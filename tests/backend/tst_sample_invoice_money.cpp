@@ -2,6 +2,7 @@
 // documents list, the open debt, the current account with its balance and the printed A4
 // page carry the same figures to the cent; payments and receipts move the debt, and the back
 // end refuses with its reason what would leave a wrong amount behind.
+#include "handlers/print_tokens.h"
 #include "pdftotext_reader.h"
 #include "sample_office_client.h"
 
@@ -168,7 +169,8 @@ public:
     {
         SoapRequest request;
         request.method = "GET";
-        request.path = "/print?s=" + QUrl::toPercentEncoding(office.session()) + "&e=x&d=" + number.toUtf8();
+        const QString token = PrintTokens::issue(office.backend().database(), office.session(), QStringLiteral("x"));
+        request.path = "/print?s=" + QUrl::toPercentEncoding(token) + "&e=x&d=" + number.toUtf8();
         const SoapReply reply = office.backend().handle(request);
         return reply.status == 200 ? pdfToText(reply.body) : QString::fromUtf8(reply.body);
     }

@@ -6,10 +6,12 @@
 #include "repair/records/kanban_field.h"
 
 #include "handlers/kanban_sample_data.h"
+#include "handlers/print_tokens.h"
 #include "sample_backend.h"
 
 #include "soap_test_rows.h"
 
+#include <QHash>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -31,6 +33,7 @@ public:
         QList<SoapNode> sessions;
         collectRows(parsedRequest(access.body).job, QStringLiteral("Session"), sessions);
         for (const SoapNode &row : sessions) {
+            m_sessions.insert(row.field(QStringLiteral("Empresa")), row.field(QStringLiteral("Sessao")));
             if (row.field(QStringLiteral("Empresa")) == company) {
                 m_session = row.field(QStringLiteral("Sessao"));
             }
@@ -110,9 +113,28 @@ public:
         return KanbanSampleData::seedCards(db, count, QDate::currentDate());
     }
 
+    // A token of the signed-in user's session of `company`, as addresses carry them.
+    QByteArray tokenOf(const QString &company) const
+    {
+        return PrintTokens::issue(m_backend.database(), m_sessions.value(company), company).toUtf8();
+    }
+
+    // Every session last used at now + `shift` ("-2 days": past the idle limit).
+    void lastUsed(const QString &shift)
+    {
+        QSqlQuery query(m_backend.database());
+        query.prepare(QStringLiteral("UPDATE sessions SET last_used_at = datetime('now', ?), created_at = datetime('now', ?)"));
+        query.addBindValue(shift);
+        query.addBindValue(shift);
+        query.exec();
+    }
+
+    const QString &session() const { return m_session; }
+
 private:
     SampleBackend m_backend;
     QString m_session;
+    QHash<QString, QString> m_sessions;
     int m_comIds = 0;
 };
 
@@ -397,11 +419,20 @@ private Q_SLOTS:
         const QUrl address(file.value(QStringLiteral("HL")));
         QCOMPARE(address.scheme(), QStringLiteral("https"));
         QCOMPARE(address.authority(), QStringLiteral("kivo.test:8443"));
-        const SoapReply served = board.get(address.path().toUtf8());
+        const QByteArray filePath = address.path(QUrl::FullyEncoded).toUtf8();
+        const SoapReply served = board.get(filePath + "?" + address.query(QUrl::FullyEncoded).toUtf8());
         QCOMPARE(served.status, 200);
         QCOMPARE(served.body, bytes);
         QCOMPARE(served.contentType, QByteArray("application/pdf"));
-        QCOMPARE(board.get("/kanban-files/nada").status, 404);
+        QCOMPARE(board.get("/kanban-files/nada?t=" + board.tokenOf(QStringLiteral("x"))).status, 404);
+        // Only a live session of the card's company is served the file.
+        QVERIFY(!address.query().contains(board.session()));
+        QCOMPARE(board.get(filePath).status, 403);
+        QCOMPARE(board.get(filePath + "?t=" + board.tokenOf(QStringLiteral("LOJA2"))).status, 404); // not its card
+        QCOMPARE(board.get(filePath + "?t=not-a-token").status, 403);
+        board.lastUsed(QStringLiteral("-2 days"));
+        QCOMPARE(board.get(filePath + "?" + address.query(QUrl::FullyEncoded).toUtf8()).status, 403);
+        board.lastUsed(QStringLiteral("+0 seconds"));
         const Row place = board.send(QStringLiteral("Kanban.Maps"), laptop).first();
         QCOMPARE(place.value(QStringLiteral("Morada")), QStringLiteral("Rua do Ouro 10, Lisboa"));
         QCOMPARE(place.value(QStringLiteral("Y")), QStringLiteral("-9.14"));
@@ -430,7 +461,7 @@ private Q_SLOTS:
         QCOMPARE(board.send(QStringLiteral("Kanban.Users"), laptop).size(), users.size() - 1);
         QCOMPARE(board.send(QStringLiteral("Kanban.Files"), laptop).size(), 1);
         QCOMPARE(board.send(QStringLiteral("Kanban.Links"), laptop).size(), links.size() - 1);
-        QCOMPARE(board.get(address.path().toUtf8()).status, 404);
+        QCOMPARE(board.get(filePath + "?" + address.query(QUrl::FullyEncoded).toUtf8()).status, 404);
         QStringList history;
         for (const Row &row : board.send(QStringLiteral("Kanban.History"), laptop)) {
             history.append(row.value(QStringLiteral("Descricao")));

@@ -4,6 +4,7 @@
 #include "pdf_text.h"
 #include "platform/plugins/linux/barcode_frame_decoder.h"
 #include "pdftotext_reader.h"
+#include "handlers/print_tokens.h"
 #include "sample_backend.h"
 
 #include <QBuffer>
@@ -100,12 +101,33 @@ private Q_SLOTS:
         QTest::newRow("no session") << QByteArray("e=x&d=1");
         QTest::newRow("another company's session") << QByteArray("s=OTHER&e=x&d=1");
         QTest::newRow("statement, unknown session") << QByteArray("m=debt&s=nope&e=x&ent=C0001");
+        QTest::newRow("the session id itself") << QByteArray("s=SESSION&e=x&d=1");
+        QTest::newRow("an expired token") << QByteArray("s=EXPIRED&e=x&d=1");
+        QTest::newRow("a token of an idle session") << QByteArray("s=IDLE&e=x&d=1");
     }
 
     void onlyALiveSessionOfTheCompany()
     {
         QFETCH(QByteArray, query);
-        query.replace("OTHER", m_otherSession.toUtf8());
+        SampleBackend &sample = m_backend.useSampleBackend();
+        query.replace("OTHER", printToken(m_otherSession, QStringLiteral("LOJA2")));
+        query.replace("SESSION", m_session.toUtf8());
+        if (query.contains("EXPIRED")) {
+            const QByteArray token = printToken(m_session);
+            QSqlQuery(sample.database())
+                .exec(QStringLiteral("UPDATE print_tokens SET expires_at = datetime('now', '-1 seconds') WHERE token = '%1'")
+                          .arg(QString::fromUtf8(token)));
+            query.replace("EXPIRED", token);
+        }
+        if (query.contains("IDLE")) {
+            const QString idle = m_backend.sampleSession(QStringLiteral("x"));
+            const QByteArray token = printToken(idle);
+            QSqlQuery(sample.database())
+                .exec(QStringLiteral("UPDATE sessions SET created_at = datetime('now', '-2 days'), last_used_at = "
+                                     "datetime('now', '-2 days') WHERE id = '%1'")
+                          .arg(idle));
+            query.replace("IDLE", token);
+        }
         const SoapReply reply = get(m_backend.useSampleBackend(), "/print?" + query);
         QCOMPARE(reply.status, 403);
         QVERIFY(!reply.body.startsWith("%PDF"));
@@ -122,7 +144,7 @@ private Q_SLOTS:
         QVERIFY(found.next());
         const QString id = found.value(0).toString();
         const SoapReply reply = get(m_backend.useSampleBackend(),
-                                    "/print?s=" + encoded(m_session) + "&e=x&t=FT&d=" + id.toUtf8()
+                                    "/print?s=" + printToken(m_session) + "&e=x&t=FT&d=" + id.toUtf8()
                                         + "&p=PT&c=PT&r=" + encoded(QStringLiteral("Fatura A4")));
         QCOMPARE(reply.status, 200);
         QCOMPARE(reply.contentType, QByteArray("application/pdf"));
@@ -155,7 +177,7 @@ private Q_SLOTS:
             "ORDER BY d.closed DESC, d.id")));
         QVERIFY(found.next());
         QCOMPARE(found.value(4).toInt(), 1);
-        const SoapReply reply = get(m_backend.useSampleBackend(), "/print?s=" + encoded(m_session) + "&e=x&t=FT&d="
+        const SoapReply reply = get(m_backend.useSampleBackend(), "/print?s=" + printToken(m_session) + "&e=x&t=FT&d="
                                                                       + found.value(0).toString().toUtf8() + "&p=PT&c=PT&r=A4");
         QCOMPARE(reply.status, 200);
         QPdfDocument *document = loaded(reply.body, this);
@@ -172,7 +194,7 @@ private Q_SLOTS:
         // The same document reopened for changes prints no code.
         QSqlQuery reopen(m_backend.useSampleBackend().database());
         QVERIFY(reopen.exec(QStringLiteral("UPDATE office_documents SET closed = 0 WHERE id = ") + found.value(0).toString()));
-        const SoapReply open = get(m_backend.useSampleBackend(), "/print?s=" + encoded(m_session) + "&e=x&t=FT&d="
+        const SoapReply open = get(m_backend.useSampleBackend(), "/print?s=" + printToken(m_session) + "&e=x&t=FT&d="
                                                                      + found.value(0).toString().toUtf8() + "&p=PT&c=PT&r=A4");
         QPdfDocument *openDocument = loaded(open.body, this);
         QTRY_COMPARE(openDocument->status(), QPdfDocument::Status::Ready);
@@ -208,7 +230,7 @@ private Q_SLOTS:
     void unknownDocumentIsNotFound()
     {
         const SoapReply reply =
-            get(m_backend.useSampleBackend(), "/print?s=" + encoded(m_session) + "&e=x&t=FT&d=999999999&p=PT&c=PT&r=A");
+            get(m_backend.useSampleBackend(), "/print?s=" + printToken(m_session) + "&e=x&t=FT&d=999999999&p=PT&c=PT&r=A");
         QCOMPARE(reply.status, 404);
     }
 
@@ -227,7 +249,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, path);
         QFETCH(QString, shown);
-        path.replace("SID", encoded(m_session));
+        path.replace("SID", printToken(m_session));
         const SoapReply reply = get(m_backend.useSampleBackend(), path);
         QCOMPARE(reply.status, 200);
         const QString text = pdfToText(reply.body);
@@ -237,7 +259,7 @@ private Q_SLOTS:
     // Many lines run over several pages, and every page reads back.
     void longDocumentsTakeSeveralPages()
     {
-        const SoapReply reply = get(m_backend.useSampleBackend(), "/print?m=debt&c=PT&s=" + encoded(m_session)
+        const SoapReply reply = get(m_backend.useSampleBackend(), "/print?m=debt&c=PT&s=" + printToken(m_session)
                                                                       + "&e=x&p=PT&u=demo&ent=C0001&i=2000-01-01"
                                                                         "&f=2100-12-31&moeda=EUR&morada=1");
         QBuffer buffer;
@@ -250,6 +272,12 @@ private Q_SLOTS:
     }
 
 private:
+    // A print token of `session`, as the descriptors hand them out for the address.
+    QByteArray printToken(const QString &session, const QString &company = QStringLiteral("x"))
+    {
+        return PrintTokens::issue(m_backend.useSampleBackend().database(), session, company).toUtf8();
+    }
+
     FakeBackend m_backend;
     QString m_session;
     QString m_otherSession;

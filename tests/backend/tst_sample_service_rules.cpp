@@ -4,7 +4,7 @@
 // does not exist, a latitude of "abc", an address that is not one).
 #include "sample_office_client.h"
 
-#include <QTemporaryDir>
+#include <QDate>
 #include <QTest>
 
 namespace {
@@ -12,10 +12,19 @@ namespace {
 const QString ownCard = QStringLiteral("c7a1e0f2-0001-4000-8000-000000000001");
 const QString othersCard = QStringLiteral("c7a1e0f2-0002-4000-8000-000000000002");
 
+// Seeding is slow: each desk starts from a copy of one database seeded for the whole run.
+const SeededSampleFile &serviceRulesSeeded()
+{
+    static SeededSampleFile file;
+    static const bool seeded = (file.seed(), true);
+    Q_UNUSED(seeded);
+    return file;
+}
+
 struct ServiceRulesDesk
 {
     ServiceRulesDesk()
-        : office(folder.filePath(QStringLiteral("rules.sqlite")), true)
+        : office(serviceRulesSeeded().fresh())
     {
     }
 
@@ -39,7 +48,6 @@ struct ServiceRulesDesk
                                                                  + fields)));
     }
 
-    QTemporaryDir folder;
     SampleOfficeClient office;
 };
 
@@ -199,6 +207,11 @@ private Q_SLOTS:
         QTest::newRow("discount 15") << QStringLiteral("discount") << QStringLiteral("15") << true;
         QTest::newRow("month 13") << QStringLiteral("end_date") << QStringLiteral("2026-13-45") << false;
         QTest::newRow("a real day") << QStringLiteral("end_date") << QStringLiteral("2026-12-31") << true;
+        QTest::newRow("discount nan") << QStringLiteral("discount") << QStringLiteral("nan") << false;
+        QTest::newRow("budget 1e308") << QStringLiteral("budget") << QStringLiteral("1e308") << false;
+        QTest::newRow("budget inf") << QStringLiteral("budget") << QStringLiteral("inf") << false;
+        QTest::newRow("budget three decimals") << QStringLiteral("budget") << QStringLiteral("10.005") << false;
+        QTest::newRow("a day with text after it") << QStringLiteral("end_date") << QStringLiteral("2026-12-24 lixo") << false;
     }
 
     void aCardKeepsOnlyValuesItsFieldsCanHold()
@@ -224,6 +237,8 @@ private Q_SLOTS:
         QTest::newRow("letters") << QStringLiteral("abc") << QStringLiteral("-9.1");
         QTest::newRow("latitude past the pole") << QStringLiteral("91") << QStringLiteral("-9.1");
         QTest::newRow("longitude 999") << QStringLiteral("38.7") << QStringLiteral("999");
+        QTest::newRow("latitude nan") << QStringLiteral("nan") << QStringLiteral("-9.1");
+        QTest::newRow("latitude with an exponent") << QStringLiteral("3e1") << QStringLiteral("-9.1");
     }
 
     void coordinatesOutOfRangeAreRefused()
@@ -242,6 +257,60 @@ private Q_SLOTS:
                                            {QStringLiteral("Y"), longitude}});
         QVERIFY2(refused.contains(QLatin1String("graus")), qPrintable(refused));
         QCOMPARE(desk.office.scalar(place), before);
+    }
+
+    void onlyWebLinksAreKept_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("script") << QStringLiteral("javascript:alert(1)") << false;
+        QTest::newRow("local file") << QStringLiteral("file:///etc/passwd") << false;
+        QTest::newRow("no address") << QStringLiteral("https://") << false;
+        QTest::newRow("address without a scheme") << QStringLiteral("loja.exemplo.pt/peca") << true;
+        QTest::newRow("web page") << QStringLiteral("https://example.pt/manual.pdf") << true;
+        QTest::newRow("plain web page") << QStringLiteral("http://example.pt") << true;
+    }
+
+    void onlyWebLinksAreKept()
+    {
+        QFETCH(QString, url);
+        QFETCH(bool, accepted);
+        ServiceRulesDesk desk;
+        const QString links = QStringLiteral("SELECT COUNT(*) FROM kanban_links WHERE card = '%1' AND url = '%2'").arg(ownCard, url);
+        const QString refused = desk.card(QStringLiteral("Kanban.Link.Add"), ownCard, {{QStringLiteral("URL"), url}});
+        QCOMPARE(refused.isEmpty(), accepted);
+        if (!accepted) {
+            QVERIFY2(refused.contains(QLatin1String("http:// ou https://")), qPrintable(refused));
+        }
+        QCOMPARE(desk.office.scalar(links), accepted ? QStringLiteral("1") : QStringLiteral("0"));
+    }
+
+    void anAppointmentKeepsOnlyAnAddressAndAKnownState_data()
+    {
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("reason"); // empty: accepted
+        QTest::newRow("not an address") << QStringLiteral("nao-e-email") << QStringLiteral("M") << QStringLiteral("não é um endereço");
+        QTest::newRow("unknown state") << QString() << QStringLiteral("ZZZ") << QStringLiteral("O estado \"ZZZ\" não existe");
+        QTest::newRow("address and state") << QStringLiteral("ana@example.pt") << QStringLiteral("C") << QString();
+    }
+
+    void anAppointmentKeepsOnlyAnAddressAndAKnownState()
+    {
+        QFETCH(QString, email);
+        QFETCH(QString, state);
+        QFETCH(QString, reason);
+        ServiceRulesDesk desk;
+        const QString count = QStringLiteral("SELECT COUNT(*) FROM agenda_appointments WHERE name = 'Rui Prazo'");
+        const QString refused = desk.refusal(desk.office.send(
+            QStringLiteral("JQ"), QStringLiteral("Agenda.Create"), QString(),
+            SampleOfficeClient::fieldsXml({{QStringLiteral("Data_Agenda"), QDate::currentDate().toString(Qt::ISODate)},
+                                           {QStringLiteral("Hora_Agenda"), QStringLiteral("10:00")},
+                                           {QStringLiteral("Nome"), QStringLiteral("Rui Prazo")},
+                                           {QStringLiteral("eMail"), email},
+                                           {QStringLiteral("Estado"), state}})));
+        QVERIFY2(reason.isEmpty() ? refused.isEmpty() : refused.contains(reason), qPrintable(refused));
+        QCOMPARE(desk.office.scalar(count), reason.isEmpty() ? QStringLiteral("1") : QStringLiteral("0"));
     }
 
     void aRepairIsInvoicedInAnActiveSeriesBeforeItIsHandedOver()

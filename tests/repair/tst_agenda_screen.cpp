@@ -529,6 +529,28 @@ private Q_SLOTS:
         QVERIFY(tileNamed(day->hourRow(15), QStringLiteral("Rita Alves Lima")));
     }
 
+    void anAddressThatIsNotOneIsRefusedBesideItsField()
+    {
+        AgendaScreen *page = open();
+        QTest::mouseClick(part(page, QStringLiteral("agendaNew")), Qt::LeftButton);
+        AgendaEditor *editor = waitForEditor();
+        QVERIFY(editor);
+        QTest::keyClicks(part<QLineEdit>(editor, QStringLiteral("agendaEditorName")), QStringLiteral("Rita Alves"));
+        auto *email = part<QLineEdit>(editor, QStringLiteral("agendaEditorEmail"));
+        QTest::keyClicks(email, QStringLiteral("nao-e-email"));
+        QTest::mouseClick(part(editor, QStringLiteral("agendaEditorSave")), Qt::LeftButton);
+        QCOMPARE(FieldSentence::of(email), QStringLiteral("Escreva um endereço de e-mail como nome@dominio.pt."));
+        QVERIFY(FieldSentence::label(email) && FieldSentence::label(email)->isVisible());
+        QCOMPARE(sent(QStringLiteral("Agenda.Create")), 0);
+        QCOMPARE(email->text(), QStringLiteral("nao-e-email"));
+        // Mended, it is sent.
+        email->clear();
+        QTest::keyClicks(email, QStringLiteral("rita@example.pt"));
+        QCOMPARE(FieldSentence::of(email), QString());
+        QTest::mouseClick(part(editor, QStringLiteral("agendaEditorSave")), Qt::LeftButton);
+        QTRY_COMPARE(sent(QStringLiteral("Agenda.Create")), 1);
+    }
+
     void anUnconfirmedWriteKeepsTheEditorOpen()
     {
         m_backend->on(QStringLiteral("JQ"), QStringLiteral("Agenda.Create"), [](const FakeBackend::Request &) {

@@ -358,7 +358,8 @@ private Q_SLOTS:
             QCOMPARE(file.value(QStringLiteral("Nome_Ficheiro")), QStringLiteral("medida"));
             SoapRequest get;
             get.method = "GET";
-            get.path = QUrl(file.value(QStringLiteral("HL"))).path().toUtf8();
+            const QUrl address(file.value(QStringLiteral("HL")));
+            get.path = (address.path(QUrl::FullyEncoded) + QLatin1Char('?') + address.query(QUrl::FullyEncoded)).toUtf8();
             const SoapReply served = m_sample->handle(get);
             QCOMPARE(served.status, 200);
             QCOMPARE(served.body, QByteArray(size, 'k'));

@@ -1,9 +1,13 @@
 // The printed service-order sheet on its own: pictures kept at no more than 300 dots per inch
-// of their printed size, and a sheet with large pictures still a small document.
+// of their printed size, a sheet with large pictures still a small document, and long texts
+// going on to a second page whole, with the conditions and signatures after them.
 #include "repair/order/service_order_draft.h"
 #include "repair/order/service_order_print.h"
 
+#include "pdftotext_reader.h"
+
 #include <QImage>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTextDocument>
 #include <QUrl>
@@ -52,6 +56,55 @@ private Q_SLOTS:
         QFETCH(QString, field);
         QFETCH(QString, value);
         QTEST(ServiceOrderPrint::printed(field, value), "printed");
+    }
+
+    void longTextsGoOnToTheNextPageWhole_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("words");
+        QTest::addColumn<bool>("goesOn"); // onto further pages, marked where it is cut
+        // About 2,000 characters of description fit the sheet whole.
+        QTest::newRow("a 2,000-character description") << "DescricaoCliente" << 250 << false;
+        QTest::newRow("a long Tipo") << "Tipo" << 600 << true;
+        QTest::newRow("a description of many pages") << "DescricaoCliente" << 2400 << true;
+        QTest::newRow("a short description") << "DescricaoCliente" << 12 << false;
+    }
+
+    void longTextsGoOnToTheNextPageWhole()
+    {
+        QFETCH(QString, field);
+        QFETCH(int, words);
+        QFETCH(bool, goesOn);
+        QStringList text;
+        for (int i = 1; i <= words; ++i) {
+            text.append(QStringLiteral("p%1").arg(i, 4, 10, QLatin1Char('0')));
+        }
+        ServiceOrderPrintout sheet;
+        sheet.fields.insert(QStringLiteral("NumeroOrdem"), QStringLiteral("1042"));
+        sheet.fields.insert(QStringLiteral("Nome"), QStringLiteral("Ana Martins"));
+        sheet.fields.insert(field, text.join(QLatin1Char(' ')));
+        sheet.conditions = ServiceOrderDraft::conditions(QStringLiteral("Oficina Norte"));
+        const QString printed = pdfToText(ServiceOrderPrint::pdf(sheet));
+        const qsizetype pages = printed.count(QChar(u'\f'));
+        QVERIFY2(goesOn ? pages >= 2 : pages == 1, qPrintable(QString::number(pages)));
+        // Every word is printed, in order; only a mark says a text goes on.
+        qsizetype at = 0;
+        for (const QString &word : text) {
+            const qsizetype found = printed.indexOf(word, at);
+            QVERIFY2(found >= 0, qPrintable(word));
+            at = found;
+        }
+        QCOMPARE(printed.contains(QStringLiteral("continua na página seguinte")), goesOn);
+        // The conditions and both signatures come after the whole text.
+        const qsizetype conditions = printed.indexOf(QStringLiteral("CONDIÇÕES GERAIS"));
+        QVERIFY(conditions > at);
+        const QString lastWords = sheet.conditions.last().simplified().section(QLatin1Char(' '), -2);
+        QVERIFY2(printed.simplified().indexOf(lastWords) > printed.simplified().indexOf(QStringLiteral("CONDIÇÕES GERAIS")),
+                 qPrintable(lastWords));
+        QVERIFY(printed.indexOf(QStringLiteral("ASSINATURA CLIENTE")) > conditions);
+        if (pages > 1) {
+            QVERIFY(printed.contains(QStringLiteral("ORDEM DE SERVIÇO 1042 (continuação, página 2)")));
+        }
     }
 
     void largePicturesKeepTheDocumentSmall()

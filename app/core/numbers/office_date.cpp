@@ -40,6 +40,21 @@ std::optional<QDate> readLenient(const QString &text)
     return rolledOver(m.captured(1).toLongLong(), m.captured(2).toLongLong(), m.captured(3).toLongLong());
 }
 
+std::optional<QDate> readStrict(const QString &text)
+{
+    static const QRegularExpression form(
+        QStringLiteral("^([0-9]{4})-([0-9]{1,2})-([0-9]{1,2})(?:[T ][0-9]{2}:[0-9]{2}(?::[0-9]{2}(?:\\.[0-9]{1,3})?)?)?$"));
+    const QRegularExpressionMatch m = form.match(text.trimmed());
+    if (!m.hasMatch()) {
+        return std::nullopt;
+    }
+    const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    if (!date.isValid() || date.year() < 1) {
+        return std::nullopt;
+    }
+    return date;
+}
+
 QString write(const QDate &date)
 {
     return date.toString(QStringLiteral("yyyy-MM-dd"));

@@ -435,7 +435,8 @@ bool EntityFormFicha::validate()
     for (const EntityFormRecord::EntityFieldCheck &check : EntityFormRecord::checks(m_draft)) {
         QLineEdit *line = m_lines.value(check.field);
         FieldSentence::show(line, check.checked.sentence);
-        if (!check.checked.ok()) {
+        // A field not on this form is left to the back end, which says what is wrong in words.
+        if (!check.checked.ok() && line) {
             ok = false;
             firstWrong = firstWrong ? firstWrong : line;
         }

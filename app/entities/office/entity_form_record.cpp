@@ -2,6 +2,8 @@
 
 #include <QHash>
 
+#include <algorithm>
+
 namespace {
 
 QStringList entityFormAliases(const QString &field)
@@ -135,13 +137,22 @@ QList<EntityFieldCheck> checks(const EntityFichaDraft &draft)
     const Row &texts = draft.texts;
     FieldRules::NumberRule money;
     money.decimals = 2;
-    return {
+    QList<EntityFieldCheck> out{
         {QStringLiteral("Contribuinte"),
          FieldRules::taxId(texts.value(QStringLiteral("Contribuinte")), texts.value(QStringLiteral("Pais")))},
         {QStringLiteral("Desconto1"), FieldRules::percentage(texts.value(QStringLiteral("Desconto1")))},
         {QStringLiteral("Desconto2"), FieldRules::percentage(texts.value(QStringLiteral("Desconto2")))},
         {QStringLiteral("Limite_Credito"), FieldRules::number(texts.value(QStringLiteral("Limite_Credito")), money)},
     };
+    // Every other text no longer than the back end keeps it.
+    for (const QString &field : fieldNames()) {
+        const bool checkedAbove = std::any_of(out.cbegin(), out.cend(),
+                                              [&field](const EntityFieldCheck &check) { return check.field == field; });
+        if (!checkedAbove) {
+            out.append({field, FieldRules::text(texts.value(field), FieldRules::textLimit(field))});
+        }
+    }
+    return out;
 }
 
 Row values(const EntityFichaDraft &draft)

@@ -172,6 +172,14 @@ QWidget *CatalogFormTab::buildField(const CatalogFieldSpec &field, const Catalog
             }
             if (field.kind == FieldKind::number && field.numeric) {
                 edit->setValidator(new CatalogNumberValidator(*field.numeric, edit));
+                // A key the number cannot take is not lost without a word: the field says why.
+                const int decimals = field.numeric->scale;
+                connect(edit, &QLineEdit::inputRejected, edit, [edit, decimals] {
+                    FieldSentence::show(
+                        edit, decimals > 0
+                                  ? QStringLiteral("Escreva um número com até %1 casas decimais, por exemplo 12,50.").arg(decimals)
+                                  : QStringLiteral("Escreva um número inteiro."));
+                });
                 edit->setInputMethodHints(field.numeric->scale > 0 ? Qt::ImhFormattedNumbersOnly : Qt::ImhDigitsOnly);
             } else if (field.kind == FieldKind::plainNumber) {
                 edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);

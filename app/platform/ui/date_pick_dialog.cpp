@@ -19,12 +19,15 @@ DatePickDialog::DatePickDialog(QDate initial, QDate first, QDate last, QWidget *
     m_calendar = new QCalendarWidget(this);
     m_calendar->setObjectName(QStringLiteral("datePickCalendar"));
     m_calendar->setDateRange(first, last);
-    m_calendar->setSelectedDate(qBound(first, initial, last));
     m_calendar->setGridVisible(true);
+    // The locale first: it moves the week's first day, and a day chosen before would stay
+    // highlighted in its old cell, one day off.
     const QVariant chosen = QCoreApplication::instance() ? qApp->property(localeProperty) : QVariant();
     if (chosen.canConvert<QLocale>()) {
         m_calendar->setLocale(chosen.value<QLocale>());
+        m_calendar->setFirstDayOfWeek(chosen.value<QLocale>().firstDayOfWeek());
     }
+    m_calendar->setSelectedDate(qBound(first, initial, last));
     layout->addWidget(m_calendar);
     auto *buttons = new QDialogButtonBox(this);
     QPushButton *ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);

@@ -3,6 +3,7 @@
 #include "core/client/quenzor_service.h"
 #include "core/errors/quenzor_error_text.h"
 #include "core/errors/quenzor_exception.h"
+#include "platform/field_rules.h"
 #include "platform/seams.h"
 #include "platform/ui/date_pick_dialog.h"
 #include "platform/ui/field_sentence.h"
@@ -122,6 +123,7 @@ AgendaEditor::AgendaEditor(AgendaEditorArgs args, QWidget *parent)
     grid->addWidget(labelled(QStringLiteral("Telemóvel"), m_mobile, form), 3, 1);
     m_email = field(QStringLiteral("agendaEditorEmail"), initial.email, emailLength);
     grid->addWidget(labelled(QStringLiteral("e-Mail"), m_email, form), 4, 0);
+    FieldSentence::clearOnEdit(m_email);
     m_card = field(QStringLiteral("agendaEditorCard"), initial.card, cardLength);
     grid->addWidget(labelled(QStringLiteral("Cartão Cliente"), m_card, form), 4, 1);
     m_keyId = field(QStringLiteral("agendaEditorKey"), initial.keyId, keyLength);
@@ -248,6 +250,12 @@ QCoro::Task<void> AgendaEditor::save()
         co_return;
     }
     const AgendaEditorDraft values = draft();
+    // An address the appointment cannot be told at is said beside its field; nothing is sent.
+    if (const FieldRules::Checked email = FieldRules::email(values.email); !email.ok()) {
+        FieldSentence::show(m_email, email.sentence);
+        m_email->setFocus();
+        co_return;
+    }
     if (!values.isComplete()) {
         // The field that lacks it says so too, beside it.
         if (values.name.trimmed().isEmpty()) {

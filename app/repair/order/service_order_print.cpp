@@ -11,6 +11,7 @@
 #include <QPdfWriter>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QTextImageFormat>
 #include <QtMath>
 
@@ -197,6 +198,52 @@ private:
     double m_width;
 };
 
+// Long texts wrap at word boundaries, and anywhere inside a word longer than the line.
+QTextOption printFlowOption()
+{
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    return option;
+}
+
+struct PrintPart
+{
+    QString shown; // what fits
+    QString left;  // what goes on
+    double height = 0;
+};
+
+// `text` wrapped in `width` on `device`, cut after the lines that fit in `height` (and after
+// `maxLines` lines when that is not negative). The cut falls at the start of a wrapped line, so
+// the part shown wraps the same again.
+PrintPart printSplit(const QString &text, const QFont &font, QPaintDevice *device, double width, double height,
+                     int maxLines = -1)
+{
+    QString laidOut = text;
+    laidOut.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(laidOut, font, device);
+    layout.setTextOption(printFlowOption());
+    layout.beginLayout();
+    PrintPart out;
+    int lines = 0;
+    qsizetype cut = text.size();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        // As QPainter::drawText lays lines out: each with its font's leading.
+        line.setLeadingIncluded(true);
+        if ((lines > 0 && out.height + line.height() > height) || (maxLines >= 0 && lines == maxLines)) {
+            cut = line.textStart();
+            break;
+        }
+        out.height += line.height();
+        ++lines;
+    }
+    layout.endLayout();
+    out.shown = text.left(cut);
+    out.left = text.mid(cut).trimmed();
+    return out;
+}
+
 // The ways in that are ticked, in words.
 QString printEntry(bool counter, bool carrier)
 {
@@ -285,21 +332,100 @@ QByteArray pdf(const ServiceOrderPrintout &sheet)
     painter.drawLine(QPointF(0, y), QPointF(width, y));
     y += printGap;
 
-    // Customer and equipment side by side, as tall as the taller.
-    const double half = (width - printGap) / 2;
+    // Below the header the sheet flows: what does not fit goes on to the next page, which
+    // names the order again; a text is only ever cut with a mark that it goes on.
+    const bool footer = sheet.footer && !sheet.footer->isEmpty();
+    const double pageHeight = writer.height();
+    const double bottom = pageHeight - (footer ? 34 : 0);
+    int pageNumber = 1;
+    const auto newPage = [&] {
+        if (footer) {
+            page.document(*sheet.footer, 0, pageHeight - 30, width, 30, Qt::AlignHCenter);
+        }
+        writer.newPage();
+        ++pageNumber;
+        const QFont font = printFont(8, true);
+        painter.setFont(font);
+        painter.setPen(printBlue);
+        const double height = QFontMetricsF(font).height();
+        painter.drawText(QRectF(0, 0, width, height), Qt::AlignLeft | Qt::AlignVCenter,
+                         QStringLiteral("ORDEM DE SERVIÇO %1 (continuação, página %2)")
+                             .arg(value(QStringLiteral("NumeroOrdem")))
+                             .arg(pageNumber));
+        y = height + printGap;
+    };
+    const auto room = [&](double needed) {
+        if (y + needed > bottom && y > 40) {
+            newPage();
+        }
+    };
+    // A field too long for its box shows its first lines there and the rest after the
+    // description, under its own label.
+    constexpr int boxLines = 6;
+    QList<std::pair<QString, QString>> continued;
+    const QFont valueFont = printFont(9);
     const auto lines = [&](const QStringList &names) {
         SheetPainter::Lines out;
         for (const QString &name : names) {
-            out.append({label(name), value(name)});
+            const QString text = value(name);
+            const PrintPart part = printSplit(text, valueFont, &writer, (width - printGap) / 2 - 2 * printBoxPad
+                                                                              - printLabelWidth, 1e9, boxLines);
+            if (part.left.isEmpty()) {
+                out.append({label(name), text});
+            } else {
+                out.append({label(name), part.shown.trimmed() + QStringLiteral(" […]")});
+                continued.append({label(name), text});
+            }
         }
         return out;
     };
+
+    // A titled box per page of `text`, flowing on as far as it goes.
+    const auto flow = [&](const QString &title, const QString &text, const QFont &font, int atLeastLines) {
+        const double titleHeight = QFontMetricsF(printFont(8, true)).height();
+        const double chrome = 2 * printBoxPad + titleHeight + 3;
+        const double lineHeight = QFontMetricsF(font).lineSpacing();
+        const double inner = width - 2 * printBoxPad;
+        QString rest = text;
+        bool first = true;
+        do {
+            if (bottom - y - chrome < 3 * lineHeight) {
+                newPage();
+            }
+            // One line is kept for the mark that the text goes on.
+            PrintPart part = printSplit(rest, font, &writer, inner, bottom - y - chrome - lineHeight);
+            const QString mark = part.left.isEmpty() ? QString() : QStringLiteral("(continua na página seguinte)");
+            const QString boxTitle = first ? title : QStringLiteral("%1 (continuação)").arg(title);
+            y += page.box(0, y, width, boxTitle, [&](double x, double top, double w) {
+                painter.setFont(font);
+                painter.setPen(Qt::black);
+                painter.drawText(QRectF(x, top, w, part.height + 1), part.shown, printFlowOption());
+                double used = qMax(part.height, atLeastLines * lineHeight);
+                if (!mark.isEmpty()) {
+                    painter.setFont(printFont(7.5, true));
+                    painter.setPen(printGrey);
+                    painter.drawText(QRectF(x, top + part.height, w, lineHeight), Qt::AlignRight | Qt::AlignVCenter, mark);
+                    used = part.height + lineHeight;
+                }
+                return used;
+            }) + printGap;
+            rest = part.left;
+            first = false;
+            if (!rest.isEmpty()) {
+                newPage();
+            }
+        } while (!rest.isEmpty());
+    };
+
+    // Customer and equipment side by side, as tall as the taller.
+    const double half = (width - printGap) / 2;
     const SheetPainter::Lines customer = lines({QStringLiteral("NIF"), QStringLiteral("Nome"), QStringLiteral("Morada"),
                                                 QStringLiteral("Contacto"), QStringLiteral("Email")});
     SheetPainter::Lines equipment = lines({QStringLiteral("Tipo"), QStringLiteral("Marca"), QStringLiteral("Modelo"),
                                            QStringLiteral("NumeroSerie"), QStringLiteral("IMEI")});
     equipment.append({QStringLiteral("Entrada"), printEntry(sheet.counter, sheet.carrier)});
     const double tallest = qMax(page.boxHeight(half, customer), page.boxHeight(half, equipment));
+    room(tallest);
     page.box(0, y, half, QStringLiteral("Cliente"), customer, tallest);
     page.box(half + printGap, y, half, QStringLiteral("Pedido / Equipamento"), equipment, tallest);
     y += tallest + printGap;
@@ -307,29 +433,17 @@ QByteArray pdf(const ServiceOrderPrintout &sheet)
     SheetPainter::Lines access = lines({QStringLiteral("Senha"), QStringLiteral("PinSIM")});
     access.append({QStringLiteral("Padrão de Desbloqueio"), printed(QStringLiteral("PadraoDesbloqueio"), sheet.pattern)});
     access.append(lines({QStringLiteral("Acessorios"), QStringLiteral("EstadoGeral")}));
+    room(page.boxHeight(width, access));
     y += page.box(0, y, width, QStringLiteral("Password / Acessórios"), access) + printGap;
 
-    y += page.box(0, y, width, label(QStringLiteral("DescricaoCliente")), [&](double x, double top, double w) {
-        const QString text = sheet.fields.value(QStringLiteral("DescricaoCliente"));
-        const QFont font = printFont(9);
-        const double height = qMin(page.textHeight(text, font, w), 8 * QFontMetricsF(font).lineSpacing());
-        painter.setFont(font);
-        painter.setPen(Qt::black);
-        painter.drawText(QRectF(x, top, w, height), Qt::TextWordWrap, text);
-        return qMax(height, 2 * QFontMetricsF(font).lineSpacing());
-    }) + printGap;
-
-    y += page.box(0, y, width, QStringLiteral("Condições Gerais"), [&](double x, double top, double w) {
-        const QString text = sheet.conditions.join(QLatin1Char('\n'));
-        const QFont font = printFont(6.5);
-        const double height = page.textHeight(text, font, w);
-        painter.setFont(font);
-        painter.setPen(Qt::black);
-        painter.drawText(QRectF(x, top, w, height), Qt::TextWordWrap, text);
-        return height;
-    }) + printGap;
+    flow(label(QStringLiteral("DescricaoCliente")), sheet.fields.value(QStringLiteral("DescricaoCliente")), printFont(9), 2);
+    for (const auto &[name, text] : continued) {
+        flow(QStringLiteral("%1 (texto completo)").arg(name), text, printFont(9), 1);
+    }
+    flow(QStringLiteral("Condições Gerais"), sheet.conditions.join(QLatin1Char('\n')), printFont(6.5), 0);
 
     // Signatures: a caption, room to sign and a line.
+    room(56);
     painter.setFont(printFont(8, true));
     painter.setPen(Qt::black);
     const double sign = (width - 32) / 2;
@@ -342,8 +456,7 @@ QByteArray pdf(const ServiceOrderPrintout &sheet)
     }
     y += 56;
 
-    if (sheet.footer && !sheet.footer->isEmpty()) {
-        const double pageHeight = writer.height();
+    if (footer) {
         page.document(*sheet.footer, 0, qMin(y, pageHeight - 30), width, 30, Qt::AlignHCenter);
     }
     painter.end();

@@ -24,9 +24,10 @@ struct ServiceOrderPrintout
     const QTextDocument *footer = nullptr;
 };
 
-// The sheet as one A4 page of PDF, drawn with a painter in points: text
+// The sheet as A4 pages of PDF, drawn with a painter in points: text
 // stays text and lines stay lines, and each picture is kept at no more than 300 dots per inch
-// of its printed size. Every field is printed with its label; the device password, the SIM PIN
+// of its printed size. A long text goes on to the next page, marked, with the conditions and
+// signatures after it. Every field is printed with its label; the device password, the SIM PIN
 // and the unlock pattern are printed masked, since the sheet is handed to the customer.
 namespace ServiceOrderPrint {
 

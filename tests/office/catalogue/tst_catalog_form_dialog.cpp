@@ -204,6 +204,24 @@ private Q_SLOTS:
         QVERIFY(catalogPart<QCheckBox>(&dialog, QStringLiteral("flag_POS"))->isChecked());
     }
 
+    void lettersInAPriceGetASentence()
+    {
+        auto host = std::make_shared<CatalogHostDouble>();
+        CatalogFormDialog dialog(Row{{"Referencia", "CAF001"}, {"Descricao", "Café expresso"}, {"Preco_Venda", "0.80"}},
+                                 false, catalogDoubleCallbacks(host));
+        dialog.show();
+        auto *price = catalogPart<QLineEdit>(&dialog, QStringLiteral("field_Preco_Venda"));
+        price->selectAll();
+        QTest::keyClicks(price, QStringLiteral("1,2x"));
+        QCOMPARE(price->text(), QStringLiteral("1,2"));
+        QCOMPARE(FieldSentence::of(price), QStringLiteral("Escreva um número com até 4 casas decimais, por exemplo 12,50."));
+        QVERIFY(FieldSentence::label(price) && FieldSentence::label(price)->isVisible());
+        // The next key the number takes clears it.
+        QTest::keyClicks(price, QStringLiteral("5"));
+        QCOMPARE(price->text(), QStringLiteral("1,25"));
+        QCOMPARE(FieldSentence::of(price), QString());
+    }
+
     void textSetWithoutTypingIsSaved_data()
     {
         QTest::addColumn<int>("tab");

@@ -90,7 +90,12 @@ private Q_SLOTS:
         QTest::addColumn<Message>("expected");
         const Message invalid = inputsN("Use uma data válida (aaaa-mm-dd)");
         QTest::newRow("a date") << inputsN("2024-03-05") << true << Message();
-        QTest::newRow("a day past the month's end reads leniently") << inputsN("2024-02-30") << true << Message();
+        // A day that does not exist is refused, never run on to the next month.
+        const Message noSuchDay = inputsN("Esta data não existe.");
+        QTest::newRow("30 February") << inputsN("2024-02-30") << true << noSuchDay;
+        QTest::newRow("month 13") << inputsN("2026-13-45") << true << noSuchDay;
+        QTest::newRow("29 February of a leap year") << inputsN("2024-02-29") << true << Message();
+        QTest::newRow("a word after the day") << inputsN("2024-03-05 lixo") << true << invalid;
         QTest::newRow("text after the day") << inputsN(" 2024-03-05T10:00 ") << false << Message();
         QTest::newRow("slashes") << inputsN("2024/02/03") << false << invalid;
         QTest::newRow("words") << inputsN("ontem") << true << invalid;

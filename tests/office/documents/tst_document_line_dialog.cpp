@@ -100,7 +100,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         QTest::newRow("quantity zero") << dialogN("Quantidade") << dialogN("0,000") << dialogN("O valor deve ser diferente de zero");
         QTest::newRow("price thousands") << dialogN("Preco") << dialogN("1.234,50")
-                                         << dialogN("Número inválido (máx. 11,10 dígitos)");
+                                         << dialogN("Número inválido (máx. 10,4 dígitos)");
         QTest::newRow("discount above 100") << dialogN("Desconto") << dialogN("100,01")
                                             << dialogN("A percentagem deve estar entre 0 e 100");
         QTest::newRow("description empty") << dialogN("Descricao") << dialogN("  ") << dialogN("Obrigatório");

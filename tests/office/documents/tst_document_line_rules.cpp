@@ -57,7 +57,7 @@ private Q_SLOTS:
         QTest::addColumn<RuleKind>("kind");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("message"); // empty: passes
-        const QString priceInvalid = rulesN("Número inválido (máx. 11,10 dígitos)");
+        const QString priceInvalid = rulesN("Número inválido (máx. 10,4 dígitos)");
         const QString discountInvalid = rulesN("Número inválido (máx. 3,2 dígitos)");
         QTest::newRow("quantity 1,5") << RuleKind::quantity << rulesN("1,5") << QString();
         QTest::newRow("quantity ,5") << RuleKind::quantity << rulesN(",5") << kRulesInvalidQuantity;
@@ -70,7 +70,10 @@ private Q_SLOTS:
         QTest::newRow("quantity empty") << RuleKind::quantity << rulesN("  ") << rulesN("Obrigatório");
         QTest::newRow("quantity 8 whole digits") << RuleKind::quantity << rulesN("12345678") << kRulesInvalidQuantity;
         QTest::newRow("quantity other digits") << RuleKind::quantity << QString::fromUtf8("\u0661\u0662") << kRulesInvalidQuantity;
-        QTest::newRow("price 11+10 digits") << RuleKind::price << rulesN("12345678901,1234567890") << QString();
+        // What the back end keeps exactly: ten whole digits and four decimals.
+        QTest::newRow("price 10+4 digits") << RuleKind::price << rulesN("1234567890,1234") << QString();
+        QTest::newRow("price 11 whole digits") << RuleKind::price << rulesN("12345678901") << priceInvalid;
+        QTest::newRow("price 5 decimals") << RuleKind::price << rulesN("10,12345") << priceInvalid;
         QTest::newRow("price 12 whole digits") << RuleKind::price << rulesN("123456789012") << priceInvalid;
         QTest::newRow("price with thousands") << RuleKind::price << rulesN("1.234,50") << priceInvalid;
         QTest::newRow("price empty") << RuleKind::price << QString() << rulesN("Obrigatório");
@@ -103,7 +106,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("discount");
         QTest::addColumn<QString>("message");
         QTest::newRow("valid") << rulesN("2,5") << rulesN("1,20") << QString() << QString();
-        QTest::newRow("no price") << rulesN("1") << QString() << QString() << rulesN("Preco: Obrigatório");
+        QTest::newRow("no price") << rulesN("1") << QString() << QString() << rulesN("Preço: Obrigatório");
+        QTest::newRow("three wrong at once") << rulesN("0") << QString() << rulesN("120")
+                                             << rulesN("Quantidade: ") + kRulesNonZero + rulesN("\nPreço: Obrigatório\nDesconto: ")
+                                                    + kRulesPercentage;
         QTest::newRow("zero quantity") << rulesN("0") << rulesN("1") << QString() << rulesN("Quantidade: ") + kRulesNonZero;
         QTest::newRow("discount 120") << rulesN("1") << rulesN("1") << rulesN("120") << rulesN("Desconto: ") + kRulesPercentage;
         QTest::newRow("eight whole digits") << rulesN("12345678") << rulesN("1") << QString()

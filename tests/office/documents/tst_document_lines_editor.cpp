@@ -200,7 +200,7 @@ private Q_SLOTS:
         QVERIFY(openInvoice());
         fillCreator("CAF001", "", "");
         QTest::mouseClick(creator()->createButton(), Qt::LeftButton);
-        QTRY_COMPARE(m_editor->errorLines(), QStringList{linesN("Preco: Obrigatório")});
+        QTRY_COMPARE(m_editor->errorLines(), QStringList{linesN("Preço: Obrigatório")});
         QCOMPARE(sent("Document.Line.Create"), 0);
         QVERIFY(!m_editor->state()->busy());
         QCOMPARE(m_editor->state()->field(linesN("LinhaProduto")), linesN("CAF001"));

@@ -25,6 +25,7 @@
 #include <QCoroSignal>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QTableView>
 #include <QTest>
 
@@ -364,7 +365,14 @@ private Q_SLOTS:
         const Row descriptor = m_print->descriptors.constFirst();
         QCOMPARE(descriptor.value(QStringLiteral("Documento")), document);
         QCOMPARE(descriptor.value(QStringLiteral("Servidor")), m_fx->backend.url().toString(QUrl::RemovePath) + QStringLiteral("/print"));
-        QCOMPARE(descriptor.value(QStringLiteral("Sessao")), m_fx->sampleSession.sessionId);
+        // The page is reached with a print token of the session, never the session itself.
+        const QString token = descriptor.value(QStringLiteral("Sessao"));
+        QVERIFY(token != m_fx->sampleSession.sessionId);
+        QSqlQuery issued(m_fx->backend.useSampleBackend().database());
+        issued.prepare(QStringLiteral("SELECT session FROM print_tokens WHERE token = ?"));
+        issued.addBindValue(token);
+        QVERIFY(issued.exec() && issued.next());
+        QCOMPARE(issued.value(0).toString(), m_fx->sampleSession.sessionId);
         QCOMPARE(state()->printingDocument, document);
         QCOMPARE(pdf()->stateOf(pdfCell(0)), FinancePdfState::printing);
 

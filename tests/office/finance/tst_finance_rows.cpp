@@ -190,7 +190,6 @@ private Q_SLOTS:
         QTest::addColumn<QString>("fim");
         QTest::newRow("in order") << " 2024-01-01 " << "2024-03-31" << "2024-01-01" << "2024-03-31";
         QTest::newRow("reversed") << "2024-03-31" << "2024-01-01" << "2024-01-01" << "2024-03-31";
-        QTest::newRow("rolled over") << "2024-02-30" << "2024-13-01" << "2024-03-01" << "2025-01-01";
         QTest::newRow("same day") << "2024-05-05" << "2024-05-05" << "2024-05-05" << "2024-05-05";
     }
 
@@ -222,6 +221,9 @@ private Q_SLOTS:
         QTest::newRow("blank start") << "  " << "2024-01-01";
         QTest::newRow("blank end") << "2024-01-01" << "";
         QTest::newRow("slashes") << "2024/01/01" << "2024-01-02";
+        // Days that do not exist are refused, never run on.
+        QTest::newRow("30 February") << "2024-02-30" << "2024-03-31";
+        QTest::newRow("month 13") << "2024-01-01" << "2024-13-01";
     }
 
     void searchWithoutReadableDatesFails()

@@ -215,7 +215,7 @@ private Q_SLOTS:
         QTest::newRow("unreadable start") << "1a-12-01" << "2025-12-01" << true << false;
         // Compared as text, any start sorts after an empty end.
         QTest::newRow("empty end") << "2025-12-01" << "" << true << true;
-        QTest::newRow("day read leniently") << "2025-11-31" << "2025-12-01" << false << false;
+        QTest::newRow("a day that does not exist") << "2025-11-31" << "2025-12-01" << true << false;
     }
     void dateChecks()
     {

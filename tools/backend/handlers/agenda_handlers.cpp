@@ -4,6 +4,8 @@
 #include "handler_areas.h"
 #include "handler_context.h"
 #include "handler_registry.h"
+#include "platform/field_rules.h"
+#include "value_checks.h"
 #include "office_document_rows.h"
 #include "soap_reply.h"
 
@@ -12,6 +14,8 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QTime>
+
+#include <algorithm>
 
 // Named, so the unity build keeps these helpers apart from other areas'.
 namespace AgendaArea {
@@ -218,6 +222,24 @@ Appointment readAppointment(const HandlerContext &context)
         a.state = QStringLiteral("M");
     }
     a.notes = context.field(QStringLiteral("Observacoes"));
+    ValueChecks::textLengths({{QStringLiteral("Nome"), a.name},
+                              {QStringLiteral("Telefone"), a.phone},
+                              {QStringLiteral("Telemovel"), a.mobile},
+                              {QStringLiteral("eMail"), a.email},
+                              {QStringLiteral("Cartao_Cliente"), a.card},
+                              {QStringLiteral("Observacoes"), a.notes}});
+    if (const FieldRules::Checked email = FieldRules::email(a.email); !email.ok()) {
+        throw HandlerError(QStringLiteral("Erro_Agenda"),
+                           QStringLiteral("O e-mail \"%1\" não é um endereço de e-mail. %2").arg(a.email, email.sentence));
+    }
+    const bool knownState = std::any_of(std::begin(sampleLists), std::end(sampleLists), [&a](const SampleListItem &item) {
+        return qstrcmp(item.kind, "Estado") == 0 && a.state == QLatin1String(item.code);
+    });
+    if (!knownState) {
+        throw HandlerError(QStringLiteral("Erro_Agenda"),
+                           QStringLiteral("O estado \"%1\" não existe: use Marcada, Confirmada, Realizada ou Anulada.")
+                               .arg(a.state));
+    }
     return a;
 }
 

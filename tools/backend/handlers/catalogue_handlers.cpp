@@ -6,6 +6,8 @@
 #include "handler_context.h"
 #include "handler_registry.h"
 #include "office_document_rows.h"
+#include "platform/field_rules.h"
+#include "value_checks.h"
 
 #include <QDate>
 #include <QJsonArray>
@@ -97,24 +99,27 @@ QString vatCodeOfRate(int rate)
     return QString();
 }
 
-// A sale price typed "12,50" or "12.50" in whole cents, half a cent rounded up; blank is 0.
-std::optional<qint64> priceCents(const QString &text)
+// A sale price as its field allows it (numeric 19,4): not negative, fifteen whole digits and
+// four decimals, read exactly; blank is 0.
+FieldRules::Checked salePrice(const QString &text)
 {
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty()) {
-        return 0;
+    if (text.trimmed().isEmpty()) {
+        return FieldRules::Checked{QStringLiteral("0"), QString()};
     }
-    static const QRegularExpression pattern(QStringLiteral("^([0-9]{1,12})(?:[.,]([0-9]*))?$"));
-    const QRegularExpressionMatch match = pattern.match(trimmed);
-    if (!match.hasMatch()) {
-        return std::nullopt;
-    }
-    const QString decimals = match.captured(2) + QStringLiteral("000");
-    qint64 cents = match.captured(1).toLongLong() * 100 + decimals.left(2).toInt();
-    if (decimals.at(2) >= u'5') {
-        ++cents;
-    }
-    return cents;
+    FieldRules::NumberRule rule;
+    rule.maximum = QStringLiteral("999999999999999.9999");
+    rule.decimals = 4;
+    return FieldRules::number(text, rule);
+}
+
+// The price the point of sale charges, in whole cents: half a cent up. The article keeps its
+// four decimals in its record.
+qint64 saleCents(const QString &price)
+{
+    const qsizetype point = price.indexOf(QLatin1Char('.'));
+    const QString whole = point < 0 ? price : price.left(point);
+    const QString fraction = (point < 0 ? QString() : price.mid(point + 1)).leftJustified(3, QLatin1Char('0'));
+    return whole.toLongLong() * 100 + fraction.left(2).toLongLong() + (fraction.at(2) >= u'5' ? 1 : 0);
 }
 
 // The elements the request carries after its protocol fields, in order.
@@ -139,6 +144,7 @@ SoapReply catalogSave(HandlerContext &context)
 {
     const bool create = context.field(QStringLiteral("Query")).trimmed().isEmpty();
     const Fields sent = sentFields(context);
+    ValueChecks::textLengths(sent);
     QString reference = fieldOf(sent, QStringLiteral("Referencia")).value_or(QString()).trimmed();
     if (reference.isEmpty()) {
         reference = context.field(QStringLiteral("Query")).trimmed();
@@ -169,11 +175,16 @@ SoapReply catalogSave(HandlerContext &context)
         throw HandlerError(QStringLiteral("Erro_Artigo"), QStringLiteral("A categoria %1 não existe.").arg(category));
     }
     const QString priceText = fieldOf(record, QStringLiteral("Preco_Venda")).value_or(QString());
-    const std::optional<qint64> cents = priceCents(priceText);
-    if (!cents) {
+    const FieldRules::Checked price = salePrice(priceText);
+    if (!price.ok()) {
+        // A price that reads but has too many digits says which; anything else is no price.
+        const FieldRules::Checked any = FieldRules::number(priceText, FieldRules::NumberRule{QString(), QString(), -1, false});
+        const bool readsAsNumber = any.ok() && FieldRules::compareDecimal(any.value, QStringLiteral("0")) >= 0;
         throw HandlerError(QStringLiteral("Erro_Artigo"),
-                           QStringLiteral("O preço de venda \"%1\" não é um número válido.").arg(priceText.trimmed()));
+                           readsAsNumber ? QStringLiteral("O preço de venda \"%1\" não é aceite. %2").arg(priceText.trimmed(), price.sentence)
+                                         : QStringLiteral("O preço de venda \"%1\" não é um número válido.").arg(priceText.trimmed()));
     }
+    const std::optional<qint64> cents = saleCents(price.value);
     const int storedRate = stored.isEmpty() ? 23 : stored.first().at(1).second.toInt();
     const int rate = rateOfVatCode(fieldOf(record, QStringLiteral("Codigo_Iva_Empresa")).value_or(QString())).value_or(storedRate);
     const QString barcode = fieldOf(record, QStringLiteral("EAN")).value_or(QString()).trimmed();
@@ -228,6 +239,7 @@ SoapReply categorySave(HandlerContext &context)
     if (description.isEmpty()) {
         throw HandlerError(QStringLiteral("Erro_Categoria"), QStringLiteral("Indique a descrição da categoria."));
     }
+    ValueChecks::textLengths({{QStringLiteral("Descricao"), description}});
     const QString parent = context.field(QStringLiteral("Pai")).trimmed();
     if (parent == code) {
         throw HandlerError(QStringLiteral("Erro_Categoria"),

@@ -5,6 +5,7 @@
 #include "handler_context.h"
 #include "handler_registry.h"
 #include "office_document_rows.h"
+#include "platform/field_rules.h"
 #include "value_checks.h"
 
 #include <QDate>
@@ -23,28 +24,23 @@ QString stamp()
 }
 
 // An amount as the back end keeps it, two decimals with a point ("10" is "10.00"); blank is 0.
+// A price or discount of at most two decimals, read exactly ("10,005" is refused, not rounded).
 QString twoDecimals(const QString &text, const QString &what)
 {
-    QString value = text.trimmed();
-    value.replace(QLatin1Char(','), QLatin1Char('.'));
-    if (value.isEmpty()) {
+    if (text.trimmed().isEmpty()) {
         return QStringLiteral("0.00");
     }
-    static const QRegularExpression form(QStringLiteral("^-?[0-9]{1,15}(\\.[0-9]*)?$"));
-    if (!form.match(value).hasMatch()) {
-        throw HandlerError(QStringLiteral("Erro_Artigo"), QStringLiteral("%1 \"%2\" não é um número válido.").arg(what, text.trimmed()));
+    FieldRules::NumberRule rule;
+    rule.minimum.clear();
+    rule.decimals = 2;
+    const FieldRules::Checked read = FieldRules::number(text, rule);
+    if (!read.ok()) {
+        throw HandlerError(QStringLiteral("Erro_Artigo"),
+                           QStringLiteral("%1 \"%2\" não é aceite. %3").arg(what, text.trimmed(), read.sentence));
     }
-    const bool negative = value.startsWith(QLatin1Char('-'));
-    if (negative) {
-        value.remove(0, 1);
-    }
-    const QString whole = value.section(QLatin1Char('.'), 0, 0);
-    const QString fraction = value.section(QLatin1Char('.'), 1) + QStringLiteral("000");
-    qint64 cents = whole.toLongLong() * 100 + fraction.left(2).toLongLong();
-    if (fraction.at(2) >= u'5') {
-        ++cents;
-    }
-    return OfficeDocumentRows::amount(negative ? -cents : cents);
+    const qsizetype point = read.value.indexOf(QLatin1Char('.'));
+    return point < 0 ? read.value + QStringLiteral(".00")
+                     : read.value.left(point + 1) + read.value.mid(point + 1).leftJustified(2, QLatin1Char('0'));
 }
 
 QString requiredField(const HandlerContext &context, const QString &name, const QString &message)

@@ -10,6 +10,7 @@
 #include "handler_areas.h"
 #include "handler_context.h"
 #include "handler_registry.h"
+#include "print_tokens.h"
 #include "soap_reply.h"
 
 #include <QRegularExpression>
@@ -271,7 +272,7 @@ SoapReply statementDescriptor(HandlerContext &context)
                        "c.country AS Pais, ? AS Utilizador, ? AS Codigo_Lingua, e.code AS Entidade, "
                        "? AS Data_Inicio, ? AS Data_Fim, ? AS Moeda, ? AS Morada FROM companies c "
                        "JOIN entities e ON e.company = c.code WHERE c.code = ? AND e.code = ?"),
-        {statementServer(context), session.id, session.user,
+        {statementServer(context), PrintTokens::issue(context), session.user,
          session.language.isEmpty() ? QStringLiteral("PT") : session.language,
          requiredDate(context, QStringLiteral("Data_Inicio")), requiredDate(context, QStringLiteral("Data_Fim")),
          currency.isEmpty() ? QStringLiteral("EUR") : currency, address.isEmpty() ? QStringLiteral("%") : address,

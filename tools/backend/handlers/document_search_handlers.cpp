@@ -6,6 +6,7 @@
 #include "handler_areas.h"
 #include "handler_context.h"
 #include "handler_registry.h"
+#include "print_tokens.h"
 #include "soap_reply.h"
 
 #include <QRegularExpression>
@@ -106,7 +107,7 @@ QList<Fields> descriptorBase(const HandlerContext &context, bool printableOnly)
                        "FROM office_documents d JOIN companies c ON c.code = d.company "
                        "WHERE d.company = ? AND d.id = ?")
             + (printableOnly ? QStringLiteral(" AND d.system = 0") : QString()),
-        {session.id, session.company, session.user, session.language.isEmpty() ? QStringLiteral("PT") : session.language,
+        {PrintTokens::issue(context), session.company, session.user, session.language.isEmpty() ? QStringLiteral("PT") : session.language,
          session.user, session.company, document});
 }
 

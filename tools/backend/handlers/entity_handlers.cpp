@@ -97,7 +97,16 @@ void requireName(const QJsonObject &record)
                        firstOf(record, {QStringLiteral("Pais")}));
     ValueChecks::percentage(QStringLiteral("O desconto 1"), firstOf(record, {QStringLiteral("Desconto1")}));
     ValueChecks::percentage(QStringLiteral("O desconto 2"), firstOf(record, {QStringLiteral("Desconto2")}));
-    ValueChecks::number(QStringLiteral("O limite de crédito"), firstOf(record, {QStringLiteral("Limite_Credito")}));
+    QList<std::pair<QString, QString>> texts;
+    for (auto it = record.begin(); it != record.end(); ++it) {
+        if (it.value().isString()) {
+            texts.append({it.key(), it.value().toString()});
+        }
+    }
+    ValueChecks::textLengths(texts);
+    ValueChecks::Range credit;
+    credit.decimals = 2;
+    ValueChecks::number(QStringLiteral("O limite de crédito"), firstOf(record, {QStringLiteral("Limite_Credito")}), credit);
 }
 
 SoapReply entityCreate(HandlerContext &context)

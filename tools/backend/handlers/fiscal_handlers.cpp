@@ -5,6 +5,7 @@
 #include "handler_areas.h"
 #include "handler_context.h"
 #include "handler_registry.h"
+#include "print_tokens.h"
 #include "soap_reply.h"
 
 #include <QDateTime>
@@ -201,7 +202,7 @@ SoapReply printPrepare(HandlerContext &context)
     return SoapReply::jqRows(context.rows(
         QStringLiteral("SELECT ? AS Servidor, 'fiscal' AS Relatorio, ? AS Sessao, code AS Empresa, ? AS Utilizador, "
                        "country AS Pais, ? AS Codigo_Lingua FROM companies WHERE code = ?"),
-        {fiscalServer(context), session.id, session.user,
+        {fiscalServer(context), PrintTokens::issue(context), session.user,
          session.language.isEmpty() ? QStringLiteral("PT") : session.language, context.company()}));
 }
 

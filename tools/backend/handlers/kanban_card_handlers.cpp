@@ -7,6 +7,8 @@
 #include "handlers/kanban_card_sample_data.h"
 #include "handlers/kanban_tab_handlers.h"
 #include "handlers/office_document_rows.h"
+#include "handlers/value_checks.h"
+#include "platform/field_rules.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -100,19 +102,28 @@ void kanbanCheckValue(const QString &type, const QString &label, const QString &
         throw HandlerError(QStringLiteral("Erro_Valor"), QStringLiteral("%1: %2").arg(label, why));
     };
     if (type == u"money" || type == u"number" || type == u"percent" || type == u"progress") {
-        bool ok = false;
-        const double number = QString(text).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-        if (!ok) {
+        FieldRules::NumberRule rule;
+        rule.minimum.clear();
+        if (!FieldRules::number(text, rule).ok()) {
             refuse(QStringLiteral("\"%1\" não é um número.").arg(text));
         }
-        if ((type == u"percent" || type == u"progress") && (number < 0 || number > 100)) {
+        const bool share = type == u"percent" || type == u"progress";
+        if (share
+            && (FieldRules::compareDecimal(text, QStringLiteral("0")) < 0
+                || FieldRules::compareDecimal(text, QStringLiteral("100")) > 0)) {
             refuse(QStringLiteral("tem de estar entre 0 e 100."));
         }
-        if (number < 0) {
+        if (FieldRules::compareDecimal(text, QStringLiteral("0")) < 0) {
             refuse(QStringLiteral("não pode ser negativo."));
         }
+        rule.minimum = QStringLiteral("0");
+        rule.maximum = share ? QStringLiteral("100") : QStringLiteral("9999999999.99");
+        rule.decimals = type == u"progress" ? 0 : 2;
+        if (const FieldRules::Checked read = FieldRules::number(text, rule); !read.ok()) {
+            refuse(read.sentence);
+        }
     }
-    if (type == u"date" && !QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd")).isValid()) {
+    if (type == u"date" && !ValueChecks::strictDate(text)) {
         refuse(QStringLiteral("\"%1\" não é uma data que exista (AAAA-MM-DD).").arg(text));
     }
 }

@@ -1,13 +1,17 @@
 // The writes of a card's tabs. Each is stored on the card with a history line and confirmed
 // with "1", so what a user adds is there after a restart. Attached files keep their bytes and
-// are served back under /kanban-files/<id>, an id nobody can guess.
+// are served back under /kanban-files/<id>, an id nobody can guess, with a short-lived token of
+// a live session of the card's company.
 #include "handlers/kanban_tab_handlers.h"
 
 #include "handler_registry.h"
 #include "handlers/kanban_card_sample_data.h"
+#include "platform/field_rules.h"
+#include "print_tokens.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
+#include <QUrlQuery>
 #include <QUuid>
 
 namespace {
@@ -179,21 +183,16 @@ SoapReply kanbanMapsSave(HandlerContext &context)
 {
     const QString card = kanbanTabCard(context);
     kanbanRequire(context, card, QStringLiteral("Maps.Change"), QStringLiteral("alterar a morada deste cartão"));
-    // Coordinates in degrees, either left empty: latitude -90 to 90, longitude -180 to 180.
-    const auto coordinate = [&context](const QString &name, const QString &label, double limit) {
-        const QString text = context.field(name).trimmed();
-        if (text.isEmpty()) {
-            return;
-        }
-        bool ok = false;
-        const double value = text.toDouble(&ok);
-        if (!ok || value < -limit || value > limit) {
+    // Coordinates in degrees, either left empty, read as the card's map fields read them.
+    const auto coordinate = [&context](const QString &name, const QString &label, const FieldRules::Checked &read) {
+        if (!read.ok()) {
             throw HandlerError(QStringLiteral("Erro_Coordenada"),
-                               QStringLiteral("%1: \"%2\" não é um valor de -%3 a %3 graus.").arg(label, text).arg(limit));
+                               QStringLiteral("%1: \"%2\" não é aceite. %3").arg(label, context.field(name).trimmed(),
+                                                                               read.sentence));
         }
     };
-    coordinate(QStringLiteral("X"), QStringLiteral("Latitude"), 90);
-    coordinate(QStringLiteral("Y"), QStringLiteral("Longitude"), 180);
+    coordinate(QStringLiteral("X"), QStringLiteral("Latitude"), FieldRules::latitude(context.field(QStringLiteral("X"))));
+    coordinate(QStringLiteral("Y"), QStringLiteral("Longitude"), FieldRules::longitude(context.field(QStringLiteral("Y"))));
     context.exec(QStringLiteral("INSERT INTO kanban_maps (card, address, x, y) VALUES (?, ?, ?, ?) "
                                 "ON CONFLICT (card) DO UPDATE SET address = excluded.address, x = excluded.x, y = excluded.y"),
                  {card, context.field(QStringLiteral("Morada")).trimmed(), context.field(QStringLiteral("X")).trimmed(),
@@ -207,6 +206,12 @@ SoapReply kanbanLinkAdd(HandlerContext &context)
     const QString card = kanbanTabCard(context);
     kanbanRequire(context, card, QStringLiteral("Link.Insert"), QStringLiteral("adicionar links a este cartão"));
     const QString url = kanbanTabRequired(context, QStringLiteral("URL"), QStringLiteral("Escreva o endereço do link."));
+    // Only web addresses: a "javascript:" or "file:" link would run or open something on the
+    // machine of whoever clicks it.
+    if (!FieldRules::webAddress(url)) {
+        throw HandlerError(QStringLiteral("Erro_Link"),
+                           QStringLiteral("O link tem de ser um endereço http:// ou https://: \"%1\".").arg(url));
+    }
     context.exec(QStringLiteral("INSERT INTO kanban_links (id, card, url, note, created) VALUES (?, ?, ?, ?, ?)"),
                  {kanbanTabNewId(), card, url, context.field(QStringLiteral("Observacao")).trimmed(), kanbanTabNow()});
     kanbanTabHistory(context, card, QStringLiteral("Adicionou o link %1").arg(url));
@@ -256,13 +261,22 @@ SoapReply kanbanPermissions(HandlerContext &context)
     return SoapReply::jqRows({row});
 }
 
-// /kanban-files/<id>: the stored bytes of an attached file.
+// /kanban-files/<id>?t=<token>: the stored bytes of an attached file, for a live session of the
+// card's company only.
 SoapReply kanbanFileBytes(HandlerContext &context)
 {
-    const QString path = QString::fromUtf8(context.request().path).section(QLatin1Char('?'), 0, 0);
+    const QString address = QString::fromUtf8(context.request().path);
+    const QString path = address.section(QLatin1Char('?'), 0, 0);
+    const QUrlQuery query(address.section(QLatin1Char('?'), 1));
     const QString id = path.mid(qsizetype(qstrlen(kanbanFilesPath)));
-    QSqlQuery found =
-        context.exec(QStringLiteral("SELECT type, content FROM kanban_files WHERE id = ? AND content IS NOT NULL"), {id});
+    const QString token = query.queryItemValue(QStringLiteral("t"));
+    const QString company = context.scalar(QStringLiteral("SELECT company FROM print_tokens WHERE token = ?"), {token}).toString();
+    if (!PrintTokens::session(context, token, company)) {
+        return SoapReply{403, "Sessão inválida ou terminada.", "text/plain; charset=utf-8"};
+    }
+    QSqlQuery found = context.exec(QStringLiteral("SELECT f.type, f.content FROM kanban_files f JOIN kanban_cards c "
+                                                  "ON c.id = f.card WHERE f.id = ? AND c.company = ? AND f.content IS NOT NULL"),
+                                   {id, company});
     if (!found.next()) {
         return SoapReply{404, "not found", "text/plain"};
     }
@@ -289,7 +303,7 @@ QString kanbanFileAddress(const HandlerContext &context, const QString &file)
     static const QRegularExpression plainHost(QStringLiteral("^[A-Za-z0-9.\\[\\]:-]+$"));
     const QString host = QString::fromUtf8(context.request().header("Host")).trimmed();
     return plainHost.match(host).hasMatch()
-        ? QStringLiteral("https://%1%2%3").arg(host, QLatin1String(kanbanFilesPath), file)
+        ? QStringLiteral("https://%1%2%3?t=%4").arg(host, QLatin1String(kanbanFilesPath), file, PrintTokens::issue(context))
         : QString();
 }
 

@@ -1,6 +1,7 @@
 #include "kivo_input_rules.h"
 
-#include <QLocale>
+#include "platform/field_rules.h"
+
 #include <QRegularExpression>
 
 namespace KivoInputRules {
@@ -10,18 +11,28 @@ HandlerError refused(const QString &text)
     return HandlerError(QStringLiteral("Erro_Valor"), text);
 }
 
+// Read exactly as the editors' field rules read it: no exponent, no "nan", nothing after the
+// number, at most two decimals and ten whole digits.
 std::optional<double> number(const HandlerContext &context, const QString &name, const QString &label)
 {
     const QString text = context.field(name).trimmed();
     if (text.isEmpty()) {
         return std::nullopt;
     }
-    bool ok = false;
-    const double value = QLocale::c().toDouble(QString(text).replace(QLatin1Char(','), QLatin1Char('.')), &ok);
-    if (!ok || !qIsFinite(value)) {
+    FieldRules::NumberRule rule;
+    rule.minimum.clear();
+    const FieldRules::Checked any = FieldRules::number(text, rule);
+    if (!any.ok()) {
         throw refused(QStringLiteral("%1: \"%2\" não é um número.").arg(label, text));
     }
-    return value;
+    rule.decimals = 2;
+    rule.minimum = QStringLiteral("-9999999999.99");
+    rule.maximum = QStringLiteral("9999999999.99");
+    const FieldRules::Checked read = FieldRules::number(text, rule);
+    if (!read.ok()) {
+        throw refused(QStringLiteral("%1: \"%2\" não é aceite. %3").arg(label, text, read.sentence));
+    }
+    return read.value.toDouble();
 }
 } // namespace
 

@@ -7,6 +7,7 @@
 #include "kivo_input_rules.h"
 #include "kivo_repair_document.h"
 #include "kivo_repair_lines.h"
+#include "platform/field_rules.h"
 #include "soap_reply.h"
 
 #include <QDateTime>
@@ -265,9 +266,12 @@ SoapReply createLine(HandlerContext &context)
         }
         description = QString::fromUtf8(item->description);
     }
-    bool ok = false;
     const QString quantity = context.field(QStringLiteral("Quantidade")).trimmed();
-    if (quantity.toDouble(&ok) <= 0 || !ok) {
+    FieldRules::NumberRule positive;
+    positive.maximum = QStringLiteral("9999999");
+    positive.decimals = 4;
+    const FieldRules::Checked quantityRead = FieldRules::number(quantity, positive);
+    if (!quantityRead.ok() || quantityRead.value.isEmpty() || FieldRules::compareDecimal(quantityRead.value, QStringLiteral("0")) <= 0) {
         throw HandlerError(QStringLiteral("Erro_Linha"), QStringLiteral("A quantidade tem de ser maior que zero."));
     }
     KivoInputRules::amount(context, QStringLiteral("Preco"), QStringLiteral("O preço"));

@@ -7,6 +7,7 @@
 #include "handler_areas.h"
 #include "handler_registry.h"
 #include "pos_common.h"
+#include "value_checks.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -138,7 +139,7 @@ SoapReply paymentSave(HandlerContext &context)
                                 .arg(OfficeDocumentTotals::visibleNumber(context, document.id)));
     }
     const QString dateText = context.field(QStringLiteral("Pagamento_Data")).trimmed();
-    const QDate paidOn = QDate::fromString(dateText.left(10), Qt::ISODate);
+    const QDate paidOn = ValueChecks::strictDate(dateText).value_or(QDate());
     if (!paidOn.isValid()) {
         throw documentError(QStringLiteral("A data do pagamento não é válida: %1.").arg(dateText));
     }
@@ -149,7 +150,9 @@ SoapReply paymentSave(HandlerContext &context)
     const QString amountText = context.field(QStringLiteral("Pagamento_Valor")).trimmed();
     const std::optional<qint64> typed = PosCommon::cents(amountText);
     if (!typed || *typed == 0) {
-        throw documentError(QStringLiteral("O valor do pagamento não é válido: %1.").arg(amountText));
+        throw documentError(QStringLiteral("O valor do pagamento não é válido: %1. %2")
+                                .arg(amountText, typed ? QStringLiteral("Escreva um valor diferente de zero.")
+                                                                : PosCommon::centsProblem(amountText)));
     }
     // A credit note's payment is money given back, typed as the amount returned; a minus takes
     // back one recorded by mistake, as on any other document.

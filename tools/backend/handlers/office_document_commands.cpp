@@ -94,7 +94,9 @@ SoapReply discountSave(HandlerContext &context)
                            {document})
                 .toLongLong();
         if (!value || *value < 0 || gross <= 0 || *value > gross) {
-            throw commandError(commandText("O valor do desconto não é válido: %1.").arg(valueText));
+            throw commandError(commandText("O valor do desconto não é válido: %1. %2")
+                                   .arg(valueText, value ? QStringLiteral("Vai de 0 ao total das linhas.")
+                                                         : PosCommon::centsProblem(valueText)));
         }
         // Four decimals of a percentage, half up.
         const qint64 tenThousandths = (*value * 1000000 * 2 + gross) / (gross * 2);

@@ -12,6 +12,7 @@
 #include "handler_areas.h"
 #include "handler_registry.h"
 #include "pos_common.h"
+#include "value_checks.h"
 
 #include <QDateTime>
 #include <QJsonDocument>
@@ -69,11 +70,21 @@ QString dateValue(const QString &field, const QString &text)
     if (text.isEmpty()) {
         return {};
     }
-    const QDate date = QDate::fromString(text.left(10), Qt::ISODate);
-    if (!date.isValid()) {
+    const std::optional<QDate> date = ValueChecks::strictDate(text);
+    if (!date) {
         throw HandlerError(QStringLiteral("Erro_Documento"), QStringLiteral("A data em %1 não é válida: %2.").arg(field, text));
     }
-    return date.toString(Qt::ISODate);
+    return date->toString(Qt::ISODate);
+}
+
+// A document falls due on its date or later.
+void checkDueDate(const QString &issued, const QString &due)
+{
+    if (!issued.isEmpty() && !due.isEmpty() && due < issued) {
+        throw HandlerError(QStringLiteral("Erro_Documento"),
+                           QStringLiteral("A data de vencimento (%1) não pode ser anterior à data do documento (%2).")
+                               .arg(due, issued));
+    }
 }
 
 qint64 centsValue(const QString &field, const QString &text)
@@ -83,7 +94,8 @@ qint64 centsValue(const QString &field, const QString &text)
     }
     const std::optional<qint64> cents = PosCommon::cents(text);
     if (!cents) {
-        throw HandlerError(QStringLiteral("Erro_Documento"), QStringLiteral("O valor em %1 não é válido: %2.").arg(field, text));
+        throw HandlerError(QStringLiteral("Erro_Documento"), QStringLiteral("O valor em %1 não é válido: %2. %3")
+                                                                 .arg(field, text, PosCommon::centsProblem(text)));
     }
     return *cents;
 }
@@ -101,9 +113,17 @@ bool isTotalField(const QString &name)
     return totals.contains(name);
 }
 
-// Every value the request carries, kept whole so nothing the editor sent is lost.
+// Every value the request carries, kept whole so nothing the editor sent is lost; a text
+// longer than its field holds is refused.
 QJsonObject sentValues(const HandlerContext &context)
 {
+    QList<std::pair<QString, QString>> texts;
+    for (const SoapNode &field : context.request().job.children) {
+        if (!isEnvelopeField(field.name)) {
+            texts.append({field.name, field.text});
+        }
+    }
+    ValueChecks::textLengths(texts);
     QJsonObject out;
     for (const SoapNode &field : context.request().job.children) {
         if (!isEnvelopeField(field.name) && !isTotalField(field.name)) {
@@ -241,6 +261,7 @@ SoapReply documentCreate(HandlerContext &context)
     if (values[11].toString().isEmpty()) {
         values[11] = values[10];
     }
+    checkDueDate(values[10].toString(), values[11].toString());
     values << nextStamp({})
            << QString::fromUtf8(QJsonDocument(OfficeDocumentSavedLines::withoutLineFields(sentValues(context)))
                                     .toJson(QJsonDocument::Compact));
@@ -306,11 +327,24 @@ SoapReply documentUpdate(HandlerContext &context)
         assignments << QStringLiteral("entity = ?") << QStringLiteral("entity_name = ?");
         values << code << entityName(context, code);
     }
+    const QList<Fields> storedDates = context.rows(
+        QStringLiteral("SELECT issued_on, due_on FROM office_documents WHERE id = ?"), {number});
+    QString issued = storedDates.isEmpty() ? QString() : storedDates.first().at(0).second;
+    QString due = storedDates.isEmpty() ? QString() : storedDates.first().at(1).second;
+    bool datesSent = false;
     for (const ValueColumn &column : valueColumns()) {
         if (const std::optional<QString> text = sent(context, column.names)) {
+            const QVariant value = columnValue(column, *text);
             assignments << QString::fromLatin1(column.column) + QStringLiteral(" = ?");
-            values << columnValue(column, *text);
+            values << value;
+            if (column.kind == ValueColumn::Date && !value.toString().isEmpty()) {
+                (QLatin1String(column.column) == QLatin1String("issued_on") ? issued : due) = value.toString();
+                datesSent = true;
+            }
         }
+    }
+    if (datesSent) {
+        checkDueDate(issued, due);
     }
     QJsonObject record = QJsonDocument::fromJson(
                              context.scalar(QStringLiteral("SELECT record FROM office_documents WHERE id = ?"), {number})

@@ -117,7 +117,7 @@ struct Digits
     int decimals;
 };
 constexpr Digits kQuantityDigits{7, 4};
-constexpr Digits kPriceDigits{9, 4};
+constexpr Digits kPriceDigits{10, 4};
 constexpr Digits kDiscountDigits{3, 4};
 constexpr Digits kRateDigits{3, 2};
 

@@ -162,7 +162,9 @@ SoapReply duplicateCreate(HandlerContext &context)
         const QString valueText = context.field(QStringLiteral("Duplicata_Valor")).trimmed();
         const std::optional<qint64> value = PosCommon::cents(valueText);
         if (!value || *value < 100) {
-            throw sectionError(sectionText("O valor das duplicatas não é válido: %1.").arg(valueText));
+            throw sectionError(sectionText("O valor das duplicatas não é válido: %1. %2")
+                                   .arg(valueText, value ? QStringLiteral("O mínimo é 1,00.")
+                                                         : PosCommon::centsProblem(valueText)));
         }
         if (*value > document.totalCents) {
             throw sectionError(sectionText("O valor das duplicatas é superior ao total do documento."));

@@ -1,6 +1,7 @@
 #include "office_document_totals.h"
 
 #include "handler_context.h"
+#include "platform/field_rules.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -15,21 +16,24 @@ namespace OfficeDocumentTotals {
 namespace {
 constexpr qint64 kWhole = 10000; // 100 % in hundredths of a percent
 
-// A percentage with at most two decimals as hundredths; blank reads as 0.
+// A percentage with at most two decimals as hundredths, read as the editor's field reads it
+// ("12,500", "+5", ",5" alike on both sides); blank reads as 0.
 std::optional<qint64> hundredths(const QString &text)
 {
-    static const QRegularExpression percent(QStringLiteral("^([0-9]{1,3})(?:[.,]([0-9]{0,2}))?$"));
-    QString plain = text.trimmed();
-    plain.remove(QLatin1Char(' '));
-    if (plain.isEmpty()) {
+    if (text.trimmed().isEmpty()) {
         return 0;
     }
-    const QRegularExpressionMatch match = percent.match(plain);
-    if (!match.hasMatch()) {
+    FieldRules::NumberRule rule;
+    rule.maximum = QStringLiteral("999.99");
+    rule.decimals = 2;
+    const FieldRules::Checked read = FieldRules::number(text, rule);
+    if (!read.ok()) {
         return std::nullopt;
     }
-    const QString decimals = match.captured(2).leftJustified(2, QLatin1Char('0'));
-    return match.captured(1).toLongLong() * 100 + decimals.toLongLong();
+    const qsizetype point = read.value.indexOf(QLatin1Char('.'));
+    const QString whole = point < 0 ? read.value : read.value.left(point);
+    const QString fraction = point < 0 ? QString() : read.value.mid(point + 1);
+    return whole.toLongLong() * 100 + fraction.leftJustified(2, QLatin1Char('0')).toLongLong();
 }
 
 struct TypeSettlement

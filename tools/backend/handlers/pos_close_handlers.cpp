@@ -124,7 +124,7 @@ SoapReply posPartialClose(HandlerContext &context)
     int lineNo = 0;
     for (const SoapNode &line : lines) {
         const QString id = line.field(QStringLiteral("Numero_Linha_Documento")).trimmed();
-        const double wanted = line.field(QStringLiteral("Quantity")).trimmed().toDouble();
+        const double wanted = decimal(line.field(QStringLiteral("Quantity"))).value_or(0.0);
         QSqlQuery found = context.exec(
             QStringLiteral("SELECT quantity FROM ticket_lines WHERE id = ? AND ticket = ?"), {id, source});
         if (!found.next() || !(wanted > 0) || wanted > found.value(0).toDouble() + 1e-9) {

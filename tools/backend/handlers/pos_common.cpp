@@ -1,5 +1,7 @@
 #include "pos_common.h"
 
+#include "platform/field_rules.h"
+
 #include <QCryptographicHash>
 #include <QDateTime>
 
@@ -80,6 +82,28 @@ double generalDiscountOf(const HandlerContext &context, qint64 ticket)
     return context.scalar(QStringLiteral("SELECT discount FROM tickets WHERE id = ?"), {ticket}).toDouble();
 }
 
+// Money as the back end holds it: whole cents, any sign, up to a hundred thousand million.
+FieldRules::NumberRule moneyRule()
+{
+    FieldRules::NumberRule rule;
+    rule.minimum = QStringLiteral("-99999999999.99");
+    rule.maximum = QStringLiteral("99999999999.99");
+    rule.decimals = 2;
+    return rule;
+}
+
+// "-12.5" (as FieldRules gives it: a point, at most two decimals) -> -1250.
+qint64 centsOfDecimal(const QString &value)
+{
+    const bool negative = value.startsWith(QLatin1Char('-'));
+    const QString digits = negative ? value.mid(1) : value;
+    const qsizetype point = digits.indexOf(QLatin1Char('.'));
+    const QString whole = point < 0 ? digits : digits.left(point);
+    const QString fraction = point < 0 ? QString() : digits.mid(point + 1);
+    const qint64 out = whole.toLongLong() * 100 + fraction.leftJustified(2, QLatin1Char('0')).toLongLong();
+    return negative ? -out : out;
+}
+
 QString stored(const QVariant &value)
 {
     return value.isNull() ? QString() : value.toString();
@@ -95,17 +119,35 @@ QString money(qint64 cents)
 
 std::optional<qint64> cents(const QString &text)
 {
-    QString t = text.trimmed().remove(QLatin1Char(' '));
-    if (t.contains(QLatin1Char('.')) && t.contains(QLatin1Char(','))) {
-        t.remove(QLatin1Char('.'));
-    }
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double value = t.toDouble(&ok);
-    if (!ok || !std::isfinite(value) || std::fabs(value) > 1e11) {
+    const FieldRules::Checked read = FieldRules::number(text, moneyRule());
+    if (!read.ok() || read.value.isEmpty()) {
         return std::nullopt;
     }
-    return qint64(std::llround(value * 100.0));
+    return centsOfDecimal(read.value);
+}
+
+QString centsProblem(const QString &text)
+{
+    if (text.trimmed().isEmpty()) {
+        return QStringLiteral("Escreva um número, por exemplo 12,50.");
+    }
+    return FieldRules::number(text, moneyRule()).sentence;
+}
+
+std::optional<double> decimal(const QString &text, int decimals)
+{
+    if (text.trimmed().isEmpty()) {
+        return 0.0;
+    }
+    FieldRules::NumberRule rule;
+    rule.minimum = QStringLiteral("-9999999999");
+    rule.maximum = QStringLiteral("9999999999");
+    rule.decimals = decimals;
+    const FieldRules::Checked read = FieldRules::number(text, rule);
+    if (!read.ok()) {
+        return std::nullopt;
+    }
+    return read.value.toDouble();
 }
 
 double composedDiscount(double linePercent, double generalPercent)

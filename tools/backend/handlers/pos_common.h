@@ -29,8 +29,14 @@ namespace PosCommon {
 
 // 1250 -> "12.50"; -50 -> "-0.50".
 QString money(qint64 cents);
-// "12,50", "12.5", " 1 234,50 " -> cents; unreadable text -> nullopt.
+// "12,50", "12.5", " 1 234,50 " -> cents, read exactly: no exponent, no "nan", no text after
+// the number and at most two decimals ("10,005" is refused, never rounded); else nullopt.
 std::optional<qint64> cents(const QString &text);
+// Why cents() refuses `text`, as a sentence ("Use no máximo 2 casas decimais."); empty when it reads.
+QString centsProblem(const QString &text);
+// A quantity or percentage read exactly as cents() reads money, at most `decimals` decimals:
+// "1,5" -> 1.5; "1e3", "nan", "2 kg" -> nullopt. Blank reads as 0.
+std::optional<double> decimal(const QString &text, int decimals = 4);
 // A general percentage on top of a line's own: 10 and 5 give 14.5.
 double composedDiscount(double linePercent, double generalPercent);
 // Whole numbers without decimals, others with up to three: 2 -> "2", 1.5 -> "1.5".

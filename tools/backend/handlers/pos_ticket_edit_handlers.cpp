@@ -18,10 +18,11 @@ using namespace PosCommon;
 SoapReply posDiscount(HandlerContext &context)
 {
     const qint64 ticket = requireTicket(context, context.field(QStringLiteral("Query")).trimmed(), true);
-    bool percentRead = false;
-    const double percent = context.field(QStringLiteral("Discount")).trimmed().toDouble(&percentRead);
+    const QString percentText = context.field(QStringLiteral("Discount"));
+    const std::optional<double> percentRead = percentText.trimmed().isEmpty() ? std::nullopt : decimal(percentText);
+    const double percent = percentRead.value_or(0.0);
     const std::optional<qint64> amount = cents(context.field(QStringLiteral("Amount")));
-    if (!percentRead || !std::isfinite(percent) || !amount || percent < 0 || percent > 100 || *amount < 0) {
+    if (!percentRead || !amount || percent < 0 || percent > 100 || *amount < 0) {
         throw HandlerError(QStringLiteral("Erro_Desconto"),
                            QStringLiteral("Desconto inválido: indique uma percentagem de 0 a 100 ou um valor positivo."));
     }

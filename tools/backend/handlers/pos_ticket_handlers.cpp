@@ -169,7 +169,13 @@ SoapReply posInsert(HandlerContext &context)
     const QString table = tableNumber(context.field(QStringLiteral("Table")));
     const QString command = context.field(QStringLiteral("Command")).trimmed().toUpper();
     const QString reference = context.field(QStringLiteral("Reference")).trimmed();
-    const double quantity = context.field(QStringLiteral("Quantity")).trimmed().toDouble();
+    const std::optional<double> quantityRead = decimal(context.field(QStringLiteral("Quantity")));
+    if (!quantityRead) {
+        throw HandlerError(QStringLiteral("Erro_Quantidade"),
+                           QStringLiteral("A quantidade \"%1\" não é um número.")
+                               .arg(context.field(QStringLiteral("Quantity")).trimmed()));
+    }
+    const double quantity = *quantityRead;
     if (command == u"R") {
         const std::optional<qint64> ticket = openTicket(context, table);
         if (ticket) {
@@ -192,6 +198,11 @@ SoapReply posInsert(HandlerContext &context)
     const std::optional<qint64> price = cents(context.field(QStringLiteral("Price")));
     const std::optional<qint64> given = price && *price > 0 ? price : std::nullopt;
     const std::optional<qint64> discount = cents(context.field(QStringLiteral("Discount")));
+    if (!context.field(QStringLiteral("Price")).trimmed().isEmpty() && !price) {
+        throw HandlerError(QStringLiteral("Erro_Preco"), QStringLiteral("O preço \"%1\" não é aceite. %2")
+                                                             .arg(context.field(QStringLiteral("Price")).trimmed(),
+                                                                  centsProblem(context.field(QStringLiteral("Price")))));
+    }
     const qint64 ticket = openOrCreateTicket(context, table);
     addLine(context, ticket, reference, quantity, given, discount ? double(*discount) / 100.0 : 0.0);
     return ack(context, {{QStringLiteral("Talao"), QString::number(ticket)}});
@@ -243,7 +254,7 @@ SoapReply posEntry(HandlerContext &context)
             context.exec(QStringLiteral("DELETE FROM entry_lines WHERE company = ? AND table_no = ?"),
                          {context.company(), table});
         } else {
-            const double quantity = context.field(QStringLiteral("Quantity")).trimmed().toDouble();
+            const double quantity = decimal(context.field(QStringLiteral("Quantity"))).value_or(0.0);
             if (!context.scalar(QStringLiteral("SELECT 1 FROM articles WHERE company = ? AND reference = ?"),
                                 {context.company(), reference})
                      .isValid()) {

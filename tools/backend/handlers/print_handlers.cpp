@@ -1,12 +1,14 @@
 // The print server of the sample back end: the addresses of the print descriptors answer a
 // PDF of what was asked (one office document, a current-account statement, fiscal
-// documents), for a live session of the company named in the address only.
+// documents), for a live session of the company named in the address only, named there by a
+// short-lived print token.
 #include "handler_areas.h"
 #include "handler_context.h"
 #include "handler_registry.h"
 #include "office_document_page.h"
 #include "office_document_totals.h"
 #include "pdf_text.h"
+#include "print_tokens.h"
 #include "soap_reply.h"
 
 #include <QByteArray>
@@ -128,10 +130,10 @@ SoapReply printDocument(HandlerContext &context)
 {
     const PrintQuery query = printQuery(context);
     const QString company = query.value(QStringLiteral("e"));
-    // The address carries the session: only a live one of the company it names may print.
-    const QVariant sessionCompany = context.scalar(QStringLiteral("SELECT company FROM sessions WHERE id = ?"),
-                                                   {query.value(QStringLiteral("s"))});
-    if (query.value(QStringLiteral("s")).isEmpty() || sessionCompany.isNull() || sessionCompany.toString() != company) {
+    // The address carries a print token, never the session: only a live session of the company
+    // it names, still within the idle limit, may print.
+    const std::optional<QString> session = PrintTokens::session(context, query.value(QStringLiteral("s")), company);
+    if (!session) {
         return printRefused(403, "Sessão inválida ou terminada.");
     }
     const QString mode = query.value(QStringLiteral("m"));
@@ -139,7 +141,7 @@ SoapReply printDocument(HandlerContext &context)
         return statement(context, query, company);
     }
     if (mode == u"fiscal") {
-        return fiscalSummary(context, company, query.value(QStringLiteral("s")));
+        return fiscalSummary(context, company, *session);
     }
     const QString number = query.value(QStringLiteral("d")).trimmed();
     const OfficeDocumentPage::Page page = OfficeDocumentPage::page(
@@ -155,6 +157,7 @@ SoapReply printDocument(HandlerContext &context)
 
 void registerPrintHandlers(HandlerRegistry &registry)
 {
+    registry.addMigration({QStringLiteral("print-tokens-001"), PrintTokens::schema(), nullptr});
     // The descriptors name "/print"; a fiscal address without a path of its own asks "/login.aspx".
     registry.addGet(QStringLiteral("/print"), printDocument);
     registry.addGet(QStringLiteral("/login.aspx"), printDocument);

@@ -1,6 +1,7 @@
 #include "value_checks.h"
 
 #include "handler_context.h"
+#include "platform/field_rules.h"
 
 #include <QDate>
 #include <QRegularExpression>
@@ -15,61 +16,84 @@ const QString valueRefusedCode = QStringLiteral("Erro_Valor");
     throw HandlerError(valueRefusedCode, text);
 }
 
-bool valueRead(const QString &text, double *out)
+// The field rule's sentence, in the back end's words: the field first.
+QString valueReason(const QString &label, const QString &text, const QString &sentence)
 {
-    static const QRegularExpression form(QStringLiteral("^[+-]?(\\d+([.,]\\d*)?|[.,]\\d+)$"));
-    QString value = text.trimmed();
-    if (!form.match(value).hasMatch()) {
-        return false;
+    return QStringLiteral("%1: \"%2\" não é aceite. %3").arg(label, text.trimmed(), sentence);
+}
+
+// `text` read exactly, any sign and decimals; refused when it is not a number at all.
+QString valueExact(const QString &label, const QString &text)
+{
+    const FieldRules::Checked read = FieldRules::number(text, FieldRules::NumberRule{QString(), QString(), -1, false});
+    if (!read.ok()) {
+        valueRefused(QStringLiteral("%1: \"%2\" não é um número.").arg(label, text.trimmed()));
     }
-    value.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    *out = value.toDouble(&ok);
-    return ok;
+    return read.value;
 }
 } // namespace
 
-double ValueChecks::number(const QString &label, const QString &value, const Range &range)
+QString ValueChecks::number(const QString &label, const QString &value, const Range &range)
 {
     if (value.trimmed().isEmpty()) {
-        return 0;
+        return QString();
     }
-    double read = 0;
-    if (!valueRead(value, &read)) {
-        valueRefused(QStringLiteral("%1: \"%2\" não é um número.").arg(label, value.trimmed()));
+    const QString exact = valueExact(label, value);
+    if (!range.minimum.isEmpty() && FieldRules::compareDecimal(exact, range.minimum) < 0) {
+        valueRefused(FieldRules::compareDecimal(range.minimum, QStringLiteral("0")) == 0
+                         ? QStringLiteral("%1 não pode ser negativo.").arg(label)
+                         : QStringLiteral("%1 não pode ser inferior a %2.").arg(label, range.minimum));
     }
-    double bound = 0;
-    if (!range.minimum.isEmpty() && valueRead(range.minimum, &bound) && read < bound) {
-        valueRefused(bound == 0 ? QStringLiteral("%1 não pode ser negativo.").arg(label)
-                                : QStringLiteral("%1 não pode ser inferior a %2.").arg(label, range.minimum));
-    }
-    if (!range.maximum.isEmpty() && valueRead(range.maximum, &bound) && read > bound) {
+    if (!range.maximum.isEmpty() && FieldRules::compareDecimal(exact, range.maximum) > 0) {
         valueRefused(QStringLiteral("%1 não pode ser superior a %2.").arg(label, range.maximum));
     }
-    return read;
+    FieldRules::NumberRule rule;
+    rule.minimum.clear();
+    rule.decimals = range.decimals;
+    const FieldRules::Checked read = FieldRules::number(value, rule);
+    if (!read.ok()) {
+        valueRefused(valueReason(label, value, read.sentence));
+    }
+    return read.value;
 }
 
-void ValueChecks::percentage(const QString &label, const QString &value)
+void ValueChecks::percentage(const QString &label, const QString &value, int decimals)
 {
     if (value.trimmed().isEmpty()) {
         return;
     }
-    double read = 0;
-    if (!valueRead(value, &read)) {
-        valueRefused(QStringLiteral("%1: \"%2\" não é um número.").arg(label, value.trimmed()));
+    const FieldRules::Checked read = FieldRules::percentage(value, decimals);
+    if (read.ok()) {
+        return;
     }
-    if (read < 0 || read > 100) {
+    const QString exact = valueExact(label, value);
+    if (FieldRules::compareDecimal(exact, QStringLiteral("0")) < 0
+        || FieldRules::compareDecimal(exact, QStringLiteral("100")) > 0) {
         valueRefused(QStringLiteral("%1 vai de 0 a 100 %.").arg(label));
     }
+    valueRefused(valueReason(label, value, read.sentence));
+}
+
+std::optional<QDate> ValueChecks::strictDate(const QString &value)
+{
+    static const QRegularExpression form(QStringLiteral("^(\\d{4}-\\d{2}-\\d{2})([ T]\\d{2}:\\d{2}(:\\d{2}(\\.\\d{1,3})?)?)?$"));
+    const QRegularExpressionMatch match = form.match(value.trimmed());
+    if (!match.hasMatch()) {
+        return std::nullopt;
+    }
+    const QDate date = QDate::fromString(match.captured(1), Qt::ISODate);
+    if (!date.isValid()) {
+        return std::nullopt;
+    }
+    return date;
 }
 
 void ValueChecks::date(const QString &label, const QString &value)
 {
-    const QString text = value.trimmed().left(10);
-    if (text.isEmpty()) {
+    if (value.trimmed().isEmpty()) {
         return;
     }
-    if (!QDate::fromString(text, Qt::ISODate).isValid()) {
+    if (!strictDate(value)) {
         valueRefused(QStringLiteral("%1: a data \"%2\" não existe.").arg(label, value.trimmed()));
     }
 }
@@ -78,9 +102,9 @@ void ValueChecks::dateOrder(const QString &endLabel, const QString &end, const Q
 {
     date(endLabel, end);
     date(startLabel, start);
-    const QDate to = QDate::fromString(end.trimmed().left(10), Qt::ISODate);
-    const QDate from = QDate::fromString(start.trimmed().left(10), Qt::ISODate);
-    if (to.isValid() && from.isValid() && to < from) {
+    const std::optional<QDate> to = strictDate(end);
+    const std::optional<QDate> from = strictDate(start);
+    if (to && from && *to < *from) {
         valueRefused(QStringLiteral("%1 não pode ser anterior a %2.").arg(endLabel, startLabel));
     }
 }
@@ -124,4 +148,14 @@ void ValueChecks::coordinate(const QString &label, const QString &value, double 
     range.minimum = QString::number(-limit);
     range.maximum = QString::number(limit);
     number(label, value, range);
+}
+
+void ValueChecks::textLengths(const QList<std::pair<QString, QString>> &fields)
+{
+    for (const auto &[name, value] : fields) {
+        const FieldRules::Checked checked = FieldRules::text(value, FieldRules::textLimit(name));
+        if (!checked.ok()) {
+            valueRefused(QStringLiteral("%1: %2").arg(name, checked.sentence));
+        }
+    }
 }

@@ -20,7 +20,7 @@ struct APP_EXPORT DocumentDecimalRule
     // The rules of a line's quantity, price and discount. A return is a credit note of
     // positive quantities, so no line takes a negative quantity or price.
     static DocumentDecimalRule quantity() { return {3, 7, true, true, false, true}; }
-    static DocumentDecimalRule price() { return {10, 11, true, false, false, true}; }
+    static DocumentDecimalRule price() { return {4, 10, true, false, false, true}; }
     static DocumentDecimalRule discount() { return {2, 3, false, false, true, true}; }
 };
 

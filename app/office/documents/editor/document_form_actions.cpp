@@ -83,7 +83,7 @@ DocumentFormActions::DocumentFormActions(DocumentFormDialogState &state)
 bool DocumentFormActions::paymentIsValid(const DocumentFormValues &values)
 {
     const QString date = values.field(actionText("Pagamento_Data")).trimmed();
-    if (date.isEmpty() || !OfficeDate::readLenient(date)) {
+    if (date.isEmpty() || !OfficeDate::readStrict(date)) {
         return false;
     }
     QString amount = values.field(actionText("Pagamento_Valor")).trimmed();

@@ -176,8 +176,11 @@ std::optional<QString> DocumentFormInputs::documentDateError(const QString &text
     if (value.isEmpty()) {
         return required ? std::optional<QString>(QStringLiteral("Obrigatório")) : std::nullopt;
     }
-    if (!OfficeDate::readLenient(value)) {
-        return QStringLiteral("Use uma data válida (aaaa-mm-dd)");
+    if (!OfficeDate::readStrict(value)) {
+        // In the right form but no day of the calendar (2026-02-30): it is not run on.
+        static const QRegularExpression shape(QStringLiteral("^[0-9]{4}-[0-9]{1,2}-[0-9]{1,2}$"));
+        return shape.match(value).hasMatch() ? QStringLiteral("Esta data não existe.")
+                                             : QStringLiteral("Use uma data válida (aaaa-mm-dd)");
     }
     return std::nullopt;
 }

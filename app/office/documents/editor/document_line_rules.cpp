@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <tuple>
 
 namespace {
 QString ruleKey(const char *latin1)
@@ -63,17 +64,22 @@ std::optional<QString> lineError(const Row &line, bool create)
     if (line.value(ruleKey("Referencia")).trimmed().isEmpty()) {
         return QStringLiteral("Selecione um produto/serviço.");
     }
-    const std::pair<const char *, DocumentDecimalRule> amounts[] = {
-        {"Quantidade", DocumentDecimalRule::quantity()},
-        {"Preco", DocumentDecimalRule::price()},
-        {"Desconto", DocumentDecimalRule::discount()},
+    // Every amount that is wrong at once, each under the label the clerk sees.
+    const std::tuple<const char *, QString, DocumentDecimalRule> amounts[] = {
+        {"Quantidade", QStringLiteral("Quantidade"), DocumentDecimalRule::quantity()},
+        {"Preco", QStringLiteral("Preço"), DocumentDecimalRule::price()},
+        {"Desconto", QStringLiteral("Desconto"), DocumentDecimalRule::discount()},
     };
-    for (const auto &[field, rule] : amounts) {
+    QStringList wrong;
+    for (const auto &[field, label, rule] : amounts) {
         const QString name = ruleKey(field);
         const std::optional<QString> value = line.contains(name) ? std::optional<QString>(line.value(name)) : std::nullopt;
         if (const std::optional<QString> message = documentDecimalError(value, rule)) {
-            return name + QStringLiteral(": ") + *message;
+            wrong.append(label + QStringLiteral(": ") + *message);
         }
+    }
+    if (!wrong.isEmpty()) {
+        return wrong.join(QLatin1Char('\n'));
     }
     if (!create && line.value(ruleKey("Numero_Linha_Documento")).trimmed().isEmpty()) {
         return QStringLiteral("Não é possível alterar: falta o identificador Numero_Linha_Documento.");

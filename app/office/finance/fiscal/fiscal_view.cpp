@@ -267,8 +267,8 @@ bool FiscalView::validateDates()
     const QString end = m_state.endDate;
     const bool ordered = !(start > end);
     const QString invalid = QuenzorErrorText::localize(QStringLiteral("Data inválida."));
-    const bool startOk = OfficeDate::readLenient(start).has_value() && ordered;
-    const bool endOk = OfficeDate::readLenient(end).has_value() && ordered;
+    const bool startOk = OfficeDate::readStrict(start).has_value() && ordered;
+    const bool endOk = OfficeDate::readStrict(end).has_value() && ordered;
     m_startError->setText(startOk ? QString() : invalid);
     m_endError->setText(endOk ? QString() : invalid);
     return startOk && endOk;

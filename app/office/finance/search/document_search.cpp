@@ -16,7 +16,7 @@ QString searchOrAny(const QString &text)
 
 QDate searchDate(const QString &text)
 {
-    const std::optional<QDate> date = OfficeDate::readLenient(text.trimmed());
+    const std::optional<QDate> date = OfficeDate::readStrict(text.trimmed());
     if (!date) {
         throw FormatError(QStringLiteral("Indique datas válidas (aaaa-mm-dd)."));
     }

@@ -390,6 +390,12 @@ QCoro::Task<void> KanbanCardDialogState::saveMaps()
 
 QCoro::Task<void> KanbanCardDialogState::addLink()
 {
+    // Only web addresses are kept: a "javascript:" link never leaves the dialog.
+    if (!KanbanTabActions::webAddress(m_inputs.linkUrl)) {
+        m_errorText = QStringLiteral("Endereço de ficheiro/link inválido.");
+        Q_EMIT stateChanged();
+        co_return;
+    }
     QPointer<KanbanCardDialogState> self(this);
     const Row fields = KanbanTabActions::linkAdd(m_inputs.linkUrl, m_inputs.linkNote);
     const bool done = co_await perform(QStringLiteral("Link.Add"), fields, links);

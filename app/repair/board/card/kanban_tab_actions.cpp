@@ -1,5 +1,6 @@
 #include "repair/board/card/kanban_tab_actions.h"
 
+#include "platform/field_rules.h"
 #include "platform/plugins/file_chooser.h"
 
 namespace {
@@ -35,16 +36,7 @@ QString KanbanTabActions::fileType(const QString &fileName)
 
 std::optional<QUrl> KanbanTabActions::webAddress(const QString &text)
 {
-    QString address = text.trimmed();
-    if (!address.contains(QLatin1String("://"))) {
-        address.prepend(QLatin1String("https://"));
-    }
-    const QUrl url(address, QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) || url.host().isEmpty()) {
-        return std::nullopt;
-    }
-    return url;
+    return FieldRules::webAddress(text);
 }
 
 bool KanbanTabActions::isAllUsers(const Row &row)
