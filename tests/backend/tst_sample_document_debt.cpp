@@ -289,7 +289,7 @@ private Q_SLOTS:
         const QString id = draft(office);
         SoapRequest request;
         request.method = "GET";
-        request.path = "/print?s=" + QUrl::toPercentEncoding(office.session()) + "&e=x&d=" + id.toUtf8();
+        request.path = "/print?s=" + office.printToken() + "&e=x&d=" + id.toUtf8();
         const SoapReply reply = office.backend().handle(request);
         QCOMPARE(reply.status, 200);
         const QString page = pdfToText(reply.body);

@@ -167,7 +167,7 @@ public:
     {
         SoapRequest request;
         request.method = "GET";
-        request.path = "/print?s=" + QUrl::toPercentEncoding(office.session()) + "&e=x&d=" + number.toUtf8();
+        request.path = "/print?s=" + office.printToken() + "&e=x&d=" + number.toUtf8();
         const SoapReply reply = office.backend().handle(request);
         return reply.status == 200 ? pdfToText(reply.body) : QString::fromUtf8(reply.body);
     }

@@ -194,7 +194,7 @@ private Q_SLOTS:
         office.rows(QStringLiteral("Supplier.Document.Close"), number, {{QStringLiteral("Documento"), number}});
         SoapRequest request;
         request.method = "GET";
-        request.path = "/print?s=" + office.session().toUtf8() + "&e=x&d=" + number.toUtf8();
+        request.path = "/print?s=" + office.printToken() + "&e=x&d=" + number.toUtf8();
         const SoapReply page = office.backend().handle(request);
         QCOMPARE(page.status, 200);
         QVERIFY(!page.body.contains("ATCUD"));

@@ -1,7 +1,10 @@
 #include "sample_office_client.h"
 
+#include "handlers/print_tokens.h"
+
 #include <QFile>
 #include <QSqlQuery>
+#include <QUrl>
 #include <QtGlobal>
 
 #include <algorithm>
@@ -102,4 +105,9 @@ QString SeededSampleFile::fresh() const
         qFatal("cannot copy the seeded database");
     }
     return path();
+}
+
+QByteArray SampleOfficeClient::printToken()
+{
+    return QUrl::toPercentEncoding(PrintTokens::issue(m_backend.database(), m_session, QStringLiteral("x")));
 }

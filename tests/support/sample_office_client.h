@@ -42,6 +42,8 @@ public:
 
     SampleBackend &backend() { return m_backend; }
     const QString &session() const { return m_session; }
+    // A print token for this client's session, as the A4 page's address carries it.
+    QByteArray printToken();
     // A request id not used before by this client.
     QString freshComId() { return QStringLiteral("t-%1").arg(++m_comIds); }
 

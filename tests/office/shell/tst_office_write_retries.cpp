@@ -319,7 +319,7 @@ private Q_SLOTS:
         const int before = scalar(count).toInt();
         m_fx->backend.clearRequests();
 
-        m_fx->backend.loseNextReplies(1);
+        m_fx->backend.faultNext(action, FakeBackend::Fault::replyLost);
         QVERIFY(!awaitTask(write(kind, document)).ok());
         QCOMPARE(scalar(count).toInt(), before + 1); // applied though its reply was lost
         QCOMPARE(scalar(held).toInt(), 0);
