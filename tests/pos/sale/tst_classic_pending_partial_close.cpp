@@ -198,6 +198,49 @@ private Q_SLOTS:
         QCOMPARE(pages.calls().payments.size(), paymentsBefore + 1);
     }
 
+    static QCoro::Task<std::optional<ClassicPaymentRequest>> payWholeInCash(ClassicPaymentScreenArgs args)
+    {
+        co_return cashRequest(QStringLiteral("FS"), QString::number(args.total, 'f', 2));
+    }
+
+    // The partial close's reply was lost, then the cashier closes the rest of the ticket: the
+    // document the customer already paid is offered and shown first, then the rest is closed
+    // on a payment page of its own; each document is issued once.
+    void lostPartialCloseIsOfferedBeforeWholeClose()
+    {
+        CloseSaleBackend sale;
+        ScriptedClosePages pages;
+        UnknownClose start = startWithUnknownClose(sale, pages, LostReply);
+        QVERIFY(start.workspace);
+        auto &[workspace, ticket, issuedBefore, coffee] = start;
+        QCOMPARE(sale.issuedDocuments(), issuedBefore + 1);
+        const QString comId = sale.requests(QStringLiteral("POS.PartialClose")).first().comId;
+        const QList<ClassicTicketLine> rest = workspace->ticket().ticketLines();
+
+        pages.scriptPayment(payWholeInCash);
+        pages.scriptPayment(payWholeInCash);
+        closeAnswering(*workspace, true);
+        QTRY_VERIFY(!workspace->isBusy());
+
+        QVERIFY2(!workspace->message(), qPrintable(workspace->message().value_or(QString())));
+        QCOMPARE(sale.issuedDocuments(), issuedBefore + 2);
+        const QList<FakeBackend::Request> partial = sale.requests(QStringLiteral("POS.PartialClose"));
+        QCOMPARE(partial.size(), 2);
+        QCOMPARE(partial.last().comId, comId);
+        QCOMPARE(sale.requests(QStringLiteral("POS.Close")).size(), 1);
+        QVERIFY(!sale.pendingCloseRecord(ticket));
+        // The partial close's document first, then the whole close's, each shown once.
+        QCOMPARE(pages.calls().previews.size(), 2);
+        QCOMPARE(pages.calls().invoices.size(), 2);
+        const PosInvoiceInput first = pages.calls().invoices.first();
+        QCOMPARE(first.lines.size(), 1);
+        QCOMPARE(first.lines.first().descricao, coffee);
+        QCOMPARE(first.lines.first().quantidade, PosPartialCloseLine::formatQuantity(1));
+        const PosInvoiceInput second = pages.calls().invoices.last();
+        QCOMPARE(second.lines.size(), rest.size());
+        QVERIFY(second.internalId != first.internalId);
+    }
+
     // Refused when sent again, the pending close is known not to be issued only when the
     // back end refused its content and the ticket still shows its lines: then the ticket is
     // free and a new close issues its document. Otherwise it may have been issued and stays

@@ -324,6 +324,14 @@ QCoro::Task<void> ClassicSaleClose::closeBody()
     if (preview && values.partial()) {
         throw FormatError(QStringLiteral("A visualização de mesa requer o talão completo."));
     }
+    // A partial close of this ticket whose reply was lost may have issued a document the
+    // customer paid for: it is offered before the rest of the ticket is closed.
+    if (!values.partial()) {
+        m_run.pendingClose = co_await pendingPartialClose(closed);
+        if (!m_alive || m_run.pendingClose) {
+            co_return;
+        }
+    }
     ClassicAcceptedClose accepted;
     accepted.values = values;
     accepted.closedTicket = closed;
