@@ -76,8 +76,10 @@ qint64 ClassicPaymentState::discountCents() const
         const qint64 total = PosNumbers::moneyCents(line.valorLinhaTotal);
         const double parsedRate = PosNumbers::parseMoney(line.percentagemImposto);
         const double rate = std::isfinite(parsedRate) && parsedRate > 0 && parsedRate < 100 ? parsedRate : 0;
-        if (!std::isfinite(gross) || std::abs(gross) > 9e15 || std::llround(gross) - total <= 1) {
-            continue; // a cent is rounding, not a discount
+        // Without a stated discount a cent is rounding; with one, every cent counts, as on paper.
+        const bool stated = PosNumbers::parseMoney(line.desconto) > 0;
+        if (!std::isfinite(gross) || std::abs(gross) > 9e15 || std::llround(gross) - total < (stated ? 1 : 2)) {
+            continue;
         }
         sum += beforeTax(double(std::llround(gross)), rate) - beforeTax(double(total), rate);
     }
