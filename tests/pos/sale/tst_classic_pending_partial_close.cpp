@@ -15,6 +15,7 @@
 
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QTest>
 
 using Line = CloseSaleBackend::Line;
@@ -64,6 +65,18 @@ private:
         return out;
     }
 
+    // A session of `user` in the sale's company, as after a shift change at the till.
+    static QString signInAs(CloseSaleBackend &sale, const QString &user)
+    {
+        const QString id = QStringLiteral("session-of-") + user;
+        QSqlQuery insert(sale.sample->database());
+        insert.prepare(QStringLiteral("INSERT INTO sessions (id, user_name, company, language) VALUES (?, ?, ?, 'PT')"));
+        insert.addBindValue(id);
+        insert.addBindValue(user);
+        insert.addBindValue(sale.company);
+        return insert.exec() ? id : QString();
+    }
+
     // A close that finds the ticket's pending close, answered "Reenviar fecho" or "Cancelar".
     static void closeAnswering(ClassicWorkspace &workspace, bool resend)
     {
@@ -93,9 +106,11 @@ private Q_SLOTS:
         QTest::addColumn<int>("lost");
         QTest::addColumn<bool>("signedInAgain");
         QTest::addColumn<int>("partialCloses");
-        QTest::newRow("reply lost, ticket changed") << int(LostReply) << false << 2;
-        QTest::newRow("request lost, signed in again") << int(LostRequest) << true << 2;
-        QTest::newRow("acknowledged, document unread, signed in again") << int(DocumentUnread) << true << 1;
+        QTest::addColumn<QString>("cashier"); // who signs in again; "" for the same one
+        QTest::newRow("reply lost, ticket changed") << int(LostReply) << false << 2 << "";
+        QTest::newRow("request lost, signed in again") << int(LostRequest) << true << 2 << "";
+        QTest::newRow("acknowledged, document unread, signed in again") << int(DocumentUnread) << true << 1 << "";
+        QTest::newRow("reply lost, the next cashier signed in") << int(LostReply) << true << 2 << "marta";
     }
 
     void pendingPartialCloseIsSentAgain()
@@ -103,6 +118,7 @@ private Q_SLOTS:
         QFETCH(int, lost);
         QFETCH(bool, signedInAgain);
         QFETCH(int, partialCloses);
+        QFETCH(QString, cashier);
         CloseSaleBackend sale;
         ScriptedClosePages pages;
         UnknownClose start = startWithUnknownClose(sale, pages, Loss(lost));
@@ -110,7 +126,7 @@ private Q_SLOTS:
         auto &[workspace, ticket, issuedBefore, coffee] = start;
         const QString comId = sale.requests(QStringLiteral("POS.PartialClose")).first().comId;
         if (signedInAgain) {
-            sale.session = sale.backend.sampleSession(sale.company);
+            sale.session = cashier.isEmpty() ? sale.backend.sampleSession(sale.company) : signInAs(sale, cashier);
             sale.fiscalIdentityFromRead = sale.fiscalReads + 1;
             workspace = startedCloseWorkspace(sale, pages);
             QVERIFY(workspace);
