@@ -94,6 +94,12 @@ public:
     {
         auto *field = page->findChild<QLineEdit *>(name);
         QVERIFY2(field, qPrintable(name));
+        if (text.isEmpty() && !field->text().isEmpty()) {
+            // Emptied as a cashier empties it, so the page hears of it.
+            field->selectAll();
+            QTest::keyClick(field, Qt::Key_Backspace);
+            return;
+        }
         field->clear();
         QTest::keyClicks(field, text);
     }

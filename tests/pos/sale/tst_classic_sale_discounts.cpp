@@ -273,6 +273,52 @@ private Q_SLOTS:
         QVERIFY(history.copies.constFirst().copy);
         checkPaperAddsUp(history.copies.constFirst(), charged, documentDiscount);
     }
+
+    // A mistaken general discount is taken back with 0 % and 0 €: the ticket is charged as
+    // before it, each line keeping its own discount.
+    void generalDiscountTakenBackWithZero()
+    {
+        SampleSale sale;
+        SaleWindow w(sale, PosTerminal::restaurante);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.workspace->isBusy() && !w.workspace->ticket().talao().isEmpty(), 10000);
+        QTRY_VERIFY(w.tile(QStringLiteral("BEB003")));
+        ClassicKeypad *keypad = w.workspace->screen()->keypad();
+        keypad->select(ClassicField::discount);
+        keypad->press(QStringLiteral("1"));
+        keypad->press(QStringLiteral("0"));
+        QTest::mouseClick(w.tile(QStringLiteral("BEB003")), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(sale.ticketLines(QStringLiteral("0")).size() == 3
+                                     && w.workspace->ticket().pendingRequests() == 0 && !w.workspace->isBusy(),
+                                 10000);
+        w.tap(QStringLiteral("key-close"));
+        ClassicPaymentScreen *payment = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (payment = w.top<ClassicPaymentScreen>()) && !payment->state()->document().seriesLoading(), 10000);
+        const qint64 before = payment->state()->currentTotalCents();
+        auto *percentField = payment->findChild<QLineEdit *>(QStringLiteral("discount-percent"));
+        auto *valueField = payment->findChild<QLineEdit *>(QStringLiteral("discount-value"));
+        auto *execute = payment->findChild<QAbstractButton *>(QStringLiteral("discount-execute"));
+        QVERIFY(percentField && valueField && execute);
+        const auto apply = [&](const QString &percent, const QString &value) {
+            percentField->selectAll();
+            QTest::keyClicks(percentField, percent);
+            valueField->selectAll();
+            QTest::keyClicks(valueField, value);
+            QTest::mouseClick(execute, Qt::LeftButton);
+        };
+        apply(QStringLiteral("5"), QStringLiteral("0"));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            payment->state()->currentTotalCents() < before && !payment->state()->extras().discountRunning(), 10000);
+        QCOMPARE(storedLine(sale, QStringLiteral("BEB003")).charged, 14.5);
+
+        apply(QStringLiteral("0"), QStringLiteral("0"));
+        QTRY_COMPARE_WITH_TIMEOUT(payment->state()->currentTotalCents(), before, 10000);
+        QTRY_VERIFY(!payment->state()->extras().discountRunning());
+        const DiscountedLine juice = storedLine(sale, QStringLiteral("BEB003"));
+        QCOMPARE(juice.own, 10.0);
+        QCOMPARE(juice.charged, 10.0);
+        QCOMPARE(storedLine(sale, QStringLiteral("CAF001")).charged, 0.0);
+    }
 };
 
 QTEST_MAIN(TestClassicSaleDiscounts)
