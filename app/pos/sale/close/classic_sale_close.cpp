@@ -223,7 +223,8 @@ ClassicPaymentScreenArgs ClassicSaleClose::paymentArgs()
     args.seller = m_host.data.vendedor;
     args.warehouse = QString();
     args.documentType = m_terminal.documentType();
-    args.taxId = m_customer.customer().vat;
+    const ClassicTicketCustomer &held = m_customer.customer();
+    args.taxId = held.vat.isEmpty() ? held.unansweredVat : held.vat;
     args.customerName = customerRecord ? customerRecord->name : QString();
     args.customerEmail = customerRecord ? customerRecord->email : QString();
     args.entityCode = customerRecord ? customerRecord->code : QString();
@@ -343,12 +344,29 @@ QCoro::Task<void> ClassicSaleClose::closeBody()
 
     const bool customerCode = customer.customer && !customer.customer->code.trimmed().isEmpty();
     if (!preview && (!values.taxId.isEmpty() || customerCode)) {
-        const std::optional<QString> reply = co_await boundedPosVat(values.entityCode, values.taxId, closed);
+        std::optional<QString> reply;
+        std::exception_ptr unanswered;
+        try {
+            reply = co_await boundedPosVat(values.entityCode, values.taxId, closed);
+        } catch (const PosSessionExpiredException &) {
+            throw;
+        } catch (...) {
+            unanswered = std::current_exception();
+        }
         if (!m_alive) {
             co_return;
         }
-        if (!reply || reply->trimmed().isEmpty()) {
-            // No answer: said as such (or as no connection); nothing was closed yet.
+        if (unanswered || !reply || reply->trimmed().isEmpty()) {
+            // The back end may have stored it all the same: the ticket is read again, and what
+            // was typed is offered again where it shows none. Nothing was closed yet.
+            m_customer.keepUnanswered(values.taxId);
+            co_await rereadAfterLostClose();
+            if (!m_alive) {
+                co_return;
+            }
+            if (unanswered) {
+                std::rethrow_exception(unanswered);
+            }
             throw StateError(m_host.text().ui(QStringLiteral("closeCustomerNoReply")));
         }
         if (!ClassicCloseReplyJudge::soapOk(*reply)) {
