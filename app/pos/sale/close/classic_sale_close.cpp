@@ -13,6 +13,7 @@
 #include "platform/ui/task_runner.h"
 #include "pos/controls/classic/classic_brand.h"
 #include "pos/models/pos_numbers.h"
+#include "pos/models/pos_payment_method_names.h"
 #include "pos/protocol/customer_document_policy.h"
 #include "pos/protocol/pos_close_pending_exception.h"
 #include "pos/protocol/pos_close_uncertain_exception.h"
@@ -508,7 +509,8 @@ QCoro::Task<void> ClassicSaleClose::prepareTicketPayments(QList<PosInvoicePaymen
     for (const PosInvoicePaymentPart &part : parts) {
         const std::optional<QString> added = co_await PosService::addTalaoPaymentPOS(data, part, ticket);
         require(added, texts.ui(QStringLiteral("addTicketPaymentFailed"),
-                                {{QStringLiteral("payment"), part.method}, {QStringLiteral("response"), QString()}}));
+                                {{QStringLiteral("payment"), ClassicCloseReplyJudge::paymentLabel(part.paymentType, texts)},
+                                 {QStringLiteral("response"), QString()}}));
     }
 }
 
@@ -516,7 +518,7 @@ QCoro::Task<void> ClassicSaleClose::prepareTicketPayment(QString amount, QString
 {
     PosInvoicePaymentPart part;
     part.paymentType = method;
-    part.method = ClassicCloseReplyJudge::paymentLabel(method, m_host.text());
+    part.method = PosPaymentMethodNames::ofDocument(method);
     part.amount = amount;
     QList<PosInvoicePaymentPart> parts{part};
     co_await prepareTicketPayments(std::move(parts), std::move(ticket));

@@ -1,6 +1,7 @@
 #include "pos/sale/payment/classic_payment_state.h"
 
 #include "pos/models/pos_numbers.h"
+#include "pos/models/pos_payment_method_names.h"
 
 #include <QStringList>
 
@@ -196,7 +197,9 @@ void ClassicPaymentState::press(const QString &key)
 
 PosInvoicePaymentPart ClassicPaymentState::partFor(qint64 cents) const
 {
-    return PosInvoicePaymentPart{m_paymentType, paymentLabel(m_paymentType), PosNumbers::pointCents(cents)};
+    // Stored and printed in the document's language; the page names it in the cashier's.
+    return PosInvoicePaymentPart{m_paymentType, PosPaymentMethodNames::ofDocument(m_paymentType),
+                                 PosNumbers::pointCents(cents)};
 }
 
 std::optional<QString> ClassicPaymentState::addPaymentPart()
