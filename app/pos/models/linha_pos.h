@@ -23,6 +23,10 @@ struct APP_EXPORT LinhaPos
     // The same with every digit the back end gave, for what a part of the line is charged;
     // empty when it states none.
     QString descontoCobrado;
+    // Apart, as the back end states them: the line's own discount and the ticket's general
+    // one, in percent; empty when it states none.
+    QString descontoLinha;
+    QString descontoGeral;
 
     bool operator==(const LinhaPos &other) const = default;
 };

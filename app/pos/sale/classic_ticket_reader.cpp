@@ -62,6 +62,8 @@ LinhaPos lineOf(const Row &row)
     const QString general = firstPresent(row, {"Desconto_Geral"}, QString());
     line.desconto = PosNumbers::chargedDiscount(own, general);
     line.descontoCobrado = PosNumbers::exactChargedDiscount(own, general);
+    line.descontoLinha = own;
+    line.descontoGeral = general;
     return line;
 }
 

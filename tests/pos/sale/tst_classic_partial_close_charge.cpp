@@ -45,8 +45,6 @@ qint64 partialChargeDocumentTotal(const SampleSale &sale)
 
 } // namespace
 
-Q_DECLARE_METATYPE(PartialChargeCase)
-
 class TestClassicPartialCloseCharge : public QObject
 {
     Q_OBJECT

@@ -66,8 +66,8 @@ qint64 ClassicPaymentState::payableTotalCents() const
 
 qint64 ClassicPaymentState::discountCents() const
 {
-    // A line's amount before tax, rounded as the document's lines are.
-    const auto beforeTax = [](double cents, double rate) { return std::llround(cents * 100.0 / (100.0 + rate)); };
+    // In the basis of the prices beside it (tax included), as the paper states it: what every
+    // line's quantity x unit value comes to, less what it is charged.
     qint64 sum = 0;
     for (const LinhaPos &line : m_currentLines) {
         if (line.valorLinhaTotal.trimmed().isEmpty()) {
@@ -75,14 +75,12 @@ qint64 ClassicPaymentState::discountCents() const
         }
         const double gross = PosNumbers::parseMoney(line.quantidade) * double(PosNumbers::moneyCents(line.valor));
         const qint64 total = PosNumbers::moneyCents(line.valorLinhaTotal);
-        const double parsedRate = PosNumbers::parseMoney(line.percentagemImposto);
-        const double rate = std::isfinite(parsedRate) && parsedRate > 0 && parsedRate < 100 ? parsedRate : 0;
         // Without a stated discount a cent is rounding; with one, every cent counts, as on paper.
         const bool stated = PosNumbers::parseMoney(line.desconto) > 0;
         if (!std::isfinite(gross) || std::abs(gross) > 9e15 || std::llround(gross) - total < (stated ? 1 : 2)) {
             continue;
         }
-        sum += beforeTax(double(std::llround(gross)), rate) - beforeTax(double(total), rate);
+        sum += std::llround(gross) - total;
     }
     return sum;
 }
