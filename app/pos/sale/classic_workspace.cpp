@@ -52,6 +52,9 @@ ClassicWorkspace::ClassicWorkspace(ClassicWorkspaceInputs inputs, QWidget *paren
     connect(&m_setup, &ClassicTerminalSetup::changed, this, &ClassicWorkspace::redraw);
     redraw();
     TaskRunner::run(this, m_setup.syncConfiguredLocale());
+    if (!m_inputs.position.trimmed().isEmpty()) {
+        m_ticket.setMesa(m_inputs.position.trimmed());
+    }
     run([this] {
         const QPointer<ClassicTicket> ticket(&m_ticket);
         return m_setup.start(ticket);

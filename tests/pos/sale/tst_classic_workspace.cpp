@@ -113,7 +113,7 @@ private:
     std::unique_ptr<ClassicWorkspace> make(SaleBackend &sale, PosTerminal terminal,
                                            ClassicWorkspacePages pages = ScriptedWorkspacePages().pages())
     {
-        auto workspace = std::make_unique<ClassicWorkspace>(ClassicWorkspaceInputs{sale.data(), terminal, {}, {}, pages});
+        auto workspace = std::make_unique<ClassicWorkspace>(ClassicWorkspaceInputs{sale.data(), terminal, {}, {}, pages, {}});
         workspace->resize(970, 600);
         workspace->show();
         return workspace;
