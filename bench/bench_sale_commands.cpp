@@ -77,7 +77,7 @@ struct CommandSale
         ClassicWorkspacePages pages;
         pages.scannerPage = [this](QWidget *) { return read(scanned); };
         pages.previewPage = [this](QWidget *, PosInvoice, GlobalData) { return preview(&previews); };
-        auto made = std::make_unique<ClassicWorkspace>(ClassicWorkspaceInputs{data(), PosTerminal::restaurante, {}, {}, pages});
+        auto made = std::make_unique<ClassicWorkspace>(ClassicWorkspaceInputs{data(), PosTerminal::restaurante, {}, {}, pages, {}});
         made->resize(970, 600);
         made->show();
         ClassicWorkspace *ws = made.get();

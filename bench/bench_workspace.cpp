@@ -94,7 +94,7 @@ struct BenchSale
 
     std::unique_ptr<ClassicWorkspace> workspace()
     {
-        auto made = std::make_unique<ClassicWorkspace>(ClassicWorkspaceInputs{data(), PosTerminal::restaurante, {}, {}, {}});
+        auto made = std::make_unique<ClassicWorkspace>(ClassicWorkspaceInputs{data(), PosTerminal::restaurante, {}, {}, {}, {}});
         made->resize(970, 600);
         made->show();
         ClassicWorkspace *ws = made.get();

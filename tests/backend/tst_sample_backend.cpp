@@ -191,19 +191,20 @@ private Q_SLOTS:
                  QStringLiteral("Erro_ComId"));
     }
 
-    void aRepeatIsAnsweredToItsOwnUserAndCompanyOnly_data()
+    void aRepeatIsAnsweredWithinItsCompanyOnly_data()
     {
         QTest::addColumn<QString>("user");
         QTest::addColumn<QString>("company");
         QTest::addColumn<bool>("answered");
         QTest::newRow("same user after signing in again") << "demo" << "x" << true;
         QTest::newRow("same user, other company") << "demo" << "LOJA2" << false;
-        QTest::newRow("other user, same company") << "rui" << "x" << false;
+        QTest::newRow("other user, same company (the till's next cashier)") << "rui" << "x" << true;
     }
 
-    // Applied writes are kept by user, company and id, not by session: a write resent under
-    // a new session still gets its first reply; anyone else's repeat is refused.
-    void aRepeatIsAnsweredToItsOwnUserAndCompanyOnly()
+    // Applied writes are kept by company, program and id, not by session or user: a write
+    // resent under a new session, whoever signed in, still gets its first reply; another
+    // company's repeat is refused, and never with a sentence asking to try again.
+    void aRepeatIsAnsweredWithinItsCompanyOnly()
     {
         QFETCH(QString, user);
         QFETCH(QString, company);
@@ -231,6 +232,7 @@ private Q_SLOTS:
         if (!answered) {
             QCOMPARE(replyRows(repeat, QStringLiteral("Empresa")).value(0).field(QStringLiteral("Codigo_Erro")),
                      QStringLiteral("Erro_ComId"));
+            QVERIFY(!QString::fromUtf8(repeat.body).contains(QStringLiteral("Tente de novo")));
         }
         QCOMPARE(count(backend, entities), before + 1);
     }

@@ -477,7 +477,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("general");
         QTest::newRow("5 %") << QList<double>{5} << 0.0 << "3.42" << "5";
         QTest::newRow("5 %, then 10 % instead") << QList<double>{5, 10} << 0.0 << "3.24" << "10";
-        QTest::newRow("1,00 off what the lines charge") << QList<double>{} << 1.0 << "2.60" << "27.778";
+        QTest::newRow("1,00 off what the lines charge") << QList<double>{} << 1.0 << "2.60" << "27.77777777777778";
     }
     void generalDiscountKeepsLineDiscounts()
     {

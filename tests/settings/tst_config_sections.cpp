@@ -420,6 +420,38 @@ private Q_SLOTS:
         QCOMPARE(find<QPushButton>("listenSampleButton")->text(), QStringLiteral("Ouvir exemplo"));
     }
 
+    // Chosen with the mouse, the language list keeps its focus: scrolling the page past it
+    // changes nothing; reached with Tab it turns with the wheel as a list does.
+    void wheelTurnsOnlyASelectorReachedFromTheKeyboard_data()
+    {
+        QTest::addColumn<int>("reason");
+        QTest::addColumn<bool>("turns");
+        QTest::newRow("clicked") << int(Qt::MouseFocusReason) << false;
+        QTest::newRow("chosen in its list") << int(Qt::PopupFocusReason) << false;
+        QTest::newRow("reached with Tab") << int(Qt::TabFocusReason) << true;
+    }
+    void wheelTurnsOnlyASelectorReachedFromTheKeyboard()
+    {
+        QFETCH(int, reason);
+        QFETCH(bool, turns);
+        m_window->resize(700, 400);
+        openScreen();
+        const std::optional<QString> language = PosLocaleController::configuredCode();
+        auto *box = find<QComboBox>("languageSelector");
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        box->setFocus(Qt::FocusReason(reason));
+        QTRY_VERIFY(box->hasFocus());
+        const int before = box->currentIndex();
+        QWheelEvent wheel(QPointF(5, 5), box->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(box, &wheel);
+        QCOMPARE(box->currentIndex() != before, turns);
+        if (!turns) {
+            QCOMPARE(PosLocaleController::configuredCode(), language);
+        }
+    }
+
     void wheelOverAnUnfocusedSelectorChangesNothing_data()
     {
         QTest::addColumn<QString>("selector");

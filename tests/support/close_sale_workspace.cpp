@@ -6,7 +6,7 @@ std::unique_ptr<ClassicWorkspace> makeCloseWorkspace(CloseSaleBackend &sale, con
                                                      PosTerminal terminal)
 {
     auto workspace =
-        std::make_unique<ClassicWorkspace>(ClassicWorkspaceInputs{sale.data(), terminal, {}, {}, pages.pages()});
+        std::make_unique<ClassicWorkspace>(ClassicWorkspaceInputs{sale.data(), terminal, {}, {}, pages.pages(), {}});
     workspace->resize(970, 600);
     workspace->show();
     return workspace;

@@ -25,7 +25,7 @@ struct SaleWindow
     {
         window.resize(1000, 640);
         workspace = new ClassicWorkspace(
-            ClassicWorkspaceInputs{sale.data(), terminal, {}, {}, defaultClassicWorkspacePages()});
+            ClassicWorkspaceInputs{sale.data(), terminal, {}, {}, defaultClassicWorkspacePages(), {}});
         navigator.resetTo(workspace);
         window.show();
     }

@@ -253,12 +253,14 @@ SoapReply SampleBackend::dispatch(const SoapRequest &request, const HandlerRegis
                 {request.comId});
             if (stored.next()) {
                 db.rollback();
-                if (stored.value(6).toString() != session.user || stored.value(7).toString() != session.company) {
-                    m_log(QStringLiteral("%1 %2: ComId %3 of another user or company refused")
+                // A repeat belongs to the company and the program that sent it, not to whoever
+                // is signed in now: a till's pending close is resent by the next cashier.
+                if (stored.value(7).toString() != session.company) {
+                    m_log(QStringLiteral("%1 %2: ComId %3 of another company refused")
                               .arg(request.operation, request.action, request.comId));
                     return errorReply(request.operation, QStringLiteral("Erro_ComId"),
-                                      QStringLiteral("Este pedido não foi aceite: o seu identificador pertence a outro "
-                                                     "utilizador ou empresa. Tente de novo."));
+                                      QStringLiteral("Este pedido não foi aceite: o seu identificador pertence a "
+                                                     "outra empresa."));
                 }
                 if (stored.value(3).toString() != request.operation || stored.value(4).toString() != request.action
                     || stored.value(5).toString() != jobOperation) {

@@ -5,10 +5,13 @@
 #include <QCoreApplication>
 #include <QComboBox>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QObject>
 #include <QWidget>
 
 namespace {
+constexpr char wheelTurnsProperty[] = "kivoWheelTurns";
+
 class WheelGuardFilter : public QObject
 {
 public:
@@ -17,9 +20,17 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
+            // Only a selector reached from the keyboard turns with the wheel: one clicked (or
+            // chosen in its list) keeps its focus while the page is scrolled past it.
+            const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+            const bool keyboard = event->type() == QEvent::FocusIn
+                && (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason);
+            watched->setProperty(wheelTurnsProperty, keyboard);
+        }
         if (event->type() == QEvent::Wheel) {
             auto *widget = qobject_cast<QWidget *>(watched);
-            if (widget && !widget->hasFocus()) {
+            if (widget && (!widget->hasFocus() || !widget->property(wheelTurnsProperty).toBool())) {
                 // The page under the selector scrolls instead.
                 for (QWidget *parent = widget->parentWidget(); parent; parent = parent->parentWidget()) {
                     if (auto *area = qobject_cast<QAbstractScrollArea *>(parent)) {

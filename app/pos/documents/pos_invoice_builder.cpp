@@ -2,6 +2,7 @@
 
 #include "deployment.h"
 #include "platform/seams.h"
+#include "pos/documents/pos_invoice_discounts.h"
 #include "pos/models/pos_invoice_company.h"
 #include "pos/models/pos_numbers.h"
 #include "pos/protocol/pos_document_reference.h"
@@ -336,7 +337,9 @@ QList<PosInvoiceItem> PosInvoiceBuilder::buildItems(const QList<LinhaPos> &lines
                                                     const QList<PosIvaSummary> &summaries, bool deliveryNote)
 {
     QList<PosInvoiceItem> items;
-    for (const LinhaPos &line : lines) {
+    const PosInvoiceDiscounts discounts = PosInvoiceDiscounts::of(lines);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const LinhaPos &line = lines[i];
         if (!(PosNumbers::parseMoney(line.quantidade) > 0)) {
             continue;
         }
@@ -348,10 +351,11 @@ QList<PosInvoiceItem> PosInvoiceBuilder::buildItems(const QList<LinhaPos> &lines
         if (!deliveryNote) {
             item.unitPrice = invoiceBuilderDisplayMoney(line.valor);
             item.vatRate = invoiceBuilderLineVat(line, summaries);
-            item.lineTotal = invoiceBuilderDisplayMoney(lineTotal(line));
+            // After its own discount, which is stated under it; the general discount has a row
+            // of its own below the lines.
+            item.lineTotal = formatCents(discounts.lines[i].afterOwn);
             item.law = invoiceBuilderClean(line.lei);
-            // The line's discount under it, so the lines printed add up to the total.
-            const QString discount = lineDiscount(line);
+            const QString discount = discounts.lines[i].detail;
             if (!discount.isEmpty()) {
                 item.details = item.details.isEmpty() ? discount : item.details + u'\n' + discount;
             }
@@ -542,6 +546,16 @@ PosInvoice PosInvoiceBuilder::fromPedido(const PosInvoiceInput &input, const Pos
     invoice.netSubtotal = net;
     invoice.grossSubtotal = invoiceBuilderPositive(discounts) ? formatCents(moneyCents(net) + moneyCents(discounts)) : net;
     invoice.discounts = deliveryNote ? zero : discounts;
+    // On paper the discounts stand in the basis of the prices beside them, tax included:
+    // gross less discounts is the total, and the lines' discounts with the general one make
+    // the discounts. Kept as the back end states them when the lines do not make the total.
+    const PosInvoiceDiscounts stated = PosInvoiceDiscounts::of(input.lines);
+    if (!deliveryNote && stated.charged == moneyCents(total) && stated.gross > stated.charged) {
+        invoice.grossSubtotal = formatCents(stated.gross);
+        invoice.discounts = formatCents(stated.gross - stated.charged);
+        invoice.generalDiscount = stated.generalTyped;
+        invoice.generalDiscountAmount = stated.general > 0 ? formatCents(stated.general) : QString();
+    }
     invoice.serviceCharge = deliveryNote ? zero : invoiceBuilderDisplayMoney(input.serviceCharge);
     invoice.taxes = taxes;
     invoice.total = total;

@@ -99,8 +99,10 @@ QList<LinhaPos> PosHistoryReader::parseLines(const Rows &rows)
         line.percentagemImposto = field(row, {"Taxa_Imposto", "IVA", "TaxPercentage"});
         line.flavours = field(row, {"Flavours", "Flavor", "Flavour"});
         line.lei = field(row, {"Lei", "Law"});
-        line.desconto = PosNumbers::chargedDiscount(field(row, {"Desconto", "Discount"}),
-                                                    field(row, {"Desconto_Geral"}));
+        line.descontoLinha = field(row, {"Desconto", "Discount"});
+        line.descontoGeral = field(row, {"Desconto_Geral"});
+        line.desconto = PosNumbers::chargedDiscount(line.descontoLinha, line.descontoGeral);
+        line.descontoCobrado = PosNumbers::exactChargedDiscount(line.descontoLinha, line.descontoGeral);
         out.append(line);
     }
     return out;

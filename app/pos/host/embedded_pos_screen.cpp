@@ -10,6 +10,8 @@
 #include "platform/ui/page_bar.h"
 #include "platform/ui/task_runner.h"
 #include "pos/host/pos_access_policy.h"
+#include "pos/sale/classic_terminal.h"
+#include "pos/sale/classic_ticket.h"
 #include "pos/sale/classic_workspace.h"
 #include "pos/sale/classic_workspace_pages.h"
 #include "settings/config_screen.h"
@@ -164,7 +166,7 @@ void EmbeddedPosScreen::showBody(Body body)
     Q_EMIT bodyChanged();
 }
 
-void EmbeddedPosScreen::showWorkspace(PosTerminal terminal)
+void EmbeddedPosScreen::showWorkspace(PosTerminal terminal, QString position)
 {
     if (!PosAccessPolicy::allows(m_data.nivel, m_data.pos)) {
         showBody(Body::accessDenied);
@@ -183,6 +185,7 @@ void EmbeddedPosScreen::showWorkspace(PosTerminal terminal)
     };
     inputs.onConfigure = [this] { return configure(); };
     inputs.pages = defaultClassicWorkspacePages();
+    inputs.position = position;
     m_workspace = new ClassicWorkspace(std::move(inputs));
     QFont font = m_workspace->font();
     font.setFamily(QStringLiteral("Roboto"));
@@ -198,7 +201,7 @@ void EmbeddedPosScreen::reloadConfig()
     TaskRunner::run(this, loadConfig(generation));
 }
 
-QCoro::Task<void> EmbeddedPosScreen::loadConfig(int generation)
+QCoro::Task<void> EmbeddedPosScreen::loadConfig(int generation, QString position)
 {
     QPointer<EmbeddedPosScreen> self(this);
     std::optional<AppConfig> config;
@@ -217,7 +220,7 @@ QCoro::Task<void> EmbeddedPosScreen::loadConfig(int generation)
         co_return;
     }
     PosLocaleController::useConfiguredCode(config ? config->speechLocale : sessionLanguageCode(m_session.language));
-    showWorkspace(config ? config->terminal : PosTerminal::restaurante);
+    showWorkspace(config ? config->terminal : PosTerminal::restaurante, position);
 }
 
 QCoro::Task<void> EmbeddedPosScreen::configure()
@@ -268,8 +271,16 @@ QCoro::Task<void> EmbeddedPosScreen::afterSettings(int generation, std::optional
     const PosTerminal terminal = config ? config->terminal : PosTerminal::restaurante;
     const QString configured = config ? config->speechLocale : sessionLanguageCode(m_session.language);
     const bool sameLanguage = language && *language == configured;
-    if (failed || !m_workspace || m_workspace->inputs().terminal != terminal || !sameLanguage) {
-        reloadConfig(); // another kind of terminal, or another language: a fresh sale screen
+    if (failed || !m_workspace || m_workspace->inputs().terminal != terminal) {
+        reloadConfig(); // another kind of terminal: a fresh sale screen
+        co_return;
+    }
+    if (!sameLanguage) {
+        // Another language: a sale screen drawn in it, back on the table that was open.
+        const QString open = m_workspace->terminal().mesaZero() ? QString() : m_workspace->ticket().activeMesa();
+        const int reload = ++m_generation;
+        showBody(Body::progress);
+        TaskRunner::run(this, loadConfig(reload, open));
         co_return;
     }
     // Printer, voice and the like are read when used: the sale stays on its table and ticket.

@@ -48,9 +48,10 @@ private:
     void leave();
     void retranslate();
     void showBody(Body body);
-    void showWorkspace(PosTerminal terminal);
+    // `position`: the table the sale opens on, empty for the counter.
+    void showWorkspace(PosTerminal terminal, QString position = QString());
     void reloadConfig();
-    QCoro::Task<void> loadConfig(int generation);
+    QCoro::Task<void> loadConfig(int generation, QString position = QString());
     QCoro::Task<void> configure();
     // After the settings page: the same terminal kind and language keep the sale as it stood.
     QCoro::Task<void> afterSettings(int generation, std::optional<QString> language);

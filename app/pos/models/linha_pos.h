@@ -20,6 +20,13 @@ struct APP_EXPORT LinhaPos
     // What the line is charged off in percent: its own discount composed with the ticket's
     // general one ("14.5" for 10 and 5); empty when the back end states none.
     QString desconto;
+    // The same with every digit the back end gave, for what a part of the line is charged;
+    // empty when it states none.
+    QString descontoCobrado;
+    // Apart, as the back end states them: the line's own discount and the ticket's general
+    // one, in percent; empty when it states none.
+    QString descontoLinha;
+    QString descontoGeral;
 
     bool operator==(const LinhaPos &other) const = default;
 };

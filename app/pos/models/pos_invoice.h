@@ -34,6 +34,10 @@ struct APP_EXPORT PosInvoice
     QString grossSubtotal;
     QString netSubtotal;
     QString discounts;
+    // The ticket's general discount as typed ("5 %", "0,50 €") and what it took off; empty
+    // without one. Part of `discounts`.
+    QString generalDiscount;
+    QString generalDiscountAmount;
     QString serviceCharge;
     QString taxes;
     QString total;

@@ -1,5 +1,8 @@
 #include "pos/models/pos_numbers.h"
 
+#include "pos/models/pos_line_charge.h"
+
+#include <QLocale>
 #include <QRegularExpression>
 
 #include <cmath>
@@ -103,6 +106,17 @@ QString chargedDiscount(const QString &own, const QString &general)
     // In hundredths of a percent, so that 10 and 5 make 14,5 and not 14,499999.
     const double charged = std::round((100.0 - (100.0 - line) * (100.0 - ticket) / 100.0) * 100.0) / 100.0;
     return charged > 0 ? formatQuantity(charged) : QString();
+}
+
+QString exactChargedDiscount(const QString &own, const QString &general)
+{
+    const double line = parseMoney(own);
+    const double ticket = parseMoney(general);
+    if (!(line >= 0 && line <= 100 && ticket >= 0 && ticket <= 100)) {
+        return QString();
+    }
+    const double charged = PosLineCharge::composedPercent(line, ticket);
+    return charged > 0 ? QString::number(charged, 'g', QLocale::FloatingPointShortest) : QString();
 }
 
 QString formatQtd(double value)

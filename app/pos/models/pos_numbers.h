@@ -29,6 +29,8 @@ APP_EXPORT QString formatQuantity(double value);
 // (10 and 5 give "14,5"), as the quantity writer writes it; empty when neither takes
 // anything off or they do not read as percentages.
 APP_EXPORT QString chargedDiscount(const QString &own, const QString &general);
+// The same composed without rounding, every digit kept; empty as above.
+APP_EXPORT QString exactChargedDiscount(const QString &own, const QString &general);
 
 // Quantity of the ticket panel: whole numbers bare, anything else with three decimals.
 APP_EXPORT QString formatQtd(double value);

@@ -1,6 +1,9 @@
 #include "pos/models/pos_partial_close_line.h"
 
+#include "pos/models/pos_line_charge.h"
 #include "pos/models/pos_numbers.h"
+
+#include <cmath>
 
 double PosPartialCloseLine::parseMoney(const QString &text)
 {
@@ -32,13 +35,29 @@ PosPartialCloseLine PosPartialCloseLine::fromLinha(const LinhaPos &line, double 
     out.details = line.flavours;
     out.law = line.lei;
     out.discount = line.desconto;
+    out.chargedPercent = line.descontoCobrado;
     return out;
+}
+
+qint64 PosPartialCloseLine::chosenCents() const
+{
+    // Without a ticket quantity the whole line total stays.
+    if (!(ticketQuantity > 0)) {
+        return PosNumbers::moneyCents(lineTotal);
+    }
+    const qint64 whole = PosNumbers::moneyCents(lineTotal);
+    const qint64 unit = PosNumbers::moneyCents(unitValue);
+    const QString stated = chargedPercent.trimmed().isEmpty() ? discount : chargedPercent;
+    const double percent = parseMoney(stated);
+    if (std::isfinite(percent) && std::abs(double(unit) * ticketQuantity) < 9e15
+        && PosLineCharge::cents(ticketQuantity, unit, percent) == whole) {
+        return PosLineCharge::cents(quantity, unit, percent);
+    }
+    return PosNumbers::moneyCents(formatMoney(parseMoney(lineTotal) * quantity / ticketQuantity));
 }
 
 LinhaPos PosPartialCloseLine::toLinhaPos() const
 {
-    // Without a ticket quantity the whole line total stays.
-    const double factor = ticketQuantity > 0 ? quantity / ticketQuantity : 1.0;
     LinhaPos line;
     line.numeroLinha = lineNumber;
     line.numeroLinhaDocumento = documentLineNumber;
@@ -46,10 +65,11 @@ LinhaPos PosPartialCloseLine::toLinhaPos() const
     line.descricao = description;
     line.quantidade = formatQuantity(quantity);
     line.valor = unitValue;
-    line.valorLinhaTotal = formatMoney(parseMoney(lineTotal) * factor);
+    line.valorLinhaTotal = PosNumbers::formatCents(chosenCents());
     line.percentagemImposto = vatRate;
     line.flavours = details;
     line.lei = law;
     line.desconto = discount;
+    line.descontoCobrado = chargedPercent;
     return line;
 }

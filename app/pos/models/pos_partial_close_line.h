@@ -20,6 +20,7 @@ struct APP_EXPORT PosPartialCloseLine
     QString details;
     QString law;
     QString discount; // the line's LinhaPos::desconto
+    QString chargedPercent; // the line's LinhaPos::descontoCobrado
 
     // The point of sale's one way of reading and writing amounts.
     static double parseMoney(const QString &text);
@@ -27,7 +28,11 @@ struct APP_EXPORT PosPartialCloseLine
     static QString formatQuantity(double value);
 
     static PosPartialCloseLine fromLinha(const LinhaPos &line, double chosenQuantity);
-    // The line for the chosen quantity, its total in proportion.
+    // What the chosen quantity is charged, in cents: as the back end charges a line (its unit
+    // price, the quantity and the discount, rounded once) when that gives the ticket line's
+    // total back; otherwise that total's share.
+    qint64 chosenCents() const;
+    // The line for the chosen quantity, its total as chosenCents().
     LinhaPos toLinhaPos() const;
 
     bool operator==(const PosPartialCloseLine &other) const = default;

@@ -112,6 +112,9 @@ QString PosPartialCloseRequest::toJson() const
         if (!line.discount.isEmpty()) {
             item["discount"] = Json::toStd(line.discount); // records written before it lack it
         }
+        if (!line.chargedPercent.isEmpty()) {
+            item["chargedPercent"] = Json::toStd(line.chargedPercent);
+        }
         chosen.push_back(std::move(item));
     }
     out["lines"] = std::move(chosen);
@@ -151,6 +154,9 @@ std::optional<PosPartialCloseRequest> PosPartialCloseRequest::fromJson(const QSt
         line.ticketQuantity = *ticketQuantity;
         if (const auto discount = item.find("discount"); discount != item.end() && discount->is_string()) {
             line.discount = Json::toQString(discount->get<std::string>());
+        }
+        if (const auto charged = item.find("chargedPercent"); charged != item.end() && charged->is_string()) {
+            line.chargedPercent = Json::toQString(charged->get<std::string>());
         }
         request.lines.append(line);
     }

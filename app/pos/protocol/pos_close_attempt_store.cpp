@@ -177,6 +177,21 @@ QCoro::Task<QString> PosCloseAttemptStore::resend(Resend resend)
                                std::move(resend.sender));
 }
 
+QCoro::Task<std::optional<PosCloseAttemptStore::Pending>> PosCloseAttemptStore::pending(GlobalData session,
+                                                                                       QString ticket)
+{
+    using namespace PosCloseAttemptStoreDetail;
+    const std::optional<QString> stored = co_await readStored(recordKey(session, ticket));
+    if (!stored) {
+        co_return std::nullopt;
+    }
+    const StoredRecord record = readRecord(*stored);
+    if (record.comId.isEmpty() || record.request.isEmpty()) {
+        co_return std::nullopt;
+    }
+    co_return Pending{record.comId, record.request};
+}
+
 QCoro::Task<void> PosCloseAttemptStore::confirm(GlobalData session, QString ticket)
 {
     co_await plugin<SecureStorage>().remove(recordKey(session, ticket));

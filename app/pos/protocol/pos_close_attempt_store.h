@@ -55,6 +55,14 @@ public:
     // reply; PosCloseUncertainException when the record is no longer that close or no
     // answer came.
     QCoro::Task<QString> resend(Resend resend);
+    // The ticket's pending close that kept its request, if any; PosCloseRecordUnavailableException
+    // when the store cannot be read.
+    struct Pending
+    {
+        QString comId;
+        QString request; // JSON object text
+    };
+    QCoro::Task<std::optional<Pending>> pending(GlobalData session, QString ticket);
     // Forgets the ticket's record: its next close starts with a new identifier.
     QCoro::Task<void> confirm(GlobalData session, QString ticket);
 

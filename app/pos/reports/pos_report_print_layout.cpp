@@ -1,6 +1,7 @@
 #include "pos/reports/pos_report_print_layout.h"
 
 #include "core/texts/pos_text.h"
+#include "pos/documents/pos_invoice_builder.h"
 #include "pos/reports/pos_report_reader.h"
 #include "pos/reports/pos_report_wording.h"
 
@@ -194,6 +195,12 @@ int PosReportPrintLayout::remainingWidth(int width, const QList<int> &columnWidt
 
 QString PosReportPrintLayout::companyTaxId(const GlobalData &data)
 {
+    // The tax id the company's header states, as its documents print it; else the company's
+    // code, which is its tax id on the back ends that key companies by it.
+    const QString stated = PosInvoiceBuilder::companyNifFromHeader(data.cabecalho);
+    if (!stated.isEmpty()) {
+        return stated;
+    }
     const QString code = data.empresa.trimmed();
     return code.startsWith(QLatin1String("PT")) ? code.mid(2) : code;
 }

@@ -49,7 +49,7 @@ QCoro::Task<void> ClassicMutationQueue::serve()
         if (!self) {
             co_return;
         }
-        if (error && m_onFailure) {
+        if (m_onFailure) {
             m_onFailure(error);
         }
         if (m_pending > 0) {

@@ -20,6 +20,7 @@ class APP_EXPORT ClassicMutationQueue : public QObject
     Q_OBJECT
 public:
     using Sender = std::function<QCoro::Task<void>(ClassicPendingMutation)>;
+    // Told of each request's end: its error, or null when it went through.
     using FailureHandler = std::function<void(std::exception_ptr)>;
     // Completes with true once the requests queued before it finished; false when the queue
     // went away first.

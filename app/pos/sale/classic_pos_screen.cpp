@@ -100,8 +100,12 @@ ClassicPosScreen::ClassicPosScreen(QWidget *parent)
     ClassicLabelStyle rule;
     rule.background = screenRuleColour;
     separator->setStyle(rule);
-    // Taller than its 10-point text and raised to match, so descenders are not cut at the foot.
-    m_statusLine = addLabel(QStringLiteral("status-line"), {480, 582, 475, 17}, 10, false, leftAlign);
+    // Under the last row of tiles and inside the canvas' foot: a long sentence is drawn smaller
+    // to fit its one line, and reads whole under the pointer.
+    m_statusLine = addLabel(QStringLiteral("status-line"), {480, 585, 475, 15}, 10, false, leftAlign);
+    ClassicLabelStyle statusStyle = m_statusLine->style();
+    statusStyle.shrinkToFit = true;
+    m_statusLine->setStyle(statusStyle);
     m_statusLine->hide();
 
     m_ticketPanel = new ClassicPosScreenTicketPanel(m_canvas);
@@ -208,6 +212,7 @@ void ClassicPosScreen::refresh()
 
     m_statusLine->setVisible(in.statusMessage.has_value());
     m_statusLine->setText(in.statusMessage.value_or(QString()));
+    m_statusLine->setToolTip(in.statusMessage.value_or(QString()));
 
     m_keys->update({in.busy, in.entryOnly, in.command});
     m_grids->update({in.articles, in.categories, in.imageScope, in.busy});

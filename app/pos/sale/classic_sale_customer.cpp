@@ -43,6 +43,12 @@ void ClassicSaleCustomer::forget()
 {
     m_customer.customer.reset();
     m_customer.vat.clear();
+    m_customer.unansweredVat.clear();
+}
+
+void ClassicSaleCustomer::keepUnanswered(QString vat)
+{
+    m_customer.unansweredVat = vat.trimmed();
 }
 
 void ClassicSaleCustomer::follow(const ClassicTicketRead &read, bool otherTicket)

@@ -29,6 +29,9 @@ public:
     void setCustomer(std::optional<PosEntitySearchResult> customer, QString vat);
     // Neither customer nor tax id, as for a new position or after a whole close.
     void forget();
+    // A tax id whose write to the ticket went unanswered: the next payment page offers it
+    // again unless the ticket then shows one.
+    void keepUnanswered(QString vat);
     // Takes the customer a read of the ticket shows; `otherTicket` forgets the one held first.
     void follow(const ClassicTicketRead &read, bool otherTicket);
     QString customerCode() const;

@@ -27,7 +27,7 @@ struct ClassicSaleHost
     std::function<PosText()> text;
     std::function<void()> redraw;
     std::function<void(std::exception_ptr)> showFailure;
-    std::function<void()> clearMessage; // the status line says nothing any more
+    std::function<bool()> clearMessage; // the status line says nothing any more; true when it said something
     std::function<bool()> isBusy;
     // The page's one operation at a time: dropped while another runs.
     std::function<void(Operation)> run;

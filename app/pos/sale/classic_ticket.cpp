@@ -32,7 +32,7 @@ ClassicTicket::ClassicTicket(ClassicSaleHost host, const ClassicTerminal &termin
     , m_onRead(std::move(onRead))
 {
     m_queue = new ClassicMutationQueue([this](ClassicPendingMutation m) { return sendMutation(std::move(m)); },
-                                       [this](std::exception_ptr error) { m_host.showFailure(error); }, this);
+                                       [this](std::exception_ptr error) { requestEnded(error); }, this);
     connect(m_queue, &ClassicMutationQueue::idle, this, &ClassicTicket::scheduleTicketRefresh);
     m_refreshTimer.setSingleShot(true);
     m_refreshTimer.setInterval(refreshDelayMs);
@@ -42,6 +42,21 @@ ClassicTicket::ClassicTicket(ClassicSaleHost host, const ClassicTerminal &termin
 ClassicTicket::~ClassicTicket()
 {
     m_refreshTimer.stop();
+}
+
+void ClassicTicket::requestEnded(std::exception_ptr error)
+{
+    ++m_requestsEnded; // in the order they were queued
+    if (error) {
+        m_host.showFailure(error);
+        m_failureSeenAfter = m_requestsQueued;
+        return;
+    }
+    // What the status line said (no connection, a refusal) stands until a request tapped after
+    // it goes through.
+    if (m_requestsEnded > m_failureSeenAfter && m_host.clearMessage()) {
+        m_host.redraw();
+    }
 }
 
 QString ClassicTicket::activeMesa() const
@@ -176,7 +191,7 @@ void ClassicTicket::insert(const ClassicArticle &article, ClassicKeypad *keypad,
                                     orderCard ? QStringLiteral("2.0") : QStringLiteral("1.0"), m_terminal.entryOnly()};
     keypad->clear();
     m_command = QStringLiteral("I");
-    m_host.clearMessage();
+    ++m_requestsQueued;
     // The request leaves before the screen is drawn again, so a tap costs the back end no frame.
     m_queue->enqueue(std::move(mutation));
     m_host.redraw();

@@ -85,6 +85,8 @@ private:
     void updateTicketPanel(QList<ClassicTicketLine> lines, std::optional<double> net, std::optional<double> tax,
                            double total);
     QCoro::Task<void> sendMutation(ClassicPendingMutation mutation);
+    // After each article request: its failure shown, or the status line cleared once one went through.
+    void requestEnded(std::exception_ptr error);
     void scheduleTicketRefresh();
     QCoro::Task<void> refreshTicket();
     QCoro::Task<QList<ClassicTicketLine>> commitTemporaryEntry();
@@ -94,6 +96,10 @@ private:
     ClassicTicketPanelNotifier *m_panel;
     ReadListener m_onRead;
     ClassicMutationQueue *m_queue;
+    // Article requests queued and ended so far, and how many were queued when one failed.
+    qint64 m_requestsQueued = 0;
+    qint64 m_requestsEnded = 0;
+    qint64 m_failureSeenAfter = 0;
     QTimer m_refreshTimer;
     bool m_refreshing = false;
     bool m_refreshPending = false;

@@ -54,6 +54,9 @@ ClassicTicketCustomer ClassicTicketCustomer::applied(const std::optional<Row> &t
     ClassicTicketCustomer next = *this;
     next.ticketEntity = entity;
     next.ticketVat = taxId;
+    if (!taxId.isEmpty()) {
+        next.unansweredVat.clear();
+    }
     const QString ticketCode = entity.trimmed();
     const bool finalConsumer = ticketCode.isEmpty() || ticketCode == u"0" || ticketCode == u"99999990";
     if (customer && !customer->code.trimmed().isEmpty() && finalConsumer) {

@@ -15,6 +15,9 @@ struct APP_EXPORT ClassicTicketCustomer
     QString vat;          // tax id as typed or applied
     QString ticketEntity; // entity code found on the ticket
     QString ticketVat;    // tax id found on the ticket
+    // Typed on the payment page and sent with a close whose answer never came: offered again
+    // until a read of the ticket shows a tax id.
+    QString unansweredVat;
 
     // Takes the customer fields of the ticket row, then of the line rows; the first row that
     // names a customer wins. A coded customer survives a ticket of the final consumer.

@@ -58,8 +58,12 @@ LinhaPos lineOf(const Row &row)
     line.valorLinhaTotal = firstPresent(row, {"Valor_Linha_Total"}, QStringLiteral("0"));
     line.percentagemImposto = firstPresent(row, {"Iva", "Taxa_Imposto"}, QString());
     line.flavours = firstPresent(row, {"Flavours", "Flavour", "Flavor"}, QString());
-    line.desconto = PosNumbers::chargedDiscount(firstPresent(row, {"Desconto"}, QString()),
-                                                firstPresent(row, {"Desconto_Geral"}, QString()));
+    const QString own = firstPresent(row, {"Desconto"}, QString());
+    const QString general = firstPresent(row, {"Desconto_Geral"}, QString());
+    line.desconto = PosNumbers::chargedDiscount(own, general);
+    line.descontoCobrado = PosNumbers::exactChargedDiscount(own, general);
+    line.descontoLinha = own;
+    line.descontoGeral = general;
     return line;
 }
 

@@ -52,6 +52,9 @@ ClassicWorkspace::ClassicWorkspace(ClassicWorkspaceInputs inputs, QWidget *paren
     connect(&m_setup, &ClassicTerminalSetup::changed, this, &ClassicWorkspace::redraw);
     redraw();
     TaskRunner::run(this, m_setup.syncConfiguredLocale());
+    if (!m_inputs.position.trimmed().isEmpty()) {
+        m_ticket.setMesa(m_inputs.position.trimmed());
+    }
     run([this] {
         const QPointer<ClassicTicket> ticket(&m_ticket);
         return m_setup.start(ticket);
@@ -67,7 +70,11 @@ ClassicSaleHost ClassicWorkspace::host()
     host.text = [this] { return text(); };
     host.redraw = [this] { redraw(); };
     host.showFailure = [this](std::exception_ptr error) { showFailure(error); };
-    host.clearMessage = [this] { m_message.reset(); };
+    host.clearMessage = [this] {
+        const bool said = m_message.has_value();
+        m_message.reset();
+        return said;
+    };
     host.isBusy = [this] { return m_busy; };
     host.run = [this](ClassicSaleHost::Operation operation) { run(std::move(operation)); };
     host.runToEnd = [this](ClassicSaleHost::Operation operation) { return runToEnd(std::move(operation)); };
@@ -170,7 +177,6 @@ void ClassicWorkspace::run(std::function<QCoro::Task<void>()> operation)
         return; // dropped, not deferred
     }
     m_busy = true;
-    m_message.reset();
     redraw();
     TaskRunner::run(this, runOperation(std::move(operation)));
 }
@@ -178,6 +184,9 @@ void ClassicWorkspace::run(std::function<QCoro::Task<void>()> operation)
 QCoro::Task<void> ClassicWorkspace::runOperation(std::function<QCoro::Task<void>()> operation)
 {
     QPointer<ClassicWorkspace> self(this);
+    // What the status line said stands until a request goes through, unless the operation
+    // says something of its own.
+    const std::optional<QString> before = m_message;
     std::exception_ptr error;
     try {
         co_await operation();
@@ -189,6 +198,8 @@ QCoro::Task<void> ClassicWorkspace::runOperation(std::function<QCoro::Task<void>
     }
     if (error) {
         showFailure(error);
+    } else if (m_message == before) {
+        m_message.reset();
     }
     m_busy = false;
     redraw();
@@ -201,7 +212,6 @@ QCoro::Task<bool> ClassicWorkspace::runToEnd(std::function<QCoro::Task<void>()> 
     }
     auto finished = std::make_shared<bool>(false);
     m_busy = true;
-    m_message.reset();
     redraw();
     // Named, not a temporary: g++ 12 destroys temporaries of a coroutine call twice.
     std::function<QCoro::Task<void>()> marked = [operation, finished] { return markingEnd(operation, finished); };

@@ -37,6 +37,8 @@ struct ClassicWorkspaceInputs
     std::function<void()> onExit;
     std::function<QCoro::Task<void>()> onConfigure;
     ClassicWorkspacePages pages;
+    // The table the sale opens on (a restaurant's); empty for the counter.
+    QString position;
 };
 
 // The sale page of the classic point of sale: draws the sale screen from its pieces (the

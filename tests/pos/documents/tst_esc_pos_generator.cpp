@@ -85,17 +85,24 @@ private Q_SLOTS:
                  hex("1b240000" "1b6132" "1b4501" "1d2101" "1c2e" "1b7410" "43" "0a"));
     }
 
-    void fontBStaysUntilReset()
+    void everyStyleNamesItsFont()
     {
         EscPosGenerator g = generatorFor(PrinterPaperSize::mm80);
         g.reset();
         QCOMPARE(g.rule(), hex("1b240000" "1c2e") + QByteArray(48, '-') + hex("0a"));
         QCOMPARE(g.text(QStringLiteral("s"), Styles::small()), hex("1b240000" "1b4d01" "1c2e" "1b7410" "73" "0a"));
-        // Body names no font: font B stays, and so does a rule's length.
-        QCOMPARE(g.text(QStringLiteral("b"), Styles::body()), hex("1b240000" "1c2e" "1b7410" "62" "0a"));
+        // A rule follows the font in use: font B's is longer.
         QCOMPARE(g.rule(), hex("1b240000" "1c2e") + QByteArray(64, '-') + hex("0a"));
-        g.reset();
+        // Body names font A: the line after a small one is not printed small.
+        QCOMPARE(g.text(QStringLiteral("b"), Styles::body()), hex("1b240000" "1b4d00" "1c2e" "1b7410" "62" "0a"));
         QCOMPARE(g.rule(), hex("1b240000" "1c2e") + QByteArray(48, '-') + hex("0a"));
+        // Named again, font A costs nothing more.
+        QCOMPARE(g.text(QStringLiteral("b"), Styles::body()), hex("1b240000" "1c2e" "1b7410" "62" "0a"));
+        for (const EscPosStyle &style : {Styles::plain(), Styles::title(), Styles::centred(), Styles::smallCentred(),
+                                         Styles::body(), Styles::heading(), Styles::right(), Styles::boldRight(),
+                                         Styles::small(), Styles::smallHeading(), Styles::bigLeft(), Styles::bigRight()}) {
+            QVERIFY(style.font.has_value());
+        }
     }
 
     void rowPositions_data()

@@ -99,6 +99,26 @@ private Q_SLOTS:
         QCOMPARE(printer.connections, 1);
     }
 
+    // The width the preview shows is the one printed, whatever the settings say.
+    void chosenWidthIsPrinted_data()
+    {
+        QTest::addColumn<PrinterPaperSize>("configured");
+        QTest::addColumn<PrinterPaperSize>("chosen");
+        QTest::newRow("58 mm chosen, 80 mm configured") << PrinterPaperSize::mm80 << PrinterPaperSize::mm58;
+        QTest::newRow("80 mm chosen, 58 mm configured") << PrinterPaperSize::mm58 << PrinterPaperSize::mm80;
+    }
+    void chosenWidthIsPrinted()
+    {
+        QFETCH(PrinterPaperSize, configured);
+        QFETCH(PrinterPaperSize, chosen);
+        FakeTcpPrinter printer;
+        storeSettings(PrinterType::ip, printer.address(), configured);
+        const PosInvoice invoice = ReceiptSamples::simplifiedInvoice();
+        QVERIFY(awaitTask(Service::printInvoice(invoice, PosDocumentLanguage(), chosen)).ok());
+        QTRY_COMPARE(printer.tickets.size(), 1);
+        QCOMPARE(printer.tickets.first(), ThermalTicketBuilder::invoiceTicket(invoice, chosen, PosDocumentLanguage()));
+    }
+
     void printsTextLinesAndTellsTheWidth_data()
     {
         QTest::addColumn<PrinterPaperSize>("paper");

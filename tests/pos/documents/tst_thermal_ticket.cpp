@@ -92,7 +92,9 @@ private Q_SLOTS:
         const qsizetype notFiscal = lines.indexOf(QStringLiteral("<@0 center fontB>NAO E DOCUMENTO FISCAL"));
         QVERIFY(notFiscal > 0);
         QVERIFY(lines.indexOf(fontA) >= 0 && lines.indexOf(fontA) < notFiscal);
-        QVERIFY(lines.indexOf(fontB) > notFiscal);
+        // The small mark does not make what follows small: the next rule is font A's again.
+        QVERIFY(lines.indexOf(fontA, notFiscal) > notFiscal);
+        QVERIFY(!lines.contains(fontB));
         QVERIFY(lines.contains(QStringLiteral("[qr size=6 ec=L] MESA 7")));
     }
 

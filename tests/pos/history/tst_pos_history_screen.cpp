@@ -247,7 +247,8 @@ private Q_SLOTS:
         const LinhaPos expected{QStringLiteral("2"),      QStringLiteral("77"),   QStringLiteral("X1"),
                                 QStringLiteral("Chá"),    QStringLiteral("2"),    QStringLiteral("1.50"),
                                 QStringLiteral("2.70"),   QStringLiteral("13"),   QStringLiteral("sem açúcar"),
-                                QStringLiteral("M07"),    QStringLiteral("10")};
+                                QStringLiteral("M07"),    QStringLiteral("10"),   QStringLiteral("10"),
+                                QStringLiteral("10"),     QString()};
         QCOMPARE(lines.first(), expected);
     }
 

@@ -9,6 +9,7 @@
 #include "pos/host/embedded_pos_screen.h"
 #include "pos/sale/classic_pos_screen.h"
 #include "pos/sale/classic_pos_screen_inputs.h"
+#include "pos/sale/classic_ticket.h"
 #include "pos/sale/classic_workspace.h"
 
 #include "await_task.h"
@@ -263,6 +264,31 @@ private Q_SLOTS:
         QTRY_VERIFY(!before);
         QTRY_VERIFY(settled(page));
         QCOMPARE(page->workspace()->screen()->inputs().positionKind, QStringLiteral("Comanda"));
+        QVERIFY(!outcome->done);
+    }
+
+    // Saved in another language, the sale screen is drawn anew in it, back on the open table.
+    void changedLanguageKeepsTheOpenTable()
+    {
+        store(PosTerminal::restaurante);
+        auto [page, outcome] = open(session(allowedRow()));
+        QTRY_VERIFY(settled(page));
+        QPointer<ClassicWorkspace> before = page->workspace();
+        before->screen()->inputs().onPositionChanged(QStringLiteral("7"));
+        QTRY_VERIFY(!before->isBusy() && before->ticket().activeMesa() == u"7");
+
+        TaskRunner::run(before.data(), before->inputs().onConfigure());
+        QTRY_COMPARE(m_navigator->topRoute()->objectName(), QStringLiteral("posConfigPage"));
+        store(PosTerminal::restaurante, QStringLiteral("de-DE"));
+        QTest::mouseClick(m_navigator->topRoute()->findChild<PageBar *>()->backButton(), Qt::LeftButton);
+
+        QTRY_COMPARE(m_navigator->topRoute(), page.data());
+        QTRY_VERIFY(!before);
+        QTRY_VERIFY(page->workspace() && settled(page));
+        QCOMPARE(PosLocaleController::configuredCode(), std::optional<QString>(QStringLiteral("de-DE")));
+        QTRY_VERIFY(!page->workspace()->isBusy());
+        QCOMPARE(page->workspace()->ticket().activeMesa(), QStringLiteral("7"));
+        QCOMPARE(page->workspace()->screen()->inputs().positionText, QStringLiteral("07"));
         QVERIFY(!outcome->done);
     }
 

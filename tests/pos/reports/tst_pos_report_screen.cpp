@@ -333,18 +333,24 @@ private Q_SLOTS:
     void headingBlock_data()
     {
         QTest::addColumn<QString>("company");
+        QTest::addColumn<QString>("header"); // the company's header, as signing in gives it
         QTest::addColumn<QString>("taxLine");
-        QTest::newRow("PT and digits") << "PT509999990" << "NIF : 509999990";
-        QTest::newRow("lower-case pt keeps its prefix") << "pt509999990" << "NIF : pt509999990";
+        QTest::newRow("PT and digits") << "PT509999990" << "" << "NIF : 509999990";
+        QTest::newRow("lower-case pt keeps its prefix") << "pt509999990" << "" << "NIF : pt509999990";
+        QTest::newRow("a code that is no tax id: the header's") << "x"
+            << "<b>Restaurante Demonstração, Lda.</b><br>Rua Augusta 10, Lisboa<br>NIF: 509 999 990"
+            << "NIF : 509999990";
     }
 
     void headingBlock()
     {
         QFETCH(QString, company);
+        QFETCH(QString, header);
         QFETCH(QString, taxLine);
         PosReportPrintInput input;
         input.report = {QStringLiteral("1"), QStringLiteral("Resumo por documento")};
         input.data.empresa = company;
+        input.data.cabecalho = header;
         input.printedAt = QDateTime(QDate(2025, 3, 4), QTime(5, 6, 7));
         input.width = 42;
         const QStringList lines = PosReportPrintLayout::buildPrintLines(input, portuguese());

@@ -110,7 +110,7 @@ private Q_SLOTS:
         FakeBackend backend;
         GlobalData data = SampleSale::dataFor(backend, QStringLiteral("x"), backend.sampleSession(QStringLiteral("x")));
         data.apiUrl = refusingUrl().toString();
-        ClassicWorkspace workspace(ClassicWorkspaceInputs{data, PosTerminal::restaurante, {}, {}, ScriptedWorkspacePages().pages()});
+        ClassicWorkspace workspace(ClassicWorkspaceInputs{data, PosTerminal::restaurante, {}, {}, ScriptedWorkspacePages().pages(), {}});
         workspace.resize(970, 600);
         workspace.show();
         const QString sentence = QStringLiteral("Sem ligação ao servidor. Verifique a rede e tente novamente.");

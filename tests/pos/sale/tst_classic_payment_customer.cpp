@@ -294,7 +294,7 @@ private Q_SLOTS:
         QTest::newRow("10 % alone") << "10" << "0" << true;
         QTest::newRow("5,5 euros alone") << "0" << "5,5" << true;
         QTest::newRow("percent and value together") << "10" << "5" << false;
-        QTest::newRow("nothing") << "0" << "0" << false;
+        QTest::newRow("nothing: the general discount taken away") << "0" << "0" << true;
         QTest::newRow("150 %") << "150" << "0" << false;
         QTest::newRow("more than the total") << "0" << "25,01" << false;
         QTest::newRow("empty field") << "" << "0" << false;

@@ -93,13 +93,13 @@ private Q_SLOTS:
 
         QTest::newRow("initial total in cash: one cash part of the total")
             << false << QStringList{"close"} << "FS" << "N" << "25.00"
-            << QList<PosInvoicePaymentPart>{part("N", "Dinheiro", "25.00")};
+            << QList<PosInvoicePaymentPart>{part("N", "Numerário", "25.00")};
         QTest::newRow("10 recorded, rest on Multibanco")
             << false << QStringList{"key:1", "key:0", "close", "display=15,00", "method:M", "close"} << "FS" << "N"
-            << "25.00" << QList<PosInvoicePaymentPart>{part("N", "Dinheiro", "10.00"), part("M", "Multibanco", "15.00")};
+            << "25.00" << QList<PosInvoicePaymentPart>{part("N", "Numerário", "10.00"), part("M", "Multibanco", "15.00")};
         QTest::newRow("30 in cash is sent as typed for the change")
             << false << QStringList{"key:3", "key:0", "close"} << "FS" << "N" << "30.00"
-            << QList<PosInvoicePaymentPart>{part("N", "Dinheiro", "30.00")};
+            << QList<PosInvoicePaymentPart>{part("N", "Numerário", "30.00")};
         QTest::newRow("C closes with the whole total and no part")
             << false << QStringList{"method:V", "key:C", "display=", "close"} << "FS" << "V" << "25.00"
             << QList<PosInvoicePaymentPart>{};
@@ -116,12 +116,12 @@ private Q_SLOTS:
             << false
             << QStringList{"key:1", "key:2", "key:3", "key:4", "key:5", "key:6", "key:7", "key:8", "key:9", "key:1",
                            "key:1", "key:,", "key:5", "display=12345678911,", "close"}
-            << "FS" << "N" << "12345678911.00" << QList<PosInvoicePaymentPart>{part("N", "Dinheiro", "12345678911.00")};
+            << "FS" << "N" << "12345678911.00" << QList<PosInvoicePaymentPart>{part("N", "Numerário", "12345678911.00")};
         QTest::newRow("two decimals at most")
             << false << QStringList{"key:1", "key:,", "key:2", "key:5", "key:7", "display=1,25", "close",
                                     "display=23,75", "close"}
             << "FS" << "N" << "25.00"
-            << QList<PosInvoicePaymentPart>{part("N", "Dinheiro", "1.25"), part("N", "Dinheiro", "23.75")};
+            << QList<PosInvoicePaymentPart>{part("N", "Numerário", "1.25"), part("N", "Numerário", "23.75")};
         QTest::newRow("tapping a part removes it")
             << false << QStringList{"key:1", "key:0", "close", "part:0", "key:C", "close"} << "FS" << "N" << "25.00"
             << QList<PosInvoicePaymentPart>{};
@@ -136,7 +136,7 @@ private Q_SLOTS:
                            "originalNumber:7",  "close",
                            "snack=Indique o motivo da nota de crédito.",
                            "reason:Devolvido",  "close"}
-            << "DB" << "N" << "25.00" << QList<PosInvoicePaymentPart>{part("N", "Dinheiro", "25.00")};
+            << "DB" << "N" << "25.00" << QList<PosInvoicePaymentPart>{part("N", "Numerário", "25.00")};
     }
 
     void closeRequest()

@@ -15,6 +15,7 @@
 
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QTest>
 
 using Line = CloseSaleBackend::Line;
@@ -64,6 +65,18 @@ private:
         return out;
     }
 
+    // A session of `user` in the sale's company, as after a shift change at the till.
+    static QString signInAs(CloseSaleBackend &sale, const QString &user)
+    {
+        const QString id = QStringLiteral("session-of-") + user;
+        QSqlQuery insert(sale.sample->database());
+        insert.prepare(QStringLiteral("INSERT INTO sessions (id, user_name, company, language) VALUES (?, ?, ?, 'PT')"));
+        insert.addBindValue(id);
+        insert.addBindValue(user);
+        insert.addBindValue(sale.company);
+        return insert.exec() ? id : QString();
+    }
+
     // A close that finds the ticket's pending close, answered "Reenviar fecho" or "Cancelar".
     static void closeAnswering(ClassicWorkspace &workspace, bool resend)
     {
@@ -93,9 +106,11 @@ private Q_SLOTS:
         QTest::addColumn<int>("lost");
         QTest::addColumn<bool>("signedInAgain");
         QTest::addColumn<int>("partialCloses");
-        QTest::newRow("reply lost, ticket changed") << int(LostReply) << false << 2;
-        QTest::newRow("request lost, signed in again") << int(LostRequest) << true << 2;
-        QTest::newRow("acknowledged, document unread, signed in again") << int(DocumentUnread) << true << 1;
+        QTest::addColumn<QString>("cashier"); // who signs in again; "" for the same one
+        QTest::newRow("reply lost, ticket changed") << int(LostReply) << false << 2 << "";
+        QTest::newRow("request lost, signed in again") << int(LostRequest) << true << 2 << "";
+        QTest::newRow("acknowledged, document unread, signed in again") << int(DocumentUnread) << true << 1 << "";
+        QTest::newRow("reply lost, the next cashier signed in") << int(LostReply) << true << 2 << "marta";
     }
 
     void pendingPartialCloseIsSentAgain()
@@ -103,6 +118,7 @@ private Q_SLOTS:
         QFETCH(int, lost);
         QFETCH(bool, signedInAgain);
         QFETCH(int, partialCloses);
+        QFETCH(QString, cashier);
         CloseSaleBackend sale;
         ScriptedClosePages pages;
         UnknownClose start = startWithUnknownClose(sale, pages, Loss(lost));
@@ -110,7 +126,7 @@ private Q_SLOTS:
         auto &[workspace, ticket, issuedBefore, coffee] = start;
         const QString comId = sale.requests(QStringLiteral("POS.PartialClose")).first().comId;
         if (signedInAgain) {
-            sale.session = sale.backend.sampleSession(sale.company);
+            sale.session = cashier.isEmpty() ? sale.backend.sampleSession(sale.company) : signInAs(sale, cashier);
             sale.fiscalIdentityFromRead = sale.fiscalReads + 1;
             workspace = startedCloseWorkspace(sale, pages);
             QVERIFY(workspace);
@@ -196,6 +212,49 @@ private Q_SLOTS:
         QCOMPARE(sale.pendingCloseRecord(ticket), record);
         QVERIFY(pages.calls().previews.isEmpty());
         QCOMPARE(pages.calls().payments.size(), paymentsBefore + 1);
+    }
+
+    static QCoro::Task<std::optional<ClassicPaymentRequest>> payWholeInCash(ClassicPaymentScreenArgs args)
+    {
+        co_return cashRequest(QStringLiteral("FS"), QString::number(args.total, 'f', 2));
+    }
+
+    // The partial close's reply was lost, then the cashier closes the rest of the ticket: the
+    // document the customer already paid is offered and shown first, then the rest is closed
+    // on a payment page of its own; each document is issued once.
+    void lostPartialCloseIsOfferedBeforeWholeClose()
+    {
+        CloseSaleBackend sale;
+        ScriptedClosePages pages;
+        UnknownClose start = startWithUnknownClose(sale, pages, LostReply);
+        QVERIFY(start.workspace);
+        auto &[workspace, ticket, issuedBefore, coffee] = start;
+        QCOMPARE(sale.issuedDocuments(), issuedBefore + 1);
+        const QString comId = sale.requests(QStringLiteral("POS.PartialClose")).first().comId;
+        const QList<ClassicTicketLine> rest = workspace->ticket().ticketLines();
+
+        pages.scriptPayment(payWholeInCash);
+        pages.scriptPayment(payWholeInCash);
+        closeAnswering(*workspace, true);
+        QTRY_VERIFY(!workspace->isBusy());
+
+        QVERIFY2(!workspace->message(), qPrintable(workspace->message().value_or(QString())));
+        QCOMPARE(sale.issuedDocuments(), issuedBefore + 2);
+        const QList<FakeBackend::Request> partial = sale.requests(QStringLiteral("POS.PartialClose"));
+        QCOMPARE(partial.size(), 2);
+        QCOMPARE(partial.last().comId, comId);
+        QCOMPARE(sale.requests(QStringLiteral("POS.Close")).size(), 1);
+        QVERIFY(!sale.pendingCloseRecord(ticket));
+        // The partial close's document first, then the whole close's, each shown once.
+        QCOMPARE(pages.calls().previews.size(), 2);
+        QCOMPARE(pages.calls().invoices.size(), 2);
+        const PosInvoiceInput first = pages.calls().invoices.first();
+        QCOMPARE(first.lines.size(), 1);
+        QCOMPARE(first.lines.first().descricao, coffee);
+        QCOMPARE(first.lines.first().quantidade, PosPartialCloseLine::formatQuantity(1));
+        const PosInvoiceInput second = pages.calls().invoices.last();
+        QCOMPARE(second.lines.size(), rest.size());
+        QVERIFY(second.internalId != first.internalId);
     }
 
     // Refused when sent again, the pending close is known not to be issued only when the

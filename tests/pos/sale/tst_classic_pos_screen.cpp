@@ -163,6 +163,34 @@ private Q_SLOTS:
         }
     }
 
+    // The status line sits inside the canvas, below the last row of tiles, and a sentence too
+    // long for its line is drawn smaller rather than cut; under the pointer it reads whole.
+    void statusLineFitsTheCanvas_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::newRow("design size") << QSize(970, 600);
+        QTest::newRow("1280 x 768") << QSize(1280, 768);
+    }
+    void statusLineFitsTheCanvas()
+    {
+        QFETCH(QSize, window);
+        Fixture f;
+        f.inputs.articles = screenArticles(25);
+        f.inputs.statusMessage = QStringLiteral("Fecho pendente de confirmação. Consulte o histórico: só é possível "
+                                                "reenviar este mesmo fecho, tal como foi pedido.");
+        f.screen.resize(window);
+        QVERIFY(f.show());
+        const ClassicCanvas *canvas = f.screen.canvas();
+        auto *status = f.find<ClassicLabel>(QStringLiteral("status-line"));
+        QVERIFY(status && status->isVisible());
+        const QRect shown = status->geometry();
+        QVERIFY(canvas->rect().contains(shown));
+        QVERIFY(!shown.intersects(canvas->mapRect(QRectF(864, 490, 91, 95)))); // the last row of tiles
+        QVERIFY(ClassicLabel::drawnSize(status, status->text(), status->style()) < 10);
+        QCOMPARE(ClassicLabel::drawnLines(status, status->text(), status->style()).size(), 1);
+        QCOMPARE(status->toolTip(), *f.inputs.statusMessage);
+    }
+
     void totalsMoveUpWithoutLines()
     {
         Fixture f;

@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -48,6 +49,7 @@ struct DiscountedLine
     double own = 0;
     double charged = 0;
     qint64 totalCents = 0;
+    qint64 grossCents = 0; // quantity x unit price
 };
 
 DiscountedLine storedLine(const SampleSale &sale, const QString &reference)
@@ -64,6 +66,7 @@ DiscountedLine storedLine(const SampleSale &sale, const QString &reference)
         line.own = query.value(0).toDouble();
         line.charged = query.value(1).toDouble();
         line.totalCents = std::llround(query.value(2).toDouble() * query.value(3).toDouble() * (1 - line.charged / 100));
+        line.grossCents = std::llround(query.value(2).toDouble() * query.value(3).toDouble());
     }
     return line;
 }
@@ -117,19 +120,28 @@ struct CopyFromHistory
     }
 };
 
-// The paper's amounts add up: lines to the total, gross less discounts to the subtotal, and
-// subtotal plus tax to the total; the discount row is on the receipt and the PDF.
+// The paper's amounts add up in one basis, tax included as its prices are: the lines less
+// the general discount to the total, the lines' discounts with the general one to the
+// discounts, gross less discounts to the total, and net plus tax to the total; the rows are
+// on the receipt and the PDF.
 void checkPaperAddsUp(const PosInvoice &invoice, qint64 total, qint64 discount)
 {
     QCOMPARE(discountCents(invoice.total), total);
+    static const QRegularExpression taken(QStringLiteral("\\(-([0-9]+,[0-9]{2})\\)"));
     qint64 lines = 0;
+    qint64 lineDiscounts = 0;
     for (const PosInvoiceItem &item : invoice.items) {
         lines += discountCents(item.lineTotal);
+        for (const QString &detail : item.details.split(u'\n')) {
+            const QRegularExpressionMatch match = taken.match(detail);
+            lineDiscounts += match.hasMatch() ? discountCents(match.captured(1)) : 0;
+        }
     }
-    QCOMPARE(lines, total);
+    const qint64 general = discountCents(invoice.generalDiscountAmount);
+    QCOMPARE(lines - general, total);
     QCOMPARE(discountCents(invoice.discounts), discount);
-    QCOMPARE(discountCents(invoice.grossSubtotal) - discountCents(invoice.discounts),
-             discountCents(invoice.netSubtotal));
+    QCOMPARE(lineDiscounts + general, discount);
+    QCOMPARE(discountCents(invoice.grossSubtotal) - discountCents(invoice.discounts), total);
     QCOMPARE(discountCents(invoice.netSubtotal) + discountCents(invoice.taxes), total);
 
     const QString receipt = PosInvoicePortugalTextFormatter::format(invoice, PosDocumentLanguage::none).join(u'\n');
@@ -143,6 +155,12 @@ void checkPaperAddsUp(const PosInvoice &invoice, qint64 total, qint64 discount)
     QVERIFY2(paper.contains(QStringLiteral("Descontos | ") + discounts), qPrintable(paper.join(u'\n')));
     QVERIFY2(paper.contains(QStringLiteral("Total bruto | ") + PosNumbers::formatCents(discountCents(invoice.grossSubtotal))),
              qPrintable(paper.join(u'\n')));
+    if (general > 0) {
+        const QString row = QStringLiteral("Desconto geral ") + invoice.generalDiscount;
+        QVERIFY2(receipt.contains(row), qPrintable(receipt));
+        QVERIFY2(paper.contains(row + QStringLiteral(" | ") + PosNumbers::formatCents(general)),
+                 qPrintable(paper.join(u'\n')));
+    }
 }
 
 } // namespace
@@ -227,12 +245,14 @@ private Q_SLOTS:
         QCOMPARE(article.own, PosNumbers::parseMoney(lineDiscount));
         QVERIFY(article.charged > article.own);
         const qint64 charged = payment->state()->currentTotalCents();
-        qint64 backEnd = 0;
+        qint64 backEnd = article.totalCents;
+        qint64 gross = article.grossCents;
         for (const char *each : {"CAF001", "CAF011"}) {
             backEnd += storedLine(sale, QString::fromLatin1(each)).totalCents;
+            gross += storedLine(sale, QString::fromLatin1(each)).grossCents;
         }
-        backEnd += article.totalCents;
         QCOMPARE(charged, backEnd);
+        const qint64 paperDiscount = gross - charged; // tax included, as the prices beside it
         if (value != u"0") {
             QVERIFY(qAbs(before - charged - PosNumbers::moneyCents(value)) <= 2); // rounded per line
         }
@@ -253,15 +273,30 @@ private Q_SLOTS:
         QTRY_VERIFY2_WITH_TIMEOUT(w.top<PosInvoicePreviewScreen>(),
                                   qPrintable(w.workspace->message().value_or(QString())), 15000);
         const PosInvoice invoice = w.top<PosInvoicePreviewScreen>()->invoice();
+        // The back end keeps its own figure before tax; the paper states the one beside its prices.
         const qint64 documentDiscount = storedDocumentDiscount(sale);
-        QVERIFY(documentDiscount > 0);
+        QVERIFY(documentDiscount > 0 && documentDiscount < paperDiscount);
         QCOMPARE(PosNumbers::moneyCents(sale.issuedTotals().constFirst()), charged);
-        checkPaperAddsUp(invoice, charged, documentDiscount);
-        QCOMPARE(discountCents(shownDiscount), documentDiscount); // the page said what the paper says
+        checkPaperAddsUp(invoice, charged, paperDiscount);
+        QCOMPARE(discountCents(shownDiscount), paperDiscount); // the page said what the paper says
+        // Each line under its own discount as typed; the general one as typed, on its own row.
         const auto item = std::find_if(invoice.items.cbegin(), invoice.items.cend(),
                                        [&](const PosInvoiceItem &i) { return i.reference == reference; });
         QVERIFY(item != invoice.items.cend());
-        QVERIFY2(item->details.startsWith(u'-'), qPrintable(item->details)); // its discount under it
+        if (lineDiscount.isEmpty()) {
+            QVERIFY2(!item->details.contains(u'%'), qPrintable(item->details));
+        } else {
+            QVERIFY2(item->details.startsWith(u'-' + QString(lineDiscount).replace(QStringLiteral(",5"), QStringLiteral(",50"))
+                                              + QStringLiteral("% (-")),
+                     qPrintable(item->details));
+        }
+        if (percent != u"0") {
+            QCOMPARE(invoice.generalDiscount,
+                     QString(percent).replace(QStringLiteral(",5"), QStringLiteral(",50")) + QStringLiteral(" %"));
+        } else {
+            QVERIFY2(invoice.generalDiscount.endsWith(QStringLiteral(" €")), qPrintable(invoice.generalDiscount));
+            QVERIFY(qAbs(discountCents(invoice.generalDiscountAmount) - PosNumbers::moneyCents(value)) <= 2);
+        }
 
         // The second copy, rebuilt from the history, says the same.
         CopyFromHistory history(sale.data());
@@ -271,7 +306,53 @@ private Q_SLOTS:
                           list->visualRect(history.screen->model()->index(0, 0)).center());
         QTRY_COMPARE_WITH_TIMEOUT(history.copies.size(), 1, 10000);
         QVERIFY(history.copies.constFirst().copy);
-        checkPaperAddsUp(history.copies.constFirst(), charged, documentDiscount);
+        checkPaperAddsUp(history.copies.constFirst(), charged, paperDiscount);
+    }
+
+    // A mistaken general discount is taken back with 0 % and 0 €: the ticket is charged as
+    // before it, each line keeping its own discount.
+    void generalDiscountTakenBackWithZero()
+    {
+        SampleSale sale;
+        SaleWindow w(sale, PosTerminal::restaurante);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.workspace->isBusy() && !w.workspace->ticket().talao().isEmpty(), 10000);
+        QTRY_VERIFY(w.tile(QStringLiteral("BEB003")));
+        ClassicKeypad *keypad = w.workspace->screen()->keypad();
+        keypad->select(ClassicField::discount);
+        keypad->press(QStringLiteral("1"));
+        keypad->press(QStringLiteral("0"));
+        QTest::mouseClick(w.tile(QStringLiteral("BEB003")), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(sale.ticketLines(QStringLiteral("0")).size() == 3
+                                     && w.workspace->ticket().pendingRequests() == 0 && !w.workspace->isBusy(),
+                                 10000);
+        w.tap(QStringLiteral("key-close"));
+        ClassicPaymentScreen *payment = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (payment = w.top<ClassicPaymentScreen>()) && !payment->state()->document().seriesLoading(), 10000);
+        const qint64 before = payment->state()->currentTotalCents();
+        auto *percentField = payment->findChild<QLineEdit *>(QStringLiteral("discount-percent"));
+        auto *valueField = payment->findChild<QLineEdit *>(QStringLiteral("discount-value"));
+        auto *execute = payment->findChild<QAbstractButton *>(QStringLiteral("discount-execute"));
+        QVERIFY(percentField && valueField && execute);
+        const auto apply = [&](const QString &percent, const QString &value) {
+            percentField->selectAll();
+            QTest::keyClicks(percentField, percent);
+            valueField->selectAll();
+            QTest::keyClicks(valueField, value);
+            QTest::mouseClick(execute, Qt::LeftButton);
+        };
+        apply(QStringLiteral("5"), QStringLiteral("0"));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            payment->state()->currentTotalCents() < before && !payment->state()->extras().discountRunning(), 10000);
+        QCOMPARE(storedLine(sale, QStringLiteral("BEB003")).charged, 14.5);
+
+        apply(QStringLiteral("0"), QStringLiteral("0"));
+        QTRY_COMPARE_WITH_TIMEOUT(payment->state()->currentTotalCents(), before, 10000);
+        QTRY_VERIFY(!payment->state()->extras().discountRunning());
+        const DiscountedLine juice = storedLine(sale, QStringLiteral("BEB003"));
+        QCOMPARE(juice.own, 10.0);
+        QCOMPARE(juice.charged, 10.0);
+        QCOMPARE(storedLine(sale, QStringLiteral("CAF001")).charged, 0.0);
     }
 };
 

@@ -195,11 +195,11 @@ private Q_SLOTS:
         QCOMPARE(percent->text(), QStringLiteral("10"));
         auto *taken = payment->findChild<QLabel *>(QStringLiteral("payment-summary-discount-amount"));
         QVERIFY(taken);
-        // Before tax, so it is less than what the charge fell by, and it is the paper's figure.
+        // Tax included as the prices are, so it is what the charge fell by, and the paper's figure.
         QTRY_VERIFY(!taken->text().isEmpty());
         const qint64 shownDiscount = cents(taken->text());
         const qint64 charged = payment->state()->currentTotalCents();
-        QVERIFY2(shownDiscount > 0 && shownDiscount < gross - charged, qPrintable(taken->text()));
+        QCOMPARE(shownDiscount, gross - charged);
 
         QTRY_VERIFY(s.closeButton() && s.closeButton()->isVisible());
         QTest::mouseClick(s.closeButton(), Qt::LeftButton);
@@ -207,12 +207,17 @@ private Q_SLOTS:
         const PosInvoice invoice = s.preview()->invoice();
         QCOMPARE(cents(invoice.total), charged);
         QCOMPARE(cents(invoice.discounts), shownDiscount);
+        QCOMPARE(cents(invoice.grossSubtotal) - cents(invoice.discounts), charged);
+        // A general discount has its own row, as typed; the lines keep their prices.
+        QCOMPARE(invoice.generalDiscount, QStringLiteral("10 %"));
+        QCOMPARE(cents(invoice.generalDiscountAmount), shownDiscount);
         qint64 lines = 0;
         for (const PosInvoiceItem &item : invoice.items) {
             lines += cents(item.lineTotal);
-            QVERIFY2(item.details.contains(QStringLiteral("-10% (-")), qPrintable(item.details));
+            QVERIFY2(!item.details.contains(QStringLiteral("%")), qPrintable(item.details));
         }
-        QCOMPARE(lines, charged);
+        QCOMPARE(lines, gross);
+        QCOMPARE(lines - cents(invoice.generalDiscountAmount), charged);
         QCOMPARE(cents(s.sale.issuedTotals().constFirst()), charged);
     }
 

@@ -113,7 +113,7 @@ private:
     std::unique_ptr<ClassicWorkspace> make(SaleBackend &sale, PosTerminal terminal,
                                            ClassicWorkspacePages pages = ScriptedWorkspacePages().pages())
     {
-        auto workspace = std::make_unique<ClassicWorkspace>(ClassicWorkspaceInputs{sale.data(), terminal, {}, {}, pages});
+        auto workspace = std::make_unique<ClassicWorkspace>(ClassicWorkspaceInputs{sale.data(), terminal, {}, {}, pages, {}});
         workspace->resize(970, 600);
         workspace->show();
         return workspace;
@@ -198,6 +198,28 @@ private Q_SLOTS:
         QCOMPARE(workspace->screen()->inputs().statusMessage, std::optional(expected));
         QCOMPARE(SnackBar::currentText(workspace.get()), expected);
         QVERIFY(!sale.actions().contains(QStringLiteral("POS.XML")));
+    }
+
+    // What the status line says stays while the next request is on its way and goes once one
+    // tapped after it went through.
+    void statusLineStaysUntilARequestGoesThrough()
+    {
+        SaleBackend sale;
+        auto workspace = make(sale, PosTerminal::restaurante);
+        QTRY_VERIFY(!workspace->isBusy() && !workspace->ticket().talao().isEmpty());
+        ClassicKeypad keypad;
+        workspace->ticket().insert(article(QStringLiteral("NOPE")), &keypad, QString());
+        QTRY_COMPARE(workspace->ticket().pendingRequests(), 0);
+        const QString refused = QStringLiteral("O artigo NOPE não existe.");
+        QCOMPARE(workspace->message().value_or(QString()), refused);
+
+        sale.insertDelayMs = 200;
+        workspace->ticket().insert(article(QStringLiteral("BEB001")), &keypad, QString());
+        QCOMPARE(workspace->ticket().pendingRequests(), 1);
+        QCOMPARE(workspace->screen()->inputs().statusMessage, std::optional(refused));
+        QTRY_COMPARE(workspace->ticket().pendingRequests(), 0);
+        QTRY_VERIFY(!workspace->message());
+        QVERIFY(!workspace->screen()->inputs().statusMessage);
     }
 
     void quickTapsReachTheBackEndOneByOneThenOneReRead()

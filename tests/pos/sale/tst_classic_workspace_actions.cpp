@@ -78,7 +78,7 @@ private:
                                            std::function<QCoro::Task<void>()> onConfigure = {})
     {
         auto workspace = std::make_unique<ClassicWorkspace>(
-            ClassicWorkspaceInputs{sale.data(), terminal, std::move(onExit), std::move(onConfigure), pages.pages()});
+            ClassicWorkspaceInputs{sale.data(), terminal, std::move(onExit), std::move(onConfigure), pages.pages(), {}});
         workspace->resize(970, 600);
         workspace->show();
         return workspace;
@@ -184,7 +184,7 @@ private Q_SLOTS:
         SampleSale sale;
         ClassicWorkspacePages pages = ScriptedWorkspacePages().pages();
         pages.notice = {};
-        ClassicWorkspace workspace(ClassicWorkspaceInputs{sale.data(), PosTerminal::restaurante, {}, {}, pages});
+        ClassicWorkspace workspace(ClassicWorkspaceInputs{sale.data(), PosTerminal::restaurante, {}, {}, pages, {}});
         workspace.resize(970, 600);
         workspace.show();
         ready(&workspace);
@@ -637,7 +637,7 @@ private Q_SLOTS:
         QWidget window;
         Navigator navigator(&window);
         window.resize(970, 600);
-        auto *workspace = new ClassicWorkspace(ClassicWorkspaceInputs{sale.data(), PosTerminal::restaurante, {}, {}, pages.pages()});
+        auto *workspace = new ClassicWorkspace(ClassicWorkspaceInputs{sale.data(), PosTerminal::restaurante, {}, {}, pages.pages(), {}});
         navigator.resetTo(workspace);
         window.show();
         QTRY_VERIFY(!workspace->isBusy() && !workspace->ticket().talao().isEmpty());

@@ -9,7 +9,9 @@
 #include "pos/sale/close/classic_close_read_back.h"
 #include "pos/sale/close/classic_close_reply_judge.h"
 #include "pos/sale/close/classic_payment_snapshot.h"
+#include "pos/documents/receipt/pos_invoice_portugal_text_formatter.h"
 #include "pos/sale/close/classic_sale_close.h"
+#include "pos/sale/payment/classic_payment_state.h"
 
 #include "await_task.h"
 #include "close_sale_backend.h"
@@ -24,6 +26,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSqlQuery>
 #include <QTest>
 
 using CloseLine = CloseSaleBackend::Line;
@@ -75,6 +78,20 @@ private:
         return request.field(QString::fromLatin1(name));
     }
 
+
+    // The payment page as a cashier speaking `language` answers it: the total in cash.
+    static QCoro::Task<std::optional<ClassicPaymentRequest>> cashIn(QString language, ClassicPaymentScreenArgs args)
+    {
+        ClassicPaymentState state(args, PosText::fromCode(language));
+        // The sample's series of the document, as the page reads it.
+        state.document().seriesLoaded(state.document().startSeriesLoad(), args.documentType,
+                                      {Row{{QStringLiteral("Serie"), QStringLiteral("A")}}});
+        const ClassicPaymentState::FinishOutcome outcome = state.finish();
+        if (outcome.kind != ClassicPaymentState::FinishOutcome::Kind::close) {
+            co_return std::nullopt;
+        }
+        co_return outcome.request;
+    }
 
 private Q_SLOTS:
     void initTestCase() { FakeBackend::trustTestCertificateAuthority(); }
@@ -226,7 +243,7 @@ private Q_SLOTS:
         QCOMPARE(sale.fiscalReads, 1);
         const FakeBackend::Request add = sale.requests(QStringLiteral("POS.Payment.Add")).first();
         QCOMPARE(field(add, "Payment_Type"), QStringLiteral("N"));
-        QCOMPARE(field(add, "Method"), QStringLiteral("Dinheiro"));
+        QCOMPARE(field(add, "Method"), QStringLiteral("Numerário"));
         QCOMPARE(field(add, "Amount"), QStringLiteral("12.50"));
         const FakeBackend::Request closeRequest = sale.requests(QStringLiteral("POS.Close")).first();
         QCOMPARE(field(closeRequest, "Amount"), QStringLiteral("0"));
@@ -323,6 +340,46 @@ private Q_SLOTS:
             QCOMPARE(pages.calls().previews.size(), 1);
             QCOMPARE(pages.calls().invoiceOptions.first().paymentParts, parts);
         }
+    }
+
+    // The cashier's language names the payment on the page only: the back end stores, and the
+    // document prints, the name the company's documents use.
+    void paymentMethodInTheDocumentsLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("onThePage");
+        QTest::newRow("German cashier") << "de-DE" << "Bargeld";
+        QTest::newRow("Italian cashier") << "it" << "Contanti";
+        QTest::newRow("Portuguese cashier") << "pt" << "Dinheiro";
+    }
+    void paymentMethodInTheDocumentsLanguage()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, onThePage);
+        PosLocaleController::useConfiguredCode(language);
+        CloseSaleBackend sale;
+        ScriptedClosePages pages;
+        pages.scriptPayment([language](ClassicPaymentScreenArgs args) { return cashIn(language, std::move(args)); });
+        auto workspace = startedCloseWorkspace(sale, pages);
+        QVERIFY(workspace);
+        closeSale(*workspace, false);
+        QTRY_VERIFY(!workspace->isBusy());
+        QVERIFY2(!workspace->message(), qPrintable(workspace->message().value_or(QString())));
+
+        ClassicPaymentState page(pages.calls().payments.first(), PosText::fromCode(language));
+        QCOMPARE(page.paymentLabel(QStringLiteral("N")), onThePage);
+        QCOMPARE(field(sale.requests(QStringLiteral("POS.Payment.Add")).first(), "Method"), QStringLiteral("Numerário"));
+        QSqlQuery stored(sale.sample->database());
+        QVERIFY(stored.exec(QStringLiteral("SELECT method FROM ticket_payments ORDER BY id DESC LIMIT 1")) && stored.next());
+        QCOMPARE(stored.value(0).toString(), QStringLiteral("Numerário"));
+        QCOMPARE(pages.calls().previews.size(), 1);
+        const QString paper =
+            PosInvoicePortugalTextFormatter::format(pages.calls().previews.first(), PosDocumentLanguage::none).join(u'\n');
+        QVERIFY2(paper.contains(QStringLiteral("Numerário")), qPrintable(paper));
+        if (onThePage != u"Dinheiro") {
+            QVERIFY2(!paper.contains(onThePage), qPrintable(paper));
+        }
+        PosLocaleController::useConfiguredCode(std::nullopt);
     }
 
     void tablePreviewClosesUnderTheCompanyType()

@@ -209,6 +209,43 @@ private Q_SLOTS:
         QVERIFY(sale.requests(QStringLiteral("POS.Close")).isEmpty());
     }
 
+    // The customer step's answer is lost: nothing is closed, the tax id typed is offered again
+    // on the next payment page, and what the back end stored shows on the ticket.
+    void taxIdTypedSurvivesItsLostAnswer_data()
+    {
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("stored, its answer lost") << true;
+        QTest::newRow("lost on its way") << false;
+    }
+    void taxIdTypedSurvivesItsLostAnswer()
+    {
+        QFETCH(bool, stored);
+        CloseSaleBackend sale;
+        CloseSaleBackend *backend = &sale;
+        sale.backend.on(QStringLiteral("Mob"), QStringLiteral("Pos.Vat"),
+                        [backend, stored](const FakeBackend::Request &request) {
+                            if (stored) {
+                                backend->sample->handle(request);
+                            }
+                            return FakeBackend::Reply{200, QByteArray("  "), "text/xml; charset=utf-8"};
+                        });
+        ScriptedClosePages pages;
+        ClassicPaymentRequest request = cashRequest(QStringLiteral("FS"), QStringLiteral("3.90"));
+        request.taxId = QStringLiteral("123456789");
+        auto workspace = closedWith(sale, pages, request);
+        QVERIFY(workspace);
+        QCOMPARE(workspace->message().value_or(QString()),
+                 PosText::fromCode(QStringLiteral("pt")).ui(QStringLiteral("closeCustomerNoReply")));
+        QVERIFY(sale.requests(QStringLiteral("POS.Close")).isEmpty());
+        QCOMPARE(workspace->customer().customer().ticketVat, stored ? request.taxId : QString());
+
+        pages.answerPayment(std::nullopt);
+        closeSale(*workspace, false);
+        QTRY_VERIFY(!workspace->isBusy());
+        QCOMPARE(pages.calls().payments.size(), 2);
+        QCOMPARE(pages.calls().payments.last().taxId, request.taxId);
+    }
+
     void creditNoteNeedsACustomer()
     {
         CloseSaleBackend sale;

@@ -149,7 +149,7 @@ private Q_SLOTS:
         QVERIFY(request);
         QCOMPARE(request->amount, QStringLiteral("5.00"));
         QCOMPARE(request->paymentParts,
-                 (QList<PosInvoicePaymentPart>{{"N", "Dinheiro", "2.00"}, {"N", "Dinheiro", "3.00"}}));
+                 (QList<PosInvoicePaymentPart>{{"N", "Numerário", "2.00"}, {"N", "Numerário", "3.00"}}));
         QCOMPARE(request->partialLines.size(), 1);
         QCOMPARE(request->partialLines.constFirst().quantity, 1.0);
         QCOMPARE(request->partialLines.constFirst().ticketQuantity, 2.0);

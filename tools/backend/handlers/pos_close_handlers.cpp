@@ -170,8 +170,8 @@ SoapReply posIva(HandlerContext &context)
     QList<std::pair<int, std::pair<QString, Totals>>> byRate;
     while (lines.next()) {
         const int rate = lines.value(0).toInt();
-        const qint64 total = qint64(std::llround(lines.value(2).toDouble() * lines.value(3).toDouble()
-                                                 * (1.0 - lines.value(4).toDouble() / 100.0)));
+        const qint64 total =
+            chargeOf(lines.value(2).toDouble(), lines.value(3).toLongLong(), lines.value(4).toDouble());
         const qint64 net = qint64(std::llround(double(total) * 100.0 / (100.0 + rate)));
         if (byRate.isEmpty() || byRate.last().first != rate) {
             byRate.append({rate, {lines.value(1).toString(), Totals{}}});

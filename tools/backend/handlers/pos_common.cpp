@@ -1,9 +1,11 @@
 #include "pos_common.h"
 
 #include "platform/field_rules.h"
+#include "pos/models/pos_line_charge.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <QLocale>
 
 #include <cmath>
 
@@ -68,7 +70,7 @@ QString now()
 
 qint64 lineTotal(double quantity, qint64 unitCents, double discount)
 {
-    return qint64(std::llround(quantity * double(unitCents) * (1.0 - discount / 100.0)));
+    return PosLineCharge::cents(quantity, unitCents, discount);
 }
 
 qint64 netOf(qint64 total, int rate)
@@ -152,7 +154,20 @@ std::optional<double> decimal(const QString &text, int decimals)
 
 double composedDiscount(double linePercent, double generalPercent)
 {
-    return 100.0 - (100.0 - linePercent) * (100.0 - generalPercent) / 100.0;
+    return PosLineCharge::composedPercent(linePercent, generalPercent);
+}
+
+QString percent(double value)
+{
+    const QString text = quantity(value);
+    // Every digit when three decimals would not read back as the same number: the point of
+    // sale charges a part of a line from it.
+    return text.toDouble() == value ? text : QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
+qint64 chargeOf(double quantity, qint64 unitCents, double discount)
+{
+    return lineTotal(quantity, unitCents, discount);
 }
 
 QString quantity(double value)
@@ -356,7 +371,7 @@ Fields ticketRow(const HandlerContext &context, qint64 ticket)
             {QStringLiteral("Nome"), stored(row.value(6))},
             {QStringLiteral("Email"), stored(row.value(7))},
             {QStringLiteral("Valor_Total"), money(totals.total)},
-            {QStringLiteral("Desconto_Geral"), quantity(generalDiscountOf(context, ticket))}};
+            {QStringLiteral("Desconto_Geral"), percent(generalDiscountOf(context, ticket))}};
 }
 
 QList<Fields> lineRows(const HandlerContext &context, qint64 ticket)
@@ -367,7 +382,7 @@ QList<Fields> lineRows(const HandlerContext &context, qint64 ticket)
         QStringLiteral("SELECT id, line_no, reference, description, quantity, unit_cents, discount, tax_rate, exemption, "
                        "COALESCE(line_discount, discount) FROM ticket_lines WHERE ticket = ? ORDER BY line_no, id"),
         {ticket});
-    const QString general = quantity(generalDiscountOf(context, ticket));
+    const QString general = percent(generalDiscountOf(context, ticket));
     while (lines.next()) {
         const double qty = lines.value(4).toDouble();
         const qint64 total = lineTotal(qty, lines.value(5).toLongLong(), lines.value(6).toDouble());
@@ -381,7 +396,7 @@ QList<Fields> lineRows(const HandlerContext &context, qint64 ticket)
                    {QStringLiteral("Descricao"), lines.value(3).toString()},
                    {QStringLiteral("Quantidade"), quantity(qty)},
                    {QStringLiteral("Valor"), money(lines.value(5).toLongLong())},
-                   {QStringLiteral("Desconto"), quantity(lines.value(9).toDouble())},
+                   {QStringLiteral("Desconto"), percent(lines.value(9).toDouble())},
                    {QStringLiteral("Desconto_Geral"), general},
                    {QStringLiteral("Valor_Linha"), money(net)},
                    {QStringLiteral("Valor_Imposto"), money(total - net)},

@@ -41,6 +41,10 @@ std::optional<double> decimal(const QString &text, int decimals = 4);
 double composedDiscount(double linePercent, double generalPercent);
 // Whole numbers without decimals, others with up to three: 2 -> "2", 1.5 -> "1.5".
 QString quantity(double value);
+// A percentage as `quantity` writes it, or with every digit when that would lose some.
+QString percent(double value);
+// What `quantity` of a line at `unitCents` is charged under `discount` percent, in cents.
+qint64 chargeOf(double quantity, qint64 unitCents, double discount);
 
 // Rows as `Table` elements of a data set, escaped inside MobResult.
 SoapReply rows(const QList<Fields> &rows);

@@ -46,10 +46,16 @@ SoapReply posDiscount(HandlerContext &context)
     }
     context.exec(QStringLiteral("UPDATE tickets SET discount = ? WHERE id = ?"), {applied, ticket});
     // Each line's own discount stays; what it is charged composes the two.
-    context.exec(QStringLiteral("UPDATE ticket_lines SET line_discount = COALESCE(line_discount, discount), "
-                                "discount = 100.0 - (100.0 - COALESCE(line_discount, discount)) * (100.0 - ?) / 100.0 "
-                                "WHERE ticket = ?"),
-                 {applied, ticket});
+    QSqlQuery lines = context.exec(
+        QStringLiteral("SELECT id, COALESCE(line_discount, discount) FROM ticket_lines WHERE ticket = ?"), {ticket});
+    QList<std::pair<qint64, double>> owns;
+    while (lines.next()) {
+        owns.append({lines.value(0).toLongLong(), lines.value(1).toDouble()});
+    }
+    for (const auto &[id, own] : owns) {
+        context.exec(QStringLiteral("UPDATE ticket_lines SET line_discount = ?, discount = ? WHERE id = ?"),
+                     {own, composedDiscount(own, applied), id});
+    }
     return ack(context, {{QStringLiteral("Talao"), QString::number(ticket)}});
 }
 

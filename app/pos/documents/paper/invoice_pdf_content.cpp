@@ -169,12 +169,16 @@ private:
             add(Block::text(Style::taxLaw, label(u"Lei", "invoiceLaw") + QStringLiteral(": ") + law, Qt::AlignLeft));
         }
         gap(0, 5);
-        // A discounted document says so: gross less discounts is the subtotal, as on the receipt.
+        // A discounted document says so: gross less discounts is the total, as on the receipt.
         if (DocumentPaper::number(m_invoice.discounts) > 0) {
             add(Block::labelRow(Style::totalsRow, QStringLiteral("Total bruto"),
                                 DocumentPaper::money(m_invoice.grossSubtotal), true));
             add(Block::labelRow(Style::totalsRow, QStringLiteral("Descontos"),
                                 DocumentPaper::money(m_invoice.discounts), true));
+            if (!m_invoice.generalDiscount.isEmpty()) {
+                add(Block::labelRow(Style::totalsRow, QStringLiteral("Desconto geral ") + m_invoice.generalDiscount,
+                                    DocumentPaper::money(m_invoice.generalDiscountAmount), true));
+            }
         }
         add(Block::labelRow(Style::totalsRow, label(u"Subtotal", "invoiceSubtotal"),
                             DocumentPaper::money(m_invoice.netSubtotal), true));

@@ -292,8 +292,10 @@ QCoro::Task<void> PosInvoicePreviewScreen::printInvoice()
     refresh();
     const PosInvoice invoice = m_args.invoice;
     const PosDocumentLanguage language = m_secondLanguage;
+    // The width on the screen is the width printed.
+    const PrinterPaperSize paper = m_layout == PreviewLayout::mm80 ? PrinterPaperSize::mm80 : PrinterPaperSize::mm58;
     try {
-        co_await ThermalPrinterService::printInvoice(invoice, language);
+        co_await ThermalPrinterService::printInvoice(invoice, language, paper);
         if (self) {
             m_printing = false;
             if (auto *navigator = Navigator::of(this)) {

@@ -135,7 +135,7 @@ QByteArray EscPosGenerator::reset()
 {
     m_align = EscPosAlign::left;
     m_bold = false;
-    m_font.reset();
+    m_font = EscPosFont::a; // what the printer's reset leaves
     m_height = 1;
     return QByteArray().append(escPosEsc).append('@');
 }

@@ -72,11 +72,12 @@ void ThermalPrinterService::setWaitForTesting(Wait wait)
     thermalPrinterWait() = std::move(wait);
 }
 
-QCoro::Task<void> ThermalPrinterService::printInvoice(PosInvoice invoice, PosDocumentLanguage language)
+QCoro::Task<void> ThermalPrinterService::printInvoice(PosInvoice invoice, PosDocumentLanguage language,
+                                                     std::optional<PrinterPaperSize> paper)
 {
     PosInvoicePortugalTextFormatter::validateFiscalPrint(invoice);
     const PrinterConfig config = co_await loadPrinterConfig();
-    const QByteArray ticket = co_await buildInvoiceTicket(invoice, config.paperSize, language);
+    const QByteArray ticket = co_await buildInvoiceTicket(invoice, paper.value_or(config.paperSize), language);
     co_await connectAndWrite(ticket, config);
 }
 

@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 
 // The receipt printer of this device. Keeps nothing between prints: every call reads the
 // settings anew and builds its own ticket.
@@ -43,7 +44,9 @@ public:
         "O modulo de impressao Bluetooth nao esta carregado. Feche a aplicacao, reinstale-a e tente novamente.");
 
     // Checks a fiscal document first: a refused one reads no settings and opens nothing.
-    static QCoro::Task<void> printInvoice(PosInvoice invoice, PosDocumentLanguage language);
+    // `paper`, when given, is the width the operator chose to see: it is the one printed.
+    static QCoro::Task<void> printInvoice(PosInvoice invoice, PosDocumentLanguage language,
+                                          std::optional<PrinterPaperSize> paper = std::nullopt);
     static QCoro::Task<void> printTextLines(QStringList lines);
     // 48 on 80 mm paper, else 42; fails like a print when no printer is configured.
     static QCoro::Task<int> configuredTextLineWidth();

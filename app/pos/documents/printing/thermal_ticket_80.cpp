@@ -194,6 +194,10 @@ QByteArray ThermalTicket80::totals(EscPosGenerator &generator, const PosInvoice 
     if (Builder::parseNumber(invoice.discounts) > 0) {
         out += Builder::amountRow80(generator, QStringLiteral("Total bruto"), invoice.grossSubtotal);
         out += Builder::amountRow80(generator, QStringLiteral("Descontos"), invoice.discounts);
+        if (!invoice.generalDiscount.isEmpty()) {
+            out += Builder::amountRow80(generator, QStringLiteral("Desconto geral ") + invoice.generalDiscount,
+                                        invoice.generalDiscountAmount);
+        }
     }
     out += Builder::amountRow80(generator, bilingual ? labels.subtotal() : QStringLiteral("Sub Total"), invoice.netSubtotal);
     out += Builder::amountRow80(generator, bilingual ? labels.taxes() : QStringLiteral("IVA"), invoice.taxes);

@@ -420,6 +420,17 @@ PosInvoicePortugalTextFormatter::Receipt PosInvoicePortugalTextFormatter::receip
         if (receiptIsPositive(invoice.discounts)) {
             out.add(ReceiptLines::amount(QStringLiteral("Total bruto"), invoice.grossSubtotal));
             out.add(ReceiptLines::amount(QStringLiteral("Descontos"), invoice.discounts));
+            if (!invoice.generalDiscount.isEmpty()) {
+                // As typed, whole: the amount keeps its column while the label fits beside it.
+                const QString label = QStringLiteral("Desconto geral ") + invoice.generalDiscount;
+                const QString shown = receiptDisplay(invoice.generalDiscountAmount);
+                if (label.size() + 1 + shown.size() <= Formatter::width) {
+                    out.add(label + Formatter::right(shown, Formatter::width - int(label.size())));
+                } else {
+                    out.addWrapped(label);
+                    out.add(Formatter::right(shown, Formatter::width));
+                }
+            }
         }
         out.addAmount(bilingual ? out.dual(u"Subtotal", QStringLiteral("invoiceSubtotal")) : QStringLiteral("Sub Total"),
                       invoice.netSubtotal);

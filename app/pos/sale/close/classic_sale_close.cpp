@@ -13,6 +13,7 @@
 #include "platform/ui/task_runner.h"
 #include "pos/controls/classic/classic_brand.h"
 #include "pos/models/pos_numbers.h"
+#include "pos/models/pos_payment_method_names.h"
 #include "pos/protocol/customer_document_policy.h"
 #include "pos/protocol/pos_close_pending_exception.h"
 #include "pos/protocol/pos_close_uncertain_exception.h"
@@ -223,7 +224,8 @@ ClassicPaymentScreenArgs ClassicSaleClose::paymentArgs()
     args.seller = m_host.data.vendedor;
     args.warehouse = QString();
     args.documentType = m_terminal.documentType();
-    args.taxId = m_customer.customer().vat;
+    const ClassicTicketCustomer &held = m_customer.customer();
+    args.taxId = held.vat.isEmpty() ? held.unansweredVat : held.vat;
     args.customerName = customerRecord ? customerRecord->name : QString();
     args.customerEmail = customerRecord ? customerRecord->email : QString();
     args.entityCode = customerRecord ? customerRecord->code : QString();
@@ -324,6 +326,14 @@ QCoro::Task<void> ClassicSaleClose::closeBody()
     if (preview && values.partial()) {
         throw FormatError(QStringLiteral("A visualização de mesa requer o talão completo."));
     }
+    // A partial close of this ticket whose reply was lost may have issued a document the
+    // customer paid for: it is offered before the rest of the ticket is closed.
+    if (!values.partial()) {
+        m_run.pendingClose = co_await pendingPartialClose(closed);
+        if (!m_alive || m_run.pendingClose) {
+            co_return;
+        }
+    }
     ClassicAcceptedClose accepted;
     accepted.values = values;
     accepted.closedTicket = closed;
@@ -335,12 +345,29 @@ QCoro::Task<void> ClassicSaleClose::closeBody()
 
     const bool customerCode = customer.customer && !customer.customer->code.trimmed().isEmpty();
     if (!preview && (!values.taxId.isEmpty() || customerCode)) {
-        const std::optional<QString> reply = co_await boundedPosVat(values.entityCode, values.taxId, closed);
+        std::optional<QString> reply;
+        std::exception_ptr unanswered;
+        try {
+            reply = co_await boundedPosVat(values.entityCode, values.taxId, closed);
+        } catch (const PosSessionExpiredException &) {
+            throw;
+        } catch (...) {
+            unanswered = std::current_exception();
+        }
         if (!m_alive) {
             co_return;
         }
-        if (!reply || reply->trimmed().isEmpty()) {
-            // No answer: said as such (or as no connection); nothing was closed yet.
+        if (unanswered || !reply || reply->trimmed().isEmpty()) {
+            // The back end may have stored it all the same: the ticket is read again, and what
+            // was typed is offered again where it shows none. Nothing was closed yet.
+            m_customer.keepUnanswered(values.taxId);
+            co_await rereadAfterLostClose();
+            if (!m_alive) {
+                co_return;
+            }
+            if (unanswered) {
+                std::rethrow_exception(unanswered);
+            }
             throw StateError(m_host.text().ui(QStringLiteral("closeCustomerNoReply")));
         }
         if (!ClassicCloseReplyJudge::soapOk(*reply)) {
@@ -482,7 +509,8 @@ QCoro::Task<void> ClassicSaleClose::prepareTicketPayments(QList<PosInvoicePaymen
     for (const PosInvoicePaymentPart &part : parts) {
         const std::optional<QString> added = co_await PosService::addTalaoPaymentPOS(data, part, ticket);
         require(added, texts.ui(QStringLiteral("addTicketPaymentFailed"),
-                                {{QStringLiteral("payment"), part.method}, {QStringLiteral("response"), QString()}}));
+                                {{QStringLiteral("payment"), ClassicCloseReplyJudge::paymentLabel(part.paymentType, texts)},
+                                 {QStringLiteral("response"), QString()}}));
     }
 }
 
@@ -490,7 +518,7 @@ QCoro::Task<void> ClassicSaleClose::prepareTicketPayment(QString amount, QString
 {
     PosInvoicePaymentPart part;
     part.paymentType = method;
-    part.method = ClassicCloseReplyJudge::paymentLabel(method, m_host.text());
+    part.method = PosPaymentMethodNames::ofDocument(method);
     part.amount = amount;
     QList<PosInvoicePaymentPart> parts{part};
     co_await prepareTicketPayments(std::move(parts), std::move(ticket));

@@ -55,6 +55,8 @@ private:
     // offered to be sent again as it was. True once it was and its document is done.
     QCoro::Task<bool> offerPendingClose(ClassicPendingClose pending);
     QCoro::Task<void> resendPendingClose(ClassicPendingClose pending);
+    // The ticket's partial close left pending with its request, if any.
+    QCoro::Task<std::optional<ClassicPendingClose>> pendingPartialClose(QString ticket);
     // Holds every tap and key away from the ticket while it is being closed; lowered by
     // endCloseBarrier() before a page or dialog of the close itself needs the cashier.
     void beginCloseBarrier();

@@ -7,6 +7,7 @@
 #include "platform/errors/general_error.h"
 #include "pos/models/pos_numbers.h"
 #include "pos/protocol/pos_close_attempt_store.h"
+#include "pos/protocol/pos_close_record_unavailable_exception.h"
 #include "pos/protocol/pos_close_uncertain_exception.h"
 #include "pos/protocol/pos_partial_close_contract.h"
 #include "pos/protocol/pos_service.h"
@@ -39,6 +40,25 @@ QCoro::Task<bool> ClassicSaleClose::offerPendingClose(ClassicPendingClose pendin
     }
     std::function<QCoro::Task<void>()> body = [this, pending] { return resendPendingClose(pending); };
     co_return co_await m_host.runToEnd(std::move(body));
+}
+
+QCoro::Task<std::optional<ClassicPendingClose>> ClassicSaleClose::pendingPartialClose(QString ticket)
+{
+    std::optional<PosCloseAttemptStore::Pending> record;
+    try {
+        record = co_await PosCloseAttemptStore().pending(m_host.data, ticket);
+    } catch (const PosCloseRecordUnavailableException &) {
+        // A whole close never depended on the store: it goes on without it.
+        co_return std::nullopt;
+    }
+    if (!record) {
+        co_return std::nullopt;
+    }
+    const std::optional<PosPartialCloseRequest> request = PosPartialCloseRequest::fromJson(record->request);
+    if (!request || request->ticket != ticket) {
+        co_return std::nullopt;
+    }
+    co_return ClassicPendingClose{record->comId, *request};
 }
 
 QCoro::Task<void> ClassicSaleClose::resendPendingClose(ClassicPendingClose pending)

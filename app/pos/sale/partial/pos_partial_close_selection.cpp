@@ -93,7 +93,7 @@ double PosPartialCloseSelection::lineSelectedTotal(const PosPartialCloseLine &li
     if (!(line.ticketQuantity > 0)) {
         return 0;
     }
-    return PosPartialCloseLine::parseMoney(line.lineTotal) * line.quantity / line.ticketQuantity;
+    return double(line.chosenCents()) / 100.0;
 }
 
 double PosPartialCloseSelection::chosenTotal() const

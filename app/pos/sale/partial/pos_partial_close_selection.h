@@ -35,7 +35,7 @@ public:
     double chosenTotal() const;
     double remaining() const;
 
-    // The money of one chosen line: its total in proportion to the quantity chosen.
+    // The money of one chosen line: what the back end charges for the quantity chosen.
     static double lineSelectedTotal(const PosPartialCloseLine &line);
 
 private:

@@ -34,7 +34,8 @@ std::optional<ClassicPaymentExtras::Discount> ClassicPaymentExtras::discountInpu
     }
     const double total = double(totalCents) / 100;
     const bool inRange = *percent >= 0 && *percent <= 100 && *value >= 0 && *value <= total + 1e-9;
-    const bool one = (*percent != 0 || *value != 0) && !(*percent > 0 && *value > 0);
+    // Both zero takes the general discount away, as the back end reads it.
+    const bool one = !(*percent > 0 && *value > 0);
     if (!inRange || !one) {
         return std::nullopt;
     }

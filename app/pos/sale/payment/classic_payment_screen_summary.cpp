@@ -193,7 +193,7 @@ void ClassicPaymentScreenSummary::rebuildParts()
         auto *code = text(part.paymentType, 12, true);
         code->setFixedWidth(int(34 * m_canvas->scale()));
         line->addWidget(code);
-        line->addWidget(text(part.method, 12, false), 1);
+        line->addWidget(text(m_state->paymentLabel(part.paymentType), 12, false), 1);
         line->addWidget(text(PosNumbers::shownCents(PosNumbers::moneyCents(part.amount)) + QStringLiteral(" €"),
                              12, true));
         connect(row, &QPushButton::clicked, this, [this, i] { m_state->removePaymentPart(i); });

@@ -1,6 +1,7 @@
 #include "pos/sale/payment/classic_payment_state.h"
 
 #include "pos/models/pos_numbers.h"
+#include "pos/models/pos_payment_method_names.h"
 
 #include <QStringList>
 
@@ -65,8 +66,8 @@ qint64 ClassicPaymentState::payableTotalCents() const
 
 qint64 ClassicPaymentState::discountCents() const
 {
-    // A line's amount before tax, rounded as the document's lines are.
-    const auto beforeTax = [](double cents, double rate) { return std::llround(cents * 100.0 / (100.0 + rate)); };
+    // In the basis of the prices beside it (tax included), as the paper states it: what every
+    // line's quantity x unit value comes to, less what it is charged.
     qint64 sum = 0;
     for (const LinhaPos &line : m_currentLines) {
         if (line.valorLinhaTotal.trimmed().isEmpty()) {
@@ -74,12 +75,12 @@ qint64 ClassicPaymentState::discountCents() const
         }
         const double gross = PosNumbers::parseMoney(line.quantidade) * double(PosNumbers::moneyCents(line.valor));
         const qint64 total = PosNumbers::moneyCents(line.valorLinhaTotal);
-        const double parsedRate = PosNumbers::parseMoney(line.percentagemImposto);
-        const double rate = std::isfinite(parsedRate) && parsedRate > 0 && parsedRate < 100 ? parsedRate : 0;
-        if (!std::isfinite(gross) || std::abs(gross) > 9e15 || std::llround(gross) - total <= 1) {
-            continue; // a cent is rounding, not a discount
+        // Without a stated discount a cent is rounding; with one, every cent counts, as on paper.
+        const bool stated = PosNumbers::parseMoney(line.desconto) > 0;
+        if (!std::isfinite(gross) || std::abs(gross) > 9e15 || std::llround(gross) - total < (stated ? 1 : 2)) {
+            continue;
         }
-        sum += beforeTax(double(std::llround(gross)), rate) - beforeTax(double(total), rate);
+        sum += std::llround(gross) - total;
     }
     return sum;
 }
@@ -194,7 +195,9 @@ void ClassicPaymentState::press(const QString &key)
 
 PosInvoicePaymentPart ClassicPaymentState::partFor(qint64 cents) const
 {
-    return PosInvoicePaymentPart{m_paymentType, paymentLabel(m_paymentType), PosNumbers::pointCents(cents)};
+    // Stored and printed in the document's language; the page names it in the cashier's.
+    return PosInvoicePaymentPart{m_paymentType, PosPaymentMethodNames::ofDocument(m_paymentType),
+                                 PosNumbers::pointCents(cents)};
 }
 
 std::optional<QString> ClassicPaymentState::addPaymentPart()

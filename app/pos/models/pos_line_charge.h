@@ -1,0 +1,32 @@
+#pragma once
+
+// What a ticket line is charged: the one arithmetic of the point of sale and of the sample
+// back end, so that a part of a line is asked for exactly what its document will say.
+// Header only: the sample back end compiles it too.
+
+#include <QtGlobal>
+
+#include <cmath>
+
+namespace PosLineCharge {
+
+// A general percentage on top of a line's own: 10 and 5 give 14.5. Either alone is kept as
+// it is, not recomputed.
+inline double composedPercent(double own, double general)
+{
+    if (general == 0) {
+        return own;
+    }
+    if (own == 0) {
+        return general;
+    }
+    return 100.0 - (100.0 - own) * (100.0 - general) / 100.0;
+}
+
+// quantity × unit × (1 − percent / 100), rounded once to the cent, halves away from zero.
+inline qint64 cents(double quantity, qint64 unitCents, double percent)
+{
+    return qint64(std::llround(quantity * double(unitCents) * (1.0 - percent / 100.0)));
+}
+
+} // namespace PosLineCharge

@@ -1,0 +1,174 @@
+// A partial close is asked, on the payment page, exactly what the back end then charges for
+// the chosen part of each line: lines with their own discount, a general one on top (in
+// percent or as an amount) and any tax rate, read back from the sample back end and closed
+// there, to the cent.
+#include "core/texts/pos_text.h"
+#include "pos/models/pos_numbers.h"
+#include "pos/models/pos_partial_close_line.h"
+#include "pos/protocol/classic_pos_repository.h"
+#include "pos/protocol/pos_service.h"
+#include "pos/sale/classic_ticket_reader.h"
+#include "pos/sale/payment/classic_payment_state.h"
+
+#include "await_task.h"
+#include "fake_backend.h"
+#include "fake_plugins.h"
+#include "pos_test_environment.h"
+#include "sample_sale.h"
+
+#include <QSqlQuery>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+struct PartialChargeCase
+{
+    QString reference; // its tax rate is the article's
+    int quantity = 1;
+    QString unit;
+    QString ownPercent;
+    double generalPercent = 0;
+    double generalAmount = 0;
+    int chosen = 1;
+};
+
+qint64 partialChargeDocumentTotal(const SampleSale &sale)
+{
+    QSqlQuery query(sale.sample->database());
+    query.prepare(QStringLiteral("SELECT total_cents FROM documents WHERE company = ? ORDER BY id DESC LIMIT 1"));
+    query.addBindValue(sale.company);
+    query.exec();
+    return query.next() ? query.value(0).toLongLong() : -1;
+}
+
+} // namespace
+
+class TestClassicPartialCloseCharge : public QObject
+{
+    Q_OBJECT
+
+private:
+    FakePlugins m_fakes;
+    std::unique_ptr<SampleSale> m_sale;
+    int m_table = 500; // tables with nothing open in the sample
+
+    // The lines of `table` as the sale workspace reads them.
+    QList<LinhaPos> readLines(const GlobalData &data, const QString &table)
+    {
+        const auto reply = awaitTask(PosService::getMesaLinhas(data, table));
+        QList<LinhaPos> out;
+        if (reply.ok() && *reply.value) {
+            for (const Row &row : ClassicPosRepository::rows(**reply.value)) {
+                if (!row.value(QStringLiteral("Referencia")).isEmpty()) {
+                    out.append(ClassicTicketReader::lineOf(row));
+                }
+            }
+        }
+        return out;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        FakeBackend::trustTestCertificateAuthority();
+        resetSaleTestEnvironment(m_fakes, std::chrono::milliseconds(5));
+        m_sale = std::make_unique<SampleSale>();
+    }
+
+    void chosenPartIsChargedAsTheDocumentSays_data()
+    {
+        QTest::addColumn<PartialChargeCase>("sale");
+        // Rows found apart by a share of the rounded line total, then a grid over the rest.
+        QTest::newRow("2 x 1,13 at 10 %, one closed") << PartialChargeCase{"BEB004", 2, "1.13", "10", 0, 0, 1};
+        QTest::newRow("4 x 1,37 at 15 %, three closed") << PartialChargeCase{"BEB004", 4, "1.37", "15", 0, 0, 3};
+        QTest::newRow("5 x 0,20 at 5 % under 5 %, two closed") << PartialChargeCase{"BEB001", 5, "0.20", "5", 5, 0, 2};
+        QTest::newRow("3 x 2,80 at 10 %, 0,50 off, one closed") << PartialChargeCase{"BEB003", 3, "2.80", "10", 0, 0.5, 1};
+        QTest::newRow("7 x 19,99 at 12,5 %, 3,33 off, four closed")
+            << PartialChargeCase{"BEB001", 7, "19.99", "12.5", 0, 3.33, 4};
+        const QStringList references{QStringLiteral("BEB001"), QStringLiteral("BEB003"), QStringLiteral("BEB004")};
+        const QStringList units{QStringLiteral("0.35"), QStringLiteral("1.13"), QStringLiteral("4.45")};
+        const QStringList owns{QString(), QStringLiteral("10"), QStringLiteral("15")};
+        const QList<double> generals{0, 5, 7.5};
+        int n = 0;
+        for (const QString &unit : units) {
+            for (const QString &own : owns) {
+                for (const double general : generals) {
+                    const QString &reference = references[n % references.size()];
+                    const int quantity = 2 + n % 4;
+                    const int chosen = 1 + n % (quantity - 1);
+                    QTest::addRow("%d x %s at %s %% under %g %%, %d closed", quantity, qPrintable(unit),
+                                  qPrintable(own.isEmpty() ? QStringLiteral("0") : own), general, chosen)
+                        << PartialChargeCase{reference, quantity, unit, own, general, 0, chosen};
+                    ++n;
+                }
+            }
+        }
+    }
+
+    void chosenPartIsChargedAsTheDocumentSays()
+    {
+        QFETCH(PartialChargeCase, sale);
+        const GlobalData data = m_sale->data();
+        const QString table = QString::number(++m_table);
+        const auto inserted =
+            awaitTask(PosService::insertPOS(QStringLiteral("I"), data, table, QStringLiteral("00"), sale.quantity,
+                                            sale.reference, QStringLiteral("1.0"), sale.unit,
+                                            sale.ownPercent.isEmpty() ? QStringLiteral("0") : sale.ownPercent));
+        QVERIFY2(inserted.ok(), inserted.what().c_str());
+        QList<LinhaPos> lines = readLines(data, table);
+        QCOMPARE(lines.size(), 1);
+        const QString ticket = ClassicPosRepository::rows(
+                                   awaitTask(PosService::getMesaLinhas(data, table)).value->value_or(QString()))
+                                   .first()
+                                   .value(QStringLiteral("Talao"));
+        if (sale.generalPercent > 0 || sale.generalAmount > 0) {
+            const auto edited = awaitTask(PosService::editTicket(QStringLiteral("POS.Discount"),
+                                                                 PosService::newComId(data), data, table, ticket,
+                                                                 QStringLiteral("FS"), QString(), QString(),
+                                                                 sale.generalPercent, sale.generalAmount));
+            QVERIFY2(edited.ok(), edited.what().c_str());
+            lines = readLines(data, table);
+        }
+
+        ClassicPaymentScreenArgs args;
+        args.ticket = ticket;
+        args.session = data;
+        args.documentType = QStringLiteral("FS");
+        args.lines = lines;
+        args.total = PosNumbers::parseMoney(lines.first().valorLinhaTotal);
+        const PosPartialCloseLine chosen = PosPartialCloseLine::fromLinha(lines.first(), sale.chosen);
+        args.partialLines = {chosen};
+        const ClassicPaymentState state(args, PosText::fromCode(QStringLiteral("pt")));
+        const qint64 asked = state.payableTotalCents();
+
+        const auto ack = awaitTask(PosService::partialClosePOS(
+            PosNumbers::pointCents(asked), QStringLiteral("charge-") + table, QString(), data, QStringLiteral("FS"),
+            QString(), {chosen}, table, QString(), QString(), QString(), QStringLiteral("N"), {}, QString(), QString(),
+            QStringLiteral("A"), ticket));
+        QVERIFY2(ack.ok(), ack.what().c_str());
+        QCOMPARE(partialChargeDocumentTotal(*m_sale), asked);
+    }
+
+    // A discount of one cent is a discount: the payment page counts it as the paper does.
+    void oneCentDiscountCounts()
+    {
+        const GlobalData data = m_sale->data();
+        const QString table = QString::number(++m_table);
+        const auto inserted = awaitTask(PosService::insertPOS(QStringLiteral("I"), data, table, QStringLiteral("00"), 1,
+                                                              QStringLiteral("BEB004"), QStringLiteral("1.0"),
+                                                              QStringLiteral("0.20"), QStringLiteral("5")));
+        QVERIFY2(inserted.ok(), inserted.what().c_str());
+        ClassicPaymentScreenArgs args;
+        args.lines = readLines(data, table);
+        QCOMPARE(args.lines.size(), 1);
+        QCOMPARE(args.lines.first().valorLinhaTotal, QStringLiteral("0.19"));
+        args.total = 0.19;
+        const ClassicPaymentState state(args, PosText::fromCode(QStringLiteral("pt")));
+        QCOMPARE(state.discountCents(), 1);
+    }
+};
+
+QTEST_MAIN(TestClassicPartialCloseCharge)
+#include "tst_classic_partial_close_charge.moc"
