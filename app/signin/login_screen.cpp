@@ -202,10 +202,10 @@ QCoro::Task<void> LoginScreen::login(bool test)
         if (self) {
             setErrorText(e.message());
         }
-    } catch (const std::exception &e) {
+    } catch (const std::exception &) {
         // Not a failure the back end reports; still shown, never let through.
         if (self) {
-            setErrorText(QuenzorErrorText::forDisplay(e));
+            setErrorText(QuenzorErrorText::forDisplay(std::current_exception()));
         }
     }
     root->setEndpoint(self ? self->m_config.active().uri() : active);
