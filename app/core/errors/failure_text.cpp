@@ -42,7 +42,7 @@ QString describe(const std::exception_ptr &error, const PosText &texts, bool noA
     try {
         std::rethrow_exception(error);
     } catch (const UserReadableFailure &e) {
-        return e.userText(texts);
+        return noAnswer && e.mayMeanNoAnswer() ? unreachable : e.userText(texts);
     } catch (const QuenzorException &e) {
         // Its code and origin decide the wording, not only its text.
         if (e.code == QLatin1String("CONNECTION") || e.code == QLatin1String("TIMEOUT")) {

@@ -13,6 +13,9 @@ class APP_EXPORT UserReadableFailure
 public:
     virtual ~UserReadableFailure();
     virtual QString userText(const PosText &texts) const = 0;
+    // True when the failure may only mean that no reply came: when the transport saw no server
+    // at all, that is what the user is told instead.
+    virtual bool mayMeanNoAnswer() const { return false; }
 
 protected:
     UserReadableFailure() = default;

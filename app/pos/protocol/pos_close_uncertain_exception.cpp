@@ -10,7 +10,7 @@ PosCloseUncertainException::PosCloseUncertainException()
 
 PosCloseUncertainException::~PosCloseUncertainException() = default;
 
-QString PosCloseUncertainException::userText(const PosText &) const
+QString PosCloseUncertainException::userText(const PosText &texts) const
 {
-    return QString::fromUtf8(what());
+    return texts.ui(QStringLiteral("closeUncertain"));
 }

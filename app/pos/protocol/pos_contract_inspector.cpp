@@ -1,5 +1,6 @@
 #include "pos/protocol/pos_contract_inspector.h"
 
+#include "core/errors/keyed_error.h"
 #include "platform/errors/format_error.h"
 #include "pos/protocol/readers/pos_reply_text.h"
 
@@ -111,7 +112,7 @@ void PosContractInspector::inspect(const QString &text, int depth, const QString
     for (int i = 0; i < elements.size(); ++i) {
         const XmlDocument::Element &element = elements.at(i);
         if (element.localName == u"Fault") {
-            throw FormatError(messages.fault);
+            throw KeyedError<FormatError>(messages.faultKey);
         }
         if (element.localName == localName) {
             found.append(PosContractElement(document, i));

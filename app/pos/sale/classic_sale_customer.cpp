@@ -244,11 +244,11 @@ QCoro::Task<PosEntitySearchResult> ClassicSaleCustomer::loadEntityEmail(PosEntit
 void ClassicSaleCustomer::requireSelectedTicketIdentity(const QString &entityCode, const QString &vat) const
 {
     if (!entityCode.isEmpty() && m_customer.ticketEntity.trimmed().toLower() != entityCode.toLower()) {
-        throw StateError(QStringLiteral("O servidor não confirmou a entidade no talão; o fecho foi impedido."));
+        throw StateError(m_host.text().ui(QStringLiteral("closeEntityNotConfirmed")));
     }
     const QString country = m_terminal.companyCountry();
     if (!vat.isEmpty()
         && EntityTaxIdService::normalize(country, m_customer.ticketVat) != EntityTaxIdService::normalize(country, vat)) {
-        throw StateError(QStringLiteral("O servidor não confirmou o NIF no talão; o fecho foi impedido."));
+        throw StateError(m_host.text().ui(QStringLiteral("closeTaxIdNotConfirmed")));
     }
 }

@@ -1,6 +1,7 @@
 // One describer of a failure for every screen: the office's entry (QuenzorErrorText), the point
 // of sale's (ClassicWorkspaceFailureText) and the describer itself give one answer per failure.
 #include "core/errors/failure_text.h"
+#include "core/errors/keyed_error.h"
 #include "core/errors/quenzor_error_text.h"
 #include "core/errors/quenzor_exception.h"
 #include "core/texts/pos_locale_controller.h"
@@ -13,6 +14,7 @@
 #include "platform/seams.h"
 #include "pos/protocol/classic_workspace_failure_text.h"
 #include "pos/protocol/pos_close_record_unavailable_exception.h"
+#include "pos/protocol/pos_close_uncertain_exception.h"
 #include "pos/protocol/pos_refused_exception.h"
 
 #include <nlohmann/json.hpp>
@@ -43,6 +45,9 @@ QString describedText(const QString &expected, const PosText &texts)
     }
     if (expected == u"serverUnreachable" || expected == u"serverTimeoutRetry" || expected == u"closeRecordUnavailable") {
         return texts.ui(expected);
+    }
+    if (expected.startsWith(u"ui:")) {
+        return texts.ui(expected.mid(3));
     }
     return expected;
 }
@@ -96,6 +101,15 @@ private Q_SLOTS:
             QTest::newRow("the close's record store is missing" + in)
                 << DescribedThrow([] { throw PosCloseRecordUnavailableException(); }) << language
                 << "closeRecordUnavailable";
+            // A refusal raised by its key reads in the reader's language, whatever its kind.
+            QTest::newRow("a keyed refusal" + in)
+                << DescribedThrow([] { throw KeyedError<FormatError>(QStringLiteral("chooseTableOrCommand")); })
+                << language << "ui:chooseTableOrCommand";
+            QTest::newRow("a keyed outcome" + in)
+                << DescribedThrow([] { throw KeyedError<GeneralError>(QStringLiteral("closePendingConfirmation")); })
+                << language << "ui:closePendingConfirmation";
+            QTest::newRow("the close's outcome is unknown" + in)
+                << DescribedThrow([] { throw PosCloseUncertainException(); }) << language << "ui:closeUncertain";
             // A client's sentence is shown as written: the client writes it in the reader's language.
             QTest::newRow("client sentence" + in) << DescribedThrow([=] { throw StateError(choose); }) << language
                                                   << choose;
@@ -154,6 +168,12 @@ private Q_SLOTS:
         QTest::newRow("a failure nobody knows") << DescribedThrow([] { throw 7; }) << "serverUnreachable";
         QTest::newRow("a close's outcome")
             << DescribedThrow([] { throw GeneralError(QStringLiteral("Fecho confirmado.")); }) << "Fecho confirmado.";
+        QTest::newRow("a keyed refusal")
+            << DescribedThrow([] { throw KeyedError<StateError>(QStringLiteral("operationNotConfirmed")); })
+            << "serverUnreachable";
+        QTest::newRow("a keyed outcome")
+            << DescribedThrow([] { throw KeyedError<GeneralError>(QStringLiteral("closeFiscalDataPending")); })
+            << "ui:closeFiscalDataPending";
         QTest::newRow("a refusal") << DescribedThrow([] { throw PosRefusedException(QStringLiteral("Mesa ocupada.")); })
                                    << "Mesa ocupada.";
     }
