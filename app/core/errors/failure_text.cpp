@@ -18,9 +18,10 @@ namespace FailureText {
 bool technical(const QString &message)
 {
     // "POS.Close" is an action; "acesso ao POS." is a sentence. "Zeze_Duz", "Soap_Jq" and
-    // "S_POS_XML" name the back end's components and procedures, which a user does not know.
+    // "S_POS_XML" name the back end's components and procedures, which a user does not know; nor
+    // does a user know the reply's format.
     static const QRegularExpression wire(
-        QStringLiteral("(?:POS|Pos)\\.[A-Za-z]|SOAP|Soap_|Zeze_|\\bS_POS|ComI[dD]|<|&lt;"));
+        QStringLiteral("(?:POS|Pos)\\.[A-Za-z]|SOAP|Soap_|Zeze_|\\bS_POS|\\bXML\\b|ComI[dD]|<|&lt;"));
     static const QRegularExpression bareCode(QStringLiteral("^[A-Z][A-Z0-9_]*$"));
     const QString text = message.trimmed();
     return wire.match(text).hasMatch() || bareCode.match(text).hasMatch();

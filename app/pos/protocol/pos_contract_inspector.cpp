@@ -26,8 +26,8 @@ std::shared_ptr<const XmlDocument> posContractParse(const QString &text)
         while (!reader.atEnd()) {
             reader.readNext();
         }
-        const QString reason = reader.hasError() ? reader.errorString() : QStringLiteral("not a document");
-        throw PosContractUnreadable(QStringLiteral("XML inválido: ") + reason);
+        const QString reason = reader.hasError() ? QStringLiteral(": ") + reader.errorString() : QString();
+        throw PosContractUnreadable(QStringLiteral("XML inválido") + reason);
     }
     return std::make_shared<const XmlDocument>(std::move(*document));
 }

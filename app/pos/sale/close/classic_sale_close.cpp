@@ -201,7 +201,7 @@ ClassicPaymentScreenArgs ClassicSaleClose::paymentArgs()
     ClassicSaleCustomer *customer = &m_customer;
     args.onFindEntityByVat = [customer, alive](QString vat) -> QCoro::Task<std::optional<PosEntitySearchResult>> {
         if (!alive) {
-            throw FormatError(QStringLiteral("Point of sale closed"));
+            throw KeyedError<FormatError>(QStringLiteral("saleScreenClosed"));
         }
         return customer->findEntityByVat(std::move(vat));
     };
