@@ -3,6 +3,7 @@
 #include "pos/sale/classic_sale_customer.h"
 
 #include "core/texts/pos_text.h"
+#include "core/texts/tax_id_name.h"
 #include "platform/errors/state_error.h"
 #include "platform/ui/dialog_waiter.h"
 #include "platform/ui/snack_bar.h"
@@ -91,7 +92,7 @@ QCoro::Task<void> ClassicSaleCustomer::selectEntity()
     }
     const PosText texts = m_host.text();
     SnackBar::show(page, vat.isEmpty() ? texts.ui(QStringLiteral("selectedEntity"))
-                                       : texts.ui(QStringLiteral("labelValue"), {{QStringLiteral("label"), texts.ui(QStringLiteral("taxId"))},
+                                       : texts.ui(QStringLiteral("labelValue"), {{QStringLiteral("label"), TaxIdName::of(texts, m_terminal.companyCountry())},
                                                                                  {QStringLiteral("value"), vat}}));
 }
 
@@ -110,7 +111,7 @@ QCoro::Task<void> ClassicSaleCustomer::editVat()
     auto *field = new QLineEdit(m_customer.vat, dialog);
     field->setObjectName(QStringLiteral("customer-vat"));
     auto *form = new QFormLayout;
-    form->addRow(texts.ui(QStringLiteral("taxId")), field);
+    form->addRow(TaxIdName::of(texts, m_terminal.companyCountry()), field);
     auto *buttons = new QDialogButtonBox(dialog);
     QPushButton *cancel = buttons->addButton(texts.ui(QStringLiteral("cancel")), QDialogButtonBox::RejectRole);
     QPushButton *save = buttons->addButton(texts.ui(QStringLiteral("save")), QDialogButtonBox::AcceptRole);
@@ -149,7 +150,7 @@ QCoro::Task<void> ClassicSaleCustomer::applyCustomerVat(QString vat, std::option
     const QString country = m_terminal.companyCountry();
     if (!vat.isEmpty() && EntityTaxIdService::locallyValid(country, vat) == EntityTaxIdService::LocalCheck::invalid) {
         const PosText texts = m_host.text();
-        co_await m_host.notice(texts.ui(QStringLiteral("taxId")), texts.ui(QStringLiteral("taxIdInvalid")));
+        co_await m_host.notice(TaxIdName::of(texts, country), texts.ui(QStringLiteral("taxIdInvalid")));
         co_return;
     }
     std::optional<PosEntitySearchResult> customer = std::move(entity);
