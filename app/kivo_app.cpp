@@ -2,6 +2,7 @@
 
 #include "core/client/pos_session_navigation.h"
 #include "core/texts/pos_locale_controller.h"
+#include "core/texts/standard_text_catalog.h"
 #include "platform/ui/date_pick_dialog.h"
 #include "platform/ui/kivo_theme.h"
 #include "platform/ui/navigator.h"
@@ -84,6 +85,10 @@ void KivoApp::installStandardTexts()
                                                                             : nullptr;
     if (!own) {
         std::swap(own, fallback);
+    }
+    // Basque and Irish have no file of the toolkit's: this project's own catalogue speaks.
+    if (!own) {
+        own = StandardTextCatalog::create(language, this);
     }
     // The last installed is asked first.
     if (fallback) {

@@ -6,6 +6,7 @@
 #include "assistant/ai_screen_selectors.h"
 #include "assistant/client/jq_ai_exception.h"
 #include "assistant/client/jq_ai_service.h"
+#include "core/errors/user_readable_failure.h"
 #include "core/texts/pos_text.h"
 #include "platform/errors/format_error.h"
 #include "platform/plugins/file_chooser.h"
@@ -447,30 +448,17 @@ void AiScreen::_toBottom()
 
 void AiScreen::_error(std::exception_ptr error)
 {
+    const PosText texts = PosText::of(this);
     QString text;
     try {
         std::rethrow_exception(error);
+    } catch (const UserReadableFailure &e) {
+        text = e.userText(texts); // the service's own failures, in the screen's language
     } catch (const JqAiException &e) {
-        text = e.message();
+        text = e.message(); // a message of the service's server is shown as it came
     } catch (const FormatError &e) {
         text = e.message();
     } catch (...) {
-    }
-    const PosText texts = PosText::of(this);
-    // The service's own failures in the screen's language; a message of the service's
-    // server is shown as it came.
-    static const QHash<QString, QString> serviceTexts{
-        {QStringLiteral("O serviço IA devolveu uma resposta vazia."), QStringLiteral("aiEmptyReply")},
-        {QStringLiteral("O serviço IA devolveu uma resposta inválida."), QStringLiteral("aiInvalidReply")},
-        {QStringLiteral("A resposta do serviço IA não é texto UTF-8 válido."), QStringLiteral("aiBadUtf8")},
-        {QStringLiteral("Sessão IA incompleta. Volte a iniciar sessão."), QStringLiteral("aiIncompleteSession")},
-        {QStringLiteral("Não foi possível guardar a avaliação da resposta."), QStringLiteral("aiRatingFailed")},
-    };
-    static const QRegularExpression httpStatus(QStringLiteral("^O serviço IA respondeu com HTTP (\\d+)\\.$"));
-    if (const QString key = serviceTexts.value(text); !key.isEmpty()) {
-        text = texts.ui(key);
-    } else if (const QRegularExpressionMatch status = httpStatus.match(text); status.hasMatch()) {
-        text = texts.ui(QStringLiteral("aiHttpStatus"), {{QStringLiteral("status"), status.captured(1)}});
     }
     // An empty message would show an empty bar: word it as a service that did not answer.
     if (text.trimmed().isEmpty()) {

@@ -165,9 +165,9 @@ QCoro::Task<void> DocumentSearchDialog::search()
     try {
         const Rows reply = co_await callback(text);
         found = DocumentSearchRows::filtered(reply, text);
-    } catch (const QuenzorException &e) {
+    } catch (const QuenzorException &) {
         // One describer for every failure of the office: a refused connection reads as no connection.
-        error = QuenzorErrorText::forDisplay(e);
+        error = QuenzorErrorText::forDisplay(std::current_exception());
     } catch (...) {
         // Anything else is no sentence for a clerk.
         error = QuenzorErrorText::localize(QStringLiteral("O serviço não respondeu ao pedido. Tente novamente."),

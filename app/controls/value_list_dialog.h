@@ -25,7 +25,7 @@ struct JqValueListItem
 struct ValueListDialogTexts
 {
     QString filter = QStringLiteral("Filtrar lista");
-    QString noResults = QStringLiteral("Sem resultados");
+    QString noResults = QStringLiteral("Sem resultados.");
     QString close = QStringLiteral("Fechar");
 };
 

@@ -176,10 +176,10 @@ void ConfigScreenVoice::retranslate(const ConfigScreenTexts &texts)
     m_answerButtons.at(0)->setText(texts.text(QStringLiteral("voiceAndText")));
     m_answerButtons.at(1)->setText(texts.text(QStringLiteral("textOnly")));
     m_languageLabel->setText(texts.text(QStringLiteral("languageAccent")));
-    const PosText labels = PosText::fromCode(texts.code());
+    // Each language in its own name, whatever the screen's language: the one a reader knows.
     const QList<PosLocaleDefinition> &options = PosLocaleCatalog::visibleOptions();
     for (int i = 0; i < m_languageBox->count() && i < options.size(); ++i) {
-        m_languageBox->setItemText(i, labels.localeLabel(options.at(i)));
+        m_languageBox->setItemText(i, options.at(i).nativeName);
     }
     m_readingVoiceLabel->setText(texts.text(QStringLiteral("readingVoice")));
     m_profileButtons.at(0)->setText(texts.text(QStringLiteral("fast")));

@@ -65,7 +65,7 @@ QCoro::Task<void> LoginScreen::loadConfiguration()
         refresh();
     } catch (...) {
         if (self) {
-            setErrorText(QStringLiteral("Não foi possível ler a configuração."));
+            setErrorText(PosText::of(this).value(QStringLiteral("configReadFailed")));
         }
     }
 }
@@ -121,7 +121,7 @@ QCoro::Task<void> LoginScreen::changeConnection(QString id)
         m_config = changed;
     } catch (...) {
         if (self) {
-            setErrorText(QStringLiteral("Não foi possível guardar a configuração."));
+            setErrorText(PosText::of(this).value(QStringLiteral("configSaveFailed")));
         }
     }
     if (self) {
@@ -178,6 +178,7 @@ QCoro::Task<void> LoginScreen::login(bool test)
             root->setEndpoint(active);
             const QList<QuenzorSession> sessions = co_await root->loginSessions(user, password);
             if (self) {
+                const QString saveFailed = PosText::of(this).value(QStringLiteral("configSaveFailed"));
                 try {
                     co_await LoginCredentials::save(active, user, password);
                 } catch (const PluginMissingError &) {
@@ -187,8 +188,7 @@ QCoro::Task<void> LoginScreen::login(bool test)
                         setErrorText(PosText::of(this).value(QStringLiteral("keyringUnavailable")));
                     }
                 } catch (...) {
-                    throw QuenzorException(QStringLiteral("Não foi possível guardar a configuração."),
-                                           QStringLiteral("SERVICE_ERROR"));
+                    throw QuenzorException(saveFailed, QStringLiteral("SERVICE_ERROR"));
                 }
             }
             if (self) {
@@ -202,10 +202,10 @@ QCoro::Task<void> LoginScreen::login(bool test)
         if (self) {
             setErrorText(e.message());
         }
-    } catch (const std::exception &e) {
+    } catch (const std::exception &) {
         // Not a failure the back end reports; still shown, never let through.
         if (self) {
-            setErrorText(QuenzorErrorText::forDisplay(e));
+            setErrorText(QuenzorErrorText::forDisplay(std::current_exception()));
         }
     }
     root->setEndpoint(self ? self->m_config.active().uri() : active);

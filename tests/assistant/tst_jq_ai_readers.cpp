@@ -53,8 +53,8 @@ QuenzorSession sessionWith(const QString &language, Row row)
     return session;
 }
 
-const QString emptyReply = QStringLiteral("error: O serviço IA devolveu uma resposta vazia.");
-const QString invalidReply = QStringLiteral("error: O serviço IA devolveu uma resposta inválida.");
+const QString emptyReply = QStringLiteral("error: O serviço de IA devolveu uma resposta vazia.");
+const QString invalidReply = QStringLiteral("error: O serviço de IA devolveu uma resposta inválida.");
 } // namespace
 
 class TestJqAiReaders : public QObject

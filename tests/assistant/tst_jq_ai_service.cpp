@@ -208,7 +208,7 @@ private Q_SLOTS:
         session.company = company;
         session.user = user;
         JqAiService service(m_backend->url());
-        const QString expected = QStringLiteral("FormatError: Sessão IA incompleta. Volte a iniciar sessão.");
+        const QString expected = QStringLiteral("FormatError: Sessão de IA incompleta. Volte a iniciar sessão.");
         QCOMPARE(failureOf(askNow(service, QStringLiteral("Olá"), session)->error), expected);
         QCOMPARE(failureOf(awaitTask(service.clearHistory(session, JqAiChoice{})).error), expected);
         QCOMPARE(failureOf(awaitTask(service.topQuestions(session, QStringLiteral("medio"))).error), expected);
@@ -281,18 +281,18 @@ private Q_SLOTS:
              ndjson, {"u"}, "r", {}},
             {"indented prefix read in a stream", "   data: {\"resposta\":\"r\"}  \n", ndjson, {}, "r", {}},
             {"only progress lines", "data: {\"fim\":0,\"resposta\":\"a\"}\ndata: {\"fim\":\"0\",\"resposta\":\"b\"}\n",
-             ndjson, {"a", "b"}, "JqAiException: O serviço IA devolveu uma resposta inválida.", {}},
-            {"no lines", "", ndjson, {}, "JqAiException: O serviço IA devolveu uma resposta vazia.", {}},
+             ndjson, {"a", "b"}, "JqAiException: O serviço de IA devolveu uma resposta inválida.", {}},
+            {"no lines", "", ndjson, {}, "JqAiException: O serviço de IA devolveu uma resposta vazia.", {}},
             {"one object over several lines", "{\n  \"resposta\": \"multi\",\n  \"took_ms\": 5\n}\n",
              "application/json-seq", {}, "multi", 5},
             {"bare string body", "\"Só texto\"", "text/plain; charset=utf-8", {}, "Só texto", {}},
             {"error in the final line", "{\"fim\":0,\"resposta\":\"p\"}\n{\"erro\":\"1\",\"erro_texto\":\"Sem dados\"}\n",
              ndjson, {"p"}, "JqAiException: Sem dados", {}},
             {"malformed UTF-8", "{\"resposta\":\"\xc3\x28\"}\n", ndjson, {},
-             "FormatError: A resposta do serviço IA não é texto UTF-8 válido.", {}},
+             "FormatError: A resposta do serviço de IA não é texto UTF-8 válido.", {}},
             {"whole JSON body", "{\"resposta\":\"inteira\",\"took_ms\":9}", "application/json", {}, "inteira", 9},
             {"whole body, malformed UTF-8", "{\"resposta\":\"\xff\"}", "application/json", {},
-             "FormatError: A resposta do serviço IA não é texto UTF-8 válido.", {}},
+             "FormatError: A resposta do serviço de IA não é texto UTF-8 válido.", {}},
         };
         for (const Case &c : cases) {
             for (int size : {0, 1, 5}) {
@@ -338,7 +338,7 @@ private Q_SLOTS:
         });
         JqAiService service(m_backend->url());
         QCOMPARE(failureOf(askNow(service, QStringLiteral("Olá"))->error),
-                 QStringLiteral("JqAiException: O serviço IA respondeu com HTTP %1.").arg(status));
+                 QStringLiteral("JqAiException: O serviço de IA respondeu com HTTP %1.").arg(status));
     }
 
     void connectionFailureIsPassedOn()
@@ -398,7 +398,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("failure");
         QTest::newRow("lines every 200 ms, for ever") << true << QStringLiteral("DeadlineExceeded");
         QTest::newRow("a line bigger than the cap")
-            << false << QStringLiteral("FormatError: A resposta do serviço IA é demasiado longa.");
+            << false << QStringLiteral("FormatError: A resposta do serviço de IA é demasiado longa.");
     }
     void aStreamedAnswerIsBoundedInTimeAndSize()
     {

@@ -151,7 +151,7 @@ private Q_SLOTS:
         QVERIFY(!noResults->isVisible());
         typeText(dialog.findChild<QLineEdit *>(QStringLiteral("valueListFilter")), QStringLiteral("xyz"));
         QVERIFY(noResults->isVisible());
-        QCOMPARE(noResults->text(), QStringLiteral("Sem resultados"));
+        QCOMPARE(noResults->text(), QStringLiteral("Sem resultados."));
         QVERIFY(!rowsOf(&dialog)->isVisible());
         // Clearing the filter brings the list back.
         dialog.findChild<QLineEdit *>(QStringLiteral("valueListFilter"))->clear();

@@ -371,6 +371,22 @@ private Q_SLOTS:
         QCOMPARE(saved->ttsVoiceName, std::nullopt);
     }
 
+    // The language list names each language in its own name, in a Portuguese and an English screen.
+    void languageListNamesEachLanguageInItsOwnName()
+    {
+        openScreen();
+        const QStringList own{QStringLiteral("Português (Portugal)"), QStringLiteral("Deutsch (Deutschland)"),
+                              QStringLiteral("Euskara (Espainia)"), QStringLiteral("English (United Kingdom)")};
+        for (const QString &name : own) {
+            QVERIFY2(items("languageSelector").contains(name), qPrintable(name));
+        }
+        choose("languageSelector", QStringLiteral("en-GB"));
+        QCOMPARE(find<QLabel>("formTitle")->text(), QStringLiteral("Initial setup"));
+        for (const QString &name : own) {
+            QVERIFY2(items("languageSelector").contains(name), qPrintable(name));
+        }
+    }
+
     void sampleSpeaksTheSentenceOfTheSpeechCode_data()
     {
         QTest::addColumn<QString>("language");

@@ -1,18 +1,18 @@
 #include "assistant/client/jq_ai_line_reader.h"
 
+#include "core/errors/keyed_error.h"
 #include "platform/errors/format_error.h"
 
 #include <utility>
 
 namespace {
-const QString jqAiBadUtf8Text = QStringLiteral("A resposta do serviço IA não é texto UTF-8 válido.");
 } // namespace
 
 QStringList JqAiLineReader::feed(QByteArrayView bytes)
 {
     const QString text = m_decoder.decode(bytes);
     if (m_decoder.failed()) {
-        throw FormatError(jqAiBadUtf8Text);
+        throw KeyedError<FormatError>(QStringLiteral("aiBadUtf8"));
     }
     QStringList lines;
     qsizetype start = 0;
@@ -40,7 +40,7 @@ QStringList JqAiLineReader::feed(QByteArrayView bytes)
 QStringList JqAiLineReader::finish()
 {
     if (m_decoder.midSequence()) {
-        throw FormatError(jqAiBadUtf8Text);
+        throw KeyedError<FormatError>(QStringLiteral("aiBadUtf8"));
     }
     m_afterCr = false;
     if (m_partial.isEmpty()) {

@@ -1,6 +1,7 @@
 #include "assistant/client/jq_ai_response.h"
 
 #include "assistant/client/jq_ai_exception.h"
+#include "core/errors/keyed_error.h"
 #include "platform/data/json_text.h"
 #include "platform/data/ordered_json.h"
 
@@ -8,8 +9,6 @@
 #include <QStringList>
 
 namespace {
-const QString jqAiEmptyReplyText = QStringLiteral("O serviço IA devolveu uma resposta vazia.");
-const QString jqAiInvalidReplyText = QStringLiteral("O serviço IA devolveu uma resposta inválida.");
 
 std::optional<qint64> jqAiWholeNumber(const std::optional<QString> &text)
 {
@@ -89,7 +88,7 @@ JqAiResponse JqAiResponse::fromBody(const QString &body)
 {
     const QString text = body.trimmed();
     if (text.isEmpty()) {
-        throw JqAiException(jqAiEmptyReplyText);
+        throw KeyedError<JqAiException>(QStringLiteral("aiEmptyReply"));
     }
     if (const auto whole = decodeLine(text)) {
         return fromJson(*whole);
@@ -105,5 +104,5 @@ JqAiResponse JqAiResponse::fromBody(const QString &body)
             return fromJson(*decoded);
         }
     }
-    throw JqAiException(jqAiInvalidReplyText);
+    throw KeyedError<JqAiException>(QStringLiteral("aiInvalidReply"));
 }

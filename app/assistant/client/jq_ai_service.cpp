@@ -7,6 +7,7 @@
 #include "core/client/quenzor_config.h"
 #include "core/client/quenzor_action_id.h"
 #include "core/client/quenzor_service.h"
+#include "core/errors/keyed_error.h"
 #include "deployment.h"
 #include "platform/async/deadline.h"
 #include "platform/data/one_shot_body.h"
@@ -27,8 +28,6 @@ std::optional<QUrl> jqAiAssistantOverride;
 std::optional<QUrl> jqAiFeedbackOverride;
 std::optional<JqAiLimits> jqAiLimitsOverride;
 
-const QString jqAiIncompleteSessionText = QStringLiteral("Sessão IA incompleta. Volte a iniciar sessão.");
-const QString jqAiRatingFailedText = QStringLiteral("Não foi possível guardar a avaliação da resposta.");
 
 // Aborts a reply still running before it is let go, on every way out of a request. The
 // pointer is guarded: the service's client deletes its replies when it goes.
@@ -56,7 +55,7 @@ public:
     void requireAlive() const
     {
         if (!m_reply) {
-            throw GeneralError(QStringLiteral("O pedido ao serviço IA foi cancelado."));
+            throw KeyedError<GeneralError>(QStringLiteral("aiCancelled"));
         }
     }
     QNetworkReply *operator->() const { return m_reply; }
@@ -90,7 +89,7 @@ QString jqAiStrictUtf8(const QByteArray &bytes)
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = decoder.decode(bytes);
     if (decoder.hasError()) {
-        throw FormatError(QStringLiteral("A resposta do serviço IA não é texto UTF-8 válido."));
+        throw KeyedError<FormatError>(QStringLiteral("aiBadUtf8"));
     }
     return text;
 }
@@ -177,7 +176,7 @@ Row JqAiService::payload(const QuenzorSession &session, const QString &prompt, c
 {
     if (session.sessionId.trimmed().isEmpty() || session.company.trimmed().isEmpty()
         || session.user.trimmed().isEmpty()) {
-        throw FormatError(jqAiIncompleteSessionText);
+        throw KeyedError<FormatError>(QStringLiteral("aiIncompleteSession"));
     }
     return Row{{QStringLiteral("prompt"), prompt},
                {QStringLiteral("empresa"), session.company},
@@ -216,7 +215,7 @@ QNetworkReply *JqAiService::post(const QUrl &url, QNetworkRequest request, QByte
 {
     // Session ids travel in the body: never over plain HTTP.
     if (url.scheme() != QLatin1String("https")) {
-        throw GeneralError(QStringLiteral("O endereço do serviço IA não usa HTTPS."));
+        throw KeyedError<GeneralError>(QStringLiteral("aiNotHttps"));
     }
     m_inFlight.removeAll(nullptr);
     QNetworkReply *reply = OneShotBody::post(*m_client, std::move(request), std::move(body));
@@ -251,7 +250,7 @@ QCoro::Task<JqAiResponse> JqAiService::send(Row payload, bool stream, StatusCall
     jqAiCheckTransport(*reply, watcher, false);
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status != 200) {
-        throw JqAiException(QStringLiteral("O serviço IA respondeu com HTTP %1.").arg(status));
+        throw KeyedError<JqAiException>(QStringLiteral("aiHttpStatus"), {{QStringLiteral("status"), status}});
     }
 
     if (!jqAiIsStreamed(*reply)) {
@@ -280,7 +279,7 @@ QCoro::Task<JqAiResponse> JqAiService::send(Row payload, bool stream, StatusCall
         received += bytes.size();
         if (received > limits.maxBytes) {
             reply->abort();
-            throw FormatError(QStringLiteral("A resposta do serviço IA é demasiado longa."));
+            throw KeyedError<FormatError>(QStringLiteral("aiReplyTooLong"));
         }
         return bytes;
     };
@@ -352,6 +351,6 @@ QCoro::Task<void> JqAiService::feedback(QuenzorSession session, JqAiRating ratin
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QString text = jqAiReplyText(*reply, reply.take());
     if (status != 200 || text.contains(QLatin1String("<faultstring>")) || text.contains(QLatin1String("<Fault>"))) {
-        throw JqAiException(jqAiRatingFailedText);
+        throw KeyedError<JqAiException>(QStringLiteral("aiRatingFailed"));
     }
 }

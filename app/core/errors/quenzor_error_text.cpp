@@ -1,15 +1,10 @@
 #include "core/errors/quenzor_error_text.h"
 
-#include "core/errors/quenzor_exception.h"
+#include "core/errors/failure_text.h"
 #include "core/texts/pos_locale_catalog.h"
 #include "core/texts/pos_locale_controller.h"
 #include "core/texts/pos_text.h"
-#include "platform/async/deadline.h"
-#include "platform/data/xml_parse_error.h"
-#include "platform/errors/format_error.h"
 #include "platform/seams.h"
-
-#include <nlohmann/json.hpp>
 
 #include <QHash>
 #include <QRegularExpression>
@@ -277,27 +272,6 @@ QString QuenzorErrorText::localize(const QString &rawMessage, const std::optiona
     return errorTextLooksPortuguese(n) ? errorTextTexts().serverError() : text;
 }
 
-QString QuenzorErrorText::forDisplay(const std::exception &error)
-{
-    if (const auto *quenzor = dynamic_cast<const QuenzorException *>(&error)) {
-        // Its code and origin decide the wording, not only its text.
-        return localize(quenzor->rawMessage, quenzor->code, quenzor->fromServer);
-    }
-    // A reply past its deadline, or one the parser could not read, has no words for the user
-    // of its own: said as the point of sale says it.
-    if (dynamic_cast<const Async::DeadlineExceeded *>(&error)) {
-        return errorTextTexts().ui(QStringLiteral("serverTimeoutRetry"));
-    }
-    if (dynamic_cast<const XmlParseError *>(&error)) {
-        return errorTextTexts().serverError();
-    }
-    const QString message = QString::fromUtf8(error.what());
-    if (dynamic_cast<const FormatError *>(&error) || dynamic_cast<const nlohmann::json::exception *>(&error)) {
-        return localize(message, QStringLiteral("INVALID_REQUEST"));
-    }
-    return localize(message);
-}
-
 QString QuenzorErrorText::printFailed(const QString &portuguesePrefix, const std::exception_ptr &error)
 {
     const QString why = forDisplay(error);
@@ -309,16 +283,7 @@ QString QuenzorErrorText::printFailed(const QString &portuguesePrefix, const std
 
 QString QuenzorErrorText::forDisplay(const std::exception_ptr &error)
 {
-    if (!error) {
-        return localize(QString());
-    }
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return forDisplay(e);
-    } catch (...) {
-        return localize(QString());
-    }
+    return FailureText::describe(error, errorTextTexts());
 }
 
 QString QuenzorErrorText::sessionTitle()

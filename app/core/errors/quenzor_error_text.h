@@ -14,7 +14,7 @@ class APP_EXPORT QuenzorErrorText
 public:
     static QString localize(const QString &rawMessage, const std::optional<QString> &code = std::nullopt,
                             bool fromServer = false);
-    static QString forDisplay(const std::exception &error);
+    // What FailureText::describe says in the operator's language.
     static QString forDisplay(const std::exception_ptr &error);
     // A print that could not be opened: `portuguesePrefix` and why, in Portuguese; in another
     // language that language's "Printing failed: why", never a Portuguese head on a translated reason.

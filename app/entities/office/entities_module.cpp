@@ -164,8 +164,8 @@ QCoro::Task<void> EntitiesModule::openEntity(Row row)
         }
         state->errorText.reset();
         editors->show(EditorKind::entity, *record, false);
-    } catch (const std::exception &error) {
-        failure = QuenzorErrorText::forDisplay(error);
+    } catch (const std::exception &) {
+        failure = QuenzorErrorText::forDisplay(std::current_exception());
     }
     if (failure && self && editors && self->isEntityOpenCurrent(ticket, module, generation)) {
         SnackBar::show(workspace, *failure);

@@ -23,8 +23,6 @@
 
 namespace {
 
-const QString entityNotRegisteredText = QStringLiteral("Não registado no VIES; o NIF nacional pode continuar válido.");
-
 QString entityFailureText(const std::exception_ptr &error)
 {
     try {
@@ -313,7 +311,7 @@ QCoro::Task<void> PosEntityFormDialog::checkTaxId()
         }
     }
     if (result.status == EntityTaxIdStatus::notRegistered) {
-        SnackBar::show(this, entityNotRegisteredText, std::chrono::seconds(4));
+        SnackBar::show(this, PosText::of(this).ui(QStringLiteral("viesNotRegistered")), std::chrono::seconds(4));
     }
 }
 

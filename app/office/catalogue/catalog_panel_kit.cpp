@@ -162,8 +162,8 @@ QString CatalogPanelKit::failureText(const std::exception_ptr &failure, const QS
 {
     try {
         std::rethrow_exception(failure);
-    } catch (const QuenzorException &error) {
-        return QuenzorErrorText::localize(error.rawMessage, error.code, error.fromServer);
+    } catch (const QuenzorException &) {
+        return QuenzorErrorText::forDisplay(failure);
     } catch (...) {
         return fallback;
     }

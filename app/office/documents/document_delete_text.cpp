@@ -27,7 +27,7 @@ QString deleteTextLanguage(const QString &code)
 std::optional<QString> documentDeleteErrorKey(const QString &text)
 {
     static const QList<std::pair<QString, QString>> markers{
-        {QStringLiteral("DOCUMENT_DELETE_HAS_LINES"), QStringLiteral("hasLines")},
+        {QStringLiteral("DOCUMENT_DELETE_HAS_PAYMENTS"), QStringLiteral("hasPayments")},
         {QStringLiteral("DOCUMENT_DELETE_NOT_FOUND"), QStringLiteral("notFound")},
         {QStringLiteral("DOCUMENT_DELETE_CLOSED"), QStringLiteral("closed")},
         {QStringLiteral("DOCUMENT_DELETE_CHANGED"), QStringLiteral("changed")},

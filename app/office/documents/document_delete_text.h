@@ -9,7 +9,7 @@
 // The words of document deletion in eleven languages (assets/document_delete_texts.json),
 // and the back end's refusal markers mapped to them.
 
-// The key of the first refusal marker found anywhere in `text`, in the order hasLines,
+// The key of the first refusal marker found anywhere in `text`, in the order hasPayments,
 // notFound, closed, changed, notConfirmed, invalid; nullopt when there is none.
 APP_EXPORT std::optional<QString> documentDeleteErrorKey(const QString &text);
 

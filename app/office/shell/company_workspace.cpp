@@ -68,8 +68,8 @@ QCoro::Task<void> CompanyWorkspace::loadCompanies()
         }
     } catch (const QuenzorException &e) {
         failure = e.message();
-    } catch (const std::exception &e) {
-        failure = QuenzorErrorText::forDisplay(e);
+    } catch (const std::exception &) {
+        failure = QuenzorErrorText::forDisplay(std::current_exception());
     }
     if (!self) {
         co_return;

@@ -86,14 +86,14 @@ QCoro::Task<void> WorkspaceListLoader::load(bool more)
             state->errorText = shown;
         }
         state->notify();
-    } catch (const FormatError &e) {
+    } catch (const FormatError &) {
         if (!self || generation != state->requestGeneration) {
             co_return;
         }
         state->loading = false;
         state->replaceRows({});
         state->totalCount = 0;
-        state->errorText = QuenzorErrorText::forDisplay(e);
+        state->errorText = QuenzorErrorText::forDisplay(std::current_exception());
         state->notify();
     } catch (...) {
         if (self && generation == state->requestGeneration) {

@@ -195,6 +195,11 @@ QString PosInvoiceLabels::paidAmount() const { return label(u"Valor pago", QStri
 QString PosInvoiceLabels::change() const { return label(u"Troco", QStringLiteral("invoiceChange")); }
 QString PosInvoiceLabels::paymentStatus() const { return label(u"Estado", QStringLiteral("invoicePaymentStatus")); }
 QString PosInvoiceLabels::total() const { return label(u"TOTAL EUR", QStringLiteral("invoiceTotalEur")); }
+QString PosInvoiceLabels::grossTotal() const { return label(u"Total bruto", QStringLiteral("invoiceGrossTotal")); }
+QString PosInvoiceLabels::discounts() const { return label(u"Descontos", QStringLiteral("invoiceDiscounts")); }
+QString PosInvoiceLabels::document() const { return label(u"Documento", QStringLiteral("invoiceDocument")); }
+QString PosInvoiceLabels::tableCommand() const { return label(u"Mesa/Comanda", QStringLiteral("invoiceTableCommand")); }
+QString PosInvoiceLabels::serviceCharge() const { return label(u"Taxa serviço", QStringLiteral("invoiceServiceCharge")); }
 QString PosInvoiceLabels::copyMark() const { return label(u"2.ª via", QStringLiteral("invoiceCopy")); }
 
 QString PosInvoiceLabels::thermalTotal() const

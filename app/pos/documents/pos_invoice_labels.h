@@ -45,6 +45,11 @@ public:
     QString change() const;
     QString paymentStatus() const;
     QString total() const;
+    QString grossTotal() const;
+    QString discounts() const;
+    QString document() const;
+    QString tableCommand() const;
+    QString serviceCharge() const;
     // The mark of a second copy: "2.ª via" with the other language's word.
     QString copyMark() const;
     // "TOTAL" with the other language's total word, its currency cut off.

@@ -1,5 +1,6 @@
 #include "pos/protocol/classic_pos_repository.h"
 
+#include "core/errors/keyed_error.h"
 #include "platform/data/xml_chunked_reader.h"
 #include "platform/data/xml_stream_handler.h"
 #include "platform/errors/state_error.h"
@@ -150,7 +151,7 @@ QList<ClassicLayoutFamily> ClassicPosRepository::parseLayout(const QString &text
     std::optional<QList<ClassicLayoutFamily>> found;
     classicLayoutSearch(text, 0, found);
     if (!found) {
-        throw StateError(QStringLiteral("O Zeze_Duz não devolveu Familias de S_POS_XML."));
+        throw KeyedError<StateError>(QStringLiteral("layoutNoCategories"));
     }
     return *found;
 }

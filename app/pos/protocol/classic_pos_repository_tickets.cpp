@@ -1,5 +1,6 @@
 #include "pos/protocol/classic_pos_repository.h"
 
+#include "core/errors/keyed_error.h"
 #include "platform/async/off_thread.h"
 #include "platform/errors/state_error.h"
 #include "pos/models/pos_numbers.h"
@@ -107,7 +108,7 @@ Rows ClassicPosRepository::joinTableCandidates(const Rows &rows, const QString &
 void ClassicPosRepository::requireNoFault(const std::optional<QString> &text)
 {
     if (!text || text->trimmed().isEmpty()) {
-        throw StateError(QStringLiteral("Sem confirmação do Zeze_Duz. Atualize o talão antes de repetir."));
+        throw KeyedError<StateError>(QStringLiteral("operationNotConfirmed"));
     }
     const XmlTree tree = XmlTree::parse(*text);
     const QList<XmlTree::Node> elements = tree.elements();
@@ -116,7 +117,7 @@ void ClassicPosRepository::requireNoFault(const std::optional<QString> &text)
         if (!reason.isEmpty()) {
             throw PosRefusedException(reason);
         }
-        throw StateError(QStringLiteral("O Zeze_Duz devolveu um erro."));
+        throw KeyedError<StateError>(QStringLiteral("serverReturnedError"));
     }
     for (const XmlTree::Node &element : elements) {
         if (element.localName() != QLatin1String("Status")) {
@@ -129,7 +130,7 @@ void ClassicPosRepository::requireNoFault(const std::optional<QString> &text)
             if (!reason.isEmpty()) {
                 throw PosRefusedException(reason);
             }
-            throw StateError(QStringLiteral("O Zeze_Duz recusou a operação."));
+            throw KeyedError<StateError>(QStringLiteral("serverRefusedOperation"));
         }
     }
 }

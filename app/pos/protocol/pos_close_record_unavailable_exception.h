@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/errors/user_readable_failure.h"
 #include "platform/app_export.h"
 
 #include <stdexcept>
@@ -7,9 +8,10 @@
 // The secure store that keeps a partial close's record (its request id, before anything is
 // sent) cannot be used on this machine, so the close is not sent: without the record a lost
 // reply could not be told from a close never issued.
-class APP_EXPORT PosCloseRecordUnavailableException : public std::runtime_error
+class APP_EXPORT PosCloseRecordUnavailableException : public std::runtime_error, public UserReadableFailure
 {
 public:
     PosCloseRecordUnavailableException();
     ~PosCloseRecordUnavailableException() override;
+    QString userText(const PosText &texts) const override;
 };

@@ -1,5 +1,7 @@
 #include "pos/protocol/pos_close_uncertain_exception.h"
 
+#include "core/texts/pos_text.h"
+
 PosCloseUncertainException::PosCloseUncertainException()
     : std::runtime_error("Fecho pendente de confirmação. Consulte o histórico: só é possível reenviar este mesmo "
                          "fecho, tal como foi pedido.")
@@ -7,3 +9,8 @@ PosCloseUncertainException::PosCloseUncertainException()
 }
 
 PosCloseUncertainException::~PosCloseUncertainException() = default;
+
+QString PosCloseUncertainException::userText(const PosText &texts) const
+{
+    return texts.ui(QStringLiteral("closeUncertain"));
+}

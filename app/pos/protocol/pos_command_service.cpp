@@ -1,5 +1,6 @@
 #include "pos/protocol/pos_command_service.h"
 
+#include "core/errors/keyed_error.h"
 #include "platform/errors/format_error.h"
 #include "pos/protocol/pos_contract_inspector.h"
 #include "pos/protocol/pos_service.h"
@@ -13,13 +14,13 @@ PosCommandRegistration PosCommandService::parseResponse(const QString &reply, co
                                                         const QString &cardNumber, const QString &operation)
 {
     if (reply.trimmed().isEmpty()) {
-        throw FormatError(QStringLiteral("Sem resposta ao registo da comanda."));
+        throw KeyedError<FormatError>(QStringLiteral("commandRegistrationNoReply"));
     }
     const QList<PosContractElement> found = PosContractInspector::collect(
         reply, QStringLiteral("PosCommand"),
-        {QStringLiteral("Resposta POS.Command inválida."), QStringLiteral("O servidor recusou o registo da comanda.")});
+        {QStringLiteral("Resposta POS.Command inválida."), QStringLiteral("commandRegistrationRefused")});
     if (found.size() != 1) {
-        throw FormatError(QStringLiteral("O servidor não suporta o registo da comanda."));
+        throw KeyedError<FormatError>(QStringLiteral("commandRegistrationUnsupported"));
     }
     const PosContractElement &command = found.constFirst();
     if (command.childText(QStringLiteral("Command_Contract")) != u"1"
@@ -27,10 +28,10 @@ PosCommandRegistration PosCommandService::parseResponse(const QString &reply, co
         || command.childText(QStringLiteral("ComId")) != requestId
         || command.childText(QStringLiteral("Operation")) != operation
         || command.childText(QStringLiteral("Table")) != cardNumber) {
-        throw FormatError(QStringLiteral("A confirmação da comanda não corresponde ao pedido."));
+        throw KeyedError<FormatError>(QStringLiteral("commandRegistrationMismatch"));
     }
     if (operation == u"Register" && command.childText(QStringLiteral("Talao")).isEmpty()) {
-        throw FormatError(QStringLiteral("O servidor não confirmou o talão da comanda."));
+        throw KeyedError<FormatError>(QStringLiteral("commandTicketNotConfirmed"));
     }
     return PosCommandRegistration{command.childText(QStringLiteral("Name")), command.childText(QStringLiteral("Phone"))};
 }
@@ -41,7 +42,7 @@ QCoro::Task<PosCommandRegistration> PosCommandService::request(GlobalData sessio
     const QString trimmedName = name.trimmed();
     const QString trimmedPhone = phone.trimmed();
     if (trimmedName.size() > posCommandMaxLength || trimmedPhone.size() > posCommandMaxLength) {
-        throw FormatError(QStringLiteral("Nome e telefone permitem até 50 caracteres."));
+        throw KeyedError<FormatError>(QStringLiteral("commandNamePhoneTooLong"));
     }
     const QString card = PosTemporaryService::normalizeTable(cardNumber);
     const QString requestId = PosService::newComId(session);

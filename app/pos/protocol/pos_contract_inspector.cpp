@@ -1,5 +1,6 @@
 #include "pos/protocol/pos_contract_inspector.h"
 
+#include "core/errors/keyed_error.h"
 #include "platform/errors/format_error.h"
 #include "pos/protocol/readers/pos_reply_text.h"
 
@@ -25,8 +26,8 @@ std::shared_ptr<const XmlDocument> posContractParse(const QString &text)
         while (!reader.atEnd()) {
             reader.readNext();
         }
-        const QString reason = reader.hasError() ? reader.errorString() : QStringLiteral("not a document");
-        throw PosContractUnreadable(QStringLiteral("XML inválido: ") + reason);
+        const QString reason = reader.hasError() ? QStringLiteral(": ") + reader.errorString() : QString();
+        throw PosContractUnreadable(QStringLiteral("XML inválido") + reason);
     }
     return std::make_shared<const XmlDocument>(std::move(*document));
 }
@@ -111,7 +112,7 @@ void PosContractInspector::inspect(const QString &text, int depth, const QString
     for (int i = 0; i < elements.size(); ++i) {
         const XmlDocument::Element &element = elements.at(i);
         if (element.localName == u"Fault") {
-            throw FormatError(messages.fault);
+            throw KeyedError<FormatError>(messages.faultKey);
         }
         if (element.localName == localName) {
             found.append(PosContractElement(document, i));

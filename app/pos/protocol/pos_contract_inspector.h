@@ -39,7 +39,7 @@ public:
     struct Messages
     {
         QString tooDeep; // nesting beyond depth 6
-        QString fault;   // an element named "Fault"
+        QString faultKey; // the ui text for an element named "Fault"
     };
 
     // Every element named `localName`. Throws FormatError with the messages above, or

@@ -2,6 +2,7 @@
 
 #include "core/client/quenzor_config.h"
 #include "core/client/quenzor_service.h"
+#include "core/errors/keyed_error.h"
 #include "platform/errors/format_error.h"
 #include "platform/seams.h"
 #include "pos/protocol/shared_functions.h"
@@ -61,7 +62,7 @@ QString PosService::formatMesa(const QString &table)
         digitsOnly = digitsOnly && c >= u'0' && c <= u'9';
     }
     if (!digitsOnly) {
-        throw FormatError(QStringLiteral("Mesa/comanda inválida. Use um número entre 0 e 999999."));
+        throw KeyedError<FormatError>(QStringLiteral("tableCommandRange"));
     }
     return QString::number(trimmed.toInt());
 }

@@ -1,5 +1,6 @@
 #include "pos/protocol/pos_service.h"
 
+#include "core/errors/keyed_error.h"
 #include "platform/argument_error.h"
 #include "platform/errors/format_error.h"
 #include "pos/protocol/customer_document_policy.h"
@@ -161,8 +162,11 @@ QCoro::Task<Row> PosService::editTicket(QString action, QString requestId, Globa
         if (!reason.isEmpty()) {
             throw PosRefusedException(reason);
         }
-        throw FormatError(posServiceRefusal(fields, QStringLiteral("Não foi possível confirmar ") + action
-                                                        + QStringLiteral(". Atualize o talão antes de repetir.")));
+        const QString said = posServiceRefusal(fields, QString());
+        if (!said.isEmpty()) {
+            throw FormatError(said);
+        }
+        throw KeyedError<FormatError>(QStringLiteral("operationNotConfirmed"));
     }
     co_return fields;
 }

@@ -1,5 +1,7 @@
 #include "pos/protocol/pos_session_expired_exception.h"
 
+#include "core/texts/pos_text.h"
+
 #include "pos/protocol/pos_error.h"
 
 PosSessionExpiredException::PosSessionExpiredException()
@@ -8,3 +10,8 @@ PosSessionExpiredException::PosSessionExpiredException()
 }
 
 PosSessionExpiredException::~PosSessionExpiredException() = default;
+
+QString PosSessionExpiredException::userText(const PosText &) const
+{
+    return toString();
+}

@@ -1,5 +1,6 @@
 #include "pos/protocol/pos_table_preview_contract.h"
 
+#include "core/errors/keyed_error.h"
 #include "platform/errors/format_error.h"
 
 QString PosTablePreviewContract::sourceDocumentType(const QString &companyDocumentType)
@@ -11,7 +12,5 @@ QString PosTablePreviewContract::sourceDocumentType(const QString &companyDocume
     if (type == u"CFE") {
         return QStringLiteral("CFe");
     }
-    throw FormatError(
-        (QStringLiteral("Visualização de mesa não suportada para o tipo de documento ") + type + QLatin1Char('.'))
-            );
+    throw KeyedError<FormatError>(QStringLiteral("tablePreviewUnsupported"), {{QStringLiteral("type"), type}});
 }

@@ -1,6 +1,7 @@
 #include "pos/protocol/pos_temporary_service.h"
 
 #include "core/client/quenzor_config.h"
+#include "core/errors/keyed_error.h"
 #include "platform/argument_error.h"
 #include "platform/async/deadline.h"
 #include "platform/errors/format_error.h"
@@ -73,7 +74,7 @@ QString PosTemporaryService::normalizeTable(const QString &text)
         ok = ok && c >= u'0' && c <= u'9';
     }
     if (!ok) {
-        throw FormatError(QStringLiteral("Mesa/comanda deve ter até 6 dígitos numéricos."));
+        throw KeyedError<FormatError>(QStringLiteral("tableCommandSixDigits"));
     }
     return QString::number(trimmed.toInt());
 }
@@ -142,11 +143,11 @@ PosTemporaryResult PosTemporaryService::parseResponse(const QString &reply, cons
                                                       const QString &table, const QString &operation)
 {
     if (reply.trimmed().isEmpty()) {
-        throw FormatError(QStringLiteral("Sem confirmação da entrada pelo servidor."));
+        throw KeyedError<FormatError>(QStringLiteral("entryNotConfirmed"));
     }
     const QList<PosContractElement> found = PosContractInspector::collect(
         reply, QStringLiteral("PosEntry"),
-        {QStringLiteral("Resposta POS.Entry demasiado aninhada."), QStringLiteral("O Zeze_Duz devolveu um erro na entrada.")});
+        {QStringLiteral("Resposta POS.Entry demasiado aninhada."), QStringLiteral("entryServerError")});
     if (found.size() != 1) {
         throw FormatError(QStringLiteral("O servidor não confirmou o contrato POS.Entry."));
     }

@@ -1,5 +1,6 @@
 #include "pos/reports/pos_report_screen.h"
 
+#include "core/errors/user_readable_failure.h"
 #include "platform/errors/format_error.h"
 #include "platform/errors/general_error.h"
 #include "platform/errors/state_error.h"
@@ -259,6 +260,8 @@ QString PosReportScreen::messageOf(std::exception_ptr error) const
     QString text;
     try {
         std::rethrow_exception(error);
+    } catch (const UserReadableFailure &e) {
+        text = e.userText(m_texts);
     } catch (const StateError &e) {
         text = e.message();
     } catch (const FormatError &e) {

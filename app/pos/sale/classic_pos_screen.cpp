@@ -180,7 +180,7 @@ void ClassicPosScreen::applyTexts(const PosText &text)
 {
     m_positionLabel = m_inputs.positionKind == u"Comanda" ? text.ui(QStringLiteral("command"))
                                                          : text.ui(QStringLiteral("position"));
-    m_waitingCaption = text.ui(QStringLiteral("waitingTime"));
+    m_waitingCaption = text.ui(QStringLiteral("labelColon"), {{QStringLiteral("label"), text.ui(QStringLiteral("waitingTime"))}});
     m_ticketPanel->setTexts(text);
     m_fields->setTexts(text);
     m_keys->setTexts(text);
@@ -224,8 +224,8 @@ void ClassicPosScreen::showClockTexts()
     m_clockLabel->setText(ClassicPosScreenFormat::clock(m_now));
     m_accessLabel->setText(ClassicPosScreenFormat::accessDate(m_inputs.accessTime));
     const QString wait = ClassicPosScreenFormat::waitTime(m_inputs.ticketTime, m_now);
-    m_waitTime->setText(wait.isEmpty() ? m_waitingCaption + QStringLiteral(" :")
-                                       : m_waitingCaption + QStringLiteral(" : ") + wait);
+    // The language's own way to put a value after its label ("Wartezeit: 5 min").
+    m_waitTime->setText(wait.isEmpty() ? m_waitingCaption : m_waitingCaption + u' ' + wait);
 }
 
 void ClassicPosScreen::tick()

@@ -3,6 +3,7 @@
 #include "pos/sale/classic_sale_customer.h"
 
 #include "core/texts/pos_text.h"
+#include "core/texts/tax_id_name.h"
 #include "platform/errors/state_error.h"
 #include "platform/ui/dialog_waiter.h"
 #include "platform/ui/snack_bar.h"
@@ -97,7 +98,7 @@ QCoro::Task<void> ClassicSaleCustomer::selectEntity()
     }
     const PosText texts = m_host.text();
     SnackBar::show(page, vat.isEmpty() ? texts.ui(QStringLiteral("selectedEntity"))
-                                       : texts.ui(QStringLiteral("labelValue"), {{QStringLiteral("label"), texts.ui(QStringLiteral("taxId"))},
+                                       : texts.ui(QStringLiteral("labelValue"), {{QStringLiteral("label"), TaxIdName::of(texts, m_terminal.companyCountry())},
                                                                                  {QStringLiteral("value"), vat}}));
 }
 
@@ -116,7 +117,7 @@ QCoro::Task<void> ClassicSaleCustomer::editVat()
     auto *field = new QLineEdit(m_customer.vat, dialog);
     field->setObjectName(QStringLiteral("customer-vat"));
     auto *form = new QFormLayout;
-    form->addRow(texts.ui(QStringLiteral("taxId")), field);
+    form->addRow(TaxIdName::of(texts, m_terminal.companyCountry()), field);
     auto *buttons = new QDialogButtonBox(dialog);
     QPushButton *cancel = buttons->addButton(texts.ui(QStringLiteral("cancel")), QDialogButtonBox::RejectRole);
     QPushButton *save = buttons->addButton(texts.ui(QStringLiteral("save")), QDialogButtonBox::AcceptRole);
@@ -155,7 +156,7 @@ QCoro::Task<void> ClassicSaleCustomer::applyCustomerVat(QString vat, std::option
     const QString country = m_terminal.companyCountry();
     if (!vat.isEmpty() && EntityTaxIdService::locallyValid(country, vat) == EntityTaxIdService::LocalCheck::invalid) {
         const PosText texts = m_host.text();
-        co_await m_host.notice(texts.ui(QStringLiteral("taxId")), texts.ui(QStringLiteral("taxIdInvalid")));
+        co_await m_host.notice(TaxIdName::of(texts, country), texts.ui(QStringLiteral("taxIdInvalid")));
         co_return;
     }
     std::optional<PosEntitySearchResult> customer = std::move(entity);
@@ -250,11 +251,11 @@ QCoro::Task<PosEntitySearchResult> ClassicSaleCustomer::loadEntityEmail(PosEntit
 void ClassicSaleCustomer::requireSelectedTicketIdentity(const QString &entityCode, const QString &vat) const
 {
     if (!entityCode.isEmpty() && m_customer.ticketEntity.trimmed().toLower() != entityCode.toLower()) {
-        throw StateError(QStringLiteral("O servidor não confirmou a entidade no talão; o fecho foi impedido."));
+        throw StateError(m_host.text().ui(QStringLiteral("closeEntityNotConfirmed")));
     }
     const QString country = m_terminal.companyCountry();
     if (!vat.isEmpty()
         && EntityTaxIdService::normalize(country, m_customer.ticketVat) != EntityTaxIdService::normalize(country, vat)) {
-        throw StateError(QStringLiteral("O servidor não confirmou o NIF no talão; o fecho foi impedido."));
+        throw StateError(m_host.text().ui(QStringLiteral("closeTaxIdNotConfirmed")));
     }
 }

@@ -169,12 +169,12 @@ void ClassicTicket::insert(const ClassicArticle &article, ClassicKeypad *keypad,
         m_mesa = typedPosition.trimmed();
     }
     if (activeMesa().isEmpty()) {
-        throw FormatError(QStringLiteral("Selecione a mesa ou comanda."));
+        throw FormatError(m_host.text().ui(QStringLiteral("chooseTableOrCommand")));
     }
     const QString quantityText = keypad->value(ClassicField::quantity);
     const double quantity = quantityText.isEmpty() ? 1.0 : ClassicPosRepository::number(quantityText);
     if (!(quantity > 0) || quantity != std::floor(quantity)) {
-        throw StateError(QStringLiteral("Indique uma quantidade inteira maior do que zero."));
+        throw StateError(m_host.text().ui(QStringLiteral("quantityWholePositive")));
     }
     const QString valueText = keypad->value(ClassicField::value);
     const QString price = valueText.isEmpty()
@@ -294,7 +294,7 @@ QCoro::Task<QList<ClassicTicketLine>> ClassicTicket::commitTemporaryEntry()
     const PosTemporaryResult result =
         co_await PosTemporaryService::commitTemporary(m_host.data, activeMesa(), positionCode());
     if (result.operation != u"Commit") {
-        throw FormatError(QStringLiteral("A entrada ainda não foi registada."));
+        throw FormatError(m_host.text().ui(QStringLiteral("entryNotRegistered")));
     }
     co_return ClassicTicketReader::displayLines(ordenarLinhasPorNumero(result.lines()));
 }

@@ -1,6 +1,7 @@
-// Today's two describers of a failure, side by side: the office's (QuenzorErrorText) and the
-// point of sale's (ClassicWorkspaceFailureText). What each says for one failure is pinned here
-// so that merging them changes no sentence unnoticed; where they differ, the row says so.
+// One describer of a failure for every screen: the office's entry (QuenzorErrorText), the point
+// of sale's (ClassicWorkspaceFailureText) and the describer itself give one answer per failure.
+#include "core/errors/failure_text.h"
+#include "core/errors/keyed_error.h"
 #include "core/errors/quenzor_error_text.h"
 #include "core/errors/quenzor_exception.h"
 #include "core/texts/pos_locale_controller.h"
@@ -8,10 +9,15 @@
 #include "platform/async/deadline.h"
 #include "platform/data/xml_parse_error.h"
 #include "platform/errors/format_error.h"
+#include "platform/errors/general_error.h"
 #include "platform/errors/state_error.h"
 #include "platform/seams.h"
 #include "pos/protocol/classic_workspace_failure_text.h"
+#include "pos/protocol/pos_close_record_unavailable_exception.h"
+#include "pos/protocol/pos_close_uncertain_exception.h"
 #include "pos/protocol/pos_refused_exception.h"
+
+#include <nlohmann/json.hpp>
 
 #include <QTest>
 
@@ -37,8 +43,11 @@ QString describedText(const QString &expected, const PosText &texts)
     if (expected == u"serverError") {
         return texts.serverError();
     }
-    if (expected == u"serverUnreachable" || expected == u"serverTimeoutRetry") {
+    if (expected == u"serverUnreachable" || expected == u"serverTimeoutRetry" || expected == u"closeRecordUnavailable") {
         return texts.ui(expected);
+    }
+    if (expected.startsWith(u"ui:")) {
+        return texts.ui(expected.mid(3));
     }
     return expected;
 }
@@ -57,68 +66,124 @@ private Q_SLOTS:
         DeviceLocale::setForTesting(QString());
     }
 
-    void bothDescribers_data()
+    void oneAnswer_data()
     {
         QTest::addColumn<DescribedThrow>("thrower");
         QTest::addColumn<QString>("language");
-        QTest::addColumn<QString>("office");
-        QTest::addColumn<QString>("pos");
+        QTest::addColumn<QString>("expected");
         const QString busy = QStringLiteral("Mesa ocupada.");
         const QString choose = QStringLiteral("Selecione a mesa ou comanda.");
-        // The office reads a Portuguese sentence about what was chosen as invalid input.
-        const QString invalidInEnglish = QStringLiteral("The entered information is invalid. Check it and try again.");
-        for (const QString &language : {QStringLiteral("pt"), QStringLiteral("en")}) {
+        for (const QString &language : {QStringLiteral("pt"), QStringLiteral("en"), QStringLiteral("de")}) {
             const QByteArray in = " (" + language.toLatin1() + ')';
             // The server's own refusal reads as the server wrote it.
             QTest::newRow("refused by the server" + in)
-                << DescribedThrow([=] { throw QuenzorException(busy, QStringLiteral("SERVICE_ERROR"), true); }) << language
-                << busy << busy;
-            // No answer reads the same in both.
+                << DescribedThrow([=] { throw QuenzorException(busy, QStringLiteral("SERVICE_ERROR"), true); })
+                << language << busy;
             QTest::newRow("no connection" + in)
                 << DescribedThrow([] {
                        throw QuenzorException(QStringLiteral("Sem ligação ao servidor. Verifique a rede e tente novamente."),
                                               QStringLiteral("CONNECTION"));
                    })
-                << language << "serverUnreachable" << "serverUnreachable";
+                << language << "serverUnreachable";
             QTest::newRow("a reply past its deadline" + in)
-                << DescribedThrow([] { throw Async::DeadlineExceeded(); }) << language << "serverTimeoutRetry"
-                << "serverTimeoutRetry";
+                << DescribedThrow([] { throw Async::DeadlineExceeded(); }) << language << "serverTimeoutRetry";
             QTest::newRow("parser words" + in)
                 << DescribedThrow([] { throw XmlParseError(QStringLiteral("XML: unexpected end")); }) << language
-                << "serverError" << "serverError";
-            QTest::newRow("a failure nobody knows" + in) << DescribedThrow([] { throw 7; }) << language
-                                                          << "serverError" << "serverError";
-            QTest::newRow("a point-of-sale refusal" + in)
-                << DescribedThrow([=] { throw PosRefusedException(choose); }) << language
-                << (language == u"pt" ? choose : invalidInEnglish) << choose;
+                << "serverError";
+            QTest::newRow("a reply the reader could not read" + in)
+                << DescribedThrow([] { static_cast<void>(nlohmann::json::parse("{oops").size()); }) << language << "serverError";
+            QTest::newRow("a failure nobody knows" + in) << DescribedThrow([] { throw 7; }) << language << "serverError";
+            QTest::newRow("an empty message" + in) << DescribedThrow([] { throw std::runtime_error(""); }) << language
+                                                   << "serverError";
+            // The point of sale's own kinds answer for themselves, in the reader's language.
+            QTest::newRow("a refusal with its reason" + in)
+                << DescribedThrow([=] { throw PosRefusedException(choose); }) << language << choose;
+            QTest::newRow("the close's record store is missing" + in)
+                << DescribedThrow([] { throw PosCloseRecordUnavailableException(); }) << language
+                << "closeRecordUnavailable";
+            // A refusal raised by its key reads in the reader's language, whatever its kind.
+            QTest::newRow("a keyed refusal" + in)
+                << DescribedThrow([] { throw KeyedError<FormatError>(QStringLiteral("chooseTableOrCommand")); })
+                << language << "ui:chooseTableOrCommand";
+            QTest::newRow("a keyed outcome" + in)
+                << DescribedThrow([] { throw KeyedError<GeneralError>(QStringLiteral("closePendingConfirmation")); })
+                << language << "ui:closePendingConfirmation";
+            QTest::newRow("the close's outcome is unknown" + in)
+                << DescribedThrow([] { throw PosCloseUncertainException(); }) << language << "ui:closeUncertain";
+            // A client's sentence is shown as written: the client writes it in the reader's language.
+            QTest::newRow("client sentence" + in) << DescribedThrow([=] { throw StateError(choose); }) << language
+                                                  << choose;
+            QTest::newRow("a value that does not read" + in)
+                << DescribedThrow([] { throw FormatError(QStringLiteral("Data inválida.")); }) << language
+                << "Data inválida.";
+            QTest::newRow("a close's outcome" + in)
+                << DescribedThrow([] { throw GeneralError(QStringLiteral("Fecho confirmado.")); }) << language
+                << "Fecho confirmado.";
+            // Words of the wire are never shown, whoever wrote them.
+            QTest::newRow("a transport's name" + in)
+                << DescribedThrow([] { throw StateError(QStringLiteral("Soap_Jq sem resposta.")); }) << language
+                << "serverError";
+            QTest::newRow("a component's name" + in)
+                << DescribedThrow([] { throw StateError(QStringLiteral("O Zeze_Duz devolveu um erro.")); }) << language
+                << "serverError";
+            QTest::newRow("an action's name" + in)
+                << DescribedThrow([] { throw GeneralError(QStringLiteral("POS.Close falhou.")); }) << language
+                << "serverError";
+            QTest::newRow("a bare code" + in)
+                << DescribedThrow([] { throw QuenzorException(QStringLiteral("DOCUMENT_LOCKED"), QString()); })
+                << language << "serverError";
+            QTest::newRow("markup from the server" + in)
+                << DescribedThrow([] {
+                       throw QuenzorException(QStringLiteral("<faultstring>x</faultstring>"), QString(), true);
+                   })
+                << language << "serverError";
         }
-        // A Portuguese sentence of the client: the office gives it in Portuguese only to a
-        // Portuguese reader, the point of sale to everyone (its texts are being made keys).
-        QTest::newRow("client sentence (pt)") << DescribedThrow([=] { throw StateError(choose); }) << "pt" << choose
-                                              << choose;
-        QTest::newRow("client sentence (en)") << DescribedThrow([=] { throw StateError(choose); }) << "en"
-                                              << invalidInEnglish << choose;
-        QTest::newRow("a value that does not read (pt)")
-            << DescribedThrow([] { throw FormatError(QStringLiteral("Data inválida.")); }) << "pt" << "Data inválida."
-            << "Data inválida.";
-        // Words of the wire: the point of sale never shows them; the office, whose requests
-        // are written by its client alone, passes a client's sentence to a Portuguese reader.
-        QTest::newRow("wire words (pt)")
-            << DescribedThrow([] { throw StateError(QStringLiteral("Soap_Jq sem resposta.")); }) << "pt"
-            << "Soap_Jq sem resposta." << "serverError";
     }
 
-    void bothDescribers()
+    void oneAnswer()
     {
         QFETCH(DescribedThrow, thrower);
         QFETCH(QString, language);
-        QFETCH(QString, office);
-        QFETCH(QString, pos);
+        QFETCH(QString, expected);
         PosLocaleController::useConfiguredCode(language);
         const PosText texts = PosText::fromCode(language);
         const std::exception_ptr failure = describedFailure(thrower);
-        QCOMPARE(QuenzorErrorText::forDisplay(failure), describedText(office, texts));
-        QCOMPARE(ClassicWorkspaceFailureText::describe(failure, texts), describedText(pos, texts));
+        QVERIFY(failure);
+        const QString text = describedText(expected, texts);
+        QCOMPARE(FailureText::describe(failure, texts), text);
+        QCOMPARE(QuenzorErrorText::forDisplay(failure), text);
+        QCOMPARE(ClassicWorkspaceFailureText::describe(failure, texts), text);
+    }
+
+    // When the transport saw no server, that is what a client's failure says; a failure that
+    // tells its own outcome is still read.
+    void noAnswer_data()
+    {
+        QTest::addColumn<DescribedThrow>("thrower");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("client sentence") << DescribedThrow([] { throw StateError(QStringLiteral("Sem resposta.")); })
+                                         << "serverUnreachable";
+        QTest::newRow("parser words") << DescribedThrow([] { throw XmlParseError(QStringLiteral("XML")); })
+                                      << "serverUnreachable";
+        QTest::newRow("a failure nobody knows") << DescribedThrow([] { throw 7; }) << "serverUnreachable";
+        QTest::newRow("a close's outcome")
+            << DescribedThrow([] { throw GeneralError(QStringLiteral("Fecho confirmado.")); }) << "Fecho confirmado.";
+        QTest::newRow("a keyed refusal")
+            << DescribedThrow([] { throw KeyedError<StateError>(QStringLiteral("operationNotConfirmed")); })
+            << "serverUnreachable";
+        QTest::newRow("a keyed outcome")
+            << DescribedThrow([] { throw KeyedError<GeneralError>(QStringLiteral("closeFiscalDataPending")); })
+            << "ui:closeFiscalDataPending";
+        QTest::newRow("a refusal") << DescribedThrow([] { throw PosRefusedException(QStringLiteral("Mesa ocupada.")); })
+                                   << "Mesa ocupada.";
+    }
+
+    void noAnswer()
+    {
+        QFETCH(DescribedThrow, thrower);
+        QFETCH(QString, expected);
+        const PosText texts = PosText::fromCode(QStringLiteral("de"));
+        QCOMPARE(FailureText::describe(describedFailure(thrower), texts, true), describedText(expected, texts));
     }
 };
 

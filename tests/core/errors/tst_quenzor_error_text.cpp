@@ -167,26 +167,28 @@ private Q_SLOTS:
         QCOMPARE(QuenzorErrorText::entitySearchMinimumHint(), hint);
     }
 
+    // Through the one failure describer: a client's sentence reads as written, a reply no
+    // reader could read says the server's answer failed.
     void forDisplay()
     {
         PosLocaleController::useConfiguredCode(QStringLiteral("en-GB"));
-        QCOMPARE(QuenzorErrorText::forDisplay(FormatError(QStringLiteral("Mesa/comanda inválida."))), enInvalid);
-        QCOMPARE(QuenzorErrorText::forDisplay(std::make_exception_ptr(FormatError(QStringLiteral("anything")))), enInvalid);
+        QCOMPARE(QuenzorErrorText::forDisplay(std::make_exception_ptr(FormatError(QStringLiteral("anything")))),
+                 QStringLiteral("anything"));
         try {
             const nlohmann::json parsed = nlohmann::json::parse("{oops");
             Q_UNUSED(parsed);
             QFAIL("parse should throw");
-        } catch (const std::exception &e) {
-            QCOMPARE(QuenzorErrorText::forDisplay(e), enInvalid);
+        } catch (const std::exception &) {
+            QCOMPARE(QuenzorErrorText::forDisplay(std::current_exception()), enServerError);
         }
-        QCOMPARE(QuenzorErrorText::forDisplay(std::runtime_error("Printer is out of paper")),
+        QCOMPARE(QuenzorErrorText::forDisplay(std::make_exception_ptr(std::runtime_error("Printer is out of paper"))),
                  QStringLiteral("Printer is out of paper"));
-        QCOMPARE(QuenzorErrorText::forDisplay(std::runtime_error("")), enServerError);
+        QCOMPARE(QuenzorErrorText::forDisplay(std::make_exception_ptr(std::runtime_error(""))), enServerError);
         QCOMPARE(QuenzorErrorText::forDisplay(std::make_exception_ptr(42)), enServerError);
         QCOMPARE(QuenzorErrorText::forDisplay(std::exception_ptr()), enServerError);
         PosLocaleController::useConfiguredCode(QStringLiteral("pt-PT"));
-        // In Portuguese a format error's own text is shown.
-        QCOMPARE(QuenzorErrorText::forDisplay(FormatError(QStringLiteral("Mesa/comanda inválida."))), QStringLiteral("Mesa/comanda inválida."));
+        QCOMPARE(QuenzorErrorText::forDisplay(std::make_exception_ptr(FormatError(QStringLiteral("Mesa/comanda inválida.")))),
+                 QStringLiteral("Mesa/comanda inválida."));
     }
 
     // The reason is told in the user's language and so is its head: no Portuguese prefix in
@@ -239,9 +241,8 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         PosLocaleController::useConfiguredCode(language);
         const QuenzorException error(message, code, fromServer);
-        QCOMPARE(QuenzorErrorText::forDisplay(error), expected);
         QCOMPARE(QuenzorErrorText::forDisplay(std::make_exception_ptr(error)), expected);
-        QCOMPARE(QuenzorErrorText::forDisplay(error), error.message());
+        QCOMPARE(QuenzorErrorText::forDisplay(std::make_exception_ptr(error)), error.message());
     }
 
     void normalizeRemovesPortugueseAccents()

@@ -47,7 +47,7 @@ private Q_SLOTS:
                                                   split("nl nl_NL nl_BE"), split("ca ca_ES")};
         // 52 keys, and seven of the sign-in screen's own: its user hint, connection, test
         // button, password eye and the two empty-field messages.
-        QTest::newRow("login") << "login" << "pt_PT" << 59 << textCodes
+        QTest::newRow("login") << "login" << "pt_PT" << 61 << textCodes
                                << (textLanguages + QList<QStringList>{split("es es_ES")});
         // 101 keys of the settings page, five about stores that fail or are missing, the line
         // that every connection is encrypted, and the title of the point of sale's settings.
@@ -62,7 +62,7 @@ private Q_SLOTS:
         // chart, service failures), two of the value-list dialog and three of the print preview;
         // then eleven of the sale screen's notices, the table selector's registration and the
         // history's preview.
-        QTest::newRow("ui") << "ui" << "pt" << 550 << textCodes
+        QTest::newRow("ui") << "ui" << "pt" << 607 << textCodes
                             << (textLanguages + QList<QStringList>{split("es es_ES es_419")});
         QTest::newRow("locale labels") << "locale_labels" << "pt" << 20
                                        << split("pt es ca gl eu fr it en de ga nl") << QList<QStringList>{};

@@ -2,6 +2,8 @@
 // text tables: a sentence or a caption written in their code shows one language whatever the
 // user chose. This reads their sources and fails on a visible literal that is not a listed
 // exception, so that a new one is caught where it is written.
+#include "core/errors/failure_text.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -13,49 +15,54 @@
 
 namespace {
 
-// Folders of the screens that follow the chosen language, below app/.
-const QStringList screenTextFolders{
-    QStringLiteral("pos/sale"),    QStringLiteral("pos/history"),           QStringLiteral("pos/reports"),
-    QStringLiteral("pos/host"),    QStringLiteral("pos/controls"),          QStringLiteral("pos/documents/preview"),
-    QStringLiteral("pos/documents/email"), QStringLiteral("entities/pos"),  QStringLiteral("settings"),
-    QStringLiteral("signin"),      QStringLiteral("assistant")};
+// Folders below app/ whose screens follow the chosen language, with the services whose refusals
+// reach them: the point of sale whole, its customer screens, the settings, the sign-in and the
+// assistant. The office's own screens are Portuguese by decision and are not read here.
+const QStringList screenTextFolders{QStringLiteral("pos"), QStringLiteral("entities/pos"), QStringLiteral("settings"),
+                                    QStringLiteral("signin"), QStringLiteral("assistant")};
 
-// What those folders hold besides screens: clients, stores and services whose texts reach the
-// user through their callers.
+// What those folders hold that is not read in the user's language:
 bool screenTextSkipped(const QString &relative)
 {
-    static const QStringList folders{QStringLiteral("assistant/client/"), QStringLiteral("pos/sale/images/")};
+    static const QStringList folders{
+        QStringLiteral("pos/sale/images/"), // pictures
+        // The printed fiscal document: Portuguese is its legal language; the second language
+        // of a ticket comes from the printed labels' own table.
+        QStringLiteral("pos/documents/receipt/"),
+        QStringLiteral("pos/documents/paper/invoice_pdf_content.cpp"),
+        QStringLiteral("pos/documents/printing/thermal_ticket_"),
+    };
     static const QSet<QString> files{
-        QStringLiteral("pos/host/pos_access_policy.cpp"),
-        QStringLiteral("settings/configuration_pin_service.cpp"),
-        QStringLiteral("settings/pos_tts_service.cpp"),
-        QStringLiteral("pos/documents/email/email_candidate_collector.cpp"),
-        QStringLiteral("pos/documents/email/pos_document_email_payload.cpp"),
-        QStringLiteral("pos/documents/email/pos_email_addresses.cpp"),
-        QStringLiteral("pos/documents/email/pos_email_delivery_service.cpp"),
-        QStringLiteral("pos/documents/email/pos_email_suggestion_service.cpp"),
+        // The mail sender's talk with a mail server, whose answers are logged.
         QStringLiteral("pos/documents/email/smtp_mailer.cpp"),
+        // The printed document's model, titles and labels, as above.
+        QStringLiteral("pos/documents/pos_invoice_builder.cpp"),
+        QStringLiteral("pos/documents/pos_invoice_labels.cpp"),
+        QStringLiteral("pos/documents/paper/document_paper.cpp"),
     };
     return files.contains(relative)
            || std::any_of(folders.cbegin(), folders.cend(), [&](const QString &f) { return relative.startsWith(f); });
 }
 
 // Screen code that lives outside those folders: the window's root and theme, the sign-in's
-// saved credentials and test country, and the point of sale's failure describer.
+// saved credentials and test country, and the failure describer.
 const QStringList screenTextFiles{QStringLiteral("kivo_app.cpp"), QStringLiteral("platform/ui/kivo_theme.cpp"),
                                   QStringLiteral("core/settings/login_credentials.cpp"),
                                   QStringLiteral("core/settings/resolve_test_country.cpp"),
+                                  QStringLiteral("core/errors/failure_text.cpp"),
                                   QStringLiteral("pos/protocol/classic_workspace_failure_text.cpp")};
 
 // Texts that are the same in every language: names, codes and formats, never translated.
 const QSet<QString> &sameInEveryLanguage()
 {
     static const QSet<QString> texts{
-        QStringLiteral("Quenzor KIVO"), QStringLiteral("Quenzor"), QStringLiteral("Ovrena"), QStringLiteral("Velmo"),
+        // Names of the product, its parts, fonts, suppliers and devices.
+        QStringLiteral("Quenzor KIVO"), QStringLiteral("Quenzor Kivo"), QStringLiteral("Quenzor"), QStringLiteral("Ovrena"), QStringLiteral("Velmo"),
         QStringLiteral("Corvalis"), QStringLiteral("Arial"), QStringLiteral("Sans Serif"), QStringLiteral("Bluetooth"),
         QStringLiteral("IP"), QStringLiteral("58mm"), QStringLiteral("80mm"), QStringLiteral("OpenAI"),
         QStringLiteral("Google Speech"), QStringLiteral("QEV"), QStringLiteral("Kanban"), QStringLiteral("Maps"),
         QStringLiteral("Leroy Merlin"), QStringLiteral("Madeira e Madeira"),
+        // A date format and an example address.
         QStringLiteral("yyyy-MM-dd HH:mm:ss"), QStringLiteral("cliente@exemplo.pt"),
         // The legal mark of the fiscal documents; the codes FS, FT, FR, NC stay as the tax
         // authority names them.
@@ -69,6 +76,13 @@ const QSet<QString> &sameInEveryLanguage()
         QStringLiteral("Consumidor final"),
         // The mark of a confirmed VAT number in a customer's notes, found again by it later.
         QStringLiteral("IVA intracomunitário (VIES):"),
+        // How a customer without a tax id may be written, recognised as that name.
+        QStringLiteral("consumidor final"), QStringLiteral("consumidor final."),
+        // Commands the assistant's service reads from the question box, never shown.
+        QStringLiteral("command clear history"), QStringLiteral("command select_top_perguntas"),
+        // The mail sent to a customer: written in the company's language, with its name.
+        QStringLiteral("a empresa emissora"), QStringLiteral("Segue em anexo o documento "),
+        QStringLiteral(" emitido por "),
     };
     return texts;
 }
@@ -102,16 +116,12 @@ bool screenTextIsShown(const QString &line, qsizetype column, const QString &tex
            || (set.match(before).hasMatch() && closing.match(after).hasMatch());
 }
 
-// Lines whose texts reach the user through a table of their own (errors through their
-// describer, the sign-in error line localised when shown, a service's message matched to its
-// key), or never reach them (logs).
+// Lines whose texts never reach a user: comments, logs, and a caller's breach of a function's
+// contract (ArgumentError), which no screen lets through.
 bool screenLineIsExempt(const QString &line)
 {
-    static const QRegularExpression exempt(
-        QStringLiteral("^\\s*//|q(Warning|Debug|Info|Critical)\\(|throw |QuenzorException\\(|localize\\(|setErrorText\\(|PosException\\("));
-    static const QRegularExpression textToKey(
-        QStringLiteral("\\{\\s*QStringLiteral\\(\"[^\"]*\"\\),\\s*QStringLiteral\\(\"[a-z]+[A-Z][A-Za-z0-9]*\"\\)\\s*\\}"));
-    return exempt.match(line).hasMatch() || textToKey.match(line).hasMatch();
+    static const QRegularExpression exempt(QStringLiteral("^\\s*//|q(Warning|Debug|Info|Critical)\\(|ArgumentError\\("));
+    return exempt.match(line).hasMatch();
 }
 
 QString appFolder()
@@ -138,8 +148,9 @@ private Q_SLOTS:
         QTest::newRow("a style sheet") << "    apply(QStringLiteral(\"#card { border: 1px solid; }\"));" << false;
         QTest::newRow("a resource") << "    QPixmap(QStringLiteral(\":/assets/classic/a b.png\"));" << false;
         QTest::newRow("a table key") << "    texts.ui(QStringLiteral(\"chooseCommandFirst\"));" << false;
-        QTest::newRow("a service's message matched to its key")
-            << "        {QStringLiteral(\"O serviço IA devolveu uma resposta vazia.\"), QStringLiteral(\"aiEmptyReply\")}," << false;
+        QTest::newRow("a thrown refusal") << "        throw StateError(QStringLiteral(\"Mesa ocupada.\"));" << true;
+        QTest::newRow("an error line") << "    setErrorText(QStringLiteral(\"Sem ligação.\"));" << true;
+        QTest::newRow("a log") << "    qWarning() << QStringLiteral(\"Sem ligação ao servidor\");" << false;
     }
     void theRuleSeesWhatAUserReads()
     {
@@ -178,15 +189,22 @@ private Q_SLOTS:
             QVERIFY2(file.open(QIODevice::ReadOnly | QIODevice::Text), qPrintable(path));
             ++files;
             int number = 0;
+            QString previous;
             for (const QString &line : QString::fromUtf8(file.readAll()).split(u'\n')) {
                 ++number;
-                if (screenLineIsExempt(line)) {
+                // A call's text may start on the line after the call.
+                const bool exempt = screenLineIsExempt(line) || screenLineIsExempt(previous.trimmed().endsWith(u'(') ? previous : QString());
+                previous = line;
+                if (exempt) {
                     continue;
                 }
                 for (auto match = screenLiteral().globalMatch(line); match.hasNext();) {
                     const QRegularExpressionMatch found = match.next();
                     const QString text = found.captured(1);
-                    if (!screenTextIsShown(line, found.capturedStart(), text) || sameInEveryLanguage().contains(text)) {
+                    // Words of the wire never reach a user: the failure describer shows the
+                    // general server error in their place.
+                    if (!screenTextIsShown(line, found.capturedStart(), text) || sameInEveryLanguage().contains(text)
+                        || FailureText::technical(text)) {
                         continue;
                     }
                     problems.append(QStringLiteral("%1:%2: \"%3\"").arg(relative).arg(number).arg(text));
@@ -194,6 +212,9 @@ private Q_SLOTS:
             }
         }
         QVERIFY(files > 100);
+        for (const QString &problem : std::as_const(problems)) {
+            qInfo().noquote() << problem; // the failure's own message is cut short
+        }
         QVERIFY2(problems.isEmpty(), qPrintable(QStringLiteral("texts written in screen code; put them in the tables:\n")
                                                 + problems.join(u'\n')));
     }

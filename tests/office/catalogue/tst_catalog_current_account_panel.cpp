@@ -281,7 +281,7 @@ private Q_SLOTS:
                                                  << "Referência não indicada.";
         QTest::newRow("French") << "fr" << "Rechercher" << "Compte courant" << "Type" << "Indiquez une référence.";
         QTest::newRow("Spanish") << "es" << "Buscar" << "Cuenta corriente" << "Tipo" << "Indique una referencia.";
-        QTest::newRow("German") << "de" << "Suchen" << "Kontokorrent" << "Belegart" << "Referenz eingeben.";
+        QTest::newRow("German") << "de" << "Suchen" << "Kontokorrent" << "Belegart" << "Artikelnummer eingeben.";
         QTest::newRow("Chinese: English") << "zh-Hans" << "Search" << "Current account" << "Type" << "Enter a reference.";
     }
     void theTabSpeaksItsOwnTable()

@@ -154,13 +154,15 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("key"); // "" for none
-        QTest::newRow("code and message") << "DOCUMENT_DELETE_HAS_LINES O documento tem linhas" << "hasLines";
+        QTest::newRow("code and message") << "DOCUMENT_DELETE_HAS_PAYMENTS O documento 15 tem pagamentos registados." << "hasPayments";
         QTest::newRow("inside a text") << "SERVICE_ERROR Erro: DOCUMENT_DELETE_NOT_FOUND (15)" << "notFound";
         QTest::newRow("closed") << "DOCUMENT_DELETE_CLOSED" << "closed";
         QTest::newRow("changed") << "x DOCUMENT_DELETE_CHANGED" << "changed";
         QTest::newRow("ours") << "SERVICE_ERROR DOCUMENT_DELETE_NOT_CONFIRMED" << "notConfirmed";
         QTest::newRow("invalid") << "SERVICE_ERROR DOCUMENT_DELETE_INVALID" << "invalid";
-        QTest::newRow("first in table order wins") << "DOCUMENT_DELETE_CHANGED DOCUMENT_DELETE_HAS_LINES" << "hasLines";
+        QTest::newRow("first in table order wins") << "DOCUMENT_DELETE_CHANGED DOCUMENT_DELETE_HAS_PAYMENTS" << "hasPayments";
+        // Drafts go with their lines: a refusal for lines no longer has a text of its own.
+        QTest::newRow("lines are no refusal") << "DOCUMENT_DELETE_HAS_LINES" << "";
         QTest::newRow("none") << "SERVICE_ERROR Ligação perdida" << "";
         QTest::newRow("lower case is no marker") << "document_delete_closed" << "";
     }
@@ -177,7 +179,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("text");
-        QTest::newRow("pt_BR") << "hasLines" << "pt_BR" << "Não é possível eliminar: o documento tem linhas.";
+        QTest::newRow("pt_BR") << "hasPayments" << "pt_BR"
+                               << "Não é possível eliminar: o documento tem pagamentos registados. Anule-os primeiro.";
+        QTest::newRow("de payments") << "hasPayments" << "de-DE"
+                                     << "Löschen nicht möglich: Auf dem Dokument sind Zahlungen erfasst. Stornieren Sie sie zuerst.";
         QTest::newRow("br") << "closed" << "br" << "Não é possível eliminar um documento fechado ou anulado.";
         QTest::newRow("ptm") << "success" << "PTM" << "Documento eliminado.";
         QTest::newRow("en-US") << "notFound" << "en-US" << "The document no longer exists. Refresh the list.";

@@ -168,8 +168,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("code alone decides") << "Pedido recusado." << "DOCUMENT_DELETE_HAS_LINES" << "pt"
-                                            << "Não é possível eliminar: o documento tem linhas.";
+        QTest::newRow("code alone decides") << "Pedido recusado." << "DOCUMENT_DELETE_HAS_PAYMENTS" << "pt"
+                                            << "Não é possível eliminar: o documento tem pagamentos registados. Anule-os primeiro.";
+        // The server's Portuguese sentence for a draft with payments reads in the dialog's language.
+        QTest::newRow("payments in German")
+            << "O documento 15 tem pagamentos registados. Devolva-os (um pagamento negativo) antes de o eliminar."
+            << "DOCUMENT_DELETE_HAS_PAYMENTS" << "de"
+            << "Löschen nicht möglich: Auf dem Dokument sind Zahlungen erfasst. Stornieren Sie sie zuerst.";
         QTest::newRow("marker in the text") << "DOCUMENT_DELETE_CLOSED: fechado" << "SERVICE_ERROR" << "pt_BR"
                                             << "Não é possível eliminar um documento fechado ou anulado.";
         QTest::newRow("invalid number") << "DOCUMENT_DELETE_INVALID" << "SERVICE_ERROR" << "pt"
@@ -254,11 +259,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("state");
         QTest::addColumn<QString>("shown"); // "" for a confirmed delete
         QTest::newRow("open without lines") << "open" << "";
-        // A draft goes with its lines; money recorded on it holds it (%1: its visible number).
+        // A draft goes with its lines; money recorded on it holds it, said in the dialog's words.
         QTest::newRow("open with lines") << "lines" << "";
-        QTest::newRow("open with a payment") << "paid"
-                                             << "O documento %1 tem pagamentos registados. Devolva-os (um pagamento "
-                                                "negativo) antes de o eliminar.";
+        QTest::newRow("open with a payment")
+            << "paid" << "Não é possível eliminar: o documento tem pagamentos registados. Anule-os primeiro.";
         QTest::newRow("closed") << "closed" << "Não é possível eliminar um documento fechado ou anulado.";
         QTest::newRow("annulled") << "annulled" << "Não é possível eliminar um documento fechado ou anulado.";
         QTest::newRow("unknown") << "unknown" << "O documento já não existe. Atualize a lista.";
@@ -290,10 +294,6 @@ private Q_SLOTS:
             QVERIFY(set.exec(QStringLiteral("INSERT INTO office_document_payments (company, document, method, paid_on, "
                                             "amount_cents, account, deposit, recorded_at) VALUES ('x', %1, 'NU', "
                                             "'2026-03-02', 500, '', '', '2026-03-02 10:00:00')").arg(id)));
-            QVERIFY(set.exec(QStringLiteral("SELECT document_type || ' ' || series || '/' || number FROM office_documents "
-                                            "WHERE id = %1").arg(id)));
-            QVERIFY(set.next());
-            shown = shown.arg(set.value(0).toString());
         }
         const Row row{{"Documento", state == u"unknown" ? QStringLiteral("999999999") : id},
                       {"Data_Alteracao", state == u"changed" ? QStringLiteral("2000-01-01 00:00:00") : stamp}};

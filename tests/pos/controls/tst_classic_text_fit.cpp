@@ -6,12 +6,15 @@
 #include "pos/controls/classic/classic_button.h"
 #include "pos/controls/classic/classic_canvas.h"
 #include "pos/controls/classic/classic_label.h"
+#include "pos/controls/classic/classic_text.h"
 #include "pos/controls/classic/classic_text_button.h"
 #include "pos/sale/classic_pos_screen.h"
 #include "pos/sale/classic_ticket_panel_notifier.h"
 #include "pos/sale/payment/classic_payment_screen.h"
 
 #include <QFontMetricsF>
+#include <QImage>
+#include <QPainter>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -207,6 +210,41 @@ private slots:
             problems.append(QStringLiteral("payment: ") + problem);
         }
         QVERIFY2(problems.isEmpty(), qPrintable(QLatin1Char('\n') + problems.join(QLatin1Char('\n'))));
+    }
+
+    // Text breaks between words only; a word wider than its box ends in an ellipsis inside it.
+    void wordsStayWholeOrEndInAnEllipsis_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("two words") << "Ordaindutako zenbatekoa" << QStringList{"Ordaindutako", "zenbatekoa"};
+        QTest::newRow("one word too wide") << "Kundenstammdatenverwaltung" << QStringList{"Kundenstammdatenverwaltung"};
+    }
+
+    void wordsStayWholeOrEndInAnEllipsis()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, lines);
+        ClassicTextStyle style;
+        style.font.setPixelSize(12);
+        style.colour = Qt::black;
+        const QFontMetricsF metrics(style.font);
+        const double width = metrics.horizontalAdvance(QStringLiteral("Ordaindutako")) + 4;
+        QCOMPARE(ClassicText::lines(width, text, style), lines);
+        // Drawn in the middle of a wider picture: nothing lands left or right of the box.
+        QImage picture(int(width) + 200, 60, QImage::Format_ARGB32);
+        picture.fill(Qt::white);
+        {
+            QPainter painter(&picture);
+            ClassicText::draw(painter, QRectF(100, 0, width, 60), text, style);
+        }
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x) {
+                if (x < 99 || x > 101 + int(width)) {
+                    QVERIFY2(qGray(picture.pixel(x, y)) > 200, qPrintable(QStringLiteral("ink at %1,%2").arg(x).arg(y)));
+                }
+            }
+        }
     }
 
     void noCaptionBreaksAWordAtAnyScale_data()

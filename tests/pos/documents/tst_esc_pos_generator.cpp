@@ -154,6 +154,34 @@ private Q_SLOTS:
         QVERIFY(g.row({{QStringLiteral("abcdefghijKL"), 4, Styles::body()}}, false).contains("abcdefghijKL"));
     }
 
+    // A wrapped cell breaks between words; only a word longer than the cell is cut.
+    void wrappedCellBreaksBetweenWords_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("two words") << "Ordaindutako zenbatekoa" << QStringList{"Ordaindutako", "zenbatekoa"};
+        QTest::newRow("three words, two fit") << "Valor a pagar agora" << QStringList{"Valor a pagar", "agora"};
+        QTest::newRow("fits whole") << "Total" << QStringList{"Total"};
+        QTest::newRow("one word wider than the cell") << "Zahlungsbetragsanzeige"
+                                                      << QStringList{"Zahlungsbetrags", "anzeige"};
+    }
+    void wrappedCellBreaksBetweenWords()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, lines);
+        EscPosGenerator g = generatorFor(PrinterPaperSize::mm80);
+        g.reset();
+        // Four twelfths on 80 mm: 15 characters of font A.
+        const QByteArray bytes = g.row({{text, 4, Styles::body()}, {QString(), 8, Styles::body()}});
+        QStringList printed;
+        for (const Cell &cell : cellsOf(bytes)) {
+            if (!cell.text.isEmpty()) {
+                printed.append(QString::fromLatin1(cell.text));
+            }
+        }
+        QCOMPARE(printed, lines);
+    }
+
     // On one line an amount keeps every character; the label before it gives way so that it
     // never prints under the amount.
     void unwrappedRowKeepsTheAmount_data()

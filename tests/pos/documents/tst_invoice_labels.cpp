@@ -23,6 +23,8 @@ const QStringList kKeys = {
     QStringLiteral("invoicePaidAmount"),    QStringLiteral("invoiceChange"),     QStringLiteral("invoicePaymentStatus"),
     QStringLiteral("invoiceTotalEur"),      QStringLiteral("invoiceCopy"),       QStringLiteral("invoiceSimplifiedTitle"),
     QStringLiteral("invoiceReceiptTitle"),  QStringLiteral("creditNoteTitle"),   QStringLiteral("deliveryNoteTitle"),
+    QStringLiteral("invoiceGrossTotal"),    QStringLiteral("invoiceDiscounts"),  QStringLiteral("invoiceDocument"),
+    QStringLiteral("invoiceTableCommand"),  QStringLiteral("invoiceServiceCharge"),
     QStringLiteral("tablePreviewTitle"),    QStringLiteral("transportGuideTitle"), QStringLiteral("entryGuideTitle"),
 };
 

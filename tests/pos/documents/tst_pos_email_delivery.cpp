@@ -435,7 +435,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("requests");
         QTest::newRow("no internal id") << "FS A/12" << QByteArray() << "Falta o ID interno do documento." << 0;
         QTest::newRow("zero internal id") << "0" << QByteArray() << "Falta o ID interno do documento." << 0;
-        QTest::newRow("blank reply") << "417" << QByteArray("   ") << "O servidor não devolveu os dados para envio."
+        QTest::newRow("blank reply") << "417" << QByteArray("   ") << "O servidor não devolveu os dados de envio."
                                      << 1;
         QTest::newRow("back-end error") << "417" << QByteArray("<Error>Sem conta de email configurada.</Error>")
                                         << "Sem conta de email configurada." << 1;

@@ -129,7 +129,7 @@ private Q_SLOTS:
         const auto suggested = awaitTask(PosEmailSuggestionService::resolve(data, invoice));
         QVERIFY2(suggested.ok(), suggested.what().c_str());
         QVERIFY(suggested.value->candidates.contains(
-            PosEmailCandidate{QStringLiteral("antigo@cliente.example"), QStringLiteral("Talões do NIF")}));
+            PosEmailCandidate{QStringLiteral("antigo@cliente.example"), QStringLiteral("emailSourceTickets")}));
 
         PosEmailAttachmentInput input;
         input.pdf = QByteArrayLiteral("%PDF-1.4\n%%EOF\n");

@@ -199,21 +199,21 @@ private Q_SLOTS:
         QTest::addColumn<bool>("found");
         QTest::addColumn<QString>("vat");
         QTest::addColumn<QStringList>("asked");
-        const QString user = QStringLiteral("Caixa@Loja.example|Utilizador");
-        const QString entityZero = QStringLiteral("geral@loja.example|Entidade 0");
+        const QString user = QStringLiteral("Caixa@Loja.example|emailSourceUser");
+        const QString entityZero = QStringLiteral("geral@loja.example|emailSourceEntityZero");
         QTest::newRow("customer entity: its record only")
             << "123456789" << QStringList{"guardado@cliente.example"}
-            << QStringList{user, entityZero, "ana.martins@example.pt|Ficha do cliente"} << true << "123456789"
+            << QStringList{user, entityZero, "ana.martins@example.pt|emailSourceCustomer"} << true << "123456789"
             << QStringList{"ReadEntity 1.0", "ReadEntity 2.0", "ReadEntity 1.0"};
         QTest::newRow("unknown tax id: documents, then remembered")
             << "PT 987.654.321" << QStringList{"GUARDADO@cliente.example", "novo@cliente.example"}
-            << QStringList{user, entityZero, "talao@cliente.example|Talões do NIF",
-                           "guardado@cliente.example|Talões do NIF", "novo@cliente.example|Guardado no POS"}
+            << QStringList{user, entityZero, "talao@cliente.example|emailSourceTickets",
+                           "guardado@cliente.example|emailSourceTickets", "novo@cliente.example|emailSourceSaved"}
             << false << "PT987654321" << QStringList{"ReadEntity 1.0", "ReadEntity 2.0", "POS.Email.Candidates 1.0"};
         QTest::newRow("prefixed tax id in the search row does not match")
             << "555666777" << QStringList{}
-            << QStringList{user, entityZero, "talao@cliente.example|Talões do NIF",
-                           "guardado@cliente.example|Talões do NIF"}
+            << QStringList{user, entityZero, "talao@cliente.example|emailSourceTickets",
+                           "guardado@cliente.example|emailSourceTickets"}
             << false << "555666777" << QStringList{"ReadEntity 1.0", "ReadEntity 2.0", "POS.Email.Candidates 1.0"};
         QTest::newRow("final consumer: user and entity 0 only")
             << "999999990" << QStringList{"x@cliente.example"} << QStringList{user, entityZero} << false << "999999990"
@@ -256,7 +256,7 @@ private Q_SLOTS:
         invoice.customer.vat = QStringLiteral("123456789");
         const auto outcome = awaitTask(PosEmailSuggestionService::resolve(data, invoice));
         QVERIFY2(outcome.ok(), outcome.what().c_str());
-        QCOMPARE(described(*outcome.value), QStringList{QStringLiteral("Caixa@Loja.example|Utilizador")});
+        QCOMPARE(described(*outcome.value), QStringList{QStringLiteral("Caixa@Loja.example|emailSourceUser")});
         QCOMPARE(outcome.value->entityFound, false);
     }
 

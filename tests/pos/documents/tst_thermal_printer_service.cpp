@@ -297,11 +297,11 @@ private Q_SLOTS:
         QTest::newRow("Bluetooth off") << "off" << Service::bluetoothOffMessage << "disconnect";
         QTest::newRow("not paired")
             << "unpaired"
-            << "Impressora configurada (aa-bb-cc-dd-ee-0f) nao encontrada nos dispositivos pareados. Pareados: Cozinha "
+            << "Impressora configurada (aa-bb-cc-dd-ee-0f) não encontrada nos dispositivos pareados. Pareados: Cozinha "
                "(11:22:33:44:55:66)."
             << "disconnect";
         QTest::newRow("nothing paired") << "none paired"
-                                        << "Impressora configurada (aa-bb-cc-dd-ee-0f) nao encontrada nos dispositivos "
+                                        << "Impressora configurada (aa-bb-cc-dd-ee-0f) não encontrada nos dispositivos "
                                            "pareados. Pareados: nenhum."
                                         << "disconnect";
         QTest::newRow("connect refused")

@@ -224,9 +224,9 @@ private Q_SLOTS:
             << textReply(reply(layoutInResult(PosPayloadForms::escaped(QStringLiteral("<soap:Fault xmlns:soap=\"urn:s\"/>")))))
             << QStringLiteral("Erro SOAP ao ler o XML do POS.");
         QTest::newRow("no families") << textReply(reply(layoutInResult(QStringLiteral("<Tabela/>"))))
-                                     << QStringLiteral("O Zeze_Duz não devolveu Familias de S_POS_XML.");
+                                     << QStringLiteral("O servidor não devolveu as categorias de artigos.");
         QTest::newRow("families seven levels deep") << textReply(reply(nestedInLeaves(layoutPayload, 7)))
-                                                    << QStringLiteral("O Zeze_Duz não devolveu Familias de S_POS_XML.");
+                                                    << QStringLiteral("O servidor não devolveu as categorias de artigos.");
         QTest::newRow("error status, blank body")
             << FakeBackend::Reply{503, QByteArray()} << QStringLiteral("Sem resposta do servidor SOAP.");
         QTest::newRow("blank reply") << FakeBackend::Reply{200, QByteArray(" \n ")}

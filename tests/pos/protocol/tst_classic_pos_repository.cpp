@@ -179,9 +179,9 @@ private Q_SLOTS:
     {
         QTest::addColumn<std::optional<QString>>("text");
         QTest::addColumn<QString>("message"); // empty: accepted; "xml": the parser's error
-        const QString refused = QStringLiteral("O Zeze_Duz recusou a operação.");
-        const QString fault = QStringLiteral("O Zeze_Duz devolveu um erro.");
-        const QString blank = QStringLiteral("Sem confirmação do Zeze_Duz. Atualize o talão antes de repetir.");
+        const QString refused = QStringLiteral("O servidor recusou a operação.");
+        const QString fault = QStringLiteral("O servidor devolveu um erro.");
+        const QString blank = QStringLiteral("O servidor não confirmou a operação. Atualize o talão antes de repetir.");
         QTest::newRow("missing") << std::optional<QString>() << blank;
         QTest::newRow("blank") << std::optional<QString>(" \n ") << blank;
         QTest::newRow("status OK") << std::optional<QString>("<r><Status> ok </Status></r>") << "";

@@ -370,7 +370,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("ticket");
         QTest::addColumn<QString>("reply"); // "<ledger>": the stateful back end
         QTest::addColumn<QString>("error");
-        const QString copyRefused = QStringLiteral("Não foi possível confirmar POS.Copy. Atualize o talão antes de repetir.");
+        const QString copyRefused = QStringLiteral("O servidor não confirmou a operação. Atualize o talão antes de repetir.");
         QTest::newRow("discount") << "POS.Discount" << "57" << "<ledger>" << "";
         QTest::newRow("copy into a new ticket") << "POS.Copy" << "0" << "<ledger>" << "";
         QTest::newRow("copy answered with ticket 0")
@@ -379,13 +379,13 @@ private Q_SLOTS:
                                                       << copyRefused;
         QTest::newRow("other ticket") << "POS.Discount" << "57"
                                       << "<Status>OK</Status><ComId>{id}</ComId><Talao>58</Talao>"
-                                      << "Não foi possível confirmar POS.Discount. Atualize o talão antes de repetir.";
+                                      << "O servidor não confirmou a operação. Atualize o talão antes de repetir.";
         QTest::newRow("other request") << "POS.Copy" << "57" << "<Status>OK</Status><ComId>X</ComId><Talao>57</Talao>"
                                        << copyRefused;
         QTest::newRow("the back end's reason") << "POS.Copy" << "57" << "<Error>Documento anulado</Error>"
                                                << "Documento anulado";
         QTest::newRow("no answer") << "POS.Discount" << "57" << ""
-                                   << "Não foi possível confirmar POS.Discount. Atualize o talão antes de repetir.";
+                                   << "O servidor não confirmou a operação. Atualize o talão antes de repetir.";
     }
 
     void editTicketConfirmation()

@@ -244,7 +244,7 @@ private Q_SLOTS:
             << entryTestReply(entryTestAck(QStringLiteral("12"), entryTestLine + badLine))
             << "Resposta POS.Entry contém uma linha inválida.";
         QTest::newRow("fault") << QString::fromUtf8(FakeBackend::fault(QStringLiteral("boom")).body)
-                               << "O Zeze_Duz devolveu um erro na entrada.";
+                               << "O servidor devolveu um erro na entrada.";
         QString deep = entryTestAck();
         for (int i = 0; i < 7; ++i) {
             deep = QStringLiteral("<R>") + entryTestEscape(deep) + QStringLiteral("</R>");

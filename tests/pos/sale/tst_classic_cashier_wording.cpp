@@ -214,7 +214,7 @@ private Q_SLOTS:
         if (kind == Trouble::noConnection) {
             QCOMPARE(shown, m_pt.ui(QStringLiteral("serverUnreachable")));
         } else if (kind == Trouble::lostReply) {
-            QCOMPARE(shown, QStringLiteral("O servidor não devolveu os dados para envio."));
+            QCOMPARE(shown, QStringLiteral("O servidor não devolveu os dados de envio."));
         } else if (kind == Trouble::refusedWithReason) {
             QCOMPARE(shown, QStringLiteral("O NIF 123456789 não pertence a nenhum cliente."));
         }

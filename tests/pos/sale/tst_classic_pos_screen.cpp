@@ -556,6 +556,27 @@ private Q_SLOTS:
         QCOMPARE(ClassicPosScreenFormat::waitTime(ticket, now), expected);
     }
 
+    // The waiting time's caption ends as its language writes a label before a value.
+    void waitCaptionFollowsTheLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("pt") << "pt-PT" << "Tempo Espera:";
+        QTest::newRow("de") << "de-DE" << "Wartezeit:";
+        QTest::newRow("it") << "it-IT" << "Tempo di attesa:";
+        QTest::newRow("eu") << "eu-ES" << "Itxaron-denbora:";
+        QTest::newRow("fr") << "fr-FR" << QStringLiteral("Temps d'attente\u00a0:");
+    }
+
+    void waitCaptionFollowsTheLanguage()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, caption);
+        Fixture f;
+        f.screen.setInputs(f.inputs, PosText::fromCode(language));
+        QCOMPARE(f.find<ClassicLabel>(QStringLiteral("wait-time"))->text(), caption);
+    }
+
     void shownValues_data()
     {
         QTest::addColumn<QString>("actual");

@@ -250,6 +250,41 @@ private Q_SLOTS:
         QTRY_COMPARE(workspace->screen()->ticketPanel()->model()->rowCount(), 4); // two seeded, two new
     }
 
+    // The sale screen's own refusals read in the language chosen, never in Portuguese.
+    void refusalsReadInTheChosenLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("orderCard"); // true: no table chosen; false: quantity 0
+        QTest::addColumn<QString>("key");
+        for (const char *language : {"de-DE", "ga-IE", "pt-BR"}) {
+            QTest::newRow(QByteArray("no table, ") + language) << language << true << "chooseTableOrCommand";
+            QTest::newRow(QByteArray("quantity 0, ") + language) << language << false << "quantityWholePositive";
+        }
+    }
+
+    void refusalsReadInTheChosenLanguage()
+    {
+        QFETCH(QString, language);
+        QFETCH(bool, orderCard);
+        QFETCH(QString, key);
+        PosLocaleController::useConfiguredCode(language);
+        SaleBackend sale(orderCard ? QStringLiteral("LOJA2") : QStringLiteral("x"));
+        auto workspace = make(sale, orderCard ? PosTerminal::balcao : PosTerminal::restaurante);
+        QTRY_VERIFY(!workspace->isBusy() && !workspace->terminal().categories().isEmpty());
+        ClassicKeypad keypad;
+        if (!orderCard) {
+            QTRY_VERIFY(!workspace->ticket().talao().isEmpty());
+            keypad.select(ClassicField::quantity);
+            keypad.press(QStringLiteral("0"));
+        }
+        workspace->screen()->inputs().onInsert(article(QStringLiteral("CAF001")), &keypad,
+                                               orderCard ? QStringLiteral("1234567") : QStringLiteral("00"));
+        const QString expected = PosText::fromCode(language).ui(key);
+        QVERIFY(expected != PosText::fromCode(QStringLiteral("pt")).ui(key) || language == u"pt-BR");
+        QCOMPARE(workspace->message(), std::optional(expected));
+        QCOMPARE(workspace->ticket().pendingRequests(), 0);
+    }
+
     void insertReadsTheKeypad_data()
     {
         QTest::addColumn<QStringList>("quantityKeys");

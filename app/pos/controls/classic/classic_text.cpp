@@ -117,7 +117,13 @@ double draw(QPainter &painter, const QRectF &rect, const QString &text, const Cl
     const double ascentOffset = (step - metrics.height()) / 2 + metrics.ascent();
     painter.save();
     painter.setFont(style.font);
-    for (const LaidLine &line : lines) {
+    for (LaidLine line : lines) {
+        // A word wider than the box even at the smallest size ends in an ellipsis rather than
+        // being cut at both ends by the box.
+        if (line.width > rect.width() + 0.5) {
+            line.text = metrics.elidedText(line.text, Qt::ElideRight, rect.width());
+            line.width = metrics.horizontalAdvance(line.text);
+        }
         double x = rect.left();
         if (style.alignment & Qt::AlignHCenter) {
             x = rect.left() + (rect.width() - line.width) / 2;

@@ -20,7 +20,7 @@ struct APP_EXPORT ClassicTextStyle
     int maxLines = 0;         // 0: as many as fit the text
     bool wrap = true;         // false: one line that may overflow
     bool shadow = false;      // a light shadow one pixel below right
-    bool wholeWords = false;  // wrap between words only; a word too wide stays whole
+    bool wholeWords = true;   // wrap between words only; a word too wide ends in an ellipsis
     Qt::Alignment alignment = Qt::AlignCenter;
 };
 

@@ -1,5 +1,6 @@
 #include "pos/documents/email/pos_document_email_payload.h"
 
+#include "core/errors/keyed_error.h"
 #include "platform/data/xml_parse_error.h"
 #include "platform/data/xml_tree.h"
 #include "platform/errors/general_error.h"
@@ -81,19 +82,19 @@ QString trimmedField(const XmlTree::Node &row, const QStringList &names)
 void validate(const PosDocumentEmailPayload &payload)
 {
     if (payload.smtpHost.isEmpty()) {
-        throw GeneralError(QStringLiteral("Falta o servidor SMTP."));
+        throw KeyedError<GeneralError>(QStringLiteral("emailSmtpServerMissing"));
     }
     if (payload.smtpUser.isEmpty()) {
-        throw GeneralError(QStringLiteral("Falta o utilizador SMTP."));
+        throw KeyedError<GeneralError>(QStringLiteral("emailSmtpUserMissing"));
     }
     if (payload.smtpPassword.isEmpty()) {
-        throw GeneralError(QStringLiteral("Falta a senha SMTP."));
+        throw KeyedError<GeneralError>(QStringLiteral("emailSmtpPasswordMissing"));
     }
     if (payload.fromEmail.isEmpty()) {
-        throw GeneralError(QStringLiteral("Falta o email do remetente."));
+        throw KeyedError<GeneralError>(QStringLiteral("emailSenderMissing"));
     }
     if (payload.documentXml.isEmpty()) {
-        throw GeneralError(QStringLiteral("Falta o XML do documento."));
+        throw KeyedError<GeneralError>(QStringLiteral("emailDocumentXmlMissing"));
     }
 }
 
@@ -110,10 +111,10 @@ PosDocumentEmailPayload PosDocumentEmailPayload::fromSoapResponse(const QString 
         row = findRow(XmlTree::parse(reply), 0);
     } catch (const XmlParseError &) {
         // The parser's words mean nothing to a cashier.
-        throw GeneralError(QStringLiteral("Os dados de envio que o servidor devolveu não se conseguem ler."));
+        throw KeyedError<GeneralError>(QStringLiteral("emailDataUnreadable"));
     }
     if (!row) {
-        throw GeneralError(QStringLiteral("O servidor não devolveu os dados de envio."));
+        throw KeyedError<GeneralError>(QStringLiteral("emailDataNotReturned"));
     }
     PosDocumentEmailPayload payload;
     payload.smtpHost = trimmedField(*row, {QStringLiteral("SmtpHost"), QStringLiteral("Host"), QStringLiteral("Site")});

@@ -1,5 +1,6 @@
 #include "pos/documents/email/pos_email_delivery_service.h"
 
+#include "core/errors/keyed_error.h"
 #include "platform/errors/general_error.h"
 #include "platform/errors/state_error.h"
 #include "pos/documents/email/pos_email_addresses.h"
@@ -61,22 +62,22 @@ QCoro::Task<void> sendInvoice(GlobalData data, PosInvoice invoice, PosEmailAttac
 {
     const std::optional<QString> id = PosDocumentReference::normalizeInternalId(invoice.internalId);
     if (!id) {
-        throw GeneralError(QStringLiteral("Falta o ID interno do documento."));
+        throw KeyedError<GeneralError>(QStringLiteral("emailDocumentIdMissing"));
     }
     const QString recipient = input.recipient.trimmed();
     if (!PosEmailAddresses::isValidEmailAddress(recipient)) {
-        throw GeneralError(QStringLiteral("Indique um email válido."));
+        throw KeyedError<GeneralError>(QStringLiteral("invalidEmail"));
     }
     const std::optional<QString> reply =
         co_await PosService::getDocumentEmailPayload(std::move(data), *id, input.languageCode);
     if (!reply || reply->trimmed().isEmpty()) {
         // No answer: the page may say there is no connection at all.
-        throw StateError(QStringLiteral("O servidor não devolveu os dados para envio."));
+        throw KeyedError<StateError>(QStringLiteral("emailDataNotReturned"));
     }
     const PosDocumentEmailPayload payload = PosDocumentEmailPayload::fromSoapResponse(*reply);
     // The sender goes into the envelope and the headers: only a plain address may.
     if (!PosEmailAddresses::isValidEmailAddress(payload.fromEmail)) {
-        throw GeneralError(QStringLiteral("O email do remetente não é válido."));
+        throw KeyedError<GeneralError>(QStringLiteral("emailSenderInvalid"));
     }
 
     SmtpServer server;

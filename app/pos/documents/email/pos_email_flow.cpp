@@ -20,13 +20,7 @@ namespace PosEmailFlow {
 
 QString failureText(std::exception_ptr error, const PosText &texts)
 {
-    try {
-        std::rethrow_exception(error);
-    } catch (const GeneralError &e) {
-        return e.message();
-    } catch (...) {
-        return ClassicWorkspaceFailureText::describe(std::current_exception(), texts);
-    }
+    return ClassicWorkspaceFailureText::describe(error, texts);
 }
 
 QCoro::Task<std::optional<PosEmailSelection>> askEmailAddress(QWidget *page, GlobalData data, PosInvoice invoice)

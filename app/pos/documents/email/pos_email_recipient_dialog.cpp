@@ -37,8 +37,10 @@ PosEmailRecipientDialog::PosEmailRecipientDialog(PosEmailSuggestionResult sugges
             auto *item = new QStandardItem;
             item->setEditable(false);
             item->setData(candidate.email, PosEmailCandidateDelegate::EmailRole);
-            item->setData(candidate.source, PosEmailCandidateDelegate::SourceRole);
-            item->setData(candidate.email + u'\n' + candidate.source, Qt::AccessibleTextRole);
+            // Where the address was found, named by its key (an address stored before keys reads as stored).
+            const QString source = texts.ui(candidate.source);
+            item->setData(source, PosEmailCandidateDelegate::SourceRole);
+            item->setData(candidate.email + u'\n' + source, Qt::AccessibleTextRole);
             m_model->appendRow(item);
         }
         auto *list = new QListView(this);

@@ -85,11 +85,11 @@ QCoro::Task<QStringList> documentHistoryEmails(GlobalData data, QString vat)
 
 } // namespace
 
-QString userCaption() { return QStringLiteral("Utilizador"); }
-QString entityZeroCaption() { return QStringLiteral("Entidade 0"); }
-QString customerRecordCaption() { return QStringLiteral("Ficha do cliente"); }
-QString documentHistoryCaption() { return QStringLiteral("Talões do NIF"); }
-QString localCaption() { return QStringLiteral("Guardado no POS"); }
+QString userCaption() { return QStringLiteral("emailSourceUser"); }
+QString entityZeroCaption() { return QStringLiteral("emailSourceEntityZero"); }
+QString customerRecordCaption() { return QStringLiteral("emailSourceCustomer"); }
+QString documentHistoryCaption() { return QStringLiteral("emailSourceTickets"); }
+QString localCaption() { return QStringLiteral("emailSourceSaved"); }
 
 QString rememberedKey(const QString &vat)
 {

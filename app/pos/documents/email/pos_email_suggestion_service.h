@@ -13,7 +13,7 @@
 // customer tax id for customers without an entity record.
 namespace PosEmailSuggestionService {
 
-// Captions of the sources, in the order they are asked.
+// The ui keys of the sources' captions, in the order they are asked.
 APP_EXPORT QString userCaption();
 APP_EXPORT QString entityZeroCaption();
 APP_EXPORT QString customerRecordCaption();

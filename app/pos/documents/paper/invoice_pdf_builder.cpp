@@ -1,5 +1,6 @@
 #include "pos/documents/paper/invoice_pdf_builder.h"
 
+#include "core/errors/keyed_error.h"
 #include "platform/errors/state_error.h"
 #include "pos/documents/paper/document_paper.h"
 #include "pos/documents/paper/invoice_paper_metrics.h"
@@ -34,11 +35,11 @@ public:
         for (const QString &path : {InvoicePdfBuilder::regularFacePath, InvoicePdfBuilder::boldFacePath}) {
             QFile file(path);
             if (!file.open(QIODevice::ReadOnly)) {
-                throw StateError(QStringLiteral("Não foi possível ler o tipo de letra %1.").arg(path.mid(2)));
+                throw KeyedError<StateError>(QStringLiteral("pdfFontUnreadable"), {{QStringLiteral("font"), path.mid(2)}});
             }
             const QByteArray face = file.readAll();
             if (face.isEmpty()) {
-                throw StateError(QStringLiteral("Não foi possível ler o tipo de letra %1.").arg(path.mid(2)));
+                throw KeyedError<StateError>(QStringLiteral("pdfFontUnreadable"), {{QStringLiteral("font"), path.mid(2)}});
             }
             bytes += face;
         }
@@ -52,7 +53,7 @@ public:
             file.open(QIODevice::ReadOnly);
             const int id = QFontDatabase::addApplicationFontFromData(file.readAll());
             if (id < 0) {
-                throw StateError(QStringLiteral("O tipo de letra %1 não é válido.").arg(path.mid(2)));
+                throw KeyedError<StateError>(QStringLiteral("pdfFontInvalid"), {{QStringLiteral("font"), path.mid(2)}});
             }
             if (family.isEmpty()) {
                 family = QFontDatabase::applicationFontFamilies(id).value(0);
@@ -100,7 +101,7 @@ QByteArray InvoicePdfBuilder::build(const PosInvoicePdfPageFormat &format) const
                                      QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Point));
     QPainter pdf;
     if (!pdf.begin(&writer)) {
-        throw StateError(QStringLiteral("Não foi possível criar o PDF."));
+        throw KeyedError<StateError>(QStringLiteral("pdfCreateFailed"));
     }
     painter.paint(blocks, &pdf);
     pdf.end();

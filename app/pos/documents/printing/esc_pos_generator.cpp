@@ -174,8 +174,11 @@ QByteArray EscPosGenerator::row(const QList<EscPosColumn> &columns, bool wrap)
             const int fit = static_cast<int>((end - start) / charWidth);
             QString shown = pending.at(i);
             if (wrap && fit > 0 && shown.size() > fit) {
-                pending[i] = shown.mid(fit);
-                shown = shown.left(fit);
+                // Between words, as on the screen; a word longer than the line is cut.
+                const qsizetype space = shown.lastIndexOf(QLatin1Char(' '), fit);
+                const qsizetype cut = space > 0 ? space : fit;
+                pending[i] = shown.mid(cut).trimmed();
+                shown = shown.left(cut).trimmed();
             } else {
                 pending[i].clear();
             }

@@ -1,5 +1,6 @@
 #include "pos/documents/printing/esc_pos_profile.h"
 
+#include "core/errors/keyed_error.h"
 #include "platform/errors/state_error.h"
 
 #include <QFile>
@@ -35,7 +36,7 @@ int EscPosProfile::codePage(const QString &table) const
 {
     const auto found = m_codePages.constFind(table);
     if (found == m_codePages.constEnd()) {
-        throw StateError(QStringLiteral("A impressora nao conhece a tabela de caracteres %1.").arg(table));
+        throw KeyedError<StateError>(QStringLiteral("printerCodePageUnknown"), {{QStringLiteral("table"), table}});
     }
     return *found;
 }

@@ -1,5 +1,6 @@
 #include "pos/documents/printing/pos_network_printer.h"
 
+#include "core/errors/keyed_error.h"
 #include "platform/async/delay.h"
 #include "platform/errors/format_error.h"
 #include "platform/errors/state_error.h"
@@ -80,6 +81,7 @@ QCoro::Task<void> PosNetworkPrinter::write(QString address, QByteArray bytes)
     const std::chrono::milliseconds limit = timeLimit();
     const auto socket = std::make_unique<QTcpSocket>();
     const QString where = networkPrinterWhere(endpoint);
+    const QString seconds = QString::number(limit.count() / 1000.0);
 
     // Awaited on the state itself: a refused connection ends at once, not at the limit.
     socket->connectToHost(endpoint.host, endpoint.port);
@@ -90,20 +92,18 @@ QCoro::Task<void> PosNetworkPrinter::write(QString address, QByteArray bytes)
         if (socket->state() == QAbstractSocket::UnconnectedState) {
             socket->abort();
             // The socket's own words are a programmer's: the cashier reads what to check.
-            throw StateError(QStringLiteral("Sem ligação à impressora em %1. Verifique se está ligada e na mesma rede "
-                                            "e tente novamente.")
-                                 .arg(where));
+            throw KeyedError<StateError>(QStringLiteral("printerNoConnection"), {{QStringLiteral("printer"), where}});
         }
         if (left.count() <= 0 || !co_await qCoro(socket.get(), &QAbstractSocket::stateChanged, left)) {
             socket->abort();
-            throw StateError(
-                QStringLiteral("A impressora em %1 não respondeu em %2 s.").arg(where).arg(limit.count() / 1000.0));
+            throw KeyedError<StateError>(QStringLiteral("printerNoAnswer"),
+                                         {{QStringLiteral("printer"), where}, {QStringLiteral("seconds"), seconds}});
         }
     }
 
-    const auto notTaken = [&where, limit] {
-        return StateError(
-            QStringLiteral("A impressora em %1 não recebeu o talão em %2 s.").arg(where).arg(limit.count() / 1000.0));
+    const auto notTaken = [&where, seconds] {
+        return KeyedError<StateError>(QStringLiteral("printerNotTaken"),
+                                      {{QStringLiteral("printer"), where}, {QStringLiteral("seconds"), seconds}});
     };
     std::exception_ptr failure;
     try {
@@ -128,9 +128,8 @@ QCoro::Task<void> PosNetworkPrinter::write(QString address, QByteArray bytes)
         socket->disconnectFromHost();
         if (socket->state() != QAbstractSocket::UnconnectedState
             && !co_await qCoro(socket.get()).waitForDisconnected(limit)) {
-            throw StateError(QStringLiteral("A impressora em %1 não fechou a ligação em %2 s.")
-                                 .arg(where)
-                                 .arg(limit.count() / 1000.0));
+            throw KeyedError<StateError>(QStringLiteral("printerNotClosed"),
+                                         {{QStringLiteral("printer"), where}, {QStringLiteral("seconds"), seconds}});
         }
     } catch (...) {
         failure = std::current_exception();

@@ -1,5 +1,6 @@
 #include "pos/documents/printing/thermal_printer_service.h"
 
+#include "core/errors/keyed_error.h"
 #include "core/settings/app_config.h"
 #include "core/settings/config_service.h"
 #include "platform/async/delay.h"
@@ -136,8 +137,11 @@ QCoro::Task<QString> ThermalPrinterService::findPairedPrinterMac(QString configu
         }
         listed.append(QStringLiteral("%1 (%2)").arg(device.name, device.address));
     }
-    throw StateError(QStringLiteral("Impressora configurada (%1) nao encontrada nos dispositivos pareados. Pareados: %2.")
-                         .arg(configuredMac, listed.isEmpty() ? QStringLiteral("nenhum") : listed.join(QStringLiteral(", "))));
+    if (listed.isEmpty()) {
+        throw KeyedError<StateError>(QStringLiteral("printerNonePaired"), {{QStringLiteral("printer"), configuredMac}});
+    }
+    throw KeyedError<StateError>(QStringLiteral("printerNotPaired"), {{QStringLiteral("printer"), configuredMac},
+                                                                     {QStringLiteral("paired"), listed.join(QStringLiteral(", "))}});
 }
 
 QCoro::Task<void> ThermalPrinterService::bluetoothSequence(QByteArray bytes, PrinterConfig config)

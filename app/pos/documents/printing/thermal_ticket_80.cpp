@@ -43,11 +43,11 @@ QByteArray ThermalTicket80::body(EscPosGenerator &generator, const PosInvoice &i
         out += generator.text(labels.copyMark(), Styles::title());
     }
     if (Rules::hasValue(invoice.uniqueId)) {
-        out += generator.text(QStringLiteral("Documento: ") + invoice.uniqueId, Styles::body());
+        out += generator.text(labels.document() + QStringLiteral(": ") + invoice.uniqueId, Styles::body());
     }
     out += generator.text(labels.date() + QStringLiteral(": ") + Rules::formatDate(invoice.date), Styles::body());
     if (Rules::shouldShowTableNumber(invoice.table)) {
-        out += generator.text(QStringLiteral("Mesa/Comanda: ") + invoice.table.trimmed(), Styles::body());
+        out += generator.text(labels.tableCommand() + QStringLiteral(": ") + invoice.table.trimmed(), Styles::body());
     }
     out += generator.rule();
     out += generator.text(labels.customerSection(), Styles::heading());
@@ -131,10 +131,10 @@ QByteArray ThermalTicket80::items(EscPosGenerator &generator, const PosInvoice &
             const QString rate = Builder::decimalText(item.vatRate) + QLatin1Char('%');
             const QString total = Builder::decimalText(item.lineTotal);
             out += generator.row({{QStringLiteral("Qtd. ") + quantity, 6, Styles::body()},
-                                  {QStringLiteral("Preco ") + price, 6, Styles::right()}});
+                                  {QStringLiteral("Preço ") + price, 6, Styles::right()}});
             if (bilingual && (q || p)) {
                 out += generator.row({{q.value_or(QStringLiteral("Qtd.")) + QLatin1Char(' ') + quantity, 6, Styles::body()},
-                                      {p.value_or(QStringLiteral("Preco")) + QLatin1Char(' ') + price, 6, Styles::right()}});
+                                      {p.value_or(QStringLiteral("Preço")) + QLatin1Char(' ') + price, 6, Styles::right()}});
             }
             out += generator.row({{QStringLiteral("IVA ") + rate, 6, Styles::body()},
                                   {QStringLiteral("Valor ") + total, 6, Styles::boldRight()}});
@@ -192,8 +192,8 @@ QByteArray ThermalTicket80::totals(EscPosGenerator &generator, const PosInvoice 
         out += generator.feed(1);
     }
     if (Builder::parseNumber(invoice.discounts) > 0) {
-        out += Builder::amountRow80(generator, QStringLiteral("Total bruto"), invoice.grossSubtotal);
-        out += Builder::amountRow80(generator, QStringLiteral("Descontos"), invoice.discounts);
+        out += Builder::amountRow80(generator, labels.grossTotal(), invoice.grossSubtotal);
+        out += Builder::amountRow80(generator, labels.discounts(), invoice.discounts);
         if (!invoice.generalDiscount.isEmpty()) {
             out += Builder::amountRow80(generator, QStringLiteral("Desconto geral ") + invoice.generalDiscount,
                                         invoice.generalDiscountAmount);
@@ -202,7 +202,7 @@ QByteArray ThermalTicket80::totals(EscPosGenerator &generator, const PosInvoice 
     out += Builder::amountRow80(generator, bilingual ? labels.subtotal() : QStringLiteral("Sub Total"), invoice.netSubtotal);
     out += Builder::amountRow80(generator, bilingual ? labels.taxes() : QStringLiteral("IVA"), invoice.taxes);
     if (Builder::parseNumber(invoice.serviceCharge) > 0) {
-        out += Builder::amountRow80(generator, QStringLiteral("Taxa servico"), invoice.serviceCharge);
+        out += Builder::amountRow80(generator, labels.serviceCharge(), invoice.serviceCharge);
     }
     out += Builder::totalRow58(generator, invoice.total);
     if (bilingual) {

@@ -1,5 +1,6 @@
 #include "pos/protocol/readers/pos_soap_rows.h"
 
+#include "core/errors/keyed_error.h"
 #include "platform/data/xml_chunked_reader.h"
 #include "platform/data/xml_stream_handler.h"
 #include "platform/data/xml_text_share.h"
@@ -125,7 +126,7 @@ void posSoapRowsRead(QString text, int depth, Rows &out)
     if (level.fault) {
         // Rare and short: the whole text is only needed here.
         if (XmlTree::parse(text).text().contains(QLatin1String("POS_SESSION_EXPIRED"))) {
-            throw FormatError(QStringLiteral("Sessão terminada. Volte a entrar no POS."));
+            throw KeyedError<FormatError>(QStringLiteral("posSessionEnded"));
         }
         throw FormatError(QStringLiteral("O servidor devolveu um erro SOAP."));
     }

@@ -2,6 +2,7 @@
 
 #include "pos/sale/close/classic_sale_close.h"
 
+#include "core/errors/keyed_error.h"
 #include "core/texts/pos_text.h"
 #include "platform/async/deadline.h"
 #include "platform/async/shared_outcome.h"
@@ -194,14 +195,14 @@ ClassicPaymentScreenArgs ClassicSaleClose::paymentArgs()
     args.onApplyDiscount = [weak, alive](double percent, double value) -> QCoro::Task<ClassicPaymentTicket> {
         const std::shared_ptr<ClassicSaleClose> close = weak.lock();
         if (!alive || !close) {
-            throw FormatError(QStringLiteral("O talão mudou durante o desconto."));
+            throw KeyedError<FormatError>(QStringLiteral("ticketChangedDuringDiscount"));
         }
         return close->applyPaymentDiscount(percent, value);
     };
     ClassicSaleCustomer *customer = &m_customer;
     args.onFindEntityByVat = [customer, alive](QString vat) -> QCoro::Task<std::optional<PosEntitySearchResult>> {
         if (!alive) {
-            throw FormatError(QStringLiteral("Point of sale closed"));
+            throw KeyedError<FormatError>(QStringLiteral("saleScreenClosed"));
         }
         return customer->findEntityByVat(std::move(vat));
     };
@@ -250,7 +251,7 @@ QCoro::Task<ClassicPaymentTicket> ClassicSaleClose::applyPaymentDiscount(double 
         co_await m_ticket.read();
     }
     if (!m_alive || m_ticket.talao() != remembered || !m_ticket.total()) {
-        throw FormatError(QStringLiteral("O talão mudou durante o desconto."));
+        throw FormatError(m_host.text().ui(QStringLiteral("ticketChangedDuringDiscount")));
     }
     m_run.snapshot = m_ticket.paymentTicketSnapshot();
     co_return ClassicPaymentTicket{*m_ticket.total(), m_ticket.lines()};
@@ -314,7 +315,7 @@ QCoro::Task<void> ClassicSaleClose::closeBody()
     const QString previewType =
         preview ? PosTablePreviewContract::sourceDocumentType(m_terminal.documentType()) : QString();
     if (!CustomerDocumentPolicy::canIssue(values.documentType, values.taxId)) {
-        throw FormatError(QStringLiteral("O documento requer contribuinte válido."));
+        throw FormatError(m_host.text().ui(QStringLiteral("closeNeedsValidTaxId")));
     }
     if (CustomerDocumentPolicy::requiresCustomer(values.documentType)
         && !CustomerDocumentPolicy::hasCustomer(values.entityCode)) {
@@ -324,7 +325,7 @@ QCoro::Task<void> ClassicSaleClose::closeBody()
     }
     const QString closed = m_ticket.talao();
     if (preview && values.partial()) {
-        throw FormatError(QStringLiteral("A visualização de mesa requer o talão completo."));
+        throw FormatError(m_host.text().ui(QStringLiteral("tablePreviewNeedsWholeTicket")));
     }
     // A partial close of this ticket whose reply was lost may have issued a document the
     // customer paid for: it is offered before the rest of the ticket is closed.

@@ -70,13 +70,12 @@ QCoro::Task<void> ClassicSaleClose::afterClose(ClassicAcceptedClose accepted)
                 break;
             }
             if (check == 3) {
-                throw GeneralError(QStringLiteral("Fecho pendente de confirmação. Consulte o histórico."));
+                throw GeneralError(m_host.text().ui(QStringLiteral("closePendingConfirmation")));
             }
         }
     }
     if (preview && (m_ticket.talao().isEmpty() || m_ticket.ticketLines().isEmpty())) {
-        throw GeneralError(QStringLiteral("A visualização foi emitida, mas não foi possível confirmar a cópia aberta "
-                                          "na mesa. Consulte o histórico antes de repetir."));
+        throw GeneralError(m_host.text().ui(QStringLiteral("tablePreviewCopyUnconfirmed")));
     }
     const ClassicIssuedDocument issued =
         co_await ClassicCloseReadBack::issued(data, accepted.documentTicket, timings.fiscalWait);
@@ -85,8 +84,7 @@ QCoro::Task<void> ClassicSaleClose::afterClose(ClassicAcceptedClose accepted)
     }
     const PosFiscalData &fiscal = issued.fiscal;
     if (!fiscal.hasFiscalIdentity()) {
-        throw GeneralError(QStringLiteral("Documento fechado, mas os dados fiscais definitivos ainda não estão "
-                                          "disponíveis. Consulte o histórico antes de imprimir."));
+        throw GeneralError(m_host.text().ui(QStringLiteral("closeFiscalDataPending")));
     }
     QList<PosIvaSummary> summaries = co_await ClassicCloseReadBack::taxSummary(data, accepted.documentTicket);
     if (!m_alive) {

@@ -1,5 +1,6 @@
 #include "pos/sale/payment/classic_payment_screen_customer.h"
 
+#include "core/texts/tax_id_name.h"
 #include "pos/controls/classic/classic_canvas.h"
 #include "pos/controls/classic/classic_label.h"
 #include "pos/sale/payment/classic_payment_look.h"
@@ -16,14 +17,14 @@ ClassicPaymentScreenCustomer::ClassicPaymentScreenCustomer(ClassicCanvas *canvas
     , m_canvas(canvas)
     , m_state(state)
 {
-    ClassicPaymentLook::label(canvas, texts.ui(QStringLiteral("taxId")), QRect(494, 91, 234, 20), 12, true,
-                              Qt::AlignCenter);
+    const QString taxIdName = TaxIdName::of(texts, state->customer().companyCountry());
+    ClassicPaymentLook::label(canvas, taxIdName, QRect(494, 91, 234, 20), 12, true, Qt::AlignCenter);
     m_nameCaption = ClassicPaymentLook::label(canvas, texts.ui(QStringLiteral("name")), QRect(494, 151, 234, 20), 12,
                                               true, Qt::AlignCenter);
     m_emailCaption = ClassicPaymentLook::label(canvas, texts.ui(QStringLiteral("email")), QRect(494, 210, 234, 20), 12,
                                                true, Qt::AlignCenter);
     m_taxId = ClassicPaymentLook::field(canvas, QStringLiteral("payment-tax-id-input"), QRect(494, 119, 220, 28));
-    m_taxId->setAccessibleName(texts.ui(QStringLiteral("taxId")));
+    m_taxId->setAccessibleName(taxIdName);
     m_name = ClassicPaymentLook::field(canvas, QStringLiteral("payment-name-input"), QRect(494, 178, 220, 28));
     m_name->setAccessibleName(texts.ui(QStringLiteral("name")));
     m_email = ClassicPaymentLook::field(canvas, QStringLiteral("payment-email-input"), QRect(494, 237, 220, 28));

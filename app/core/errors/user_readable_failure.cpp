@@ -1,0 +1,3 @@
+#include "core/errors/user_readable_failure.h"
+
+UserReadableFailure::~UserReadableFailure() = default;

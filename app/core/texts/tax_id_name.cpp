@@ -1,0 +1,22 @@
+#include "core/texts/tax_id_name.h"
+
+#include "core/texts/pos_text.h"
+
+namespace TaxIdName {
+
+QString of(const PosText &texts, const QString &companyCountry)
+{
+    const QString key = QStringLiteral("taxId");
+    const QString country = companyCountry.trimmed().toUpper();
+    const bool brazilianReader = texts.translationCode().toLower().replace(u'_', u'-') == u"pt-br";
+    if (country == u"BR") {
+        return PosText::fromCode(QStringLiteral("pt-BR")).ui(key);
+    }
+    // Brazilian Portuguese words only Brazil's number; another country's reads in Portuguese.
+    if (brazilianReader) {
+        return PosText::fromCode(QStringLiteral("pt-PT")).ui(key);
+    }
+    return texts.ui(key);
+}
+
+} // namespace TaxIdName

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "platform/app_export.h"
+
+#include <QString>
+
+class PosText;
+
+// The name of a customer's tax number: the one the company's country gives it (a Brazilian
+// company asks for a CPF/CNPJ, a Portuguese one for a NIF, whatever the language), worded in
+// the reader's language where that language names the same number.
+namespace TaxIdName {
+APP_EXPORT QString of(const PosText &texts, const QString &companyCountry);
+}

@@ -1,0 +1,112 @@
+// The toolkit's dialogs in the languages it ships no translation of: the project's own
+// catalogue answers for standard buttons, file and print dialogs.
+#include "core/texts/standard_text_catalog.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+QJsonObject standardCatalogueFile()
+{
+    QFile file(StandardTextCatalog::tablePath);
+    return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
+}
+
+// Installed for one test, removed after it, as the application swaps them on a language change.
+struct InstalledCatalogue
+{
+    explicit InstalledCatalogue(const QString &language)
+        : catalogue(StandardTextCatalog::create(language, nullptr))
+    {
+        if (catalogue) {
+            QCoreApplication::installTranslator(catalogue.get());
+        }
+    }
+    ~InstalledCatalogue()
+    {
+        if (catalogue) {
+            QCoreApplication::removeTranslator(catalogue.get());
+        }
+    }
+    std::unique_ptr<StandardTextCatalog> catalogue;
+};
+
+} // namespace
+
+class TestStandardTextCatalog : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    // Both languages word the same texts, none left blank.
+    void everyLanguageHoldsEveryText()
+    {
+        const QJsonObject file = standardCatalogueFile();
+        QCOMPARE(StandardTextCatalog::languages(), (QStringList{QStringLiteral("eu"), QStringLiteral("ga")}));
+        const QJsonObject basque = file.value(QStringLiteral("eu")).toObject();
+        const QJsonObject irish = file.value(QStringLiteral("ga")).toObject();
+        QCOMPARE(basque.keys(), irish.keys());
+        for (const QString &context : basque.keys()) {
+            const QJsonObject eu = basque.value(context).toObject();
+            const QJsonObject ga = irish.value(context).toObject();
+            QVERIFY2(eu.keys() == ga.keys(), qPrintable(context));
+            for (const QString &source : eu.keys()) {
+                QVERIFY2(!eu.value(source).toString().trimmed().isEmpty(), qPrintable(context + u' ' + source));
+                QVERIFY2(!ga.value(source).toString().trimmed().isEmpty(), qPrintable(context + u' ' + source));
+            }
+        }
+    }
+
+    void onlyForLanguagesWithoutTheToolkitsFile()
+    {
+        QVERIFY(!StandardTextCatalog::create(QStringLiteral("de"), nullptr));
+        QVERIFY(!StandardTextCatalog::create(QString(), nullptr));
+        const std::unique_ptr<StandardTextCatalog> basque(StandardTextCatalog::create(QStringLiteral("eu"), nullptr));
+        QVERIFY(basque && !basque->isEmpty());
+        // A text it does not word is left to the next translator.
+        QCOMPARE(basque->translate("QPlatformTheme", "Not a button"), QString());
+        QCOMPARE(basque->translate("NoSuchContext", "Cancel"), QString());
+    }
+
+    void dialogsSpeakTheLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("ok");
+        QTest::addColumn<QString>("cancel");
+        QTest::addColumn<QString>("fileName");
+        QTest::newRow("eu") << "eu" << "Ados" << "Utzi" << "Fitxategi-&izena:";
+        QTest::newRow("ga") << "ga" << "OK" << "Cealaigh" << "&Ainm an chomhaid:";
+    }
+
+    void dialogsSpeakTheLanguage()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, ok);
+        QFETCH(QString, cancel);
+        QFETCH(QString, fileName);
+        const InstalledCatalogue installed(language);
+        QVERIFY(installed.catalogue);
+        QMessageBox box(QMessageBox::Question, QStringLiteral("?"), QStringLiteral("?"),
+                        QMessageBox::Ok | QMessageBox::Cancel);
+        QCOMPARE(box.button(QMessageBox::Ok)->text(), ok);
+        QCOMPARE(box.button(QMessageBox::Cancel)->text(), cancel);
+        QFileDialog files;
+        files.setOption(QFileDialog::DontUseNativeDialog);
+        const auto *label = files.findChild<QLabel *>(QStringLiteral("fileNameLabel"));
+        QVERIFY(label);
+        QCOMPARE(label->text(), fileName);
+    }
+};
+
+QTEST_MAIN(TestStandardTextCatalog)
+#include "tst_standard_text_catalog.moc"

@@ -1,0 +1,36 @@
+// The tax number's name follows the company's country; the language only words it.
+#include "core/texts/pos_text.h"
+#include "core/texts/tax_id_name.h"
+
+#include <QTest>
+
+class TestTaxIdName : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void followsTheCompanysCountry_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("country");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("Brazilian reader, Portuguese company") << "pt-BR" << "PT" << "NIF";
+        QTest::newRow("Brazilian reader, Brazilian company") << "pt-BR" << " br " << "CPF/CNPJ";
+        QTest::newRow("Portuguese reader, Brazilian company") << "pt-PT" << "BR" << "CPF/CNPJ";
+        QTest::newRow("German reader, Brazilian company") << "de-DE" << "BR" << "CPF/CNPJ";
+        QTest::newRow("Portuguese reader, Portuguese company") << "pt-PT" << "PT" << "NIF";
+        QTest::newRow("English reader, Portuguese company") << "en-GB" << "PT" << "VAT Nr";
+        QTest::newRow("no country: the reader's word") << "fr-FR" << "" << "N° TVA";
+    }
+
+    void followsTheCompanysCountry()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, country);
+        QFETCH(QString, name);
+        QCOMPARE(TaxIdName::of(PosText::fromCode(language), country), name);
+    }
+};
+
+QTEST_MAIN(TestTaxIdName)
+#include "tst_tax_id_name.moc"
