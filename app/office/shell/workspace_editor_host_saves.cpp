@@ -149,7 +149,7 @@ QCoro::Task<void> WorkspaceEditorHost::resendPending(OfficePendingWrites::Write 
         }
     } catch (const std::exception &e) {
         keep = QuenzorActionId::mayHaveBeenApplied(e);
-        outcome = QuenzorErrorText::forDisplay(e);
+        outcome = QuenzorErrorText::forDisplay(std::current_exception());
     }
     if (!self) {
         co_return;
