@@ -55,7 +55,14 @@ std::optional<QUrl> ServiceOrderCompanyHtml::imageAddress(const QString &source,
         || address.host().isEmpty()) {
         return std::nullopt;
     }
-    return address.adjusted(QUrl::NormalizePathSegments);
+    // One pass takes out one of several slashes in a row ("///a" gives "//a"): repeated until
+    // nothing changes, so that the address kept reads back as itself.
+    QUrl normal = address.adjusted(QUrl::NormalizePathSegments);
+    for (QUrl again = normal.adjusted(QUrl::NormalizePathSegments); again != normal;
+         again = normal.adjusted(QUrl::NormalizePathSegments)) {
+        normal = again;
+    }
+    return normal;
 }
 
 QList<QUrl> ServiceOrderCompanyHtml::prepare(QTextDocument &document, const QString &html, const QUrl &base)
