@@ -168,6 +168,7 @@ private slots:
         QTest::newRow("relative to plain http") << "logo.png" << "http://erp.example.pt/service.asmx" << "";
         QTest::newRow("relative without a base") << "logo.png" << "" << "";
         QTest::newRow("slashes in a row in the base") << "logo.png" << "https://e///" << "https://e/logo.png";
+        QTest::newRow("a fragment") << "//cdn.example.com/l.png#top" << base << "https://cdn.example.com/l.png";
         QTest::newRow("slashes in a row") << "https://cdn.example.com///x//l.png" << base
                                           << "https://cdn.example.com/x//l.png";
     }

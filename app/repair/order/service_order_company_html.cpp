@@ -56,8 +56,9 @@ std::optional<QUrl> ServiceOrderCompanyHtml::imageAddress(const QString &source,
         return std::nullopt;
     }
     // One pass takes out one of several slashes in a row ("///a" gives "//a"): repeated until
-    // nothing changes, so that the address kept reads back as itself.
-    QUrl normal = address.adjusted(QUrl::NormalizePathSegments);
+    // nothing changes, so that the address kept reads back as itself. A fragment is never sent
+    // to the server and does not read back alike ("##" comes back "#%23"): it is dropped.
+    QUrl normal = address.adjusted(QUrl::NormalizePathSegments | QUrl::RemoveFragment);
     for (QUrl again = normal.adjusted(QUrl::NormalizePathSegments); again != normal;
          again = normal.adjusted(QUrl::NormalizePathSegments)) {
         normal = again;
