@@ -1,6 +1,8 @@
-// What outside bytes may cost the sample back end: nesting, slow or too many clients, the
-// database's mode, idle sessions.
+// What outside bytes may cost the sample back end: nesting, a request in pieces or too large,
+// slow or too many clients, the database's mode, idle sessions.
 #include "fake_backend.h"
+#include "http_request_framing.h"
+#include "http_request_head.h"
 #include "sample_backend.h"
 #include "soap_reply.h"
 #include "soap_request.h"
@@ -125,6 +127,46 @@ private Q_SLOTS:
             "<JQ><Session>s</Session><job><xml>&lt;Action&gt;Company.List&lt;/Action&gt;</xml></job></JQ>"));
         QVERIFY(request.wellFormed);
         QCOMPARE(request.action, QStringLiteral("Company.List"));
+    }
+
+    void aRequestReadsTheSameHoweverItIsCut_data()
+    {
+        QTest::addColumn<QByteArray>("sent");
+        QTest::addColumn<int>("status"); // 0 when the request is read
+        QTest::addColumn<QString>("action");
+        const QByteArray body = SoapReply::envelope(
+            "<JQ><Session>s</Session><job><xml><Action>Company.List</Action></xml></job></JQ>");
+        const QByteArray head = "POST /service.asmx HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: ";
+        const QByteArray length = QByteArray::number(body.size());
+        const QString action = QStringLiteral("Company.List");
+        QTest::newRow("a request") << head + length + "\r\n\r\n" + body << 0 << action;
+        QTest::newRow("bytes after it") << head + length + "\r\n\r\n" + body + "POST /" << 0 << action;
+        QTest::newRow("a length that does not read: no body") << head + "many\r\n\r\n" + body << 0 << QString();
+        QTest::newRow("a body past the bound") << head + "4097\r\n\r\n" + body << 413 << QString();
+        QTest::newRow("a head that never ends") << head + QByteArray(HttpRequestHead::maximumHeadBytes, 'h') << 400
+                                                << QString();
+    }
+    void aRequestReadsTheSameHoweverItIsCut()
+    {
+        QFETCH(QByteArray, sent);
+        QFETCH(int, status);
+        QFETCH(QString, action);
+        HttpRequestFraming whole(4096);
+        whole.add(sent);
+        QCOMPARE(whole.state(), status == 0 ? HttpRequestFraming::State::Whole : HttpRequestFraming::State::Refused);
+        QCOMPARE(whole.refusalStatus(), status);
+        QCOMPARE(whole.request().action, action);
+        for (const qsizetype step : {1, 2, 7, 100}) {
+            HttpRequestFraming pieces(4096);
+            for (qsizetype at = 0; at < sent.size(); at += step) {
+                pieces.add(sent.mid(at, step));
+            }
+            QCOMPARE(pieces.state(), whole.state());
+            QCOMPARE(pieces.refusalStatus(), whole.refusalStatus());
+            QCOMPARE(pieces.request().body, whole.request().body);
+            QCOMPARE(pieces.request().headers, whole.request().headers);
+            QCOMPARE(pieces.request().action, whole.request().action);
+        }
     }
 
     void deepRequestGetsAFaultAndTheServerGoesOn()

@@ -155,6 +155,7 @@ private Q_SLOTS:
         QTest::newRow("one cent more") << "MORE" << false;
         QTest::newRow("other sign") << "-1.00" << false;
         QTest::newRow("not decimal") << "1,00" << false;
+        QTest::newRow("the same debt twice") << "TWICE" << false;
     }
 
     void thePreparationAcceptsOnlyAmountsWithinTheDebt()
@@ -172,8 +173,15 @@ private Q_SLOTS:
             const qint64 cents = qRound64(debt.toDouble() * 100) + 1;
             amount = QStringLiteral("%1.%2").arg(cents / 100).arg(cents % 100, 2, 10, QLatin1Char('0'));
         }
-        const QList<SoapNode> reply = debtRows(*m_office, 
-            QStringLiteral("DebtReceipt.Prepare"), debtPrepare(invoice->field(QStringLiteral("Documento")), QStringLiteral("0"), amount));
+        DebtFieldList fields = debtPrepare(invoice->field(QStringLiteral("Documento")), QStringLiteral("0"), amount);
+        if (amount == u"TWICE") {
+            // Each row within the debt, both together twice the debt.
+            const QString row = QStringLiteral("<row Documento=\"%1\" Sequencia=\"0\" Valor=\"%2\"/>")
+                                    .arg(invoice->field(QStringLiteral("Documento")), debt);
+            fields = debtPrepare({}, {}, {});
+            fields[2].second = QStringLiteral("<rows>%1%1</rows>").arg(row);
+        }
+        const QList<SoapNode> reply = debtRows(*m_office, QStringLiteral("DebtReceipt.Prepare"), fields);
         QCOMPARE(reply.value(0).field(QStringLiteral("Success")) == u"1", accepted);
         QCOMPARE(reply.value(0).field(QStringLiteral("Erro")) == u"1", !accepted);
     }

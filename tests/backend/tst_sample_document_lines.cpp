@@ -99,6 +99,13 @@ private Q_SLOTS:
         badQuantity[1].second = QStringLiteral("1.2.3");
         QTest::newRow("quantity that does not read") << QStringLiteral("Document.Line.Create") << kLinesOpenInvoice << badQuantity
                                                      << QStringLiteral("valor inválido em Quantidade");
+        for (const QString &rate : {QStringLiteral("-23"), QStringLiteral("123")}) {
+            SampleFieldList ownRate = good;
+            ownRate.append({QStringLiteral("Taxa_IVA"), rate});
+            QTest::addRow("VAT rate %s", qPrintable(rate))
+                << QStringLiteral("Document.Line.Create") << kLinesOpenInvoice << ownRate
+                << QStringLiteral("taxa de IVA fora de 0 a 100");
+        }
         SampleFieldList otherLine = good;
         otherLine.append({QStringLiteral("Numero_Linha_Documento"), QStringLiteral("999999")});
         QTest::newRow("line of no document") << QStringLiteral("Document.Line.Update") << kLinesOpenInvoice << otherLine

@@ -167,6 +167,10 @@ private slots:
         QTest::newRow("empty") << "" << base << "";
         QTest::newRow("relative to plain http") << "logo.png" << "http://erp.example.pt/service.asmx" << "";
         QTest::newRow("relative without a base") << "logo.png" << "" << "";
+        QTest::newRow("slashes in a row in the base") << "logo.png" << "https://e///" << "https://e/logo.png";
+        QTest::newRow("a fragment") << "//cdn.example.com/l.png#top" << base << "https://cdn.example.com/l.png";
+        QTest::newRow("slashes in a row") << "https://cdn.example.com///x//l.png" << base
+                                          << "https://cdn.example.com/x//l.png";
     }
     void onlyHttpsAddressesAreKept()
     {
@@ -179,6 +183,10 @@ private slots:
         QCOMPARE(images, kept.isEmpty() ? QList<QUrl>() : QList<QUrl>{QUrl(kept)});
         // The document itself names only the kept address: nothing else is ever looked up.
         QCOMPARE(orderImageNames(document), kept.isEmpty() ? QStringList() : QStringList{kept});
+        for (const QUrl &address : images) {
+            // Kept once, it must read back the same when its picture arrives.
+            QCOMPARE(ServiceOrderCompanyHtml::imageAddress(address.toString(QUrl::FullyEncoded), QUrl(base)), address);
+        }
         QVERIFY(document.toPlainText().contains(QStringLiteral("Antes")));
         QVERIFY(document.toPlainText().contains(QStringLiteral("depois")));
     }

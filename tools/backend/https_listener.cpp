@@ -1,6 +1,6 @@
 #include "https_listener.h"
 
-#include "http_request_head.h"
+#include "http_request_framing.h"
 
 #include <QSslSocket>
 #include <QTimer>
@@ -86,7 +86,7 @@ void HttpsListener::incomingConnection(qintptr descriptor)
         m_buffers.remove(socket);
         --m_open;
     });
-    m_buffers.insert(socket, QByteArray());
+    m_buffers.insert(socket, HttpRequestFraming(maximumRequestBytes));
     // A connection that has not sent its whole request by then is cut, whatever it still sends.
     QTimer::singleShot(m_readDeadline, socket, [this, socket] {
         if (m_buffers.contains(socket)) {
@@ -116,31 +116,20 @@ void HttpsListener::readFrom(QSslSocket *socket)
         socket->readAll(); // answered or being answered: one request per connection
         return;
     }
-    QByteArray &buffer = *found;
-    buffer += socket->read(HttpRequestHead::maximumHeadBytes + maximumRequestBytes + 4 - buffer.size());
-    const HttpRequestHead head = HttpRequestHead::read(buffer, maximumRequestBytes);
-    switch (head.state) {
-    case HttpRequestHead::State::Incomplete:
+    HttpRequestFraming &framing = *found;
+    switch (framing.add(socket->read(framing.room()))) {
+    case HttpRequestFraming::State::Waiting:
         return;
-    case HttpRequestHead::State::HeadTooLarge:
-        refuse(socket, 400, "header too large");
+    case HttpRequestFraming::State::Refused: {
+        const QByteArray text = framing.refusalText(); // refuse() drops the framing
+        refuse(socket, framing.refusalStatus(), text);
         return;
-    case HttpRequestHead::State::BodyTooLarge:
-        refuse(socket, 413, "request too large");
-        return;
-    case HttpRequestHead::State::Complete:
+    }
+    case HttpRequestFraming::State::Whole:
         break;
     }
-    if (!head.hasBody(buffer)) {
-        return;
-    }
-    SoapRequest request;
-    request.method = head.method;
-    request.path = head.path;
-    request.headers = head.headers;
-    request.body = buffer.mid(head.bodyStart, head.length);
+    const SoapRequest request = framing.request();
     m_buffers.remove(socket);
-    request.parseBody();
     Q_EMIT received(request);
     answer(socket, request);
 }

@@ -5,6 +5,7 @@
 // A client gets a deadline to send its whole request, and only so many connections are served
 // at once.
 
+#include "http_request_framing.h"
 #include "soap_reply.h"
 #include "soap_request.h"
 
@@ -75,7 +76,7 @@ private:
     QSslCertificate m_certificate;
     QSslKey m_key;
     Handler m_handler;
-    QHash<QSslSocket *, QByteArray> m_buffers; // connections still sending their request
+    QHash<QSslSocket *, HttpRequestFraming> m_buffers; // connections still sending their request
     std::chrono::milliseconds m_readDeadline = defaultReadDeadline;
     int m_maximumConnections = defaultMaximumConnections;
     int m_open = 0;

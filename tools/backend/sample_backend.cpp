@@ -225,6 +225,9 @@ SoapReply SampleBackend::handle(const SoapRequest &request)
         return errorReply(request.operation, QStringLiteral("ACTION_UNKNOWN"),
                           QStringLiteral("Ação desconhecida: %1").arg(request.action));
     }
+    if (request.action == u"Pos.Report") {
+        return PosPayloadForm::reformed(dispatch(request, *entry), m_reportForm);
+    }
     return dispatch(request, *entry);
 }
 

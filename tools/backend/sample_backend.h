@@ -7,6 +7,7 @@
 
 #include "backend_store.h"
 #include "handler_registry.h"
+#include "pos_payload_form.h"
 #include "soap_reply.h"
 #include "soap_request.h"
 
@@ -36,6 +37,9 @@ public:
 
     SoapReply handle(const SoapRequest &request);
 
+    // The form of the payload of every report (Pos.Report) from now on; plain by default.
+    void setReportForm(PosPayloadForm::Form form) { m_reportForm = form; }
+
     // Receives one line per unknown action and per failed request; stderr by default.
     void setLog(std::function<void(const QString &)> log) { m_log = std::move(log); }
 
@@ -50,4 +54,5 @@ private:
     HandlerRegistry m_registry;
     BackendStore m_store;
     std::function<void(const QString &)> m_log;
+    PosPayloadForm::Form m_reportForm = PosPayloadForm::Form::Plain;
 };

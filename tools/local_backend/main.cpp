@@ -1,5 +1,5 @@
 // kivo_local_backend [--port N] [--database FILE] [--reset] [--smtp-port N] [--mail-folder DIR]
-//                    [--assistant-port N] [--drop-reply NAME[:COUNT]] [--seed-cards N]
+//                    [--assistant-port N] [--drop-reply NAME[:COUNT]] [--seed-cards N] [--report-form FORM]
 //                    --certificate PEM --key PEM
 // Serves the sample back end over HTTPS on 127.0.0.1 (default port 8443) from a SQLite
 // database in the user's data folder, created and seeded on first start and kept across
@@ -12,6 +12,7 @@
 #include "handlers/kanban_sample_data.h"
 #include "handlers/mail_account.h"
 #include "https_listener.h"
+#include "pos_payload_form.h"
 #include "reply_drop.h"
 #include "sample_backend.h"
 #include "smtp_sink.h"
@@ -79,8 +80,13 @@ int main(int argc, char *argv[])
         QStringLiteral("seed-cards"),
         QStringLiteral("Add N generated cards to company x's card board \"Oficina\" (kept; a repeat adds none)."),
         QStringLiteral("N"));
+    const QCommandLineOption reportFormOption(
+        QStringLiteral("report-form"),
+        QStringLiteral("Answer the point of sale's reports with their rows in FORM: %1 (default plain).")
+            .arg(PosPayloadForm::names().join(QStringLiteral(", "))),
+        QStringLiteral("FORM"), QStringLiteral("plain"));
     parser.addOptions({portOption, databaseOption, resetOption, certificateOption, keyOption, smtpPortOption,
-                       mailFolderOption, assistantPortOption, dropReplyOption, seedCardsOption});
+                       mailFolderOption, assistantPortOption, dropReplyOption, seedCardsOption, reportFormOption});
     parser.process(app);
 
     bool portOk = false;
@@ -94,7 +100,14 @@ int main(int argc, char *argv[])
         return fail(QStringLiteral("a server certificate and key are needed (--certificate, --key)"));
     }
 
+    const std::optional<PosPayloadForm::Form> reportForm = PosPayloadForm::parse(parser.value(reportFormOption));
+    if (!reportForm) {
+        return fail(QStringLiteral("invalid --report-form %1 (%2)")
+                        .arg(parser.value(reportFormOption), PosPayloadForm::names().join(QStringLiteral(", "))));
+    }
+
     SampleBackend backend;
+    backend.setReportForm(*reportForm);
     const QString database = parser.value(databaseOption);
     if (!backend.open(database, parser.isSet(resetOption))) {
         return fail(QStringLiteral("cannot open %1: %2").arg(database, backend.errorString()));

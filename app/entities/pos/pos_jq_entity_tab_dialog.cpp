@@ -64,7 +64,8 @@ PosJqEntityTabDialog::PosJqEntityTabDialog(PosJqEntityTabDialogArgs args, QWidge
         note->hide();
         m_notes.insert(name, note);
         layout->addWidget(note);
-        connect(line, &QLineEdit::textChanged, this, [this, name] { refreshNote(name); });
+        // A copy: a structured binding cannot be captured everywhere yet (clang 14).
+        connect(line, &QLineEdit::textChanged, this, [this, field = name] { refreshNote(field); });
     }
     auto *buttons = new QHBoxLayout;
     if (m_args.canDelete) {

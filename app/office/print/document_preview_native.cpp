@@ -8,6 +8,7 @@
 #include "platform/ui/task_runner.h"
 
 #include <QLabel>
+#include <QLocale>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -21,6 +22,34 @@
 namespace {
 constexpr std::chrono::milliseconds defaultPdfDeadline{30000};
 std::chrono::milliseconds pdfDeadline = defaultPdfDeadline;
+constexpr qint64 defaultPdfMaximumBytes = qint64(32) * 1024 * 1024;
+qint64 pdfMaximumBytes = defaultPdfMaximumBytes;
+
+struct PdfDownload
+{
+    QByteArray bytes;
+    bool tooLarge = false;
+};
+
+// Stops a download past the limit; the abort runs from the event loop, not from inside the
+// reply's own signal.
+void refusePdf(QNetworkReply &reply, PdfDownload &body)
+{
+    body.tooLarge = true;
+    body.bytes.clear();
+    QMetaObject::invokeMethod(&reply, &QNetworkReply::abort, Qt::QueuedConnection);
+}
+
+void takePdf(QNetworkReply &reply, PdfDownload &body)
+{
+    if (body.tooLarge) {
+        return;
+    }
+    body.bytes += reply.read(pdfMaximumBytes + 1 - body.bytes.size());
+    if (body.bytes.size() > pdfMaximumBytes) {
+        refusePdf(reply, body);
+    }
+}
 } // namespace
 
 std::chrono::milliseconds documentPdfDeadline()
@@ -33,6 +62,16 @@ void setDocumentPdfDeadlineForTesting(std::optional<std::chrono::milliseconds> d
     pdfDeadline = deadline.value_or(defaultPdfDeadline);
 }
 
+qint64 documentPdfMaximumBytes()
+{
+    return pdfMaximumBytes;
+}
+
+void setDocumentPdfMaximumBytesForTesting(std::optional<qint64> bytes)
+{
+    pdfMaximumBytes = bytes.value_or(defaultPdfMaximumBytes);
+}
+
 QCoro::Task<QByteArray> loadDocumentPdf(QUrl address)
 {
     co_await TrustReady::ready();
@@ -43,13 +82,33 @@ QCoro::Task<QByteArray> loadDocumentPdf(QUrl address)
     QNetworkRequest request(address);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     std::unique_ptr<QNetworkReply, QScopedPointerDeleteLater> reply(client->get(request));
-    co_await Async::finishWithin(reply.get(), documentPdfDeadline());
+    // Read as it arrives, so that a body past the limit is never held whole.
+    auto body = std::make_shared<PdfDownload>();
+    QNetworkReply *raw = reply.get();
+    QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [raw, body] {
+        const QVariant length = raw->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && length.toLongLong() > pdfMaximumBytes && !body->tooLarge) {
+            refusePdf(*raw, *body);
+        }
+    });
+    QObject::connect(raw, &QIODevice::readyRead, raw, [raw, body] { takePdf(*raw, *body); });
+    co_await Async::finishWithin(raw, documentPdfDeadline());
+    takePdf(*raw, *body);
+    if (body->tooLarge) {
+        throw FormatError(NativePdfPreview::tooLargeText());
+    }
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QByteArray body = status == 200 && reply->error() == QNetworkReply::NoError ? reply->readAll() : QByteArray();
-    if (body.size() < 4 || !body.startsWith("%PDF")) {
+    const QByteArray bytes = status == 200 && reply->error() == QNetworkReply::NoError ? body->bytes : QByteArray();
+    if (bytes.size() < 4 || !bytes.startsWith("%PDF")) {
         throw FormatError(QStringLiteral("O servidor não devolveu um PDF válido."));
     }
-    co_return body;
+    co_return bytes;
+}
+
+QString NativePdfPreview::tooLargeText()
+{
+    return QStringLiteral("O PDF tem mais de %1 e não é mostrado aqui: abra-o no navegador.")
+        .arg(QLocale(QLocale::Portuguese).formattedDataSize(pdfMaximumBytes, 0, QLocale::DataSizeTraditionalFormat));
 }
 
 NativePdfPreview::NativePdfPreview(QUrl address, QWidget *parent)
@@ -98,12 +157,18 @@ QCoro::Task<void> NativePdfPreview::download()
 {
     QPointer<NativePdfPreview> self(this);
     QByteArray bytes;
+    QString failure;
     try {
         bytes = co_await loadDocumentPdf(m_address);
+    } catch (const FormatError &error) {
+        failure = error.message() == tooLargeText() ? error.message() : failureText();
     } catch (...) {
-        // Whatever went wrong, the operator reads one sentence; the browser button is the way out.
+        // Whatever else went wrong, the operator reads one sentence; the browser button is the way out.
+        failure = failureText();
+    }
+    if (!failure.isEmpty()) {
         if (self) {
-            self->showFailure();
+            self->showFailure(failure);
         }
         co_return;
     }
@@ -113,7 +178,7 @@ QCoro::Task<void> NativePdfPreview::download()
     try {
         m_view = pdfPages().createView(std::move(bytes), m_pages);
     } catch (const PluginError &) {
-        showFailure(); // no PDF engine here: the same sentence
+        showFailure(failureText()); // no PDF engine here: the same sentence
         co_return;
     }
     m_view->setObjectName(QStringLiteral("pdfView"));
@@ -122,8 +187,9 @@ QCoro::Task<void> NativePdfPreview::download()
     setState(State::shown);
 }
 
-void NativePdfPreview::showFailure()
+void NativePdfPreview::showFailure(const QString &text)
 {
+    m_failure->setText(text);
     m_pages->setCurrentWidget(m_failure);
     setState(State::failed);
 }

@@ -15,12 +15,16 @@ class QStackedWidget;
 
 // The bytes of the PDF at `address`, fetched with a GET on an HTTP client of its own (the
 // process's TLS settings, certificate checks on, no redirect to plain http). The whole reply
-// must arrive within documentPdfDeadline(). Anything but status 200 with a body starting
-// "%PDF" raises a FormatError.
+// must arrive within documentPdfDeadline(), and be no larger than documentPdfMaximumBytes():
+// past it the download stops and a FormatError says so (NativePdfPreview::tooLargeText()).
+// Anything but status 200 with a body starting "%PDF" raises a FormatError.
 APP_EXPORT QCoro::Task<QByteArray> loadDocumentPdf(QUrl address);
 // 30 s; tests may shorten it. nullopt restores it.
 APP_EXPORT std::chrono::milliseconds documentPdfDeadline();
 APP_EXPORT void setDocumentPdfDeadlineForTesting(std::optional<std::chrono::milliseconds> deadline);
+// 32 MiB; tests may lower it. nullopt restores it.
+APP_EXPORT qint64 documentPdfMaximumBytes();
+APP_EXPORT void setDocumentPdfMaximumBytesForTesting(std::optional<qint64> bytes);
 
 // The PDF of a print address in the platform's viewer: every page, scrolled vertically, no
 // tool bar. The download starts the first time the view is shown and its bytes are kept for
@@ -44,6 +48,8 @@ public:
     State state() const { return m_state; }
 
     static QString failureText() { return QStringLiteral("Não foi possível carregar o PDF neste momento."); }
+    // Shown instead when the PDF is past documentPdfMaximumBytes().
+    static QString tooLargeText();
 
 Q_SIGNALS:
     void stateChanged(NativePdfPreview::State state);
@@ -53,7 +59,7 @@ protected:
 
 private:
     QCoro::Task<void> download();
-    void showFailure();
+    void showFailure(const QString &text);
     void setState(State state);
 
     QUrl m_address;

@@ -2,6 +2,7 @@
 
 #include "platform/data/xml_tree.h"
 #include "pos/protocol/readers/pos_refusal_reason.h"
+#include "pos/protocol/readers/pos_reply_text.h"
 
 #include <QRegularExpression>
 
@@ -58,8 +59,12 @@ bool looksLikeRow(const XmlTree::Node &element)
 
 QList<PosReportRow> PosReportReader::parseRows(const QString &reply)
 {
-    const XmlTree tree = XmlTree::parse(reply);
-    const QList<XmlTree::Node> elements = tree.elements();
+    // The rows may stand in the reply or in a payload it carries, in any of its forms.
+    const QList<XmlTree> documents = PosReplyText::documents(reply);
+    QList<XmlTree::Node> elements;
+    for (const XmlTree &document : documents) {
+        elements += document.elements();
+    }
     QList<PosReportRow> out = rowsNamed(elements, QStringLiteral("Empresa"));
     if (out.isEmpty()) {
         out = rowsNamed(elements, QStringLiteral("Table"));

@@ -14,8 +14,9 @@ class APP_EXPORT PosReportReader
 {
 public:
     // Rows of "Empresa" elements, else of "Table" elements, else of the children of
-    // "Message" elements, else of every element of leaves naming a total or a document.
-    // Throws XmlParseError when the text is not XML.
+    // "Message" elements, else of every element of leaves naming a total or a document; in the
+    // reply or in the payload it carries, plain, escaped once or twice, or cut over "XML_"
+    // leaves. Throws XmlParseError when the text is not XML, FormatError when it nests too deep.
     static QList<PosReportRow> parseRows(const QString &reply);
 
     // When `rows` are the back end's refusal instead of a report (one row whose Status says

@@ -55,7 +55,15 @@ std::optional<QUrl> ServiceOrderCompanyHtml::imageAddress(const QString &source,
         || address.host().isEmpty()) {
         return std::nullopt;
     }
-    return address.adjusted(QUrl::NormalizePathSegments);
+    // One pass takes out one of several slashes in a row ("///a" gives "//a"): repeated until
+    // nothing changes, so that the address kept reads back as itself. A fragment is never sent
+    // to the server and does not read back alike ("##" comes back "#%23"): it is dropped.
+    QUrl normal = address.adjusted(QUrl::NormalizePathSegments | QUrl::RemoveFragment);
+    for (QUrl again = normal.adjusted(QUrl::NormalizePathSegments); again != normal;
+         again = normal.adjusted(QUrl::NormalizePathSegments)) {
+        normal = again;
+    }
+    return normal;
 }
 
 QList<QUrl> ServiceOrderCompanyHtml::prepare(QTextDocument &document, const QString &html, const QUrl &base)

@@ -31,7 +31,20 @@ using namespace std::chrono_literals;
 
 namespace {
 
-enum class Served { pdf, pdfMagicOnly, threeBytes, wrongFourthByte, html, notFoundWithPdf, held };
+enum class Served {
+    pdf,
+    pdfMagicOnly,
+    threeBytes,
+    wrongFourthByte,
+    html,
+    notFoundWithPdf,
+    held,
+    tooLarge,
+    tooLargeChunked,
+};
+
+// The limit the two large replies go past: one announces its length, the other comes in pieces.
+constexpr qint64 previewTestLimit = 64 * 1024;
 
 SoapReply servedReply(Served served)
 {
@@ -48,6 +61,15 @@ SoapReply servedReply(Served served)
         return SoapReply{200, "<html><body>Erro interno</body></html>", "text/html"};
     case Served::notFoundWithPdf:
         return SoapReply{404, writtenPdf(1), "application/pdf"};
+    case Served::tooLarge:
+        return SoapReply{200, "%PDF-1.4\n" + QByteArray(previewTestLimit, ' '), "application/pdf"};
+    case Served::tooLargeChunked: {
+        SoapReply reply{200, "%PDF-1.4\n", "application/pdf"};
+        for (int i = 0; i < 8; ++i) {
+            reply.chunks.append({0, QByteArray(previewTestLimit / 4, ' ')});
+        }
+        return reply;
+    }
     case Served::held: {
         SoapReply reply{200, writtenPdf(1), "application/pdf"};
         reply.hold = true;
@@ -97,7 +119,11 @@ private Q_SLOTS:
         m_plugins.urlLauncher->succeed = true;
     }
 
-    void cleanup() { setDocumentPdfDeadlineForTesting(std::nullopt); }
+    void cleanup()
+    {
+        setDocumentPdfDeadlineForTesting(std::nullopt);
+        setDocumentPdfMaximumBytesForTesting(std::nullopt);
+    }
 
     void pdfFetch_data()
     {
@@ -110,6 +136,8 @@ private Q_SLOTS:
         QTest::newRow("HTML with 200") << int(Served::html) << false;
         QTest::newRow("404 with a PDF") << int(Served::notFoundWithPdf) << false;
         QTest::newRow("no reply before the deadline") << int(Served::held) << false;
+        QTest::newRow("past the size limit") << int(Served::tooLarge) << false;
+        QTest::newRow("past the size limit in pieces") << int(Served::tooLargeChunked) << false;
     }
 
     void pdfFetch()
@@ -120,6 +148,10 @@ private Q_SLOTS:
         // that to hand over a real answer.
         if (Served(served) == Served::held) {
             setDocumentPdfDeadlineForTesting(300ms);
+        }
+        const bool tooLarge = Served(served) == Served::tooLarge || Served(served) == Served::tooLargeChunked;
+        if (tooLarge) {
+            setDocumentPdfMaximumBytesForTesting(previewTestLimit);
         }
         FakeBackend backend;
         const SoapReply reply = servedReply(Served(served));
@@ -132,7 +164,9 @@ private Q_SLOTS:
         QVERIFY(failure);
         QCOMPARE(failure->isVisible(), !shown);
         QCOMPARE(view.state(), shown ? NativePdfPreview::State::shown : NativePdfPreview::State::failed);
-        if (!shown) {
+        if (tooLarge) {
+            QCOMPARE(failure->text(), QStringLiteral("O PDF tem mais de 64 kB e não é mostrado aqui: abra-o no navegador."));
+        } else if (!shown) {
             QCOMPARE(failure->text(), QStringLiteral("Não foi possível carregar o PDF neste momento."));
         }
         if (Served(served) == Served::pdf) {

@@ -20,6 +20,8 @@
 #include "fake_plugins.h"
 #include "fake_tcp_printer.h"
 #include "pos_backend_fixture.h"
+#include "pos_payload_form.h"
+#include "pos_payload_forms.h"
 #include "pos_test_environment.h"
 
 #include <QAbstractItemModelTester>
@@ -173,6 +175,34 @@ private Q_SLOTS:
     {
         QFETCH(QString, reply);
         QFETCH(QStringList, rows);
+        QCOMPARE(texts(PosReportReader::parseRows(reply)), rows);
+    }
+
+    void everyPayloadFormGivesTheSameRows_data()
+    {
+        // Five sales, one with characters that are escaped on the way.
+        QString payload = QStringLiteral("<NewDataSet>");
+        for (int i = 1; i <= 5; ++i) {
+            payload += QStringLiteral("<Table><Tipo_Documento>FS</Tipo_Documento>"
+                                      "<Descricao>Caf\u00e9 &amp; nata %1</Descricao><Total>%1,00</Total></Table>")
+                           .arg(i);
+        }
+        payload += QStringLiteral("</NewDataSet>");
+        using Form = PosPayloadForms::Form;
+        QTest::addColumn<QString>("reply");
+        QTest::newRow("plain elements") << PosPayloadForms::reply(Form::Plain, payload);
+        QTest::newRow("escaped once") << PosPayloadForms::reply(Form::EscapedOnce, payload);
+        QTest::newRow("escaped twice") << PosPayloadForms::reply(Form::EscapedTwice, payload);
+        QTest::newRow("split over XML_ leaves") << PosPayloadForms::reply(Form::SplitParts, payload, 9);
+        QTest::newRow("bare escaped payload") << QStringLiteral("\n ") + PosPayloadForms::escaped(payload);
+    }
+    void everyPayloadFormGivesTheSameRows()
+    {
+        QFETCH(QString, reply);
+        QStringList rows;
+        for (int i = 1; i <= 5; ++i) {
+            rows << QStringLiteral("Tipo_Documento=FS;Descricao=Caf\u00e9 & nata %1;Total=%1,00").arg(i);
+        }
         QCOMPARE(texts(PosReportReader::parseRows(reply)), rows);
     }
 
@@ -403,6 +433,36 @@ private Q_SLOTS:
             return out;
         }();
         QCOMPARE(queries, (QStringList{"1", "4"}));
+    }
+
+    void theSampleReportReadsTheSameInEveryPayloadForm_data()
+    {
+        QTest::addColumn<QString>("form");
+        for (const QString &form : PosPayloadForm::names()) {
+            QTest::newRow(qPrintable(form)) << form;
+        }
+    }
+    void theSampleReportReadsTheSameInEveryPayloadForm()
+    {
+        QFETCH(QString, form);
+        FakeBackend backend;
+        backend.useSampleBackend().setReportForm(*PosPayloadForm::parse(form));
+        ReportHarness harness(restaurantData(backend, backend.sampleSession()));
+        QTRY_VERIFY(!harness.screen->isLoading());
+        QCOMPARE(harness.screen->errorMessage(), QString());
+        // The rows really came in that form: as elements only when plain.
+        const FakeBackend::Request asked = backend.requestsFor(QStringLiteral("Pos.Report")).value(0);
+        const QByteArray reply = backend.useSampleBackend().handle(asked).body;
+        QCOMPARE(reply.contains("<Table>"), form == u"plain");
+        QCOMPARE(reply.contains("<XML_"), form == u"split");
+        PosReportSheet *sheet = harness.screen->sheet();
+        QVERIFY(sheet);
+        QStringList shown;
+        for (int row = 0; row < sheet->model()->rowCount(); ++row) {
+            shown.append(sheet->model()->index(row, 0).data().toString() + QLatin1Char(' ')
+                         + sheet->model()->index(row, 1).data().toString());
+        }
+        QCOMPARE(shown, (QStringList{"Fac/Rec 28,60", "Fatura S. 30,30", "Fatura 27,98", "Nota de crédito -3,00"}));
     }
 
     void failedLoads_data()

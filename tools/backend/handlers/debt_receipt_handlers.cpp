@@ -4,6 +4,7 @@
 // statement descriptor, and the selection a receipt is prepared from.
 #include "debt_receipt_writes.h"
 #include "debt_sample_data.h"
+#include "debt_selections.h"
 #include "office_document_totals.h"
 #include "office_document_rows.h"
 
@@ -14,7 +15,6 @@
 #include "soap_reply.h"
 
 #include <QRegularExpression>
-#include <QXmlStreamReader>
 
 // File-local, named so that a unity build can join this file with the other areas.
 namespace DebtReceiptActions {
@@ -156,20 +156,12 @@ std::optional<qint64> openDebt(const HandlerContext &context, const QString &ent
     return found.toLongLong();
 }
 
-qint64 wholeNumber(const QString &text, const QString &what)
-{
-    static const QRegularExpression whole(QStringLiteral("^[0-9]{1,15}$"));
-    const QString trimmed = text.trimmed();
-    if (!whole.match(trimmed).hasMatch()) {
-        throw HandlerError(QStringLiteral("Erro_Documento"), QStringLiteral("%1 inválido: %2").arg(what, trimmed));
-    }
-    return trimmed.toLongLong();
-}
-
 SoapReply saveClass(HandlerContext &context)
 {
-    const qint64 document = wholeNumber(context.field(QStringLiteral("Documento")), QStringLiteral("Documento"));
-    const qint64 sequence = wholeNumber(context.field(QStringLiteral("Sequencia"), QStringLiteral("0")), QStringLiteral("Sequência"));
+    const qint64 document =
+        DebtSelections::wholeNumber(context.field(QStringLiteral("Documento")), QStringLiteral("Documento"));
+    const qint64 sequence = DebtSelections::wholeNumber(context.field(QStringLiteral("Sequencia"), QStringLiteral("0")),
+                                                        QStringLiteral("Sequência"));
     const QString chosen = context.field(QStringLiteral("Classe")).trimmed().toUpper();
     if (chosen.size() != 1 || !QStringLiteral("ABCD").contains(chosen)) {
         throw HandlerError(QStringLiteral("Erro_Classe"), QStringLiteral("Classe inválida."));
@@ -192,18 +184,6 @@ SoapReply saveClass(HandlerContext &context)
                                {QStringLiteral("Classe"), chosen}}});
 }
 
-// "12.50" or "-0.05" in cents; nothing for any other text.
-std::optional<qint64> decimalCents(const QString &text)
-{
-    static const QRegularExpression decimal(QStringLiteral("^(-?)([0-9]{1,13})\\.([0-9]{2})$"));
-    const QRegularExpressionMatch match = decimal.match(text.trimmed());
-    if (!match.hasMatch()) {
-        return std::nullopt;
-    }
-    const qint64 cents = match.captured(2).toLongLong() * 100 + match.captured(3).toLongLong();
-    return match.captured(1).isEmpty() ? cents : -cents;
-}
-
 // Keeps the session's selection for the receipt: every row one open debt of the entity,
 // settled by at most its amount and never with the other sign.
 SoapReply prepareReceipt(HandlerContext &context)
@@ -214,35 +194,19 @@ SoapReply prepareReceipt(HandlerContext &context)
         throw HandlerError(QStringLiteral("Erro_Ver"), QStringLiteral("Só documentos e duplicatas dão recibo."));
     }
     const QString selections = context.field(QStringLiteral("Selections"));
-    QXmlStreamReader xml(selections);
     qint64 total = 0;
-    int count = 0;
-    const QString refused = QStringLiteral("Seleção inválida.");
-    while (!xml.atEnd()) {
-        if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != u"row") {
-            continue;
-        }
-        const QXmlStreamAttributes a = xml.attributes();
-        const qint64 document = wholeNumber(a.value(QStringLiteral("Documento")).toString(), QStringLiteral("Documento"));
-        const qint64 sequence = wholeNumber(a.value(QStringLiteral("Sequencia")).toString(), QStringLiteral("Sequência"));
-        const std::optional<qint64> amount = decimalCents(a.value(QStringLiteral("Valor")).toString());
-        const std::optional<qint64> debt = openDebt(context, entity, document, sequence);
-        if (!amount) {
-            throw HandlerError(QStringLiteral("Erro_Valor"), refused);
-        }
+    for (const DebtSelections::Row &row : DebtSelections::read(selections)) {
+        const std::optional<qint64> debt = openDebt(context, entity, row.document, row.sequence);
         if (!debt) {
-            throw HandlerError(QStringLiteral("Erro_Documento"), QStringLiteral("O documento %1 não existe.").arg(document));
+            throw HandlerError(QStringLiteral("Erro_Documento"),
+                               QStringLiteral("O documento %1 não existe.").arg(row.document));
         }
-        const bool inside = *debt >= 0 ? (*amount >= 0 && *amount <= *debt) : (*amount <= 0 && *amount >= *debt);
+        const bool inside = *debt >= 0 ? (row.cents >= 0 && row.cents <= *debt) : (row.cents <= 0 && row.cents >= *debt);
         if (!inside) {
             throw HandlerError(QStringLiteral("Erro_Valor"),
                                QStringLiteral("O montante não pode exceder a dívida nem inverter o sinal."));
         }
-        total += *amount;
-        ++count;
-    }
-    if (xml.hasError() || count == 0) {
-        throw HandlerError(QStringLiteral("Erro_Selecao"), refused);
+        total += row.cents;
     }
     // A new selection starts a new receipt: payments recorded for an earlier one are dropped.
     DebtReceiptWrites::forgetPayments(context);

@@ -183,6 +183,10 @@ SavedLine readLine(const HandlerContext &context, const LineSource &source)
     const Decimal rate = codeRate ? *readDecimal(*codeRate, kRateDigits.whole, kRateDigits.decimals)
                                   : lineNumber(context, source, QStringLiteral("Taxa_IVA"), QStringLiteral("Taxa de IVA"),
                                                kRateDigits);
+    if (rate.units < 0 || rate.units > 100 * tenTo(rate.scale)) {
+        throw HandlerError(QStringLiteral("Erro_Documento"),
+                           QStringLiteral("%1 tem uma taxa de IVA fora de 0 a 100 %.").arg(source.title));
+    }
     line.quantity = plainText(quantity);
     line.price = plainText(price);
     line.discount = plainText(discount);

@@ -1,8 +1,44 @@
 #include "pos/protocol/readers/pos_reply_text.h"
 
 #include "platform/data/xml_text_runs.h"
+#include "platform/errors/format_error.h"
 
 #include <algorithm>
+
+namespace {
+constexpr int kPosReplyTextMaxDepth = 8;
+
+void posReplyTextDocuments(QString text, int depth, QList<XmlTree> &out)
+{
+    if (depth > kPosReplyTextMaxDepth) {
+        throw FormatError(QStringLiteral("Resposta SOAP demasiado aninhada."));
+    }
+    if (PosReplyText::isEscapedDocument(text)) {
+        posReplyTextDocuments(PosReplyText::unescape(std::move(text)), depth + 1, out);
+        return;
+    }
+    if (QStringView(text).trimmed().isEmpty()) {
+        return;
+    }
+    XmlTree tree = XmlTree::parse(text);
+    if (std::optional<QString> parts = PosReplyText::joinedXmlParts(tree)) {
+        posReplyTextDocuments(*std::move(parts), depth + 1, out);
+    }
+    QStringList held;
+    for (const XmlTree::Node &element : tree.elements()) {
+        if (element.isLeaf() && PosReplyText::isResultLeaf(element.localName())) {
+            const QString payload = element.trimmedText();
+            if (payload.startsWith(QLatin1Char('<')) || payload.startsWith(QLatin1String("&lt;"))) {
+                held.append(payload);
+            }
+        }
+    }
+    out.append(std::move(tree));
+    for (QString &payload : held) {
+        posReplyTextDocuments(std::move(payload), depth + 1, out);
+    }
+}
+} // namespace
 
 namespace PosReplyText {
 
@@ -61,6 +97,13 @@ std::optional<QString> joinedXmlParts(const XmlTree &tree)
         }
     }
     return joined;
+}
+
+QList<XmlTree> documents(const QString &reply)
+{
+    QList<XmlTree> out;
+    posReplyTextDocuments(reply, 0, out);
+    return out;
 }
 
 } // namespace PosReplyText

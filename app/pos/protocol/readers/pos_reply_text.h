@@ -33,4 +33,10 @@ QString unescape(QString text);
 // untrimmed; absent when the document has no such leaf.
 std::optional<QString> joinedXmlParts(const XmlTree &tree);
 
+// The documents of a reply in every payload form, in reading order: the reply itself (unescaped
+// first when it is XML escaped as text), the payload joined from its "XML_" leaves before it, and
+// the payload of each result leaf (plain, or escaped once or twice) after it, each read the same
+// way in turn. Throws FormatError past eight re-readings, XmlParseError for malformed text.
+QList<XmlTree> documents(const QString &reply);
+
 } // namespace PosReplyText
