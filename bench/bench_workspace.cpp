@@ -368,7 +368,13 @@ void benchCloseToPayment(benchmark::State &state)
         }
         const QPixmap frame = window.grab();
         benchmark::DoNotOptimize(frame.cacheKey());
-        sent = sale.backend.requests();
+        // The close's own requests: article images the sale screen fetches meanwhile are not.
+        sent.clear();
+        for (const FakeBackend::Request &one : sale.backend.requests()) {
+            if (!one.action.isEmpty()) {
+                sent.append(one);
+            }
+        }
         return true;
     };
     const auto back = [&navigator, &workspace] {
