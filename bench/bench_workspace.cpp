@@ -1,6 +1,7 @@
 // The sale workspace's hot paths against the sample back end in-process: an article tap until
 // the back end holds its POS.Insert, in turn with its bytes posted bare; a tap until the ticket
-// panel shows the re-read; the layout read of 20,000 articles and a category switch over it.
+// panel shows the re-read; a tap and "Fechar" until their screen is painted, each in turn with
+// its requests posted bare; the layout read of 20,000 articles and a category switch over it.
 #include "bench_rows.h"
 #include "bench_sale.h"
 #include "bench_table.h"
@@ -10,6 +11,7 @@
 #include "pos_backend_fixture.h"
 
 #include "platform/data/one_shot_body.h"
+#include "platform/ui/navigator.h"
 #include "pos/controls/classic/classic_keypad.h"
 #include "pos/models/classic_article.h"
 #include "pos/models/global_data.h"
@@ -18,6 +20,9 @@
 #include "pos/sale/classic_pos_screen_inputs.h"
 #include "pos/sale/classic_ticket_panel_notifier.h"
 #include "pos/sale/classic_workspace.h"
+#include "pos/sale/classic_workspace_pages.h"
+#include "pos/sale/payment/classic_payment_screen.h"
+#include "pos/sale/payment/classic_payment_state.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -25,7 +30,11 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
+#include <QPixmap>
+#include <QStringList>
 #include <QTimer>
+#include <QWidget>
 
 #include <memory>
 #include <optional>
@@ -247,6 +256,140 @@ void benchTapToPanel(benchmark::State &state)
     }
 }
 
+// The bytes of `sent` as a request of their own, with the headers the transport sets.
+QNetworkRequest bareRequest(const FakeBackend &backend, const FakeBackend::Request &sent)
+{
+    QNetworkRequest request(backend.url(QString::fromUtf8(sent.path)));
+    for (const auto &[name, value] : sent.headers) {
+        const QByteArray lower = name.toLower();
+        if (lower == "soapaction" || lower == "content-type" || lower == "connection") {
+            request.setRawHeader(name, value);
+        }
+    }
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    return request;
+}
+
+// Posts each request bare, one after the other until its reply ends, each on a new client and
+// as a body sent once: what the requests cost without the client around them.
+bool postBare(BenchSale &sale, const QList<FakeBackend::Request> &sent)
+{
+    for (const FakeBackend::Request &one : sent) {
+        QNetworkAccessManager client;
+        std::unique_ptr<QNetworkReply> reply(OneShotBody::post(client, bareRequest(sale.backend, one), one.body));
+        if (!benchSpinUntil([&reply] { return reply->isFinished(); }) || reply->error() != QNetworkReply::NoError) {
+            return false;
+        }
+    }
+    sale.backend.clearRequests();
+    return true;
+}
+
+QString benchActions(const QList<FakeBackend::Request> &sent)
+{
+    QStringList actions;
+    for (const FakeBackend::Request &one : sent) {
+        actions.append(one.action);
+    }
+    return actions.join(QStringLiteral(", "));
+}
+
+// A tap until the new line is painted on the ticket panel (the re-read after the quiet wait
+// landed and a frame drawn), in turn with the quiet wait and the same requests posted bare.
+void benchTapToLinePainted(benchmark::State &state)
+{
+    BenchSale &sale = BenchSale::instance();
+    std::unique_ptr<ClassicWorkspace> workspace = sale.sampleWorkspace(state);
+    if (!workspace) {
+        return;
+    }
+    ClassicKeypad keypad;
+    QList<FakeBackend::Request> sent;
+    const auto tap = [&sale, &workspace, &keypad, &sent] {
+        sale.backend.clearRequests();
+        PanelWatch reread(workspace.get());
+        workspace->ticket().insert(benchArticle(), &keypad, QString());
+        if (!reread.waitForChange()) {
+            return false;
+        }
+        const QPixmap frame = workspace->screen()->grab();
+        benchmark::DoNotOptimize(frame.cacheKey());
+        sent = sale.backend.requests();
+        return true;
+    };
+    const auto settleTap = [&workspace] { settle(workspace.get()); };
+    const auto bare = [&sale, &sent] {
+        bool fired = false;
+        QTimer::singleShot(ClassicTicket::refreshDelayMs, [&fired] { fired = true; });
+        return benchSpinUntil([&fired] { return fired; }) && postBare(sale, sent);
+    };
+    benchAlternate(state, {{"workspace/tap_to_line_painted", tap, 1, 0, true, settleTap},
+                           {"workspace/quiet_wait_and_tap_requests_bare", bare, 1, 0, true, {}}});
+    if (!sent.isEmpty()) {
+        qInfo("tap -> line painted, requests: %s", qPrintable(benchActions(sent)));
+    }
+}
+
+// "Fechar" on a ticket with lines until the payment page, pushed on the window's navigator as
+// the application does, is painted with its series read; in turn with the requests of the run
+// just before posted bare.
+void benchCloseToPayment(benchmark::State &state)
+{
+    BenchSale &sale = BenchSale::instance();
+    sale.large = false;
+    QWidget window;
+    Navigator navigator(&window);
+    QPointer<ClassicWorkspace> workspace = new ClassicWorkspace(
+        ClassicWorkspaceInputs{sale.data(), PosTerminal::restaurante, {}, {}, defaultClassicWorkspacePages(), {}});
+    navigator.resetTo(workspace);
+    window.resize(1000, 640);
+    window.show();
+    ClassicKeypad keypad;
+    if (!benchSpinUntil([&workspace] { return !workspace->isBusy() && !workspace->terminal().categories().isEmpty(); })) {
+        state.SkipWithError("the workspace did not start");
+        return;
+    }
+    workspace->ticket().insert(benchArticle(), &keypad, QString());
+    if (!settle(workspace.data())) {
+        state.SkipWithError("the ticket has no line to close");
+        return;
+    }
+    QList<FakeBackend::Request> sent;
+    const auto close = [&sale, &window, &navigator, &workspace, &keypad, &sent] {
+        sale.backend.clearRequests();
+        workspace->screen()->inputs().onAction(QStringLiteral("Fechar"), &keypad, QString());
+        const bool shown = benchSpinUntil([&navigator] {
+            auto *page = qobject_cast<ClassicPaymentScreen *>(navigator.topRoute());
+            return page && page->isVisible() && !page->state()->document().seriesLoading();
+        });
+        if (!shown) {
+            return false;
+        }
+        const QPixmap frame = window.grab();
+        benchmark::DoNotOptimize(frame.cacheKey());
+        // The close's own requests: article images the sale screen fetches meanwhile are not.
+        sent.clear();
+        for (const FakeBackend::Request &one : sale.backend.requests()) {
+            if (!one.action.isEmpty()) {
+                sent.append(one);
+            }
+        }
+        return true;
+    };
+    const auto back = [&navigator, &workspace] {
+        navigator.pop(); // "Voltar"
+        benchSpinUntil([&workspace] { return !workspace->isClosing() && !workspace->isBusy(); });
+        settle(workspace.data());
+    };
+    const auto bare = [&sale, &sent] { return postBare(sale, sent); };
+    benchAlternate(state, {{"workspace/close_to_payment_painted", close, 1, 0, true, back},
+                           {"workspace/close_requests_bare", bare, 1, 0, true, {}}});
+    if (!sent.isEmpty()) {
+        qInfo("Fechar -> payment page painted, requests: %s", qPrintable(benchActions(sent)));
+    }
+}
+
 // The deliberate wait before the re-read, alone: the floor of the row above.
 void benchRefreshDelay(benchmark::State &state)
 {
@@ -341,6 +484,12 @@ void registerWorkspaceBenchmarks()
         ->UseRealTime()
         ->Iterations(50);
     benchmark::RegisterBenchmark("workspace/tap_to_panel_repaint", benchTapToPanel)->UseRealTime()->Iterations(5);
+    benchmark::RegisterBenchmark("workspace/tap_to_line_painted_and_bare", benchTapToLinePainted)
+        ->UseRealTime()
+        ->Iterations(10);
+    benchmark::RegisterBenchmark("workspace/close_to_payment_painted_and_bare", benchCloseToPayment)
+        ->UseRealTime()
+        ->Iterations(10);
     benchmark::RegisterBenchmark("workspace/refresh_delay", benchRefreshDelay)->UseRealTime()->Iterations(5);
     benchmark::RegisterBenchmark("workspace/load_layout_and_bare_read", benchLoadLayout)->UseRealTime()->Iterations(20);
     benchmark::RegisterBenchmark("workspace/category_switch_20000", benchCategorySwitch)->UseRealTime();
@@ -349,6 +498,12 @@ void registerWorkspaceBenchmarks()
                      "workspace/bare_post_to_received", std::nullopt, std::nullopt, false, std::nullopt, 5.0});
     BenchTable::add({"tap -> panel repaint after the re-read", "workspace/tap_to_panel_repaint",
                      "workspace/refresh_delay", 1.2, std::nullopt});
+    // Goals: what the client adds to its requests (and to the quiet wait before the re-read).
+    BenchTable::add({"tap -> line painted on the ticket panel", "workspace/tap_to_line_painted",
+                     "workspace/quiet_wait_and_tap_requests_bare", std::nullopt, std::nullopt, false, std::nullopt,
+                     50.0});
+    BenchTable::add({"Fechar -> payment screen painted", "workspace/close_to_payment_painted",
+                     "workspace/close_requests_bare", std::nullopt, std::nullopt, false, std::nullopt, 50.0});
     BenchTable::add({"loadLayout, 20,000 articles", "workspace/load_layout_20000", "workspace/layout_bare_read",
                      3.0, std::nullopt});
     BenchTable::add({"category switch, 20,000-article layout", "workspace/category_switch_20000",

@@ -190,16 +190,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("lineDiscount"); // typed on the keypad, "" for none
         QTest::addColumn<QString>("percent");      // general, on the payment page
         QTest::addColumn<QString>("value");        // or an amount off the ticket
-        QTest::addColumn<QString>("shownOnLine");  // the page's "%" for the article
+        QTest::addColumn<QString>("shownOnLine");  // the page's "%" for the article: its own discount
         QTest::addColumn<QString>("shownOnOthers");
         QTest::newRow("juice 10 % under 5 %, VAT 13") << "BEB003" << "Sumo de laranja natural" << "10" << "5" << "0"
-                                                     << "14,5" << "5";
+                                                     << "10" << "";
         QTest::newRow("cola without its own, 5 %, VAT 23") << "BEB004" << "Refrigerante de cola" << "" << "5" << "0"
-                                                          << "5" << "5";
+                                                          << "" << "";
         QTest::newRow("water 12,5 % under 7,5 %, VAT 6") << "BEB001" << "Água 0,5 L" << "12,5" << "7,5" << "0"
-                                                        << "19,06" << "7,5";
+                                                        << "12,5" << "";
         QTest::newRow("cola 10 % under 1,00 off the ticket") << "BEB004" << "Refrigerante de cola" << "10" << "0"
-                                                            << "1" << "" << "";
+                                                            << "1" << "10" << "";
     }
     void lineAndGeneralDiscountsCompose()
     {
@@ -256,11 +256,9 @@ private Q_SLOTS:
         if (value != u"0") {
             QVERIFY(qAbs(before - charged - PosNumbers::moneyCents(value)) <= 2); // rounded per line
         }
-        // The page shows the percentages the discounts were typed with.
-        if (!shownOnLine.isEmpty()) {
-            QTRY_COMPARE(shownLineDiscount(payment, description), shownOnLine);
-            QCOMPARE(shownLineDiscount(payment, QStringLiteral("Café expresso")), shownOnOthers);
-        }
+        // Each line shows its own typed discount, as the paper does; the general one is apart.
+        QTRY_COMPARE(shownLineDiscount(payment, description), shownOnLine);
+        QCOMPARE(shownLineDiscount(payment, QStringLiteral("Café expresso")), shownOnOthers);
 
         auto *taken = payment->findChild<QLabel *>(QStringLiteral("payment-summary-discount-amount"));
         QVERIFY(taken);

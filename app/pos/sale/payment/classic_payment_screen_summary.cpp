@@ -151,12 +151,14 @@ void ClassicPaymentScreenSummary::rebuildLines()
         auto *description = text(line.descricao.trimmed(), 12, false);
         description->setWordWrap(true);
         layout->addWidget(description, 1);
-        // The percentage the discounts were typed with, as the back end states it; worked out
-        // from the amounts (which are rounded to the cent) only when it states none.
+        // The line's own discount as it was typed, as the paper prints it: the general one has
+        // its own row. Worked out from the amounts (rounded to the cent) only when the back end
+        // states no percentage at all.
         const double gross = PosNumbers::parseMoney(line.quantidade) * double(PosNumbers::moneyCents(line.valor));
         const qint64 total = PosNumbers::moneyCents(line.valorLinhaTotal);
-        QString percent = line.desconto.trimmed();
-        if (percent.isEmpty() && std::isfinite(gross) && gross > 0 && std::llround(gross) - total > 1) {
+        const bool statedApart = !line.descontoLinha.trimmed().isEmpty() || !line.descontoGeral.trimmed().isEmpty();
+        QString percent = statedApart ? PosNumbers::chargedDiscount(line.descontoLinha, QString()) : line.desconto.trimmed();
+        if (!statedApart && percent.isEmpty() && std::isfinite(gross) && gross > 0 && std::llround(gross) - total > 1) {
             percent = PosNumbers::formatQuantity(std::round((1 - double(total) / gross) * 1000) / 10);
         }
         auto *discount = text(percent, 12, false);
