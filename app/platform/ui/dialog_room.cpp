@@ -1,6 +1,7 @@
 #include "platform/ui/dialog_room.h"
 
 #include <QGuiApplication>
+#include <QMargins>
 #include <QScreen>
 #include <QWidget>
 
@@ -18,11 +19,16 @@ QSize fitted(QSize wanted, QSize room)
 
 QSize screenRoom(const QWidget *widget)
 {
+    return screenArea(widget).size();
+}
+
+QRect screenArea(const QWidget *widget)
+{
     const QScreen *screen = widget ? widget->screen() : nullptr;
     if (!screen) {
         screen = QGuiApplication::primaryScreen();
     }
-    return screen ? screen->availableGeometry().size() : smallestWindow;
+    return screen ? screen->availableGeometry() : QRect(QPoint(0, 0), smallestWindow);
 }
 
 void fit(QWidget *dialog, QSize wanted)
@@ -35,5 +41,29 @@ void fit(QWidget *dialog, QSize wanted, QSize room)
     const QSize size = fitted(wanted, room);
     dialog->setMinimumSize(dialog->minimumSize().boundedTo(size));
     dialog->resize(size);
+}
+
+void keepInside(QWidget *dialog, QRect area)
+{
+    if (!dialog->isWindow()) {
+        return;
+    }
+    if (dialog->width() > area.width() - 2 * frameMargin || dialog->height() > area.height() - 2 * frameMargin) {
+        fit(dialog, dialog->size(), area.size());
+    }
+    // The title bar and borders count: the frame is what must be seen.
+    const QSize frame = dialog->frameGeometry().size().expandedTo(dialog->size());
+    const QRect inner = area.marginsRemoved(QMargins(frameMargin, frameMargin, frameMargin, frameMargin));
+    // Where it cannot fit, its top left (title and first fields) stays in sight.
+    const int x = qMax(inner.left(), qMin(dialog->x(), inner.right() + 1 - frame.width()));
+    const int y = qMax(inner.top(), qMin(dialog->y(), inner.bottom() + 1 - frame.height()));
+    if (QPoint(x, y) != dialog->pos()) {
+        dialog->move(x, y);
+    }
+}
+
+void keepInside(QWidget *dialog)
+{
+    keepInside(dialog, screenArea(dialog->parentWidget() ? dialog->parentWidget() : dialog));
 }
 } // namespace DialogRoom

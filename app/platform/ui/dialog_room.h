@@ -22,4 +22,13 @@ APP_EXPORT QSize screenRoom(const QWidget *widget);
 // Sizes `dialog` to `wanted` within its screen, lowering a minimum size that would not fit.
 APP_EXPORT void fit(QWidget *dialog, QSize wanted);
 APP_EXPORT void fit(QWidget *dialog, QSize wanted, QSize room);
+
+// The area of the screen `widget` is on that windows may use, where it lies on the desktop.
+APP_EXPORT QRect screenArea(const QWidget *widget);
+
+// Shrinks the window `dialog` when it is larger than `area` and moves it as little as needed for
+// all of it, frame included, to lie within `area`: a dialog that grew after it was placed keeps
+// its buttons on the screen.
+APP_EXPORT void keepInside(QWidget *dialog, QRect area);
+APP_EXPORT void keepInside(QWidget *dialog);
 } // namespace DialogRoom

@@ -1,6 +1,7 @@
 #include "repair/board/card/kanban_permissions_dialog.h"
 
 #include "core/errors/quenzor_error_text.h"
+#include "platform/ui/dialog_room.h"
 #include "platform/ui/kivo_icons.h"
 #include "platform/ui/kivo_style.h"
 #include "platform/ui/navigator.h"
@@ -155,13 +156,20 @@ QCoro::Task<void> KanbanPermissionsDialog::read()
     m_lines->addStretch();
     m_body->setCurrentWidget(m_scroll);
     // It opened at the size of its progress bar: grow to show the lines, the whole dialog (its
-    // "Fechar" included) within the window; the lines scroll when they do not fit.
+    // "Fechar" included) within the window and the screen; the lines scroll when they do not fit.
     const QWidget *top = parentWidget() ? parentWidget()->window() : nullptr;
-    const int limit = top ? qMax(200, top->height() - 48) : 600;
+    const QRect screen = DialogRoom::screenArea(top ? top : this);
+    const int limit = qMax(200, qMin(top ? top->height() - 48 : 600, screen.height() - 2 * KivoStyle::spaceXl));
     const int around = qMax(0, sizeHint().height() - m_scroll->sizeHint().height());
     m_scroll->setMinimumHeight(qMin(m_list->sizeHint().height(), qMax(96, limit - around)));
     setMaximumHeight(limit);
     adjustSize();
+    // Placed while it was small: centred again on the window, then kept on the screen.
+    if (top) {
+        const QPoint centre = top->mapToGlobal(top->rect().center());
+        move(centre.x() - width() / 2, centre.y() - height() / 2);
+    }
+    DialogRoom::keepInside(this, screen);
 }
 
 QCoro::Task<void> KanbanPermissionsDialog::show(QWidget *host, std::shared_ptr<KanbanService> client, QString cardId,
