@@ -72,7 +72,9 @@ private Q_SLOTS:
         // All of it on the screen, "Fechar" included, though the window is taller than the screen.
         const QRect screen = permissions->screen()->availableGeometry();
         QVERIFY(m_window->height() > screen.height());
-        QTRY_VERIFY2(screen.contains(permissions->frameGeometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")
+        // Once the window system has given it its grown size.
+        QTRY_VERIFY(permissions->height() > list->viewport()->height());
+        QVERIFY2(screen.contains(permissions->frameGeometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")
                                                                              .arg(permissions->x())
                                                                              .arg(permissions->y())
                                                                              .arg(permissions->width())

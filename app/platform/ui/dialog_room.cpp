@@ -43,27 +43,12 @@ void fit(QWidget *dialog, QSize wanted, QSize room)
     dialog->resize(size);
 }
 
-void keepInside(QWidget *dialog, QRect area)
+QRect keptInside(QRect wanted, QRect area)
 {
-    if (!dialog->isWindow()) {
-        return;
-    }
-    if (dialog->width() > area.width() - 2 * frameMargin || dialog->height() > area.height() - 2 * frameMargin) {
-        fit(dialog, dialog->size(), area.size());
-    }
-    // The title bar and borders count: the frame is what must be seen.
-    const QSize frame = dialog->frameGeometry().size().expandedTo(dialog->size());
     const QRect inner = area.marginsRemoved(QMargins(frameMargin, frameMargin, frameMargin, frameMargin));
-    // Where it cannot fit, its top left (title and first fields) stays in sight.
-    const int x = qMax(inner.left(), qMin(dialog->x(), inner.right() + 1 - frame.width()));
-    const int y = qMax(inner.top(), qMin(dialog->y(), inner.bottom() + 1 - frame.height()));
-    if (QPoint(x, y) != dialog->pos()) {
-        dialog->move(x, y);
-    }
-}
-
-void keepInside(QWidget *dialog)
-{
-    keepInside(dialog, screenArea(dialog->parentWidget() ? dialog->parentWidget() : dialog));
+    const QSize size = fitted(wanted.size(), area.size());
+    const int x = qMax(inner.left(), qMin(wanted.x(), inner.right() + 1 - size.width()));
+    const int y = qMax(inner.top(), qMin(wanted.y(), inner.bottom() + 1 - size.height()));
+    return QRect(QPoint(x, y), size);
 }
 } // namespace DialogRoom

@@ -26,9 +26,8 @@ APP_EXPORT void fit(QWidget *dialog, QSize wanted, QSize room);
 // The area of the screen `widget` is on that windows may use, where it lies on the desktop.
 APP_EXPORT QRect screenArea(const QWidget *widget);
 
-// Shrinks the window `dialog` when it is larger than `area` and moves it as little as needed for
-// all of it, frame included, to lie within `area`: a dialog that grew after it was placed keeps
-// its buttons on the screen.
-APP_EXPORT void keepInside(QWidget *dialog, QRect area);
-APP_EXPORT void keepInside(QWidget *dialog);
+// `wanted` (a window's geometry) shrunk when larger than `area` and moved as little as needed
+// to lie within it, a margin for the frame left on every side: a dialog that grows after it was
+// placed keeps its buttons on the screen.
+APP_EXPORT QRect keptInside(QRect wanted, QRect area);
 } // namespace DialogRoom

@@ -8,6 +8,7 @@
 #include "platform/ui/task_runner.h"
 #include "repair/records/kanban_service.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -163,13 +164,16 @@ QCoro::Task<void> KanbanPermissionsDialog::read()
     const int around = qMax(0, sizeHint().height() - m_scroll->sizeHint().height());
     m_scroll->setMinimumHeight(qMin(m_list->sizeHint().height(), qMax(96, limit - around)));
     setMaximumHeight(limit);
-    adjustSize();
+    // Its new geometry in one step, from the size it asks for once the lines' layouts have
+    // settled: the window system applies a resize later, so size() would still be the small one.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const QSize grown = sizeHint().expandedTo(minimumSize()).boundedTo(maximumSize());
+    QRect place(pos(), grown);
     // Placed while it was small: centred again on the window, then kept on the screen.
     if (top) {
-        const QPoint centre = top->mapToGlobal(top->rect().center());
-        move(centre.x() - width() / 2, centre.y() - height() / 2);
+        place.moveCenter(top->mapToGlobal(top->rect().center()));
     }
-    DialogRoom::keepInside(this, screen);
+    setGeometry(DialogRoom::keptInside(place, screen));
 }
 
 QCoro::Task<void> KanbanPermissionsDialog::show(QWidget *host, std::shared_ptr<KanbanService> client, QString cardId,
