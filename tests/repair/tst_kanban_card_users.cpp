@@ -69,6 +69,19 @@ private Q_SLOTS:
         auto *list = permissions->findChild<QScrollArea *>(QStringLiteral("kanbanPermissionsList"));
         QVERIFY(list);
         QTRY_VERIFY(list->viewport()->height() >= qMin(list->widget()->sizeHint().height(), m_window->height() / 2));
+        // All of it on the screen, "Fechar" included, though the window is taller than the screen.
+        const QRect screen = permissions->screen()->availableGeometry();
+        QVERIFY(m_window->height() > screen.height());
+        // Once the window system has given it its grown size.
+        QTRY_VERIFY(permissions->height() > list->viewport()->height());
+        QVERIFY2(screen.contains(permissions->frameGeometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                                             .arg(permissions->x())
+                                                                             .arg(permissions->y())
+                                                                             .arg(permissions->width())
+                                                                             .arg(permissions->height())));
+        auto *close = permissions->findChild<QPushButton *>(QStringLiteral("kanbanPermissionsClose"));
+        QVERIFY(close->isVisible());
+        QVERIFY(screen.contains(QRect(close->mapToGlobal(QPoint(0, 0)), close->size())));
         // A click outside closes it (through the window, as the platform delivers it).
         QTest::mouseClick(m_window->windowHandle(), Qt::LeftButton, {}, QPoint(5, 5));
         QTRY_VERIFY(!m_window->findChild<KanbanPermissionsDialog *>());

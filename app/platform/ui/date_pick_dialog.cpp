@@ -42,6 +42,7 @@ DatePickDialog::DatePickDialog(QDate initial, QDate first, QDate last, QWidget *
         }
     });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
     connect(m_calendar, &QCalendarWidget::activated, buttons, &QDialogButtonBox::accepted);
     // The calendar and its buttons each keep their room: nothing is drawn over the month header.
     layout->setSizeConstraint(QLayout::SetMinimumSize);

@@ -1,6 +1,7 @@
 #include "platform/ui/dialog_room.h"
 
 #include <QGuiApplication>
+#include <QMargins>
 #include <QScreen>
 #include <QWidget>
 
@@ -18,11 +19,16 @@ QSize fitted(QSize wanted, QSize room)
 
 QSize screenRoom(const QWidget *widget)
 {
+    return screenArea(widget).size();
+}
+
+QRect screenArea(const QWidget *widget)
+{
     const QScreen *screen = widget ? widget->screen() : nullptr;
     if (!screen) {
         screen = QGuiApplication::primaryScreen();
     }
-    return screen ? screen->availableGeometry().size() : smallestWindow;
+    return screen ? screen->availableGeometry() : QRect(QPoint(0, 0), smallestWindow);
 }
 
 void fit(QWidget *dialog, QSize wanted)
@@ -35,5 +41,14 @@ void fit(QWidget *dialog, QSize wanted, QSize room)
     const QSize size = fitted(wanted, room);
     dialog->setMinimumSize(dialog->minimumSize().boundedTo(size));
     dialog->resize(size);
+}
+
+QRect keptInside(QRect wanted, QRect area)
+{
+    const QRect inner = area.marginsRemoved(QMargins(frameMargin, frameMargin, frameMargin, frameMargin));
+    const QSize size = fitted(wanted.size(), area.size());
+    const int x = qMax(inner.left(), qMin(wanted.x(), inner.right() + 1 - size.width()));
+    const int y = qMax(inner.top(), qMin(wanted.y(), inner.bottom() + 1 - size.height()));
+    return QRect(QPoint(x, y), size);
 }
 } // namespace DialogRoom

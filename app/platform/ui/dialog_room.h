@@ -22,4 +22,12 @@ APP_EXPORT QSize screenRoom(const QWidget *widget);
 // Sizes `dialog` to `wanted` within its screen, lowering a minimum size that would not fit.
 APP_EXPORT void fit(QWidget *dialog, QSize wanted);
 APP_EXPORT void fit(QWidget *dialog, QSize wanted, QSize room);
+
+// The area of the screen `widget` is on that windows may use, where it lies on the desktop.
+APP_EXPORT QRect screenArea(const QWidget *widget);
+
+// `wanted` (a window's geometry) shrunk when larger than `area` and moved as little as needed
+// to lie within it, a margin for the frame left on every side: a dialog that grows after it was
+// placed keeps its buttons on the screen.
+APP_EXPORT QRect keptInside(QRect wanted, QRect area);
 } // namespace DialogRoom

@@ -521,13 +521,19 @@ private Q_SLOTS:
         QTest::mouseClick(save, Qt::LeftButton);
         QTRY_COMPARE(m_fx->backend.requestsFor(writesN("Document.Payment.Save")).size(), 1);
         QVERIFY(!save->isEnabled());
-        // The reply does not confirm it: the payment may be recorded, so it is never sent again.
+        // The reply does not confirm it, and the payments read again show nothing was recorded:
+        // "Gravar" may send it again, and the payment is then recorded once.
         m_fx->release({});
         QTRY_VERIFY(!state->busy());
-        QVERIFY(state->actions().paymentPending());
-        QVERIFY(!save->isEnabled());
+        QVERIFY(state->sections().section(writesN("Document.Payment.Query")).isEmpty());
+        QVERIFY(!state->actions().paymentPending());
+        QVERIFY(save->isEnabled());
+        m_fx->stopHolding();
         QTest::mouseClick(save, Qt::LeftButton);
-        QCOMPARE(m_fx->backend.requestsFor(writesN("Document.Payment.Save")).size(), 1);
+        QTRY_VERIFY(!state->busy());
+        QCOMPARE(m_fx->backend.requestsFor(writesN("Document.Payment.Save")).size(), 2);
+        QCOMPARE(state->sections().section(writesN("Document.Payment.Query")).size(), 1);
+        QVERIFY(!state->actions().paymentPending());
     }
 
     // A payment's wrong date or amount is refused at its field, with the reason under it, and

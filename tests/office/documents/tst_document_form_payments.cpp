@@ -226,13 +226,34 @@ private Q_SLOTS:
         TaskRunner::run(state, state->actions().documentAction(paymentsN("Document.Payment.Save")));
         QTRY_VERIFY(!state->busy());
         QCOMPARE(shown->editor->errorLines(),
-                 QStringList{paymentsN("A gravação do pagamento não foi confirmada. Consulte os pagamentos antes de repetir. "
-                                      "Não repita o pagamento sem consultar os movimentos gravados.")});
+                 QStringList{paymentsN("A gravação do pagamento não foi confirmada. Consulte os pagamentos antes de repetir.")});
         QCOMPARE(sentCount("Document.Payment.Query"), 1);
         QCOMPARE(sentCount("Document.Read"), 0);
-        QVERIFY(state->actions().paymentPending());
-        // What was typed stays, and nothing is sent again from this editor.
+        // The payments read again show none recorded: what was typed stays and may be sent again.
+        QVERIFY(state->sections().section(paymentsN("Document.Payment.Query")).isEmpty());
+        QVERIFY(!state->actions().paymentPending());
         QCOMPARE(state->field(paymentsN("Pagamento_Valor")), paymentsN("12,50"));
+        TaskRunner::run(state, state->actions().documentAction(paymentsN("Document.Payment.Save")));
+        QTRY_VERIFY(!state->busy());
+        QCOMPARE(sentCount("Document.Payment.Save"), 2);
+    }
+
+    // The payments cannot be read after an unconfirmed payment: it may be recorded, so it is not
+    // sent again.
+    void anUnreadablePaymentListKeepsThePaymentPending()
+    {
+        const QString number = m_fx->openInvoice();
+        script("Document.Payment.Save", {Row{{paymentsN("Gravado"), paymentsN("0")}}});
+        auto shown = open(number);
+        DocumentFormDialogState *state = shown->state();
+        fillPayment(state);
+        m_fx->backend.on(QStringLiteral("JQ"), paymentsN("Document.Payment.Query"), [](const FakeBackend::Request &) {
+            return FakeBackend::fault(QStringLiteral("Indisponível"));
+        });
+        TaskRunner::run(state, state->actions().documentAction(paymentsN("Document.Payment.Save")));
+        QTRY_VERIFY(!state->busy());
+        QCOMPARE(sentCount("Document.Payment.Query"), 1);
+        QVERIFY(state->actions().paymentPending());
         TaskRunner::run(state, state->actions().documentAction(paymentsN("Document.Payment.Save")));
         QVERIFY(!state->busy());
         QCOMPARE(sentCount("Document.Payment.Save"), 1);

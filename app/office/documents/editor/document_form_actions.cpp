@@ -214,6 +214,7 @@ QCoro::Task<void> DocumentFormActions::documentAction(QString action)
         m_state.setBusy(false);
         co_return;
     }
+    const Rows paymentsBefore = m_state.sections().section(actionText("Document.Payment.Query"));
     if (payment) {
         m_paymentPending = true;
     }
@@ -304,6 +305,11 @@ QCoro::Task<void> DocumentFormActions::documentAction(QString action)
                 co_return;
             }
         }
+        if (payment && m_paymentPending && paymentsUnchanged(paymentsBefore)) {
+            // The payments read after it are the ones there were: nothing was recorded, so the
+            // payment may be sent again.
+            m_paymentPending = false;
+        }
         QString text = QuenzorErrorText::forDisplay(failure);
         if (m_paymentPending) {
             text += actionText(" Não repita o pagamento sem consultar os movimentos gravados.");
@@ -311,6 +317,16 @@ QCoro::Task<void> DocumentFormActions::documentAction(QString action)
         m_state.setError(text);
     }
     m_state.setBusy(false);
+}
+
+bool DocumentFormActions::paymentsUnchanged(const Rows &before) const
+{
+    const QString action = actionText("Document.Payment.Query");
+    const auto &errors = m_state.sections().sectionErrors();
+    // A read that failed tells nothing about what the back end holds.
+    const bool readFailed = std::any_of(errors.begin(), errors.end(),
+                                        [&action](const auto &entry) { return entry.first == action; });
+    return !readFailed && m_state.sections().section(action) == before;
 }
 
 QCoro::Task<void> DocumentFormActions::printDocument()

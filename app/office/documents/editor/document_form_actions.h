@@ -2,6 +2,7 @@
 
 #include "office/documents/editor/document_form_values.h"
 #include "platform/app_export.h"
+#include "platform/data/row.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -35,7 +36,8 @@ public:
     // The host's delete (it asks first); busy until it ends; its failure is not shown here.
     QCoro::Task<void> removeDocument();
 
-    // A payment was sent and not confirmed: it may be recorded already, so it is not sent again.
+    // A payment was sent and not confirmed, and the payments read after it do not show that
+    // nothing was recorded: it may be recorded already, so it is not sent again.
     bool paymentPending() const { return m_paymentPending; }
     void setPaymentPending(bool pending) { m_paymentPending = pending; }
     // The check of the payment fields before a payment is sent.
@@ -44,6 +46,8 @@ public:
 private:
     // Sends the document on screen as its save and reads it back; throws what failed.
     QCoro::Task<void> sendSave();
+    // The payments read again after an unconfirmed payment are the ones there were before it.
+    bool paymentsUnchanged(const Rows &before) const;
 
     DocumentFormDialogState &m_state;
     bool m_paymentPending = false;

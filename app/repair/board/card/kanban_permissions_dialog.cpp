@@ -1,12 +1,14 @@
 #include "repair/board/card/kanban_permissions_dialog.h"
 
 #include "core/errors/quenzor_error_text.h"
+#include "platform/ui/dialog_room.h"
 #include "platform/ui/kivo_icons.h"
 #include "platform/ui/kivo_style.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/task_runner.h"
 #include "repair/records/kanban_service.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -155,13 +157,23 @@ QCoro::Task<void> KanbanPermissionsDialog::read()
     m_lines->addStretch();
     m_body->setCurrentWidget(m_scroll);
     // It opened at the size of its progress bar: grow to show the lines, the whole dialog (its
-    // "Fechar" included) within the window; the lines scroll when they do not fit.
+    // "Fechar" included) within the window and the screen; the lines scroll when they do not fit.
     const QWidget *top = parentWidget() ? parentWidget()->window() : nullptr;
-    const int limit = top ? qMax(200, top->height() - 48) : 600;
+    const QRect screen = DialogRoom::screenArea(top ? top : this);
+    const int limit = qMax(200, qMin(top ? top->height() - 48 : 600, screen.height() - 2 * KivoStyle::spaceXl));
     const int around = qMax(0, sizeHint().height() - m_scroll->sizeHint().height());
     m_scroll->setMinimumHeight(qMin(m_list->sizeHint().height(), qMax(96, limit - around)));
     setMaximumHeight(limit);
-    adjustSize();
+    // Its new geometry in one step, from the size it asks for once the lines' layouts have
+    // settled: the window system applies a resize later, so size() would still be the small one.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const QSize grown = sizeHint().expandedTo(minimumSize()).boundedTo(maximumSize());
+    QRect place(pos(), grown);
+    // Placed while it was small: centred again on the window, then kept on the screen.
+    if (top) {
+        place.moveCenter(top->mapToGlobal(top->rect().center()));
+    }
+    setGeometry(DialogRoom::keptInside(place, screen));
 }
 
 QCoro::Task<void> KanbanPermissionsDialog::show(QWidget *host, std::shared_ptr<KanbanService> client, QString cardId,
