@@ -4,6 +4,31 @@
 #include <QPainter>
 #include <QPainterPath>
 
+namespace {
+QRectF indicatorInner(const QRect &rect)
+{
+    return QRectF(rect).adjusted(1, 1, -1, -1).adjusted(14, 14, -14, -10);
+}
+
+// The words of `text` on lines no wider than `width`; empty when a word alone is wider.
+QStringList indicatorWrapped(const QString &text, const QFontMetricsF &metrics, qreal width)
+{
+    QStringList lines;
+    for (const QString &word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (metrics.horizontalAdvance(word) > width) {
+            return {};
+        }
+        const QString joined = lines.isEmpty() ? QString() : lines.last() + QLatin1Char(' ') + word;
+        if (!lines.isEmpty() && metrics.horizontalAdvance(joined) <= width) {
+            lines.last() = joined;
+        } else {
+            lines.append(word);
+        }
+    }
+    return lines;
+}
+} // namespace
+
 IndicatorCard::IndicatorCard(QString value, QString caption, QColor colour, QWidget *parent)
     : QWidget(parent)
     , m_value(std::move(value))
@@ -27,7 +52,7 @@ void IndicatorCard::paintEvent(QPaintEvent *)
     painter.fillRect(QRectF(box.left(), box.top(), box.width(), 5), m_colour);
     painter.restore();
 
-    const QRectF inner = box.adjusted(14, 14, -14, -10);
+    const QRectF inner = indicatorInner(rect());
     QFont big = font();
     big.setBold(true);
     big.setPointSizeF(20);
@@ -38,13 +63,36 @@ void IndicatorCard::paintEvent(QPaintEvent *)
     painter.setFont(big);
     painter.setPen(m_colour);
     painter.drawText(QRectF(inner.left(), inner.top(), inner.width(), 44), Qt::AlignLeft | Qt::AlignVCenter, m_value);
-    QFont small = font();
-    small.setPointSizeF(8.5);
-    small.setBold(true);
-    painter.setFont(small);
+    const CaptionLayout caption = captionLayout();
+    painter.setFont(caption.font);
     painter.setPen(QColor(0x5F, 0x74, 0x80));
-    const QString caption = QFontMetrics(small).elidedText(m_caption, Qt::ElideRight, int(inner.width()));
-    painter.drawText(QRectF(inner.left(), inner.top() + 48, inner.width(), 30), Qt::AlignLeft | Qt::AlignTop, caption);
+    const qreal lineHeight = QFontMetricsF(caption.font).lineSpacing();
+    for (qsizetype i = 0; i < caption.lines.size(); ++i) {
+        const QRectF line(caption.box.left(), caption.box.top() + qreal(i) * lineHeight, caption.box.width(), lineHeight);
+        painter.drawText(line, Qt::AlignLeft | Qt::AlignTop, caption.lines.at(i));
+    }
+}
+
+IndicatorCard::CaptionLayout IndicatorCard::captionLayout() const
+{
+    const QRectF inner = indicatorInner(rect());
+    CaptionLayout out;
+    out.box = QRectF(inner.left(), inner.top() + 48, inner.width(), inner.bottom() - inner.top() - 48);
+    out.font = font();
+    out.font.setBold(true);
+    // Shrink before giving up a word: the caption is whole whenever some size allows it.
+    for (qreal size = captionSize; size >= smallestCaptionSize; size -= 0.5) {
+        out.font.setPointSizeF(size);
+        const QFontMetricsF metrics(out.font);
+        out.lines = indicatorWrapped(m_caption, metrics, out.box.width());
+        if (!out.lines.isEmpty() && qreal(out.lines.size()) * metrics.lineSpacing() <= out.box.height()) {
+            return out;
+        }
+    }
+    // Too narrow at the floor: one line with an ellipsis, never a word cut at its ends.
+    const QFontMetricsF metrics(out.font);
+    out.lines = {metrics.elidedText(m_caption, Qt::ElideRight, out.box.width())};
+    return out;
 }
 
 QPainterPath IndicatorCard::paintFrame(QPainter &painter, QRectF box, qreal radius)

@@ -3,8 +3,10 @@
 #include "platform/app_export.h"
 
 #include <QColor>
+#include <QFont>
 #include <QPainterPath>
 #include <QRectF>
+#include <QStringList>
 #include <QWidget>
 
 class QPainter;
@@ -14,6 +16,17 @@ class APP_EXPORT IndicatorCard : public QWidget
 {
     Q_OBJECT
 public:
+    // The caption as drawn: its lines, broken only between words, in a font shrunk as far as
+    // the floor when the words do not fit otherwise, inside `box`.
+    struct CaptionLayout
+    {
+        QFont font;
+        QStringList lines;
+        QRectF box;
+    };
+    static constexpr qreal captionSize = 8.5;
+    static constexpr qreal smallestCaptionSize = 7;
+
     // The white rounded box with its thin border that every home card sits in; returns its outline.
     static QPainterPath paintFrame(QPainter &painter, QRectF box, qreal radius);
 
@@ -23,6 +36,7 @@ public:
     QString caption() const { return m_caption; }
     QColor colour() const { return m_colour; }
     QSize sizeHint() const override { return QSize(160, 104); }
+    CaptionLayout captionLayout() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

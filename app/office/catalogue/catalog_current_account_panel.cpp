@@ -207,9 +207,16 @@ QString CatalogCurrentAccountPanel::display(const QString &field, const QString 
                                       CatalogAccountRules::numberLocale(m_language));
 }
 
+void CatalogCurrentAccountPanel::setScreenLanguage(const QString &code)
+{
+    m_screenLanguage = code;
+    retranslate();
+}
+
 void CatalogCurrentAccountPanel::retranslate()
 {
-    m_language = CatalogAccountRules::language(locale().bcp47Name());
+    m_language =
+        m_screenLanguage.isEmpty() ? CatalogAccountRules::language(locale().bcp47Name()) : m_screenLanguage;
     m_referenceLabel->setText(text(QStringLiteral("Referência")));
     m_kindLabel->setText(text(QStringLiteral("Movimento")));
     m_startLabel->setText(text(QStringLiteral("Data início (AAAA-MM-DD)")));

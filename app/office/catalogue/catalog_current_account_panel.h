@@ -46,6 +46,8 @@ public:
     // A click on a column title.
     void sortBy(const QString &field);
 
+    // The language of the screen the tab sits in; empty follows the chosen language or the screen's.
+    void setScreenLanguage(const QString &code);
     QString language() const { return m_language; }
     QString text(const QString &portuguese) const;
     QString display(const QString &field, const QString &value) const;
@@ -97,6 +99,7 @@ private:
     QString m_articleReference;
     bool m_started = false;
     QString m_language;
+    QString m_screenLanguage;
     QString m_period;
     QString m_kind = QStringLiteral("conta");
     Rows m_rows;

@@ -70,7 +70,9 @@ CatalogFormDialog::CatalogFormDialog(Row row, bool isNew, WorkspaceEditorCallbac
             } else if (const std::optional<CatalogLinkKind> kind = CatalogLinkRules::kindOf(CatalogItemTabs::linksKind(tab))) {
                 panel = new CatalogLinksPanel(tab, *kind, m_stack);
             } else {
-                panel = new CatalogCurrentAccountPanel(tab, m_stack); // "C/C", the last tab
+                auto *account = new CatalogCurrentAccountPanel(tab, m_stack); // "C/C", the last tab
+                account->setScreenLanguage(language);
+                panel = account;
             }
             m_panels.insert(tab, panel);
             m_stack->addWidget(panel);

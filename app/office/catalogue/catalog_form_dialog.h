@@ -28,6 +28,10 @@ class APP_EXPORT CatalogFormDialog : public QWidget
 public:
     CatalogFormDialog(Row row, bool isNew, WorkspaceEditorCallbacks callbacks, QWidget *parent = nullptr);
 
+    // The editor is Portuguese as a whole, as the office screens around it; its tabs speak it
+    // too, whatever language the session chose.
+    static inline const QString language = QStringLiteral("pt");
+
     const CatalogItemDraft &draft() const { return m_draft; }
     bool isNew() const { return m_isNew; }
     bool isSaving() const { return m_saving; }

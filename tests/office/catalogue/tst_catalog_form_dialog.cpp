@@ -4,6 +4,8 @@
 #include "controls/jq_value_list.h"
 #include "core/client/quenzor_service.h"
 #include "core/errors/quenzor_exception.h"
+#include "core/texts/pos_locale_controller.h"
+#include "office/catalogue/catalog_current_account_panel.h"
 #include "office/catalogue/catalog_form_dialog.h"
 #include "office/catalogue/catalog_form_tab.h"
 #include "office/catalogue/catalog_item_table.h"
@@ -85,6 +87,13 @@ QStringList catalogItemCodes(const JqValueList *list)
     return out;
 }
 
+// What the stock tab shows of its own: its language, two buttons, the table's title, the first kind.
+QStringList catalogStockTexts(const CatalogCurrentAccountPanel *panel)
+{
+    return {panel->language(), panel->searchButton()->text(), panel->previousButton()->text(),
+            panel->titleLabel()->text(), panel->kindList()->items().constFirst().label};
+}
+
 Row catalogSentFields(const FakeBackend::Request &request)
 {
     Row out;
@@ -105,7 +114,11 @@ class TestCatalogFormDialog : public QObject
 private Q_SLOTS:
     void initTestCase() { FakeBackend::trustTestCertificateAuthority(); }
     void init() { DeviceLocale::setForTesting(QStringLiteral("pt-PT")); }
-    void cleanup() { DeviceLocale::setForTesting(QString()); }
+    void cleanup()
+    {
+        DeviceLocale::setForTesting(QString());
+        PosLocaleController::followDevice();
+    }
 
     void valueListsLoadOneAtATimeAndApplyTogether()
     {
@@ -339,6 +352,34 @@ private Q_SLOTS:
         QVERIFY(!stored.fieldTab(CatalogItemTabs::complement)); // built when first shown
         stored.selectTab(CatalogItemTabs::complement);
         QVERIFY(catalogPart<QLineEdit>(&stored, QStringLiteral("field_Margem"))->isReadOnly());
+    }
+
+    void theStockTabSpeaksTheEditorsLanguage_data()
+    {
+        QTest::addColumn<QString>("session");
+        QTest::newRow("English company") << QStringLiteral("GB");
+        QTest::newRow("German") << QStringLiteral("DE");
+        QTest::newRow("French") << QStringLiteral("FR");
+        QTest::newRow("Portuguese") << QStringLiteral("PT");
+    }
+
+    void theStockTabSpeaksTheEditorsLanguage()
+    {
+        QFETCH(QString, session);
+        PosLocaleController::useAccessLanguageCode(session);
+        auto host = std::make_shared<CatalogHostDouble>();
+        CatalogFormDialog dialog(Row{{"Referencia", "CAF001"}}, false, catalogDoubleCallbacks(host));
+        dialog.show();
+        dialog.selectTab(CatalogItemTabs::currentAccount);
+        auto *panel = qobject_cast<CatalogCurrentAccountPanel *>(dialog.panel(CatalogItemTabs::currentAccount));
+        QVERIFY(panel);
+        const QStringList portuguese{CatalogFormDialog::language, QStringLiteral("Pesquisar"), QStringLiteral("Anterior"),
+                                     QStringLiteral("Conta corrente"), QStringLiteral("Conta corrente")};
+        QCOMPARE(catalogStockTexts(panel), portuguese);
+        QCOMPARE(catalogPart<QPushButton>(&dialog, QStringLiteral("catalogBackButton"))->text(), QStringLiteral("VOLTAR"));
+        // A language chosen while the editor is open changes neither.
+        PosLocaleController::useConfiguredCode(QStringLiteral("es"));
+        QCOMPARE(catalogStockTexts(panel), portuguese);
     }
 
     void numberFieldsRefuseBadEditsAndShowLoadedText()

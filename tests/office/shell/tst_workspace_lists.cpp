@@ -165,6 +165,40 @@ private Q_SLOTS:
         QVERIFY(content()->shownMessage().isEmpty());
     }
 
+    // In a 1366-px-wide window every card's caption is whole: broken between words only, each
+    // line within the card, all lines within the caption's room. The host keeps its content at
+    // 16:10, so a window maximised on a 1366 x 768 screen, under its title and the task bar,
+    // gives the office about 1116 px.
+    void theCardCaptionsAreWholeInACommonWindow_data()
+    {
+        QTest::addColumn<QSize>("room");
+        QTest::newRow("maximised on a 1366 x 768 screen") << QSize(1116, 698);
+        QTest::newRow("1366 x 768 window") << QSize(1228, 768);
+        QTest::newRow("1366 x 854 window") << QSize(1366, 854);
+    }
+
+    void theCardCaptionsAreWholeInACommonWindow()
+    {
+        QFETCH(QSize, room);
+        m_fx->window->resize(room);
+        auto *dashboard = content()->findChild<HomeDashboard *>();
+        QVERIFY(dashboard);
+        QTRY_COMPARE(dashboard->cardColumnCount(), 5);
+        QVERIFY(!dashboard->cards().isEmpty());
+        for (const IndicatorCard *card : dashboard->cards()) {
+            QTRY_VERIFY(card->width() < room.width() / 4);
+            const IndicatorCard::CaptionLayout layout = card->captionLayout();
+            const QFontMetricsF metrics(layout.font);
+            QCOMPARE(layout.lines.join(QLatin1Char(' ')), card->caption().simplified());
+            QVERIFY2(qreal(layout.lines.size()) * metrics.lineSpacing() <= layout.box.height(), qPrintable(card->caption()));
+            for (const QString &line : layout.lines) {
+                QVERIFY2(metrics.horizontalAdvance(line) <= layout.box.width(), qPrintable(line));
+            }
+            QVERIFY(layout.font.pointSizeF() >= IndicatorCard::smallestCaptionSize);
+            QVERIFY(card->rect().contains(layout.box.toAlignedRect()));
+        }
+    }
+
     // The home page reads its own figures whenever it is entered, whatever was shown before it.
     void theHomePageLoadsItsOwnFiguresWhenEntered_data()
     {

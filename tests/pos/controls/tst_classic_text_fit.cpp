@@ -150,6 +150,31 @@ QStringList textFitBrokenCaptions(QWidget *root)
     }
     return problems;
 }
+// The labels of `root` whose text is broken inside a word.
+QStringList textFitBrokenLabels(QWidget *root)
+{
+    static const QRegularExpression letter(QStringLiteral("[\\p{L}\\p{N}]"));
+    QStringList problems;
+    for (ClassicLabel *label : root->findChildren<ClassicLabel *>()) {
+        const QString text = label->text();
+        if (!label->isVisibleTo(root) || label->style().shrinkToFit || !text.contains(letter)) {
+            continue;
+        }
+        const QStringList lines = ClassicLabel::drawnLines(label, text, label->style());
+        if (textFitWords(lines) != textFitWords({text})) {
+            problems.append(textFitShown(text) + QStringLiteral(" is drawn as ") + textFitShown(lines.join(QLatin1Char('\n'))));
+        }
+    }
+    return problems;
+}
+
+// One kind of terminal: how its sale screen is opened and, when it has one of its own, its payment screen.
+struct TextFitTerminal
+{
+    QString positionKind;
+    bool entryOnly = false;
+    bool payment = true;
+};
 } // namespace
 
 class TestClassicTextFit : public QObject
@@ -250,8 +275,20 @@ private slots:
     void noCaptionBreaksAWordAtAnyScale_data()
     {
         QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("positionKind");
+        QTest::addColumn<bool>("entryOnly");
+        QTest::addColumn<bool>("payment");
+        // A waiter-entry terminal closes with its own key and pays at another terminal.
+        const QList<std::pair<const char *, TextFitTerminal>> terminals{
+            {"table", {QStringLiteral("Posição"), false, true}},
+            {"order card", {QStringLiteral("Comanda"), false, true}},
+            {"waiter entry", {QStringLiteral("Posição"), true, false}},
+        };
         for (const QString &language : textFitLanguages) {
-            QTest::newRow(qPrintable(language)) << language;
+            for (const auto &[name, terminal] : terminals) {
+                QTest::addRow("%s %s", qPrintable(language), name)
+                    << language << terminal.positionKind << terminal.entryOnly << terminal.payment;
+            }
         }
     }
     // Every window size from a little under the design size to twice it, in steps of a hundredth:
@@ -259,28 +296,33 @@ private slots:
     void noCaptionBreaksAWordAtAnyScale()
     {
         QFETCH(QString, language);
+        QFETCH(QString, positionKind);
+        QFETCH(bool, entryOnly);
+        QFETCH(bool, payment);
         PosLocaleController::useConfiguredCode(language);
         QWidget window;
         window.resize(2 * ClassicCanvas::designWidth + 10, 2 * ClassicCanvas::designHeight + 10);
         ClassicTicketPanelNotifier panel;
         ClassicPosScreenInputs inputs;
         inputs.ticketPanel = &panel;
-        inputs.positionKind = QStringLiteral("Posição");
+        inputs.positionKind = positionKind;
+        inputs.entryOnly = entryOnly;
         inputs.user = QStringLiteral("demo");
-        auto *sale = new ClassicPosScreen(&window);
-        sale->setInputs(inputs, PosText::fromCode(language));
-        auto *payment = new ClassicPaymentScreen(textFitPaymentArgs(QStringLiteral("Comanda")), &window);
+        QList<std::pair<QWidget *, QString>> screens{{new ClassicPosScreen(&window), QStringLiteral("sale")}};
+        static_cast<ClassicPosScreen *>(screens.first().first)->setInputs(inputs, PosText::fromCode(language));
+        if (payment) {
+            screens.append({new ClassicPaymentScreen(textFitPaymentArgs(positionKind), &window), QStringLiteral("payment")});
+        }
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QStringList problems;
         for (int step = 90; step <= 200; ++step) {
             const double scale = step / 100.0;
             const QSize size(qRound(ClassicCanvas::designWidth * scale), qRound(ClassicCanvas::designHeight * scale));
-            for (QWidget *screen : {static_cast<QWidget *>(sale), static_cast<QWidget *>(payment)}) {
+            for (const auto &[screen, name] : std::as_const(screens)) {
                 screen->resize(size);
-                for (const QString &problem : textFitBrokenCaptions(screen)) {
-                    problems.append(QStringLiteral("x%1 %2: ").arg(scale, 0, 'f', 2).arg(screen == sale ? "sale" : "payment")
-                                    + problem);
+                for (const QString &problem : textFitBrokenCaptions(screen) + textFitBrokenLabels(screen)) {
+                    problems.append(QStringLiteral("x%1 %2: ").arg(scale, 0, 'f', 2).arg(name) + problem);
                 }
             }
         }
