@@ -324,23 +324,34 @@ private Q_SLOTS:
                                                      .arg(differing.value(0))));
     }
 
-    // Every seeded document stores the VAT of its lines: each line's on its own net,
-    // the document's on the net of each rate.
+    // Every seeded document, open or closed, stores what its lines give, to the cent: each line's
+    // net is quantity × price less its discount and its VAT is on that net; the document's VAT is
+    // on the net of each rate, its total the net and that VAT on its one side, and its line count
+    // its lines. A document without lines totals nothing. (The point of sale's documents keep their
+    // lines with their tickets.)
     void seededDocumentsFollowTheRule()
     {
         QSqlQuery query(m_desk->office.backend().database());
         QVERIFY(query.exec(QStringLiteral(
-            "SELECT d.id, d.tax_cents, d.total_cents, l.base_cents, l.tax_cents, l.vat_rate FROM office_documents d "
-            "JOIN office_document_lines l ON l.document = d.id WHERE d.pos_document IS NULL AND d.id <= %1 ORDER BY d.id")
+            "SELECT d.id, d.closed, d.tax_cents, d.total_cents, d.debit_cents + d.credit_cents, "
+            "d.debit_cents <> 0 AND d.credit_cents <> 0, d.line_count, l.base_cents, l.tax_cents, l.vat_rate, "
+            "l.quantity, l.price, l.discount FROM office_documents d "
+            "LEFT JOIN office_document_lines l ON l.document = d.id "
+            "WHERE d.pos_document IS NULL AND d.id <= %1 ORDER BY d.id")
                                    .arg(m_lastSeeded.toLongLong())));
-        const auto rounded = [](qint64 base, qint64 rate) {
-            const qint64 scaled = base * rate;
-            return scaled >= 0 ? (scaled + 50) / 100 : -((-scaled + 50) / 100);
+        const auto rounded = [](__int128 numerator, __int128 denominator) {
+            const __int128 twice = (numerator < 0 ? -numerator : numerator) * 2 + denominator;
+            const qint64 whole = qint64(twice / (denominator * 2));
+            return numerator < 0 ? -whole : whole;
         };
         struct Seen
         {
+            bool closed = false;
+            bool rightSides = true;
             qint64 tax = 0;
             qint64 total = 0;
+            qint64 claimedLines = 0;
+            qint64 lines = 0;
             std::map<qint64, qint64> netByRate;
         };
         std::map<qint64, Seen> documents;
@@ -348,27 +359,70 @@ private Q_SLOTS:
         int wrongLines = 0;
         while (query.next()) {
             Seen &seen = documents[query.value(0).toLongLong()];
-            seen.tax = query.value(1).toLongLong();
-            seen.total = query.value(2).toLongLong();
-            const qint64 base = query.value(3).toLongLong();
-            const qint64 rate = query.value(5).toLongLong();
+            seen.closed = query.value(1).toBool();
+            seen.tax = query.value(2).toLongLong();
+            seen.total = query.value(3).toLongLong();
+            seen.rightSides = query.value(4).toLongLong() == seen.total && !query.value(5).toBool();
+            seen.claimedLines = query.value(6).toLongLong();
+            if (query.value(7).isNull()) {
+                continue;
+            }
+            const qint64 base = query.value(7).toLongLong();
+            const qint64 rate = query.value(9).toLongLong();
             seen.netByRate[rate] += base;
+            ++seen.lines;
             ++lines;
-            wrongLines += query.value(4).toLongLong() != rounded(base, rate) ? 1 : 0;
+            // Quantity and discount in hundredths, the price in cents.
+            const qint64 worked = rounded(__int128(roundingCents(query.value(10).toString()))
+                                              * roundingCents(query.value(11).toString())
+                                              * (10000 - roundingCents(query.value(12).toString())),
+                                          1000000);
+            wrongLines += base != worked || query.value(8).toLongLong() != rounded(__int128(base) * rate, 100) ? 1 : 0;
         }
-        QVERIFY(documents.size() > 1000);
-        int wrongDocuments = 0;
+        int open = 0;
+        int wrongOpen = 0;
+        int wrongClosed = 0;
+        int empty = 0;
+        QString firstWrong;
         for (const auto &[id, seen] : documents) {
             qint64 net = 0;
             qint64 tax = 0;
             for (const auto &[rate, base] : seen.netByRate) {
                 net += base;
-                tax += rounded(base, rate);
+                tax += rounded(__int128(base) * rate, 100);
             }
-            wrongDocuments += seen.tax != tax || seen.total != net + tax ? 1 : 0;
+            const bool wrong = seen.tax != tax || seen.total != net + tax || !seen.rightSides
+                || seen.claimedLines != seen.lines;
+            open += seen.closed ? 0 : 1;
+            empty += seen.lines == 0 ? 1 : 0;
+            (seen.closed ? wrongClosed : wrongOpen) += wrong ? 1 : 0;
+            if (wrong && firstWrong.isEmpty()) {
+                firstWrong = QStringLiteral(" (first: document %1, %2 and %3 stored, %4 and %5 from %6 of %7 lines)")
+                                 .arg(id)
+                                 .arg(seen.tax)
+                                 .arg(seen.total)
+                                 .arg(tax)
+                                 .arg(net + tax)
+                                 .arg(seen.lines)
+                                 .arg(seen.claimedLines);
+            }
         }
-        QCOMPARE(QStringLiteral("%1 of %2 lines, %3 of %4 documents").arg(wrongLines).arg(lines).arg(wrongDocuments).arg(documents.size()),
-                 QStringLiteral("0 of %1 lines, 0 of %2 documents").arg(lines).arg(documents.size()));
+        const int closed = int(documents.size()) - open;
+        QVERIFY(closed > 1000);
+        QVERIFY(open > 20);
+        QVERIFY(empty > 0);
+        QCOMPARE(QStringLiteral("%1 of %2 lines, %3 of %4 open and %5 of %6 closed documents%7")
+                     .arg(wrongLines)
+                     .arg(lines)
+                     .arg(wrongOpen)
+                     .arg(open)
+                     .arg(wrongClosed)
+                     .arg(closed)
+                     .arg(firstWrong),
+                 QStringLiteral("0 of %1 lines, 0 of %2 open and 0 of %3 closed documents")
+                     .arg(lines)
+                     .arg(open)
+                     .arg(closed));
     }
 
     // A seeded invoice whose net at 23 % ends in half a cent or more: its page's rate line and

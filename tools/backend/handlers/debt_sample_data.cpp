@@ -52,7 +52,7 @@ void seed(QSqlDatabase &db, const QDate &day)
                        {company, type, QString::fromUtf8(d.description), series, company, type, series, entity, company,
                         entity, issued.toString(Qt::ISODate), issued.addDays(d.dueAfter).toString(Qt::ISODate), tax,
                         total, credit ? 0 : total, credit ? total : 0, credit ? -total : total, system ? 1 : 0,
-                        system ? 0 : 2, issued.toString(Qt::ISODate) + QStringLiteral(" 10:00:00")});
+                        system ? 1 : 2, issued.toString(Qt::ISODate) + QStringLiteral(" 10:00:00")});
                 QSqlQuery last = runSql(db, QStringLiteral("SELECT last_insert_rowid()"));
                 last.next();
                 const qint64 document = last.value(0).toLongLong();

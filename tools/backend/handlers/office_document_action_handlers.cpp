@@ -1,6 +1,7 @@
 // Office documents: the editor's close of an open document, which opens the debt the
 // customer owes on it, and the payments recorded on a document, kept in a table of their own,
 // listed by "Document.Payment.Query" and taken off that debt.
+#include "office_document_lines.h"
 #include "office_document_rows.h"
 #include "office_document_totals.h"
 
@@ -214,6 +215,10 @@ void registerOfficeDocumentActionHandlers(HandlerRegistry &registry)
     using namespace OfficeDocumentWrites;
     using Kind = HandlerRegistry::Kind;
     registry.addMigration({QStringLiteral("office-document-payments-001"), paymentSchema(), {}});
+    // After every area that seeds documents (the debts and the purchases too): each stored
+    // total is what its lines give, as the close works it out.
+    registry.addMigration(
+        {QStringLiteral("office-document-lines-002-every-total"), {}, OfficeDocumentLines::seedEveryTotal});
     const QString jq = QStringLiteral("JQ");
     registry.add(jq, QStringLiteral("Document.Close"), {}, Kind::Write, documentClose);
     registry.add(jq, QStringLiteral("Document.Payment.Save"), {}, Kind::Write, paymentSave);

@@ -72,6 +72,39 @@ void seedInvoice(QSqlDatabase &db, const QString &company, const QDate &createdO
                 QString::fromLatin1(line.vatCode), QString::number(line.rate), lineBase, lineBase * line.rate / 100});
     }
 }
+
+// Lines for every stored document that claims some and has none yet.
+void seedClaimedLines(QSqlDatabase &db)
+{
+    // Each claimed line carries an equal share of the document's net amount, the last one what
+    // the division leaves, and its VAT at 23 % on that net (exempt when the document carries no
+    // VAT), rounded to the cent as any line's.
+    // The point of sale's documents keep their lines with their tickets.
+    // Worked out into a table of its own first: the line-count triggers change the documents
+    // while the lines go in.
+    runSql(db,
+           QStringLiteral(
+               "CREATE TEMP TABLE seeded_lines AS "
+               "WITH RECURSIVE k(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM k WHERE n < 5), "
+               "d AS (SELECT id, line_count AS c, total_cents - tax_cents AS net, "
+               "CASE WHEN tax_cents = 0 THEN 0 ELSE 23 END AS rate "
+               "FROM office_documents WHERE pos_document IS NULL AND line_count > 0 AND NOT EXISTS "
+               "(SELECT 1 FROM office_document_lines l WHERE l.document = office_documents.id)), "
+               "s AS (SELECT d.id, k.n, d.rate, "
+               "CASE WHEN k.n = d.c THEN d.net - (d.net / d.c) * (d.c - 1) ELSE d.net / d.c END AS base "
+               "FROM d JOIN k ON k.n <= d.c) "
+               "SELECT id, n, rate, base, "
+               "CASE WHEN base < 0 THEN -((-base * rate + 50) / 100) ELSE (base * rate + 50) / 100 END AS tax FROM s"));
+    runSql(db,
+           QStringLiteral(
+               "INSERT INTO office_document_lines (document, line_no, reference, description, quantity, unit, price, "
+               "discount, vat_code, vat_rate, warehouse, base_cents, tax_cents) "
+               "SELECT id, n, 'SRV00' || n, 'Prestação de serviços ' || n, '1', 'UN', "
+               "CASE WHEN base < 0 THEN '-' ELSE '' END || (abs(base) / 100) || '.' || "
+               "substr('0' || (abs(base) % 100), -2), '0', CASE WHEN rate = 0 THEN 'ISE' ELSE 'NOR' END, rate, '1', "
+               "base, tax FROM temp.seeded_lines ORDER BY id, n"));
+    runSql(db, QStringLiteral("DROP TABLE temp.seeded_lines"));
+}
 } // namespace
 
 QStringList schema()
@@ -96,29 +129,7 @@ QStringList schema()
 
 void seed(QSqlDatabase &db, const QDate &createdOn)
 {
-    // Each claimed line carries an equal share of the document's net amount, the last one what
-    // the division leaves, and its VAT at 23 % on that net, rounded to the cent as any line's.
-    // The point of sale's documents keep their lines with their tickets.
-    // Worked out into a table of its own first: the line-count triggers change the documents
-    // while the lines go in.
-    runSql(db,
-           QStringLiteral(
-               "CREATE TEMP TABLE seeded_lines AS WITH RECURSIVE k(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM k WHERE n < 5), "
-               "d AS (SELECT id, line_count AS c, total_cents - tax_cents AS net "
-               "FROM office_documents WHERE pos_document IS NULL AND line_count > 0 AND NOT EXISTS "
-               "(SELECT 1 FROM office_document_lines l WHERE l.document = office_documents.id)), "
-               "s AS (SELECT d.id, k.n, CASE WHEN k.n = d.c THEN d.net - (d.net / d.c) * (d.c - 1) ELSE d.net / d.c END "
-               "AS base FROM d JOIN k ON k.n <= d.c) "
-               "SELECT id, n, base, CASE WHEN base < 0 THEN -((-base * 23 + 50) / 100) ELSE (base * 23 + 50) / 100 END "
-               "AS tax FROM s"));
-    runSql(db,
-           QStringLiteral(
-               "INSERT INTO office_document_lines (document, line_no, reference, description, quantity, unit, price, "
-               "discount, vat_code, vat_rate, warehouse, base_cents, tax_cents) "
-               "SELECT id, n, 'SRV00' || n, 'Prestação de serviços ' || n, '1', 'UN', "
-               "CASE WHEN base < 0 THEN '-' ELSE '' END || (abs(base) / 100) || '.' || substr('0' || (abs(base) % 100), -2), "
-               "'0', 'NOR', '23', '1', base, tax FROM temp.seeded_lines ORDER BY id, n"));
-    runSql(db, QStringLiteral("DROP TABLE temp.seeded_lines"));
+    seedClaimedLines(db);
     QSqlQuery companies = runSql(db, QStringLiteral("SELECT code FROM companies ORDER BY code"));
     QStringList codes;
     while (companies.next()) {
@@ -133,6 +144,21 @@ void seed(QSqlDatabase &db, const QDate &createdOn)
                               "SELECT company, document_type, 'E', company || document_type || 'EV4X', MAX(number) + 1 "
                               "FROM office_documents WHERE side = 'C' AND series = 'E' "
                               "AND document_type IN ('FT', 'FR', 'NC', 'GI') GROUP BY company, document_type"));
+}
+
+void seedEveryTotal(QSqlDatabase &db)
+{
+    // An empty draft totals nothing; older seeds gave some a total.
+    runSql(db, QStringLiteral("UPDATE office_documents SET tax_cents = 0, total_cents = 0, debit_cents = 0, "
+                              "credit_cents = 0, debt_cents = 0 WHERE closed = 0 AND annulled = 0 "
+                              "AND pos_document IS NULL AND line_count = 0 AND total_cents <> 0 AND NOT EXISTS "
+                              "(SELECT 1 FROM office_document_lines l WHERE l.document = office_documents.id)"));
+    // An opening balance is one line; a purchase (not a supplier's receipt) has lines as a sale has.
+    runSql(db, QStringLiteral("UPDATE office_documents SET line_count = CASE WHEN system = 1 THEN 1 ELSE 2 END "
+                              "WHERE pos_document IS NULL AND line_count = 0 AND total_cents <> 0 "
+                              "AND (system = 1 OR (side = 'F' AND document_type <> 'RF')) AND NOT EXISTS "
+                              "(SELECT 1 FROM office_document_lines l WHERE l.document = office_documents.id)"));
+    seedClaimedLines(db);
 }
 
 QList<Fields> lines(const HandlerContext &context, qint64 number)

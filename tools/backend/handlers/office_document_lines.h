@@ -22,6 +22,11 @@ QStringList schema();
 // amounts exactly; then the open three-line invoice of each company, issued on `createdOn`.
 void seed(QSqlDatabase &db, const QDate &createdOn);
 
+// Every stored document's totals are what its lines give: an open draft that claims no line
+// totals nothing, and an opening balance or a purchase without lines gets those its amounts
+// claim. For the areas that seed documents after the lines were first seeded.
+void seedEveryTotal(QSqlDatabase &db);
+
 // The lines of document `number` of the signed-in company, in line order.
 QList<Fields> lines(const HandlerContext &context, qint64 number);
 

@@ -90,7 +90,7 @@ SampleDocument invoice(const QString &entity, int daysBefore, qint64 net)
 }
 
 // The five full customers: three documents a month over two years, of every kind the
-// finance modules tell apart; the newest open one of each has no lines yet.
+// finance modules tell apart; the newest open one of each has no lines yet, and so totals nothing.
 QList<SampleDocument> fullCustomerDocuments()
 {
     QList<SampleDocument> out;
@@ -104,6 +104,7 @@ QList<SampleDocument> fullCustomerDocuments()
             case 0:
                 d.closed = false;
                 d.lines = j % 24 == 0 ? 0 : 2;
+                d.net = d.lines == 0 ? 0 : d.net;
                 break;
             case 2:
             case 6:
@@ -140,7 +141,7 @@ QList<SampleDocument> fullCustomerDocuments()
                 d.type = QStringLiteral("SI");
                 d.description = QStringLiteral("Saldo inicial");
                 d.system = true;
-                d.lines = 0;
+                d.lines = 1;
             }
             out.append(d);
         }
@@ -515,7 +516,6 @@ void seedSupplierPurchases(QSqlDatabase &db, const QDate &createdOn)
                 d.closed = m >= 2;
                 d.settled = m >= 3;
                 d.minute = (m * 11 + s) % 60;
-                d.lines = 0; // their lines are not kept here
                 if (m == 2) {
                     d.type = QStringLiteral("NC");
                     d.description = QStringLiteral("Nota de crédito");
