@@ -59,6 +59,21 @@ std::optional<qint64> listedDebt(SampleOfficeClient &office, const QString &id)
     }
     return std::nullopt;
 }
+
+// Document `id`'s row in C0002's current account today: "debit credit" as the account shows them.
+QString debtAccountRow(SampleOfficeClient &office, const QString &id)
+{
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    for (const SoapNode &row : office.rows(debtText("CurrentAccount.Query"), QString(),
+                                           {{debtText("Entidade"), debtText("C0002")},
+                                            {debtText("Data_Inicio"), today},
+                                            {debtText("Data_Fim"), today}})) {
+        if (row.field(debtText("Documento")) == id) {
+            return row.field(debtText("Valor_Debito")) + QLatin1Char(' ') + row.field(debtText("Valor_Credito"));
+        }
+    }
+    return debtText("not in the account");
+}
 } // namespace
 
 class TestSampleDocumentDebt : public QObject
@@ -138,16 +153,23 @@ private Q_SLOTS:
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("stored"); // debit credit debt settled, as cents
         QTest::addColumn<qint64>("listed");  // the open debt listed; 0 when it is not listed
-        QTest::newRow("invoice") << debtText("FT") << debtText("8057 0 8057 0") << qint64(8057);
-        QTest::newRow("invoice-receipt") << debtText("FR") << debtText("8057 0 0 1") << qint64(0);
-        QTest::newRow("simplified invoice") << debtText("FS") << debtText("8057 0 0 1") << qint64(0);
-        QTest::newRow("credit note") << debtText("NC") << debtText("0 8057 -8057 0") << qint64(-8057);
+        QTest::addColumn<QString>("account"); // its current account row: debit, then credit
+        // Paid at issue, an invoice-receipt's row credits what it debits: the balance is unchanged.
+        QTest::newRow("invoice") << debtText("FT") << debtText("8057 0 8057 0") << qint64(8057)
+                                 << debtText("80.57 0.00");
+        QTest::newRow("invoice-receipt") << debtText("FR") << debtText("8057 0 0 1") << qint64(0)
+                                         << debtText("80.57 80.57");
+        QTest::newRow("simplified invoice") << debtText("FS") << debtText("8057 0 0 1") << qint64(0)
+                                            << debtText("80.57 80.57");
+        QTest::newRow("credit note") << debtText("NC") << debtText("0 8057 -8057 0") << qint64(-8057)
+                                     << debtText("0.00 80.57");
     }
     void aRepairsDocumentAsksWhatItsTypeAsks()
     {
         QFETCH(QString, type);
         QFETCH(QString, stored);
         QFETCH(qint64, listed);
+        QFETCH(QString, account);
         SampleOfficeClient office(m_file.path());
         const QString repair = repairWithTwoLines(office);
         // Past every number given in the series, and never below the number the series holds next.
@@ -176,6 +198,7 @@ private Q_SLOTS:
         QCOMPARE(office.scalar(debtText("SELECT number FROM office_documents WHERE id = ") + id), number);
         QCOMPARE(made.value(0).field(debtText("Numero_Visivel")), type + debtText(" A/") + number);
         QCOMPARE(listedDebt(office, id).value_or(0), listed);
+        QCOMPARE(debtAccountRow(office, id), account);
     }
 
     // A type that opens no debt of its own, or that the company does not have, is refused and
