@@ -4,6 +4,7 @@
 #include "core/settings/config_service.h"
 #include "core/settings/login_credentials.h"
 #include "core/texts/pos_locale_controller.h"
+#include "core/texts/pos_text.h"
 #include "platform/plugins/plugin.h"
 #include "platform/plugins/plugin_registry.h"
 #include "platform/plugins/preferences_store.h"
@@ -410,7 +411,7 @@ ConfigurationPinTexts ConfigScreen::pinTexts() const
 {
     QPointer<const ConfigScreen> self(this);
     return ConfigurationPinTexts{[self](const QString &key) { return self ? self->m_texts.text(key) : key; },
-                                 m_texts.serverError(), m_texts.ui(QStringLiteral("cancel"))};
+                                 PosText::fromCode(m_texts.code()), m_texts.ui(QStringLiteral("cancel"))};
 }
 
 void ConfigScreen::buildView()

@@ -1,5 +1,6 @@
 #include "settings/configuration_pin_dialog.h"
 
+#include "core/errors/failure_text.h"
 #include "platform/plugins/plugin.h"
 #include "platform/ui/dialog_waiter.h"
 #include "platform/ui/kivo_style.h"
@@ -150,9 +151,10 @@ QString ConfigurationPinDialog::failureText(const std::exception_ptr &error) con
     try {
         std::rethrow_exception(error);
     } catch (const PluginMissingError &) {
+        // Here the missing system service can only be the keyring, which the describer cannot know.
         return m_texts.text(QStringLiteral("pinKeyringUnavailable"));
     } catch (...) {
-        return m_texts.serverError;
+        return FailureText::describe(error, m_texts.language);
     }
 }
 

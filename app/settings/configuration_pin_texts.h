@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/texts/pos_text.h"
+
 #include <QString>
 
 #include <functional>
@@ -9,8 +11,8 @@ struct ConfigurationPinTexts
 {
     // Text of a key of the settings section.
     std::function<QString(const QString &key)> config;
-    // The sign-in section's "serverError".
-    QString serverError;
+    // The screen's language, in which the failure describer words what went wrong.
+    PosText language = PosText::fromCode(QStringLiteral("pt"));
     // The shared "cancel" of the interface language.
     QString cancel;
 

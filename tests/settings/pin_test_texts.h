@@ -24,5 +24,5 @@ inline ConfigurationPinTexts portuguesePinTexts()
          QStringLiteral("Não é possível ler o PIN da configuração: o chaveiro do sistema não está disponível.")},
     };
     return ConfigurationPinTexts{[](const QString &key) { return texts.value(key, key); },
-                                 QStringLiteral("Erro ao processar resposta do servidor"), QStringLiteral("Cancelar")};
+                                 PosText::fromCode(QStringLiteral("pt")), QStringLiteral("Cancelar")};
 }

@@ -289,7 +289,7 @@ private Q_SLOTS:
             << true << "Não é possível ler o PIN da configuração: o chaveiro do sistema não está disponível."
             << "Não é possível ler o PIN da configuração: o chaveiro do sistema não está disponível.";
         QTest::newRow("the keyring refuses") << false << "Não foi possível ler o PIN da configuração neste dispositivo."
-                                             << "Erro ao processar resposta do servidor";
+                                             << "O sistema deste dispositivo não conseguiu concluir a operação.";
     }
     void unreadablePinStateSaysWhy()
     {

@@ -1,3 +1,4 @@
+#include "core/texts/pos_text.h"
 #include "platform/seams.h"
 #include "platform/ui/navigator.h"
 #include "settings/configuration_pin_dialog.h"
@@ -39,12 +40,14 @@ private:
     QWidget *m_page = nullptr;
     ConfigurationPinService m_service;
 
-    std::shared_ptr<Outcome> open(ConfigurationPinDialog::Mode mode)
+    // The dialogs' own texts are Portuguese; `language` is the screen's, in which failures are worded.
+    std::shared_ptr<Outcome> open(ConfigurationPinDialog::Mode mode, const QString &language = QStringLiteral("pt"))
     {
         auto out = std::make_shared<Outcome>();
-        watch(mode == ConfigurationPinDialog::Mode::verify
-                  ? ConfigurationPinDialog::verify(m_page, m_service, portuguesePinTexts())
-                  : ConfigurationPinDialog::create(m_page, m_service, portuguesePinTexts()),
+        ConfigurationPinTexts texts = portuguesePinTexts();
+        texts.language = PosText::fromCode(language);
+        watch(mode == ConfigurationPinDialog::Mode::verify ? ConfigurationPinDialog::verify(m_page, m_service, texts)
+                                                           : ConfigurationPinDialog::create(m_page, m_service, texts),
               out);
         return out;
     }
@@ -160,14 +163,40 @@ private Q_SLOTS:
         QCOMPARE(error(), QStringLiteral("PIN incorreto."));
     }
 
-    void storeFailureShowsTheServerErrorAndKeepsTheText()
+    // A keyring that refuses the check or the save is named in the screen's language by the one
+    // describer: not as a server's error, and never in the keyring's own words.
+    void aStoreFailureIsNamedAndKeepsTheText_data()
     {
+        QTest::addColumn<ConfigurationPinDialog::Mode>("mode");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("expected");
+        const QString portuguese = QStringLiteral("O sistema deste dispositivo não conseguiu concluir a operação.");
+        const QString german = QStringLiteral("Das System dieses Geräts konnte den Vorgang nicht abschließen.");
+        QTest::newRow("check") << ConfigurationPinDialog::Mode::verify << QStringLiteral("pt") << portuguese;
+        QTest::newRow("create") << ConfigurationPinDialog::Mode::create << QStringLiteral("pt") << portuguese;
+        QTest::newRow("check, German screen") << ConfigurationPinDialog::Mode::verify << QStringLiteral("de") << german;
+        QTest::newRow("create, German screen") << ConfigurationPinDialog::Mode::create << QStringLiteral("de") << german;
+    }
+    void aStoreFailureIsNamedAndKeepsTheText()
+    {
+        QFETCH(ConfigurationPinDialog::Mode, mode);
+        QFETCH(QString, language);
+        QFETCH(QString, expected);
         storePin(QStringLiteral("2468"));
-        auto out = open(ConfigurationPinDialog::Mode::verify);
-        m_fakes.secureStorage->failReads = true;
-        enter(QStringLiteral("2468"));
-        QCOMPARE(error(), QStringLiteral("Erro ao processar resposta do servidor"));
-        QCOMPARE(input("pinInput")->text(), QStringLiteral("2468"));
+        auto out = open(mode, language);
+        const bool check = mode == ConfigurationPinDialog::Mode::verify;
+        if (check) {
+            m_fakes.secureStorage->failReads = true;
+            enter(QStringLiteral("2468"));
+        } else {
+            m_fakes.secureStorage->failWrites = true;
+            type("newPinInput", QStringLiteral("9753"));
+            type("confirmPinInput", QStringLiteral("9753"));
+            confirm();
+        }
+        QTRY_VERIFY(!dialog()->isRunning());
+        QCOMPARE(error(), expected);
+        QCOMPARE(input(check ? "pinInput" : "confirmPinInput")->text(), QString::fromLatin1(check ? "2468" : "9753"));
         QVERIFY(dialog()->findChild<QPushButton *>(QStringLiteral("pinConfirmButton"))->isEnabled());
         QVERIFY(!out->done);
     }
@@ -309,18 +338,6 @@ private Q_SLOTS:
         QCOMPARE(awaitTask(m_service.verify(QStringLiteral("9753"))).value->status, ConfigurationPinStatus::valid);
     }
 
-    void createFailureShowsTheServerError()
-    {
-        auto out = open(ConfigurationPinDialog::Mode::create);
-        m_fakes.secureStorage->failWrites = true;
-        type("newPinInput", QStringLiteral("9753"));
-        type("confirmPinInput", QStringLiteral("9753"));
-        confirm();
-        QCOMPARE(error(), QStringLiteral("Erro ao processar resposta do servidor"));
-        QCOMPARE(input("confirmPinInput")->text(), QStringLiteral("9753"));
-        QVERIFY(!dialog()->isRunning());
-        QVERIFY(!out->done);
-    }
 };
 
 QTEST_MAIN(TestConfigurationPinDialog)

@@ -8,6 +8,7 @@
 #include "platform/async/deadline.h"
 #include "platform/data/xml_parse_error.h"
 #include "platform/errors/general_error.h"
+#include "platform/plugins/plugin.h"
 
 #include <nlohmann/json.hpp>
 
@@ -49,7 +50,7 @@ QString describe(const std::exception_ptr &error, const PosText &texts, bool noA
         if (e.code == QLatin1String("CONNECTION") || e.code == QLatin1String("TIMEOUT")) {
             return unreachable;
         }
-        const QString shown = QuenzorErrorText::localize(e.rawMessage, e.code, e.fromServer);
+        const QString shown = QuenzorErrorText::localize(e.rawMessage, e.code, e.fromServer, texts);
         return technical(shown) ? texts.serverError() : shown;
     } catch (const Async::DeadlineExceeded &) {
         return texts.ui(QStringLiteral("serverTimeoutRetry"));
@@ -60,6 +61,8 @@ QString describe(const std::exception_ptr &error, const PosText &texts, bool noA
     } catch (const GeneralError &e) {
         // A close's outcome, which must be read whatever the network did.
         return technical(e.message()) ? texts.serverError() : e.message();
+    } catch (const PluginError &) {
+        return texts.ui(QStringLiteral("deviceServiceFailed")); // its own words are the system's, not a user's
     } catch (const ArgumentError &e) {
         return technical(e.message()) ? texts.serverError() : e.message();
     } catch (const std::exception &e) {

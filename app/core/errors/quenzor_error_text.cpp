@@ -196,10 +196,18 @@ QString QuenzorErrorText::normalize(const QString &text)
 
 QString QuenzorErrorText::localize(const QString &rawMessage, const std::optional<QString> &code, bool fromServer)
 {
+    return localize(rawMessage, code, fromServer, errorTextTexts());
+}
+
+QString QuenzorErrorText::localize(const QString &rawMessage, const std::optional<QString> &code, bool fromServer,
+                                   const PosText &texts)
+{
+    const QString language = texts.translationCode().toLower();
+    const QString part = language.section(QLatin1Char('-'), 0, 0);
     const QString text = rawMessage.trimmed();
     const QString c = code.value_or(QString());
     if (text.isEmpty()) {
-        return errorTextTexts().serverError();
+        return texts.serverError();
     }
 
     // The warning that a payment may be recorded is kept in every language: what went wrong is
@@ -208,68 +216,65 @@ QString QuenzorErrorText::localize(const QString &rawMessage, const std::optiona
     const QString portugueseWarning = paymentWarning.value(QStringLiteral("pt"));
     if (text.size() > portugueseWarning.size() && text.endsWith(portugueseWarning)) {
         const QString head = text.left(text.size() - portugueseWarning.size()).trimmed();
-        return localize(head, code, fromServer) + QLatin1Char(' ')
-            + paymentWarning.value(errorTextLanguagePart(), paymentWarning.value(QStringLiteral("en")));
+        return localize(head, code, fromServer, texts) + QLatin1Char(' ')
+            + paymentWarning.value(part, paymentWarning.value(QStringLiteral("en")));
     }
 
     static const QString documentDateCode = QStringLiteral("Erro_Alterar_Documento_Existe_Documento_Data_Superior");
     const ErrorTextTable &documentDate = errorTextDocumentDate();
     if (c == documentDateCode || text == documentDateCode || text == QLatin1String("Plz see Document Date")
         || documentDate.key(text).size() > 0) {
-        return documentDate.value(errorTextLanguagePart(), documentDate.value(QStringLiteral("en")));
+        return documentDate.value(part, documentDate.value(QStringLiteral("en")));
     }
 
     // A back-end error name or an upper-case code is never shown raw, in any language.
     static const QRegularExpression bareCode(QStringLiteral("^(?:Erro_[A-Za-z0-9_]+|[A-Z][A-Z0-9_]*)$"));
     if (bareCode.match(text).hasMatch()) {
-        return errorTextTexts().serverError();
+        return texts.serverError();
     }
 
     // No server answered: the same sentence in every language, whatever the step was.
     if (c == QLatin1String("CONNECTION") || c == QLatin1String("TIMEOUT")) {
         // After a write, what matters is that it may be recorded and a retry will not repeat it.
-        const bool write = text == errorTextTexts().ui(QStringLiteral("writeUnconfirmed"))
+        const bool write = text == texts.ui(QStringLiteral("writeUnconfirmed"))
             || text == PosText::fromCode(QStringLiteral("pt")).ui(QStringLiteral("writeUnconfirmed"));
-        return errorTextTexts().ui(write ? QStringLiteral("writeUnconfirmed") : QStringLiteral("serverUnreachable"));
+        return texts.ui(write ? QStringLiteral("writeUnconfirmed") : QStringLiteral("serverUnreachable"));
     }
 
-    const QString language = languageCode();
     if (language.startsWith(QLatin1String("pt")) || fromServer) {
         return text;
     }
     // A sentence this describer gave already, in the user's language, stays as it is.
-    const PosText texts = errorTextTexts();
     if (text == texts.ui(QStringLiteral("serverUnreachable")) || text == texts.ui(QStringLiteral("serverTimeoutRetry"))
         || text == texts.ui(QStringLiteral("writeUnconfirmed"))) {
         return text;
     }
 
     const QString n = normalize(text);
-    const QString part = errorTextLanguagePart();
     if (c == QLatin1String("LOGIN_INVALID")
         || errorTextContainsAny(n, {"acesso invalido", "utilizador e a palavra-passe"})) {
-        return errorTextTexts().badLogin();
+        return texts.badLogin();
     }
     if (c == QLatin1String("SESSION_INVALID") || n.contains(QLatin1String("sessao terminou"))) {
         const ErrorTextTable &sessionEnded = errorTextSessionEnded();
-        return sessionEnded.contains(part) ? sessionEnded.value(part) : errorTextTexts().serverError();
+        return sessionEnded.contains(part) ? sessionEnded.value(part) : texts.serverError();
     }
     if (errorTextContainsAny(n, {"servidor nao respondeu", "contactar o servidor", "ligacao a internet",
                                  "sem ligacao ao servidor"})) {
-        return errorTextTexts().ui(QStringLiteral("serverUnreachable"));
+        return texts.ui(QStringLiteral("serverUnreachable"));
     }
     if (c == QLatin1String("ACTION_UNKNOWN")) {
-        return errorTextTexts().serverError();
+        return texts.serverError();
     }
     if (c == QLatin1String("INVALID_REQUEST") || errorTextLooksLikeValidation(n)) {
         const ErrorTextTable &invalidInput = errorTextInvalidInput();
-        return invalidInput.contains(part) ? invalidInput.value(part) : errorTextTexts().serverError();
+        return invalidInput.contains(part) ? invalidInput.value(part) : texts.serverError();
     }
     if (!c.isEmpty() && c != QLatin1String("SERVICE_ERROR")) {
-        return errorTextTexts().serverError();
+        return texts.serverError();
     }
     // A message already in another language passes through.
-    return errorTextLooksPortuguese(n) ? errorTextTexts().serverError() : text;
+    return errorTextLooksPortuguese(n) ? texts.serverError() : text;
 }
 
 QString QuenzorErrorText::printFailed(const QString &portuguesePrefix, const std::exception_ptr &error)

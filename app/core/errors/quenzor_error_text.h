@@ -7,6 +7,8 @@
 #include <exception>
 #include <optional>
 
+class PosText;
+
 // Turns whatever went wrong into the one line the operator reads, in the chosen language:
 // shown as it came, replaced by a fixed text, or hidden behind the general server error.
 class APP_EXPORT QuenzorErrorText
@@ -14,6 +16,9 @@ class APP_EXPORT QuenzorErrorText
 public:
     static QString localize(const QString &rawMessage, const std::optional<QString> &code = std::nullopt,
                             bool fromServer = false);
+    // The same in the language of `texts`, whatever language the operator chose.
+    static QString localize(const QString &rawMessage, const std::optional<QString> &code, bool fromServer,
+                            const PosText &texts);
     // What FailureText::describe says in the operator's language.
     static QString forDisplay(const std::exception_ptr &error);
     // A print that could not be opened: `portuguesePrefix` and why, in Portuguese; in another

@@ -11,6 +11,7 @@
 #include "platform/errors/format_error.h"
 #include "platform/errors/general_error.h"
 #include "platform/errors/state_error.h"
+#include "platform/plugins/plugin.h"
 #include "platform/seams.h"
 #include "pos/protocol/classic_workspace_failure_text.h"
 #include "pos/protocol/pos_close_record_unavailable_exception.h"
@@ -153,6 +154,52 @@ private Q_SLOTS:
         QCOMPARE(FailureText::describe(failure, texts), text);
         QCOMPARE(QuenzorErrorText::forDisplay(failure), text);
         QCOMPARE(ClassicWorkspaceFailureText::describe(failure, texts), text);
+    }
+
+    // A screen may speak another language than the one chosen for the session (the office
+    // editors are Portuguese in an English company): the describer words a failure in the
+    // language of the texts it is given, never the session's.
+    void theTextsLanguageIsTheOneWritten_data()
+    {
+        QTest::addColumn<DescribedThrow>("thrower");
+        QTest::addColumn<QString>("session");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("expected");
+        const DescribedThrow noServer = [] {
+            throw QuenzorException(QStringLiteral("Sem ligação ao servidor."), QStringLiteral("CONNECTION"));
+        };
+        const DescribedThrow refused = [] {
+            throw QuenzorException(QStringLiteral("Indique a referência."), QStringLiteral("INVALID_REQUEST"));
+        };
+        const DescribedThrow ended = [] {
+            throw QuenzorException(QStringLiteral("A sessão terminou. Volte a entrar."), QStringLiteral("SESSION_INVALID"));
+        };
+        const DescribedThrow system = [] { throw PluginError(QStringLiteral("secure storage failed: no D-Bus")); };
+        QTest::newRow("no server, English session, Portuguese screen")
+            << noServer << "en" << "pt" << "serverUnreachable";
+        QTest::newRow("no server, Portuguese session, German screen") << noServer << "pt" << "de" << "serverUnreachable";
+        QTest::newRow("refused, English session, Portuguese screen") << refused << "en" << "pt" << "Indique a referência.";
+        QTest::newRow("refused, Portuguese session, German screen")
+            << refused << "pt" << "de" << "Die eingegebenen Daten sind ungültig. Bitte prüfen und erneut versuchen.";
+        QTest::newRow("session ended, Portuguese session, German screen")
+            << ended << "pt" << "de" << "Die Sitzung ist abgelaufen. Bitte melden Sie sich erneut an.";
+        // A system service's own words are technical in every language.
+        QTest::newRow("a system service, Portuguese") << system << "en" << "pt" << "ui:deviceServiceFailed";
+        QTest::newRow("a system service, German") << system << "pt" << "de" << "ui:deviceServiceFailed";
+    }
+
+    void theTextsLanguageIsTheOneWritten()
+    {
+        QFETCH(DescribedThrow, thrower);
+        QFETCH(QString, session);
+        QFETCH(QString, language);
+        QFETCH(QString, expected);
+        PosLocaleController::useConfiguredCode(session);
+        const PosText texts = PosText::fromCode(language);
+        const std::exception_ptr failure = describedFailure(thrower);
+        QCOMPARE(FailureText::describe(failure, texts), describedText(expected, texts));
+        // The same failure reads otherwise in the session's language: the language is what decided.
+        QVERIFY(FailureText::describe(failure, PosText::fromCode(session)) != FailureText::describe(failure, texts));
     }
 
     // When the transport saw no server, that is what a client's failure says; a failure that

@@ -62,7 +62,7 @@ private Q_SLOTS:
         // chart, service failures), two of the value-list dialog and three of the print preview;
         // then eleven of the sale screen's notices, the table selector's registration and the
         // history's preview.
-        QTest::newRow("ui") << "ui" << "pt" << 607 << textCodes
+        QTest::newRow("ui") << "ui" << "pt" << 608 << textCodes
                             << (textLanguages + QList<QStringList>{split("es es_ES es_419")});
         QTest::newRow("locale labels") << "locale_labels" << "pt" << 20
                                        << split("pt es ca gl eu fr it en de ga nl") << QList<QStringList>{};
