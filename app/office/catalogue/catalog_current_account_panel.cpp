@@ -1,9 +1,10 @@
 #include "office/catalogue/catalog_current_account_panel.h"
 
 #include "controls/jq_value_list.h"
-#include "core/errors/quenzor_error_text.h"
+#include "core/errors/failure_text.h"
 #include "core/numbers/office_number.h"
 #include "core/texts/pos_locale_controller.h"
+#include "core/texts/pos_text.h"
 #include "office/catalogue/catalog_account_model.h"
 #include "office/catalogue/catalog_account_rules.h"
 #include "office/catalogue/catalog_panel_kit.h"
@@ -207,6 +208,11 @@ QString CatalogCurrentAccountPanel::display(const QString &field, const QString 
                                       CatalogAccountRules::numberLocale(m_language));
 }
 
+QString CatalogCurrentAccountPanel::errorText() const
+{
+    return m_failure ? FailureText::describe(m_failure, PosText::fromCode(m_language)) : QString();
+}
+
 void CatalogCurrentAccountPanel::setScreenLanguage(const QString &code)
 {
     m_screenLanguage = code;
@@ -290,7 +296,7 @@ QCoro::Task<void> CatalogCurrentAccountPanel::search()
     m_period = period();
     m_table->horizontalScrollBar()->setValue(0);
     m_busy = true;
-    m_error.clear();
+    m_failure = nullptr;
     m_rows.clear();
     m_columns.reset();
     m_sorted.clear();
@@ -319,7 +325,7 @@ QCoro::Task<void> CatalogCurrentAccountPanel::search()
             m_columns.reset();
             m_sorted = m_rows;
         } else {
-            m_error = QuenzorErrorText::forDisplay(failure);
+            m_failure = failure;
         }
         m_busy = false;
         showResult();
@@ -334,7 +340,7 @@ void CatalogCurrentAccountPanel::clear()
     m_columns.reset();
     m_sorted.clear();
     m_busy = false;
-    m_error.clear();
+    m_failure = nullptr;
     m_pageIndex = 0;
     m_sortField.clear();
     showResult();
@@ -440,9 +446,9 @@ void CatalogCurrentAccountPanel::showResult()
     m_title->setText(text(CatalogAccountRules::kind(m_kind).title));
     m_busyBar->setVisible(m_busy);
     m_search->setEnabled(!m_busy);
-    if (!m_error.isEmpty()) {
+    if (m_failure) {
         KivoStyle::setKind(m_message, KivoStyle::Kind::errorText);
-        m_message->setText(m_error);
+        m_message->setText(errorText());
     } else {
         KivoStyle::setKind(m_message, KivoStyle::Kind::help);
         m_message->setText(!m_busy && m_rows.isEmpty() ? text(QStringLiteral("Sem movimentos")) : QString());

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <exception>
 #include <optional>
 #include <utility>
 
@@ -59,7 +60,8 @@ public:
     int pageCount() const;
     int pageIndex() const { return m_pageIndex; }
     bool isBusy() const { return m_busy; }
-    QString errorText() const { return m_error; }
+    // The failed search's line, in the tab's language; empty when the last search did not fail.
+    QString errorText() const;
 
     QLineEdit *referenceField() const { return m_reference; }
     QLineEdit *startField() const { return m_start; }
@@ -106,7 +108,7 @@ private:
     Rows m_sorted;
     // The columns of m_rows for m_kind, read once per reply: a page turn reads no row.
     mutable std::optional<std::pair<QString, QStringList>> m_columns;
-    QString m_error;
+    std::exception_ptr m_failure; // worded when shown, so it follows the tab's language
     bool m_busy = false;
     LatestOnly m_generation;
     int m_pageIndex = 0;

@@ -382,6 +382,48 @@ private Q_SLOTS:
         QCOMPARE(catalogStockTexts(panel), portuguese);
     }
 
+    // The tab's failed search is worded in the editor's language too, whatever the session's
+    // (company LOJA2 signs in in English).
+    void theStockTabsFailureSpeaksTheEditorsLanguage_data()
+    {
+        QTest::addColumn<QString>("session");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("expected");
+        const QString unreachable = QStringLiteral("Sem ligação ao servidor. Verifique a rede e tente novamente.");
+        // A sentence the client wrote in Portuguese is shown as written in a Portuguese screen.
+        const QString invalid = QStringLiteral("Indique a referência.");
+        QTest::newRow("no server, English company") << QStringLiteral("GB") << QStringLiteral("CONNECTION") << unreachable;
+        QTest::newRow("no server, German") << QStringLiteral("DE") << QStringLiteral("CONNECTION") << unreachable;
+        QTest::newRow("a request refused, English company")
+            << QStringLiteral("GB") << QStringLiteral("INVALID_REQUEST") << invalid;
+        QTest::newRow("a request refused, French") << QStringLiteral("FR") << QStringLiteral("INVALID_REQUEST") << invalid;
+    }
+
+    void theStockTabsFailureSpeaksTheEditorsLanguage()
+    {
+        QFETCH(QString, session);
+        QFETCH(QString, code);
+        QFETCH(QString, expected);
+        PosLocaleController::useAccessLanguageCode(session);
+        auto host = std::make_shared<CatalogHostDouble>();
+        WorkspaceEditorCallbacks callbacks = catalogDoubleCallbacks(host);
+        callbacks.execute = [code](QString, QString, Row) -> QCoro::Task<Rows> {
+            throw QuenzorException(QStringLiteral("Indique a referência."), code);
+            co_return Rows();
+        };
+        CatalogFormDialog dialog(Row{{"Referencia", "CAF001"}}, false, callbacks);
+        dialog.show();
+        dialog.selectTab(CatalogItemTabs::currentAccount);
+        auto *panel = qobject_cast<CatalogCurrentAccountPanel *>(dialog.panel(CatalogItemTabs::currentAccount));
+        QVERIFY(panel);
+        QTRY_COMPARE(panel->messageLabel()->text(), expected);
+        QCOMPARE(panel->errorText(), expected);
+        QCOMPARE(panel->searchButton()->text(), QStringLiteral("Pesquisar"));
+        // A language chosen while the editor is open changes neither.
+        PosLocaleController::useConfiguredCode(QStringLiteral("es"));
+        QCOMPARE(panel->messageLabel()->text(), expected);
+    }
+
     void numberFieldsRefuseBadEditsAndShowLoadedText()
     {
         auto host = std::make_shared<CatalogHostDouble>();
