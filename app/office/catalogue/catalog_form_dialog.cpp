@@ -1,7 +1,8 @@
 #include "office/catalogue/catalog_form_dialog.h"
 
-#include "core/errors/quenzor_error_text.h"
+#include "core/errors/failure_text.h"
 #include "core/errors/quenzor_exception.h"
+#include "core/texts/pos_text.h"
 #include "office/catalogue/catalog_current_account_panel.h"
 #include "office/catalogue/catalog_form_tab.h"
 #include "office/catalogue/catalog_industry_panel.h"
@@ -327,7 +328,7 @@ QCoro::Task<void> CatalogFormDialog::save()
     }
     setSaving(false);
     if (failure) {
-        m_failure->setText(QuenzorErrorText::forDisplay(failure));
+        m_failure->setText(FailureText::describe(failure, PosText::fromCode(language)));
         m_failure->show();
     }
     Q_EMIT saveEnded();

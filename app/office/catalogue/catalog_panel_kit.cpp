@@ -1,8 +1,9 @@
 #include "office/catalogue/catalog_panel_kit.h"
 
 #include "controls/delete_confirm_dialog.h"
-#include "core/errors/quenzor_error_text.h"
+#include "core/errors/failure_text.h"
 #include "core/errors/quenzor_exception.h"
+#include "core/texts/pos_text.h"
 #include "office/catalogue/catalog_panel_button_delegate.h"
 #include "platform/ui/kivo_style.h"
 
@@ -163,7 +164,8 @@ QString CatalogPanelKit::failureText(const std::exception_ptr &failure, const QS
     try {
         std::rethrow_exception(failure);
     } catch (const QuenzorException &) {
-        return QuenzorErrorText::forDisplay(failure);
+        // In the panels' language (Portuguese, as their own texts), not the session's.
+        return FailureText::describe(failure, PosText::fromCode(QStringLiteral("pt")));
     } catch (...) {
         return fallback;
     }

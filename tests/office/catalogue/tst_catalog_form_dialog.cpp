@@ -11,6 +11,7 @@
 #include "office/catalogue/catalog_item_table.h"
 #include "office/catalogue/catalog_palette_dialog.h"
 #include "office/catalogue/catalog_panel.h"
+#include "office/catalogue/catalog_panel_kit.h"
 #include "office/shell/office_module.h"
 #include "office/shell/workspace_extensions.h"
 #include "office_registration.h"
@@ -382,9 +383,9 @@ private Q_SLOTS:
         QCOMPARE(catalogStockTexts(panel), portuguese);
     }
 
-    // The tab's failed search is worded in the editor's language too, whatever the session's
-    // (company LOJA2 signs in in English).
-    void theStockTabsFailureSpeaksTheEditorsLanguage_data()
+    // A failure is worded in the editor's language too, whatever the session's (company LOJA2
+    // signs in in English): the stock tab's search, another tab's read and the save.
+    void aFailureSpeaksTheEditorsLanguage_data()
     {
         QTest::addColumn<QString>("session");
         QTest::addColumn<QString>("code");
@@ -399,7 +400,7 @@ private Q_SLOTS:
         QTest::newRow("a request refused, French") << QStringLiteral("FR") << QStringLiteral("INVALID_REQUEST") << invalid;
     }
 
-    void theStockTabsFailureSpeaksTheEditorsLanguage()
+    void aFailureSpeaksTheEditorsLanguage()
     {
         QFETCH(QString, session);
         QFETCH(QString, code);
@@ -411,7 +412,8 @@ private Q_SLOTS:
             throw QuenzorException(QStringLiteral("Indique a referência."), code);
             co_return Rows();
         };
-        CatalogFormDialog dialog(Row{{"Referencia", "CAF001"}}, false, callbacks);
+        CatalogFormDialog dialog(Row{{"Referencia", "CAF001"}, {"Descricao", "Café expresso"}, {"Preco_Venda", "0.80"}},
+                                 false, callbacks);
         dialog.show();
         dialog.selectTab(CatalogItemTabs::currentAccount);
         auto *panel = qobject_cast<CatalogCurrentAccountPanel *>(dialog.panel(CatalogItemTabs::currentAccount));
@@ -422,6 +424,21 @@ private Q_SLOTS:
         // A language chosen while the editor is open changes neither.
         PosLocaleController::useConfiguredCode(QStringLiteral("es"));
         QCOMPARE(panel->messageLabel()->text(), expected);
+
+        dialog.selectTab(CatalogItemTabs::prices);
+        auto *prices = dialog.panel(CatalogItemTabs::prices)->findChild<CatalogPanelKit *>();
+        QVERIFY(prices);
+        QTRY_COMPARE(prices->errorText(), expected);
+
+        host->failure = QuenzorException(QStringLiteral("Indique a referência."), code);
+        dialog.selectTab(CatalogItemTabs::ficha);
+        auto *price = catalogPart<QLineEdit>(&dialog, QStringLiteral("field_Preco_Venda"));
+        price->selectAll();
+        QTest::keyClicks(price, QStringLiteral("1,25"));
+        QTest::mouseClick(catalogPart<QPushButton>(&dialog, QStringLiteral("catalogSaveButton")), Qt::LeftButton);
+        auto *failure = catalogPart<QLabel>(&dialog, QStringLiteral("catalogSaveFailure"));
+        QTRY_VERIFY(failure->isVisible());
+        QCOMPARE(failure->text(), expected);
     }
 
     void numberFieldsRefuseBadEditsAndShowLoadedText()
