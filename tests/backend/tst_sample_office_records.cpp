@@ -285,7 +285,8 @@ private Q_SLOTS:
         QTest::newRow("confirmed with its stamp") << openWithoutLines << "stored" << "";
         QTest::newRow("confirmed without a stamp") << openWithoutLines << "none" << "";
         QTest::newRow("not found") << "" << "none" << "DOCUMENT_DELETE_NOT_FOUND";
-        QTest::newRow("closed") << "closed = 1 AND annulled = 0 AND pos_document IS NULL" << "stored" << "DOCUMENT_DELETE_CLOSED";
+        QTest::newRow("closed") << "closed = 1 AND annulled = 0 AND pos_document IS NULL" << "stored"
+                                << "DOCUMENT_DELETE_CLOSED";
         QTest::newRow("annulled") << "annulled = 1" << "stored" << "DOCUMENT_DELETE_CLOSED";
         QTest::newRow("issued at the point of sale") << "pos_document IS NOT NULL" << "stored" << "DOCUMENT_DELETE_CLOSED";
         QTest::newRow("a draft with lines") << "closed = 0 AND annulled = 0 AND line_count > 0" << "stored" << "";

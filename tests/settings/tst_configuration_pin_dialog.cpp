@@ -175,7 +175,8 @@ private Q_SLOTS:
         QTest::newRow("check") << ConfigurationPinDialog::Mode::verify << QStringLiteral("pt") << portuguese;
         QTest::newRow("create") << ConfigurationPinDialog::Mode::create << QStringLiteral("pt") << portuguese;
         QTest::newRow("check, German screen") << ConfigurationPinDialog::Mode::verify << QStringLiteral("de") << german;
-        QTest::newRow("create, German screen") << ConfigurationPinDialog::Mode::create << QStringLiteral("de") << german;
+        QTest::newRow("create, German screen")
+            << ConfigurationPinDialog::Mode::create << QStringLiteral("de") << german;
     }
     void aStoreFailureIsNamedAndKeepsTheText()
     {

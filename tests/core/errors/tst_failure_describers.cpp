@@ -172,13 +172,16 @@ private Q_SLOTS:
             throw QuenzorException(QStringLiteral("Indique a referência."), QStringLiteral("INVALID_REQUEST"));
         };
         const DescribedThrow ended = [] {
-            throw QuenzorException(QStringLiteral("A sessão terminou. Volte a entrar."), QStringLiteral("SESSION_INVALID"));
+            throw QuenzorException(QStringLiteral("A sessão terminou. Volte a entrar."),
+                                   QStringLiteral("SESSION_INVALID"));
         };
         const DescribedThrow system = [] { throw PluginError(QStringLiteral("secure storage failed: no D-Bus")); };
         QTest::newRow("no server, English session, Portuguese screen")
             << noServer << "en" << "pt" << "serverUnreachable";
-        QTest::newRow("no server, Portuguese session, German screen") << noServer << "pt" << "de" << "serverUnreachable";
-        QTest::newRow("refused, English session, Portuguese screen") << refused << "en" << "pt" << "Indique a referência.";
+        QTest::newRow("no server, Portuguese session, German screen")
+            << noServer << "pt" << "de" << "serverUnreachable";
+        QTest::newRow("refused, English session, Portuguese screen")
+            << refused << "en" << "pt" << "Indique a referência.";
         QTest::newRow("refused, Portuguese session, German screen")
             << refused << "pt" << "de" << "Die eingegebenen Daten sind ungültig. Bitte prüfen und erneut versuchen.";
         QTest::newRow("session ended, Portuguese session, German screen")

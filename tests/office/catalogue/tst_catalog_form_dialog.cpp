@@ -393,11 +393,13 @@ private Q_SLOTS:
         const QString unreachable = QStringLiteral("Sem ligação ao servidor. Verifique a rede e tente novamente.");
         // A sentence the client wrote in Portuguese is shown as written in a Portuguese screen.
         const QString invalid = QStringLiteral("Indique a referência.");
-        QTest::newRow("no server, English company") << QStringLiteral("GB") << QStringLiteral("CONNECTION") << unreachable;
+        QTest::newRow("no server, English company")
+            << QStringLiteral("GB") << QStringLiteral("CONNECTION") << unreachable;
         QTest::newRow("no server, German") << QStringLiteral("DE") << QStringLiteral("CONNECTION") << unreachable;
         QTest::newRow("a request refused, English company")
             << QStringLiteral("GB") << QStringLiteral("INVALID_REQUEST") << invalid;
-        QTest::newRow("a request refused, French") << QStringLiteral("FR") << QStringLiteral("INVALID_REQUEST") << invalid;
+        QTest::newRow("a request refused, French")
+            << QStringLiteral("FR") << QStringLiteral("INVALID_REQUEST") << invalid;
     }
 
     void aFailureSpeaksTheEditorsLanguage()
