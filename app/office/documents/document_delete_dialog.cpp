@@ -3,6 +3,7 @@
 #include "core/errors/quenzor_error_text.h"
 #include "core/errors/quenzor_exception.h"
 #include "office/documents/document_delete_text.h"
+#include "platform/ui/dialog_room.h"
 #include "platform/ui/dialog_waiter.h"
 #include "platform/ui/kivo_style.h"
 #include "platform/ui/navigator.h"
@@ -114,6 +115,19 @@ QCoro::Task<void> DocumentDeleteDialog::runDelete()
     const std::optional<QString> key = documentDeleteErrorKey(marker);
     m_error->setText(key ? documentDeleteText(*key, m_languageCode, m_documentId) : QuenzorErrorText::forDisplay(failure));
     refresh();
+    growToContent();
+}
+
+void DocumentDeleteDialog::growToContent()
+{
+    // A window keeps the height it opened with: a refusal of two lines would be squeezed into
+    // it, and the buttons under it with it.
+    QLayout *box = layout();
+    box->activate();
+    const int wanted = box->hasHeightForWidth() ? box->totalHeightForWidth(width()) : sizeHint().height();
+    if (wanted > height()) {
+        setGeometry(DialogRoom::keptInside(QRect(pos(), QSize(width(), wanted)), DialogRoom::screenArea(this)));
+    }
 }
 
 void DocumentDeleteDialog::finish(bool deleted)

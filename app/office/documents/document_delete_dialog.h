@@ -44,6 +44,7 @@ private:
     QCoro::Task<void> runDelete();
     void finish(bool deleted);
     void refresh();
+    void growToContent();
 
     QString m_documentId;
     QString m_languageCode;

@@ -25,6 +25,7 @@
 
 namespace {
 const QColor screenRuleColour(0xa9, 0xb1, 0xb9);
+const QColor screenPanelColour(0xe0, 0xe4, 0xe8);
 constexpr int firstCommandKeys = 12; // "1".."9", "C", "0", ","
 } // namespace
 
@@ -105,6 +106,8 @@ ClassicPosScreen::ClassicPosScreen(QWidget *parent)
     m_statusLine = addLabel(QStringLiteral("status-line"), {480, 585, 475, 15}, 10, false, leftAlign);
     ClassicLabelStyle statusStyle = m_statusLine->style();
     statusStyle.shrinkToFit = true;
+    // The panels' frame ends above the canvas' dark foot: a band of their colour keeps the line readable.
+    statusStyle.background = screenPanelColour;
     m_statusLine->setStyle(statusStyle);
     m_statusLine->hide();
 

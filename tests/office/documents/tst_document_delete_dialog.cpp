@@ -9,6 +9,7 @@
 #include "platform/seams.h"
 #include "platform/ui/navigator.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QProgressBar>
@@ -203,6 +204,34 @@ private Q_SLOTS:
         QVERIFY(button(&dialog, "deleteConfirm")->isEnabled());
         QVERIFY(button(&dialog, "deleteBack")->isEnabled());
         QVERIFY(!dialog.findChild<QProgressBar *>("deleteProgress")->isVisible());
+    }
+
+    // A refusal of two lines reads whole: the dialog grows for it, and the buttons keep their size below it.
+    void refusalShowsWhole()
+    {
+        Host host;
+        auto asked = std::make_shared<Asked>();
+        askInto(DocumentDeleteDialog::ask(host.navigator.currentPage(), "FT E (rascunho 79)", "pt", [] {
+                    return failing(QuenzorException("Pedido recusado.", "DOCUMENT_DELETE_HAS_PAYMENTS"));
+                }),
+                asked);
+        QPointer<DocumentDeleteDialog> dialog = host.dialog();
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->isVisible());
+        const int openedHeight = dialog->height();
+        QTest::mouseClick(button(dialog, "deleteConfirm"), Qt::LeftButton);
+        QTRY_VERIFY(!dialog->errorText().isEmpty());
+        QApplication::processEvents();
+        auto *error = dialog->findChild<QLabel *>("deleteError");
+        QVERIFY(error->heightForWidth(error->width()) > error->fontMetrics().height()); // two lines or more
+        QVERIFY(dialog->height() > openedHeight);
+        QVERIFY(error->height() >= error->heightForWidth(error->width()));
+        for (const char *name : {"deleteBack", "deleteConfirm"}) {
+            const QPushButton *b = button(dialog, name);
+            QVERIFY2(b->height() >= b->sizeHint().height(), name);
+            QVERIFY2(b->geometry().top() >= error->geometry().bottom(), name);
+            QVERIFY2(dialog->rect().contains(b->geometry()), name);
+        }
     }
 
     // Scripted replies of the back end, read through the office service.

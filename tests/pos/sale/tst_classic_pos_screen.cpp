@@ -12,6 +12,7 @@
 #include "pos/sale/classic_ticket_panel_notifier.h"
 #include "model_tester.h"
 
+#include <QImage>
 #include <QLineEdit>
 #include <QListView>
 #include <QScrollBar>
@@ -189,6 +190,18 @@ private Q_SLOTS:
         QVERIFY(ClassicLabel::drawnSize(status, status->text(), status->style()) < 10);
         QCOMPARE(ClassicLabel::drawnLines(status, status->text(), status->style()).size(), 1);
         QCOMPARE(status->toolTip(), *f.inputs.statusMessage);
+        // Drawn on a band of the panel's colour: the panel's frame ends above the canvas' foot,
+        // and a line drawn over frame and dark foot cannot be read.
+        const QImage drawn = const_cast<ClassicCanvas *>(canvas)->grab(shown).toImage();
+        int onDarkFoot = 0;
+        const int corner = 5; // the band's rounded corners
+        for (int y = 0; y < drawn.height(); ++y) {
+            for (int x = corner; x < drawn.width() - corner; ++x) {
+                const QColor c = drawn.pixelColor(x, y);
+                onDarkFoot += (c.red() + c.green() + c.blue()) < 3 * 80 && c.blue() < 70 ? 1 : 0;
+            }
+        }
+        QCOMPARE(onDarkFoot, 0);
     }
 
     void totalsMoveUpWithoutLines()
