@@ -6,14 +6,20 @@
 #include <QImage>
 #include <QPdfDocument>
 
+#include <csignal>
 #include <cstdio>
 
+#include <sys/prctl.h>
+
 // Reads a PDF from standard input the way the preview does (load, every page's size, the
-// first page drawn) and writes "pages N", or "unreadable" when the engine refuses it. The preview runs it under a
-// deadline and kills it past that: PDFium cannot be stopped once it runs in circles, and in
-// the application it would hold the lock every other PDF of the process waits for.
+// first page drawn) and writes "pages N", or "unreadable" when the engine refuses it. The
+// preview runs it under a deadline and kills it past that: PDFium cannot be stopped once it
+// runs in circles, and in the application it would hold the lock every other PDF of the
+// process waits for.
 int main()
 {
+    // Ends with the application too, should it quit while this still reads.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
     QFile input;
     if (!input.open(stdin, QIODevice::ReadOnly)) {
         return 2;
