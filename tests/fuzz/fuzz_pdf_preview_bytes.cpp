@@ -1,11 +1,16 @@
 // The bytes the document preview hands to the PDF engine: any reply that starts "%PDF" and is
-// within the preview's size limit. Read and drawn (the first pages, small), it gives a page
-// count that does not change from one reading to the next, and pages of the size asked for.
+// within the preview's size limit. They go first, as in the preview, to the check program under
+// its deadline: PDFium cannot be stopped, and some inputs keep it reading for a minute (a page
+// list that is its own child), which is the engine's fault to bound, not ours to find again.
+// Whatever the check answered in time, read and drawn here (the first pages, small), gives a
+// page count that does not change from one reading to the next, and pages of the size asked for.
 #include "fuzz_input.h"
 
 #include "office/print/document_preview_native.h"
+#include "platform/plugins/pdf_check.h"
 
 #include <QBuffer>
+#include <QCoroTask>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPdfDocument>
@@ -19,6 +24,7 @@ void fuzzPdfApplication()
     if (!QGuiApplication::instance()) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         static QGuiApplication application(argc, argv);
+        setPdfCheckProgramForTesting(QStringLiteral(KIVO_PDF_CHECK_PROGRAM_PATH));
     }
 }
 
@@ -44,6 +50,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     fuzzPdfApplication();
     const QByteArray bytes = "%PDF" + QByteArray(reinterpret_cast<const char *>(data), qsizetype(size));
     if (bytes.size() > documentPdfMaximumBytes()) {
+        return 0;
+    }
+    // Well under the replay's second of CPU time: the wait is on the check, not here.
+    const PdfReading reading = QCoro::waitFor(readPdfAway(bytes, std::chrono::milliseconds(2000)));
+    FuzzInput::require(reading != PdfReading::failed, "the check program reads every input without crashing");
+    if (reading == PdfReading::tooSlow) {
         return 0;
     }
     QList<QImage> drawn;

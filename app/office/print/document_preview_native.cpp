@@ -1,8 +1,10 @@
 #include "office/print/document_preview_native.h"
 
+#include "core/texts/pos_text.h"
 #include "platform/async/deadline.h"
 #include "platform/async/trust_ready.h"
 #include "platform/errors/format_error.h"
+#include "platform/plugins/pdf_check.h"
 #include "platform/plugins/pdf_pages.h"
 #include "platform/ui/kivo_style.h"
 #include "platform/ui/task_runner.h"
@@ -111,6 +113,11 @@ QString NativePdfPreview::tooLargeText()
         .arg(QLocale(QLocale::Portuguese).formattedDataSize(pdfMaximumBytes, 0, QLocale::DataSizeTraditionalFormat));
 }
 
+QString NativePdfPreview::tooSlowText() const
+{
+    return PosText::of(this).ui(QStringLiteral("previewPdfTooSlow"));
+}
+
 NativePdfPreview::NativePdfPreview(QUrl address, QWidget *parent)
     : QWidget(parent)
     , m_address(std::move(address))
@@ -173,6 +180,16 @@ QCoro::Task<void> NativePdfPreview::download()
         co_return;
     }
     if (!self) {
+        co_return;
+    }
+    // Read first in a program of its own: a PDF that keeps the engine busy would freeze this
+    // thread, and every later PDF of the process behind it.
+    const PdfReading reading = co_await readPdfAway(bytes, pdfReadDeadline());
+    if (!self) {
+        co_return;
+    }
+    if (reading != PdfReading::answered) {
+        showFailure(reading == PdfReading::tooSlow ? tooSlowText() : failureText());
         co_return;
     }
     try {

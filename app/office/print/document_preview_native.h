@@ -28,8 +28,9 @@ APP_EXPORT void setDocumentPdfMaximumBytesForTesting(std::optional<qint64> bytes
 
 // The PDF of a print address in the platform's viewer: every page, scrolled vertically, no
 // tool bar. The download starts the first time the view is shown and its bytes are kept for
-// the life of the view, so showing it again fetches nothing. The pages come from the PDF pages
-// module, loaded with the first preview.
+// the life of the view, so showing it again fetches nothing. The bytes are read first in the
+// PDF check program (readPdfAway): past its deadline only tooSlowText() is shown. The pages
+// come from the PDF pages module, loaded with the first preview.
 class APP_EXPORT NativePdfPreview : public QWidget
 {
     Q_OBJECT
@@ -50,6 +51,8 @@ public:
     static QString failureText() { return QStringLiteral("Não foi possível carregar o PDF neste momento."); }
     // Shown instead when the PDF is past documentPdfMaximumBytes().
     static QString tooLargeText();
+    // Shown instead when the PDF engine is still reading it at pdfReadDeadline().
+    QString tooSlowText() const;
 
 Q_SIGNALS:
     void stateChanged(NativePdfPreview::State state);

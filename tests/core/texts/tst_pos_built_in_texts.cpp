@@ -61,8 +61,9 @@ private Q_SLOTS:
         // label patterns, five of the point of sale's frame, nineteen of the assistant (topics,
         // chart, service failures), two of the value-list dialog and three of the print preview;
         // then eleven of the sale screen's notices, the table selector's registration and the
-        // history's preview.
-        QTest::newRow("ui") << "ui" << "pt" << 608 << textCodes
+        // history's preview; then the office preview's PDF that takes too long to open, and a
+        // device service that failed.
+        QTest::newRow("ui") << "ui" << "pt" << 609 << textCodes
                             << (textLanguages + QList<QStringList>{split("es es_ES es_419")});
         QTest::newRow("locale labels") << "locale_labels" << "pt" << 20
                                        << split("pt es ca gl eu fr it en de ga nl") << QList<QStringList>{};

@@ -9,6 +9,7 @@
 #include "office/print/document_print.h"
 #include "office/print/fiscal_print.h"
 #include "platform/async/shared_outcome.h"
+#include "platform/plugins/pdf_check.h"
 #include "platform/seams.h"
 #include "platform/ui/navigator.h"
 #include "shown_pdf.h"
@@ -16,6 +17,9 @@
 
 #include <QBuffer>
 #include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QMutex>
 #include <QPageSize>
@@ -24,6 +28,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -79,6 +84,57 @@ SoapReply servedReply(Served served)
     return {};
 }
 
+// 434 bytes whose page list names itself as its own child: PDFium reads it for 30 s and more.
+QByteArray pageTreeLoopPdf()
+{
+    QFile file(QFINDTESTDATA(QStringLiteral("office/fixtures/pdf_page_tree_loop.pdf")));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The PDF check programs this process has started and not yet reaped.
+int runningPdfChecks()
+{
+    int count = 0;
+    const QString me = QString::number(QCoreApplication::applicationPid());
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &entry : entries) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!stat.open(QIODevice::ReadOnly)) {
+            continue;
+        }
+        // "pid (name) state parent ..."
+        const QByteArray line = stat.readAll();
+        const qsizetype close = line.lastIndexOf(')');
+        const QList<QByteArray> after = line.mid(close + 2).split(' ');
+        count += line.contains("(kivo_pdf_check)") && after.size() > 1 && after.at(1) == me.toLatin1() ? 1 : 0;
+    }
+    return count;
+}
+
+// The longest stretch the event loop went without running a timer, while it is alive.
+class EventLoopGaps : public QObject
+{
+public:
+    EventLoopGaps()
+    {
+        m_sinceTick.start();
+        m_timer.setInterval(20);
+        QObject::connect(&m_timer, &QTimer::timeout, this, [this] {
+            m_longest = std::max(m_longest, m_sinceTick.restart());
+            ++m_ticks;
+        });
+        m_timer.start();
+    }
+    qint64 longest() const { return std::max(m_longest, m_sinceTick.elapsed()); }
+    int ticks() const { return m_ticks; }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_sinceTick;
+    qint64 m_longest = 0;
+    int m_ticks = 0;
+};
+
 int printRequests(const FakeBackend &backend)
 {
     int count = 0;
@@ -121,6 +177,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
+        setPdfReadDeadlineForTesting(std::nullopt);
         setDocumentPdfDeadlineForTesting(std::nullopt);
         setDocumentPdfMaximumBytesForTesting(std::nullopt);
     }
@@ -180,6 +237,74 @@ private Q_SLOTS:
         view.repaint();
         QCOMPARE(printRequests(backend), 1);
         backend.releaseHeld(SoapReply{200, "%PDF", "application/pdf"});
+    }
+
+    // A PDF the engine keeps reading: the sentence comes at the read deadline, the event loop runs
+    // all the while, and the next PDF still shows (nothing of the first is left holding the engine).
+    void pdfTheEngineKeepsReading_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("sentence");
+        QTest::newRow("Portuguese") << QStringLiteral("pt_PT") << QStringLiteral(
+            "O PDF demora demasiado a abrir e não é mostrado aqui: abra-o no navegador.");
+        QTest::newRow("English") << QStringLiteral("en_GB") << QStringLiteral(
+            "The PDF takes too long to open and is not shown here: open it in the browser.");
+    }
+
+    void pdfTheEngineKeepsReading()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, sentence);
+        const QByteArray loop = pageTreeLoopPdf();
+        QCOMPARE(loop.size(), 438);
+        constexpr auto readDeadline = 500ms;
+        setPdfReadDeadlineForTesting(readDeadline);
+        FakeBackend backend;
+        backend.onPath(QStringLiteral("/print"), [loop](const FakeBackend::Request &request) {
+            return request.path.contains("d=loop") ? SoapReply{200, loop, "application/pdf"} : servedReply(Served::pdf);
+        });
+        NativePdfPreview view(backend.url(QStringLiteral("/print?s=1&d=loop")));
+        view.setLocale(QLocale(language));
+        view.resize(600, 800);
+        EventLoopGaps gaps;
+        QElapsedTimer waited;
+        waited.start();
+        view.show();
+        QTRY_VERIFY_WITH_TIMEOUT(view.state() != NativePdfPreview::State::loading, 20000);
+        QCOMPARE(view.state(), NativePdfPreview::State::failed);
+        QCOMPARE(view.findChild<QLabel *>(QStringLiteral("pdfFailure"))->text(), sentence);
+        QVERIFY(!view.findChild<QWidget *>(QStringLiteral("pdfView")));
+        QVERIFY2(waited.elapsed() >= readDeadline.count(), "the sentence came before the deadline");
+        QVERIFY2(waited.elapsed() < 10000, qPrintable(QStringLiteral("%1 ms").arg(waited.elapsed())));
+        QVERIFY(gaps.ticks() > 5);
+        QVERIFY2(gaps.longest() < 2000, qPrintable(QStringLiteral("the event loop stood %1 ms").arg(gaps.longest())));
+        QTRY_COMPARE(runningPdfChecks(), 0);
+
+        NativePdfPreview next(backend.url(QStringLiteral("/print?s=1&d=2")));
+        next.resize(600, 800);
+        next.show();
+        QTRY_COMPARE_WITH_TIMEOUT(next.state(), NativePdfPreview::State::shown, 20000);
+        QTRY_COMPARE(shownPdfDocument(&next)->status(), QPdfDocument::Status::Ready);
+        QCOMPARE(shownPdfDocument(&next)->pageCount(), 3);
+        QVERIFY2(gaps.longest() < 2000, qPrintable(QStringLiteral("the event loop stood %1 ms").arg(gaps.longest())));
+    }
+
+    // The preview closed while the engine reads: the read is still ended at its deadline, and
+    // its end touches nothing of the view.
+    void closedWhileTheEngineReads()
+    {
+        setPdfReadDeadlineForTesting(1500ms);
+        const QByteArray loop = pageTreeLoopPdf();
+        FakeBackend backend;
+        backend.onPath(QStringLiteral("/print"), [loop](const FakeBackend::Request &) {
+            return SoapReply{200, loop, "application/pdf"};
+        });
+        QWidget window;
+        auto *view = new NativePdfPreview(backend.url(QStringLiteral("/print")), &window);
+        window.show();
+        QTRY_COMPARE_WITH_TIMEOUT(runningPdfChecks(), 1, 10000);
+        delete view;
+        QTRY_COMPARE_WITH_TIMEOUT(runningPdfChecks(), 0, 10000);
     }
 
     void browserButtonHandsTheExactAddress()
