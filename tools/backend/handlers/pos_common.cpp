@@ -91,6 +91,7 @@ FieldRules::NumberRule moneyRule()
     rule.minimum = QStringLiteral("-99999999999.99");
     rule.maximum = QStringLiteral("99999999999.99");
     rule.decimals = 2;
+    rule.decimalsAsTyped = false; // the till writes its amounts with as many zeros as it likes
     return rule;
 }
 
@@ -145,6 +146,7 @@ std::optional<double> decimal(const QString &text, int decimals)
     rule.minimum = QStringLiteral("-9999999999");
     rule.maximum = QStringLiteral("9999999999");
     rule.decimals = decimals;
+    rule.decimalsAsTyped = false;
     const FieldRules::Checked read = FieldRules::number(text, rule);
     if (!read.ok()) {
         return std::nullopt;
