@@ -6,6 +6,7 @@
 #include "core/errors/quenzor_exception.h"
 #include "office/documents/editor/document_form_dialog_state.h"
 #include "office/documents/editor/document_line_dialog.h"
+#include "office/documents/editor/document_payments_section.h"
 #include "office/documents/editor/document_text_input.h"
 #include "office/documents/editor/document_top_tabs.h"
 
@@ -14,6 +15,7 @@
 #include "document_editor_window.h"
 #include "sample_backend.h"
 
+#include <QDate>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -209,6 +211,71 @@ private Q_SLOTS:
                    {tableN("Desconto"), tableN("0")},    {tableN("IVA"), tableN("NOR")}};
         fields.insert(field, value);
         refusedByTheBackEnd(tableN("Document.Line.Create"), number, fields, reason);
+    }
+
+    void aWrongPaymentValueIsRefusedAtItsFieldAndByTheBackEnd_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("sentence");
+        QTest::addColumn<QString>("reason");
+        const QString amount = tableN("Pagamento_Valor");
+        const QString date = tableN("Pagamento_Data");
+        const QString notANumber = tableN("Escreva um número, por exemplo 12,50.");
+        const QString badAmount = tableN("O valor do pagamento não é válido");
+        const QString badDate = tableN("A data do pagamento não é válida");
+        QTest::newRow("amount three decimals") << amount << "12,500" << "Use no máximo 2 casas decimais." << badAmount;
+        QTest::newRow("amount exponent") << amount << "1e3" << notANumber << badAmount;
+        QTest::newRow("amount nan") << amount << "nan" << notANumber << badAmount;
+        QTest::newRow("amount inf") << amount << "inf" << notANumber << badAmount;
+        QTest::newRow("amount a sign alone") << amount << "+" << notANumber << badAmount;
+        QTest::newRow("amount a comma alone") << amount << "," << notANumber << badAmount;
+        QTest::newRow("amount twelve whole digits") << amount << "123456789012"
+                                                    << "O valor não pode ser superior a 99999999999,99." << badAmount;
+        QTest::newRow("date month 13") << date << "2026-13-45" << "Esta data não existe." << badDate;
+        QTest::newRow("date 30 February") << date << "2026-02-30" << "Esta data não existe." << badDate;
+        QTest::newRow("date with words after it") << date << "2026-12-24 lixo" << "Use uma data válida (aaaa-mm-dd)"
+                                                  << badDate;
+    }
+
+    void aWrongPaymentValueIsRefusedAtItsFieldAndByTheBackEnd()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        QFETCH(QString, sentence);
+        QFETCH(QString, reason);
+        const QString number = m_fx->openInvoice();
+        const QString payments = tableN("SELECT COUNT(*) FROM office_document_payments WHERE document = %1").arg(number);
+        const auto paid = [this, &payments] {
+            QSqlQuery query(m_fx->sample->database());
+            return query.exec(payments) && query.next() ? query.value(0).toInt() : -1;
+        };
+        const int before = paid();
+        auto shown = DocumentEditorWindow::open(*m_fx, number);
+        DocumentPaymentsSection *section = shown->showPayments();
+        QVERIFY(section);
+        const Row valid{{tableN("Pagamento_Forma"), tableN("NU")},
+                        {tableN("Pagamento_Data"), QDate::currentDate().toString(Qt::ISODate)},
+                        {tableN("Pagamento_Valor"), tableN("5,00")}};
+        shown->state()->setField(tableN("Pagamento_Forma"), tableN("NU"));
+        for (const QString &name : {tableN("Pagamento_Data"), tableN("Pagamento_Valor")}) {
+            auto *edit = section->findChild<QLineEdit *>(tableN("edit_") + name);
+            QVERIFY2(edit, qPrintable(name));
+            tableType(edit, name == field ? value : valid.value(name));
+        }
+        QTest::mouseClick(section->saveButton(), Qt::LeftButton);
+
+        auto *under = section->findChild<QLabel *>(tableN("error_") + field);
+        QVERIFY(under && under->isVisible());
+        QVERIFY2(under->text().contains(sentence), qPrintable(under->text()));
+        QTest::qWait(20);
+        QCOMPARE(m_fx->sent(tableN("Document.Payment.Save")), 0);
+        QCOMPARE(paid(), before);
+
+        Row fields = valid;
+        fields.insert(field, value);
+        refusedByTheBackEnd(tableN("Document.Payment.Save"), number, fields, reason);
+        QCOMPARE(paid(), before);
     }
 };
 
