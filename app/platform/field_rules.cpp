@@ -42,6 +42,7 @@ struct FieldDecimal
     bool negative = false;
     QString integer;  // no leading zeros, at least one digit
     QString fraction; // no trailing zeros
+    qsizetype typedDecimals = 0; // as typed, trailing zeros too: "12,500" has three
 };
 
 QString fieldDecimalText(const FieldDecimal &value)
@@ -137,6 +138,7 @@ std::optional<FieldDecimal> fieldParse(const QString &input)
     if (whole.isEmpty()) {
         whole = QStringLiteral("0");
     }
+    out.typedDecimals = fraction.size();
     while (fraction.endsWith(u'0')) {
         fraction.chop(1);
     }
@@ -269,7 +271,8 @@ FieldRules::Checked FieldRules::number(const QString &text, const NumberRule &ru
     if (!value) {
         return fieldRefused(fieldNotNumberText);
     }
-    if (rule.decimals >= 0 && value->fraction.size() > rule.decimals) {
+    const qsizetype decimals = rule.decimalsAsTyped ? value->typedDecimals : value->fraction.size();
+    if (rule.decimals >= 0 && decimals > rule.decimals) {
         return fieldRefused(rule.decimals == 0 ? QStringLiteral("Escreva um número inteiro.")
                                                : QStringLiteral("Use no máximo %1 casas decimais.").arg(rule.decimals));
     }
@@ -311,6 +314,64 @@ FieldRules::Checked FieldRules::percentage(const QString &text, int decimals, bo
         return fieldRefused(QStringLiteral("A percentagem vai de 0 a 100."));
     }
     return checked;
+}
+
+FieldRules::NumberRule FieldRules::amountRule()
+{
+    NumberRule rule;
+    rule.maximum = QStringLiteral("9999999999.99");
+    rule.decimals = 2;
+    return rule;
+}
+
+FieldRules::Checked FieldRules::amount(const QString &text, bool required)
+{
+    NumberRule rule = amountRule();
+    rule.required = required;
+    return number(text, rule);
+}
+
+FieldRules::Checked FieldRules::quantity(const QString &text, bool required)
+{
+    NumberRule rule;
+    rule.maximum = QStringLiteral("9999999");
+    rule.decimals = 4;
+    rule.required = required;
+    const Checked checked = number(text, rule);
+    if (checked.ok() && !checked.value.isEmpty() && compareDecimal(checked.value, QStringLiteral("0")) == 0) {
+        return fieldRefused(QStringLiteral("A quantidade tem de ser maior que zero."));
+    }
+    return checked;
+}
+
+FieldRules::Checked FieldRules::typedValue(const QString &type, const QString &text, bool required)
+{
+    if (type == u"money" || type == u"number" || type == u"numeric") {
+        return amount(text, required);
+    }
+    if (type == u"percent") {
+        return percentage(text, 2, required);
+    }
+    if (type == u"progress") {
+        return wholeNumber(text, QStringLiteral("0"), QStringLiteral("100"), required);
+    }
+    if (type == u"date") {
+        return isoDate(text, required);
+    }
+    if (type == u"lov" || type == u"color") {
+        return text.trimmed().isEmpty() ? fieldEmpty(required) : Checked{text, QString()};
+    }
+    return FieldRules::text(text, type == u"textarea" ? 2000 : 250, required);
+}
+
+QString FieldRules::wireNumber(const QString &text)
+{
+    QString wire = QString(text).replace(QLatin1Char(','), QLatin1Char('.'));
+    const std::optional<FieldDecimal> value = fieldParse(text);
+    if (value && compareDecimal(wire, fieldDecimalText(*value)) != 0) {
+        wire = fieldDecimalText(*value);
+    }
+    return wire;
 }
 
 QString FieldRules::localNumber(const QString &text)
@@ -356,6 +417,25 @@ FieldRules::Checked FieldRules::date(const QString &text, bool required)
         break;
     }
     return Checked{date.toString(Qt::ISODate), QString()};
+}
+
+FieldRules::Checked FieldRules::isoDate(const QString &text, bool required)
+{
+    static const QRegularExpression form(
+        QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})([ T]\\d{2}:\\d{2}(:\\d{2}(\\.\\d{1,3})?)?)?$"));
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty()) {
+        return fieldEmpty(required);
+    }
+    const QRegularExpressionMatch match = form.match(trimmed);
+    if (!match.hasMatch()) {
+        return fieldRefused(QStringLiteral("Escreva a data como aaaa-mm-dd."));
+    }
+    const QDate date(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
+    if (!date.isValid() || date.year() < 1900) {
+        return fieldRefused(QStringLiteral("Esta data não existe."));
+    }
+    return Checked{trimmed, QString()};
 }
 
 FieldRules::Checked FieldRules::dateNotBefore(const QString &end, const QString &start, bool required)
@@ -462,6 +542,17 @@ std::optional<QUrl> FieldRules::webAddress(const QString &text)
     return url;
 }
 
+FieldRules::Checked FieldRules::link(const QString &text, bool required)
+{
+    if (text.trimmed().isEmpty()) {
+        return fieldEmpty(required);
+    }
+    if (!webAddress(text)) {
+        return fieldRefused(QStringLiteral("Escreva um endereço da web, como https://loja.pt/peca."));
+    }
+    return Checked{text.trimmed(), QString()};
+}
+
 int FieldRules::textLimit(const QString &field)
 {
     static const QHash<QString, int> limits{
@@ -475,6 +566,7 @@ int FieldRules::textLimit(const QString &field)
         {QStringLiteral("Imagem"), 1000},        {QStringLiteral("Observacoes"), 2000},
         {QStringLiteral("Observacao"), 2000},    {QStringLiteral("Informacao_Adicional"), 2000},
         {QStringLiteral("DescricaoCliente"), 2000},
+        {QStringLiteral("Comentarios"), 2000},   {QStringLiteral("Texto"), 2000},
     };
     static const QRegularExpression numbered(QStringLiteral("_[0-9]+$"));
     QString name = field;

@@ -32,6 +32,9 @@ struct APP_EXPORT NumberRule
     QString maximum;
     int decimals = -1; // most decimals allowed; -1 for any
     bool required = false;
+    // Decimals counted as typed: "12,500" has three where two are allowed (it may mean twelve
+    // thousand). A program's own wire form ("10.000000") sets this false: its zeros say nothing.
+    bool decimalsAsTyped = true;
 };
 
 // A number as the user types it: decimal comma or point, blanks (also no-break) between
@@ -43,6 +46,15 @@ APP_EXPORT Checked wholeNumber(const QString &text, const QString &minimum = QSt
                                const QString &maximum = QString(), bool required = false);
 // A percentage from 0 to 100, at most `decimals` decimals.
 APP_EXPORT Checked percentage(const QString &text, int decimals = 2, bool required = false);
+// An amount as the stores keep it: 0 to 9 999 999 999,99, at most two decimals.
+APP_EXPORT NumberRule amountRule();
+APP_EXPORT Checked amount(const QString &text, bool required = false);
+// A quantity above zero, at most 9 999 999 with four decimals.
+APP_EXPORT Checked quantity(const QString &text, bool required = false);
+// The number as a request carries it: its decimal comma a point ("12,50" -> "12.50", decimals
+// kept as typed), a grouped one in its plain form ("1.234,50" -> "1234.5"); `text` with its
+// commas made points when it is not a number.
+APP_EXPORT QString wireNumber(const QString &text);
 // The number in the user's form: "1234,5" (decimal comma, no grouping); `text` unchanged when
 // it is not a number.
 APP_EXPORT QString localNumber(const QString &text);
@@ -51,6 +63,10 @@ APP_EXPORT QString localNumber(const QString &text);
 // exist (31/02, month 13) is refused. The value is "aaaa-mm-dd".
 APP_EXPORT std::optional<QDate> parseDate(const QString &text);
 APP_EXPORT Checked date(const QString &text, bool required = false);
+// A date as the service desk sends it: "aaaa-mm-dd", a time of day after it allowed
+// ("2026-12-24 10:15", "2026-12-24T10:15:00") and nothing else; the day must exist. The value
+// is the text as given, trimmed.
+APP_EXPORT Checked isoDate(const QString &text, bool required = false);
 // The end's check: refused when it falls before `start` (either may be empty).
 APP_EXPORT Checked dateNotBefore(const QString &end, const QString &start, bool required = false);
 
@@ -68,6 +84,8 @@ APP_EXPORT Checked longitude(const QString &text, bool required = false);
 // A link as a card keeps it: http or https with a host; an address without a scheme
 // ("loja.pt/peca") reads as https. Anything else ("javascript:", "file:") is none.
 APP_EXPORT std::optional<QUrl> webAddress(const QString &text);
+// The same check with its sentence; the value is the text as typed, trimmed.
+APP_EXPORT Checked link(const QString &text, bool required = false);
 
 // An e-mail address of the plain form name@domain.tld, at most 254 characters.
 APP_EXPORT Checked email(const QString &text, bool required = false);
@@ -77,6 +95,12 @@ APP_EXPORT Checked email(const QString &text, bool required = false);
 APP_EXPORT int textLimit(const QString &field);
 // `value` when it has at most `limit` characters (counted trimmed); the value is the text as given.
 APP_EXPORT Checked text(const QString &value, int limit, bool required = false);
+
+// A value of a field by its type, as the card's fields name them: "money", "number" and
+// "numeric" are amounts, "percent" a percentage, "progress" a whole 0 to 100, "date" an
+// isoDate, "textarea" a text of up to 2000 characters; any other type a text of up to 250.
+// "lov" and "color" are chosen, never typed: accepted as they are.
+APP_EXPORT Checked typedValue(const QString &type, const QString &text, bool required = false);
 
 // Compares two plain decimal texts ("-1.50", "2"): <0, 0, >0.
 APP_EXPORT int compareDecimal(const QString &a, const QString &b);

@@ -155,8 +155,9 @@ private Q_SLOTS:
                                                      << "Use no máximo 4 casas decimais" << "0 -";
         QTest::newRow("article price 1e1") << ExactWrite::articlePrice << "1e1" << "não é um número válido" << "0 -";
 
-        // 100,00 at 23 %: the discount read as typed, on both sides.
-        QTest::newRow("discount 12,500") << ExactWrite::generalDiscount << "12,500" << QString() << "1 10763";
+        // 100,00 at 23 %: the discount read as typed, on both sides; three decimals typed are
+        // refused where two are kept, though the last is a zero.
+        QTest::newRow("discount 12,500") << ExactWrite::generalDiscount << "12,500" << "desconto geral 1" << "0 -";
         QTest::newRow("discount +5") << ExactWrite::generalDiscount << "+5" << QString() << "1 11685";
         QTest::newRow("discount ,5") << ExactWrite::generalDiscount << ",5" << QString() << "1 12239";
         QTest::newRow("discount 12,345") << ExactWrite::generalDiscount << "12,345" << "desconto geral 1" << "0 -";

@@ -185,6 +185,54 @@ private Q_SLOTS:
         verify(isLatitude ? FieldRules::latitude(text) : FieldRules::longitude(text));
     }
 
+    // The rules both the service desk's forms and the back end read a value by its type with.
+    void typedValues_data()
+    {
+        QTest::addColumn<QString>("type");
+        addColumns();
+        QTest::newRow("amount") << "money" << "1.234,50" << "1234.5" << "";
+        QTest::newRow("amount, three decimals") << "money" << "12,500" << "" << "2 casas";
+        QTest::newRow("amount, eleven whole digits") << "number" << "12345678901" << "" << "superior";
+        QTest::newRow("amount, nan") << "numeric" << "nan" << "" << "número";
+        QTest::newRow("amount, inf") << "money" << "inf" << "" << "número";
+        QTest::newRow("amount, a lone comma") << "money" << "," << "" << "número";
+        QTest::newRow("amount, negative") << "money" << "-1" << "" << "negativo";
+        QTest::newRow("percent") << "percent" << "12,5" << "12.5" << "";
+        QTest::newRow("percent past 100") << "percent" << "100,01" << "" << "0 a 100";
+        QTest::newRow("progress in tenths") << "progress" << "10,5" << "" << "inteiro";
+        QTest::newRow("day and time") << "date" << "2026-12-24 10:15" << "2026-12-24 10:15" << "";
+        QTest::newRow("day with words after it") << "date" << "2026-12-24 lixo" << "" << "aaaa-mm-dd";
+        QTest::newRow("day first") << "date" << "24/12/2026" << "" << "aaaa-mm-dd";
+        QTest::newRow("30 February") << "date" << "2026-02-30" << "" << "não existe";
+        QTest::newRow("month 13") << "date" << "2026-13-45" << "" << "não existe";
+        QTest::newRow("text at its limit") << "text" << QString(250, u'a') << QString(250, u'a') << "";
+        QTest::newRow("text one over") << "text" << QString(251, u'a') << "" << "250";
+        QTest::newRow("long text one over") << "textarea" << QString(2001, u'a') << "" << "2000";
+        QTest::newRow("a choice is taken as it is") << "lov" << "ZZZ" << "ZZZ" << "";
+    }
+
+    void typedValues()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, text);
+        verify(FieldRules::typedValue(type, text));
+    }
+
+    void quantities_data()
+    {
+        addColumns();
+        QTest::newRow("four decimals") << "1,2345" << "1.2345" << "";
+        QTest::newRow("five decimals") << "1,23456" << "" << "4 casas";
+        QTest::newRow("zero") << "0" << "" << "maior que zero";
+        QTest::newRow("eight whole digits") << "10000000" << "" << "superior";
+    }
+
+    void quantities()
+    {
+        QFETCH(QString, text);
+        verify(FieldRules::quantity(text));
+    }
+
     void requiredFieldsRefuseEmpty()
     {
         FieldRules::NumberRule rule;

@@ -1,5 +1,6 @@
 // The rules of a card's Data tab without widgets: the checks of a save in their order, the
 // numeric rewrite, the change list, and the choices of value lists and sliders.
+#include "platform/field_rules.h"
 #include "repair/board/card/kanban_card_data.h"
 
 #include "repair/records/kanban_service.h"
@@ -49,10 +50,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("changes");
         QTest::newRow("required text empty") << " " << "10" << "High" << "name=Campo obrigatório" << "" << "";
-        QTest::newRow("number with a thousands dot")
-            << "Ana" << "1.234,50" << "High" << "budget=Número inválido" << "" << "";
+        QTest::newRow("number with an exponent")
+            << "Ana" << "1e3" << "High" << "budget=Escreva um número, por exemplo 12,50." << "" << "";
         QTest::newRow("both inputs at once")
-            << "" << "x" << "High" << "budget=Número inválido;name=Campo obrigatório" << "" << "";
+            << "" << "x" << "High" << "budget=Escreva um número, por exemplo 12,50.;name=Campo obrigatório" << "" << "";
+        QTest::newRow("a grouped number is sent plain")
+            << "Ana" << "1.234,50" << "High" << "" << ""
+            << R"(<fields><field id="budget" stamp="s2">1234.5</field></fields>)";
         QTest::newRow("a single dot passes the input but not the save")
             << "." << "10" << "High" << "" << "Preencha o campo Cliente." << "";
         QTest::newRow("a required value list left empty")
@@ -88,7 +92,7 @@ private Q_SLOTS:
         QTEST(check.message.value_or(QString()), "message");
         QTEST(check.changes, "changes");
         if (check.passed()) {
-            QCOMPARE(check.draft.texts.value(QStringLiteral("budget")), budget.trimmed().replace(QLatin1Char(','), QLatin1Char('.')));
+            QCOMPARE(check.draft.texts.value(QStringLiteral("budget")), FieldRules::wireNumber(budget.trimmed()));
         }
     }
 

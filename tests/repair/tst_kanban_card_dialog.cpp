@@ -170,12 +170,12 @@ private Q_SLOTS:
         QVERIFY(message->isHidden());
 
         type(title, QStringLiteral(" "));
-        type(budget, QStringLiteral("1.234,50"));
+        type(budget, QStringLiteral("1e3"));
         QTest::mouseClick(save, Qt::LeftButton);
         QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("kanban-field-error-title"))->text(),
                  QStringLiteral("Campo obrigatório"));
         QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("kanban-field-error-budget"))->text(),
-                 QStringLiteral("Número inválido"));
+                 QStringLiteral("Escreva um número, por exemplo 12,50."));
         QCOMPARE(sent(QStringLiteral("Kanban.Save")), 0);
 
         type(title, QStringLiteral("."));

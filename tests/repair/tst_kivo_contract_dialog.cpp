@@ -182,8 +182,8 @@ private Q_SLOTS:
         QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("kivoContractSave")), Qt::LeftButton);
         auto *priceMessage = dialog->findChild<QLabel *>(QStringLiteral("kivoMessage_Preco"));
         auto *dayMessage = dialog->findChild<QLabel *>(QStringLiteral("kivoMessage_Data_Fim"));
-        QCOMPARE(priceMessage->text(), QStringLiteral("Não pode ser negativo."));
-        QCOMPARE(dayMessage->text(), QStringLiteral("Indique uma data que exista (AAAA-MM-DD)."));
+        QCOMPARE(priceMessage->text(), QStringLiteral("O valor não pode ser negativo."));
+        QCOMPARE(dayMessage->text(), QStringLiteral("Esta data não existe."));
         QVERIFY(priceMessage->isVisible() && dayMessage->isVisible());
         QCOMPARE(bench.sent(QStringLiteral("Create")), 0);
         // Mended, its sentence goes at once; the other stays until it is mended too.

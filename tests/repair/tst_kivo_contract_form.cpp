@@ -143,9 +143,11 @@ private Q_SLOTS:
         QTest::newRow("required empty") << field("Descricao", {}, true) << "" << QStringList{} << "Obrigatório";
         QTest::newRow("required space") << field("Descricao", {}, true) << " " << QStringList{} << "";
         QTest::newRow("optional empty number") << field("Qtd", "int") << "" << QStringList{} << "";
-        QTest::newRow("int with comma") << field("Qtd", "int") << "2,5" << QStringList{} << "";
+        QTest::newRow("int with a decimal") << field("Qtd", "int") << "2,5" << QStringList{}
+                                            << "Escreva um número inteiro.";
         QTest::newRow("money with comma") << field("Preco", "money") << "12,50" << QStringList{} << "";
-        QTest::newRow("not a number") << field("Preco", "money") << "doze" << QStringList{} << "Número inválido";
+        QTest::newRow("not a number") << field("Preco", "money") << "doze" << QStringList{}
+                                      << "Escreva um número, por exemplo 12,50.";
         QTest::newRow("text type takes words") << field("Nota", "nvarchar") << "doze" << QStringList{} << "";
         QTest::newRow("required look-up outside the codes")
             << field("Estado", {}, true) << "XYZ" << QStringList{"ENT", "DIA"} << "Obrigatório";
@@ -157,24 +159,26 @@ private Q_SLOTS:
         QTest::newRow("check box never required") << field("Garantia", {}, true) << "false" << QStringList{} << "";
         // The input rules: each wrong value is refused at its field with its reason.
         QTest::newRow("discount 150 %") << field("Desconto", "decimal") << "150" << QStringList{}
-                                        << "Indique uma percentagem de 0 a 100.";
+                                        << "A percentagem vai de 0 a 100.";
         QTest::newRow("discount 100 %") << field("Desconto", "decimal") << "100" << QStringList{} << "";
         QTest::newRow("negative discount") << field("Desconto", "decimal") << "-1" << QStringList{}
-                                           << "Indique uma percentagem de 0 a 100.";
-        QTest::newRow("negative budget") << field("Orcamento", "money") << "-50" << QStringList{} << "Não pode ser negativo.";
-        QTest::newRow("negative price") << field("Preco", "money") << "-10" << QStringList{} << "Não pode ser negativo.";
+                                           << "A percentagem vai de 0 a 100.";
+        QTest::newRow("negative budget") << field("Orcamento", "money") << "-50" << QStringList{}
+                                         << "O valor não pode ser negativo.";
+        QTest::newRow("negative price") << field("Preco", "money") << "-10" << QStringList{}
+                                        << "O valor não pode ser negativo.";
         QTest::newRow("zero quantity") << field("Quantidade", "numeric") << "0" << QStringList{}
                                        << "A quantidade tem de ser maior que zero.";
         QTest::newRow("month 13") << field("Data_Fim", "datetime") << "2026-13-45" << QStringList{}
-                                  << "Indique uma data que exista (AAAA-MM-DD).";
+                                  << "Esta data não existe.";
         QTest::newRow("30 February") << field("Data_Inicio", "datetime") << "2026-02-30" << QStringList{}
-                                     << "Indique uma data que exista (AAAA-MM-DD).";
+                                     << "Esta data não existe.";
         QTest::newRow("a day and a time") << field("Data_Inicio", "datetime") << "2026-02-28 10:15:00" << QStringList{}
                                           << "";
         QTest::newRow("day first") << field("Data_Inicio", "datetime") << "28/02/2026" << QStringList{}
-                                   << "Indique uma data que exista (AAAA-MM-DD).";
+                                   << "Escreva a data como aaaa-mm-dd.";
         QTest::newRow("not an address") << field("Email", "nvarchar") << "nao-e-um-email" << QStringList{}
-                                        << "Indique um endereço de email válido.";
+                                        << "Escreva um endereço de e-mail como nome@dominio.pt.";
         QTest::newRow("an address") << field("Email", "nvarchar") << "ana.martins@example.pt" << QStringList{} << "";
     }
 

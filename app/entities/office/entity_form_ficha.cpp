@@ -212,6 +212,7 @@ QWidget *EntityFormFicha::input(const QString &field, const QString &label, int 
             refreshNote(field);
         });
         box->layout()->addWidget(m_notes);
+        FieldSentence::clearOnEdit(m_notes);
     } else {
         auto *line = new QLineEdit(m_draft.texts.value(field), box);
         line->setObjectName(QStringLiteral("entityField-") + field);
@@ -431,9 +432,9 @@ bool EntityFormFicha::validate()
         note->setText(QStringLiteral("Obrigatório"));
         note->show();
     }
-    QLineEdit *firstWrong = nullptr;
+    QWidget *firstWrong = nullptr;
     for (const EntityFormRecord::EntityFieldCheck &check : EntityFormRecord::checks(m_draft)) {
-        QLineEdit *line = m_lines.value(check.field);
+        QWidget *line = check.field == u"Observacoes" ? static_cast<QWidget *>(m_notes) : m_lines.value(check.field);
         FieldSentence::show(line, check.checked.sentence);
         // A field not on this form is left to the back end, which says what is wrong in words.
         if (!check.checked.ok() && line) {

@@ -143,6 +143,7 @@ QList<EntityFieldCheck> checks(const EntityFichaDraft &draft)
         {QStringLiteral("Desconto1"), FieldRules::percentage(texts.value(QStringLiteral("Desconto1")))},
         {QStringLiteral("Desconto2"), FieldRules::percentage(texts.value(QStringLiteral("Desconto2")))},
         {QStringLiteral("Limite_Credito"), FieldRules::number(texts.value(QStringLiteral("Limite_Credito")), money)},
+        {QStringLiteral("E_Mail"), FieldRules::email(texts.value(QStringLiteral("E_Mail")))},
     };
     // Every other text no longer than the back end keeps it.
     for (const QString &field : fieldNames()) {

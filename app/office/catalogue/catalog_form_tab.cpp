@@ -157,7 +157,11 @@ QWidget *CatalogFormTab::buildField(const CatalogFieldSpec &field, const Catalog
         } else if (field.kind == FieldKind::longText) {
             auto *edit = new QPlainTextEdit(text, box);
             edit->setFixedHeight(edit->fontMetrics().lineSpacing() * 5 + 2 * KivoStyle::spaceM);
-            connect(edit, &QPlainTextEdit::textChanged, this, [this, name, edit] { Q_EMIT textEdited(name, edit->toPlainText()); });
+            connect(edit, &QPlainTextEdit::textChanged, this, [this, name, edit] {
+                m_touched.insert(name);
+                Q_EMIT textEdited(name, edit->toPlainText());
+            });
+            FieldSentence::clearOnEdit(edit);
             input = edit;
         } else {
             auto *edit = new QLineEdit(text, box);
@@ -168,8 +172,8 @@ QWidget *CatalogFormTab::buildField(const CatalogFieldSpec &field, const Catalog
             }
             if ((field.kind == FieldKind::number || field.kind == FieldKind::plainNumber) && !edit->isReadOnly()) {
                 m_numberDecimals.insert(name, field.numeric ? field.numeric->scale : -1);
-                FieldSentence::clearOnEdit(edit);
             }
+            FieldSentence::clearOnEdit(edit);
             if (field.kind == FieldKind::number && field.numeric) {
                 edit->setValidator(new CatalogNumberValidator(*field.numeric, edit));
                 // A key the number cannot take is not lost without a word: the field says why.
@@ -287,6 +291,19 @@ bool CatalogFormTab::checkNumbers(const CatalogItemDraft &draft)
             continue;
         }
         FieldSentence::clear(field);
+    }
+    // Every text typed here no longer than the back end keeps it.
+    for (auto it = m_widgets.cbegin(); it != m_widgets.cend(); ++it) {
+        const bool text = qobject_cast<QLineEdit *>(it.value()) || qobject_cast<QPlainTextEdit *>(it.value());
+        if (!text || !m_touched.contains(it.key()) || m_numberDecimals.contains(it.key())) {
+            continue;
+        }
+        const FieldRules::Checked checked = FieldRules::text(draft.text(it.key()), FieldRules::textLimit(it.key()));
+        if (!checked.ok()) {
+            refuse(it.value(), checked.sentence);
+        } else {
+            FieldSentence::clear(it.value());
+        }
     }
     for (const auto &[low, high] : bounds) {
         if (!m_touched.contains(low) && !m_touched.contains(high)) {

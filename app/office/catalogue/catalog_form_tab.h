@@ -35,9 +35,10 @@ public:
     void setSaving(bool saving);
     // "Obrigatório" under each required field of this tab that is blank in `draft`; true when none.
     bool checkRequired(const CatalogItemDraft &draft);
-    // The number fields of this tab that can be typed in: a value that is not a number, has too
-    // many decimals, is negative (stock on hand may be), a percentage above 100, or a maximum
-    // below its minimum is marked at its field with the reason beside it; true when none is.
+    // The fields of this tab that can be typed in: a value that is not a number, has too many
+    // decimals, is negative (stock on hand may be), a percentage above 100, a maximum below its
+    // minimum, or a text longer than the back end keeps (FieldRules::textLimit) is marked at its
+    // field with the reason beside it; true when none is.
     bool checkNumbers(const CatalogItemDraft &draft);
     // Columns the panels stand in now.
     int columns() const { return m_columns; }

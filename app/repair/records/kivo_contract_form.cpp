@@ -1,8 +1,8 @@
 #include "repair/records/kivo_contract_form.h"
 
+#include "platform/field_rules.h"
+
 #include <QDate>
-#include <QLocale>
-#include <QRegularExpression>
 
 namespace KivoContractForm {
 
@@ -123,7 +123,7 @@ Row requestFields(const KivoContract &contract, const Row &values)
     }
     for (const KivoContractField &field : contract.fields) {
         if (isDecimalType(field.type) && out.contains(field.name)) {
-            out.insert(field.name, out.value(field.name).replace(QLatin1Char(','), QLatin1Char('.')));
+            out.insert(field.name, FieldRules::wireNumber(out.value(field.name)));
         }
     }
     return out;
@@ -141,33 +141,28 @@ QString check(const KivoContractField &field, const QString &value, const QStrin
     if (field.required && value.isEmpty()) {
         return required;
     }
-    const QString text = value.trimmed();
-    if (text.isEmpty()) {
+    if (value.trimmed().isEmpty()) {
         return {};
     }
-    if (isNumericType(field.type)) {
-        bool ok = false;
-        const double number = QLocale::c().toDouble(QString(text).replace(QLatin1Char(','), QLatin1Char('.')), &ok);
-        if (!ok || !qIsFinite(number)) {
-            return QStringLiteral("Número inválido");
-        }
-        if (isPercent(field.name) && (number < 0 || number > 100)) {
-            return QStringLiteral("Indique uma percentagem de 0 a 100.");
-        }
-        if (field.name == u"Quantidade" && number <= 0) {
-            return QStringLiteral("A quantidade tem de ser maior que zero.");
-        }
-        if (number < 0) {
-            return QStringLiteral("Não pode ser negativo.");
-        }
+    // The rules the back end applies to the same field, so a value is refused here or nowhere.
+    FieldRules::Checked checked;
+    if (isPercent(field.name)) {
+        checked = FieldRules::percentage(value);
+    } else if (field.name == u"Quantidade") {
+        checked = FieldRules::quantity(value);
+    } else if (isDecimalType(field.type)) {
+        checked = FieldRules::amount(value);
+    } else if (isNumericType(field.type)) {
+        checked = FieldRules::wholeNumber(value, QStringLiteral("0"), QStringLiteral("99999"));
+    } else if (isDate(field.name)) {
+        checked = FieldRules::isoDate(value);
+    } else if (field.name == u"Email") {
+        checked = FieldRules::email(value);
     }
-    if (isDate(field.name) && !dayOf(text)) {
-        return QStringLiteral("Indique uma data que exista (AAAA-MM-DD).");
+    if (checked.ok()) {
+        checked = FieldRules::text(value, FieldRules::textLimit(field.name));
     }
-    if (field.name == u"Email" && !isEmailAddress(text)) {
-        return QStringLiteral("Indique um endereço de email válido.");
-    }
-    return {};
+    return checked.sentence;
 }
 
 QString checkAgainstOthers(const QString &name, const Row &values)
@@ -204,20 +199,16 @@ bool isPercent(const QString &name)
 
 std::optional<QDate> dayOf(const QString &text)
 {
-    static const QRegularExpression form(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}([ T]\\d{2}:\\d{2}(:\\d{2})?)?$"));
-    if (!form.match(text).hasMatch()) {
+    const FieldRules::Checked read = FieldRules::isoDate(text);
+    if (!read.ok() || read.value.isEmpty()) {
         return std::nullopt;
     }
-    const QDate date = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
-    return date.isValid() ? std::optional<QDate>(date) : std::nullopt;
+    return QDate::fromString(read.value.left(10), Qt::ISODate);
 }
 
 bool isEmailAddress(const QString &text)
 {
-    static const QRegularExpression form(
-        QStringLiteral("^[A-Za-z0-9.!#$%&'*+/=?^_`{|}~-]+@[A-Za-z0-9](?:[A-Za-z0-9-]*[A-Za-z0-9])?"
-                       "(?:\\.[A-Za-z0-9](?:[A-Za-z0-9-]*[A-Za-z0-9])?)+$"));
-    return text.size() <= 254 && form.match(text).hasMatch();
+    return FieldRules::email(text, true).ok();
 }
 
 } // namespace KivoContractForm

@@ -40,8 +40,9 @@ APP_EXPORT Row initialValues(const KivoContract &contract, const Row &values);
 APP_EXPORT Row requestFields(const KivoContract &contract, const Row &values);
 
 // The message under an input, or empty. `codes` are the loaded codes of a look-up field.
-// Numbers are never negative (a quantity above zero, a percentage 0 to 100), dates exist,
-// an e-mail address has its plain form.
+// Each field's FieldRules rule, as the back end applies it: amounts (two decimals), counts
+// (whole), a quantity above zero, a percentage 0 to 100, an isoDate, an e-mail address and a
+// text within its FieldRules::textLimit.
 APP_EXPORT QString check(const KivoContractField &field, const QString &value, const QStringList &codes = {});
 // The message of a field that depends on another one (a delivery day before the entry day), or empty.
 APP_EXPORT QString checkAgainstOthers(const QString &name, const Row &values);

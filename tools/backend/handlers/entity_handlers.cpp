@@ -1,6 +1,7 @@
 // Entities (customers, including the final consumer): the office record saves.
 #include "handler_areas.h"
 #include "handler_registry.h"
+#include "platform/field_rules.h"
 #include "value_checks.h"
 
 #include <QJsonDocument>
@@ -97,6 +98,11 @@ void requireName(const QJsonObject &record)
                        firstOf(record, {QStringLiteral("Pais")}));
     ValueChecks::percentage(QStringLiteral("O desconto 1"), firstOf(record, {QStringLiteral("Desconto1")}));
     ValueChecks::percentage(QStringLiteral("O desconto 2"), firstOf(record, {QStringLiteral("Desconto2")}));
+    const QString email = firstOf(record, {QStringLiteral("E_Mail"), QStringLiteral("Email")});
+    if (const FieldRules::Checked checked = FieldRules::email(email); !checked.ok()) {
+        throw HandlerError(QStringLiteral("Erro_Valor"),
+                           QStringLiteral("O e-mail \"%1\" não é aceite. %2").arg(email, checked.sentence));
+    }
     QList<std::pair<QString, QString>> texts;
     for (auto it = record.begin(); it != record.end(); ++it) {
         if (it.value().isString()) {

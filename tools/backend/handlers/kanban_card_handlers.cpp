@@ -94,37 +94,10 @@ QString kanbanCardColumn(const QString &bind)
 // A value the field's type cannot hold is refused with the field's label and the reason.
 void kanbanCheckValue(const QString &type, const QString &label, const QString &value)
 {
-    const QString text = value.trimmed();
-    if (text.isEmpty()) {
-        return;
-    }
-    const auto refuse = [&label](const QString &why) {
-        throw HandlerError(QStringLiteral("Erro_Valor"), QStringLiteral("%1: %2").arg(label, why));
-    };
-    if (type == u"money" || type == u"number" || type == u"percent" || type == u"progress") {
-        FieldRules::NumberRule rule;
-        rule.minimum.clear();
-        if (!FieldRules::number(text, rule).ok()) {
-            refuse(QStringLiteral("\"%1\" não é um número.").arg(text));
-        }
-        const bool share = type == u"percent" || type == u"progress";
-        if (share
-            && (FieldRules::compareDecimal(text, QStringLiteral("0")) < 0
-                || FieldRules::compareDecimal(text, QStringLiteral("100")) > 0)) {
-            refuse(QStringLiteral("tem de estar entre 0 e 100."));
-        }
-        if (FieldRules::compareDecimal(text, QStringLiteral("0")) < 0) {
-            refuse(QStringLiteral("não pode ser negativo."));
-        }
-        rule.minimum = QStringLiteral("0");
-        rule.maximum = share ? QStringLiteral("100") : QStringLiteral("9999999999.99");
-        rule.decimals = type == u"progress" ? 0 : 2;
-        if (const FieldRules::Checked read = FieldRules::number(text, rule); !read.ok()) {
-            refuse(read.sentence);
-        }
-    }
-    if (type == u"date" && !ValueChecks::strictDate(text)) {
-        refuse(QStringLiteral("\"%1\" não é uma data que exista (AAAA-MM-DD).").arg(text));
+    const FieldRules::Checked read = FieldRules::typedValue(type, value);
+    if (!read.ok()) {
+        throw HandlerError(QStringLiteral("Erro_Valor"),
+                           QStringLiteral("%1: \"%2\" não é aceite. %3").arg(label, value.trimmed(), read.sentence));
     }
 }
 

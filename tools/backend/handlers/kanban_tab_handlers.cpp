@@ -6,6 +6,7 @@
 
 #include "handler_registry.h"
 #include "handlers/kanban_card_sample_data.h"
+#include "handlers/value_checks.h"
 #include "platform/field_rules.h"
 #include "print_tokens.h"
 
@@ -193,6 +194,7 @@ SoapReply kanbanMapsSave(HandlerContext &context)
     };
     coordinate(QStringLiteral("X"), QStringLiteral("Latitude"), FieldRules::latitude(context.field(QStringLiteral("X"))));
     coordinate(QStringLiteral("Y"), QStringLiteral("Longitude"), FieldRules::longitude(context.field(QStringLiteral("Y"))));
+    ValueChecks::textLengths({{QStringLiteral("Morada"), context.field(QStringLiteral("Morada"))}});
     context.exec(QStringLiteral("INSERT INTO kanban_maps (card, address, x, y) VALUES (?, ?, ?, ?) "
                                 "ON CONFLICT (card) DO UPDATE SET address = excluded.address, x = excluded.x, y = excluded.y"),
                  {card, context.field(QStringLiteral("Morada")).trimmed(), context.field(QStringLiteral("X")).trimmed(),
@@ -212,6 +214,7 @@ SoapReply kanbanLinkAdd(HandlerContext &context)
         throw HandlerError(QStringLiteral("Erro_Link"),
                            QStringLiteral("O link tem de ser um endereço http:// ou https://: \"%1\".").arg(url));
     }
+    ValueChecks::textLengths({{QStringLiteral("Observacao"), context.field(QStringLiteral("Observacao"))}});
     context.exec(QStringLiteral("INSERT INTO kanban_links (id, card, url, note, created) VALUES (?, ?, ?, ?, ?)"),
                  {kanbanTabNewId(), card, url, context.field(QStringLiteral("Observacao")).trimmed(), kanbanTabNow()});
     kanbanTabHistory(context, card, QStringLiteral("Adicionou o link %1").arg(url));

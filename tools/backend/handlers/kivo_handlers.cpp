@@ -337,6 +337,7 @@ QJsonObject sentFields(const HandlerContext &context)
 // A new repair with the company's next number, from the fields of the creation form.
 SoapReply create(HandlerContext &context)
 {
+    KivoInputRules::sentFields(context);
     const QJsonObject record = sentFields(context);
     const QString entity = record.value(QStringLiteral("Entidade")).toString().trimmed();
     const QString equipment = record.value(QStringLiteral("Descricao")).toString().trimmed();
@@ -357,7 +358,6 @@ SoapReply create(HandlerContext &context)
     KivoInputRules::order(startGiven ? startGiven : std::optional<QDate>(QDate::currentDate()), dueGiven,
                           QStringLiteral("A previsão de entrega"));
     KivoInputRules::amount(context, QStringLiteral("Orcamento"), QStringLiteral("O orçamento máximo"));
-    KivoInputRules::amount(context, QStringLiteral("Acessorios"), QStringLiteral("O número de acessórios"));
     QString state = record.value(QStringLiteral("Estado")).toString().trimmed();
     if (state.isEmpty()) {
         state = QStringLiteral("ENT");

@@ -2,7 +2,7 @@
 
 #include "platform/field_rules.h"
 
-#include <QRegularExpression>
+#include <QStringList>
 
 namespace KivoInputRules {
 namespace {
@@ -25,9 +25,8 @@ std::optional<double> number(const HandlerContext &context, const QString &name,
     if (!any.ok()) {
         throw refused(QStringLiteral("%1: \"%2\" não é um número.").arg(label, text));
     }
-    rule.decimals = 2;
+    rule = FieldRules::amountRule();
     rule.minimum = QStringLiteral("-9999999999.99");
-    rule.maximum = QStringLiteral("9999999999.99");
     const FieldRules::Checked read = FieldRules::number(text, rule);
     if (!read.ok()) {
         throw refused(QStringLiteral("%1: \"%2\" não é aceite. %3").arg(label, text, read.sentence));
@@ -39,15 +38,14 @@ std::optional<double> number(const HandlerContext &context, const QString &name,
 std::optional<QDate> day(const HandlerContext &context, const QString &name, const QString &label)
 {
     const QString text = context.field(name).trimmed();
-    if (text.isEmpty()) {
-        return std::nullopt;
-    }
-    static const QRegularExpression form(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}([ T]\\d{2}:\\d{2}(:\\d{2})?)?$"));
-    const QDate date = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
-    if (!form.match(text).hasMatch() || !date.isValid()) {
+    const FieldRules::Checked read = FieldRules::isoDate(text);
+    if (!read.ok()) {
         throw refused(QStringLiteral("%1: \"%2\" não é uma data que exista (AAAA-MM-DD).").arg(label, text));
     }
-    return date;
+    if (read.value.isEmpty()) {
+        return std::nullopt;
+    }
+    return QDate::fromString(read.value.left(10), Qt::ISODate);
 }
 
 void order(const std::optional<QDate> &start, const std::optional<QDate> &end, const QString &endLabel)
@@ -77,10 +75,34 @@ std::optional<double> percent(const HandlerContext &context, const QString &name
 
 bool isEmailAddress(const QString &text)
 {
-    static const QRegularExpression form(
-        QStringLiteral("^[A-Za-z0-9.!#$%&'*+/=?^_`{|}~-]+@[A-Za-z0-9](?:[A-Za-z0-9-]*[A-Za-z0-9])?"
-                       "(?:\\.[A-Za-z0-9](?:[A-Za-z0-9-]*[A-Za-z0-9])?)+$"));
-    return text.size() <= 254 && form.match(text.trimmed()).hasMatch();
+    const FieldRules::Checked read = FieldRules::email(text, true);
+    return read.ok();
+}
+
+void sentFields(const HandlerContext &context)
+{
+    static const QStringList own{QStringLiteral("Action"), QStringLiteral("Version"), QStringLiteral("Operation")};
+    static const QStringList counts{QStringLiteral("Acessorios"), QStringLiteral("Minutos")};
+    for (const SoapNode &field : context.request().job.children) {
+        if (own.contains(field.name)) {
+            continue;
+        }
+        const FieldRules::Checked text = FieldRules::text(field.text, FieldRules::textLimit(field.name));
+        if (!text.ok()) {
+            throw refused(QStringLiteral("%1: %2").arg(field.name, text.sentence));
+        }
+        if (field.name.startsWith(QLatin1String("Data"))) {
+            day(context, field.name, field.name);
+        }
+        if (counts.contains(field.name)) {
+            if (const FieldRules::Checked count = FieldRules::wholeNumber(field.text, QStringLiteral("0"),
+                                                                          QStringLiteral("99999"));
+                !count.ok()) {
+                throw refused(QStringLiteral("%1: \"%2\" não é aceite. %3").arg(field.name, field.text.trimmed(),
+                                                                                  count.sentence));
+            }
+        }
+    }
 }
 
 } // namespace KivoInputRules

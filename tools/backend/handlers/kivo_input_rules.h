@@ -22,5 +22,8 @@ std::optional<double> amount(const HandlerContext &context, const QString &name,
 std::optional<double> percent(const HandlerContext &context, const QString &name, const QString &label);
 // An e-mail address of the plain form name@domain.tld.
 bool isEmailAddress(const QString &text);
+// What every write of the forms is checked for, whatever its operation: each text within the
+// limit the editors give it, each "Data…" a day that exists, the counts whole numbers.
+void sentFields(const HandlerContext &context);
 
 } // namespace KivoInputRules

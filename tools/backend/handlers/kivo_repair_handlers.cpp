@@ -267,12 +267,15 @@ SoapReply createLine(HandlerContext &context)
         description = QString::fromUtf8(item->description);
     }
     const QString quantity = context.field(QStringLiteral("Quantidade")).trimmed();
-    FieldRules::NumberRule positive;
-    positive.maximum = QStringLiteral("9999999");
-    positive.decimals = 4;
-    const FieldRules::Checked quantityRead = FieldRules::number(quantity, positive);
-    if (!quantityRead.ok() || quantityRead.value.isEmpty() || FieldRules::compareDecimal(quantityRead.value, QStringLiteral("0")) <= 0) {
-        throw HandlerError(QStringLiteral("Erro_Linha"), QStringLiteral("A quantidade tem de ser maior que zero."));
+    const FieldRules::Checked quantityRead = FieldRules::quantity(quantity);
+    if (quantityRead.value.isEmpty()) {
+        const bool notAbove = quantity.isEmpty()
+            || (FieldRules::number(quantity, FieldRules::NumberRule{QString(), QString(), -1, false}).ok()
+                && FieldRules::compareDecimal(quantity, QStringLiteral("0")) <= 0);
+        const QString why = notAbove
+            ? QStringLiteral("A quantidade tem de ser maior que zero.")
+            : QStringLiteral("A quantidade \"%1\" não é aceite. %2").arg(quantity, quantityRead.sentence);
+        throw HandlerError(QStringLiteral("Erro_Linha"), why);
     }
     KivoInputRules::amount(context, QStringLiteral("Preco"), QStringLiteral("O preço"));
     KivoInputRules::percent(context, QStringLiteral("Desconto"), QStringLiteral("O desconto"));
@@ -412,6 +415,15 @@ SoapReply sendEmail(HandlerContext &context)
     return done(repair);
 }
 
+// Every write's fields pass the forms' rules before its own checks.
+HandlerRegistry::Handler checked(SoapReply (*handler)(HandlerContext &))
+{
+    return [handler](HandlerContext &context) {
+        KivoInputRules::sentFields(context);
+        return handler(context);
+    };
+}
+
 } // namespace
 } // namespace KivoRepairArea
 
@@ -429,14 +441,14 @@ void registerKivoRepairHandlers(HandlerRegistry &registry)
     registry.addOperation(jq, kivo, QStringLiteral("Service.Query"), Kind::Read, querySection(service));
     registry.addOperation(jq, kivo, QStringLiteral("Variable.Query"), Kind::Read, querySection(variable));
     registry.addOperation(jq, kivo, QStringLiteral("File.Query"), Kind::Read, querySection(file));
-    registry.addOperation(jq, kivo, QStringLiteral("Update"), Kind::Write, update);
-    registry.addOperation(jq, kivo, QStringLiteral("Credential.Create"), Kind::Write, createCredential);
-    registry.addOperation(jq, kivo, QStringLiteral("Line.Create"), Kind::Write, createLine);
-    registry.addOperation(jq, kivo, QStringLiteral("Variable.Create"), Kind::Write, createVariable);
-    registry.addOperation(jq, kivo, QStringLiteral("Action.Save"), Kind::Write, saveAction);
-    registry.addOperation(jq, kivo, QStringLiteral("Document.Create"), Kind::Write, createDocument);
-    registry.addOperation(jq, kivo, QStringLiteral("Move"), Kind::Write, move);
-    registry.addOperation(jq, kivo, QStringLiteral("Transfer"), Kind::Write, transfer);
-    registry.addOperation(jq, kivo, QStringLiteral("Email.Send"), Kind::Write, sendEmail);
+    registry.addOperation(jq, kivo, QStringLiteral("Update"), Kind::Write, checked(update));
+    registry.addOperation(jq, kivo, QStringLiteral("Credential.Create"), Kind::Write, checked(createCredential));
+    registry.addOperation(jq, kivo, QStringLiteral("Line.Create"), Kind::Write, checked(createLine));
+    registry.addOperation(jq, kivo, QStringLiteral("Variable.Create"), Kind::Write, checked(createVariable));
+    registry.addOperation(jq, kivo, QStringLiteral("Action.Save"), Kind::Write, checked(saveAction));
+    registry.addOperation(jq, kivo, QStringLiteral("Document.Create"), Kind::Write, checked(createDocument));
+    registry.addOperation(jq, kivo, QStringLiteral("Move"), Kind::Write, checked(move));
+    registry.addOperation(jq, kivo, QStringLiteral("Transfer"), Kind::Write, checked(transfer));
+    registry.addOperation(jq, kivo, QStringLiteral("Email.Send"), Kind::Write, checked(sendEmail));
     registerKivoOrderHandlers(registry);
 }

@@ -149,11 +149,11 @@ SoapReply paymentSave(HandlerContext &context)
         throw documentError(QStringLiteral("Indique a forma de pagamento."));
     }
     const QString amountText = context.field(QStringLiteral("Pagamento_Valor")).trimmed();
-    const std::optional<qint64> typed = PosCommon::cents(amountText);
+    const std::optional<qint64> typed = PosCommon::cents(amountText, true);
     if (!typed || *typed == 0) {
         throw documentError(QStringLiteral("O valor do pagamento não é válido: %1. %2")
                                 .arg(amountText, typed ? QStringLiteral("Escreva um valor diferente de zero.")
-                                                                : PosCommon::centsProblem(amountText)));
+                                                                : PosCommon::centsProblem(amountText, true)));
     }
     // A credit note's payment is money given back, typed as the amount returned; a minus takes
     // back one recorded by mistake, as on any other document.

@@ -3,6 +3,7 @@
 #include "handler_context.h"
 #include "handler_registry.h"
 #include "office_document_totals.h"
+#include "value_checks.h"
 
 #include <QRegularExpression>
 #include <QSqlQuery>
@@ -110,15 +111,16 @@ std::optional<QString> rateOfCode(const QString &code)
     return std::nullopt;
 }
 
-// The digits each amount of a line may have before and after the decimal mark.
+// The digits each amount of a line may have before and after the decimal mark: those the
+// line editor allows (DocumentDecimalRule), so a value is refused there or nowhere.
 struct Digits
 {
     int whole;
     int decimals;
 };
-constexpr Digits kQuantityDigits{7, 4};
+constexpr Digits kQuantityDigits{7, 3};
 constexpr Digits kPriceDigits{10, 4};
-constexpr Digits kDiscountDigits{3, 4};
+constexpr Digits kDiscountDigits{3, 2};
 constexpr Digits kRateDigits{3, 2};
 
 // Where a line's values are read: under "<name>_<n>" for the numbered lines of a save, under
@@ -156,6 +158,10 @@ SavedLine readLine(const HandlerContext &context, const LineSource &source)
     line.warehouse = text("Armazem").isEmpty() ? QStringLiteral("1") : text("Armazem");
     line.lot = text("Lote");
     line.notes = text("Observacoes");
+    ValueChecks::textLengths({{QStringLiteral("Referencia"), line.reference},
+                              {QStringLiteral("Descricao"), line.description},
+                              {QStringLiteral("Unidade"), line.unit},
+                              {QStringLiteral("Observacoes"), line.notes}});
     const Decimal quantity = lineNumber(context, source, QStringLiteral("Quantidade"), QStringLiteral("Quantidade"),
                                         kQuantityDigits);
     const Decimal price = lineNumber(context, source, QStringLiteral("Preco"), QStringLiteral("Preço"), kPriceDigits);

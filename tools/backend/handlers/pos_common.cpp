@@ -85,12 +85,13 @@ double generalDiscountOf(const HandlerContext &context, qint64 ticket)
 }
 
 // Money as the back end holds it: whole cents, any sign, up to a hundred thousand million.
-FieldRules::NumberRule moneyRule()
+FieldRules::NumberRule moneyRule(bool asTyped)
 {
     FieldRules::NumberRule rule;
     rule.minimum = QStringLiteral("-99999999999.99");
     rule.maximum = QStringLiteral("99999999999.99");
     rule.decimals = 2;
+    rule.decimalsAsTyped = asTyped;
     return rule;
 }
 
@@ -119,21 +120,21 @@ QString money(qint64 cents)
     return sign + QStringLiteral("%1.%2").arg(a / 100).arg(a % 100, 2, 10, QLatin1Char('0'));
 }
 
-std::optional<qint64> cents(const QString &text)
+std::optional<qint64> cents(const QString &text, bool asTyped)
 {
-    const FieldRules::Checked read = FieldRules::number(text, moneyRule());
+    const FieldRules::Checked read = FieldRules::number(text, moneyRule(asTyped));
     if (!read.ok() || read.value.isEmpty()) {
         return std::nullopt;
     }
     return centsOfDecimal(read.value);
 }
 
-QString centsProblem(const QString &text)
+QString centsProblem(const QString &text, bool asTyped)
 {
     if (text.trimmed().isEmpty()) {
         return QStringLiteral("Escreva um número, por exemplo 12,50.");
     }
-    return FieldRules::number(text, moneyRule()).sentence;
+    return FieldRules::number(text, moneyRule(asTyped)).sentence;
 }
 
 std::optional<double> decimal(const QString &text, int decimals)
@@ -145,6 +146,7 @@ std::optional<double> decimal(const QString &text, int decimals)
     rule.minimum = QStringLiteral("-9999999999");
     rule.maximum = QStringLiteral("9999999999");
     rule.decimals = decimals;
+    rule.decimalsAsTyped = false;
     const FieldRules::Checked read = FieldRules::number(text, rule);
     if (!read.ok()) {
         return std::nullopt;

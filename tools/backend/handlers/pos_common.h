@@ -31,9 +31,11 @@ namespace PosCommon {
 QString money(qint64 cents);
 // "12,50", "12.5", " 1 234,50 " -> cents, read exactly: no exponent, no "nan", no text after
 // the number and at most two decimals ("10,005" is refused, never rounded); else nullopt.
-std::optional<qint64> cents(const QString &text);
+// `asTyped`: decimals count as a clerk typed them, so "12,500" is refused (an office payment);
+// otherwise a program's trailing zeros are not counted ("10.000000" from the till).
+std::optional<qint64> cents(const QString &text, bool asTyped = false);
 // Why cents() refuses `text`, as a sentence ("Use no máximo 2 casas decimais."); empty when it reads.
-QString centsProblem(const QString &text);
+QString centsProblem(const QString &text, bool asTyped = false);
 // A quantity or percentage read exactly as cents() reads money, at most `decimals` decimals:
 // "1,5" -> 1.5; "1e3", "nan", "2 kg" -> nullopt. Blank reads as 0.
 std::optional<double> decimal(const QString &text, int decimals = 4);

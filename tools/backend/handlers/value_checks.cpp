@@ -76,16 +76,11 @@ void ValueChecks::percentage(const QString &label, const QString &value, int dec
 
 std::optional<QDate> ValueChecks::strictDate(const QString &value)
 {
-    static const QRegularExpression form(QStringLiteral("^(\\d{4}-\\d{2}-\\d{2})([ T]\\d{2}:\\d{2}(:\\d{2}(\\.\\d{1,3})?)?)?$"));
-    const QRegularExpressionMatch match = form.match(value.trimmed());
-    if (!match.hasMatch()) {
+    const FieldRules::Checked read = FieldRules::isoDate(value);
+    if (!read.ok() || read.value.isEmpty()) {
         return std::nullopt;
     }
-    const QDate date = QDate::fromString(match.captured(1), Qt::ISODate);
-    if (!date.isValid()) {
-        return std::nullopt;
-    }
-    return date;
+    return QDate::fromString(read.value.left(10), Qt::ISODate);
 }
 
 void ValueChecks::date(const QString &label, const QString &value)

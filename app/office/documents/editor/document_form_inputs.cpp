@@ -31,7 +31,14 @@ DocumentFormInputs::DocumentFormInputs(DocumentFormDialogState *state, QWidget *
 
 DocumentTextInput *DocumentFormInputs::input(DocumentInputSpec spec, QWidget *parent)
 {
+    const QString field = spec.field;
     auto *input = new DocumentTextInput(m_state, std::move(spec), parent);
+    // Every text has the length the back end keeps; dates, times and percentages set their own rule.
+    const int limit = FieldRules::textLimit(field);
+    input->setCheck([limit](const QString &value) -> std::optional<QString> {
+        const FieldRules::Checked checked = FieldRules::text(value, limit);
+        return checked.ok() ? std::nullopt : std::optional<QString>(checked.sentence);
+    });
     keep(input);
     return input;
 }

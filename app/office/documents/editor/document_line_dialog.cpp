@@ -3,6 +3,7 @@
 #include "controls/fit_width.h"
 #include "controls/jq_value_list.h"
 #include "core/numbers/office_number.h"
+#include "platform/field_rules.h"
 #include "platform/ui/dialog_waiter.h"
 #include "platform/ui/field_sentence.h"
 #include "platform/ui/flow_layout.h"
@@ -246,6 +247,8 @@ bool DocumentLineDialog::validate()
             message = documentDecimalError(value, *check->rule);
         } else if (check->required && value.trimmed().isEmpty()) {
             message = QStringLiteral("Obrigatório");
+        } else if (const FieldRules::Checked text = FieldRules::text(value, FieldRules::textLimit(field)); !text.ok()) {
+            message = text.sentence; // as long as the back end keeps it
         }
         QLineEdit *edit = m_lines.value(field);
         FieldSentence::show(edit, message.value_or(QString()));

@@ -175,7 +175,9 @@ DocumentPaymentsSection::DocumentPaymentsSection(DocumentFormDialogState *state,
 
 std::optional<QString> DocumentPaymentsSection::amountError(const QString &text, bool required)
 {
-    const FieldRules::Checked checked = FieldRules::number(text, FieldRules::NumberRule{QString(), QString(), 2, required});
+    // As far as the back end keeps money; a negative amount takes back a payment made by mistake.
+    const FieldRules::NumberRule rule{QStringLiteral("-99999999999.99"), QStringLiteral("99999999999.99"), 2, required};
+    const FieldRules::Checked checked = FieldRules::number(text, rule);
     if (!checked.ok()) {
         return checked.sentence;
     }

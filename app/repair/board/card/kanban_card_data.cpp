@@ -1,9 +1,9 @@
 #include "repair/board/card/kanban_card_data.h"
 
 #include "core/errors/quenzor_error_text.h"
+#include "platform/field_rules.h"
 #include "repair/records/kanban_service.h"
 
-#include <QDate>
 #include <QtMath>
 
 namespace {
@@ -12,12 +12,6 @@ const QList<std::pair<const char *, const char *>> kanbanFieldColours = {
     {"Teal", "Verde-azulado"}, {"Green", "Verde"}, {"Yellow", "Amarelo"}, {"Khaki", "Caqui"}, {"Orange", "Laranja"},
     {"Red", "Vermelho"}, {"Pink", "Rosa"}, {"Purple", "Roxo"}};
 
-bool readsAsNumber(const QString &text)
-{
-    bool ok = false;
-    text.toDouble(&ok);
-    return ok;
-}
 } // namespace
 
 KanbanDataDraft KanbanDataDraft::fromFields(const QList<KanbanField> &fields)
@@ -73,34 +67,16 @@ bool locked(const KanbanField &field, bool waiting, bool canceled)
 std::optional<QString> inputError(const KanbanField &field, const QString &text)
 {
     const QString type = field.type();
-    const QString trimmed = text.trimmed();
-    // A day that does not exist is refused here, before anything is sent.
-    if (type == QLatin1String("date")) {
-        if (!trimmed.isEmpty() && !QDate::fromString(trimmed.left(10), QStringLiteral("yyyy-MM-dd")).isValid()) {
-            return QStringLiteral("Data inválida (AAAA-MM-DD)");
-        }
-        return std::nullopt;
-    }
+    // Chosen, never typed: nothing of theirs to refuse.
     if (type == QLatin1String("lov") || type == QLatin1String("color") || type == QLatin1String("progress")) {
         return std::nullopt;
     }
-    if (field.required() && trimmed.isEmpty()) {
+    if (type != QLatin1String("date") && field.required() && text.trimmed().isEmpty()) {
         return QStringLiteral("Campo obrigatório");
     }
-    const QString plain = QString(trimmed).replace(QLatin1Char(','), QLatin1Char('.'));
-    if (isNumeric(type) && !trimmed.isEmpty() && !readsAsNumber(plain)) {
-        return QStringLiteral("Número inválido");
-    }
-    if (isNumeric(type) && !trimmed.isEmpty()) {
-        const double value = plain.toDouble();
-        if (type == QLatin1String("percent") && (value < 0 || value > 100)) {
-            return QStringLiteral("Indique uma percentagem de 0 a 100");
-        }
-        if (value < 0) {
-            return QStringLiteral("Não pode ser negativo");
-        }
-    }
-    return std::nullopt;
+    // The rule the back end applies to the same type, so a value is refused here or nowhere.
+    const FieldRules::Checked checked = FieldRules::typedValue(type, text);
+    return checked.ok() ? std::nullopt : std::optional<QString>(checked.sentence);
 }
 
 KanbanSaveCheck checkSave(const QList<KanbanField> &fields, const KanbanDataDraft &draft)
@@ -129,7 +105,7 @@ KanbanSaveCheck checkSave(const QList<KanbanField> &fields, const KanbanDataDraf
             return check;
         }
         if (isNumeric(field.type())) {
-            check.draft.texts.insert(field.id(), QString(trimmed).replace(QLatin1Char(','), QLatin1Char('.')));
+            check.draft.texts.insert(field.id(), FieldRules::wireNumber(trimmed));
         }
     }
     check.changes = changes(fields, check.draft);

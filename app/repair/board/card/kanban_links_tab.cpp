@@ -1,5 +1,7 @@
 #include "repair/board/card/kanban_links_tab.h"
 
+#include "platform/field_rules.h"
+#include "platform/ui/field_sentence.h"
 #include "platform/ui/kivo_icons.h"
 #include "platform/ui/kivo_style.h"
 #include "platform/ui/task_runner.h"
@@ -51,7 +53,19 @@ KanbanLinksTab::KanbanLinksTab(KanbanCardDialogState *state, QWidget *parent)
 
     connect(m_url, &QLineEdit::textChanged, this, [this](const QString &text) { m_state->inputs().linkUrl = text; });
     connect(m_note, &QLineEdit::textChanged, this, [this](const QString &text) { m_state->inputs().linkNote = text; });
-    connect(m_add, &QPushButton::clicked, this, [this] { TaskRunner::run(this, m_state->addLink()); });
+    connect(m_add, &QPushButton::clicked, this, [this] {
+        // Only a web address is kept; what is refused is said beside its field and nothing is sent.
+        const FieldRules::Checked url = FieldRules::link(m_url->text(), true);
+        const FieldRules::Checked note =
+            FieldRules::text(m_note->text(), FieldRules::textLimit(QStringLiteral("Observacao")));
+        FieldSentence::show(m_url, url.sentence);
+        FieldSentence::show(m_note, note.sentence);
+        if (url.ok() && note.ok()) {
+            TaskRunner::run(this, m_state->addLink());
+        }
+    });
+    FieldSentence::clearOnEdit(m_url);
+    FieldSentence::clearOnEdit(m_note);
 }
 
 void KanbanLinksTab::sync()

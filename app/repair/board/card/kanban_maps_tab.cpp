@@ -1,6 +1,8 @@
 #include "repair/board/card/kanban_maps_tab.h"
 
 #include "controls/entity_google_map.h"
+#include "platform/field_rules.h"
+#include "platform/ui/field_sentence.h"
 #include "platform/ui/kivo_style.h"
 #include "platform/ui/task_runner.h"
 #include "repair/board/card/kanban_card_dialog_state.h"
@@ -43,7 +45,22 @@ KanbanMapsTab::KanbanMapsTab(KanbanCardDialogState *state, QWidget *parent)
     connect(m_latitude, &QLineEdit::textChanged, this, [this](const QString &text) { m_state->inputs().latitude = text; });
     connect(m_longitude, &QLineEdit::textChanged, this,
             [this](const QString &text) { m_state->inputs().longitude = text; });
-    connect(m_save, &QPushButton::clicked, this, [this] { TaskRunner::run(this, m_state->saveMaps()); });
+    connect(m_save, &QPushButton::clicked, this, [this] {
+        // A value the back end would refuse is said beside its field and never leaves the dialog.
+        const FieldRules::Checked address =
+            FieldRules::text(m_address->text(), FieldRules::textLimit(QStringLiteral("Morada")));
+        const FieldRules::Checked latitude = FieldRules::latitude(m_latitude->text());
+        const FieldRules::Checked longitude = FieldRules::longitude(m_longitude->text());
+        FieldSentence::show(m_address, address.sentence);
+        FieldSentence::show(m_latitude, latitude.sentence);
+        FieldSentence::show(m_longitude, longitude.sentence);
+        if (address.ok() && latitude.ok() && longitude.ok()) {
+            TaskRunner::run(this, m_state->saveMaps());
+        }
+    });
+    for (QLineEdit *field : {m_address, m_latitude, m_longitude}) {
+        FieldSentence::clearOnEdit(field);
+    }
     connect(m_show, &QPushButton::clicked, this, [this] { m_state->showTypedAddress(); });
 }
 

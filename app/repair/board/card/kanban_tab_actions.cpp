@@ -109,20 +109,11 @@ Row KanbanTabActions::mapsSave(const QString &address, const QString &latitude, 
 
 std::optional<QString> KanbanTabActions::coordinatesError(const QString &latitude, const QString &longitude)
 {
-    const auto wrong = [](const QString &text, double limit) {
-        const QString trimmed = text.trimmed();
-        if (trimmed.isEmpty()) {
-            return false;
+    // Read as the back end reads them: no "nan", no exponent, nothing after the number.
+    for (const FieldRules::Checked &checked : {FieldRules::latitude(latitude), FieldRules::longitude(longitude)}) {
+        if (!checked.ok()) {
+            return checked.sentence;
         }
-        bool ok = false;
-        const double value = QString(trimmed).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-        return !ok || value < -limit || value > limit;
-    };
-    if (wrong(latitude, 90)) {
-        return QStringLiteral("Latitude inválida: indique um valor de -90 a 90 graus.");
-    }
-    if (wrong(longitude, 180)) {
-        return QStringLiteral("Longitude inválida: indique um valor de -180 a 180 graus.");
     }
     return std::nullopt;
 }
