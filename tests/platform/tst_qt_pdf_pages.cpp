@@ -1,13 +1,21 @@
 #include "platform/plugins/linux/qt_pdf_pages.h"
 
+#include "await_task.h"
+#include "platform/plugins/pdf_check.h"
 #include "written_pdf.h"
 
+#include <QApplication>
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QPdfDocument>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+
+#include <chrono>
 
 namespace {
 // Width and height of every picture in `file` (not their transparency masks), read by pdfimages.
@@ -48,6 +56,41 @@ struct PdfPagesJob
     QBuffer buffer;
     QPdfDocument document;
     QPrinter printer{QPrinter::HighResolution};
+};
+
+// While alive: the longest stretch the event loop went without a timer, and every print dialog
+// it saw answered "print to `file`".
+class PrintDialogAnswerer : public QObject
+{
+public:
+    explicit PrintDialogAnswerer(QString file)
+        : m_file(std::move(file))
+    {
+        m_sinceTick.start();
+        m_timer.setInterval(20);
+        QObject::connect(&m_timer, &QTimer::timeout, this, [this] {
+            m_longest = std::max(m_longest, m_sinceTick.restart());
+            for (QWidget *widget : QApplication::topLevelWidgets()) {
+                auto *dialog = qobject_cast<QPrintDialog *>(widget);
+                if (dialog && dialog->isVisible()) {
+                    ++m_dialogs;
+                    dialog->printer()->setOutputFormat(QPrinter::PdfFormat);
+                    dialog->printer()->setOutputFileName(m_file);
+                    dialog->done(QDialog::Accepted);
+                }
+            }
+        });
+        m_timer.start();
+    }
+    qint64 longest() const { return std::max(m_longest, m_sinceTick.elapsed()); }
+    int dialogs() const { return m_dialogs; }
+
+private:
+    QString m_file;
+    QTimer m_timer;
+    QElapsedTimer m_sinceTick;
+    qint64 m_longest = 0;
+    int m_dialogs = 0;
 };
 } // namespace
 
@@ -124,6 +167,48 @@ private Q_SLOTS:
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll() == job.source, samePdf);
         QCOMPARE(pdfPagesPictures(job.printed).isEmpty(), samePdf);
+    }
+
+    void cleanup() { setPdfReadDeadlineForTesting(std::nullopt); }
+
+    // A PDF whose page list names itself keeps the engine reading for half a minute: it is read
+    // away first, and past the deadline nothing is printed, no dialog asked, the loop ran on.
+    void aPdfTooSlowToReadIsNotPrinted()
+    {
+        using namespace std::chrono_literals;
+        setPdfReadDeadlineForTesting(1500ms);
+        QFile fixture(QFINDTESTDATA(QStringLiteral("office/fixtures/pdf_page_tree_loop.pdf")));
+        QVERIFY(fixture.open(QIODevice::ReadOnly));
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString printed = folder.filePath(QStringLiteral("printed.pdf"));
+        PrintDialogAnswerer answerer(printed);
+        QElapsedTimer clock;
+        clock.start();
+        QtPdfPages pages;
+        const auto outcome = awaitTask(pages.print(fixture.readAll(), QStringLiteral("FS A/1")));
+        QVERIFY(outcome.errorAs<PdfTooSlowError>());
+        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(answerer.longest() < 1000, qPrintable(QString::number(answerer.longest())));
+        QCOMPARE(answerer.dialogs(), 0);
+        QVERIFY(!QFile::exists(printed));
+    }
+
+    void aReadablePdfIsPrinted()
+    {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString printed = folder.filePath(QStringLiteral("printed.pdf"));
+        const QByteArray source = writtenPdf(2);
+        PrintDialogAnswerer answerer(printed);
+        QtPdfPages pages;
+        const auto outcome = awaitTask(pages.print(source, QStringLiteral("FS A/1")));
+        QVERIFY2(!outcome.error, outcome.what().c_str());
+        QVERIFY(*outcome.value);
+        QCOMPARE(answerer.dialogs(), 1);
+        QFile file(printed);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), source);
     }
 };
 

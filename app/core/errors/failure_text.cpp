@@ -8,6 +8,7 @@
 #include "platform/async/deadline.h"
 #include "platform/data/xml_parse_error.h"
 #include "platform/errors/general_error.h"
+#include "platform/plugins/pdf_pages.h"
 #include "platform/plugins/plugin.h"
 
 #include <nlohmann/json.hpp>
@@ -61,6 +62,8 @@ QString describe(const std::exception_ptr &error, const PosText &texts, bool noA
     } catch (const GeneralError &e) {
         // A close's outcome, which must be read whatever the network did.
         return technical(e.message()) ? texts.serverError() : e.message();
+    } catch (const PdfTooSlowError &) {
+        return texts.ui(QStringLiteral("printPdfTooSlow")); // nothing was printed
     } catch (const PluginError &) {
         return texts.ui(QStringLiteral("deviceServiceFailed")); // its own words are the system's, not a user's
     } catch (const ArgumentError &e) {

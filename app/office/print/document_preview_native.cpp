@@ -1,6 +1,7 @@
 #include "office/print/document_preview_native.h"
 
 #include "core/texts/pos_text.h"
+#include "office/print/document_pdf_too_large.h"
 #include "platform/async/deadline.h"
 #include "platform/async/trust_ready.h"
 #include "platform/errors/format_error.h"
@@ -97,7 +98,7 @@ QCoro::Task<QByteArray> loadDocumentPdf(QUrl address)
     co_await Async::finishWithin(raw, documentPdfDeadline());
     takePdf(*raw, *body);
     if (body->tooLarge) {
-        throw FormatError(NativePdfPreview::tooLargeText());
+        throw DocumentPdfTooLarge();
     }
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QByteArray bytes = status == 200 && reply->error() == QNetworkReply::NoError ? body->bytes : QByteArray();
@@ -107,10 +108,12 @@ QCoro::Task<QByteArray> loadDocumentPdf(QUrl address)
     co_return bytes;
 }
 
-QString NativePdfPreview::tooLargeText()
+QString NativePdfPreview::tooLargeText() const
 {
-    return QStringLiteral("O PDF tem mais de %1 e não é mostrado aqui: abra-o no navegador.")
-        .arg(QLocale(QLocale::Portuguese).formattedDataSize(pdfMaximumBytes, 0, QLocale::DataSizeTraditionalFormat));
+    const PosText texts = PosText::of(this);
+    const QString size = QLocale(texts.translationCode())
+                             .formattedDataSize(pdfMaximumBytes, 0, QLocale::DataSizeTraditionalFormat);
+    return texts.ui(QStringLiteral("previewPdfTooLarge"), {{QStringLiteral("size"), size}});
 }
 
 QString NativePdfPreview::tooSlowText() const
@@ -167,8 +170,8 @@ QCoro::Task<void> NativePdfPreview::download()
     QString failure;
     try {
         bytes = co_await loadDocumentPdf(m_address);
-    } catch (const FormatError &error) {
-        failure = error.message() == tooLargeText() ? error.message() : failureText();
+    } catch (const DocumentPdfTooLarge &) {
+        failure = tooLargeText();
     } catch (...) {
         // Whatever else went wrong, the operator reads one sentence; the browser button is the way out.
         failure = failureText();

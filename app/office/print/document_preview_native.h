@@ -16,7 +16,7 @@ class QStackedWidget;
 // The bytes of the PDF at `address`, fetched with a GET on an HTTP client of its own (the
 // process's TLS settings, certificate checks on, no redirect to plain http). The whole reply
 // must arrive within documentPdfDeadline(), and be no larger than documentPdfMaximumBytes():
-// past it the download stops and a FormatError says so (NativePdfPreview::tooLargeText()).
+// past it the download stops with DocumentPdfTooLarge (NativePdfPreview::tooLargeText()).
 // Anything but status 200 with a body starting "%PDF" raises a FormatError.
 APP_EXPORT QCoro::Task<QByteArray> loadDocumentPdf(QUrl address);
 // 30 s; tests may shorten it. nullopt restores it.
@@ -50,7 +50,7 @@ public:
 
     static QString failureText() { return QStringLiteral("Não foi possível carregar o PDF neste momento."); }
     // Shown instead when the PDF is past documentPdfMaximumBytes().
-    static QString tooLargeText();
+    QString tooLargeText() const;
     // Shown instead when the PDF engine is still reading it at pdfReadDeadline().
     QString tooSlowText() const;
 

@@ -8,3 +8,10 @@ PdfPages &pdfPages()
                                QStringLiteral("PDF pages are not available on this system"));
     return module.get<PdfPages>();
 }
+
+PdfTooSlowError::PdfTooSlowError()
+    : PluginError(QStringLiteral("the PDF was still being read at its deadline"))
+{
+}
+
+PdfTooSlowError::~PdfTooSlowError() = default;

@@ -18,8 +18,17 @@ public:
     // keeps the bytes it reads.
     virtual QWidget *createView(QByteArray pdf, QWidget *parent) = 0;
     // The system print dialog, then every page drawn at the printer's resolution; false when
-    // the user cancelled. Throws PluginError when the PDF cannot be read or the printer refuses.
+    // the user cancelled. Throws PdfTooSlowError when the PDF is still being read at
+    // pdfReadDeadline() (before any dialog), PluginError when it cannot be read or the printer refuses.
     virtual QCoro::Task<bool> print(QByteArray pdf, QString jobName) = 0;
+};
+
+// The PDF engine was still reading the PDF at its deadline: nothing was printed.
+class APP_EXPORT PdfTooSlowError : public PluginError
+{
+public:
+    PdfTooSlowError();
+    ~PdfTooSlowError() override;
 };
 
 // The module's pages, loaded on the first call (UI thread); throws PluginMissingError when the

@@ -11,6 +11,7 @@
 #include "platform/errors/format_error.h"
 #include "platform/errors/general_error.h"
 #include "platform/errors/state_error.h"
+#include "platform/plugins/pdf_pages.h"
 #include "platform/plugins/plugin.h"
 #include "platform/seams.h"
 #include "pos/protocol/classic_workspace_failure_text.h"
@@ -189,6 +190,10 @@ private Q_SLOTS:
         // A system service's own words are technical in every language.
         QTest::newRow("a system service, Portuguese") << system << "en" << "pt" << "ui:deviceServiceFailed";
         QTest::newRow("a system service, German") << system << "pt" << "de" << "ui:deviceServiceFailed";
+        // A PDF the engine could not read in time says so, not that the system failed.
+        const DescribedThrow tooSlow = [] { throw PdfTooSlowError(); };
+        QTest::newRow("a PDF too slow to print, Portuguese") << tooSlow << "en" << "pt" << "ui:printPdfTooSlow";
+        QTest::newRow("a PDF too slow to print, German") << tooSlow << "pt" << "de" << "ui:printPdfTooSlow";
     }
 
     void theTextsLanguageIsTheOneWritten()

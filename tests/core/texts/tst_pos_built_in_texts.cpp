@@ -62,8 +62,9 @@ private Q_SLOTS:
         // chart, service failures), two of the value-list dialog and three of the print preview;
         // then eleven of the sale screen's notices, the table selector's registration and the
         // history's preview; then the office preview's PDF that takes too long to open, and a
-        // device service that failed.
-        QTest::newRow("ui") << "ui" << "pt" << 609 << textCodes
+        // device service that failed; then the PDF that takes too long to open for printing, and
+        // the preview's PDF past its size limit.
+        QTest::newRow("ui") << "ui" << "pt" << 611 << textCodes
                             << (textLanguages + QList<QStringList>{split("es es_ES es_419")});
         QTest::newRow("locale labels") << "locale_labels" << "pt" << 20
                                        << split("pt es ca gl eu fr it en de ga nl") << QList<QStringList>{};

@@ -2,6 +2,7 @@
 // and its retry, and a whole print that never lets the session id into the log.
 #include "await_task.h"
 #include "core/errors/quenzor_exception.h"
+#include "core/texts/pos_locale_controller.h"
 #include "fake_backend.h"
 #include "fake_plugins.h"
 #include "office/print/document_preview_dialog.h"
@@ -180,6 +181,7 @@ private Q_SLOTS:
         setPdfReadDeadlineForTesting(std::nullopt);
         setDocumentPdfDeadlineForTesting(std::nullopt);
         setDocumentPdfMaximumBytesForTesting(std::nullopt);
+        PosLocaleController::followDevice();
     }
 
     void pdfFetch_data()
@@ -305,6 +307,30 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(runningPdfChecks(), 1, 10000);
         delete view;
         QTRY_COMPARE_WITH_TIMEOUT(runningPdfChecks(), 0, 10000);
+    }
+
+    // The size sentence is the screen's, in its language, the size written its way.
+    void tooLargeReadsInTheScreensLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("Portuguese") << "pt_PT" << "O PDF tem mais de 64 kB e não é mostrado aqui: abra-o no navegador.";
+        QTest::newRow("English") << "en" << "The PDF is larger than 64 kB and is not shown here: open it in the browser.";
+    }
+
+    void tooLargeReadsInTheScreensLanguage()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, expected);
+        PosLocaleController::useConfiguredCode(language);
+        setDocumentPdfMaximumBytesForTesting(previewTestLimit);
+        FakeBackend backend;
+        const SoapReply reply = servedReply(Served::tooLarge);
+        backend.onPath(QStringLiteral("/print"), [reply](const FakeBackend::Request &) { return reply; });
+        NativePdfPreview view(backend.url(QStringLiteral("/print")));
+        view.show();
+        QTRY_COMPARE(view.state(), NativePdfPreview::State::failed);
+        QCOMPARE(view.findChild<QLabel *>(QStringLiteral("pdfFailure"))->text(), expected);
     }
 
     void browserButtonHandsTheExactAddress()

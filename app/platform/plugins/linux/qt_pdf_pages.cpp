@@ -3,6 +3,7 @@
 
 #include "platform/plugins/linux/qt_pdf_pages.h"
 
+#include "platform/plugins/pdf_check.h"
 #include "platform/ui/dialog_waiter.h"
 
 #include <QApplication>
@@ -67,6 +68,16 @@ QWidget *QtPdfPages::createView(QByteArray pdf, QWidget *parent)
 
 QCoro::Task<bool> QtPdfPages::print(QByteArray pdf, QString jobName)
 {
+    // Read first in a program of its own: a PDF that keeps the engine busy would freeze this
+    // thread, and every later PDF of the process behind it. Checked before the dialog, so the
+    // user never chooses a printer for a PDF that is not printed.
+    const PdfReading reading = co_await readPdfAway(pdf, pdfReadDeadline());
+    if (reading == PdfReading::tooSlow) {
+        throw PdfTooSlowError();
+    }
+    if (reading != PdfReading::answered) {
+        throw PluginError(QStringLiteral("O PDF não pôde ser lido para imprimir."));
+    }
     auto document = std::make_shared<QPdfDocument>();
     auto buffer = std::make_shared<QBuffer>();
     buffer->setData(pdf);
