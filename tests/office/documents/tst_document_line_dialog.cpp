@@ -150,6 +150,51 @@ private Q_SLOTS:
         }
     }
 
+    void refusedValuesMoveNoButton()
+    {
+        DocumentLineDialog dialog(dialogArgs(dialogLine()));
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        const QRect save(dialog.saveButton()->mapTo(&dialog, QPoint(0, 0)), dialog.saveButton()->size());
+        const QRect notes(dialog.notesEdit()->mapTo(&dialog, QPoint(0, 0)), dialog.notesEdit()->size());
+        const QSize size = dialog.size();
+        const auto unmoved = [&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QCoreApplication::processEvents();
+            return QRect(dialog.saveButton()->mapTo(&dialog, QPoint(0, 0)), dialog.saveButton()->size()) == save
+                && QRect(dialog.notesEdit()->mapTo(&dialog, QPoint(0, 0)), dialog.notesEdit()->size()) == notes
+                && dialog.size() == size;
+        };
+        // Three reasons at once, the longest under the narrowest field: read whole, nothing moved.
+        const std::pair<const char *, const char *> refused[]{
+            {"Quantidade", "abc"}, {"Preco", "1.234,50"}, {"Desconto", "150"}};
+        for (const auto &[field, value] : refused) {
+            QLineEdit *edit = dialog.lineEdit(dialogN(field));
+            edit->clear();
+            QTest::keyClicks(edit, dialogN(value));
+        }
+        QTest::mouseClick(dialog.saveButton(), Qt::LeftButton);
+        QCOMPARE(dialog.errorText(dialogN("Preco")), dialogN("Número inválido (máx. 10,4 dígitos)"));
+        QVERIFY(unmoved());
+        QVERIFY2(cutWidgets(&dialog).isEmpty(), qPrintable(cutWidgets(&dialog).join(dialogN("; "))));
+        // A second click at the same spot still hits GUARDAR.
+        const auto clickWhereSaveWas = [&dialog, save] {
+            QWidget *hit = dialog.childAt(save.center());
+            QCOMPARE(hit, static_cast<QWidget *>(dialog.saveButton()));
+            QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(&dialog, save.center()));
+        };
+        clickWhereSaveWas();
+        QVERIFY(!dialog.savedRow());
+        for (const char *field : {"Quantidade", "Preco", "Desconto"}) {
+            dialog.lineEdit(dialogN(field))->clear();
+            QTest::keyClicks(dialog.lineEdit(dialogN(field)), dialogN("1"));
+        }
+        QVERIFY(dialog.errorText(dialogN("Preco")).isEmpty());
+        QVERIFY(unmoved());
+        clickWhereSaveWas();
+        QVERIFY(dialog.savedRow());
+    }
+
     void vatCodeOutsideTheListShowsItsRate_data()
     {
         QTest::addColumn<QString>("rate");

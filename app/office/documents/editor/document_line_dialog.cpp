@@ -5,6 +5,7 @@
 #include "core/numbers/office_number.h"
 #include "platform/ui/dialog_waiter.h"
 #include "platform/ui/field_sentence.h"
+#include "platform/ui/field_sentence_line.h"
 #include "platform/ui/flow_layout.h"
 #include "platform/ui/kivo_style.h"
 #include "platform/ui/navigator.h"
@@ -16,7 +17,6 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -198,10 +198,9 @@ QWidget *DocumentLineDialog::labelled(const QString &field, const QString &label
     }
     editor->setParent(box);
     layout->addWidget(editor);
-    auto *error = new QLabel(box);
+    // Room for a sentence of a few words under a narrow field: nothing below moves when it shows.
+    auto *error = new FieldSentenceLine(box, width < 120 ? 4 : (width < 200 ? 3 : 2));
     error->setObjectName(QStringLiteral("lineError_") + field);
-    error->setWordWrap(true);
-    KivoStyle::setKind(error, KivoStyle::Kind::errorText);
     error->hide();
     layout->addWidget(error);
     m_errors.insert(field, error);
@@ -256,11 +255,6 @@ bool DocumentLineDialog::validate()
             edit->setFocus(); // the first refused field, in the order they are shown
         }
         valid = false;
-    }
-    if (!valid && isWindow()) {
-        // The reasons under the fields make the form taller: the dialog grows with them, once
-        // the layout has taken them in, so nothing below is cut off.
-        QTimer::singleShot(0, this, [this] { adjustSize(); });
     }
     return valid;
 }
