@@ -1,5 +1,6 @@
 // "Editar linha": what it shows for a line, what GUARDAR gives back and when it refuses.
 #include "controls/jq_value_list.h"
+#include "core/texts/pos_locale_controller.h"
 #include "office/documents/editor/document_line_dialog.h"
 #include "platform/ui/dialog_room.h"
 #include "platform/ui/unsaved_edits_guard.h"
@@ -150,6 +151,34 @@ private Q_SLOTS:
         }
     }
 
+    void numbersShowInTheUsersFormat_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("Portuguese") << dialogN("pt-PT") << dialogN("8.99") << dialogN("8,99");
+        QTest::newRow("English") << dialogN("en-GB") << dialogN("8.99") << dialogN("8.99");
+        QTest::newRow("every decimal kept") << dialogN("pt-PT") << dialogN("12.3456") << dialogN("12,3456");
+        QTest::newRow("already a comma") << dialogN("pt-PT") << dialogN("8,99") << dialogN("8,99");
+    }
+
+    void numbersShowInTheUsersFormat()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, price);
+        QFETCH(QString, shown);
+        PosLocaleController::useConfiguredCode(language);
+        Row line = dialogLine();
+        line.insert(dialogN("Preco"), price);
+        DocumentLineDialog dialog(dialogArgs(line));
+        PosLocaleController::useConfiguredCode(std::nullopt);
+        QCOMPARE(dialog.lineEdit(dialogN("Preco"))->text(), shown);
+        // Left alone, the value goes back as it came; nothing to ask on leaving.
+        QVERIFY(!dialog.hasUnsavedEdits());
+        QVERIFY(dialog.validate());
+        QCOMPARE(dialog.result().value(dialogN("Preco")), price);
+    }
+
     void refusedValuesMoveNoButton()
     {
         DocumentLineDialog dialog(dialogArgs(dialogLine()));
@@ -279,10 +308,10 @@ private Q_SLOTS:
         QTest::qWait(20);
         QVERIFY(shown && shown->isVisible());
         QVERIFY(!picked->has_value());
-        QCOMPARE(price->text(), dialogN("9.005"));
+        QCOMPARE(price->text(), dialogN("9,005")); // "9.00" shown with the user's decimal mark
         QTest::mouseClick(shown->saveButton(), Qt::LeftButton);
         QTRY_VERIFY(picked->has_value());
-        QCOMPARE(picked->value()->value(dialogN("Preco")), dialogN("9.005"));
+        QCOMPARE(picked->value()->value(dialogN("Preco")), dialogN("9,005"));
     }
 };
 

@@ -209,6 +209,13 @@ QWidget *DocumentLineDialog::labelled(const QString &field, const QString &label
 
 QWidget *DocumentLineDialog::textField(const QString &field, const QString &label, int width, bool readOnly, Check check)
 {
+    if (check.rule) {
+        // A number as the clerk writes it: the user's decimal mark, every decimal kept.
+        const std::optional<OfficeNumber::Decimal> number = OfficeNumber::parsePoint(m_texts.value(field));
+        if (number) {
+            m_texts.insert(field, OfficeNumber::editable(*number, int(number->fraction.size())));
+        }
+    }
     auto *edit = new QLineEdit(m_texts.value(field), this);
     edit->setObjectName(QStringLiteral("lineEdit_") + field);
     edit->setReadOnly(readOnly);
@@ -263,7 +270,9 @@ Row DocumentLineDialog::result() const
 {
     Row out{{dialogKey("Numero_Linha_Documento"), m_args.line.value(dialogKey("Numero_Linha_Documento"))}};
     for (const QString &field : fieldNames()) {
-        out.insert(field, m_texts.value(field).trimmed());
+        // A field left as it was shown goes back as it came.
+        const bool kept = m_texts.value(field) == m_opened.value(field);
+        out.insert(field, (kept ? m_args.line.value(field) : m_texts.value(field)).trimmed());
     }
     return out;
 }
