@@ -3,6 +3,7 @@
 #include "controls/entity_map_address.h"
 #include "controls/map_frame_parts.h"
 #include "platform/plugins/web_view.h"
+#include "platform/ui/dialog_room.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -35,17 +36,25 @@ QString EntityGoogleMap::pageHtml(const QString &address)
 
 void EntityGoogleMap::rebuild()
 {
+    // A new web view may make the platform create the dialog's window anew, at the screen's
+    // left edge: the dialog is put back where the user had it.
+    QWidget *top = window();
+    const bool placed = top != this && top->isVisible();
+    const QPoint at = top->pos();
     delete m_webView;
     delete m_prompt;
     if (m_shownAddress.isEmpty()) {
         m_prompt = MapFrameParts::prompt(this, QStringLiteral("Preencha a morada da entidade para apresentar o mapa."),
                                          QStringLiteral("entityMapPrompt"));
         layout()->addWidget(m_prompt);
-        return;
+    } else {
+        m_webView = MapFrameParts::view(this, QStringLiteral("entityMapWebView"), pageHtml(m_shownAddress));
+        if (m_webView) {
+            layout()->addWidget(m_webView);
+        }
     }
-    m_webView = MapFrameParts::view(this, QStringLiteral("entityMapWebView"), pageHtml(m_shownAddress));
-    if (m_webView) {
-        layout()->addWidget(m_webView);
+    if (placed) {
+        DialogRoom::keepPlace(top, at);
     }
 }
 

@@ -4,10 +4,30 @@
 
 #include "fake_plugins.h"
 
+#include <QDialog>
 #include <QLabel>
 #include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
 
 namespace {
+// A web view that does what a real one does to a shown window: the platform makes the window
+// anew and it lands at the screen's left edge, at once and again once the view is shown.
+class JumpingWebView : public FakeWebView
+{
+public:
+    WebViewWidget *createView(QWidget *parent) override
+    {
+        WebViewWidget *view = FakeWebView::createView(parent);
+        QWidget *top = parent->window();
+        if (top->isVisible()) {
+            top->move(0, top->y());
+            QTimer::singleShot(0, top, [top] { top->move(0, top->y()); });
+        }
+        return view;
+    }
+};
+
 QString mapPrefix()
 {
     QString host = QString::fromUtf8(Deployment::mapHost);
@@ -124,6 +144,31 @@ private Q_SLOTS:
         QVERIFY(!html.contains(QStringLiteral("<script")));
         QCOMPARE(html.count(QStringLiteral("src=\"")), 1);
         QCOMPARE(html.count(QLatin1Char('"')), 12);
+    }
+
+    void aNewMapLeavesItsDialogWhereItWas()
+    {
+        FakePlugins fakes;
+        fakes.webView = std::make_shared<JumpingWebView>();
+        fakes.install();
+        QDialog dialog;
+        auto *map = new EntityGoogleMap(QStringLiteral("Porto"), &dialog);
+        (new QVBoxLayout(&dialog))->addWidget(map);
+        dialog.setGeometry(300, 120, 500, 400);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        const QPoint placed = dialog.pos();
+        QVERIFY(placed.x() > 0);
+        map->setAddress(QStringLiteral("Braga"));
+        QTest::qWait(1);
+        QCoreApplication::processEvents();
+        QCOMPARE(dialog.pos(), placed);
+        // A window not yet shown is left for the platform to place.
+        QDialog hidden;
+        auto *unshown = new EntityGoogleMap(QStringLiteral("Porto"), &hidden);
+        hidden.move(300, 120);
+        unshown->setAddress(QStringLiteral("Faro"));
+        QCOMPARE(hidden.pos(), QPoint(300, 120));
     }
 
     void anotherAddressMakesANewWebView()

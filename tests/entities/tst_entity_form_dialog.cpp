@@ -204,9 +204,16 @@ private Q_SLOTS:
         dialog->findChild<EntityFormFicha *>()->choose(QStringLiteral("Tipo_Entidade"), QStringLiteral("C"));
         QCOMPARE(save->text(), QStringLiteral("Criar cliente"));
 
+        // The sentence under "Nome" fills room kept for it: the fields below stay put.
+        QLineEdit *street = line(dialog.get(), QStringLiteral("Morada1"));
+        const QPoint streetAt = street->mapTo(dialog.get(), QPoint(0, 0));
         QTest::mouseClick(save, Qt::LeftButton);
         QCOMPARE(hint(dialog.get(), QStringLiteral("Nome"))->text(), QStringLiteral("Obrigatório"));
+        QVERIFY(line(dialog.get(), QStringLiteral("Nome"))->property("kivoInvalid").toBool());
         QCOMPARE(sent(QStringLiteral("Entity.Create")), 0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+        QCOMPARE(street->mapTo(dialog.get(), QPoint(0, 0)), streetAt);
 
         QTest::keyClicks(line(dialog.get(), QStringLiteral("Nome")), QStringLiteral("Rita & Filhos"));
         QTest::keyClicks(line(dialog.get(), QStringLiteral("Morada1")), QStringLiteral("Rua Nova 5"));

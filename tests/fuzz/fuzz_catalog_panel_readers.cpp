@@ -16,8 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const QString shown = OfficeNumber::panelNumber(text, decimals);
         FuzzInput::require(OfficeNumber::panelNumber(shown, decimals) == shown, "a shown number shows the same again");
         if (shown != text) {
-            static const QRegularExpression plain(QStringLiteral("^-?[0-9]+(,[0-9]+)?$"));
-            FuzzInput::require(plain.match(shown).hasMatch(), "a number shows digits and one decimal comma, no grouping");
+            // Written as every office amount, Portuguese until a language is chosen.
+            static const QRegularExpression grouped(QStringLiteral("^-?[0-9]{1,3}(\\x{00A0}[0-9]{3})*(,[0-9]+)?$"));
+            FuzzInput::require(grouped.match(shown).hasMatch(), "a number shows grouped digits and one decimal comma");
             FuzzInput::require(decimals == 0 || shown.section(QLatin1Char(','), 1).size() == decimals,
                                "a number shows exactly its decimals");
         }

@@ -25,7 +25,7 @@ bool isDecimalCell(const QString &cell, const QString &value, int decimals)
 
 bool isAmount(const QString &cell)
 {
-    static const QRegularExpression amount(QStringLiteral("^-?[0-9]{1,3}(?:\\.[0-9]{3})*,[0-9]{2}$"));
+    static const QRegularExpression amount(QStringLiteral("^-?[0-9]{1,3}(?:\\x{00A0}[0-9]{3})*,[0-9]{2}$"));
     return cell == u"—" || amount.match(cell).hasMatch();
 }
 } // namespace

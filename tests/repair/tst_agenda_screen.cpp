@@ -484,14 +484,24 @@ private Q_SLOTS:
         QTest::mouseClick(part<QWidget>(page, QStringLiteral("agendaHour15")), Qt::LeftButton, {}, QPoint(200, 10));
         AgendaEditor *editor = waitForEditor();
         QVERIFY(editor);
-        // Without a name nothing is sent.
-        QTest::mouseClick(part(editor, QStringLiteral("agendaEditorSave")), Qt::LeftButton);
+        // Without a name nothing is sent; the sentences take room kept for them, so the
+        // buttons stay under the pointer.
+        QPushButton *save = part(editor, QStringLiteral("agendaEditorSave"));
+        const QRect saveAt(save->mapTo(editor, QPoint(0, 0)), save->size());
+        const auto saveWhereItWas = [editor, save, saveAt] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QCoreApplication::processEvents();
+            return QRect(save->mapTo(editor, QPoint(0, 0)), save->size()) == saveAt;
+        };
+        QTest::mouseClick(save, Qt::LeftButton);
         QCOMPARE(editor->errorText(), std::optional<QString>(QStringLiteral("Indique o nome e uma data válida.")));
         auto *name = part<QLineEdit>(editor, QStringLiteral("agendaEditorName"));
         QCOMPARE(FieldSentence::of(name), QStringLiteral("Indique o nome."));
         QVERIFY(FieldSentence::label(name) && FieldSentence::label(name)->isVisible());
+        QVERIFY(saveWhereItWas());
         QTest::keyClicks(name, QStringLiteral("Rita Alves"));
         QCOMPARE(FieldSentence::of(name), QString());
+        QVERIFY(saveWhereItWas());
         QTest::keyClicks(part<QLineEdit>(editor, QStringLiteral("agendaEditorPhone")), QStringLiteral("211000111"));
         QTest::mouseClick(part(editor, QStringLiteral("agendaEditorSave")), Qt::LeftButton);
         QTRY_VERIFY(!m_window->findChild<AgendaEditor *>());

@@ -35,9 +35,29 @@
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <memory>
+
+namespace {
+// A map view that does what a real one does to a shown dialog: the platform makes the window
+// anew and it lands at the screen's left edge, at once and again once the view is shown.
+class KanbanJumpingWebView : public FakeWebView
+{
+public:
+    WebViewWidget *createView(QWidget *parent) override
+    {
+        WebViewWidget *view = FakeWebView::createView(parent);
+        QWidget *top = parent->window();
+        if (top->isVisible()) {
+            top->move(0, top->y());
+            QTimer::singleShot(0, top, [top] { top->move(0, top->y()); });
+        }
+        return view;
+    }
+};
+} // namespace
 
 class TstKanbanCardTabs : public KanbanCardTestBase
 {
@@ -416,6 +436,28 @@ private Q_SLOTS:
         QTest::mouseClick(open, Qt::LeftButton);
         QTRY_COMPARE(m_fakes.urlLauncher->launched.size(), 1);
         QCOMPARE(m_fakes.urlLauncher->launched.first(), QUrl(QStringLiteral("https://www.exemplo.pt/suporte/manuais")));
+    }
+
+    void theDialogStaysWhereItWasWhenTheMapIsSaved()
+    {
+        m_fakes.webView = std::make_shared<KanbanJumpingWebView>();
+        m_fakes.install();
+        KanbanCardDialog *dialog = openOn(KanbanCardDialogState::maps);
+        dialog->move(dialog->x() + 40, dialog->y() + 10); // where the user put it
+        QCoreApplication::processEvents();
+        const QPoint placed = dialog->pos();
+        auto *address = dialog->findChild<QLineEdit *>(QStringLiteral("kanbanMapsAddress"));
+        address->clear();
+        QTest::keyClicks(address, QStringLiteral("Rua Nova 1, Porto"));
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("kanbanMapsSave")), Qt::LeftButton);
+        QTRY_COMPARE(sent(QStringLiteral("Kanban.Maps.Save")), 1);
+        // The saved address comes back and the map is made anew for it.
+        auto *map = dialog->findChild<EntityGoogleMap *>();
+        QTRY_COMPARE(map->address(), QStringLiteral("Rua Nova 1, Porto"));
+        QVERIFY(map->webView());
+        QTest::qWait(1);
+        QCoreApplication::processEvents();
+        QCOMPARE(dialog->pos(), placed);
     }
 
     void theMapFollowsTheStoredAddress_data()

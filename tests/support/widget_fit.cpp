@@ -1,5 +1,7 @@
 #include "widget_fit.h"
 
+#include "platform/ui/field_sentence_line.h"
+
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QLabel>
@@ -47,6 +49,11 @@ QStringList cutWidgets(QWidget *window)
     const QRect whole = window->rect();
     for (QWidget *widget : window->findChildren<QWidget *>()) {
         if (!widget->isVisibleTo(window) || widget->size().isEmpty()) {
+            continue;
+        }
+        // A field's sentence has a fixed room; one longer than it ends in "…".
+        if (const auto *sentence = qobject_cast<const FieldSentenceLine *>(widget); sentence && sentence->isCut()) {
+            cut.append(widgetName(widget, sentence->text()) + QStringLiteral(" is cut short"));
             continue;
         }
         const QString text = oneLineText(widget);

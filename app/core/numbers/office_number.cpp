@@ -1,11 +1,15 @@
 #include "core/numbers/office_number.h"
 
+#include "core/texts/pos_locale_catalog.h"
+#include "core/texts/pos_locale_controller.h"
+
 #include <QRegularExpression>
+
+#include <algorithm>
 
 namespace OfficeNumber {
 
 namespace {
-constexpr QChar kGroup(0x00A0);
 
 // Adds one to a string of digits.
 QString increment(QString digits)
@@ -23,13 +27,13 @@ QString increment(QString digits)
     return QLatin1Char('1') + digits;
 }
 
-QString grouped(const QString &digits)
+QString grouped(const QString &digits, const QString &group)
 {
     QString out;
     const int n = int(digits.size());
     for (int i = 0; i < n; ++i) {
         if (i > 0 && (n - i) % 3 == 0) {
-            out.append(kGroup);
+            out.append(group);
         }
         out.append(digits[i]);
     }
@@ -71,8 +75,15 @@ bool isZero(const Decimal &value)
     return true;
 }
 
-QString format(const Decimal &value, int decimals)
+QLocale userLocale()
 {
+    return PosLocaleCatalog::resolve(PosLocaleController::configuredCode()).locale;
+}
+
+namespace {
+QString written(const Decimal &value, int decimals, const QLocale &locale, bool grouping)
+{
+    decimals = std::max(decimals, 0);
     QString fraction = value.fraction.leftJustified(decimals + 1, QLatin1Char('0'));
     const bool up = fraction[decimals] >= QLatin1Char('5');
     QString digits = value.integer + fraction.left(decimals);
@@ -82,14 +93,30 @@ QString format(const Decimal &value, int decimals)
     const QString integer = digits.left(digits.size() - decimals);
     const QString kept = digits.right(decimals);
     Decimal rounded{value.negative, integer.isEmpty() ? QStringLiteral("0") : integer, kept};
-    QString out = grouped(rounded.integer);
+    QString out = grouping ? grouped(rounded.integer, locale.groupSeparator()) : rounded.integer;
     if (decimals > 0) {
-        out += QLatin1Char(',') + kept;
+        out += locale.decimalPoint() + kept;
     }
     if (value.negative && !isZero(rounded)) {
-        out.prepend(QLatin1Char('-'));
+        out.prepend(locale.negativeSign());
     }
     return out;
+}
+} // namespace
+
+QString format(const Decimal &value, int decimals, const QLocale &locale)
+{
+    return written(value, decimals, locale, true);
+}
+
+QString format(const Decimal &value, int decimals)
+{
+    return format(value, decimals, userLocale());
+}
+
+QString editable(const Decimal &value, int decimals)
+{
+    return written(value, decimals, userLocale(), false);
 }
 
 QString homeNumber(const QString &text, bool decimals)

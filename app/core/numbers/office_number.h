@@ -10,8 +10,9 @@
 
 #include <optional>
 
-// Numbers of the office screens in the Portuguese form: decimal comma, thousands grouped
-// with a no-break space, half away from zero. Worked on the decimal digits of the text, so
+// Numbers of the office screens. Every amount shown is written by format(), in the user's
+// locale (the language chosen, Portuguese until one is): its decimal mark and its one way of
+// grouping thousands, half away from zero. Worked on the decimal digits of the text, so
 // nothing is lost to binary fractions. Each screen's way of reading a value is its own function.
 namespace OfficeNumber {
 
@@ -25,8 +26,14 @@ struct APP_EXPORT Decimal
 // "-12", "3.5", ".5", "+7." after trimming; anything else is none.
 APP_EXPORT std::optional<Decimal> parsePoint(const QString &text);
 APP_EXPORT bool isZero(const Decimal &value);
-// "#,##0.00" when `decimals` is 2, "#,##0" when 0.
+// The locale of the user's language: the configured one, else Portuguese (Portugal).
+APP_EXPORT QLocale userLocale();
+// "#,##0.00" when `decimals` is 2, "#,##0" when 0, by the marks of `locale` (the user's when
+// not given): "1 234,50" in Portuguese, "1,234.50" in English.
+APP_EXPORT QString format(const Decimal &value, int decimals, const QLocale &locale);
 APP_EXPORT QString format(const Decimal &value, int decimals);
+// A value put in a field to be typed over: the user's decimal mark, no grouping ("1234,50").
+APP_EXPORT QString editable(const Decimal &value, int decimals);
 
 // Home dashboard: a text that is not a number counts as 0.
 APP_EXPORT QString homeNumber(const QString &text, bool decimals);
@@ -43,8 +50,10 @@ APP_EXPORT std::optional<double> sortValue(const QString &text);
 APP_EXPORT mpz_class debtCents(const QString &text);
 // For the back end: "-1234.56".
 APP_EXPORT QString debtDecimal(const mpz_class &cents);
-// For the screen: "-1.234,56".
+// For the screen, by format(): "-1 234,56".
 APP_EXPORT QString debtMoney(const mpz_class &cents);
+// For a field the clerk may type over, as debtCents reads it: "-1234,56".
+APP_EXPORT QString debtField(const mpz_class &cents);
 // A document number that counts: a whole number above zero, blanks around and a sign allowed.
 APP_EXPORT bool isPositiveDocumentNumber(const QString &text);
 
@@ -63,23 +72,23 @@ APP_EXPORT QString editorMoney(const ExactDecimal &value);
 // Document lines and totals: the later of "," and "." is the decimal mark, the other one
 // groups thousands; none when the text is blank or not a number.
 APP_EXPORT std::optional<ExactDecimal> displayNumber(const QString &text);
-// The magnitude as "1.234,50"; "—" when there is no number.
+// The magnitude by format(), "1 234,50"; "—" when there is no number.
 APP_EXPORT QString documentDisplayPositive(const std::optional<ExactDecimal> &value);
 APP_EXPORT QString documentDisplayPositive(const QString &text);
-// The same with its sign: "-1.234,50" (a returned quantity, a credit), "—" when there is no number.
+// The same with its sign: "-1 234,50" (a returned quantity, a credit), "—" when there is no number.
 APP_EXPORT QString documentDisplaySigned(const std::optional<ExactDecimal> &value);
 APP_EXPORT QString documentDisplaySigned(const QString &text);
 // A table cell of `decimals` decimals: "," read as "."; a number is written by format(), an
 // empty text shows "—", any other text shows as it came.
 APP_EXPORT QString decimalCell(const QString &text, int decimals);
 
-// Catalogue article panels. None of them groups thousands.
+// Catalogue article panels: cells by format(), values typed over without grouping.
 // Reads as a decimal number: optional sign, digits, optional point and digits; no exponent.
 APP_EXPORT std::optional<Decimal> parsePlain(const QString &text);
-// `decimals` decimals, decimal comma, no grouping.
+// `decimals` decimals, decimal comma, no grouping: a value to type over.
 APP_EXPORT QString formatPlain(const Decimal &value, int decimals);
-// Prices panel money cell: "," read as "."; a number shows two decimals ("12,50"), any other
-// text shows as it came.
+// Prices panel money cell: "," read as "."; a number shows two decimals by format() ("1 212,50"),
+// any other text shows as it came.
 APP_EXPORT QString panelMoney(const QString &text);
 // Links panel number cell: as panelMoney with the field's own decimals.
 APP_EXPORT QString panelNumber(const QString &text, int decimals);
@@ -91,7 +100,7 @@ APP_EXPORT QString panelDecimal(const QString &text);
 APP_EXPORT std::optional<QString> panelDate(const QString &text);
 
 // Industrialisation cells: "," read as "."; a number shows 3 decimals for Quantidade and 2 for
-// every other field ("2,000", "12,50"), no grouping; any other text shows as it came.
+// every other field ("2,000", "12,50") by format(); any other text shows as it came.
 APP_EXPORT QString industryNumber(const QString &text, const QString &field);
 // Stock movements as the back end writes them: blanks dropped; with a "," every "." groups
 // thousands ("1.234,5" is 1234.5), else the point is the decimal mark; none when not a number.

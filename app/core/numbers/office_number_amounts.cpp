@@ -48,21 +48,6 @@ mpz_class wholeNumber(const QString &digits)
     return mpz_class(digits.toStdString(), 10);
 }
 
-// "." before every group of three digits counted from the right.
-QString withThousandPoints(const QString &digits)
-{
-    QString out;
-    const qsizetype n = digits.size();
-    out.reserve(n + n / 3);
-    for (qsizetype i = 0; i < n; ++i) {
-        if (i > 0 && (n - i) % 3 == 0) {
-            out.append(QLatin1Char('.'));
-        }
-        out.append(digits[i]);
-    }
-    return out;
-}
-
 // Whole part and exactly `decimals` digits of a magnitude counted in 10^-decimals units.
 std::pair<QString, QString> splitUnits(const mpz_class &units, int decimals)
 {
@@ -100,8 +85,13 @@ QString debtDecimal(const mpz_class &cents)
 QString debtMoney(const mpz_class &cents)
 {
     const auto [whole, fraction] = splitUnits(cents, 2);
-    return (sgn(cents) < 0 ? QStringLiteral("-") : QString()) + withThousandPoints(whole) + QLatin1Char(',')
-        + fraction;
+    return format(Decimal{sgn(cents) < 0, whole, fraction}, 2);
+}
+
+QString debtField(const mpz_class &cents)
+{
+    const auto [whole, fraction] = splitUnits(cents, 2);
+    return (sgn(cents) < 0 ? QStringLiteral("-") : QString()) + whole + QLatin1Char(',') + fraction;
 }
 
 bool isPositiveDocumentNumber(const QString &text)
@@ -184,8 +174,9 @@ QString documentDisplayPositive(const std::optional<ExactDecimal> &value)
     if (!value) {
         return QStringLiteral("—");
     }
-    const Decimal digits = value->abs().rounded(2).toDecimal();
-    return withThousandPoints(digits.integer) + QLatin1Char(',') + digits.fraction;
+    Decimal digits = value->abs().rounded(2).toDecimal();
+    digits.negative = false;
+    return format(digits, 2);
 }
 
 QString documentDisplayPositive(const QString &text)
@@ -195,8 +186,7 @@ QString documentDisplayPositive(const QString &text)
 
 QString documentDisplaySigned(const std::optional<ExactDecimal> &value)
 {
-    const QString magnitude = documentDisplayPositive(value);
-    return value && value->rounded(2).sign() < 0 ? QLatin1Char('-') + magnitude : magnitude;
+    return value ? format(value->rounded(2).toDecimal(), 2) : QStringLiteral("—");
 }
 
 QString documentDisplaySigned(const QString &text)

@@ -36,7 +36,7 @@ QString panelNumber(const QString &text, int decimals)
     QString pointed = text;
     pointed.replace(QLatin1Char(','), QLatin1Char('.'));
     const std::optional<Decimal> value = parsePlain(pointed);
-    return value ? formatPlain(*value, decimals) : text;
+    return value ? format(*value, decimals) : text;
 }
 
 QString panelMoney(const QString &text)

@@ -3,6 +3,7 @@
 #include "controls/fit_width.h"
 #include "controls/jq_value_list.h"
 #include "platform/ui/field_sentence.h"
+#include "platform/ui/field_sentence_line.h"
 #include "platform/ui/flow_layout.h"
 #include "platform/ui/kivo_icons.h"
 #include "platform/ui/kivo_style.h"
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRegularExpressionValidator>
+#include <QSet>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -191,9 +193,8 @@ QWidget *EntityFormFicha::holder(const QString &label, int width)
 
 QLabel *EntityFormFicha::hint(const QString &field, QWidget *holder)
 {
-    auto *note = new QLabel(holder);
+    auto *note = new FieldSentenceLine(holder);
     note->setObjectName(QStringLiteral("entityHint-") + field);
-    note->setWordWrap(true);
     note->hide();
     holder->layout()->addWidget(note);
     m_hints.insert(field, note);
@@ -219,6 +220,11 @@ QWidget *EntityFormFicha::input(const QString &field, const QString &label, int 
         if (maxLength > 0) {
             line->setMaxLength(maxLength);
         }
+        box->layout()->addWidget(line);
+        // The field's sentence and its note share the line under it; an edit clears the
+        // sentence before the note is worked out again.
+        FieldSentence::useLabel(line, hint(field, box));
+        FieldSentence::clearOnEdit(line);
         connect(line, &QLineEdit::textChanged, this, [this, field](const QString &text) {
             m_draft.texts.insert(field, text);
             refreshNote(field);
@@ -227,8 +233,7 @@ QWidget *EntityFormFicha::input(const QString &field, const QString &label, int 
             }
         });
         m_lines.insert(field, line);
-        box->layout()->addWidget(line);
-        FieldSentence::clearOnEdit(line);
+        return box;
     }
     hint(field, box);
     return box;
@@ -386,6 +391,9 @@ void EntityFormFicha::refreshNote(const QString &field)
     if (!note) {
         return;
     }
+    if (const QLineEdit *line = m_lines.value(field); line && line->property("kivoInvalid").toBool()) {
+        return; // the sentence stays until the field is edited
+    }
     const bool emptied = !m_isNew && m_draft.texts.value(field).trimmed().isEmpty()
         && !EntityFormRecord::value(m_opened, field).trimmed().isEmpty();
     KivoStyle::setKind(note, KivoStyle::Kind::help);
@@ -421,12 +429,18 @@ void EntityFormFicha::setLookupsLoading(bool loading)
 bool EntityFormFicha::validate()
 {
     bool ok = true;
+    QSet<QString> missing;
     for (const QString &field : EntityFormRecord::requiredFields()) {
         if (!m_draft.texts.value(field).trimmed().isEmpty()) {
             refreshNote(field);
             continue;
         }
         ok = false;
+        missing.insert(field);
+        if (QLineEdit *line = m_lines.value(field)) {
+            FieldSentence::show(line, QStringLiteral("Obrigatório"));
+            continue;
+        }
         QLabel *note = m_hints.value(field);
         KivoStyle::setKind(note, KivoStyle::Kind::errorText);
         note->setText(QStringLiteral("Obrigatório"));
@@ -435,7 +449,12 @@ bool EntityFormFicha::validate()
     QWidget *firstWrong = nullptr;
     for (const EntityFormRecord::EntityFieldCheck &check : EntityFormRecord::checks(m_draft)) {
         QWidget *line = check.field == u"Observacoes" ? static_cast<QWidget *>(m_notes) : m_lines.value(check.field);
-        FieldSentence::show(line, check.checked.sentence);
+        if (!check.checked.ok()) {
+            FieldSentence::show(line, check.checked.sentence);
+        } else if (line && !missing.contains(check.field) && line->property("kivoInvalid").toBool()) {
+            FieldSentence::clear(line);
+            refreshNote(check.field);
+        }
         // A field not on this form is left to the back end, which says what is wrong in words.
         if (!check.checked.ok() && line) {
             ok = false;

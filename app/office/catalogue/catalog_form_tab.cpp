@@ -6,6 +6,7 @@
 #include "office/catalogue/catalog_number_validator.h"
 #include "platform/field_rules.h"
 #include "platform/ui/field_sentence.h"
+#include "platform/ui/field_sentence_line.h"
 #include "platform/ui/kivo_style.h"
 
 #include <QCheckBox>
@@ -207,10 +208,14 @@ QWidget *CatalogFormTab::buildField(const CatalogFieldSpec &field, const Catalog
         line->addWidget(hint);
     }
     column->addLayout(line);
+    // The lines under a field keep their room, so nothing below moves when a sentence shows.
+    if (m_numberDecimals.contains(name)) {
+        FieldSentence::reserve(input);
+    }
     if (field.required) {
-        auto *required = new QLabel(QStringLiteral("Obrigatório"), box);
+        auto *required = new FieldSentenceLine(box);
+        required->setText(QStringLiteral("Obrigatório"));
         required->setObjectName(QStringLiteral("required_") + name);
-        KivoStyle::setKind(required, KivoStyle::Kind::errorText);
         required->hide();
         m_required.insert(name, required);
         column->addWidget(required);

@@ -2,7 +2,9 @@
 
 #include <QGuiApplication>
 #include <QMargins>
+#include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 
 namespace DialogRoom {
@@ -50,5 +52,21 @@ QRect keptInside(QRect wanted, QRect area)
     const int x = qMax(inner.left(), qMin(wanted.x(), inner.right() + 1 - size.width()));
     const int y = qMax(inner.top(), qMin(wanted.y(), inner.bottom() + 1 - size.height()));
     return QRect(QPoint(x, y), size);
+}
+
+void keepPlace(QWidget *window, QPoint at)
+{
+    if (!window) {
+        return;
+    }
+    if (window->pos() != at) {
+        window->move(at);
+    }
+    const QPointer<QWidget> guarded(window);
+    QTimer::singleShot(0, window, [guarded, at] {
+        if (guarded && guarded->isVisible() && guarded->pos() != at) {
+            guarded->move(at);
+        }
+    });
 }
 } // namespace DialogRoom

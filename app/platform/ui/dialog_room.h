@@ -30,4 +30,8 @@ APP_EXPORT QRect screenArea(const QWidget *widget);
 // to lie within it, a margin for the frame left on every side: a dialog that grows after it was
 // placed keeps its buttons on the screen.
 APP_EXPORT QRect keptInside(QRect wanted, QRect area);
+
+// Puts `window` back at `at` now and once the events pending have run: a window the platform
+// makes anew (a web view added to it does that) otherwise reopens at the screen's edge.
+APP_EXPORT void keepPlace(QWidget *window, QPoint at);
 } // namespace DialogRoom

@@ -1,5 +1,6 @@
 #include "platform/ui/field_sentence.h"
 
+#include "platform/ui/field_sentence_line.h"
 #include "platform/ui/kivo_style.h"
 
 #include <QAbstractSpinBox>
@@ -54,7 +55,15 @@ bool sentenceInsert(QLayout *layout, QWidget *field, QLabel *label)
         QFormLayout::ItemRole role;
         form->getWidgetPosition(field, &row, &role);
         if (row >= 0) {
-            form->insertRow(row + 1, QString(), label);
+            // A form skips a hidden row even when it should keep its room: the row holds a box
+            // that is always shown, and the line hides inside it.
+            auto *room = new QWidget(label->parentWidget());
+            auto *column = new QVBoxLayout(room);
+            column->setContentsMargins(0, 0, 0, 0);
+            label->setParent(room);
+            column->addWidget(label);
+            form->insertRow(row + 1, QString(), room);
+            QObject::connect(label, &QObject::destroyed, room, &QObject::deleteLater);
             return true;
         }
     }
@@ -80,6 +89,12 @@ bool sentenceInsert(QLayout *layout, QWidget *field, QLabel *label)
     return false;
 }
 
+void sentenceAdopt(QWidget *field, QLabel *label)
+{
+    field->setProperty(sentenceLabelProperty, QVariant::fromValue<QObject *>(label));
+    QObject::connect(field, &QObject::destroyed, label, &QObject::deleteLater);
+}
+
 void sentenceMark(QWidget *field, bool invalid)
 {
     if (field->property("kivoInvalid").toBool() == invalid) {
@@ -91,6 +106,32 @@ void sentenceMark(QWidget *field, bool invalid)
 }
 } // namespace
 
+QLabel *FieldSentence::reserve(QWidget *field, int lines)
+{
+    if (!field) {
+        return nullptr;
+    }
+    if (QLabel *label = sentenceLabelOf(field)) {
+        if (auto *line = qobject_cast<FieldSentenceLine *>(label); line && line->lines() < lines) {
+            line->setLines(lines);
+        }
+        return label;
+    }
+    QWidget *holder = field->parentWidget() ? field->parentWidget() : field;
+    if (!holder->layout()) {
+        return nullptr;
+    }
+    auto *line = new FieldSentenceLine(holder, lines);
+    line->setObjectName(field->objectName() + QStringLiteral("Sentence"));
+    line->hide();
+    if (!sentenceInsert(holder->layout(), field, line)) {
+        delete line;
+        return nullptr;
+    }
+    sentenceAdopt(field, line);
+    return line;
+}
+
 void FieldSentence::show(QWidget *field, const QString &sentence)
 {
     if (!field) {
@@ -100,22 +141,20 @@ void FieldSentence::show(QWidget *field, const QString &sentence)
         clear(field);
         return;
     }
-    QLabel *label = sentenceLabelOf(field);
+    QLabel *label = reserve(field);
     if (!label) {
+        // No layout to join: the line floats just under the field.
         QWidget *holder = field->parentWidget() ? field->parentWidget() : field;
-        label = new QLabel(holder);
-        label->setObjectName(field->objectName() + QStringLiteral("Sentence"));
-        label->setWordWrap(true);
-        KivoStyle::setKind(label, KivoStyle::Kind::errorText);
-        if (!sentenceInsert(holder->layout(), field, label)) {
-            // No layout to join: the line floats just under the field.
-            label->setGeometry(field->x(), field->geometry().bottom() + 2, std::max(field->width(), 240), 20);
-            label->raise();
-        }
-        field->setProperty(sentenceLabelProperty, QVariant::fromValue<QObject *>(label));
-        QObject::connect(field, &QObject::destroyed, label, &QObject::deleteLater);
+        auto *line = new FieldSentenceLine(holder, 2);
+        line->setObjectName(field->objectName() + QStringLiteral("Sentence"));
+        line->setGeometry(field->x(), field->geometry().bottom() + 2, std::max(field->width(), 240), line->height());
+        line->raise();
+        sentenceAdopt(field, line);
+        label = line;
     }
+    KivoStyle::setKind(label, KivoStyle::Kind::errorText);
     label->setText(sentence);
+    label->setToolTip(sentence);
     label->show();
     field->setAccessibleDescription(sentence);
     field->setToolTip(sentence);
@@ -129,6 +168,7 @@ void FieldSentence::clear(QWidget *field)
     }
     if (QLabel *label = sentenceLabelOf(field)) {
         label->clear();
+        label->setToolTip(QString());
         label->hide();
         field->setAccessibleDescription(QString());
         field->setToolTip(QString());
@@ -156,6 +196,7 @@ QLabel *FieldSentence::label(const QWidget *field)
 
 void FieldSentence::clearOnEdit(QWidget *field)
 {
+    reserve(field);
     const QPointer<QWidget> guarded(field);
     auto clearIt = [guarded] { clear(guarded.data()); };
     if (auto *line = qobject_cast<QLineEdit *>(field)) {

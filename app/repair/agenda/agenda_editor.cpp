@@ -7,6 +7,7 @@
 #include "platform/seams.h"
 #include "platform/ui/date_pick_dialog.h"
 #include "platform/ui/field_sentence.h"
+#include "platform/ui/field_sentence_line.h"
 #include "platform/ui/kivo_style.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/task_runner.h"
@@ -149,11 +150,9 @@ AgendaEditor::AgendaEditor(AgendaEditorArgs args, QWidget *parent)
     scroll->setWidget(form);
     layout->addWidget(scroll, 1);
 
-    m_errorLabel = new QLabel(this);
+    // Two lines kept for the reason, so the buttons under it stay where they were clicked.
+    m_errorLabel = new FieldSentenceLine(this, 2);
     m_errorLabel->setObjectName(QStringLiteral("agendaEditorError"));
-    m_errorLabel->setWordWrap(true);
-    m_errorLabel->setTextFormat(Qt::PlainText);
-    KivoStyle::setKind(m_errorLabel, KivoStyle::Kind::errorText);
     m_errorLabel->hide();
     layout->addWidget(m_errorLabel);
 

@@ -2,6 +2,7 @@
 
 #include "core/client/quenzor_service.h"
 #include "core/errors/quenzor_exception.h"
+#include "platform/ui/field_sentence_line.h"
 #include "platform/ui/kivo_style.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/task_runner.h"
@@ -79,11 +80,9 @@ KivoContractDialog::KivoContractDialog(KivoContractDialogArgs args, QWidget *par
     m_busy->setFixedHeight(4);
     m_busy->hide();
     layout->addWidget(m_busy);
-    m_errorLabel = new QLabel(this);
+    // Two lines kept for the reason, so the buttons under it stay where they were clicked.
+    m_errorLabel = new FieldSentenceLine(this, 2);
     m_errorLabel->setObjectName(QStringLiteral("kivoContractError"));
-    m_errorLabel->setWordWrap(true);
-    m_errorLabel->setTextFormat(Qt::PlainText);
-    KivoStyle::setKind(m_errorLabel, KivoStyle::Kind::errorText);
     m_errorLabel->hide();
     layout->addWidget(m_errorLabel);
 

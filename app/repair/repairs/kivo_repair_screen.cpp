@@ -5,6 +5,7 @@
 #include "core/errors/quenzor_error_text.h"
 #include "core/errors/quenzor_exception.h"
 #include "office/shell/workspace_extensions.h"
+#include "platform/ui/field_sentence_line.h"
 #include "platform/ui/kivo_icons.h"
 #include "platform/ui/kivo_style.h"
 #include "platform/ui/navigator.h"
@@ -79,11 +80,9 @@ QWidget *KivoRepairScreen::buildMain()
     m_busy->setTextVisible(false);
     m_busy->setFixedHeight(4);
     column->addWidget(m_busy);
-    m_errorLabel = new QLabel(body);
+    // Two lines kept for the reason, so the buttons under it stay where they were clicked.
+    m_errorLabel = new FieldSentenceLine(body, 2);
     m_errorLabel->setObjectName(QStringLiteral("kivoRepairError"));
-    m_errorLabel->setTextFormat(Qt::PlainText);
-    m_errorLabel->setWordWrap(true);
-    KivoStyle::setKind(m_errorLabel, KivoStyle::Kind::errorText);
     column->addWidget(m_errorLabel);
     m_doneLabel = new QLabel(body);
     m_doneLabel->setObjectName(QStringLiteral("kivoRepairDone"));

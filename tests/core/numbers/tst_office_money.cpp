@@ -1,5 +1,6 @@
 #include "core/numbers/exact_decimal.h"
 #include "core/numbers/office_number.h"
+#include "core/texts/pos_locale_controller.h"
 #include "platform/errors/format_error.h"
 
 #include <QTest>
@@ -34,6 +35,46 @@ class TestOfficeMoney : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // Every amount the office shows is written one way: the user's decimal mark and grouping,
+    // whichever screen writes it (documents, debts, home, catalogue, lists).
+    void everyAmountIsWrittenInTheUsersLocale_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("shown");
+        const QString pt = QStringLiteral("pt-PT");
+        const QString en = QStringLiteral("en-GB");
+        QTest::newRow("pt thousands") << pt << "4559.86" << "4\u00A0559,86";
+        QTest::newRow("en thousands") << en << "4559.86" << "4,559.86";
+        QTest::newRow("pt millions, negative") << pt << "-2413680.33" << "-2\u00A0413\u00A0680,33";
+        QTest::newRow("en millions, negative") << en << "-2413680.33" << "-2,413,680.33";
+        QTest::newRow("pt under a thousand") << pt << "8.99" << "8,99";
+        QTest::newRow("en under a thousand") << en << "8.99" << "8.99";
+        QTest::newRow("pt rounds up into a group") << pt << "999.995" << "1\u00A0000,00";
+        QTest::newRow("en rounds up into a group") << en << "999.995" << "1,000.00";
+        QTest::newRow("nothing configured is Portuguese") << QString() << "3211.33" << "3\u00A0211,33";
+    }
+
+    void everyAmountIsWrittenInTheUsersLocale()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, amount);
+        QFETCH(QString, shown);
+        PosLocaleController::useConfiguredCode(language.isEmpty() ? std::nullopt : std::optional<QString>(language));
+        const std::optional<OfficeNumber::Decimal> value = OfficeNumber::parsePoint(amount);
+        QVERIFY(value);
+        QCOMPARE(OfficeNumber::format(*value, 2), shown);
+        QCOMPARE(OfficeNumber::documentDisplaySigned(amount), shown);
+        QCOMPARE(OfficeNumber::debtMoney(OfficeNumber::debtCents(QString(amount).replace(u'.', u','))), shown);
+        QCOMPARE(OfficeNumber::homeNumber(amount, true), shown);
+        QCOMPARE(OfficeNumber::documentSearchAmount(amount), shown);
+        QCOMPARE(OfficeNumber::decimalCell(amount, 2), shown);
+        QCOMPARE(OfficeNumber::panelMoney(amount), shown);
+        QCOMPARE(OfficeNumber::format(*value, 2, OfficeNumber::userLocale()), shown);
+    }
+
+    void cleanup() { PosLocaleController::useConfiguredCode(std::nullopt); }
+
     void debtCentsReadsTheReceiptsForm_data()
     {
         QTest::addColumn<QString>("text");
@@ -90,12 +131,12 @@ private Q_SLOTS:
         QTest::newRow("five") << "5" << "0.05" << "0,05";
         QTest::newRow("minus five") << "-5" << "-0.05" << "-0,05";
         QTest::newRow("hundreds") << "12345" << "123.45" << "123,45";
-        QTest::newRow("negative thousands") << "-123456" << "-1234.56" << "-1.234,56";
-        QTest::newRow("exact thousand") << "100000" << "1000.00" << "1.000,00";
-        QTest::newRow("millions") << "123456789" << "1234567.89" << "1.234.567,89";
-        QTest::newRow("no point after the sign") << "-12345678" << "-123456.78" << "-123.456,78";
+        QTest::newRow("negative thousands") << "-123456" << "-1234.56" << "-1\u00A0234,56";
+        QTest::newRow("exact thousand") << "100000" << "1000.00" << "1\u00A0000,00";
+        QTest::newRow("millions") << "123456789" << "1234567.89" << "1\u00A0234\u00A0567,89";
+        QTest::newRow("no point after the sign") << "-12345678" << "-123456.78" << "-123\u00A0456,78";
         QTest::newRow("26 digits") << "12345678901234567890123456" << "123456789012345678901234.56"
-                                   << "123.456.789.012.345.678.901.234,56";
+                                   << "123\u00A0456\u00A0789\u00A0012\u00A0345\u00A0678\u00A0901\u00A0234,56";
     }
 
     void debtCentsAreWrittenBothWays()
@@ -225,14 +266,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("negative") << "-1234.5" << "1.234,50";
-        QTest::newRow("rounded") << "1234567.891" << "1.234.567,89";
+        QTest::newRow("negative") << "-1234.5" << "1\u00A0234,50";
+        QTest::newRow("rounded") << "1234567.891" << "1\u00A0234\u00A0567,89";
         QTest::newRow("empty") << "" << "—";
-        QTest::newRow("comma last") << "1.234,5" << "1.234,50";
-        QTest::newRow("point last") << "1,234.5" << "1.234,50";
+        QTest::newRow("comma last") << "1.234,5" << "1\u00A0234,50";
+        QTest::newRow("point last") << "1,234.5" << "1\u00A0234,50";
         QTest::newRow("only comma") << "0,125" << "0,13";
         QTest::newRow("two commas") << "1,2,3" << "—";
-        QTest::newRow("blanks") << " 12 345 " << "12.345,00";
+        QTest::newRow("blanks") << " 12 345 " << "12\u00A0345,00";
         QTest::newRow("tie away from zero") << "-2.675" << "2,68";
         QTest::newRow("tiny negative") << "-0.004" << "0,00";
         QTest::newRow("exponent") << "1e3" << "—";
@@ -252,7 +293,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("shown");
         QTest::newRow("negative") << "-55.35" << "-55,35";
-        QTest::newRow("positive grouped") << "1234567.891" << "1.234.567,89";
+        QTest::newRow("positive grouped") << "1234567.891" << "1\u00A0234\u00A0567,89";
         QTest::newRow("rounds to zero") << "-0.004" << "0,00";
         QTest::newRow("unreadable") << "abc" << "—";
     }
@@ -270,7 +311,7 @@ private Q_SLOTS:
         const auto quantity = OfficeNumber::displayNumber(QStringLiteral("1.234,5"));
         const auto price = OfficeNumber::displayNumber(QStringLiteral("-3,50"));
         QVERIFY(quantity && price);
-        QCOMPARE(OfficeNumber::documentDisplayPositive(*quantity * *price), QStringLiteral("4.320,75"));
+        QCOMPARE(OfficeNumber::documentDisplayPositive(*quantity * *price), QStringLiteral("4\u00A0320,75"));
         QCOMPARE(OfficeNumber::documentDisplayPositive(std::optional<ExactDecimal>()), QStringLiteral("—"));
     }
 

@@ -61,10 +61,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("shown");
         QTest::newRow("point") << "12.5" << 2 << "12,50";
         QTest::newRow("comma") << "12,5" << 2 << "12,50";
-        QTest::newRow("no grouping") << "1234567.891" << 2 << "1234567,89";
+        QTest::newRow("grouped as every amount") << "1234567.891" << 2 << "1\u00A0234\u00A0567,89";
         QTest::newRow("half away from zero") << "-0.125" << 2 << "-0,13";
         QTest::newRow("negative zero loses its sign") << "-0.001" << 2 << "0,00";
-        QTest::newRow("exact past a double") << "12345678901234567.005" << 2 << "12345678901234567,01";
+        QTest::newRow("exact past a double")
+            << "12345678901234567.005" << 2 << "12\u00A0345\u00A0678\u00A0901\u00A0234\u00A0567,01";
         QTest::newRow("five decimals") << "2" << 5 << "2,00000";
         QTest::newRow("factor") << "1.5" << 2 << "1,50";
         QTest::newRow("plus sign") << "+3" << 2 << "3,00";

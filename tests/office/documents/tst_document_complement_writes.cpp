@@ -488,7 +488,7 @@ private Q_SLOTS:
         QCOMPARE(columnTexts(payments->model(), 0), QStringList({"Numerário", "Sem descrição"}));
         QCOMPARE(columnTexts(payments->model(), 5), QStringList({"2026-03-01", ""}));
         // Amounts as every other screen writes them, a taken-back payment with its sign.
-        QCOMPARE(columnTexts(payments->model(), 1), QStringList({"1.000,00", "-2,50"}));
+        QCOMPARE(columnTexts(payments->model(), 1), QStringList({"1\u00A0000,00", "-2,50"}));
     }
 
     void accountListOffersNoneThenTheAccountsOnly()

@@ -180,7 +180,7 @@ private Q_SLOTS:
 
         // Every change of a total shows, whoever makes it; with its sign, thousands grouped.
         dialog.state()->setField(n("Total"), n("-1234.5"));
-        QCOMPARE(box->shown(n("Total")), n("-1.234,50"));
+        QCOMPARE(box->shown(n("Total")), n("-1\u00A0234,50"));
         QCOMPARE(dialog.state()->field(n("Duplicata_Valor")), n("-1234,50"));
         dialog.state()->setField(n("IVA_Total"), n("abc"));
         QCOMPARE(box->shown(n("IVA_Total")), n("—"));

@@ -1,5 +1,6 @@
 // "Editar linha": what it shows for a line, what GUARDAR gives back and when it refuses.
 #include "controls/jq_value_list.h"
+#include "core/texts/pos_locale_controller.h"
 #include "office/documents/editor/document_line_dialog.h"
 #include "platform/ui/dialog_room.h"
 #include "platform/ui/unsaved_edits_guard.h"
@@ -150,6 +151,79 @@ private Q_SLOTS:
         }
     }
 
+    void numbersShowInTheUsersFormat_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("Portuguese") << dialogN("pt-PT") << dialogN("8.99") << dialogN("8,99");
+        QTest::newRow("English") << dialogN("en-GB") << dialogN("8.99") << dialogN("8.99");
+        QTest::newRow("every decimal kept") << dialogN("pt-PT") << dialogN("12.3456") << dialogN("12,3456");
+        QTest::newRow("already a comma") << dialogN("pt-PT") << dialogN("8,99") << dialogN("8,99");
+    }
+
+    void numbersShowInTheUsersFormat()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, price);
+        QFETCH(QString, shown);
+        PosLocaleController::useConfiguredCode(language);
+        Row line = dialogLine();
+        line.insert(dialogN("Preco"), price);
+        DocumentLineDialog dialog(dialogArgs(line));
+        PosLocaleController::useConfiguredCode(std::nullopt);
+        QCOMPARE(dialog.lineEdit(dialogN("Preco"))->text(), shown);
+        // Left alone, the value goes back as it came; nothing to ask on leaving.
+        QVERIFY(!dialog.hasUnsavedEdits());
+        QVERIFY(dialog.validate());
+        QCOMPARE(dialog.result().value(dialogN("Preco")), price);
+    }
+
+    void refusedValuesMoveNoButton()
+    {
+        DocumentLineDialog dialog(dialogArgs(dialogLine()));
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        const QRect save(dialog.saveButton()->mapTo(&dialog, QPoint(0, 0)), dialog.saveButton()->size());
+        const QRect notes(dialog.notesEdit()->mapTo(&dialog, QPoint(0, 0)), dialog.notesEdit()->size());
+        const QSize size = dialog.size();
+        const auto unmoved = [&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QCoreApplication::processEvents();
+            return QRect(dialog.saveButton()->mapTo(&dialog, QPoint(0, 0)), dialog.saveButton()->size()) == save
+                && QRect(dialog.notesEdit()->mapTo(&dialog, QPoint(0, 0)), dialog.notesEdit()->size()) == notes
+                && dialog.size() == size;
+        };
+        // Three reasons at once, the longest under the narrowest field: read whole, nothing moved.
+        const std::pair<const char *, const char *> refused[]{
+            {"Quantidade", "abc"}, {"Preco", "1.234,50"}, {"Desconto", "150"}};
+        for (const auto &[field, value] : refused) {
+            QLineEdit *edit = dialog.lineEdit(dialogN(field));
+            edit->clear();
+            QTest::keyClicks(edit, dialogN(value));
+        }
+        QTest::mouseClick(dialog.saveButton(), Qt::LeftButton);
+        QCOMPARE(dialog.errorText(dialogN("Preco")), dialogN("Número inválido (máx. 10,4 dígitos)"));
+        QVERIFY(unmoved());
+        QVERIFY2(cutWidgets(&dialog).isEmpty(), qPrintable(cutWidgets(&dialog).join(dialogN("; "))));
+        // A second click at the same spot still hits GUARDAR.
+        const auto clickWhereSaveWas = [&dialog, save] {
+            QWidget *hit = dialog.childAt(save.center());
+            QCOMPARE(hit, static_cast<QWidget *>(dialog.saveButton()));
+            QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(&dialog, save.center()));
+        };
+        clickWhereSaveWas();
+        QVERIFY(!dialog.savedRow());
+        for (const char *field : {"Quantidade", "Preco", "Desconto"}) {
+            dialog.lineEdit(dialogN(field))->clear();
+            QTest::keyClicks(dialog.lineEdit(dialogN(field)), dialogN("1"));
+        }
+        QVERIFY(dialog.errorText(dialogN("Preco")).isEmpty());
+        QVERIFY(unmoved());
+        clickWhereSaveWas();
+        QVERIFY(dialog.savedRow());
+    }
+
     void vatCodeOutsideTheListShowsItsRate_data()
     {
         QTest::addColumn<QString>("rate");
@@ -234,10 +308,10 @@ private Q_SLOTS:
         QTest::qWait(20);
         QVERIFY(shown && shown->isVisible());
         QVERIFY(!picked->has_value());
-        QCOMPARE(price->text(), dialogN("9.005"));
+        QCOMPARE(price->text(), dialogN("9,005")); // "9.00" shown with the user's decimal mark
         QTest::mouseClick(shown->saveButton(), Qt::LeftButton);
         QTRY_VERIFY(picked->has_value());
-        QCOMPARE(picked->value()->value(dialogN("Preco")), dialogN("9.005"));
+        QCOMPARE(picked->value()->value(dialogN("Preco")), dialogN("9,005"));
     }
 };
 

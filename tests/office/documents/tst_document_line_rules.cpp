@@ -343,7 +343,7 @@ private Q_SLOTS:
         const Row grouped{{rulesN("Quantidade"), rulesN("1.234,5")}, {rulesN("Preco"), rulesN("2")}};
         const Row negative{{rulesN("Quantidade"), rulesN("2")}, {rulesN("Preco"), rulesN("-3,50")}};
         QTest::newRow("grouped quantity raw") << grouped << int(DocumentLineCells::quantity) << rulesN("1.234,5");
-        QTest::newRow("grouped quantity in the product") << grouped << int(DocumentLineCells::product) << rulesN("2.469,00");
+        QTest::newRow("grouped quantity in the product") << grouped << int(DocumentLineCells::product) << rulesN("2\u00A0469,00");
         QTest::newRow("product with its sign") << negative << int(DocumentLineCells::product) << rulesN("-7,00");
         QTest::newRow("price two decimals") << negative << int(DocumentLineCells::price) << rulesN("-3,50");
         QTest::newRow("quantity three decimals") << negative << int(DocumentLineCells::quantity) << rulesN("2,000");

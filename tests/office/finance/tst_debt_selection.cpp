@@ -57,7 +57,7 @@ private Q_SLOTS:
     {
         DebtSelection selection({debt(QStringLiteral("1"), QStringLiteral("1.234,56")),
                                  Row{{QStringLiteral("Documento"), QStringLiteral("2")}}});
-        QCOMPARE(amounts(selection), (QStringList{QStringLiteral("1.234,56"), QStringLiteral("0,00")}));
+        QCOMPARE(amounts(selection), (QStringList{QStringLiteral("1\u00A0234,56"), QStringLiteral("0,00")}));
         QCOMPARE(selection.limit(1), mpz_class(0));
         QVERIFY(selection.selected().empty());
         QCOMPARE(selection.total(), mpz_class(0));
@@ -121,7 +121,7 @@ private Q_SLOTS:
         QTest::newRow("zero, a cent") << "0" << "0,01" << "";
         QTest::newRow("zero, minus a cent") << "0" << "-0,01" << "";
         QTest::newRow("24 digits") << "123456789012345678901234,56" << "123456789012345678901234,55"
-                                   << "123.456.789.012.345.678.901.234,55";
+                                   << "123\u00A0456\u00A0789\u00A0012\u00A0345\u00A0678\u00A0901\u00A0234,55";
     }
 
     void setAmountStaysBetweenZeroAndTheDebt()

@@ -6,6 +6,7 @@
 #include "platform/field_rules.h"
 #include "platform/ui/dialog_waiter.h"
 #include "platform/ui/field_sentence.h"
+#include "platform/ui/field_sentence_line.h"
 #include "platform/ui/flow_layout.h"
 #include "platform/ui/kivo_style.h"
 #include "platform/ui/navigator.h"
@@ -17,7 +18,6 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -199,10 +199,9 @@ QWidget *DocumentLineDialog::labelled(const QString &field, const QString &label
     }
     editor->setParent(box);
     layout->addWidget(editor);
-    auto *error = new QLabel(box);
+    // Room for a sentence of a few words under a narrow field: nothing below moves when it shows.
+    auto *error = new FieldSentenceLine(box, width < 120 ? 4 : (width < 200 ? 3 : 2));
     error->setObjectName(QStringLiteral("lineError_") + field);
-    error->setWordWrap(true);
-    KivoStyle::setKind(error, KivoStyle::Kind::errorText);
     error->hide();
     layout->addWidget(error);
     m_errors.insert(field, error);
@@ -211,6 +210,13 @@ QWidget *DocumentLineDialog::labelled(const QString &field, const QString &label
 
 QWidget *DocumentLineDialog::textField(const QString &field, const QString &label, int width, bool readOnly, Check check)
 {
+    if (check.rule) {
+        // A number as the clerk writes it: the user's decimal mark, every decimal kept.
+        const std::optional<OfficeNumber::Decimal> number = OfficeNumber::parsePoint(m_texts.value(field));
+        if (number) {
+            m_texts.insert(field, OfficeNumber::editable(*number, int(number->fraction.size())));
+        }
+    }
     auto *edit = new QLineEdit(m_texts.value(field), this);
     edit->setObjectName(QStringLiteral("lineEdit_") + field);
     edit->setReadOnly(readOnly);
@@ -260,11 +266,6 @@ bool DocumentLineDialog::validate()
         }
         valid = false;
     }
-    if (!valid && isWindow()) {
-        // The reasons under the fields make the form taller: the dialog grows with them, once
-        // the layout has taken them in, so nothing below is cut off.
-        QTimer::singleShot(0, this, [this] { adjustSize(); });
-    }
     return valid;
 }
 
@@ -272,7 +273,9 @@ Row DocumentLineDialog::result() const
 {
     Row out{{dialogKey("Numero_Linha_Documento"), m_args.line.value(dialogKey("Numero_Linha_Documento"))}};
     for (const QString &field : fieldNames()) {
-        out.insert(field, m_texts.value(field).trimmed());
+        // A field left as it was shown goes back as it came.
+        const bool kept = m_texts.value(field) == m_opened.value(field);
+        out.insert(field, (kept ? m_args.line.value(field) : m_texts.value(field)).trimmed());
     }
     return out;
 }

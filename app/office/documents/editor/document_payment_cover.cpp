@@ -40,7 +40,7 @@ std::optional<QString> refusal(DocumentFormValues after, const Rows &payments)
     }
     return QStringLiteral("O total do documento ficaria em %1, abaixo do que já foi pago (%2). "
                           "Devolva primeiro o pagamento (um pagamento negativo).")
-        .arg(OfficeNumber::editorMoney(total), OfficeNumber::editorMoney(paid));
+        .arg(OfficeNumber::documentDisplayPositive(total), OfficeNumber::documentDisplayPositive(paid));
 }
 
 std::optional<QString> refusalOfAction(const DocumentFormValues &values, const QString &action, const Rows &payments)

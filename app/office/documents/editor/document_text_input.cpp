@@ -3,6 +3,7 @@
 #include "controls/fit_width.h"
 #include "office/documents/editor/document_form_dialog_state.h"
 #include "platform/ui/field_sentence.h"
+#include "platform/ui/field_sentence_line.h"
 #include "platform/ui/kivo_style.h"
 #include "platform/ui/read_only_field.h"
 
@@ -86,11 +87,9 @@ DocumentTextInput::DocumentTextInput(DocumentFormDialogState *state, DocumentInp
         row->addWidget(m_line, 1);
     }
     column->addLayout(row);
-    m_error = new QLabel(this);
+    m_error = new FieldSentenceLine(this, 2);
     m_error->setObjectName(QStringLiteral("error_") + m_spec.field);
-    m_error->setTextFormat(Qt::PlainText);
-    m_error->setWordWrap(true);
-    KivoStyle::setKind(m_error, KivoStyle::Kind::errorText);
+    m_error->setKeepsRoom(false); // until the input is checked
     m_error->hide();
     column->addWidget(m_error);
     // A refused value marks its field too, for the eye and for a screen reader.
@@ -117,6 +116,12 @@ QToolButton *DocumentTextInput::addButton(const QString &objectName, const QStri
     return m_button;
 }
 
+void DocumentTextInput::setCheck(Check check)
+{
+    m_check = std::move(check);
+    m_error->setKeepsRoom(true);
+}
+
 bool DocumentTextInput::validate()
 {
     return showError(m_check ? m_check(text()) : std::nullopt);
@@ -125,6 +130,9 @@ bool DocumentTextInput::validate()
 bool DocumentTextInput::showError(const std::optional<QString> &message)
 {
     m_errorText = message;
+    if (message) {
+        m_error->setKeepsRoom(true);
+    }
     FieldSentence::show(m_text ? static_cast<QWidget *>(m_text) : m_line, message.value_or(QString()));
     return !m_errorText;
 }

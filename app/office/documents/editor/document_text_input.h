@@ -10,6 +10,7 @@
 #include <optional>
 
 class DocumentFormDialogState;
+class FieldSentenceLine;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -48,7 +49,8 @@ public:
     QToolButton *addButton(const QString &objectName, const QString &themeIcon, const QString &toolTip);
     QToolButton *button() const { return m_button; }
 
-    void setCheck(Check check) { m_check = std::move(check); }
+    // A checked input keeps the room of its message, so nothing below moves when one shows.
+    void setCheck(Check check);
     // Runs the check and shows its message under the input; true when there is none.
     bool validate();
     // Shows `message` under the input and marks it (clears both without one); true without one.
@@ -67,7 +69,7 @@ private:
     QLineEdit *m_line = nullptr;
     QPlainTextEdit *m_text = nullptr;
     QToolButton *m_button = nullptr;
-    QLabel *m_error = nullptr;
+    FieldSentenceLine *m_error = nullptr;
     Check m_check;
     std::optional<QString> m_errorText;
 };

@@ -43,16 +43,22 @@ QColor classColour(const QString &mark)
     return Qt::black;
 }
 
-// A document value as money; a value that does not read is shown as received.
-QString documentValue(const Row &row)
+// An amount as money; one that does not read is shown as typed.
+QString documentAmount(const QString &text)
 {
-    const QString text = row.contains(QStringLiteral("Valor_Total")) ? row.value(QStringLiteral("Valor_Total"))
-                                                                     : row.value(QStringLiteral("Valor_Divida"));
     try {
         return OfficeNumber::debtMoney(OfficeNumber::debtCents(text));
     } catch (...) {
         return text;
     }
+}
+
+// A document value as money; a value that does not read is shown as received.
+QString documentValue(const Row &row)
+{
+    const QString text = row.contains(QStringLiteral("Valor_Total")) ? row.value(QStringLiteral("Valor_Total"))
+                                                                     : row.value(QStringLiteral("Valor_Divida"));
+    return documentAmount(text);
 }
 } // namespace
 
@@ -162,7 +168,10 @@ QVariant DebtGridModel::cell(const Row &record, int column, int role) const
     case amountColumn:
         if (role == Qt::DisplayRole || role == Qt::EditRole) {
             const QString text = m_state->amountTexts.value(row);
-            return invalid && role == Qt::DisplayRole ? text + QStringLiteral("  ⚠ Valor inválido") : text;
+            if (role == Qt::EditRole) {
+                return text; // typed over as it reads
+            }
+            return invalid ? text + QStringLiteral("  ⚠ Valor inválido") : documentAmount(text);
         }
         if (role == Qt::ForegroundRole && invalid) {
             return KivoStyle::error();

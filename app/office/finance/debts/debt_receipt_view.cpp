@@ -333,7 +333,7 @@ QCoro::Task<void> DebtReceiptView::search()
             DebtSelection selection(kept);
             QList<QString> texts;
             for (qsizetype i = 0; i < selection.size(); ++i) {
-                texts.append(OfficeNumber::debtMoney(selection.amount(i)));
+                texts.append(OfficeNumber::debtField(selection.amount(i)));
             }
             m_state.selection = std::move(selection);
             m_state.amountTexts = std::move(texts);
@@ -368,7 +368,7 @@ void DebtReceiptView::finishAmount(int index)
     if (index < 0 || index >= m_state.amountTexts.size() || m_state.invalidRows.contains(index)) {
         return;
     }
-    m_state.amountTexts[index] = OfficeNumber::debtMoney(m_state.selection.amount(index));
+    m_state.amountTexts[index] = OfficeNumber::debtField(m_state.selection.amount(index));
     refreshAll();
 }
 
@@ -391,7 +391,7 @@ void DebtReceiptView::allocate()
         return;
     }
     for (qsizetype i = 0; i < m_state.amountTexts.size(); ++i) {
-        m_state.amountTexts[i] = OfficeNumber::debtMoney(m_state.selection.amount(i));
+        m_state.amountTexts[i] = OfficeNumber::debtField(m_state.selection.amount(i));
     }
     m_state.invalidRows.clear();
     m_state.errorText.clear();

@@ -72,7 +72,7 @@ ReceiptDialog::ReceiptDialog(ReceiptDialogArgs args, QWidget *parent)
     }
     m_draft.texts[QStringLiteral("Data_Documento")] = today;
     m_draft.texts[QStringLiteral("Data_Pagamento")] = today;
-    m_draft.texts[QStringLiteral("Valor")] = OfficeNumber::debtMoney(m_draft.total);
+    m_draft.texts[QStringLiteral("Valor")] = OfficeNumber::debtField(m_draft.total);
 
     setMinimumWidth(720);
     auto *column = new QVBoxLayout(this);
@@ -344,7 +344,7 @@ QCoro::Task<void> ReceiptDialog::add()
                 settled = true;
                 m_draft.paymentUnanswered = false;
                 if (takePayments(std::move(payments))) {
-                    m_draft.texts[QStringLiteral("Valor")] = OfficeNumber::debtMoney(*m_draft.remaining());
+                    m_draft.texts[QStringLiteral("Valor")] = OfficeNumber::debtField(*m_draft.remaining());
                     m_draft.errorText.clear();
                 }
             }
@@ -369,7 +369,7 @@ QCoro::Task<void> ReceiptDialog::add()
                 co_return;
             }
             if (takePayments(std::move(payments))) {
-                m_draft.texts[QStringLiteral("Valor")] = OfficeNumber::debtMoney(*m_draft.remaining());
+                m_draft.texts[QStringLiteral("Valor")] = OfficeNumber::debtField(*m_draft.remaining());
             }
         } catch (...) {
             if (!self) {
