@@ -29,6 +29,7 @@ public:
         QList<ClassicArticle> articles;
         QList<ClassicCategory> categories;
         QString imageScope;
+        QString imageSession;
         bool busy = false;
     };
 
