@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/app_export.h"
+#include "pos/controls/classic/classic_button.h"
 #include "pos/models/classic_article.h"
 #include "pos/models/classic_category.h"
 
@@ -11,7 +12,6 @@
 
 #include <array>
 
-class ClassicButton;
 class ClassicCanvas;
 
 // The category grid (10 slots) and the article grid (25 slots) of the sale screen. Widgets
