@@ -48,6 +48,15 @@ inline PosInvoice simplifiedInvoice()
     return invoice;
 }
 
+// The simplified document with 5 % off the whole ticket: 0,30 of its 1,00 of discounts.
+inline PosInvoice simplifiedWithGeneralDiscount()
+{
+    PosInvoice invoice = simplifiedInvoice();
+    invoice.generalDiscount = QStringLiteral("5 %");
+    invoice.generalDiscountAmount = QStringLiteral("0,30");
+    return invoice;
+}
+
 inline PosInvoice deliveryNote()
 {
     PosInvoice invoice = simplifiedInvoice();

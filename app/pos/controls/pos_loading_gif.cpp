@@ -25,7 +25,8 @@ PosLoadingGif::PosLoadingGif(int sideLength, QWidget *parent)
 void PosLoadingGif::setFrame(int frame)
 {
     m_frame = ((frame % frameCount) + frameCount) % frameCount;
-    update();
+    // Only the animation's square: the screen beneath is drawn again under it alone.
+    update(animationRect());
 }
 
 void PosLoadingGif::advance()

@@ -197,6 +197,10 @@ QString PosInvoiceLabels::paymentStatus() const { return label(u"Estado", QStrin
 QString PosInvoiceLabels::total() const { return label(u"TOTAL EUR", QStringLiteral("invoiceTotalEur")); }
 QString PosInvoiceLabels::grossTotal() const { return label(u"Total bruto", QStringLiteral("invoiceGrossTotal")); }
 QString PosInvoiceLabels::discounts() const { return label(u"Descontos", QStringLiteral("invoiceDiscounts")); }
+QString PosInvoiceLabels::generalDiscount() const
+{
+    return label(u"Desconto geral", QStringLiteral("invoiceGeneralDiscount"));
+}
 QString PosInvoiceLabels::document() const { return label(u"Documento", QStringLiteral("invoiceDocument")); }
 QString PosInvoiceLabels::tableCommand() const { return label(u"Mesa/Comanda", QStringLiteral("invoiceTableCommand")); }
 QString PosInvoiceLabels::serviceCharge() const { return label(u"Taxa serviço", QStringLiteral("invoiceServiceCharge")); }

@@ -47,6 +47,8 @@ public:
     QString total() const;
     QString grossTotal() const;
     QString discounts() const;
+    // The general discount's row, before what the cashier typed ("5 %", "0,50 €").
+    QString generalDiscount() const;
     QString document() const;
     QString tableCommand() const;
     QString serviceCharge() const;

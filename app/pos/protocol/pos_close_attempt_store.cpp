@@ -44,6 +44,14 @@ QString sha256Hex(const QString &text)
 
 using StoredRecord = PosCloseAttemptRecord;
 
+// A whole close's fingerprint: what it asks, whoever is signed in to ask it.
+const QString wholeCloseMark = QStringLiteral("whole-close|");
+
+bool isWholeClose(const StoredRecord &record)
+{
+    return record.fingerprint.startsWith(wholeCloseMark);
+}
+
 StoredRecord readRecord(const QString &text)
 {
     return PosCloseAttemptRecord::read(text);
@@ -123,6 +131,9 @@ QCoro::Task<QString> PosCloseAttemptStore::send(Attempt attempt)
     StoredRecord record;
     if (stored) {
         record = readRecord(*stored);
+    }
+    // An unanswered whole close of a ticket still open gives way to the partial one asked now.
+    if (stored && !isWholeClose(record)) {
         if (record.fingerprint != expected || record.comId.isEmpty()) {
             if (!record.comId.isEmpty() && !record.request.isEmpty()) {
                 throw PosClosePendingException(record.comId, record.request);
@@ -130,6 +141,7 @@ QCoro::Task<QString> PosCloseAttemptStore::send(Attempt attempt)
             throw PosCloseUncertainException();
         }
     } else {
+        record = StoredRecord();
         record.fingerprint = expected;
         record.comId = attempt.newComId();
         record.request = attempt.request;
@@ -195,4 +207,56 @@ QCoro::Task<std::optional<PosCloseAttemptStore::Pending>> PosCloseAttemptStore::
 QCoro::Task<void> PosCloseAttemptStore::confirm(GlobalData session, QString ticket)
 {
     co_await plugin<SecureStorage>().remove(recordKey(session, ticket));
+}
+
+QCoro::Task<QString> PosCloseAttemptStore::wholeCloseId(GlobalData session, QString ticket, QString content,
+                                                       ComIdSource newComId)
+{
+    using namespace PosCloseAttemptStoreDetail;
+    const QString key = recordKey(session, ticket);
+    const QString mark = wholeCloseMark + sha256Hex(content);
+    std::optional<QString> stored;
+    bool unavailable = false;
+    try {
+        stored = co_await readStored(key);
+    } catch (const PosCloseRecordUnavailableException &) {
+        unavailable = true;
+    }
+    if (unavailable) {
+        co_return newComId(); // a whole close never depended on the store
+    }
+    if (stored) {
+        const StoredRecord record = readRecord(*stored);
+        if (!isWholeClose(record)) {
+            throw PosCloseUncertainException();
+        }
+        if (record.fingerprint == mark && !record.comId.isEmpty()) {
+            co_return record.comId;
+        }
+        // Another close asked of a ticket still open: a write of its own.
+    }
+    const QString comId = newComId();
+    try {
+        // Written before anything is sent: a lost reply leaves the identifier to repeat.
+        co_await plugin<SecureStorage>().write(key, recordText(mark, comId));
+    } catch (const PluginError &e) {
+        qWarning().noquote() << QStringLiteral("pending close: record not written:") << e.message();
+    }
+    co_return comId;
+}
+
+QCoro::Task<void> PosCloseAttemptStore::wholeCloseAnswered(GlobalData session, QString ticket, QString comId)
+{
+    using namespace PosCloseAttemptStoreDetail;
+    const QString key = recordKey(session, ticket);
+    try {
+        const std::optional<QString> stored = co_await plugin<SecureStorage>().read(key);
+        if (stored && readRecord(*stored).comId == comId) {
+            co_await plugin<SecureStorage>().remove(key);
+        }
+    } catch (const PluginError &e) {
+        // Left behind, the record only makes the next close repeat an answered id, which the
+        // back end answers with what it did then.
+        qWarning().noquote() << QStringLiteral("pending close: record not cleared:") << e.message();
+    }
 }

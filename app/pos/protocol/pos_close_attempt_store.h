@@ -9,10 +9,11 @@
 #include <functional>
 #include <optional>
 
-// Gives every partial close of a ticket one request identifier that survives a restart,
-// keeps the acknowledged reply until the sale workspace confirms the close, and refuses
-// any other close of that ticket while one is unresolved. Records live in the secure
-// store, one per endpoint, company and ticket.
+// Gives every close of a ticket one request identifier that survives a restart and a change
+// of cashier. A partial close's record keeps the acknowledged reply until the sale workspace
+// confirms the close, and refuses any other close of that ticket while one is unresolved; a
+// whole close's record keeps only its identifier, until the back end answers. Records live
+// in the secure store, one per endpoint, company and ticket.
 class APP_EXPORT PosCloseAttemptStore
 {
 public:
@@ -65,6 +66,14 @@ public:
     QCoro::Task<std::optional<Pending>> pending(GlobalData session, QString ticket);
     // Forgets the ticket's record: its next close starts with a new identifier.
     QCoro::Task<void> confirm(GlobalData session, QString ticket);
+
+    // The request id of a whole close of the ticket asking `content` (its envelope without
+    // session and id): the one its record keeps since an unanswered attempt of that same close,
+    // else a new one recorded before it is sent. A new unrecorded id when the store cannot be
+    // used; PosCloseUncertainException while a partial close of the ticket is unresolved.
+    QCoro::Task<QString> wholeCloseId(GlobalData session, QString ticket, QString content, ComIdSource newComId);
+    // The back end answered the whole close sent under `comId`: its next close is a new write.
+    QCoro::Task<void> wholeCloseAnswered(GlobalData session, QString ticket, QString comId);
 
     // "pos.close.pending." + SHA-256 of "apiUrl|empresa|ticket", lower-case hex.
     static QString recordKey(const GlobalData &session, const QString &ticket);

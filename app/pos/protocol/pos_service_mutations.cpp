@@ -2,6 +2,7 @@
 
 #include "platform/errors/format_error.h"
 #include "pos/protocol/customer_document_policy.h"
+#include "pos/protocol/pos_close_attempt_store.h"
 
 namespace {
 std::optional<std::chrono::milliseconds> posServiceCloseTimeoutOverride;
@@ -119,7 +120,19 @@ QCoro::Task<std::optional<QString>> PosService::closePOS(QString amount, QString
         elements.append({QStringLiteral("Number"), sourceNumber});
         elements.append({QStringLiteral("Raison"), reason});
     }
-    const QString envelope = fullEnvelope(session.sessao, newComId(session), elements);
+    // One id for every attempt of this close until the back end answers one: a repeat after a
+    // lost reply, a restart or another cashier's sign-in gets what the first attempt did.
+    // Named, not temporaries: g++ 12 destroys temporaries of a coroutine call twice.
+    const GlobalData forId = session;
+    PosCloseAttemptStore::ComIdSource newId = [forId] { return newComId(forId); };
+    QString content = fullEnvelope(QString(), QString(), elements);
+    PosCloseAttemptStore store;
+    const QString comId = co_await store.wholeCloseId(session, ticket, std::move(content), std::move(newId));
+    const QString envelope = fullEnvelope(session.sessao, comId, elements);
     const std::optional<std::chrono::milliseconds> timeout = closeTimeout();
-    co_return co_await post(std::move(session), envelope, timeout);
+    const std::optional<QString> reply = co_await post(session, envelope, timeout);
+    if (reply && !reply->trimmed().isEmpty()) {
+        co_await store.wholeCloseAnswered(session, ticket, comId);
+    }
+    co_return reply;
 }

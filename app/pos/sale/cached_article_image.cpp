@@ -45,9 +45,10 @@ void paintOutline(QPainter &painter, const QRectF &box, double scale)
 
 } // namespace
 
-CachedArticleImage::CachedArticleImage(QString scope, ClassicArticle article, QWidget *parent)
+CachedArticleImage::CachedArticleImage(QString scope, QString session, ClassicArticle article, QWidget *parent)
     : QWidget(parent)
     , m_scope(std::move(scope))
+    , m_session(std::move(session))
     , m_article(std::move(article))
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -85,7 +86,7 @@ QCoro::Task<void> CachedArticleImage::load()
     QImage image;
     bool failed = false;
     try {
-        const QByteArray bytes = co_await ProductImageCache::shared().load(m_scope, address);
+        const QByteArray bytes = co_await ProductImageCache::shared().load(m_scope, address, m_session);
         image = co_await ArticlePicture::decodeInBackground(bytes);
         failed = image.isNull();
     } catch (...) {

@@ -17,7 +17,8 @@ class APP_EXPORT CachedArticleImage : public QWidget
 public:
     enum class Status { idle, pending, failed, loaded };
 
-    CachedArticleImage(QString scope, ClassicArticle article, QWidget *parent = nullptr);
+    // `session`: the sign-in a failed picture stays failed for (see ProductImageCache).
+    CachedArticleImage(QString scope, QString session, ClassicArticle article, QWidget *parent = nullptr);
 
     // scope "|" address: a view is made anew when this changes.
     static QString identity(const QString &scope, const ClassicArticle &article);
@@ -42,6 +43,7 @@ private:
     double captionHeight() const;
 
     QString m_scope;
+    QString m_session;
     ClassicArticle m_article;
     Status m_status = Status::idle;
     QPixmap m_picture;

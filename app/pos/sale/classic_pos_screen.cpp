@@ -218,7 +218,7 @@ void ClassicPosScreen::refresh()
     m_statusLine->setToolTip(in.statusMessage.value_or(QString()));
 
     m_keys->update({in.busy, in.entryOnly, in.command});
-    m_grids->update({in.articles, in.categories, in.imageScope, in.busy});
+    m_grids->update({in.articles, in.categories, in.imageScope, in.imageSession, in.busy});
     showClockTexts();
 }
 

@@ -179,7 +179,7 @@ void ClassicPosScreenGrids::refreshArticles()
             tile->setImage(nullptr);
         } else if (!tile->image()
                    || tile->image()->identity() != CachedArticleImage::identity(m_inputs.imageScope, article)) {
-            tile->setImage(new CachedArticleImage(m_inputs.imageScope, article));
+            tile->setImage(new CachedArticleImage(m_inputs.imageScope, m_inputs.imageSession, article));
         }
     }
 }

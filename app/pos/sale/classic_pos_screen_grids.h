@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/app_export.h"
+#include "pos/controls/classic/classic_button.h"
 #include "pos/models/classic_article.h"
 #include "pos/models/classic_category.h"
 
@@ -11,7 +12,6 @@
 
 #include <array>
 
-class ClassicButton;
 class ClassicCanvas;
 
 // The category grid (10 slots) and the article grid (25 slots) of the sale screen. Widgets
@@ -29,6 +29,7 @@ public:
         QList<ClassicArticle> articles;
         QList<ClassicCategory> categories;
         QString imageScope;
+        QString imageSession;
         bool busy = false;
     };
 

@@ -24,6 +24,7 @@ struct ClassicPosScreenInputs
     QList<ClassicCategory> categories;
     QPointer<ClassicTicketPanelNotifier> ticketPanel;
     QString imageScope;      // session path "|" company code
+    QString imageSession;    // the sign-in that image failures are remembered for
     QString activeMesa;      // "0" on counter-zero terminals, empty while none is active
     QString user;
     QString entityLabel;     // the customer's tax id

@@ -49,6 +49,15 @@ ClassicWorkspace::ClassicWorkspace(ClassicWorkspaceInputs inputs, QWidget *paren
     // Taps pass through the animation: the screen itself ignores commands while busy.
     m_loading->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_loading->hide();
+    m_loadingDelay.setSingleShot(true);
+    m_loadingDelay.setInterval(loadingDelayMs);
+    connect(&m_loadingDelay, &QTimer::timeout, this, [this] {
+        if (m_busy && m_questionsOpen == 0) {
+            m_loading->setGeometry(rect());
+            m_loading->raise();
+            m_loading->show();
+        }
+    });
     connect(&m_setup, &ClassicTerminalSetup::changed, this, &ClassicWorkspace::redraw);
     redraw();
     TaskRunner::run(this, m_setup.syncConfiguredLocale());
@@ -105,6 +114,7 @@ ClassicPosScreenInputs ClassicWorkspace::screenInputs()
     in.categories = terminal.categories();
     in.ticketPanel = m_ticketPanel;
     in.imageScope = m_inputs.data.caminho + u'|' + m_inputs.data.empresa;
+    in.imageSession = m_inputs.data.sessao;
     in.activeMesa = m_ticket.activeMesa();
     in.user = m_inputs.data.utilizador;
     in.entityLabel = customer.vat.trimmed();
@@ -149,10 +159,14 @@ void ClassicWorkspace::redraw()
 {
     m_screen->setInputs(screenInputs(), text());
     const bool turning = m_busy && m_questionsOpen == 0;
-    m_loading->setVisible(turning);
-    if (turning) {
+    if (!turning) {
+        m_loadingDelay.stop();
+        m_loading->hide();
+    } else if (!m_loading->isHidden()) {
         m_loading->setGeometry(rect());
         m_loading->raise();
+    } else if (!m_loadingDelay.isActive()) {
+        m_loadingDelay.start();
     }
     Q_EMIT redrawn();
 }

@@ -14,6 +14,7 @@
 #include <QCoroTask>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 
 #include <exception>
@@ -50,6 +51,9 @@ class APP_EXPORT ClassicWorkspace : public QWidget
 {
     Q_OBJECT
 public:
+    // How long the page is busy before the loading animation covers the sale screen.
+    static constexpr int loadingDelayMs = 200;
+
     explicit ClassicWorkspace(ClassicWorkspaceInputs inputs, QWidget *parent = nullptr);
 
     const ClassicWorkspaceInputs &inputs() const { return m_inputs; }
@@ -120,6 +124,9 @@ private:
     ClassicWorkspaceInputs m_inputs;
     ClassicPosScreen *m_screen;
     PosLoadingGif *m_loading;
+    // Busy for less than loadingDelayMs, the screen is not covered: a quick read costs no frame
+    // drawn over the sale screen while its requests leave.
+    QTimer m_loadingDelay;
     ClassicTicketPanelNotifier *m_ticketPanel;
     // The pieces go, in the reverse order, before the screen and the dialogs the page owns.
     ClassicTerminalSetup m_setup;

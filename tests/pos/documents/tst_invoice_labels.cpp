@@ -26,6 +26,7 @@ const QStringList kKeys = {
     QStringLiteral("invoiceGrossTotal"),    QStringLiteral("invoiceDiscounts"),  QStringLiteral("invoiceDocument"),
     QStringLiteral("invoiceTableCommand"),  QStringLiteral("invoiceServiceCharge"),
     QStringLiteral("tablePreviewTitle"),    QStringLiteral("transportGuideTitle"), QStringLiteral("entryGuideTitle"),
+    QStringLiteral("invoiceGeneralDiscount"),
 };
 
 QJsonObject asset()
@@ -65,6 +66,7 @@ const QList<GetterCase> &allGetters()
         {"paymentStatus", &PosInvoiceLabels::paymentStatus, QStringLiteral("Estado")},
         {"total", &PosInvoiceLabels::total, QStringLiteral("TOTAL EUR")},
         {"thermalTotal", &PosInvoiceLabels::thermalTotal, QStringLiteral("TOTAL")},
+        {"generalDiscount", &PosInvoiceLabels::generalDiscount, QStringLiteral("Desconto geral")},
     };
     return all;
 }

@@ -61,7 +61,7 @@ private Q_SLOTS:
             {"delivery", ReceiptSamples::deliveryNote(), PosDocumentLanguage()},
             {"credit", ReceiptSamples::creditNote(), PosDocumentLanguage()},
             {"table", ReceiptSamples::tablePreview(), PosDocumentLanguage()},
-            {"simplified_de", ReceiptSamples::simplifiedInvoice(), PosDocumentLanguage::deDe},
+            {"simplified_de", ReceiptSamples::simplifiedWithGeneralDiscount(), PosDocumentLanguage::deDe},
         };
         for (const auto &document : documents) {
             for (const PrinterPaperSize paper : {PrinterPaperSize::mm58, PrinterPaperSize::mm80}) {

@@ -9,6 +9,7 @@
 #include "pos_test_environment.h"
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace std::chrono_literals;
@@ -46,6 +47,19 @@ QCoro::Task<std::optional<QString>> mutationTestRun(QString operation, GlobalDat
                                     a.value(6), a.value(7), a.value(8), a.value(9), a.value(10), a.value(11));
     }
     qFatal("unknown operation");
+}
+
+QString closeRequestComId(const FakeBackend::Request &request)
+{
+    static const QRegularExpression pattern(QStringLiteral("ComId=\"([^\"]*)\""));
+    return pattern.match(request.bodyText()).captured(1);
+}
+
+QCoro::Task<std::optional<QString>> closeTicket57(GlobalData data, QString payment)
+{
+    return PosService::closePOS(QStringLiteral("10,00"), QStringLiteral("501234567"), std::move(data),
+                                QStringLiteral("FT"), QString(), QString(), QString(), QString(), std::move(payment),
+                                QString(), QString(), QStringLiteral("A"), QStringLiteral("57"));
 }
 } // namespace
 
@@ -189,6 +203,60 @@ private Q_SLOTS:
         QTest::qWait(300);
         QCOMPARE(backend.requests().size(), 1);
         QCOMPARE(ledger.state().issuedTickets, 1);
+    }
+
+    // A close whose reply was lost keeps its request id for the next attempt, whoever makes
+    // it: the back end answers the repeat with what it did, and issues one document.
+    void closeRepeatedAfterALostReplyKeepsItsId_data()
+    {
+        QTest::addColumn<QString>("retryUser"); // empty: the same cashier
+        QTest::newRow("same cashier") << QString();
+        QTest::newRow("another cashier signed in") << QStringLiteral("marta");
+    }
+    void closeRepeatedAfterALostReplyKeepsItsId()
+    {
+        QFETCH(QString, retryUser);
+        FakeBackend backend;
+        PosBackendFixture::PosWriteLedger ledger(backend);
+        ledger.loseNextReplies(1);
+        GlobalData data = mutationTestData(backend);
+        const auto lost = awaitTask(closeTicket57(data, QStringLiteral("NU")));
+        QVERIFY2(lost.ok(), lost.what().c_str());
+        QVERIFY(!lost.value->has_value());
+        if (!retryUser.isEmpty()) {
+            data.utilizador = retryUser;
+            data.sessao = QStringLiteral("7d1e0b55-3c2a-4f6e-9b8d-aabbccddeeff");
+        }
+        const auto repeated = awaitTask(closeTicket57(data, QStringLiteral("NU")));
+        QVERIFY2(repeated.ok(), repeated.what().c_str());
+        QVERIFY(repeated.value->has_value());
+        QCOMPARE(backend.requests().size(), 2);
+        const QString first = closeRequestComId(backend.requests().at(0));
+        QVERIFY(!first.isEmpty());
+        QCOMPARE(closeRequestComId(backend.requests().at(1)), first);
+        QCOMPARE(ledger.state().issuedTickets, 1);
+        QVERIFY(repeated.value->value().contains(first));
+
+        // Answered: the next close of the ticket is a write of its own.
+        const auto next = awaitTask(closeTicket57(data, QStringLiteral("NU")));
+        QVERIFY2(next.ok(), next.what().c_str());
+        QCOMPARE(backend.requests().size(), 3);
+        QVERIFY(closeRequestComId(backend.requests().at(2)) != first);
+    }
+
+    // Another close asked after a lost reply (another payment) is a write of its own.
+    void otherCloseAfterALostReplyHasItsOwnId()
+    {
+        FakeBackend backend;
+        PosBackendFixture::PosWriteLedger ledger(backend);
+        ledger.loseNextReplies(1);
+        const GlobalData data = mutationTestData(backend);
+        QVERIFY(awaitTask(closeTicket57(data, QStringLiteral("NU"))).ok());
+        const auto other = awaitTask(closeTicket57(data, QStringLiteral("MB")));
+        QVERIFY2(other.ok(), other.what().c_str());
+        QVERIFY(other.value->has_value());
+        QCOMPARE(backend.requests().size(), 2);
+        QVERIFY(closeRequestComId(backend.requests().at(1)) != closeRequestComId(backend.requests().at(0)));
     }
 
     // Closes wait longer than the transport's default.

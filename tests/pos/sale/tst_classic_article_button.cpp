@@ -198,7 +198,8 @@ private Q_SLOTS:
     void unusableAddressShowsTheUnavailableMark()
     {
         QFETCH(QString, address);
-        CachedArticleImage view(m_scope, {QStringLiteral("X"), QStringLiteral("Xis"), QStringLiteral("1"), QUrl(address)});
+        CachedArticleImage view(m_scope, QString(),
+                                {QStringLiteral("X"), QStringLiteral("Xis"), QStringLiteral("1"), QUrl(address)});
         view.resize(91, 95);
         QSignalSpy spy(&view, &CachedArticleImage::statusChanged);
         view.show();

@@ -6,6 +6,8 @@
 #include "pos_test_environment.h"
 
 #include <QComboBox>
+#include <QFont>
+#include <QLabel>
 #include <QTest>
 
 
@@ -284,6 +286,29 @@ private Q_SLOTS:
             QVERIFY2(widget, qPrintable(name));
             const QRect scaled(design.topLeft() * factor, design.size() * factor);
             QCOMPARE(widget->geometry(), scaled);
+        }
+    }
+
+    // A new scale sets the lines' texts at their new size in place: the rows are not made
+    // again, so a long ticket is laid out once.
+    void linesFollowTheScaleInPlace()
+    {
+        PaymentHarness h;
+        h.open(h.args());
+        QTRY_COMPARE(h.page->canvas()->size(), QSize(1000, 640));
+        const QList<QWidget *> rows = h.page->findChildren<QWidget *>(QStringLiteral("payment-line"));
+        QCOMPARE(rows.size(), 3);
+        h.window.resize(1940, 1200);
+        QTRY_COMPARE(h.page->canvas()->scale(), 2.0);
+        QCOMPARE(h.page->findChildren<QWidget *>(QStringLiteral("payment-line")), rows);
+        const QFont expected = ClassicCanvas::font(h.page->canvas(), 12, false);
+        for (QWidget *row : rows) {
+            const QList<QLabel *> cells = row->findChildren<QLabel *>();
+            QCOMPARE(cells.size(), 4);
+            for (QLabel *cell : cells) {
+                QCOMPARE(cell->font().pixelSize(), expected.pixelSize());
+            }
+            QCOMPARE(cells.first()->width(), 68);
         }
     }
 };

@@ -2,6 +2,7 @@
 #include "core/settings/config_service.h"
 #include "core/texts/pos_locale_controller.h"
 #include "core/texts/pos_text.h"
+#include "platform/async/delay.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/task_runner.h"
@@ -25,6 +26,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -99,6 +101,14 @@ struct SaleBackend
 ClassicArticle article(const QString &code)
 {
     return {code, code, QStringLiteral("10"), std::nullopt};
+}
+
+// Lasts `wait`, then notes whether the loading animation covers the sale screen.
+QCoro::Task<void> waitThenLookAtLoading(std::chrono::milliseconds wait, QPointer<QWidget> loading,
+                                        std::shared_ptr<bool> covered)
+{
+    co_await Async::delay(wait);
+    *covered = loading && loading->isVisible();
 }
 
 } // namespace
@@ -469,6 +479,35 @@ private Q_SLOTS:
         QCOMPARE(**second, true);
         QCOMPARE(workspace->ticket().pendingRequests(), 0);
         QVERIFY(!workspace->message());
+    }
+
+    // A quick operation draws nothing over the sale screen while its requests leave; a long
+    // one is covered by the loading animation until it ends.
+    void loadingAnimationCoversOnlyALongOperation_data()
+    {
+        QTest::addColumn<int>("operationMs");
+        QTest::addColumn<bool>("covered");
+        QTest::newRow("quick") << 20 << false;
+        QTest::newRow("long") << ClassicWorkspace::loadingDelayMs + 250 << true;
+    }
+    void loadingAnimationCoversOnlyALongOperation()
+    {
+        QFETCH(int, operationMs);
+        QFETCH(bool, covered);
+        SaleBackend sale;
+        auto workspace = make(sale, PosTerminal::restaurante);
+        QTRY_VERIFY(!workspace->isBusy() && !workspace->ticket().talao().isEmpty());
+        const QPointer<QWidget> loading = workspace->findChild<QWidget *>(QStringLiteral("posLoading"));
+        QVERIFY(loading);
+        QVERIFY(!loading->isVisible());
+        auto seen = std::make_shared<bool>(false);
+        const std::chrono::milliseconds wait(operationMs);
+        workspace->run([wait, loading, seen] { return waitThenLookAtLoading(wait, loading, seen); });
+        QVERIFY(workspace->isBusy());
+        QVERIFY(!loading->isVisible());
+        QTRY_VERIFY(!workspace->isBusy());
+        QCOMPARE(*seen, covered);
+        QVERIFY(!loading->isVisible());
     }
 
     void busyWorkspaceDropsOperations()

@@ -269,8 +269,29 @@ private Q_SLOTS:
         QCOMPARE(empty.readAll(), QByteArray("fresh"));
     }
 
-    void failedLoadIsNotRemembered()
+    // A failed image is not asked again on each redraw of the tiles: only in another session,
+    // once the retry time has passed, or after the images were cleared.
+    void failedLoadIsRememberedForItsSession_data()
     {
+        QTest::addColumn<QString>("session"); // of the second load; the first is "s1"
+        QTest::addColumn<qint64>("laterMs");
+        QTest::addColumn<bool>("cleared");
+        QTest::addColumn<bool>("retried");
+        const qint64 retry = ProductImageCache::failureRetry.count();
+        QTest::newRow("same session, at once") << "s1" << qint64(0) << false << false;
+        QTest::newRow("same session, just before the retry time") << "s1" << retry - 1 << false << false;
+        QTest::newRow("same session, at the retry time") << "s1" << retry << false << true;
+        QTest::newRow("another session") << "s2" << qint64(0) << false << true;
+        QTest::newRow("images cleared") << "s1" << qint64(0) << true << true;
+    }
+    void failedLoadIsRememberedForItsSession()
+    {
+        QFETCH(QString, session);
+        QFETCH(qint64, laterMs);
+        QFETCH(bool, cleared);
+        QFETCH(bool, retried);
+        qint64 now = 1'700'000'000'000'000;
+        Clock::setForTesting([&now] { return now; });
         int served = 0;
         m_backend->onPath(QStringLiteral("/img/slow.png"), [&served](const FakeBackend::Request &) {
             FakeBackend::Reply reply = imageReply("late");
@@ -279,14 +300,23 @@ private Q_SLOTS:
         });
         m_cache->setDeadline(150ms);
         const QString url = address(QStringLiteral("/img/slow.png"));
-        const auto timedOut = awaitTask(m_cache->load(kScope, url));
+        const auto timedOut = awaitTask(m_cache->load(kScope, url, QStringLiteral("s1")));
         QVERIFY2(timedOut.errorAs<Async::DeadlineExceeded>().has_value(), timedOut.what().c_str());
         QVERIFY(filesIn(folder()).isEmpty());
 
-        const auto retried = awaitTask(m_cache->load(kScope, url));
-        QVERIFY2(retried.ok(), retried.what().c_str());
-        QCOMPARE(*retried.value, QByteArray("late"));
-        QCOMPARE(m_backend->requests().size(), 2);
+        now += laterMs * 1000;
+        if (cleared) {
+            QVERIFY(awaitTask(m_cache->clearAll()).ok());
+        }
+        const auto again = awaitTask(m_cache->load(kScope, url, session));
+        if (retried) {
+            QVERIFY2(again.ok(), again.what().c_str());
+            QCOMPARE(*again.value, QByteArray("late"));
+            QCOMPARE(m_backend->requests().size(), 2);
+        } else {
+            QVERIFY2(again.errorAs<Async::DeadlineExceeded>().has_value(), again.what().c_str());
+            QCOMPARE(m_backend->requests().size(), 1);
+        }
     }
 
     void networkFailureIsTheClientsFailure()

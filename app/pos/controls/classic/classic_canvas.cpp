@@ -4,6 +4,8 @@
 #include <QLoggingCategory>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QSize>
+#include <QSizeF>
 
 #include <algorithm>
 #include <cmath>
@@ -21,6 +23,7 @@ ClassicCanvas::ClassicCanvas(QWidget *parent)
 void ClassicCanvas::setBackground(const QString &resource)
 {
     m_background = QPixmap(resource);
+    m_scaledBackground = QPixmap();
     if (m_background.isNull()) {
         qWarning("classic canvas: background %s is missing", qPrintable(resource));
     }
@@ -128,6 +131,11 @@ void ClassicCanvas::paintEvent(QPaintEvent *)
         painter.fillRect(area, QColor(0xe4, 0xe8, 0xec));
         return;
     }
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawPixmap(area, m_background);
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(area.size()) * ratio).toSize();
+    if (m_scaledBackground.size() != pixels) {
+        m_scaledBackground = m_background.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        m_scaledBackground.setDevicePixelRatio(ratio);
+    }
+    painter.drawPixmap(area.topLeft(), m_scaledBackground);
 }

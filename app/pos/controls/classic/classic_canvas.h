@@ -60,6 +60,8 @@ private:
     void apply(const Placement &placement) const;
 
     QPixmap m_background;
+    // The background at the size last drawn: scaled once, not on every paint.
+    QPixmap m_scaledBackground;
     QHash<const QWidget *, Placement> m_placements;
     double m_scale = 1.0;
 };

@@ -195,7 +195,7 @@ QByteArray ThermalTicket80::totals(EscPosGenerator &generator, const PosInvoice 
         out += Builder::amountRow80(generator, labels.grossTotal(), invoice.grossSubtotal);
         out += Builder::amountRow80(generator, labels.discounts(), invoice.discounts);
         if (!invoice.generalDiscount.isEmpty()) {
-            out += Builder::amountRow80(generator, QStringLiteral("Desconto geral ") + invoice.generalDiscount,
+            out += Builder::amountRow80(generator, labels.generalDiscount() + u' ' + invoice.generalDiscount,
                                         invoice.generalDiscountAmount);
         }
     }

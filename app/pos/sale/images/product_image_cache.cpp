@@ -3,6 +3,7 @@
 #include "platform/async/deadline.h"
 #include "platform/async/shared_outcome.h"
 #include "platform/async/trust_ready.h"
+#include "platform/seams.h"
 #include "pos/sale/images/file_image_store.h"
 #include "pos/sale/images/product_image_error.h"
 
@@ -69,6 +70,27 @@ struct ProductImageCache::State
     // Least recently used first.
     QList<QString> order;
     QHash<QString, QByteArray> memory;
+    struct Failure
+    {
+        std::exception_ptr error;
+        qint64 atMillis = 0;
+        QString session;
+    };
+    QHash<QString, Failure> failures;
+
+    // The failure still standing for `key` in `session`, if any.
+    std::exception_ptr standingFailure(const QString &key, const QString &session)
+    {
+        const auto it = failures.constFind(key);
+        if (it == failures.cend()) {
+            return nullptr;
+        }
+        if (it->session == session && Clock::nowMillis() - it->atMillis < qint64(failureRetry.count())) {
+            return it->error;
+        }
+        failures.erase(it);
+        return nullptr;
+    }
 
     std::optional<QByteArray> recall(const QString &key)
     {
@@ -137,7 +159,7 @@ QString ProductImageCache::keyFor(const QString &scope, const QString &address)
     return QString::fromLatin1(QCryptographicHash::hash(json.toUtf8(), QCryptographicHash::Sha256).toHex());
 }
 
-QCoro::Task<QByteArray> ProductImageCache::load(QString scope, QUrl url)
+QCoro::Task<QByteArray> ProductImageCache::load(QString scope, QUrl url, QString session)
 {
     checkImageUrl(url);
     // Keyed by the address as the tile names it, which is what earlier keys were made of.
@@ -146,29 +168,44 @@ QCoro::Task<QByteArray> ProductImageCache::load(QString scope, QUrl url)
     if (std::optional<QByteArray> bytes = state->recall(key)) {
         co_return *bytes;
     }
+    if (const std::exception_ptr failed = state->standingFailure(key, session)) {
+        std::rethrow_exception(failed);
+    }
     std::shared_ptr<State::Pending> pending = state->inFlight.value(key);
     if (!pending) {
         pending = std::make_shared<State::Pending>();
         state->inFlight.insert(key, pending);
-        runLoad(state, key, url, pending);
+        runLoad(state, key, url, session, pending);
     }
     auto outcome = pending->wait();
     co_return co_await outcome;
 }
 
-QCoro::Task<void> ProductImageCache::runLoad(std::shared_ptr<State> state, QString key, QUrl url,
+QCoro::Task<void> ProductImageCache::runLoad(std::shared_ptr<State> state, QString key, QUrl url, QString session,
                                              std::shared_ptr<Async::SharedOutcome<QByteArray>> pending)
 {
+    std::exception_ptr error;
+    QByteArray bytes;
     try {
-        const QByteArray bytes = co_await read(state, key, url);
+        bytes = co_await read(state, key, url);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    // A clear may have forgotten this load, and a newer one may own the key by now: only the
+    // owner's outcome is kept.
+    const bool owner = state->inFlight.value(key) == pending;
+    if (owner) {
+        state->inFlight.remove(key);
+    }
+    if (error) {
+        if (owner) {
+            state->failures.insert(key, State::Failure{error, Clock::nowMillis(), session});
+        }
+        pending->fail(error);
+    } else {
+        state->failures.remove(key);
         state->remember(key, bytes);
         pending->succeed(bytes);
-    } catch (...) {
-        pending->fail(std::current_exception());
-    }
-    // A clear may have forgotten this load, and a newer one may own the key by now.
-    if (state->inFlight.value(key) == pending) {
-        state->inFlight.remove(key);
     }
 }
 
@@ -228,6 +265,7 @@ QCoro::Task<void> ProductImageCache::clearAll()
 {
     std::shared_ptr<State> state = m_state;
     state->inFlight.clear();
+    state->failures.clear();
     state->memory.clear();
     state->order.clear();
     co_await state->store->clearAll();

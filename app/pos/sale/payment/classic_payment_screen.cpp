@@ -22,7 +22,6 @@
 #include <QColor>
 #include <QPointer>
 #include <QRect>
-#include <QShowEvent>
 #include <QVariant>
 #include <QVBoxLayout>
 
@@ -36,6 +35,10 @@ ClassicPaymentScreen::ClassicPaymentScreen(ClassicPaymentScreenArgs args, QWidge
 {
     setObjectName(QStringLiteral("classic-payment-screen"));
     m_state = new ClassicPaymentState(m_args, m_texts, this);
+    // The lookups leave before the page is laid out: their replies land once it is shown.
+    TaskRunner::run(this, loadSellers());
+    TaskRunner::run(this, loadWarehouses());
+    TaskRunner::run(this, loadSeries());
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -121,18 +124,6 @@ ClassicPaymentScreen::~ClassicPaymentScreen()
     for (QObject *source : std::initializer_list<QObject *>{m_state, m_customer, m_extras, m_types, m_amount}) {
         disconnect(source, nullptr, this, nullptr);
     }
-}
-
-void ClassicPaymentScreen::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (m_started) {
-        return;
-    }
-    m_started = true;
-    TaskRunner::run(this, loadSellers());
-    TaskRunner::run(this, loadWarehouses());
-    TaskRunner::run(this, loadSeries());
 }
 
 void ClassicPaymentScreen::refresh()

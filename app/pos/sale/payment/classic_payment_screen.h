@@ -47,9 +47,6 @@ public:
     // leaf element, at most four documents deep.
     static Rows lookupRows(const std::optional<QString> &reply);
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
     void refresh();
     void chooseDocumentType(const QString &code);
@@ -85,5 +82,4 @@ private:
     ClassicButton *m_partial = nullptr;
     QWidget *m_busy = nullptr;
     std::shared_ptr<Async::SharedOutcome<bool>> m_taxIdCheck;
-    bool m_started = false;
 };

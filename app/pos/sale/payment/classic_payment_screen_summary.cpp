@@ -7,23 +7,32 @@
 #include "pos/sale/payment/classic_payment_state.h"
 
 #include <QColor>
+#include <QFont>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPalette>
 #include <QPushButton>
 #include <QRect>
 #include <QScrollArea>
+#include <QVariant>
 #include <QVBoxLayout>
 #include <QWidget>
 
 #include <cmath>
 
 namespace {
+const char *const summaryFontSize = "summaryFontSize";
+const char *const summaryFontBold = "summaryFontBold";
+const QString summaryQuantityName = QStringLiteral("payment-line-quantity");
+
 QWidget *summaryRule()
 {
     auto *out = new QWidget;
     out->setFixedHeight(1);
-    out->setAttribute(Qt::WA_StyledBackground);
-    out->setStyleSheet(QStringLiteral("background: #9aa7b0;"));
+    out->setAutoFillBackground(true);
+    QPalette palette = out->palette();
+    palette.setColor(QPalette::Window, QColor(0x9a, 0xa7, 0xb0));
+    out->setPalette(palette);
     return out;
 }
 } // namespace
@@ -47,14 +56,15 @@ ClassicPaymentScreenSummary::ClassicPaymentScreenSummary(ClassicCanvas *canvas, 
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    // No style sheet on the area: it would style each label of its rows through a sheet.
+    scroll->setAutoFillBackground(false);
     scroll->viewport()->setAutoFillBackground(false);
     m_column = new QWidget;
     m_column->setAutoFillBackground(false);
     scroll->setWidget(m_column);
     ClassicPaymentLook::place(canvas, scroll, QRect(14, 194, 250, 326));
     // Texts of the column follow the canvas scale like everything placed on it.
-    connect(canvas, &ClassicCanvas::scaleChanged, this, &ClassicPaymentScreenSummary::build);
+    connect(canvas, &ClassicCanvas::scaleChanged, this, &ClassicPaymentScreenSummary::rescale);
     build();
 }
 
@@ -62,10 +72,38 @@ QLabel *ClassicPaymentScreenSummary::text(const QString &text, double size, bool
 {
     auto *out = new QLabel(text);
     out->setFont(ClassicCanvas::font(m_canvas, size, bold));
-    out->setStyleSheet(QStringLiteral("QLabel { color: %1; background: transparent; }")
-                           .arg(QColor::fromRgba(ClassicPaymentLook::textColour).name()));
+    // A palette, not a style sheet: a sheet per label costs a style of its own for each of a
+    // long ticket's lines. A label draws no background of its own.
+    QPalette palette = out->palette();
+    palette.setColor(QPalette::WindowText, QColor::fromRgba(ClassicPaymentLook::textColour));
+    out->setPalette(palette);
     out->setAttribute(Qt::WA_TransparentForMouseEvents);
+    out->setProperty(summaryFontSize, size);
+    out->setProperty(summaryFontBold, bold);
     return out;
+}
+
+void ClassicPaymentScreenSummary::rescale()
+{
+    for (QLabel *label : m_column->findChildren<QLabel *>()) {
+        const QVariant size = label->property(summaryFontSize);
+        if (!size.isValid()) {
+            continue;
+        }
+        // An unchanged font would still lay the label's row out again.
+        const QFont font = ClassicCanvas::font(m_canvas, size.toDouble(), label->property(summaryFontBold).toBool());
+        if (font != label->font()) {
+            label->setFont(font);
+        }
+    }
+    const int quantityWidth = int(34 * m_canvas->scale());
+    for (QWidget *quantity : m_column->findChildren<QWidget *>(summaryQuantityName)) {
+        if (quantity->minimumWidth() != quantityWidth || quantity->maximumWidth() != quantityWidth) {
+            quantity->setFixedWidth(quantityWidth);
+        }
+    }
+    m_shownParts.reset();
+    rebuildParts();
 }
 
 void ClassicPaymentScreenSummary::build()
@@ -115,6 +153,7 @@ void ClassicPaymentScreenSummary::build()
     column->addWidget(m_lines);
     column->addStretch(1);
     m_shownLines.reset();
+    m_shownParts.reset();
     refresh();
 }
 
@@ -146,6 +185,7 @@ void ClassicPaymentScreenSummary::rebuildLines()
         auto *layout = new QHBoxLayout(row);
         layout->setContentsMargins(0, 0, 0, 0);
         auto *quantity = text(PosNumbers::formatQuantity(PosNumbers::parseMoney(line.quantidade)), 12, false);
+        quantity->setObjectName(summaryQuantityName);
         quantity->setFixedWidth(quantityWidth);
         layout->addWidget(quantity);
         auto *description = text(line.descricao.trimmed(), 12, false);
@@ -173,6 +213,17 @@ void ClassicPaymentScreenSummary::rebuildLines()
 
 void ClassicPaymentScreenSummary::rebuildParts()
 {
+    // Rows made again only when they would read otherwise: a new row lays the whole column
+    // out again, each line of a long ticket with it.
+    const auto &parts = m_state->paymentParts();
+    QStringList shown;
+    for (const PosInvoicePaymentPart &part : parts) {
+        shown << part.paymentType << m_state->paymentLabel(part.paymentType) << part.amount;
+    }
+    if (m_shownParts == shown) {
+        return;
+    }
+    m_shownParts = shown;
     while (QLayoutItem *item = m_partsLayout->takeAt(0)) {
         if (QWidget *row = item->widget()) {
             row->deleteLater(); // the tapped row may be the one asking
@@ -181,7 +232,6 @@ void ClassicPaymentScreenSummary::rebuildParts()
         }
         delete item;
     }
-    const auto &parts = m_state->paymentParts();
     for (int i = 0; i < parts.size(); ++i) {
         const PosInvoicePaymentPart &part = parts.at(i);
         auto *row = new QPushButton;

@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QStringList>
 
 #include <optional>
 
@@ -27,6 +28,8 @@ public:
 
 private:
     void build();
+    // The column's texts at the canvas's new scale, its rows kept.
+    void rescale();
     void rebuildParts();
     void rebuildLines();
     QLabel *text(const QString &text, double size, bool bold) const;
@@ -43,4 +46,5 @@ private:
     QWidget *m_lines = nullptr;
     QVBoxLayout *m_linesLayout = nullptr;
     std::optional<QList<LinhaPos>> m_shownLines; // what the rows show; none after a rebuild
+    std::optional<QStringList> m_shownParts;     // likewise for the payment rows
 };
