@@ -152,9 +152,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("sentence");
         QTest::addColumn<QString>("reason");
-        const QString price = tableN("Número inválido (máx. 10,4 dígitos)");
-        const QString quantity = tableN("Número inválido (máx. 7,3 dígitos)");
-        const QString discount = tableN("Número inválido (máx. 3,2 dígitos)");
+        const QString price = tableN("Até 10 algarismos e 4 decimais.");
+        const QString quantity = tableN("Até 7 algarismos e 3 decimais.");
+        const QString discount = tableN("Até 3 algarismos e 2 decimais.");
         const QString priceRefused = tableN("valor inválido em Preço");
         const QString quantityRefused = tableN("valor inválido em Quantidade");
         const QString discountRefused = tableN("valor inválido em Desconto");

@@ -101,12 +101,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         QTest::newRow("quantity zero") << dialogN("Quantidade") << dialogN("0,000") << dialogN("O valor deve ser diferente de zero");
         QTest::newRow("price thousands") << dialogN("Preco") << dialogN("1.234,50")
-                                         << dialogN("Número inválido (máx. 10,4 dígitos)");
+                                         << dialogN("Até 10 algarismos e 4 decimais.");
         QTest::newRow("discount above 100") << dialogN("Desconto") << dialogN("100,01")
                                             << dialogN("A percentagem deve estar entre 0 e 100");
         QTest::newRow("description empty") << dialogN("Descricao") << dialogN("  ") << dialogN("Obrigatório");
         QTest::newRow("letters in the quantity") << dialogN("Quantidade") << dialogN("abc")
-                                                 << dialogN("Número inválido (máx. 7,3 dígitos)");
+                                                 << dialogN("Até 7 algarismos e 3 decimais.");
         QTest::newRow("negative price") << dialogN("Preco") << dialogN("-3") << dialogN("O valor não pode ser negativo");
         QTest::newRow("negative quantity") << dialogN("Quantidade") << dialogN("-3") << dialogN("O valor não pode ser negativo");
         QTest::newRow("discount 150") << dialogN("Desconto") << dialogN("150") << dialogN("A percentagem deve estar entre 0 e 100");
@@ -203,7 +203,7 @@ private Q_SLOTS:
             QTest::keyClicks(edit, dialogN(value));
         }
         QTest::mouseClick(dialog.saveButton(), Qt::LeftButton);
-        QCOMPARE(dialog.errorText(dialogN("Preco")), dialogN("Número inválido (máx. 10,4 dígitos)"));
+        QCOMPARE(dialog.errorText(dialogN("Preco")), dialogN("Até 10 algarismos e 4 decimais."));
         QVERIFY(unmoved());
         QVERIFY2(cutWidgets(&dialog).isEmpty(), qPrintable(cutWidgets(&dialog).join(dialogN("; "))));
         // A second click at the same spot still hits GUARDAR.

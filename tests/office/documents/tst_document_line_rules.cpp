@@ -29,7 +29,7 @@ DocumentDecimalRule ruleOf(RuleKind kind)
     return {};
 }
 
-const QString kRulesInvalidQuantity = QStringLiteral("Número inválido (máx. 7,3 dígitos)");
+const QString kRulesInvalidQuantity = QStringLiteral("Até 7 algarismos e 3 decimais.");
 const QString kRulesNonZero = QStringLiteral("O valor deve ser diferente de zero");
 const QString kRulesPercentage = QStringLiteral("A percentagem deve estar entre 0 e 100");
 
@@ -57,8 +57,8 @@ private Q_SLOTS:
         QTest::addColumn<RuleKind>("kind");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("message"); // empty: passes
-        const QString priceInvalid = rulesN("Número inválido (máx. 10,4 dígitos)");
-        const QString discountInvalid = rulesN("Número inválido (máx. 3,2 dígitos)");
+        const QString priceInvalid = rulesN("Até 10 algarismos e 4 decimais.");
+        const QString discountInvalid = rulesN("Até 3 algarismos e 2 decimais.");
         QTest::newRow("quantity 1,5") << RuleKind::quantity << rulesN("1,5") << QString();
         QTest::newRow("quantity ,5") << RuleKind::quantity << rulesN(",5") << kRulesInvalidQuantity;
         QTest::newRow("quantity 5.") << RuleKind::quantity << rulesN("5.") << kRulesInvalidQuantity;

@@ -19,7 +19,13 @@ std::optional<QString> documentDecimalError(const std::optional<QString> &value,
     const std::optional<OfficeNumber::Decimal> parsed =
         pattern.match(text).hasMatch() ? OfficeNumber::parsePoint(text) : std::nullopt;
     if (!parsed || (rule.decimals <= 0 && text.contains(QLatin1Char('.')))) {
-        return QStringLiteral("Número inválido (máx. %1,%2 dígitos)").arg(rule.wholeDigits).arg(rule.decimals);
+        // Said as a clerk counts a number, not as the back end's field size.
+        if (rule.decimals <= 0) {
+            return QStringLiteral("Número inteiro, até %1 algarismos.").arg(rule.wholeDigits);
+        }
+        return QStringLiteral("Até %1 algarismos e %2 decimais.")
+            .arg(rule.wholeDigits)
+            .arg(rule.decimals);
     }
     const ExactDecimal number = ExactDecimal::fromDecimal(*parsed);
     if (rule.nonZero && number.isZero()) {
