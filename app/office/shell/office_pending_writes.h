@@ -32,7 +32,7 @@ public:
     void put(Write write);
     // The write of `key` sent under `comId`; another write of the same key stays.
     void remove(const QString &key, const QString &comId);
-    // Adds what an earlier run kept.
+    // Adds what an earlier run kept; once per scope and run, since the run's list is newer.
     QCoro::Task<void> load();
 
     // "office.write.pending." + SHA-256 of the scope, lower-case hex.
