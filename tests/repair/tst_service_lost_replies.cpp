@@ -72,6 +72,23 @@ struct LostReplyDesk : SampleOfficeWindow
         return query.exec(sql) && query.next() ? query.value(0).toInt() : -1;
     }
 
+    // The reply of the next `operation` is lost once the back end applied it (a form's look-ups
+    // may still be on their way).
+    void loseNextReplyOf(const QString &operation)
+    {
+        SampleBackend *sample = &backend.useSampleBackend();
+        auto armed = std::make_shared<bool>(true);
+        const auto loseOnce = [sample, armed, operation](const FakeBackend::Request &request) {
+            FakeBackend::Reply reply = sample->handle(request);
+            if (*armed && request.field(QStringLiteral("Operation")) == operation) {
+                reply.drop = true;
+                *armed = false;
+            }
+            return reply;
+        };
+        backend.on(QStringLiteral("JQ"), QStringLiteral("KIVO"), loseOnce);
+    }
+
     // Until every look-up list the form holds has come.
     static void waitForLookups(KivoContractDialog *dialog)
     {
@@ -300,7 +317,7 @@ private Q_SLOTS:
         auto *edit = dialog->findChild<QWidget *>(field);
         QVERIFY(save && edit);
 
-        desk.backend.loseNextReplies(1);
+        desk.loseNextReplyOf(operation);
         QTest::mouseClick(save, Qt::LeftButton);
         QTRY_VERIFY(dialog->errorText().has_value());
         QCOMPARE(desk.count(count), 1); // applied, though its reply never came
@@ -466,6 +483,19 @@ private Q_SLOTS:
              QStringLiteral("kivoField_Assunto"), QStringLiteral("A sua reparação"), QStringLiteral("Pode levantar"),
              lines + QStringLiteral("'%rui.fechado@example.pt%'"),
              lines + QStringLiteral("'%rui.fechado@example.pt%' AND fields LIKE '%Pode levantar%'")},
+            // Commands: nothing of them is changed afterwards; the kept one goes once.
+            {"move", QStringLiteral("Move"),
+             lostReplyRow({{QStringLiteral("Reparacao"), ids}, {QStringLiteral("KIVO"), ids},
+                           {QStringLiteral("Estado"), QStringLiteral("DIA")},
+                           {QStringLiteral("Comentarios"), QStringLiteral("Movida ao fechar")}}),
+             QStringLiteral("kivoField_Comentarios"), QStringLiteral("Movida ao fechar"), QString(),
+             lines + QStringLiteral("'%Movida ao fechar%'"), lines + QStringLiteral("'%Movida ao fechar%'")},
+            {"transfer", QStringLiteral("Transfer"),
+             lostReplyRow({{QStringLiteral("Reparacao"), ids}, {QStringLiteral("KIVO"), ids},
+                           {QStringLiteral("Tecnico"), QStringLiteral("marta")},
+                           {QStringLiteral("Comentarios"), QStringLiteral("Passada ao fechar")}}),
+             QStringLiteral("kivoField_Comentarios"), QStringLiteral("Passada ao fechar"), QString(),
+             lines + QStringLiteral("'%Passada ao fechar%'"), lines + QStringLiteral("'%Passada ao fechar%'")},
         };
         for (const Write &write : writes) {
             for (const bool restart : {false, true}) {
@@ -492,7 +522,7 @@ private Q_SLOTS:
         QPointer<KivoContractDialog> dialog = desk.open(operation, values);
         QVERIFY(dialog);
         desk.waitForLookups(dialog);
-        desk.backend.loseNextReplies(1);
+        desk.loseNextReplyOf(operation);
         QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("kivoContractSave")), Qt::LeftButton);
         QTRY_VERIFY(dialog->errorText().has_value());
         QCOMPARE(desk.count(count), 1);
@@ -518,7 +548,9 @@ private Q_SLOTS:
         QVERIFY(edit);
         QCOMPARE(dialog->values().value(field.mid(QStringLiteral("kivoField_").size())), sent);
         desk.waitForLookups(dialog);
-        lostReplyType(edit, typed);
+        if (!typed.isEmpty()) {
+            lostReplyType(edit, typed);
+        }
         QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("kivoContractSave")), Qt::LeftButton);
         QTRY_VERIFY(!dialog);
         qInfo("%s: %d record(s), %d holding the edit", QTest::currentDataTag(), desk.count(count), desk.count(holding));
