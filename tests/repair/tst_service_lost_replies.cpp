@@ -92,7 +92,8 @@ struct LostReplyDesk : SampleOfficeWindow
     // Until every look-up list the form holds has come.
     static void waitForLookups(KivoContractDialog *dialog)
     {
-        for (const char *name : {"kivoField_Entidade", "kivoField_Variavel", "kivoField_Estado"}) {
+        for (const char *name : {"kivoField_Entidade", "kivoField_Variavel", "kivoField_Estado",
+                                 "kivoField_Tipo_Documento", "kivoField_Serie_Documento"}) {
             if (auto *list = dialog->findChild<QComboBox *>(QLatin1String(name))) {
                 QTRY_VERIFY(list->count() > 0);
             }
@@ -496,6 +497,12 @@ private Q_SLOTS:
                            {QStringLiteral("Comentarios"), QStringLiteral("Passada ao fechar")}}),
              QStringLiteral("kivoField_Comentarios"), QStringLiteral("Passada ao fechar"), QString(),
              lines + QStringLiteral("'%Passada ao fechar%'"), lines + QStringLiteral("'%Passada ao fechar%'")},
+            {"document", QStringLiteral("Document.Create"),
+             lostReplyRow({{QStringLiteral("Reparacao"), ids}, {QStringLiteral("KIVO"), ids},
+                           {QStringLiteral("Tipo_Documento"), QStringLiteral("FT")},
+                           {QStringLiteral("Serie_Documento"), QStringLiteral("A")}}),
+             QStringLiteral("kivoField_Serie_Documento"), QStringLiteral("A"), QString(),
+             lines + QStringLiteral("'%Documento FT%emitido%'"), lines + QStringLiteral("'%Documento FT%emitido%'")},
         };
         for (const Write &write : writes) {
             for (const bool restart : {false, true}) {
