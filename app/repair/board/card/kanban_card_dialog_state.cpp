@@ -17,8 +17,8 @@ QString keptCardPrefix(const QString &card)
     return QStringLiteral("KANBAN/") + card + QLatin1Char('/');
 }
 
-void keepCardWrite(const KanbanService &client, const QString &card, const QString &operation, const QuenzorActionId &id,
-                   const QString &comId, const Row &fields)
+void keepCardWrite(const KanbanService &client, const QString &card, const QString &operation,
+                   const QuenzorActionId &id, const QString &comId, const Row &fields)
 {
     OfficePendingWrites kept(client.pendingScope());
     if (id.held() && id.current() == comId) {
