@@ -2,55 +2,19 @@
 
 #include "core/errors/quenzor_error_text.h"
 #include "core/errors/quenzor_exception.h"
-#include "office/shell/office_pending_writes.h"
 #include "platform/plugins/plugin_registry.h"
 #include "platform/plugins/url_launcher.h"
 #include "repair/board/card/kanban_tab_actions.h"
+#include "repair/records/kanban_kept_writes.h"
 #include "repair/records/kanban_service.h"
 
 #include <QPointer>
 
 namespace {
-// The card's writes left unanswered outlive the dialog and a restart, kept per card and write.
+// The card's writes left unanswered, kept per card and write.
 QString keptCardPrefix(const QString &card)
 {
     return QStringLiteral("KANBAN/") + card + QLatin1Char('/');
-}
-
-void keepCardWrite(const KanbanService &client, const QString &card, const QString &operation,
-                   const QuenzorActionId &id, const QString &comId, const Row &fields)
-{
-    OfficePendingWrites kept(client.pendingScope());
-    if (id.held() && id.current() == comId) {
-        kept.put({keptCardPrefix(card) + operation, -1, comId, id.target(), id.content(), operation, card, fields});
-    } else {
-        kept.remove(keptCardPrefix(card) + operation, comId);
-    }
-}
-
-// What an earlier dialog or run left unanswered on `card`, sent again as it was under its id;
-// true when any was answered.
-QCoro::Task<bool> resendKeptCardWrites(std::shared_ptr<KanbanService> client, QString card)
-{
-    OfficePendingWrites kept(client->pendingScope());
-    co_await kept.load();
-    bool answered = false;
-    for (const OfficePendingWrites::Write &write : kept.all()) {
-        if (!write.key.startsWith(keptCardPrefix(card))) {
-            continue;
-        }
-        bool settled = true;
-        try {
-            co_await client->write(write.action, card, write.fields, write.comId);
-            answered = true;
-        } catch (const std::exception &e) {
-            settled = !QuenzorActionId::mayHaveBeenApplied(e);
-        }
-        if (settled) {
-            kept.remove(write.key, write.comId);
-        }
-    }
-    co_return answered;
 }
 } // namespace
 
@@ -148,7 +112,7 @@ QCoro::Task<void> KanbanCardDialogState::load(int tab, bool force)
     // A write of this card left unanswered goes first, so that what is read holds it.
     if (!m_keptResent) {
         m_keptResent = true;
-        const bool resent = co_await resendKeptCardWrites(client, id);
+        const bool resent = co_await KanbanKeptWrites::resend(client, keptCardPrefix(id));
         if (!self || gone()) {
             co_return;
         }
@@ -200,7 +164,7 @@ QCoro::Task<bool> KanbanCardDialogState::send(QuenzorActionId *id, QString opera
             id->settle(failure, comId);
             // A card deleted is not opened again: its deletion is not kept.
             if (id != &m_deleteId) {
-                keepCardWrite(*client, card, operation, *id, comId, fields);
+                KanbanKeptWrites::keep(*client, keptCardPrefix(card) + operation, operation, card, *id, comId, fields);
             }
         }
         if (self && !gone()) {
@@ -232,7 +196,8 @@ QCoro::Task<bool> KanbanCardDialogState::perform(QString operation, Row fields, 
             co_return false;
         }
         m_writeId.confirm(comId);
-        keepCardWrite(*m_client, m_card.id(), operation, m_writeId, comId, fields);
+        KanbanKeptWrites::keep(*m_client, keptCardPrefix(m_card.id()) + operation, operation, m_card.id(), m_writeId,
+                               comId, fields);
     }
     m_changed = true;
     co_await load(tab, true);
