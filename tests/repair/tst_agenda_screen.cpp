@@ -3,8 +3,8 @@
 // and bookings that reach the sample database.
 #include "repair/agenda/agenda_screen.h"
 
+#include "core/client/office_pending_writes.h"
 #include "core/client/quenzor_service.h"
-#include "office/shell/office_pending_writes.h"
 #include "platform/seams.h"
 #include "platform/ui/field_sentence.h"
 #include "platform/ui/navigator.h"

@@ -5,8 +5,8 @@
 #include "repair/board/card/kanban_card_dialog.h"
 
 #include "controls/entity_google_map.h"
+#include "core/client/office_pending_writes.h"
 #include "core/client/quenzor_service.h"
-#include "office/shell/office_pending_writes.h"
 #include "platform/data/ordered_json.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/task_runner.h"

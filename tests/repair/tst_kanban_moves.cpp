@@ -2,8 +2,8 @@
 // against the sample back end in-process.
 #include "repair/board/kanban_screen.h"
 
+#include "core/client/office_pending_writes.h"
 #include "core/client/quenzor_service.h"
-#include "office/shell/office_pending_writes.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/task_runner.h"
 #include "repair/board/kanban_board_view.h"

@@ -1,8 +1,8 @@
 // Each write of the service desk, its reply lost after the sample back end applied it: the form
 // says so and stays open, the second press sends the same request id, and the back end holds
 // one record, not two.
+#include "core/client/office_pending_writes.h"
 #include "core/client/quenzor_service.h"
-#include "office/shell/office_pending_writes.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/task_runner.h"
 #include "repair/records/kivo_contract.h"

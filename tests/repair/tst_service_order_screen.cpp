@@ -1,8 +1,8 @@
 // The service-order sheet against the sample back end in-process (scripted replies only for
 // faults): loading an order, saving it and reading it back, the tax-id search and the print
 // handed to the print dialog as a one-page A4 PDF whose fields are labelled and secrets masked.
+#include "core/client/office_pending_writes.h"
 #include "core/client/quenzor_service.h"
-#include "office/shell/office_pending_writes.h"
 #include "platform/plugins/plugin.h"
 #include "platform/ui/date_pick_dialog.h"
 #include "platform/ui/unsaved_edits_guard.h"

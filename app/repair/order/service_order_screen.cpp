@@ -1,9 +1,9 @@
 #include "repair/order/service_order_screen.h"
 
+#include "core/client/office_pending_writes.h"
 #include "core/client/quenzor_service.h"
 #include "core/errors/quenzor_error_text.h"
 #include "core/errors/quenzor_exception.h"
-#include "office/shell/office_pending_writes.h"
 #include "platform/plugins/plugin.h"
 #include "platform/plugins/plugin_registry.h"
 #include "platform/plugins/printing.h"

@@ -1,6 +1,6 @@
 #include "repair/records/kanban_kept_writes.h"
 
-#include "office/shell/office_pending_writes.h"
+#include "core/client/office_pending_writes.h"
 #include "repair/records/kanban_service.h"
 
 void KanbanKeptWrites::keep(const KanbanService &client, const QString &key, const QString &operation,

@@ -1,10 +1,10 @@
 // Every office write goes once: a write whose reply was lost after the back end applied it is
 // sent again under the same request id when the user tries again, and the back end answers the
 // repeat with its first reply instead of making a second record.
+#include "core/client/office_pending_writes.h"
 #include "core/client/quenzor_service.h"
 #include "core/errors/quenzor_exception.h"
 #include "office/shell/company_workspace.h"
-#include "office/shell/office_pending_writes.h"
 #include "office/shell/office_module.h"
 #include "office/shell/workspace_editor_host.h"
 #include "office/shell/workspace_extensions.h"

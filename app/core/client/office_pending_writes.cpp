@@ -1,4 +1,4 @@
-#include "office/shell/office_pending_writes.h"
+#include "core/client/office_pending_writes.h"
 
 #include "platform/plugins/plugin_registry.h"
 #include "platform/plugins/secure_storage.h"

@@ -7,10 +7,10 @@
 #include <QList>
 #include <QString>
 
-// The office writes that got no answer, kept past their editor, a sign-out, a company switch
-// and a restart: each with its request id and the request itself, so that it can be sent again
-// as it was and the back end applies it once. One list per back end, company and user, held for
-// the whole run and in the secure store.
+// The writes that got no answer (the office's, the service desk's, the assistant's ratings), kept
+// past their editor, a sign-out, a company switch and a restart: each with its request id and
+// the request itself, so that it can be sent again as it was and the back end applies it once.
+// One list per back end, company and user, held for the whole run and in the secure store.
 class APP_EXPORT OfficePendingWrites
 {
 public:
