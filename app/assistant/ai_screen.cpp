@@ -33,6 +33,8 @@
 AiScreen::AiScreen(QuenzorSession session, QUrl backendUri, QWidget *parent)
     : QWidget(parent)
     , m_session(std::move(session))
+    , m_keptRatings(JqAiService::feedbackEndpoint().toString() + QLatin1Char('|') + m_session.company
+                    + QLatin1Char('|') + m_session.user)
     , m_backendUri(std::move(backendUri))
 {
     setObjectName(QStringLiteral("aiScreen"));
@@ -54,6 +56,7 @@ AiScreen::AiScreen(QuenzorSession session, QUrl backendUri, QWidget *parent)
     appendMessage(AiMessage::greeting(PosText::of(this).ui(QStringLiteral("aiGreeting"))));
     refreshControls();
     TaskRunner::run(this, _loadTopQuestions());
+    TaskRunner::run(this, _resendKeptRatings());
 }
 
 AiScreen::~AiScreen() = default;
@@ -361,16 +364,66 @@ QCoro::Task<void> AiScreen::_feedback(quint64 id, bool liked)
     if (!self) {
         co_return;
     }
+    const QString key = QStringLiteral("IA.PUT_QUESTION/") + comId;
     if (failure) {
-        m_ratingIds[id].settle(failure, comId);
+        QuenzorActionId &ratingId = m_ratingIds[id];
+        ratingId.settle(failure, comId);
+        if (ratingId.held() && ratingId.current() == comId) {
+            const Row fields{{QStringLiteral("Pergunta"), rating.question}, {QStringLiteral("Resposta"), rating.answer},
+                             {QStringLiteral("Ideal"), rating.comment},
+                             {QStringLiteral("Like"), liked ? QStringLiteral("1") : QStringLiteral("0")},
+                             {QStringLiteral("Modulo"), rating.module},  {QStringLiteral("Programa"), rating.program}};
+            m_keptRatings.put({key, -1, comId, ratingId.target(), ratingId.content(), QStringLiteral("IA.PUT_QUESTION"),
+                               QString(), fields});
+        } else {
+            m_keptRatings.remove(key, comId);
+        }
         _error(failure);
         co_return;
     }
+    m_keptRatings.remove(key, comId);
     m_ratingIds.remove(id);
     // The conversation may have been cleared meanwhile: the bubble is found by its id.
     const qsizetype now = indexOf(id);
     if (now >= 0 && m_entries.at(now).bubble) {
         m_entries.at(now).bubble->setRating(liked, note);
+    }
+}
+
+QCoro::Task<void> AiScreen::_resendKeptRatings()
+{
+    QPointer<AiScreen> self(this);
+    co_await m_keptRatings.load();
+    if (!self) {
+        co_return;
+    }
+    for (const OfficePendingWrites::Write &write : m_keptRatings.all()) {
+        JqAiRating rating;
+        rating.question = write.fields.value(QStringLiteral("Pergunta"));
+        rating.answer = write.fields.value(QStringLiteral("Resposta"));
+        rating.comment = write.fields.value(QStringLiteral("Ideal"));
+        rating.liked = write.fields.value(QStringLiteral("Like")) == u"1";
+        rating.module = write.fields.value(QStringLiteral("Modulo"));
+        rating.program = write.fields.value(QStringLiteral("Programa"));
+        rating.comId = write.comId;
+        std::exception_ptr failure;
+        try {
+            co_await service().feedback(m_session, rating);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!self) {
+            co_return;
+        }
+        // Kept while still unanswered; answered or refused, it is over.
+        QuenzorActionId id;
+        id.restore(write.comId, write.target, write.content);
+        if (failure) {
+            id.settle(failure, write.comId);
+        }
+        if (!failure || !id.held()) {
+            m_keptRatings.remove(write.key, write.comId);
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "assistant/ai_message.h"
+#include "core/client/office_pending_writes.h"
 #include "core/client/quenzor_action_id.h"
 #include "core/client/quenzor_session.h"
 #include "platform/app_export.h"
@@ -29,7 +30,8 @@ class QVBoxLayout;
 
 // The assistant page: a conversation of questions and answers (text, HTML, SQL, sources,
 // chart, file, time line) that the operator rates. One question or clear at a time; ratings,
-// file saves and the selectors stay usable meanwhile. Nothing is kept between openings.
+// file saves and the selectors stay usable meanwhile. Nothing but an unanswered rating is kept
+// between openings.
 class APP_EXPORT AiScreen : public QWidget
 {
     Q_OBJECT
@@ -68,6 +70,8 @@ private:
     QCoro::Task<void> _send();
     QCoro::Task<void> _clear();
     QCoro::Task<void> _feedback(quint64 id, bool liked);
+    // The ratings an earlier page or run left unanswered, sent again as they were under their ids.
+    QCoro::Task<void> _resendKeptRatings();
     QCoro::Task<void> _saveFile(quint64 id);
     QCoro::Task<void> _loadTopQuestions();
     QCoro::Task<void> _details(QString title, QString text);
@@ -75,8 +79,10 @@ private:
     void _error(std::exception_ptr error);
 
     const QuenzorSession m_session;
-    // Each answer's rating, kept across retries until answered: a rating is stored once.
+    // Each answer's rating, kept across retries until answered: a rating is stored once. One
+    // left unanswered outlives the page and a restart, and goes again when the page opens next.
     QHash<quint64, QuenzorActionId> m_ratingIds;
+    OfficePendingWrites m_keptRatings;
     const QUrl m_backendUri;
     std::unique_ptr<JqAiService> m_ai;
 

@@ -9,6 +9,7 @@
 #include "assistant/client/jq_ai_service.h"
 #include "assistant/jq_ai_chart.h"
 #include "assistant/jq_ai_chart_drawing.h"
+#include "core/client/office_pending_writes.h"
 #include "core/texts/pos_locale_controller.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/snack_bar.h"
@@ -26,6 +27,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -164,6 +166,7 @@ private Q_SLOTS:
     {
         m_window.reset();
         m_backend.reset();
+        OfficePendingWrites::forgetRunForTesting();
         JqAiService::setEndpointsForTesting(std::nullopt, std::nullopt);
         PosLocaleController::useConfiguredCode(std::nullopt);
     }
@@ -476,6 +479,42 @@ private Q_SLOTS:
         QCOMPARE(sent.size(), 2);
         QVERIFY(!sent.at(0).comId.isEmpty());
         QCOMPARE(sent.at(1).comId, sent.at(0).comId);
+        QSqlQuery stored(m_backend->useSampleBackend().database());
+        QVERIFY(stored.exec(QStringLiteral("SELECT COUNT(*) FROM assistant_ratings")) && stored.next());
+        QCOMPARE(stored.value(0).toInt(), 1);
+    }
+
+    // A like whose reply was lost, then the page closed or the program started anew (only the
+    // secure store left): the page opened next sends the rating again under its id, one rating is
+    // stored, and nothing is kept once it is answered.
+    void aLostRatingOutlivesThePage_data()
+    {
+        QTest::addColumn<bool>("restart");
+        QTest::newRow("page closed") << false;
+        QTest::newRow("restart") << true;
+    }
+    void aLostRatingOutlivesThePage()
+    {
+        QFETCH(bool, restart);
+        open();
+        ask(QStringLiteral("Olá"));
+        m_backend->loseNextReplies(1);
+        QTest::mouseClick(lastBubbleButton(QStringLiteral("aiLikeButton")), Qt::LeftButton);
+        QTRY_COMPARE(m_backend->requestsFor(QStringLiteral("IA.PUT_QUESTION")).size(), 1);
+        QTRY_VERIFY(!SnackBar::currentText(m_screen).isEmpty());
+        QPointer<AiScreen> closed(m_screen);
+        m_navigator->popRoute(m_screen);
+        QTRY_VERIFY(!closed);
+        if (restart) {
+            OfficePendingWrites::forgetRunForTesting();
+        }
+
+        open();
+        QTRY_COMPARE(m_backend->requestsFor(QStringLiteral("IA.PUT_QUESTION")).size(), 2);
+        const QList<FakeBackend::Request> sent = m_backend->requestsFor(QStringLiteral("IA.PUT_QUESTION"));
+        QCOMPARE(sent.at(1).comId, sent.at(0).comId);
+        const OfficePendingWrites kept(JqAiService::feedbackEndpoint().toString() + QStringLiteral("|x|demo"));
+        QTRY_VERIFY(kept.all().isEmpty());
         QSqlQuery stored(m_backend->useSampleBackend().database());
         QVERIFY(stored.exec(QStringLiteral("SELECT COUNT(*) FROM assistant_ratings")) && stored.next());
         QCOMPARE(stored.value(0).toInt(), 1);

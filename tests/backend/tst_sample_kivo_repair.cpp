@@ -218,6 +218,58 @@ private Q_SLOTS:
         QCOMPARE(column(actions, QStringLiteral("Accao")).constLast(), QStringLiteral("6"));
     }
 
+    // A row made in a section is named by its reply, and the change sent with that name changes
+    // that row, checked as the create checks it, without adding one.
+    void aChangeReachesTheRowItsCreateNamed_data()
+    {
+        QTest::addColumn<QString>("create");
+        QTest::addColumn<RepairFieldList>("fields");
+        QTest::addColumn<RepairFieldList>("changed");
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("expected");
+        const RepairFieldList flex{{"Artigo", "FLEX-02"}, {"Descricao_Linha", "Flex"}};
+        QTest::newRow("line") << "Line.Create" << flex + RepairFieldList{{"Quantidade", "1"}}
+                              << flex + RepairFieldList{{"Quantidade", "3"}} << "Product.Query" << "Quantidade" << "3";
+        const RepairFieldList gmail{{"Servico", "Gmail"}, {"Senha", "1"}};
+        QTest::newRow("credential") << "Credential.Create" << gmail
+                                    << gmail + RepairFieldList{{"Comentarios", "PIN à parte"}} << "Credential.Query"
+                                    << "Comentarios" << "PIN à parte";
+        QTest::newRow("variable") << "Variable.Create" << RepairFieldList{{"Variavel", "COR"}, {"Valor", "Verde"}}
+                                  << RepairFieldList{{"Variavel", "COR"}, {"Valor", "Verde-água"}} << "Variable.Query"
+                                  << "Valor" << "Verde-água";
+        const RepairFieldList message{{"Assunto", "Pronto"}, {"Texto", "Já."}};
+        QTest::newRow("e-mail waiting") << "Email.Send" << RepairFieldList{{"Email", "ana@exemplo.pt"}} + message
+                                        << RepairFieldList{{"Email", "rui@exemplo.pt"}} + message << "Action.Query"
+                                        << "Descricao" << "Email por enviar para rui@exemplo.pt";
+    }
+
+    void aChangeReachesTheRowItsCreateNamed()
+    {
+        QFETCH(QString, create);
+        QFETCH(RepairFieldList, fields);
+        QFETCH(RepairFieldList, changed);
+        QFETCH(QString, query);
+        QFETCH(QString, column);
+        QFETCH(QString, expected);
+        QTemporaryDir dir;
+        RepairWorkshop workshop(dir.filePath(QStringLiteral("k.sqlite")));
+        const SoapNode made = replyRows(workshop.kivo(create, fields)).value(0);
+        QCOMPARE(made.field(QStringLiteral("Erro")), QStringLiteral("0"));
+        const QString line = made.field(QStringLiteral("Linha"));
+        QVERIFY(!line.isEmpty());
+        const int rows = workshop.rows(query).size();
+        const RepairFieldList named{{QStringLiteral("Linha"), line},
+                                    {QStringLiteral("Seccao"), made.field(QStringLiteral("Seccao"))}};
+        const QString update = create.left(create.indexOf(QLatin1Char('.'))) + QStringLiteral(".Update");
+        const SoapNode answered = replyRows(workshop.kivo(update, named + changed)).value(0);
+        QCOMPARE(answered.field(QStringLiteral("Erro")), QStringLiteral("0"));
+        QCOMPARE(answered.field(QStringLiteral("Linha")), line);
+        const QList<SoapNode> after = workshop.rows(query);
+        QCOMPARE(after.size(), rows);
+        QCOMPARE(after.value(line.toInt() - 1).field(column), expected);
+    }
+
     void writesRefuseWhatTheyCannotStore_data()
     {
         QTest::addColumn<QString>("operation");
@@ -236,6 +288,24 @@ private Q_SLOTS:
         QTest::newRow("unknown state") << "Move" << RepairFieldList{{"Estado", "ZZZ"}} << "O estado ZZZ não existe.";
         QTest::newRow("credential without password") << "Credential.Create" << RepairFieldList{{"Servico", "iCloud"}}
                                                      << "Indique a senha.";
+        QTest::newRow("change of a line that is not there")
+            << "Line.Update"
+            << RepairFieldList{{"Seccao", "product"}, {"Linha", "99"}, {"Artigo", "CAP-SIL"}, {"Quantidade", "1"}}
+            << "A linha 99 não existe nesta reparação.";
+        QTest::newRow("change of a line without its section")
+            << "Line.Update" << RepairFieldList{{"Linha", "1"}, {"Artigo", "CAP-SIL"}, {"Quantidade", "1"}}
+            << "Indique a secção da linha.";
+        QTest::newRow("change of a line to no quantity")
+            << "Line.Update"
+            << RepairFieldList{{"Seccao", "product"}, {"Linha", "1"}, {"Artigo", "CAP-SIL"}, {"Quantidade", "0"}}
+            << "A quantidade tem de ser maior que zero.";
+        QTest::newRow("change of a credential that is not there")
+            << "Credential.Update" << RepairFieldList{{"Linha", "x"}, {"Servico", "iCloud"}, {"Senha", "1"}}
+            << "A linha x não existe nesta reparação.";
+        QTest::newRow("change of an action that is no e-mail waiting")
+            << "Email.Update"
+            << RepairFieldList{{"Linha", "1"}, {"Email", "ana@exemplo.pt"}, {"Assunto", "A"}, {"Texto", "B"}}
+            << "Este email já foi tratado: envie outro.";
     }
 
     void writesRefuseWhatTheyCannotStore()

@@ -3,6 +3,7 @@
 // and bookings that reach the sample database.
 #include "repair/agenda/agenda_screen.h"
 
+#include "core/client/office_pending_writes.h"
 #include "core/client/quenzor_service.h"
 #include "platform/seams.h"
 #include "platform/ui/field_sentence.h"
@@ -20,6 +21,7 @@
 #include "repair/agenda/agenda_screen_state.h"
 
 #include "fake_backend.h"
+#include "fake_plugins.h"
 #include "model_tester.h"
 #include "office_backend_fixture.h"
 #include "sample_backend.h"
@@ -208,6 +210,7 @@ private Q_SLOTS:
         m_service.reset();
         m_client.reset();
         m_backend.reset();
+        OfficePendingWrites::forgetRunForTesting();
         Clock::setForTesting({});
         DeviceLocale::setForTesting(QString());
     }
@@ -718,6 +721,101 @@ private Q_SLOTS:
         QCOMPARE(retry.comId, lost.comId);
         const QRegularExpression form(QStringLiteral("^[0-9]{13,}-[1-9][0-9]*$"));
         QVERIFY2(form.match(lost.comId).hasMatch(), qPrintable(lost.comId));
+    }
+
+    // The save's reply is lost and the clerk closes the editor, or the program starts anew (the
+    // run's memory gone, only the secure store left). The next editor of that appointment, or the
+    // next new one, opens with what was sent and says so; saved with an edit, it goes under its id
+    // and one appointment holds the edit.
+    void aLostSaveOutlivesItsEditor_data()
+    {
+        QTest::addColumn<bool>("change");
+        QTest::addColumn<bool>("restart");
+        QTest::newRow("new appointment, editor closed") << false << false;
+        QTest::newRow("new appointment, restart") << false << true;
+        QTest::newRow("changed appointment, editor closed") << true << false;
+        QTest::newRow("changed appointment, restart") << true << true;
+    }
+    void aLostSaveOutlivesItsEditor()
+    {
+        QFETCH(bool, change);
+        QFETCH(bool, restart);
+        FakePlugins plugins;
+        plugins.install();
+        AgendaScreen *page = open();
+        const QString name = QStringLiteral("Rui Guardado");
+        const QString action = change ? QStringLiteral("Agenda.Update") : QStringLiteral("Agenda.Create");
+        const auto reopen = [&]() -> AgendaEditor * {
+            if (!change) {
+                QTest::mouseClick(part(page, QStringLiteral("agendaNew")), Qt::LeftButton);
+                return waitForEditor();
+            }
+            AgendaEventTile *tile = nullptr;
+            auto *day = part<AgendaDayView>(page, QStringLiteral("agendaDayView"));
+            [&] { QTRY_VERIFY((tile = tileNamed(day->hourRow(15), name))); }();
+            QTest::mouseClick(tile, Qt::LeftButton);
+            return waitForEditor();
+        };
+        AgendaEditor *editor = nullptr;
+        if (change) {
+            QTest::mouseClick(part<QWidget>(page, QStringLiteral("agendaHour15")), Qt::LeftButton, {}, QPoint(200, 10));
+            QVERIFY((editor = waitForEditor()));
+            QTest::keyClicks(part<QLineEdit>(editor, QStringLiteral("agendaEditorName")), name);
+            QTest::mouseClick(part(editor, QStringLiteral("agendaEditorSave")), Qt::LeftButton);
+            QTRY_VERIFY(!m_window->findChild<AgendaEditor *>());
+            QTRY_VERIFY(!page->state()->loading());
+            QVERIFY((editor = reopen()));
+            setText(part<QLineEdit>(editor, QStringLiteral("agendaEditorMobile")), QStringLiteral("912345678"));
+        } else {
+            QVERIFY((editor = reopen()));
+            QTest::keyClicks(part<QLineEdit>(editor, QStringLiteral("agendaEditorName")), name);
+        }
+        const QString named = QStringLiteral("SELECT COUNT(*) FROM agenda_appointments WHERE name = ?");
+        const QString holding = QStringLiteral("SELECT COUNT(*) FROM agenda_appointments WHERE phone = '219876543' "
+                                               "AND mobile = '%1' AND name = ?")
+                                    .arg(change ? QStringLiteral("912345678") : QString());
+
+        m_backend->loseNextReplies(1);
+        QTest::mouseClick(part(editor, QStringLiteral("agendaEditorSave")), Qt::LeftButton);
+        QTRY_VERIFY(!editor->isSaving());
+        QVERIFY(editor->errorText().has_value());
+        QCOMPARE(storedValue(named, name), QStringLiteral("1"));
+        QTest::mouseClick(part(editor, QStringLiteral("agendaEditorClose")), Qt::LeftButton);
+        QTRY_VERIFY(editor->guard()->question());
+        editor->guard()->question()->findChild<QPushButton *>(QStringLiteral("unsavedEditsDiscard"))->click();
+        QTRY_VERIFY(!m_window->findChild<AgendaEditor *>());
+        if (restart) {
+            OfficePendingWrites::forgetRunForTesting();
+        }
+
+        QVERIFY((editor = reopen()));
+        const QString kept =
+            QStringLiteral("Esta gravação ficou sem resposta e pode já estar feita. Guardar confirma-a sem a repetir.");
+        QCOMPARE(editor->errorText(), std::optional<QString>(kept));
+        QCOMPARE(part<QLineEdit>(editor, QStringLiteral("agendaEditorName"))->text(), name);
+        QCOMPARE(part<QLineEdit>(editor, QStringLiteral("agendaEditorMobile"))->text(),
+                 change ? QStringLiteral("912345678") : QString());
+        setText(part<QLineEdit>(editor, QStringLiteral("agendaEditorPhone")), QStringLiteral("219876543"));
+        QTest::mouseClick(part(editor, QStringLiteral("agendaEditorSave")), Qt::LeftButton);
+        QTRY_VERIFY(!m_window->findChild<AgendaEditor *>());
+        qInfo("%s: %s appointment(s), %s holding the edit", QTest::currentDataTag(),
+              qPrintable(storedValue(named, name)), qPrintable(storedValue(holding, name)));
+        QCOMPARE(storedValue(named, name), QStringLiteral("1"));
+        QCOMPARE(storedValue(holding, name), QStringLiteral("1"));
+        const QList<FakeBackend::Request> sent = m_backend->requestsFor(action);
+        // The lost one and its resend, then (for a change) the edit as a change of its own.
+        QCOMPARE(sent.size(), change ? 3 : 2);
+        const FakeBackend::Request &lost = sent.at(sent.size() - (change ? 3 : 2));
+        QCOMPARE(sent.at(sent.size() - (change ? 2 : 1)).comId, lost.comId);
+        const QRegularExpression form(QStringLiteral("^[0-9]{13,}-[1-9][0-9]*$"));
+        QVERIFY2(form.match(lost.comId).hasMatch(), qPrintable(lost.comId));
+
+        // Confirmed, it is no longer kept: the next new appointment opens blank.
+        QTRY_VERIFY(!page->state()->loading());
+        QTest::mouseClick(part(page, QStringLiteral("agendaNew")), Qt::LeftButton);
+        QVERIFY((editor = waitForEditor()));
+        QVERIFY(!editor->errorText().has_value());
+        QVERIFY(part<QLineEdit>(editor, QStringLiteral("agendaEditorName"))->text().isEmpty());
     }
 
     void typedValuesAreNotThrownAwayWithoutAsking()

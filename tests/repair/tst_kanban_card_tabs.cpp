@@ -5,10 +5,12 @@
 #include "repair/board/card/kanban_card_dialog.h"
 
 #include "controls/entity_google_map.h"
+#include "core/client/office_pending_writes.h"
 #include "core/client/quenzor_service.h"
 #include "platform/data/ordered_json.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/task_runner.h"
+#include "platform/ui/unsaved_edits_guard.h"
 #include "repair/board/card/kanban_card_dialog_state.h"
 #include "repair/board/card/kanban_permissions_dialog.h"
 #include "repair/board/card/kanban_tab_actions.h"
@@ -26,6 +28,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QNetworkAccessManager>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -67,7 +70,11 @@ private Q_SLOTS:
     void initTestCase() { FakeBackend::trustTestCertificateAuthority(); }
 
     void init() { setUpBackEnd(true); }
-    void cleanup() { tearDownBackEnd(); }
+    void cleanup()
+    {
+        tearDownBackEnd();
+        OfficePendingWrites::forgetRunForTesting();
+    }
 
     // Each write through the widgets: the fields in order, then which inputs are cleared.
     void writesSendTheirFieldsAndClearTheirInputs_data()
@@ -259,6 +266,60 @@ private Q_SLOTS:
         QCOMPARE(adds.size(), 2);
         QVERIFY(!adds.first().comId.isEmpty());
         QCOMPARE(adds.last().comId, adds.first().comId);
+    }
+
+    // The note's reply is lost and the clerk closes the card, or the program starts anew (only
+    // the secure store left): opening the card again sends the note once more under its id, the
+    // card holds it once, and once answered it is not sent again.
+    void aNoteWhoseReplyWasLostOutlivesTheDialog_data()
+    {
+        QTest::addColumn<bool>("restart");
+        QTest::newRow("card closed") << false;
+        QTest::newRow("restart") << true;
+    }
+
+    void aNoteWhoseReplyWasLostOutlivesTheDialog()
+    {
+        QFETCH(bool, restart);
+        const auto stored = [this] {
+            QSqlQuery query(m_sample->database());
+            return query.exec(QStringLiteral("SELECT COUNT(*) FROM kanban_notes WHERE message = 'Peca reenviada'"))
+                    && query.next()
+                ? query.value(0).toInt()
+                : -1;
+        };
+        const auto close = [](KanbanCardDialog *dialog) {
+            QPointer<KanbanCardDialog> alive(dialog);
+            QTest::mouseClick(dialog->findChild<QToolButton *>(QStringLiteral("kanbanCardClose")), Qt::LeftButton);
+            if (alive && dialog->guard()->question()) {
+                dialog->guard()->question()->findChild<QPushButton *>(QStringLiteral("unsavedEditsDiscard"))->click();
+            }
+            QTRY_VERIFY(!alive);
+        };
+        KanbanCardDialog *dialog = openOn(KanbanCardDialogState::notes);
+        QTest::keyClicks(dialog->findChild<QPlainTextEdit *>(QStringLiteral("kanbanNotesText")),
+                         QStringLiteral("Peca reenviada"));
+        m_backend->loseNextReplies(1);
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("kanbanNotesAdd")), Qt::LeftButton);
+        QTRY_VERIFY(dialog->state()->errorText().has_value());
+        QTRY_VERIFY(!dialog->state()->writing());
+        QCOMPARE(stored(), 1); // applied, though its reply never came
+        close(dialog);
+        if (restart) {
+            OfficePendingWrites::forgetRunForTesting();
+        }
+
+        dialog = openOn(KanbanCardDialogState::notes);
+        QTRY_COMPARE(m_backend->requestsFor(QStringLiteral("Kanban.Note.Add")).size(), 2);
+        const QList<FakeBackend::Request> adds = m_backend->requestsFor(QStringLiteral("Kanban.Note.Add"));
+        QCOMPARE(adds.last().comId, adds.first().comId);
+        QCOMPARE(stored(), 1);
+        QTRY_VERIFY(!dialog->state()->loading(KanbanCardDialogState::notes));
+        close(dialog);
+
+        dialog = openOn(KanbanCardDialogState::notes);
+        QTRY_VERIFY(!dialog->state()->loading(KanbanCardDialogState::notes));
+        QCOMPARE(m_backend->requestsFor(QStringLiteral("Kanban.Note.Add")).size(), 2);
     }
 
     void aSaveOrDeleteWhoseReplyWasLostIsAppliedOnce_data()

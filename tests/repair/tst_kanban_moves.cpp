@@ -2,6 +2,7 @@
 // against the sample back end in-process.
 #include "repair/board/kanban_screen.h"
 
+#include "core/client/office_pending_writes.h"
 #include "core/client/quenzor_service.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/task_runner.h"
@@ -15,6 +16,7 @@
 #include "repair/records/kanban_card.h"
 
 #include "fake_backend.h"
+#include "fake_plugins.h"
 #include "office_backend_fixture.h"
 #include "sample_sign_in.h"
 
@@ -26,6 +28,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QNetworkAccessManager>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSqlQuery>
@@ -132,6 +135,7 @@ private Q_SLOTS:
         m_service.reset();
         m_client.reset();
         m_backend.reset();
+        OfficePendingWrites::forgetRunForTesting();
     }
 
     void aDropOnAnAcceptingColumnMovesTheCardAfterTheReRead()
@@ -197,6 +201,52 @@ private Q_SLOTS:
         const QList<FakeBackend::Request> all = m_backend->requestsFor(QStringLiteral("Kanban.Move"));
         QCOMPARE(all.size(), 3);
         QVERIFY(all.last().comId != moves.first().comId);
+    }
+
+    // The move's reply is lost and the clerk leaves the board, or the program starts anew (only
+    // the secure store left): the board opened next sends the move again under its id before it
+    // is read, the card shows where it went, and it moved once.
+    void aMoveWhoseReplyWasLostOutlivesTheBoard_data()
+    {
+        QTest::addColumn<bool>("restart");
+        QTest::newRow("board left") << false;
+        QTest::newRow("restart") << true;
+    }
+
+    void aMoveWhoseReplyWasLostOutlivesTheBoard()
+    {
+        QFETCH(bool, restart);
+        FakePlugins plugins;
+        plugins.install();
+        const auto moved = [this] {
+            QSqlQuery query(m_backend->useSampleBackend().database());
+            query.prepare(QStringLiteral("SELECT COUNT(*) FROM kanban_history WHERE card = ? AND description LIKE 'Moveu%'"));
+            query.addBindValue(movesLaptopId);
+            return query.exec() && query.next() ? query.value(0).toInt() : -1;
+        };
+        const int before = moved();
+        const std::unique_ptr<QMimeData> data(KanbanCardDrag::mimeData(tile(QStringLiteral("ENTRADA"), movesLaptopId)->card()));
+        m_backend->loseNextReplies(1);
+        QVERIFY(dropOn(column(QStringLiteral("DIAGNOSTICO")), data.get()));
+        QTRY_VERIFY(!m_page->state()->busy());
+        QVERIFY(m_page->state()->error().has_value());
+        QCOMPARE(moved(), before + 1); // applied, though its reply never came
+        QPointer<KanbanScreen> left(m_page);
+        m_navigator->popRoute(m_page);
+        QTRY_VERIFY(!left);
+        if (restart) {
+            OfficePendingWrites::forgetRunForTesting();
+        }
+
+        m_page = new KanbanScreen(m_service.get(), officeSampleSession(m_client.get(), m_backend->url(), QStringLiteral("x")));
+        TaskRunner::run(m_navigator, [](Navigator *n, QWidget *p) -> QCoro::Task<void> { co_await n->push(p); }(
+                                         m_navigator, m_page));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_page->state()->loading() && !m_page->state()->boards().isEmpty(), 10000);
+        const QList<FakeBackend::Request> moves = m_backend->requestsFor(QStringLiteral("Kanban.Move"));
+        QCOMPARE(moves.size(), 2);
+        QCOMPARE(moves.last().comId, moves.first().comId);
+        QCOMPARE(moved(), before + 1);
+        QVERIFY(cardIds(m_page->state(), QStringLiteral("DIAGNOSTICO")).contains(movesLaptopId));
     }
 
     void aRefusingColumnTakesNothing_data()

@@ -1,6 +1,7 @@
 // Each write of the service desk, its reply lost after the sample back end applied it: the form
 // says so and stays open, the second press sends the same request id, and the back end holds
 // one record, not two.
+#include "core/client/office_pending_writes.h"
 #include "core/client/quenzor_service.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/task_runner.h"
@@ -8,6 +9,8 @@
 #include "repair/repairs/kivo_contract_dialog.h"
 
 #include "fake_backend.h"
+#include "fake_plugins.h"
+#include "sample_backend.h"
 #include "sample_office_window.h"
 #include "sample_sign_in.h"
 
@@ -16,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QNetworkAccessManager>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -55,13 +59,45 @@ struct LostReplyDesk : SampleOfficeWindow
         TaskRunner::run(navigator, [](QWidget *context, KivoContractDialogArgs a) -> QCoro::Task<void> {
             co_await KivoContractDialog::open(context, std::move(a));
         }(navigator->currentPage(), std::move(args)));
-        return window->findChild<KivoContractDialog *>(QStringLiteral("kivoContractDialog"));
+        // The form opens once what an earlier run kept has been read.
+        KivoContractDialog *dialog = nullptr;
+        const QString name = QStringLiteral("kivoContractDialog");
+        [&] { QTRY_VERIFY((dialog = window->findChild<KivoContractDialog *>(name))); }();
+        return dialog;
     }
 
     int count(const QString &sql)
     {
         QSqlQuery query(backend.useSampleBackend().database());
         return query.exec(sql) && query.next() ? query.value(0).toInt() : -1;
+    }
+
+    // The reply of the next `operation` is lost once the back end applied it (a form's look-ups
+    // may still be on their way).
+    void loseNextReplyOf(const QString &operation)
+    {
+        SampleBackend *sample = &backend.useSampleBackend();
+        auto armed = std::make_shared<bool>(true);
+        const auto loseOnce = [sample, armed, operation](const FakeBackend::Request &request) {
+            FakeBackend::Reply reply = sample->handle(request);
+            if (*armed && request.field(QStringLiteral("Operation")) == operation) {
+                reply.drop = true;
+                *armed = false;
+            }
+            return reply;
+        };
+        backend.on(QStringLiteral("JQ"), QStringLiteral("KIVO"), loseOnce);
+    }
+
+    // Until every look-up list the form holds has come.
+    static void waitForLookups(KivoContractDialog *dialog)
+    {
+        for (const char *name : {"kivoField_Entidade", "kivoField_Variavel", "kivoField_Estado",
+                                 "kivoField_Tipo_Documento", "kivoField_Serie_Documento"}) {
+            if (auto *list = dialog->findChild<QComboBox *>(QLatin1String(name))) {
+                QTRY_VERIFY(list->count() > 0);
+            }
+        }
     }
 
     QStringList comIds(const QString &operation) const
@@ -75,6 +111,17 @@ struct LostReplyDesk : SampleOfficeWindow
         return out;
     }
 };
+
+// Replaces what an input of the form holds with `text`, typed.
+void lostReplyType(QWidget *input, const QString &text)
+{
+    if (auto *line = qobject_cast<QLineEdit *>(input)) {
+        line->clear();
+    } else if (auto *plain = qobject_cast<QPlainTextEdit *>(input)) {
+        plain->clear();
+    }
+    QTest::keyClicks(input, text);
+}
 
 Row lostReplyRow(std::initializer_list<std::pair<QString, QString>> values)
 {
@@ -92,6 +139,13 @@ class TstServiceLostReplies : public QObject
 
 private Q_SLOTS:
     void initTestCase() { FakeBackend::trustTestCertificateAuthority(); }
+
+    // Nothing one test left unanswered reaches the next.
+    void cleanup()
+    {
+        OfficePendingWrites::forgetRunForTesting();
+        FakePlugins().install();
+    }
 
     void aRetryAfterALostReplyMakesOneRecord_data()
     {
@@ -168,7 +222,7 @@ private Q_SLOTS:
     }
 
     // The clerk changes a field after the lost reply and saves again: the retry goes under the
-    // first id, the edit follows as a change of the repair made, and one repair holds it.
+    // first id, the edit follows as a change of the record made (or changed), and one record holds it.
     void anEditedRetryAfterALostReplyMakesOneRecordHoldingTheEdit_data()
     {
         QTest::addColumn<QString>("operation");
@@ -177,6 +231,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("count");
         QTest::addColumn<QString>("holding");
+        QTest::addColumn<QString>("followUp");
+        const QString ids = QStringLiteral("1003");
+        const QString lines = QStringLiteral("SELECT COUNT(*) FROM kivo_repair_lines WHERE company = 'x' "
+                                             "AND repair = 1003 AND fields LIKE ");
         QTest::newRow("new repair") << QStringLiteral("Create")
                                     << lostReplyRow({{QStringLiteral("Entidade"), QStringLiteral("C0002")},
                                                      {QStringLiteral("Descricao"), QStringLiteral("Portátil editado")},
@@ -185,7 +243,8 @@ private Q_SLOTS:
                                     << QStringLiteral("SELECT COUNT(*) FROM kivo_repairs WHERE company = 'x' "
                                                       "AND equipment = 'Portátil editado'")
                                     << QStringLiteral("SELECT COUNT(*) FROM kivo_repairs WHERE company = 'x' "
-                                                      "AND equipment = 'Portátil editado' AND brand = 'Lenovo'");
+                                                      "AND equipment = 'Portátil editado' AND brand = 'Lenovo'")
+                                    << QStringLiteral("Update");
         QTest::newRow("repair change") << QStringLiteral("Update")
                                        << lostReplyRow({{QStringLiteral("Reparacao"), QStringLiteral("1010")},
                                                         {QStringLiteral("KIVO"), QStringLiteral("1010")},
@@ -196,7 +255,49 @@ private Q_SLOTS:
                                        << QStringLiteral("SELECT COUNT(*) FROM kivo_repairs WHERE company = 'x' "
                                                          "AND equipment = 'Portátil com ecrã'")
                                        << QStringLiteral("SELECT COUNT(*) FROM kivo_repairs WHERE company = 'x' "
-                                                         "AND number = 1010 AND model = 'T14'");
+                                                         "AND number = 1010 AND model = 'T14'")
+                                       << QStringLiteral("Update");
+        QTest::newRow("repair line") << QStringLiteral("Line.Create")
+                                     << lostReplyRow({{QStringLiteral("Reparacao"), ids}, {QStringLiteral("KIVO"), ids},
+                                                      {QStringLiteral("Artigo"), QStringLiteral("PECA-EDITADA")},
+                                                      {QStringLiteral("Descricao_Linha"), QStringLiteral("Peça editada")},
+                                                      {QStringLiteral("Preco"), QStringLiteral("12.50")}})
+                                     << QStringLiteral("kivoField_Quantidade") << QStringLiteral("3")
+                                     << lines + QStringLiteral("'%PECA-EDITADA%'")
+                                     << lines + QStringLiteral("'%PECA-EDITADA%' AND fields LIKE '%[\"Quantidade\",\"3\"]%'")
+                                     << QStringLiteral("Line.Update");
+        QTest::newRow("credential") << QStringLiteral("Credential.Create")
+                                    << lostReplyRow({{QStringLiteral("Reparacao"), ids}, {QStringLiteral("KIVO"), ids},
+                                                     {QStringLiteral("Servico"), QStringLiteral("Conta editada")},
+                                                     {QStringLiteral("Senha"), QStringLiteral("segredo")}})
+                                    << QStringLiteral("kivoField_Comentarios") << QStringLiteral("PIN no envelope")
+                                    << lines + QStringLiteral("'%Conta editada%'")
+                                    << lines + QStringLiteral("'%Conta editada%' AND fields LIKE '%PIN no envelope%'")
+                                    << QStringLiteral("Credential.Update");
+        QTest::newRow("variable") << QStringLiteral("Variable.Create")
+                                  << lostReplyRow({{QStringLiteral("Reparacao"), ids}, {QStringLiteral("KIVO"), ids},
+                                                   {QStringLiteral("Variavel"), QStringLiteral("COR")},
+                                                   {QStringLiteral("Valor"), QStringLiteral("Turquesa")}})
+                                  << QStringLiteral("kivoField_Valor") << QStringLiteral("Turquesa escuro")
+                                  << lines + QStringLiteral("'%Turquesa%'")
+                                  << lines + QStringLiteral("'%Turquesa escuro%'") << QStringLiteral("Variable.Update");
+        QTest::newRow("action note") << QStringLiteral("Action.Save")
+                                     << lostReplyRow({{QStringLiteral("Reparacao"), ids}, {QStringLiteral("KIVO"), ids},
+                                                      {QStringLiteral("Accao"), QStringLiteral("1")},
+                                                      {QStringLiteral("Descricao"), QStringLiteral("Receção anotada")}})
+                                     << QStringLiteral("kivoField_Texto") << QStringLiteral("Cliente avisado")
+                                     << lines + QStringLiteral("'%Receção anotada%'")
+                                     << lines + QStringLiteral("'%Receção anotada%' AND fields LIKE '%Cliente avisado%'")
+                                     << QStringLiteral("Action.Save");
+        QTest::newRow("e-mail to the customer")
+            << QStringLiteral("Email.Send")
+            << lostReplyRow({{QStringLiteral("Reparacao"), ids}, {QStringLiteral("KIVO"), ids},
+                             {QStringLiteral("Email"), QStringLiteral("rui.editado@example.pt")},
+                             {QStringLiteral("Texto"), QStringLiteral("Está pronta.")}})
+            << QStringLiteral("kivoField_Assunto") << QStringLiteral("Pode levantar")
+            << lines + QStringLiteral("'%rui.editado@example.pt%'")
+            << lines + QStringLiteral("'%rui.editado@example.pt%' AND fields LIKE '%Pode levantar%'")
+            << QStringLiteral("Email.Update");
     }
 
     void anEditedRetryAfterALostReplyMakesOneRecordHoldingTheEdit()
@@ -207,25 +308,23 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         QFETCH(QString, count);
         QFETCH(QString, holding);
+        QFETCH(QString, followUp);
         LostReplyDesk desk;
         KivoContractDialog *dialog = desk.open(operation, values);
         QVERIFY(dialog);
         QPointer<KivoContractDialog> alive(dialog);
-        if (auto *customer = dialog->findChild<QComboBox *>(QStringLiteral("kivoField_Entidade"))) {
-            QTRY_VERIFY(customer->currentIndex() >= 0);
-        }
+        desk.waitForLookups(dialog);
         auto *save = dialog->findChild<QPushButton *>(QStringLiteral("kivoContractSave"));
-        auto *edit = dialog->findChild<QLineEdit *>(field);
+        auto *edit = dialog->findChild<QWidget *>(field);
         QVERIFY(save && edit);
 
-        desk.backend.loseNextReplies(1);
+        desk.loseNextReplyOf(operation);
         QTest::mouseClick(save, Qt::LeftButton);
         QTRY_VERIFY(dialog->errorText().has_value());
-        QCOMPARE(desk.count(count), 1);
+        QCOMPARE(desk.count(count), 1); // applied, though its reply never came
         QCOMPARE(desk.count(holding), 0);
 
-        edit->clear();
-        QTest::keyClicks(edit, typed);
+        lostReplyType(edit, typed);
         QTest::mouseClick(save, Qt::LeftButton);
         QTRY_VERIFY(!alive);
         qInfo("%s: %d record(s), %d holding the edit", QTest::currentDataTag(), desk.count(count), desk.count(holding));
@@ -234,50 +333,239 @@ private Q_SLOTS:
         const QStringList sent = desk.comIds(operation);
         QVERIFY(sent.size() >= 2);
         QCOMPARE(sent.at(1), sent.at(0));
+        // The edit went once, as a change of its own under an id of its own.
+        const QStringList after = followUp == operation ? sent.mid(2) : desk.comIds(followUp);
+        QCOMPARE(after.size(), 1);
+        QVERIFY(after.first() != sent.first());
         const QRegularExpression form(QStringLiteral("^[0-9]{13,}-[1-9][0-9]*$"));
-        for (const QString &id : sent + desk.comIds(QStringLiteral("Update"))) {
+        for (const QString &id : sent + after) {
             QVERIFY2(form.match(id).hasMatch(), qPrintable(id));
         }
     }
 
-    // The create's reply is lost and the clerk closes the form: the next "Nova reparação" opens
-    // with what was sent and says it may already be made; saving it, edited, leaves one repair
-    // holding the edit.
-    void aLostCreateOutlivesItsForm()
+    // The change that follows an edited retry is lost too: the next press (in the same form, or
+    // in the next one after it was closed) sends that change again under its own id, and the
+    // line is not made twice.
+    void aLostChangeAfterAnEditedRetryIsSentAgainNotMadeAgain_data()
     {
+        QTest::addColumn<bool>("closed");
+        QTest::newRow("same form") << false;
+        QTest::newRow("form closed") << true;
+    }
+
+    void aLostChangeAfterAnEditedRetryIsSentAgainNotMadeAgain()
+    {
+        QFETCH(bool, closed);
         LostReplyDesk desk;
-        const Row values = lostReplyRow({{QStringLiteral("Entidade"), QStringLiteral("C0002")},
-                                         {QStringLiteral("Descricao"), QStringLiteral("Portátil esquecido")},
-                                         {QStringLiteral("CondicoesAceites"), QStringLiteral("true")}});
-        const QString count = QStringLiteral("SELECT COUNT(*) FROM kivo_repairs WHERE company = 'x' "
-                                             "AND equipment = 'Portátil esquecido'");
-        const QString holding = count + QStringLiteral(" AND brand = 'Asus'");
-        QPointer<KivoContractDialog> dialog = desk.open(QStringLiteral("Create"), values);
+        SampleBackend *sample = &desk.backend.useSampleBackend();
+        auto changes = std::make_shared<int>(0);
+        const auto loseFirstChange = [sample, changes](const FakeBackend::Request &request) {
+            FakeBackend::Reply reply = sample->handle(request);
+            reply.drop = request.field(QStringLiteral("Operation")) == u"Line.Update" && ++*changes == 1;
+            return reply;
+        };
+        desk.backend.on(QStringLiteral("JQ"), QStringLiteral("KIVO"), loseFirstChange);
+        const Row values = lostReplyRow({{QStringLiteral("Reparacao"), QStringLiteral("1003")},
+                                         {QStringLiteral("KIVO"), QStringLiteral("1003")},
+                                         {QStringLiteral("Artigo"), QStringLiteral("PECA-DUAS-VEZES")},
+                                         {QStringLiteral("Descricao_Linha"), QStringLiteral("Peça reenviada")}});
+        const QString lines = QStringLiteral("SELECT COUNT(*) FROM kivo_repair_lines WHERE company = 'x' "
+                                             "AND repair = 1003 AND fields LIKE '%PECA-DUAS-VEZES%'");
+        const QString holding = lines + QStringLiteral(" AND fields LIKE '%[\"Quantidade\",\"4\"]%'");
+        QPointer<KivoContractDialog> dialog = desk.open(QStringLiteral("Line.Create"), values);
         QVERIFY(dialog);
-        QTRY_VERIFY(dialog->findChild<QComboBox *>(QStringLiteral("kivoField_Entidade"))->currentIndex() >= 0);
+        auto *save = dialog->findChild<QPushButton *>(QStringLiteral("kivoContractSave"));
         desk.backend.loseNextReplies(1);
+        QTest::mouseClick(save, Qt::LeftButton);
+        QTRY_VERIFY(dialog->errorText().has_value());
+        lostReplyType(dialog->findChild<QWidget *>(QStringLiteral("kivoField_Quantidade")), QStringLiteral("4"));
+        QTest::mouseClick(save, Qt::LeftButton);
+        QTRY_COMPARE(*changes, 1);
+        QTRY_VERIFY(!dialog->isSaving());
+        QVERIFY(dialog->errorText().has_value());
+        QCOMPARE(desk.count(lines), 1);
+        if (closed) {
+            dialog->reject();
+            QTRY_VERIFY(!dialog);
+            dialog = desk.open(QStringLiteral("Line.Create"), values);
+            QVERIFY(dialog);
+            QVERIFY(dialog->errorText().has_value());
+            save = dialog->findChild<QPushButton *>(QStringLiteral("kivoContractSave"));
+        }
+
+        QTest::mouseClick(save, Qt::LeftButton);
+        QTRY_VERIFY(!dialog);
+        QCOMPARE(desk.count(lines), 1);
+        QCOMPARE(desk.count(holding), 1);
+        QCOMPARE(desk.comIds(QStringLiteral("Line.Create")).size(), 2);
+        const QStringList changed = desk.comIds(QStringLiteral("Line.Update"));
+        QCOMPARE(changed.size(), 2);
+        QCOMPARE(changed.at(1), changed.at(0));
+        QVERIFY(changed.at(0) != desk.comIds(QStringLiteral("Line.Create")).at(0));
+    }
+
+    // A save's reply is lost and the clerk closes the form, or the program starts anew (the
+    // run's memory gone, only the secure store left). The next form of that operation and repair
+    // opens with what was sent and says it may already be made; saving it, edited, leaves one
+    // record holding the edit, sent first under the lost save's id.
+    void aLostSaveOutlivesItsForm_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<Row>("values");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("sent");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("count");
+        QTest::addColumn<QString>("holding");
+        QTest::addColumn<bool>("restart");
+        const QString ids = QStringLiteral("1003");
+        const QString lines = QStringLiteral("SELECT COUNT(*) FROM kivo_repair_lines WHERE company = 'x' "
+                                             "AND repair = 1003 AND fields LIKE ");
+        const QString repairs = QStringLiteral("SELECT COUNT(*) FROM kivo_repairs WHERE company = 'x' AND ");
+        struct Write
+        {
+            const char *name;
+            QString operation;
+            Row values;
+            QString field;
+            QString sent;
+            QString typed;
+            QString count;
+            QString holding;
+        };
+        const QList<Write> writes{
+            {"new repair", QStringLiteral("Create"),
+             lostReplyRow({{QStringLiteral("Entidade"), QStringLiteral("C0002")},
+                           {QStringLiteral("Descricao"), QStringLiteral("Portátil esquecido")},
+                           {QStringLiteral("CondicoesAceites"), QStringLiteral("true")}}),
+             QStringLiteral("kivoField_Marca"), QString(), QStringLiteral("Asus"),
+             repairs + QStringLiteral("equipment = 'Portátil esquecido'"),
+             repairs + QStringLiteral("equipment = 'Portátil esquecido' AND brand = 'Asus'")},
+            {"repair change", QStringLiteral("Update"),
+             lostReplyRow({{QStringLiteral("Reparacao"), QStringLiteral("1010")},
+                           {QStringLiteral("KIVO"), QStringLiteral("1010")},
+                           {QStringLiteral("Entidade"), QStringLiteral("C0006")},
+                           {QStringLiteral("Descricao"), QStringLiteral("Portátil fechado")},
+                           {QStringLiteral("Estado"), QStringLiteral("DIA")}}),
+             QStringLiteral("kivoField_Modelo"), QString(), QStringLiteral("X13"),
+             repairs + QStringLiteral("equipment = 'Portátil fechado'"),
+             repairs + QStringLiteral("number = 1010 AND equipment = 'Portátil fechado' AND model = 'X13'")},
+            {"repair line", QStringLiteral("Line.Create"),
+             lostReplyRow({{QStringLiteral("Reparacao"), ids}, {QStringLiteral("KIVO"), ids},
+                           {QStringLiteral("Artigo"), QStringLiteral("PECA-FECHADA")},
+                           {QStringLiteral("Descricao_Linha"), QStringLiteral("Peça fechada")}}),
+             QStringLiteral("kivoField_Quantidade"), QStringLiteral("1"), QStringLiteral("2"),
+             lines + QStringLiteral("'%PECA-FECHADA%'"),
+             lines + QStringLiteral("'%PECA-FECHADA%' AND fields LIKE '%[\"Quantidade\",\"2\"]%'")},
+            {"credential", QStringLiteral("Credential.Create"),
+             lostReplyRow({{QStringLiteral("Reparacao"), ids}, {QStringLiteral("KIVO"), ids},
+                           {QStringLiteral("Servico"), QStringLiteral("Conta fechada")},
+                           {QStringLiteral("Senha"), QStringLiteral("segredo")}}),
+             QStringLiteral("kivoField_Utilizador_Conta"), QString(), QStringLiteral("rui"),
+             lines + QStringLiteral("'%Conta fechada%'"),
+             lines + QStringLiteral("'%Conta fechada%' AND fields LIKE '%[\"Utilizador_Conta\",\"rui\"]%'")},
+            {"variable", QStringLiteral("Variable.Create"),
+             lostReplyRow({{QStringLiteral("Reparacao"), ids}, {QStringLiteral("KIVO"), ids},
+                           {QStringLiteral("Variavel"), QStringLiteral("COR")},
+                           {QStringLiteral("Valor"), QStringLiteral("Magenta")}}),
+             QStringLiteral("kivoField_Valor"), QStringLiteral("Magenta"), QStringLiteral("Magenta claro"),
+             lines + QStringLiteral("'%Magenta%'"), lines + QStringLiteral("'%Magenta claro%'")},
+            {"action note", QStringLiteral("Action.Save"),
+             lostReplyRow({{QStringLiteral("Reparacao"), ids}, {QStringLiteral("KIVO"), ids},
+                           {QStringLiteral("Accao"), QStringLiteral("1")},
+                           {QStringLiteral("Descricao"), QStringLiteral("Receção fechada")}}),
+             QStringLiteral("kivoField_Texto"), QString(), QStringLiteral("Cliente avisado"),
+             lines + QStringLiteral("'%Receção fechada%'"),
+             lines + QStringLiteral("'%Receção fechada%' AND fields LIKE '%Cliente avisado%'")},
+            {"e-mail to the customer", QStringLiteral("Email.Send"),
+             lostReplyRow({{QStringLiteral("Reparacao"), ids}, {QStringLiteral("KIVO"), ids},
+                           {QStringLiteral("Email"), QStringLiteral("rui.fechado@example.pt")},
+                           {QStringLiteral("Texto"), QStringLiteral("Está pronta.")}}),
+             QStringLiteral("kivoField_Assunto"), QStringLiteral("A sua reparação"), QStringLiteral("Pode levantar"),
+             lines + QStringLiteral("'%rui.fechado@example.pt%'"),
+             lines + QStringLiteral("'%rui.fechado@example.pt%' AND fields LIKE '%Pode levantar%'")},
+            // Commands: nothing of them is changed afterwards; the kept one goes once.
+            {"move", QStringLiteral("Move"),
+             lostReplyRow({{QStringLiteral("Reparacao"), ids}, {QStringLiteral("KIVO"), ids},
+                           {QStringLiteral("Estado"), QStringLiteral("DIA")},
+                           {QStringLiteral("Comentarios"), QStringLiteral("Movida ao fechar")}}),
+             QStringLiteral("kivoField_Comentarios"), QStringLiteral("Movida ao fechar"), QString(),
+             lines + QStringLiteral("'%Movida ao fechar%'"), lines + QStringLiteral("'%Movida ao fechar%'")},
+            {"transfer", QStringLiteral("Transfer"),
+             lostReplyRow({{QStringLiteral("Reparacao"), ids}, {QStringLiteral("KIVO"), ids},
+                           {QStringLiteral("Tecnico"), QStringLiteral("marta")},
+                           {QStringLiteral("Comentarios"), QStringLiteral("Passada ao fechar")}}),
+             QStringLiteral("kivoField_Comentarios"), QStringLiteral("Passada ao fechar"), QString(),
+             lines + QStringLiteral("'%Passada ao fechar%'"), lines + QStringLiteral("'%Passada ao fechar%'")},
+            {"document", QStringLiteral("Document.Create"),
+             lostReplyRow({{QStringLiteral("Reparacao"), ids}, {QStringLiteral("KIVO"), ids},
+                           {QStringLiteral("Tipo_Documento"), QStringLiteral("FT")},
+                           {QStringLiteral("Serie_Documento"), QStringLiteral("A")}}),
+             QStringLiteral("kivoField_Serie_Documento"), QStringLiteral("A"), QString(),
+             lines + QStringLiteral("'%Documento FT%emitido%'"), lines + QStringLiteral("'%Documento FT%emitido%'")},
+        };
+        for (const Write &write : writes) {
+            for (const bool restart : {false, true}) {
+                QTest::addRow("%s, %s", write.name, restart ? "restart" : "form closed")
+                    << write.operation << write.values << write.field << write.sent << write.typed << write.count
+                    << write.holding << restart;
+            }
+        }
+    }
+
+    void aLostSaveOutlivesItsForm()
+    {
+        QFETCH(QString, operation);
+        QFETCH(Row, values);
+        QFETCH(QString, field);
+        QFETCH(QString, sent);
+        QFETCH(QString, typed);
+        QFETCH(QString, count);
+        QFETCH(QString, holding);
+        QFETCH(bool, restart);
+        FakePlugins plugins;
+        plugins.install();
+        LostReplyDesk desk;
+        QPointer<KivoContractDialog> dialog = desk.open(operation, values);
+        QVERIFY(dialog);
+        desk.waitForLookups(dialog);
+        desk.loseNextReplyOf(operation);
         QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("kivoContractSave")), Qt::LeftButton);
         QTRY_VERIFY(dialog->errorText().has_value());
         QCOMPARE(desk.count(count), 1);
         dialog->reject();
         QTRY_VERIFY(!dialog);
+        if (restart) {
+            OfficePendingWrites::forgetRunForTesting();
+        }
 
-        dialog = desk.open(QStringLiteral("Create"), Row());
+        // Opened afresh, as the repair screen opens it: its ids and nothing typed.
+        Row fresh;
+        for (const QString &name : {QStringLiteral("Reparacao"), QStringLiteral("KIVO"), QStringLiteral("Accao")}) {
+            if (values.contains(name)) {
+                fresh.insert(name, values.value(name));
+            }
+        }
+        dialog = desk.open(operation, fresh);
         QVERIFY(dialog);
-        QVERIFY(dialog->errorText().has_value());
-        auto *equipment = dialog->findChild<QLineEdit *>(QStringLiteral("kivoField_Descricao"));
-        QVERIFY(equipment);
-        QCOMPARE(equipment->text(), QStringLiteral("Portátil esquecido"));
-        QTRY_VERIFY(dialog->findChild<QComboBox *>(QStringLiteral("kivoField_Entidade"))->currentIndex() >= 0);
-        QTest::keyClicks(dialog->findChild<QLineEdit *>(QStringLiteral("kivoField_Marca")), QStringLiteral("Asus"));
+        const QString kept =
+            QStringLiteral("Esta gravação ficou sem resposta e pode já estar feita. Guardar confirma-a sem a repetir.");
+        QCOMPARE(dialog->errorText(), std::optional<QString>(kept));
+        auto *edit = dialog->findChild<QWidget *>(field);
+        QVERIFY(edit);
+        QCOMPARE(dialog->values().value(field.mid(QStringLiteral("kivoField_").size())), sent);
+        desk.waitForLookups(dialog);
+        if (!typed.isEmpty()) {
+            lostReplyType(edit, typed);
+        }
         QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("kivoContractSave")), Qt::LeftButton);
         QTRY_VERIFY(!dialog);
-        qInfo("form closed: %d repair(s), %d holding the edit", desk.count(count), desk.count(holding));
+        qInfo("%s: %d record(s), %d holding the edit", QTest::currentDataTag(), desk.count(count), desk.count(holding));
         QCOMPARE(desk.count(count), 1);
         QCOMPARE(desk.count(holding), 1);
-        const QStringList sent = desk.comIds(QStringLiteral("Create"));
-        QCOMPARE(sent.size(), 2);
-        QCOMPARE(sent.at(1), sent.at(0));
+        const QStringList ids = desk.comIds(operation);
+        QVERIFY(ids.size() >= 2);
+        QCOMPARE(ids.at(1), ids.at(0));
     }
 
     void anotherFormGetsAnotherRequestId()

@@ -1,6 +1,7 @@
 // The service-order sheet against the sample back end in-process (scripted replies only for
 // faults): loading an order, saving it and reading it back, the tax-id search and the print
 // handed to the print dialog as a one-page A4 PDF whose fields are labelled and secrets masked.
+#include "core/client/office_pending_writes.h"
 #include "core/client/quenzor_service.h"
 #include "platform/plugins/plugin.h"
 #include "platform/ui/date_pick_dialog.h"
@@ -133,6 +134,8 @@ class TestServiceOrderScreen : public QObject
 
 private slots:
     void initTestCase() { FakeBackend::trustTestCertificateAuthority(); }
+    // Nothing one test left unanswered reaches the next.
+    void cleanup() { OfficePendingWrites::forgetRunForTesting(); }
 
     void aSampleOrderFillsTheSheet()
     {
@@ -248,6 +251,54 @@ private slots:
         bench.open(QStringLiteral("1003"));
         QTRY_VERIFY_WITH_TIMEOUT(!bench.screen->isLoading(), 10000);
         QCOMPARE(bench.edit(QStringLiteral("PinSIM"))->text(), QStringLiteral("2222"));
+    }
+
+    // The save's reply is lost and the clerk leaves the sheet, or the program starts anew (only
+    // the secure store left): the next opening of that repair's sheet sends the save again under
+    // its id before reading, and says so; answered, it is not sent a third time.
+    void aLostSaveOutlivesTheSheet_data()
+    {
+        QTest::addColumn<bool>("restart");
+        QTest::newRow("sheet left") << false;
+        QTest::newRow("restart") << true;
+    }
+
+    void aLostSaveOutlivesTheSheet()
+    {
+        QFETCH(bool, restart);
+        OrderBench bench;
+        ServiceOrderScreen *screen = bench.open(QStringLiteral("1003"));
+        QTRY_VERIFY_WITH_TIMEOUT(!bench.screen->isLoading(), 10000);
+        bench.edit(QStringLiteral("PinSIM"))->setText(QStringLiteral("3333"));
+        SampleBackend *sample = &bench.backend.useSampleBackend();
+        auto saves = std::make_shared<int>(0);
+        const auto loseFirstSave = [sample, saves](const FakeBackend::Request &request) {
+            FakeBackend::Reply reply = sample->handle(request);
+            reply.drop = request.field(QStringLiteral("Operation")) == u"Order.Save" && ++*saves == 1;
+            return reply;
+        };
+        bench.backend.on(QStringLiteral("JQ"), QStringLiteral("KIVO"), loseFirstSave);
+        bench.click("serviceOrderSave");
+        QTRY_VERIFY(screen->errorText().has_value());
+        bench.screen.reset();
+        if (restart) {
+            OfficePendingWrites::forgetRunForTesting();
+        }
+
+        screen = bench.open(QStringLiteral("1003"));
+        QTRY_VERIFY_WITH_TIMEOUT(!bench.screen->isLoading(), 10000);
+        const QList<FakeBackend::Request> sent = bench.sent(QStringLiteral("Order.Save"));
+        QCOMPARE(sent.size(), 2);
+        QCOMPARE(sent.at(1).comId, sent.at(0).comId);
+        QCOMPARE(screen->errorText(), std::optional<QString>());
+        const QString confirmed =
+            QStringLiteral("Uma gravação que tinha ficado sem resposta foi confirmada: não ficou gravada duas vezes.");
+        QCOMPARE(screen->noticeText().value_or(QString()), confirmed);
+        QCOMPARE(bench.edit(QStringLiteral("PinSIM"))->text(), QStringLiteral("3333"));
+
+        bench.open(QStringLiteral("1003"));
+        QTRY_VERIFY_WITH_TIMEOUT(!bench.screen->isLoading(), 10000);
+        QCOMPARE(bench.sent(QStringLiteral("Order.Save")).size(), 2);
     }
 
     void whatTheSheetShowsIsKeptOrReadOnly()

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/client/office_pending_writes.h"
 #include "core/client/quenzor_action_id.h"
 #include "core/client/quenzor_session.h"
-#include "office/shell/office_pending_writes.h"
 #include "office/shell/office_record_rows.h"
 #include "office/shell/workspace_extensions.h"
 #include "platform/app_export.h"

@@ -29,6 +29,8 @@
 
 namespace {
 const QString unconfirmedText = QStringLiteral("A marcação não foi confirmada. Consulte a Agenda antes de repetir.");
+const QString keptText =
+    QStringLiteral("Esta gravação ficou sem resposta e pode já estar feita. Guardar confirma-a sem a repetir.");
 const QString saveAdvice = QStringLiteral(" Consulte a Agenda antes de repetir a gravação.");
 
 // A label over its input, as one cell of the form's grid.
@@ -55,12 +57,16 @@ void selectCode(QComboBox *box, const QString &code)
 AgendaEditor::AgendaEditor(AgendaEditorArgs args, QWidget *parent)
     : QDialog(parent)
     , m_args(std::move(args))
+    , m_pending(pendingScope(m_args))
 {
     setObjectName(QStringLiteral("agendaEditor"));
     const QString title = m_args.record ? QStringLiteral("Marcação") : QStringLiteral("Nova marcação");
     setWindowTitle(title);
     KivoStyle::apply(this);
-    const AgendaEditorDraft initial = AgendaEditorDraft::initial(m_args.record, m_args.slot, m_args.lookups);
+    AgendaEditorDraft initial = AgendaEditorDraft::initial(m_args.record, m_args.slot, m_args.lookups);
+    if (const std::optional<AgendaEditorDraft> kept = takePending()) {
+        initial = *kept;
+    }
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(KivoStyle::spaceXl, KivoStyle::spaceL, KivoStyle::spaceXl, KivoStyle::spaceL);
@@ -109,7 +115,10 @@ AgendaEditor::AgendaEditor(AgendaEditorArgs args, QWidget *parent)
 
     m_attendant = choice(QStringLiteral("agendaEditorAttendant"), QStringLiteral("Atendente"), initial.attendant);
     grid->addWidget(labelled(QStringLiteral("Atendente"), m_attendant, form), 1, 0);
-    auto *id = new QLineEdit(m_args.record ? m_args.record->value(QStringLiteral("Agenda")) : QStringLiteral("0"), form);
+    const QString shownId = m_args.record ? m_args.record->value(QStringLiteral("Agenda"))
+        : m_made.isEmpty()                 ? QStringLiteral("0")
+                                           : m_made;
+    auto *id = new QLineEdit(shownId, form);
     id->setObjectName(QStringLiteral("agendaEditorId"));
     id->setReadOnly(true);
     grid->addWidget(labelled(QStringLiteral("Agenda"), id, form), 1, 1);
@@ -179,6 +188,53 @@ AgendaEditor::AgendaEditor(AgendaEditorArgs args, QWidget *parent)
     // "Fechar", Esc and the window's close ask before typed values are thrown away.
     m_opened = draft();
     m_guard = new UnsavedEditsGuard(this, [this] { return !m_saving && draft() != m_opened; });
+    if (m_saveId.held()) {
+        showError(keptText);
+    }
+}
+
+QString AgendaEditor::pendingScope(const AgendaEditorArgs &args)
+{
+    if (!args.service) {
+        return QString();
+    }
+    return args.service->endpoint().toString() + QLatin1Char('|') + args.session.company + QLatin1Char('|')
+        + args.session.user;
+}
+
+QString AgendaEditor::pendingKey() const
+{
+    if (!m_args.record) {
+        return QStringLiteral("AGENDA/Agenda.Create");
+    }
+    return QStringLiteral("AGENDA/Agenda.Update/") + m_args.record->value(QStringLiteral("Agenda")).trimmed();
+}
+
+std::optional<AgendaEditorDraft> AgendaEditor::takePending()
+{
+    for (const OfficePendingWrites::Write &write : m_pending.all()) {
+        if (write.key != pendingKey()) {
+            continue;
+        }
+        // The values as they were sent, under the id they were sent with.
+        m_saveId.restore(write.comId, write.target, write.content);
+        m_sentStamp = write.fields.value(QStringLiteral("Data"));
+        if (!m_args.record && write.action == u"Agenda.Update") {
+            m_made = write.query;
+        }
+        return AgendaEditorDraft::fromFields(write.fields);
+    }
+    return std::nullopt;
+}
+
+void AgendaEditor::keepPending(const QString &comId, const QString &action, const QString &query, const Row &sent)
+{
+    if (m_saveId.held() && m_saveId.current() == comId) {
+        m_pending.put({pendingKey(), -1, comId, m_saveId.target(), m_saveId.content(), action, query, sent});
+        return;
+    }
+    m_pending.remove(pendingKey(), comId);
+    m_sentStamp.clear();
 }
 
 QComboBox *AgendaEditor::choice(const QString &objectName, const QString &kind, const QString &current)
@@ -203,7 +259,12 @@ QLineEdit *AgendaEditor::field(const QString &objectName, const QString &text, i
 
 QCoro::Task<bool> AgendaEditor::open(QWidget *context, AgendaEditorArgs args)
 {
-    Navigator *navigator = context ? Navigator::of(context) : nullptr;
+    QPointer<QWidget> alive(context);
+    // What an earlier run left unanswered, before the dialog looks for it.
+    if (const QString scope = pendingScope(args); !scope.isEmpty()) {
+        co_await OfficePendingWrites(scope).load();
+    }
+    Navigator *navigator = alive ? Navigator::of(alive) : nullptr;
     if (!navigator) {
         co_return false;
     }
@@ -282,7 +343,9 @@ QCoro::Task<void> AgendaEditor::save()
         QString made;
         try {
             if (update) {
-                QString stamp = m_made.isEmpty() ? m_args.record->value(QStringLiteral("Data")) : m_madeStamp;
+                QString stamp = !m_sentStamp.isEmpty() ? m_sentStamp
+                    : m_made.isEmpty()                 ? m_args.record->value(QStringLiteral("Data"))
+                                                       : m_madeStamp;
                 if (stamp.isEmpty()) {
                     stamp = co_await readStamp(service, session, query);
                     if (!self) {
@@ -301,6 +364,7 @@ QCoro::Task<void> AgendaEditor::save()
             const std::exception_ptr failure = std::current_exception();
             if (self) {
                 m_saveId.settle(failure, comId);
+                keepPending(comId, action, query, fields);
                 setSaving(false);
                 showError(QuenzorErrorText::forDisplay(failure) + saveAdvice);
             }
@@ -310,6 +374,8 @@ QCoro::Task<void> AgendaEditor::save()
             co_return;
         }
         m_saveId.confirm(comId);
+        m_pending.remove(pendingKey(), comId);
+        m_sentStamp.clear();
         m_madeStamp.clear();
         if (!edited || made.isEmpty()) {
             break;

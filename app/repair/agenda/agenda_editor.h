@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/client/office_pending_writes.h"
 #include "core/client/quenzor_action_id.h"
 #include "core/client/quenzor_session.h"
 #include "platform/app_export.h"
@@ -41,6 +42,8 @@ public:
 
     // Shows the dialog over `context`'s window; true after a confirmed save.
     static QCoro::Task<bool> open(QWidget *context, AgendaEditorArgs args);
+    // The list of unanswered writes the editor of `args` keeps its own in.
+    static QString pendingScope(const AgendaEditorArgs &args);
 
     // The values as they are in the fields now.
     AgendaEditorDraft draft() const;
@@ -58,6 +61,12 @@ private:
     void showError(std::optional<QString> text);
     // The stamp of the appointment `id` as stored now, for a change of it.
     static QCoro::Task<QString> readStamp(QuenzorService *service, QuenzorSession session, QString id);
+    // The new appointment, or the one opened: what a kept write belongs to.
+    QString pendingKey() const;
+    // The values and id of a save of this appointment left unanswered, when one is kept.
+    std::optional<AgendaEditorDraft> takePending();
+    // Keeps the write of `comId` while it may have been applied, else lets it go.
+    void keepPending(const QString &comId, const QString &action, const QString &query, const Row &sent);
 
     AgendaEditorArgs m_args;
     AgendaEditorDraft m_opened; // the fields as the editor opened
@@ -71,6 +80,10 @@ private:
     // it was read with: the later saves change it.
     QString m_made;
     QString m_madeStamp;
+    // A save left unanswered outlives the dialog: the next one of the same appointment (or the
+    // next new one) opens with it and sends it under its id, with the stamp it was sent with.
+    OfficePendingWrites m_pending;
+    QString m_sentStamp;
 
     QLineEdit *m_date = nullptr;
     QToolButton *m_pickDate = nullptr;

@@ -119,6 +119,24 @@ Row AgendaEditorDraft::fields() const
                {QStringLiteral("Estado"), state},       {QStringLiteral("Observacoes"), notes}};
 }
 
+AgendaEditorDraft AgendaEditorDraft::fromFields(const Row &fields)
+{
+    AgendaEditorDraft d;
+    d.date = fields.value(QStringLiteral("Data_Agenda"));
+    d.time = fields.value(QStringLiteral("Hora_Agenda"));
+    d.attendant = fields.value(QStringLiteral("Atendente"));
+    d.position = fields.value(QStringLiteral("Posicao"));
+    d.name = fields.value(QStringLiteral("Nome"));
+    d.phone = fields.value(QStringLiteral("Telefone"));
+    d.mobile = fields.value(QStringLiteral("Telemovel"));
+    d.email = fields.value(QStringLiteral("eMail"));
+    d.card = fields.value(QStringLiteral("Cartao_Cliente"));
+    d.keyId = fields.value(QStringLiteral("Chave"));
+    d.state = fields.value(QStringLiteral("Estado"));
+    d.notes = fields.value(QStringLiteral("Observacoes"));
+    return d;
+}
+
 bool AgendaEditorDraft::isComplete() const
 {
     return !name.trimmed().isEmpty() && QDate::fromString(date, Qt::ISODate).isValid();

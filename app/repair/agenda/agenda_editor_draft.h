@@ -33,6 +33,8 @@ struct APP_EXPORT AgendaEditorDraft
     static AgendaEditorDraft initial(const std::optional<Row> &record, const QDateTime &slot, const Rows &lookups);
     // The twelve fields of the write, in the order the back end reads them.
     Row fields() const;
+    // The values of a write's fields, as fields() gives them.
+    static AgendaEditorDraft fromFields(const Row &fields);
     // A blank name or an unreadable date.
     bool isComplete() const;
 };

@@ -7,6 +7,7 @@
 #include "platform/ui/task_runner.h"
 #include "repair/board/card/kanban_card_dialog.h"
 #include "repair/board/kanban_column_color_dialog.h"
+#include "repair/records/kanban_kept_writes.h"
 #include "repair/records/kanban_service.h"
 
 #include <QDate>
@@ -113,6 +114,11 @@ QCoro::Task<void> KanbanScreenState::prepare()
         m_loading = false;
         m_error = QuenzorErrorText::forDisplay(std::current_exception());
         Q_EMIT changed();
+        co_return;
+    }
+    // A move or colour change an earlier board or run left unanswered goes before the board is read.
+    co_await KanbanKeptWrites::resend(client, QStringLiteral("KANBAN-BOARD/"));
+    if (!self) {
         co_return;
     }
     co_await load();
@@ -301,6 +307,8 @@ QCoro::Task<void> KanbanScreenState::writeAndLoad(QString operation, QString id,
             const std::exception_ptr failure = std::current_exception();
             if (self) {
                 m_writeIds[operation].settle(failure, comId);
+                KanbanKeptWrites::keep(*client, QStringLiteral("KANBAN-BOARD/") + operation + QLatin1Char('/') + id,
+                                       operation, id, m_writeIds[operation], comId, fields);
                 m_error = QuenzorErrorText::forDisplay(failure);
                 m_busy = false;
                 Q_EMIT changed();
@@ -311,6 +319,8 @@ QCoro::Task<void> KanbanScreenState::writeAndLoad(QString operation, QString id,
             co_return;
         }
         m_writeIds[operation].confirm(comId);
+        KanbanKeptWrites::keep(*client, QStringLiteral("KANBAN-BOARD/") + operation + QLatin1Char('/') + id, operation,
+                               id, m_writeIds[operation], comId, fields);
     }
     co_await load();
     if (!self) {

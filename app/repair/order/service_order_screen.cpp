@@ -1,5 +1,6 @@
 #include "repair/order/service_order_screen.h"
 
+#include "core/client/office_pending_writes.h"
 #include "core/client/quenzor_service.h"
 #include "core/errors/quenzor_error_text.h"
 #include "core/errors/quenzor_exception.h"
@@ -37,6 +38,60 @@ namespace ServiceOrderScreenParts {
 const QString descriptionField = QStringLiteral("DescricaoCliente");
 // All company pictures together get this long; the sheet shows without the late ones.
 constexpr std::chrono::milliseconds imageDeadline{8000};
+
+// A save of the sheet left unanswered outlives the screen and a restart, kept per repair.
+OfficePendingWrites keptOrders(QuenzorService *service, const QuenzorSession &session)
+{
+    return OfficePendingWrites(service->endpoint().toString() + QLatin1Char('|') + session.company + QLatin1Char('|')
+                               + session.user);
+}
+
+QString keptOrderKey(const QString &repair)
+{
+    return QStringLiteral("KIVO/Order.Save/") + repair;
+}
+
+// Keeps the save of `comId` while it may have been applied, else lets it go.
+void keepOrderSave(OfficePendingWrites kept, const QString &repair, const QuenzorActionId &id, const QString &comId,
+                   const Row &fields)
+{
+    if (id.held() && id.current() == comId) {
+        kept.put({keptOrderKey(repair), -1, comId, id.target(), id.content(), QStringLiteral("Order.Save"), QString(),
+                  fields});
+    } else {
+        kept.remove(keptOrderKey(repair), comId);
+    }
+}
+
+// The sheet's save an earlier screen or run left unanswered, sent again as it was under its id;
+// true when there was one and it is now answered.
+QCoro::Task<bool> resendKeptOrder(QuenzorService *service, QuenzorSession session, QString repair)
+{
+    OfficePendingWrites kept = keptOrders(service, session);
+    co_await kept.load();
+    for (const OfficePendingWrites::Write &write : kept.all()) {
+        if (write.key != keptOrderKey(repair)) {
+            continue;
+        }
+        bool answered = false;
+        std::exception_ptr failure;
+        try {
+            co_await service->kivo(session, write.action, write.fields, write.comId);
+            answered = true;
+        } catch (const std::exception &e) {
+            failure = std::current_exception();
+            answered = !QuenzorActionId::mayHaveBeenApplied(e);
+        }
+        if (answered) {
+            kept.remove(write.key, write.comId);
+        }
+        if (failure) {
+            std::rethrow_exception(failure);
+        }
+        co_return true;
+    }
+    co_return false;
+}
 } // namespace ServiceOrderScreenParts
 
 ServiceOrderScreen::ServiceOrderScreen(QuenzorService *service, QuenzorSession session, QString repairId,
@@ -345,6 +400,17 @@ QCoro::Task<void> ServiceOrderScreen::load(QString repair)
     QPointer<ServiceOrderScreen> self(this);
     const QuenzorSession session = m_session;
     std::exception_ptr failure;
+    // A save of this sheet left unanswered goes first, so that the sheet read holds it.
+    bool resent = false;
+    std::optional<QString> resendFailure;
+    try {
+        resent = co_await ServiceOrderScreenParts::resendKeptOrder(m_service, session, repair);
+    } catch (...) {
+        resendFailure = QuenzorErrorText::forDisplay(std::current_exception());
+    }
+    if (!self) {
+        co_return;
+    }
     try {
         const Row fields{{QStringLiteral("Reparacao"), repair}};
         const QString operation = QStringLiteral("Order.Read");
@@ -371,6 +437,11 @@ QCoro::Task<void> ServiceOrderScreen::load(QString repair)
         m_results.clear();
         m_sheet->found->clear();
         m_loading = false;
+        if (resent) {
+            m_notice = QStringLiteral("Uma gravação que tinha ficado sem resposta foi confirmada: não ficou gravada "
+                                      "duas vezes.");
+        }
+        m_error = resendFailure;
         showDraft();
     } catch (...) {
         failure = std::current_exception();
@@ -422,6 +493,8 @@ QCoro::Task<void> ServiceOrderScreen::save()
             } catch (const std::exception &e) {
                 if (self) {
                     m_saveId.settle(e, comId);
+                    ServiceOrderScreenParts::keepOrderSave(ServiceOrderScreenParts::keptOrders(m_service, session),
+                                                           m_repair, m_saveId, comId, fields);
                 }
                 throw;
             }
@@ -429,6 +502,8 @@ QCoro::Task<void> ServiceOrderScreen::save()
                 co_return;
             }
             m_saveId.confirm(comId);
+            using namespace ServiceOrderScreenParts;
+            keptOrders(m_service, session).remove(keptOrderKey(m_repair), comId);
         }
         m_loading = false;
         m_dirty = false;

@@ -10,6 +10,11 @@ KanbanService::KanbanService(QuenzorService *service, QuenzorSession session)
 {
 }
 
+QString KanbanService::pendingScope() const
+{
+    return m_service->endpoint().toString() + QLatin1Char('|') + m_session.company + QLatin1Char('|') + m_session.user;
+}
+
 QCoro::Task<Rows> KanbanService::call(QString operation, QString id, Row fields, QString comId)
 {
     return m_service->execute(m_session, QStringLiteral("Kanban.") + operation, id, 0, std::move(fields), true,

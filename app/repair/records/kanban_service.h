@@ -22,6 +22,8 @@ public:
     KanbanService(QuenzorService *service, QuenzorSession session);
 
     const QuenzorSession &session() const { return m_session; }
+    // The back end, company and user whose unanswered writes are kept together.
+    QString pendingScope() const;
 
     // "Kanban." + operation, `id` as the query, every field sent even when blank; `comId` is
     // the user action's request id (empty: a fresh one).

@@ -211,4 +211,34 @@ bool isEmailAddress(const QString &text)
     return FieldRules::email(text, true).ok();
 }
 
+std::optional<FollowUp> followUpOf(const QString &operation)
+{
+    const QString line = QStringLiteral("Linha");
+    const QList<std::pair<QString, QString>> row{{line, line}};
+    static const QStringList sections{QStringLiteral("Credential"), QStringLiteral("Variable")};
+    if (operation == u"Create") {
+        const QString repair = QStringLiteral("Reparacao");
+        return FollowUp{QStringLiteral("Update"), {{repair, repair}, {QStringLiteral("KIVO"), repair}}};
+    }
+    if (operation == u"Line.Create") {
+        const QString section = QStringLiteral("Seccao");
+        return FollowUp{QStringLiteral("Line.Update"), {{line, line}, {section, section}}};
+    }
+    if (operation == u"Email.Send") {
+        return FollowUp{QStringLiteral("Email.Update"), row};
+    }
+    for (const QString &section : sections) {
+        if (operation == section + QStringLiteral(".Create")) {
+            return FollowUp{section + QStringLiteral(".Update"), row};
+        }
+    }
+    static const QStringList byKey{QStringLiteral("Update"),          QStringLiteral("Action.Save"),
+                                   QStringLiteral("Line.Update"),     QStringLiteral("Credential.Update"),
+                                   QStringLiteral("Variable.Update"), QStringLiteral("Email.Update")};
+    if (byKey.contains(operation)) {
+        return FollowUp{operation, {}};
+    }
+    return std::nullopt;
+}
+
 } // namespace KivoContractForm

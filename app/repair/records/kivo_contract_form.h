@@ -54,4 +54,16 @@ APP_EXPORT bool isEmailAddress(const QString &text);
 // so that two customers of the same name can be told apart.
 APP_EXPORT QString lookupText(const QString &name, const Row &row);
 
+// How a form's later edits reach what its save made when that save was retried after them
+// (the back end answers a retry with the first try's reply): the write that changes it, and
+// which of its fields are taken from that reply (sent name, reply name) to name the record.
+// A write that names its record already takes none and is simply sent again.
+struct FollowUp
+{
+    QString operation;
+    QList<std::pair<QString, QString>> keys;
+};
+// Nothing for a write whose result cannot be changed afterwards (a document issued).
+APP_EXPORT std::optional<FollowUp> followUpOf(const QString &operation);
+
 } // namespace KivoContractForm

@@ -41,9 +41,7 @@ QString objectNameFor(const QString &name)
 KivoContractDialog::KivoContractDialog(KivoContractDialogArgs args, QWidget *parent)
     : QDialog(parent)
     , m_args(std::move(args))
-    , m_pending(m_args.service ? m_args.service->endpoint().toString() + QLatin1Char('|') + m_args.session.company
-                        + QLatin1Char('|') + m_args.session.user
-                                : QString())
+    , m_pending(pendingScope(m_args))
 {
     using namespace KivoContractDialogParts;
     setObjectName(QStringLiteral("kivoContractDialog"));
@@ -139,7 +137,10 @@ KivoContractDialog::KivoContractDialog(KivoContractDialogArgs args, QWidget *par
 QString KivoContractDialog::pendingKey() const
 {
     const QString repair = m_args.values.firstNonBlank({QStringLiteral("Reparacao"), QStringLiteral("KIVO")}).trimmed();
-    return QStringLiteral("KIVO/") + m_args.operation + QLatin1Char('/') + repair;
+    // A change of an action is kept for that action.
+    const QString action = m_args.values.value(QStringLiteral("Accao")).trimmed();
+    return QStringLiteral("KIVO/") + m_args.operation + QLatin1Char('/') + repair
+        + (action.isEmpty() ? QString() : QLatin1Char('/') + action);
 }
 
 void KivoContractDialog::takePending()
@@ -153,16 +154,34 @@ void KivoContractDialog::takePending()
         for (const auto &[name, value] : write.fields) {
             m_values.insert(name, value);
         }
-        if (m_args.operation == u"Create" && write.action == u"Update") {
-            m_made = write.fields.value(QStringLiteral("Reparacao"));
+        const std::optional<KivoContractForm::FollowUp> next = KivoContractForm::followUpOf(m_args.operation);
+        if (write.action != m_args.operation && next && write.action == next->operation) {
+            m_followUp = write.action;
+            for (const auto &[sent, replied] : next->keys) {
+                m_made.insert(sent, write.fields.value(sent));
+            }
         }
         return;
     }
 }
 
+QString KivoContractDialog::pendingScope(const KivoContractDialogArgs &args)
+{
+    if (!args.service) {
+        return QString();
+    }
+    return args.service->endpoint().toString() + QLatin1Char('|') + args.session.company + QLatin1Char('|')
+        + args.session.user;
+}
+
 QCoro::Task<void> KivoContractDialog::open(QWidget *context, KivoContractDialogArgs args)
 {
-    Navigator *navigator = Navigator::of(context);
+    QPointer<QWidget> alive(context);
+    // What an earlier run left unanswered, before the form looks for it.
+    if (const QString scope = pendingScope(args); !scope.isEmpty()) {
+        co_await OfficePendingWrites(scope).load();
+    }
+    Navigator *navigator = alive ? Navigator::of(alive) : nullptr;
     if (!navigator) {
         co_return;
     }
@@ -469,23 +488,25 @@ QCoro::Task<void> KivoContractDialog::save()
     for (;;) {
         QString operation = m_args.operation;
         Row fields = KivoContractForm::requestFields(m_args.contract, m_values);
-        if (!m_made.isEmpty()) {
-            operation = QStringLiteral("Update");
-            fields.insert(QStringLiteral("Reparacao"), m_made);
-            fields.insert(QStringLiteral("KIVO"), m_made);
+        if (!m_followUp.isEmpty()) {
+            operation = m_followUp;
+            for (const auto &[name, value] : m_made) {
+                fields.insert(name, value);
+            }
         }
         const QString requestId = m_saveId.forFields(operation, fields);
         // The answer to a retry may be the first try's, made before the edits since.
-        const bool edited = m_saveId.edited() && (operation == u"Create" || operation == u"Update");
+        const std::optional<KivoContractForm::FollowUp> next = KivoContractForm::followUpOf(operation);
+        const bool edited = m_saveId.edited() && next.has_value();
         std::optional<QString> failure;
         bool failed = false;
-        QString made;
+        Row answered;
         try {
             const QList<Rows> sets = co_await service->kivo(session, operation, fields, requestId);
             if (!sets.isEmpty() && !sets.constFirst().isEmpty()) {
-                made = sets.constFirst().constFirst().value(QStringLiteral("Reparacao")).trimmed();
+                answered = sets.constFirst().constFirst();
                 if (reply && operation == m_args.operation) {
-                    *reply = sets.constFirst().constFirst();
+                    *reply = answered;
                 }
             }
         } catch (const QuenzorException &error) {
@@ -521,13 +542,22 @@ QCoro::Task<void> KivoContractDialog::save()
         if (!edited) {
             break;
         }
-        // Once more as a change of the record: the values as the clerk has them now.
-        if (operation == u"Create") {
-            if (made.isEmpty()) {
+        // Once more as a change of what that try made: the values as the clerk has them now.
+        Row made;
+        for (const auto &[sent, replied] : next->keys) {
+            const QString value = answered.value(replied).trimmed();
+            if (value.isEmpty()) {
                 break;
             }
+            made.insert(sent, value);
+        }
+        if (made.size() != next->keys.size()) {
+            break;
+        }
+        if (!next->keys.isEmpty()) {
             m_made = made;
         }
+        m_followUp = next->operation;
     }
     setSaving(false);
     accept();

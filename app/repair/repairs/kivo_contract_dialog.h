@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/client/office_pending_writes.h"
 #include "core/client/quenzor_action_id.h"
 #include "core/client/quenzor_session.h"
-#include "office/shell/office_pending_writes.h"
 #include "platform/app_export.h"
 #include "platform/data/row.h"
 #include "repair/records/kivo_contract.h"
@@ -48,6 +48,8 @@ public:
 
     // Shows the dialog over `context`'s window and waits until it closes, whatever the outcome.
     static QCoro::Task<void> open(QWidget *context, KivoContractDialogArgs args);
+    // The list of unanswered writes the form of `args` keeps its own in.
+    static QString pendingScope(const KivoContractDialogArgs &args);
 
     // The current value of every field, by name in contract order.
     const Row &values() const { return m_values; }
@@ -97,9 +99,10 @@ private:
     // This dialog's write, kept across its retries until answered, whatever is edited in
     // between: a lost reply never makes a second record.
     QuenzorActionId m_saveId;
-    // The repair this dialog's create made when the answer came after edits: the later saves
-    // change it.
-    QString m_made;
+    // When the answer came after edits, the write that changes what this dialog's first save
+    // made and the fields that name it: the later saves send that.
+    QString m_followUp;
+    Row m_made;
     // A save left unanswered outlives the dialog: the next one of the same operation and
     // repair opens with it and sends it under its id.
     OfficePendingWrites m_pending;

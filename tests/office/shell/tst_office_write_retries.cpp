@@ -1,10 +1,10 @@
 // Every office write goes once: a write whose reply was lost after the back end applied it is
 // sent again under the same request id when the user tries again, and the back end answers the
 // repeat with its first reply instead of making a second record.
+#include "core/client/office_pending_writes.h"
 #include "core/client/quenzor_service.h"
 #include "core/errors/quenzor_exception.h"
 #include "office/shell/company_workspace.h"
-#include "office/shell/office_pending_writes.h"
 #include "office/shell/office_module.h"
 #include "office/shell/workspace_editor_host.h"
 #include "office/shell/workspace_extensions.h"
@@ -24,12 +24,14 @@
 #include "workspace_fixture.h"
 
 #include <QDate>
+#include <QHash>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTest>
 
+#include <array>
 #include <memory>
 #include <stdexcept>
 
@@ -353,13 +355,24 @@ private Q_SLOTS:
         QTest::addColumn<QString>("records");
         QTest::addColumn<QString>("holding");
         const QString customers = QStringLiteral("SELECT COUNT(*) FROM entities WHERE company = 'x' AND name = 'Rita Lopes'");
-        const QString customerEdited = customers + QStringLiteral(" AND email = 'contas@exemplo.pt'");
+        const QString suppliers =
+            QStringLiteral("SELECT COUNT(*) FROM entities WHERE company = 'x' AND name = 'Fornecedora Lda'");
         const QString documents = QStringLiteral("SELECT COUNT(*) FROM office_documents WHERE company = 'x'");
-        const QString documentEdited = documents + QStringLiteral(" AND record LIKE '%Entregar de manh%'");
-        QTest::newRow("customer, editor closed") << "customer" << false << customers << customerEdited;
-        QTest::newRow("customer, restart") << "customer" << true << customers << customerEdited;
-        QTest::newRow("document, editor closed") << "document" << false << documents << documentEdited;
-        QTest::newRow("document, restart") << "document" << true << documents << documentEdited;
+        const QString items = QStringLiteral("SELECT COUNT(*) FROM articles WHERE company = 'x' AND reference = 'CHA009'");
+        const QString categories = QStringLiteral("SELECT COUNT(*) FROM categories WHERE company = 'x' AND code = 'CHA'");
+        const QList<std::pair<const char *, std::pair<QString, QString>>> kinds{
+            {"customer", {customers, customers + QStringLiteral(" AND email = 'contas@exemplo.pt'")}},
+            {"supplier", {suppliers, suppliers + QStringLiteral(" AND email = 'contas@exemplo.pt'")}},
+            {"document", {documents, documents + QStringLiteral(" AND record LIKE '%Entregar de manh%'")}},
+            {"catalogue item", {items, items + QStringLiteral(" AND description = 'Chá verde biológico'")}},
+            {"category", {categories, categories + QStringLiteral(" AND description = 'Chás e infusões'")}},
+        };
+        for (const auto &[kind, counts] : kinds) {
+            for (const bool restart : {false, true}) {
+                QTest::addRow("%s, %s", kind, restart ? "restart" : "editor closed")
+                    << QString::fromLatin1(kind) << restart << counts.first << counts.second;
+            }
+        }
     }
     void aLostCreateOutlivesItsEditor()
     {
@@ -369,15 +382,39 @@ private Q_SLOTS:
         QFETCH(QString, holding);
         FakePlugins plugins;
         plugins.install();
-        const bool customerKind = kind == u"customer";
-        const int module = customerKind ? WorkspaceModules::entities : WorkspaceModules::documents;
-        const RetryEditorKind editorKind = customerKind ? RetryEditorKind::entity : RetryEditorKind::document;
-        const QString action = customerKind ? QStringLiteral("Entity.Create") : QStringLiteral("Document.Create");
-        ws()->select(module);
+        struct Kind
+        {
+            int module;
+            RetryEditorKind editor;
+            QString action;
+            QString field;
+            QString edit;
+        };
+        const QString email = QStringLiteral("contas@exemplo.pt");
+        const QHash<QString, Kind> kinds{
+            {QStringLiteral("customer"),
+             {WorkspaceModules::entities, RetryEditorKind::entity, QStringLiteral("Entity.Create"), QStringLiteral("Email"),
+              email}},
+            {QStringLiteral("supplier"),
+             {WorkspaceModules::entities, RetryEditorKind::entity, QStringLiteral("Entity.Create"), QStringLiteral("Email"),
+              email}},
+            {QStringLiteral("document"),
+             {WorkspaceModules::documents, RetryEditorKind::document, QStringLiteral("Document.Create"),
+              QStringLiteral("Observacoes"), QStringLiteral("Entregar de manhã")}},
+            {QStringLiteral("catalogue item"),
+             {WorkspaceModules::catalog, RetryEditorKind::catalog, QStringLiteral("Catalog.Save"),
+              QStringLiteral("Descricao"), QStringLiteral("Chá verde biológico")}},
+            {QStringLiteral("category"),
+             {WorkspaceModules::categories, RetryEditorKind::category, QStringLiteral("Category.Save"),
+              QStringLiteral("Descricao"), QStringLiteral("Chás e infusões")}},
+        };
+        const Kind of = kinds.value(kind);
+        ws()->select(of.module);
         QTRY_VERIFY(!ws()->state()->loading);
         const int before = scalar(records).toInt();
 
-        m_fx->backend.loseNextReplies(1);
+        // The write's own reply is lost (a save by key reads its code first).
+        m_fx->backend.faultNext(of.action, FakeBackend::Fault::replyLost);
         QVERIFY(!awaitTask(write(kind, QString())).ok());
         QCOMPARE(scalar(records).toInt(), before + 1);
         if (restart) {
@@ -386,41 +423,109 @@ private Q_SLOTS:
             OfficePendingWrites::forgetRunForTesting();
             m_fx->openSample(QStringLiteral("x"));
             QTRY_VERIFY(ws() && !ws()->state()->loading);
-            ws()->select(module);
+            ws()->select(of.module);
             QTRY_VERIFY(!ws()->state()->loading);
         } else {
-            host()->close(editorKind);
+            host()->close(of.editor);
         }
 
         // A new record of that kind: the create left unanswered goes again and its record opens.
         Row fresh;
-        if (!customerKind) {
+        if (kind == u"document") {
             fresh.insert(QStringLiteral("Entidade"), customer());
         }
-        host()->show(editorKind, fresh, true);
+        host()->show(of.editor, fresh, true);
         QTRY_VERIFY(m_editor && !m_editor->isNew);
         QCOMPARE(scalar(records).toInt(), before + 1);
-        const QList<FakeBackend::Request> creates = m_fx->backend.requestsFor(action);
+        const QList<FakeBackend::Request> creates = m_fx->backend.requestsFor(of.action);
         QCOMPARE(creates.size(), 2);
         QCOMPARE(OfficeBackendFixture::comId(creates.at(1)), OfficeBackendFixture::comId(creates.at(0)));
 
         Row edited = m_editor->row;
-        if (customerKind) {
-            edited.insert(QStringLiteral("Email"), QStringLiteral("contas@exemplo.pt"));
-            QTRY_VERIFY(bool(m_editor->callbacks.save));
-            const auto saved = awaitTask(m_editor->callbacks.save(edited));
-            QVERIFY2(saved.ok(), saved.what().c_str());
-        } else {
-            edited.insert(QStringLiteral("Observacoes"), QStringLiteral("Entregar de manhã"));
+        edited.insert(of.field, of.edit);
+        if (kind == u"document") {
             QTRY_VERIFY(bool(m_editor->callbacks.saveDocument));
             const auto saved = awaitTask(m_editor->callbacks.saveDocument(edited));
+            QVERIFY2(saved.ok(), saved.what().c_str());
+        } else {
+            QTRY_VERIFY(bool(m_editor->callbacks.save));
+            const auto saved = awaitTask(m_editor->callbacks.save(edited));
             QVERIFY2(saved.ok(), saved.what().c_str());
         }
         qInfo("%s: %d record(s) before, %d after, %d holding the edit", QTest::currentDataTag(), before,
               scalar(records).toInt(), scalar(holding).toInt());
         QCOMPARE(scalar(records).toInt(), before + 1);
         QCOMPARE(scalar(holding).toInt(), 1);
-        QCOMPARE(m_fx->backend.requestsFor(action).size(), 2);
+        // The edit is a change of what was made: a save by key is that write again, under a new id.
+        const QList<FakeBackend::Request> sent = m_fx->backend.requestsFor(of.action);
+        QCOMPARE(sent.size(), of.action.endsWith(u".Save") ? 3 : 2);
+        QVERIFY(OfficeBackendFixture::comId(sent.last()) != OfficeBackendFixture::comId(creates.first())
+                || sent.size() == 2);
+    }
+
+    // A write of an open document (a line, a payment, a file) whose reply is lost, then the
+    // editor closed or the program started anew: the next document editor sends it again under
+    // its id, and the document holds it once.
+    void aLostDocumentWriteOutlivesItsEditor_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("restart");
+        QTest::addColumn<QString>("records"); // %1: the document
+        const QList<std::array<QString, 3>> writes{
+            {QStringLiteral("line"), QStringLiteral("Document.Line.Create"),
+             QStringLiteral("SELECT COUNT(*) FROM office_document_lines WHERE document = %1")},
+            {QStringLiteral("payment"), QStringLiteral("Document.Payment.Save"),
+             QStringLiteral("SELECT COUNT(*) FROM office_document_payments WHERE document = %1")},
+            {QStringLiteral("file"), QStringLiteral("Document.File.Save"),
+             QStringLiteral("SELECT COUNT(*) FROM office_document_files WHERE document = %1")},
+        };
+        for (const auto &[kind, action, records] : writes) {
+            for (const bool restart : {false, true}) {
+                QTest::addRow("%s, %s", qPrintable(kind), restart ? "restart" : "editor closed")
+                    << kind << action << restart << records;
+            }
+        }
+    }
+    void aLostDocumentWriteOutlivesItsEditor()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, action);
+        QFETCH(bool, restart);
+        QFETCH(QString, records);
+        FakePlugins plugins;
+        plugins.install();
+        const QString document = documentWithALine();
+        QVERIFY(!document.isEmpty());
+        const QString count = records.arg(document);
+        ws()->select(WorkspaceModules::documents);
+        QTRY_VERIFY(!ws()->state()->loading);
+        const Row opened{{QStringLiteral("Documento"), document}};
+        host()->show(RetryEditorKind::document, opened, false);
+        QTRY_VERIFY(m_editor && !m_editor->isNew);
+        const int before = scalar(count).toInt();
+        m_fx->backend.clearRequests();
+
+        m_fx->backend.faultNext(action, FakeBackend::Fault::replyLost);
+        QVERIFY(!awaitTask(write(kind, document)).ok());
+        QCOMPARE(scalar(count).toInt(), before + 1);
+        if (restart) {
+            m_fx->navigator->popRoute(m_fx->frame);
+            QTRY_VERIFY(!m_fx->frame);
+            OfficePendingWrites::forgetRunForTesting();
+            m_fx->openSample(QStringLiteral("x"));
+            QTRY_VERIFY(ws() && !ws()->state()->loading);
+            ws()->select(WorkspaceModules::documents);
+            QTRY_VERIFY(!ws()->state()->loading);
+        } else {
+            host()->close(RetryEditorKind::document);
+        }
+
+        host()->show(RetryEditorKind::document, opened, false);
+        QTRY_COMPARE(m_fx->backend.requestsFor(action).size(), 2);
+        const QList<FakeBackend::Request> sent = m_fx->backend.requestsFor(action);
+        QCOMPARE(OfficeBackendFixture::comId(sent.at(1)), OfficeBackendFixture::comId(sent.at(0)));
+        QCOMPARE(scalar(count).toInt(), before + 1);
     }
 
     // The create applied and answered, the read of the new document lost: the editor is the new

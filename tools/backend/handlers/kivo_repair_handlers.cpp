@@ -132,6 +132,33 @@ SoapReply done(int repair)
                                {QStringLiteral("Reparacao"), QString::number(repair)}}});
 }
 
+// A row made in a section: the reply names it, so that a later change can find it.
+SoapReply made(int repair, const QString &section, int line)
+{
+    return SoapReply::jqRows({{{QStringLiteral("Erro"), QStringLiteral("0")},
+                               {QStringLiteral("Reparacao"), QString::number(repair)},
+                               {QStringLiteral("Linha"), QString::number(line)},
+                               {QStringLiteral("Seccao"), section}}});
+}
+
+// The row `Linha` of a section of the repair, refused when the repair has none of that number.
+int existingLine(const HandlerContext &context, int repair, const QString &section)
+{
+    const QString given = context.field(QStringLiteral("Linha")).trimmed();
+    bool ok = false;
+    const int line = given.toInt(&ok);
+    if (!ok || context.scalar(QStringLiteral("SELECT COUNT(*) FROM kivo_repair_lines WHERE company = ? AND repair = ? "
+                                             "AND section = ? AND line = ?"),
+                              {context.company(), repair, section, line})
+                       .toInt()
+                   == 0) {
+        throw HandlerError(QStringLiteral("Erro_Linha"),
+                           QStringLiteral("A linha %1 não existe nesta reparação.").arg(given));
+    }
+    return line;
+}
+
+
 // A command leaves a done action on the repair.
 void logAction(const HandlerContext &context, int repair, const QString &description, const QString &text = {})
 {
@@ -233,9 +260,8 @@ SoapReply update(HandlerContext &context)
     return done(repair);
 }
 
-SoapReply createCredential(HandlerContext &context)
+Fields credentialRow(const HandlerContext &context)
 {
-    const int repair = repairOf(context);
     Fields row{{QStringLiteral("Servico"), required(context, QStringLiteral("Servico"), QStringLiteral("o serviço"))}};
     const QString user = context.field(QStringLiteral("Utilizador_Conta")).trimmed();
     if (!user.isEmpty()) {
@@ -246,15 +272,28 @@ SoapReply createCredential(HandlerContext &context)
     if (!comments.isEmpty()) {
         row.append({QStringLiteral("Comentarios"), comments});
     }
-    append(context.database(), context.company(), repair, credential, row);
-    return done(repair);
+    return row;
+}
+
+SoapReply createCredential(HandlerContext &context)
+{
+    const int repair = repairOf(context);
+    const Fields row = credentialRow(context);
+    return made(repair, credential, append(context.database(), context.company(), repair, credential, row));
+}
+
+SoapReply updateCredential(HandlerContext &context)
+{
+    const int repair = repairOf(context);
+    const int line = existingLine(context, repair, credential);
+    replace(context.database(), context.company(), repair, credential, line, credentialRow(context));
+    return made(repair, credential, line);
 }
 
 // A line of the repair: a service of the price list goes to the services, anything else
 // to the parts. A reference outside the price list needs its own description.
-SoapReply createLine(HandlerContext &context)
+Fields lineRow(const HandlerContext &context, QString *section)
 {
-    const int repair = repairOf(context);
     const QString reference = required(context, QStringLiteral("Artigo"), QStringLiteral("o artigo"));
     const CatalogueItem *item = catalogueItem(reference);
     QString description = context.field(QStringLiteral("Descricao_Linha")).trimmed();
@@ -293,13 +332,35 @@ SoapReply createLine(HandlerContext &context)
             row.append({name, text});
         }
     }
-    append(context.database(), context.company(), repair, item && item->service ? service : product, row);
-    return done(repair);
+    *section = item && item->service ? service : product;
+    return row;
 }
 
-SoapReply createVariable(HandlerContext &context)
+SoapReply createLine(HandlerContext &context)
 {
     const int repair = repairOf(context);
+    QString section;
+    const Fields row = lineRow(context, &section);
+    return made(repair, section, append(context.database(), context.company(), repair, section, row));
+}
+
+// A line changed stays in the section it was made in, whatever its article now is.
+SoapReply updateLine(HandlerContext &context)
+{
+    const int repair = repairOf(context);
+    const QString section = context.field(QStringLiteral("Seccao")).trimmed();
+    if (section != product && section != service) {
+        throw HandlerError(QStringLiteral("Erro_Linha"), QStringLiteral("Indique a secção da linha."));
+    }
+    const int line = existingLine(context, repair, section);
+    QString ignored;
+    const Fields row = lineRow(context, &ignored);
+    replace(context.database(), context.company(), repair, section, line, row);
+    return made(repair, section, line);
+}
+
+Fields variableRow(const HandlerContext &context)
+{
     const QString code = required(context, QStringLiteral("Variavel"), QStringLiteral("a variável"));
     if (context.scalar(QStringLiteral("SELECT COUNT(*) FROM kivo_lists WHERE company = ? AND list = 'Variavel' "
                                       "AND code = ?"),
@@ -312,8 +373,22 @@ SoapReply createVariable(HandlerContext &context)
                {QStringLiteral("Valor"), required(context, QStringLiteral("Valor"), QStringLiteral("o valor"))}};
     const QString visible = context.field(QStringLiteral("Visivel")).trimmed();
     row.append({QStringLiteral("Visivel"), visible.isEmpty() ? QStringLiteral("false") : visible});
-    append(context.database(), context.company(), repair, variable, row);
-    return done(repair);
+    return row;
+}
+
+SoapReply createVariable(HandlerContext &context)
+{
+    const int repair = repairOf(context);
+    const Fields row = variableRow(context);
+    return made(repair, variable, append(context.database(), context.company(), repair, variable, row));
+}
+
+SoapReply updateVariable(HandlerContext &context)
+{
+    const int repair = repairOf(context);
+    const int line = existingLine(context, repair, variable);
+    replace(context.database(), context.company(), repair, variable, line, variableRow(context));
+    return made(repair, variable, line);
 }
 
 // Changes one action; marking it done stamps when.
@@ -391,28 +466,47 @@ SoapReply transfer(HandlerContext &context)
     return done(repair);
 }
 
-// The sample back end keeps the message on the repair instead of mailing it.
-SoapReply sendEmail(HandlerContext &context)
+// The action an e-mail waits as: nothing is mailed from here, never one claimed as sent.
+Fields emailRow(const HandlerContext &context, const QString &number)
 {
-    const int repair = repairOf(context);
     const QString to = required(context, QStringLiteral("Email"), QStringLiteral("o email"));
     if (!KivoInputRules::isEmailAddress(to)) {
         throw HandlerError(QStringLiteral("Erro_Email"), QStringLiteral("\"%1\" não é um endereço de email.").arg(to));
     }
     const QString subject = required(context, QStringLiteral("Assunto"), QStringLiteral("o assunto"));
     required(context, QStringLiteral("Texto"), QStringLiteral("o texto"));
-    // Nothing is mailed from here: the message waits as an action still to do, never as one sent.
-    const int next = read(context.database(), context.company(), repair, action).size() + 1;
-    append(context.database(), context.company(), repair, action,
-           {{QStringLiteral("Accao"), QString::number(next)},
+    return {{QStringLiteral("Accao"), number},
             {QStringLiteral("Descricao"), QStringLiteral("Email por enviar para ") + to},
             {QStringLiteral("Data"), now()},
             {QStringLiteral("Data_Prevista"), now().left(10)},
             {QStringLiteral("Minutos"), QStringLiteral("0")},
             {QStringLiteral("Efectuar"), QStringLiteral("false")},
             {QStringLiteral("Tecnico"), context.session().user},
-            {QStringLiteral("Texto"), subject}});
-    return done(repair);
+            {QStringLiteral("Texto"), subject}};
+}
+
+// The sample back end keeps the message on the repair instead of mailing it.
+SoapReply sendEmail(HandlerContext &context)
+{
+    const int repair = repairOf(context);
+    const int next = read(context.database(), context.company(), repair, action).size() + 1;
+    const Fields row = emailRow(context, QString::number(next));
+    return made(repair, action, append(context.database(), context.company(), repair, action, row));
+}
+
+// An e-mail still waiting takes the changes; one already sent cannot be taken back.
+SoapReply updateEmail(HandlerContext &context)
+{
+    const int repair = repairOf(context);
+    const int line = existingLine(context, repair, action);
+    const Fields stored = readLine(context.database(), context.company(), repair, action, line);
+    if (!value(stored, QStringLiteral("Descricao")).startsWith(QStringLiteral("Email por enviar para "))
+        || value(stored, QStringLiteral("Efectuar")) == u"true") {
+        throw HandlerError(QStringLiteral("Erro_Email"), QStringLiteral("Este email já foi tratado: envie outro."));
+    }
+    replace(context.database(), context.company(), repair, action, line,
+            emailRow(context, value(stored, QStringLiteral("Accao"))));
+    return made(repair, action, line);
 }
 
 // Every write's fields pass the forms' rules before its own checks.
@@ -450,5 +544,10 @@ void registerKivoRepairHandlers(HandlerRegistry &registry)
     registry.addOperation(jq, kivo, QStringLiteral("Move"), Kind::Write, checked(move));
     registry.addOperation(jq, kivo, QStringLiteral("Transfer"), Kind::Write, checked(transfer));
     registry.addOperation(jq, kivo, QStringLiteral("Email.Send"), Kind::Write, checked(sendEmail));
+    // The changes of a row a form's first save made, when that save was retried after edits.
+    registry.addOperation(jq, kivo, QStringLiteral("Credential.Update"), Kind::Write, checked(updateCredential));
+    registry.addOperation(jq, kivo, QStringLiteral("Line.Update"), Kind::Write, checked(updateLine));
+    registry.addOperation(jq, kivo, QStringLiteral("Variable.Update"), Kind::Write, checked(updateVariable));
+    registry.addOperation(jq, kivo, QStringLiteral("Email.Update"), Kind::Write, checked(updateEmail));
     registerKivoOrderHandlers(registry);
 }

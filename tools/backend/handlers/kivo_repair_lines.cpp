@@ -100,6 +100,15 @@ QList<Fields> read(const QSqlDatabase &db, const QString &company, int repair, c
     return rows;
 }
 
+Fields readLine(const QSqlDatabase &db, const QString &company, int repair, const QString &section, int line)
+{
+    QSqlQuery q = runSql(db,
+                         QStringLiteral("SELECT fields FROM kivo_repair_lines WHERE company = ? AND repair = ? "
+                                        "AND section = ? AND line = ?"),
+                         {company, repair, section, line});
+    return q.next() ? decode(q.value(0).toString()) : Fields();
+}
+
 int append(const QSqlDatabase &db, const QString &company, int repair, const QString &section, const Fields &fields)
 {
     QSqlQuery q = runSql(db,

@@ -22,6 +22,8 @@ QStringList schema();
 
 // The rows of one section of a repair, in line order.
 QList<Fields> read(const QSqlDatabase &db, const QString &company, int repair, const QString &section);
+// The row of `line`; empty when there is none.
+Fields readLine(const QSqlDatabase &db, const QString &company, int repair, const QString &section, int line);
 // Appends a row to a section; returns its line number (1 for the first).
 int append(const QSqlDatabase &db, const QString &company, int repair, const QString &section, const Fields &fields);
 // Replaces the row of `line`.

@@ -5,9 +5,18 @@
 #include "platform/plugins/plugin_registry.h"
 #include "platform/plugins/url_launcher.h"
 #include "repair/board/card/kanban_tab_actions.h"
+#include "repair/records/kanban_kept_writes.h"
 #include "repair/records/kanban_service.h"
 
 #include <QPointer>
+
+namespace {
+// The card's writes left unanswered, kept per card and write.
+QString keptCardPrefix(const QString &card)
+{
+    return QStringLiteral("KANBAN/") + card + QLatin1Char('/');
+}
+} // namespace
 
 KanbanCardDialogState::KanbanCardDialogState(std::shared_ptr<KanbanService> client, KanbanCard card, Rows lookups,
                                              QObject *parent)
@@ -100,6 +109,15 @@ QCoro::Task<void> KanbanCardDialogState::load(int tab, bool force)
     m_loadingTabs.insert(tab);
     m_tabErrors.remove(tab);
     Q_EMIT stateChanged();
+    // A write of this card left unanswered goes first, so that what is read holds it.
+    if (!m_keptResent) {
+        m_keptResent = true;
+        const bool resent = co_await KanbanKeptWrites::resend(client, keptCardPrefix(id));
+        if (!self || gone()) {
+            co_return;
+        }
+        m_changed = m_changed || resent;
+    }
     try {
         if (tab == data) {
             QList<KanbanField> fields = co_await client->fields(id);
@@ -144,6 +162,10 @@ QCoro::Task<bool> KanbanCardDialogState::send(QuenzorActionId *id, QString opera
         const std::exception_ptr failure = std::current_exception();
         if (self) {
             id->settle(failure, comId);
+            // A card deleted is not opened again: its deletion is not kept.
+            if (id != &m_deleteId) {
+                KanbanKeptWrites::keep(*client, keptCardPrefix(card) + operation, operation, card, *id, comId, fields);
+            }
         }
         if (self && !gone()) {
             m_errorText = QuenzorErrorText::forDisplay(failure);
@@ -174,6 +196,8 @@ QCoro::Task<bool> KanbanCardDialogState::perform(QString operation, Row fields, 
             co_return false;
         }
         m_writeId.confirm(comId);
+        KanbanKeptWrites::keep(*m_client, keptCardPrefix(m_card.id()) + operation, operation, m_card.id(), m_writeId,
+                               comId, fields);
     }
     m_changed = true;
     co_await load(tab, true);

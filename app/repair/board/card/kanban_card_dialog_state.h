@@ -152,6 +152,7 @@ private:
     bool m_changed = false;
     bool m_waiting = false;
     bool m_closed = false;
+    bool m_keptResent = false;
     int m_tabIndex = 0;
     int m_fieldsGeneration = 0;
     std::optional<QString> m_errorText;

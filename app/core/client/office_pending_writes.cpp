@@ -1,4 +1,4 @@
-#include "office/shell/office_pending_writes.h"
+#include "core/client/office_pending_writes.h"
 
 #include "platform/plugins/plugin_registry.h"
 #include "platform/plugins/secure_storage.h"
@@ -10,6 +10,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 
 namespace {
 // Every list of this run, by scope and then by key and id.
@@ -17,6 +18,13 @@ QHash<QString, QHash<QString, OfficePendingWrites::Write>> &officePendingRun()
 {
     static QHash<QString, QHash<QString, OfficePendingWrites::Write>> run;
     return run;
+}
+
+// The scopes whose stored list this run has read: from then on the run's list is the newer.
+QSet<QString> &officePendingLoaded()
+{
+    static QSet<QString> loaded;
+    return loaded;
 }
 
 QCoro::Task<void> officePendingStore(QString key, QString text)
@@ -62,12 +70,22 @@ void OfficePendingWrites::remove(const QString &key, const QString &comId)
 QCoro::Task<void> OfficePendingWrites::load()
 {
     const QString scope = m_scope;
+    if (officePendingLoaded().contains(scope)) {
+        co_return;
+    }
     std::optional<QString> stored;
+    bool read = true;
     try {
         stored = co_await plugin<SecureStorage>().read(recordKey(scope));
     } catch (const std::exception &e) {
+        read = false;
         qWarning().noquote() << QStringLiteral("unanswered writes: secure store unavailable:") << e.what();
     }
+    // Not read: the next editor tries again.
+    if (!read || officePendingLoaded().contains(scope)) {
+        co_return;
+    }
+    officePendingLoaded().insert(scope);
     if (!stored) {
         co_return;
     }
@@ -134,4 +152,5 @@ QList<OfficePendingWrites::Write> OfficePendingWrites::readRecord(const QString 
 void OfficePendingWrites::forgetRunForTesting()
 {
     officePendingRun().clear();
+    officePendingLoaded().clear();
 }

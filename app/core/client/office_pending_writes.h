@@ -7,10 +7,10 @@
 #include <QList>
 #include <QString>
 
-// The office writes that got no answer, kept past their editor, a sign-out, a company switch
-// and a restart: each with its request id and the request itself, so that it can be sent again
-// as it was and the back end applies it once. One list per back end, company and user, held for
-// the whole run and in the secure store.
+// The writes that got no answer (the office's, the service desk's, the assistant's ratings), kept
+// past their editor, a sign-out, a company switch and a restart: each with its request id and
+// the request itself, so that it can be sent again as it was and the back end applies it once.
+// One list per back end, company and user, held for the whole run and in the secure store.
 class APP_EXPORT OfficePendingWrites
 {
 public:
@@ -32,7 +32,7 @@ public:
     void put(Write write);
     // The write of `key` sent under `comId`; another write of the same key stays.
     void remove(const QString &key, const QString &comId);
-    // Adds what an earlier run kept.
+    // Adds what an earlier run kept; once per scope and run, since the run's list is newer.
     QCoro::Task<void> load();
 
     // "office.write.pending." + SHA-256 of the scope, lower-case hex.
