@@ -1,36 +1,51 @@
 // The office's side of a trading day, drawn from one seed with faults from the same seed: the
-// clerk's writes through the office modules and the editor host, against the sample back end.
-// Every write the clerk saw succeed must be stored once.
+// clerk's writes (customers, invoices, lines, payments, closes, cancels, credit notes) through
+// the office modules and the editor host, against the sample back end. At the end of the day,
+// every write the clerk saw succeed is stored once, none the clerk saw fail is stored unless the
+// clerk was told it may have been (and it is then still offered until confirmed), no write was
+// applied under two request ids, and each customer's current account moved by their documents
+// less their payments, to the cent.
 // KIVO_DAY_SEED=N replays one day and prints its schedule.
+#include "core/client/quenzor_action_id.h"
 #include "core/client/quenzor_service.h"
+#include "core/errors/quenzor_error_text.h"
+#include "core/numbers/office_number.h"
+#include "office/shell/company_workspace.h"
 #include "office/shell/office_module.h"
+#include "office/shell/office_pending_writes.h"
 #include "office/shell/workspace_editor_host.h"
 #include "office/shell/workspace_extensions.h"
 #include "office/shell/workspace_modules.h"
 #include "office/shell/workspace_screen.h"
 #include "office/shell/workspace_screen_state.h"
 #include "platform/seams.h"
+#include "platform/ui/navigator.h"
 
 #include "await_task.h"
 #include "day_seeds.h"
+#include "fake_plugins.h"
 #include "office_backend_fixture.h"
 #include "workspace_fixture.h"
 
 #include <QDate>
 #include <QScopeGuard>
+#include <QSet>
 #include <QSqlQuery>
 #include <QTest>
 
+#include <chrono>
+#include <memory>
 #include <random>
 
 namespace {
-enum class ClerkWrite { customer, document, line, payment };
-enum class ClerkFault { none, replyLost, refused, restart };
+enum class ClerkWrite { customer, document, line, payment, close, cancel, creditNote };
+enum class ClerkFault { none, replyLost, refused, delayed, sessionExpired, restart, doubleClick, editorClosed };
 
 struct DayClerkStep
 {
     ClerkWrite write = ClerkWrite::customer;
     ClerkFault fault = ClerkFault::none;
+    bool givesUp = false; // the clerk does not try again after a failure
 };
 
 QList<DayClerkStep> drawClerkDay(quint32 seed, int steps)
@@ -39,25 +54,70 @@ QList<DayClerkStep> drawClerkDay(quint32 seed, int steps)
     std::mt19937 draw(seed ^ 0x9e3779b9u);
     QList<DayClerkStep> day;
     for (int i = 0; i < steps; ++i) {
-        const quint32 fault = draw() % 8;
-        const ClerkFault drawn = fault < 4 ? ClerkFault::none
-            : fault < 6                    ? ClerkFault::replyLost
-            : fault < 7                    ? ClerkFault::refused
-                                           : ClerkFault::restart;
-        day.append({ClerkWrite(draw() % 4), drawn});
+        const quint32 fault = draw() % 14;
+        const ClerkFault drawn = fault < 7 ? ClerkFault::none : ClerkFault(fault - 6);
+        const auto write = ClerkWrite(draw() % 7);
+        day.append({write, drawn, draw() % 4 == 0});
     }
     return day;
 }
 
 QString describeClerkStep(int index, const DayClerkStep &step)
 {
-    static const char *writes[] = {"customer created", "invoice created", "invoice line added", "payment recorded"};
-    static const char *faults[] = {"no fault", "its reply lost after it was applied", "refused before it was applied",
-                                   "the back end restarted before it"};
-    return QStringLiteral("office write %1: %2; %3")
+    static const char *writes[] = {"customer created", "invoice created", "invoice line added", "payment recorded",
+                                   "invoice closed",   "invoice cancelled", "credit note created"};
+    static const char *faults[] = {"no fault",
+                                   "its reply lost after it was applied",
+                                   "refused before it was applied",
+                                   "its reply delayed past the deadline",
+                                   "the session expired before it",
+                                   "the back end restarted before it",
+                                   "sent twice by a double click",
+                                   "its editor closed while it ran"};
+    return QStringLiteral("office write %1: %2; %3%4")
         .arg(index + 1)
-        .arg(QString::fromLatin1(writes[int(step.write)]), QString::fromLatin1(faults[int(step.fault)]));
+        .arg(QString::fromLatin1(writes[int(step.write)]), QString::fromLatin1(faults[int(step.fault)]),
+             step.givesUp ? QStringLiteral("; the clerk gives up after a failure") : QString());
 }
+
+// What the clerk saw of one try: success, or the failure and whether it said the write may
+// have been recorded all the same.
+struct ClerkOutcome
+{
+    bool done = false;
+    bool ok = false;
+    bool mayHaveBeen = false;
+    QString told;
+};
+
+QCoro::Task<void> clerkTry(QCoro::Task<void> write, std::shared_ptr<ClerkOutcome> outcome)
+{
+    try {
+        co_await std::move(write);
+        outcome->ok = true;
+    } catch (const std::exception &failure) {
+        outcome->mayHaveBeen = QuenzorActionId::mayHaveBeenApplied(failure);
+        outcome->told = QuenzorErrorText::forDisplay(std::current_exception());
+    }
+    outcome->done = true;
+}
+
+// The records one step is about: the documents it closes, cancels, pays or adds lines to.
+struct ClerkTargets
+{
+    QString draft;   // open, for lines
+    QString paid;    // closed, for payments
+    QString closing; // a draft with a line, closed by a close step
+    QString customer;
+};
+
+// What the day saw of one step, for the checks at its end.
+struct ClerkSeen
+{
+    int step = 0;
+    QString action;
+    QSet<QString> ids; // the request ids it was sent under
+};
 } // namespace
 
 class TestClerkDay : public QObject
@@ -65,6 +125,7 @@ class TestClerkDay : public QObject
     Q_OBJECT
 
 private:
+    FakePlugins m_fakes;
     quint32 m_seed = 0;
     QStringList m_schedule;
 
@@ -77,34 +138,48 @@ private:
             .arg(what, m_schedule.mid(0, step + 1).join(QStringLiteral("\n  ")));
     }
 
-    // The office write of `step`, through the path its editor takes; `document` is the day's invoice.
-    static QCoro::Task<void> clerkWrites(WorkspaceScreen *screen, ClerkWrite write, QString document, int step)
+    // The office write of `step`, through the path its editor takes.
+    static QCoro::Task<void> clerkWrites(WorkspaceScreen *screen, ClerkWrite write, ClerkTargets targets, int step)
     {
+        using Kind = OfficeRecordRows::EditorKind;
         if (write == ClerkWrite::customer) {
             Row fields{{QStringLiteral("Tipo_Entidade"), QStringLiteral("C")},
                        {QStringLiteral("Nome"), QStringLiteral("Cliente do dia %1").arg(step)}};
             co_await screen->module(WorkspaceModules::entities)->save(std::move(fields), true);
-        } else if (write == ClerkWrite::document) {
-            Row header{{QStringLiteral("Tipo_Documento"), QStringLiteral("FT")},
+        } else if (write == ClerkWrite::document || write == ClerkWrite::creditNote) {
+            const bool credit = write == ClerkWrite::creditNote;
+            Row header{{QStringLiteral("Tipo_Documento"), credit ? QStringLiteral("NC") : QStringLiteral("FT")},
                        {QStringLiteral("Serie"), QStringLiteral("A")},
-                       {QStringLiteral("Entidade"), QStringLiteral("C0001")}};
+                       {QStringLiteral("Entidade"), targets.customer}};
             co_await screen->module(WorkspaceModules::documents)->save(std::move(header), true);
         } else if (write == ClerkWrite::line) {
-            Row line{{QStringLiteral("Documento"), document},
-                     {QStringLiteral("Referencia"), QStringLiteral("CAF001")},
-                     {QStringLiteral("Quantidade"), QString::number(step % 3 + 1)},
-                     {QStringLiteral("Preco"), QStringLiteral("0.80")},
-                     {QStringLiteral("IVA"), QStringLiteral("INT")}};
-            co_await screen->editorHost()->execute(OfficeRecordRows::EditorKind::document,
-                                                   QStringLiteral("Document.Line.Create"), document, std::move(line));
-        } else {
+            co_await screen->editorHost()->execute(Kind::document, QStringLiteral("Document.Line.Create"), targets.draft,
+                                                   clerkLine(targets.draft, step % 3 + 1));
+        } else if (write == ClerkWrite::payment) {
             Row payment{{QStringLiteral("Pagamento_Data"), QDate::currentDate().toString(Qt::ISODate)},
                         {QStringLiteral("Pagamento_Forma"), QStringLiteral("NU")},
-                        {QStringLiteral("Pagamento_Valor"), QStringLiteral("1.00")}};
-            co_await screen->editorHost()->execute(OfficeRecordRows::EditorKind::document,
-                                                   QStringLiteral("Document.Payment.Save"), document,
+                        {QStringLiteral("Pagamento_Valor"), QStringLiteral("1.%1").arg(step % 90 + 10)}};
+            co_await screen->editorHost()->execute(Kind::document, QStringLiteral("Document.Payment.Save"), targets.paid,
                                                    std::move(payment));
+        } else if (write == ClerkWrite::close) {
+            Row close{{QStringLiteral("Documento"), targets.closing}};
+            co_await screen->editorHost()->execute(Kind::document, QStringLiteral("Document.Close"), targets.closing,
+                                                   std::move(close));
+        } else {
+            Row cancel{{QStringLiteral("Documento"), targets.closing},
+                       {QStringLiteral("Motivo"), QStringLiteral("Emitida por engano")}};
+            co_await screen->editorHost()->execute(Kind::document, QStringLiteral("Document.Cancel"), targets.closing,
+                                                   std::move(cancel));
         }
+    }
+
+    static Row clerkLine(const QString &document, int quantity)
+    {
+        return Row{{QStringLiteral("Documento"), document},
+                   {QStringLiteral("Referencia"), QStringLiteral("CAF001")},
+                   {QStringLiteral("Quantidade"), QString::number(quantity)},
+                   {QStringLiteral("Preco"), QStringLiteral("0.80")},
+                   {QStringLiteral("IVA"), QStringLiteral("INT")}};
     }
 
     static QString clerkScalar(WorkspaceFixture &office, const QString &sql)
@@ -114,30 +189,147 @@ private:
     }
 
     // What one write of `write` adds: its records counted.
-    static QString clerkRecords(ClerkWrite write, const QString &document)
+    static QString clerkRecords(ClerkWrite write, const ClerkTargets &targets)
     {
         switch (write) {
         case ClerkWrite::customer:
             return QStringLiteral("SELECT COUNT(*) FROM entities WHERE company = 'x' AND name LIKE 'Cliente do dia %'");
         case ClerkWrite::document:
-            return QStringLiteral("SELECT COUNT(*) FROM office_documents WHERE company = 'x'");
+            return QStringLiteral("SELECT COUNT(*) FROM office_documents WHERE company = 'x' AND document_type = 'FT'");
+        case ClerkWrite::creditNote:
+            return QStringLiteral("SELECT COUNT(*) FROM office_documents WHERE company = 'x' AND document_type = 'NC'");
         case ClerkWrite::line:
-            return QStringLiteral("SELECT COUNT(*) FROM office_document_lines WHERE document = %1").arg(document);
+            return QStringLiteral("SELECT COUNT(*) FROM office_document_lines WHERE document = %1").arg(targets.draft);
         case ClerkWrite::payment:
-            return QStringLiteral("SELECT COUNT(*) FROM office_document_payments WHERE document = %1").arg(document);
+            return QStringLiteral("SELECT COUNT(*) FROM office_document_payments WHERE document = %1").arg(targets.paid);
+        case ClerkWrite::close:
+            return QStringLiteral("SELECT closed FROM office_documents WHERE id = %1").arg(targets.closing);
+        case ClerkWrite::cancel:
+            return QStringLiteral("SELECT annulled FROM office_documents WHERE id = %1").arg(targets.closing);
         }
         return {};
     }
 
     static QString clerkAction(ClerkWrite write)
     {
-        static const char *actions[] = {"Entity.Create", "Document.Create", "Document.Line.Create",
-                                        "Document.Payment.Save"};
+        static const char *actions[] = {"Entity.Create",  "Document.Create", "Document.Line.Create", "Document.Payment.Save",
+                                        "Document.Close", "Document.Cancel", "Document.Create"};
         return QString::fromLatin1(actions[int(write)]);
+    }
+
+    static OfficeRecordRows::EditorKind clerkEditor(ClerkWrite write)
+    {
+        return write == ClerkWrite::customer ? OfficeRecordRows::EditorKind::entity : OfficeRecordRows::EditorKind::document;
+    }
+
+    // A document of `customer` made outside the editors, with one line; closed when asked.
+    static QString clerkDocument(WorkspaceFixture &office, const QString &customer, int quantity, bool closed)
+    {
+        QuenzorService service(&office.client, office.backend.url());
+        const auto created = awaitTask(service.execute(office.sampleSession, QStringLiteral("Document.Create"), QString(), 0,
+                                                       Row{{QStringLiteral("Tipo_Documento"), QStringLiteral("FT")},
+                                                           {QStringLiteral("Serie"), QStringLiteral("A")},
+                                                           {QStringLiteral("Entidade"), customer}}));
+        if (!created.ok() || created.value->isEmpty()) {
+            return QString();
+        }
+        const QString number = created.value->constFirst().value(QStringLiteral("Documento"));
+        const auto line = awaitTask(service.execute(office.sampleSession, QStringLiteral("Document.Line.Create"), number, 0,
+                                                    clerkLine(number, quantity)));
+        if (!line.ok()) {
+            return QString();
+        }
+        if (closed) {
+            const auto close = awaitTask(service.execute(office.sampleSession, QStringLiteral("Document.Close"), number, 0,
+                                                         Row{{QStringLiteral("Documento"), number}}, true));
+            if (!close.ok()) {
+                return QString();
+            }
+        }
+        return number;
+    }
+
+    // The customer's current account as the client reads and sums it, in cents.
+    static std::optional<qint64> clerkAccount(WorkspaceFixture &office, const QString &customer)
+    {
+        QuenzorService service(&office.client, office.backend.url());
+        const auto rows = awaitTask(service.execute(
+            office.sampleSession, QStringLiteral("CurrentAccount.Query"), QString(), 0,
+            Row{{QStringLiteral("Entidade"), customer},
+                {QStringLiteral("Data_Inicio"), QStringLiteral("2000-01-01")},
+                {QStringLiteral("Data_Fim"), QDate::currentDate().addDays(1).toString(Qt::ISODate)},
+                {QStringLiteral("Moeda"), QStringLiteral("%")},
+                {QStringLiteral("Morada"), QStringLiteral("%")}}));
+        if (!rows.ok()) {
+            return std::nullopt;
+        }
+        mpz_class balance = 0;
+        for (const Row &row : *rows.value) {
+            balance += OfficeNumber::accountTenThousandths(row.value(QStringLiteral("Valor_Debito")));
+            balance -= OfficeNumber::accountTenThousandths(row.value(QStringLiteral("Valor_Credito")));
+        }
+        return qint64(mpz_class(balance / 100).get_si());
+    }
+
+    // What the customer's documents made after `document` and their payments made after
+    // `payment` should add to the account: each live closed document's total less its payments.
+    static qint64 clerkOwed(WorkspaceFixture &office, const QString &customer, qint64 document, qint64 payment)
+    {
+        const QString owed = clerkScalar(
+            office, QStringLiteral("SELECT COALESCE(SUM(debit_cents - credit_cents), 0) FROM office_documents WHERE "
+                                   "company = 'x' AND side = 'C' AND internal = 0 AND closed = 1 AND annulled = 0 AND "
+                                   "entity = '%1' AND id > %2")
+                        .arg(customer)
+                        .arg(document));
+        const QString paid = clerkScalar(
+            office, QStringLiteral("SELECT COALESCE(SUM(p.amount_cents), 0) FROM office_document_payments p JOIN "
+                                   "office_documents d ON d.id = p.document WHERE d.company = 'x' AND d.entity = '%1' "
+                                   "AND p.id > %2")
+                        .arg(customer)
+                        .arg(payment));
+        return owed.toLongLong() - paid.toLongLong();
+    }
+
+    // Signs in again after the session ended: the frame goes and a new one opens.
+    static bool clerkSignsInAgain(WorkspaceFixture &office)
+    {
+        office.navigator->popRoute(office.frame);
+        if (!QTest::qWaitFor([&office] { return !office.frame; }, 5000)) {
+            return false;
+        }
+        office.openSample(QStringLiteral("x"));
+        return QTest::qWaitFor([&office] { return office.workspace() && !office.workspace()->state()->loading; }, 15000);
+    }
+
+    // Opens a new record in the editor of `write`'s kind: a write its earlier editor left
+    // unanswered goes again, under its id, and the screen says how it ended.
+    static bool clerkReopens(WorkspaceFixture &office, ClerkWrite write, const QString &customer)
+    {
+        const bool entity = write == ClerkWrite::customer;
+        office.workspace()->select(entity ? WorkspaceModules::entities : WorkspaceModules::documents);
+        if (!QTest::qWaitFor([&office] { return !office.workspace()->state()->loading; }, 15000)) {
+            return false;
+        }
+        office.workspace()->editorHost()->show(clerkEditor(write),
+                                               entity ? Row() : Row{{QStringLiteral("Entidade"), customer}}, true);
+        return true;
+    }
+
+    static QList<OfficePendingWrites::Write> clerkPending(WorkspaceFixture &office)
+    {
+        OfficePendingWrites pending(office.backend.url().toString() + QLatin1Char('|') + office.sampleSession.company
+                                    + QLatin1Char('|') + office.sampleSession.user);
+        return pending.all();
     }
 
 private Q_SLOTS:
     void initTestCase() { FakeBackend::trustTestCertificateAuthority(); }
+    void init()
+    {
+        m_fakes.install();
+        OfficePendingWrites::forgetRunForTesting();
+    }
+    void cleanup() { QuenzorService::setDeadlineForTesting(std::nullopt); }
 
     void clerkDay_data()
     {
@@ -147,7 +339,8 @@ private Q_SLOTS:
         }
     }
 
-    // The office's side of the day: each write tried again until the clerk sees it succeed.
+    // The office's side of the day: each write tried again until the clerk sees it succeed,
+    // unless the clerk gives up.
     void clerkDay()
     {
         QFETCH(quint32, seed);
@@ -164,67 +357,179 @@ private Q_SLOTS:
         auto blank = [](Row, bool, WorkspaceEditorCallbacks) -> QWidget * { return new QWidget; };
         workspaceExtensions().documentEditor = blank;
         workspaceExtensions().entityEditor = blank;
+        // A reply held this long is past the client's deadline.
+        QuenzorService::setDeadlineForTesting(std::chrono::milliseconds(1500));
+        const int pastDeadlineMs = 2000;
         WorkspaceFixture office;
         office.openSample(QStringLiteral("x"));
         QTRY_VERIFY(office.workspace() && !office.workspace()->state()->loading);
-        // The day's invoice, which the lines and payments are about.
-        QuenzorService service(&office.client, office.backend.url());
-        const auto created = awaitTask(service.execute(office.sampleSession, QStringLiteral("Document.Create"),
-                                                       QString(), 0,
-                                                       Row{{QStringLiteral("Tipo_Documento"), QStringLiteral("FT")},
-                                                           {QStringLiteral("Serie"), QStringLiteral("A")},
-                                                           {QStringLiteral("Entidade"), QStringLiteral("C0001")}}));
-        QVERIFY2(created.ok() && !created.value->isEmpty(), created.what().c_str());
-        const QString document = created.value->constFirst().value(QStringLiteral("Documento"));
-        // Enough owed on it for every payment of the day.
-        const auto owed = awaitTask(service.execute(office.sampleSession, QStringLiteral("Document.Line.Create"),
-                                                    document, 0,
-                                                    Row{{QStringLiteral("Documento"), document},
-                                                        {QStringLiteral("Referencia"), QStringLiteral("CAF001")},
-                                                        {QStringLiteral("Quantidade"), QStringLiteral("40")},
-                                                        {QStringLiteral("Preco"), QStringLiteral("0.80")},
-                                                        {QStringLiteral("IVA"), QStringLiteral("INT")}}));
-        QVERIFY2(owed.ok(), owed.what().c_str());
+        const QStringList customers{QStringLiteral("C0001"), QStringLiteral("C0002")};
+        const qint64 lastDocument = clerkScalar(office, QStringLiteral("SELECT MAX(id) FROM office_documents")).toLongLong();
+        const qint64 lastPayment =
+            clerkScalar(office, QStringLiteral("SELECT COALESCE(MAX(id), 0) FROM office_document_payments")).toLongLong();
+        QHash<QString, qint64> accountBefore;
+        for (const QString &customer : customers) {
+            const std::optional<qint64> account = clerkAccount(office, customer);
+            QVERIFY2(account, "the current account could not be read");
+            accountBefore.insert(customer, *account);
+        }
+        // The day's open invoice, which the lines are about, and its closed one, which the
+        // payments are about: enough owed on it for every payment of the day.
+        ClerkTargets targets;
+        targets.draft = clerkDocument(office, customers.at(0), 1, false);
+        targets.paid = clerkDocument(office, customers.at(0), 40, true);
+        QVERIFY2(!targets.draft.isEmpty() && !targets.paid.isEmpty(), "the day's invoices could not be made");
 
-        const QList<DayClerkStep> day = drawClerkDay(seed, 12);
+        const QList<DayClerkStep> day = drawClerkDay(seed, 14);
+        QList<ClerkSeen> seen;
         for (int i = 0; i < day.size(); ++i) {
             const DayClerkStep &step = day.at(i);
             m_schedule.append(describeClerkStep(i, step));
             if (replay) {
                 qInfo("%s", qPrintable(m_schedule.last()));
             }
+            targets.customer = customers.at(i % 2);
+            if (step.write == ClerkWrite::close || step.write == ClerkWrite::cancel) {
+                targets.closing = clerkDocument(office, targets.customer, i % 4 + 1, step.write == ClerkWrite::cancel);
+                QVERIFY2(!targets.closing.isEmpty(), qPrintable(where(i, QStringLiteral("its document could not be made"))));
+            }
             const QString action = clerkAction(step.write);
-            const QString records = clerkRecords(step.write, document);
+            const QString records = clerkRecords(step.write, targets);
             const int before = clerkScalar(office, records).toInt();
             const qsizetype sentBefore = office.backend.requestsFor(action).size();
-            if (step.fault == ClerkFault::replyLost) {
+            switch (step.fault) {
+            case ClerkFault::replyLost:
                 office.backend.faultNext(action, FakeBackend::Fault::replyLost);
-            } else if (step.fault == ClerkFault::refused) {
+                break;
+            case ClerkFault::refused:
                 office.backend.faultNext(action, FakeBackend::Fault::refused);
-            } else if (step.fault == ClerkFault::restart) {
+                break;
+            case ClerkFault::delayed:
+            case ClerkFault::editorClosed:
+                office.backend.faultNext(action, FakeBackend::Fault::delayed, pastDeadlineMs);
+                break;
+            case ClerkFault::sessionExpired:
+                office.backend.expireSampleSessions();
+                break;
+            case ClerkFault::restart:
                 office.backend.restartSampleBackend();
+                break;
+            default:
+                break;
             }
-            bool succeeded = false;
-            QString told;
-            for (int attempt = 0; attempt < 3 && !succeeded; ++attempt) {
-                const auto outcome = awaitTask(clerkWrites(office.workspace(), step.write, document, i));
-                succeeded = outcome.ok();
-                told = QString::fromStdString(outcome.what());
+            ClerkOutcome last;
+            bool confirmedLater = false;
+            for (int attempt = 0; attempt < 3 && !last.ok; ++attempt) {
+                auto first = std::make_shared<ClerkOutcome>();
+                auto second = std::make_shared<ClerkOutcome>();
+                QCoro::Task<void> running = clerkTry(clerkWrites(office.workspace(), step.write, targets, i), first);
+                std::optional<QCoro::Task<void>> twice;
+                if (step.fault == ClerkFault::doubleClick && attempt == 0) {
+                    twice = clerkTry(clerkWrites(office.workspace(), step.write, targets, i), second);
+                }
+                if (step.fault == ClerkFault::editorClosed && attempt == 0) {
+                    office.workspace()->editorHost()->close(clerkEditor(step.write));
+                }
+                QVERIFY2(QTest::qWaitFor([&] { return first->done && (!twice || second->done); }, 30000),
+                         qPrintable(where(i, QStringLiteral("the write never ended"))));
+                last = first->ok || !twice ? *first : *second;
+                if (last.ok) {
+                    break;
+                }
+                if (last.mayHaveBeen && (step.givesUp || step.fault == ClerkFault::editorClosed)) {
+                    // The clerk leaves it: the write is still offered, and goes again under its
+                    // id when an editor of its kind opens.
+                    office.workspace()->editorHost()->close(clerkEditor(step.write));
+                    const QSet<QString> sent = [&] {
+                        QSet<QString> ids;
+                        for (const FakeBackend::Request &request : office.backend.requestsFor(action).mid(sentBefore)) {
+                            ids.insert(OfficeBackendFixture::comId(request));
+                        }
+                        return ids;
+                    }();
+                    auto offered = [&] {
+                        for (const OfficePendingWrites::Write &write : clerkPending(office)) {
+                            if (sent.contains(write.comId)) {
+                                return true;
+                            }
+                        }
+                        return false;
+                    };
+                    QVERIFY2(offered(), qPrintable(where(i, QStringLiteral("the write the clerk was told may have been "
+                                                                           "recorded is no longer offered"))));
+                    QVERIFY2(clerkReopens(office, step.write, targets.customer),
+                             qPrintable(where(i, QStringLiteral("the list never loaded"))));
+                    QVERIFY2(QTest::qWaitFor([&] { return !offered(); }, 15000),
+                             qPrintable(where(i, QStringLiteral("the write left unanswered was never confirmed"))));
+                    confirmedLater = true;
+                    break;
+                }
+                if (step.fault == ClerkFault::sessionExpired && attempt == 0) {
+                    QVERIFY2(clerkSignsInAgain(office), qPrintable(where(i, QStringLiteral("signing in again failed"))));
+                }
+                if (step.givesUp) {
+                    break;
+                }
             }
             office.backend.clearFaults();
-            QVERIFY2(succeeded, qPrintable(where(i, QStringLiteral("the write never succeeded: %1").arg(told))));
             const int stored = clerkScalar(office, records).toInt() - before;
-            QVERIFY2(stored == 1,
-                     qPrintable(where(i, QStringLiteral("the write the clerk saw succeed is stored %1 times").arg(stored))));
+            if (last.ok || confirmedLater) {
+                QVERIFY2(stored == 1, qPrintable(where(i, QStringLiteral("the write the clerk saw succeed is stored %1 "
+                                                                         "times")
+                                                              .arg(stored))));
+            } else {
+                QVERIFY2(stored == 0,
+                         qPrintable(where(i, QStringLiteral("the write the clerk saw fail (\"%1\") is stored %2 times")
+                                                 .arg(last.told)
+                                                 .arg(stored))));
+            }
             // A lost reply is answered by sending the same request id again, never a new one.
             const QList<FakeBackend::Request> sent = office.backend.requestsFor(action).mid(sentBefore);
-            if (step.fault == ClerkFault::replyLost) {
-                const bool sameId =
-                    sent.size() >= 2 && OfficeBackendFixture::comId(sent.at(1)) == OfficeBackendFixture::comId(sent.at(0));
-                QVERIFY2(sameId,
-                         qPrintable(where(i, QStringLiteral("a write whose reply was lost was sent again under a new "
-                                                            "request id"))));
+            if (step.fault == ClerkFault::replyLost && !step.givesUp) {
+                const bool sameId = sent.size() >= 2
+                    && OfficeBackendFixture::comId(sent.at(1)) == OfficeBackendFixture::comId(sent.at(0));
+                QVERIFY2(sameId, qPrintable(where(i, QStringLiteral("a write whose reply was lost was sent again under "
+                                                                    "a new request id"))));
             }
+            ClerkSeen record{i, action, {}};
+            for (const FakeBackend::Request &request : sent) {
+                record.ids.insert(OfficeBackendFixture::comId(request));
+            }
+            seen.append(record);
+        }
+
+        // No write of the day was applied under two request ids, by the back end's own table.
+        const int lastStep = int(day.size()) - 1;
+        for (const ClerkSeen &step : std::as_const(seen)) {
+            QStringList quoted;
+            for (const QString &id : step.ids) {
+                quoted.append(u'\'' + QString(id).replace(u'\'', QStringLiteral("''")) + u'\'');
+            }
+            const int applied =
+                quoted.isEmpty() ? 0
+                                 : clerkScalar(office, QStringLiteral("SELECT COUNT(*) FROM applied_requests WHERE com_id "
+                                                                      "IN (%1)")
+                                                           .arg(quoted.join(u',')))
+                                       .toInt();
+            QVERIFY2(applied <= 1, qPrintable(where(step.step, QStringLiteral("the write was applied under %1 request ids")
+                                                                   .arg(applied))));
+        }
+        // Each customer's current account moved by their day's documents less their payments.
+        for (const QString &customer : customers) {
+            const std::optional<qint64> account = clerkAccount(office, customer);
+            QVERIFY2(account, qPrintable(where(lastStep, QStringLiteral("the current account could not be read"))));
+            const qint64 moved = *account - accountBefore.value(customer);
+            const qint64 owed = clerkOwed(office, customer, lastDocument, lastPayment);
+            if (replay) {
+                qInfo("current account of %s: moved %lld cents, documents less payments %lld", qPrintable(customer), moved,
+                      owed);
+            }
+            QVERIFY2(moved == owed,
+                     qPrintable(where(lastStep, QStringLiteral("the current account of %1 moved %2 cents, its documents "
+                                                               "less its payments %3")
+                                                    .arg(customer)
+                                                    .arg(moved)
+                                                    .arg(owed))));
         }
     }
 };

@@ -165,6 +165,13 @@ void FakeBackend::restartSampleBackend()
     closeConnections();
 }
 
+void FakeBackend::expireSampleSessions()
+{
+    if (!QSqlQuery(useSampleBackend().database()).exec(QStringLiteral("DELETE FROM sessions"))) {
+        qFatal("sample back end could not end its sessions");
+    }
+}
+
 FakeBackend::Reply FakeBackend::dispatch(const Request &request)
 {
     m_requests.append(request);
