@@ -1,6 +1,7 @@
 // The office's side of a trading day, drawn from one seed with faults from the same seed: the
 // clerk's writes (customers, invoices, lines, payments, closes, cancels, credit notes) through
-// the office modules and the editor host, against the sample back end. At the end of the day,
+// the office modules and the editor host, and the service desk's (card moves on the board,
+// appointments in the agenda's editor), against the sample back end. At the end of the day,
 // every write the clerk saw succeed is stored once, none the clerk saw fail is stored unless the
 // clerk was told it may have been (and it is then still offered until confirmed), no write was
 // applied under two request ids, and each customer's current account moved by their documents
@@ -9,7 +10,9 @@
 #include "core/client/quenzor_action_id.h"
 #include "core/client/quenzor_service.h"
 #include "core/errors/quenzor_error_text.h"
+#include "core/errors/quenzor_exception.h"
 #include "core/numbers/office_number.h"
+#include "core/texts/pos_text.h"
 #include "office/shell/company_workspace.h"
 #include "office/shell/office_module.h"
 #include "office/shell/office_pending_writes.h"
@@ -20,6 +23,8 @@
 #include "office/shell/workspace_screen_state.h"
 #include "platform/seams.h"
 #include "platform/ui/navigator.h"
+#include "repair/agenda/agenda_editor.h"
+#include "repair/board/kanban_screen_state.h"
 
 #include "await_task.h"
 #include "day_seeds.h"
@@ -28,6 +33,7 @@
 #include "workspace_fixture.h"
 
 #include <QDate>
+#include <QLineEdit>
 #include <QScopeGuard>
 #include <QSet>
 #include <QSqlQuery>
@@ -38,7 +44,7 @@
 #include <random>
 
 namespace {
-enum class ClerkWrite { customer, document, line, payment, close, cancel, creditNote };
+enum class ClerkWrite { customer, document, line, payment, close, cancel, creditNote, cardMove, appointment };
 enum class ClerkFault { none, replyLost, refused, delayed, sessionExpired, restart, doubleClick, editorClosed };
 
 struct DayClerkStep
@@ -56,7 +62,7 @@ QList<DayClerkStep> drawClerkDay(quint32 seed, int steps)
     for (int i = 0; i < steps; ++i) {
         const quint32 fault = draw() % 14;
         const ClerkFault drawn = fault < 7 ? ClerkFault::none : ClerkFault(fault - 6);
-        const auto write = ClerkWrite(draw() % 7);
+        const auto write = ClerkWrite(draw() % 9);
         day.append({write, drawn, draw() % 4 == 0});
     }
     return day;
@@ -65,7 +71,8 @@ QList<DayClerkStep> drawClerkDay(quint32 seed, int steps)
 QString describeClerkStep(int index, const DayClerkStep &step)
 {
     static const char *writes[] = {"customer created", "invoice created", "invoice line added", "payment recorded",
-                                   "invoice closed",   "invoice cancelled", "credit note created"};
+                                   "invoice closed",   "invoice cancelled", "credit note created", "card moved",
+                                   "appointment booked"};
     static const char *faults[] = {"no fault",
                                    "its reply lost after it was applied",
                                    "refused before it was applied",
@@ -90,11 +97,39 @@ struct ClerkOutcome
     QString told;
 };
 
+// What a screen that words its own failures showed: the board's banner, the editor's line.
+struct ClerkShown : std::runtime_error
+{
+    explicit ClerkShown(const QString &text)
+        : std::runtime_error(text.toStdString())
+    {
+    }
+};
+
+// Whether `text` is the sentence of a write that got no answer: it may be recorded.
+bool clerkToldUnanswered(const QString &text)
+{
+    for (const char *code : {"TIMEOUT", "CONNECTION"}) {
+        const QString raw = PosText::fromCode(QStringLiteral("pt")).ui(QStringLiteral("writeUnconfirmed"));
+        for (const QString &said :
+             {QuenzorErrorText::forDisplay(std::make_exception_ptr(QuenzorException(raw, QString::fromLatin1(code)))),
+              QuenzorErrorText::forDisplay(std::make_exception_ptr(QuenzorException(QString(), QString::fromLatin1(code))))}) {
+            if (text.contains(said)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 QCoro::Task<void> clerkTry(QCoro::Task<void> write, std::shared_ptr<ClerkOutcome> outcome)
 {
     try {
         co_await std::move(write);
         outcome->ok = true;
+    } catch (const ClerkShown &shown) {
+        outcome->told = QString::fromStdString(shown.what());
+        outcome->mayHaveBeen = clerkToldUnanswered(outcome->told);
     } catch (const std::exception &failure) {
         outcome->mayHaveBeen = QuenzorActionId::mayHaveBeenApplied(failure);
         outcome->told = QuenzorErrorText::forDisplay(std::current_exception());
@@ -109,7 +144,41 @@ struct ClerkTargets
     QString paid;    // closed, for payments
     QString closing; // a draft with a line, closed by a close step
     QString customer;
+    // The service desk's screens of the step: the board with the card to move and where to,
+    // and the agenda's editor of a new appointment.
+    KanbanScreenState *board = nullptr;
+    QString card;
+    QString column;
+    AgendaEditor *agenda = nullptr;
 };
+
+QCoro::Task<void> clerkMovesCard(QPointer<KanbanScreenState> board, QString card, QString column)
+{
+    std::optional<KanbanCard> moving;
+    for (const KanbanBoard &each : board->boards()) {
+        for (const KanbanCard &held : each.cards()) {
+            if (held.id() == card) {
+                moving = held;
+            }
+        }
+    }
+    const std::optional<KanbanBoard> to = board->board(column);
+    if (!moving || !to) {
+        throw ClerkShown(QStringLiteral("the card or its column is not on the board"));
+    }
+    co_await board->move(*moving, *to);
+    if (board && board->error()) {
+        throw ClerkShown(*board->error());
+    }
+}
+
+QCoro::Task<void> clerkBooks(QPointer<AgendaEditor> agenda)
+{
+    co_await agenda->save();
+    if (agenda && agenda->result() != QDialog::Accepted) {
+        throw ClerkShown(agenda->errorText().value_or(QStringLiteral("not saved")));
+    }
+}
 
 // What the day saw of one step, for the checks at its end.
 struct ClerkSeen
@@ -161,6 +230,10 @@ private:
                         {QStringLiteral("Pagamento_Valor"), QStringLiteral("1.%1").arg(step % 90 + 10)}};
             co_await screen->editorHost()->execute(Kind::document, QStringLiteral("Document.Payment.Save"), targets.paid,
                                                    std::move(payment));
+        } else if (write == ClerkWrite::cardMove) {
+            co_await clerkMovesCard(targets.board, targets.card, targets.column);
+        } else if (write == ClerkWrite::appointment) {
+            co_await clerkBooks(targets.agenda);
         } else if (write == ClerkWrite::close) {
             Row close{{QStringLiteral("Documento"), targets.closing}};
             co_await screen->editorHost()->execute(Kind::document, QStringLiteral("Document.Close"), targets.closing,
@@ -206,6 +279,12 @@ private:
             return QStringLiteral("SELECT closed FROM office_documents WHERE id = %1").arg(targets.closing);
         case ClerkWrite::cancel:
             return QStringLiteral("SELECT annulled FROM office_documents WHERE id = %1").arg(targets.closing);
+        case ClerkWrite::cardMove:
+            return QStringLiteral("SELECT COUNT(*) FROM kanban_history WHERE card = '%1' AND description LIKE 'Moveu %'")
+                .arg(targets.card);
+        case ClerkWrite::appointment:
+            return QStringLiteral("SELECT COUNT(*) FROM agenda_appointments WHERE company = 'x' AND name LIKE 'Cliente "
+                                  "do dia %'");
         }
         return {};
     }
@@ -213,7 +292,8 @@ private:
     static QString clerkAction(ClerkWrite write)
     {
         static const char *actions[] = {"Entity.Create",  "Document.Create", "Document.Line.Create", "Document.Payment.Save",
-                                        "Document.Close", "Document.Cancel", "Document.Create"};
+                                        "Document.Close", "Document.Cancel", "Document.Create",      "Kanban.Move",
+                                        "Agenda.Create"};
         return QString::fromLatin1(actions[int(write)]);
     }
 
@@ -315,6 +395,41 @@ private:
         return true;
     }
 
+    // A card of the clerk's that may move on to a column of the board with room, and that column.
+    static QString clerkMovableCard(const KanbanScreenState &board, QString *column)
+    {
+        for (const KanbanBoard &each : board.boards()) {
+            for (const KanbanCard &card : each.cards()) {
+                if (!board.mayMove(card) || card.text("user").trimmed().isEmpty()) {
+                    continue;
+                }
+                for (const QString &next : each.destinations()) {
+                    const std::optional<KanbanBoard> to = board.board(next);
+                    if (to && !KanbanScreenState::fullColumnText(*to)) {
+                        *column = next;
+                        return card.id();
+                    }
+                }
+            }
+        }
+        return QString();
+    }
+
+    // How many of `ids` the back end applied.
+    static int clerkApplied(WorkspaceFixture &office, const QSet<QString> &ids)
+    {
+        QStringList quoted;
+        for (const QString &id : ids) {
+            quoted.append(u'\'' + QString(id).replace(u'\'', QStringLiteral("''")) + u'\'');
+        }
+        if (quoted.isEmpty()) {
+            return 0;
+        }
+        return clerkScalar(office, QStringLiteral("SELECT COUNT(*) FROM applied_requests WHERE com_id IN (%1)")
+                                       .arg(quoted.join(u',')))
+            .toInt();
+    }
+
     static QList<OfficePendingWrites::Write> clerkPending(WorkspaceFixture &office)
     {
         OfficePendingWrites pending(office.backend.url().toString() + QLatin1Char('|') + office.sampleSession.company
@@ -362,6 +477,7 @@ private Q_SLOTS:
         const int pastDeadlineMs = 2000;
         WorkspaceFixture office;
         office.openSample(QStringLiteral("x"));
+        QuenzorService deskService(&office.client, office.backend.url());
         QTRY_VERIFY(office.workspace() && !office.workspace()->state()->loading);
         const QStringList customers{QStringLiteral("C0001"), QStringLiteral("C0002")};
         const qint64 lastDocument = clerkScalar(office, QStringLiteral("SELECT MAX(id) FROM office_documents")).toLongLong();
@@ -392,6 +508,41 @@ private Q_SLOTS:
             if (step.write == ClerkWrite::close || step.write == ClerkWrite::cancel) {
                 targets.closing = clerkDocument(office, targets.customer, i % 4 + 1, step.write == ClerkWrite::cancel);
                 QVERIFY2(!targets.closing.isEmpty(), qPrintable(where(i, QStringLiteral("its document could not be made"))));
+            }
+            const bool desk = step.write == ClerkWrite::cardMove || step.write == ClerkWrite::appointment;
+            std::unique_ptr<KanbanScreenState> board;
+            std::unique_ptr<AgendaEditor> agenda;
+            // The board or the editor as the clerk opens it, signed in as now.
+            auto openDesk = [&] {
+                if (step.write == ClerkWrite::cardMove) {
+                    board = std::make_unique<KanbanScreenState>(&deskService, office.sampleSession);
+                    targets.board = board.get();
+                    return awaitTask(board->prepare()).ok() && !board->error();
+                }
+                const auto lookups = awaitTask(deskService.execute(office.sampleSession, QStringLiteral("Agenda.Lookup")));
+                if (!lookups.ok()) {
+                    return false;
+                }
+                const QDateTime slot(QDate::currentDate().addDays(1 + i), QTime(9 + i % 8, 0));
+                agenda = std::make_unique<AgendaEditor>(
+                    AgendaEditorArgs{&deskService, office.sampleSession, *lookups.value, std::nullopt, slot});
+                targets.agenda = agenda.get();
+                auto *name = agenda->findChild<QLineEdit *>(QStringLiteral("agendaEditorName"));
+                if (name) {
+                    name->setText(QStringLiteral("Cliente do dia %1").arg(i));
+                }
+                return name != nullptr;
+            };
+            if (desk) {
+                QVERIFY2(openDesk(), qPrintable(where(i, QStringLiteral("the board or the agenda could not be read"))));
+            }
+            if (step.write == ClerkWrite::cardMove) {
+                targets.card = clerkMovableCard(*board, &targets.column);
+                if (targets.card.isEmpty()) {
+                    // Every card of the clerk's has reached its last column.
+                    seen.append({i, QString(), {}});
+                    continue;
+                }
             }
             const QString action = clerkAction(step.write);
             const QString records = clerkRecords(step.write, targets);
@@ -427,16 +578,17 @@ private Q_SLOTS:
                 if (step.fault == ClerkFault::doubleClick && attempt == 0) {
                     twice = clerkTry(clerkWrites(office.workspace(), step.write, targets, i), second);
                 }
-                if (step.fault == ClerkFault::editorClosed && attempt == 0) {
+                if (step.fault == ClerkFault::editorClosed && attempt == 0 && !desk) {
                     office.workspace()->editorHost()->close(clerkEditor(step.write));
                 }
                 QVERIFY2(QTest::qWaitFor([&] { return first->done && (!twice || second->done); }, 30000),
                          qPrintable(where(i, QStringLiteral("the write never ended"))));
-                last = first->ok || !twice ? *first : *second;
+                // A screen's second press does nothing while the first runs: the screen shows the first's end.
+                last = first->ok || !twice || desk ? *first : *second;
                 if (last.ok) {
                     break;
                 }
-                if (last.mayHaveBeen && (step.givesUp || step.fault == ClerkFault::editorClosed)) {
+                if (last.mayHaveBeen && !desk && (step.givesUp || step.fault == ClerkFault::editorClosed)) {
                     // The clerk leaves it: the write is still offered, and goes again under its
                     // id when an editor of its kind opens.
                     office.workspace()->editorHost()->close(clerkEditor(step.write));
@@ -466,17 +618,34 @@ private Q_SLOTS:
                 }
                 if (step.fault == ClerkFault::sessionExpired && attempt == 0) {
                     QVERIFY2(clerkSignsInAgain(office), qPrintable(where(i, QStringLiteral("signing in again failed"))));
+                    QVERIFY2(!desk || openDesk(), qPrintable(where(i, QStringLiteral("the board or the agenda could not be "
+                                                                                     "read again"))));
                 }
                 if (step.givesUp) {
                     break;
                 }
             }
             office.backend.clearFaults();
+            // One write, one request id applied, by the back end's own table of applied writes.
+            const QList<FakeBackend::Request> sent = office.backend.requestsFor(action).mid(sentBefore);
+            ClerkSeen record{i, action, {}};
+            for (const FakeBackend::Request &request : sent) {
+                record.ids.insert(OfficeBackendFixture::comId(request));
+            }
+            seen.append(record);
+            const int applied = clerkApplied(office, record.ids);
+            QVERIFY2(applied <= 1, qPrintable(where(i, QStringLiteral("the write was applied under %1 request ids")
+                                                           .arg(applied))));
             const int stored = clerkScalar(office, records).toInt() - before;
             if (last.ok || confirmedLater) {
                 QVERIFY2(stored == 1, qPrintable(where(i, QStringLiteral("the write the clerk saw succeed is stored %1 "
                                                                          "times")
                                                               .arg(stored))));
+            } else if (last.mayHaveBeen) {
+                QVERIFY2(stored <= 1,
+                         qPrintable(where(i, QStringLiteral("the write the clerk was told may have been recorded is "
+                                                            "stored %1 times")
+                                                 .arg(stored))));
             } else {
                 QVERIFY2(stored == 0,
                          qPrintable(where(i, QStringLiteral("the write the clerk saw fail (\"%1\") is stored %2 times")
@@ -484,33 +653,18 @@ private Q_SLOTS:
                                                  .arg(stored))));
             }
             // A lost reply is answered by sending the same request id again, never a new one.
-            const QList<FakeBackend::Request> sent = office.backend.requestsFor(action).mid(sentBefore);
             if (step.fault == ClerkFault::replyLost && !step.givesUp) {
                 const bool sameId = sent.size() >= 2
                     && OfficeBackendFixture::comId(sent.at(1)) == OfficeBackendFixture::comId(sent.at(0));
                 QVERIFY2(sameId, qPrintable(where(i, QStringLiteral("a write whose reply was lost was sent again under "
                                                                     "a new request id"))));
             }
-            ClerkSeen record{i, action, {}};
-            for (const FakeBackend::Request &request : sent) {
-                record.ids.insert(OfficeBackendFixture::comId(request));
-            }
-            seen.append(record);
         }
 
-        // No write of the day was applied under two request ids, by the back end's own table.
+        // Nothing confirmed later applied a write of the day under a second request id.
         const int lastStep = int(day.size()) - 1;
         for (const ClerkSeen &step : std::as_const(seen)) {
-            QStringList quoted;
-            for (const QString &id : step.ids) {
-                quoted.append(u'\'' + QString(id).replace(u'\'', QStringLiteral("''")) + u'\'');
-            }
-            const int applied =
-                quoted.isEmpty() ? 0
-                                 : clerkScalar(office, QStringLiteral("SELECT COUNT(*) FROM applied_requests WHERE com_id "
-                                                                      "IN (%1)")
-                                                           .arg(quoted.join(u',')))
-                                       .toInt();
+            const int applied = clerkApplied(office, step.ids);
             QVERIFY2(applied <= 1, qPrintable(where(step.step, QStringLiteral("the write was applied under %1 request ids")
                                                                    .arg(applied))));
         }
