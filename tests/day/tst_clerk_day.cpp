@@ -7,10 +7,8 @@
 // applied under two request ids, and each customer's current account moved by their documents
 // less their payments, to the cent.
 // KIVO_DAY_SEED=N replays one day and prints its schedule.
-#include "core/client/quenzor_action_id.h"
 #include "core/client/quenzor_service.h"
 #include "core/errors/quenzor_error_text.h"
-#include "core/errors/quenzor_exception.h"
 #include "core/numbers/office_number.h"
 #include "core/texts/pos_text.h"
 #include "office/shell/company_workspace.h"
@@ -106,20 +104,11 @@ struct ClerkShown : std::runtime_error
     }
 };
 
-// Whether `text` is the sentence of a write that got no answer: it may be recorded.
+// Whether `text` tells the clerk, in the day's language, that the write got no answer and may be
+// recorded all the same.
 bool clerkToldUnanswered(const QString &text)
 {
-    for (const char *code : {"TIMEOUT", "CONNECTION"}) {
-        const QString raw = PosText::fromCode(QStringLiteral("pt")).ui(QStringLiteral("writeUnconfirmed"));
-        for (const QString &said :
-             {QuenzorErrorText::forDisplay(std::make_exception_ptr(QuenzorException(raw, QString::fromLatin1(code)))),
-              QuenzorErrorText::forDisplay(std::make_exception_ptr(QuenzorException(QString(), QString::fromLatin1(code))))}) {
-            if (text.contains(said)) {
-                return true;
-            }
-        }
-    }
-    return false;
+    return text.contains(PosText::fromCode(QStringLiteral("pt")).ui(QStringLiteral("writeUnconfirmed")));
 }
 
 QCoro::Task<void> clerkTry(QCoro::Task<void> write, std::shared_ptr<ClerkOutcome> outcome)
@@ -130,9 +119,9 @@ QCoro::Task<void> clerkTry(QCoro::Task<void> write, std::shared_ptr<ClerkOutcome
     } catch (const ClerkShown &shown) {
         outcome->told = QString::fromStdString(shown.what());
         outcome->mayHaveBeen = clerkToldUnanswered(outcome->told);
-    } catch (const std::exception &failure) {
-        outcome->mayHaveBeen = QuenzorActionId::mayHaveBeenApplied(failure);
+    } catch (...) {
         outcome->told = QuenzorErrorText::forDisplay(std::current_exception());
+        outcome->mayHaveBeen = clerkToldUnanswered(outcome->told);
     }
     outcome->done = true;
 }

@@ -310,7 +310,11 @@ QCoro::Task<void> DocumentFormActions::documentAction(QString action)
             // payment may be sent again.
             m_paymentPending = false;
         }
-        QString text = QuenzorErrorText::forDisplay(failure);
+        // A payment held unconfirmed is never sent again from here: its warning says so, after
+        // the sentence about the connection (not the one that offers to save again).
+        QString text = m_paymentPending && unanswered(failure)
+            ? QuenzorErrorText::forDisplay(std::make_exception_ptr(QuenzorException(QString(), actionText("CONNECTION"))))
+            : QuenzorErrorText::forDisplay(failure);
         if (m_paymentPending) {
             text += actionText(" Não repita o pagamento sem consultar os movimentos gravados.");
         }
