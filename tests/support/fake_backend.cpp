@@ -187,8 +187,7 @@ FakeBackend::Reply FakeBackend::dispatch(const Request &request)
             m_faults.erase(found);
         }
         if (fault == Fault::refused) {
-            return SampleBackend::errorReply(request.operation, QStringLiteral("Erro_Ocupado"),
-                                             QStringLiteral("O serviço está ocupado. Tente de novo."));
+            return SampleBackend::busyReply(request.operation);
         }
         Reply reply = handlerFor(request)(request);
         reply.drop = fault == Fault::replyLost;
