@@ -211,14 +211,15 @@ private:
                        {QStringLiteral("Entidade"), targets.customer}};
             co_await screen->module(WorkspaceModules::documents)->save(std::move(header), true);
         } else if (write == ClerkWrite::line) {
-            co_await screen->editorHost()->execute(Kind::document, QStringLiteral("Document.Line.Create"), targets.draft,
-                                                   clerkLine(targets.draft, step % 3 + 1));
+            Row line = clerkLine(targets.draft, step % 3 + 1);
+            co_await screen->editorHost()->execute(Kind::document, QStringLiteral("Document.Line.Create"),
+                                                   targets.draft, std::move(line));
         } else if (write == ClerkWrite::payment) {
             Row payment{{QStringLiteral("Pagamento_Data"), QDate::currentDate().toString(Qt::ISODate)},
                         {QStringLiteral("Pagamento_Forma"), QStringLiteral("NU")},
                         {QStringLiteral("Pagamento_Valor"), QStringLiteral("1.%1").arg(step % 90 + 10)}};
-            co_await screen->editorHost()->execute(Kind::document, QStringLiteral("Document.Payment.Save"), targets.paid,
-                                                   std::move(payment));
+            co_await screen->editorHost()->execute(Kind::document, QStringLiteral("Document.Payment.Save"),
+                                                   targets.paid, std::move(payment));
         } else if (write == ClerkWrite::cardMove) {
             co_await clerkMovesCard(targets.board, targets.card, targets.column);
         } else if (write == ClerkWrite::appointment) {
@@ -263,13 +264,15 @@ private:
         case ClerkWrite::line:
             return QStringLiteral("SELECT COUNT(*) FROM office_document_lines WHERE document = %1").arg(targets.draft);
         case ClerkWrite::payment:
-            return QStringLiteral("SELECT COUNT(*) FROM office_document_payments WHERE document = %1").arg(targets.paid);
+            return QStringLiteral("SELECT COUNT(*) FROM office_document_payments WHERE document = %1")
+                .arg(targets.paid);
         case ClerkWrite::close:
             return QStringLiteral("SELECT closed FROM office_documents WHERE id = %1").arg(targets.closing);
         case ClerkWrite::cancel:
             return QStringLiteral("SELECT annulled FROM office_documents WHERE id = %1").arg(targets.closing);
         case ClerkWrite::cardMove:
-            return QStringLiteral("SELECT COUNT(*) FROM kanban_history WHERE card = '%1' AND description LIKE 'Moveu %'")
+            return QStringLiteral("SELECT COUNT(*) FROM kanban_history WHERE card = '%1' AND description LIKE "
+                                  "'Moveu %'")
                 .arg(targets.card);
         case ClerkWrite::appointment:
             return QStringLiteral("SELECT COUNT(*) FROM agenda_appointments WHERE company = 'x' AND name LIKE 'Cliente "
@@ -280,37 +283,39 @@ private:
 
     static QString clerkAction(ClerkWrite write)
     {
-        static const char *actions[] = {"Entity.Create",  "Document.Create", "Document.Line.Create", "Document.Payment.Save",
-                                        "Document.Close", "Document.Cancel", "Document.Create",      "Kanban.Move",
-                                        "Agenda.Create"};
+        static const char *actions[] = {"Entity.Create",        "Document.Create", "Document.Line.Create",
+                                        "Document.Payment.Save", "Document.Close",  "Document.Cancel",
+                                        "Document.Create",       "Kanban.Move",     "Agenda.Create"};
         return QString::fromLatin1(actions[int(write)]);
     }
 
     static OfficeRecordRows::EditorKind clerkEditor(ClerkWrite write)
     {
-        return write == ClerkWrite::customer ? OfficeRecordRows::EditorKind::entity : OfficeRecordRows::EditorKind::document;
+        using Kind = OfficeRecordRows::EditorKind;
+        return write == ClerkWrite::customer ? Kind::entity : Kind::document;
     }
 
     // A document of `customer` made outside the editors, with one line; closed when asked.
     static QString clerkDocument(WorkspaceFixture &office, const QString &customer, int quantity, bool closed)
     {
         QuenzorService service(&office.client, office.backend.url());
-        const auto created = awaitTask(service.execute(office.sampleSession, QStringLiteral("Document.Create"), QString(), 0,
-                                                       Row{{QStringLiteral("Tipo_Documento"), QStringLiteral("FT")},
-                                                           {QStringLiteral("Serie"), QStringLiteral("A")},
-                                                           {QStringLiteral("Entidade"), customer}}));
+        const Row header{{QStringLiteral("Tipo_Documento"), QStringLiteral("FT")},
+                         {QStringLiteral("Serie"), QStringLiteral("A")},
+                         {QStringLiteral("Entidade"), customer}};
+        const auto created =
+            awaitTask(service.execute(office.sampleSession, QStringLiteral("Document.Create"), QString(), 0, header));
         if (!created.ok() || created.value->isEmpty()) {
             return QString();
         }
         const QString number = created.value->constFirst().value(QStringLiteral("Documento"));
-        const auto line = awaitTask(service.execute(office.sampleSession, QStringLiteral("Document.Line.Create"), number, 0,
-                                                    clerkLine(number, quantity)));
+        const auto line = awaitTask(service.execute(office.sampleSession, QStringLiteral("Document.Line.Create"),
+                                                    number, 0, clerkLine(number, quantity)));
         if (!line.ok()) {
             return QString();
         }
         if (closed) {
-            const auto close = awaitTask(service.execute(office.sampleSession, QStringLiteral("Document.Close"), number, 0,
-                                                         Row{{QStringLiteral("Documento"), number}}, true));
+            const auto close = awaitTask(service.execute(office.sampleSession, QStringLiteral("Document.Close"),
+                                                         number, 0, Row{{QStringLiteral("Documento"), number}}, true));
             if (!close.ok()) {
                 return QString();
             }
@@ -367,7 +372,8 @@ private:
             return false;
         }
         office.openSample(QStringLiteral("x"));
-        return QTest::qWaitFor([&office] { return office.workspace() && !office.workspace()->state()->loading; }, 15000);
+        return QTest::qWaitFor(
+            [&office] { return office.workspace() && !office.workspace()->state()->loading; }, 15000);
     }
 
     // Opens a new record in the editor of `write`'s kind: a write its earlier editor left
@@ -469,9 +475,10 @@ private Q_SLOTS:
         QuenzorService deskService(&office.client, office.backend.url());
         QTRY_VERIFY(office.workspace() && !office.workspace()->state()->loading);
         const QStringList customers{QStringLiteral("C0001"), QStringLiteral("C0002")};
-        const qint64 lastDocument = clerkScalar(office, QStringLiteral("SELECT MAX(id) FROM office_documents")).toLongLong();
-        const qint64 lastPayment =
-            clerkScalar(office, QStringLiteral("SELECT COALESCE(MAX(id), 0) FROM office_document_payments")).toLongLong();
+        const qint64 lastDocument =
+            clerkScalar(office, QStringLiteral("SELECT MAX(id) FROM office_documents")).toLongLong();
+        const QString paymentsSoFar = QStringLiteral("SELECT COALESCE(MAX(id), 0) FROM office_document_payments");
+        const qint64 lastPayment = clerkScalar(office, paymentsSoFar).toLongLong();
         QHash<QString, qint64> accountBefore;
         for (const QString &customer : customers) {
             const std::optional<qint64> account = clerkAccount(office, customer);
@@ -496,7 +503,8 @@ private Q_SLOTS:
             targets.customer = customers.at(i % 2);
             if (step.write == ClerkWrite::close || step.write == ClerkWrite::cancel) {
                 targets.closing = clerkDocument(office, targets.customer, i % 4 + 1, step.write == ClerkWrite::cancel);
-                QVERIFY2(!targets.closing.isEmpty(), qPrintable(where(i, QStringLiteral("its document could not be made"))));
+                QVERIFY2(!targets.closing.isEmpty(),
+                         qPrintable(where(i, QStringLiteral("its document could not be made"))));
             }
             const bool desk = step.write == ClerkWrite::cardMove || step.write == ClerkWrite::appointment;
             std::unique_ptr<KanbanScreenState> board;
@@ -508,7 +516,8 @@ private Q_SLOTS:
                     targets.board = board.get();
                     return awaitTask(board->prepare()).ok() && !board->error();
                 }
-                const auto lookups = awaitTask(deskService.execute(office.sampleSession, QStringLiteral("Agenda.Lookup")));
+                const auto lookups =
+                    awaitTask(deskService.execute(office.sampleSession, QStringLiteral("Agenda.Lookup")));
                 if (!lookups.ok()) {
                     return false;
                 }
@@ -606,9 +615,10 @@ private Q_SLOTS:
                     break;
                 }
                 if (step.fault == ClerkFault::sessionExpired && attempt == 0) {
-                    QVERIFY2(clerkSignsInAgain(office), qPrintable(where(i, QStringLiteral("signing in again failed"))));
-                    QVERIFY2(!desk || openDesk(), qPrintable(where(i, QStringLiteral("the board or the agenda could not be "
-                                                                                     "read again"))));
+                    QVERIFY2(clerkSignsInAgain(office),
+                             qPrintable(where(i, QStringLiteral("signing in again failed"))));
+                    QVERIFY2(!desk || openDesk(),
+                             qPrintable(where(i, QStringLiteral("the board or the agenda could not be read again"))));
                 }
                 if (step.givesUp) {
                     break;
@@ -654,8 +664,8 @@ private Q_SLOTS:
         const int lastStep = int(day.size()) - 1;
         for (const ClerkSeen &step : std::as_const(seen)) {
             const int applied = clerkApplied(office, step.ids);
-            QVERIFY2(applied <= 1, qPrintable(where(step.step, QStringLiteral("the write was applied under %1 request ids")
-                                                                   .arg(applied))));
+            const QString twice = QStringLiteral("the write was applied under %1 request ids").arg(applied);
+            QVERIFY2(applied <= 1, qPrintable(where(step.step, twice)));
         }
         // Each customer's current account moved by their day's documents less their payments.
         for (const QString &customer : customers) {
@@ -664,12 +674,12 @@ private Q_SLOTS:
             const qint64 moved = *account - accountBefore.value(customer);
             const qint64 owed = clerkOwed(office, customer, lastDocument, lastPayment);
             if (replay) {
-                qInfo("current account of %s: moved %lld cents, documents less payments %lld", qPrintable(customer), moved,
-                      owed);
+                qInfo("current account of %s: moved %lld cents, documents less payments %lld", qPrintable(customer),
+                      moved, owed);
             }
             QVERIFY2(moved == owed,
-                     qPrintable(where(lastStep, QStringLiteral("the current account of %1 moved %2 cents, its documents "
-                                                               "less its payments %3")
+                     qPrintable(where(lastStep, QStringLiteral("the current account of %1 moved %2 cents, its "
+                                                               "documents less its payments %3")
                                                     .arg(customer)
                                                     .arg(moved)
                                                     .arg(owed))));

@@ -312,9 +312,10 @@ QCoro::Task<void> DocumentFormActions::documentAction(QString action)
         }
         // A payment held unconfirmed is never sent again from here: its warning says so, after
         // the sentence about the connection (not the one that offers to save again).
-        QString text = m_paymentPending && unanswered(failure)
-            ? QuenzorErrorText::forDisplay(std::make_exception_ptr(QuenzorException(QString(), actionText("CONNECTION"))))
-            : QuenzorErrorText::forDisplay(failure);
+        const std::exception_ptr shown = m_paymentPending && unanswered(failure)
+            ? std::make_exception_ptr(QuenzorException(QString(), actionText("CONNECTION")))
+            : failure;
+        QString text = QuenzorErrorText::forDisplay(shown);
         if (m_paymentPending) {
             text += actionText(" Não repita o pagamento sem consultar os movimentos gravados.");
         }
