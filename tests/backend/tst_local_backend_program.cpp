@@ -15,6 +15,7 @@
 #include "pos_test_environment.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QProcess>
@@ -31,7 +32,7 @@ namespace {
 class BackendProcess
 {
 public:
-    explicit BackendProcess(const QString &database)
+    explicit BackendProcess(const QString &database, const QStringList &faults = {})
     {
         m_process.setProgram(QStringLiteral(KIVO_LOCAL_BACKEND_BINARY));
         // Free ports and a mail folder beside the database: a running application's back end, or
@@ -42,6 +43,7 @@ public:
                                 QStringLiteral("--smtp-port"), QStringLiteral("0"), QStringLiteral("--assistant-port"),
                                 QStringLiteral("0"), QStringLiteral("--mail-folder"),
                                 QFileInfo(database).dir().filePath(QStringLiteral("sent-mail"))});
+        m_process.setArguments(m_process.arguments() + faults);
         m_process.start();
     }
     ~BackendProcess()
@@ -228,6 +230,43 @@ private Q_SLOTS:
         QVERIFY(refused.value->value_or(QString()).contains(QStringLiteral("ACTION_UNKNOWN")));
         QVERIFY(refused.value->value_or(QString()).contains(QStringLiteral("POS.Teleport")));
         QVERIFY_THROWS_EXCEPTION(PosRefusedException, ClassicPosRepository::requireNoFault(*refused.value));
+    }
+
+    // The tests' faults by hand: the first close refused before it is applied (the same request
+    // again is applied once), the first tap answered only after the delay asked for.
+    void refusedAndDelayedRequestsActAsTheyAreNamed()
+    {
+        BackendProcess backend(m_folder.filePath(QStringLiteral("faults.sqlite")),
+                               {QStringLiteral("--refused"), QStringLiteral("POS.Close"), QStringLiteral("--delayed"),
+                                QStringLiteral("POS.Insert"), QStringLiteral("--delayed-ms"), QStringLiteral("800")});
+        const QUrl url = backend.waitForUrl();
+        QVERIFY2(url.isValid(), backend.errors().constData());
+        const GlobalData data = signIn(url);
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(awaitTask(PosService::insertPOS(QStringLiteral("I"), data, QStringLiteral("5"), QStringLiteral("00"), 1,
+                                                QStringLiteral("CAF001"), QStringLiteral("1.0")))
+                    .ok());
+        QCOMPARE_GE(clock.elapsed(), 800);
+        const QString ticket = openTicketOf(data, QStringLiteral("5")).value_or(QString());
+        QVERIFY(!ticket.isEmpty());
+
+        PosElements close;
+        close.append({QStringLiteral("Action"), QStringLiteral("POS.Close")});
+        close.append({QStringLiteral("Version"), QStringLiteral("1.0")});
+        close.append({QStringLiteral("Query"), ticket});
+        close.append({QStringLiteral("Doc_Type"), QStringLiteral("FS")});
+        close.append({QStringLiteral("Serie"), QStringLiteral("A")});
+        close.append({QStringLiteral("Payment_Type"), QStringLiteral("N")});
+        close.append({QStringLiteral("Amount"), QStringLiteral("0.80")});
+        const QString envelope = PosService::fullEnvelope(data.sessao, PosService::newComId(data), close);
+        const auto refused = awaitTask(PosService::post(data, envelope));
+        QVERIFY(refused.value->value_or(QString()).contains(QStringLiteral("Erro_Ocupado")));
+        QVERIFY(openTicketOf(data, QStringLiteral("5")).has_value());
+        const auto applied = awaitTask(PosService::post(data, envelope));
+        QVERIFY(applied.ok() && *applied.value);
+        ClassicPosRepository::requireNoFault(*applied.value);
+        QVERIFY(!openTicketOf(data, QStringLiteral("5")).has_value());
     }
 };
 

@@ -165,6 +165,13 @@ void FakeBackend::restartSampleBackend()
     closeConnections();
 }
 
+void FakeBackend::expireSampleSessions()
+{
+    if (!QSqlQuery(useSampleBackend().database()).exec(QStringLiteral("DELETE FROM sessions"))) {
+        qFatal("sample back end could not end its sessions");
+    }
+}
+
 FakeBackend::Reply FakeBackend::dispatch(const Request &request)
 {
     m_requests.append(request);
@@ -180,8 +187,7 @@ FakeBackend::Reply FakeBackend::dispatch(const Request &request)
             m_faults.erase(found);
         }
         if (fault == Fault::refused) {
-            return SampleBackend::errorReply(request.operation, QStringLiteral("Erro_Ocupado"),
-                                             QStringLiteral("O serviço está ocupado. Tente de novo."));
+            return SampleBackend::busyReply(request.operation);
         }
         Reply reply = handlerFor(request)(request);
         reply.drop = fault == Fault::replyLost;

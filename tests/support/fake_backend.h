@@ -61,6 +61,9 @@ public:
     // Closes the sample back end and opens it again on the same database: the state is kept,
     // what the client held open is not.
     void restartSampleBackend();
+    // Ends every session of the sample back end, as a long idle time does: each later request
+    // of a client signed in before is refused as a session that ended, until it signs in again.
+    void expireSampleSessions();
 
     const QList<Request> &requests() const { return m_requests; }
     QList<Request> requestsFor(const QString &action) const;

@@ -155,6 +155,11 @@ QString SampleBackend::seedTemplate()
     return seeded.path;
 }
 
+SoapReply SampleBackend::busyReply(const QString &operation)
+{
+    return errorReply(operation, QStringLiteral("Erro_Ocupado"), QStringLiteral("O serviço está ocupado. Tente de novo."));
+}
+
 SoapReply SampleBackend::errorReply(const QString &operation, const QString &code, const QString &text)
 {
     Fields row{{QStringLiteral("Erro"), QStringLiteral("1")},

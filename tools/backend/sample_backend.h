@@ -45,6 +45,8 @@ public:
 
     // The error reply of `operation`: a row with Erro, Erro_Texto and Codigo_Erro.
     static SoapReply errorReply(const QString &operation, const QString &code, const QString &text);
+    // The refusal of a service too busy to take a request: nothing was applied, it may be sent again.
+    static SoapReply busyReply(const QString &operation);
 
 private:
     QList<HandlerRegistry::Migration> migrations() const;

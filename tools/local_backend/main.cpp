@@ -1,5 +1,6 @@
 // kivo_local_backend [--port N] [--database FILE] [--reset] [--smtp-port N] [--mail-folder DIR]
-//                    [--assistant-port N] [--drop-reply NAME[:COUNT]] [--seed-cards N] [--report-form FORM]
+//                    [--assistant-port N] [--drop-reply NAME[:COUNT]] [--refused NAME[:COUNT]]
+//                    [--delayed NAME[:COUNT]] [--delayed-ms MS] [--seed-cards N] [--report-form FORM]
 //                    --certificate PEM --key PEM
 // Serves the sample back end over HTTPS on 127.0.0.1 (default port 8443) from a SQLite
 // database in the user's data folder, created and seeded on first start and kept across
@@ -76,6 +77,20 @@ int main(int argc, char *argv[])
                        "or an action and its operation (e.g. KIVO.Create), then close each connection without an "
                        "answer, as a server that fails right after its work."),
         QStringLiteral("NAME[:COUNT]"));
+    // The same faults as the tests' back end gives (refused, delayed), for trying them by hand.
+    const QCommandLineOption refusedOption(
+        QStringLiteral("refused"),
+        QStringLiteral("Refuse the first COUNT requests (1 when left out) of NAME before applying them, as a busy "
+                       "service does."),
+        QStringLiteral("NAME[:COUNT]"));
+    const QCommandLineOption delayedOption(
+        QStringLiteral("delayed"),
+        QStringLiteral("Apply the first COUNT requests (1 when left out) of NAME, then answer each only after "
+                       "--delayed-ms, past a client's deadline."),
+        QStringLiteral("NAME[:COUNT]"));
+    const QCommandLineOption delayedMsOption(QStringLiteral("delayed-ms"),
+                                             QStringLiteral("How long --delayed holds each answer."),
+                                             QStringLiteral("MS"), QStringLiteral("35000"));
     const QCommandLineOption seedCardsOption(
         QStringLiteral("seed-cards"),
         QStringLiteral("Add N generated cards to company x's card board \"Oficina\" (kept; a repeat adds none)."),
@@ -86,7 +101,8 @@ int main(int argc, char *argv[])
             .arg(PosPayloadForm::names().join(QStringLiteral(", "))),
         QStringLiteral("FORM"), QStringLiteral("plain"));
     parser.addOptions({portOption, databaseOption, resetOption, certificateOption, keyOption, smtpPortOption,
-                       mailFolderOption, assistantPortOption, dropReplyOption, seedCardsOption, reportFormOption});
+                       mailFolderOption, assistantPortOption, dropReplyOption, refusedOption, delayedOption,
+                       delayedMsOption, seedCardsOption, reportFormOption});
     parser.process(app);
 
     bool portOk = false;
@@ -157,8 +173,23 @@ int main(int argc, char *argv[])
     if (!dropReplies) {
         return fail(QStringLiteral("invalid --drop-reply %1 (NAME or NAME:COUNT)").arg(parser.value(dropReplyOption)));
     }
-    listener.setHandler([&backend, &dropReplies](const SoapRequest &request) {
+    std::optional<ReplyDrop> refused = ReplyDrop::parse(parser.value(refusedOption));
+    std::optional<ReplyDrop> delayed = ReplyDrop::parse(parser.value(delayedOption));
+    bool delayOk = false;
+    const int delayMs = parser.value(delayedMsOption).toInt(&delayOk);
+    if (!refused || !delayed || !delayOk || delayMs < 0) {
+        return fail(QStringLiteral("invalid --refused, --delayed or --delayed-ms (NAME or NAME:COUNT; MS)"));
+    }
+    listener.setHandler([&backend, &dropReplies, &refused, &delayed, delayMs](const SoapRequest &request) {
+        if (refused->take(request)) {
+            QTextStream(stdout) << "Request of " << refused->name() << " refused before it was applied" << Qt::endl;
+            return SampleBackend::busyReply(request.operation);
+        }
         SoapReply reply = backend.handle(request);
+        if (delayed->take(request)) {
+            reply.delayMs += delayMs;
+            QTextStream(stdout) << "Reply of " << delayed->name() << " delayed " << delayMs << " ms" << Qt::endl;
+        }
         if (dropReplies->take(request)) {
             reply.drop = true;
             QTextStream(stdout) << "Reply of " << dropReplies->name() << " dropped after it was applied" << Qt::endl;

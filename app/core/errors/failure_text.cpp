@@ -49,7 +49,12 @@ QString describe(const std::exception_ptr &error, const PosText &texts, bool noA
     } catch (const QuenzorException &e) {
         // Its code and origin decide the wording, not only its text.
         if (e.code == QLatin1String("CONNECTION") || e.code == QLatin1String("TIMEOUT")) {
-            return unreachable;
+            // A write that got no answer may be recorded all the same: the clerk must be told so.
+            const QString raw = e.rawMessage.trimmed();
+            const QString unconfirmed = texts.ui(QStringLiteral("writeUnconfirmed"));
+            const QString portuguese = PosText::fromCode(QStringLiteral("pt")).ui(QStringLiteral("writeUnconfirmed"));
+            const bool write = raw == unconfirmed || raw == portuguese;
+            return write ? unconfirmed : unreachable;
         }
         const QString shown = QuenzorErrorText::localize(e.rawMessage, e.code, e.fromServer, texts);
         return technical(shown) ? texts.serverError() : shown;

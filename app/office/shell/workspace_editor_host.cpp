@@ -127,8 +127,10 @@ QWidget *WorkspaceEditorHost::buildEditor(QWidget *parent)
 
 void WorkspaceEditorHost::close(EditorKind kind)
 {
-    // What the closed editor left unanswered stays pending, no longer its next save's.
+    // What the closed editor left unanswered stays pending, no longer its next save's; so does
+    // a write still on its way, which may be applied without an answer.
     const QString prefix = actionKey(kind, QString());
+    keepInFlight(prefix);
     for (auto it = m_actionIds.begin(); it != m_actionIds.end();) {
         it = it.key().startsWith(prefix) ? m_actionIds.erase(it) : std::next(it);
     }

@@ -109,6 +109,8 @@ private:
     // The writes of `kind` left unanswered by an editor that is gone (closed, or of an earlier
     // sign-in or run) go again as they were, under their ids, apart from the editor now open.
     void confirmPending(EditorKind kind);
+    // Keeps pending the writes in flight whose key starts with `prefix`, under their ids.
+    void keepInFlight(const QString &prefix);
     QCoro::Task<void> resendPending(OfficePendingWrites::Write write);
     QCoro::Task<Rows> followUp(EditorKind kind, QString action, QString query, Row fields, Rows reply);
 

@@ -32,9 +32,14 @@ QString WorkspaceEditorHost::actionId(EditorKind kind, const QString &action, co
 
 WorkspaceEditorHost::~WorkspaceEditorHost()
 {
+    keepInFlight(QString());
+}
+
+void WorkspaceEditorHost::keepInFlight(const QString &prefix)
+{
     for (auto it = m_inFlight.cbegin(); it != m_inFlight.cend(); ++it) {
         const QuenzorActionId id = m_actionIds.value(it.value());
-        if (id.current() != it.key()) {
+        if (id.current() != it.key() || !it.value().startsWith(prefix)) {
             continue;
         }
         const SentRequest sent = m_sent.value(it.value());
@@ -94,13 +99,15 @@ void WorkspaceEditorHost::actionFailed(EditorKind kind, const QString &action, c
     const QString key = actionKey(kind, action);
     m_inFlight.remove(comId);
     QuenzorActionId &id = m_actionIds[key];
+    const bool own = id.current() == comId;
     id.settle(failure, comId);
     if (id.held() && id.current() == comId) {
         const SentRequest sent = m_sent.value(key);
         m_pending.put({key, static_cast<int>(kind), comId, id.target(), id.content(), action, sent.query, sent.fields});
-    } else {
+    } else if (own || !QuenzorActionId::mayHaveBeenApplied(failure)) {
         m_pending.remove(key, comId);
     }
+    // Otherwise its editor closed while it ran: close() kept it pending, to be confirmed.
 }
 
 void WorkspaceEditorHost::confirmPending(EditorKind kind)

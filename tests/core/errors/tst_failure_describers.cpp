@@ -1,5 +1,6 @@
 // One describer of a failure for every screen: the office's entry (QuenzorErrorText), the point
 // of sale's (ClassicWorkspaceFailureText) and the describer itself give one answer per failure.
+#include "core/client/quenzor_service.h"
 #include "core/errors/failure_text.h"
 #include "core/errors/keyed_error.h"
 #include "core/errors/quenzor_error_text.h"
@@ -87,6 +88,14 @@ private Q_SLOTS:
                                               QStringLiteral("CONNECTION"));
                    })
                 << language << "serverUnreachable";
+            // A write that got no answer may be recorded: it says so, not that the network is down.
+            for (const char *code : {"CONNECTION", "TIMEOUT"}) {
+                QTest::newRow(QByteArray("a write without an answer, ") + code + in)
+                    << DescribedThrow([code] {
+                           throw QuenzorException(QuenzorService::unansweredWriteText(), QString::fromLatin1(code));
+                       })
+                    << language << "ui:writeUnconfirmed";
+            }
             QTest::newRow("a reply past its deadline" + in)
                 << DescribedThrow([] { throw Async::DeadlineExceeded(); }) << language << "serverTimeoutRetry";
             QTest::newRow("parser words" + in)

@@ -28,10 +28,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTest>
 
 #include <array>
+#include <chrono>
 #include <memory>
 #include <stdexcept>
 
@@ -526,6 +528,37 @@ private Q_SLOTS:
         const QList<FakeBackend::Request> sent = m_fx->backend.requestsFor(action);
         QCOMPARE(OfficeBackendFixture::comId(sent.at(1)), OfficeBackendFixture::comId(sent.at(0)));
         QCOMPARE(scalar(count).toInt(), before + 1);
+    }
+
+    // The editor closes while its write runs, and the answer comes past the deadline: the
+    // write may be applied, so it is still offered, and the next editor of its kind confirms it
+    // under its id instead of leaving it unknown or making it twice.
+    void aWriteRunningWhenItsEditorClosesStaysOffered()
+    {
+        const QString document = documentWithALine();
+        QVERIFY(!document.isEmpty());
+        const QString lines = QStringLiteral("SELECT COUNT(*) FROM office_document_lines WHERE document = %1").arg(document);
+        const int before = scalar(lines).toInt();
+        ws()->select(WorkspaceModules::documents);
+        QTRY_VERIFY(!ws()->state()->loading);
+        QuenzorService::setDeadlineForTesting(std::chrono::milliseconds(300));
+        const auto restore = qScopeGuard([] { QuenzorService::setDeadlineForTesting(std::nullopt); });
+        const QString action = QStringLiteral("Document.Line.Create");
+        m_fx->backend.faultNext(action, FakeBackend::Fault::delayed, 600);
+        QCoro::Task<void> running = write(QStringLiteral("line"), document);
+        host()->close(RetryEditorKind::document);
+        QVERIFY(!awaitTask(std::move(running)).ok());
+        QCOMPARE(scalar(lines).toInt(), before + 1);
+        const QString scope = m_fx->backend.url().toString() + QLatin1Char('|') + m_fx->sampleSession.company
+            + QLatin1Char('|') + m_fx->sampleSession.user;
+        QCOMPARE(OfficePendingWrites(scope).all().size(), 1);
+
+        host()->show(RetryEditorKind::document, Row{{QStringLiteral("Entidade"), customer()}}, true);
+        QTRY_VERIFY(OfficePendingWrites(scope).all().isEmpty());
+        QCOMPARE(scalar(lines).toInt(), before + 1);
+        const QList<FakeBackend::Request> sent = m_fx->backend.requestsFor(action);
+        QCOMPARE(sent.size(), 3); // the document's own line, the write, its confirmation
+        QCOMPARE(OfficeBackendFixture::comId(sent.at(2)), OfficeBackendFixture::comId(sent.at(1)));
     }
 
     // The create applied and answered, the read of the new document lost: the editor is the new

@@ -310,7 +310,12 @@ QCoro::Task<void> DocumentFormActions::documentAction(QString action)
             // payment may be sent again.
             m_paymentPending = false;
         }
-        QString text = QuenzorErrorText::forDisplay(failure);
+        // A payment held unconfirmed is never sent again from here: its warning says so, after
+        // the sentence about the connection (not the one that offers to save again).
+        const std::exception_ptr shown = m_paymentPending && unanswered(failure)
+            ? std::make_exception_ptr(QuenzorException(QString(), actionText("CONNECTION")))
+            : failure;
+        QString text = QuenzorErrorText::forDisplay(shown);
         if (m_paymentPending) {
             text += actionText(" Não repita o pagamento sem consultar os movimentos gravados.");
         }
