@@ -7,13 +7,13 @@
 // applied under two request ids, and each customer's current account moved by their documents
 // less their payments, to the cent.
 // KIVO_DAY_SEED=N replays one day and prints its schedule.
+#include "core/client/office_pending_writes.h"
 #include "core/client/quenzor_service.h"
 #include "core/errors/quenzor_error_text.h"
 #include "core/numbers/office_number.h"
 #include "core/texts/pos_text.h"
 #include "office/shell/company_workspace.h"
 #include "office/shell/office_module.h"
-#include "office/shell/office_pending_writes.h"
 #include "office/shell/workspace_editor_host.h"
 #include "office/shell/workspace_extensions.h"
 #include "office/shell/workspace_modules.h"
