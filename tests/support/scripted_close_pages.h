@@ -39,6 +39,8 @@ public:
     // A cash partial close of one of the first line the page is shown.
     void answerPartialOfFirstLine();
     void answerCustomer(std::optional<PosEntitySearchResult> customer);
+    // The position selector's next answer.
+    void answerPosition(std::optional<QString> position) { m_base.answerPosition(std::move(position)); }
     const Calls &calls() const { return *m_calls; }
     QStringList notices() const { return m_base.calls().notices; }
     ClassicWorkspacePages pages() const;

@@ -1,0 +1,421 @@
+#include "cashier_day.h"
+
+#include "await_task.h"
+#include "close_sale_workspace.h"
+
+#include "pos/controls/classic/classic_keypad.h"
+#include "pos/models/pos_numbers.h"
+#include "pos/models/pos_partial_close_line.h"
+#include "pos/sale/classic_article_button.h"
+#include "pos/sale/classic_pos_screen.h"
+#include "pos/sale/classic_workspace.h"
+#include "pos/sale/close/classic_sale_close.h"
+
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTest>
+
+#include <functional>
+#include <optional>
+
+struct CashierDay::Paying
+{
+    CashierSale sale;
+    bool partial = false;
+    std::function<void()> asAnswered; // a fault met as the page answers, once
+    QList<LinhaPos> lines;
+    qint64 totalCents = 0;
+    QHash<QString, qint64> paid;
+};
+
+namespace {
+double shownNumber(QString text)
+{
+    return text.remove(u' ').replace(u',', u'.').toDouble();
+}
+
+// A tap as the ticket shows it: the article, its quantity and its own discount.
+QString tapKey(const QString &article, double quantity, double discount)
+{
+    return QStringLiteral("%1 x%2 -%3%").arg(article).arg(quantity).arg(discount);
+}
+QCoro::Task<std::optional<ClassicPaymentRequest>> cashierAnswersPage(std::shared_ptr<CashierDay::Paying> paying,
+                                                                    ClassicPaymentScreenArgs args)
+{
+    double total = args.total;
+    QList<LinhaPos> lines = args.lines;
+    if (paying->sale.generalDiscount != 0 && !paying->partial && args.onApplyDiscount) {
+        try {
+            const ClassicPaymentTicket discounted = co_await args.onApplyDiscount(paying->sale.generalDiscount, 0);
+            total = discounted.first;
+            lines = discounted.second;
+        } catch (...) {
+            co_return std::nullopt; // the page said why; the cashier goes back and tries again
+        }
+    }
+    ClassicPaymentRequest request;
+    request.documentType = QStringLiteral("FS");
+    request.paymentType = paying->sale.paidWith;
+    paying->paid.clear();
+    if (paying->partial && !lines.isEmpty()) {
+        const LinhaPos first = lines.first();
+        const PosPartialCloseLine chosen = PosPartialCloseLine::fromLinha(first, shownNumber(first.quantidade));
+        request.partialLines = {chosen};
+        paying->totalCents = chosen.chosenCents();
+        paying->lines = {first};
+        paying->paid.insert(request.paymentType, paying->totalCents);
+    } else {
+        paying->totalCents = qRound64(total * 100);
+        paying->lines = lines;
+        if (!paying->sale.secondMethod.isEmpty()) {
+            const qint64 half = paying->totalCents / 2;
+            request.paymentParts = {{request.paymentType, QString(), PosNumbers::pointCents(half)},
+                                    {paying->sale.secondMethod, QString(),
+                                     PosNumbers::pointCents(paying->totalCents - half)}};
+            paying->paid.insert(request.paymentType, half);
+            paying->paid[paying->sale.secondMethod] += paying->totalCents - half;
+        } else {
+            paying->paid.insert(request.paymentType, paying->totalCents);
+        }
+    }
+    request.amount = PosNumbers::pointCents(paying->totalCents);
+    if (paying->asAnswered) {
+        const std::function<void()> fault = std::exchange(paying->asAnswered, {});
+        fault();
+    }
+    co_return request;
+}
+} // namespace
+
+CashierDay::CashierDay(CloseSaleBackend &backend, Options options)
+    : m_backend(backend)
+    , m_options(options)
+    , m_paying(std::make_shared<Paying>())
+{
+}
+
+CashierDay::~CashierDay() = default;
+
+PosTerminal CashierDay::terminalOf(CashierPlace place)
+{
+    switch (place) {
+    case CashierPlace::counter:
+        return PosTerminal::mesaZero;
+    case CashierPlace::table:
+        return PosTerminal::restaurante;
+    case CashierPlace::orderCard:
+        return PosTerminal::balcao;
+    }
+    return PosTerminal::mesaZero;
+}
+
+bool CashierDay::idle() const
+{
+    ClassicWorkspace *workspace = m_workspace.get();
+    return QTest::qWaitFor(
+        [workspace] {
+            return !workspace->isBusy() && !workspace->isClosing() && workspace->ticket().pendingRequests() == 0;
+        },
+        m_options.waitMs);
+}
+
+QString CashierDay::start()
+{
+    if (QString failure = open(CashierPlace::counter, QStringLiteral("0")); !failure.isEmpty()) {
+        return failure;
+    }
+    // The counter's ticket is the day's first sale: start it empty.
+    if (!awaitTask(m_workspace->ticket().removeAllLines()).ok() || !idle()) {
+        return QStringLiteral("the counter's ticket could not be emptied");
+    }
+    for (auto *button : m_workspace->findChildren<ClassicArticleButton *>()) {
+        if (button->isVisible() && button->objectName().startsWith(QStringLiteral("article-"))) {
+            m_articles.append(button->objectName().section(u'-', 4));
+        }
+    }
+    return m_articles.isEmpty() ? QStringLiteral("no article on the sale screen") : QString();
+}
+
+QString CashierDay::open(CashierPlace place, const QString &position)
+{
+    m_place = place;
+    m_position = position;
+    if (!m_workspace || m_workspace->inputs().terminal != terminalOf(place)) {
+        m_workspace.reset();
+        m_workspace = makeCloseWorkspace(m_backend, m_pages, terminalOf(place));
+        ClassicWorkspace *workspace = m_workspace.get();
+        const bool started = QTest::qWaitFor(
+            [workspace] { return !workspace->isBusy() && !workspace->terminal().categories().isEmpty(); },
+            m_options.waitMs);
+        if (!started) {
+            return QStringLiteral("the sale screen of the %1 never started").arg(QString::fromLatin1(CashierDayPlan::placeName(place)));
+        }
+    }
+    ClassicWorkspace *workspace = m_workspace.get();
+    if (place == CashierPlace::table) {
+        m_pages.answerPosition(position);
+        awaitTask(workspace->choosePosition());
+    } else if (place == CashierPlace::orderCard) {
+        // The order card's number is typed into the position field.
+        auto *field = workspace->findChild<QLineEdit *>(QStringLiteral("command-position-input"));
+        if (!field || !field->isVisible()) {
+            return QStringLiteral("the order card's field is not on the screen");
+        }
+        field->selectAll();
+        QTest::keyClicks(field, position);
+        QTest::keyClick(field, Qt::Key_Return);
+    }
+    const bool opened = QTest::qWaitFor([workspace, position] { return workspace->ticket().activeMesa() == position; },
+                                        m_options.waitMs);
+    if (!opened || !idle()) {
+        return QStringLiteral("the %1 %2 never opened").arg(QString::fromLatin1(CashierDayPlan::placeName(place)), position);
+    }
+    return {};
+}
+
+QString CashierDay::tap(const CashierTap &tap)
+{
+    ClassicKeypad *keypad = m_workspace->screen()->keypad();
+    const auto type = [keypad](ClassicField field, int value) {
+        keypad->select(field);
+        for (const QChar digit : QString::number(value)) {
+            keypad->press(QString(digit));
+        }
+    };
+    if (tap.quantity != 1) {
+        type(ClassicField::quantity, tap.quantity);
+    }
+    if (tap.discount != 0) {
+        type(ClassicField::discount, tap.discount);
+    }
+    for (auto *button : m_workspace->findChildren<ClassicArticleButton *>()) {
+        if (button->objectName().endsWith(u'-' + tap.article) && button->isVisible()) {
+            QTest::mouseClick(button, Qt::LeftButton);
+            return {};
+        }
+    }
+    return QStringLiteral("the tile of %1 is not on the screen").arg(tap.article);
+}
+
+QString CashierDay::completeTaps(const CashierSale &sale)
+{
+    for (int round = 0; round < 2; ++round) {
+        if (!idle()) {
+            return QStringLiteral("the taps never settled");
+        }
+        // The screen re-reads on its own once the queue is quiet; a lost reply is read back now.
+        if (!awaitTask(m_workspace->ticket().read()).ok()) {
+            return QStringLiteral("the ticket could not be read: %1").arg(m_workspace->message().value_or(QString()));
+        }
+        QStringList shown;
+        for (const LinhaPos &line : m_workspace->ticket().lines()) {
+            shown.append(tapKey(line.referencia, shownNumber(line.quantidade),
+                                line.descontoLinha.isEmpty() ? shownNumber(line.desconto) : shownNumber(line.descontoLinha)));
+        }
+        QList<CashierTap> missing;
+        for (const CashierTap &tap : sale.taps) {
+            if (!shown.removeOne(tapKey(tap.article, tap.quantity, tap.discount))) {
+                missing.append(tap);
+            }
+        }
+        if (!shown.isEmpty()) {
+            return QStringLiteral("the ticket shows %1 lines for %2 taps: %3 was applied twice or never tapped")
+                .arg(m_workspace->ticket().lines().size())
+                .arg(sale.taps.size())
+                .arg(shown.join(QStringLiteral(", ")));
+        }
+        if (missing.isEmpty()) {
+            return {};
+        }
+        if (round == 1) {
+            break;
+        }
+        for (const CashierTap &tap : std::as_const(missing)) {
+            if (QString failure = this->tap(tap); !failure.isEmpty()) {
+                return failure;
+            }
+        }
+    }
+    return QStringLiteral("the ticket shows %1 lines for %2 taps: a tap was lost")
+        .arg(m_workspace->ticket().lines().size())
+        .arg(sale.taps.size());
+}
+
+void CashierDay::expireSession()
+{
+    QSqlQuery query(m_backend.sample->database());
+    query.prepare(QStringLiteral("DELETE FROM sessions WHERE id = ?"));
+    query.addBindValue(m_backend.session);
+    query.exec();
+}
+
+void CashierDay::signInAgain()
+{
+    m_backend.session = m_backend.backend.sampleSession(m_backend.company);
+    m_workspace.reset();
+}
+
+QString CashierDay::runSale(int index, const CashierSale &sale)
+{
+    if (QString failure = open(sale.place, sale.position); !failure.isEmpty()) {
+        return failure;
+    }
+    if (!m_workspace->ticket().lines().isEmpty()) {
+        return QStringLiteral("the %1 %2 opened with %3 lines on it")
+            .arg(QString::fromLatin1(CashierDayPlan::placeName(sale.place)), sale.position)
+            .arg(m_workspace->ticket().lines().size());
+    }
+    const qsizetype last = sale.taps.size() - 1;
+    for (qsizetype t = 0; t <= last; ++t) {
+        if (sale.fault == CashierFault::sessionExpiredInSale && t == last / 2 + (last > 0 ? 1 : 0)) {
+            idle();
+            expireSession();
+        }
+        if (sale.fault == CashierFault::tapReplyLost && t == last) {
+            m_backend.backend.faultNext(QStringLiteral("POS.Insert"), FakeBackend::Fault::replyLost);
+        }
+        if (QString failure = tap(sale.taps.at(t)); !failure.isEmpty()) {
+            return failure;
+        }
+    }
+    if (sale.fault == CashierFault::leftDuringTap) {
+        // The page goes while its last request is under way; the cashier comes back to the sale.
+        m_workspace.reset();
+        if (QString failure = open(sale.place, sale.position); !failure.isEmpty()) {
+            return failure;
+        }
+    }
+    if (sale.fault == CashierFault::sessionExpiredInSale) {
+        idle();
+        signInAgain();
+        if (QString failure = open(sale.place, sale.position); !failure.isEmpty()) {
+            return failure;
+        }
+    }
+    if (QString failure = completeTaps(sale); !failure.isEmpty()) {
+        return failure;
+    }
+    return close(index, sale);
+}
+
+QString CashierDay::close(int index, const CashierSale &sale)
+{
+    bool partialPending = sale.partialFirst;
+    bool faultMet = false;
+    m_paying->sale = sale;
+    qsizetype previews = m_pages.calls().previews.size();
+    for (int attempt = 0; attempt < 5 && !m_workspace->ticket().talao().isEmpty(); ++attempt) {
+        const bool partial = partialPending;
+        bool twice = false;
+        bool expired = false;
+        if (partial && sale.fault == CashierFault::sessionExpiredInPartialClose && !faultMet) {
+            faultMet = expired = true;
+            m_paying->asAnswered = [this] { expireSession(); };
+        } else if (!partial && !faultMet) {
+            faultMet = true;
+            switch (sale.fault) {
+            case CashierFault::closeReplyLost:
+                m_backend.backend.faultNext(QStringLiteral("POS.Close"), FakeBackend::Fault::replyLost);
+                break;
+            case CashierFault::closeRefused:
+                m_backend.backend.faultNext(QStringLiteral("POS.Close"), FakeBackend::Fault::refused);
+                break;
+            case CashierFault::closeDelayed:
+                m_backend.backend.faultNext(QStringLiteral("POS.Close"), FakeBackend::Fault::delayed,
+                                            m_options.pastDeadlineMs);
+                break;
+            case CashierFault::restartBeforeClose:
+                m_backend.backend.restartSampleBackend();
+                break;
+            case CashierFault::doubleClose:
+                twice = true;
+                break;
+            default:
+                break;
+            }
+        }
+        previews = partial ? m_pages.calls().previews.size() : previews;
+        if (QString failure = closeOnce(sale, partial, twice); !failure.isEmpty()) {
+            return failure;
+        }
+        m_backend.backend.clearFaults();
+        if (expired) {
+            signInAgain();
+            if (QString failure = open(sale.place, sale.position); !failure.isEmpty()) {
+                return failure;
+            }
+        }
+        if (partial && m_pages.calls().previews.size() > previews) {
+            partialPending = false;
+            seenIssued(index, previews);
+            previews = m_pages.calls().previews.size();
+        }
+    }
+    m_backend.backend.clearFaults();
+    if (!m_workspace->ticket().talao().isEmpty() || !m_workspace->ticket().ticketLines().isEmpty()) {
+        return QStringLiteral("the sale never closed; the screen says: %1")
+            .arg(m_workspace->message().value_or(QString()));
+    }
+    if (partialPending) {
+        return QStringLiteral("the line closed apart was never seen issued");
+    }
+    seenIssued(index, previews);
+    return {};
+}
+
+void CashierDay::seenIssued(int index, qsizetype previews)
+{
+    CashierClose seen{index, m_paying->lines, m_paying->totalCents, m_paying->paid, std::nullopt, std::nullopt};
+    if (m_pages.calls().previews.size() > previews) {
+        const PosInvoice &paper = m_pages.calls().previews.last();
+        seen.printedTaxCents = PosNumbers::moneyCents(paper.taxes);
+        seen.printedTotalCents = PosNumbers::moneyCents(paper.paidTotal.value_or(paper.total));
+    }
+    m_closes.append(seen);
+}
+
+QString CashierDay::closeOnce(const CashierSale &sale, bool partial, bool twice)
+{
+    ClassicWorkspace &workspace = *m_workspace;
+    const bool quick = sale.paidWith.isEmpty();
+    m_paying->partial = partial;
+    if (quick) {
+        m_paying->lines = workspace.ticket().lines();
+        m_paying->totalCents = qRound64(workspace.ticket().total().value_or(-1) * 100);
+        m_paying->paid = {{QStringLiteral("N"), m_paying->totalCents}};
+    } else {
+        // The page answers this sale, however many times it opens.
+        while (m_pages.calls().payments.size() + 2 > m_answers) {
+            const std::shared_ptr<Paying> paying = m_paying;
+            m_pages.scriptPayment([paying](ClassicPaymentScreenArgs args) {
+                return cashierAnswersPage(paying, std::move(args));
+            });
+            ++m_answers;
+        }
+    }
+    QCoro::Task<void> first = workspace.newClose()->run(QStringLiteral("0"), quick);
+    std::optional<QCoro::Task<void>> second;
+    if (twice) {
+        second = workspace.newClose()->run(QStringLiteral("0"), quick);
+    }
+    // Every question the close asks on the way is confirmed.
+    const bool ended = QTest::qWaitFor(
+        [&] {
+            for (auto *box : workspace.findChildren<QMessageBox *>()) {
+                if (box->isVisible()) {
+                    const QString confirm = box->objectName().section(u'-', 0, -2) + QStringLiteral("-confirm");
+                    if (auto *button = box->findChild<QPushButton *>(confirm)) {
+                        button->click();
+                    }
+                }
+            }
+            return first.isReady() && (!second || second->isReady());
+        },
+        2 * m_options.waitMs);
+    if (!ended) {
+        return QStringLiteral("the close never ended");
+    }
+    return idle() ? QString() : QStringLiteral("the close never settled");
+}
