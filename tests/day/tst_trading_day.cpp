@@ -206,9 +206,12 @@ private Q_SLOTS:
                 qInfo("%s (at %lld ms)", qPrintable(m_schedule.last()), clock.elapsed());
             }
             const QString failure = cashier.runSale(i, day.at(i));
+            // A request id carried by two writes explains what the sale then found wrong.
+            const std::optional<CashierDayChecks::Finding> repeated = checks.requestIds(i);
+            QVERIFY2(!repeated, qPrintable(repeated ? where(i, repeated->what) : QString()));
             QVERIFY2(failure.isEmpty(), qPrintable(where(i, failure)));
         }
-        const std::optional<CashierDayChecks::Finding> finding = checks.end(cashier.closes(), int(day.size()) - 1);
+        const std::optional<CashierDayChecks::Finding> finding = checks.end(day, cashier.closes());
         QVERIFY2(!finding, qPrintable(finding ? where(finding->step, finding->what) : QString()));
     }
 

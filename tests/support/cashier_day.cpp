@@ -150,7 +150,8 @@ QString CashierDay::open(CashierPlace place, const QString &position)
             [workspace] { return !workspace->isBusy() && !workspace->terminal().categories().isEmpty(); },
             m_options.waitMs);
         if (!started) {
-            return QStringLiteral("the sale screen of the %1 never started").arg(QString::fromLatin1(CashierDayPlan::placeName(place)));
+            return QStringLiteral("the sale screen of the %1 never started")
+                .arg(QString::fromLatin1(CashierDayPlan::placeName(place)));
         }
     }
     ClassicWorkspace *workspace = m_workspace.get();
@@ -170,7 +171,8 @@ QString CashierDay::open(CashierPlace place, const QString &position)
     const bool opened = QTest::qWaitFor([workspace, position] { return workspace->ticket().activeMesa() == position; },
                                         m_options.waitMs);
     if (!opened || !idle()) {
-        return QStringLiteral("the %1 %2 never opened").arg(QString::fromLatin1(CashierDayPlan::placeName(place)), position);
+        return QStringLiteral("the %1 %2 never opened")
+            .arg(QString::fromLatin1(CashierDayPlan::placeName(place)), position);
     }
     return {};
 }
@@ -211,8 +213,8 @@ QString CashierDay::completeTaps(const CashierSale &sale)
         }
         QStringList shown;
         for (const LinhaPos &line : m_workspace->ticket().lines()) {
-            shown.append(tapKey(line.referencia, shownNumber(line.quantidade),
-                                line.descontoLinha.isEmpty() ? shownNumber(line.desconto) : shownNumber(line.descontoLinha)));
+            const QString own = line.descontoLinha.isEmpty() ? line.desconto : line.descontoLinha;
+            shown.append(tapKey(line.referencia, shownNumber(line.quantidade), shownNumber(own)));
         }
         QList<CashierTap> missing;
         for (const CashierTap &tap : sale.taps) {
@@ -367,10 +369,19 @@ QString CashierDay::close(int index, const CashierSale &sale)
 
 void CashierDay::seenIssued(int index, qsizetype previews)
 {
-    CashierClose seen{index, m_paying->lines, m_paying->totalCents, m_paying->paid, std::nullopt, std::nullopt};
+    CashierClose seen;
+    seen.sale = index;
+    seen.lines = m_paying->lines;
+    seen.totalCents = m_paying->totalCents;
+    seen.paid = m_paying->paid;
     if (m_pages.calls().previews.size() > previews) {
         const PosInvoice &paper = m_pages.calls().previews.last();
         seen.printedTaxCents = PosNumbers::moneyCents(paper.taxes);
+        qint64 byRate = 0;
+        for (const PosInvoiceTaxSummary &rate : paper.taxSummary) {
+            byRate += PosNumbers::moneyCents(rate.taxAmount);
+        }
+        seen.printedRateTaxCents = byRate;
         seen.printedTotalCents = PosNumbers::moneyCents(paper.paidTotal.value_or(paper.total));
     }
     m_closes.append(seen);

@@ -33,8 +33,10 @@ struct CashierClose
     QList<LinhaPos> lines;
     qint64 totalCents = 0;
     QHash<QString, qint64> paid; // by payment type, split payments apart
-    // The paper the cashier was shown for it, when shown: its taxes and total.
+    // The paper the cashier was shown for it, when shown: its taxes, its table of taxes by
+    // rate summed, and its total.
     std::optional<qint64> printedTaxCents;
+    std::optional<qint64> printedRateTaxCents;
     std::optional<qint64> printedTotalCents;
 };
 

@@ -57,9 +57,11 @@ QString CashierDayChecks::begin()
     return {};
 }
 
-std::optional<CashierDayChecks::Finding> CashierDayChecks::end(const QList<CashierClose> &closes, int lastStep)
+std::optional<CashierDayChecks::Finding> CashierDayChecks::end(const QList<CashierSale> &day,
+                                                             const QList<CashierClose> &closes)
 {
-    if (auto found = documents(closes, lastStep)) {
+    const int lastStep = int(day.size()) - 1;
+    if (auto found = documents(day, closes)) {
         return found;
     }
     if (auto found = requestIds(lastStep)) {
@@ -71,12 +73,14 @@ std::optional<CashierDayChecks::Finding> CashierDayChecks::end(const QList<Cashi
     return report(closes, lastStep);
 }
 
-std::optional<CashierDayChecks::Finding> CashierDayChecks::documents(const QList<CashierClose> &closes, int lastStep)
+std::optional<CashierDayChecks::Finding> CashierDayChecks::documents(const QList<CashierSale> &day,
+                                                                   const QList<CashierClose> &closes)
 {
+    const int lastStep = int(day.size()) - 1;
+    QHash<int, QStringList> storedBySale;
     QSqlQuery documents(m_backend.sample->database());
-    documents.prepare(QStringLiteral("SELECT d.id, d.ticket, d.tax_cents, d.total_cents, t.status, "
-                                     "(SELECT COALESCE(SUM(amount_cents), 0) FROM ticket_payments p WHERE p.ticket = d.ticket) "
-                                     "FROM documents d JOIN tickets t ON t.id = d.ticket WHERE d.company = 'x' AND d.id > ? "
+    documents.prepare(QStringLiteral("SELECT d.id, d.ticket, d.tax_cents, d.total_cents, t.status FROM documents d "
+                                     "JOIN tickets t ON t.id = d.ticket WHERE d.company = 'x' AND d.id > ? "
                                      "ORDER BY d.id"));
     documents.addBindValue(m_lastDocument);
     documents.exec();
@@ -87,6 +91,28 @@ std::optional<CashierDayChecks::Finding> CashierDayChecks::documents(const QList
                                          .arg(closes.size())};
         }
         const CashierClose &seen = closes.at(number++);
+        // Its lines, with their own discounts, are the ones the screen showed.
+        QStringList shown;
+        for (const LinhaPos &line : seen.lines) {
+            shown.append(lineKey(line.referencia, checkedNumber(line.quantidade),
+                                 checkedNumber(line.descontoLinha.isEmpty() ? line.desconto : line.descontoLinha)));
+        }
+        QSqlQuery lines(m_backend.sample->database());
+        lines.prepare(QStringLiteral("SELECT reference, quantity, COALESCE(line_discount, discount) FROM ticket_lines "
+                                     "WHERE ticket = ?"));
+        lines.addBindValue(documents.value(1));
+        lines.exec();
+        QStringList stored;
+        while (lines.next()) {
+            stored.append(lineKey(lines.value(0).toString(), lines.value(1).toDouble(), lines.value(2).toDouble()));
+        }
+        storedBySale[seen.sale] += stored;
+        std::sort(shown.begin(), shown.end());
+        std::sort(stored.begin(), stored.end());
+        if (shown != stored) {
+            return Finding{seen.sale, QStringLiteral("the document holds %1, the screen showed %2")
+                                          .arg(stored.join(QStringLiteral(", ")), shown.join(QStringLiteral(", ")))};
+        }
         const qint64 total = documents.value(3).toLongLong();
         qint64 paid = 0;
         for (const qint64 cents : seen.paid) {
@@ -104,34 +130,16 @@ std::optional<CashierDayChecks::Finding> CashierDayChecks::documents(const QList
                                           .arg(total)
                                           .arg(*seen.printedTotalCents)};
         }
-        if (seen.printedTaxCents && *seen.printedTaxCents != documents.value(2).toLongLong()) {
-            return Finding{seen.sale, QStringLiteral("the document's taxes are %1 cents, its paper showed %2")
-                                          .arg(documents.value(2).toLongLong())
-                                          .arg(*seen.printedTaxCents)};
+        const qint64 taxes = documents.value(2).toLongLong();
+        if (seen.printedTaxCents && (*seen.printedTaxCents != taxes || *seen.printedRateTaxCents != taxes)) {
+            return Finding{seen.sale, QStringLiteral("the document's taxes are %1 cents, its paper showed %2 and %3 "
+                                                     "by rate")
+                                          .arg(taxes)
+                                          .arg(*seen.printedTaxCents)
+                                          .arg(*seen.printedRateTaxCents)};
         }
         if (documents.value(4).toString() == u"A") {
             return Finding{seen.sale, QStringLiteral("the ticket of a document issued is still open")};
-        }
-        // Its lines, with their own discounts, are the ones the screen showed.
-        QStringList shown;
-        for (const LinhaPos &line : seen.lines) {
-            shown.append(lineKey(line.referencia, checkedNumber(line.quantidade),
-                                 checkedNumber(line.descontoLinha.isEmpty() ? line.desconto : line.descontoLinha)));
-        }
-        QSqlQuery lines(m_backend.sample->database());
-        lines.prepare(QStringLiteral("SELECT reference, quantity, COALESCE(line_discount, discount) FROM ticket_lines "
-                                     "WHERE ticket = ?"));
-        lines.addBindValue(documents.value(1));
-        lines.exec();
-        QStringList stored;
-        while (lines.next()) {
-            stored.append(lineKey(lines.value(0).toString(), lines.value(1).toDouble(), lines.value(2).toDouble()));
-        }
-        std::sort(shown.begin(), shown.end());
-        std::sort(stored.begin(), stored.end());
-        if (shown != stored) {
-            return Finding{seen.sale, QStringLiteral("the document holds %1, the screen showed %2")
-                                          .arg(stored.join(QStringLiteral(", ")), shown.join(QStringLiteral(", ")))};
         }
     }
     if (number != closes.size()) {
@@ -139,10 +147,24 @@ std::optional<CashierDayChecks::Finding> CashierDayChecks::documents(const QList
                                      .arg(closes.size())
                                      .arg(number)};
     }
+    // Together a sale's documents hold what was tapped, each line once.
+    for (int sale = 0; sale < day.size(); ++sale) {
+        QStringList tapped;
+        for (const CashierTap &tap : day.at(sale).taps) {
+            tapped.append(lineKey(tap.article, tap.quantity, tap.discount));
+        }
+        QStringList stored = storedBySale.value(sale);
+        std::sort(tapped.begin(), tapped.end());
+        std::sort(stored.begin(), stored.end());
+        if (stored != tapped) {
+            return Finding{sale, QStringLiteral("the sale's documents hold %1, it was tapped %2")
+                                     .arg(stored.join(QStringLiteral(", ")), tapped.join(QStringLiteral(", ")))};
+        }
+    }
     return std::nullopt;
 }
 
-std::optional<CashierDayChecks::Finding> CashierDayChecks::requestIds(int lastStep)
+std::optional<CashierDayChecks::Finding> CashierDayChecks::requestIds(int step)
 {
     static const QStringList writes{QStringLiteral("POS.Insert"),        QStringLiteral("POS.Close"),
                                     QStringLiteral("POS.PartialClose"),  QStringLiteral("POS.Payment.Add"),
@@ -160,7 +182,7 @@ std::optional<CashierDayChecks::Finding> CashierDayChecks::requestIds(int lastSt
         if (known == carried.cend()) {
             carried.insert(request.comId, job);
         } else if (*known != job) {
-            return Finding{lastStep, QStringLiteral("request id %1 was sent for two different writes (%2 and %3)")
+            return Finding{step, QStringLiteral("request id %1 was sent for two different writes (%2 and %3)")
                                          .arg(request.comId, known->section(u'|', 0, 0), request.action)};
         }
     }
@@ -172,7 +194,8 @@ std::optional<CashierDayChecks::Finding> CashierDayChecks::openTickets(int lastS
     const qint64 open = scalar(QStringLiteral("SELECT COUNT(*) FROM ticket_lines l JOIN tickets t ON t.id = l.ticket "
                                               "WHERE t.company = 'x' AND t.status = 'A'"));
     if (open != m_openLines) {
-        return Finding{lastStep, QStringLiteral("%1 lines of closed sales are on an open ticket").arg(open - m_openLines)};
+        return Finding{lastStep,
+                       QStringLiteral("%1 lines of closed sales are on an open ticket").arg(open - m_openLines)};
     }
     return std::nullopt;
 }
