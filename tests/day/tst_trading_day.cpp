@@ -197,7 +197,7 @@ private Q_SLOTS:
         const QString begun = checks.begin();
         QVERIFY2(begun.isEmpty(), qPrintable(begun));
 
-        const QList<CashierSale> day = CashierDayPlan::draw(seed, cashier.articles(), askedSales > 0 ? askedSales : 4);
+        const QList<CashierSale> day = CashierDayPlan::draw(seed, cashier.articles(), askedSales > 0 ? askedSales : 6);
         QElapsedTimer clock;
         clock.start();
         for (int i = 0; i < day.size(); ++i) {

@@ -11,6 +11,8 @@
 #include "pos/sale/classic_workspace.h"
 #include "pos/sale/close/classic_sale_close.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -34,6 +36,23 @@ namespace {
 double shownNumber(QString text)
 {
     return text.remove(u' ').replace(u',', u'.').toDouble();
+}
+
+// Runs the event loop until `done` holds; false after `ms`. Unlike QTest::qWaitFor it never
+// sleeps between turns: each turn of a request in-process (the handshake, the reply) would
+// otherwise wait 10 ms, a few seconds a sale.
+template <typename Done>
+bool cashierWaitFor(Done done, int ms)
+{
+    QDeadlineTimer deadline(ms);
+    while (!done()) {
+        if (deadline.hasExpired()) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return true;
 }
 
 // A tap as the ticket shows it: the article, its quantity and its own discount.
@@ -94,6 +113,16 @@ CashierDay::CashierDay(CloseSaleBackend &backend, Options options)
     , m_options(options)
     , m_paying(std::make_shared<Paying>())
 {
+    // The page answers the sale under way, however many times it opens.
+    const std::shared_ptr<Paying> paying = m_paying;
+    m_pages.answerEveryPayment(
+        [paying](ClassicPaymentScreenArgs args) { return cashierAnswersPage(paying, std::move(args)); });
+}
+
+void CashierDay::forgetHistory()
+{
+    m_pages.forgetCalls();
+    m_closes.clear();
 }
 
 CashierDay::~CashierDay() = default;
@@ -113,8 +142,8 @@ PosTerminal CashierDay::terminalOf(CashierPlace place)
 
 bool CashierDay::idle() const
 {
-    ClassicWorkspace *workspace = m_workspace.get();
-    return QTest::qWaitFor(
+    ClassicWorkspace *workspace = m_workspace;
+    return cashierWaitFor(
         [workspace] {
             return !workspace->isBusy() && !workspace->isClosing() && workspace->ticket().pendingRequests() == 0;
         },
@@ -142,19 +171,27 @@ QString CashierDay::open(CashierPlace place, const QString &position)
 {
     m_place = place;
     m_position = position;
-    if (!m_workspace || m_workspace->inputs().terminal != terminalOf(place)) {
-        m_workspace.reset();
-        m_workspace = makeCloseWorkspace(m_backend, m_pages, terminalOf(place));
-        ClassicWorkspace *workspace = m_workspace.get();
-        const bool started = QTest::qWaitFor(
-            [workspace] { return !workspace->isBusy() && !workspace->terminal().categories().isEmpty(); },
-            m_options.waitMs);
-        if (!started) {
-            return QStringLiteral("the sale screen of the %1 never started")
-                .arg(QString::fromLatin1(CashierDayPlan::placeName(place)));
-        }
+    std::unique_ptr<ClassicWorkspace> &till = m_tills.at(std::size_t(place));
+    if (m_workspace && m_workspace != till.get()) {
+        m_workspace->hide();
     }
-    ClassicWorkspace *workspace = m_workspace.get();
+    const bool made = !till;
+    if (made) {
+        till = makeCloseWorkspace(m_backend, m_pages, terminalOf(place));
+    } else if (!till->isVisible()) {
+        till->show();
+    }
+    m_workspace = till.get();
+    ClassicWorkspace *workspace = m_workspace;
+    const bool started = cashierWaitFor(
+        [workspace] { return !workspace->isBusy() && !workspace->terminal().categories().isEmpty(); }, m_options.waitMs);
+    if (!started) {
+        return QStringLiteral("the sale screen of the %1 never started")
+            .arg(QString::fromLatin1(CashierDayPlan::placeName(place)));
+    }
+    if (place == CashierPlace::counter && !made && !awaitTask(workspace->ticket().read()).ok()) {
+        return QStringLiteral("the counter's ticket could not be read");
+    }
     if (place == CashierPlace::table) {
         m_pages.answerPosition(position);
         awaitTask(workspace->choosePosition());
@@ -168,7 +205,7 @@ QString CashierDay::open(CashierPlace place, const QString &position)
         QTest::keyClicks(field, position);
         QTest::keyClick(field, Qt::Key_Return);
     }
-    const bool opened = QTest::qWaitFor([workspace, position] { return workspace->ticket().activeMesa() == position; },
+    const bool opened = cashierWaitFor([workspace, position] { return workspace->ticket().activeMesa() == position; },
                                         m_options.waitMs);
     if (!opened || !idle()) {
         return QStringLiteral("the %1 %2 never opened")
@@ -256,7 +293,10 @@ void CashierDay::expireSession()
 void CashierDay::signInAgain()
 {
     m_backend.session = m_backend.backend.sampleSession(m_backend.company);
-    m_workspace.reset();
+    m_workspace = nullptr;
+    for (std::unique_ptr<ClassicWorkspace> &till : m_tills) {
+        till.reset();
+    }
 }
 
 QString CashierDay::runSale(int index, const CashierSale &sale)
@@ -284,7 +324,8 @@ QString CashierDay::runSale(int index, const CashierSale &sale)
     }
     if (sale.fault == CashierFault::leftDuringTap) {
         // The page goes while its last request is under way; the cashier comes back to the sale.
-        m_workspace.reset();
+        m_workspace = nullptr;
+        m_tills.at(std::size_t(sale.place)).reset();
         if (QString failure = open(sale.place, sale.position); !failure.isEmpty()) {
             return failure;
         }
@@ -396,15 +437,6 @@ QString CashierDay::closeOnce(const CashierSale &sale, bool partial, bool twice)
         m_paying->lines = workspace.ticket().lines();
         m_paying->totalCents = qRound64(workspace.ticket().total().value_or(-1) * 100);
         m_paying->paid = {{QStringLiteral("N"), m_paying->totalCents}};
-    } else {
-        // The page answers this sale, however many times it opens.
-        while (m_pages.calls().payments.size() + 2 > m_answers) {
-            const std::shared_ptr<Paying> paying = m_paying;
-            m_pages.scriptPayment([paying](ClassicPaymentScreenArgs args) {
-                return cashierAnswersPage(paying, std::move(args));
-            });
-            ++m_answers;
-        }
     }
     QCoro::Task<void> first = workspace.newClose()->run(QStringLiteral("0"), quick);
     std::optional<QCoro::Task<void>> second;
@@ -412,7 +444,7 @@ QString CashierDay::closeOnce(const CashierSale &sale, bool partial, bool twice)
         second = workspace.newClose()->run(QStringLiteral("0"), quick);
     }
     // Every question the close asks on the way is confirmed.
-    const bool ended = QTest::qWaitFor(
+    const bool ended = cashierWaitFor(
         [&] {
             for (auto *box : workspace.findChildren<QMessageBox *>()) {
                 if (box->isVisible()) {

@@ -21,6 +21,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <memory>
 #include <optional>
 
@@ -48,7 +49,6 @@ public:
 
     struct Options
     {
-        bool faults = true;
         // A reply held this long is past the client's deadline (set by the caller).
         int pastDeadlineMs = 2000;
         int waitMs = 15000;
@@ -66,7 +66,9 @@ public:
     // One sale from its opening to the close the cashier saw; the failure, or nothing.
     QString runSale(int index, const CashierSale &sale);
     const QList<CashierClose> &closes() const { return m_closes; }
-    ClassicWorkspace *workspace() const { return m_workspace.get(); }
+    // Forgets the closes seen and what the pages were given: a long day keeps no history.
+    void forgetHistory();
+    ClassicWorkspace *workspace() const { return m_workspace; }
 
 private:
 
@@ -87,10 +89,11 @@ private:
     Options m_options;
     ScriptedClosePages m_pages;
     std::shared_ptr<Paying> m_paying;
-    std::unique_ptr<ClassicWorkspace> m_workspace;
+    // One till of each kind, made when first needed; the one in use is shown.
+    std::array<std::unique_ptr<ClassicWorkspace>, 3> m_tills;
+    ClassicWorkspace *m_workspace = nullptr;
     CashierPlace m_place = CashierPlace::counter;
     QString m_position;
     QStringList m_articles;
     QList<CashierClose> m_closes;
-    qsizetype m_answers = 0; // payment-page answers scripted so far
 };

@@ -3,7 +3,8 @@
 // What must hold at the end of the cashier's day, against the sample back end's records:
 // every sale seen closed is the documents seen issued, each of the lines, discounts, taxes and
 // total the screen showed and of what was paid; no request id carried two writes; no line of
-// a closed sale on an open ticket; each sale's documents together hold what was tapped; the day report grew by what was paid, method by method.
+// a closed sale on an open ticket; each sale's documents together hold what was tapped; the day
+// report grew by what was paid, method by method.
 
 #include "cashier_day.h"
 #include "close_sale_backend.h"

@@ -36,6 +36,10 @@ public:
 
     void answerPayment(std::optional<ClassicPaymentRequest> request);
     void scriptPayment(PaymentScript script);
+    // What the payment page does once the scripted answers ran out.
+    void answerEveryPayment(PaymentScript script);
+    // Forgets what the pages were given so far (a long run keeps no history).
+    void forgetCalls() { *m_calls = Calls(); }
     // A cash partial close of one of the first line the page is shown.
     void answerPartialOfFirstLine();
     void answerCustomer(std::optional<PosEntitySearchResult> customer);
