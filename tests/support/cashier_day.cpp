@@ -26,6 +26,7 @@ struct CashierDay::Paying
 {
     CashierSale sale;
     bool partial = false;
+    QStringList joinTickets; // joined on the page's next opening
     std::function<void()> asAnswered; // a fault met as the page answers, once
     QList<LinhaPos> lines;
     qint64 totalCents = 0;
@@ -65,6 +66,16 @@ QCoro::Task<std::optional<ClassicPaymentRequest>> cashierAnswersPage(std::shared
 {
     double total = args.total;
     QList<LinhaPos> lines = args.lines;
+    if (!paying->joinTickets.isEmpty() && args.onJoinTables) {
+        try {
+            const ClassicPaymentTicket joined = co_await args.onJoinTables(paying->joinTickets);
+            total = joined.first;
+            lines = joined.second;
+            paying->joinTickets.clear();
+        } catch (...) {
+            co_return std::nullopt; // the page said why; the cashier goes back and tries again
+        }
+    }
     if (paying->sale.generalDiscount != 0 && !paying->partial && args.onApplyDiscount) {
         try {
             const ClassicPaymentTicket discounted = co_await args.onApplyDiscount(paying->sale.generalDiscount, 0);
@@ -184,7 +195,8 @@ QString CashierDay::open(CashierPlace place, const QString &position)
     m_workspace = till.get();
     ClassicWorkspace *workspace = m_workspace;
     const bool started = cashierWaitFor(
-        [workspace] { return !workspace->isBusy() && !workspace->terminal().categories().isEmpty(); }, m_options.waitMs);
+        [workspace] { return !workspace->isBusy() && !workspace->terminal().categories().isEmpty(); },
+        m_options.waitMs);
     if (!started) {
         return QStringLiteral("the sale screen of the %1 never started")
             .arg(QString::fromLatin1(CashierDayPlan::placeName(place)));
@@ -301,6 +313,25 @@ void CashierDay::signInAgain()
 
 QString CashierDay::runSale(int index, const CashierSale &sale)
 {
+    m_paying->joinTickets.clear();
+    if (!sale.joinedTable.isEmpty()) {
+        CashierSale joined;
+        joined.place = CashierPlace::table;
+        joined.position = sale.joinedTable;
+        joined.taps = sale.joinedTaps;
+        if (QString failure = open(joined.place, joined.position); !failure.isEmpty()) {
+            return failure;
+        }
+        for (const CashierTap &tap : joined.taps) {
+            if (QString failure = this->tap(tap); !failure.isEmpty()) {
+                return failure;
+            }
+        }
+        if (QString failure = completeTaps(joined); !failure.isEmpty()) {
+            return QStringLiteral("table %1, to be joined: %2").arg(joined.position, failure);
+        }
+        m_paying->joinTickets = {m_workspace->ticket().talao()};
+    }
     if (QString failure = open(sale.place, sale.position); !failure.isEmpty()) {
         return failure;
     }
@@ -348,6 +379,9 @@ QString CashierDay::close(int index, const CashierSale &sale)
     bool partialPending = sale.partialFirst;
     bool faultMet = false;
     m_paying->sale = sale;
+    if (!m_paying->joinTickets.isEmpty() && sale.paidWith.isEmpty()) {
+        return QStringLiteral("a join needs the payment page");
+    }
     qsizetype previews = m_pages.calls().previews.size();
     for (int attempt = 0; attempt < 5 && !m_workspace->ticket().talao().isEmpty(); ++attempt) {
         const bool partial = partialPending;

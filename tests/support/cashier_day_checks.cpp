@@ -150,7 +150,7 @@ std::optional<CashierDayChecks::Finding> CashierDayChecks::documents(const QList
     // Together a sale's documents hold what was tapped, each line once.
     for (int sale = 0; sale < day.size(); ++sale) {
         QStringList tapped;
-        for (const CashierTap &tap : day.at(sale).taps) {
+        for (const CashierTap &tap : day.at(sale).allTaps()) {
             tapped.append(lineKey(tap.article, tap.quantity, tap.discount));
         }
         QStringList stored = storedBySale.value(sale);

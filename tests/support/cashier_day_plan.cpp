@@ -28,6 +28,12 @@ QList<CashierSale> CashierDayPlan::draw(quint32 seed, const QStringList &article
             sale.secondMethod = extras == 1 ? QStringLiteral("V") : QString();
             sale.generalDiscount = extras == 2 ? 10 : 0;
             sale.partialFirst = (extras == 3 || sale.fault == CashierFault::sessionExpiredInPartialClose) && taps > 1;
+            if (extras == 4 && sale.place == CashierPlace::table) {
+                // Tables 10, 12 and 13 hold no ticket in the sample either.
+                static const char *free[] = {"10", "12", "13"};
+                sale.joinedTable = QString::fromLatin1(free[draw() % 3]);
+                sale.joinedTaps.append({articles.at(int(draw() % quint32(articles.size()))), 1, 0});
+            }
         }
         if (sale.fault == CashierFault::sessionExpiredInPartialClose && !sale.partialFirst) {
             sale.fault = CashierFault::sessionExpiredInSale;
@@ -99,6 +105,9 @@ QString CashierDayPlan::describe(int index, const CashierSale &sale)
     }
     if (sale.partialFirst) {
         paid += QStringLiteral(", first line closed apart");
+    }
+    if (!sale.joinedTable.isEmpty()) {
+        paid += QStringLiteral(", table %1 joined (tap %2)").arg(sale.joinedTable, sale.joinedTaps.first().article);
     }
     return QStringLiteral("sale %1 at %2 %3: taps %4; %5; %6")
         .arg(index + 1)

@@ -42,6 +42,11 @@ struct CashierSale
     QString secondMethod; // a split payment's other method, else empty
     int generalDiscount = 0; // in percent, asked on the payment page
     bool partialFirst = false; // the first line closed on its own before the rest
+    // Another table's ticket, tapped before the sale and joined to it on the payment page.
+    QString joinedTable;
+    QList<CashierTap> joinedTaps;
+    // Every tap the sale's documents must hold.
+    QList<CashierTap> allTaps() const { return taps + joinedTaps; }
 };
 
 class CashierDayPlan
