@@ -3,7 +3,11 @@
 #include "await_task.h"
 #include "close_sale_workspace.h"
 
+#include "platform/ui/navigator.h"
+#include "platform/ui/task_runner.h"
 #include "pos/controls/classic/classic_keypad.h"
+#include "pos/history/pos_history_list_model.h"
+#include "pos/history/pos_history_screen.h"
 #include "pos/models/pos_numbers.h"
 #include "pos/models/pos_partial_close_line.h"
 #include "pos/sale/classic_article_button.h"
@@ -14,6 +18,8 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QLineEdit>
+#include <QListView>
+#include <QPointer>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -371,7 +377,48 @@ QString CashierDay::runSale(int index, const CashierSale &sale)
     if (QString failure = completeTaps(sale); !failure.isEmpty()) {
         return failure;
     }
-    return close(index, sale);
+    if (QString failure = close(index, sale); !failure.isEmpty() || !sale.secondCopy) {
+        return failure;
+    }
+    return secondCopy();
+}
+
+QString CashierDay::secondCopy()
+{
+    // The history on a navigator of its own; the copy it opens is kept, not shown.
+    QWidget window;
+    window.resize(800, 600);
+    auto *navigator = new Navigator(&window);
+    navigator->resetTo(new QWidget);
+    QList<PosInvoice> copies;
+    PosHistoryScreenArgs args;
+    args.data = m_backend.data();
+    args.previewPage = [&copies](PosInvoice invoice, GlobalData) -> QWidget * {
+        copies.append(invoice);
+        return new QWidget;
+    };
+    QPointer<PosHistoryScreen> history = new PosHistoryScreen(std::move(args));
+    TaskRunner::run(navigator, navigator->push(history), [](RouteResult) {}, [](std::exception_ptr) {});
+    window.show();
+    const bool listed = cashierWaitFor(
+        [&history] { return history && !history->isLoading() && history->model()->rowCount() > 0; }, m_options.waitMs);
+    auto *list = history ? history->findChild<QListView *>(QStringLiteral("history-list")) : nullptr;
+    if (!listed || !list) {
+        return QStringLiteral("the history listed no document");
+    }
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(history->model()->index(0, 0)).center());
+    if (!cashierWaitFor([&copies] { return !copies.isEmpty(); }, m_options.waitMs)) {
+        return QStringLiteral("the history never reopened the last document");
+    }
+    CashierClose &last = m_closes.last();
+    const PosInvoice &copy = copies.constFirst();
+    if (last.printedNumber && copy.documentNumber != last.printedNumber) {
+        return QStringLiteral("the history's first document is %1, the last one issued %2")
+            .arg(copy.documentNumber.value_or(QString()), *last.printedNumber);
+    }
+    last.copyTaxCents = PosNumbers::moneyCents(copy.taxes);
+    last.copyTotalCents = PosNumbers::moneyCents(copy.total);
+    return {};
 }
 
 QString CashierDay::close(int index, const CashierSale &sale)
@@ -458,6 +505,7 @@ void CashierDay::seenIssued(int index, qsizetype previews)
         }
         seen.printedRateTaxCents = byRate;
         seen.printedTotalCents = PosNumbers::moneyCents(paper.paidTotal.value_or(paper.total));
+        seen.printedNumber = paper.documentNumber;
     }
     m_closes.append(seen);
 }

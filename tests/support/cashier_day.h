@@ -39,6 +39,10 @@ struct CashierClose
     std::optional<qint64> printedTaxCents;
     std::optional<qint64> printedRateTaxCents;
     std::optional<qint64> printedTotalCents;
+    std::optional<QString> printedNumber;
+    // The second copy reopened from the history, when asked for.
+    std::optional<qint64> copyTaxCents;
+    std::optional<qint64> copyTotalCents;
 };
 
 class CashierDay
@@ -80,6 +84,8 @@ private:
     QString closeOnce(const CashierSale &sale, bool partial, bool twice);
     // Records the document just seen issued, with the paper shown for it when `previews` grew.
     void seenIssued(int index, qsizetype previews);
+    // Reopens the last document from the history; the failure, or nothing.
+    QString secondCopy();
     void signInAgain();
     void expireSession();
     bool idle() const;

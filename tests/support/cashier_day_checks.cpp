@@ -138,6 +138,14 @@ std::optional<CashierDayChecks::Finding> CashierDayChecks::documents(const QList
                                           .arg(*seen.printedTaxCents)
                                           .arg(*seen.printedRateTaxCents)};
         }
+        if (seen.copyTotalCents && (*seen.copyTotalCents != total || *seen.copyTaxCents != taxes)) {
+            return Finding{seen.sale, QStringLiteral("the document's second copy shows %1 cents with %2 of taxes, the "
+                                                     "document %3 with %4")
+                                          .arg(*seen.copyTotalCents)
+                                          .arg(*seen.copyTaxCents)
+                                          .arg(total)
+                                          .arg(taxes)};
+        }
         if (documents.value(4).toString() == u"A") {
             return Finding{seen.sale, QStringLiteral("the ticket of a document issued is still open")};
         }

@@ -35,6 +35,7 @@ QList<CashierSale> CashierDayPlan::draw(quint32 seed, const QStringList &article
                 sale.joinedTaps.append({articles.at(int(draw() % quint32(articles.size()))), 1, 0});
             }
         }
+        sale.secondCopy = draw() % 6 == 0;
         if (sale.fault == CashierFault::sessionExpiredInPartialClose && !sale.partialFirst) {
             sale.fault = CashierFault::sessionExpiredInSale;
         }
@@ -108,6 +109,9 @@ QString CashierDayPlan::describe(int index, const CashierSale &sale)
     }
     if (!sale.joinedTable.isEmpty()) {
         paid += QStringLiteral(", table %1 joined (tap %2)").arg(sale.joinedTable, sale.joinedTaps.first().article);
+    }
+    if (sale.secondCopy) {
+        paid += QStringLiteral(", second copy from the history");
     }
     return QStringLiteral("sale %1 at %2 %3: taps %4; %5; %6")
         .arg(index + 1)

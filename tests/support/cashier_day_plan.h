@@ -45,6 +45,7 @@ struct CashierSale
     // Another table's ticket, tapped before the sale and joined to it on the payment page.
     QString joinedTable;
     QList<CashierTap> joinedTaps;
+    bool secondCopy = false; // its last document reopened from the history afterwards
     // Every tap the sale's documents must hold.
     QList<CashierTap> allTaps() const { return taps + joinedTaps; }
 };
