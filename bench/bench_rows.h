@@ -24,3 +24,4 @@ void registerEntityTabBenchmarks();
 void registerDebtGridBenchmarks();
 void registerCatalogEditorBenchmarks();
 void registerServiceOrderPrintBenchmarks();
+void registerDayBenchmarks();

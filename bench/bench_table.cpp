@@ -33,6 +33,12 @@ std::string benchTableFigure(const BenchTable::Measure &measure, bool cpuTime)
         std::snprintf(text, sizeof text, " (%.0f KB)", measure.documentBytes / 1e3);
         out += text;
     }
+    if (measure.residentEarlyKilobytes > 0) {
+        char text[64];
+        std::snprintf(text, sizeof text, " (RSS %.0f->%.0f MB)", measure.residentEarlyKilobytes / 1e3,
+                      measure.residentLateKilobytes / 1e3);
+        out += text;
+    }
     return out;
 }
 
@@ -118,12 +124,20 @@ bool BenchTable::print()
             goal = (goal == "-" ? std::string() : goal) + text;
             holds = holds && figure->second.documentBytes / 1e3 <= *row.maxKilobytes;
         }
+        if (row.maxResidentGrowthPercent) {
+            char text[32];
+            std::snprintf(text, sizeof text, "%sRSS+<=%.0f%%", goal == "-" ? "" : ",", *row.maxResidentGrowthPercent);
+            goal = (goal == "-" ? std::string() : goal) + text;
+            const double early = figure->second.residentEarlyKilobytes;
+            const double growth = early > 0 ? (figure->second.residentLateKilobytes - early) * 100.0 / early : 1e9;
+            holds = holds && growth <= *row.maxResidentGrowthPercent;
+        }
         allHold = allHold && holds;
         std::printf("%-46s %-5s %-22s %-22s %8.2f  %-18s %s\n", row.label.c_str(), row.cpuTime ? "cpu" : "wall",
                     benchTableFigure(figure->second, row.cpuTime).c_str(),
                     benchTableFigure(reference->second, row.cpuTime).c_str(), ratio, goal.c_str(),
                     row.maxRatio || row.minMegabytesPerSecond || row.maxMilliseconds || row.maxExtraMilliseconds
-                            || row.maxKilobytes
+                            || row.maxKilobytes || row.maxResidentGrowthPercent
                         ? (holds ? "yes" : "NO") : "");
     }
     return allHold;
@@ -149,6 +163,12 @@ void BenchTableReporter::ReportRuns(const std::vector<Run> &runs)
             const auto document = run.counters.find("document_bytes");
             if (document != run.counters.end()) {
                 measure.documentBytes = document->second;
+            }
+            const auto early = run.counters.find("rss_early_kb");
+            const auto late = run.counters.find("rss_late_kb");
+            if (early != run.counters.end() && late != run.counters.end()) {
+                measure.residentEarlyKilobytes = early->second;
+                measure.residentLateKilobytes = late->second;
             }
         }
         // The table names benchmarks without the settings Google Benchmark appends

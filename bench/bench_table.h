@@ -21,6 +21,9 @@ struct BenchRow
     std::optional<double> maxMilliseconds = std::nullopt; // of the figure, where the goal is a time of its own
     std::optional<double> maxExtraMilliseconds = std::nullopt; // figure minus reference: what our code adds
     std::optional<double> maxKilobytes = std::nullopt; // of the document the figure writes
+    // Of the resident memory the figure read early and late in its run (counters rss_early_kb
+    // and rss_late_kb), in percent of the early one.
+    std::optional<double> maxResidentGrowthPercent = std::nullopt;
 };
 
 class BenchTable
@@ -32,6 +35,8 @@ public:
         double cpuSecondsPerIteration = 0;
         double bytesPerSecond = 0;
         double documentBytes = 0; // the size of what one run wrote, when it writes a document
+        double residentEarlyKilobytes = 0;
+        double residentLateKilobytes = 0;
         std::string error;
     };
 

@@ -102,6 +102,7 @@ int main(int argc, char *argv[])
         registerCatalogEditorBenchmarks();
         registerCatalogMovementBenchmarks();
         registerServiceOrderPrintBenchmarks();
+        registerDayBenchmarks();
 
         benchmark::Initialize(&argc, argv);
         if (benchmark::ReportUnrecognizedArguments(argc, argv)) {

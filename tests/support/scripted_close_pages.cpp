@@ -9,6 +9,7 @@ struct ScriptedClosePages::State
 {
     std::shared_ptr<Calls> calls;
     QList<PaymentScript> payments;
+    PaymentScript everyPayment;
     QList<std::optional<PosEntitySearchResult>> customers;
 };
 
@@ -48,6 +49,11 @@ void ScriptedClosePages::scriptPayment(PaymentScript script)
     m_state->payments.append(std::move(script));
 }
 
+void ScriptedClosePages::answerEveryPayment(PaymentScript script)
+{
+    m_state->everyPayment = std::move(script);
+}
+
 void ScriptedClosePages::answerPartialOfFirstLine()
 {
     scriptPayment([](ClassicPaymentScreenArgs args) { return partialOfFirstLine(std::move(args)); });
@@ -63,10 +69,10 @@ QCoro::Task<std::optional<ClassicPaymentRequest>> ScriptedClosePages::payment(st
 {
     state->calls->payments.append(args);
     co_await Async::delay(std::chrono::milliseconds(1));
-    if (state->payments.isEmpty()) {
+    if (state->payments.isEmpty() && !state->everyPayment) {
         co_return std::nullopt;
     }
-    const PaymentScript script = state->payments.takeFirst();
+    const PaymentScript script = state->payments.isEmpty() ? state->everyPayment : state->payments.takeFirst();
     co_return co_await script(std::move(args));
 }
 

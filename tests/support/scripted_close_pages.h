@@ -36,9 +36,15 @@ public:
 
     void answerPayment(std::optional<ClassicPaymentRequest> request);
     void scriptPayment(PaymentScript script);
+    // What the payment page does once the scripted answers ran out.
+    void answerEveryPayment(PaymentScript script);
+    // Forgets what the pages were given so far (a long run keeps no history).
+    void forgetCalls() { *m_calls = Calls(); }
     // A cash partial close of one of the first line the page is shown.
     void answerPartialOfFirstLine();
     void answerCustomer(std::optional<PosEntitySearchResult> customer);
+    // The position selector's next answer.
+    void answerPosition(std::optional<QString> position) { m_base.answerPosition(std::move(position)); }
     const Calls &calls() const { return *m_calls; }
     QStringList notices() const { return m_base.calls().notices; }
     ClassicWorkspacePages pages() const;
