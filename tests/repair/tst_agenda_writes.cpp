@@ -1,0 +1,274 @@
+// The agenda editor's writes against the sample back end: an unconfirmed booking, lost replies,
+// edited retries and a save that outlives its editor, each one appointment under one request id.
+#include "agenda_screen_fixture.h"
+
+#include <QTest>
+
+using namespace AgendaScreenTest;
+
+class TstAgendaWrites : public AgendaScreenFixture
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { FakeBackend::trustTestCertificateAuthority(); }
+    void init() { setUpFixture(); }
+    void cleanup() { tearDownFixture(); }
+
+    void anUnconfirmedWriteKeepsTheEditorOpen()
+    {
+        m_backend->on(QStringLiteral("JQ"), QStringLiteral("Agenda.Create"), [](const FakeBackend::Request &) {
+            return FakeBackend::rows({{{QStringLiteral("Erro"), QStringLiteral("0")}, {QStringLiteral("Confirmado"), QStringLiteral("true")}}});
+        });
+        AgendaScreen *page = open();
+        const int queries = sent(QStringLiteral("Agenda.Query"));
+        QTest::mouseClick(part(page, QStringLiteral("agendaNew")), Qt::LeftButton);
+        AgendaEditor *editor = waitForEditor();
+        QVERIFY(editor);
+        QTest::keyClicks(part<QLineEdit>(editor, QStringLiteral("agendaEditorName")), QStringLiteral("Rita Alves"));
+        QTest::mouseClick(part(editor, QStringLiteral("agendaEditorSave")), Qt::LeftButton);
+        QVERIFY(editor->isSaving());
+        QVERIFY(!part(editor, QStringLiteral("agendaEditorSave"))->isEnabled());
+        QTRY_VERIFY(!editor->isSaving());
+        QCOMPARE(editor->errorText(), std::optional<QString>(unconfirmed + advice));
+        QCOMPARE(part<QLabel>(editor, QStringLiteral("agendaEditorError"))->text(), unconfirmed + advice);
+        QVERIFY(part(editor, QStringLiteral("agendaEditorSave"))->isEnabled());
+        QCOMPARE(part<QLineEdit>(editor, QStringLiteral("agendaEditorName"))->text(), QStringLiteral("Rita Alves"));
+        QCOMPARE(m_window->findChild<AgendaEditor *>(), editor);
+        QCOMPARE(sent(QStringLiteral("Agenda.Query")), queries);
+    }
+
+    void aRetryAfterALostReplyMakesOneAppointment()
+    {
+        AgendaScreen *page = open();
+        const int queries = sent(QStringLiteral("Agenda.Query"));
+        QTest::mouseClick(part(page, QStringLiteral("agendaNew")), Qt::LeftButton);
+        AgendaEditor *editor = waitForEditor();
+        QVERIFY(editor);
+        QTest::keyClicks(part<QLineEdit>(editor, QStringLiteral("agendaEditorName")), QStringLiteral("Rui Perdido"));
+        const QString stored = QStringLiteral("SELECT COUNT(*) FROM agenda_appointments WHERE name = ?");
+
+        m_backend->loseNextReplies(1);
+        QTest::mouseClick(part(editor, QStringLiteral("agendaEditorSave")), Qt::LeftButton);
+        QTRY_VERIFY(!editor->isSaving());
+        QVERIFY(editor->errorText().has_value());
+        QCOMPARE(m_window->findChild<AgendaEditor *>(), editor);
+        QCOMPARE(storedValue(stored, QStringLiteral("Rui Perdido")), QStringLiteral("1")); // applied, reply lost
+
+        QTest::mouseClick(part(editor, QStringLiteral("agendaEditorSave")), Qt::LeftButton);
+        QTRY_VERIFY(!m_window->findChild<AgendaEditor *>());
+        QCOMPARE(storedValue(stored, QStringLiteral("Rui Perdido")), QStringLiteral("1"));
+        const QList<FakeBackend::Request> creates = m_backend->requestsFor(QStringLiteral("Agenda.Create"));
+        QCOMPARE(creates.size(), 2);
+        QVERIFY(!creates.first().comId.isEmpty());
+        QCOMPARE(creates.last().comId, creates.first().comId);
+
+        // The next appointment is another action of the user: another id.
+        QTRY_COMPARE(sent(QStringLiteral("Agenda.Query")), queries + 1);
+        QTRY_VERIFY(!page->state()->loading());
+        QTest::mouseClick(part(page, QStringLiteral("agendaNew")), Qt::LeftButton);
+        editor = waitForEditor();
+        QVERIFY(editor);
+        QTest::keyClicks(part<QLineEdit>(editor, QStringLiteral("agendaEditorName")), QStringLiteral("Rui Perdido"));
+        QTest::mouseClick(part(editor, QStringLiteral("agendaEditorSave")), Qt::LeftButton);
+        QTRY_VERIFY(!m_window->findChild<AgendaEditor *>());
+        QCOMPARE(storedValue(stored, QStringLiteral("Rui Perdido")), QStringLiteral("2"));
+        QVERIFY(m_backend->requestsFor(QStringLiteral("Agenda.Create")).last().comId != creates.first().comId);
+    }
+
+    void aChangeWhoseReplyWasLostIsAppliedOnce()
+    {
+        AgendaScreen *page = open();
+        QTest::mouseClick(part<QWidget>(page, QStringLiteral("agendaHour15")), Qt::LeftButton, {}, QPoint(200, 10));
+        AgendaEditor *editor = waitForEditor();
+        QVERIFY(editor);
+        QTest::keyClicks(part<QLineEdit>(editor, QStringLiteral("agendaEditorName")), QStringLiteral("Rita Alves"));
+        QTest::mouseClick(part(editor, QStringLiteral("agendaEditorSave")), Qt::LeftButton);
+        QTRY_VERIFY(!m_window->findChild<AgendaEditor *>());
+        QTRY_VERIFY(!page->state()->loading());
+        auto *day = part<AgendaDayView>(page, QStringLiteral("agendaDayView"));
+        AgendaEventTile *tile = nullptr;
+        QTRY_VERIFY((tile = tileNamed(day->hourRow(15), QStringLiteral("Rita Alves"))));
+        QTest::mouseClick(tile, Qt::LeftButton);
+        editor = waitForEditor();
+        QVERIFY(editor);
+        setText(part<QLineEdit>(editor, QStringLiteral("agendaEditorName")), QStringLiteral("Rita Alves Lima"));
+        const QString named = QStringLiteral("SELECT COUNT(*) FROM agenda_appointments WHERE name = ?");
+
+        m_backend->loseNextReplies(1);
+        QTest::mouseClick(part(editor, QStringLiteral("agendaEditorSave")), Qt::LeftButton);
+        QTRY_VERIFY(!editor->isSaving());
+        QVERIFY(editor->errorText().has_value());
+        QCOMPARE(m_window->findChild<AgendaEditor *>(), editor);
+        QCOMPARE(storedValue(named, QStringLiteral("Rita Alves Lima")), QStringLiteral("1")); // applied, reply lost
+
+        // The change carries the stamp it was read with: sent as a new action it would be
+        // refused as changed by someone else; as the same action it gets its first answer.
+        QTest::mouseClick(part(editor, QStringLiteral("agendaEditorSave")), Qt::LeftButton);
+        QTRY_VERIFY(!m_window->findChild<AgendaEditor *>());
+        QCOMPARE(storedValue(named, QStringLiteral("Rita Alves Lima")), QStringLiteral("1"));
+        QCOMPARE(storedValue(named, QStringLiteral("Rita Alves")), QStringLiteral("0"));
+        const QList<FakeBackend::Request> updates = m_backend->requestsFor(QStringLiteral("Agenda.Update"));
+        QCOMPARE(updates.size(), 2);
+        QVERIFY(!updates.first().comId.isEmpty());
+        QCOMPARE(updates.last().comId, updates.first().comId);
+    }
+
+    // The clerk adds a phone after the lost reply and saves again: the retry goes under the
+    // first id, the phone follows as a change of the appointment made (or changed), and one
+    // appointment holds it.
+    void anEditedRetryAfterALostReplyMakesOneAppointmentHoldingTheEdit_data()
+    {
+        QTest::addColumn<bool>("change");
+        QTest::newRow("new appointment") << false;
+        QTest::newRow("changed appointment") << true;
+    }
+    void anEditedRetryAfterALostReplyMakesOneAppointmentHoldingTheEdit()
+    {
+        QFETCH(bool, change);
+        AgendaScreen *page = open();
+        const QString action = change ? QStringLiteral("Agenda.Update") : QStringLiteral("Agenda.Create");
+        AgendaEditor *editor = nullptr;
+        if (change) {
+            QTest::mouseClick(part<QWidget>(page, QStringLiteral("agendaHour15")), Qt::LeftButton, {}, QPoint(200, 10));
+            QVERIFY((editor = waitForEditor()));
+            QTest::keyClicks(part<QLineEdit>(editor, QStringLiteral("agendaEditorName")), QStringLiteral("Rui Editado"));
+            QTest::mouseClick(part(editor, QStringLiteral("agendaEditorSave")), Qt::LeftButton);
+            QTRY_VERIFY(!m_window->findChild<AgendaEditor *>());
+            QTRY_VERIFY(!page->state()->loading());
+            auto *day = part<AgendaDayView>(page, QStringLiteral("agendaDayView"));
+            AgendaEventTile *tile = nullptr;
+            QTRY_VERIFY((tile = tileNamed(day->hourRow(15), QStringLiteral("Rui Editado"))));
+            QTest::mouseClick(tile, Qt::LeftButton);
+            QVERIFY((editor = waitForEditor()));
+            setText(part<QLineEdit>(editor, QStringLiteral("agendaEditorMobile")), QStringLiteral("912345678"));
+        } else {
+            QTest::mouseClick(part(page, QStringLiteral("agendaNew")), Qt::LeftButton);
+            QVERIFY((editor = waitForEditor()));
+            QTest::keyClicks(part<QLineEdit>(editor, QStringLiteral("agendaEditorName")), QStringLiteral("Rui Editado"));
+        }
+        const QString named = QStringLiteral("SELECT COUNT(*) FROM agenda_appointments WHERE name = ?");
+        const QString holding = QStringLiteral("SELECT COUNT(*) FROM agenda_appointments WHERE phone = '219876543' "
+                                               "AND name = ?");
+
+        m_backend->loseNextReplies(1);
+        QTest::mouseClick(part(editor, QStringLiteral("agendaEditorSave")), Qt::LeftButton);
+        QTRY_VERIFY(!editor->isSaving());
+        QVERIFY(editor->errorText().has_value());
+        QCOMPARE(storedValue(named, QStringLiteral("Rui Editado")), QStringLiteral("1"));
+
+        setText(part<QLineEdit>(editor, QStringLiteral("agendaEditorPhone")), QStringLiteral("219876543"));
+        QTest::mouseClick(part(editor, QStringLiteral("agendaEditorSave")), Qt::LeftButton);
+        QTRY_VERIFY(!m_window->findChild<AgendaEditor *>());
+        qInfo("%s: %s appointment(s), %s holding the edit", QTest::currentDataTag(),
+              qPrintable(storedValue(named, QStringLiteral("Rui Editado"))),
+              qPrintable(storedValue(holding, QStringLiteral("Rui Editado"))));
+        QCOMPARE(storedValue(named, QStringLiteral("Rui Editado")), QStringLiteral("1"));
+        QCOMPARE(storedValue(holding, QStringLiteral("Rui Editado")), QStringLiteral("1"));
+        const QList<FakeBackend::Request> sent = m_backend->requestsFor(action);
+        QVERIFY(sent.size() >= 2);
+        const FakeBackend::Request &retry = sent.at(sent.size() - (change ? 2 : 1));
+        const FakeBackend::Request &lost = sent.at(sent.size() - (change ? 3 : 2));
+        QCOMPARE(retry.comId, lost.comId);
+        const QRegularExpression form(QStringLiteral("^[0-9]{13,}-[1-9][0-9]*$"));
+        QVERIFY2(form.match(lost.comId).hasMatch(), qPrintable(lost.comId));
+    }
+
+    // The save's reply is lost and the clerk closes the editor, or the program starts anew (the
+    // run's memory gone, only the secure store left). The next editor of that appointment, or the
+    // next new one, opens with what was sent and says so; saved with an edit, it goes under its id
+    // and one appointment holds the edit.
+    void aLostSaveOutlivesItsEditor_data()
+    {
+        QTest::addColumn<bool>("change");
+        QTest::addColumn<bool>("restart");
+        QTest::newRow("new appointment, editor closed") << false << false;
+        QTest::newRow("new appointment, restart") << false << true;
+        QTest::newRow("changed appointment, editor closed") << true << false;
+        QTest::newRow("changed appointment, restart") << true << true;
+    }
+    void aLostSaveOutlivesItsEditor()
+    {
+        QFETCH(bool, change);
+        QFETCH(bool, restart);
+        FakePlugins plugins;
+        plugins.install();
+        AgendaScreen *page = open();
+        const QString name = QStringLiteral("Rui Guardado");
+        const QString action = change ? QStringLiteral("Agenda.Update") : QStringLiteral("Agenda.Create");
+        const auto reopen = [&]() -> AgendaEditor * {
+            if (!change) {
+                QTest::mouseClick(part(page, QStringLiteral("agendaNew")), Qt::LeftButton);
+                return waitForEditor();
+            }
+            AgendaEventTile *tile = nullptr;
+            auto *day = part<AgendaDayView>(page, QStringLiteral("agendaDayView"));
+            [&] { QTRY_VERIFY((tile = tileNamed(day->hourRow(15), name))); }();
+            QTest::mouseClick(tile, Qt::LeftButton);
+            return waitForEditor();
+        };
+        AgendaEditor *editor = nullptr;
+        if (change) {
+            QTest::mouseClick(part<QWidget>(page, QStringLiteral("agendaHour15")), Qt::LeftButton, {}, QPoint(200, 10));
+            QVERIFY((editor = waitForEditor()));
+            QTest::keyClicks(part<QLineEdit>(editor, QStringLiteral("agendaEditorName")), name);
+            QTest::mouseClick(part(editor, QStringLiteral("agendaEditorSave")), Qt::LeftButton);
+            QTRY_VERIFY(!m_window->findChild<AgendaEditor *>());
+            QTRY_VERIFY(!page->state()->loading());
+            QVERIFY((editor = reopen()));
+            setText(part<QLineEdit>(editor, QStringLiteral("agendaEditorMobile")), QStringLiteral("912345678"));
+        } else {
+            QVERIFY((editor = reopen()));
+            QTest::keyClicks(part<QLineEdit>(editor, QStringLiteral("agendaEditorName")), name);
+        }
+        const QString named = QStringLiteral("SELECT COUNT(*) FROM agenda_appointments WHERE name = ?");
+        const QString holding = QStringLiteral("SELECT COUNT(*) FROM agenda_appointments WHERE phone = '219876543' "
+                                               "AND mobile = '%1' AND name = ?")
+                                    .arg(change ? QStringLiteral("912345678") : QString());
+
+        m_backend->loseNextReplies(1);
+        QTest::mouseClick(part(editor, QStringLiteral("agendaEditorSave")), Qt::LeftButton);
+        QTRY_VERIFY(!editor->isSaving());
+        QVERIFY(editor->errorText().has_value());
+        QCOMPARE(storedValue(named, name), QStringLiteral("1"));
+        QTest::mouseClick(part(editor, QStringLiteral("agendaEditorClose")), Qt::LeftButton);
+        QTRY_VERIFY(editor->guard()->question());
+        editor->guard()->question()->findChild<QPushButton *>(QStringLiteral("unsavedEditsDiscard"))->click();
+        QTRY_VERIFY(!m_window->findChild<AgendaEditor *>());
+        if (restart) {
+            OfficePendingWrites::forgetRunForTesting();
+        }
+
+        QVERIFY((editor = reopen()));
+        const QString kept =
+            QStringLiteral("Esta gravação ficou sem resposta e pode já estar feita. Guardar confirma-a sem a repetir.");
+        QCOMPARE(editor->errorText(), std::optional<QString>(kept));
+        QCOMPARE(part<QLineEdit>(editor, QStringLiteral("agendaEditorName"))->text(), name);
+        QCOMPARE(part<QLineEdit>(editor, QStringLiteral("agendaEditorMobile"))->text(),
+                 change ? QStringLiteral("912345678") : QString());
+        setText(part<QLineEdit>(editor, QStringLiteral("agendaEditorPhone")), QStringLiteral("219876543"));
+        QTest::mouseClick(part(editor, QStringLiteral("agendaEditorSave")), Qt::LeftButton);
+        QTRY_VERIFY(!m_window->findChild<AgendaEditor *>());
+        qInfo("%s: %s appointment(s), %s holding the edit", QTest::currentDataTag(),
+              qPrintable(storedValue(named, name)), qPrintable(storedValue(holding, name)));
+        QCOMPARE(storedValue(named, name), QStringLiteral("1"));
+        QCOMPARE(storedValue(holding, name), QStringLiteral("1"));
+        const QList<FakeBackend::Request> sent = m_backend->requestsFor(action);
+        // The lost one and its resend, then (for a change) the edit as a change of its own.
+        QCOMPARE(sent.size(), change ? 3 : 2);
+        const FakeBackend::Request &lost = sent.at(sent.size() - (change ? 3 : 2));
+        QCOMPARE(sent.at(sent.size() - (change ? 2 : 1)).comId, lost.comId);
+        const QRegularExpression form(QStringLiteral("^[0-9]{13,}-[1-9][0-9]*$"));
+        QVERIFY2(form.match(lost.comId).hasMatch(), qPrintable(lost.comId));
+
+        // Confirmed, it is no longer kept: the next new appointment opens blank.
+        QTRY_VERIFY(!page->state()->loading());
+        QTest::mouseClick(part(page, QStringLiteral("agendaNew")), Qt::LeftButton);
+        QVERIFY((editor = waitForEditor()));
+        QVERIFY(!editor->errorText().has_value());
+        QVERIFY(part<QLineEdit>(editor, QStringLiteral("agendaEditorName"))->text().isEmpty());
+    }
+};
+
+QTEST_MAIN(TstAgendaWrites)
+#include "tst_agenda_writes.moc"
