@@ -626,7 +626,18 @@ private Q_SLOTS:
             }
             office.backend.clearFaults();
             // One write, one request id applied, by the back end's own table of applied writes.
-            const QList<FakeBackend::Request> sent = office.backend.requestsFor(action).mid(sentBefore);
+            // An earlier write confirmed on the way (an appointment's editor confirms the one left
+            // unanswered before it saves its own) is that write's, not this step's.
+            QSet<QString> earlierIds;
+            for (const ClerkSeen &earlier : std::as_const(seen)) {
+                earlierIds.unite(earlier.ids);
+            }
+            QList<FakeBackend::Request> sent;
+            for (const FakeBackend::Request &request : office.backend.requestsFor(action).mid(sentBefore)) {
+                if (!earlierIds.contains(OfficeBackendFixture::comId(request))) {
+                    sent.append(request);
+                }
+            }
             ClerkSeen record{i, action, {}};
             for (const FakeBackend::Request &request : sent) {
                 record.ids.insert(OfficeBackendFixture::comId(request));
@@ -652,9 +663,13 @@ private Q_SLOTS:
                                                  .arg(stored))));
             }
             // A lost reply is answered by sending the same request id again, never a new one.
+            // (The lost reply may have been an earlier write's confirmation, sent first: then this
+            // step's own write went once.)
             if (step.fault == ClerkFault::replyLost && !step.givesUp) {
-                const bool sameId = sent.size() >= 2
-                    && OfficeBackendFixture::comId(sent.at(1)) == OfficeBackendFixture::comId(sent.at(0));
+                const bool sameId = sent.size() < 2 && record.ids.size() == 1
+                    ? office.backend.requestsFor(action).mid(sentBefore).size() > sent.size()
+                    : sent.size() >= 2
+                        && OfficeBackendFixture::comId(sent.at(1)) == OfficeBackendFixture::comId(sent.at(0));
                 QVERIFY2(sameId, qPrintable(where(i, QStringLiteral("a write whose reply was lost was sent again under "
                                                                     "a new request id"))));
             }

@@ -240,26 +240,47 @@ private Q_SLOTS:
         }
 
         QVERIFY((editor = reopen()));
-        const QString kept =
-            QStringLiteral("Esta gravação ficou sem resposta e pode já estar feita. Guardar confirma-a sem a repetir.");
-        QCOMPARE(editor->errorText(), std::optional<QString>(kept));
-        QCOMPARE(part<QLineEdit>(editor, QStringLiteral("agendaEditorName"))->text(), name);
-        QCOMPARE(part<QLineEdit>(editor, QStringLiteral("agendaEditorMobile"))->text(),
-                 change ? QStringLiteral("912345678") : QString());
-        setText(part<QLineEdit>(editor, QStringLiteral("agendaEditorPhone")), QStringLiteral("219876543"));
-        QTest::mouseClick(part(editor, QStringLiteral("agendaEditorSave")), Qt::LeftButton);
-        QTRY_VERIFY(!m_window->findChild<AgendaEditor *>());
-        qInfo("%s: %s appointment(s), %s holding the edit", QTest::currentDataTag(),
-              qPrintable(storedValue(named, name)), qPrintable(storedValue(holding, name)));
-        QCOMPARE(storedValue(named, name), QStringLiteral("1"));
-        QCOMPARE(storedValue(holding, name), QStringLiteral("1"));
-        const QList<FakeBackend::Request> sent = m_backend->requestsFor(action);
-        // The lost one and its resend, then (for a change) the edit as a change of its own.
-        QCOMPARE(sent.size(), change ? 3 : 2);
-        const FakeBackend::Request &lost = sent.at(sent.size() - (change ? 3 : 2));
-        QCOMPARE(sent.at(sent.size() - (change ? 2 : 1)).comId, lost.comId);
         const QRegularExpression form(QStringLiteral("^[0-9]{13,}-[1-9][0-9]*$"));
-        QVERIFY2(form.match(lost.comId).hasMatch(), qPrintable(lost.comId));
+        if (!change) {
+            // A new appointment's editor opens blank: the earlier booking is not turned into this
+            // one (it may be another customer's), it is confirmed as sent before this one is made.
+            QCOMPARE(editor->errorText(),
+                     std::optional<QString>(QStringLiteral("A marcação de Rui Guardado ficou sem resposta e pode já "
+                                                           "estar feita. Guardar esta confirma-a também, sem a repetir.")));
+            QVERIFY(part<QLineEdit>(editor, QStringLiteral("agendaEditorName"))->text().isEmpty());
+            const QString other = QStringLiteral("Ana Seguinte");
+            QTest::keyClicks(part<QLineEdit>(editor, QStringLiteral("agendaEditorName")), other);
+            setText(part<QLineEdit>(editor, QStringLiteral("agendaEditorPhone")), QStringLiteral("219876543"));
+            QTest::mouseClick(part(editor, QStringLiteral("agendaEditorSave")), Qt::LeftButton);
+            QTRY_VERIFY(!m_window->findChild<AgendaEditor *>());
+            QCOMPARE(storedValue(named, name), QStringLiteral("1"));
+            QCOMPARE(storedValue(named, other), QStringLiteral("1"));
+            QCOMPARE(storedValue(holding, other), QStringLiteral("1"));
+            const QList<FakeBackend::Request> sent = m_backend->requestsFor(action);
+            // The lost one, its resend under its id, then this editor's own under a new one.
+            QCOMPARE(sent.size(), 3);
+            QCOMPARE(sent.at(1).comId, sent.at(0).comId);
+            QVERIFY(sent.at(2).comId != sent.at(0).comId);
+            QVERIFY2(form.match(sent.at(0).comId).hasMatch(), qPrintable(sent.at(0).comId));
+        } else {
+            const QString kept = QStringLiteral(
+                "Esta gravação ficou sem resposta e pode já estar feita. Guardar confirma-a sem a repetir.");
+            QCOMPARE(editor->errorText(), std::optional<QString>(kept));
+            QCOMPARE(part<QLineEdit>(editor, QStringLiteral("agendaEditorName"))->text(), name);
+            QCOMPARE(part<QLineEdit>(editor, QStringLiteral("agendaEditorMobile"))->text(), QStringLiteral("912345678"));
+            setText(part<QLineEdit>(editor, QStringLiteral("agendaEditorPhone")), QStringLiteral("219876543"));
+            QTest::mouseClick(part(editor, QStringLiteral("agendaEditorSave")), Qt::LeftButton);
+            QTRY_VERIFY(!m_window->findChild<AgendaEditor *>());
+            qInfo("%s: %s appointment(s), %s holding the edit", QTest::currentDataTag(),
+                  qPrintable(storedValue(named, name)), qPrintable(storedValue(holding, name)));
+            QCOMPARE(storedValue(named, name), QStringLiteral("1"));
+            QCOMPARE(storedValue(holding, name), QStringLiteral("1"));
+            const QList<FakeBackend::Request> sent = m_backend->requestsFor(action);
+            // The lost one and its resend, then the edit as a change of its own.
+            QCOMPARE(sent.size(), 3);
+            QCOMPARE(sent.at(1).comId, sent.at(0).comId);
+            QVERIFY2(form.match(sent.at(0).comId).hasMatch(), qPrintable(sent.at(0).comId));
+        }
 
         // Confirmed, it is no longer kept: the next new appointment opens blank.
         QTRY_VERIFY(!page->state()->loading());

@@ -32,6 +32,8 @@ const QString unconfirmedText = QStringLiteral("A marcação não foi confirmada
 const QString keptText =
     QStringLiteral("Esta gravação ficou sem resposta e pode já estar feita. Guardar confirma-a sem a repetir.");
 const QString saveAdvice = QStringLiteral(" Consulte a Agenda antes de repetir a gravação.");
+const QString earlierText = QStringLiteral("A marcação de %1 ficou sem resposta e pode já estar feita. Guardar esta "
+                                           "confirma-a também, sem a repetir.");
 
 // A label over its input, as one cell of the form's grid.
 QWidget *labelled(const QString &label, QWidget *input, QWidget *parent)
@@ -64,8 +66,16 @@ AgendaEditor::AgendaEditor(AgendaEditorArgs args, QWidget *parent)
     setWindowTitle(title);
     KivoStyle::apply(this);
     AgendaEditorDraft initial = AgendaEditorDraft::initial(m_args.record, m_args.slot, m_args.lookups);
-    if (const std::optional<AgendaEditorDraft> kept = takePending()) {
-        initial = *kept;
+    if (m_args.record) {
+        if (const std::optional<AgendaEditorDraft> kept = takePending()) {
+            initial = *kept;
+        }
+    } else {
+        for (const OfficePendingWrites::Write &write : m_pending.all()) {
+            if (write.key == pendingKey()) {
+                m_earlier = write;
+            }
+        }
     }
 
     auto *layout = new QVBoxLayout(this);
@@ -190,6 +200,8 @@ AgendaEditor::AgendaEditor(AgendaEditorArgs args, QWidget *parent)
     m_guard = new UnsavedEditsGuard(this, [this] { return !m_saving && draft() != m_opened; });
     if (m_saveId.held()) {
         showError(keptText);
+    } else if (m_earlier) {
+        showError(earlierText.arg(m_earlier->fields.value(QStringLiteral("Nome")).trimmed()));
     }
 }
 
@@ -329,6 +341,16 @@ QCoro::Task<void> AgendaEditor::save()
     QuenzorService *service = m_args.service;
     const QuenzorSession session = m_args.session;
     setSaving(true);
+    if (m_earlier) {
+        const bool confirmed = co_await confirmEarlier();
+        if (!self) {
+            co_return;
+        }
+        if (!confirmed) {
+            setSaving(false);
+            co_return;
+        }
+    }
     showError(std::nullopt);
     for (;;) {
         const bool update = m_args.record.has_value() || !m_made.isEmpty();
@@ -388,6 +410,31 @@ QCoro::Task<void> AgendaEditor::save()
     } else {
         accept();
     }
+}
+
+QCoro::Task<bool> AgendaEditor::confirmEarlier()
+{
+    const OfficePendingWrites::Write earlier = *m_earlier;
+    QPointer<AgendaEditor> self(this);
+    OfficePendingWrites pending = m_pending;
+    try {
+        const Rows rows = co_await m_args.service->execute(m_args.session, earlier.action, earlier.query, 0,
+                                                           earlier.fields, true, earlier.comId);
+        if (rows.isEmpty() || rows.first().value(QStringLiteral("Confirmado")) != QLatin1String("1")) {
+            throw QuenzorException(unconfirmedText, QStringLiteral("SERVICE_ERROR"));
+        }
+    } catch (...) {
+        const std::exception_ptr failure = std::current_exception();
+        if (self) {
+            showError(QuenzorErrorText::forDisplay(failure) + saveAdvice);
+        }
+        co_return false;
+    }
+    pending.remove(earlier.key, earlier.comId);
+    if (self) {
+        m_earlier.reset();
+    }
+    co_return true;
 }
 
 QCoro::Task<QString> AgendaEditor::readStamp(QuenzorService *service, QuenzorSession session, QString id)

@@ -67,6 +67,8 @@ private:
     std::optional<AgendaEditorDraft> takePending();
     // Keeps the write of `comId` while it may have been applied, else lets it go.
     void keepPending(const QString &comId, const QString &action, const QString &query, const Row &sent);
+    // Sends an earlier new appointment's unanswered save again under its id; true once confirmed.
+    QCoro::Task<bool> confirmEarlier();
 
     AgendaEditorArgs m_args;
     AgendaEditorDraft m_opened; // the fields as the editor opened
@@ -84,6 +86,10 @@ private:
     // next new one) opens with it and sends it under its id, with the stamp it was sent with.
     OfficePendingWrites m_pending;
     QString m_sentStamp;
+    // In a new appointment's editor, an earlier new one left unanswered: it is its own booking,
+    // perhaps of another customer, so it is confirmed as it was sent before this one is saved,
+    // never turned into this one.
+    std::optional<OfficePendingWrites::Write> m_earlier;
 
     QLineEdit *m_date = nullptr;
     QToolButton *m_pickDate = nullptr;
