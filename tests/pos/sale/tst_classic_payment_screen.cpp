@@ -1,5 +1,8 @@
 #include "core/texts/pos_locale_controller.h"
 #include "pos/controls/classic/classic_canvas.h"
+#include "pos/sale/payment/classic_payment_summary_line_delegate.h"
+#include "pos/sale/payment/classic_payment_summary_lines.h"
+#include "pos/sale/payment/classic_payment_summary_lines_view.h"
 
 #include "fake_plugins.h"
 #include "payment_screen_harness.h"
@@ -7,7 +10,10 @@
 
 #include <QComboBox>
 #include <QFont>
-#include <QLabel>
+#include <QFontMetrics>
+#include <QImage>
+#include <QPixmap>
+#include <QSignalSpy>
 #include <QTest>
 
 
@@ -241,13 +247,10 @@ private Q_SLOTS:
         QTRY_VERIFY(!shown(QStringLiteral("payment-change"))->isVisible());
 
         const auto lineTexts = [&] {
+            auto *view = h.page->findChild<ClassicPaymentSummaryLinesView *>(QStringLiteral("payment-lines"));
             QStringList out;
-            for (QWidget *row : h.page->findChildren<QWidget *>(QStringLiteral("payment-line"))) {
-                QStringList cells;
-                for (QLabel *cell : row->findChildren<QLabel *>()) {
-                    cells << cell->text();
-                }
-                out << cells.join(QLatin1Char('|'));
+            for (int row = 0; view && row < view->lines()->rowCount(); ++row) {
+                out << view->lines()->cells(row).join(QLatin1Char('|'));
             }
             return out;
         };
@@ -289,27 +292,72 @@ private Q_SLOTS:
         }
     }
 
-    // A new scale sets the lines' texts at their new size in place: the rows are not made
-    // again, so a long ticket is laid out once.
+    // A new scale paints the lines at their new size in place: the rows are not made again, so
+    // a long ticket is laid out once; each row stands as tall as its wrapped description.
     void linesFollowTheScaleInPlace()
+    {
+        PaymentHarness h;
+        ClassicPaymentScreenArgs args = h.args();
+        args.lines[1].descricao = QStringLiteral("Tosta mista de fiambre e queijo com pão caseiro torrado");
+        h.open(args);
+        QTRY_COMPARE(h.page->canvas()->size(), QSize(1000, 640));
+        auto *view = h.page->findChild<ClassicPaymentSummaryLinesView *>(QStringLiteral("payment-lines"));
+        QVERIFY(view);
+        QCOMPARE(view->lines()->rowCount(), 3);
+        QSignalSpy remade(view->lines(), &QAbstractItemModel::modelReset);
+        h.window.resize(1940, 1200);
+        QTRY_COMPARE(h.page->canvas()->scale(), 2.0);
+        QCOMPARE(remade.count(), 0);
+        const QFont expected = ClassicCanvas::font(h.page->canvas(), 12, false);
+        QCOMPARE(view->lineDelegate()->font().pixelSize(), expected.pixelSize());
+        QTRY_COMPARE(view->width(), view->parentWidget()->width());
+        const QFontMetrics metrics(view->lineDelegate()->font());
+        int bottom = 0;
+        for (int row = 0; row < 3; ++row) {
+            const QModelIndex index = view->lines()->index(row);
+            const QRect shown = view->visualRect(index);
+            QCOMPARE(shown.top(), bottom);
+            bottom = shown.bottom() + 1;
+            const QList<QRect> cells = view->lineDelegate()->cellRects(shown, index);
+            QCOMPARE(cells.size(), 4);
+            QCOMPARE(cells.first().width(), 68);
+            QVERIFY(cells.last().right() <= view->width());
+            // The long description takes more than one line of text, the others one.
+            QCOMPARE(shown.height() > 2 * metrics.height(), row == 1);
+        }
+        // The view is as tall as its rows: the column around it scrolls, not the view.
+        QCOMPARE(view->height(), bottom);
+    }
+
+    // Each row is painted in its cells: text where a cell has one, nothing where the "%" is empty.
+    void linesArePaintedInTheirCells()
     {
         PaymentHarness h;
         h.open(h.args());
         QTRY_COMPARE(h.page->canvas()->size(), QSize(1000, 640));
-        const QList<QWidget *> rows = h.page->findChildren<QWidget *>(QStringLiteral("payment-line"));
-        QCOMPARE(rows.size(), 3);
-        h.window.resize(1940, 1200);
-        QTRY_COMPARE(h.page->canvas()->scale(), 2.0);
-        QCOMPARE(h.page->findChildren<QWidget *>(QStringLiteral("payment-line")), rows);
-        const QFont expected = ClassicCanvas::font(h.page->canvas(), 12, false);
-        for (QWidget *row : rows) {
-            const QList<QLabel *> cells = row->findChildren<QLabel *>();
-            QCOMPARE(cells.size(), 4);
-            for (QLabel *cell : cells) {
-                QCOMPARE(cell->font().pixelSize(), expected.pixelSize());
+        auto *view = h.page->findChild<ClassicPaymentSummaryLinesView *>(QStringLiteral("payment-lines"));
+        QVERIFY(view);
+        QTRY_VERIFY(view->height() > 0);
+        const QImage shot = view->grab().toImage();
+        const auto inked = [&](const QRect &cell) {
+            int out = 0;
+            for (int y = cell.top(); y <= cell.bottom(); ++y) {
+                for (int x = cell.left(); x <= cell.right(); ++x) {
+                    const QColor pixel = shot.pixelColor(x, y);
+                    out += pixel.alpha() > 0 && qGray(pixel.rgb()) < 140 ? 1 : 0;
+                }
             }
-            QCOMPARE(cells.first()->width(), 68);
-        }
+            return out;
+        };
+        const QModelIndex first = view->lines()->index(0);
+        QCOMPARE(view->lines()->cells(0), (QStringList{"2", "Bica", "", "10,00"}));
+        const QList<QRect> cells = view->lineDelegate()->cellRects(view->visualRect(first), first);
+        QVERIFY(inked(cells.at(0)) > 0);
+        QVERIFY(inked(cells.at(1)) > 0);
+        QCOMPARE(cells.at(2).width(), 0);
+        QVERIFY(inked(cells.at(3)) > 0);
+        // The value stands at the row's right edge, as a right-aligned cell.
+        QVERIFY(inked(QRect(cells.at(3).right() - 3, cells.at(3).top(), 4, cells.at(3).height())) > 0);
     }
 };
 

@@ -15,6 +15,8 @@
 #include "pos/sale/close/classic_close_read_back.h"
 #include "pos/sale/payment/classic_payment_screen.h"
 #include "pos/sale/payment/classic_payment_state.h"
+#include "pos/sale/payment/classic_payment_summary_lines.h"
+#include "pos/sale/payment/classic_payment_summary_lines_view.h"
 
 #include "fake_backend.h"
 #include "fake_plugins.h"
@@ -83,13 +85,14 @@ qint64 storedDocumentDiscount(const SampleSale &sale)
 // The text of the "%" cell of the payment page's line of `description`.
 QString shownLineDiscount(ClassicPaymentScreen *payment, const QString &description)
 {
-    for (QWidget *row : payment->findChildren<QWidget *>(QStringLiteral("payment-line"))) {
-        const auto labels = row->findChildren<QLabel *>();
-        const bool match = std::any_of(labels.cbegin(), labels.cend(),
-                                       [&](const QLabel *label) { return label->text() == description; });
-        if (match) {
-            auto *cell = row->findChild<QLabel *>(QStringLiteral("payment-line-discount"));
-            return cell ? cell->text() : QStringLiteral("<none>");
+    auto *view = payment->findChild<ClassicPaymentSummaryLinesView *>(QStringLiteral("payment-lines"));
+    if (!view) {
+        return QStringLiteral("<no view>");
+    }
+    for (int row = 0; row < view->lines()->rowCount(); ++row) {
+        const QModelIndex index = view->lines()->index(row);
+        if (index.data(ClassicPaymentSummaryLines::DescriptionRole).toString() == description) {
+            return index.data(ClassicPaymentSummaryLines::DiscountRole).toString();
         }
     }
     return QStringLiteral("<no line>");

@@ -5,6 +5,8 @@
 #include "pos/models/pos_numbers.h"
 #include "pos/sale/payment/classic_payment_look.h"
 #include "pos/sale/payment/classic_payment_state.h"
+#include "pos/sale/payment/classic_payment_summary_lines.h"
+#include "pos/sale/payment/classic_payment_summary_lines_view.h"
 
 #include <QColor>
 #include <QFont>
@@ -18,12 +20,9 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
-#include <cmath>
-
 namespace {
 const char *const summaryFontSize = "summaryFontSize";
 const char *const summaryFontBold = "summaryFontBold";
-const QString summaryQuantityName = QStringLiteral("payment-line-quantity");
 
 QWidget *summaryRule()
 {
@@ -96,12 +95,9 @@ void ClassicPaymentScreenSummary::rescale()
             label->setFont(font);
         }
     }
-    const int quantityWidth = int(34 * m_canvas->scale());
-    for (QWidget *quantity : m_column->findChildren<QWidget *>(summaryQuantityName)) {
-        if (quantity->minimumWidth() != quantityWidth || quantity->maximumWidth() != quantityWidth) {
-            quantity->setFixedWidth(quantityWidth);
-        }
-    }
+    // The rows keep their texts; only their heights and painting follow the new font.
+    m_lineView->refit();
+    m_lineView->viewport()->update();
     m_shownParts.reset();
     rebuildParts();
 }
@@ -146,13 +142,10 @@ void ClassicPaymentScreenSummary::build()
     headings->addWidget(text(QStringLiteral("%"), 12, true));
     headings->addWidget(text(m_texts.ui(QStringLiteral("valueShort")), 12, true));
     column->addLayout(headings);
-    m_lines = new QWidget;
-    m_linesLayout = new QVBoxLayout(m_lines);
-    m_linesLayout->setContentsMargins(0, 0, 0, 0);
-    m_linesLayout->setSpacing(2);
-    column->addWidget(m_lines);
+    // A view, not a row of labels per line: a long ticket then costs its rows in sight.
+    m_lineView = new ClassicPaymentSummaryLinesView;
+    column->addWidget(m_lineView);
     column->addStretch(1);
-    m_shownLines.reset();
     m_shownParts.reset();
     refresh();
 }
@@ -165,50 +158,7 @@ void ClassicPaymentScreenSummary::refresh()
     const qint64 discount = m_state->discountCents();
     m_discount->setText(discount > 0 ? PosNumbers::shownCents(discount) : QString());
     rebuildParts();
-    const QList<LinhaPos> lines = m_state->shownLines();
-    if (m_shownLines != lines) {
-        m_shownLines = lines;
-        rebuildLines();
-    }
-}
-
-void ClassicPaymentScreenSummary::rebuildLines()
-{
-    while (QLayoutItem *item = m_linesLayout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    const int quantityWidth = int(34 * m_canvas->scale());
-    for (const LinhaPos &line : std::as_const(*m_shownLines)) {
-        auto *row = new QWidget;
-        row->setObjectName(QStringLiteral("payment-line"));
-        auto *layout = new QHBoxLayout(row);
-        layout->setContentsMargins(0, 0, 0, 0);
-        auto *quantity = text(PosNumbers::formatQuantity(PosNumbers::parseMoney(line.quantidade)), 12, false);
-        quantity->setObjectName(summaryQuantityName);
-        quantity->setFixedWidth(quantityWidth);
-        layout->addWidget(quantity);
-        auto *description = text(line.descricao.trimmed(), 12, false);
-        description->setWordWrap(true);
-        layout->addWidget(description, 1);
-        // The line's own discount as it was typed, as the paper prints it: the general one has
-        // its own row. Worked out from the amounts (rounded to the cent) only when the back end
-        // states no percentage at all.
-        const double gross = PosNumbers::parseMoney(line.quantidade) * double(PosNumbers::moneyCents(line.valor));
-        const qint64 total = PosNumbers::moneyCents(line.valorLinhaTotal);
-        const bool statedApart = !line.descontoLinha.trimmed().isEmpty() || !line.descontoGeral.trimmed().isEmpty();
-        QString percent = statedApart ? PosNumbers::chargedDiscount(line.descontoLinha, QString()) : line.desconto.trimmed();
-        if (!statedApart && percent.isEmpty() && std::isfinite(gross) && gross > 0 && std::llround(gross) - total > 1) {
-            percent = PosNumbers::formatQuantity(std::round((1 - double(total) / gross) * 1000) / 10);
-        }
-        auto *discount = text(percent, 12, false);
-        discount->setObjectName(QStringLiteral("payment-line-discount"));
-        layout->addWidget(discount);
-        auto *value = text(PosNumbers::shownCents(total), 12, false);
-        value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        layout->addWidget(value);
-        m_linesLayout->addWidget(row);
-    }
+    m_lineView->lines()->setLines(m_state->shownLines());
 }
 
 void ClassicPaymentScreenSummary::rebuildParts()

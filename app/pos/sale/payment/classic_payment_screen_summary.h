@@ -1,9 +1,7 @@
 #pragma once
 
 #include "core/texts/pos_text.h"
-#include "pos/models/linha_pos.h"
 
-#include <QList>
 #include <QObject>
 #include <QStringList>
 
@@ -15,6 +13,7 @@ class QLabel;
 class QVBoxLayout;
 class QWidget;
 class ClassicPaymentState;
+class ClassicPaymentSummaryLinesView;
 
 // The left column: what is still to pay, and the summary of recorded parts, totals and the
 // lines being paid. A tap on a recorded part removes it.
@@ -31,7 +30,6 @@ private:
     // The column's texts at the canvas's new scale, its rows kept.
     void rescale();
     void rebuildParts();
-    void rebuildLines();
     QLabel *text(const QString &text, double size, bool bold) const;
 
     ClassicPaymentState *m_state;
@@ -43,8 +41,6 @@ private:
     QLabel *m_discount = nullptr;
     QWidget *m_parts = nullptr;
     QVBoxLayout *m_partsLayout = nullptr;
-    QWidget *m_lines = nullptr;
-    QVBoxLayout *m_linesLayout = nullptr;
-    std::optional<QList<LinhaPos>> m_shownLines; // what the rows show; none after a rebuild
-    std::optional<QStringList> m_shownParts;     // likewise for the payment rows
+    ClassicPaymentSummaryLinesView *m_lineView = nullptr;
+    std::optional<QStringList> m_shownParts; // what the payment rows show; none after a rebuild
 };
