@@ -10,6 +10,7 @@
 #include "await_task.h"
 #include "document_editor_fixture.h"
 #include "sample_backend.h"
+#include "typed_value.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -20,22 +21,6 @@
 
 namespace {
 const QString entityTableCode = QStringLiteral("C0001");
-
-void entityTableType(QWidget *editor, const QString &value)
-{
-    if (auto *text = qobject_cast<QPlainTextEdit *>(editor)) {
-        text->setPlainText(value);
-        return;
-    }
-    auto *line = qobject_cast<QLineEdit *>(editor);
-    QVERIFY2(line, qPrintable(editor->objectName()));
-    line->clear();
-    if (value.size() > 40) {
-        line->setText(value); // a long text at once: key by key would only slow the test
-    } else {
-        QTest::keyClicks(line, value);
-    }
-}
 
 QCoro::Task<void> entityTableSave(QuenzorService *client, QuenzorSession session, Row values)
 {
@@ -122,7 +107,7 @@ private Q_SLOTS:
         auto *editor = dialog.findChild<QWidget *>(QStringLiteral("entityField-") + field);
         QVERIFY2(editor, qPrintable(field));
         QTRY_VERIFY(editor->isVisible());
-        entityTableType(editor, value);
+        typeValue(editor, value);
         QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("entityFormSave")), Qt::LeftButton);
 
         QCOMPARE(FieldSentence::of(editor), sentence);

@@ -13,6 +13,7 @@
 #include "fake_backend.h"
 #include "kanban_card_test_base.h"
 #include "sample_backend.h"
+#include "typed_value.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -26,21 +27,6 @@ const QString cardTableSave = QStringLiteral("Kanban.Save");
 const QString cardTableMaps = QStringLiteral("Kanban.Maps.Save");
 const QString cardTableLink = QStringLiteral("Kanban.Link.Add");
 
-void cardTableType(QWidget *editor, const QString &value)
-{
-    if (auto *text = qobject_cast<QPlainTextEdit *>(editor)) {
-        text->setPlainText(value);
-        return;
-    }
-    auto *line = qobject_cast<QLineEdit *>(editor);
-    QVERIFY2(line, qPrintable(editor->objectName()));
-    line->clear();
-    if (value.size() > 40) {
-        line->setText(value); // a long text at once: key by key would only slow the test
-    } else {
-        QTest::keyClicks(line, value);
-    }
-}
 } // namespace
 
 class TstCardFieldTable : public KanbanCardTestBase
@@ -160,11 +146,11 @@ private Q_SLOTS:
         QTRY_VERIFY(editor->isVisible()); // the inputs built from the read show once laid out
         if (action == cardTableLink) {
             // The other input of the form holds a valid value, so the wrong one is all that is refused.
-            cardTableType(dialog->findChild<QWidget *>(key == u"URL" ? QStringLiteral("kanbanLinksNote")
+            typeValue(dialog->findChild<QWidget *>(key == u"URL" ? QStringLiteral("kanbanLinksNote")
                                                                      : QStringLiteral("kanbanLinksUrl")),
                           key == u"URL" ? QStringLiteral("Pecas") : QStringLiteral("https://loja.pt/peca"));
         }
-        cardTableType(editor, value);
+        typeValue(editor, value);
         const QString button = action == cardTableSave ? QStringLiteral("kanbanCardSave")
             : action == cardTableMaps                  ? QStringLiteral("kanbanMapsSave")
                                                        : QStringLiteral("kanbanLinksAdd");

@@ -12,6 +12,7 @@
 #include "await_task.h"
 #include "fake_backend.h"
 #include "sample_office_window.h"
+#include "typed_value.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -104,21 +105,6 @@ struct FormTableDesk : SampleOfficeWindow
     }
 };
 
-void formTableType(QWidget *editor, const QString &value)
-{
-    if (auto *text = qobject_cast<QPlainTextEdit *>(editor)) {
-        text->setPlainText(value);
-        return;
-    }
-    auto *line = qobject_cast<QLineEdit *>(editor);
-    QVERIFY2(line, qPrintable(editor->objectName()));
-    line->clear();
-    if (value.size() > 40) {
-        line->setText(value); // a long text at once: key by key would only slow the test
-    } else {
-        QTest::keyClicks(line, value);
-    }
-}
 } // namespace
 
 class TstServiceFormFieldTable : public QObject
@@ -213,7 +199,7 @@ private Q_SLOTS:
         }
         auto *editor = dialog->findChild<QWidget *>(QStringLiteral("kivoField_") + field);
         QVERIFY2(editor, qPrintable(field));
-        formTableType(editor, value);
+        typeValue(editor, value);
         QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("kivoContractSave")), Qt::LeftButton);
 
         auto *message = dialog->findChild<QLabel *>(QStringLiteral("kivoMessage_") + field);

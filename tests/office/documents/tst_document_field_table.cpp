@@ -14,6 +14,7 @@
 #include "document_editor_fixture.h"
 #include "document_editor_window.h"
 #include "sample_backend.h"
+#include "typed_value.h"
 
 #include <QDate>
 #include <QLabel>
@@ -29,21 +30,6 @@ QString tableN(const char *text)
     return QString::fromUtf8(text);
 }
 
-void tableType(QWidget *editor, const QString &value)
-{
-    if (auto *text = qobject_cast<QPlainTextEdit *>(editor)) {
-        text->setPlainText(value);
-        return;
-    }
-    auto *edit = qobject_cast<QLineEdit *>(editor);
-    QVERIFY2(edit, qPrintable(editor->objectName()));
-    edit->clear();
-    if (value.size() > 40) {
-        edit->setText(value); // a long text at once: key by key would only slow the test
-    } else {
-        QTest::keyClicks(edit, value);
-    }
-}
 } // namespace
 
 class TestDocumentFieldTable : public QObject
@@ -129,7 +115,7 @@ private Q_SLOTS:
         auto *edit = shown->editor->view()->findChild<QWidget *>(tableN("edit_") + field);
         QVERIFY2(edit && edit->isEnabled(), qPrintable(field));
         QTRY_VERIFY(edit->isVisible()); // the view just built shows once laid out
-        tableType(edit, value);
+        typeValue(edit, value);
         QTest::mouseClick(shown->button("documentSave"), Qt::LeftButton);
 
         auto *input = shown->editor->view()->findChild<DocumentTextInput *>(tableN("input_") + field);
@@ -196,7 +182,7 @@ private Q_SLOTS:
         dialog.show();
         QLineEdit *edit = dialog.lineEdit(field);
         QVERIFY2(edit && !edit->isReadOnly(), qPrintable(field));
-        tableType(edit, value);
+        typeValue(edit, value);
         QTest::mouseClick(dialog.findChild<QPushButton *>(tableN("lineSave")), Qt::LeftButton);
 
         QVERIFY2(dialog.errorText(field).contains(sentence), qPrintable(dialog.errorText(field)));
@@ -261,7 +247,7 @@ private Q_SLOTS:
         for (const QString &name : {tableN("Pagamento_Data"), tableN("Pagamento_Valor")}) {
             auto *edit = section->findChild<QLineEdit *>(tableN("edit_") + name);
             QVERIFY2(edit, qPrintable(name));
-            tableType(edit, name == field ? value : valid.value(name));
+            typeValue(edit, name == field ? value : valid.value(name));
         }
         QTest::mouseClick(section->saveButton(), Qt::LeftButton);
 
