@@ -25,6 +25,7 @@
 #include "repair/board/kanban_screen_state.h"
 
 #include "await_task.h"
+#include "clerk_day_plan.h"
 #include "day_seeds.h"
 #include "fake_plugins.h"
 #include "office_backend_fixture.h"
@@ -39,52 +40,8 @@
 
 #include <chrono>
 #include <memory>
-#include <random>
 
 namespace {
-enum class ClerkWrite { customer, document, line, payment, close, cancel, creditNote, cardMove, appointment };
-enum class ClerkFault { none, replyLost, refused, delayed, sessionExpired, restart, doubleClick, editorClosed };
-
-struct DayClerkStep
-{
-    ClerkWrite write = ClerkWrite::customer;
-    ClerkFault fault = ClerkFault::none;
-    bool givesUp = false; // the clerk does not try again after a failure
-};
-
-QList<DayClerkStep> drawClerkDay(quint32 seed, int steps)
-{
-    // Another stream of the same seed: the clerk's day does not move when the till's changes.
-    std::mt19937 draw(seed ^ 0x9e3779b9u);
-    QList<DayClerkStep> day;
-    for (int i = 0; i < steps; ++i) {
-        const quint32 fault = draw() % 14;
-        const ClerkFault drawn = fault < 7 ? ClerkFault::none : ClerkFault(fault - 6);
-        const auto write = ClerkWrite(draw() % 9);
-        day.append({write, drawn, draw() % 4 == 0});
-    }
-    return day;
-}
-
-QString describeClerkStep(int index, const DayClerkStep &step)
-{
-    static const char *writes[] = {"customer created", "invoice created", "invoice line added", "payment recorded",
-                                   "invoice closed",   "invoice cancelled", "credit note created", "card moved",
-                                   "appointment booked"};
-    static const char *faults[] = {"no fault",
-                                   "its reply lost after it was applied",
-                                   "refused before it was applied",
-                                   "its reply delayed past the deadline",
-                                   "the session expired before it",
-                                   "the back end restarted before it",
-                                   "sent twice by a double click",
-                                   "its editor closed while it ran"};
-    return QStringLiteral("office write %1: %2; %3%4")
-        .arg(index + 1)
-        .arg(QString::fromLatin1(writes[int(step.write)]), QString::fromLatin1(faults[int(step.fault)]),
-             step.givesUp ? QStringLiteral("; the clerk gives up after a failure") : QString());
-}
-
 // What the clerk saw of one try: success, or the failure and whether it said the write may
 // have been recorded all the same.
 struct ClerkOutcome
