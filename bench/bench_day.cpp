@@ -5,6 +5,10 @@
 // sale's requests posted bare after the quiet wait the ticket keeps before its re-read. That
 // wait is fixed (ClassicTicket::refreshDelayMs, 450 ms): the code has no knob to shorten it,
 // so it stands in both figures; the close's own waits are shortened to 1 ms.
+// The sample back end shares the process and its SQLite heap (page caches of every connection,
+// growing with the database) is no part of the client: the row's figure is the resident memory
+// less SQLite's own heap (sqlite3_memory_used), read after 100 sales, half way and at the end.
+// The whole process's figure, SQLite's share and malloc's bytes in use are printed beside it.
 // KIVO_BENCH_DAY_SALES sets the sales (default 1,000).
 #include "bench_rows.h"
 #include "bench_sale.h"
@@ -30,7 +34,9 @@
 #include <QTimer>
 
 #include <chrono>
+#include <malloc.h>
 #include <memory>
+#include <sqlite3.h>
 
 namespace {
 
@@ -48,6 +54,34 @@ qint64 dayResidentKilobytes()
     }
     return 0;
 }
+
+struct DayMemory
+{
+    qint64 residentKilobytes = 0;
+    qint64 sqliteKilobytes = 0;
+    qint64 heapKilobytes = 0;
+
+    qint64 clientKilobytes() const { return residentKilobytes - sqliteKilobytes; }
+
+    static DayMemory read()
+    {
+        DayMemory memory;
+        memory.residentKilobytes = dayResidentKilobytes();
+        // The Qt SQLite driver links the system's libsqlite3, so this is the back end's heap.
+        memory.sqliteKilobytes = sqlite3_memory_used() / 1024;
+        const struct mallinfo2 heap = mallinfo2();
+        memory.heapKilobytes = qint64((heap.uordblks + heap.hblkhd) / 1024);
+        return memory;
+    }
+
+    void report(benchmark::State &state, const char *when) const
+    {
+        state.counters[std::string("process_rss_") + when + "_kb"] = double(residentKilobytes);
+        state.counters[std::string("sqlite_") + when + "_kb"] = double(sqliteKilobytes);
+        state.counters[std::string("malloc_used_") + when + "_kb"] = double(heapKilobytes);
+        state.counters[std::string("rss_") + when + "_kb"] = double(clientKilobytes());
+    }
+};
 
 int daySales()
 {
@@ -95,13 +129,18 @@ void benchDay(benchmark::State &state)
             break;
         }
         const QList<CashierSale> day = CashierDayPlan::draw(1, cashier.articles(), sales, false);
-        qint64 early = 0;
+        DayMemory early;
+        DayMemory middle;
+        const int halfway = (100 + sales) / 2;
         QElapsedTimer clock;
         int writes = 0;
         for (int i = 0; i < day.size(); ++i) {
             if (i == 100) {
-                early = dayResidentKilobytes();
+                early = DayMemory::read();
                 clock.start(); // the first hundred warm the caches and the heap
+            }
+            if (i == halfway) {
+                middle = DayMemory::read(); // a plateau shows here
             }
             backend.backend.clearRequests();
             if (const QString failure = cashier.runSale(i, day.at(i)); !failure.isEmpty()) {
@@ -117,10 +156,11 @@ void benchDay(benchmark::State &state)
                 }
             }
         }
-        const qint64 late = dayResidentKilobytes();
+        const DayMemory late = DayMemory::read();
         state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9 / double(sales - 100));
-        state.counters["rss_early_kb"] = double(early);
-        state.counters["rss_late_kb"] = double(late);
+        early.report(state, "early");
+        middle.report(state, "mid");
+        late.report(state, "late");
         state.counters["office_writes"] = writes;
     }
     backend.backend.clearRequests();
@@ -171,7 +211,7 @@ void registerDayBenchmarks()
 {
     benchmark::RegisterBenchmark("day/sale", benchDay)->UseManualTime()->Iterations(1);
     benchmark::RegisterBenchmark("day/bare_sale_requests", benchBareSale)->UseManualTime()->Iterations(10);
-    // Goal: the resident memory grows at most 5 % from the 100th sale to the last.
+    // Goal: the client's resident memory grows at most 5 % from the 100th sale to the last.
     BenchRow row{"day of 1,000 sales and 200 office writes: per sale", "day/sale", "day/bare_sale_requests",
                  std::nullopt, std::nullopt};
     row.maxResidentGrowthPercent = 5.0;
