@@ -62,7 +62,7 @@ public:
         QRegularExpressionMatch match;
         QSignalSpy output(&m_process, &QProcess::readyReadStandardOutput);
         while (!(match = started.match(QString::fromUtf8(m_output))).hasMatch()) {
-            if (m_process.state() == QProcess::NotRunning || !output.wait(10000)) {
+            if (m_process.state() == QProcess::NotRunning || !output.wait(60000)) {
                 return {};
             }
             m_output += m_process.readAllStandardOutput();

@@ -1,5 +1,7 @@
 #include "core/client/quenzor_service.h"
 #include "core/errors/quenzor_exception.h"
+#include "pos/models/global_data.h"
+#include "pos/reports/pos_report_print_layout.h"
 
 #include "await_task.h"
 #include "fake_backend.h"
@@ -99,6 +101,24 @@ private Q_SLOTS:
         stranger.sessionId = QStringLiteral("00000000-0000-0000-0000-000000000000");
         const auto unknown = awaitTask(service.companies(stranger));
         QCOMPARE(unknown.errorAs<QuenzorException>()->code, QStringLiteral("SESSION_INVALID"));
+    }
+
+    // The sign-in row carries the company's header as a back end keeps it, so the reports
+    // print the company's tax id and not its code.
+    void reportsReadTheTaxIdFromTheSignInHeader()
+    {
+        FakeBackend backend;
+        backend.useSampleBackend();
+        QNetworkAccessManager client;
+        QuenzorService service(&client, backend.url());
+        const auto signedIn = awaitTask(service.loginSessions(QStringLiteral("demo"), QStringLiteral("demo")));
+        QVERIFY2(signedIn.ok(), signedIn.what().c_str());
+        QCOMPARE(PosReportPrintLayout::companyTaxId(posDataFromSession(signedIn.value->at(0), backend.url())),
+                 QStringLiteral("509999990"));
+        const auto switched = awaitTask(service.selectCompany(signedIn.value->at(0), QStringLiteral("LOJA2")));
+        QVERIFY2(switched.ok(), switched.what().c_str());
+        QCOMPARE(PosReportPrintLayout::companyTaxId(posDataFromSession(*switched.value, backend.url())),
+                 QStringLiteral("514999995"));
     }
 
     void refusedRequests_data()

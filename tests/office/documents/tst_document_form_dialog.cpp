@@ -121,7 +121,7 @@ private Q_SLOTS:
         QTRY_VERIFY(dialog.state()->lookups().loaded());
         QCOMPARE(child<QLabel>(dialog.companyHeader(), "companyHeaderTitle")->text(), n("Restaurante Demonstração, Lda."));
         QCOMPARE(child<QLabel>(dialog.companyHeader(), "companyHeaderBody")->text(),
-                 n("Rua das Flores 12, 1200-192 Lisboa\nNIF 509999990 & Tel. 213000111"));
+                 n("Rua das Flores 12, 1200-192 Lisboa\nNIF 509999990\nTel. 213000111"));
     }
 
     // The party a document is made with is named as the workspace it was opened in names it,

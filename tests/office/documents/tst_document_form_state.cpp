@@ -162,7 +162,7 @@ private Q_SLOTS:
         QCOMPARE(lists.sellers.first(), LookupValue({stateN("demo"), stateN("demo")}));
         QCOMPARE(lists.paymentAccounts, QList<LookupValue>({{stateN("CX"), stateN("Caixa")}, {stateN("BCO1"), stateN("Banco, conta à ordem")}}));
         QCOMPARE(lists.companyAddresses, QList<LookupValue>({{stateN("SEDE"), stateN("Sede")}, {stateN("ARM1"), stateN("Armazém")}}));
-        QVERIFY(state.lookups().companyHeader() && state.lookups().companyHeader()->contains(stateN("&amp;")));
+        QVERIFY(state.lookups().companyHeader() && state.lookups().companyHeader()->contains(stateN("<br/>NIF 509999990<br/>")));
         QVERIFY(codes(lists.series).contains(state.field(stateN("Serie")), Qt::CaseInsensitive));
 
         // The document as stored: three lines whose totals make the header's.

@@ -16,6 +16,7 @@
 #include "fake_plugins.h"
 #include "mime_reader.h"
 #include "pos_test_environment.h"
+#include "sample_backend.h"
 
 #include <QDir>
 #include <QFile>
@@ -45,13 +46,18 @@ private:
                                 mailFolder(), QStringLiteral("--certificate"),
                                 QStringLiteral(KIVO_TEST_CERTS_DIR "/server.pem"), QStringLiteral("--key"),
                                 QStringLiteral(KIVO_TEST_CERTS_DIR "/server.key")});
+        // A database copied from the run's seeded template starts at once; seeding anew takes
+        // long enough on a loaded machine to look like a program that never started.
+        if (const QString seeded = SampleBackend::seedTemplate(); !seeded.isEmpty()) {
+            QFile::copy(seeded, m_folder.filePath(QStringLiteral("mail.sqlite")));
+        }
         m_process.start();
         static const QRegularExpression started(QStringLiteral("Local back end on (https://\\S+)"));
         QByteArray output;
         QSignalSpy ready(&m_process, &QProcess::readyReadStandardOutput);
         QRegularExpressionMatch match;
         while (!(match = started.match(QString::fromUtf8(output))).hasMatch()) {
-            if (m_process.state() == QProcess::NotRunning || !ready.wait(10000)) {
+            if (m_process.state() == QProcess::NotRunning || !ready.wait(60000)) {
                 return {};
             }
             output += m_process.readAllStandardOutput();

@@ -73,7 +73,7 @@ Fields openSession(const HandlerContext &context, const QString &user, const QSt
                   {QStringLiteral("Caminho"), plainHost.match(host).hasMatch()
                                                       ? QStringLiteral("https://%1/").arg(host)
                                                       : QString()},
-                  {QStringLiteral("Cabecalho"), row.value(1).toString()},
+                  {QStringLiteral("Cabecalho"), companyHeaderHtml(db, company)},
                   {QStringLiteral("POS"), QStringLiteral("1")},
                   {QStringLiteral("Vendedor"), who.value(2).toString()}};
 }

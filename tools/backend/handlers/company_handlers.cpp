@@ -3,6 +3,8 @@
 #include "handler_registry.h"
 #include "session_rows.h"
 
+#include <QSqlQuery>
+
 namespace {
 void seedCompanies(QSqlDatabase &db)
 {
@@ -60,19 +62,25 @@ SoapReply companySelect(HandlerContext &context)
 // and phone, as the HTML paragraphs the back end keeps.
 SoapReply companyHeader(HandlerContext &context)
 {
-    const QList<Fields> found =
-        context.rows(QStringLiteral("SELECT header, address, tax_id, phone FROM companies WHERE code = ?"),
-                     {context.company()});
-    if (found.isEmpty()) {
+    const QString header = companyHeaderHtml(context.database(), context.company());
+    if (header.isEmpty()) {
         return SoapReply::jqRows({});
     }
-    const Fields &c = found.constFirst();
-    const auto html = [](const QString &text) { return QString::fromUtf8(SoapReply::escape(text)); };
-    const QString header = QStringLiteral("<p><b>%1</b></p><p>%2<br/>NIF %3 &amp; Tel. %4</p>")
-                               .arg(html(c[0].second), html(c[1].second), html(c[2].second), html(c[3].second));
     return SoapReply::jqRows({{{QStringLiteral("Cabecalho"), header}}});
 }
 } // namespace
+
+QString companyHeaderHtml(const QSqlDatabase &db, const QString &company)
+{
+    QSqlQuery found(db);
+    found.prepare(QStringLiteral("SELECT header, address, tax_id, phone FROM companies WHERE code = ?"));
+    found.addBindValue(company);
+    if (!found.exec() || !found.next()) {
+        return QString();
+    }
+    const auto html = [&found](int column) { return QString::fromUtf8(SoapReply::escape(found.value(column).toString())); };
+    return QStringLiteral("<p><b>%1</b></p><p>%2<br/>NIF %3<br/>Tel. %4</p>").arg(html(0), html(1), html(2), html(3));
+}
 
 void registerCompanyHandlers(HandlerRegistry &registry)
 {

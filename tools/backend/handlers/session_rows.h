@@ -15,3 +15,7 @@
 QByteArray passwordHash(const QString &password, const QByteArray &salt);
 
 Fields openSession(const HandlerContext &context, const QString &user, const QString &company);
+
+// The company's header as a back end keeps it: HTML paragraphs of its name, address, tax id and
+// phone. The sign-in row carries it too, so reports and papers read the tax id from it.
+QString companyHeaderHtml(const QSqlDatabase &db, const QString &company);
