@@ -8,7 +8,20 @@
 
 #include <random>
 
-enum class ClerkWrite { customer, document, line, payment, close, cancel, creditNote, cardMove, appointment };
+enum class ClerkWrite {
+    customer,
+    document,
+    line,
+    payment,
+    close,
+    cancel,
+    creditNote,
+    cardMove,
+    appointment,
+    repair,
+    repairLine,
+    receipt
+};
 enum class ClerkFault { none, replyLost, refused, delayed, sessionExpired, restart, doubleClick, editorClosed };
 
 struct DayClerkStep
@@ -26,7 +39,7 @@ inline QList<DayClerkStep> drawClerkDay(quint32 seed, int steps)
     for (int i = 0; i < steps; ++i) {
         const quint32 fault = draw() % 14;
         const ClerkFault drawn = fault < 7 ? ClerkFault::none : ClerkFault(fault - 6);
-        const auto write = ClerkWrite(draw() % 9);
+        const auto write = ClerkWrite(draw() % 12);
         day.append({write, drawn, draw() % 4 == 0});
     }
     return day;
@@ -34,9 +47,10 @@ inline QList<DayClerkStep> drawClerkDay(quint32 seed, int steps)
 
 inline QString describeClerkStep(int index, const DayClerkStep &step)
 {
-    static const char *writes[] = {"customer created", "invoice created", "invoice line added", "payment recorded",
-                                   "invoice closed",   "invoice cancelled", "credit note created", "card moved",
-                                   "appointment booked"};
+    static const char *writes[] = {"customer created",    "invoice created",     "invoice line added",
+                                   "payment recorded",    "invoice closed",      "invoice cancelled",
+                                   "credit note created", "card moved",          "appointment booked",
+                                   "repair taken in",     "repair line added",   "debt receipt issued"};
     static const char *faults[] = {"no fault",
                                    "its reply lost after it was applied",
                                    "refused before it was applied",

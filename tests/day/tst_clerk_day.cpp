@@ -1,17 +1,23 @@
 // The office's side of a trading day, drawn from one seed with faults from the same seed: the
 // clerk's writes (customers, invoices, lines, payments, closes, cancels, credit notes) through
-// the office modules and the editor host, and the service desk's (card moves on the board,
-// appointments in the agenda's editor), against the sample back end. At the end of the day,
-// every write the clerk saw succeed is stored once, none the clerk saw fail is stored unless the
-// clerk was told it may have been (and it is then still offered until confirmed), no write was
-// applied under two request ids, and each customer's current account moved by their documents
-// less their payments, to the cent.
+// the office modules and the editor host, debt receipts through the debt view and its receipt
+// dialog, and the service desk's (card moves on the board, appointments in the agenda's editor,
+// repairs and their lines in the service form), against the sample back end. At the end of the
+// day, every write the clerk saw succeed is stored once, none the clerk saw fail is stored
+// unless the clerk was told it may have been (and it is then still offered until confirmed), no
+// write was applied under two request ids, each customer's current account moved by their
+// documents less their payments and receipts, to the cent, and what they still owe on the day's
+// documents is those documents less the same payments and receipts.
 // KIVO_DAY_SEED=N replays one day and prints its schedule.
 #include "core/client/office_pending_writes.h"
+#include "core/client/quenzor_action_id.h"
 #include "core/client/quenzor_service.h"
 #include "core/errors/quenzor_error_text.h"
 #include "core/numbers/office_number.h"
 #include "core/texts/pos_text.h"
+#include "office/finance/debts/debt_receipt_filters.h"
+#include "office/finance/debts/debt_receipt_view.h"
+#include "office/finance/debts/receipt_dialog.h"
 #include "office/shell/company_workspace.h"
 #include "office/shell/office_module.h"
 #include "office/shell/workspace_editor_host.h"
@@ -23,16 +29,23 @@
 #include "platform/ui/navigator.h"
 #include "repair/agenda/agenda_editor.h"
 #include "repair/board/kanban_screen_state.h"
+#include "repair/records/kivo_contract.h"
+#include "repair/repairs/kivo_contract_dialog.h"
 
 #include "await_task.h"
 #include "clerk_day_plan.h"
 #include "day_seeds.h"
+#include "day_where.h"
 #include "fake_plugins.h"
 #include "office_backend_fixture.h"
 #include "workspace_fixture.h"
 
+#include <QComboBox>
+#include <QCoroTimer>
 #include <QDate>
+#include <QFile>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QSet>
 #include <QSqlQuery>
@@ -83,19 +96,31 @@ QCoro::Task<void> clerkTry(QCoro::Task<void> write, std::shared_ptr<ClerkOutcome
     outcome->done = true;
 }
 
+// What the receipt dialog the debt view opened came to.
+struct ClerkReceiptSeen
+{
+    bool made = false;
+    QString told;
+};
+
 // The records one step is about: the documents it closes, cancels, pays or adds lines to.
 struct ClerkTargets
 {
     QString draft;   // open, for lines
     QString paid;    // closed, for payments
-    QString closing; // a draft with a line, closed by a close step
+    QString closing; // the step's own document: closed, cancelled or received
     QString customer;
+    QString repair; // the day's repair, for repair lines
     // The service desk's screens of the step: the board with the card to move and where to,
-    // and the agenda's editor of a new appointment.
+    // the agenda's editor of a new appointment and the form of a repair or its line.
     KanbanScreenState *board = nullptr;
     QString card;
     QString column;
     AgendaEditor *agenda = nullptr;
+    KivoContractDialog *form = nullptr;
+    // The debt view with the step's document ticked, and what its receipt dialog came to.
+    DebtReceiptView *debts = nullptr;
+    std::shared_ptr<ClerkReceiptSeen> receipt;
 };
 
 QCoro::Task<void> clerkMovesCard(QPointer<KanbanScreenState> board, QString card, QString column)
@@ -126,12 +151,95 @@ QCoro::Task<void> clerkBooks(QPointer<AgendaEditor> agenda)
     }
 }
 
+// "Guardar" on the service form, then its end: closed once saved, else open with the reason. A
+// second press while it saves does nothing, and waits for the same end.
+QCoro::Task<void> clerkSavesForm(QPointer<KivoContractDialog> form)
+{
+    auto *save = form->findChild<QPushButton *>(QStringLiteral("kivoContractSave"));
+    if (!save) {
+        throw ClerkShown(QStringLiteral("the form has no save button"));
+    }
+    save->click();
+    while (form && form->isSaving()) {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(10));
+    }
+    if (!form || form->result() != QDialog::Accepted) {
+        throw ClerkShown(form ? form->errorText().value_or(QStringLiteral("not saved")) : QStringLiteral("gone"));
+    }
+}
+
+// The receipt dialog as the clerk fills it: the prepared total paid in cash (unless the
+// payments recorded already cover it), then "Processar recebimento".
+QCoro::Task<bool> clerkFillsReceipt(ReceiptDialogArgs args, std::shared_ptr<ClerkReceiptSeen> seen)
+{
+    args.onPrintDocument = {}; // the day prints nothing
+    QPointer<ReceiptDialog> dialog(new ReceiptDialog(std::move(args)));
+    const auto drop = qScopeGuard([dialog] {
+        if (dialog) {
+            dialog->deleteLater();
+        }
+    });
+    co_await dialog->load();
+    if (dialog) {
+        dialog->choosePaymentType(QStringLiteral("NU"));
+    }
+    if (dialog && dialog->draft().remaining().value_or(0) > 0) {
+        co_await dialog->add();
+    }
+    if (dialog) {
+        co_await dialog->finish();
+    }
+    seen->made = dialog && dialog->result() == QDialog::Accepted;
+    seen->told = dialog ? dialog->draft().errorText : QStringLiteral("gone");
+    co_return seen->made;
+}
+
+// "Processar" on the debt view, the step's document ticked. `again`: a second press, which the
+// button (disabled while the first runs) does not take.
+QCoro::Task<void> clerkIssuesReceipt(QPointer<DebtReceiptView> debts, std::shared_ptr<ClerkReceiptSeen> seen,
+                                     bool again)
+{
+    if (again && !debts->filters()->processButton()->isEnabled()) {
+        co_return;
+    }
+    if (!debts->filters()->processButton()->isEnabled()) {
+        throw ClerkShown(QStringLiteral("nothing ticked to receive"));
+    }
+    *seen = ClerkReceiptSeen();
+    co_await debts->process();
+    if (!debts) {
+        throw ClerkShown(QStringLiteral("gone"));
+    }
+    if (!debts->state().errorText.isEmpty()) {
+        throw ClerkShown(debts->state().errorText);
+    }
+    if (!seen->made) {
+        throw ClerkShown(seen->told.isEmpty() ? QStringLiteral("the receipt was not made") : seen->told);
+    }
+}
+
+KivoContracts clerkContracts()
+{
+    QFile file(QStringLiteral(":/assets/kivo-contracts.json"));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    return readKivoContracts(file.readAll()).value_or(KivoContracts());
+}
+
 // What the day saw of one step, for the checks at its end.
 struct ClerkSeen
 {
     int step = 0;
     QString action;
     QSet<QString> ids; // the request ids it was sent under
+};
+
+// How a step ended for the clerk: the last try seen, or a write confirmed by a later screen.
+struct ClerkStepEnd
+{
+    ClerkOutcome last;
+    bool confirmedLater = false;
 };
 } // namespace
 
@@ -143,18 +251,36 @@ private:
     FakePlugins m_fakes;
     quint32 m_seed = 0;
     QStringList m_schedule;
+    bool m_replay = false;
+    // The day's office, the service desk's own client, and what the day started from.
+    std::unique_ptr<WorkspaceFixture> m_office;
+    std::unique_ptr<QuenzorService> m_desk;
+    const QStringList m_customers{QStringLiteral("C0001"), QStringLiteral("C0002")};
+    qint64 m_lastDocument = 0;
+    qint64 m_lastPayment = 0;
+    QHash<QString, qint64> m_accountBefore;
+    ClerkTargets m_targets;
+    QList<ClerkSeen> m_seen;
+    // The screens of the step under way that are not the workspace's.
+    std::unique_ptr<KanbanScreenState> m_board;
+    std::unique_ptr<AgendaEditor> m_agenda;
+    std::unique_ptr<KivoContractDialog> m_form;
+    std::unique_ptr<DebtReceiptView> m_debts;
 
-    // The sentence every failure carries: the seed, the step, and the day up to it.
-    QString where(int step, const QString &what) const
+    QString where(int step, const QString &what) const { return dayWhere(m_seed, m_schedule, step, what); }
+
+    static bool clerkDesk(ClerkWrite write)
     {
-        return QStringLiteral("seed %1, step %2: %3\nschedule up to the fault:\n  %4")
-            .arg(m_seed)
-            .arg(step + 1)
-            .arg(what, m_schedule.mid(0, step + 1).join(QStringLiteral("\n  ")));
+        return write == ClerkWrite::cardMove || write == ClerkWrite::appointment || clerkForm(write)
+            || write == ClerkWrite::receipt;
     }
+    // The service form's writes: one left unanswered is kept for the next form of its kind.
+    static bool clerkForm(ClerkWrite write) { return write == ClerkWrite::repair || write == ClerkWrite::repairLine; }
 
-    // The office write of `step`, through the path its editor takes.
-    static QCoro::Task<void> clerkWrites(WorkspaceScreen *screen, ClerkWrite write, ClerkTargets targets, int step)
+    // The office write of `step`, through the path its editor takes. `again`: the second press
+    // of a double click.
+    static QCoro::Task<void> clerkWrites(WorkspaceScreen *screen, ClerkWrite write, ClerkTargets targets, int step,
+                                         bool again)
     {
         using Kind = OfficeRecordRows::EditorKind;
         if (write == ClerkWrite::customer) {
@@ -181,6 +307,10 @@ private:
             co_await clerkMovesCard(targets.board, targets.card, targets.column);
         } else if (write == ClerkWrite::appointment) {
             co_await clerkBooks(targets.agenda);
+        } else if (clerkForm(write)) {
+            co_await clerkSavesForm(targets.form);
+        } else if (write == ClerkWrite::receipt) {
+            co_await clerkIssuesReceipt(targets.debts, targets.receipt, again);
         } else if (write == ClerkWrite::close) {
             Row close{{QStringLiteral("Documento"), targets.closing}};
             co_await screen->editorHost()->execute(Kind::document, QStringLiteral("Document.Close"), targets.closing,
@@ -202,9 +332,9 @@ private:
                    {QStringLiteral("IVA"), QStringLiteral("INT")}};
     }
 
-    static QString clerkScalar(WorkspaceFixture &office, const QString &sql)
+    QString clerkScalar(const QString &sql) const
     {
-        QSqlQuery query(office.backend.useSampleBackend().database());
+        QSqlQuery query(m_office->backend.useSampleBackend().database());
         return query.exec(sql) && query.next() ? query.value(0).toString() : QStringLiteral("<none>");
     }
 
@@ -234,16 +364,48 @@ private:
         case ClerkWrite::appointment:
             return QStringLiteral("SELECT COUNT(*) FROM agenda_appointments WHERE company = 'x' AND name LIKE 'Cliente "
                                   "do dia %'");
+        case ClerkWrite::repair:
+            return QStringLiteral("SELECT COUNT(*) FROM kivo_repairs WHERE company = 'x' AND equipment LIKE 'Reparação "
+                                  "do dia %'");
+        case ClerkWrite::repairLine:
+            return QStringLiteral("SELECT COUNT(*) FROM kivo_repair_lines WHERE company = 'x' AND repair = %1 AND "
+                                  "fields LIKE '%PECA-DIA%'")
+                .arg(targets.repair);
+        case ClerkWrite::receipt:
+            return QStringLiteral("SELECT COUNT(*) FROM office_documents WHERE company = 'x' AND document_type = 'RC' "
+                                  "AND entity = '%1'")
+                .arg(targets.customer);
         }
         return {};
     }
 
+    // The request a write of `write` makes; a service-desk operation as "KIVO.<operation>".
     static QString clerkAction(ClerkWrite write)
     {
-        static const char *actions[] = {"Entity.Create",        "Document.Create", "Document.Line.Create",
+        static const char *actions[] = {"Entity.Create",      "Document.Create",   "Document.Line.Create",
                                         "Document.Payment.Save", "Document.Close",  "Document.Cancel",
-                                        "Document.Create",       "Kanban.Move",     "Agenda.Create"};
+                                        "Document.Create",    "Kanban.Move",       "Agenda.Create",
+                                        "KIVO.Create",        "KIVO.Line.Create",  "DebtReceipt.Create"};
         return QString::fromLatin1(actions[int(write)]);
+    }
+
+    QList<FakeBackend::Request> clerkRequests(const QString &action) const
+    {
+        if (!action.startsWith(u"KIVO.")) {
+            return m_office->backend.requestsFor(action);
+        }
+        QList<FakeBackend::Request> out;
+        for (const FakeBackend::Request &request : m_office->backend.requestsFor(QStringLiteral("KIVO"))) {
+            if (request.field(QStringLiteral("Operation")) == action.mid(5)) {
+                out.append(request);
+            }
+        }
+        return out;
+    }
+
+    static QString clerkComId(const FakeBackend::Request &request)
+    {
+        return request.comId.isEmpty() ? OfficeBackendFixture::comId(request) : request.comId;
     }
 
     static OfficeRecordRows::EditorKind clerkEditor(ClerkWrite write)
@@ -253,26 +415,25 @@ private:
     }
 
     // A document of `customer` made outside the editors, with one line; closed when asked.
-    static QString clerkDocument(WorkspaceFixture &office, const QString &customer, int quantity, bool closed)
+    QString clerkDocument(const QString &customer, int quantity, bool closed)
     {
-        QuenzorService service(&office.client, office.backend.url());
+        const QuenzorSession session = m_office->sampleSession;
         const Row header{{QStringLiteral("Tipo_Documento"), QStringLiteral("FT")},
                          {QStringLiteral("Serie"), QStringLiteral("A")},
                          {QStringLiteral("Entidade"), customer}};
-        const auto created =
-            awaitTask(service.execute(office.sampleSession, QStringLiteral("Document.Create"), QString(), 0, header));
+        const auto created = awaitTask(m_desk->execute(session, QStringLiteral("Document.Create"), QString(), 0, header));
         if (!created.ok() || created.value->isEmpty()) {
             return QString();
         }
         const QString number = created.value->constFirst().value(QStringLiteral("Documento"));
-        const auto line = awaitTask(service.execute(office.sampleSession, QStringLiteral("Document.Line.Create"),
-                                                    number, 0, clerkLine(number, quantity)));
+        const auto line = awaitTask(m_desk->execute(session, QStringLiteral("Document.Line.Create"), number, 0,
+                                                    clerkLine(number, quantity)));
         if (!line.ok()) {
             return QString();
         }
         if (closed) {
-            const auto close = awaitTask(service.execute(office.sampleSession, QStringLiteral("Document.Close"),
-                                                         number, 0, Row{{QStringLiteral("Documento"), number}}, true));
+            const auto close = awaitTask(m_desk->execute(session, QStringLiteral("Document.Close"), number, 0,
+                                                         Row{{QStringLiteral("Documento"), number}}, true));
             if (!close.ok()) {
                 return QString();
             }
@@ -281,11 +442,10 @@ private:
     }
 
     // The customer's current account as the client reads and sums it, in cents.
-    static std::optional<qint64> clerkAccount(WorkspaceFixture &office, const QString &customer)
+    std::optional<qint64> clerkAccount(const QString &customer)
     {
-        QuenzorService service(&office.client, office.backend.url());
-        const auto rows = awaitTask(service.execute(
-            office.sampleSession, QStringLiteral("CurrentAccount.Query"), QString(), 0,
+        const auto rows = awaitTask(m_desk->execute(
+            m_office->sampleSession, QStringLiteral("CurrentAccount.Query"), QString(), 0,
             Row{{QStringLiteral("Entidade"), customer},
                 {QStringLiteral("Data_Inicio"), QStringLiteral("2000-01-01")},
                 {QStringLiteral("Data_Fim"), QDate::currentDate().addDays(1).toString(Qt::ISODate)},
@@ -302,28 +462,47 @@ private:
         return qint64(mpz_class(balance / 100).get_si());
     }
 
-    // What the customer's documents made after `document` and their payments made after
-    // `payment` should add to the account: each live closed document's total less its payments.
-    static qint64 clerkOwed(WorkspaceFixture &office, const QString &customer, qint64 document, qint64 payment)
+    // What the customer's day came to, in cents: their live closed documents of the day (not
+    // the receipts), the payments on them, the receipts issued, and what those documents still owe.
+    struct ClerkLedger
     {
-        const QString owed = clerkScalar(
-            office, QStringLiteral("SELECT COALESCE(SUM(debit_cents - credit_cents), 0) FROM office_documents WHERE "
-                                   "company = 'x' AND side = 'C' AND internal = 0 AND closed = 1 AND annulled = 0 AND "
-                                   "entity = '%1' AND id > %2")
-                        .arg(customer)
-                        .arg(document));
-        const QString paid = clerkScalar(
-            office, QStringLiteral("SELECT COALESCE(SUM(p.amount_cents), 0) FROM office_document_payments p JOIN "
-                                   "office_documents d ON d.id = p.document WHERE d.company = 'x' AND d.entity = '%1' "
-                                   "AND p.id > %2")
-                        .arg(customer)
-                        .arg(payment));
-        return owed.toLongLong() - paid.toLongLong();
+        qint64 documents = 0;
+        qint64 payments = 0;
+        qint64 receipts = 0;
+        qint64 owing = 0;
+    };
+    ClerkLedger clerkLedger(const QString &customer) const
+    {
+        const QString dayDocuments = QStringLiteral("FROM office_documents WHERE company = 'x' AND side = 'C' AND "
+                                                    "internal = 0 AND closed = 1 AND annulled = 0 AND entity = '%1' "
+                                                    "AND id > %2 AND document_type ")
+                                         .arg(customer)
+                                         .arg(m_lastDocument);
+        ClerkLedger ledger;
+        ledger.documents =
+            clerkScalar(QStringLiteral("SELECT COALESCE(SUM(debit_cents - credit_cents), 0) ") + dayDocuments
+                        + QStringLiteral("<> 'RC'"))
+                .toLongLong();
+        ledger.owing =
+            clerkScalar(QStringLiteral("SELECT COALESCE(SUM(debt_cents), 0) ") + dayDocuments + QStringLiteral("<> 'RC'"))
+                .toLongLong();
+        ledger.receipts =
+            clerkScalar(QStringLiteral("SELECT COALESCE(SUM(total_cents), 0) ") + dayDocuments + QStringLiteral("= 'RC'"))
+                .toLongLong();
+        ledger.payments =
+            clerkScalar(QStringLiteral("SELECT COALESCE(SUM(p.amount_cents), 0) FROM office_document_payments p JOIN "
+                                       "office_documents d ON d.id = p.document WHERE d.company = 'x' AND d.entity = "
+                                       "'%1' AND p.id > %2")
+                            .arg(customer)
+                            .arg(m_lastPayment))
+                .toLongLong();
+        return ledger;
     }
 
     // Signs in again after the session ended: the frame goes and a new one opens.
-    static bool clerkSignsInAgain(WorkspaceFixture &office)
+    bool clerkSignsInAgain()
     {
+        WorkspaceFixture &office = *m_office;
         office.navigator->popRoute(office.frame);
         if (!QTest::qWaitFor([&office] { return !office.frame; }, 5000)) {
             return false;
@@ -335,8 +514,9 @@ private:
 
     // Opens a new record in the editor of `write`'s kind: a write its earlier editor left
     // unanswered goes again, under its id, and the screen says how it ended.
-    static bool clerkReopens(WorkspaceFixture &office, ClerkWrite write, const QString &customer)
+    bool clerkReopens(ClerkWrite write, const QString &customer)
     {
+        WorkspaceFixture &office = *m_office;
         const bool entity = write == ClerkWrite::customer;
         office.workspace()->select(entity ? WorkspaceModules::entities : WorkspaceModules::documents);
         if (!QTest::qWaitFor([&office] { return !office.workspace()->state()->loading; }, 15000)) {
@@ -368,7 +548,7 @@ private:
     }
 
     // How many of `ids` the back end applied.
-    static int clerkApplied(WorkspaceFixture &office, const QSet<QString> &ids)
+    int clerkApplied(const QSet<QString> &ids) const
     {
         QStringList quoted;
         for (const QString &id : ids) {
@@ -377,16 +557,416 @@ private:
         if (quoted.isEmpty()) {
             return 0;
         }
-        return clerkScalar(office, QStringLiteral("SELECT COUNT(*) FROM applied_requests WHERE com_id IN (%1)")
-                                       .arg(quoted.join(u',')))
+        return clerkScalar(QStringLiteral("SELECT COUNT(*) FROM applied_requests WHERE com_id IN (%1)")
+                               .arg(quoted.join(u',')))
             .toInt();
     }
 
-    static QList<OfficePendingWrites::Write> clerkPending(WorkspaceFixture &office)
+    QList<OfficePendingWrites::Write> clerkPending() const
     {
-        OfficePendingWrites pending(office.backend.url().toString() + QLatin1Char('|') + office.sampleSession.company
-                                    + QLatin1Char('|') + office.sampleSession.user);
+        OfficePendingWrites pending(m_office->backend.url().toString() + QLatin1Char('|')
+                                    + m_office->sampleSession.company + QLatin1Char('|') + m_office->sampleSession.user);
         return pending.all();
+    }
+
+    // The request ids of `action` sent since `sentBefore`.
+    QSet<QString> clerkSentIds(const QString &action, qsizetype sentBefore) const
+    {
+        QSet<QString> ids;
+        for (const FakeBackend::Request &request : clerkRequests(action).mid(sentBefore)) {
+            if (const QString id = clerkComId(request); !id.isEmpty()) {
+                ids.insert(id);
+            }
+        }
+        return ids;
+    }
+
+    // The day's office signed in, what the checks start from, and the records the steps are
+    // about: an open invoice for the lines, a closed one with enough owed for every payment,
+    // and a repair for the repair lines.
+    QString beginDay()
+    {
+        m_office = std::make_unique<WorkspaceFixture>();
+        m_office->openSample(QStringLiteral("x"));
+        m_desk = std::make_unique<QuenzorService>(&m_office->client, m_office->backend.url());
+        WorkspaceFixture &office = *m_office;
+        if (!QTest::qWaitFor([&office] { return office.workspace() && !office.workspace()->state()->loading; },
+                             15000)) {
+            return QStringLiteral("the workspace never opened");
+        }
+        m_lastDocument = clerkScalar(QStringLiteral("SELECT MAX(id) FROM office_documents")).toLongLong();
+        m_lastPayment = clerkScalar(QStringLiteral("SELECT COALESCE(MAX(id), 0) FROM office_document_payments")).toLongLong();
+        for (const QString &customer : m_customers) {
+            const std::optional<qint64> account = clerkAccount(customer);
+            if (!account) {
+                return QStringLiteral("the current account could not be read");
+            }
+            m_accountBefore.insert(customer, *account);
+        }
+        m_targets = ClerkTargets();
+        m_targets.draft = clerkDocument(m_customers.at(0), 1, false);
+        m_targets.paid = clerkDocument(m_customers.at(0), 40, true);
+        const Row repair{{QStringLiteral("Entidade"), m_customers.at(0)},
+                         {QStringLiteral("Descricao"), QStringLiteral("Reparação da manhã")},
+                         {QStringLiteral("CondicoesAceites"), QStringLiteral("true")}};
+        const auto made =
+            awaitTask(m_desk->kivo(office.sampleSession, QStringLiteral("Create"), repair, QuenzorActionId::make()));
+        if (made.ok() && !made.value->isEmpty() && !made.value->constFirst().isEmpty()) {
+            m_targets.repair = made.value->constFirst().constFirst().value(QStringLiteral("Reparacao"));
+        }
+        if (m_targets.draft.isEmpty() || m_targets.paid.isEmpty() || m_targets.repair.isEmpty()) {
+            return QStringLiteral("the day's invoices or its repair could not be made");
+        }
+        return QString();
+    }
+
+    // The service form of step `i` as the clerk opens it, once its look-up lists are in; it
+    // takes the write an earlier form of its kind left unanswered.
+    bool clerkOpensForm(int i, ClerkWrite write)
+    {
+        KivoContractDialogArgs args;
+        args.service = m_desk.get();
+        args.session = m_office->sampleSession;
+        args.operation = write == ClerkWrite::repair ? QStringLiteral("Create") : QStringLiteral("Line.Create");
+        args.title = args.operation;
+        args.contract = clerkContracts().value(args.operation);
+        if (write == ClerkWrite::repair) {
+            args.values = Row{{QStringLiteral("Entidade"), m_targets.customer},
+                              {QStringLiteral("Descricao"), QStringLiteral("Reparação do dia %1").arg(i)},
+                              {QStringLiteral("CondicoesAceites"), QStringLiteral("true")}};
+        } else {
+            args.values = Row{{QStringLiteral("Reparacao"), m_targets.repair},
+                              {QStringLiteral("KIVO"), m_targets.repair},
+                              {QStringLiteral("Artigo"), QStringLiteral("PECA-DIA")},
+                              {QStringLiteral("Descricao_Linha"), QStringLiteral("Peça do dia %1").arg(i)},
+                              {QStringLiteral("Preco"), QStringLiteral("12.50")}};
+        }
+        args.hidden = {QStringLiteral("Reparacao"), QStringLiteral("KIVO")};
+        if (!awaitTask(OfficePendingWrites(KivoContractDialog::pendingScope(args)).load()).ok()) {
+            return false;
+        }
+        m_form = std::make_unique<KivoContractDialog>(std::move(args));
+        m_targets.form = m_form.get();
+        KivoContractDialog *form = m_form.get();
+        return QTest::qWaitFor(
+            [form] {
+                for (const char *name : {"kivoField_Entidade", "kivoField_Variavel", "kivoField_Estado"}) {
+                    auto *list = form->findChild<QComboBox *>(QLatin1String(name));
+                    if (list && list->count() == 0) {
+                        return false;
+                    }
+                }
+                return true;
+            },
+            15000);
+    }
+
+    // The debt view on the step's customer, searched, with the step's document ticked.
+    bool clerkOpensDebts()
+    {
+        m_debts = std::make_unique<DebtReceiptView>(m_desk.get(), m_office->sampleSession,
+                                                    DebtReceiptView::PrintDocument());
+        m_targets.debts = m_debts.get();
+        m_targets.receipt = std::make_shared<ClerkReceiptSeen>();
+        std::shared_ptr<ClerkReceiptSeen> seen = m_targets.receipt;
+        m_debts->setReceiptOpener(
+            [seen](QWidget *, ReceiptDialogArgs args) { return clerkFillsReceipt(std::move(args), seen); });
+        DebtReceiptView *debts = m_debts.get();
+        if (!awaitTask(debts->chooseEntity(m_targets.customer)).ok() || !awaitTask(debts->search()).ok()
+            || !debts->state().errorText.isEmpty()) {
+            return false;
+        }
+        const DebtSelection &selection = debts->state().selection;
+        for (qsizetype row = 0; row < selection.size(); ++row) {
+            if (selection.rows().at(row).value(QStringLiteral("Documento")).trimmed() == m_targets.closing) {
+                debts->tick(int(row), true);
+            }
+        }
+        return debts->filters()->processButton()->isEnabled();
+    }
+
+    // The screen of a service-desk or receipt step as the clerk opens it, signed in as now.
+    bool clerkOpensDesk(int i, ClerkWrite write)
+    {
+        if (write == ClerkWrite::cardMove) {
+            m_board = std::make_unique<KanbanScreenState>(m_desk.get(), m_office->sampleSession);
+            m_targets.board = m_board.get();
+            return awaitTask(m_board->prepare()).ok() && !m_board->error();
+        }
+        if (clerkForm(write)) {
+            return clerkOpensForm(i, write);
+        }
+        if (write == ClerkWrite::receipt) {
+            return clerkOpensDebts();
+        }
+        const auto lookups = awaitTask(m_desk->execute(m_office->sampleSession, QStringLiteral("Agenda.Lookup")));
+        if (!lookups.ok()) {
+            return false;
+        }
+        const QDateTime slot(QDate::currentDate().addDays(1 + i), QTime(9 + i % 8, 0));
+        m_agenda = std::make_unique<AgendaEditor>(
+            AgendaEditorArgs{m_desk.get(), m_office->sampleSession, *lookups.value, std::nullopt, slot});
+        m_targets.agenda = m_agenda.get();
+        auto *name = m_agenda->findChild<QLineEdit *>(QStringLiteral("agendaEditorName"));
+        if (name) {
+            name->setText(QStringLiteral("Cliente do dia %1").arg(i));
+        }
+        return name != nullptr;
+    }
+
+    void clerkMeetsFault(const DayClerkStep &step, const QString &action)
+    {
+        const int pastDeadlineMs = 2000;
+        FakeBackend &backend = m_office->backend;
+        switch (step.fault) {
+        case ClerkFault::replyLost:
+            backend.faultNext(action, FakeBackend::Fault::replyLost);
+            break;
+        case ClerkFault::refused:
+            backend.faultNext(action, FakeBackend::Fault::refused);
+            break;
+        case ClerkFault::delayed:
+        case ClerkFault::editorClosed:
+            backend.faultNext(action, FakeBackend::Fault::delayed, pastDeadlineMs);
+            break;
+        case ClerkFault::sessionExpired:
+            backend.expireSampleSessions();
+            break;
+        case ClerkFault::restart:
+            backend.restartSampleBackend();
+            break;
+        default:
+            break;
+        }
+    }
+
+    // The clerk leaves a write that may have been recorded: it is still offered, and goes again
+    // under its id when the next editor or form of its kind opens. Empty when it was confirmed.
+    QString clerkLeavesUnanswered(int i, const DayClerkStep &step, const QString &action, qsizetype sentBefore)
+    {
+        const bool form = clerkForm(step.write);
+        if (form) {
+            m_form->reject();
+        } else {
+            m_office->workspace()->editorHost()->close(clerkEditor(step.write));
+        }
+        const QSet<QString> sent = clerkSentIds(action, sentBefore);
+        auto offered = [&] {
+            for (const OfficePendingWrites::Write &write : clerkPending()) {
+                if (sent.contains(write.comId)) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        if (!offered()) {
+            return QStringLiteral("the write the clerk was told may have been recorded is no longer offered");
+        }
+        if (form) {
+            if (!clerkOpensForm(i, step.write)) {
+                return QStringLiteral("the form could not be opened again");
+            }
+            auto again = std::make_shared<ClerkOutcome>();
+            QCoro::Task<void> saving = clerkTry(clerkSavesForm(m_form.get()), again);
+            if (!QTest::qWaitFor([&] { return again->done; }, 30000) || !again->ok) {
+                return QStringLiteral("the form opened again did not save (\"%1\")").arg(again->told);
+            }
+        } else if (!clerkReopens(step.write, m_targets.customer)) {
+            return QStringLiteral("the list never loaded");
+        }
+        if (!QTest::qWaitFor([&] { return !offered(); }, 15000)) {
+            return QStringLiteral("the write left unanswered was never confirmed");
+        }
+        return QString();
+    }
+
+    // Each try of the step until the clerk sees it succeed, gives up, or leaves it unanswered.
+    QString clerkTries(int i, const DayClerkStep &step, const QString &action, qsizetype sentBefore, ClerkStepEnd *end)
+    {
+        const bool desk = clerkDesk(step.write);
+        for (int attempt = 0; attempt < 3 && !end->last.ok; ++attempt) {
+            auto first = std::make_shared<ClerkOutcome>();
+            auto second = std::make_shared<ClerkOutcome>();
+            QCoro::Task<void> running =
+                clerkTry(clerkWrites(m_office->workspace(), step.write, m_targets, i, false), first);
+            std::optional<QCoro::Task<void>> twice;
+            if (step.fault == ClerkFault::doubleClick && attempt == 0) {
+                twice = clerkTry(clerkWrites(m_office->workspace(), step.write, m_targets, i, true), second);
+            }
+            if (step.fault == ClerkFault::editorClosed && attempt == 0) {
+                if (!desk) {
+                    m_office->workspace()->editorHost()->close(clerkEditor(step.write));
+                } else if (clerkForm(step.write)) {
+                    m_form->reject(); // refused while it saves: the clerk sees how it ends
+                }
+            }
+            if (!QTest::qWaitFor([&] { return first->done && (!twice || second->done); }, 30000)) {
+                return QStringLiteral("the write never ended");
+            }
+            // A screen's second press does nothing while the first runs: the screen shows the first's end.
+            end->last = first->ok || !twice || desk ? *first : *second;
+            if (end->last.ok) {
+                break;
+            }
+            const bool kept = !desk || clerkForm(step.write);
+            if (end->last.mayHaveBeen && kept && (step.givesUp || step.fault == ClerkFault::editorClosed)) {
+                const QString left = clerkLeavesUnanswered(i, step, action, sentBefore);
+                if (!left.isEmpty()) {
+                    return left;
+                }
+                end->confirmedLater = true;
+                break;
+            }
+            if (step.fault == ClerkFault::sessionExpired && attempt == 0) {
+                if (!clerkSignsInAgain()) {
+                    return QStringLiteral("signing in again failed");
+                }
+                if (desk && !clerkOpensDesk(i, step.write)) {
+                    return QStringLiteral("the desk's screen could not be read again");
+                }
+            }
+            if (step.givesUp) {
+                break;
+            }
+        }
+        return QString();
+    }
+
+    // What the back end holds of the step against what the clerk saw of it.
+    QString clerkChecksStep(int i, const DayClerkStep &step, const QString &action, int stored, qsizetype sentBefore,
+                            const ClerkStepEnd &end)
+    {
+        // One write, one request id applied, by the back end's own table of applied writes.
+        // An earlier write confirmed on the way (an appointment's editor confirms the one left
+        // unanswered before it saves its own) is that write's, not this step's.
+        QSet<QString> earlierIds;
+        for (const ClerkSeen &earlier : std::as_const(m_seen)) {
+            earlierIds.unite(earlier.ids);
+        }
+        const QList<FakeBackend::Request> all = clerkRequests(action).mid(sentBefore);
+        QList<FakeBackend::Request> sent;
+        for (const FakeBackend::Request &request : all) {
+            if (!earlierIds.contains(clerkComId(request))) {
+                sent.append(request);
+            }
+        }
+        ClerkSeen record{i, action, {}};
+        for (const FakeBackend::Request &request : sent) {
+            if (const QString id = clerkComId(request); !id.isEmpty()) {
+                record.ids.insert(id);
+            }
+        }
+        m_seen.append(record);
+        const int applied = clerkApplied(record.ids);
+        if (applied > 1) {
+            return QStringLiteral("the write was applied under %1 request ids").arg(applied);
+        }
+        if (end.last.ok || end.confirmedLater) {
+            if (stored != 1) {
+                return QStringLiteral("the write the clerk saw succeed is stored %1 times").arg(stored);
+            }
+        } else if (end.last.mayHaveBeen) {
+            if (stored > 1) {
+                return QStringLiteral("the write the clerk was told may have been recorded is stored %1 times")
+                    .arg(stored);
+            }
+        } else if (stored != 0) {
+            return QStringLiteral("the write the clerk saw fail (\"%1\") is stored %2 times").arg(end.last.told).arg(stored);
+        }
+        // A lost reply is answered by sending the same request id again, never a new one.
+        // (The lost reply may have been an earlier write's confirmation, sent first: then this
+        // step's own write went once.) A receipt is not sent again: the documents listed after
+        // it tell whether it was made.
+        if (step.fault == ClerkFault::replyLost && !step.givesUp && step.write != ClerkWrite::receipt) {
+            const bool sameId = sent.size() < 2 && record.ids.size() == 1
+                ? all.size() > sent.size()
+                : sent.size() >= 2 && clerkComId(sent.at(1)) == clerkComId(sent.at(0));
+            if (!sameId) {
+                return QStringLiteral("a write whose reply was lost was sent again under a new request id");
+            }
+        }
+        return QString();
+    }
+
+    // One step of the day: its records and screens, its fault, the clerk's tries, the checks.
+    QString clerkStep(int i, const DayClerkStep &step)
+    {
+        m_targets.customer = m_customers.at(i % 2);
+        if (step.write == ClerkWrite::close || step.write == ClerkWrite::cancel || step.write == ClerkWrite::receipt) {
+            m_targets.closing = clerkDocument(m_targets.customer, i % 4 + 1, step.write != ClerkWrite::close);
+            if (m_targets.closing.isEmpty()) {
+                return QStringLiteral("its document could not be made");
+            }
+        }
+        m_board.reset();
+        m_agenda.reset();
+        m_form.reset();
+        m_debts.reset();
+        if (clerkDesk(step.write) && !clerkOpensDesk(i, step.write)) {
+            return QStringLiteral("the desk's screen could not be read");
+        }
+        if (step.write == ClerkWrite::cardMove) {
+            m_targets.card = clerkMovableCard(*m_board, &m_targets.column);
+            if (m_targets.card.isEmpty()) {
+                // Every card of the clerk's has reached its last column.
+                m_seen.append({i, QString(), {}});
+                return QString();
+            }
+        }
+        const QString action = clerkAction(step.write);
+        const QString records = clerkRecords(step.write, m_targets);
+        const int before = clerkScalar(records).toInt();
+        const qsizetype sentBefore = clerkRequests(action).size();
+        clerkMeetsFault(step, action);
+        ClerkStepEnd end;
+        const QString failed = clerkTries(i, step, action, sentBefore, &end);
+        m_office->backend.clearFaults();
+        if (!failed.isEmpty()) {
+            return failed;
+        }
+        return clerkChecksStep(i, step, action, clerkScalar(records).toInt() - before, sentBefore, end);
+    }
+
+    // The day's end: no write applied under a second request id by a later confirmation; each
+    // customer's current account moved by their documents less their payments and receipts,
+    // and what those documents still owe is the same sum.
+    QString clerkEndsDay(int *step)
+    {
+        for (const ClerkSeen &seen : std::as_const(m_seen)) {
+            const int applied = clerkApplied(seen.ids);
+            if (applied > 1) {
+                *step = seen.step;
+                return QStringLiteral("the write was applied under %1 request ids").arg(applied);
+            }
+        }
+        for (const QString &customer : m_customers) {
+            const std::optional<qint64> account = clerkAccount(customer);
+            if (!account) {
+                return QStringLiteral("the current account could not be read");
+            }
+            const qint64 moved = *account - m_accountBefore.value(customer);
+            const ClerkLedger ledger = clerkLedger(customer);
+            const qint64 owed = ledger.documents - ledger.payments - ledger.receipts;
+            if (m_replay) {
+                qInfo("%s: account moved %lld cents; documents %lld, payments %lld, receipts %lld; still owed %lld",
+                      qPrintable(customer), moved, ledger.documents, ledger.payments, ledger.receipts, ledger.owing);
+            }
+            if (moved != owed) {
+                return QStringLiteral("the current account of %1 moved %2 cents, its documents less its payments and "
+                                      "receipts %3")
+                    .arg(customer)
+                    .arg(moved)
+                    .arg(owed);
+            }
+            if (ledger.owing != owed) {
+                return QStringLiteral("%1 still owes %2 cents on the day's documents, which less their payments and "
+                                      "receipts come to %3")
+                    .arg(customer)
+                    .arg(ledger.owing)
+                    .arg(owed);
+            }
+        }
+        return QString();
     }
 
 private Q_SLOTS:
@@ -396,7 +976,18 @@ private Q_SLOTS:
         m_fakes.install();
         OfficePendingWrites::forgetRunForTesting();
     }
-    void cleanup() { QuenzorService::setDeadlineForTesting(std::nullopt); }
+    void cleanup()
+    {
+        m_board.reset();
+        m_agenda.reset();
+        m_form.reset();
+        m_debts.reset();
+        m_desk.reset();
+        m_office.reset();
+        m_seen.clear();
+        m_accountBefore.clear();
+        QuenzorService::setDeadlineForTesting(std::nullopt);
+    }
 
     void clerkDay_data()
     {
@@ -413,7 +1004,7 @@ private Q_SLOTS:
         QFETCH(quint32, seed);
         m_seed = seed;
         m_schedule.clear();
-        const bool replay = qEnvironmentVariableIsSet("KIVO_DAY_SEED");
+        m_replay = qEnvironmentVariableIsSet("KIVO_DAY_SEED");
         DeviceLocale::setForTesting(QStringLiteral("pt-PT"));
         const WorkspaceExtensions saved = workspaceExtensions();
         const auto restore = qScopeGuard([saved] {
@@ -424,238 +1015,23 @@ private Q_SLOTS:
         auto blank = [](Row, bool, WorkspaceEditorCallbacks) -> QWidget * { return new QWidget; };
         workspaceExtensions().documentEditor = blank;
         workspaceExtensions().entityEditor = blank;
-        // A reply held this long is past the client's deadline.
+        // A reply held past this is past the client's deadline.
         QuenzorService::setDeadlineForTesting(std::chrono::milliseconds(1500));
-        const int pastDeadlineMs = 2000;
-        WorkspaceFixture office;
-        office.openSample(QStringLiteral("x"));
-        QuenzorService deskService(&office.client, office.backend.url());
-        QTRY_VERIFY(office.workspace() && !office.workspace()->state()->loading);
-        const QStringList customers{QStringLiteral("C0001"), QStringLiteral("C0002")};
-        const qint64 lastDocument =
-            clerkScalar(office, QStringLiteral("SELECT MAX(id) FROM office_documents")).toLongLong();
-        const QString paymentsSoFar = QStringLiteral("SELECT COALESCE(MAX(id), 0) FROM office_document_payments");
-        const qint64 lastPayment = clerkScalar(office, paymentsSoFar).toLongLong();
-        QHash<QString, qint64> accountBefore;
-        for (const QString &customer : customers) {
-            const std::optional<qint64> account = clerkAccount(office, customer);
-            QVERIFY2(account, "the current account could not be read");
-            accountBefore.insert(customer, *account);
-        }
-        // The day's open invoice, which the lines are about, and its closed one, which the
-        // payments are about: enough owed on it for every payment of the day.
-        ClerkTargets targets;
-        targets.draft = clerkDocument(office, customers.at(0), 1, false);
-        targets.paid = clerkDocument(office, customers.at(0), 40, true);
-        QVERIFY2(!targets.draft.isEmpty() && !targets.paid.isEmpty(), "the day's invoices could not be made");
+        const QString begun = beginDay();
+        QVERIFY2(begun.isEmpty(), qPrintable(begun));
 
         const QList<DayClerkStep> day = drawClerkDay(seed, 14);
-        QList<ClerkSeen> seen;
         for (int i = 0; i < day.size(); ++i) {
-            const DayClerkStep &step = day.at(i);
-            m_schedule.append(describeClerkStep(i, step));
-            if (replay) {
+            m_schedule.append(describeClerkStep(i, day.at(i)));
+            if (m_replay) {
                 qInfo("%s", qPrintable(m_schedule.last()));
             }
-            targets.customer = customers.at(i % 2);
-            if (step.write == ClerkWrite::close || step.write == ClerkWrite::cancel) {
-                targets.closing = clerkDocument(office, targets.customer, i % 4 + 1, step.write == ClerkWrite::cancel);
-                QVERIFY2(!targets.closing.isEmpty(),
-                         qPrintable(where(i, QStringLiteral("its document could not be made"))));
-            }
-            const bool desk = step.write == ClerkWrite::cardMove || step.write == ClerkWrite::appointment;
-            std::unique_ptr<KanbanScreenState> board;
-            std::unique_ptr<AgendaEditor> agenda;
-            // The board or the editor as the clerk opens it, signed in as now.
-            auto openDesk = [&] {
-                if (step.write == ClerkWrite::cardMove) {
-                    board = std::make_unique<KanbanScreenState>(&deskService, office.sampleSession);
-                    targets.board = board.get();
-                    return awaitTask(board->prepare()).ok() && !board->error();
-                }
-                const auto lookups =
-                    awaitTask(deskService.execute(office.sampleSession, QStringLiteral("Agenda.Lookup")));
-                if (!lookups.ok()) {
-                    return false;
-                }
-                const QDateTime slot(QDate::currentDate().addDays(1 + i), QTime(9 + i % 8, 0));
-                agenda = std::make_unique<AgendaEditor>(
-                    AgendaEditorArgs{&deskService, office.sampleSession, *lookups.value, std::nullopt, slot});
-                targets.agenda = agenda.get();
-                auto *name = agenda->findChild<QLineEdit *>(QStringLiteral("agendaEditorName"));
-                if (name) {
-                    name->setText(QStringLiteral("Cliente do dia %1").arg(i));
-                }
-                return name != nullptr;
-            };
-            if (desk) {
-                QVERIFY2(openDesk(), qPrintable(where(i, QStringLiteral("the board or the agenda could not be read"))));
-            }
-            if (step.write == ClerkWrite::cardMove) {
-                targets.card = clerkMovableCard(*board, &targets.column);
-                if (targets.card.isEmpty()) {
-                    // Every card of the clerk's has reached its last column.
-                    seen.append({i, QString(), {}});
-                    continue;
-                }
-            }
-            const QString action = clerkAction(step.write);
-            const QString records = clerkRecords(step.write, targets);
-            const int before = clerkScalar(office, records).toInt();
-            const qsizetype sentBefore = office.backend.requestsFor(action).size();
-            switch (step.fault) {
-            case ClerkFault::replyLost:
-                office.backend.faultNext(action, FakeBackend::Fault::replyLost);
-                break;
-            case ClerkFault::refused:
-                office.backend.faultNext(action, FakeBackend::Fault::refused);
-                break;
-            case ClerkFault::delayed:
-            case ClerkFault::editorClosed:
-                office.backend.faultNext(action, FakeBackend::Fault::delayed, pastDeadlineMs);
-                break;
-            case ClerkFault::sessionExpired:
-                office.backend.expireSampleSessions();
-                break;
-            case ClerkFault::restart:
-                office.backend.restartSampleBackend();
-                break;
-            default:
-                break;
-            }
-            ClerkOutcome last;
-            bool confirmedLater = false;
-            for (int attempt = 0; attempt < 3 && !last.ok; ++attempt) {
-                auto first = std::make_shared<ClerkOutcome>();
-                auto second = std::make_shared<ClerkOutcome>();
-                QCoro::Task<void> running = clerkTry(clerkWrites(office.workspace(), step.write, targets, i), first);
-                std::optional<QCoro::Task<void>> twice;
-                if (step.fault == ClerkFault::doubleClick && attempt == 0) {
-                    twice = clerkTry(clerkWrites(office.workspace(), step.write, targets, i), second);
-                }
-                if (step.fault == ClerkFault::editorClosed && attempt == 0 && !desk) {
-                    office.workspace()->editorHost()->close(clerkEditor(step.write));
-                }
-                QVERIFY2(QTest::qWaitFor([&] { return first->done && (!twice || second->done); }, 30000),
-                         qPrintable(where(i, QStringLiteral("the write never ended"))));
-                // A screen's second press does nothing while the first runs: the screen shows the first's end.
-                last = first->ok || !twice || desk ? *first : *second;
-                if (last.ok) {
-                    break;
-                }
-                if (last.mayHaveBeen && !desk && (step.givesUp || step.fault == ClerkFault::editorClosed)) {
-                    // The clerk leaves it: the write is still offered, and goes again under its
-                    // id when an editor of its kind opens.
-                    office.workspace()->editorHost()->close(clerkEditor(step.write));
-                    const QSet<QString> sent = [&] {
-                        QSet<QString> ids;
-                        for (const FakeBackend::Request &request : office.backend.requestsFor(action).mid(sentBefore)) {
-                            ids.insert(OfficeBackendFixture::comId(request));
-                        }
-                        return ids;
-                    }();
-                    auto offered = [&] {
-                        for (const OfficePendingWrites::Write &write : clerkPending(office)) {
-                            if (sent.contains(write.comId)) {
-                                return true;
-                            }
-                        }
-                        return false;
-                    };
-                    QVERIFY2(offered(), qPrintable(where(i, QStringLiteral("the write the clerk was told may have been "
-                                                                           "recorded is no longer offered"))));
-                    QVERIFY2(clerkReopens(office, step.write, targets.customer),
-                             qPrintable(where(i, QStringLiteral("the list never loaded"))));
-                    QVERIFY2(QTest::qWaitFor([&] { return !offered(); }, 15000),
-                             qPrintable(where(i, QStringLiteral("the write left unanswered was never confirmed"))));
-                    confirmedLater = true;
-                    break;
-                }
-                if (step.fault == ClerkFault::sessionExpired && attempt == 0) {
-                    QVERIFY2(clerkSignsInAgain(office),
-                             qPrintable(where(i, QStringLiteral("signing in again failed"))));
-                    QVERIFY2(!desk || openDesk(),
-                             qPrintable(where(i, QStringLiteral("the board or the agenda could not be read again"))));
-                }
-                if (step.givesUp) {
-                    break;
-                }
-            }
-            office.backend.clearFaults();
-            // One write, one request id applied, by the back end's own table of applied writes.
-            // An earlier write confirmed on the way (an appointment's editor confirms the one left
-            // unanswered before it saves its own) is that write's, not this step's.
-            QSet<QString> earlierIds;
-            for (const ClerkSeen &earlier : std::as_const(seen)) {
-                earlierIds.unite(earlier.ids);
-            }
-            QList<FakeBackend::Request> sent;
-            for (const FakeBackend::Request &request : office.backend.requestsFor(action).mid(sentBefore)) {
-                if (!earlierIds.contains(OfficeBackendFixture::comId(request))) {
-                    sent.append(request);
-                }
-            }
-            ClerkSeen record{i, action, {}};
-            for (const FakeBackend::Request &request : sent) {
-                record.ids.insert(OfficeBackendFixture::comId(request));
-            }
-            seen.append(record);
-            const int applied = clerkApplied(office, record.ids);
-            QVERIFY2(applied <= 1, qPrintable(where(i, QStringLiteral("the write was applied under %1 request ids")
-                                                           .arg(applied))));
-            const int stored = clerkScalar(office, records).toInt() - before;
-            if (last.ok || confirmedLater) {
-                QVERIFY2(stored == 1, qPrintable(where(i, QStringLiteral("the write the clerk saw succeed is stored %1 "
-                                                                         "times")
-                                                              .arg(stored))));
-            } else if (last.mayHaveBeen) {
-                QVERIFY2(stored <= 1,
-                         qPrintable(where(i, QStringLiteral("the write the clerk was told may have been recorded is "
-                                                            "stored %1 times")
-                                                 .arg(stored))));
-            } else {
-                QVERIFY2(stored == 0,
-                         qPrintable(where(i, QStringLiteral("the write the clerk saw fail (\"%1\") is stored %2 times")
-                                                 .arg(last.told)
-                                                 .arg(stored))));
-            }
-            // A lost reply is answered by sending the same request id again, never a new one.
-            // (The lost reply may have been an earlier write's confirmation, sent first: then this
-            // step's own write went once.)
-            if (step.fault == ClerkFault::replyLost && !step.givesUp) {
-                const bool sameId = sent.size() < 2 && record.ids.size() == 1
-                    ? office.backend.requestsFor(action).mid(sentBefore).size() > sent.size()
-                    : sent.size() >= 2
-                        && OfficeBackendFixture::comId(sent.at(1)) == OfficeBackendFixture::comId(sent.at(0));
-                QVERIFY2(sameId, qPrintable(where(i, QStringLiteral("a write whose reply was lost was sent again under "
-                                                                    "a new request id"))));
-            }
+            const QString failure = clerkStep(i, day.at(i));
+            QVERIFY2(failure.isEmpty(), qPrintable(where(i, failure)));
         }
-
-        // Nothing confirmed later applied a write of the day under a second request id.
-        const int lastStep = int(day.size()) - 1;
-        for (const ClerkSeen &step : std::as_const(seen)) {
-            const int applied = clerkApplied(office, step.ids);
-            const QString twice = QStringLiteral("the write was applied under %1 request ids").arg(applied);
-            QVERIFY2(applied <= 1, qPrintable(where(step.step, twice)));
-        }
-        // Each customer's current account moved by their day's documents less their payments.
-        for (const QString &customer : customers) {
-            const std::optional<qint64> account = clerkAccount(office, customer);
-            QVERIFY2(account, qPrintable(where(lastStep, QStringLiteral("the current account could not be read"))));
-            const qint64 moved = *account - accountBefore.value(customer);
-            const qint64 owed = clerkOwed(office, customer, lastDocument, lastPayment);
-            if (replay) {
-                qInfo("current account of %s: moved %lld cents, documents less payments %lld", qPrintable(customer),
-                      moved, owed);
-            }
-            QVERIFY2(moved == owed,
-                     qPrintable(where(lastStep, QStringLiteral("the current account of %1 moved %2 cents, its "
-                                                               "documents less its payments %3")
-                                                    .arg(customer)
-                                                    .arg(moved)
-                                                    .arg(owed))));
-        }
+        int step = int(day.size()) - 1;
+        const QString ended = clerkEndsDay(&step);
+        QVERIFY2(ended.isEmpty(), qPrintable(where(step, ended)));
     }
 };
 

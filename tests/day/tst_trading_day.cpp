@@ -11,6 +11,7 @@
 #include "cashier_day_checks.h"
 #include "close_sale_backend.h"
 #include "day_seeds.h"
+#include "day_where.h"
 #include "fake_plugins.h"
 #include "pos_test_environment.h"
 
@@ -28,14 +29,7 @@ private:
     quint32 m_seed = 0;
     QStringList m_schedule;
 
-    // The sentence every failure carries: the seed, the step, and the day up to it.
-    QString where(int sale, const QString &what) const
-    {
-        return QStringLiteral("seed %1, step %2: %3\nschedule up to the fault:\n  %4")
-            .arg(m_seed)
-            .arg(sale + 1)
-            .arg(what, m_schedule.mid(0, sale + 1).join(QStringLiteral("\n  ")));
-    }
+    QString where(int sale, const QString &what) const { return dayWhere(m_seed, m_schedule, sale, what); }
 
 private Q_SLOTS:
     void initTestCase() { FakeBackend::trustTestCertificateAuthority(); }

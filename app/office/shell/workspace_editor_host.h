@@ -107,7 +107,8 @@ private:
     bool newRecordShown(EditorKind kind) const;
     static QString actionKey(EditorKind kind, const QString &action);
     // The writes of `kind` left unanswered by an editor that is gone (closed, or of an earlier
-    // sign-in or run) go again as they were, under their ids, apart from the editor now open.
+    // sign-in or run) go again as they were, under their ids, apart from the editor now open
+    // and from those still on their way.
     void confirmPending(EditorKind kind);
     // Keeps pending the writes in flight whose key starts with `prefix`, under their ids.
     void keepInFlight(const QString &prefix);

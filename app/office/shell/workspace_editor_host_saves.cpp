@@ -114,7 +114,10 @@ void WorkspaceEditorHost::confirmPending(EditorKind kind)
 {
     for (const OfficePendingWrites::Write &write : m_pending.all()) {
         const bool ownEditors = m_actionIds.value(write.key).current() == write.comId;
-        if (write.kind != static_cast<int>(kind) || ownEditors || m_confirming.contains(write.comId)) {
+        // A write still on its way is settled by its own answer: sent again beside it, its
+        // confirmation would drop it from the kept writes before that answer says it may be lost.
+        const bool running = m_inFlight.contains(write.comId);
+        if (write.kind != static_cast<int>(kind) || ownEditors || running || m_confirming.contains(write.comId)) {
             continue;
         }
         m_confirming.insert(write.comId);

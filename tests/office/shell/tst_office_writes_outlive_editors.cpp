@@ -227,6 +227,59 @@ private Q_SLOTS:
         QCOMPARE(sent.size(), 3); // the document's own line, the write, its confirmation
         QCOMPARE(OfficeBackendFixture::comId(sent.at(2)), OfficeBackendFixture::comId(sent.at(1)));
     }
+
+    // The editor closes while its write runs and another editor of that kind opens before the
+    // answer: the write is not sent again beside itself. Its answer comes past the deadline, so
+    // it is still offered, and the editor opened after that confirms it under its id.
+    void aRunningWriteIsNotConfirmedBesideItself_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("records"); // %1: the document
+        QTest::newRow("customer") << QStringLiteral("customer") << QStringLiteral("Entity.Create")
+                                  << QStringLiteral("SELECT COUNT(*) FROM entities WHERE company = 'x' AND name = "
+                                                    "'Rita Lopes'");
+        QTest::newRow("line") << QStringLiteral("line") << QStringLiteral("Document.Line.Create")
+                              << QStringLiteral("SELECT COUNT(*) FROM office_document_lines WHERE document = %1");
+    }
+    void aRunningWriteIsNotConfirmedBesideItself()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, action);
+        QFETCH(QString, records);
+        FakePlugins plugins;
+        plugins.install();
+        const bool line = kind == u"line";
+        const QString document = documentWithALine();
+        QVERIFY(!document.isEmpty());
+        const QString count = line ? records.arg(document) : records;
+        const RetryEditorKind editor = line ? RetryEditorKind::document : RetryEditorKind::entity;
+        const Row fresh = line ? Row{{QStringLiteral("Entidade"), customer()}} : Row();
+        ws()->select(line ? WorkspaceModules::documents : WorkspaceModules::entities);
+        QTRY_VERIFY(!ws()->state()->loading);
+        const int before = scalar(count).toInt();
+        m_fx->backend.clearRequests();
+        QuenzorService::setDeadlineForTesting(std::chrono::milliseconds(300));
+        const auto restore = qScopeGuard([] { QuenzorService::setDeadlineForTesting(std::nullopt); });
+        m_fx->backend.faultNext(action, FakeBackend::Fault::delayed, 600);
+        QCoro::Task<void> running = write(kind, document);
+        host()->close(editor);
+        host()->show(editor, fresh, true);
+        QVERIFY(!awaitTask(std::move(running)).ok());
+        const QString scope = m_fx->backend.url().toString() + QLatin1Char('|') + m_fx->sampleSession.company
+            + QLatin1Char('|') + m_fx->sampleSession.user;
+        QCOMPARE(m_fx->backend.requestsFor(action).size(), 1);
+        QCOMPARE(OfficePendingWrites(scope).all().size(), 1);
+        QCOMPARE(scalar(count).toInt(), before + 1);
+
+        host()->close(editor);
+        host()->show(editor, fresh, true);
+        QTRY_VERIFY(OfficePendingWrites(scope).all().isEmpty());
+        QCOMPARE(scalar(count).toInt(), before + 1);
+        const QList<FakeBackend::Request> sent = m_fx->backend.requestsFor(action);
+        QCOMPARE(sent.size(), 2);
+        QCOMPARE(OfficeBackendFixture::comId(sent.at(1)), OfficeBackendFixture::comId(sent.at(0)));
+    }
 };
 
 QTEST_MAIN(TestOfficeWritesOutliveEditors)
