@@ -39,9 +39,15 @@ QString PosReportWording::localizedDocumentText(const QString &text, const PosTe
     static const QList<TokenRule> rules{
         {{QStringLiteral("FS")}, {QStringLiteral("FATURASIMPLIFICADA"), QStringLiteral("FACTURASIMPLIFICADA")},
          "simplifiedInvoiceShort"},
-        {{QStringLiteral("NC")}, {QStringLiteral("NOTACREDITO"), QStringLiteral("CREDITNOTE")}, "creditNoteShort"},
+        // The names as Portuguese back ends write them too ("Nota de crédito", "Guia de entrada"),
+        // else a foreign till shows them untranslated.
+        {{QStringLiteral("NC")},
+         {QStringLiteral("NOTACREDITO"), QStringLiteral("NOTADECREDITO"), QStringLiteral("CREDITNOTE")},
+         "creditNoteShort"},
         {{QStringLiteral("GT")}, {QStringLiteral("GUIATRANSPORTE"), QStringLiteral("TRANSPORT")}, "transportGuideShort"},
-        {{QStringLiteral("GE")}, {QStringLiteral("GUIAENTRADA"), QStringLiteral("ENTRY")}, "entryGuideShort"},
+        {{QStringLiteral("GE")},
+         {QStringLiteral("GUIAENTRADA"), QStringLiteral("GUIADEENTRADA"), QStringLiteral("ENTRY")},
+         "entryGuideShort"},
         {{QStringLiteral("FR")},
          {QStringLiteral("FATURARECIBO"), QStringLiteral("FACTURARECIBO"), QStringLiteral("INVOICERECEIPT")},
          "invoiceReceiptShort"},

@@ -216,7 +216,8 @@ private Q_SLOTS:
         QTest::newRow("FATURA RECIBO is not an invoice") << "FATURA RECIBO" << "Fac/Rec";
         QTest::newRow("Fatura Simplificada") << " Fatura  Simplificada " << "Fatura S.";
         QTest::newRow("Nota Crédito") << "Nota Crédito" << "N. Crédito";
-        QTest::newRow("Nota de Crédito has no rule of its own") << "Nota de Crédito" << "Nota de Crédito";
+        QTest::newRow("Nota de Crédito") << "Nota de Crédito" << "N. Crédito";
+        QTest::newRow("Guia de Entrada") << "Guia de Entrada" << "G. Entrada";
         QTest::newRow("transport") << "Guia de Transporte" << "G. Transp.";
         QTest::newRow("entry") << "Guia Entrada" << "G. Entrada";
         QTest::newRow("FAC") << "fac" << "Fatura";
@@ -407,7 +408,7 @@ private Q_SLOTS:
             shown.append(sheet->model()->index(row, 0).data().toString() + QLatin1Char(' ')
                          + sheet->model()->index(row, 1).data().toString());
         }
-        QCOMPARE(shown, (QStringList{"Fac/Rec 28,60", "Fatura S. 30,30", "Fatura 27,98", "Nota de crédito -3,00"}));
+        QCOMPARE(shown, (QStringList{"Fac/Rec 28,60", "Fatura S. 30,30", "Fatura 27,98", "N. Crédito -3,00"}));
         QVERIFY(harness.button(QStringLiteral("report-chip-1"))->isChecked());
 
         QTest::mouseClick(harness.button(QStringLiteral("report-chip-4")), Qt::LeftButton);
@@ -462,7 +463,7 @@ private Q_SLOTS:
             shown.append(sheet->model()->index(row, 0).data().toString() + QLatin1Char(' ')
                          + sheet->model()->index(row, 1).data().toString());
         }
-        QCOMPARE(shown, (QStringList{"Fac/Rec 28,60", "Fatura S. 30,30", "Fatura 27,98", "Nota de crédito -3,00"}));
+        QCOMPARE(shown, (QStringList{"Fac/Rec 28,60", "Fatura S. 30,30", "Fatura 27,98", "N. Crédito -3,00"}));
     }
 
     void failedLoads_data()
