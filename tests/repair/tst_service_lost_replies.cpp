@@ -399,8 +399,8 @@ private Q_SLOTS:
         QCOMPARE(desk.count(documents), before + 1);
         closes->click();
         QTest::mouseClick(save, Qt::LeftButton);
-        QTRY_VERIFY(!dialog->isSaving());
-        QVERIFY(dialog);
+        QTRY_VERIFY(!dialog || !dialog->isSaving());
+        QVERIFY2(dialog, "the form closed as if the edit had been saved");
         const QString told = dialog->errorText().value_or(QString());
         QVERIFY2(told.contains(QStringLiteral("não entraram")), qPrintable(told));
         QCOMPARE(desk.count(documents), before + 1);
