@@ -33,6 +33,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabBar>
 #include <QScrollArea>
 #include <QSqlQuery>
@@ -320,6 +321,105 @@ private Q_SLOTS:
         dialog = openOn(KanbanCardDialogState::notes);
         QTRY_VERIFY(!dialog->state()->loading(KanbanCardDialogState::notes));
         QCOMPARE(m_backend->requestsFor(QStringLiteral("Kanban.Note.Add")).size(), 2);
+    }
+
+    // The note's reply is lost and the clerk changes its text before pressing again. A note cannot
+    // be changed once made: the retry is that first note, under its id, so the card holds it
+    // once; the changed text stays in its input with a sentence saying it was not sent, and a
+    // further press adds it as a note of its own.
+    void anEditedNoteAfterALostReplyIsOfferedNotAddedTwice()
+    {
+        KanbanCardDialog *dialog = openOn(KanbanCardDialogState::notes);
+        const auto stored = [this](const QString &message) {
+            QSqlQuery query(m_sample->database());
+            query.prepare(QStringLiteral("SELECT COUNT(*) FROM kanban_notes WHERE message = ?"));
+            query.addBindValue(message);
+            return query.exec() && query.next() ? query.value(0).toInt() : -1;
+        };
+        const QString first = QStringLiteral("Peca pedida");
+        const QString edited = QStringLiteral("Peca pedida ao fornecedor");
+        auto *text = dialog->findChild<QPlainTextEdit *>(QStringLiteral("kanbanNotesText"));
+        auto *add = dialog->findChild<QPushButton *>(QStringLiteral("kanbanNotesAdd"));
+        QTest::keyClicks(text, first);
+        m_backend->loseNextReplies(1);
+        QTest::mouseClick(add, Qt::LeftButton);
+        QTRY_VERIFY(dialog->state()->errorText().has_value());
+        QTRY_VERIFY(!dialog->state()->writing());
+        QCOMPARE(stored(first), 1); // applied, though its reply never came
+
+        text->clear();
+        QTest::keyClicks(text, edited);
+        QTest::mouseClick(add, Qt::LeftButton);
+        QTRY_VERIFY(!dialog->state()->writing());
+        QCOMPARE(stored(first), 1);
+        QCOMPARE(stored(edited), 0);
+        QCOMPARE(text->toPlainText(), edited);
+        QCOMPARE(dialog->state()->errorText(), std::optional<QString>(KanbanTabActions::offeredText(QStringLiteral("Note.Add"))));
+        QList<FakeBackend::Request> adds = m_backend->requestsFor(QStringLiteral("Kanban.Note.Add"));
+        QCOMPARE(adds.size(), 2);
+        QCOMPARE(adds.at(1).comId, adds.at(0).comId);
+        QCOMPARE(adds.at(1).field(QStringLiteral("Message")), first);
+        QVERIFY2(QRegularExpression(QStringLiteral("^[0-9]{13,}-[1-9][0-9]*$")).match(adds.at(0).comId).hasMatch(),
+                 qPrintable(adds.at(0).comId));
+
+        QTest::mouseClick(add, Qt::LeftButton);
+        QTRY_VERIFY(text->toPlainText().isEmpty());
+        QTRY_VERIFY(!dialog->state()->writing());
+        QCOMPARE(stored(first), 1);
+        QCOMPARE(stored(edited), 1);
+        adds = m_backend->requestsFor(QStringLiteral("Kanban.Note.Add"));
+        QCOMPARE(adds.size(), 3);
+        QVERIFY(adds.at(2).comId != adds.at(0).comId);
+    }
+
+    // The card's deletion loses its reply and the clerk closes the card, or the program starts
+    // anew (only the secure store left): the card opened next offers the deletion, "Eliminar"
+    // confirms it under the id it went with, and nothing is left to send.
+    void aLostDeletionIsOfferedNextTime_data()
+    {
+        QTest::addColumn<bool>("restart");
+        QTest::newRow("card closed") << false;
+        QTest::newRow("restart") << true;
+    }
+
+    void aLostDeletionIsOfferedNextTime()
+    {
+        QFETCH(bool, restart);
+        const auto cards = [this] {
+            QSqlQuery query(m_sample->database());
+            query.prepare(QStringLiteral("SELECT COUNT(*) FROM kanban_cards WHERE id = ?"));
+            query.addBindValue(laptopId());
+            return query.exec() && query.next() ? query.value(0).toInt() : -1;
+        };
+        KanbanCardDialog *dialog = openOn(KanbanCardDialogState::data);
+        QPointer<KanbanCardDialog> alive(dialog);
+        m_backend->loseNextReplies(1);
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("kanbanCardDelete")), Qt::LeftButton);
+        answer(true);
+        QTRY_VERIFY(dialog->state()->errorText().has_value());
+        QTRY_VERIFY(!dialog->state()->writing());
+        QCOMPARE(cards(), 0); // deleted, though its reply never came
+        QTest::mouseClick(dialog->findChild<QToolButton *>(QStringLiteral("kanbanCardClose")), Qt::LeftButton);
+        QTRY_VERIFY(!alive);
+        if (restart) {
+            OfficePendingWrites::forgetRunForTesting();
+        }
+
+        dialog = openOn(KanbanCardDialogState::data);
+        alive = dialog;
+        QTRY_VERIFY(dialog->state()->errorText().has_value());
+        QVERIFY2(dialog->state()->errorText()->contains(QStringLiteral("confirma-a sem a repetir")),
+                 qPrintable(*dialog->state()->errorText()));
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("kanbanCardDelete")), Qt::LeftButton);
+        answer(true);
+        QTRY_VERIFY(!alive);
+        const QList<FakeBackend::Request> deletes = m_backend->requestsFor(QStringLiteral("Kanban.Delete"));
+        QCOMPARE(deletes.size(), 2);
+        QCOMPARE(deletes.at(1).comId, deletes.at(0).comId);
+        QVERIFY2(QRegularExpression(QStringLiteral("^[0-9]{13,}-[1-9][0-9]*$")).match(deletes.at(0).comId).hasMatch(),
+                 qPrintable(deletes.at(0).comId));
+        QCOMPARE(cards(), 0);
+        QVERIFY(OfficePendingWrites(m_api->pendingScope()).all().isEmpty());
     }
 
     void aSaveOrDeleteWhoseReplyWasLostIsAppliedOnce_data()

@@ -18,6 +18,7 @@
 #include "fake_backend.h"
 #include "fake_plugins.h"
 #include "office_backend_fixture.h"
+#include "sample_backend.h"
 #include "sample_sign_in.h"
 
 #include <QAbstractButton>
@@ -30,6 +31,7 @@
 #include <QNetworkAccessManager>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTest>
@@ -201,6 +203,64 @@ private Q_SLOTS:
         const QList<FakeBackend::Request> all = m_backend->requestsFor(QStringLiteral("Kanban.Move"));
         QCOMPARE(all.size(), 3);
         QVERIFY(all.last().comId != moves.first().comId);
+    }
+
+    // A move gets no answer and the clerk moves the card on to the next column before the board
+    // shows it moved (the board's move, as its menu does once read again). The unanswered move
+    // goes again as it went, under its id, whether or not the back end had it; the later choice
+    // follows under an id of its own, and the card ends where the clerk put it last, each move
+    // made once.
+    void aMoveAfterAnUnansweredOneEndsWhereChosenLast_data()
+    {
+        QTest::addColumn<bool>("applied");
+        QTest::newRow("reply lost") << true;
+        QTest::newRow("request lost") << false;
+    }
+
+    void aMoveAfterAnUnansweredOneEndsWhereChosenLast()
+    {
+        QFETCH(bool, applied);
+        KanbanScreenState *state = m_page->state();
+        SampleBackend *sample = &m_backend->useSampleBackend();
+        const auto moved = [sample] {
+            QSqlQuery query(sample->database());
+            query.prepare(QStringLiteral("SELECT COUNT(*) FROM kanban_history WHERE card = ? AND description LIKE 'Moveu%'"));
+            query.addBindValue(movesLaptopId);
+            return query.exec() && query.next() ? query.value(0).toInt() : -1;
+        };
+        const int before = moved();
+        auto moves = std::make_shared<int>(0);
+        m_backend->on(QStringLiteral("JQ"), QStringLiteral("Kanban.Move"),
+                      [sample, moves, applied](const FakeBackend::Request &request) {
+                          if (++*moves > 1) {
+                              return sample->handle(request);
+                          }
+                          FakeBackend::Reply reply = applied ? sample->handle(request) : FakeBackend::Reply();
+                          reply.drop = true;
+                          return reply;
+                      });
+        const KanbanCard card = tile(QStringLiteral("ENTRADA"), movesLaptopId)->card();
+        const std::unique_ptr<QMimeData> data(KanbanCardDrag::mimeData(card));
+        QVERIFY(dropOn(column(QStringLiteral("DIAGNOSTICO")), data.get()));
+        QTRY_VERIFY(!state->busy());
+        QVERIFY(state->error().has_value());
+        QCOMPARE(moved(), before + (applied ? 1 : 0));
+
+        TaskRunner::run(state, state->move(card, *state->board(QStringLiteral("REPARACAO"))));
+        QTRY_VERIFY(!state->busy());
+        QVERIFY2(!state->error(), qPrintable(state->error().value_or(QString())));
+        QVERIFY(cardIds(state, QStringLiteral("REPARACAO")).contains(movesLaptopId));
+        QCOMPARE(moved(), before + 2);
+        const QList<FakeBackend::Request> sent = m_backend->requestsFor(QStringLiteral("Kanban.Move"));
+        QCOMPARE(sent.size(), 3);
+        QCOMPARE(sent.at(1).comId, sent.at(0).comId);
+        QCOMPARE(sent.at(1).field(QStringLiteral("State")), QStringLiteral("DIAGNOSTICO"));
+        QVERIFY(sent.at(2).comId != sent.at(0).comId);
+        QCOMPARE(sent.at(2).field(QStringLiteral("State")), QStringLiteral("REPARACAO"));
+        for (const FakeBackend::Request &request : sent) {
+            QVERIFY2(QRegularExpression(QStringLiteral("^[0-9]{13,}-[1-9][0-9]*$")).match(request.comId).hasMatch(),
+                     qPrintable(request.comId));
+        }
     }
 
     // The move's reply is lost and the clerk leaves the board, or the program starts anew (only

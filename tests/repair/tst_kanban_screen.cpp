@@ -2,6 +2,8 @@
 // stale and failed reads, creation with a kept id, the periodic re-read and closing.
 #include "repair/board/kanban_screen.h"
 
+#include "core/client/office_pending_writes.h"
+
 #include "core/client/quenzor_service.h"
 #include "platform/seams.h"
 #include "platform/ui/navigator.h"
@@ -16,6 +18,7 @@
 #include "repair/records/kanban_card.h"
 
 #include "fake_backend.h"
+#include "fake_plugins.h"
 #include "office_backend_fixture.h"
 #include "sample_sign_in.h"
 
@@ -25,7 +28,9 @@
 #include <QNetworkAccessManager>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
+#include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -123,6 +128,7 @@ private Q_SLOTS:
         m_service.reset();
         m_client.reset();
         m_backend.reset();
+        OfficePendingWrites::forgetRunForTesting();
     }
 
     void opensTheFirstTemplatesBoards()
@@ -276,6 +282,71 @@ private Q_SLOTS:
         QVERIFY(dialog->cardId() != creates.at(0).field(QStringLiteral("Query")));
         dialog->reject();
         QTRY_VERIFY(!page->state()->dialogOpen());
+    }
+
+    // The create's reply is lost once the back end made the card. The next press, or the board
+    // opened next (after leaving it, or a restart with only the secure store left), sends it
+    // again under the same request id: one card, and nothing left to send.
+    void aLostCreateKeepsItsRequestId_data()
+    {
+        QTest::addColumn<int>("then");
+        QTest::newRow("pressed again") << 0;
+        QTest::newRow("board left") << 1;
+        QTest::newRow("restart") << 2;
+    }
+
+    void aLostCreateKeepsItsRequestId()
+    {
+        QFETCH(int, then);
+        FakePlugins plugins;
+        plugins.install();
+        KanbanScreen *page = open();
+        const auto cards = [this](const QString &id) {
+            QSqlQuery query(m_backend->useSampleBackend().database());
+            query.prepare(QStringLiteral("SELECT COUNT(*) FROM kanban_cards WHERE id = ?"));
+            query.addBindValue(id);
+            return query.exec() && query.next() ? query.value(0).toInt() : -1;
+        };
+        auto *create = page->findChild<QPushButton *>(QStringLiteral("kanbanCreateButton"));
+        m_backend->loseNextReplies(1);
+        QTest::mouseClick(create, Qt::LeftButton);
+        QTRY_VERIFY(page->state()->error().has_value());
+        QTRY_VERIFY(!page->state()->busy());
+        const QString card = m_backend->requestsFor(QStringLiteral("Kanban.Create")).constFirst().field(QStringLiteral("Query"));
+        QCOMPARE(cards(card), 1); // made, though its reply never came
+
+        if (then == 0) {
+            QTest::mouseClick(create, Qt::LeftButton);
+            KanbanCardDialog *dialog = nullptr;
+            QTRY_VERIFY((dialog = m_window->findChild<KanbanCardDialog *>()));
+            QCOMPARE(dialog->cardId(), card);
+            dialog->reject();
+            QTRY_VERIFY(!page->state()->dialogOpen());
+        } else {
+            QPointer<KanbanScreen> left(page);
+            m_navigator->popRoute(page);
+            QTRY_VERIFY(!left);
+            if (then == 2) {
+                OfficePendingWrites::forgetRunForTesting();
+            }
+            page = open();
+            QTRY_VERIFY(hasCard(page->state(), QStringLiteral("Novo cartão")));
+        }
+        QTRY_VERIFY(!page->state()->loading());
+        const QList<FakeBackend::Request> creates = m_backend->requestsFor(QStringLiteral("Kanban.Create"));
+        QCOMPARE(creates.size(), 2);
+        QCOMPARE(creates.at(1).field(QStringLiteral("Query")), card);
+        QCOMPARE(creates.at(1).comId, creates.at(0).comId);
+        QVERIFY2(QRegularExpression(QStringLiteral("^[0-9]{13,}-[1-9][0-9]*$")).match(creates.at(0).comId).hasMatch(),
+                 qPrintable(creates.at(0).comId));
+        QCOMPARE(cards(card), 1);
+
+        // Answered: the board opened next sends nothing.
+        QPointer<KanbanScreen> left(page);
+        m_navigator->popRoute(page);
+        QTRY_VERIFY(!left);
+        page = open();
+        QCOMPARE(m_backend->requestsFor(QStringLiteral("Kanban.Create")).size(), 2);
     }
 
     void aConfirmedCardIsOnTheBoardAfterTheDialog()

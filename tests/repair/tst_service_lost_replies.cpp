@@ -14,6 +14,7 @@
 #include "sample_office_window.h"
 #include "sample_sign_in.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -115,6 +116,14 @@ struct LostReplyDesk : SampleOfficeWindow
 // Replaces what an input of the form holds with `text`, typed.
 void lostReplyType(QWidget *input, const QString &text)
 {
+    if (auto *list = qobject_cast<QComboBox *>(input); list && !list->isEditable()) {
+        // A list is chosen from, by the code its entry stands for.
+        const int index = list->findData(text);
+        QVERIFY2(index >= 0, qPrintable(text));
+        list->setCurrentIndex(index);
+        Q_EMIT list->activated(index);
+        return;
+    }
     if (auto *line = qobject_cast<QLineEdit *>(input)) {
         line->clear();
     } else if (auto *plain = qobject_cast<QPlainTextEdit *>(input)) {
@@ -298,6 +307,26 @@ private Q_SLOTS:
             << lines + QStringLiteral("'%rui.editado@example.pt%'")
             << lines + QStringLiteral("'%rui.editado@example.pt%' AND fields LIKE '%Pode levantar%'")
             << QStringLiteral("Email.Update");
+        // Commands: the clerk picks another state or technician; the repair ends where chosen last,
+        // each command applied once under its own id.
+        QTest::newRow("move") << QStringLiteral("Move")
+                              << lostReplyRow({{QStringLiteral("Reparacao"), ids}, {QStringLiteral("KIVO"), ids},
+                                               {QStringLiteral("Estado"), QStringLiteral("DIA")},
+                                               {QStringLiteral("Comentarios"), QStringLiteral("Movida e corrigida")}})
+                              << QStringLiteral("kivoField_Estado") << QStringLiteral("REP")
+                              << lines + QStringLiteral("'%Movida para Em diagn%' AND fields LIKE '%Movida e corrigida%'")
+                              << QStringLiteral("SELECT COUNT(*) FROM kivo_repairs WHERE company = 'x' AND number = 1003 "
+                                                "AND state = 'REP'")
+                              << QStringLiteral("Move");
+        QTest::newRow("transfer") << QStringLiteral("Transfer")
+                                  << lostReplyRow({{QStringLiteral("Reparacao"), ids}, {QStringLiteral("KIVO"), ids},
+                                                   {QStringLiteral("Tecnico"), QStringLiteral("marta")},
+                                                   {QStringLiteral("Comentarios"), QStringLiteral("Passada e corrigida")}})
+                                  << QStringLiteral("kivoField_Tecnico") << QStringLiteral("rui")
+                                  << lines + QStringLiteral("'%Passada para marta%' AND fields LIKE '%Passada e corrigida%'")
+                                  << QStringLiteral("SELECT COUNT(*) FROM kivo_repairs WHERE company = 'x' AND number = 1003 "
+                                                    "AND record LIKE '%\"Tecnico\":\"rui\"%'")
+                                  << QStringLiteral("Transfer");
     }
 
     void anEditedRetryAfterALostReplyMakesOneRecordHoldingTheEdit()
@@ -341,6 +370,51 @@ private Q_SLOTS:
         for (const QString &id : sent + after) {
             QVERIFY2(form.match(id).hasMatch(), qPrintable(id));
         }
+    }
+
+    // A document issued from a repair does not change afterwards: after its lost reply the clerk
+    // ticks "Fechar a reparação" and saves. The retry goes under the first id, the form says the
+    // edit did not go in instead of closing as if saved, and the repair has one document.
+    void anEditedIssueAfterALostReplySaysTheDocumentStandsAsIssued()
+    {
+        LostReplyDesk desk;
+        const QString ids = QStringLiteral("1003");
+        const Row values = lostReplyRow({{QStringLiteral("Reparacao"), ids}, {QStringLiteral("KIVO"), ids},
+                                         {QStringLiteral("Tipo_Documento"), QStringLiteral("FT")},
+                                         {QStringLiteral("Serie_Documento"), QStringLiteral("A")}});
+        const QString documents = QStringLiteral("SELECT COUNT(*) FROM office_documents WHERE company = 'x'");
+        const QString issued = QStringLiteral("SELECT COUNT(*) FROM kivo_repair_lines WHERE company = 'x' "
+                                              "AND repair = 1003 AND fields LIKE '%Documento FT%emitido%'");
+        const int before = desk.count(documents);
+        QPointer<KivoContractDialog> dialog = desk.open(QStringLiteral("Document.Create"), values);
+        QVERIFY(dialog);
+        desk.waitForLookups(dialog);
+        auto *save = dialog->findChild<QPushButton *>(QStringLiteral("kivoContractSave"));
+        auto *closes = dialog->findChild<QCheckBox *>(QStringLiteral("kivoField_Fecha"));
+        QVERIFY(save && closes && !closes->isChecked());
+
+        desk.loseNextReplyOf(QStringLiteral("Document.Create"));
+        QTest::mouseClick(save, Qt::LeftButton);
+        QTRY_VERIFY(dialog->errorText().has_value());
+        QCOMPARE(desk.count(documents), before + 1);
+        closes->click();
+        QTest::mouseClick(save, Qt::LeftButton);
+        QTRY_VERIFY(!dialog || !dialog->isSaving());
+        QVERIFY2(dialog, "the form closed as if the edit had been saved");
+        const QString told = dialog->errorText().value_or(QString());
+        QVERIFY2(told.contains(QStringLiteral("não entraram")), qPrintable(told));
+        QCOMPARE(desk.count(documents), before + 1);
+        QCOMPARE(desk.count(issued), 1);
+        const QStringList sent = desk.comIds(QStringLiteral("Document.Create"));
+        QCOMPARE(sent.size(), 2);
+        QCOMPARE(sent.at(1), sent.at(0));
+        QVERIFY(QRegularExpression(QStringLiteral("^[0-9]{13,}-[1-9][0-9]*$")).match(sent.at(0)).hasMatch());
+
+        // Nothing is sent again: the form closes.
+        QTest::mouseClick(save, Qt::LeftButton);
+        QTRY_VERIFY(!dialog);
+        QCOMPARE(desk.comIds(QStringLiteral("Document.Create")).size(), 2);
+        QCOMPARE(desk.count(documents), before + 1);
     }
 
     // The change that follows an edited retry is lost too: the next press (in the same form, or

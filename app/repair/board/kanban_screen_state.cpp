@@ -179,20 +179,34 @@ QCoro::Task<void> KanbanScreenState::create()
     const QString operation = QStringLiteral("Create");
     const Row fields{{QStringLiteral("Cards"), m_template}};
     KanbanCard created = KanbanCard::local(id, QStringLiteral("Novo cartão"));
+    // The card's creation is one action until answered: every try of it carries one request id,
+    // and one left unanswered is sent again when the board opens next.
+    // Kept before it goes, so that leaving the board while it runs does not forget it.
+    const QString comId = m_createId.forFields(operation + QLatin1Char(' ') + id, fields);
+    const QString kept = QStringLiteral("KANBAN-BOARD/") + operation + QLatin1Char('/') + id;
+    QuenzorActionId sent = m_createId;
+    KanbanKeptWrites::keep(*client, kept, operation, id, sent, comId, fields);
     Q_EMIT changed();
     try {
-        co_await client->write(operation, id, fields);
+        co_await client->write(operation, id, fields, comId);
     } catch (...) {
+        const std::exception_ptr failure = std::current_exception();
+        sent.settle(failure, comId);
+        KanbanKeptWrites::keep(*client, kept, operation, id, sent, comId, fields);
         if (self) {
-            m_error = QuenzorErrorText::forDisplay(std::current_exception()) + QLatin1Char('\n') + kanbanCreateRetryNote;
+            m_createId.settle(failure, comId);
+            m_error = QuenzorErrorText::forDisplay(failure) + QLatin1Char('\n') + kanbanCreateRetryNote;
             m_busy = false;
             Q_EMIT changed();
         }
         co_return;
     }
+    sent.confirm(comId);
+    KanbanKeptWrites::keep(*client, kept, operation, id, sent, comId, fields);
     if (!self) {
         co_return;
     }
+    m_createId.confirm(comId);
     m_pendingId.reset();
     m_busy = false;
     Q_EMIT changed();
@@ -297,18 +311,23 @@ QCoro::Task<void> KanbanScreenState::writeAndLoad(QString operation, QString id,
     // A move and a colour change are actions of their own, each with its id until answered.
     for (bool again = true; again;) {
         QuenzorActionId &writeId = m_writeIds[operation];
+        const QString before = writeId.current();
         const QString comId = writeId.forFields(operation + QLatin1Char(' ') + id, fields);
-        // The answer to a retry may be the first try's, given before the edits since: the write
-        // by key goes once more as the clerk has it now.
+        if (comId != before) {
+            m_writeFields.insert(operation, fields);
+        }
+        // The held id is the first try's own write: it goes as it went (the back end applies it
+        // once, or answers it as then), and the clerk's later choice follows under an id of its own.
         again = writeId.edited();
+        const Row sending = again ? m_writeFields.value(operation) : fields;
         try {
-            co_await client->write(operation, id, fields, comId);
+            co_await client->write(operation, id, sending, comId);
         } catch (...) {
             const std::exception_ptr failure = std::current_exception();
             if (self) {
                 m_writeIds[operation].settle(failure, comId);
                 KanbanKeptWrites::keep(*client, QStringLiteral("KANBAN-BOARD/") + operation + QLatin1Char('/') + id,
-                                       operation, id, m_writeIds[operation], comId, fields);
+                                       operation, id, m_writeIds[operation], comId, sending);
                 m_error = QuenzorErrorText::forDisplay(failure);
                 m_busy = false;
                 Q_EMIT changed();
@@ -320,7 +339,7 @@ QCoro::Task<void> KanbanScreenState::writeAndLoad(QString operation, QString id,
         }
         m_writeIds[operation].confirm(comId);
         KanbanKeptWrites::keep(*client, QStringLiteral("KANBAN-BOARD/") + operation + QLatin1Char('/') + id, operation,
-                               id, m_writeIds[operation], comId, fields);
+                               id, m_writeIds[operation], comId, sending);
     }
     co_await load();
     if (!self) {

@@ -117,7 +117,7 @@ private:
                                       Rows lookups);
     // Runs `operation` with `fields` for `id` as a write, then reads the board again, all in
     // one busy period; a failure goes to the banner. The same write tried again after an
-    // unanswered try (the same card onto the same column) keeps its request id.
+    // unanswered try keeps its request id; a different choice goes after it under its own.
     QCoro::Task<void> writeAndLoad(QString operation, QString id, Row fields);
 
     QuenzorService *m_service;
@@ -142,6 +142,8 @@ private:
     int m_refreshMinutes = 0;
     LatestOnly m_loads;
     QHash<QString, QuenzorActionId> m_writeIds; // by operation
+    QHash<QString, Row> m_writeFields;          // as each held id's write first went
+    QuenzorActionId m_createId;
     QPointer<QTimer> m_refreshTimer;
     KanbanBoardSettings m_settings;
 };

@@ -232,9 +232,11 @@ std::optional<FollowUp> followUpOf(const QString &operation)
             return FollowUp{section + QStringLiteral(".Update"), row};
         }
     }
+    // A move or a transfer sent again leaves the repair where the clerk chose last.
     static const QStringList byKey{QStringLiteral("Update"),          QStringLiteral("Action.Save"),
                                    QStringLiteral("Line.Update"),     QStringLiteral("Credential.Update"),
-                                   QStringLiteral("Variable.Update"), QStringLiteral("Email.Update")};
+                                   QStringLiteral("Variable.Update"), QStringLiteral("Email.Update"),
+                                   QStringLiteral("Move"),            QStringLiteral("Transfer")};
     if (byKey.contains(operation)) {
         return FollowUp{operation, {}};
     }

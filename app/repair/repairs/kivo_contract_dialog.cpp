@@ -476,7 +476,14 @@ QCoro::Task<void> KivoContractDialog::loadLookups()
 
 QCoro::Task<void> KivoContractDialog::save()
 {
-    if (m_saving || !checkInputs()) {
+    if (m_saving) {
+        co_return;
+    }
+    if (m_doneWithoutEdits) {
+        accept();
+        co_return;
+    }
+    if (!checkInputs()) {
         co_return;
     }
     setSaving(true);
@@ -498,6 +505,7 @@ QCoro::Task<void> KivoContractDialog::save()
         // The answer to a retry may be the first try's, made before the edits since.
         const std::optional<KivoContractForm::FollowUp> next = KivoContractForm::followUpOf(operation);
         const bool edited = m_saveId.edited() && next.has_value();
+        const bool editedForNothing = m_saveId.edited() && !next.has_value();
         std::optional<QString> failure;
         bool failed = false;
         Row answered;
@@ -539,6 +547,15 @@ QCoro::Task<void> KivoContractDialog::save()
         }
         m_pending.remove(pendingKey(), requestId);
         m_saveId.confirm(requestId);
+        if (editedForNothing) {
+            // The answer is the first try's: what was made then stands, and the edits since
+            // cannot go into it. The clerk reads so instead of a form that closes as if saved.
+            m_doneWithoutEdits = true;
+            setSaving(false);
+            showError(QStringLiteral("Já estava feito com os dados enviados da primeira vez, e não ficou repetido. "
+                                     "As alterações feitas depois não entraram: um documento emitido já não muda."));
+            co_return;
+        }
         if (!edited) {
             break;
         }

@@ -103,6 +103,9 @@ private:
     // made and the fields that name it: the later saves send that.
     QString m_followUp;
     Row m_made;
+    // The first try was answered after edits that nothing can change afterwards (a document
+    // issued): the clerk has been told, and the next "Guardar" only closes the form.
+    bool m_doneWithoutEdits = false;
     // A save left unanswered outlives the dialog: the next one of the same operation and
     // repair opens with it and sends it under its id.
     OfficePendingWrites m_pending;

@@ -1,17 +1,22 @@
 // Closing, cancelling or paying a document whose header was edited and not saved: the edits
 // are saved first and the action goes only once that save is confirmed, on the sample back end.
+#include "core/client/office_pending_writes.h"
 #include "office/documents/editor/document_cancel_dialog.h"
 #include "office/documents/editor/document_form_dialog.h"
 #include "office/documents/editor/document_form_dialog_state.h"
 #include "office/print/document_preview_dialog.h"
+#include "office/shell/workspace_editor_host.h"
+#include "office/shell/workspace_screen_state.h"
 #include "platform/ui/task_runner.h"
 
 #include "document_editor_fixture.h"
 #include "document_editor_window.h"
+#include "fake_plugins.h"
 #include "sample_backend.h"
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -78,6 +83,12 @@ private:
         }
     }
 
+    int scalar(const QString &sql) const
+    {
+        QSqlQuery query(m_fx->sample->database());
+        return query.exec(sql) && query.next() ? query.value(0).toInt() : -1;
+    }
+
 private Q_SLOTS:
     void initTestCase() { FakeBackend::trustTestCertificateAuthority(); }
     void init()
@@ -88,6 +99,7 @@ private Q_SLOTS:
     void cleanup()
     {
         m_fx.reset();
+        OfficePendingWrites::forgetRunForTesting();
         DocumentFormDialogState::setTodayForTesting(std::nullopt);
     }
 
@@ -131,6 +143,86 @@ private Q_SLOTS:
         QTRY_VERIFY(shown->preview());
         QCOMPARE(m_fx->sent(savesN("Document.Update")), 0);
         QCOMPARE(stored(number), before.section(QLatin1Char('|'), 0, 1) + savesN("|10|0"));
+    }
+
+    // A close whose reply is lost: the editor reads the document again and shows it closed, with
+    // GRAVAR and FINALIZAR disabled, though no preview opened.
+    void aLostCloseShowsTheClosedDocument()
+    {
+        const QString number = m_fx->openInvoice();
+        auto shown = DocumentEditorWindow::open(*m_fx, number, m_fx->savingCallbacks());
+        QVERIFY(shown->button("documentClose")->isEnabled());
+        m_fx->backend.faultNext(savesN("Document.Close"), FakeBackend::Fault::replyLost);
+        press(*shown, savesN("Document.Close"));
+        QTRY_COMPARE(m_fx->sent(savesN("Document.Close")), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!shown->state()->busy(), 20000);
+        QCOMPARE(stored(number).section(QLatin1Char('|'), 2, 2), savesN("10"));
+        QCOMPARE(shown->state()->field(savesN("Estado")), savesN("Fechado"));
+        QVERIFY(!shown->button("documentSave")->isEnabled());
+        QVERIFY(!shown->button("documentClose")->isEnabled());
+        QCOMPARE(shown->editor->errorLines().size(), 1);
+        QVERIFY(!shown->preview());
+    }
+
+    // The close's reply is lost and so is the read after it, so the editor still shows the
+    // document open; the clerk changes the due date and the reference and presses FINALIZAR
+    // again. The back end refuses changes to the closed document: the editor shows it closed,
+    // the close goes again under the id it first went with (one close, one document), and the
+    // line says that the changes did not go in.
+    void anEditedCloseAfterALostReplyIsToldItWasClosedAlready()
+    {
+        FakePlugins plugins;
+        plugins.install();
+        const QString number = m_fx->openInvoice();
+        const QString before = stored(number);
+        const QString documents = savesN("SELECT COUNT(*) FROM office_documents WHERE company = 'x'");
+        const int made = scalar(documents);
+        // The workspace's writes keep their ids until answered; the save goes as in the others.
+        WorkspaceScreenState screen(false);
+        WorkspaceEditorHost host(&m_fx->service, m_fx->session, &screen, nullptr);
+        WorkspaceEditorCallbacks callbacks = m_fx->savingCallbacks();
+        const WorkspaceEditorCallbacks hosted = host.callbacks(OfficeRecordRows::EditorKind::document, Row(), false);
+        callbacks.lookup = hosted.lookup;
+        callbacks.execute = hosted.execute;
+        auto shown = DocumentEditorWindow::open(*m_fx, number, callbacks);
+        SampleBackend *sample = m_fx->sample;
+        auto closes = std::make_shared<int>(0);
+        auto reads = std::make_shared<int>(0);
+        m_fx->backend.on(savesN("JQ"), savesN("Document.Close"), [sample, closes](const FakeBackend::Request &request) {
+            FakeBackend::Reply reply = sample->handle(request);
+            reply.drop = ++*closes == 1;
+            return reply;
+        });
+        m_fx->backend.on(savesN("JQ"), savesN("Document.Read"), [sample, closes, reads](const FakeBackend::Request &request) {
+            FakeBackend::Reply reply = sample->handle(request);
+            reply.drop = *closes == 1 && ++*reads == 1;
+            return reply;
+        });
+        press(*shown, savesN("Document.Close"));
+        QTRY_COMPARE(*closes, 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!shown->state()->busy(), 20000);
+        QCOMPARE(*reads, 1);
+        QCOMPARE(stored(number).section(QLatin1Char('|'), 2, 2), savesN("10")); // closed, though no answer came
+        QVERIFY(shown->button("documentClose")->isEnabled());
+
+        editHeader(shown->state());
+        press(*shown, savesN("Document.Close"));
+        QTRY_COMPARE(*closes, 2);
+        QTRY_VERIFY_WITH_TIMEOUT(!shown->state()->busy(), 20000);
+        QCOMPARE(shown->state()->field(savesN("Estado")), savesN("Fechado"));
+        QVERIFY(!shown->button("documentSave")->isEnabled());
+        QVERIFY(!shown->button("documentClose")->isEnabled());
+        const QStringList errors = shown->editor->errorLines();
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors.constFirst().contains(savesN("não foi finalizado duas vezes")), qPrintable(errors.constFirst()));
+        QCOMPARE(stored(number), before.section(QLatin1Char('|'), 0, 1) + savesN("|10|0"));
+        QCOMPARE(scalar(documents), made);
+        QVERIFY(!shown->preview());
+        const QList<FakeBackend::Request> sent = m_fx->backend.requestsFor(savesN("Document.Close"));
+        QCOMPARE(sent.size(), 2);
+        QCOMPARE(sent.at(1).comId, sent.at(0).comId);
+        QVERIFY2(QRegularExpression(savesN("^[0-9]{13,}-[1-9][0-9]*$")).match(sent.at(0).comId).hasMatch(),
+                 qPrintable(sent.at(0).comId));
     }
 
     // A save that is refused or gets no answer: the action is not sent, the sentence says why,

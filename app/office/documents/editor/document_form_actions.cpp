@@ -203,6 +203,17 @@ QCoro::Task<void> DocumentFormActions::documentAction(QString action)
             if (saveFailure) {
                 text = QuenzorErrorText::forDisplay(saveFailure) + QLatin1Char(' ') + text;
             }
+            if (closing && m_closeUnanswered && saveFailure && refusedByBackEnd(saveFailure)) {
+                const bool closedBefore = co_await confirmUnansweredClose(number);
+                if (!self) {
+                    co_return;
+                }
+                if (closedBefore) {
+                    text = actionText("O documento já tinha ficado finalizado com o envio anterior, que não teve "
+                                      "resposta, e não foi finalizado duas vezes. As alterações feitas depois não "
+                                      "ficaram gravadas: um documento finalizado já não muda.");
+                }
+            }
             m_state.setError(text);
             m_state.setBusy(false);
             co_return;
@@ -254,6 +265,9 @@ QCoro::Task<void> DocumentFormActions::documentAction(QString action)
         if (closing && !closeConfirmed(reply)) {
             throw actionServiceError("O servidor não confirmou o fecho do documento.");
         }
+        if (closing) {
+            m_closeUnanswered = false;
+        }
         const int readsBefore = m_state.m_rereadsApplied;
         co_await m_state.reloadDocument();
         if (!self) {
@@ -297,6 +311,9 @@ QCoro::Task<void> DocumentFormActions::documentAction(QString action)
                 co_return;
             }
         }
+        if (closing && unanswered(failure)) {
+            m_closeUnanswered = true;
+        }
         if (!payment && unanswered(failure)) {
             // No answer came: the document shows what the back end holds now (a close that
             // went through shows the closed document, and the buttons follow it).
@@ -322,6 +339,43 @@ QCoro::Task<void> DocumentFormActions::documentAction(QString action)
         m_state.setError(text);
     }
     m_state.setBusy(false);
+}
+
+QCoro::Task<bool> DocumentFormActions::confirmUnansweredClose(QString number)
+{
+    QPointer<DocumentFormDialogState> self(&m_state);
+    const auto lookup = m_state.callbacks().lookup;
+    const auto execute = m_state.callbacks().execute;
+    if (!lookup || !execute) {
+        co_return false;
+    }
+    // Read first without applying: the edits stay on screen unless the document is closed.
+    try {
+        QCoro::Task<Rows> reading = lookup(actionText("Document.Read"), number);
+        const Rows read = co_await std::move(reading);
+        if (!self || read.isEmpty() || !actionFlagTrue(read.constFirst().value(actionText("Fechado")))) {
+            co_return false;
+        }
+    } catch (...) {
+        co_return false;
+    }
+    co_await m_state.reloadDocument();
+    if (!self) {
+        co_return false;
+    }
+    m_state.forgetEdits();
+    // The close sent again goes under the id it first went with: the back end answers it as then.
+    try {
+        const Row map = DocumentForm::documentActionMap(m_state.values(), number, std::nullopt);
+        QCoro::Task<Rows> sending = execute(actionText("Document.Close"), number, map);
+        const Rows reply = co_await std::move(sending);
+        if (self && closeConfirmed(reply)) {
+            m_closeUnanswered = false;
+        }
+    } catch (...) {
+        // Still unanswered: it stays offered by the host, and the document shows closed.
+    }
+    co_return true;
 }
 
 bool DocumentFormActions::paymentsUnchanged(const Rows &before) const

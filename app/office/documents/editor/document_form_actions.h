@@ -48,7 +48,12 @@ private:
     QCoro::Task<void> sendSave();
     // The payments read again after an unconfirmed payment are the ones there were before it.
     bool paymentsUnchanged(const Rows &before) const;
+    // After a close that got no answer, when the back end refuses the edits that a later close
+    // saves first: true when the document is closed, shown so, and that close confirmed.
+    QCoro::Task<bool> confirmUnansweredClose(QString number);
 
     DocumentFormDialogState &m_state;
     bool m_paymentPending = false;
+    // A close was sent and no answer came: it may have gone through.
+    bool m_closeUnanswered = false;
 };

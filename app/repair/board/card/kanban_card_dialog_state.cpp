@@ -1,5 +1,6 @@
 #include "repair/board/card/kanban_card_dialog_state.h"
 
+#include "core/client/office_pending_writes.h"
 #include "core/errors/quenzor_error_text.h"
 #include "core/errors/quenzor_exception.h"
 #include "platform/plugins/plugin_registry.h"
@@ -15,6 +16,13 @@ namespace {
 QString keptCardPrefix(const QString &card)
 {
     return QStringLiteral("KANBAN/") + card + QLatin1Char('/');
+}
+
+// Where a write of the card is kept. A deletion goes with the board's writes: the board sends it
+// again when it opens next, since a card that is gone is not opened again.
+QString keptKey(const QString &card, const QString &operation)
+{
+    return operation == u"Delete" ? QStringLiteral("KANBAN-BOARD/Delete/") + card : keptCardPrefix(card) + operation;
 }
 } // namespace
 
@@ -117,6 +125,14 @@ QCoro::Task<void> KanbanCardDialogState::load(int tab, bool force)
             co_return;
         }
         m_changed = m_changed || resent;
+        // A deletion left unanswered is offered: "Eliminar" confirms it under the id it went with.
+        for (const OfficePendingWrites::Write &write : OfficePendingWrites(client->pendingScope()).all()) {
+            if (write.key == keptKey(id, QStringLiteral("Delete"))) {
+                m_deleteId.restore(write.comId, write.target, write.content);
+                m_errorText = QStringLiteral("A eliminação deste cartão ficou sem resposta e pode já estar feita. "
+                                             "\"Eliminar\" confirma-a sem a repetir.");
+            }
+        }
     }
     try {
         if (tab == data) {
@@ -162,10 +178,7 @@ QCoro::Task<bool> KanbanCardDialogState::send(QuenzorActionId *id, QString opera
         const std::exception_ptr failure = std::current_exception();
         if (self) {
             id->settle(failure, comId);
-            // A card deleted is not opened again: its deletion is not kept.
-            if (id != &m_deleteId) {
-                KanbanKeptWrites::keep(*client, keptCardPrefix(card) + operation, operation, card, *id, comId, fields);
-            }
+            KanbanKeptWrites::keep(*client, keptKey(card, operation), operation, card, *id, comId, fields);
         }
         if (self && !gone()) {
             m_errorText = QuenzorErrorText::forDisplay(failure);
@@ -186,21 +199,39 @@ QCoro::Task<bool> KanbanCardDialogState::perform(QString operation, Row fields, 
     m_writing = true;
     m_errorText.reset();
     Q_EMIT stateChanged();
+    bool offered = false;
     for (bool again = true; again;) {
+        const QString before = m_writeId.current();
         const QString comId = m_writeId.forFields(operation + QLatin1Char(' ') + m_card.id(), fields);
-        // The answer to a retry may be the first try's, given before the edits since: a save of
-        // the card goes once more as the clerk has it now.
-        again = m_writeId.edited() && operation == u"Save";
-        const bool sent = co_await send(&m_writeId, operation, fields, comId);
+        if (comId != before) {
+            m_writeFields = fields;
+        }
+        const bool edited = m_writeId.edited();
+        const KanbanTabActions::Retry retry = KanbanTabActions::retryOf(operation);
+        // The answer to a retry may be the first try's, given before the edits since. A write by
+        // key goes once more as the clerk has it now; the held id is the first try's own write
+        // otherwise, so it goes as it went: another row is another action after it, and an
+        // addition edited since is offered to the clerk instead of being made a second time.
+        const Row sending = edited && retry != KanbanTabActions::Retry::byKey ? m_writeFields : fields;
+        again = edited && retry != KanbanTabActions::Retry::offered;
+        offered = edited && retry == KanbanTabActions::Retry::offered;
+        const bool sent = co_await send(&m_writeId, operation, sending, comId);
         if (!sent || !self || gone()) {
             co_return false;
         }
         m_writeId.confirm(comId);
-        KanbanKeptWrites::keep(*m_client, keptCardPrefix(m_card.id()) + operation, operation, m_card.id(), m_writeId,
-                               comId, fields);
+        KanbanKeptWrites::keep(*m_client, keptKey(m_card.id(), operation), operation, m_card.id(), m_writeId, comId,
+                               sending);
     }
     m_changed = true;
     co_await load(tab, true);
+    if (offered && self && !gone()) {
+        // What was typed since stays in its input, to be added as a new one if the clerk wants.
+        m_errorText = KanbanTabActions::offeredText(operation);
+        m_writing = false;
+        Q_EMIT stateChanged();
+        co_return false;
+    }
     if (!self || gone()) {
         co_return true;
     }
@@ -241,6 +272,8 @@ QCoro::Task<bool> KanbanCardDialogState::deleteCard()
         co_return true;
     }
     m_deleteId.confirm(comId);
+    const QString deleted = QStringLiteral("Delete");
+    KanbanKeptWrites::keep(*m_client, keptKey(m_card.id(), deleted), deleted, m_card.id(), m_deleteId, comId, Row());
     if (gone()) {
         co_return true;
     }

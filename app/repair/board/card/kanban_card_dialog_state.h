@@ -148,6 +148,7 @@ private:
     // The write in progress (a note, a user, a save...): sent again with the same values after
     // a lost reply, it carries the same id, so it is applied once.
     QuenzorActionId m_writeId;
+    Row m_writeFields; // as m_writeId's write first went
     QuenzorActionId m_deleteId;
     bool m_changed = false;
     bool m_waiting = false;

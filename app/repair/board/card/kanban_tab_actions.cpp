@@ -131,3 +131,24 @@ std::optional<Row> KanbanTabActions::linkDelete(const Row &row)
     }
     return Row{{QStringLiteral("Link"), *link}};
 }
+
+KanbanTabActions::Retry KanbanTabActions::retryOf(const QString &operation)
+{
+    if (operation == u"Note.Add" || operation == u"File.Add" || operation == u"Link.Add" || operation == u"User.Add") {
+        return Retry::offered;
+    }
+    if (operation == u"Save" || operation == u"Wait" || operation == u"Maps.Save") {
+        return Retry::byKey;
+    }
+    return Retry::another;
+}
+
+QString KanbanTabActions::offeredText(const QString &operation)
+{
+    const QString first = operation == u"Note.Add" ? QStringLiteral("A nota enviada antes ficou gravada")
+        : operation == u"File.Add"                  ? QStringLiteral("O ficheiro enviado antes ficou gravado")
+        : operation == u"Link.Add"                  ? QStringLiteral("O link enviado antes ficou gravado")
+                                                    : QStringLiteral("O utilizador enviado antes ficou adicionado");
+    return first + QStringLiteral(" tal como foi, uma só vez. A alteração feita depois não foi enviada: continua aqui "
+                                  "para a adicionar, se quiser.");
+}

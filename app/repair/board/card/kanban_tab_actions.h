@@ -42,4 +42,13 @@ public:
     static std::optional<QString> coordinatesError(const QString &latitude, const QString &longitude);
     static Row linkAdd(const QString &url, const QString &note);
     static std::optional<Row> linkDelete(const Row &row);
+
+    // How a write tried again after edits goes, its first try's reply lost: `byKey` leaves the
+    // card as the clerk has it now (a save, a hold, the address); `another` is one row's write
+    // (a removal, a reaction), so another row is an action of its own; `offered` adds something
+    // (a note, a file, a link, a user) that cannot be changed once made.
+    enum class Retry { byKey, another, offered };
+    static Retry retryOf(const QString &operation);
+    // What the clerk reads when an addition went as it first did and the edit since was not sent.
+    static QString offeredText(const QString &operation);
 };
