@@ -5,8 +5,8 @@
 #include "core/errors/keyed_error.h"
 #include "core/errors/quenzor_exception.h"
 #include "core/texts/office_texts.h"
-#include "platform/errors/state_error.h"
 #include "office/catalogue/catalog_panel_button_delegate.h"
+#include "platform/errors/state_error.h"
 #include "platform/ui/kivo_style.h"
 
 #include <QComboBox>
