@@ -7,9 +7,6 @@
 #include <algorithm>
 
 namespace {
-const QString fieldRequiredText = QStringLiteral("Campo obrigatório.");
-const QString fieldNotNumberText = QStringLiteral("Escreva um número, por exemplo 12,50.");
-
 bool fieldIsBlank(QChar c)
 {
     return c == u' ' || c == QChar(0x00A0) || c == QChar(0x202F);
@@ -172,14 +169,14 @@ int fieldCompare(const FieldDecimal &a, const FieldDecimal &b)
     return a.negative ? -magnitude : magnitude;
 }
 
-FieldRules::Checked fieldRefused(const QString &sentence)
+FieldRules::Checked fieldRefused(const char *key, const FieldRules::Values &values = {})
 {
-    return FieldRules::Checked{QString(), sentence};
+    return FieldRules::Checked{QString(), QString::fromLatin1(key), values};
 }
 
 FieldRules::Checked fieldEmpty(bool required)
 {
-    return required ? fieldRefused(fieldRequiredText) : FieldRules::Checked{};
+    return required ? fieldRefused("fieldRequired") : FieldRules::Checked{};
 }
 
 enum class FieldDateReading { ok, form, missing };
@@ -249,7 +246,7 @@ const QHash<QString, QString> &fieldVatForms()
     return forms;
 }
 
-FieldRules::Checked fieldCoordinate(const QString &text, bool required, const QString &limit, const QString &sentence)
+FieldRules::Checked fieldCoordinate(const QString &text, bool required, const QString &limit, const char *refusal)
 {
     if (text.trimmed().isEmpty()) {
         return fieldEmpty(required);
@@ -258,7 +255,7 @@ FieldRules::Checked fieldCoordinate(const QString &text, bool required, const QS
     rule.minimum = QLatin1Char('-') + limit;
     rule.maximum = limit;
     const FieldRules::Checked checked = FieldRules::number(text, rule);
-    return checked.ok() ? checked : fieldRefused(sentence);
+    return checked.ok() ? checked : fieldRefused(refusal);
 }
 } // namespace
 
@@ -269,25 +266,25 @@ FieldRules::Checked FieldRules::number(const QString &text, const NumberRule &ru
     }
     const std::optional<FieldDecimal> value = fieldParse(text);
     if (!value) {
-        return fieldRefused(fieldNotNumberText);
+        return fieldRefused("fieldNotNumber");
     }
     const qsizetype decimals = rule.decimalsAsTyped ? value->typedDecimals : value->fraction.size();
     if (rule.decimals >= 0 && decimals > rule.decimals) {
-        return fieldRefused(rule.decimals == 0 ? QStringLiteral("Escreva um número inteiro.")
-                                               : QStringLiteral("Use no máximo %1 casas decimais.").arg(rule.decimals));
+        return rule.decimals == 0 ? fieldRefused("fieldWholeNumber")
+                                  : fieldRefused("fieldDecimals", {{QStringLiteral("decimals"), rule.decimals}});
     }
     if (const std::optional<FieldDecimal> minimum = fieldParse(rule.minimum);
         minimum && fieldCompare(*value, *minimum) < 0) {
         if (fieldDecimalText(*minimum) == u"0") {
-            return fieldRefused(QStringLiteral("O valor não pode ser negativo."));
+            return fieldRefused("fieldNegative");
         }
-        return fieldRefused(QStringLiteral("O valor não pode ser inferior a %1.").arg(localNumber(rule.minimum)));
+        return fieldRefused("fieldBelowMinimum", {{QStringLiteral("minimum"), localNumber(rule.minimum)}});
     }
     if (const std::optional<FieldDecimal> maximum = fieldParse(rule.maximum);
         maximum && fieldCompare(*value, *maximum) > 0) {
-        return fieldRefused(QStringLiteral("O valor não pode ser superior a %1.").arg(localNumber(rule.maximum)));
+        return fieldRefused("fieldAboveMaximum", {{QStringLiteral("maximum"), localNumber(rule.maximum)}});
     }
-    return Checked{fieldDecimalText(*value), QString()};
+    return Checked{fieldDecimalText(*value), QString(), {}};
 }
 
 FieldRules::Checked FieldRules::wholeNumber(const QString &text, const QString &minimum, const QString &maximum,
@@ -311,7 +308,7 @@ FieldRules::Checked FieldRules::percentage(const QString &text, int decimals, bo
     if (checked.ok() && !checked.value.isEmpty()
         && (compareDecimal(checked.value, QStringLiteral("0")) < 0
             || compareDecimal(checked.value, QStringLiteral("100")) > 0)) {
-        return fieldRefused(QStringLiteral("A percentagem vai de 0 a 100."));
+        return fieldRefused("fieldPercentage");
     }
     return checked;
 }
@@ -339,7 +336,7 @@ FieldRules::Checked FieldRules::quantity(const QString &text, bool required)
     rule.required = required;
     const Checked checked = number(text, rule);
     if (checked.ok() && !checked.value.isEmpty() && compareDecimal(checked.value, QStringLiteral("0")) == 0) {
-        return fieldRefused(QStringLiteral("A quantidade tem de ser maior que zero."));
+        return fieldRefused("fieldQuantityZero");
     }
     return checked;
 }
@@ -359,7 +356,7 @@ FieldRules::Checked FieldRules::typedValue(const QString &type, const QString &t
         return isoDate(text, required);
     }
     if (type == u"lov" || type == u"color") {
-        return text.trimmed().isEmpty() ? fieldEmpty(required) : Checked{text, QString()};
+        return text.trimmed().isEmpty() ? fieldEmpty(required) : Checked{text, QString(), {}};
     }
     return FieldRules::text(text, type == u"textarea" ? 2000 : 250, required);
 }
@@ -410,13 +407,13 @@ FieldRules::Checked FieldRules::date(const QString &text, bool required)
     QDate date;
     switch (fieldReadDate(text, &date)) {
     case FieldDateReading::form:
-        return fieldRefused(QStringLiteral("Escreva a data como dd/mm/aaaa."));
+        return fieldRefused("fieldDateForm");
     case FieldDateReading::missing:
-        return fieldRefused(QStringLiteral("Esta data não existe."));
+        return fieldRefused("fieldDateMissing");
     case FieldDateReading::ok:
         break;
     }
-    return Checked{date.toString(Qt::ISODate), QString()};
+    return Checked{date.toString(Qt::ISODate), QString(), {}};
 }
 
 FieldRules::Checked FieldRules::isoDate(const QString &text, bool required)
@@ -429,13 +426,13 @@ FieldRules::Checked FieldRules::isoDate(const QString &text, bool required)
     }
     const QRegularExpressionMatch match = form.match(trimmed);
     if (!match.hasMatch()) {
-        return fieldRefused(QStringLiteral("Escreva a data como aaaa-mm-dd."));
+        return fieldRefused("fieldIsoDateForm");
     }
     const QDate date(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
     if (!date.isValid() || date.year() < 1900) {
-        return fieldRefused(QStringLiteral("Esta data não existe."));
+        return fieldRefused("fieldDateMissing");
     }
-    return Checked{trimmed, QString()};
+    return Checked{trimmed, QString(), {}};
 }
 
 FieldRules::Checked FieldRules::dateNotBefore(const QString &end, const QString &start, bool required)
@@ -447,8 +444,7 @@ FieldRules::Checked FieldRules::dateNotBefore(const QString &end, const QString 
     const std::optional<QDate> from = parseDate(start);
     const QDate to = QDate::fromString(checked.value, Qt::ISODate);
     if (from && to < *from) {
-        return fieldRefused(
-            QStringLiteral("A data não pode ser anterior a %1.").arg(from->toString(QStringLiteral("dd/MM/yyyy"))));
+        return fieldRefused("fieldDateBefore", {{QStringLiteral("date"), from->toString(QStringLiteral("dd/MM/yyyy"))}});
     }
     return checked;
 }
@@ -495,37 +491,36 @@ FieldRules::Checked FieldRules::taxId(const QString &text, const QString &countr
     }
     if (code == u"PT") {
         if (id.size() != 9 || !fieldAllDigits(id)) {
-            return fieldRefused(QStringLiteral("O número de contribuinte tem 9 algarismos."));
+            return fieldRefused("fieldTaxIdDigits");
         }
         if (!portugueseTaxIdValid(id)) {
-            return fieldRefused(QStringLiteral("Número de contribuinte inválido: o dígito de controlo não confere."));
+            return fieldRefused("fieldTaxIdCheckDigit");
         }
-        return Checked{id, QString()};
+        return Checked{id, QString(), {}};
     }
     const auto form = fieldVatForms().constFind(code);
     if (form != fieldVatForms().constEnd()) {
         const QRegularExpression pattern(QRegularExpression::anchoredPattern(*form));
         if (!pattern.match(id).hasMatch()) {
-            return fieldRefused(QStringLiteral("O número de contribuinte não tem a forma usada em %1.").arg(code));
+            return fieldRefused("fieldTaxIdForm", {{QStringLiteral("country"), code}});
         }
-        return Checked{id, QString()};
+        return Checked{id, QString(), {}};
     }
     static const QRegularExpression other(QStringLiteral("^[A-Z0-9]{2,20}$"));
     if (!other.match(id).hasMatch()) {
-        return fieldRefused(QStringLiteral("O número de contribuinte só leva letras e algarismos (2 a 20)."));
+        return fieldRefused("fieldTaxIdCharacters");
     }
-    return Checked{id, QString()};
+    return Checked{id, QString(), {}};
 }
 
 FieldRules::Checked FieldRules::latitude(const QString &text, bool required)
 {
-    return fieldCoordinate(text, required, QStringLiteral("90"), QStringLiteral("A latitude vai de -90 a 90 graus."));
+    return fieldCoordinate(text, required, QStringLiteral("90"), "fieldLatitude");
 }
 
 FieldRules::Checked FieldRules::longitude(const QString &text, bool required)
 {
-    return fieldCoordinate(text, required, QStringLiteral("180"),
-                           QStringLiteral("A longitude vai de -180 a 180 graus."));
+    return fieldCoordinate(text, required, QStringLiteral("180"), "fieldLongitude");
 }
 
 std::optional<QUrl> FieldRules::webAddress(const QString &text)
@@ -548,9 +543,9 @@ FieldRules::Checked FieldRules::link(const QString &text, bool required)
         return fieldEmpty(required);
     }
     if (!webAddress(text)) {
-        return fieldRefused(QStringLiteral("Escreva um endereço da web, como https://loja.pt/peca."));
+        return fieldRefused("fieldLink");
     }
-    return Checked{text.trimmed(), QString()};
+    return Checked{text.trimmed(), QString(), {}};
 }
 
 int FieldRules::textLimit(const QString &field)
@@ -581,9 +576,9 @@ FieldRules::Checked FieldRules::text(const QString &value, int limit, bool requi
         return fieldEmpty(required);
     }
     if (trimmed.size() > limit) {
-        return fieldRefused(QStringLiteral("Escreva no máximo %1 caracteres (tem %2).").arg(limit).arg(trimmed.size()));
+        return fieldRefused("fieldTooLong", {{QStringLiteral("limit"), limit}, {QStringLiteral("length"), int(trimmed.size())}});
     }
-    return Checked{value, QString()};
+    return Checked{value, QString(), {}};
 }
 
 FieldRules::Checked FieldRules::email(const QString &text, bool required)
@@ -596,7 +591,7 @@ FieldRules::Checked FieldRules::email(const QString &text, bool required)
         return fieldEmpty(required);
     }
     if (address.size() > 254 || !form.match(address).hasMatch()) {
-        return fieldRefused(QStringLiteral("Escreva um endereço de e-mail como nome@dominio.pt."));
+        return fieldRefused("fieldEmail");
     }
-    return Checked{address, QString()};
+    return Checked{address, QString(), {}};
 }

@@ -3,26 +3,34 @@
 #include "platform/app_export.h"
 
 #include <QDate>
+#include <QList>
 #include <QString>
 #include <QUrl>
+#include <QVariant>
 
 #include <optional>
+#include <utility>
 
 // The input rules every editor checks at its field before anything is sent. Each check gives
-// the value in the form the back end reads, or the sentence shown beside the field
-// (FieldSentence::show). Usage:
+// the value in the form the back end reads, or why it is refused: a key of the interface texts
+// and its values, which the screen words in its language (FieldRuleText) and the back end in
+// its own. Usage:
 //   FieldRules::NumberRule rule;            // 0 or more, any decimals
 //   rule.maximum = QStringLiteral("100");
 //   const FieldRules::Checked price = FieldRules::number(m_price->text(), rule);
-//   if (!price.ok()) { FieldSentence::show(m_price, price.sentence); return; }
+//   if (!price.ok()) { FieldSentence::show(m_price, FieldRuleText::office(price)); return; }
 //   fields[u"Preco"_s] = price.value;      // "12.5": point, no grouping
 namespace FieldRules {
 
+// Placeholder values of a refusal's text, by name, in order.
+using Values = QList<std::pair<QString, QVariant>>;
+
 struct APP_EXPORT Checked
 {
-    QString value;    // for the back end; empty when the field was left empty
-    QString sentence; // why the text is refused; empty when it is accepted
-    bool ok() const { return sentence.isEmpty(); }
+    QString value;   // for the back end; empty when the field was left empty
+    QString refusal; // the text key of why the text is refused; empty when it is accepted
+    Values values;   // the refusal's placeholders
+    bool ok() const { return refusal.isEmpty(); }
 };
 
 // Bounds are decimal texts with a point ("0", "-5", "99.99"); no bound when empty.

@@ -1,5 +1,6 @@
 #include "settings/configuration_pin_service.h"
 
+#include "core/texts/pos_text.h"
 #include "platform/plugins/plugin_registry.h"
 #include "platform/plugins/preferences_store.h"
 #include "platform/plugins/secure_storage.h"
@@ -11,10 +12,8 @@
 
 #include <algorithm>
 #include <array>
-#include <stdexcept>
 
 namespace {
-const char kPinFormatMessage[] = "O PIN deve ter exatamente 4 dígitos.";
 
 qint64 pinServiceStoredInteger(const std::optional<QString> &text)
 {
@@ -48,6 +47,18 @@ QString pinServiceNewSalt()
 }
 } // namespace
 
+PinFormatError::PinFormatError()
+    : ArgumentError(PosText::fromCode(QStringLiteral("pt")).config(QStringLiteral("pinFourDigits")), QStringLiteral("pin"))
+{
+}
+
+PinFormatError::~PinFormatError() = default;
+
+QString PinFormatError::userText(const PosText &texts) const
+{
+    return texts.config(QStringLiteral("pinFourDigits"));
+}
+
 bool ConfigurationPinService::isValidPin(const QString &pin)
 {
     static const QRegularExpression fourDigits(QStringLiteral("^[0-9]{4}$"));
@@ -64,7 +75,7 @@ QString ConfigurationPinService::hashPin(const QString &salt, const QString &pin
 QCoro::Task<void> ConfigurationPinService::setPin(QString pin)
 {
     if (!isValidPin(pin)) {
-        throw std::invalid_argument(kPinFormatMessage);
+        throw PinFormatError();
     }
     SecureStorage &storage = plugin<SecureStorage>();
     const QString salt = pinServiceNewSalt();

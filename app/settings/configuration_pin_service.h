@@ -1,6 +1,8 @@
 #pragma once
 
+#include "core/errors/user_readable_failure.h"
 #include "platform/app_export.h"
+#include "platform/argument_error.h"
 #include "settings/configuration_pin_result.h"
 
 #include <QCoroTask>
@@ -9,6 +11,16 @@
 #include <chrono>
 
 class PreferencesStore;
+
+// A PIN that is not four digits. Its message is the Portuguese text, for logs; a reader gets
+// the settings' sentence in their language.
+class APP_EXPORT PinFormatError : public ArgumentError, public UserReadableFailure
+{
+public:
+    PinFormatError();
+    ~PinFormatError() override;
+    QString userText(const PosText &texts) const override;
+};
 
 // The optional PIN that protects the settings screen: a salted SHA-256 in the secure
 // store, consecutive failures and a timed lock in the preferences store. Holds no state,
@@ -28,7 +40,7 @@ public:
     // Lower-case hexadecimal SHA-256 of "<salt>:<pin>".
     static QString hashPin(const QString &salt, const QString &pin);
 
-    // Stores a new salt and hash and clears the failures. Throws std::invalid_argument
+    // Stores a new salt and hash and clears the failures. Throws PinFormatError
     // for a PIN that is not four digits (nothing is stored). When the hash cannot be
     // written, the previous salt is put back so the previous PIN keeps working.
     QCoro::Task<void> setPin(QString pin);

@@ -1,5 +1,6 @@
 // Texts as long as their field holds and no longer: the editor's rule and the sample back end
 // give one limit per field, and a text past it is refused in words with nothing stored.
+#include "handlers/field_rule_words.h"
 #include "platform/field_rules.h"
 #include "sample_office_client.h"
 
@@ -113,7 +114,7 @@ private Q_SLOTS:
         if (accepted) {
             QCOMPARE(refusal, QString());
         } else {
-            QVERIFY(atTheField.sentence.contains(QStringLiteral("no máximo")));
+            QVERIFY(fieldRuleWords(atTheField).contains(QStringLiteral("no máximo")));
             QVERIFY2(refusal.contains(QStringLiteral("no máximo %1 caracteres").arg(FieldRules::textLimit(field))),
                      qPrintable(refusal));
         }

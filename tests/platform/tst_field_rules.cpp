@@ -1,6 +1,49 @@
+#include "core/texts/field_rule_text.h"
+#include "core/texts/pos_text.h"
+#include "handlers/field_rule_words.h"
 #include "platform/field_rules.h"
 
+#include <QRegularExpression>
 #include <QTest>
+
+namespace {
+QString fieldRulesInPortuguese(const FieldRules::Checked &checked)
+{
+    return FieldRuleText::sentence(checked, PosText::fromCode(QStringLiteral("pt")));
+}
+
+// One refusal of every kind the rules give, with the values they fill in.
+QList<std::pair<const char *, FieldRules::Checked>> fieldRulesEveryRefusal()
+{
+    FieldRules::NumberRule between;
+    between.minimum = QStringLiteral("-5");
+    between.maximum = QStringLiteral("99.5");
+    return {
+        {"required", FieldRules::amount(QString(), true)},
+        {"not a number", FieldRules::amount(QStringLiteral("doze"))},
+        {"whole", FieldRules::wholeNumber(QStringLiteral("1,5"))},
+        {"decimals", FieldRules::amount(QStringLiteral("1,555"))},
+        {"negative", FieldRules::amount(QStringLiteral("-1"))},
+        {"below", FieldRules::number(QStringLiteral("-6"), between)},
+        {"above", FieldRules::number(QStringLiteral("100"), between)},
+        {"percentage", FieldRules::percentage(QStringLiteral("101"))},
+        {"quantity zero", FieldRules::quantity(QStringLiteral("0"))},
+        {"date form", FieldRules::date(QStringLiteral("24 de dezembro"))},
+        {"iso date form", FieldRules::isoDate(QStringLiteral("24/12/2026"))},
+        {"no such day", FieldRules::date(QStringLiteral("31/02/2026"))},
+        {"date before", FieldRules::dateNotBefore(QStringLiteral("01/03/2026"), QStringLiteral("04/03/2026"))},
+        {"tax id digits", FieldRules::taxId(QStringLiteral("12345678"))},
+        {"tax id check digit", FieldRules::taxId(QStringLiteral("123456788"))},
+        {"tax id form", FieldRules::taxId(QStringLiteral("B1234567"), QStringLiteral("ES"))},
+        {"tax id characters", FieldRules::taxId(QStringLiteral("12#45"), QStringLiteral("BR"))},
+        {"latitude", FieldRules::latitude(QStringLiteral("91"))},
+        {"longitude", FieldRules::longitude(QStringLiteral("181"))},
+        {"link", FieldRules::link(QStringLiteral("javascript:alert(1)"))},
+        {"too long", FieldRules::text(QStringLiteral("abcdef"), 5)},
+        {"e-mail", FieldRules::email(QStringLiteral("rui@"))},
+    };
+}
+} // namespace
 
 // Each case: the text typed, the check's value when accepted, or a word of its sentence when
 // refused (so the table reads as the rule, not as a copy of the sentences).
@@ -21,11 +64,11 @@ private:
         QFETCH(QString, value);
         QFETCH(QString, refusal);
         if (refusal.isEmpty()) {
-            QVERIFY2(checked.ok(), qPrintable(checked.sentence));
+            QVERIFY2(checked.ok(), qPrintable(fieldRulesInPortuguese(checked)));
             QCOMPARE(checked.value, value);
         } else {
             QVERIFY2(!checked.ok(), qPrintable(checked.value));
-            QVERIFY2(checked.sentence.contains(refusal, Qt::CaseInsensitive), qPrintable(checked.sentence));
+            QVERIFY2(fieldRulesInPortuguese(checked).contains(refusal, Qt::CaseInsensitive), qPrintable(fieldRulesInPortuguese(checked)));
             QVERIFY(checked.value.isEmpty());
         }
     }
@@ -241,6 +284,46 @@ private Q_SLOTS:
         QVERIFY(!FieldRules::date(QStringLiteral(" "), true).ok());
         QVERIFY(!FieldRules::taxId(QString(), QStringLiteral("PT"), true).ok());
         QCOMPARE(FieldRules::localNumber(QStringLiteral("1234.50")), QStringLiteral("1234,5"));
+    }
+
+    // A refusal is a key and its values: each screen words it in its language, with nothing
+    // left unfilled, and the back end in the same Portuguese as the client's texts.
+    void refusalsAreWordedInEachLanguage()
+    {
+        static const QRegularExpression placeholder(QStringLiteral("\\{[A-Za-z]+\\}"));
+        const QList<PosText> languages{PosText::fromCode(QStringLiteral("de")), PosText::fromCode(QStringLiteral("ga")),
+                                       PosText::fromCode(QStringLiteral("pt-BR")), PosText::fromCode(QStringLiteral("eu"))};
+        for (const auto &[name, checked] : fieldRulesEveryRefusal()) {
+            QVERIFY2(!checked.ok(), name);
+            const QString pt = fieldRulesInPortuguese(checked);
+            QVERIFY2(pt != checked.refusal && !pt.contains(placeholder), qPrintable(pt));
+            QCOMPARE(fieldRuleWords(checked), pt);
+            for (const PosText &texts : languages) {
+                const QString shown = FieldRuleText::sentence(checked, texts);
+                QVERIFY2(shown != checked.refusal && !shown.contains(placeholder), qPrintable(shown));
+                if (texts.translationCode() != u"pt-BR") {
+                    QVERIFY2(shown != pt, qPrintable(QStringLiteral("%1 is Portuguese in %2").arg(shown, texts.translationCode())));
+                }
+            }
+        }
+    }
+
+    void refusalsCarryTheirValues_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("German") << "de" << "Höchstens 5 Zeichen erlaubt (jetzt 6).";
+        QTest::newRow("Irish") << "ga" << "Ná cuir isteach níos mó ná 5 carachtar (tá 6 ann).";
+        QTest::newRow("Portuguese") << "pt" << "Escreva no máximo 5 caracteres (tem 6).";
+    }
+
+    void refusalsCarryTheirValues()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, expected);
+        const FieldRules::Checked checked = FieldRules::text(QStringLiteral("abcdef"), 5);
+        QCOMPARE(FieldRuleText::sentence(checked, PosText::fromCode(language)), expected);
+        QCOMPARE(FieldRuleText::sentence(FieldRules::text(QStringLiteral("abc"), 5), PosText::fromCode(language)), QString());
     }
 };
 

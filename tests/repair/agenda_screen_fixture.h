@@ -4,6 +4,7 @@
 // 2026): what its tests share.
 #include "core/client/office_pending_writes.h"
 #include "core/client/quenzor_service.h"
+#include "core/texts/pos_locale_controller.h"
 #include "platform/seams.h"
 #include "platform/ui/field_sentence.h"
 #include "platform/ui/navigator.h"
@@ -46,8 +47,8 @@
 #include <utility>
 
 namespace AgendaScreenTest {
-inline const QString unconfirmed = QStringLiteral("A marcação não foi confirmada. Consulte a Agenda antes de repetir.");
-inline const QString advice = QStringLiteral(" Consulte a Agenda antes de repetir a gravação.");
+inline const QString unconfirmed =
+    QStringLiteral("O servidor não confirmou a marcação. Gravar de novo não a grava duas vezes.");
 
 // The fields of a request after its page, in order.
 inline QList<std::pair<QString, QString>> agendaSentFields(const FakeBackend::Request &request)
@@ -211,5 +212,6 @@ protected:
         OfficePendingWrites::forgetRunForTesting();
         Clock::setForTesting({});
         DeviceLocale::setForTesting(QString());
+        PosLocaleController::followDevice();
     }
 };

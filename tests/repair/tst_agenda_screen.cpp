@@ -343,8 +343,20 @@ private Q_SLOTS:
         QVERIFY(tileNamed(day->hourRow(15), QStringLiteral("Rita Alves Lima")));
     }
 
+    // The editor's captions are Portuguese whatever the session's language, and so is what it
+    // says beside a field: one language per screen.
+    void anAddressThatIsNotOneIsRefusedBesideItsField_data()
+    {
+        QTest::addColumn<QString>("session");
+        QTest::newRow("Portuguese session") << "pt-PT";
+        QTest::newRow("German session") << "de";
+        QTest::newRow("Irish session") << "ga";
+    }
+
     void anAddressThatIsNotOneIsRefusedBesideItsField()
     {
+        QFETCH(QString, session);
+        PosLocaleController::useConfiguredCode(session);
         AgendaScreen *page = open();
         QTest::mouseClick(part(page, QStringLiteral("agendaNew")), Qt::LeftButton);
         AgendaEditor *editor = waitForEditor();

@@ -30,8 +30,9 @@ private Q_SLOTS:
         QVERIFY(editor->isSaving());
         QVERIFY(!part(editor, QStringLiteral("agendaEditorSave"))->isEnabled());
         QTRY_VERIFY(!editor->isSaving());
-        QCOMPARE(editor->errorText(), std::optional<QString>(unconfirmed + advice));
-        QCOMPARE(part<QLabel>(editor, QStringLiteral("agendaEditorError"))->text(), unconfirmed + advice);
+        // Kept under its request id: saving again is safe, so no advice to look at the agenda first.
+        QCOMPARE(editor->errorText(), std::optional<QString>(unconfirmed));
+        QCOMPARE(part<QLabel>(editor, QStringLiteral("agendaEditorError"))->text(), unconfirmed);
         QVERIFY(part(editor, QStringLiteral("agendaEditorSave"))->isEnabled());
         QCOMPARE(part<QLineEdit>(editor, QStringLiteral("agendaEditorName"))->text(), QStringLiteral("Rita Alves"));
         QCOMPARE(m_window->findChild<AgendaEditor *>(), editor);
@@ -246,7 +247,7 @@ private Q_SLOTS:
             // one (it may be another customer's), it is confirmed as sent before this one is made.
             QCOMPARE(editor->errorText(),
                      std::optional<QString>(QStringLiteral("A marcação de Rui Guardado ficou sem resposta e pode já "
-                                                           "estar feita. Guardar esta confirma-a também, sem a repetir.")));
+                                                           "estar feita. Gravar esta confirma-a também, sem a repetir.")));
             QVERIFY(part<QLineEdit>(editor, QStringLiteral("agendaEditorName"))->text().isEmpty());
             const QString other = QStringLiteral("Ana Seguinte");
             QTest::keyClicks(part<QLineEdit>(editor, QStringLiteral("agendaEditorName")), other);
@@ -264,7 +265,7 @@ private Q_SLOTS:
             QVERIFY2(form.match(sent.at(0).comId).hasMatch(), qPrintable(sent.at(0).comId));
         } else {
             const QString kept = QStringLiteral(
-                "Esta gravação ficou sem resposta e pode já estar feita. Guardar confirma-a sem a repetir.");
+                "Esta gravação ficou sem resposta e pode já estar feita. Gravar confirma-a sem a repetir.");
             QCOMPARE(editor->errorText(), std::optional<QString>(kept));
             QCOMPARE(part<QLineEdit>(editor, QStringLiteral("agendaEditorName"))->text(), name);
             QCOMPARE(part<QLineEdit>(editor, QStringLiteral("agendaEditorMobile"))->text(), QStringLiteral("912345678"));

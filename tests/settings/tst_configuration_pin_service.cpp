@@ -1,3 +1,5 @@
+#include "core/errors/failure_text.h"
+#include "core/texts/pos_text.h"
 #include "platform/seams.h"
 #include "settings/configuration_pin_service.h"
 
@@ -122,6 +124,11 @@ private Q_SLOTS:
         const auto error = outcome.errorAs<std::invalid_argument>();
         QVERIFY(error.has_value());
         QCOMPARE(QString::fromUtf8(error->what()), QStringLiteral("O PIN deve ter exatamente 4 dígitos."));
+        // A reader gets the sentence in the screen's language, not the message's own words.
+        QCOMPARE(FailureText::describe(outcome.error, PosText::fromCode(QStringLiteral("de"))),
+                 QStringLiteral("Die PIN muss genau 4 Ziffern haben."));
+        QCOMPARE(FailureText::describe(outcome.error, PosText::fromCode(QStringLiteral("ga"))),
+                 QStringLiteral("Caithfidh 4 dhigit go díreach a bheith sa PIN."));
         QVERIFY(secrets().isEmpty());
         QCOMPARE(m_fakes.secureStorage->writeCount, 0);
     }

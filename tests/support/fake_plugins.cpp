@@ -213,12 +213,13 @@ QCoro::Task<bool> FakePrinting::printPdf(QByteArray pdf, QString jobName)
     co_return accept;
 }
 
-QCoro::Task<std::optional<PdfShareOutcome>> FakePrinting::sharePdf(QByteArray pdf, QString fileName)
+QCoro::Task<std::optional<PdfShareOutcome>> FakePrinting::sharePdf(QByteArray pdf, QString fileName, QString title)
 {
     if (!accept) {
         co_return std::nullopt;
     }
     shared.append({fileName, pdf});
+    shareTitles.append(title);
     co_return PdfShareOutcome{QStringLiteral("/saved/") + fileName, opened};
 }
 

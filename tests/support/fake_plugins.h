@@ -151,10 +151,11 @@ public:
     QList<QByteArray> printed;
     QStringList jobNames; // one per accepted print, beside `printed`
     QList<std::pair<QString, QByteArray>> shared;
+    QStringList shareTitles; // the save dialog's title of each shared PDF
     bool accept = true;
     bool opened = true; // whether a program "opened" a shared PDF
     QCoro::Task<bool> printPdf(QByteArray pdf, QString jobName) override;
-    QCoro::Task<std::optional<PdfShareOutcome>> sharePdf(QByteArray pdf, QString fileName) override;
+    QCoro::Task<std::optional<PdfShareOutcome>> sharePdf(QByteArray pdf, QString fileName, QString title) override;
 };
 
 class FakePreferencesStore : public PreferencesStore

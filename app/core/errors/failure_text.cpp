@@ -69,6 +69,10 @@ QString describe(const std::exception_ptr &error, const PosText &texts, bool noA
         return technical(e.message()) ? texts.serverError() : e.message();
     } catch (const PdfTooSlowError &) {
         return texts.ui(QStringLiteral("printPdfTooSlow")); // nothing was printed
+    } catch (const PdfUnreadableError &) {
+        return texts.ui(QStringLiteral("printPdfUnreadable"));
+    } catch (const PrinterRefusedError &) {
+        return texts.ui(QStringLiteral("printerRefused"));
     } catch (const PluginError &) {
         return texts.ui(QStringLiteral("deviceServiceFailed")); // its own words are the system's, not a user's
     } catch (const ArgumentError &e) {

@@ -2,6 +2,7 @@
 
 #include "controls/fit_width.h"
 #include "controls/jq_value_list.h"
+#include "core/texts/field_rule_text.h"
 #include "platform/ui/field_sentence.h"
 #include "platform/ui/field_sentence_line.h"
 #include "platform/ui/flow_layout.h"
@@ -450,7 +451,7 @@ bool EntityFormFicha::validate()
     for (const EntityFormRecord::EntityFieldCheck &check : EntityFormRecord::checks(m_draft)) {
         QWidget *line = check.field == u"Observacoes" ? static_cast<QWidget *>(m_notes) : m_lines.value(check.field);
         if (!check.checked.ok()) {
-            FieldSentence::show(line, check.checked.sentence);
+            FieldSentence::show(line, FieldRuleText::office(check.checked));
         } else if (line && !missing.contains(check.field) && line->property("kivoInvalid").toBool()) {
             FieldSentence::clear(line);
             refreshNote(check.field);

@@ -1,6 +1,7 @@
 #include "office/catalogue/catalog_form_tab.h"
 
 #include "controls/jq_value_list.h"
+#include "core/texts/field_rule_text.h"
 #include "office/catalogue/catalog_colour_field.h"
 #include "office/catalogue/catalog_item_table.h"
 #include "office/catalogue/catalog_number_validator.h"
@@ -292,7 +293,7 @@ bool CatalogFormTab::checkNumbers(const CatalogItemDraft &draft)
         }
         const FieldRules::Checked checked = FieldRules::number(draft.text(it.key()), rule);
         if (!checked.ok()) {
-            refuse(field, checked.sentence);
+            refuse(field, FieldRuleText::office(checked));
             continue;
         }
         FieldSentence::clear(field);
@@ -305,7 +306,7 @@ bool CatalogFormTab::checkNumbers(const CatalogItemDraft &draft)
         }
         const FieldRules::Checked checked = FieldRules::text(draft.text(it.key()), FieldRules::textLimit(it.key()));
         if (!checked.ok()) {
-            refuse(it.value(), checked.sentence);
+            refuse(it.value(), FieldRuleText::office(checked));
         } else {
             FieldSentence::clear(it.value());
         }

@@ -2,9 +2,11 @@
 
 #include "controls/delete_confirm_dialog.h"
 #include "core/errors/failure_text.h"
+#include "core/errors/keyed_error.h"
 #include "core/errors/quenzor_exception.h"
-#include "core/texts/pos_text.h"
+#include "core/texts/office_texts.h"
 #include "office/catalogue/catalog_panel_button_delegate.h"
+#include "platform/errors/state_error.h"
 #include "platform/ui/kivo_style.h"
 
 #include <QComboBox>
@@ -165,7 +167,9 @@ QString CatalogPanelKit::failureText(const std::exception_ptr &failure, const QS
         std::rethrow_exception(failure);
     } catch (const QuenzorException &) {
         // In the panels' language (Portuguese, as their own texts), not the session's.
-        return FailureText::describe(failure, PosText::fromCode(QStringLiteral("pt")));
+        return FailureText::describe(failure, officeTexts());
+    } catch (const UserReadableFailure &) {
+        return FailureText::describe(failure, officeTexts());
     } catch (...) {
         return fallback;
     }
@@ -176,7 +180,7 @@ QCoro::Task<std::optional<QString>> CatalogPanelKit::sendWrite(CatalogPanelInput
 {
     try {
         if (!request) {
-            throw std::runtime_error("no request");
+            throw KeyedError<StateError>(QStringLiteral("panelWriteUnavailable"));
         }
         QCoro::Task<Rows> pending = request(std::move(action), std::move(reference), std::move(fields));
         co_await std::move(pending);
@@ -253,7 +257,7 @@ QCoro::Task<CatalogPanelKit::Read> CatalogPanelKit::readRows(CatalogPanelInputs:
     Read read;
     try {
         if (!request) {
-            throw std::runtime_error("no request");
+            throw KeyedError<StateError>(QStringLiteral("panelReadUnavailable"));
         }
         QCoro::Task<Rows> pending = request(std::move(action), std::move(reference), std::move(fields));
         read.rows = co_await std::move(pending);

@@ -1,5 +1,6 @@
 #include "office/print/document_email_recipients.h"
 
+#include "core/errors/keyed_error.h"
 #include "platform/async/when_all.h"
 #include "platform/errors/format_error.h"
 
@@ -74,7 +75,7 @@ QCoro::Task<QStringList> loadDocumentEmailRecipients(QString document, QString e
         entity = read.isEmpty() ? QString() : read.constFirst().value(QStringLiteral("Entidade")).trimmed();
     }
     if (entity.isEmpty()) {
-        throw FormatError(QStringLiteral("O servidor não devolveu a entidade do documento."));
+        throw KeyedError<FormatError>(QStringLiteral("printNoEntity"));
     }
 
     std::vector<QCoro::Task<Rows>> first;

@@ -1,5 +1,6 @@
 #include "office/print/document_preview_native.h"
 
+#include "core/errors/keyed_error.h"
 #include "core/texts/pos_text.h"
 #include "office/print/document_pdf_too_large.h"
 #include "platform/async/deadline.h"
@@ -103,7 +104,7 @@ QCoro::Task<QByteArray> loadDocumentPdf(QUrl address)
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QByteArray bytes = status == 200 && reply->error() == QNetworkReply::NoError ? body->bytes : QByteArray();
     if (bytes.size() < 4 || !bytes.startsWith("%PDF")) {
-        throw FormatError(QStringLiteral("O servidor não devolveu um PDF válido."));
+        throw KeyedError<FormatError>(QStringLiteral("previewPdfInvalid"));
     }
     co_return bytes;
 }
@@ -114,6 +115,11 @@ QString NativePdfPreview::tooLargeText() const
     const QString size = QLocale(texts.translationCode())
                              .formattedDataSize(pdfMaximumBytes, 0, QLocale::DataSizeTraditionalFormat);
     return texts.ui(QStringLiteral("previewPdfTooLarge"), {{QStringLiteral("size"), size}});
+}
+
+QString NativePdfPreview::failureText() const
+{
+    return PosText::of(this).ui(QStringLiteral("previewPdfUnavailable"));
 }
 
 QString NativePdfPreview::tooSlowText() const
@@ -167,22 +173,22 @@ QCoro::Task<void> NativePdfPreview::download()
 {
     QPointer<NativePdfPreview> self(this);
     QByteArray bytes;
-    QString failure;
+    bool failed = false;
+    bool tooLarge = false;
     try {
         bytes = co_await loadDocumentPdf(m_address);
     } catch (const DocumentPdfTooLarge &) {
-        failure = tooLargeText();
+        failed = tooLarge = true;
     } catch (...) {
         // Whatever else went wrong, the operator reads one sentence; the browser button is the way out.
-        failure = failureText();
+        failed = true;
     }
-    if (!failure.isEmpty()) {
-        if (self) {
-            self->showFailure(failure);
-        }
+    // Worded only while the view is there: its sentences are in its language.
+    if (!self) {
         co_return;
     }
-    if (!self) {
+    if (failed) {
+        showFailure(tooLarge ? tooLargeText() : failureText());
         co_return;
     }
     // Read first in a program of its own: a PDF that keeps the engine busy would freeze this

@@ -48,7 +48,8 @@ public:
 
     State state() const { return m_state; }
 
-    static QString failureText() { return QStringLiteral("Não foi possível carregar o PDF neste momento."); }
+    // Shown when the PDF cannot be fetched or read, in the screen's language.
+    QString failureText() const;
     // Shown instead when the PDF is past documentPdfMaximumBytes().
     QString tooLargeText() const;
     // Shown instead when the PDF engine is still reading it at pdfReadDeadline().

@@ -1,5 +1,6 @@
 #include "office/print/fiscal_print.h"
 
+#include "core/errors/keyed_error.h"
 #include "office/print/document_print.h"
 #include "office/print/print_address.h"
 #include "platform/errors/format_error.h"
@@ -49,7 +50,7 @@ QCoro::Task<QStringList> loadFiscalEmailRecipients(Row descriptor, DocumentQuery
         }
     }
     if (numbers.isEmpty()) {
-        throw FormatError(QStringLiteral("O servidor não devolveu o documento."));
+        throw KeyedError<FormatError>(QStringLiteral("printNoDocument"));
     }
 
     QStringList collected;
@@ -58,7 +59,7 @@ QCoro::Task<QStringList> loadFiscalEmailRecipients(Row descriptor, DocumentQuery
         const Rows rows = co_await query(QStringLiteral("Fiscal.Document.Print.Query"), number);
         const QString entity = rows.isEmpty() ? QString() : rows.constFirst().value(QStringLiteral("Entidade")).trimmed();
         if (entity.isEmpty()) {
-            throw FormatError(QStringLiteral("O servidor não devolveu a entidade do documento."));
+            throw KeyedError<FormatError>(QStringLiteral("printNoEntity"));
         }
         const QString userEmail = rows.constFirst().value(QStringLiteral("E_Mail_Utilizador"));
         collected.append(userEmail);

@@ -1,5 +1,6 @@
 #include "office/print/print_address.h"
 
+#include "core/errors/keyed_error.h"
 #include "platform/errors/format_error.h"
 
 #include <QRegularExpression>
@@ -17,7 +18,7 @@ QUrl checkedServer(const Row &descriptor)
     const QString authority = text.section(QStringLiteral("://"), 1).section(QRegularExpression(QStringLiteral("[/?#]")), 0, 0);
     if (!server.isValid() || server.scheme() != u"https" || server.host().isEmpty() || !server.userInfo().isEmpty()
         || authority.contains(QLatin1Char('@')) || server.hasQuery() || server.hasFragment()) {
-        throw FormatError(QStringLiteral("Servidor de impressão HTTPS inválido."));
+        throw KeyedError<FormatError>(QStringLiteral("printServerInvalid"));
     }
     return server;
 }
@@ -26,7 +27,7 @@ void requireFields(const Row &descriptor, const QStringList &fields)
 {
     for (const QString &field : fields) {
         if (descriptor.value(field).trimmed().isEmpty()) {
-            throw FormatError(QStringLiteral("Resposta de impressão incompleta: %1.").arg(field));
+            throw KeyedError<FormatError>(QStringLiteral("printReplyIncomplete"), {{QStringLiteral("field"), field}});
         }
     }
 }

@@ -15,3 +15,17 @@ PdfTooSlowError::PdfTooSlowError()
 }
 
 PdfTooSlowError::~PdfTooSlowError() = default;
+
+PdfUnreadableError::PdfUnreadableError()
+    : PluginError(QStringLiteral("the PDF could not be read for printing"))
+{
+}
+
+PdfUnreadableError::~PdfUnreadableError() = default;
+
+PrinterRefusedError::PrinterRefusedError()
+    : PluginError(QStringLiteral("the printer did not take the pages"))
+{
+}
+
+PrinterRefusedError::~PrinterRefusedError() = default;

@@ -19,7 +19,8 @@ public:
     virtual QWidget *createView(QByteArray pdf, QWidget *parent) = 0;
     // The system print dialog, then every page drawn at the printer's resolution; false when
     // the user cancelled. Throws PdfTooSlowError when the PDF is still being read at
-    // pdfReadDeadline() (before any dialog), PluginError when it cannot be read or the printer refuses.
+    // pdfReadDeadline() (before any dialog), PdfUnreadableError when it cannot be read, and
+    // PrinterRefusedError when the printer does not take the pages.
     virtual QCoro::Task<bool> print(QByteArray pdf, QString jobName) = 0;
 };
 
@@ -29,6 +30,22 @@ class APP_EXPORT PdfTooSlowError : public PluginError
 public:
     PdfTooSlowError();
     ~PdfTooSlowError() override;
+};
+
+// The PDF engine could not read the PDF: nothing was printed.
+class APP_EXPORT PdfUnreadableError : public PluginError
+{
+public:
+    PdfUnreadableError();
+    ~PdfUnreadableError() override;
+};
+
+// The print system did not take the pages the user sent to a printer.
+class APP_EXPORT PrinterRefusedError : public PluginError
+{
+public:
+    PrinterRefusedError();
+    ~PrinterRefusedError() override;
 };
 
 // The module's pages, loaded on the first call (UI thread); throws PluginMissingError when the

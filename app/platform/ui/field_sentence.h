@@ -13,7 +13,7 @@ class QWidget;
 // below moves when a sentence comes or goes; reserve() makes it before the first sentence.
 // Usage, with FieldRules:
 //   const FieldRules::Checked checked = FieldRules::percentage(m_discount->text());
-//   FieldSentence::show(m_discount, checked.sentence); // an empty sentence clears it
+//   FieldSentence::show(m_discount, FieldRuleText::office(checked)); // an empty sentence clears it
 //   if (!checked.ok()) { m_discount->setFocus(); return; } // nothing is sent
 // Editors clear a field's sentence when its text changes (clearOnEdit does it once for all).
 namespace FieldSentence {

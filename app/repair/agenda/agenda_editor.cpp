@@ -1,8 +1,11 @@
 #include "repair/agenda/agenda_editor.h"
 
 #include "core/client/quenzor_service.h"
-#include "core/errors/quenzor_error_text.h"
-#include "core/errors/quenzor_exception.h"
+#include "core/errors/failure_text.h"
+#include "core/errors/keyed_error.h"
+#include "core/texts/field_rule_text.h"
+#include "core/texts/office_texts.h"
+#include "platform/errors/state_error.h"
 #include "platform/field_rules.h"
 #include "platform/seams.h"
 #include "platform/ui/date_pick_dialog.h"
@@ -28,12 +31,19 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString unconfirmedText = QStringLiteral("A marcação não foi confirmada. Consulte a Agenda antes de repetir.");
-const QString keptText =
-    QStringLiteral("Esta gravação ficou sem resposta e pode já estar feita. Guardar confirma-a sem a repetir.");
-const QString saveAdvice = QStringLiteral(" Consulte a Agenda antes de repetir a gravação.");
-const QString earlierText = QStringLiteral("A marcação de %1 ficou sem resposta e pode já estar feita. Guardar esta "
-                                           "confirma-a também, sem a repetir.");
+// The editor's texts, in its language.
+QString agendaText(const QString &key, const PosText::Values &values = {})
+{
+    return officeTexts().ui(key, values);
+}
+
+// A failure's line, in the editor's language. `kept` when the write stays under its request id:
+// saving again cannot make it twice, so the clerk is not sent to the agenda first.
+QString agendaFailure(const std::exception_ptr &failure, bool kept)
+{
+    const QString line = FailureText::describe(failure, officeTexts());
+    return kept ? line : line + QLatin1Char(' ') + agendaText(QStringLiteral("agendaCheckBeforeRepeat"));
+}
 
 // A label over its input, as one cell of the form's grid.
 QWidget *labelled(const QString &label, QWidget *input, QWidget *parent)
@@ -199,9 +209,10 @@ AgendaEditor::AgendaEditor(AgendaEditorArgs args, QWidget *parent)
     m_opened = draft();
     m_guard = new UnsavedEditsGuard(this, [this] { return !m_saving && draft() != m_opened; });
     if (m_saveId.held()) {
-        showError(keptText);
+        showError(agendaText(QStringLiteral("agendaSaveKept")));
     } else if (m_earlier) {
-        showError(earlierText.arg(m_earlier->fields.value(QStringLiteral("Nome")).trimmed()));
+        showError(agendaText(QStringLiteral("agendaEarlierKept"),
+                             {{QStringLiteral("name"), m_earlier->fields.value(QStringLiteral("Nome")).trimmed()}}));
     }
 }
 
@@ -324,17 +335,17 @@ QCoro::Task<void> AgendaEditor::save()
     const AgendaEditorDraft values = draft();
     // An address the appointment cannot be told at is said beside its field; nothing is sent.
     if (const FieldRules::Checked email = FieldRules::email(values.email); !email.ok()) {
-        FieldSentence::show(m_email, email.sentence);
+        FieldSentence::show(m_email, FieldRuleText::office(email));
         m_email->setFocus();
         co_return;
     }
     if (!values.isComplete()) {
         // The field that lacks it says so too, beside it.
         if (values.name.trimmed().isEmpty()) {
-            FieldSentence::show(m_name, QStringLiteral("Indique o nome."));
+            FieldSentence::show(m_name, agendaText(QStringLiteral("agendaNameMissing")));
             m_name->setFocus();
         }
-        showError(QStringLiteral("Indique o nome e uma data válida."));
+        showError(agendaText(QStringLiteral("agendaIncomplete")));
         co_return;
     }
     QPointer<AgendaEditor> self(this);
@@ -379,7 +390,7 @@ QCoro::Task<void> AgendaEditor::save()
             }
             const Rows rows = co_await service->execute(session, action, query, 0, fields, true, comId);
             if (rows.isEmpty() || rows.first().value(QStringLiteral("Confirmado")) != QLatin1String("1")) {
-                throw QuenzorException(unconfirmedText, QStringLiteral("SERVICE_ERROR"));
+                throw KeyedError<StateError>(QStringLiteral("agendaNotConfirmed"));
             }
             made = rows.first().value(QStringLiteral("Agenda")).trimmed();
         } catch (...) {
@@ -388,7 +399,7 @@ QCoro::Task<void> AgendaEditor::save()
                 m_saveId.settle(failure, comId);
                 keepPending(comId, action, query, fields);
                 setSaving(false);
-                showError(QuenzorErrorText::forDisplay(failure) + saveAdvice);
+                showError(agendaFailure(failure, m_saveId.held()));
             }
             co_return;
         }
@@ -421,12 +432,12 @@ QCoro::Task<bool> AgendaEditor::confirmEarlier()
         const Rows rows = co_await m_args.service->execute(m_args.session, earlier.action, earlier.query, 0,
                                                            earlier.fields, true, earlier.comId);
         if (rows.isEmpty() || rows.first().value(QStringLiteral("Confirmado")) != QLatin1String("1")) {
-            throw QuenzorException(unconfirmedText, QStringLiteral("SERVICE_ERROR"));
+            throw KeyedError<StateError>(QStringLiteral("agendaNotConfirmed"));
         }
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
         if (self) {
-            showError(QuenzorErrorText::forDisplay(failure) + saveAdvice);
+            showError(agendaFailure(failure, true)); // it stays pending under its own id
         }
         co_return false;
     }
@@ -445,7 +456,7 @@ QCoro::Task<QString> AgendaEditor::readStamp(QuenzorService *service, QuenzorSes
             co_return row.value(QStringLiteral("Data"));
         }
     }
-    throw QuenzorException(QStringLiteral("A marcação não existe."), QStringLiteral("SERVICE_ERROR"));
+    throw KeyedError<StateError>(QStringLiteral("agendaNotFound"));
 }
 
 void AgendaEditor::setSaving(bool saving)

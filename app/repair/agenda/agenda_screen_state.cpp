@@ -1,8 +1,10 @@
 #include "repair/agenda/agenda_screen_state.h"
 
 #include "core/client/quenzor_service.h"
-#include "core/errors/quenzor_error_text.h"
-#include "core/errors/quenzor_exception.h"
+#include "core/errors/failure_text.h"
+#include "core/errors/keyed_error.h"
+#include "core/texts/office_texts.h"
+#include "platform/errors/state_error.h"
 #include "platform/seams.h"
 #include "platform/ui/navigator.h"
 #include "repair/agenda/agenda_editor.h"
@@ -94,7 +96,7 @@ QCoro::Task<void> AgendaScreenState::prepare()
     } catch (...) {
         if (self) {
             m_loading = false;
-            m_error = QuenzorErrorText::forDisplay(std::current_exception());
+            m_error = FailureText::describe(std::current_exception(), officeTexts());
             Q_EMIT changed();
         }
         co_return;
@@ -105,7 +107,7 @@ QCoro::Task<void> AgendaScreenState::prepare()
 QCoro::Task<void> AgendaScreenState::load()
 {
     if (!m_filter.hasValidRange()) {
-        m_error = QStringLiteral("Indique um intervalo de datas válido.");
+        m_error = officeTexts().ui(QStringLiteral("agendaRangeInvalid"));
         Q_EMIT changed();
         co_return;
     }
@@ -138,7 +140,7 @@ QCoro::Task<void> AgendaScreenState::load()
             co_return;
         }
         m_loading = false;
-        m_error = QuenzorErrorText::forDisplay(std::current_exception());
+        m_error = FailureText::describe(std::current_exception(), officeTexts());
         Q_EMIT changed();
     }
 }
@@ -183,12 +185,12 @@ QCoro::Task<void> AgendaScreenState::openEditor(std::optional<Row> event, std::o
             const QString query = event->value(QStringLiteral("Agenda"));
             const Rows rows = co_await request.service->execute(request.session, action, query);
             if (rows.isEmpty()) {
-                throw QuenzorException(QStringLiteral("Marcação não encontrada."), QStringLiteral("SERVICE_ERROR"));
+                throw KeyedError<StateError>(QStringLiteral("agendaNotFound"));
             }
             request.record = rows.first();
         } catch (...) {
             if (self) {
-                m_error = QuenzorErrorText::forDisplay(std::current_exception());
+                m_error = FailureText::describe(std::current_exception(), officeTexts());
                 Q_EMIT changed();
             }
             co_return;

@@ -1,5 +1,6 @@
 #include "repair/records/kivo_contract_form.h"
 
+#include "core/texts/field_rule_text.h"
 #include "platform/field_rules.h"
 
 #include <QDate>
@@ -162,7 +163,7 @@ QString check(const KivoContractField &field, const QString &value, const QStrin
     if (checked.ok()) {
         checked = FieldRules::text(value, FieldRules::textLimit(field.name));
     }
-    return checked.sentence;
+    return FieldRuleText::office(checked);
 }
 
 QString checkAgainstOthers(const QString &name, const Row &values)

@@ -203,6 +203,23 @@ private Q_SLOTS:
         const DescribedThrow tooSlow = [] { throw PdfTooSlowError(); };
         QTest::newRow("a PDF too slow to print, Portuguese") << tooSlow << "en" << "pt" << "ui:printPdfTooSlow";
         QTest::newRow("a PDF too slow to print, German") << tooSlow << "pt" << "de" << "ui:printPdfTooSlow";
+        // The printer's own refusals, each in the screen's words (never a Portuguese sentence).
+        const DescribedThrow unreadable = [] { throw PdfUnreadableError(); };
+        const DescribedThrow refusedPages = [] { throw PrinterRefusedError(); };
+        QTest::newRow("an unreadable PDF, German")
+            << unreadable << "pt" << "de" << "Das PDF konnte nicht gelesen werden und wurde nicht gedruckt.";
+        QTest::newRow("an unreadable PDF, Irish")
+            << unreadable << "pt" << "ga" << "Níorbh fhéidir an PDF a léamh agus níor priontáladh é.";
+        QTest::newRow("a printer that refused, German")
+            << refusedPages << "pt" << "de" << "Der Drucker hat das Dokument nicht angenommen.";
+        QTest::newRow("a printer that refused, Portuguese")
+            << refusedPages << "en" << "pt" << "A impressora não aceitou o documento.";
+        // A refusal raised by the print addresses reads in the screen's language.
+        const DescribedThrow incomplete = [] {
+            throw KeyedError<FormatError>(QStringLiteral("printReplyIncomplete"), {{QStringLiteral("field"), QStringLiteral("Sessao")}});
+        };
+        QTest::newRow("an incomplete print reply, Irish")
+            << incomplete << "pt" << "ga" << "Tá an freagra priontála neamhiomlán: Sessao.";
     }
 
     void theTextsLanguageIsTheOneWritten()

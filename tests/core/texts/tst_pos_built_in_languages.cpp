@@ -255,7 +255,7 @@ private Q_SLOTS:
             "numericDigits1To6 tables occupiedTables occupied openCommand openEntry ordersPlural "
             "subtotalShort taxIdValidated barcode totalPay historyShort finishEntry entryFinalized order "
             "stop quickVoiceText voiceOrder entrance numberShort postalCode customerSaved useTaxId code "
-            "fiscal contacts commercial zone originalDocument aiTitle aiModel aiProgram aiTopic aiModelFast aiModelSlow aiSend aiShowSql aiSqlTitle aiCancel pagePrevious pageNext pageOfPages aiTopicAdmin aiTopicOffice aiTopicCustomers aiTopicTransport filterList");
+            "fiscal contacts commercial zone originalDocument aiTitle aiModel aiProgram aiTopic aiModelFast aiModelSlow aiSend aiShowSql aiSqlTitle aiCancel pagePrevious pageNext pageOfPages aiTopicAdmin aiTopicOffice aiTopicCustomers aiTopicTransport filterList savePdfTitle");
         builtInLanguagesRow("ui", "ca",
             "of referenceShort total subtotal taxId transportGuideShort entryGuideShort partial "
             "number category vat country calculator system occupied subtotalShort totalPay historyShort "
@@ -272,7 +272,7 @@ private Q_SLOTS:
             "top10Period orderItems paymentMethod accountSummary tableTotal itemsSubtotal orderTotal "
             "enterDocumentType historyShort deleteTemporaryQuestion barcodeReadError order speak "
             "voiceOrderAccountHelp quickVoiceText voiceOrder entrance product scanProduct leaveOpen "
-            "sellerHistorySubtitle numberShort postalCode code other fiscal contacts commercial zone aiTitle aiModel aiProgram aiTopic aiModelFast aiModelSlow aiAnswering aiSend aiSqlTitle aiCancel aiTopicAdmin aiTopicOffice aiTopicCustomers aiTopicTransport filterList");
+            "sellerHistorySubtitle numberShort postalCode code other fiscal contacts commercial zone aiTitle aiModel aiProgram aiTopic aiModelFast aiModelSlow aiAnswering aiSend aiSqlTitle aiCancel aiTopicAdmin aiTopicOffice aiTopicCustomers aiTopicTransport filterList agendaNameMissing");
         builtInLanguagesRow("ui", "eu",
             "system historyShort aiTitle aiProgram");
         builtInLanguagesRow("ui", "fr",

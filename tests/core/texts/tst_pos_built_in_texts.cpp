@@ -63,8 +63,11 @@ private Q_SLOTS:
         // then eleven of the sale screen's notices, the table selector's registration and the
         // history's preview; then the office preview's PDF that takes too long to open, and a
         // device service that failed; then the PDF that takes too long to open for printing, and
-        // the preview's PDF past its size limit.
-        QTest::newRow("ui") << "ui" << "pt" << 611 << textCodes
+        // the preview's PDF past its size limit; then 44 that code wrote in Portuguese: 25
+        // refusals of the field rules and the document line's amounts, eight of the agenda
+        // editor and its screen, nine of the print preview, the print addresses and the PDF
+        // printer with the save dialog's title, and two of the catalogue panels without a request.
+        QTest::newRow("ui") << "ui" << "pt" << 655 << textCodes
                             << (textLanguages + QList<QStringList>{split("es es_ES es_419")});
         QTest::newRow("locale labels") << "locale_labels" << "pt" << 20
                                        << split("pt es ca gl eu fr it en de ga nl") << QList<QStringList>{};

@@ -16,10 +16,12 @@
 namespace {
 
 // Folders below app/ whose screens follow the chosen language, with the services whose refusals
-// reach them: the point of sale whole, its customer screens, the settings, the sign-in and the
-// assistant. The office's own screens are Portuguese by decision and are not read here.
-const QStringList screenTextFolders{QStringLiteral("pos"), QStringLiteral("entities/pos"), QStringLiteral("settings"),
-                                    QStringLiteral("signin"), QStringLiteral("assistant")};
+// reach them: the point of sale whole, its customer screens, the settings, the sign-in, the
+// assistant, and the print preview with the print addresses whose refusals it shows. The
+// office's own screens are Portuguese by decision and are not read here.
+const QStringList screenTextFolders{QStringLiteral("pos"),    QStringLiteral("entities/pos"),
+                                    QStringLiteral("settings"), QStringLiteral("signin"),
+                                    QStringLiteral("assistant"), QStringLiteral("office/print")};
 
 // What those folders hold that is not read in the user's language:
 bool screenTextSkipped(const QString &relative)
@@ -45,12 +47,16 @@ bool screenTextSkipped(const QString &relative)
 }
 
 // Screen code that lives outside those folders: the window's root and theme, the sign-in's
-// saved credentials and test country, and the failure describer.
+// saved credentials and test country, the failure describer, the field rules whose refusals
+// every editor shows, and the PDF printer and save dialog of the desktop.
 const QStringList screenTextFiles{QStringLiteral("kivo_app.cpp"), QStringLiteral("platform/ui/kivo_theme.cpp"),
                                   QStringLiteral("core/settings/login_credentials.cpp"),
                                   QStringLiteral("core/settings/resolve_test_country.cpp"),
                                   QStringLiteral("core/errors/failure_text.cpp"),
-                                  QStringLiteral("pos/protocol/classic_workspace_failure_text.cpp")};
+                                  QStringLiteral("pos/protocol/classic_workspace_failure_text.cpp"),
+                                  QStringLiteral("platform/field_rules.cpp"),
+                                  QStringLiteral("platform/plugins/linux/qt_pdf_pages.cpp"),
+                                  QStringLiteral("platform/plugins/linux/desktop_printing.cpp")};
 
 // Texts that are the same in every language: names, codes and formats, never translated.
 const QSet<QString> &sameInEveryLanguage()

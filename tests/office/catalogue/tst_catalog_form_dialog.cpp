@@ -385,6 +385,23 @@ private Q_SLOTS:
 
     // A failure is worded in the editor's language too, whatever the session's (company LOJA2
     // signs in in English): the stock tab's search, another tab's read and the save.
+    // A panel given no way to read or write says so in the editor's language, not in the words
+    // of the failure nor as the panel's fallback line.
+    void aPanelWithoutItsRequestSaysSoInTheEditorsLanguage()
+    {
+        PosLocaleController::useAccessLanguageCode(QStringLiteral("GB"));
+        const auto read = awaitTask(CatalogPanelKit::readRows({}, QStringLiteral("Item.Price.Query"), QStringLiteral("CAF001"), {}));
+        QVERIFY(read.ok());
+        QVERIFY(!read.value->rows);
+        QCOMPARE(CatalogPanelKit::failureText(read.value->failure, QStringLiteral("fallback")),
+                 QStringLiteral("Não é possível ler estes dados nesta versão."));
+        const auto write = awaitTask(
+            CatalogPanelKit::sendWrite({}, QStringLiteral("Item.Price.Create"), QStringLiteral("CAF001"), {}, QStringLiteral("fallback")));
+        QVERIFY(write.ok());
+        QCOMPARE(*write.value, std::optional<QString>(QStringLiteral("Não é possível gravar esta alteração nesta versão.")));
+        PosLocaleController::followDevice();
+    }
+
     void aFailureSpeaksTheEditorsLanguage_data()
     {
         QTest::addColumn<QString>("session");

@@ -151,11 +151,11 @@ private Q_SLOTS:
         QTest::newRow("price a comma alone") << "Preco" << "," << price << priceRefused;
         QTest::newRow("price eleven whole digits") << "Preco" << "12345678901" << price << priceRefused;
         QTest::newRow("price five decimals") << "Preco" << "1,23456" << price << priceRefused;
-        QTest::newRow("price negative") << "Preco" << "-5" << "O valor não pode ser negativo" << "preço negativo";
+        QTest::newRow("price negative") << "Preco" << "-5" << "O valor não pode ser negativo." << "preço negativo";
         QTest::newRow("quantity four decimals") << "Quantidade" << "1,2345" << quantity << quantityRefused;
         QTest::newRow("quantity eight whole digits") << "Quantidade" << "12345678" << quantity << quantityRefused;
         QTest::newRow("discount 12,500") << "Desconto" << "12,500" << discount << discountRefused;
-        QTest::newRow("discount 150") << "Desconto" << "150" << "A percentagem deve estar entre 0 e 100"
+        QTest::newRow("discount 150") << "Desconto" << "150" << "A percentagem vai de 0 a 100."
                                       << "desconto fora de 0 a 100";
         QTest::newRow("description one over") << "Descricao" << QString(251, u'd')
                                               << "Escreva no máximo 250 caracteres (tem 251)."

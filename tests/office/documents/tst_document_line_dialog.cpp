@@ -99,17 +99,17 @@ private Q_SLOTS:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("message");
-        QTest::newRow("quantity zero") << dialogN("Quantidade") << dialogN("0,000") << dialogN("O valor deve ser diferente de zero");
+        QTest::newRow("quantity zero") << dialogN("Quantidade") << dialogN("0,000") << dialogN("O valor não pode ser zero.");
         QTest::newRow("price thousands") << dialogN("Preco") << dialogN("1.234,50")
                                          << dialogN("Até 10 algarismos e 4 decimais.");
         QTest::newRow("discount above 100") << dialogN("Desconto") << dialogN("100,01")
-                                            << dialogN("A percentagem deve estar entre 0 e 100");
+                                            << dialogN("A percentagem vai de 0 a 100.");
         QTest::newRow("description empty") << dialogN("Descricao") << dialogN("  ") << dialogN("Obrigatório");
         QTest::newRow("letters in the quantity") << dialogN("Quantidade") << dialogN("abc")
                                                  << dialogN("Até 7 algarismos e 3 decimais.");
-        QTest::newRow("negative price") << dialogN("Preco") << dialogN("-3") << dialogN("O valor não pode ser negativo");
-        QTest::newRow("negative quantity") << dialogN("Quantidade") << dialogN("-3") << dialogN("O valor não pode ser negativo");
-        QTest::newRow("discount 150") << dialogN("Desconto") << dialogN("150") << dialogN("A percentagem deve estar entre 0 e 100");
+        QTest::newRow("negative price") << dialogN("Preco") << dialogN("-3") << dialogN("O valor não pode ser negativo.");
+        QTest::newRow("negative quantity") << dialogN("Quantidade") << dialogN("-3") << dialogN("O valor não pode ser negativo.");
+        QTest::newRow("discount 150") << dialogN("Desconto") << dialogN("150") << dialogN("A percentagem vai de 0 a 100.");
     }
     void invalidFieldsKeepTheDialogOpen()
     {

@@ -30,8 +30,8 @@ DocumentDecimalRule ruleOf(RuleKind kind)
 }
 
 const QString kRulesInvalidQuantity = QStringLiteral("Até 7 algarismos e 3 decimais.");
-const QString kRulesNonZero = QStringLiteral("O valor deve ser diferente de zero");
-const QString kRulesPercentage = QStringLiteral("A percentagem deve estar entre 0 e 100");
+const QString kRulesNonZero = QStringLiteral("O valor não pode ser zero.");
+const QString kRulesPercentage = QStringLiteral("A percentagem vai de 0 a 100.");
 
 Row rulesCreatorLine(const char *quantity, const char *price, const char *discount)
 {
@@ -63,8 +63,8 @@ private Q_SLOTS:
         QTest::newRow("quantity ,5") << RuleKind::quantity << rulesN(",5") << kRulesInvalidQuantity;
         QTest::newRow("quantity 5.") << RuleKind::quantity << rulesN("5.") << kRulesInvalidQuantity;
         QTest::newRow("quantity 1.2345") << RuleKind::quantity << rulesN("1.2345") << kRulesInvalidQuantity;
-        QTest::newRow("quantity -2") << RuleKind::quantity << rulesN("-2") << rulesN("O valor não pode ser negativo");
-        QTest::newRow("price -3") << RuleKind::price << rulesN("-3") << rulesN("O valor não pode ser negativo");
+        QTest::newRow("quantity -2") << RuleKind::quantity << rulesN("-2") << rulesN("O valor não pode ser negativo.");
+        QTest::newRow("price -3") << RuleKind::price << rulesN("-3") << rulesN("O valor não pode ser negativo.");
         QTest::newRow("quantity 0") << RuleKind::quantity << rulesN("0") << kRulesNonZero;
         QTest::newRow("quantity 0,000") << RuleKind::quantity << rulesN("0,000") << kRulesNonZero;
         QTest::newRow("quantity empty") << RuleKind::quantity << rulesN("  ") << rulesN("Obrigatório");

@@ -333,6 +333,29 @@ private Q_SLOTS:
         QCOMPARE(view.findChild<QLabel *>(QStringLiteral("pdfFailure"))->text(), expected);
     }
 
+    // A reply that is no PDF reads in the screen's language too.
+    void aFailedDownloadReadsInTheScreensLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("German") << "de" << "Das PDF konnte gerade nicht geladen werden.";
+        QTest::newRow("Irish") << "ga" << "Níorbh fhéidir an PDF a lódáil faoi láthair.";
+    }
+
+    void aFailedDownloadReadsInTheScreensLanguage()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, expected);
+        PosLocaleController::useConfiguredCode(language);
+        FakeBackend backend;
+        const SoapReply reply = servedReply(Served::html);
+        backend.onPath(QStringLiteral("/print"), [reply](const FakeBackend::Request &) { return reply; });
+        NativePdfPreview view(backend.url(QStringLiteral("/print")));
+        view.show();
+        QTRY_COMPARE(view.state(), NativePdfPreview::State::failed);
+        QCOMPARE(view.findChild<QLabel *>(QStringLiteral("pdfFailure"))->text(), expected);
+    }
+
     void browserButtonHandsTheExactAddress()
     {
         FakeBackend backend;

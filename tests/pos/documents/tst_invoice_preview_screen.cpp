@@ -231,6 +231,26 @@ private Q_SLOTS:
         QTRY_COMPARE(SnackBar::currentText(page), note);
     }
 
+    // The save dialog the PDF button opens is titled in the screen's language.
+    void savingThePdfAsksInTheScreensLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("German") << "de" << "PDF speichern";
+        QTest::newRow("Irish") << "ga" << "Sábháil an PDF";
+        QTest::newRow("Portuguese") << "pt-PT" << "Guardar PDF";
+    }
+    void savingThePdfAsksInTheScreensLanguage()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, title);
+        PosLocaleController::useConfiguredCode(language);
+        PosInvoicePreviewScreen *page = open(sampleArgs());
+        QTest::mouseClick(find<QPushButton>(page, "preview-pdf"), Qt::LeftButton);
+        QTRY_COMPARE(m_fakes.printing->shareTitles.size(), 1);
+        QCOMPARE(m_fakes.printing->shareTitles.constFirst(), title);
+    }
+
     // The desktop's sharing: the file chosen is written; a missing viewer fails nothing.
     void desktopSharingKeepsTheSavedFile_data()
     {
@@ -250,8 +270,12 @@ private Q_SLOTS:
         m_fakes.fileChooser->nextSavePath = chosen;
         m_fakes.urlLauncher->succeed = viewer;
         DesktopPrinting printing;
-        const auto shared = awaitTask(printing.sharePdf(QByteArrayLiteral("%PDF-1.4"), QStringLiteral("pos_FS_A_12.pdf")));
+        const auto shared = awaitTask(
+            printing.sharePdf(QByteArrayLiteral("%PDF-1.4"), QStringLiteral("pos_FS_A_12.pdf"), QStringLiteral("PDF speichern")));
         QVERIFY2(shared.ok(), shared.what().c_str());
+        // The save dialog carries the caller's title, in the caller's language.
+        QCOMPARE(m_fakes.fileChooser->saveDialogs.size(), 1);
+        QCOMPARE(m_fakes.fileChooser->saveDialogs.constFirst().first, QStringLiteral("PDF speichern"));
         QCOMPARE(shared.value->has_value(), expected.has_value());
         if (expected) {
             QCOMPARE((*shared.value)->location, expected->location);

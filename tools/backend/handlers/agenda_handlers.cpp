@@ -4,6 +4,7 @@
 #include "handler_areas.h"
 #include "handler_context.h"
 #include "handler_registry.h"
+#include "field_rule_words.h"
 #include "platform/field_rules.h"
 #include "value_checks.h"
 #include "office_document_rows.h"
@@ -230,7 +231,7 @@ Appointment readAppointment(const HandlerContext &context)
                               {QStringLiteral("Observacoes"), a.notes}});
     if (const FieldRules::Checked email = FieldRules::email(a.email); !email.ok()) {
         throw HandlerError(QStringLiteral("Erro_Agenda"),
-                           QStringLiteral("O e-mail \"%1\" não é um endereço de e-mail. %2").arg(a.email, email.sentence));
+                           QStringLiteral("O e-mail \"%1\" não é um endereço de e-mail. %2").arg(a.email, fieldRuleWords(email)));
     }
     const bool knownState = std::any_of(std::begin(sampleLists), std::end(sampleLists), [&a](const SampleListItem &item) {
         return qstrcmp(item.kind, "Estado") == 0 && a.state == QLatin1String(item.code);

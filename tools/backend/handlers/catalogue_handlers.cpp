@@ -5,6 +5,7 @@
 #include "handler_areas.h"
 #include "handler_context.h"
 #include "handler_registry.h"
+#include "field_rule_words.h"
 #include "office_document_rows.h"
 #include "platform/field_rules.h"
 #include "value_checks.h"
@@ -104,7 +105,7 @@ QString vatCodeOfRate(int rate)
 FieldRules::Checked salePrice(const QString &text)
 {
     if (text.trimmed().isEmpty()) {
-        return FieldRules::Checked{QStringLiteral("0"), QString()};
+        return FieldRules::Checked{QStringLiteral("0"), QString(), {}};
     }
     FieldRules::NumberRule rule;
     rule.maximum = QStringLiteral("999999999999999.9999");
@@ -181,7 +182,7 @@ SoapReply catalogSave(HandlerContext &context)
         const FieldRules::Checked any = FieldRules::number(priceText, FieldRules::NumberRule{QString(), QString(), -1, false});
         const bool readsAsNumber = any.ok() && FieldRules::compareDecimal(any.value, QStringLiteral("0")) >= 0;
         throw HandlerError(QStringLiteral("Erro_Artigo"),
-                           readsAsNumber ? QStringLiteral("O preço de venda \"%1\" não é aceite. %2").arg(priceText.trimmed(), price.sentence)
+                           readsAsNumber ? QStringLiteral("O preço de venda \"%1\" não é aceite. %2").arg(priceText.trimmed(), fieldRuleWords(price))
                                          : QStringLiteral("O preço de venda \"%1\" não é um número válido.").arg(priceText.trimmed()));
     }
     const std::optional<qint64> cents = saleCents(price.value);

@@ -4,6 +4,7 @@
 #include "handler_areas.h"
 #include "handler_context.h"
 #include "handler_registry.h"
+#include "field_rule_words.h"
 #include "office_document_rows.h"
 #include "platform/field_rules.h"
 #include "value_checks.h"
@@ -36,7 +37,7 @@ QString twoDecimals(const QString &text, const QString &what)
     const FieldRules::Checked read = FieldRules::number(text, rule);
     if (!read.ok()) {
         throw HandlerError(QStringLiteral("Erro_Artigo"),
-                           QStringLiteral("%1 \"%2\" não é aceite. %3").arg(what, text.trimmed(), read.sentence));
+                           QStringLiteral("%1 \"%2\" não é aceite. %3").arg(what, text.trimmed(), fieldRuleWords(read)));
     }
     const qsizetype point = read.value.indexOf(QLatin1Char('.'));
     return point < 0 ? read.value + QStringLiteral(".00")

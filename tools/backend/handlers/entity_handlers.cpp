@@ -1,6 +1,7 @@
 // Entities (customers, including the final consumer): the office record saves.
 #include "handler_areas.h"
 #include "handler_registry.h"
+#include "field_rule_words.h"
 #include "platform/field_rules.h"
 #include "value_checks.h"
 
@@ -101,7 +102,7 @@ void requireName(const QJsonObject &record)
     const QString email = firstOf(record, {QStringLiteral("E_Mail"), QStringLiteral("Email")});
     if (const FieldRules::Checked checked = FieldRules::email(email); !checked.ok()) {
         throw HandlerError(QStringLiteral("Erro_Valor"),
-                           QStringLiteral("O e-mail \"%1\" não é aceite. %2").arg(email, checked.sentence));
+                           QStringLiteral("O e-mail \"%1\" não é aceite. %2").arg(email, fieldRuleWords(checked)));
     }
     QList<std::pair<QString, QString>> texts;
     for (auto it = record.begin(); it != record.end(); ++it) {

@@ -4,6 +4,7 @@
 #include "handlers/kanban_card_handlers.h"
 
 #include "handler_registry.h"
+#include "field_rule_words.h"
 #include "handlers/kanban_card_sample_data.h"
 #include "handlers/kanban_tab_handlers.h"
 #include "handlers/office_document_rows.h"
@@ -97,7 +98,7 @@ void kanbanCheckValue(const QString &type, const QString &label, const QString &
     const FieldRules::Checked read = FieldRules::typedValue(type, value);
     if (!read.ok()) {
         throw HandlerError(QStringLiteral("Erro_Valor"),
-                           QStringLiteral("%1: \"%2\" não é aceite. %3").arg(label, value.trimmed(), read.sentence));
+                           QStringLiteral("%1: \"%2\" não é aceite. %3").arg(label, value.trimmed(), fieldRuleWords(read)));
     }
 }
 

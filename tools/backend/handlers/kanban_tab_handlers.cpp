@@ -5,6 +5,7 @@
 #include "handlers/kanban_tab_handlers.h"
 
 #include "handler_registry.h"
+#include "field_rule_words.h"
 #include "handlers/kanban_card_sample_data.h"
 #include "handlers/value_checks.h"
 #include "platform/field_rules.h"
@@ -189,7 +190,7 @@ SoapReply kanbanMapsSave(HandlerContext &context)
         if (!read.ok()) {
             throw HandlerError(QStringLiteral("Erro_Coordenada"),
                                QStringLiteral("%1: \"%2\" não é aceite. %3").arg(label, context.field(name).trimmed(),
-                                                                               read.sentence));
+                                                                               fieldRuleWords(read)));
         }
     };
     coordinate(QStringLiteral("X"), QStringLiteral("Latitude"), FieldRules::latitude(context.field(QStringLiteral("X"))));

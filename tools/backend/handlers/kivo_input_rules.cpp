@@ -1,5 +1,6 @@
 #include "kivo_input_rules.h"
 
+#include "field_rule_words.h"
 #include "platform/field_rules.h"
 
 #include <QStringList>
@@ -29,7 +30,7 @@ std::optional<double> number(const HandlerContext &context, const QString &name,
     rule.minimum = QStringLiteral("-9999999999.99");
     const FieldRules::Checked read = FieldRules::number(text, rule);
     if (!read.ok()) {
-        throw refused(QStringLiteral("%1: \"%2\" não é aceite. %3").arg(label, text, read.sentence));
+        throw refused(QStringLiteral("%1: \"%2\" não é aceite. %3").arg(label, text, fieldRuleWords(read)));
     }
     return read.value.toDouble();
 }
@@ -89,7 +90,7 @@ void sentFields(const HandlerContext &context)
         }
         const FieldRules::Checked text = FieldRules::text(field.text, FieldRules::textLimit(field.name));
         if (!text.ok()) {
-            throw refused(QStringLiteral("%1: %2").arg(field.name, text.sentence));
+            throw refused(QStringLiteral("%1: %2").arg(field.name, fieldRuleWords(text)));
         }
         if (field.name.startsWith(QLatin1String("Data"))) {
             day(context, field.name, field.name);
@@ -99,7 +100,7 @@ void sentFields(const HandlerContext &context)
                                                                           QStringLiteral("99999"));
                 !count.ok()) {
                 throw refused(QStringLiteral("%1: \"%2\" não é aceite. %3").arg(field.name, field.text.trimmed(),
-                                                                                  count.sentence));
+                                                                                  fieldRuleWords(count)));
             }
         }
     }

@@ -4,6 +4,7 @@
 #include "handler_areas.h"
 #include "handler_context.h"
 #include "handler_registry.h"
+#include "field_rule_words.h"
 #include "kivo_input_rules.h"
 #include "kivo_repair_document.h"
 #include "kivo_repair_lines.h"
@@ -313,7 +314,7 @@ Fields lineRow(const HandlerContext &context, QString *section)
                 && FieldRules::compareDecimal(quantity, QStringLiteral("0")) <= 0);
         const QString why = notAbove
             ? QStringLiteral("A quantidade tem de ser maior que zero.")
-            : QStringLiteral("A quantidade \"%1\" não é aceite. %2").arg(quantity, quantityRead.sentence);
+            : QStringLiteral("A quantidade \"%1\" não é aceite. %2").arg(quantity, fieldRuleWords(quantityRead));
         throw HandlerError(QStringLiteral("Erro_Linha"), why);
     }
     KivoInputRules::amount(context, QStringLiteral("Preco"), QStringLiteral("O preço"));

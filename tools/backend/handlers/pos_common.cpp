@@ -1,5 +1,6 @@
 #include "pos_common.h"
 
+#include "field_rule_words.h"
 #include "platform/field_rules.h"
 #include "pos/models/pos_line_charge.h"
 
@@ -134,7 +135,7 @@ QString centsProblem(const QString &text, bool asTyped)
     if (text.trimmed().isEmpty()) {
         return QStringLiteral("Escreva um número, por exemplo 12,50.");
     }
-    return FieldRules::number(text, moneyRule(asTyped)).sentence;
+    return fieldRuleWords(FieldRules::number(text, moneyRule(asTyped)));
 }
 
 std::optional<double> decimal(const QString &text, int decimals)

@@ -1,6 +1,7 @@
 #include "value_checks.h"
 
 #include "handler_context.h"
+#include "field_rule_words.h"
 #include "platform/field_rules.h"
 
 #include <QDate>
@@ -52,7 +53,7 @@ QString ValueChecks::number(const QString &label, const QString &value, const Ra
     rule.decimals = range.decimals;
     const FieldRules::Checked read = FieldRules::number(value, rule);
     if (!read.ok()) {
-        valueRefused(valueReason(label, value, read.sentence));
+        valueRefused(valueReason(label, value, fieldRuleWords(read)));
     }
     return read.value;
 }
@@ -71,7 +72,7 @@ void ValueChecks::percentage(const QString &label, const QString &value, int dec
         || FieldRules::compareDecimal(exact, QStringLiteral("100")) > 0) {
         valueRefused(QStringLiteral("%1 vai de 0 a 100 %.").arg(label));
     }
-    valueRefused(valueReason(label, value, read.sentence));
+    valueRefused(valueReason(label, value, fieldRuleWords(read)));
 }
 
 std::optional<QDate> ValueChecks::strictDate(const QString &value)
@@ -150,7 +151,7 @@ void ValueChecks::textLengths(const QList<std::pair<QString, QString>> &fields)
     for (const auto &[name, value] : fields) {
         const FieldRules::Checked checked = FieldRules::text(value, FieldRules::textLimit(name));
         if (!checked.ok()) {
-            valueRefused(QStringLiteral("%1: %2").arg(name, checked.sentence));
+            valueRefused(QStringLiteral("%1: %2").arg(name, fieldRuleWords(checked)));
         }
     }
 }

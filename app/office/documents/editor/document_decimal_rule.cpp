@@ -2,14 +2,16 @@
 
 #include "core/numbers/exact_decimal.h"
 #include "core/numbers/office_number.h"
+#include "core/texts/office_texts.h"
 
 #include <QRegularExpression>
 
 std::optional<QString> documentDecimalError(const std::optional<QString> &value, const DocumentDecimalRule &rule)
 {
+    const PosText texts = officeTexts();
     QString text = value.value_or(QString()).trimmed();
     if (text.isEmpty()) {
-        return rule.required ? std::optional<QString>(QStringLiteral("Obrigatório")) : std::nullopt;
+        return rule.required ? std::optional<QString>(texts.ui(QStringLiteral("required"))) : std::nullopt;
     }
     text.replace(QLatin1Char(','), QLatin1Char('.'));
     // [0-9], not \d: other scripts' digits are not the back end's numbers.
@@ -21,21 +23,20 @@ std::optional<QString> documentDecimalError(const std::optional<QString> &value,
     if (!parsed || (rule.decimals <= 0 && text.contains(QLatin1Char('.')))) {
         // Said as a clerk counts a number, not as the back end's field size.
         if (rule.decimals <= 0) {
-            return QStringLiteral("Número inteiro, até %1 algarismos.").arg(rule.wholeDigits);
+            return texts.ui(QStringLiteral("fieldWholeDigits"), {{QStringLiteral("digits"), rule.wholeDigits}});
         }
-        return QStringLiteral("Até %1 algarismos e %2 decimais.")
-            .arg(rule.wholeDigits)
-            .arg(rule.decimals);
+        return texts.ui(QStringLiteral("fieldDigitsAndDecimals"),
+                        {{QStringLiteral("digits"), rule.wholeDigits}, {QStringLiteral("decimals"), rule.decimals}});
     }
     const ExactDecimal number = ExactDecimal::fromDecimal(*parsed);
     if (rule.nonZero && number.isZero()) {
-        return QStringLiteral("O valor deve ser diferente de zero");
+        return texts.ui(QStringLiteral("fieldNotZero"));
     }
     if (rule.nonNegative && !rule.percentage && number.sign() < 0) {
-        return QStringLiteral("O valor não pode ser negativo");
+        return texts.ui(QStringLiteral("fieldNegative"));
     }
     if (rule.percentage && (number.sign() < 0 || number > ExactDecimal(100, 0))) {
-        return QStringLiteral("A percentagem deve estar entre 0 e 100");
+        return texts.ui(QStringLiteral("fieldPercentage"));
     }
     return std::nullopt;
 }

@@ -1,6 +1,7 @@
 #include "office/documents/editor/document_form_inputs.h"
 
 #include "core/numbers/office_date.h"
+#include "core/texts/field_rule_text.h"
 #include "office/documents/editor/document_form_dialog_state.h"
 #include "platform/field_rules.h"
 #include "platform/ui/date_pick_dialog.h"
@@ -37,7 +38,7 @@ DocumentTextInput *DocumentFormInputs::input(DocumentInputSpec spec, QWidget *pa
     const int limit = FieldRules::textLimit(field);
     input->setCheck([limit](const QString &value) -> std::optional<QString> {
         const FieldRules::Checked checked = FieldRules::text(value, limit);
-        return checked.ok() ? std::nullopt : std::optional<QString>(checked.sentence);
+        return checked.ok() ? std::nullopt : std::optional<QString>(FieldRuleText::office(checked));
     });
     keep(input);
     return input;
@@ -70,7 +71,7 @@ DocumentTextInput *DocumentFormInputs::dateNotBefore(DocumentTextInput *input, c
             return std::nullopt;
         }
         const FieldRules::Checked checked = FieldRules::dateNotBefore(value, state->field(startField));
-        return checked.ok() ? std::nullopt : std::optional<QString>(checked.sentence);
+        return checked.ok() ? std::nullopt : std::optional<QString>(FieldRuleText::office(checked));
     });
     return input;
 }
@@ -81,7 +82,7 @@ DocumentTextInput *DocumentFormInputs::percentInput(DocumentInputSpec spec, QWid
     DocumentTextInput *input = this->input(std::move(spec), parent);
     input->setCheck([](const QString &value) -> std::optional<QString> {
         const FieldRules::Checked checked = FieldRules::percentage(value);
-        return checked.ok() ? std::nullopt : std::optional<QString>(checked.sentence);
+        return checked.ok() ? std::nullopt : std::optional<QString>(FieldRuleText::office(checked));
     });
     return input;
 }

@@ -3,6 +3,8 @@
 #include "controls/fit_width.h"
 #include "controls/jq_value_list.h"
 #include "core/numbers/office_number.h"
+#include "core/texts/field_rule_text.h"
+#include "core/texts/office_texts.h"
 #include "platform/field_rules.h"
 #include "platform/ui/dialog_waiter.h"
 #include "platform/ui/field_sentence.h"
@@ -252,9 +254,9 @@ bool DocumentLineDialog::validate()
         if (check->rule) {
             message = documentDecimalError(value, *check->rule);
         } else if (check->required && value.trimmed().isEmpty()) {
-            message = QStringLiteral("Obrigatório");
+            message = officeTexts().ui(QStringLiteral("required"));
         } else if (const FieldRules::Checked text = FieldRules::text(value, FieldRules::textLimit(field)); !text.ok()) {
-            message = text.sentence; // as long as the back end keeps it
+            message = FieldRuleText::office(text); // as long as the back end keeps it
         }
         QLineEdit *edit = m_lines.value(field);
         FieldSentence::show(edit, message.value_or(QString()));

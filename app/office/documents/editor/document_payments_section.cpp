@@ -2,6 +2,7 @@
 
 #include "core/errors/quenzor_error_text.h"
 #include "core/numbers/office_number.h"
+#include "core/texts/field_rule_text.h"
 #include "office/documents/editor/document_complement_writes.h"
 #include "office/documents/editor/document_form_dialog_state.h"
 #include "office/documents/editor/document_form_inputs.h"
@@ -179,7 +180,7 @@ std::optional<QString> DocumentPaymentsSection::amountError(const QString &text,
     const FieldRules::NumberRule rule{QStringLiteral("-99999999999.99"), QStringLiteral("99999999999.99"), 2, required};
     const FieldRules::Checked checked = FieldRules::number(text, rule);
     if (!checked.ok()) {
-        return checked.sentence;
+        return FieldRuleText::office(checked);
     }
     if (!checked.value.isEmpty() && FieldRules::compareDecimal(checked.value, QStringLiteral("0")) == 0) {
         return QStringLiteral("Indique um valor diferente de zero.");

@@ -4,6 +4,7 @@
 #include "core/errors/quenzor_error_text.h"
 #include "core/errors/quenzor_exception.h"
 #include "core/numbers/office_number.h"
+#include "core/texts/field_rule_text.h"
 #include "office/finance/debts/receipt_document_section.h"
 #include "office/finance/debts/receipt_payment_section.h"
 #include "platform/async/when_all.h"
@@ -282,7 +283,7 @@ std::optional<QString> ReceiptDialog::amountError(const QString &text, const mpz
 {
     const FieldRules::Checked checked = FieldRules::number(text, FieldRules::NumberRule{QStringLiteral("0"), QString(), 2, true});
     if (!checked.ok()) {
-        return checked.sentence;
+        return FieldRuleText::office(checked);
     }
     const mpz_class cents = OfficeNumber::debtCents(FieldRules::localNumber(checked.value));
     if (cents == 0) {

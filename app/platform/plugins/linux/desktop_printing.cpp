@@ -7,9 +7,9 @@
 
 #include <QUrl>
 
-QCoro::Task<std::optional<PdfShareOutcome>> DesktopPrinting::sharePdf(QByteArray pdf, QString fileName)
+QCoro::Task<std::optional<PdfShareOutcome>> DesktopPrinting::sharePdf(QByteArray pdf, QString fileName, QString title)
 {
-    const std::optional<QString> path = co_await plugin<FileChooser>().saveFile(QStringLiteral("Guardar PDF"), fileName, pdf);
+    const std::optional<QString> path = co_await plugin<FileChooser>().saveFile(title, fileName, pdf);
     if (!path) {
         co_return std::nullopt;
     }

@@ -9,5 +9,5 @@ class APP_EXPORT DesktopPrinting : public Printing
 {
 public:
     QCoro::Task<bool> printPdf(QByteArray pdf, QString jobName) override;
-    QCoro::Task<std::optional<PdfShareOutcome>> sharePdf(QByteArray pdf, QString fileName) override;
+    QCoro::Task<std::optional<PdfShareOutcome>> sharePdf(QByteArray pdf, QString fileName, QString title) override;
 };

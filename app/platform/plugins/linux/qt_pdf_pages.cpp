@@ -76,7 +76,7 @@ QCoro::Task<bool> QtPdfPages::print(QByteArray pdf, QString jobName)
         throw PdfTooSlowError();
     }
     if (reading != PdfReading::answered) {
-        throw PluginError(QStringLiteral("O PDF não pôde ser lido para imprimir."));
+        throw PdfUnreadableError();
     }
     auto document = std::make_shared<QPdfDocument>();
     auto buffer = std::make_shared<QBuffer>();
@@ -84,7 +84,7 @@ QCoro::Task<bool> QtPdfPages::print(QByteArray pdf, QString jobName)
     buffer->open(QIODevice::ReadOnly);
     document->load(buffer.get());
     if (document->status() != QPdfDocument::Status::Ready || document->pageCount() <= 0) {
-        throw PluginError(QStringLiteral("O PDF não pôde ser lido para imprimir."));
+        throw PdfUnreadableError();
     }
     auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
     printer->setDocName(jobName);
@@ -98,7 +98,7 @@ QCoro::Task<bool> QtPdfPages::print(QByteArray pdf, QString jobName)
         co_return false;
     }
     if (!printPages(pdf, *document, *printer)) {
-        throw PluginError(QStringLiteral("A impressora não aceitou o documento."));
+        throw PrinterRefusedError();
     }
     co_return true;
 }

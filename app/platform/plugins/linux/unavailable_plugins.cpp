@@ -62,7 +62,7 @@ QCoro::Task<bool> UnavailablePrinting::printPdf(QByteArray, QString)
     co_return false;
 }
 
-QCoro::Task<std::optional<PdfShareOutcome>> UnavailablePrinting::sharePdf(QByteArray, QString)
+QCoro::Task<std::optional<PdfShareOutcome>> UnavailablePrinting::sharePdf(QByteArray, QString, QString)
 {
     unavailable("sharing");
     co_return std::nullopt;

@@ -22,5 +22,5 @@ class APP_EXPORT UnavailablePrinting : public Printing
 {
 public:
     QCoro::Task<bool> printPdf(QByteArray pdf, QString jobName) override;
-    QCoro::Task<std::optional<PdfShareOutcome>> sharePdf(QByteArray pdf, QString fileName) override;
+    QCoro::Task<std::optional<PdfShareOutcome>> sharePdf(QByteArray pdf, QString fileName, QString title) override;
 };

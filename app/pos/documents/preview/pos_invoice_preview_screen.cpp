@@ -325,7 +325,7 @@ QCoro::Task<void> PosInvoicePreviewScreen::openPdf()
         if (!self) {
             co_return;
         }
-        const std::optional<PdfShareOutcome> shared = co_await plugin<Printing>().sharePdf(bytes, fileName);
+        const std::optional<PdfShareOutcome> shared = co_await plugin<Printing>().sharePdf(bytes, fileName, m_texts.ui(QStringLiteral("savePdfTitle")));
         if (self && shared) {
             // Saved is saved: a missing viewer is a note, not a failure.
             const QString key = shared->opened ? QStringLiteral("pdfSaved") : QStringLiteral("pdfSavedNotOpened");

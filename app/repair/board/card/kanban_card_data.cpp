@@ -1,6 +1,7 @@
 #include "repair/board/card/kanban_card_data.h"
 
 #include "core/errors/quenzor_error_text.h"
+#include "core/texts/field_rule_text.h"
 #include "platform/field_rules.h"
 #include "repair/records/kanban_service.h"
 
@@ -76,7 +77,7 @@ std::optional<QString> inputError(const KanbanField &field, const QString &text)
     }
     // The rule the back end applies to the same type, so a value is refused here or nowhere.
     const FieldRules::Checked checked = FieldRules::typedValue(type, text);
-    return checked.ok() ? std::nullopt : std::optional<QString>(checked.sentence);
+    return checked.ok() ? std::nullopt : std::optional<QString>(FieldRuleText::office(checked));
 }
 
 KanbanSaveCheck checkSave(const QList<KanbanField> &fields, const KanbanDataDraft &draft)

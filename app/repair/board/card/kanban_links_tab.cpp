@@ -1,5 +1,6 @@
 #include "repair/board/card/kanban_links_tab.h"
 
+#include "core/texts/field_rule_text.h"
 #include "platform/field_rules.h"
 #include "platform/ui/field_sentence.h"
 #include "platform/ui/kivo_icons.h"
@@ -58,8 +59,8 @@ KanbanLinksTab::KanbanLinksTab(KanbanCardDialogState *state, QWidget *parent)
         const FieldRules::Checked url = FieldRules::link(m_url->text(), true);
         const FieldRules::Checked note =
             FieldRules::text(m_note->text(), FieldRules::textLimit(QStringLiteral("Observacao")));
-        FieldSentence::show(m_url, url.sentence);
-        FieldSentence::show(m_note, note.sentence);
+        FieldSentence::show(m_url, FieldRuleText::office(url));
+        FieldSentence::show(m_note, FieldRuleText::office(note));
         if (url.ok() && note.ok()) {
             TaskRunner::run(this, m_state->addLink());
         }

@@ -1,6 +1,7 @@
 #include "repair/board/card/kanban_maps_tab.h"
 
 #include "controls/entity_google_map.h"
+#include "core/texts/field_rule_text.h"
 #include "platform/field_rules.h"
 #include "platform/ui/field_sentence.h"
 #include "platform/ui/kivo_style.h"
@@ -51,9 +52,9 @@ KanbanMapsTab::KanbanMapsTab(KanbanCardDialogState *state, QWidget *parent)
             FieldRules::text(m_address->text(), FieldRules::textLimit(QStringLiteral("Morada")));
         const FieldRules::Checked latitude = FieldRules::latitude(m_latitude->text());
         const FieldRules::Checked longitude = FieldRules::longitude(m_longitude->text());
-        FieldSentence::show(m_address, address.sentence);
-        FieldSentence::show(m_latitude, latitude.sentence);
-        FieldSentence::show(m_longitude, longitude.sentence);
+        FieldSentence::show(m_address, FieldRuleText::office(address));
+        FieldSentence::show(m_latitude, FieldRuleText::office(latitude));
+        FieldSentence::show(m_longitude, FieldRuleText::office(longitude));
         if (address.ok() && latitude.ok() && longitude.ok()) {
             TaskRunner::run(this, m_state->saveMaps());
         }

@@ -1,5 +1,6 @@
 #include "repair/board/card/kanban_tab_actions.h"
 
+#include "core/texts/field_rule_text.h"
 #include "platform/field_rules.h"
 #include "platform/plugins/file_chooser.h"
 
@@ -112,7 +113,7 @@ std::optional<QString> KanbanTabActions::coordinatesError(const QString &latitud
     // Read as the back end reads them: no "nan", no exponent, nothing after the number.
     for (const FieldRules::Checked &checked : {FieldRules::latitude(latitude), FieldRules::longitude(longitude)}) {
         if (!checked.ok()) {
-            return checked.sentence;
+            return FieldRuleText::office(checked);
         }
     }
     return std::nullopt;

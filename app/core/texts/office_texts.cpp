@@ -1,0 +1,6 @@
+#include "core/texts/office_texts.h"
+
+PosText officeTexts()
+{
+    return PosText::fromCode(QStringLiteral("pt"));
+}

@@ -1,0 +1,9 @@
+#pragma once
+
+#include "platform/field_rules.h"
+
+#include <QString>
+
+// The back end answers in Portuguese: a field rule's refusal (FieldRules::Checked) in its words,
+// the same as the client's Portuguese texts for those keys. Empty when the value was accepted.
+QString fieldRuleWords(const FieldRules::Checked &checked);
