@@ -365,8 +365,8 @@ private:
             return QStringLiteral("SELECT COUNT(*) FROM agenda_appointments WHERE company = 'x' AND name LIKE 'Cliente "
                                   "do dia %'");
         case ClerkWrite::repair:
-            return QStringLiteral("SELECT COUNT(*) FROM kivo_repairs WHERE company = 'x' AND equipment LIKE 'Reparação "
-                                  "do dia %'");
+            return QStringLiteral("SELECT COUNT(*) FROM kivo_repairs WHERE company = 'x' AND equipment LIKE "
+                                  "'Reparação do dia %'");
         case ClerkWrite::repairLine:
             return QStringLiteral("SELECT COUNT(*) FROM kivo_repair_lines WHERE company = 'x' AND repair = %1 AND "
                                   "fields LIKE '%PECA-DIA%'")
@@ -382,10 +382,10 @@ private:
     // The request a write of `write` makes; a service-desk operation as "KIVO.<operation>".
     static QString clerkAction(ClerkWrite write)
     {
-        static const char *actions[] = {"Entity.Create",      "Document.Create",   "Document.Line.Create",
+        static const char *actions[] = {"Entity.Create",         "Document.Create", "Document.Line.Create",
                                         "Document.Payment.Save", "Document.Close",  "Document.Cancel",
-                                        "Document.Create",    "Kanban.Move",       "Agenda.Create",
-                                        "KIVO.Create",        "KIVO.Line.Create",  "DebtReceipt.Create"};
+                                        "Document.Create",       "Kanban.Move",     "Agenda.Create",
+                                        "KIVO.Create",           "KIVO.Line.Create", "DebtReceipt.Create"};
         return QString::fromLatin1(actions[int(write)]);
     }
 
@@ -421,7 +421,8 @@ private:
         const Row header{{QStringLiteral("Tipo_Documento"), QStringLiteral("FT")},
                          {QStringLiteral("Serie"), QStringLiteral("A")},
                          {QStringLiteral("Entidade"), customer}};
-        const auto created = awaitTask(m_desk->execute(session, QStringLiteral("Document.Create"), QString(), 0, header));
+        const auto created =
+            awaitTask(m_desk->execute(session, QStringLiteral("Document.Create"), QString(), 0, header));
         if (!created.ok() || created.value->isEmpty()) {
             return QString();
         }
@@ -484,10 +485,12 @@ private:
                         + QStringLiteral("<> 'RC'"))
                 .toLongLong();
         ledger.owing =
-            clerkScalar(QStringLiteral("SELECT COALESCE(SUM(debt_cents), 0) ") + dayDocuments + QStringLiteral("<> 'RC'"))
+            clerkScalar(QStringLiteral("SELECT COALESCE(SUM(debt_cents), 0) ") + dayDocuments
+                        + QStringLiteral("<> 'RC'"))
                 .toLongLong();
         ledger.receipts =
-            clerkScalar(QStringLiteral("SELECT COALESCE(SUM(total_cents), 0) ") + dayDocuments + QStringLiteral("= 'RC'"))
+            clerkScalar(QStringLiteral("SELECT COALESCE(SUM(total_cents), 0) ") + dayDocuments
+                        + QStringLiteral("= 'RC'"))
                 .toLongLong();
         ledger.payments =
             clerkScalar(QStringLiteral("SELECT COALESCE(SUM(p.amount_cents), 0) FROM office_document_payments p JOIN "
@@ -564,8 +567,9 @@ private:
 
     QList<OfficePendingWrites::Write> clerkPending() const
     {
-        OfficePendingWrites pending(m_office->backend.url().toString() + QLatin1Char('|')
-                                    + m_office->sampleSession.company + QLatin1Char('|') + m_office->sampleSession.user);
+        const QuenzorSession &session = m_office->sampleSession;
+        OfficePendingWrites pending(m_office->backend.url().toString() + QLatin1Char('|') + session.company
+                                    + QLatin1Char('|') + session.user);
         return pending.all();
     }
 
@@ -595,7 +599,8 @@ private:
             return QStringLiteral("the workspace never opened");
         }
         m_lastDocument = clerkScalar(QStringLiteral("SELECT MAX(id) FROM office_documents")).toLongLong();
-        m_lastPayment = clerkScalar(QStringLiteral("SELECT COALESCE(MAX(id), 0) FROM office_document_payments")).toLongLong();
+        m_lastPayment =
+            clerkScalar(QStringLiteral("SELECT COALESCE(MAX(id), 0) FROM office_document_payments")).toLongLong();
         for (const QString &customer : m_customers) {
             const std::optional<qint64> account = clerkAccount(customer);
             if (!account) {
@@ -871,7 +876,9 @@ private:
                     .arg(stored);
             }
         } else if (stored != 0) {
-            return QStringLiteral("the write the clerk saw fail (\"%1\") is stored %2 times").arg(end.last.told).arg(stored);
+            return QStringLiteral("the write the clerk saw fail (\"%1\") is stored %2 times")
+                .arg(end.last.told)
+                .arg(stored);
         }
         // A lost reply is answered by sending the same request id again, never a new one.
         // (The lost reply may have been an earlier write's confirmation, sent first: then this
