@@ -569,6 +569,17 @@ int FieldRules::textLimit(const QString &field)
     return limits.value(name, 250);
 }
 
+int FieldRules::appointmentTextLimit(const QString &field)
+{
+    static const QHash<QString, int> limits{
+        {QStringLiteral("Nome"), 50},           {QStringLiteral("Telefone"), 50},
+        {QStringLiteral("Telemovel"), 50},      {QStringLiteral("eMail"), 100},
+        {QStringLiteral("Cartao_Cliente"), 25}, {QStringLiteral("Chave"), 25},
+        {QStringLiteral("Observacoes"), 2000},
+    };
+    return limits.value(field, textLimit(field));
+}
+
 FieldRules::Checked FieldRules::text(const QString &value, int limit, bool required)
 {
     const QString trimmed = value.trimmed();

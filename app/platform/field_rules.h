@@ -101,6 +101,10 @@ APP_EXPORT Checked email(const QString &text, bool required = false);
 // The most characters the text field `field` (its back-end name: "Nome", "Descricao_3") keeps:
 // its own limit where it has one, else what a line of the printed documents holds.
 APP_EXPORT int textLimit(const QString &field);
+// The most characters a text of an appointment keeps, by its back-end name: "Nome",
+// "Telefone" and "Telemovel" 50, "eMail" 100, "Cartao_Cliente" and "Chave" 25, "Observacoes"
+// 2000; any other as textLimit.
+APP_EXPORT int appointmentTextLimit(const QString &field);
 // `value` when it has at most `limit` characters (counted trimmed); the value is the text as given.
 APP_EXPORT Checked text(const QString &value, int limit, bool required = false);
 

@@ -71,6 +71,9 @@ private Q_SLOTS:
         QTest::newRow("credit limit three decimals") << "Limite_Credito" << "10,005" << twoDecimals << twoDecimals;
         QTest::newRow("credit limit negative") << "Limite_Credito" << "-5" << "O valor não pode ser negativo."
                                                << "não pode ser negativo";
+        QTest::newRow("credit limit eleven whole digits")
+            << "Limite_Credito" << "12345678901" << "O valor não pode ser superior a 9999999999,99."
+            << "superior a 9999999999.99";
         QTest::newRow("e-mail not an address")
             << "E_Mail" << "nao-e-email" << "Escreva um endereço de e-mail como nome@dominio.pt."
             << "Escreva um endereço de e-mail como nome@dominio.pt.";

@@ -346,7 +346,7 @@ private Q_SLOTS:
                 {QStringLiteral("Desconto1"), QStringLiteral("12.5")},   {QStringLiteral("Limite_Credito"), QStringLiteral("1500.00")}};
         auto dialog = openRow(row, false);
         QCOMPARE(line(dialog.get(), QStringLiteral("Desconto1"))->text(), QStringLiteral("12,5"));
-        QCOMPARE(line(dialog.get(), QStringLiteral("Limite_Credito"))->text(), QStringLiteral("1500"));
+        QCOMPARE(line(dialog.get(), QStringLiteral("Limite_Credito"))->text(), QStringLiteral("1500,00"));
         QLineEdit *second = line(dialog.get(), QStringLiteral("Desconto2"));
         second->selectAll();
         QTest::keyClicks(second, QStringLiteral("2,25"));

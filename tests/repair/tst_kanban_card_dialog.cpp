@@ -107,7 +107,7 @@ private Q_SLOTS:
         QTest::newRow("text") << "title" << "QLineEdit" << "Marta Silva" << true;
         QTest::newRow("read-only text") << "serial" << "QLineEdit" << "SN-240137" << false;
         QTest::newRow("textarea") << "description" << "QPlainTextEdit" << "" << true;
-        QTest::newRow("money") << "budget" << "QLineEdit" << "47.50" << true;
+        QTest::newRow("money: the office's decimal mark") << "budget" << "QLineEdit" << "47,50" << true;
         QTest::newRow("date") << "end_date" << "QLineEdit" << "" << true;
         QTest::newRow("lov") << "priority" << "JqValueList" << "Alta" << true;
         QTest::newRow("color not among the 13") << "color" << "JqValueList" << "Cor atual" << true;
@@ -206,7 +206,7 @@ private Q_SLOTS:
         QTest::mouseClick(button(dialog, "kanbanCardCancel"), Qt::LeftButton);
         QTRY_VERIFY(!m_window->findChild<KanbanCardDialog *>());
         KanbanCardDialog *again = open(cardOf(laptopId()));
-        QCOMPARE(input<QLineEdit>(again, QStringLiteral("budget"))->text(), QStringLiteral("12.5"));
+        QCOMPARE(input<QLineEdit>(again, QStringLiteral("budget"))->text(), QStringLiteral("12,5"));
     }
 
     void aFailedOrUnconfirmedSaveKeepsTheInputs_data()
@@ -228,8 +228,8 @@ private Q_SLOTS:
         type(title, QStringLiteral("Outro cliente"));
         type(input<QLineEdit>(dialog, QStringLiteral("budget")), QStringLiteral(" 12,5 "));
         QTest::mouseClick(button(dialog, "kanbanCardSave"), Qt::LeftButton);
-        // The rewrite shows in the input as the save starts.
-        QCOMPARE(input<QLineEdit>(dialog, QStringLiteral("budget"))->text(), QStringLiteral("12.5"));
+        // Trimmed as the save starts, in the office's way of writing it (sent with a point).
+        QCOMPARE(input<QLineEdit>(dialog, QStringLiteral("budget"))->text(), QStringLiteral("12,5"));
         QTRY_VERIFY(dialog->state()->errorText().has_value());
         QVERIFY(!dialog->state()->writing());
         auto *message = dialog->findChild<QLabel *>(QStringLiteral("kanbanCardMessage"));
@@ -238,7 +238,7 @@ private Q_SLOTS:
             QCOMPARE(message->text(), QStringLiteral("O servidor não confirmou a operação. Atualize antes de repetir."));
         }
         QCOMPARE(input<QLineEdit>(dialog, QStringLiteral("title"))->text(), QStringLiteral("Outro cliente"));
-        QCOMPARE(input<QLineEdit>(dialog, QStringLiteral("budget"))->text(), QStringLiteral("12.5"));
+        QCOMPARE(input<QLineEdit>(dialog, QStringLiteral("budget"))->text(), QStringLiteral("12,5"));
         QCOMPARE(sent(QStringLiteral("Kanban.Read")), 1);
         QVERIFY(!dialog->state()->changed());
     }

@@ -2,6 +2,7 @@
 // time, a failing list, the checks, a failed save that keeps the input, and no way to close
 // it while a save runs, and the question before typed values are thrown away.
 #include "core/client/quenzor_service.h"
+#include "platform/ui/elided_combo_box.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/task_runner.h"
 #include "platform/ui/unsaved_edits_guard.h"
@@ -40,6 +41,11 @@ const char *const repairContract = R"({"fields": [
     {"name": "Descricao", "label": "Equipamento", "required": true},
     {"name": "Garantia", "label": "Garantia"},
     {"name": "Preco", "label": "Preço", "type": "money"}]})";
+
+// "Criar documento" on a repair: the series names every type it serves.
+const char *const documentContract = R"({"fields": [
+    {"name": "Tipo_Documento", "label": "Tipo de documento", "required": true},
+    {"name": "Serie_Documento", "label": "Série", "required": true}]})";
 
 struct Bench : SampleOfficeWindow
 {
@@ -146,6 +152,33 @@ private Q_SLOTS:
         QCOMPARE(states->currentText(), QStringLiteral("Em diagnóstico"));
         QVERIFY(!dialog->findChild<QWidget *>(QStringLiteral("kivoField_Atendente")));
         QVERIFY(!dialog->findChild<QWidget *>(QStringLiteral("kivoField_Reparacao")));
+    }
+
+    void aLongSeriesShowsWhatFitsAndReadsWholeInItsTooltip()
+    {
+        Bench bench;
+        const QString longSeries = QStringLiteral("A (DB, FR, FS, FT, GE, GT, NC, ND, OR, PF, RC, RG, TD, VD)");
+        bench.script(QStringLiteral("Lookup"), [&bench, longSeries](const FakeBackend::Request &request) {
+            return request.field(QStringLiteral("Lookup")) == u"Serie_Documento"
+                ? OfficeBackendFixture::rowsReply(
+                      {Row{{QStringLiteral("Codigo"), QStringLiteral("A")}, {QStringLiteral("Descricao"), longSeries}}})
+                : bench.backend.useSampleBackend().handle(request);
+        });
+        KivoContractDialog *dialog = bench.open(Row{{QStringLiteral("Serie_Documento"), QStringLiteral("A")}}, documentContract);
+        QVERIFY(dialog);
+        auto *series = dialog->findChild<ElidedComboBox *>(QStringLiteral("kivoField_Serie_Documento"));
+        QVERIFY(series);
+        QTRY_VERIFY(series->currentIndex() >= 0);
+        const QString whole = series->currentText();
+        QCOMPARE(whole, longSeries);
+        QVERIFY(series->fontMetrics().horizontalAdvance(whole) > series->width());
+        QCOMPARE(series->toolTip(), whole);
+        QCOMPARE(series->itemData(series->currentIndex(), Qt::ToolTipRole).toString(), whole);
+        // Cut where it stops fitting, and marked so: never a text that just ends mid-word.
+        const QString shown = series->shownText();
+        QVERIFY2(shown.endsWith(QChar(0x2026)) && whole.startsWith(shown.chopped(1)), qPrintable(shown));
+        QVERIFY(series->fontMetrics().horizontalAdvance(shown) < series->width());
+        QVERIFY(dialog->rect().contains(QRect(series->mapTo(dialog, QPoint()), series->size())));
     }
 
     void requiredLookupOutsideTheCodesIsRefused()

@@ -1,7 +1,6 @@
 #include "core/numbers/office_number.h"
 
-#include "core/texts/pos_locale_catalog.h"
-#include "core/texts/pos_locale_controller.h"
+#include "core/texts/office_language.h"
 
 #include <QRegularExpression>
 
@@ -77,7 +76,9 @@ bool isZero(const Decimal &value)
 
 QLocale userLocale()
 {
-    return PosLocaleCatalog::resolve(PosLocaleController::configuredCode()).locale;
+    // The office's own language, not the till's: a language chosen at the point of sale
+    // leaves the office's amounts as they were.
+    return OfficeLanguage::locale();
 }
 
 namespace {
@@ -117,6 +118,18 @@ QString format(const Decimal &value, int decimals)
 QString editable(const Decimal &value, int decimals)
 {
     return written(value, decimals, userLocale(), false);
+}
+
+QString editableText(const QString &text)
+{
+    // Only a plain number: a grouped one ("1.234,50") stays as it came, for its field to refuse.
+    QString pointed = text.trimmed();
+    pointed.replace(QLatin1Char(','), QLatin1Char('.'));
+    if (pointed.count(QLatin1Char('.')) > 1) {
+        return text;
+    }
+    const std::optional<Decimal> value = parsePoint(pointed);
+    return value ? editable(*value, int(value->fraction.size())) : text;
 }
 
 QString homeNumber(const QString &text, bool decimals)

@@ -11,9 +11,9 @@
 #include <optional>
 
 // Numbers of the office screens. Every amount shown is written by format(), in the user's
-// locale (the language chosen, Portuguese until one is): its decimal mark and its one way of
-// grouping thousands, half away from zero. Worked on the decimal digits of the text, so
-// nothing is lost to binary fractions. Each screen's way of reading a value is its own function.
+// locale (the office's language, the session's; Portuguese until one is): its decimal mark
+// and its one way of grouping thousands, half away from zero. Worked on the decimal digits of
+// the text, so nothing is lost to binary fractions. Each screen's way of reading a value is its own function.
 namespace OfficeNumber {
 
 struct APP_EXPORT Decimal
@@ -26,7 +26,7 @@ struct APP_EXPORT Decimal
 // "-12", "3.5", ".5", "+7." after trimming; anything else is none.
 APP_EXPORT std::optional<Decimal> parsePoint(const QString &text);
 APP_EXPORT bool isZero(const Decimal &value);
-// The locale of the user's language: the configured one, else Portuguese (Portugal).
+// The locale of the office's language (the session's), else Portuguese (Portugal).
 APP_EXPORT QLocale userLocale();
 // "#,##0.00" when `decimals` is 2, "#,##0" when 0, by the marks of `locale` (the user's when
 // not given): "1 234,50" in Portuguese, "1,234.50" in English.
@@ -34,6 +34,10 @@ APP_EXPORT QString format(const Decimal &value, int decimals, const QLocale &loc
 APP_EXPORT QString format(const Decimal &value, int decimals);
 // A value put in a field to be typed over: the user's decimal mark, no grouping ("1234,50").
 APP_EXPORT QString editable(const Decimal &value, int decimals);
+// A plain number as it came ("1234.5", "12,50"), put in a field to be typed over: every
+// decimal kept, the user's decimal mark, no grouping; any other text (a grouped number
+// included) unchanged.
+APP_EXPORT QString editableText(const QString &text);
 
 // Home dashboard: a text that is not a number counts as 0.
 APP_EXPORT QString homeNumber(const QString &text, bool decimals);
@@ -52,7 +56,8 @@ APP_EXPORT mpz_class debtCents(const QString &text);
 APP_EXPORT QString debtDecimal(const mpz_class &cents);
 // For the screen, by format(): "-1 234,56".
 APP_EXPORT QString debtMoney(const mpz_class &cents);
-// For a field the clerk may type over, as debtCents reads it: "-1234,56".
+// For a field the clerk may type over, as debtCents reads it: the user's decimal mark, no
+// grouping ("-1234,56").
 APP_EXPORT QString debtField(const mpz_class &cents);
 // A document number that counts: a whole number above zero, blanks around and a sign allowed.
 APP_EXPORT bool isPositiveDocumentNumber(const QString &text);
@@ -85,7 +90,7 @@ APP_EXPORT QString decimalCell(const QString &text, int decimals);
 // Catalogue article panels: cells by format(), values typed over without grouping.
 // Reads as a decimal number: optional sign, digits, optional point and digits; no exponent.
 APP_EXPORT std::optional<Decimal> parsePlain(const QString &text);
-// `decimals` decimals, decimal comma, no grouping: a value to type over.
+// `decimals` decimals, the user's decimal mark, no grouping: a value to type over.
 APP_EXPORT QString formatPlain(const Decimal &value, int decimals);
 // Prices panel money cell: "," read as "."; a number shows two decimals by format() ("1 212,50"),
 // any other text shows as it came.

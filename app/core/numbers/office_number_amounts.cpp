@@ -91,7 +91,7 @@ QString debtMoney(const mpz_class &cents)
 QString debtField(const mpz_class &cents)
 {
     const auto [whole, fraction] = splitUnits(cents, 2);
-    return (sgn(cents) < 0 ? QStringLiteral("-") : QString()) + whole + QLatin1Char(',') + fraction;
+    return editable(Decimal{sgn(cents) < 0, whole, fraction}, 2);
 }
 
 bool isPositiveDocumentNumber(const QString &text)

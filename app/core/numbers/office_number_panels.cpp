@@ -26,9 +26,7 @@ std::optional<Decimal> parsePlain(const QString &text)
 
 QString formatPlain(const Decimal &value, int decimals)
 {
-    QString out = format(value, decimals);
-    out.remove(QChar(0x00A0));
-    return out;
+    return editable(value, decimals);
 }
 
 QString panelNumber(const QString &text, int decimals)

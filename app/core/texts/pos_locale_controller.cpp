@@ -22,6 +22,11 @@ void PosLocaleController::useConfiguredCode(const std::optional<QString> &code)
 
 void PosLocaleController::useAccessLanguageCode(const QString &sessionLanguage)
 {
+    useConfiguredCode(accessLanguageCode(sessionLanguage));
+}
+
+QString PosLocaleController::accessLanguageCode(const QString &sessionLanguage)
+{
     static const QHash<QString, QString> sessionCodes = {
         {QStringLiteral("PT"), QStringLiteral("pt-PT")},
         {QStringLiteral("BR"), QStringLiteral("pt-BR")},
@@ -37,7 +42,7 @@ void PosLocaleController::useAccessLanguageCode(const QString &sessionLanguage)
             code = QStringLiteral("en-GB");
         }
     }
-    useConfiguredCode(code);
+    return PosLocaleCatalog::normalizeConfiguredCode(code);
 }
 
 void PosLocaleController::followDevice()

@@ -19,6 +19,8 @@ public:
     static void useConfiguredCode(const std::optional<QString> &code);
     // Applies the language text of a back-end session ("PT", "BR", "ES" ...).
     static void useAccessLanguageCode(const QString &sessionLanguage);
+    // The catalogue's code for a session's language text; English (UK) when it names none.
+    static QString accessLanguageCode(const QString &sessionLanguage);
     static void followDevice();
 
 Q_SIGNALS:

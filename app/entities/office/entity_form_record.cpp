@@ -1,5 +1,7 @@
 #include "entities/office/entity_form_record.h"
 
+#include "core/numbers/office_number.h"
+
 #include <QHash>
 
 #include <algorithm>
@@ -118,10 +120,10 @@ EntityFichaDraft EntityFichaDraft::fromRow(const Row &row)
     for (const QString &field : fieldNames()) {
         draft.texts.insert(field, value(row, field));
     }
-    // The clerk's decimal comma, as the lists show it; the values go back with a point.
+    // The office's decimal mark, as the lists show it; the values go back with a point.
     for (const char *number : {"Desconto1", "Desconto2", "Limite_Credito"}) {
         const QString field = QString::fromLatin1(number);
-        draft.texts.insert(field, FieldRules::localNumber(draft.texts.value(field)));
+        draft.texts.insert(field, OfficeNumber::editableText(draft.texts.value(field)));
     }
     draft.type = draft.texts.value(QStringLiteral("Tipo_Entidade"));
     if (draft.type.isEmpty()) {
@@ -135,14 +137,12 @@ EntityFichaDraft EntityFichaDraft::fromRow(const Row &row)
 QList<EntityFieldCheck> checks(const EntityFichaDraft &draft)
 {
     const Row &texts = draft.texts;
-    FieldRules::NumberRule money;
-    money.decimals = 2;
     QList<EntityFieldCheck> out{
         {QStringLiteral("Contribuinte"),
          FieldRules::taxId(texts.value(QStringLiteral("Contribuinte")), texts.value(QStringLiteral("Pais")))},
         {QStringLiteral("Desconto1"), FieldRules::percentage(texts.value(QStringLiteral("Desconto1")))},
         {QStringLiteral("Desconto2"), FieldRules::percentage(texts.value(QStringLiteral("Desconto2")))},
-        {QStringLiteral("Limite_Credito"), FieldRules::number(texts.value(QStringLiteral("Limite_Credito")), money)},
+        {QStringLiteral("Limite_Credito"), FieldRules::amount(texts.value(QStringLiteral("Limite_Credito")))},
         {QStringLiteral("E_Mail"), FieldRules::email(texts.value(QStringLiteral("E_Mail")))},
     };
     // Every other text no longer than the back end keeps it.

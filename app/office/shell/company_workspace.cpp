@@ -2,6 +2,7 @@
 
 #include "core/errors/quenzor_error_text.h"
 #include "core/errors/quenzor_exception.h"
+#include "core/texts/office_language.h"
 #include "core/texts/pos_locale_controller.h"
 #include "office/shell/company_header_view.h"
 #include "office/shell/workspace_editor_host.h"
@@ -34,6 +35,8 @@ CompanyWorkspace::CompanyWorkspace(std::unique_ptr<QuenzorService> service, QLis
     m_current = m_sessions.constFirst();
     m_companies.append(QuenzorCompany{m_current.company, m_current.description});
     TaskRunner::run(this, loadCompanies());
+    // The office's amounts follow the session's language from here on, whatever the till chooses.
+    OfficeLanguage::useSessionLanguage(m_current.language);
     PosLocaleController::useAccessLanguageCode(m_current.language);
     showWorkspace();
 }
@@ -118,6 +121,7 @@ QCoro::Task<void> CompanyWorkspace::select(std::optional<QString> code)
         if (self) {
             const bool inFlight = m_workspace && m_workspace->editorHost() && m_workspace->editorHost()->writesInFlight();
             closeAbove();
+            OfficeLanguage::useSessionLanguage(next.language);
             PosLocaleController::useAccessLanguageCode(next.language);
             m_current = next;
             showWorkspace();

@@ -143,38 +143,31 @@ AgendaEditor::AgendaEditor(AgendaEditorArgs args, QWidget *parent)
     id->setReadOnly(true);
     grid->addWidget(labelled(QStringLiteral("Agenda"), id, form), 1, 1);
 
-    using namespace AgendaEditorRules;
-    m_name = field(QStringLiteral("agendaEditorName"), initial.name, nameLength);
+    // No field stops the typing: a text past its length is said beside it on saving.
+    m_name = field(QStringLiteral("agendaEditorName"), initial.name);
     grid->addWidget(labelled(QStringLiteral("Nome"), m_name, form), 2, 0, 1, 2);
-    FieldSentence::clearOnEdit(m_name);
-    m_phone = field(QStringLiteral("agendaEditorPhone"), initial.phone, phoneLength);
+    m_phone = field(QStringLiteral("agendaEditorPhone"), initial.phone);
     grid->addWidget(labelled(QStringLiteral("Telefone"), m_phone, form), 3, 0);
-    m_mobile = field(QStringLiteral("agendaEditorMobile"), initial.mobile, phoneLength);
+    m_mobile = field(QStringLiteral("agendaEditorMobile"), initial.mobile);
     grid->addWidget(labelled(QStringLiteral("Telemóvel"), m_mobile, form), 3, 1);
-    m_email = field(QStringLiteral("agendaEditorEmail"), initial.email, emailLength);
+    m_email = field(QStringLiteral("agendaEditorEmail"), initial.email);
     grid->addWidget(labelled(QStringLiteral("e-Mail"), m_email, form), 4, 0);
-    FieldSentence::clearOnEdit(m_email);
-    m_card = field(QStringLiteral("agendaEditorCard"), initial.card, cardLength);
+    m_card = field(QStringLiteral("agendaEditorCard"), initial.card);
     grid->addWidget(labelled(QStringLiteral("Cartão Cliente"), m_card, form), 4, 1);
-    m_keyId = field(QStringLiteral("agendaEditorKey"), initial.keyId, keyLength);
+    m_keyId = field(QStringLiteral("agendaEditorKey"), initial.keyId);
     grid->addWidget(labelled(QStringLiteral("ID"), m_keyId, form), 5, 0);
     m_position = choice(QStringLiteral("agendaEditorPosition"), QStringLiteral("Posicao"), initial.position);
     grid->addWidget(labelled(QStringLiteral("Posição"), m_position, form), 5, 1);
     m_state = choice(QStringLiteral("agendaEditorState"), QStringLiteral("Estado"), initial.state);
     grid->addWidget(labelled(QStringLiteral("Estado"), m_state, form), 6, 0);
 
-    m_notes = new QPlainTextEdit(initial.notes.left(notesLength), form);
+    m_notes = new QPlainTextEdit(initial.notes, form);
     m_notes->setObjectName(QStringLiteral("agendaEditorNotes"));
     m_notes->setFixedHeight(m_notes->fontMetrics().lineSpacing() * 4 + 16);
-    // A plain text edit has no maximum length of its own: cut what goes past it.
-    connect(m_notes, &QPlainTextEdit::textChanged, this, [this] {
-        const QString text = m_notes->toPlainText();
-        if (text.size() > notesLength) {
-            m_notes->setPlainText(text.left(notesLength));
-            m_notes->moveCursor(QTextCursor::End);
-        }
-    });
     grid->addWidget(labelled(QStringLiteral("Observações"), m_notes, form), 7, 0, 1, 2);
+    for (QWidget *text : std::initializer_list<QWidget *>{m_name, m_phone, m_mobile, m_email, m_card, m_keyId, m_notes}) {
+        FieldSentence::clearOnEdit(text);
+    }
     grid->setRowStretch(8, 1);
     scroll->setWidget(form);
     layout->addWidget(scroll, 1);
@@ -271,13 +264,35 @@ QComboBox *AgendaEditor::choice(const QString &objectName, const QString &kind, 
     return box;
 }
 
-QLineEdit *AgendaEditor::field(const QString &objectName, const QString &text, int maxLength)
+QLineEdit *AgendaEditor::field(const QString &objectName, const QString &text)
 {
     auto *edit = new QLineEdit(this);
     edit->setObjectName(objectName);
-    edit->setMaxLength(maxLength);
     edit->setText(text);
     return edit;
+}
+
+bool AgendaEditor::textsFit()
+{
+    // The back end keeps each text to the same length, so a longer one is refused here or nowhere.
+    const std::pair<QWidget *, const char *> texts[]{
+        {m_name, "Nome"},           {m_phone, "Telefone"}, {m_mobile, "Telemovel"},  {m_email, "eMail"},
+        {m_card, "Cartao_Cliente"}, {m_keyId, "Chave"},    {m_notes, "Observacoes"},
+    };
+    QWidget *first = nullptr;
+    for (const auto &[input, field] : texts) {
+        const auto *line = qobject_cast<QLineEdit *>(input);
+        const QString value = line ? line->text() : m_notes->toPlainText();
+        const FieldRules::Checked checked = FieldRules::text(value, FieldRules::appointmentTextLimit(QLatin1String(field)));
+        if (!checked.ok()) {
+            FieldSentence::show(input, checked.sentence);
+            first = first ? first : input;
+        }
+    }
+    if (first) {
+        first->setFocus();
+    }
+    return !first;
 }
 
 QCoro::Task<bool> AgendaEditor::open(QWidget *context, AgendaEditorArgs args)
@@ -333,6 +348,9 @@ QCoro::Task<void> AgendaEditor::save()
         co_return;
     }
     const AgendaEditorDraft values = draft();
+    if (!textsFit()) {
+        co_return;
+    }
     // An address the appointment cannot be told at is said beside its field; nothing is sent.
     if (const FieldRules::Checked email = FieldRules::email(values.email); !email.ok()) {
         FieldSentence::show(m_email, FieldRuleText::office(email));

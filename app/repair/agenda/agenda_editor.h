@@ -55,7 +55,9 @@ public:
 
 private:
     QComboBox *choice(const QString &objectName, const QString &kind, const QString &current);
-    QLineEdit *field(const QString &objectName, const QString &text, int maxLength);
+    QLineEdit *field(const QString &objectName, const QString &text);
+    // Every text within the length the back end keeps, else each one past it says so beside it.
+    bool textsFit();
     QCoro::Task<void> pickDay();
     void setSaving(bool saving);
     void showError(std::optional<QString> text);

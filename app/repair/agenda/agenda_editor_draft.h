@@ -42,13 +42,6 @@ struct APP_EXPORT AgendaEditorDraft
 // Look-up codes and lists of the appointment editor.
 namespace AgendaEditorRules {
 
-inline constexpr int nameLength = 50;
-inline constexpr int phoneLength = 50;
-inline constexpr int emailLength = 100;
-inline constexpr int cardLength = 25;
-inline constexpr int keyLength = 25;
-inline constexpr int notesLength = 2000;
-
 // A whole number in plain decimal form ("007" is "7"), else the text trimmed, else `fallback`.
 APP_EXPORT QString code(const QString &text, const QString &fallback);
 // "0" when no look-up row has `kind` or one of them has the code "0"; else the first one's code.

@@ -1,5 +1,6 @@
 #include "repair/records/kivo_contract_form.h"
 
+#include "core/numbers/office_number.h"
 #include "core/texts/field_rule_text.h"
 #include "platform/field_rules.h"
 
@@ -101,6 +102,10 @@ Row initialValues(const KivoContract &contract, const Row &values)
         // A record stamp keeps only its day.
         if (isDate(name) && name != u"Data" && value.size() > 10) {
             value = value.left(10);
+        }
+        // An amount in the office's own way of writing it; sent back with a point.
+        if (isDecimalType(field.type)) {
+            value = OfficeNumber::editableText(value);
         }
         if (isCheckBox(name)) {
             value = (value == u"1" || value.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)

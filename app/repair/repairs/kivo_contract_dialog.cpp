@@ -2,6 +2,7 @@
 
 #include "core/client/quenzor_service.h"
 #include "core/errors/quenzor_exception.h"
+#include "platform/ui/elided_combo_box.h"
 #include "platform/ui/field_sentence_line.h"
 #include "platform/ui/kivo_style.h"
 #include "platform/ui/navigator.h"
@@ -237,7 +238,8 @@ QWidget *KivoContractDialog::buildEditor(const KivoContractField &field, QWidget
         return check;
     }
     case Form::lookup: {
-        auto *combo = new QComboBox(parent);
+        // A series names every type it serves: what its box cannot hold ends in "…", whole in the tooltip.
+        auto *combo = new ElidedComboBox(parent);
         combo->setObjectName(objectNameFor(name));
         combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         combo->setMinimumContentsLength(10);
@@ -307,6 +309,7 @@ void KivoContractDialog::fillLookup(const QString &name)
             }
         }
         combo->setCurrentIndex(current);
+        combo->setToolTip(combo->currentText()); // chosen with its signals held back
     }
 }
 

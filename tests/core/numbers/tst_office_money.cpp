@@ -1,5 +1,6 @@
 #include "core/numbers/exact_decimal.h"
 #include "core/numbers/office_number.h"
+#include "core/texts/office_language.h"
 #include "core/texts/pos_locale_controller.h"
 #include "platform/errors/format_error.h"
 
@@ -60,7 +61,13 @@ private Q_SLOTS:
         QFETCH(QString, language);
         QFETCH(QString, amount);
         QFETCH(QString, shown);
-        PosLocaleController::useConfiguredCode(language.isEmpty() ? std::nullopt : std::optional<QString>(language));
+        if (language.isEmpty()) {
+            OfficeLanguage::reset();
+        } else {
+            OfficeLanguage::useSessionLanguage(language);
+        }
+        // The till's language is another one: the office's amounts do not follow it.
+        PosLocaleController::useConfiguredCode(QStringLiteral("de-DE"));
         const std::optional<OfficeNumber::Decimal> value = OfficeNumber::parsePoint(amount);
         QVERIFY(value);
         QCOMPARE(OfficeNumber::format(*value, 2), shown);
@@ -73,7 +80,11 @@ private Q_SLOTS:
         QCOMPARE(OfficeNumber::format(*value, 2, OfficeNumber::userLocale()), shown);
     }
 
-    void cleanup() { PosLocaleController::useConfiguredCode(std::nullopt); }
+    void cleanup()
+    {
+        OfficeLanguage::reset();
+        PosLocaleController::useConfiguredCode(std::nullopt);
+    }
 
     void debtCentsReadsTheReceiptsForm_data()
     {

@@ -76,9 +76,9 @@ private Q_SLOTS:
         QTest::newRow("load address by other name") << Row{{valuesN("Morada_Saida"), valuesN("ARM1")}} << false
                                                     << valuesN("Codigo_Morada_Carga") << valuesN("ARM1");
         QTest::newRow("general discount with the clerk's comma") << Row{{valuesN("Desconto_Geral1"), valuesN("12.50")}} << true
-                                                                  << valuesN("DescontoGeral1") << valuesN("12,5");
+                                                                  << valuesN("DescontoGeral1") << valuesN("12,50");
         QTest::newRow("no general discount") << Row{{valuesN("DescontoGeral2"), valuesN("0.00")}} << true
-                                             << valuesN("DescontoGeral2") << valuesN("0");
+                                             << valuesN("DescontoGeral2") << valuesN("0,00");
     }
     void startValue()
     {

@@ -1,6 +1,6 @@
 // "Editar linha": what it shows for a line, what GUARDAR gives back and when it refuses.
 #include "controls/jq_value_list.h"
-#include "core/texts/pos_locale_controller.h"
+#include "core/texts/office_language.h"
 #include "office/documents/editor/document_line_dialog.h"
 #include "platform/ui/dialog_room.h"
 #include "platform/ui/unsaved_edits_guard.h"
@@ -167,11 +167,11 @@ private Q_SLOTS:
         QFETCH(QString, language);
         QFETCH(QString, price);
         QFETCH(QString, shown);
-        PosLocaleController::useConfiguredCode(language);
+        OfficeLanguage::useSessionLanguage(language);
         Row line = dialogLine();
         line.insert(dialogN("Preco"), price);
         DocumentLineDialog dialog(dialogArgs(line));
-        PosLocaleController::useConfiguredCode(std::nullopt);
+        OfficeLanguage::reset();
         QCOMPARE(dialog.lineEdit(dialogN("Preco"))->text(), shown);
         // Left alone, the value goes back as it came; nothing to ask on leaving.
         QVERIFY(!dialog.hasUnsavedEdits());

@@ -379,6 +379,23 @@ private Q_SLOTS:
         QVERIFY(!lines->view()->isVisible());
     }
 
+    void creatorCaptionsShareOneLine()
+    {
+        QVERIFY(openInvoice(1600));
+        // Wide enough for one run: the checked inputs keep a sentence line and stand taller.
+        QTRY_VERIFY(edit("LinhaEAN")->mapTo(creator(), QPoint()).y() == edit("LinhaPreco")->mapTo(creator(), QPoint()).y());
+        const auto captionTop = [this](const char *field) {
+            auto *input = creator()->findChild<QWidget *>(linesN("input_") + linesN(field));
+            auto *caption = input ? input->findChild<QLabel *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+            return caption ? caption->mapTo(creator(), QPoint()).y() : -1;
+        };
+        const int top = captionTop("LinhaEAN");
+        QVERIFY(top >= 0);
+        for (const char *field : {"LinhaProduto", "LinhaDescricao", "LinhaQuantidade", "LinhaPreco"}) {
+            QVERIFY2(captionTop(field) == top, field);
+        }
+    }
+
     void writesWaitWhileBusy()
     {
         QVERIFY(openInvoice());

@@ -1,6 +1,8 @@
 #include "controls/unavailable_page.h"
 #include "core/client/quenzor_service.h"
 #include "core/errors/quenzor_error_text.h"
+#include "core/numbers/office_number.h"
+#include "core/texts/office_language.h"
 #include "core/texts/pos_locale_controller.h"
 #include "office/shell/company_workspace.h"
 #include "office/shell/workspace_drawer.h"
@@ -126,6 +128,7 @@ private Q_SLOTS:
     {
         m_fx.reset();
         workspaceExtensions() = m_saved;
+        OfficeLanguage::reset();
         PosLocaleController::followDevice();
         DeviceLocale::setForTesting(QString());
     }
@@ -205,6 +208,25 @@ private Q_SLOTS:
         QVERIFY(!find<QPushButton>(ws()->drawer(), QStringLiteral("drawerModule1"))->isChecked());
         QVERIFY(!sessionDialog());
         QCOMPARE(m_fx->navigator->currentPage(), m_fx->frame.data());
+    }
+
+    void theOfficeKeepsTheSessionsWayOfWritingAmountsWhateverTheTillChooses()
+    {
+        m_fx.reset();
+        OfficeLanguage::useSessionLanguage(QStringLiteral("GB")); // as another company left it
+        m_fx = std::make_unique<WorkspaceFixture>();
+        OfficeBackendFixture::installCompanyList(
+            m_fx->backend, {Row{{QStringLiteral("Empresa"), QStringLiteral("E1")}, {QStringLiteral("Descricao"), QStringLiteral("Loja")}}});
+        m_fx->open({WorkspaceFixture::session(QStringLiteral("E1"), screenGuidA, QStringLiteral("PT"))});
+        QTRY_VERIFY(ws() && !m_fx->frame->isLoading());
+        const OfficeNumber::Decimal amount{false, QStringLiteral("4559"), QStringLiteral("86")};
+        QCOMPARE(OfficeNumber::format(amount, 2), QStringLiteral("4\u00A0559,86"));
+        // The point of sale's stand-in chooses German, which groups with a point.
+        QTest::mouseClick(find<QToolButton>(ws(), QStringLiteral("posButton")), Qt::LeftButton);
+        QTRY_VERIFY(m_lastPage && m_fx->navigator->currentPage() == m_lastPage);
+        QCOMPARE(PosLocaleController::configuredCode(), std::optional<QString>(QStringLiteral("de-DE")));
+        QCOMPARE(OfficeNumber::format(amount, 2), QStringLiteral("4\u00A0559,86"));
+        QCOMPARE(OfficeNumber::editable(amount, 2), QStringLiteral("4559,86"));
     }
 
     void anExpiredPointOfSaleEndsTheSession()

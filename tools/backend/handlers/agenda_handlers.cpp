@@ -223,12 +223,14 @@ Appointment readAppointment(const HandlerContext &context)
         a.state = QStringLiteral("M");
     }
     a.notes = context.field(QStringLiteral("Observacoes"));
-    ValueChecks::textLengths({{QStringLiteral("Nome"), a.name},
-                              {QStringLiteral("Telefone"), a.phone},
-                              {QStringLiteral("Telemovel"), a.mobile},
-                              {QStringLiteral("eMail"), a.email},
-                              {QStringLiteral("Cartao_Cliente"), a.card},
-                              {QStringLiteral("Observacoes"), a.notes}});
+    // The limits the appointment editor checks each text by.
+    ValueChecks::appointmentTextLengths({{QStringLiteral("Nome"), a.name},
+                                         {QStringLiteral("Telefone"), a.phone},
+                                         {QStringLiteral("Telemovel"), a.mobile},
+                                         {QStringLiteral("eMail"), a.email},
+                                         {QStringLiteral("Cartao_Cliente"), a.card},
+                                         {QStringLiteral("Chave"), a.keyId},
+                                         {QStringLiteral("Observacoes"), a.notes}});
     if (const FieldRules::Checked email = FieldRules::email(a.email); !email.ok()) {
         throw HandlerError(QStringLiteral("Erro_Agenda"),
                            QStringLiteral("O e-mail \"%1\" não é um endereço de e-mail. %2").arg(a.email, fieldRuleWords(email)));

@@ -111,8 +111,12 @@ void requireName(const QJsonObject &record)
         }
     }
     ValueChecks::textLengths(texts);
+    // The amount rule the editor checks the credit limit by.
+    const FieldRules::NumberRule amount = FieldRules::amountRule();
     ValueChecks::Range credit;
-    credit.decimals = 2;
+    credit.minimum = amount.minimum;
+    credit.maximum = amount.maximum;
+    credit.decimals = amount.decimals;
     ValueChecks::number(QStringLiteral("O limite de crédito"), firstOf(record, {QStringLiteral("Limite_Credito")}), credit);
 }
 

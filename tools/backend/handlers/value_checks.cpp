@@ -146,12 +146,24 @@ void ValueChecks::coordinate(const QString &label, const QString &value, double 
     number(label, value, range);
 }
 
-void ValueChecks::textLengths(const QList<std::pair<QString, QString>> &fields)
+namespace {
+void lengthsWithin(const QList<std::pair<QString, QString>> &fields, int (*limit)(const QString &))
 {
     for (const auto &[name, value] : fields) {
-        const FieldRules::Checked checked = FieldRules::text(value, FieldRules::textLimit(name));
+        const FieldRules::Checked checked = FieldRules::text(value, limit(name));
         if (!checked.ok()) {
             valueRefused(QStringLiteral("%1: %2").arg(name, fieldRuleWords(checked)));
         }
     }
+}
+} // namespace
+
+void ValueChecks::textLengths(const QList<std::pair<QString, QString>> &fields)
+{
+    lengthsWithin(fields, FieldRules::textLimit);
+}
+
+void ValueChecks::appointmentTextLengths(const QList<std::pair<QString, QString>> &fields)
+{
+    lengthsWithin(fields, FieldRules::appointmentTextLimit);
 }

@@ -36,5 +36,7 @@ void taxId(const QString &value, const QString &country);
 void coordinate(const QString &label, const QString &value, double limit);
 // Every text of `fields` (back-end name, value) within the limit the editors give that field.
 void textLengths(const QList<std::pair<QString, QString>> &fields);
+// The same by the limits of an appointment's texts.
+void appointmentTextLengths(const QList<std::pair<QString, QString>> &fields);
 
 } // namespace ValueChecks

@@ -1,7 +1,6 @@
 #include "office/documents/editor/document_form_values.h"
 
 #include "core/numbers/office_number.h"
-#include "platform/field_rules.h"
 
 #include <QHash>
 
@@ -136,10 +135,10 @@ DocumentFormValues openValues(const Row &row, bool isNew, const QDate &today)
     for (const QString &name : fieldNames()) {
         out.fields.insert(name, startValue(row, name, isNew, today));
     }
-    // The clerk's decimal comma in the fields they type percentages in; sent back with a point.
+    // The office's decimal mark in the fields the clerk types percentages in; sent back with a point.
     for (const char *discount : {"DescontoGeral1", "DescontoGeral2"}) {
         const QString name = valueKey(discount);
-        out.fields.insert(name, FieldRules::localNumber(out.field(name)));
+        out.fields.insert(name, OfficeNumber::editableText(out.field(name)));
     }
     out.lines = extractLines(row);
     if (out.field(valueKey("Duplicata_Inicio")).isEmpty()) {

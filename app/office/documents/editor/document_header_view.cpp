@@ -19,16 +19,14 @@ QString headerKey(const char *latin1)
     return QString::fromLatin1(latin1);
 }
 
-// The percentage with the office's decimal comma ("5.00" from the back end shows "5,00"); a
-// text that is not a number shows as it came.
+// The percentage with the office's decimal mark ("5.00" from the back end shows "5,00" in
+// Portuguese); a text that is not a number shows as it came.
 QString discountLine(const QString &caption, const QString &value)
 {
     const QString text = value.trimmed();
-    if (text.isEmpty()) {
-        return caption + QStringLiteral("0,00%");
-    }
-    const std::optional<ExactDecimal> number = OfficeNumber::displayNumber(text);
-    return caption + (number ? OfficeNumber::editorMoney(*number) : text) + QLatin1Char('%');
+    const std::optional<ExactDecimal> number = text.isEmpty() ? std::optional<ExactDecimal>(ExactDecimal())
+                                                              : OfficeNumber::displayNumber(text);
+    return caption + (number ? OfficeNumber::editable(number->rounded(2).toDecimal(), 2) : text) + QLatin1Char('%');
 }
 } // namespace
 

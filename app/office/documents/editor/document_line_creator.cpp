@@ -41,6 +41,10 @@ DocumentLineCreator::DocumentLineCreator(DocumentFormDialogState *state, Documen
     flow->addWidget(m_product);
     m_description = new DocumentTextInput(state, {creatorKey("LinhaDescricao"), QStringLiteral("Descrição"), narrowTextWidth}, this);
     flow->addWidget(m_description);
+    // The checked inputs keep a line for their sentence and stand taller: these two hang from the
+    // run's top with them, so every caption sits on one line.
+    flow->setAlignment(m_product, Qt::AlignTop);
+    flow->setAlignment(m_description, Qt::AlignTop);
     fixed(inputs->input({creatorKey("LinhaQuantidade"), creatorKey("Qtd."), 70, Keyboard::number}, this));
     fixed(inputs->input({creatorKey("LinhaPreco"), QStringLiteral("Preço"), 90, Keyboard::number}, this));
     fixed(inputs->input({creatorKey("LinhaDesconto"), creatorKey("Desconto"), 90, Keyboard::number}, this));

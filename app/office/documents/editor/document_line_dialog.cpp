@@ -69,8 +69,8 @@ QString DocumentLineDialog::vatRateLabel(const QString &rate)
     QString point = text;
     point.replace(QLatin1Char(','), QLatin1Char('.'));
     if (const std::optional<OfficeNumber::Decimal> number = OfficeNumber::parsePoint(point)) {
-        // Exactly two decimals, decimal comma, no grouping.
-        shown = OfficeNumber::editorMoney(ExactDecimal::fromDecimal(*number));
+        // Exactly two decimals, the user's decimal mark, no grouping.
+        shown = OfficeNumber::editable(*number, 2);
     }
     return QStringLiteral("IVA ") + shown + QLatin1Char('%');
 }
@@ -214,10 +214,7 @@ QWidget *DocumentLineDialog::textField(const QString &field, const QString &labe
 {
     if (check.rule) {
         // A number as the clerk writes it: the user's decimal mark, every decimal kept.
-        const std::optional<OfficeNumber::Decimal> number = OfficeNumber::parsePoint(m_texts.value(field));
-        if (number) {
-            m_texts.insert(field, OfficeNumber::editable(*number, int(number->fraction.size())));
-        }
+        m_texts.insert(field, OfficeNumber::editableText(m_texts.value(field)));
     }
     auto *edit = new QLineEdit(m_texts.value(field), this);
     edit->setObjectName(QStringLiteral("lineEdit_") + field);

@@ -6,7 +6,7 @@
 #include <QStyle>
 
 namespace {
-constexpr int padding = 8;
+constexpr int candidatePadding = 8;
 constexpr int markWidth = 28;
 } // namespace
 
@@ -22,7 +22,7 @@ void PosEmailCandidateDelegate::paint(QPainter *painter, const QStyleOptionViewI
     style->drawPrimitive(QStyle::PE_PanelItemViewItem, &base, painter, base.widget);
 
     painter->save();
-    const QRect area = option.rect.adjusted(padding, padding / 2, -padding, -padding / 2);
+    const QRect area = option.rect.adjusted(candidatePadding, candidatePadding / 2, -candidatePadding, -candidatePadding / 2);
     const bool selected = index.data(SelectedRole).toBool();
     QFont markFont = option.font;
     markFont.setPointSizeF(markFont.pointSizeF() * 1.3);
@@ -50,5 +50,5 @@ QSize PosEmailCandidateDelegate::sizeHint(const QStyleOptionViewItem &option, co
 {
     QFont bold = option.font;
     bold.setBold(true);
-    return {240, QFontMetrics(bold).height() + QFontMetrics(option.font).height() + padding};
+    return {240, QFontMetrics(bold).height() + QFontMetrics(option.font).height() + candidatePadding};
 }

@@ -1,6 +1,7 @@
 #include "repair/board/card/kanban_card_data.h"
 
 #include "core/errors/quenzor_error_text.h"
+#include "core/numbers/office_number.h"
 #include "core/texts/field_rule_text.h"
 #include "platform/field_rules.h"
 #include "repair/records/kanban_service.h"
@@ -23,7 +24,8 @@ KanbanDataDraft KanbanDataDraft::fromFields(const QList<KanbanField> &fields)
             draft.texts.insert(field.id(), field.value());
         }
     }
-    return draft;
+    // Amounts in the office's own way of writing them; a save sends them with a point.
+    return KanbanCardData::shown(fields, draft);
 }
 
 bool KanbanSaveCheck::empty() const
@@ -115,7 +117,23 @@ KanbanSaveCheck checkSave(const QList<KanbanField> &fields, const KanbanDataDraf
 
 QString changes(const QList<KanbanField> &fields, const KanbanDataDraft &draft)
 {
-    return KanbanService::changedFields(fields, draft.texts);
+    QHash<QString, QString> texts = draft.texts;
+    for (const KanbanField &field : fields) {
+        if (isNumeric(field.type()) && texts.contains(field.id())) {
+            texts.insert(field.id(), FieldRules::wireNumber(texts.value(field.id()).trimmed()));
+        }
+    }
+    return KanbanService::changedFields(fields, texts);
+}
+
+KanbanDataDraft shown(const QList<KanbanField> &fields, KanbanDataDraft draft)
+{
+    for (const KanbanField &field : fields) {
+        if (isNumeric(field.type()) && draft.texts.contains(field.id())) {
+            draft.texts.insert(field.id(), OfficeNumber::editableText(draft.texts.value(field.id())));
+        }
+    }
+    return draft;
 }
 
 Rows lovOptions(const KanbanField &field, const QString &text)

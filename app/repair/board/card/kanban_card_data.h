@@ -54,8 +54,10 @@ APP_EXPORT bool locked(const KanbanField &field, bool waiting, bool canceled);
 APP_EXPORT std::optional<QString> inputError(const KanbanField &field, const QString &text);
 // The checks and the change list of a save, in their order.
 APP_EXPORT KanbanSaveCheck checkSave(const QList<KanbanField> &fields, const KanbanDataDraft &draft);
-// The change list of the texts as they stand.
+// The change list of the texts as they stand, amounts compared as the back end reads them.
 APP_EXPORT QString changes(const QList<KanbanField> &fields, const KanbanDataDraft &draft);
+// `draft` with its amounts as the inputs show them: the office's decimal mark, no grouping.
+APP_EXPORT KanbanDataDraft shown(const QList<KanbanField> &fields, KanbanDataDraft draft);
 // A "lov" field's choices by code (a repeated code keeps the last label), with the text
 // added as "Sem descrição" when it is no option.
 APP_EXPORT Rows lovOptions(const KanbanField &field, const QString &text);

@@ -294,7 +294,8 @@ QCoro::Task<KanbanCardDialogState::SaveResult> KanbanCardDialogState::save()
         Q_EMIT stateChanged();
         co_return SaveResult::refused;
     }
-    m_draft = check.draft;
+    // Trimmed as it is sent; the amounts stay in the office's way of writing them.
+    m_draft = KanbanCardData::shown(m_fields, check.draft);
     if (check.message) {
         m_errorText = check.message;
         Q_EMIT stateChanged();
