@@ -285,7 +285,7 @@ bool AgendaEditor::textsFit()
         const QString value = line ? line->text() : m_notes->toPlainText();
         const FieldRules::Checked checked = FieldRules::text(value, FieldRules::appointmentTextLimit(QLatin1String(field)));
         if (!checked.ok()) {
-            FieldSentence::show(input, checked.sentence);
+            FieldSentence::show(input, FieldRuleText::office(checked));
             first = first ? first : input;
         }
     }
