@@ -35,6 +35,8 @@ ClassicTicket::ClassicTicket(ClassicSaleHost host, const ClassicTerminal &termin
                                        [this](std::exception_ptr error) { requestEnded(error); }, this);
     connect(m_queue, &ClassicMutationQueue::idle, this, &ClassicTicket::scheduleTicketRefresh);
     m_refreshTimer.setSingleShot(true);
+    // A coarse timer may fire up to a twentieth of its interval late: the quiet wait is 450 ms.
+    m_refreshTimer.setTimerType(Qt::PreciseTimer);
     m_refreshTimer.setInterval(refreshDelayMs);
     connect(&m_refreshTimer, &QTimer::timeout, this, [this] { TaskRunner::run(this, refreshTicket()); });
 }
