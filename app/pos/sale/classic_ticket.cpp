@@ -96,6 +96,7 @@ void ClassicTicket::clearTicket()
     m_ticketLines.clear();
     m_lines.clear();
     m_talao.clear();
+    m_talaoMesa.clear();
     m_net = 0;
     m_tax = 0;
     m_total = 0;
@@ -105,6 +106,16 @@ void ClassicTicket::clearTicket()
 }
 
 QCoro::Task<void> ClassicTicket::read()
+{
+    co_await readTicket(false);
+}
+
+QCoro::Task<void> ClassicTicket::reread()
+{
+    co_await readTicket(true);
+}
+
+QCoro::Task<void> ClassicTicket::readTicket(bool sameTicketLikely)
 {
     const QString table = activeMesa();
     if (table.isEmpty()) {
@@ -121,8 +132,12 @@ QCoro::Task<void> ClassicTicket::read()
     }
     // A named value, not a braced temporary: g++ 12 destroys braced coroutine arguments twice.
     ClassicTicketReader::Query query{m_host.data, table, m_terminal.orderCard(), m_terminal.documentType()};
+    if (sameTicketLikely && m_talaoMesa == table) {
+        query.heldTicket = m_talao;
+    }
     const ClassicTicketRead found = co_await ClassicTicketReader::read(std::move(query), m_host.text());
     if (self) {
+        m_talaoMesa = table;
         applyRead(found);
     }
 }
@@ -244,7 +259,7 @@ QCoro::Task<void> ClassicTicket::refreshTicket()
     m_refreshPending = false;
     bool failed = false;
     try {
-        co_await read();
+        co_await reread();
     } catch (...) {
         failed = true; // a failed re-read is shown nowhere; the panel keeps its content
     }
