@@ -315,7 +315,13 @@ void benchTapToLinePainted(benchmark::State &state)
         }
         const QPixmap frame = workspace->screen()->grab();
         benchmark::DoNotOptimize(frame.cacheKey());
-        sent = sale.backend.requests();
+        // The tap's own requests: article images the sale screen fetches meanwhile are not.
+        sent.clear();
+        for (const FakeBackend::Request &one : sale.backend.requests()) {
+            if (!one.action.isEmpty()) {
+                sent.append(one);
+            }
+        }
         return true;
     };
     const auto settleTap = [&workspace] { settle(workspace.get()); };

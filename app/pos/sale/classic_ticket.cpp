@@ -35,6 +35,8 @@ ClassicTicket::ClassicTicket(ClassicSaleHost host, const ClassicTerminal &termin
                                        [this](std::exception_ptr error) { requestEnded(error); }, this);
     connect(m_queue, &ClassicMutationQueue::idle, this, &ClassicTicket::scheduleTicketRefresh);
     m_refreshTimer.setSingleShot(true);
+    // A coarse timer may fire up to a twentieth of its interval late: the quiet wait is 450 ms.
+    m_refreshTimer.setTimerType(Qt::PreciseTimer);
     m_refreshTimer.setInterval(refreshDelayMs);
     connect(&m_refreshTimer, &QTimer::timeout, this, [this] { TaskRunner::run(this, refreshTicket()); });
 }
@@ -94,6 +96,7 @@ void ClassicTicket::clearTicket()
     m_ticketLines.clear();
     m_lines.clear();
     m_talao.clear();
+    m_talaoMesa.clear();
     m_net = 0;
     m_tax = 0;
     m_total = 0;
@@ -103,6 +106,16 @@ void ClassicTicket::clearTicket()
 }
 
 QCoro::Task<void> ClassicTicket::read()
+{
+    co_await readTicket(false);
+}
+
+QCoro::Task<void> ClassicTicket::reread()
+{
+    co_await readTicket(true);
+}
+
+QCoro::Task<void> ClassicTicket::readTicket(bool sameTicketLikely)
 {
     const QString table = activeMesa();
     if (table.isEmpty()) {
@@ -119,8 +132,12 @@ QCoro::Task<void> ClassicTicket::read()
     }
     // A named value, not a braced temporary: g++ 12 destroys braced coroutine arguments twice.
     ClassicTicketReader::Query query{m_host.data, table, m_terminal.orderCard(), m_terminal.documentType()};
+    if (sameTicketLikely && m_talaoMesa == table) {
+        query.heldTicket = m_talao;
+    }
     const ClassicTicketRead found = co_await ClassicTicketReader::read(std::move(query), m_host.text());
     if (self) {
+        m_talaoMesa = table;
         applyRead(found);
     }
 }
@@ -242,7 +259,7 @@ QCoro::Task<void> ClassicTicket::refreshTicket()
     m_refreshPending = false;
     bool failed = false;
     try {
-        co_await read();
+        co_await reread();
     } catch (...) {
         failed = true; // a failed re-read is shown nowhere; the panel keeps its content
     }

@@ -71,6 +71,9 @@ public:
     QCoro::Task<bool> requestsSent();
     // Reads the open ticket of the active position.
     QCoro::Task<void> read();
+    // The same, where the ticket held is most likely still the open one (after its own
+    // requests, before and during its close): its lines are asked for beside the position.
+    QCoro::Task<void> reread();
     void clearTicket();
     // "Elim. tudo": every line of the ticket is removed.
     QCoro::Task<void> removeAllLines();
@@ -80,6 +83,7 @@ public:
     QCoro::Task<void> registerEntry();
 
 private:
+    QCoro::Task<void> readTicket(bool sameTicketLikely);
     void applyRead(const ClassicTicketRead &read);
     void applyTemporaryLines(const QList<LinhaPos> &lines);
     void updateTicketPanel(QList<ClassicTicketLine> lines, std::optional<double> net, std::optional<double> tax,
@@ -109,6 +113,7 @@ private:
     QList<LinhaPos> m_lines;
     QString m_mesa;
     QString m_talao;
+    QString m_talaoMesa; // the position m_talao was read at
     QString m_command = QStringLiteral("I");
     std::optional<double> m_net;
     std::optional<double> m_tax;

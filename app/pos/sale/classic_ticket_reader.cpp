@@ -124,7 +124,13 @@ void applyLineRows(ClassicTicketRead &read)
 QCoro::Task<ClassicTicketRead> read(Query query, PosText text)
 {
     ClassicTicketRead result;
-    const std::optional<QString> position = co_await PosService::getMesaTalao(query.data, query.table, query.orderCard);
+    QCoro::Task<std::optional<QString>> asking = PosService::getMesaTalao(query.data, query.table, query.orderCard);
+    // A read of another ticket is left to end on its own: it answers nobody.
+    std::optional<QCoro::Task<std::optional<QString>>> heldLines;
+    if (!query.heldTicket.isEmpty()) {
+        heldLines.emplace(PosService::getTalaoCompleto(query.data, query.heldTicket));
+    }
+    const std::optional<QString> position = co_await asking;
     if (!position) {
         throw StateError(text.ui(QStringLiteral("ticketConfirmFailed")));
     }
@@ -140,7 +146,13 @@ QCoro::Task<ClassicTicketRead> read(Query query, PosText text)
     result.ticket = result.ticketRow ? result.ticketRow->value(QStringLiteral("Talao")) : QString();
     result.date = dateOf(result.ticketRow);
     if (!result.ticket.isEmpty()) {
-        if (const std::optional<QString> whole = co_await PosService::getTalaoCompleto(query.data, result.ticket)) {
+        std::optional<QString> whole;
+        if (heldLines && result.ticket == query.heldTicket) {
+            whole = co_await *heldLines;
+        } else {
+            whole = co_await PosService::getTalaoCompleto(query.data, result.ticket);
+        }
+        if (whole) {
             QCoro::Task<Rows> readingWhole = ClassicPosRepository::readRows(*whole);
             result.lineRows = co_await readingWhole;
         }

@@ -37,6 +37,9 @@ struct Query
     QString table;
     bool orderCard = false;
     QString documentType;
+    // The ticket the caller last read open at this position, when it most likely still is:
+    // its lines are asked for beside the position's read, and taken only when it still is.
+    QString heldTicket = QString();
 };
 
 // Throws StateError when the position's ticket or lines cannot be confirmed.

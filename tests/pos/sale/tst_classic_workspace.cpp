@@ -30,6 +30,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <memory>
+
 using PosBackendFixture::mobReply;
 using PosBackendFixture::requestFields;
 
@@ -450,6 +452,50 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(workspace->ticket().talao(), QStringLiteral("58"), 3000);
         QVERIFY(!workspace->customer().customer().customer);
         QCOMPARE(workspace->customer().customer().vat, QString());
+    }
+
+    // The re-read after a tap asks for the held ticket's lines beside the position's read: they
+    // count only while the position still has that ticket open.
+    void reReadTakesTheLinesOfTheTicketOpenNow_data()
+    {
+        QTest::addColumn<bool>("sameTicket");
+        QTest::newRow("the ticket held") << true;
+        QTest::newRow("another ticket opened elsewhere") << false;
+    }
+
+    void reReadTakesTheLinesOfTheTicketOpenNow()
+    {
+        QFETCH(bool, sameTicket);
+        SaleBackend sale;
+        auto workspace = make(sale, PosTerminal::restaurante);
+        QTRY_VERIFY(!workspace->isBusy() && !workspace->ticket().talao().isEmpty());
+        const QString held = workspace->ticket().talao();
+        const QString open = sameTicket ? held : held + QStringLiteral("1");
+        auto wholeReads = std::make_shared<QStringList>();
+        sale.backend.on(QStringLiteral("Mob"), QStringLiteral("POS.Get"), [open, wholeReads](const FakeBackend::Request &request) {
+            const QString query = requestFields(request).value(QStringLiteral("Query"));
+            if (query.startsWith(u'-')) {
+                return mobReply("<Table>" + element(QStringLiteral("Mesa"), query.mid(1))
+                                + element(QStringLiteral("Talao"), open)
+                                + element(QStringLiteral("Tipo_Documento"), QStringLiteral("FS")) + "</Table>");
+            }
+            wholeReads->append(query);
+            return mobReply("<Table>" + element(QStringLiteral("Numero_Linha"), QStringLiteral("1"))
+                            + element(QStringLiteral("Referencia"), QStringLiteral("REF") + query)
+                            + element(QStringLiteral("Quantidade"), QStringLiteral("1"))
+                            + element(QStringLiteral("Valor_Linha_Total"), QStringLiteral("0,80"))
+                            + element(QStringLiteral("Talao"), query) + "</Table>");
+        });
+        ClassicKeypad keypad;
+        workspace->ticket().insert(article(QStringLiteral("CAF001")), &keypad, QString());
+        QTRY_COMPARE_WITH_TIMEOUT(workspace->ticket().ticketLines().value(0).reference, QStringLiteral("REF") + open,
+                                  3000);
+        QCOMPARE(workspace->ticket().talao(), open);
+        QCOMPARE(workspace->ticket().ticketLines().size(), 1);
+        // The open ticket's lines were asked for once; the held one's, when another is open,
+        // only alongside the position's read.
+        QTRY_COMPARE(wholeReads->size(), sameTicket ? 1 : 2);
+        QCOMPARE(wholeReads->count(open), 1);
     }
 
     void drainWaitsForTheQueue()

@@ -1,6 +1,8 @@
 #include "pos/controls/classic/classic_canvas.h"
 
 #include <QColor>
+#include <QCoreApplication>
+#include <QList>
 #include <QLoggingCategory>
 #include <QPainter>
 #include <QResizeEvent>
@@ -9,10 +11,44 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 const QColor marginColour(0x30, 0x30, 0x30);
+
+// Every screen of the till draws the same large background: it is decoded once, and scaled
+// once per size, while the application lasts (the shared pixmap cache is too small to keep it).
+struct BackgroundStore
+{
+    QHash<QString, QPixmap> decoded;
+    // The latest few scalings, by the decoded pixmap and the size in device pixels: a window
+    // dragged to new sizes leaves only its last ones behind.
+    QList<std::pair<QString, QPixmap>> scaled;
+};
+
+constexpr qsizetype scaledKept = 4;
+
+BackgroundStore *backgroundStore = nullptr;
+
+BackgroundStore &backgrounds()
+{
+    if (!backgroundStore) {
+        backgroundStore = new BackgroundStore;
+        // Pixmaps go with the application, not after it.
+        qAddPostRoutine([] {
+            delete backgroundStore;
+            backgroundStore = nullptr;
+        });
+    }
+    return *backgroundStore;
 }
+
+QString scaledKey(const QPixmap &background, const QSize &pixels)
+{
+    return QString::number(background.cacheKey()) + u'@' + QString::number(pixels.width()) + u'x'
+           + QString::number(pixels.height());
+}
+} // namespace
 
 ClassicCanvas::ClassicCanvas(QWidget *parent)
     : QWidget(parent)
@@ -22,7 +58,12 @@ ClassicCanvas::ClassicCanvas(QWidget *parent)
 
 void ClassicCanvas::setBackground(const QString &resource)
 {
-    m_background = QPixmap(resource);
+    BackgroundStore &store = backgrounds();
+    auto found = store.decoded.constFind(resource);
+    if (found == store.decoded.cend()) {
+        found = store.decoded.insert(resource, QPixmap(resource));
+    }
+    m_background = *found;
     m_scaledBackground = QPixmap();
     if (m_background.isNull()) {
         qWarning("classic canvas: background %s is missing", qPrintable(resource));
@@ -134,8 +175,21 @@ void ClassicCanvas::paintEvent(QPaintEvent *)
     const qreal ratio = devicePixelRatioF();
     const QSize pixels = (QSizeF(area.size()) * ratio).toSize();
     if (m_scaledBackground.size() != pixels) {
-        m_scaledBackground = m_background.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        m_scaledBackground.setDevicePixelRatio(ratio);
+        QList<std::pair<QString, QPixmap>> &scaled = backgrounds().scaled;
+        const QString key = scaledKey(m_background, pixels);
+        const auto found = std::find_if(scaled.cbegin(), scaled.cend(), [&key, ratio](const auto &entry) {
+            return entry.first == key && entry.second.devicePixelRatio() == ratio;
+        });
+        if (found != scaled.cend()) {
+            m_scaledBackground = found->second;
+        } else {
+            m_scaledBackground = m_background.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            m_scaledBackground.setDevicePixelRatio(ratio);
+            scaled.prepend({key, m_scaledBackground});
+            if (scaled.size() > scaledKept) {
+                scaled.removeLast();
+            }
+        }
     }
     painter.drawPixmap(area.topLeft(), m_scaledBackground);
 }

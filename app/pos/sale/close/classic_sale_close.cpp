@@ -123,7 +123,7 @@ QCoro::Task<void> ClassicSaleClose::run(QString typedPosition, bool quick)
         }
         co_return;
     }
-    std::function<QCoro::Task<void>()> reread = [this] { return m_ticket.read(); };
+    std::function<QCoro::Task<void>()> reread = [this] { return m_ticket.reread(); };
     const bool read = co_await m_host.runToEnd(std::move(reread));
     if (!m_alive || !read || !m_host.page->isVisible()) {
         co_return;
@@ -248,7 +248,7 @@ QCoro::Task<ClassicPaymentTicket> ClassicSaleClose::applyPaymentDiscount(double 
     co_await PosService::editTicket(QStringLiteral("POS.Discount"), PosService::newComId(data), data,
                                     m_ticket.activeMesa(), remembered, QString(), QString(), QString(), percent, value);
     if (m_alive) {
-        co_await m_ticket.read();
+        co_await m_ticket.reread();
     }
     if (!m_alive || m_ticket.talao() != remembered || !m_ticket.total()) {
         throw FormatError(m_host.text().ui(QStringLiteral("ticketChangedDuringDiscount")));
@@ -264,7 +264,7 @@ QCoro::Task<ClassicPaymentTicket> ClassicSaleClose::joinPaymentTables(QStringLis
     const GlobalData data = m_host.data;
     co_await PosService::joinTables(PosService::newComId(data), data, remembered, std::move(tickets));
     if (m_alive) {
-        co_await m_ticket.read();
+        co_await m_ticket.reread();
     }
     if (!m_alive || m_ticket.talao() != remembered || !m_ticket.total()) {
         throw FormatError(QStringLiteral("POS.JoinTables: ticket changed"));
@@ -301,7 +301,7 @@ bool ClassicSaleClose::ticketChangedSincePayment()
 }
 QCoro::Task<void> ClassicSaleClose::closeBody()
 {
-    co_await m_ticket.read();
+    co_await m_ticket.reread();
     if (!m_alive) {
         co_return;
     }
@@ -403,7 +403,7 @@ QCoro::Task<void> ClassicSaleClose::closeBody()
     accepted.paymentType = paymentType;
 
     // Nothing is issued for a ticket that is no longer the one the cashier was shown and paid.
-    co_await m_ticket.read();
+    co_await m_ticket.reread();
     if (!m_alive) {
         co_return;
     }
