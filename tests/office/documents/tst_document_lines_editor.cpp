@@ -60,7 +60,7 @@ private:
         m_editor->resize(width, 900);
         m_editor->show();
         DocumentFormDialogState *state = m_editor->state();
-        if (!QTest::qWaitFor([state] {
+        if (!KivoTest::waitFor([state] {
                 return state->lookups().loaded() && !state->lines().isEmpty()
                     && !state->lines().constFirst().value(linesN("Numero_Linha_Documento")).isEmpty();
             })) {
@@ -118,7 +118,7 @@ private:
     bool answerLineDelete(bool yes)
     {
         DeleteConfirmDialog *confirm = nullptr;
-        if (!QTest::qWaitFor([&] {
+        if (!KivoTest::waitFor([&] {
                 const QList<DeleteConfirmDialog *> open = m_editor->window()->findChildren<DeleteConfirmDialog *>();
                 for (DeleteConfirmDialog *dialog : open) {
                     if (dialog->isVisible()) {
@@ -393,4 +393,5 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(TestDocumentLinesEditor)
+#include "test_wait.h"
 #include "tst_document_lines_editor.moc"
