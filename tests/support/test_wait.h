@@ -39,7 +39,7 @@ template <typename Predicate>
 [[nodiscard]] bool waitFor(Predicate predicate, int ms = 5000)
 {
     if (qtWaits()) {
-        return KivoTest::waitFor(predicate, ms);
+        return QTest::qWaitFor(predicate, ms);
     }
     const QDeadlineTimer deadline(ms);
     while (!predicate()) {
