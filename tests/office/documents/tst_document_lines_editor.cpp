@@ -160,7 +160,8 @@ private Q_SLOTS:
         sinceLastKey.start();
         QVERIFY(timer->remainingTime() > 250);
         QTRY_VERIFY(picker());
-        QVERIFY(sinceLastKey.elapsed() >= 290);
+        // The pause is a coarse timer, which may end up to 5 % early.
+        QVERIFY(sinceLastKey.elapsed() >= 285);
         DocumentSearchDialog *dialog = picker();
         QCOMPARE(dialog->searchField()->text(), linesN("CAF0"));
         // Already searching the typed text: the cafetaria's articles.
