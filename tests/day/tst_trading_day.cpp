@@ -1,7 +1,8 @@
 // A trading day drawn from one seed, with faults from the same seed: sales at the counter, at
-// tables and on order cards, tapped on the real sale workspace and closed through its close path
-// (CashierDay), against the sample back end. Every document the cashier saw issued must be stored
-// once with the lines, taxes and total the screen showed and what was paid. The office's side of
+// tables and on order cards, tapped (or copied from the day's last document) on the real sale
+// workspace and closed through its close path (CashierDay), against the sample back end. Every
+// document the cashier saw issued must be stored once with the lines, taxes and total the screen
+// showed and what was paid. The office's side of
 // the day is tst_clerk_day. KIVO_DAY_SEED=N replays one day and prints its schedule;
 // KIVO_DAY_SALES sets its sales.
 #include "platform/seams.h"
@@ -76,7 +77,7 @@ private Q_SLOTS:
             QVERIFY2(!repeated, qPrintable(repeated ? where(i, repeated->what) : QString()));
             QVERIFY2(failure.isEmpty(), qPrintable(where(i, failure)));
         }
-        const std::optional<CashierDayChecks::Finding> finding = checks.end(day, cashier.closes());
+        const std::optional<CashierDayChecks::Finding> finding = checks.end(day, cashier.closes(), cashier.copied());
         QVERIFY2(!finding, qPrintable(finding ? where(finding->step, finding->what) : QString()));
     }
 

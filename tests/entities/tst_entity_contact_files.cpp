@@ -62,7 +62,7 @@ private:
         editor->resize(1280, 900);
         editor->show();
         FakeBackend *backend = &m_fx->backend;
-        if (!QTest::qWaitFor([&editor, backend] {
+        if (!KivoTest::waitFor([&editor, backend] {
                 return !editor->lookupsLoading() && !backend->requestsFor(QStringLiteral("Lookup.City")).isEmpty();
             }, 10000)) {
             return nullptr;
@@ -72,13 +72,14 @@ private:
     static bool showTab(EntityFormDialog *editor, int tab)
     {
         editor->selectTab(tab);
-        return QTest::qWaitFor([editor, tab] { return editor->tabRows(tab).has_value() && !editor->tabLoading(); }, 10000);
+        return KivoTest::waitFor(
+            [editor, tab] { return editor->tabRows(tab).has_value() && !editor->tabLoading(); }, 10000);
     }
     static JqEntityTabDialog *rowDialog(EntityFormDialog *editor)
     {
         JqEntityTabDialog *dialog = nullptr;
         const bool shown =
-            QTest::qWaitFor([&] { return (dialog = editor->findChild<JqEntityTabDialog *>()) != nullptr; }, 10000);
+            KivoTest::waitFor([&] { return (dialog = editor->findChild<JqEntityTabDialog *>()) != nullptr; }, 10000);
         return shown ? dialog : nullptr;
     }
     static Row contactNamed(EntityFormDialog *editor, const QString &code)
@@ -94,7 +95,8 @@ private:
     QByteArray download(const QUrl &address)
     {
         std::unique_ptr<QNetworkReply> reply(m_fx->client.get(QNetworkRequest(address)));
-        if (!QTest::qWaitFor([&reply] { return reply->isFinished(); }, 60000) || reply->error() != QNetworkReply::NoError) {
+        const bool finished = KivoTest::waitFor([&reply] { return reply->isFinished(); }, 60000);
+        if (!finished || reply->error() != QNetworkReply::NoError) {
             return QByteArray();
         }
         return reply->readAll();
@@ -235,7 +237,8 @@ private Q_SLOTS:
         QVERIFY(dialog && dialog->deleteButton());
         QTest::mouseClick(dialog->deleteButton(), Qt::LeftButton);
         DeleteConfirmDialog *confirm = nullptr;
-        QVERIFY(QTest::qWaitFor([&] { return (confirm = dialog->findChild<DeleteConfirmDialog *>()) != nullptr; }, 10000));
+        QVERIFY(KivoTest::waitFor(
+            [&] { return (confirm = dialog->findChild<DeleteConfirmDialog *>()) != nullptr; }, 10000));
         QTest::mouseClick(confirm->deleteButton(), Qt::LeftButton);
         QVERIFY(awaitTask(std::move(deleting)).ok());
         QCOMPARE(editor->contactMethods().size(), before);
@@ -440,4 +443,5 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(TestEntityContactFiles)
+#include "test_wait.h"
 #include "tst_entity_contact_files.moc"

@@ -64,7 +64,7 @@ private:
         editor->show();
         // The record's lists end with its cities.
         FakeBackend *backend = &m_fx->backend;
-        if (!QTest::qWaitFor([&editor, backend] {
+        if (!KivoTest::waitFor([&editor, backend] {
                 return !editor->lookupsLoading() && !backend->requestsFor(QStringLiteral("Lookup.City")).isEmpty();
             }, 10000)) {
             return nullptr;
@@ -75,13 +75,14 @@ private:
     static bool showTab(EntityFormDialog *editor, int tab)
     {
         editor->selectTab(tab);
-        return QTest::qWaitFor([editor, tab] { return editor->tabRows(tab).has_value() && !editor->tabLoading(); }, 10000);
+        return KivoTest::waitFor(
+            [editor, tab] { return editor->tabRows(tab).has_value() && !editor->tabLoading(); }, 10000);
     }
     static JqEntityTabDialog *rowDialog(EntityFormDialog *editor)
     {
         JqEntityTabDialog *dialog = nullptr;
         const bool shown =
-            QTest::qWaitFor([&] { return (dialog = editor->findChild<JqEntityTabDialog *>()) != nullptr; }, 10000);
+            KivoTest::waitFor([&] { return (dialog = editor->findChild<JqEntityTabDialog *>()) != nullptr; }, 10000);
         return shown ? dialog : nullptr;
     }
     // Types or chooses `value` in `field`, as the operator would.
@@ -93,7 +94,7 @@ private:
                 const QList<LookupValue> list = dialog->list(field);
                 return std::any_of(list.cbegin(), list.cend(), [&](const LookupValue &item) { return item.code == value; });
             };
-            QVERIFY2(QTest::qWaitFor(offered, 10000), qPrintable(field + QLatin1Char('=') + value));
+            QVERIFY2(KivoTest::waitFor(offered, 10000), qPrintable(field + QLatin1Char('=') + value));
             dialog->choose(field, value);
         } else if (auto *line = qobject_cast<QLineEdit *>(control)) {
             line->setText(value);
@@ -113,10 +114,11 @@ private:
         picker->field()->clear();
         QTest::keyClicks(picker->field(), text);
         DocumentSearchDialog *search = nullptr;
-        QVERIFY(QTest::qWaitFor([&] { return (search = dialog->findChild<DocumentSearchDialog *>()) != nullptr; }, 10000));
-        QVERIFY(QTest::qWaitFor([search] { return !search->searching() && !search->rows().isEmpty(); }, 10000));
+        QVERIFY(KivoTest::waitFor(
+            [&] { return (search = dialog->findChild<DocumentSearchDialog *>()) != nullptr; }, 10000));
+        QVERIFY(KivoTest::waitFor([search] { return !search->searching() && !search->rows().isEmpty(); }, 10000));
         search->finishWith(search->rows().constFirst());
-        QVERIFY(QTest::qWaitFor([dialog, field] { return !dialog->text(field).isEmpty(); }, 10000));
+        QVERIFY(KivoTest::waitFor([dialog, field] { return !dialog->text(field).isEmpty(); }, 10000));
     }
 
 private Q_SLOTS:
@@ -238,7 +240,8 @@ private Q_SLOTS:
             if (step == u"delete") {
                 QTest::mouseClick(dialog->deleteButton(), Qt::LeftButton);
                 DeleteConfirmDialog *confirm = nullptr;
-                QVERIFY(QTest::qWaitFor([&] { return (confirm = dialog->findChild<DeleteConfirmDialog *>()) != nullptr; }));
+                QVERIFY(KivoTest::waitFor(
+                    [&] { return (confirm = dialog->findChild<DeleteConfirmDialog *>()) != nullptr; }));
                 QTest::mouseClick(confirm->deleteButton(), Qt::LeftButton);
             } else if (step.startsWith(QLatin1Char('?'))) {
                 pick(dialog, step.mid(1, at - 1), step.mid(at + 1));
@@ -275,4 +278,5 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(TestEntityTabDialogFlow)
+#include "test_wait.h"
 #include "tst_entity_tab_dialog_flow.moc"

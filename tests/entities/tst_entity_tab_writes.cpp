@@ -27,7 +27,7 @@ private:
             return nullptr;
         }
         auto dialog = std::make_unique<EntityFormDialog>(read.value->constFirst(), false, m_fx->callbacks());
-        if (!QTest::qWaitFor([&dialog] { return !dialog->lookupsLoading(); }, 10000)) {
+        if (!KivoTest::waitFor([&dialog] { return !dialog->lookupsLoading(); }, 10000)) {
             return nullptr;
         }
         m_fx->backend.clearRequests();
@@ -157,4 +157,5 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(TestEntityTabWrites)
+#include "test_wait.h"
 #include "tst_entity_tab_writes.moc"

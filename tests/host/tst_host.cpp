@@ -44,7 +44,7 @@ private Q_SLOTS:
         if (windowSize != QSize(1280, 800)) {
             window.resize(windowSize);
         }
-        QVERIFY(QTest::qWaitFor([&] { return window.content()->size() == contentSize; }, 2000));
+        QVERIFY(KivoTest::waitFor([&] { return window.content()->size() == contentSize; }, 2000));
     }
 
     void windowFitsTheScreenItOpensOn_data()
@@ -77,4 +77,5 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(TestHost)
+#include "test_wait.h"
 #include "tst_host.moc"

@@ -59,7 +59,7 @@ private Q_SLOTS:
         QCOMPARE(nav.routeCount(), 2);
         QVERIFY(nav.canPop());
         nav.pop(QVariant(42));
-        QVERIFY(QTest::qWaitFor([&] { return w->done; }));
+        QVERIFY(KivoTest::waitFor([&] { return w->done; }));
         QVERIFY(w->result.has_value());
         QCOMPARE(w->result->toInt(), 42);
         QCOMPARE(nav.routeCount(), 1);
@@ -91,7 +91,7 @@ private Q_SLOTS:
         } else {
             nav.resetTo(new QLabel(QStringLiteral("sign-in")));
         }
-        QVERIFY(QTest::qWaitFor([&] { return w->done; }));
+        QVERIFY(KivoTest::waitFor([&] { return w->done; }));
         QVERIFY(!w->result.has_value());
         QCOMPARE(nav.routeCount(), 1);
     }
@@ -122,7 +122,7 @@ private Q_SLOTS:
         QLabel *kept = pages.at(position);
         nav.resetTo(kept);
         // Pending deletions run; every pushed page's waiter ends with none.
-        QVERIFY(QTest::qWaitFor([&] {
+        QVERIFY(KivoTest::waitFor([&] {
             return std::all_of(watches.cbegin(), watches.cend(), [](const auto &w) { return w->done; });
         }));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -159,11 +159,11 @@ private Q_SLOTS:
         QCOMPARE(nav.topRoute(), dialog.data());
 
         nav.popUntil(home);
-        QVERIFY(QTest::qWaitFor([&] { return dialogWatch->done && pageWatch->done; }));
+        QVERIFY(KivoTest::waitFor([&] { return dialogWatch->done && pageWatch->done; }));
         QVERIFY(!dialogWatch->result.has_value());
         QVERIFY(!pageWatch->result.has_value());
         QCOMPARE(nav.routes(), QList<QWidget *>{home});
-        QVERIFY(QTest::qWaitFor([&] { return dialog.isNull(); }));
+        QVERIFY(KivoTest::waitFor([&] { return dialog.isNull(); }));
     }
 
     void dialogReturnsPoppedValueAndRejectGivesNone()
@@ -178,14 +178,14 @@ private Q_SLOTS:
         watch(nav.showDialog(accepted), first);
         QCOMPARE(Navigator::of(accepted), &nav);
         nav.pop(QStringLiteral("chosen"));
-        QVERIFY(QTest::qWaitFor([&] { return first->done; }));
+        QVERIFY(KivoTest::waitFor([&] { return first->done; }));
         QCOMPARE(first->result.value_or(QVariant()).toString(), QStringLiteral("chosen"));
 
         auto *rejected = new QDialog;
         auto second = std::make_shared<Watch>();
         watch(nav.showDialog(rejected), second);
         rejected->reject();
-        QVERIFY(QTest::qWaitFor([&] { return second->done; }));
+        QVERIFY(KivoTest::waitFor([&] { return second->done; }));
         QVERIFY(!second->result.has_value());
         QCOMPARE(nav.routeCount(), 1);
     }
@@ -289,4 +289,5 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(TestNavigator)
+#include "test_wait.h"
 #include "tst_navigator.moc"

@@ -111,7 +111,7 @@ private Q_SLOTS:
         strict.setCaCertificates(QSslConfiguration::systemCaCertificates());
         request.setSslConfiguration(strict);
         std::unique_ptr<QNetworkReply, QScopedPointerDeleteLater> reply(manager.post(request, QByteArray("x")));
-        QVERIFY(QTest::qWaitFor([&] { return reply->isFinished(); }, 5000));
+        QVERIFY(KivoTest::waitFor([&] { return reply->isFinished(); }, 5000));
         QCOMPARE(reply->error(), QNetworkReply::SslHandshakeFailedError);
         QVERIFY(backend.requests().isEmpty());
     }
@@ -134,7 +134,7 @@ private Q_SLOTS:
         });
         auto *label = new LoadingLabel;
         label->load(backend.url());
-        QVERIFY(QTest::qWaitFor([&] { return backend.heldCount() == 1; }, 5000));
+        QVERIFY(KivoTest::waitFor([&] { return backend.heldCount() == 1; }, 5000));
         delete label;
         backend.releaseHeld(fail ? FakeBackend::Reply{500, "boom"} : FakeBackend::Reply{200, "late text"});
         // Let the reply arrive and the task finish; a touch of the deleted label would crash
@@ -145,4 +145,5 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(TestNetworkFoundation)
+#include "test_wait.h"
 #include "tst_network_foundation.moc"

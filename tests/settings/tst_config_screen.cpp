@@ -49,12 +49,12 @@ private:
     {
         m_screen = new ConfigScreen;
         watchPush(m_navigator->push(m_screen));
-        QVERIFY(QTest::qWaitFor([&] { return !m_screen->isLoading(); }));
+        QVERIFY(KivoTest::waitFor([&] { return !m_screen->isLoading(); }));
     }
     ConfigurationPinDialog *dialog() const { return qobject_cast<ConfigurationPinDialog *>(m_navigator->topRoute()); }
     bool waitForDialog(ConfigurationPinDialog::Mode mode)
     {
-        return QTest::qWaitFor([&] { return dialog() && dialog()->mode() == mode; });
+        return KivoTest::waitFor([&] { return dialog() && dialog()->mode() == mode; });
     }
     void typePin(const char *field, const QString &pin)
     {
@@ -66,7 +66,7 @@ private:
     void cancelDialog()
     {
         QTest::mouseClick(dialog()->findChild<QPushButton *>(QStringLiteral("pinCancelButton")), Qt::LeftButton);
-        QVERIFY(QTest::qWaitFor([&] { return dialog() == nullptr && !m_screen->isPinBusy(); }));
+        QVERIFY(KivoTest::waitFor([&] { return dialog() == nullptr && !m_screen->isPinBusy(); }));
     }
     void enterPin(const QString &pin)
     {
@@ -93,7 +93,7 @@ private:
     void save()
     {
         click("saveButton");
-        QVERIFY(QTest::qWaitFor([&] { return !m_screen || !m_screen->isSaving(); }));
+        QVERIFY(KivoTest::waitFor([&] { return !m_screen || !m_screen->isSaving(); }));
     }
     std::optional<AppConfig> stored() const
     {
@@ -138,7 +138,7 @@ private Q_SLOTS:
         DeviceLocale::setForTesting(deviceTag);
         openScreen();
         save();
-        QVERIFY(QTest::qWaitFor([&] { return m_screen.isNull(); }));
+        QVERIFY(KivoTest::waitFor([&] { return m_screen.isNull(); }));
 
         const std::optional<AppConfig> record = stored();
         QVERIFY(record);
@@ -181,7 +181,7 @@ private Q_SLOTS:
         openScreen();
         QCOMPARE(m_screen->speechLocale(), QStringLiteral("pt-PT"));
         save();
-        QVERIFY(QTest::qWaitFor([&] { return m_screen.isNull(); }));
+        QVERIFY(KivoTest::waitFor([&] { return m_screen.isNull(); }));
 
         const std::optional<AppConfig> record = stored();
         QVERIFY(record);
@@ -217,7 +217,7 @@ private Q_SLOTS:
 
         m_fakes.preferences->failWrites = false;
         save();
-        QVERIFY(QTest::qWaitFor([&] { return m_screen.isNull(); }));
+        QVERIFY(KivoTest::waitFor([&] { return m_screen.isNull(); }));
         QCOMPARE(stored()->speechLocale, QStringLiteral("en-GB"));
     }
 
@@ -233,7 +233,7 @@ private Q_SLOTS:
         m_fakes.preferences->values.insert(ConfigService::preferencesKey, text);
         openScreen();
         save();
-        QVERIFY(QTest::qWaitFor([&] { return m_screen.isNull(); }));
+        QVERIFY(KivoTest::waitFor([&] { return m_screen.isNull(); }));
         QCOMPARE(m_fakes.preferences->values.value(QStringLiteral("app_config.unreadable")), text);
         QVERIFY(stored());
         QVERIFY(SnackBar::currentText(m_window.get()).contains(QStringLiteral("cópia")));
@@ -264,7 +264,7 @@ private Q_SLOTS:
         enterPin(QStringLiteral("0000"));
         QCOMPARE(currentView(), QStringLiteral("lockedView"));
         enterPin(QStringLiteral("2468"));
-        QVERIFY(QTest::qWaitFor([&] { return m_screen->isUnlocked(); }));
+        QVERIFY(KivoTest::waitFor([&] { return m_screen->isUnlocked(); }));
         QCOMPARE(currentView(), QStringLiteral("settingsForm"));
         QVERIFY(protectSwitch()->isChecked());
         QVERIFY(m_screen->findChild<QPushButton *>(QStringLiteral("changePinButton"))->isVisible());
@@ -346,7 +346,7 @@ private Q_SLOTS:
         click("protectSettingsSwitch");
         QVERIFY(waitForDialog(ConfigurationPinDialog::Mode::create));
         createPin(QStringLiteral("1357"));
-        QVERIFY(QTest::qWaitFor([&] { return !m_screen->isPinBusy(); }));
+        QVERIFY(KivoTest::waitFor([&] { return !m_screen->isPinBusy(); }));
         QVERIFY(m_screen->isPinEnabled());
         QVERIFY(pinIs(QStringLiteral("1357")));
     }
@@ -365,7 +365,7 @@ private Q_SLOTS:
         openScreen();
         QVERIFY(waitForDialog(ConfigurationPinDialog::Mode::verify));
         enterPin(QStringLiteral("2468"));
-        QVERIFY(QTest::qWaitFor([&] { return m_screen->isUnlocked(); }));
+        QVERIFY(KivoTest::waitFor([&] { return m_screen->isUnlocked(); }));
 
         m_window->showMinimized();
         QTRY_COMPARE(currentView(), QStringLiteral("lockedView"));
@@ -463,7 +463,7 @@ private Q_SLOTS:
         openScreen();
         QVERIFY(waitForDialog(ConfigurationPinDialog::Mode::verify));
         enterPin(QStringLiteral("2468"));
-        QVERIFY(QTest::qWaitFor([&] { return m_screen->isUnlocked(); }));
+        QVERIFY(KivoTest::waitFor([&] { return m_screen->isUnlocked(); }));
 
         AppLifecycle::instance().simulate(Qt::ApplicationState(state));
         AppLifecycle::instance().simulate(Qt::ApplicationActive);
@@ -486,7 +486,7 @@ private Q_SLOTS:
         click("protectSettingsSwitch");
         QVERIFY(waitForDialog(ConfigurationPinDialog::Mode::create));
         createPin(QStringLiteral("1357"));
-        QVERIFY(QTest::qWaitFor([&] { return !m_screen->isPinBusy(); }));
+        QVERIFY(KivoTest::waitFor([&] { return !m_screen->isPinBusy(); }));
         QVERIFY(protectSwitch()->isChecked());
         QVERIFY(m_screen->isUnlocked());
         QCOMPARE(currentView(), QStringLiteral("settingsForm"));
@@ -499,7 +499,7 @@ private Q_SLOTS:
         openScreen();
         QVERIFY(waitForDialog(ConfigurationPinDialog::Mode::verify));
         enterPin(QStringLiteral("2468"));
-        QVERIFY(QTest::qWaitFor([&] { return m_screen->isUnlocked() && !dialog(); }));
+        QVERIFY(KivoTest::waitFor([&] { return m_screen->isUnlocked() && !dialog(); }));
 
         click("protectSettingsSwitch");
         QVERIFY(waitForDialog(ConfigurationPinDialog::Mode::verify));
@@ -512,7 +512,7 @@ private Q_SLOTS:
         click("protectSettingsSwitch");
         QVERIFY(waitForDialog(ConfigurationPinDialog::Mode::verify));
         enterPin(QStringLiteral("2468"));
-        QVERIFY(QTest::qWaitFor([&] { return !m_screen->isPinBusy(); }));
+        QVERIFY(KivoTest::waitFor([&] { return !m_screen->isPinBusy(); }));
         QVERIFY(!protectSwitch()->isChecked());
         QVERIFY(m_fakes.secureStorage->entries.isEmpty());
         QCOMPARE(currentView(), QStringLiteral("settingsForm"));
@@ -531,7 +531,7 @@ private Q_SLOTS:
         openScreen();
         QVERIFY(waitForDialog(ConfigurationPinDialog::Mode::verify));
         enterPin(QStringLiteral("2468"));
-        QVERIFY(QTest::qWaitFor([&] { return m_screen->isUnlocked() && !dialog(); }));
+        QVERIFY(KivoTest::waitFor([&] { return m_screen->isUnlocked() && !dialog(); }));
 
         click("changePinButton");
         QVERIFY(waitForDialog(ConfigurationPinDialog::Mode::verify));
@@ -540,7 +540,7 @@ private Q_SLOTS:
         QVERIFY(waitForDialog(ConfigurationPinDialog::Mode::create));
         if (completeCreate) {
             createPin(QStringLiteral("9753"));
-            QVERIFY(QTest::qWaitFor([&] { return !m_screen->isPinBusy(); }));
+            QVERIFY(KivoTest::waitFor([&] { return !m_screen->isPinBusy(); }));
         } else {
             cancelDialog();
         }
@@ -552,4 +552,5 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(TestConfigScreen)
+#include "test_wait.h"
 #include "tst_config_screen.moc"

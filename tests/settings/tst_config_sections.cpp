@@ -57,7 +57,8 @@ private:
     {
         m_screen = new ConfigScreen;
         watchPush(m_navigator->push(m_screen));
-        QVERIFY(QTest::qWaitFor([&] { return !m_screen->isLoading() && !find<QProgressBar>("voicesProgress")->isVisible(); }));
+        QVERIFY(KivoTest::waitFor(
+            [&] { return !m_screen->isLoading() && !find<QProgressBar>("voicesProgress")->isVisible(); }));
     }
     template <typename W>
     W *find(const char *name) const
@@ -105,7 +106,7 @@ private:
     std::optional<AppConfig> saveAndRead()
     {
         click("saveButton");
-        if (!QTest::qWaitFor([&] { return m_screen.isNull(); })) {
+        if (!KivoTest::waitFor([&] { return m_screen.isNull(); })) {
             return std::nullopt;
         }
         return ConfigService::decode(m_fakes.preferences->values.value(ConfigService::preferencesKey));
@@ -268,7 +269,7 @@ private Q_SLOTS:
         m_fakes.bluetoothPrinter->devices = {BluetoothDevice{QStringLiteral("Cozinha"), QStringLiteral("11:22:33:44:55:66")}};
         openScreen();
         QVERIFY(checked("printerBluetooth"));
-        QVERIFY(QTest::qWaitFor([&] { return find<QComboBox>("pairedPrinterSelector")->count() == 1; }));
+        QVERIFY(KivoTest::waitFor([&] { return find<QComboBox>("pairedPrinterSelector")->count() == 1; }));
         QCOMPARE(items("pairedPrinterSelector"), QStringList{QStringLiteral("Cozinha (11:22:33:44:55:66)")});
         // The stored printer is not listed: nothing shows as chosen, and it stays stored.
         QCOMPARE(find<QComboBox>("pairedPrinterSelector")->currentIndex(), -1);
@@ -296,7 +297,7 @@ private Q_SLOTS:
         storeRecord(record);
         m_fakes.bluetoothPrinter->devices = {BluetoothDevice{QStringLiteral("Cozinha"), QStringLiteral("11:22:33:44:55:66")}};
         openScreen();
-        QVERIFY(QTest::qWaitFor([&] { return find<QComboBox>("pairedPrinterSelector")->count() == 1; }));
+        QVERIFY(KivoTest::waitFor([&] { return find<QComboBox>("pairedPrinterSelector")->count() == 1; }));
         choose("pairedPrinterSelector", QStringLiteral("11:22:33:44:55:66"));
         const std::optional<AppConfig> saved = saveAndRead();
         QCOMPARE(saved->bluetoothPrinterMac, std::optional<QString>(QStringLiteral("11:22:33:44:55:66")));
@@ -352,17 +353,17 @@ private Q_SLOTS:
         // Relabelled at once, and applied to the whole application before any save.
         QCOMPARE(find<QLabel>("formTitle")->text(), QStringLiteral("Initial setup"));
         QCOMPARE(PosLocaleController::configuredCode(), std::optional<QString>(QStringLiteral("en-GB")));
-        QVERIFY(QTest::qWaitFor([&] { return !find<QProgressBar>("voicesProgress")->isVisible(); }));
+        QVERIFY(KivoTest::waitFor([&] { return !find<QProgressBar>("voicesProgress")->isVisible(); }));
         QCOMPARE(items("readingVoiceSelector"),
                  (QStringList{QStringLiteral("Automatic"), QStringLiteral("Amy · en-gb-x-rp"), QStringLiteral("Liz · en-GB")}));
         QCOMPARE(find<QComboBox>("readingVoiceSelector")->currentIndex(), 0);
 
         // Only another region of the language: those voices; none of the language: automatic only.
         choose("languageSelector", QStringLiteral("de-AT"));
-        QVERIFY(QTest::qWaitFor([&] { return !find<QProgressBar>("voicesProgress")->isVisible(); }));
+        QVERIFY(KivoTest::waitFor([&] { return !find<QProgressBar>("voicesProgress")->isVisible(); }));
         QCOMPARE(items("readingVoiceSelector").mid(1), QStringList{QStringLiteral("Hans · de-DE")});
         choose("languageSelector", QStringLiteral("ja"));
-        QVERIFY(QTest::qWaitFor([&] { return !find<QProgressBar>("voicesProgress")->isVisible(); }));
+        QVERIFY(KivoTest::waitFor([&] { return !find<QProgressBar>("voicesProgress")->isVisible(); }));
         QCOMPARE(items("readingVoiceSelector").size(), 1);
 
         const std::optional<AppConfig> saved = saveAndRead();
@@ -411,12 +412,12 @@ private Q_SLOTS:
         m_fakes.textToSpeech->availableVoices = {{QStringLiteral("Liz"), QStringLiteral("en-GB")}};
         openScreen();
         choose("languageSelector", language);
-        QVERIFY(QTest::qWaitFor([&] { return !find<QProgressBar>("voicesProgress")->isVisible(); }));
+        QVERIFY(KivoTest::waitFor([&] { return !find<QProgressBar>("voicesProgress")->isVisible(); }));
         if (!voiceId.isEmpty()) {
             choose("readingVoiceSelector", voiceId);
         }
         click("listenSampleButton");
-        QVERIFY(QTest::qWaitFor([&] { return find<QPushButton>("listenSampleButton")->isEnabled(); }));
+        QVERIFY(KivoTest::waitFor([&] { return find<QPushButton>("listenSampleButton")->isEnabled(); }));
         QCOMPARE(m_fakes.textToSpeech->spoken.size(), 1);
         QCOMPARE(m_fakes.textToSpeech->spoken.first().first, sentence);
         QCOMPARE(m_fakes.textToSpeech->spoken.first().second.name, voiceName);
@@ -431,7 +432,7 @@ private Q_SLOTS:
         openScreen();
         QCOMPARE(items("readingVoiceSelector"), QStringList{QStringLiteral("Automático")});
         click("listenSampleButton");
-        QVERIFY(QTest::qWaitFor([&] { return find<QPushButton>("listenSampleButton")->isEnabled(); }));
+        QVERIFY(KivoTest::waitFor([&] { return find<QPushButton>("listenSampleButton")->isEnabled(); }));
         QCOMPARE(SnackBar::currentText(m_screen), QStringLiteral("Não foi possível reproduzir esta voz."));
         QCOMPARE(find<QPushButton>("listenSampleButton")->text(), QStringLiteral("Ouvir exemplo"));
     }
@@ -528,9 +529,10 @@ private Q_SLOTS:
         openScreen();
         const int before = m_fakes.textToSpeech->stops;
         QVERIFY(saveAndRead());
-        QVERIFY(QTest::qWaitFor([&] { return m_fakes.textToSpeech->stops > before; }));
+        QVERIFY(KivoTest::waitFor([&] { return m_fakes.textToSpeech->stops > before; }));
     }
 };
 
 QTEST_MAIN(TestConfigSections)
+#include "test_wait.h"
 #include "tst_config_sections.moc"

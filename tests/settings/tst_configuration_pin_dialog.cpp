@@ -137,7 +137,7 @@ private Q_SLOTS:
         QVERIFY(!out->done);
 
         enter(QStringLiteral("2468"));
-        QVERIFY(QTest::qWaitFor([&] { return out->done; }));
+        QVERIFY(KivoTest::waitFor([&] { return out->done; }));
         QVERIFY(out->value);
         QVERIFY(prefs().isEmpty());
         QCOMPARE(m_navigator->routeCount(), 1);
@@ -152,7 +152,7 @@ private Q_SLOTS:
         QCOMPARE(error(), QStringLiteral("Aguarde 30 segundos antes de tentar novamente."));
         m_nowMillis += 30'000;
         enter(QStringLiteral("2468"));
-        QVERIFY(QTest::qWaitFor([&] { return out->done; }));
+        QVERIFY(KivoTest::waitFor([&] { return out->done; }));
         QVERIFY(out->value);
     }
 
@@ -285,7 +285,7 @@ private Q_SLOTS:
         } else {
             QTest::mouseClick(dialog()->findChild<QPushButton *>(QStringLiteral("pinCancelButton")), Qt::LeftButton);
         }
-        QVERIFY(QTest::qWaitFor([&] { return out->done; }));
+        QVERIFY(KivoTest::waitFor([&] { return out->done; }));
         QVERIFY(!out->value);
         QCOMPARE(m_navigator->routeCount(), 1);
     }
@@ -334,7 +334,7 @@ private Q_SLOTS:
         QCOMPARE(dialog()->focusWidget(), input("confirmPinInput"));
         QTest::keyClicks(input("confirmPinInput"), QStringLiteral("9753"));
         QTest::keyClick(input("confirmPinInput"), Qt::Key_Return);
-        QVERIFY(QTest::qWaitFor([&] { return out->done; }));
+        QVERIFY(KivoTest::waitFor([&] { return out->done; }));
         QVERIFY(out->value);
         QCOMPARE(awaitTask(m_service.verify(QStringLiteral("9753"))).value->status, ConfigurationPinStatus::valid);
     }
@@ -342,4 +342,5 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(TestConfigurationPinDialog)
+#include "test_wait.h"
 #include "tst_configuration_pin_dialog.moc"

@@ -101,7 +101,8 @@ private:
     {
         m_screen = new LoginScreen(m_root.get());
         m_navigator->resetTo(m_screen);
-        QVERIFY(QTest::qWaitFor([&] { return m_screen->isConfigurationLoaded() || !m_screen->errorText().isEmpty(); }));
+        QVERIFY(KivoTest::waitFor(
+            [&] { return m_screen->isConfigurationLoaded() || !m_screen->errorText().isEmpty(); }));
     }
     template <typename T>
     T *child(const char *name) const
@@ -140,7 +141,7 @@ private:
         type(userField(), QStringLiteral("ana"));
         type(passwordField(), QStringLiteral("pw"));
         click("signInButton");
-        return QTest::qWaitFor([&] { return m_backend->heldCount() == 1; });
+        return KivoTest::waitFor([&] { return m_backend->heldCount() == 1; });
     }
     CompanyWorkspace *workspace() const { return qobject_cast<CompanyWorkspace *>(m_navigator->currentPage()); }
     // Every control of the form that a sign-in disables, as "name:on" or "name:off".
@@ -242,14 +243,14 @@ private Q_SLOTS:
         auto *box = child<QComboBox>("connectionBox");
         box->setFocus();
         QTest::keyClick(box, Qt::Key_Down);
-        QVERIFY(QTest::qWaitFor([&] { return m_screen->connectionConfig().activeId == QLatin1String("b"); }));
+        QVERIFY(KivoTest::waitFor([&] { return m_screen->connectionConfig().activeId == QLatin1String("b"); }));
         QCOMPARE(userField()->text(), QString());
         QCOMPARE(passwordField()->text(), QString());
         QCOMPARE(m_root->endpoint(), QUrl(QStringLiteral("https://b.example:8080/service.asmx")));
         QCOMPARE(storedActiveId(), QStringLiteral("b"));
 
         QTest::keyClick(box, Qt::Key_Up);
-        QVERIFY(QTest::qWaitFor([&] { return m_screen->connectionConfig().activeId == QLatin1String("a"); }));
+        QVERIFY(KivoTest::waitFor([&] { return m_screen->connectionConfig().activeId == QLatin1String("a"); }));
         QCOMPARE(userField()->text(), QStringLiteral(" ana "));
         QCOMPARE(passwordField()->text(), QStringLiteral("s3 gredo"));
         QCOMPARE(m_root->endpoint(), a.uri());
@@ -289,7 +290,7 @@ private Q_SLOTS:
         auto *box = child<QComboBox>("connectionBox");
         box->setFocus();
         QTest::keyClick(box, Qt::Key_Down);
-        QVERIFY(QTest::qWaitFor([&] { return !m_screen->errorText().isEmpty(); }));
+        QVERIFY(KivoTest::waitFor([&] { return !m_screen->errorText().isEmpty(); }));
         QCOMPARE(shownError(), QStringLiteral("Não foi possível guardar a configuração."));
         QCOMPARE(m_screen->connectionConfig().activeId, QStringLiteral("a"));
         QCOMPARE(box->currentText(), QStringLiteral("Loja A"));
@@ -304,7 +305,7 @@ private Q_SLOTS:
         type(userField(), QStringLiteral("  ana "));
         type(passwordField(), QStringLiteral(" pw "));
         click("signInButton");
-        QVERIFY(QTest::qWaitFor([&] { return workspace() != nullptr; }));
+        QVERIFY(KivoTest::waitFor([&] { return workspace() != nullptr; }));
 
         // Saved as typed, under the key of the active endpoint.
         const QUrl endpoint = m_backend->url();
@@ -334,7 +335,7 @@ private Q_SLOTS:
         // The drawer's "Sair" leads back to the sign-in.
         QTest::mouseClick(page->findChild<QToolButton *>(QStringLiteral("menuButton")), Qt::LeftButton);
         QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("drawerLogout")), Qt::LeftButton);
-        QVERIFY(QTest::qWaitFor([&] { return !m_screen->isBusy(); }));
+        QVERIFY(KivoTest::waitFor([&] { return !m_screen->isBusy(); }));
         QCOMPARE(m_navigator->currentPage(), m_screen.data());
         QCOMPARE(controlStates(), allControls(true));
         QCOMPARE(m_root->endpoint(), endpoint);
@@ -375,7 +376,7 @@ private Q_SLOTS:
         click("signInButton");
         const bool valid = userMessage.isEmpty() && passwordMessage.isEmpty();
         if (valid) {
-            QVERIFY(QTest::qWaitFor([&] { return !m_screen->errorText().isEmpty(); }));
+            QVERIFY(KivoTest::waitFor([&] { return !m_screen->errorText().isEmpty(); }));
             QCOMPARE(m_backend->requests().size(), 1);
         } else {
             QTest::qWait(50);
@@ -415,7 +416,7 @@ private Q_SLOTS:
         openScreen();
         QVERIFY(userField()->text().isEmpty() && passwordField()->text().isEmpty());
         click("testButton");
-        QVERIFY(QTest::qWaitFor([&] { return workspace() != nullptr; }));
+        QVERIFY(KivoTest::waitFor([&] { return workspace() != nullptr; }));
 
         CompanyWorkspace *page = workspace();
         QCOMPARE(page->sessions().size(), 1);
@@ -435,7 +436,7 @@ private Q_SLOTS:
         QCOMPARE(controlStates(), allControls(false));
 
         m_navigator->popRoute(page);
-        QVERIFY(QTest::qWaitFor([&] { return !m_screen->isBusy(); }));
+        QVERIFY(KivoTest::waitFor([&] { return !m_screen->isBusy(); }));
         QCOMPARE(m_root->endpoint(), m_backend->url());
         QCOMPARE(controlStates(), allControls(true));
     }
@@ -465,7 +466,7 @@ private Q_SLOTS:
         QVERIFY(child<QWidget>("signInSpinner")->isVisible());
         QVERIFY(child<QPushButton>("signInButton")->text().isEmpty());
 
-        QVERIFY(QTest::qWaitFor([&] { return !m_screen->isBusy(); }));
+        QVERIFY(KivoTest::waitFor([&] { return !m_screen->isBusy(); }));
         QCOMPARE(shownError(), expected);
         QCOMPARE(userField()->text(), QStringLiteral("ana"));
         QCOMPARE(passwordField()->text(), QStringLiteral("pw"));
@@ -486,8 +487,8 @@ private Q_SLOTS:
         type(userField(), QStringLiteral("ana"));
         type(passwordField(), QStringLiteral("pw"));
         click("signInButton");
-        QVERIFY(QTest::qWaitFor([&] { return !m_screen->errorText().isEmpty(); }));
-        QVERIFY(QTest::qWaitFor([&] { return !m_screen->isBusy(); }));
+        QVERIFY(KivoTest::waitFor([&] { return !m_screen->errorText().isEmpty(); }));
+        QVERIFY(KivoTest::waitFor([&] { return !m_screen->isBusy(); }));
         QCOMPARE(shownError(), QStringLiteral("Não foi possível guardar a configuração."));
         QCOMPARE(m_backend->requests().size(), 1); // the back end accepted the sign-in first
         QCOMPARE(m_navigator->routeCount(), 1);
@@ -522,10 +523,10 @@ private Q_SLOTS:
         type(userField(), QStringLiteral("ana"));
         type(passwordField(), QStringLiteral("pw"));
         click("signInButton");
-        QVERIFY(QTest::qWaitFor([&] { return workspace() != nullptr; }));
+        QVERIFY(KivoTest::waitFor([&] { return workspace() != nullptr; }));
         QVERIFY(m_fakes.secureStorage->entries.isEmpty());
         m_navigator->popRoute(workspace());
-        QVERIFY(QTest::qWaitFor([&] { return !m_screen->isBusy(); }));
+        QVERIFY(KivoTest::waitFor([&] { return !m_screen->isBusy(); }));
         QCOMPARE(shownError(), message);
     }
 
@@ -533,10 +534,10 @@ private Q_SLOTS:
     {
         QVERIFY(signInHeldByTheBackend());
         m_navigator->resetTo(new QLabel(QStringLiteral("elsewhere")));
-        QVERIFY(QTest::qWaitFor([&] { return m_screen.isNull(); }));
+        QVERIFY(KivoTest::waitFor([&] { return m_screen.isNull(); }));
         m_backend->releaseHeld(OfficeBackendFixture::rowsReply({loginTestSession(QStringLiteral("E1"), loginTestGuidA)},
                                                                QStringLiteral("Session")));
-        QVERIFY(QTest::qWaitFor([&] { return m_root->endpoint() == m_backend->url(); }));
+        QVERIFY(KivoTest::waitFor([&] { return m_root->endpoint() == m_backend->url(); }));
         QTest::qWait(50);
         QCOMPARE(m_navigator->routeCount(), 1);
         QVERIFY(m_fakes.secureStorage->entries.isEmpty());
@@ -562,7 +563,7 @@ private Q_SLOTS:
         storeBackendConnection();
         openScreen();
         m_window->resize(width, 800);
-        QVERIFY(QTest::qWaitFor([&] { return m_screen->width() == width; }));
+        QVERIFY(KivoTest::waitFor([&] { return m_screen->width() == width; }));
         QCOMPARE(m_screen->isWideLayout(), wide);
         auto *logoLabel = child<QLabel>("loginLogo");
         QCOMPARE(logoLabel->size(), QSize(logo, logo));
@@ -575,7 +576,7 @@ private Q_SLOTS:
             // Beside the form, else above it.
             return wide ? logoAt.x() + logo <= formAt.x() : logoAt.y() + logo <= formAt.y();
         };
-        QVERIFY(QTest::qWaitFor(placed, 1000));
+        QVERIFY(KivoTest::waitFor(placed, 1000));
         QCOMPARE(child<QLabel>("versionLabel")->text(), QStringLiteral("1.1.13+17"));
     }
 
@@ -585,7 +586,7 @@ private Q_SLOTS:
         openScreen();
         QVERIFY(!child<QComboBox>("connectionBox")->isVisible());
         click("configureButton");
-        QVERIFY(QTest::qWaitFor([&] { return qobject_cast<ConfigScreen *>(m_navigator->currentPage()) != nullptr; }));
+        QVERIFY(KivoTest::waitFor([&] { return qobject_cast<ConfigScreen *>(m_navigator->currentPage()) != nullptr; }));
         const ApiConnection added{QStringLiteral("b"), QStringLiteral("Loja B"), QStringLiteral("b.example")};
         storeConnections({ApiConnection{QStringLiteral("main"), QStringLiteral("Loja"), loginTestServer(*m_backend)},
                           added},
@@ -593,7 +594,7 @@ private Q_SLOTS:
         m_fakes.secureStorage->entries.insert(loginTestKey(added.uri()),
                                               QStringLiteral(R"({"user":"rui","password":"pw"})"));
         m_navigator->popRoute(m_navigator->currentPage());
-        QVERIFY(QTest::qWaitFor([&] { return child<QComboBox>("connectionBox")->isVisible(); }));
+        QVERIFY(KivoTest::waitFor([&] { return child<QComboBox>("connectionBox")->isVisible(); }));
         QCOMPARE(child<QComboBox>("connectionBox")->currentText(), QStringLiteral("Loja B"));
         QCOMPARE(userField()->text(), QStringLiteral("rui"));
         QCOMPARE(m_root->endpoint(), added.uri());
@@ -674,10 +675,11 @@ private Q_SLOTS:
         QVERIFY(awaitTask(ConfigService::save(stored.copyWith([](AppConfig &c) { c.speechLocale = QStringLiteral("de-DE"); })))
                     .ok());
         openScreen();
-        QVERIFY(QTest::qWaitFor([&] { return child<QPushButton>("testButton")->text() == u"Test"; }));
+        QVERIFY(KivoTest::waitFor([&] { return child<QPushButton>("testButton")->text() == u"Test"; }));
         QCOMPARE(passwordField()->placeholderText(), QStringLiteral("Passwort"));
     }
 };
 
 QTEST_MAIN(TestLoginScreen)
+#include "test_wait.h"
 #include "tst_login_screen.moc"

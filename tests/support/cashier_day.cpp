@@ -14,6 +14,7 @@
 #include "pos/sale/classic_pos_screen.h"
 #include "pos/sale/classic_workspace.h"
 #include "pos/sale/close/classic_sale_close.h"
+#include "pos/sale/copy/copy_document_request.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -22,9 +23,11 @@
 #include <QPointer>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -66,6 +69,13 @@ bool cashierWaitFor(Done done, int ms)
 QString tapKey(const QString &article, double quantity, double discount)
 {
     return QStringLiteral("%1 x%2 -%3%").arg(article).arg(quantity).arg(discount);
+}
+
+// A line as the ticket shows it, with its own discount.
+QString shownKey(const LinhaPos &line)
+{
+    const QString own = line.descontoLinha.isEmpty() ? line.desconto : line.descontoLinha;
+    return tapKey(line.referencia, shownNumber(line.quantidade), shownNumber(own));
 }
 QCoro::Task<std::optional<ClassicPaymentRequest>> cashierAnswersPage(std::shared_ptr<CashierDay::Paying> paying,
                                                                     ClassicPaymentScreenArgs args)
@@ -140,6 +150,7 @@ void CashierDay::forgetHistory()
 {
     m_pages.forgetCalls();
     m_closes.clear();
+    m_copied.clear();
 }
 
 CashierDay::~CashierDay() = default;
@@ -256,7 +267,7 @@ QString CashierDay::tap(const CashierTap &tap)
     return QStringLiteral("the tile of %1 is not on the screen").arg(tap.article);
 }
 
-QString CashierDay::completeTaps(const CashierSale &sale)
+QString CashierDay::completeTaps(const CashierSale &sale, const QStringList &copied)
 {
     for (int round = 0; round < 2; ++round) {
         if (!idle()) {
@@ -268,8 +279,12 @@ QString CashierDay::completeTaps(const CashierSale &sale)
         }
         QStringList shown;
         for (const LinhaPos &line : m_workspace->ticket().lines()) {
-            const QString own = line.descontoLinha.isEmpty() ? line.desconto : line.descontoLinha;
-            shown.append(tapKey(line.referencia, shownNumber(line.quantidade), shownNumber(own)));
+            shown.append(shownKey(line));
+        }
+        for (const QString &line : copied) {
+            if (!shown.removeOne(line)) {
+                return QStringLiteral("the copied line %1 is no longer on the ticket").arg(line);
+            }
         }
         QList<CashierTap> missing;
         for (const CashierTap &tap : sale.taps) {
@@ -346,6 +361,11 @@ QString CashierDay::runSale(int index, const CashierSale &sale)
             .arg(QString::fromLatin1(CashierDayPlan::placeName(sale.place)), sale.position)
             .arg(m_workspace->ticket().lines().size());
     }
+    if (sale.copiesLast) {
+        if (QString failure = copyLast(index, sale); !failure.isEmpty()) {
+            return failure;
+        }
+    }
     const qsizetype last = sale.taps.size() - 1;
     for (qsizetype t = 0; t <= last; ++t) {
         if (sale.fault == CashierFault::sessionExpiredInSale && t == last / 2 + (last > 0 ? 1 : 0)) {
@@ -374,13 +394,108 @@ QString CashierDay::runSale(int index, const CashierSale &sale)
             return failure;
         }
     }
-    if (QString failure = completeTaps(sale); !failure.isEmpty()) {
+    if (QString failure = completeTaps(sale, m_copied.value(index)); !failure.isEmpty()) {
         return failure;
     }
     if (QString failure = close(index, sale); !failure.isEmpty() || !sale.secondCopy) {
         return failure;
     }
     return secondCopy();
+}
+
+void CashierDay::tapCommand(const QString &key)
+{
+    m_workspace->screen()->inputs().onAction(key, m_workspace->screen()->keypad(), QString());
+}
+
+QString CashierDay::copyLast(int index, const CashierSale &sale)
+{
+    // The cashier names the document by the number its paper showed: "FS 2026/15".
+    static const QRegularExpression named(QStringLiteral("^(\\S+) (\\S+)/(\\d+)$"));
+    const QRegularExpressionMatch number = named.match(m_lastNumber);
+    if (!number.hasMatch()) {
+        return QStringLiteral("the last document's paper showed no number to copy it by (\"%1\")").arg(m_lastNumber);
+    }
+    const CopyDocumentRequest request{number.captured(1), number.captured(2), number.captured(3)};
+    const QString document = m_lastNumber;
+    m_copied.insert(index, m_lastLines);
+    QSqlQuery count(m_backend.sample->database());
+    const auto documents = [&count] {
+        const bool read = count.exec(QStringLiteral("SELECT COUNT(*) FROM documents")) && count.next();
+        return read ? count.value(0).toLongLong() : -1;
+    };
+    const qint64 documentsBefore = documents();
+    switch (sale.copyFault) {
+    case CopyFault::replyLost:
+        m_backend.backend.faultNext(QStringLiteral("POS.Copy"), FakeBackend::Fault::replyLost);
+        break;
+    case CopyFault::refused:
+        m_backend.backend.faultNext(QStringLiteral("POS.Copy"), FakeBackend::Fault::refused);
+        break;
+    case CopyFault::delayed:
+        m_backend.backend.faultNext(QStringLiteral("POS.Copy"), FakeBackend::Fault::delayed, m_options.pastDeadlineMs);
+        break;
+    case CopyFault::sessionExpired:
+        expireSession();
+        break;
+    case CopyFault::restart:
+        m_backend.backend.restartSampleBackend();
+        break;
+    case CopyFault::none:
+    case CopyFault::doubleTap:
+        break;
+    }
+    bool copied = false;
+    for (int attempt = 0; attempt < 3 && !copied; ++attempt) {
+        m_pages.answerCopy(request);
+        // The dialog has answered once the copy is under way.
+        const int answered = m_pages.calls().copies;
+        tapCommand(QStringLiteral("Copiar"));
+        if (!cashierWaitFor([this, answered] { return m_pages.calls().copies > answered; }, m_options.waitMs)) {
+            return QStringLiteral("the copy dialog for %1 never answered").arg(document);
+        }
+        if (sale.copyFault == CopyFault::doubleTap && attempt == 0) {
+            // The copy is under way: a bounce of the finger taps "Copiar" again.
+            m_pages.answerCopy(request);
+            tapCommand(QStringLiteral("Copiar"));
+        }
+        if (!idle()) {
+            return QStringLiteral("the copy of %1 never ended").arg(document);
+        }
+        m_pages.answerCopy(std::nullopt);
+        m_backend.backend.clearFaults();
+        // The screen says when the copy failed; the cashier then asks for it again.
+        copied = !m_workspace->message().has_value();
+        if (!copied && sale.copyFault == CopyFault::sessionExpired && attempt == 0) {
+            signInAgain();
+            if (QString failure = open(sale.place, sale.position); !failure.isEmpty()) {
+                return failure;
+            }
+        }
+    }
+    if (!copied) {
+        return QStringLiteral("the copy of %1 never went through; the screen says: %2")
+            .arg(document, m_workspace->message().value_or(QString()));
+    }
+    if (!awaitTask(m_workspace->ticket().read()).ok()) {
+        return QStringLiteral("the ticket could not be read after the copy");
+    }
+    // Asked once, the copy is on the ticket once, as the document holds it, and issues nothing.
+    QStringList shown;
+    for (const LinhaPos &line : m_workspace->ticket().lines()) {
+        shown.append(shownKey(line));
+    }
+    QStringList expected = m_lastLines;
+    std::sort(shown.begin(), shown.end());
+    std::sort(expected.begin(), expected.end());
+    if (shown != expected) {
+        return QStringLiteral("the copy of %1 put %2 on the ticket, the document holds %3")
+            .arg(document, shown.join(QStringLiteral(", ")), expected.join(QStringLiteral(", ")));
+    }
+    if (const qint64 after = documents(); after != documentsBefore) {
+        return QStringLiteral("the copy of %1 issued %2 documents").arg(document).arg(after - documentsBefore);
+    }
+    return {};
 }
 
 QString CashierDay::secondCopy()
@@ -507,6 +622,11 @@ void CashierDay::seenIssued(int index, qsizetype previews)
         seen.printedTotalCents = PosNumbers::moneyCents(paper.paidTotal.value_or(paper.total));
         seen.printedNumber = paper.documentNumber;
     }
+    m_lastLines.clear();
+    for (const LinhaPos &line : seen.lines) {
+        m_lastLines.append(shownKey(line));
+    }
+    m_lastNumber = seen.printedNumber.value_or(QString());
     m_closes.append(seen);
 }
 

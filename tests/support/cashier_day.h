@@ -70,6 +70,8 @@ public:
     // One sale from its opening to the close the cashier saw; the failure, or nothing.
     QString runSale(int index, const CashierSale &sale);
     const QList<CashierClose> &closes() const { return m_closes; }
+    // The lines each sale copied from an earlier document, as the ticket showed them, by sale.
+    const QHash<int, QStringList> &copied() const { return m_copied; }
     // Forgets the closes seen and what the pages were given: a long day keeps no history.
     void forgetHistory();
     ClassicWorkspace *workspace() const { return m_workspace; }
@@ -78,8 +80,13 @@ private:
 
     QString open(CashierPlace place, const QString &position);
     QString tap(const CashierTap &tap);
-    // Taps what the plan has and the ticket does not show; fails on a line tapped once and shown twice.
-    QString completeTaps(const CashierSale &sale);
+    // Taps what the plan has and the ticket does not show; fails on a line tapped once and shown
+    // twice. `copied`: the lines copied into the ticket before the taps.
+    QString completeTaps(const CashierSale &sale, const QStringList &copied = {});
+    // Copies the day's last document into the ticket through "Copiar", asking again while the
+    // screen says it failed; the failure, or nothing.
+    QString copyLast(int index, const CashierSale &sale);
+    void tapCommand(const QString &key);
     QString close(int index, const CashierSale &sale);
     QString closeOnce(const CashierSale &sale, bool partial, bool twice);
     // Records the document just seen issued, with the paper shown for it when `previews` grew.
@@ -102,4 +109,8 @@ private:
     QString m_position;
     QStringList m_articles;
     QList<CashierClose> m_closes;
+    QHash<int, QStringList> m_copied;
+    // The last document seen issued: its lines and the number its paper showed.
+    QStringList m_lastLines;
+    QString m_lastNumber;
 };

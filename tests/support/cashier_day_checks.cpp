@@ -58,10 +58,11 @@ QString CashierDayChecks::begin()
 }
 
 std::optional<CashierDayChecks::Finding> CashierDayChecks::end(const QList<CashierSale> &day,
-                                                             const QList<CashierClose> &closes)
+                                                             const QList<CashierClose> &closes,
+                                                             const QHash<int, QStringList> &copied)
 {
     const int lastStep = int(day.size()) - 1;
-    if (auto found = documents(day, closes)) {
+    if (auto found = documents(day, closes, copied)) {
         return found;
     }
     if (auto found = requestIds(lastStep)) {
@@ -74,7 +75,8 @@ std::optional<CashierDayChecks::Finding> CashierDayChecks::end(const QList<Cashi
 }
 
 std::optional<CashierDayChecks::Finding> CashierDayChecks::documents(const QList<CashierSale> &day,
-                                                                   const QList<CashierClose> &closes)
+                                                                   const QList<CashierClose> &closes,
+                                                                   const QHash<int, QStringList> &copied)
 {
     const int lastStep = int(day.size()) - 1;
     QHash<int, QStringList> storedBySale;
@@ -155,9 +157,9 @@ std::optional<CashierDayChecks::Finding> CashierDayChecks::documents(const QList
                                      .arg(closes.size())
                                      .arg(number)};
     }
-    // Together a sale's documents hold what was tapped, each line once.
+    // Together a sale's documents hold what was tapped and what was copied, each line once.
     for (int sale = 0; sale < day.size(); ++sale) {
-        QStringList tapped;
+        QStringList tapped = copied.value(sale);
         for (const CashierTap &tap : day.at(sale).allTaps()) {
             tapped.append(lineKey(tap.article, tap.quantity, tap.discount));
         }
@@ -165,7 +167,7 @@ std::optional<CashierDayChecks::Finding> CashierDayChecks::documents(const QList
         std::sort(tapped.begin(), tapped.end());
         std::sort(stored.begin(), stored.end());
         if (stored != tapped) {
-            return Finding{sale, QStringLiteral("the sale's documents hold %1, it was tapped %2")
+            return Finding{sale, QStringLiteral("the sale's documents hold %1, it was tapped or copied %2")
                                      .arg(stored.join(QStringLiteral(", ")), tapped.join(QStringLiteral(", ")))};
         }
     }

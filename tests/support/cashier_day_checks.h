@@ -3,7 +3,8 @@
 // What must hold at the end of the cashier's day, against the sample back end's records:
 // every sale seen closed is the documents seen issued, each of the lines, discounts, taxes and
 // total the screen showed and of what was paid; no request id carried two writes; no line of
-// a closed sale on an open ticket; each sale's documents together hold what was tapped; the day
+// a closed sale on an open ticket; each sale's documents together hold what was tapped and, once,
+// what was copied into it; the day
 // report grew by what was paid, method by method.
 
 #include "cashier_day.h"
@@ -12,6 +13,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -29,12 +31,15 @@ public:
     // Takes the state the day starts from; the failure, or nothing.
     QString begin();
     // The first invariant the day broke, or nothing; `lastStep` for findings about the whole day.
-    std::optional<Finding> end(const QList<CashierSale> &day, const QList<CashierClose> &closes);
+    // `copied`: the lines each sale copied from an earlier document (CashierDay::copied).
+    std::optional<Finding> end(const QList<CashierSale> &day, const QList<CashierClose> &closes,
+                               const QHash<int, QStringList> &copied = {});
     // A request id sent so far for two different writes: the one back end swallows the second.
     std::optional<Finding> requestIds(int step);
 
 private:
-    std::optional<Finding> documents(const QList<CashierSale> &day, const QList<CashierClose> &closes);
+    std::optional<Finding> documents(const QList<CashierSale> &day, const QList<CashierClose> &closes,
+                                     const QHash<int, QStringList> &copied);
     std::optional<Finding> openTickets(int lastStep);
     std::optional<Finding> report(const QList<CashierClose> &closes, int lastStep);
     std::optional<QHash<QString, qint64>> reportByPayment();

@@ -41,6 +41,16 @@ QList<CashierSale> CashierDayPlan::draw(quint32 seed, const QStringList &article
         }
         day.append(sale);
     }
+    // The copies are drawn from a stream of their own: the rest of a seed's day stays as it was.
+    std::mt19937 copies(seed ^ 0x9e3779b9u);
+    for (int i = 1; i < day.size(); ++i) {
+        if (copies() % 3 != 0) {
+            continue;
+        }
+        day[i].copiesLast = true;
+        const quint32 fault = copies() % 8;
+        day[i].copyFault = !faults || fault < 2 ? CopyFault::none : CopyFault(fault - 1);
+    }
     return day;
 }
 
@@ -71,6 +81,27 @@ const char *CashierDayPlan::faultName(CashierFault fault)
     return "";
 }
 
+const char *CashierDayPlan::copyFaultName(CopyFault fault)
+{
+    switch (fault) {
+    case CopyFault::none:
+        return "no fault";
+    case CopyFault::replyLost:
+        return "its reply lost after it was applied";
+    case CopyFault::refused:
+        return "refused before it was applied";
+    case CopyFault::delayed:
+        return "its reply delayed past the deadline";
+    case CopyFault::sessionExpired:
+        return "the session expired before it";
+    case CopyFault::restart:
+        return "the back end restarted before it";
+    case CopyFault::doubleTap:
+        return "the copy tapped again while it was sent";
+    }
+    return "";
+}
+
 const char *CashierDayPlan::placeName(CashierPlace place)
 {
     switch (place) {
@@ -96,6 +127,10 @@ QString CashierDayPlan::describe(int index, const CashierSale &sale)
             text += QStringLiteral(" -%1%").arg(tap.discount);
         }
         taps.append(text);
+    }
+    if (sale.copiesLast) {
+        taps.prepend(QStringLiteral("the last document copied (%1)")
+                         .arg(QString::fromLatin1(copyFaultName(sale.copyFault))));
     }
     QString paid = sale.paidWith.isEmpty() ? QStringLiteral("quick close") : QStringLiteral("paid ") + sale.paidWith;
     if (!sale.secondMethod.isEmpty()) {

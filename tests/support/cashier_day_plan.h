@@ -23,6 +23,17 @@ enum class CashierFault {
     leftDuringTap,
 };
 
+// What meets the copy of an issued document into a sale's ticket ("Copiar").
+enum class CopyFault {
+    none,
+    replyLost,
+    refused,
+    delayed,
+    sessionExpired,
+    restart,
+    doubleTap,
+};
+
 enum class CashierPlace { counter, table, orderCard };
 
 struct CashierTap
@@ -46,6 +57,9 @@ struct CashierSale
     QString joinedTable;
     QList<CashierTap> joinedTaps;
     bool secondCopy = false; // its last document reopened from the history afterwards
+    // The day's last document copied into the ticket before the taps, and what meets the copy.
+    bool copiesLast = false;
+    CopyFault copyFault = CopyFault::none;
     // Every tap the sale's documents must hold.
     QList<CashierTap> allTaps() const { return taps + joinedTaps; }
 };
@@ -57,5 +71,6 @@ public:
     static QList<CashierSale> draw(quint32 seed, const QStringList &articles, int sales, bool faults = true);
     static QString describe(int index, const CashierSale &sale);
     static const char *faultName(CashierFault fault);
+    static const char *copyFaultName(CopyFault fault);
     static const char *placeName(CashierPlace place);
 };

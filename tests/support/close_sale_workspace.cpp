@@ -1,5 +1,7 @@
 #include "close_sale_workspace.h"
 
+#include "test_wait.h"
+
 #include <QTest>
 
 std::unique_ptr<ClassicWorkspace> makeCloseWorkspace(CloseSaleBackend &sale, const ScriptedClosePages &pages,
@@ -15,7 +17,7 @@ std::unique_ptr<ClassicWorkspace> makeCloseWorkspace(CloseSaleBackend &sale, con
 std::unique_ptr<ClassicWorkspace> startedCloseWorkspace(CloseSaleBackend &sale, const ScriptedClosePages &pages)
 {
     auto workspace = makeCloseWorkspace(sale, pages);
-    if (!QTest::qWaitFor([&] { return !workspace->isBusy() && !workspace->ticket().talao().isEmpty(); }, 10000)) {
+    if (!KivoTest::waitFor([&] { return !workspace->isBusy() && !workspace->ticket().talao().isEmpty(); }, 10000)) {
         return nullptr;
     }
     return workspace;

@@ -1,5 +1,7 @@
 #include "document_editor_window.h"
 
+#include "test_wait.h"
+
 #include "office/documents/editor/document_action_bar.h"
 #include "office/documents/editor/document_cancel_dialog.h"
 #include "office/documents/editor/document_complement_tabs.h"
@@ -71,5 +73,5 @@ DocumentPaymentsSection *DocumentEditorWindow::showPayments()
     constexpr int paymentsTab = 13;
     QTest::mouseClick(view->tabs()->button(paymentsTab), Qt::LeftButton);
     auto *payments = editor->findChild<DocumentPaymentsSection *>();
-    return payments && QTest::qWaitFor([&] { return payments->isVisibleTo(editor); }) ? payments : nullptr;
+    return payments && KivoTest::waitFor([&] { return payments->isVisibleTo(editor); }) ? payments : nullptr;
 }

@@ -1,11 +1,12 @@
 // Makes QTEST_MAIN and QTEST_GUILESS_MAIN register the class with TestRegistry instead of
-// defining main(), so that several test sources link into one program. The class runs
-// exactly as Qt Test's own main would run it: initMain(), the same application object and
-// attributes, the source path. Included by the tests' precompiled header, or forced on each
-// test source when there is none.
+// defining main(), so that several test sources link into one program, and makes QTRY_* wait
+// on events (test_wait.h). The class runs exactly as Qt Test's own main would run it:
+// initMain(), the same application object and attributes, the source path. Included by the
+// tests' precompiled header, or forced on each test source when there is none.
 #pragma once
 
 #include "test_registry.h"
+#include "test_wait.h"
 
 #include <QtTest/qtest.h>
 
@@ -21,3 +22,14 @@
     }                                                                                           \
     [[maybe_unused]] static const bool kivoTestRegistered##TestObject =                         \
         TestRegistry::add(#TestObject, &kivoRunTest##TestObject);
+
+// QTRY_* waits on the next event (KivoTest::turn) instead of in steps of up to 50 ms; its
+// timeout and its message on failure are Qt Test's.
+#undef QTRY_LOOP_IMPL
+#define QTRY_LOOP_IMPL(expr, timeoutValue, step)                                                     \
+    int qt_test_i = 0;                                                                               \
+    for (const QDeadlineTimer kivoTryDeadline(timeoutValue);                                         \
+         !(QTest::runningTest() && QTest::currentTestFailed()) && !(expr)                            \
+         && (qt_test_i = int((timeoutValue) - kivoTryDeadline.remainingTime())) < (timeoutValue);) { \
+        KivoTest::turn(step);                                                                        \
+    }

@@ -4,6 +4,7 @@
 #include "pos/models/pos_partial_close_line.h"
 
 #include <chrono>
+#include <utility>
 
 struct ScriptedClosePages::State
 {
@@ -11,6 +12,7 @@ struct ScriptedClosePages::State
     QList<PaymentScript> payments;
     PaymentScript everyPayment;
     QList<std::optional<PosEntitySearchResult>> customers;
+    std::optional<CopyDocumentRequest> copy;
 };
 
 ScriptedClosePages::ScriptedClosePages()
@@ -64,6 +66,11 @@ void ScriptedClosePages::answerCustomer(std::optional<PosEntitySearchResult> cus
     m_state->customers.append(std::move(customer));
 }
 
+void ScriptedClosePages::answerCopy(std::optional<CopyDocumentRequest> copy)
+{
+    m_state->copy = std::move(copy);
+}
+
 QCoro::Task<std::optional<ClassicPaymentRequest>> ScriptedClosePages::payment(std::shared_ptr<State> state,
                                                                                ClassicPaymentScreenArgs args)
 {
@@ -83,6 +90,13 @@ QCoro::Task<std::optional<PosEntitySearchResult>> ScriptedClosePages::customer(s
     co_return state->customers.isEmpty() ? std::nullopt : state->customers.takeFirst();
 }
 
+QCoro::Task<std::optional<CopyDocumentRequest>> ScriptedClosePages::copy(std::shared_ptr<State> state)
+{
+    co_await Async::delay(std::chrono::milliseconds(1));
+    ++state->calls->copies;
+    co_return std::exchange(state->copy, std::nullopt);
+}
+
 QCoro::Task<bool> ScriptedClosePages::preview(std::shared_ptr<State> state, PosInvoice invoice)
 {
     state->calls->previews.append(std::move(invoice));
@@ -97,6 +111,7 @@ ClassicWorkspacePages ScriptedClosePages::pages() const
     pages.paymentPage = [state](QWidget *, ClassicPaymentScreenArgs args) { return payment(state, std::move(args)); };
     pages.customerSearchPage = [state](QWidget *, GlobalData) { return customer(state); };
     pages.previewPage = [state](QWidget *, PosInvoice invoice, GlobalData) { return preview(state, std::move(invoice)); };
+    pages.copyDocumentPage = [state](QWidget *, CopyDocumentTypesLoader) { return copy(state); };
     pages.buildInvoice = [state](const PosInvoiceInput &input, const PosInvoiceOptions &options) {
         state->calls->invoices.append(input);
         state->calls->invoiceOptions.append(options);

@@ -30,6 +30,7 @@ public:
         QList<PosInvoiceOptions> invoiceOptions;
         QList<PosInvoice> previews;
         int customerSearches = 0;
+        int copies = 0; // the copy dialog's answers
     };
 
     ScriptedClosePages();
@@ -43,6 +44,8 @@ public:
     // A cash partial close of one of the first line the page is shown.
     void answerPartialOfFirstLine();
     void answerCustomer(std::optional<PosEntitySearchResult> customer);
+    // The document the copy dialog names at its next opening; nothing after that.
+    void answerCopy(std::optional<CopyDocumentRequest> copy);
     // The position selector's next answer.
     void answerPosition(std::optional<QString> position) { m_base.answerPosition(std::move(position)); }
     const Calls &calls() const { return *m_calls; }
@@ -55,6 +58,7 @@ private:
                                                                      ClassicPaymentScreenArgs args);
     static QCoro::Task<std::optional<PosEntitySearchResult>> customer(std::shared_ptr<State> state);
     static QCoro::Task<bool> preview(std::shared_ptr<State> state, PosInvoice invoice);
+    static QCoro::Task<std::optional<CopyDocumentRequest>> copy(std::shared_ptr<State> state);
 
     ScriptedWorkspacePages m_base;
     std::shared_ptr<State> m_state;

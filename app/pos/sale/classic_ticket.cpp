@@ -19,6 +19,7 @@
 #include "pos/sale/classic_ticket_reader.h"
 #include "pos/sale/close/classic_payment_snapshot.h"
 
+#include <QHash>
 #include <QPointer>
 
 #include <cmath>
@@ -294,16 +295,59 @@ QCoro::Task<void> ClassicTicket::removeAllLines()
     }
 }
 
+namespace {
+// A copy the back end has not confirmed, by endpoint, company and position. Asked again, it
+// goes as it went first, under its own request id: a lost reply never copies a document twice,
+// even from a sale screen opened anew.
+struct PendingCopy
+{
+    CopyDocumentRequest request;
+    QString ticket;
+    QString comId;
+};
+
+QHash<QString, PendingCopy> &pendingCopies()
+{
+    static QHash<QString, PendingCopy> copies;
+    return copies;
+}
+
+QString pendingCopyKey(const GlobalData &data, const QString &mesa)
+{
+    return data.apiUrl + u'|' + data.empresa + u'|' + mesa;
+}
+} // namespace
+
 QCoro::Task<void> ClassicTicket::copyInto(CopyDocumentRequest request)
 {
     QPointer<ClassicTicket> self(this);
     const GlobalData data = m_host.data;
-    const QString ticketNumber = m_talao.isEmpty() ? QStringLiteral("0") : m_talao;
-    co_await PosService::editTicket(QStringLiteral("POS.Copy"), PosService::newComId(data), data, activeMesa(),
-                                    ticketNumber, request.documentType, request.series, request.number);
+    const QString mesa = activeMesa();
+    const QString key = pendingCopyKey(data, mesa);
+    PendingCopy copy{request, m_talao.isEmpty() ? QStringLiteral("0") : m_talao, QString()};
+    const auto pending = pendingCopies().constFind(key);
+    if (pending != pendingCopies().cend() && pending->request == request
+        && (m_talao.isEmpty() || pending->ticket == m_talao || pending->ticket == u"0")) {
+        copy = *pending;
+    } else {
+        copy.comId = PosService::newComId(data);
+        pendingCopies().insert(key, copy);
+    }
+    co_await PosService::editTicket(QStringLiteral("POS.Copy"), copy.comId, data, mesa, copy.ticket,
+                                    copy.request.documentType, copy.request.series, copy.request.number);
+    if (const auto sent = pendingCopies().constFind(key);
+        sent != pendingCopies().cend() && sent->comId == copy.comId) {
+        pendingCopies().erase(sent);
+    }
     if (self) {
         co_await read();
     }
+}
+
+void ClassicTicket::forgetPendingCopy()
+{
+    // The position's ticket was closed: a copy asked from now on is a new one.
+    pendingCopies().remove(pendingCopyKey(m_host.data, activeMesa()));
 }
 
 QCoro::Task<QList<ClassicTicketLine>> ClassicTicket::commitTemporaryEntry()

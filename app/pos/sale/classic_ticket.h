@@ -78,7 +78,9 @@ public:
     // "Elim. tudo": every line of the ticket is removed.
     QCoro::Task<void> removeAllLines();
     // "Copiar": the lines of an issued document are copied into the ticket.
+    // Until the back end confirms it, the same copy asked again at the position keeps its request.
     QCoro::Task<void> copyInto(CopyDocumentRequest request);
+    void forgetPendingCopy();
     // Registers the waiter's entry, shows it for review and leaves the position.
     QCoro::Task<void> registerEntry();
 

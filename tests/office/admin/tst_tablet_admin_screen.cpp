@@ -70,7 +70,7 @@ private:
         page->setSupportUser(supportUser);
         m_page = page;
         keep(m_navigator->push(page));
-        if (!QTest::qWaitFor([page] { return !page->state()->busy(); })) {
+        if (!KivoTest::waitFor([page] { return !page->state()->busy(); })) {
             qFatal("the first load did not end");
         }
         return page;
@@ -326,4 +326,5 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(TestTabletAdminScreen)
+#include "test_wait.h"
 #include "tst_tablet_admin_screen.moc"

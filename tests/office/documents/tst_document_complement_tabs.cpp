@@ -84,7 +84,7 @@ private:
         dialog->show();
         // Every list once, and the taxes again after the document is read.
         const qsizetype reads = DocumentFormSections::sectionActions().size() + 1;
-        const bool settled = QTest::qWaitFor([&] {
+        const bool settled = KivoTest::waitFor([&] {
             return state->lookups().loaded() && !addresses.isEmpty() && sections.size() + errors.size() >= reads;
         });
         if (!settled) {
@@ -104,7 +104,7 @@ private:
     {
         const QString marker = complementN("Document.Seal.Query");
         TaskRunner::run(state, state->sections().loadSection(marker));
-        if (!QTest::qWaitFor([this, &marker] { return !m_fx->backend.requestsFor(marker).isEmpty(); })) {
+        if (!KivoTest::waitFor([this, &marker] { return !m_fx->backend.requestsFor(marker).isEmpty(); })) {
             qWarning("the marker read was not sent");
         }
         return m_fx->actions();
@@ -364,4 +364,5 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(TestDocumentComplementTabs)
+#include "test_wait.h"
 #include "tst_document_complement_tabs.moc"

@@ -62,7 +62,7 @@ private:
         dialog->resize(1300, 900);
         dialog->show();
         const qsizetype reads = DocumentFormSections::sectionActions().size() + 1;
-        if (!QTest::qWaitFor([&] { return state->lookups().loaded() && sections.size() + errors.size() >= reads; })) {
+        if (!KivoTest::waitFor([&] { return state->lookups().loaded() && sections.size() + errors.size() >= reads; })) {
             qWarning("the document was not read");
         }
         QTest::mouseClick(dialog->actionBar()->tabs()->tab(DocumentTopTabs::complementKey), Qt::LeftButton);
@@ -594,4 +594,5 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(TestDocumentComplementWrites)
+#include "test_wait.h"
 #include "tst_document_complement_writes.moc"

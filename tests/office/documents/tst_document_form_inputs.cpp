@@ -56,7 +56,8 @@ private:
         m_window->show();
         dialog->state()->sections().setSelectedTab(2);
         // The first read of the document is in before anything is typed.
-        const bool read = QTest::qWaitFor([this] { return !m_fx->backend.requestsFor(inputsN("Document.Tax.Query")).isEmpty(); });
+        const bool read = KivoTest::waitFor(
+            [this] { return !m_fx->backend.requestsFor(inputsN("Document.Tax.Query")).isEmpty(); });
         if (!read) {
             qWarning("the document was not read");
         }
@@ -347,4 +348,5 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(TestDocumentFormInputs)
+#include "test_wait.h"
 #include "tst_document_form_inputs.moc"

@@ -60,7 +60,7 @@ private:
         m_editor->resize(width, 900);
         m_editor->show();
         DocumentFormDialogState *state = m_editor->state();
-        if (!QTest::qWaitFor([state] {
+        if (!KivoTest::waitFor([state] {
                 return state->lookups().loaded() && !state->lines().isEmpty()
                     && !state->lines().constFirst().value(linesN("Numero_Linha_Documento")).isEmpty();
             })) {
@@ -118,7 +118,7 @@ private:
     bool answerLineDelete(bool yes)
     {
         DeleteConfirmDialog *confirm = nullptr;
-        if (!QTest::qWaitFor([&] {
+        if (!KivoTest::waitFor([&] {
                 const QList<DeleteConfirmDialog *> open = m_editor->window()->findChildren<DeleteConfirmDialog *>();
                 for (DeleteConfirmDialog *dialog : open) {
                     if (dialog->isVisible()) {
@@ -160,7 +160,8 @@ private Q_SLOTS:
         sinceLastKey.start();
         QVERIFY(timer->remainingTime() > 250);
         QTRY_VERIFY(picker());
-        QVERIFY(sinceLastKey.elapsed() >= 290);
+        // The pause is a coarse timer, which may end up to 5 % early.
+        QVERIFY(sinceLastKey.elapsed() >= 285);
         DocumentSearchDialog *dialog = picker();
         QCOMPARE(dialog->searchField()->text(), linesN("CAF0"));
         // Already searching the typed text: the cafetaria's articles.
@@ -410,4 +411,5 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(TestDocumentLinesEditor)
+#include "test_wait.h"
 #include "tst_document_lines_editor.moc"

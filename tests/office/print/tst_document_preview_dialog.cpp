@@ -276,7 +276,8 @@ private Q_SLOTS:
         QCOMPARE(view.state(), NativePdfPreview::State::failed);
         QCOMPARE(view.findChild<QLabel *>(QStringLiteral("pdfFailure"))->text(), sentence);
         QVERIFY(!view.findChild<QWidget *>(QStringLiteral("pdfView")));
-        QVERIFY2(waited.elapsed() >= readDeadline.count(), "the sentence came before the deadline");
+        // The deadline is a coarse timer, which may end up to 5 % early.
+        QVERIFY2(waited.elapsed() >= readDeadline.count() * 95 / 100, "the sentence came before the deadline");
         QVERIFY2(waited.elapsed() < 10000, qPrintable(QStringLiteral("%1 ms").arg(waited.elapsed())));
         QVERIFY(gaps.ticks() > 5);
         QVERIFY2(gaps.longest() < 2000, qPrintable(QStringLiteral("the event loop stood %1 ms").arg(gaps.longest())));

@@ -338,9 +338,9 @@ private Q_SLOTS:
         };
         drive(m_service->validate(QStringLiteral("PT"), QStringLiteral("501964843")), &first);
         drive(m_service->validate(QStringLiteral("pt"), QStringLiteral("PT 501 964 843")), &second);
-        QVERIFY(QTest::qWaitFor([&] { return m_backend->heldCount() == 1; }, 5000));
+        QVERIFY(KivoTest::waitFor([&] { return m_backend->heldCount() == 1; }, 5000));
         m_backend->releaseHeld(viesReply(viesAnswer("true")));
-        QVERIFY(QTest::qWaitFor([&] { return first.has_value() && second.has_value(); }, 5000));
+        QVERIFY(KivoTest::waitFor([&] { return first.has_value() && second.has_value(); }, 5000));
         QCOMPARE(m_backend->requests().size(), 1);
         QCOMPARE(first->value->status, Status::checked);
         QCOMPARE(second->value->status, Status::checked);
@@ -367,13 +367,14 @@ private Q_SLOTS:
             *out = co_await Detail::catching(std::move(task));
         };
         drive(m_service->validate(QStringLiteral("PT"), QStringLiteral("501964843")), &result);
-        QVERIFY(QTest::qWaitFor([&] { return m_backend->heldCount() == 1; }, 5000));
+        QVERIFY(KivoTest::waitFor([&] { return m_backend->heldCount() == 1; }, 5000));
         m_service.reset();
         m_backend->releaseHeld(viesReply(viesAnswer("true")));
-        QVERIFY(QTest::qWaitFor([&] { return result.has_value(); }, 5000));
+        QVERIFY(KivoTest::waitFor([&] { return result.has_value(); }, 5000));
         QCOMPARE(result->value->status, Status::checked);
     }
 };
 
 QTEST_MAIN(TestEntityTaxIdService)
+#include "test_wait.h"
 #include "tst_entity_tax_id_service.moc"

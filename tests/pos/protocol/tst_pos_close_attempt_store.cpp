@@ -137,7 +137,7 @@ private Q_SLOTS:
         const auto second = awaitTask(closeTestAttempt(data, QStringLiteral("57"), QStringLiteral("1:2")));
         QVERIFY(second.errorAs<PosCloseUncertainException>().has_value());
         QVERIFY(!first->done);
-        QVERIFY(QTest::qWaitFor([&] { return first->done; }, 5000));
+        QVERIFY(KivoTest::waitFor([&] { return first->done; }, 5000));
         QVERIFY2(first->outcome.ok(), first->outcome.what().c_str());
         QCOMPARE(backend.requests().size(), 1);
         QCOMPARE(ledger.state().issuedTickets, 1);
@@ -385,4 +385,5 @@ private Q_SLOTS:
 };
 
 QTEST_GUILESS_MAIN(TestPosCloseAttemptStore)
+#include "test_wait.h"
 #include "tst_pos_close_attempt_store.moc"

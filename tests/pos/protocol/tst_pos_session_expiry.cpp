@@ -68,7 +68,7 @@ private:
             posts.append(std::make_shared<PendingPost>());
             collectPost(backend.url(), posts.last());
         }
-        if (!QTest::qWaitFor([&] { return backend.heldCount() == 3; }, 5000)) {
+        if (!KivoTest::waitFor([&] { return backend.heldCount() == 3; }, 5000)) {
             return {};
         }
         backend.releaseHeld(reply);
@@ -195,7 +195,7 @@ private Q_SLOTS:
         FakeBackend backend;
         const auto posts = postThreeAnsweredWith(backend, FakeBackend::fault(QStringLiteral("POS_SESSION_EXPIRED")));
         QCOMPARE(posts.size(), 3);
-        QVERIFY(QTest::qWaitFor([&] { return openDialog() != nullptr; }, 5000));
+        QVERIFY(KivoTest::waitFor([&] { return openDialog() != nullptr; }, 5000));
         // Give every reply time to arrive: they all join the one warning.
         QTest::qWait(200);
         QCOMPARE(m_navigator->routeCount(), 4);
@@ -211,7 +211,7 @@ private Q_SLOTS:
         QCOMPARE(ok->text(), QStringLiteral("OK"));
         QTest::mouseClick(ok, Qt::LeftButton);
 
-        QVERIFY(QTest::qWaitFor([&] { return allDone(posts); }, 5000));
+        QVERIFY(KivoTest::waitFor([&] { return allDone(posts); }, 5000));
         for (const auto &post : posts) {
             QVERIFY(post->expired);
         }
@@ -234,7 +234,7 @@ private Q_SLOTS:
         // Any status: the words decide.
         const auto posts = postThreeAnsweredWith(backend, FakeBackend::Reply{500, "<e>Session expired</e>"});
         QCOMPARE(posts.size(), 3);
-        QVERIFY(QTest::qWaitFor([&] { return allDone(posts); }, 5000));
+        QVERIFY(KivoTest::waitFor([&] { return allDone(posts); }, 5000));
         for (const auto &post : posts) {
             QVERIFY(post->expired);
         }
@@ -245,9 +245,9 @@ private Q_SLOTS:
         // The hand-over is over: a later expiry starts a new one.
         const auto again = std::make_shared<PendingPost>();
         collectPost(backend.url(), again);
-        QVERIFY(QTest::qWaitFor([&] { return backend.heldCount() == 1; }, 5000));
+        QVERIFY(KivoTest::waitFor([&] { return backend.heldCount() == 1; }, 5000));
         backend.releaseHeld(FakeBackend::Reply{200, "<e>sessao invalida</e>"});
-        QVERIFY(QTest::qWaitFor([&] { return again->done; }, 5000));
+        QVERIFY(KivoTest::waitFor([&] { return again->done; }, 5000));
         QVERIFY(again->expired);
         QCOMPARE(*calls, 2);
         PosSessionNavigation::clearSessionExpiredHandler(&owner);
@@ -303,4 +303,5 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(TestPosSessionExpiry)
+#include "test_wait.h"
 #include "tst_pos_session_expiry.moc"

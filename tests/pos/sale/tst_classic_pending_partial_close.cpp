@@ -58,7 +58,7 @@ private:
         sale.fiscalIdentityFromRead = loss == DocumentUnread ? 0 : 1;
         pages.answerPartialOfFirstLine();
         closeSale(*workspace, false);
-        if (QTest::qWaitFor([&] { return !workspace->isBusy(); }, 10000) && workspace->message()
+        if (KivoTest::waitFor([&] { return !workspace->isBusy(); }, 10000) && workspace->message()
             && pages.calls().previews.isEmpty() && sale.requests(QStringLiteral("POS.PartialClose")).size() == 1) {
             out.workspace = std::move(workspace);
         }
@@ -316,4 +316,5 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(TestClassicPendingPartialClose)
+#include "test_wait.h"
 #include "tst_classic_pending_partial_close.moc"

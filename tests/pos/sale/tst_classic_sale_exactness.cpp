@@ -43,17 +43,17 @@ struct ClosingSale
     // Fails the test (and leaves the page closed) when the sale cannot get that far.
     bool openPayment()
     {
-        if (!QTest::qWaitFor([&] { return !w.workspace->isBusy() && !w.workspace->ticket().talao().isEmpty(); },
+        if (!KivoTest::waitFor([&] { return !w.workspace->isBusy() && !w.workspace->ticket().talao().isEmpty(); },
                              10000)) {
             return false;
         }
         for (const char *reference : {"BEB001", "BEB002", "BEB001"}) {
-            if (!QTest::qWaitFor([&] { return w.tile(QString::fromLatin1(reference)) != nullptr; }, 5000)) {
+            if (!KivoTest::waitFor([&] { return w.tile(QString::fromLatin1(reference)) != nullptr; }, 5000)) {
                 return false;
             }
             QTest::mouseClick(w.tile(QString::fromLatin1(reference)), Qt::LeftButton);
         }
-        if (!QTest::qWaitFor([&] { return sale.ticketLines(QStringLiteral("0")).size() == 5
+        if (!KivoTest::waitFor([&] { return sale.ticketLines(QStringLiteral("0")).size() == 5
                                               && w.workspace->ticket().pendingRequests() == 0
                                               && !w.workspace->isBusy(); },
                              10000)) {
@@ -65,7 +65,7 @@ struct ClosingSale
             }
         }
         w.tap(QStringLiteral("key-close"));
-        if (!QTest::qWaitFor([&] { return payment() && closeButton() && closeButton()->isVisible()
+        if (!KivoTest::waitFor([&] { return payment() && closeButton() && closeButton()->isVisible()
                                               && !payment()->state()->document().seriesLoading(); },
                              10000)) {
             return false;
@@ -282,4 +282,5 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(TestClassicSaleExactness)
+#include "test_wait.h"
 #include "tst_classic_sale_exactness.moc"

@@ -67,7 +67,7 @@ private:
     {
         std::unique_ptr<ClassicWorkspace> workspace = startedCloseWorkspace(sale, pages);
         if (!workspace || !awaitTask(workspace->newClose()->run(QStringLiteral("0"), quick)).ok()
-            || !QTest::qWaitFor([&] { return !workspace->isBusy(); }, 5000)) {
+            || !KivoTest::waitFor([&] { return !workspace->isBusy(); }, 5000)) {
             return nullptr;
         }
         return workspace;
@@ -597,4 +597,5 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(TestClassicWorkspaceClose)
+#include "test_wait.h"
 #include "tst_classic_workspace_close.moc"

@@ -43,7 +43,7 @@ private:
             return nullptr;
         }
         closeSale(*workspace, false);
-        if (QTest::currentTestFailed() || !QTest::qWaitFor([&] { return !workspace->isBusy(); })) {
+        if (QTest::currentTestFailed() || !KivoTest::waitFor([&] { return !workspace->isBusy(); })) {
             return nullptr;
         }
         return workspace;
@@ -261,4 +261,5 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(TestClassicWorkspaceCustomer)
+#include "test_wait.h"
 #include "tst_classic_workspace_customer.moc"

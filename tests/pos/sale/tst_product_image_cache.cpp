@@ -364,10 +364,10 @@ private Q_SLOTS:
             *out = co_await Detail::catching(std::move(task));
         };
         drive(load(m_cache.get(), url), &result);
-        QVERIFY(QTest::qWaitFor([&] { return m_backend->heldCount() == 1; }, 5000));
+        QVERIFY(KivoTest::waitFor([&] { return m_backend->heldCount() == 1; }, 5000));
         QVERIFY(awaitTask(m_cache->clearAll()).ok());
         m_backend->releaseHeld(imageReply("held"));
-        QVERIFY(QTest::qWaitFor([&] { return result.has_value(); }, 5000));
+        QVERIFY(KivoTest::waitFor([&] { return result.has_value(); }, 5000));
         QVERIFY2(result->ok(), result->what().c_str());
         const QString key = ProductImageCache::keyFor(kScope, url);
         QVERIFY(m_cache->inMemory(key));
@@ -395,4 +395,5 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(TestProductImageCache)
+#include "test_wait.h"
 #include "tst_product_image_cache.moc"

@@ -143,6 +143,7 @@ QCoro::Task<void> ClassicSaleClose::afterClose(ClassicAcceptedClose accepted)
             co_return;
         }
     } else if (!preview) {
+        m_ticket.forgetPendingCopy();
         m_ticket.clearTicket();
         m_customer.forget();
         m_host.redraw();
