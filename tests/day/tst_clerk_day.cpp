@@ -1022,10 +1022,12 @@ private Q_SLOTS:
         auto blank = [](Row, bool, WorkspaceEditorCallbacks) -> QWidget * { return new QWidget; };
         workspaceExtensions().documentEditor = blank;
         workspaceExtensions().entityEditor = blank;
-        // A reply held past this is past the client's deadline.
-        QuenzorService::setDeadlineForTesting(std::chrono::milliseconds(1500));
+        // The day's own set-up (sign-in, the workspace's first reads) meets no fault, so it is not
+        // held to the short deadline: on a loaded machine it would fail before the day began.
         const QString begun = beginDay();
         QVERIFY2(begun.isEmpty(), qPrintable(begun));
+        // A reply held past this is past the client's deadline.
+        QuenzorService::setDeadlineForTesting(std::chrono::milliseconds(1500));
 
         const QList<DayClerkStep> day = drawClerkDay(seed, 14);
         for (int i = 0; i < day.size(); ++i) {
