@@ -10,6 +10,7 @@
 
 #include <QMap>
 #include <QPointer>
+#include <QPushButton>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTest>
@@ -303,6 +304,24 @@ private Q_SLOTS:
         QVERIFY(awaitTask(state.reloadDocument()).ok());
         QCOMPARE(state.lines().size(), 3);
         QCOMPARE(state.error(), std::optional<QString>(shown));
+    }
+
+    // A failed create says so above the form without moving it: a second click where the first
+    // one went still hits the button.
+    void aFailedCreateLeavesTheFormWhereItWas()
+    {
+        failWhileSet(stateN("Document.Create"), stateN("O servidor recusou o documento."));
+        DocumentFormDialog dialog(Row{}, true, m_fx->callbacks());
+        dialog.resize(1280, 700);
+        dialog.show();
+        QTRY_VERIFY(dialog.state()->lookups().loaded());
+        auto *create = dialog.findChild<QPushButton *>(stateN("createDocument"));
+        QVERIFY(create);
+        QTRY_VERIFY(create->isVisible());
+        const QPoint before = create->mapTo(&dialog, QPoint(0, 0));
+        QTest::mouseClick(create, Qt::LeftButton);
+        QTRY_VERIFY(!dialog.errorLines().isEmpty());
+        QCOMPARE(create->mapTo(&dialog, QPoint(0, 0)), before);
     }
 
     void failedTaxReadIsASectionErrorUntilASuccess()

@@ -13,6 +13,7 @@
 #include "office/documents/editor/document_new_form.h"
 #include "office/documents/editor/document_summary_box.h"
 #include "office/documents/editor/document_top_tabs.h"
+#include "platform/ui/field_sentence_line.h"
 #include "platform/ui/kivo_style.h"
 #include "platform/ui/unsaved_edits_guard.h"
 
@@ -81,7 +82,11 @@ DocumentFormDialog::DocumentFormDialog(Row row, bool isNew, WorkspaceEditorCallb
     new DocumentActionButtons(m_state, m_actionBar, this);
     column->addWidget(m_actionBar);
 
-    m_error = documentRedLine(QString(), card);
+    // Its room is kept while no failure shows, so the form below never moves under a second click.
+    auto *error = new FieldSentenceLine(card, 2);
+    error->setTextFormat(Qt::PlainText);
+    KivoStyle::setKind(error, KivoStyle::Kind::errorText);
+    m_error = error;
     m_error->setObjectName(QStringLiteral("documentError"));
     column->addWidget(m_error);
     m_sectionErrors = new QWidget(card);
@@ -149,7 +154,6 @@ void DocumentFormDialog::refreshErrors()
 {
     const std::optional<QString> &error = m_state->error();
     m_error->setText(error ? QuenzorErrorText::localize(*error) : QString());
-    m_error->setVisible(error.has_value());
     while (QLayoutItem *item = m_sectionErrorsLayout->takeAt(0)) {
         delete item->widget();
         delete item;
@@ -165,7 +169,7 @@ void DocumentFormDialog::refreshErrors()
 QStringList DocumentFormDialog::errorLines() const
 {
     QStringList lines;
-    if (!m_error->isHidden()) {
+    if (!m_error->text().isEmpty()) {
         lines << m_error->text();
     }
     for (const QLabel *line : m_sectionErrors->findChildren<QLabel *>(QStringLiteral("sectionError"))) {
