@@ -4,6 +4,7 @@
 #include "core/numbers/office_number.h"
 #include "core/texts/pos_text.h"
 #include "office/finance/debts/debt_receipt_filters.h"
+#include "office/shell/office_module.h"
 #include "office/shell/workspace_editor_host.h"
 #include "office/shell/workspace_modules.h"
 

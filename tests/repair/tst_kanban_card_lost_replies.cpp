@@ -8,12 +8,14 @@
 #include "platform/ui/unsaved_edits_guard.h"
 #include "repair/board/card/kanban_card_dialog_state.h"
 #include "repair/board/card/kanban_tab_actions.h"
+#include "repair/records/kanban_service.h"
 
 #include "fake_backend.h"
 #include "kanban_card_test_base.h"
 #include "sample_backend.h"
 
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
