@@ -35,6 +35,7 @@
 #include "day_seeds.h"
 #include "day_where.h"
 #include "fake_plugins.h"
+#include "test_wait.h"
 #include "workspace_fixture.h"
 
 #include <QComboBox>
@@ -115,11 +116,11 @@ private:
     {
         WorkspaceFixture &office = *m_office;
         office.navigator->popRoute(office.frame);
-        if (!QTest::qWaitFor([&office] { return !office.frame; }, 5000)) {
+        if (!KivoTest::waitFor([&office] { return !office.frame; }, 5000)) {
             return false;
         }
         office.openSample(QStringLiteral("x"));
-        return QTest::qWaitFor(
+        return KivoTest::waitFor(
             [&office] { return office.workspace() && !office.workspace()->state()->loading; }, 15000);
     }
 
@@ -130,7 +131,7 @@ private:
         WorkspaceFixture &office = *m_office;
         const bool entity = write == ClerkWrite::customer;
         office.workspace()->select(entity ? WorkspaceModules::entities : WorkspaceModules::documents);
-        if (!QTest::qWaitFor([&office] { return !office.workspace()->state()->loading; }, 15000)) {
+        if (!KivoTest::waitFor([&office] { return !office.workspace()->state()->loading; }, 15000)) {
             return false;
         }
         office.workspace()->editorHost()->show(clerkEditor(write),
@@ -167,7 +168,7 @@ private:
         m_office->openSample(QStringLiteral("x"));
         m_desk = std::make_unique<QuenzorService>(&m_office->client, m_office->backend.url());
         WorkspaceFixture &office = *m_office;
-        if (!QTest::qWaitFor([&office] { return office.workspace() && !office.workspace()->state()->loading; },
+        if (!KivoTest::waitFor([&office] { return office.workspace() && !office.workspace()->state()->loading; },
                              15000)) {
             return QStringLiteral("the workspace never opened");
         }
@@ -226,7 +227,7 @@ private:
         m_form = std::make_unique<KivoContractDialog>(std::move(args));
         m_targets.form = m_form.get();
         KivoContractDialog *form = m_form.get();
-        return QTest::qWaitFor(
+        return KivoTest::waitFor(
             [form] {
                 for (const char *name : {"kivoField_Entidade", "kivoField_Variavel", "kivoField_Estado"}) {
                     auto *list = form->findChild<QComboBox *>(QLatin1String(name));
@@ -320,13 +321,13 @@ private:
             }
             auto again = std::make_shared<ClerkOutcome>();
             QCoro::Task<void> saving = clerkTry(clerkSavesForm(m_form.get()), again);
-            if (!QTest::qWaitFor([&] { return again->done; }, 30000) || !again->ok) {
+            if (!KivoTest::waitFor([&] { return again->done; }, 30000) || !again->ok) {
                 return QStringLiteral("the form opened again did not save (\"%1\")").arg(again->told);
             }
         } else if (!clerkReopens(step.write, m_targets.customer)) {
             return QStringLiteral("the list never loaded");
         }
-        if (!QTest::qWaitFor([&] { return !offered(); }, 15000)) {
+        if (!KivoTest::waitFor([&] { return !offered(); }, 15000)) {
             return QStringLiteral("the write left unanswered was never confirmed");
         }
         return QString();
@@ -352,7 +353,7 @@ private:
                     m_form->reject(); // refused while it saves: the clerk sees how it ends
                 }
             }
-            if (!QTest::qWaitFor([&] { return first->done && (!twice || second->done); }, 30000)) {
+            if (!KivoTest::waitFor([&] { return first->done && (!twice || second->done); }, 30000)) {
                 return QStringLiteral("the write never ended");
             }
             // A screen's second press does nothing while the first runs: the screen shows the first's end.

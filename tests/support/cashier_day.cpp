@@ -2,6 +2,7 @@
 
 #include "await_task.h"
 #include "close_sale_workspace.h"
+#include "test_wait.h"
 
 #include "platform/ui/navigator.h"
 #include "platform/ui/task_runner.h"

@@ -22,14 +22,3 @@
     }                                                                                           \
     [[maybe_unused]] static const bool kivoTestRegistered##TestObject =                         \
         TestRegistry::add(#TestObject, &kivoRunTest##TestObject);
-
-// QTRY_* waits on the next event (KivoTest::turn) instead of in steps of up to 50 ms; its
-// timeout and its message on failure are Qt Test's.
-#undef QTRY_LOOP_IMPL
-#define QTRY_LOOP_IMPL(expr, timeoutValue, step)                                                     \
-    int qt_test_i = 0;                                                                               \
-    for (const QDeadlineTimer kivoTryDeadline(timeoutValue);                                         \
-         !(QTest::runningTest() && QTest::currentTestFailed()) && !(expr)                            \
-         && (qt_test_i = int((timeoutValue) - kivoTryDeadline.remainingTime())) < (timeoutValue);) { \
-        KivoTest::turn(step);                                                                        \
-    }

@@ -1,5 +1,7 @@
 #include "kanban_card_test_base.h"
 
+#include "test_wait.h"
+
 #include "core/client/quenzor_service.h"
 #include "platform/data/ordered_json.h"
 #include "platform/ui/navigator.h"
