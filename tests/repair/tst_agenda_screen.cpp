@@ -84,6 +84,33 @@ private Q_SLOTS:
         QCOMPARE(cellTexts(cellOf(page, QDate(2026, 3, 18))).size(), 5);
     }
 
+    // An English company sets the till's language to English; the agenda keeps its own, that of
+    // its captions: the month's name, the week's title, an appointment without a name and the
+    // empty list are Portuguese.
+    void anEnglishTillLeavesTheAgendaPortuguese()
+    {
+        PosLocaleController::useConfiguredCode(QStringLiteral("en-GB"));
+        addAppointment(QStringLiteral(""), QStringLiteral("2026-03-11 15:00:00"));
+        AgendaScreen *page = open();
+        QTest::mouseClick(part(page, QStringLiteral("agendaChipMês")), Qt::LeftButton);
+        QTRY_VERIFY(!page->state()->loading());
+        QCOMPARE(part<QLabel>(page, QStringLiteral("agendaPeriodTitle"))->text(), QStringLiteral("março 2026"));
+        QTest::mouseClick(part(page, QStringLiteral("agendaChipSemana")), Qt::LeftButton);
+        QTRY_VERIFY(!page->state()->loading());
+        QCOMPARE(part<QLabel>(page, QStringLiteral("agendaPeriodTitle"))->text(),
+                 QStringLiteral("Semana de 2026-03-09"));
+        QVERIFY2(cellTexts(cellOf(page, QDate(2026, 3, 11))).contains(QStringLiteral("Sem descrição")),
+                 qPrintable(cellTexts(cellOf(page, QDate(2026, 3, 11))).join(u'|')));
+        QTest::mouseClick(part(page, QStringLiteral("agendaChipAgenda")), Qt::LeftButton);
+        QTRY_VERIFY(!page->state()->loading());
+        setText(part<QLineEdit>(page, QStringLiteral("agendaFrom")), QStringLiteral("2026-05-01"));
+        setText(part<QLineEdit>(page, QStringLiteral("agendaTo")), QStringLiteral("2026-05-02"));
+        QTest::mouseClick(part(page, QStringLiteral("agendaSearchButton")), Qt::LeftButton);
+        QTRY_VERIFY(!page->state()->loading());
+        QCOMPARE(part<QLabel>(page, QStringLiteral("agendaListEmpty"))->text(),
+                 QStringLiteral("Sem eventos neste período."));
+    }
+
     void appointmentsAtOneHourStayReadable()
     {
         addAppointment(QStringLiteral("Terceira"), QStringLiteral("2026-03-11 09:00:00"));

@@ -305,3 +305,9 @@ QString QuenzorErrorText::entitySearchMinimumHint()
 {
     return errorTextSearchHint().value(errorTextLanguagePart(), QStringLiteral("Enter at least 3 characters"));
 }
+
+QString QuenzorErrorText::entitySearchMinimumHint(const PosText &texts)
+{
+    const QString part = texts.translationCode().toLower().section(QLatin1Char('-'), 0, 0);
+    return errorTextSearchHint().value(part, QStringLiteral("Enter at least 3 characters"));
+}

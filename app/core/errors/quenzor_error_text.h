@@ -28,6 +28,8 @@ public:
     // The sentence shown when the company session has ended.
     static QString sessionMessage();
     static QString entitySearchMinimumHint();
+    // The same in the language of `texts`.
+    static QString entitySearchMinimumHint(const PosText &texts);
 
     // The operator's language as a lower-case translation code ("pt", "pt-br", "zh-hans").
     static QString languageCode();

@@ -1,8 +1,10 @@
 #include "entities/office/entities_module.h"
 
 #include "core/client/quenzor_service.h"
+#include "core/errors/office_failure_text.h"
 #include "core/errors/quenzor_error_text.h"
 #include "core/errors/quenzor_exception.h"
+#include "core/texts/office_texts.h"
 #include "entities/office/entity_list_bar.h"
 #include "office/shell/workspace_editor_host.h"
 #include "office/shell/workspace_extensions.h"
@@ -83,7 +85,7 @@ void EntitiesModule::refreshFilters(bool editing)
 std::optional<QString> EntitiesModule::hint() const
 {
     if (!QuenzorService::hasMinimumEntitySearch(context().state->searchText)) {
-        return QuenzorErrorText::entitySearchMinimumHint();
+        return QuenzorErrorText::entitySearchMinimumHint(officeTexts());
     }
     return std::nullopt;
 }
@@ -165,7 +167,7 @@ QCoro::Task<void> EntitiesModule::openEntity(Row row)
         state->errorText.reset();
         editors->show(EditorKind::entity, *record, false);
     } catch (const std::exception &) {
-        failure = QuenzorErrorText::forDisplay(std::current_exception());
+        failure = OfficeFailureText::describe(std::current_exception());
     }
     if (failure && self && editors && self->isEntityOpenCurrent(ticket, module, generation)) {
         SnackBar::show(workspace, *failure);

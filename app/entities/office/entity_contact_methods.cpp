@@ -2,7 +2,7 @@
 
 #include "controls/lookup_value.h"
 #include "controls/table_column.h"
-#include "core/errors/quenzor_error_text.h"
+#include "core/errors/office_failure_text.h"
 #include "core/errors/quenzor_exception.h"
 #include "entities/office/entity_form_record.h"
 #include "entities/office/jq_entity_tab_dialog.h"
@@ -83,7 +83,7 @@ QCoro::Task<void> EntityContactMethods::select(Row contact)
     } catch (...) {
         // Said whichever contact is chosen by now.
         if (self) {
-            Q_EMIT failed(QuenzorErrorText::forDisplay(std::current_exception()));
+            Q_EMIT failed(OfficeFailureText::describe(std::current_exception()));
         }
     }
     if (self && m_choice == choice) {
@@ -132,7 +132,7 @@ QCoro::Task<void> EntityContactMethods::open(Row method)
         co_await std::move(reading2);
     } catch (...) {
         if (self) {
-            Q_EMIT failed(QuenzorErrorText::forDisplay(std::current_exception()));
+            Q_EMIT failed(OfficeFailureText::describe(std::current_exception()));
         }
     }
 }

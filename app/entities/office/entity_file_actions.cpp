@@ -1,7 +1,7 @@
 #include "entities/office/entity_file_actions.h"
 
 #include "controls/open_print_uri.h"
-#include "core/errors/quenzor_error_text.h"
+#include "core/errors/office_failure_text.h"
 #include "core/errors/quenzor_exception.h"
 #include "platform/plugins/file_chooser.h"
 #include "platform/plugins/plugin_registry.h"
@@ -40,7 +40,7 @@ QCoro::Task<void> EntityFileActions::choose()
         Q_EMIT changed();
     } catch (...) {
         if (self) {
-            Q_EMIT failed(QuenzorErrorText::forDisplay(std::current_exception()));
+            Q_EMIT failed(OfficeFailureText::describe(std::current_exception()));
         }
     }
 }
@@ -76,7 +76,7 @@ QCoro::Task<void> EntityFileActions::upload(QString description)
     } catch (...) {
         // The chosen file and the description stay for another try.
         if (self) {
-            Q_EMIT failed(QuenzorErrorText::forDisplay(std::current_exception()));
+            Q_EMIT failed(OfficeFailureText::describe(std::current_exception()));
         }
     }
     if (self) {

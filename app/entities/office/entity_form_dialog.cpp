@@ -1,7 +1,7 @@
 #include "entities/office/entity_form_dialog.h"
 
 #include "controls/entity_map_address.h"
-#include "core/errors/quenzor_error_text.h"
+#include "core/errors/office_failure_text.h"
 #include "core/errors/quenzor_exception.h"
 #include "entities/entity_form_tabs.h"
 #include "entities/office/entity_contact_methods.h"
@@ -349,9 +349,9 @@ QCoro::Task<void> EntityFormDialog::save()
     std::exception_ptr other;
     try {
         co_await m_callbacks.save(std::move(values));
-    } catch (const QuenzorException &e) {
+    } catch (const QuenzorException &) {
         if (self) {
-            SnackBar::show(this, QuenzorErrorText::localize(e.rawMessage, e.code, e.fromServer));
+            SnackBar::show(this, OfficeFailureText::describe(std::current_exception()));
         }
     } catch (...) {
         other = std::current_exception();
@@ -385,9 +385,9 @@ QCoro::Task<void> EntityFormDialog::loadTab(int tab)
             co_return;
         }
         m_tabRows.insert(tab, std::move(rows));
-    } catch (const QuenzorException &e) {
+    } catch (const QuenzorException &) {
         if (self && m_selectedTab == tab) {
-            m_tabError = QuenzorErrorText::localize(e.rawMessage, e.code, e.fromServer);
+            m_tabError = OfficeFailureText::describe(std::current_exception());
         }
     } catch (...) {
         other = std::current_exception();

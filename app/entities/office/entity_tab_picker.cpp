@@ -1,6 +1,6 @@
 #include "entities/office/entity_tab_picker.h"
 
-#include "core/errors/quenzor_error_text.h"
+#include "core/errors/office_failure_text.h"
 #include "platform/ui/kivo_icons.h"
 #include "platform/ui/kivo_style.h"
 #include "platform/ui/snack_bar.h"
@@ -124,8 +124,8 @@ QCoro::Task<std::optional<Row>> EntityTabPicker::pick()
     }
     const QString typed = text().trimmed();
     if (typed.size() < pickerMinimumCharacters) {
-        SnackBar::show(this, QuenzorErrorText::localize(QStringLiteral("Digite pelo menos 3 caracteres."),
-                                                        QStringLiteral("INVALID_REQUEST")));
+        SnackBar::show(this, OfficeFailureText::localize(QStringLiteral("Digite pelo menos 3 caracteres."),
+                                                         QStringLiteral("INVALID_REQUEST")));
         co_return std::nullopt;
     }
     QPointer<EntityTabPicker> self(this);

@@ -3,7 +3,7 @@
 #include "controls/delete_confirm_dialog.h"
 #include "controls/fit_width.h"
 #include "controls/jq_value_list.h"
-#include "core/errors/quenzor_error_text.h"
+#include "core/errors/office_failure_text.h"
 #include "core/errors/quenzor_exception.h"
 #include "entities/office/entity_tab_chips.h"
 #include "entities/office/entity_tab_picker.h"
@@ -412,7 +412,7 @@ QCoro::Task<void> JqEntityTabDialog::loadModels(QString brand)
         co_return;
     }
     if (failure) {
-        setError(QuenzorErrorText::forDisplay(failure));
+        setError(OfficeFailureText::describe(failure));
     } else if (m_values.value(QStringLiteral("Marca")) == brand) {
         setList(QStringLiteral("Codigo_MM"), std::move(items));
     }
@@ -437,7 +437,7 @@ QCoro::Task<void> JqEntityTabDialog::loadVariableValues()
         co_return;
     }
     if (failure) {
-        setError(QuenzorErrorText::forDisplay(failure));
+        setError(OfficeFailureText::describe(failure));
     } else if (m_values.value(QStringLiteral("Variavel")) == variable) {
         m_chips->setValues(std::move(values));
     }
@@ -492,7 +492,7 @@ QCoro::Task<void> JqEntityTabDialog::save()
         }
     }
     if (failure) {
-        setError(QuenzorErrorText::localize(*failure, QStringLiteral("INVALID_REQUEST")));
+        setError(OfficeFailureText::localize(*failure, QStringLiteral("INVALID_REQUEST")));
         co_return;
     }
     QPointer<JqEntityTabDialog> self(this);
@@ -545,8 +545,8 @@ QCoro::Task<JqEntityTabDialog::WriteOutcome> JqEntityTabDialog::runWrite(bool re
         QCoro::Task<void> writing = remove ? m_args.onDelete() : m_args.onSave(m_values);
         co_await std::move(writing);
         outcome.done = true;
-    } catch (const QuenzorException &e) {
-        outcome.refused = QuenzorErrorText::localize(e.rawMessage, e.code, e.fromServer);
+    } catch (const QuenzorException &) {
+        outcome.refused = OfficeFailureText::describe(std::current_exception());
     } catch (...) {
         // Not a refusal the operator can act on: the dialog stays as it was.
     }

@@ -1,7 +1,7 @@
 #include "office/admin/tablet_admin_screen_state.h"
 
 #include "core/client/quenzor_service.h"
-#include "core/errors/quenzor_error_text.h"
+#include "core/errors/office_failure_text.h"
 #include "core/errors/quenzor_exception.h"
 #include "office/shell/office_code_guard.h"
 
@@ -69,7 +69,7 @@ QCoro::Task<void> TabletAdminScreenState::load()
         co_return;
     }
     if (failure) {
-        m_errorText = QuenzorErrorText::forDisplay(failure);
+        m_errorText = OfficeFailureText::describe(failure);
     }
     m_busy = false;
     Q_EMIT changed();
@@ -155,7 +155,7 @@ QCoro::Task<bool> TabletAdminScreenState::write(QString operation, Row fields)
         if (!self) {
             co_return false;
         }
-        m_errorText = QuenzorErrorText::forDisplay(std::current_exception());
+        m_errorText = OfficeFailureText::describe(std::current_exception());
     }
     m_busy = false;
     Q_EMIT changed();

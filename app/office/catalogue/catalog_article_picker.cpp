@@ -1,6 +1,6 @@
 #include "office/catalogue/catalog_article_picker.h"
 
-#include "core/errors/quenzor_error_text.h"
+#include "core/errors/office_failure_text.h"
 #include "core/errors/quenzor_exception.h"
 #include "platform/ui/dialog_waiter.h"
 #include "platform/ui/kivo_style.h"
@@ -144,8 +144,8 @@ QCoro::Task<void> CatalogArticlePicker::search(QString text, int ticket)
         }
         QCoro::Task<Rows> request = articleSearch(text);
         answer = co_await std::move(request);
-    } catch (const QuenzorException &error) {
-        failure = QuenzorErrorText::localize(error.rawMessage, error.code, error.fromServer);
+    } catch (const QuenzorException &) {
+        failure = OfficeFailureText::describe(std::current_exception());
     } catch (...) {
         failure = QStringLiteral("Não foi possível pesquisar artigos.");
     }

@@ -1,7 +1,7 @@
 #include "office/catalogue/category_form_dialog.h"
 
 #include "controls/jq_value_list.h"
-#include "core/errors/quenzor_error_text.h"
+#include "core/errors/office_failure_text.h"
 #include "core/errors/quenzor_exception.h"
 #include "platform/ui/kivo_style.h"
 #include "platform/ui/task_runner.h"
@@ -233,7 +233,7 @@ QCoro::Task<void> CategoryFormDialog::save()
     }
     setSaving(false);
     if (failure) {
-        m_failure->setText(QuenzorErrorText::forDisplay(failure));
+        m_failure->setText(OfficeFailureText::describe(failure));
         m_failure->show();
     } else {
         m_loaded = m_draft;

@@ -1,7 +1,9 @@
 #include "office/documents/document_delete_dialog.h"
 
-#include "core/errors/quenzor_error_text.h"
+#include "core/errors/failure_text.h"
 #include "core/errors/quenzor_exception.h"
+#include "core/texts/pos_locale_controller.h"
+#include "core/texts/pos_text.h"
 #include "office/documents/document_delete_text.h"
 #include "platform/ui/dialog_room.h"
 #include "platform/ui/dialog_waiter.h"
@@ -113,7 +115,10 @@ QCoro::Task<void> DocumentDeleteDialog::runDelete()
     } catch (...) {
     }
     const std::optional<QString> key = documentDeleteErrorKey(marker);
-    m_error->setText(key ? documentDeleteText(*key, m_languageCode, m_documentId) : QuenzorErrorText::forDisplay(failure));
+    // Any other failure in the dialog's own language, the session's, as its question.
+    const PosText texts = PosText::fromCode(PosLocaleController::accessLanguageCode(m_languageCode));
+    m_error->setText(key ? documentDeleteText(*key, m_languageCode, m_documentId)
+                         : FailureText::describe(failure, texts));
     refresh();
     growToContent();
 }

@@ -1,7 +1,7 @@
 #include "office/documents/documents_module.h"
 
 #include "core/client/quenzor_service.h"
-#include "core/errors/quenzor_error_text.h"
+#include "core/errors/office_failure_text.h"
 #include "core/errors/quenzor_exception.h"
 #include "office/documents/document_delete_delegate.h"
 #include "office/documents/document_delete_text.h"
@@ -194,7 +194,7 @@ void DocumentsModule::run(QCoro::Task<void> task)
     std::function<void()> done = [] {};
     std::function<void(std::exception_ptr)> failed = [state](std::exception_ptr error) {
         state->loading = false;
-        state->errorText = QuenzorErrorText::forDisplay(error);
+        state->errorText = OfficeFailureText::describe(error);
         state->notify();
     };
     TaskRunner::run<void>(this, std::move(task), std::move(done), std::move(failed));
@@ -496,8 +496,8 @@ QCoro::Task<void> DocumentsModule::newDocument()
     }
     const QString code = f.entityCode.trimmed();
     if (code.isEmpty()) {
-        state->errorText = QuenzorErrorText::localize(QStringLiteral("Escolha um cliente antes de criar o documento."),
-                                                      QStringLiteral("INVALID_REQUEST"));
+        state->errorText = OfficeFailureText::localize(QStringLiteral("Escolha um cliente antes de criar o documento."),
+                                                       QStringLiteral("INVALID_REQUEST"));
         state->notify();
         co_return;
     }
@@ -532,8 +532,8 @@ QCoro::Task<void> DocumentsModule::newDocument()
         }
     }
     if (input.type.isEmpty()) {
-        state->errorText = QuenzorErrorText::localize(QStringLiteral("Escolha um tipo de documento antes de criar."),
-                                                      QStringLiteral("INVALID_REQUEST"));
+        state->errorText = OfficeFailureText::localize(QStringLiteral("Escolha um tipo de documento antes de criar."),
+                                                       QStringLiteral("INVALID_REQUEST"));
         state->notify();
         co_return;
     }

@@ -2,7 +2,7 @@
 
 #include "controls/unavailable_page.h"
 #include "core/client/quenzor_service.h"
-#include "core/errors/quenzor_error_text.h"
+#include "core/errors/office_failure_text.h"
 #include "core/errors/quenzor_exception.h"
 #include "office/finance/finance_row_rules.h"
 #include "office/shell/workspace_screen_state.h"
@@ -78,7 +78,8 @@ QCoro::Task<void> printFinanceDocument(OfficeModuleContext context, Row row)
         co_return;
     }
     if (failure) {
-        SnackBar::show(workspace, QuenzorErrorText::printFailed(QStringLiteral("Não foi possível abrir a impressão: "), failure));
+        SnackBar::show(workspace,
+                       OfficeFailureText::printFailed(QStringLiteral("Não foi possível abrir a impressão: "), failure));
     }
     state->printingDocument.clear();
     state->notify();

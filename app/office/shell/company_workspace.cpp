@@ -1,6 +1,6 @@
 #include "office/shell/company_workspace.h"
 
-#include "core/errors/quenzor_error_text.h"
+#include "core/errors/office_failure_text.h"
 #include "core/errors/quenzor_exception.h"
 #include "core/texts/office_language.h"
 #include "core/texts/pos_locale_controller.h"
@@ -69,10 +69,8 @@ QCoro::Task<void> CompanyWorkspace::loadCompanies()
         if (!hasCurrent) {
             failure = QStringLiteral("A empresa atual não consta da lista de empresas.");
         }
-    } catch (const QuenzorException &e) {
-        failure = e.message();
     } catch (const std::exception &) {
-        failure = QuenzorErrorText::forDisplay(std::current_exception());
+        failure = OfficeFailureText::describe(std::current_exception());
     }
     if (!self) {
         co_return;
@@ -136,12 +134,12 @@ QCoro::Task<void> CompanyWorkspace::select(std::optional<QString> code)
                 m_companyUnconfirmed = true;
                 showUnconfirmed();
             } else {
-                SnackBar::show(this, QuenzorErrorText::localize(e.rawMessage, e.code, e.fromServer));
+                SnackBar::show(this, OfficeFailureText::describe(std::current_exception()));
             }
         }
     } catch (...) {
         if (self) {
-            SnackBar::show(this, QuenzorErrorText::localize(
+            SnackBar::show(this, OfficeFailureText::localize(
                                      QStringLiteral("Sem ligação ao servidor. Verifique a rede e tente novamente."),
                                      QStringLiteral("SERVICE_ERROR")));
         }

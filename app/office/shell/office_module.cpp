@@ -1,6 +1,6 @@
 #include "office/shell/office_module.h"
 
-#include "core/errors/quenzor_error_text.h"
+#include "core/errors/office_failure_text.h"
 #include "office/shell/office_list_table.h"
 #include "office/shell/workspace_embedded_view.h"
 #include "office/shell/workspace_screen_state.h"
@@ -37,8 +37,8 @@ std::optional<OfficeListRequest> OfficeListRequest::wildcardRefused(const QStrin
     if (filter.trimmed() != QLatin1String("%")) {
         return std::nullopt;
     }
-    return nothing(QuenzorErrorText::localize(QStringLiteral("Indique um filtro válido para pesquisar."),
-                                              QStringLiteral("INVALID_REQUEST")));
+    return nothing(OfficeFailureText::localize(QStringLiteral("Indique um filtro válido para pesquisar."),
+                                               QStringLiteral("INVALID_REQUEST")));
 }
 
 OfficeModule::OfficeModule(OfficeModuleContext context)
@@ -195,7 +195,7 @@ void runOfficeTask(QObject *owner, WorkspaceScreenState *state, QCoro::Task<void
     std::function<void()> done = [] {};
     std::function<void(std::exception_ptr)> failed = [state](std::exception_ptr error) {
         state->loading = false;
-        state->errorText = QuenzorErrorText::forDisplay(error);
+        state->errorText = OfficeFailureText::describe(error);
         state->notify();
     };
     TaskRunner::run<void>(owner, std::move(task), std::move(done), std::move(failed));

@@ -2,7 +2,7 @@
 
 #include "controls/unavailable_page.h"
 #include "core/client/quenzor_service.h"
-#include "core/errors/quenzor_error_text.h"
+#include "core/errors/office_failure_text.h"
 #include "core/errors/quenzor_exception.h"
 #include "office/shell/office_module.h"
 #include "office/shell/workspace_list_content.h"
@@ -73,7 +73,7 @@ void WorkspaceEditorHost::run(QCoro::Task<void> task)
     std::function<void()> done = [] {};
     std::function<void(std::exception_ptr)> failed = [this](std::exception_ptr error) {
         m_state->loading = false;
-        m_state->errorText = QuenzorErrorText::forDisplay(error);
+        m_state->errorText = OfficeFailureText::describe(error);
         m_state->notify();
     };
     TaskRunner::run<void>(this, std::move(task), std::move(done), std::move(failed));

@@ -1,7 +1,7 @@
 #include "office/shell/workspace_editor_host.h"
 
 #include "core/client/quenzor_service.h"
-#include "core/errors/quenzor_error_text.h"
+#include "core/errors/office_failure_text.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/task_runner.h"
 
@@ -159,7 +159,7 @@ QCoro::Task<void> WorkspaceEditorHost::resendPending(OfficePendingWrites::Write 
         }
     } catch (const std::exception &e) {
         keep = QuenzorActionId::mayHaveBeenApplied(e);
-        outcome = QuenzorErrorText::forDisplay(std::current_exception());
+        outcome = OfficeFailureText::describe(std::current_exception());
     }
     if (!self) {
         co_return;

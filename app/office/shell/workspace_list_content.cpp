@@ -1,7 +1,7 @@
 #include "office/shell/workspace_list_content.h"
 
 #include "controls/pinned_column_table.h"
-#include "core/errors/quenzor_error_text.h"
+#include "core/errors/office_failure_text.h"
 #include "core/numbers/office_number.h"
 #include "office/shell/module_column_widths.h"
 #include "office/shell/module_columns.h"
@@ -423,7 +423,7 @@ void WorkspaceListContent::refresh()
     const bool error = s.errorText.has_value();
     m_errorCard->setVisible(error);
     if (error) {
-        m_errorText->setText(QuenzorErrorText::localize(*s.errorText));
+        m_errorText->setText(OfficeFailureText::localize(*s.errorText));
     }
     const std::optional<QString> text = error || editing ? std::nullopt : message();
     m_message->setVisible(text.has_value());

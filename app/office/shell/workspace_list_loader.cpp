@@ -1,7 +1,7 @@
 #include "office/shell/workspace_list_loader.h"
 
 #include "core/client/quenzor_service.h"
-#include "core/errors/quenzor_error_text.h"
+#include "core/errors/office_failure_text.h"
 #include "core/errors/quenzor_exception.h"
 #include "office/shell/office_module.h"
 #include "office/shell/workspace_modules.h"
@@ -74,7 +74,7 @@ QCoro::Task<void> WorkspaceListLoader::load(bool more)
             co_return;
         }
         state->loading = false;
-        const QString shown = QuenzorErrorText::localize(e.rawMessage, e.code, e.fromServer);
+        const QString shown = OfficeFailureText::describe(std::current_exception());
         if (e.code == QLatin1String("SESSION_INVALID")) {
             sessionEnded = true;
         } else if (missingIsEmpty
@@ -93,7 +93,7 @@ QCoro::Task<void> WorkspaceListLoader::load(bool more)
         state->loading = false;
         state->replaceRows({});
         state->totalCount = 0;
-        state->errorText = QuenzorErrorText::forDisplay(std::current_exception());
+        state->errorText = OfficeFailureText::describe(std::current_exception());
         state->notify();
     } catch (...) {
         if (self && generation == state->requestGeneration) {

@@ -3,7 +3,7 @@
 #include "controls/quenzor_privacy_footer.h"
 #include "controls/unavailable_page.h"
 #include "core/client/quenzor_service.h"
-#include "core/errors/quenzor_error_text.h"
+#include "core/errors/office_failure_text.h"
 #include "core/errors/quenzor_exception.h"
 #include "office/shell/office_module.h"
 #include "office/shell/workspace_drawer.h"
@@ -289,7 +289,7 @@ void WorkspaceScreen::startLoad(bool more)
     std::function<void()> done = [] {};
     std::function<void(std::exception_ptr)> failed = [this](std::exception_ptr error) {
         m_state->loading = false;
-        m_state->errorText = QuenzorErrorText::forDisplay(error);
+        m_state->errorText = OfficeFailureText::describe(error);
         m_state->notify();
     };
     TaskRunner::run<void>(this, load(more), std::move(done), std::move(failed));
@@ -355,7 +355,7 @@ QCoro::Task<void> WorkspaceScreen::sessionEnded()
     dialog->setObjectName(QStringLiteral("sessionEndedDialog"));
     auto *layout = new QVBoxLayout(dialog);
     auto *text = new QLabel(
-        QuenzorErrorText::localize(QStringLiteral("A sessão terminou. Volte a entrar."), QStringLiteral("SESSION_INVALID")),
+        OfficeFailureText::localize(QStringLiteral("A sessão terminou. Volte a entrar."), QStringLiteral("SESSION_INVALID")),
         dialog);
     text->setObjectName(QStringLiteral("sessionEndedText"));
     text->setWordWrap(true);

@@ -30,11 +30,19 @@ struct MailTransferJob
     long timeoutMs = 0;
 };
 
+// How one sending ended. The client's and the server's own words come as they are: the caller
+// words the rest in its reader's language.
+struct MailTransferOutcome
+{
+    enum class Kind { sent, notStarted, failed };
+    Kind kind = Kind::sent;
+    QString detail; // what the client or the server said, when it failed
+};
+
 // The SMTP client, a module of its own (its TLS and network libraries are many and a
 // sign-in never needs them). `transfer` blocks: call it on a worker thread; it keeps no state.
 class APP_EXPORT MailTransfer : public Plugin
 {
 public:
-    // An empty text on success, else the client's error (it may hold what the server said).
-    virtual QString transfer(const MailTransferJob &job) const = 0;
+    virtual MailTransferOutcome transfer(const MailTransferJob &job) const = 0;
 };

@@ -76,6 +76,8 @@ ClassicArticleButton::ClassicArticleButton(QWidget *parent)
     m_pop.setEasingCurve(QEasingCurve::OutBack);
     m_badgeTimer.setSingleShot(true);
     m_badgeTimer.setInterval(badgeMs);
+    // A coarse timer may end the badge up to 5 % early, under the burst's 650 ms.
+    m_badgeTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_badgeTimer, &QTimer::timeout, this, [this] {
         m_taps = 0;
         m_badge->update();

@@ -1,7 +1,6 @@
 #include "repair/agenda/agenda_calendar.h"
 
-#include "core/texts/pos_locale_controller.h"
-#include "platform/seams.h"
+#include "core/texts/office_texts.h"
 
 #include <QTime>
 
@@ -210,7 +209,7 @@ CellContent cellContent(const Rows &dayEvents, int limit)
 QString tileTitle(const Row &event)
 {
     const QString name = event.value(QStringLiteral("Nome"));
-    return name.isEmpty() ? QStringLiteral("Sem descrição") : name;
+    return name.isEmpty() ? officeTexts().ui(QStringLiteral("agendaNoDescription")) : name;
 }
 
 QString tileSubtitle(const Row &event)
@@ -243,7 +242,8 @@ QString periodTitle(AgendaView view, const QDate &reference, const QString &from
     case AgendaView::month:
         return locale.toString(reference, QStringLiteral("MMMM yyyy"));
     case AgendaView::week:
-        return QStringLiteral("Semana de ") + mondayOf(reference).toString(QStringLiteral("yyyy-MM-dd"));
+        return officeTexts().ui(QStringLiteral("agendaWeekOf"),
+                                {{QStringLiteral("date"), mondayOf(reference).toString(QStringLiteral("yyyy-MM-dd"))}});
     case AgendaView::day:
         return dayTitle(reference);
     case AgendaView::agenda:
@@ -254,10 +254,8 @@ QString periodTitle(AgendaView view, const QDate &reference, const QString &from
 
 QLocale dateLocale()
 {
-    const std::optional<QString> configured = PosLocaleController::configuredCode();
-    QString code = configured && !configured->trimmed().isEmpty() ? *configured : DeviceLocale::languageTag();
-    code.replace(QLatin1Char('-'), QLatin1Char('_'));
-    return code.isEmpty() ? QLocale() : QLocale(code);
+    // The agenda's words are Portuguese whatever the till chose: its month names too.
+    return officeTexts().locale();
 }
 
 } // namespace AgendaCalendar

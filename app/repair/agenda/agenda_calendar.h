@@ -74,7 +74,7 @@ APP_EXPORT QString dayTitle(const QDate &day);
 // The navigation row's title of the period.
 APP_EXPORT QString periodTitle(AgendaView view, const QDate &reference, const QString &from, const QString &to,
                                const QLocale &locale);
-// The language of dates: the configured one, else the device's.
+// The language of dates: the agenda's own, as its texts.
 APP_EXPORT QLocale dateLocale();
 
 } // namespace AgendaCalendar

@@ -1,5 +1,6 @@
 #include "repair/agenda/agenda_list_view.h"
 
+#include "core/texts/office_texts.h"
 #include "platform/ui/kivo_style.h"
 #include "repair/agenda/agenda_list_model.h"
 #include "repair/agenda/agenda_tile_delegate.h"
@@ -30,7 +31,7 @@ AgendaListView::AgendaListView(QWidget *parent)
             Q_EMIT eventClicked(event);
         }
     });
-    m_empty = new QLabel(QStringLiteral("Sem eventos neste período."), this);
+    m_empty = new QLabel(officeTexts().ui(QStringLiteral("agendaNoEvents")), this);
     m_empty->setObjectName(QStringLiteral("agendaListEmpty"));
     m_empty->setAlignment(Qt::AlignCenter);
     KivoStyle::setKind(m_empty, KivoStyle::Kind::help);

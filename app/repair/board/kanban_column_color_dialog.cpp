@@ -1,6 +1,6 @@
 #include "repair/board/kanban_column_color_dialog.h"
 
-#include "core/errors/quenzor_error_text.h"
+#include "core/errors/office_failure_text.h"
 #include "platform/ui/kivo_style.h"
 #include "platform/ui/navigator.h"
 #include "repair/records/kanban_text.h"
@@ -123,8 +123,8 @@ void KanbanColumnColorDialog::save()
 {
     const QString text = m_text->text();
     if (!isColorText(text)) {
-        m_error->setText(QuenzorErrorText::localize(QStringLiteral("Indique uma cor válida."),
-                                                    QStringLiteral("INVALID_REQUEST")));
+        m_error->setText(OfficeFailureText::localize(QStringLiteral("Indique uma cor válida."),
+                                                     QStringLiteral("INVALID_REQUEST")));
         m_error->show();
         return;
     }

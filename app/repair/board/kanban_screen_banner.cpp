@@ -1,6 +1,6 @@
 #include "repair/board/kanban_screen_banner.h"
 
-#include "core/errors/quenzor_error_text.h"
+#include "core/errors/office_failure_text.h"
 #include "platform/ui/kivo_style.h"
 #include "platform/ui/task_runner.h"
 #include "repair/board/kanban_screen_state.h"
@@ -34,7 +34,7 @@ void KanbanScreenBanner::sync()
 {
     const std::optional<QString> &error = m_state->error();
     setVisible(error.has_value());
-    m_text->setText(error ? QuenzorErrorText::localize(*error) : QString());
+    m_text->setText(error ? OfficeFailureText::localize(*error) : QString());
 }
 
 QString KanbanScreenBanner::text() const

@@ -2,7 +2,7 @@
 
 #include "core/client/office_pending_writes.h"
 #include "core/client/quenzor_service.h"
-#include "core/errors/quenzor_error_text.h"
+#include "core/errors/office_failure_text.h"
 #include "core/errors/quenzor_exception.h"
 #include "platform/plugins/plugin.h"
 #include "platform/plugins/plugin_registry.h"
@@ -382,8 +382,8 @@ void ServiceOrderScreen::fail(const std::exception_ptr &error)
     m_printing = false;
     try {
         std::rethrow_exception(error);
-    } catch (const QuenzorException &failure) {
-        m_error = QuenzorErrorText::localize(failure.rawMessage, failure.code, failure.fromServer);
+    } catch (const QuenzorException &) {
+        m_error = OfficeFailureText::describe(std::current_exception());
     } catch (...) {
         m_error = QStringLiteral("Não foi possível concluir a operação da Ordem de Serviço.");
     }
@@ -406,7 +406,7 @@ QCoro::Task<void> ServiceOrderScreen::load(QString repair)
     try {
         resent = co_await ServiceOrderScreenParts::resendKeptOrder(m_service, session, repair);
     } catch (...) {
-        resendFailure = QuenzorErrorText::forDisplay(std::current_exception());
+        resendFailure = OfficeFailureText::describe(std::current_exception());
     }
     if (!self) {
         co_return;

@@ -1,6 +1,7 @@
 #include "repair/repairs/kivo_contract_dialog.h"
 
 #include "core/client/quenzor_service.h"
+#include "core/errors/office_failure_text.h"
 #include "core/errors/quenzor_exception.h"
 #include "platform/ui/elided_combo_box.h"
 #include "platform/ui/field_sentence_line.h"
@@ -464,11 +465,11 @@ QCoro::Task<void> KivoContractDialog::loadLookups()
             }
             m_lookupRows.insert(name, joined);
             fillLookup(name);
-        } catch (const QuenzorException &error) {
+        } catch (const QuenzorException &) {
             if (!self) {
                 co_return;
             }
-            showError(error.message());
+            showError(OfficeFailureText::describe(std::current_exception()));
         } catch (...) {
             if (!self) {
                 co_return;
@@ -522,7 +523,7 @@ QCoro::Task<void> KivoContractDialog::save()
             }
         } catch (const QuenzorException &error) {
             failed = true;
-            failure = error.message();
+            failure = OfficeFailureText::describe(std::current_exception());
             if (self) {
                 self->m_saveId.settle(error, requestId);
             }

@@ -2,6 +2,7 @@
 
 #include "controls/unavailable_page.h"
 #include "core/client/quenzor_service.h"
+#include "core/errors/office_failure_text.h"
 #include "core/errors/quenzor_exception.h"
 #include "platform/ui/kivo_style.h"
 #include "platform/ui/navigator.h"
@@ -143,8 +144,8 @@ QCoro::Task<void> KivoNativeScreen::load()
                 applied = m_rows;
             }
         }
-    } catch (const QuenzorException &error) {
-        failure = error.message();
+    } catch (const QuenzorException &) {
+        failure = OfficeFailureText::describe(std::current_exception());
     } catch (...) {
         // Anything else (the contracts file above all) ends the load quietly.
     }

@@ -2,7 +2,7 @@
 
 #include "controls/unavailable_page.h"
 #include "core/client/quenzor_service.h"
-#include "core/errors/quenzor_error_text.h"
+#include "core/errors/office_failure_text.h"
 #include "core/errors/quenzor_exception.h"
 #include "office/shell/workspace_extensions.h"
 #include "platform/ui/field_sentence_line.h"
@@ -294,8 +294,8 @@ QCoro::Task<void> KivoRepairScreen::load()
             joined += set;
         }
         read = std::move(joined);
-    } catch (const QuenzorException &error) {
-        failure = error.message();
+    } catch (const QuenzorException &) {
+        failure = OfficeFailureText::describe(std::current_exception());
     } catch (...) {
         // Anything else ends the read without a message.
     }
@@ -423,7 +423,7 @@ QCoro::Task<void> KivoRepairScreen::openIssued(QString document, QString issued)
         QCoro::Task<void> shown = opener(this, reply.constFirst(), std::move(lookup));
         co_await std::move(shown);
     } catch (...) {
-        failure = QuenzorErrorText::forDisplay(std::current_exception());
+        failure = OfficeFailureText::describe(std::current_exception());
     }
     if (!self || !failure) {
         co_return;

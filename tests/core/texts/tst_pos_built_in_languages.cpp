@@ -272,7 +272,7 @@ private Q_SLOTS:
             "top10Period orderItems paymentMethod accountSummary tableTotal itemsSubtotal orderTotal "
             "enterDocumentType historyShort deleteTemporaryQuestion barcodeReadError order speak "
             "voiceOrderAccountHelp quickVoiceText voiceOrder entrance product scanProduct leaveOpen "
-            "sellerHistorySubtitle numberShort postalCode code other fiscal contacts commercial zone aiTitle aiModel aiProgram aiTopic aiModelFast aiModelSlow aiAnswering aiSend aiSqlTitle aiCancel aiTopicAdmin aiTopicOffice aiTopicCustomers aiTopicTransport filterList agendaNameMissing");
+            "sellerHistorySubtitle numberShort postalCode code other fiscal contacts commercial zone aiTitle aiModel aiProgram aiTopic aiModelFast aiModelSlow aiAnswering aiSend aiSqlTitle aiCancel aiTopicAdmin aiTopicOffice aiTopicCustomers aiTopicTransport filterList agendaNameMissing mailSmtpError");
         builtInLanguagesRow("ui", "eu",
             "system historyShort aiTitle aiProgram");
         builtInLanguagesRow("ui", "fr",

@@ -66,8 +66,10 @@ private Q_SLOTS:
         // the preview's PDF past its size limit; then 44 that code wrote in Portuguese: 25
         // refusals of the field rules and the document line's amounts, eight of the agenda
         // editor and its screen, nine of the print preview, the print addresses and the PDF
-        // printer with the save dialog's title, and two of the catalogue panels without a request.
-        QTest::newRow("ui") << "ui" << "pt" << 655 << textCodes
+        // printer with the save dialog's title, and two of the catalogue panels without a request;
+        // then five more that code wrote in Portuguese: three of the agenda's captions and two of
+        // the mail client's failures.
+        QTest::newRow("ui") << "ui" << "pt" << 660 << textCodes
                             << (textLanguages + QList<QStringList>{split("es es_ES es_419")});
         QTest::newRow("locale labels") << "locale_labels" << "pt" << 20
                                        << split("pt es ca gl eu fr it en de ga nl") << QList<QStringList>{};

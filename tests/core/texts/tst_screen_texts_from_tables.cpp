@@ -48,7 +48,7 @@ bool screenTextSkipped(const QString &relative)
 
 // Screen code that lives outside those folders: the window's root and theme, the sign-in's
 // saved credentials and test country, the failure describer, the field rules whose refusals
-// every editor shows, and the PDF printer and save dialog of the desktop.
+// every editor shows, the PDF printer and save dialog of the desktop, and its mail client.
 const QStringList screenTextFiles{QStringLiteral("kivo_app.cpp"), QStringLiteral("platform/ui/kivo_theme.cpp"),
                                   QStringLiteral("core/settings/login_credentials.cpp"),
                                   QStringLiteral("core/settings/resolve_test_country.cpp"),
@@ -56,7 +56,8 @@ const QStringList screenTextFiles{QStringLiteral("kivo_app.cpp"), QStringLiteral
                                   QStringLiteral("pos/protocol/classic_workspace_failure_text.cpp"),
                                   QStringLiteral("platform/field_rules.cpp"),
                                   QStringLiteral("platform/plugins/linux/qt_pdf_pages.cpp"),
-                                  QStringLiteral("platform/plugins/linux/desktop_printing.cpp")};
+                                  QStringLiteral("platform/plugins/linux/desktop_printing.cpp"),
+                                  QStringLiteral("platform/plugins/linux/curl_mail_transfer.cpp")};
 
 // Texts that are the same in every language: names, codes and formats, never translated.
 const QSet<QString> &sameInEveryLanguage()

@@ -176,21 +176,18 @@ private Q_SLOTS:
     }
 
     // The back end records a payment and its reply is lost: the payments are read again, so the
-    // list shows it, and the warning not to repeat it stays in the user's language after the
-    // sentence about the connection, under the payment fields and at the editor's foot alike.
+    // list shows it, and the warning not to repeat it follows the sentence about the connection,
+    // under the payment fields and at the editor's foot alike. Both are in the editor's language,
+    // Portuguese as its captions, whatever language the device speaks.
     void aLostPaymentReplyKeepsItsWarningAndShowsThePayment_data()
     {
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("Portuguese") << paymentsN("pt-PT")
-                                    << paymentsN("Sem ligação ao servidor. Verifique a rede e tente novamente. "
-                                                "Não repita o pagamento sem consultar os movimentos gravados.");
-        QTest::newRow("English") << paymentsN("en-GB")
-                                 << paymentsN("No connection to the server. Check the network and try again. "
-                                             "Do not repeat the payment before checking the recorded movements.");
-        QTest::newRow("Spanish") << paymentsN("es-ES")
-                                 << paymentsN("Sin conexión con el servidor. Compruebe la red e inténtelo de nuevo. "
-                                             "No repita el pago sin consultar los movimientos registrados.");
+        const QString portuguese = paymentsN("Sem ligação ao servidor. Verifique a rede e tente novamente. "
+                                             "Não repita o pagamento sem consultar os movimentos gravados.");
+        QTest::newRow("Portuguese") << paymentsN("pt-PT") << portuguese;
+        QTest::newRow("English") << paymentsN("en-GB") << portuguese;
+        QTest::newRow("Spanish") << paymentsN("es-ES") << portuguese;
     }
     void aLostPaymentReplyKeepsItsWarningAndShowsThePayment()
     {

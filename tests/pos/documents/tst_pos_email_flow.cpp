@@ -1,5 +1,6 @@
 // The e-mail flow of a document page, driven alone against a page double: the recipient
 // dialog as an operator uses it, the sending to a real SMTP sink, and what the page shows.
+#include "core/texts/pos_locale_controller.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/snack_bar.h"
 #include "pos/documents/email/pos_email_candidate_delegate.h"
@@ -273,17 +274,26 @@ private Q_SLOTS:
     void failuresShowTheirText_data()
     {
         QTest::addColumn<bool>("failPdf");
+        QTest::addColumn<QString>("language"); // chosen at the till; none follows the device
         QTest::addColumn<QString>("snack");
         QTest::addColumn<int>("payloadRequests");
-        QTest::newRow("PDF cannot be built") << true << "Falha ao enviar email: PDF sem tipo de letra" << 0;
-        QTest::newRow("server without STARTTLS") << false << "Falha ao enviar email: Erro SMTP:" << 1;
+        QTest::newRow("PDF cannot be built") << true << "" << "Falha ao enviar email: PDF sem tipo de letra" << 0;
+        QTest::newRow("server without STARTTLS") << false << "" << "Falha ao enviar email: Erro SMTP:" << 1;
+        // The mail client's failure is worded in the cashier's language, around the server's words.
+        QTest::newRow("server without STARTTLS, in English") << false << "en-GB" << "Email failed: SMTP error:" << 1;
+        QTest::newRow("server without STARTTLS, in German") << false << "de-DE"
+                                                            << "E-Mail-Versand fehlgeschlagen: SMTP-Fehler:" << 1;
     }
 
     void failuresShowTheirText()
     {
         QFETCH(bool, failPdf);
+        QFETCH(QString, language);
         QFETCH(QString, snack);
         QFETCH(int, payloadRequests);
+        if (!language.isEmpty()) {
+            PosLocaleController::useConfiguredCode(language);
+        }
         m_page->failPdf = failPdf;
         if (!failPdf) {
             // The same port now answers without ever offering encryption.

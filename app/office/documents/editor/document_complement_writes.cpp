@@ -1,6 +1,6 @@
 #include "office/documents/editor/document_complement_writes.h"
 
-#include "core/errors/quenzor_error_text.h"
+#include "core/errors/office_failure_text.h"
 #include "core/errors/quenzor_exception.h"
 #include "core/numbers/office_number.h"
 #include "office/documents/editor/document_form_dialog_state.h"
@@ -174,7 +174,7 @@ QCoro::Task<void> DocumentComplementWrites::createDuplicate()
             "O servidor não confirmou a alteração das duplicatas. Consulte a lista antes de repetir."));
     }
     if (failure) {
-        state->setError(QuenzorErrorText::forDisplay(failure));
+        state->setError(OfficeFailureText::describe(failure));
     }
     state->setBusy(false);
 }
@@ -187,7 +187,7 @@ QCoro::Task<void> DocumentComplementWrites::confirmCommand(QString action, QStri
     }
     const bool needsDestination = action == u"Document.Move" || action == u"Document.Copy";
     if (needsDestination && state->field(writeText("ComandoEntidadeDestino")).trimmed().isEmpty()) {
-        state->setError(QuenzorErrorText::localize(writeText("Selecione a entidade de destino."), writeText("INVALID_REQUEST")));
+        state->setError(OfficeFailureText::localize(writeText("Selecione a entidade de destino."), writeText("INVALID_REQUEST")));
         co_return;
     }
     const auto confirm = m_screen.confirm;
@@ -218,8 +218,8 @@ QCoro::Task<void> DocumentComplementWrites::selectDocumentFile()
         co_return;
     }
     if (failure) {
-        m_state->setError(QuenzorErrorText::localize(writeText("Erro ao selecionar ficheiro: ")
-                                                     + QuenzorErrorText::forDisplay(failure)));
+        m_state->setError(OfficeFailureText::localize(writeText("Erro ao selecionar ficheiro: ")
+                                                      + OfficeFailureText::describe(failure)));
         co_return;
     }
     // No limit was asked, so a file always comes with all its bytes.
@@ -289,7 +289,7 @@ QCoro::Task<void> DocumentComplementWrites::saveDocumentFile()
     }
     if (failure) {
         state->setError(
-            QuenzorErrorText::localize(writeText("Erro ao anexar ficheiro: ") + QuenzorErrorText::forDisplay(failure)));
+            OfficeFailureText::localize(writeText("Erro ao anexar ficheiro: ") + OfficeFailureText::describe(failure)));
     }
     state->setBusy(false);
 }
@@ -330,7 +330,7 @@ QCoro::Task<void> DocumentComplementWrites::saveSeal()
         co_return;
     }
     if (failure) {
-        state->setError(QuenzorErrorText::forDisplay(failure));
+        state->setError(OfficeFailureText::describe(failure));
     }
     state->setBusy(false);
 }

@@ -1,6 +1,6 @@
 #include "office/documents/editor/document_form_actions.h"
 
-#include "core/errors/quenzor_error_text.h"
+#include "core/errors/office_failure_text.h"
 #include "core/errors/quenzor_exception.h"
 #include "core/numbers/office_date.h"
 #include "core/numbers/office_number.h"
@@ -118,7 +118,7 @@ QCoro::Task<void> DocumentFormActions::save()
         co_return;
     }
     if (failure) {
-        m_state.setError(QuenzorErrorText::forDisplay(failure));
+        m_state.setError(OfficeFailureText::describe(failure));
     }
     m_state.setBusy(false);
 }
@@ -201,7 +201,7 @@ QCoro::Task<void> DocumentFormActions::documentAction(QString action)
         if (saveFailure || m_state.hasUnsavedDocumentEdits()) {
             QString text = actionText("As alterações não foram gravadas, por isso o documento não foi alterado.");
             if (saveFailure) {
-                text = QuenzorErrorText::forDisplay(saveFailure) + QLatin1Char(' ') + text;
+                text = OfficeFailureText::describe(saveFailure) + QLatin1Char(' ') + text;
             }
             if (closing && m_closeUnanswered && saveFailure && refusedByBackEnd(saveFailure)) {
                 const bool closedBefore = co_await confirmUnansweredClose(number);
@@ -332,7 +332,7 @@ QCoro::Task<void> DocumentFormActions::documentAction(QString action)
         const std::exception_ptr shown = m_paymentPending && unanswered(failure)
             ? std::make_exception_ptr(QuenzorException(QString(), actionText("CONNECTION")))
             : failure;
-        QString text = QuenzorErrorText::forDisplay(shown);
+        QString text = OfficeFailureText::describe(shown);
         if (m_paymentPending) {
             text += actionText(" Não repita o pagamento sem consultar os movimentos gravados.");
         }
@@ -419,7 +419,7 @@ QCoro::Task<void> DocumentFormActions::printDocument()
         co_return;
     }
     if (failure) {
-        m_state.setError(QuenzorErrorText::printFailed(actionText("Não foi possível abrir a impressão A4: "), failure));
+        m_state.setError(OfficeFailureText::printFailed(actionText("Não foi possível abrir a impressão A4: "), failure));
     }
 }
 

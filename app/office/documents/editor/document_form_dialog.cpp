@@ -1,6 +1,6 @@
 #include "office/documents/editor/document_form_dialog.h"
 
-#include "core/errors/quenzor_error_text.h"
+#include "core/errors/office_failure_text.h"
 #include "office/documents/editor/document_action_bar.h"
 #include "office/documents/editor/document_action_buttons.h"
 #include "office/documents/editor/document_company_header.h"
@@ -153,7 +153,7 @@ void DocumentFormDialog::resizeEvent(QResizeEvent *event)
 void DocumentFormDialog::refreshErrors()
 {
     const std::optional<QString> &error = m_state->error();
-    m_error->setText(error ? QuenzorErrorText::localize(*error) : QString());
+    m_error->setText(error ? OfficeFailureText::localize(*error) : QString());
     while (QLayoutItem *item = m_sectionErrorsLayout->takeAt(0)) {
         delete item->widget();
         delete item;

@@ -1,6 +1,6 @@
 #include "office/documents/editor/document_form_dialog_state.h"
 
-#include "core/errors/quenzor_error_text.h"
+#include "core/errors/office_failure_text.h"
 #include "platform/async/when_all.h"
 #include "platform/ui/task_runner.h"
 
@@ -173,7 +173,7 @@ QCoro::Task<void> DocumentFormDialogState::reloadDocument()
         co_return;
     }
     if (failure) {
-        setError(QuenzorErrorText::forDisplay(failure));
+        setError(OfficeFailureText::describe(failure));
         co_return;
     }
     co_await m_sections.loadSection(formKey("Document.Tax.Query"));

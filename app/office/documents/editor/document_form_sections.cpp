@@ -1,6 +1,6 @@
 #include "office/documents/editor/document_form_sections.h"
 
-#include "core/errors/quenzor_error_text.h"
+#include "core/errors/office_failure_text.h"
 #include "office/documents/editor/document_form_dialog_state.h"
 
 #include <QPointer>
@@ -64,7 +64,7 @@ QCoro::Task<void> DocumentFormSections::loadSection(QString action)
         co_return;
     }
     if (failure) {
-        setSectionError(action, QuenzorErrorText::forDisplay(failure));
+        setSectionError(action, OfficeFailureText::describe(failure));
         co_return;
     }
     applySection(action, std::move(rows));

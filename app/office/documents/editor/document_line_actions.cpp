@@ -2,7 +2,7 @@
 
 #include "controls/delete_confirm_dialog.h"
 #include "controls/document_search_dialog.h"
-#include "core/errors/quenzor_error_text.h"
+#include "core/errors/office_failure_text.h"
 #include "core/errors/quenzor_exception.h"
 #include "office/documents/editor/document_form_dialog_state.h"
 #include "office/documents/editor/document_line_dialog.h"
@@ -70,8 +70,8 @@ QCoro::Task<void> DocumentLineActions::pickInlineProduct()
     }
     const QString text = m_state->field(actionKey("LinhaProduto")).trimmed();
     if (text.size() < 3) {
-        SnackBar::show(m_editor, QuenzorErrorText::localize(QStringLiteral("Digite pelo menos 3 caracteres."),
-                                                            actionKey("INVALID_REQUEST")));
+        SnackBar::show(m_editor, OfficeFailureText::localize(QStringLiteral("Digite pelo menos 3 caracteres."),
+                                                             actionKey("INVALID_REQUEST")));
         co_return;
     }
     QPointer<DocumentLineActions> self(this);
@@ -176,7 +176,7 @@ QCoro::Task<void> DocumentLineActions::saveLine(Row line, bool create)
         co_return;
     }
     if (failure) {
-        state->setError(QuenzorErrorText::forDisplay(failure));
+        state->setError(OfficeFailureText::describe(failure));
     }
     state->setBusy(false);
 }
@@ -232,7 +232,7 @@ QCoro::Task<void> DocumentLineActions::deleteLine(int index)
         failure = std::current_exception();
     }
     if (state && failure) {
-        state->setError(QuenzorErrorText::forDisplay(failure));
+        state->setError(OfficeFailureText::describe(failure));
     }
 }
 
@@ -263,7 +263,7 @@ QCoro::Task<void> DocumentLineActions::openLine(int index)
         co_return;
     }
     if (failure) {
-        state->setError(QuenzorErrorText::forDisplay(failure));
+        state->setError(OfficeFailureText::describe(failure));
         co_return;
     }
     DocumentLineDialogArgs args;

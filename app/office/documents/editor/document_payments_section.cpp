@@ -1,6 +1,6 @@
 #include "office/documents/editor/document_payments_section.h"
 
-#include "core/errors/quenzor_error_text.h"
+#include "core/errors/office_failure_text.h"
 #include "core/numbers/office_number.h"
 #include "core/texts/field_rule_text.h"
 #include "office/documents/editor/document_complement_writes.h"
@@ -139,7 +139,7 @@ DocumentPaymentsSection::DocumentPaymentsSection(DocumentFormDialogState *state,
     });
     connect(state, &DocumentFormDialogState::errorsChanged, this, [this] {
         if (m_saving && m_state && m_state->error()) {
-            m_error->setText(QuenzorErrorText::localize(*m_state->error()));
+            m_error->setText(OfficeFailureText::localize(*m_state->error()));
             m_error->show();
         }
     });

@@ -2,7 +2,7 @@
 
 #include "office/finance/account/current_account_items.h"
 
-#include "core/errors/quenzor_error_text.h"
+#include "core/errors/office_failure_text.h"
 #include "platform/ui/kivo_style.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/task_runner.h"
@@ -128,11 +128,11 @@ QCoro::Task<void> AccountStatusDialog::sendCancel()
         QCoro::Task<Rows> sent = m_send(document, reason);
         const Rows reply = co_await std::move(sent);
         if (!accountCancelConfirmed(reply, document)) {
-            failure = QuenzorErrorText::localize(QStringLiteral("O servidor não confirmou a anulação."),
-                                                 QStringLiteral("SERVICE_ERROR"));
+            failure = OfficeFailureText::localize(QStringLiteral("O servidor não confirmou a anulação."),
+                                                  QStringLiteral("SERVICE_ERROR"));
         }
     } catch (...) {
-        failure = QuenzorErrorText::forDisplay(std::current_exception());
+        failure = OfficeFailureText::describe(std::current_exception());
     }
     if (!self) {
         co_return;

@@ -1,6 +1,6 @@
 #include "office/finance/account/account_status_draft.h"
 
-#include "core/errors/quenzor_error_text.h"
+#include "core/errors/office_failure_text.h"
 #include "office/finance/finance_row_rules.h"
 
 AccountStatusDraft AccountStatusDraft::fromRow(const Row &row)
@@ -19,12 +19,12 @@ AccountStatusDraft AccountStatusDraft::fromRow(const Row &row)
 std::optional<QString> AccountStatusDraft::refusal() const
 {
     if (situation != QLatin1String("1")) {
-        return QuenzorErrorText::localize(QStringLiteral("Selecione a situação Anulado."),
-                                          QStringLiteral("INVALID_REQUEST"));
+        return OfficeFailureText::localize(QStringLiteral("Selecione a situação Anulado."),
+                                           QStringLiteral("INVALID_REQUEST"));
     }
     if (reason.trimmed().size() <= 5) {
-        return QuenzorErrorText::localize(QStringLiteral("Indique um motivo com mais de 5 caracteres."),
-                                          QStringLiteral("INVALID_REQUEST"));
+        return OfficeFailureText::localize(QStringLiteral("Indique um motivo com mais de 5 caracteres."),
+                                           QStringLiteral("INVALID_REQUEST"));
     }
     return std::nullopt;
 }

@@ -2,7 +2,7 @@
 
 #include "core/client/quenzor_service.h"
 #include "core/client/quenzor_write_once.h"
-#include "core/errors/quenzor_error_text.h"
+#include "core/errors/office_failure_text.h"
 #include "office/finance/account/account_status_dialog.h"
 #include "office/finance/account/current_account_grid.h"
 #include "office/finance/account/current_account_items.h"
@@ -30,7 +30,7 @@ QDate accountDate(const QString &text)
 
 QString invalidRequest(const QString &message)
 {
-    return QuenzorErrorText::localize(message, QStringLiteral("INVALID_REQUEST"));
+    return OfficeFailureText::localize(message, QStringLiteral("INVALID_REQUEST"));
 }
 } // namespace
 
@@ -191,7 +191,7 @@ QCoro::Task<void> CurrentAccountModule::loadEntities()
         const Rows reply = co_await std::move(sent);
         items = accountCustomerItems(reply);
     } catch (...) {
-        failure = QuenzorErrorText::forDisplay(std::current_exception());
+        failure = OfficeFailureText::describe(std::current_exception());
     }
     if (!self) {
         co_return;
@@ -233,7 +233,7 @@ QCoro::Task<void> CurrentAccountModule::loadAddresses(QString customer)
         const Rows reply = co_await std::move(sent);
         items = accountAddressItems(reply);
     } catch (...) {
-        failure = QuenzorErrorText::forDisplay(std::current_exception());
+        failure = OfficeFailureText::describe(std::current_exception());
     }
     if (!self || !state->account.addressRequest.isLatest(ticket)) {
         co_return;
@@ -340,7 +340,7 @@ void CurrentAccountModule::run(QCoro::Task<void> task)
     std::function<void()> done = [] {};
     std::function<void(std::exception_ptr)> failed = [state](std::exception_ptr error) {
         state->loading = false;
-        state->errorText = QuenzorErrorText::forDisplay(error);
+        state->errorText = OfficeFailureText::describe(error);
         state->notify();
     };
     TaskRunner::run<void>(this, std::move(task), std::move(done), std::move(failed));

@@ -1,6 +1,6 @@
 #include "office/finance/debts/debt_class_dialog.h"
 
-#include "core/errors/quenzor_error_text.h"
+#include "core/errors/office_failure_text.h"
 #include "platform/ui/kivo_style.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/task_runner.h"
@@ -101,7 +101,7 @@ QCoro::Task<void> DebtClassDialog::sendSave()
             failure = QStringLiteral("Não foi possível confirmar a alteração.");
         }
     } catch (...) {
-        failure = QuenzorErrorText::forDisplay(std::current_exception());
+        failure = OfficeFailureText::describe(std::current_exception());
     }
     if (!self) {
         co_return;

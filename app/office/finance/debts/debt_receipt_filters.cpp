@@ -1,7 +1,7 @@
 #include "office/finance/debts/debt_receipt_filters.h"
 
 #include "controls/search_date_field.h"
-#include "core/errors/quenzor_error_text.h"
+#include "core/errors/office_failure_text.h"
 #include "core/numbers/office_number.h"
 #include "office/finance/debts/debt_receipt_state.h"
 #include "platform/ui/kivo_style.h"
@@ -247,6 +247,6 @@ void DebtReceiptFilters::refresh()
     m_allocate->setEnabled(!busy && hasRows && !s.sales());
     m_process->setEnabled(!busy && !s.sales() && s.invalidRows.isEmpty() && !s.selection.selected().empty());
     m_progress->setVisible(busy || s.loadingAddresses);
-    m_error->setText(s.errorText.isEmpty() ? QString() : QuenzorErrorText::localize(s.errorText));
+    m_error->setText(s.errorText.isEmpty() ? QString() : OfficeFailureText::localize(s.errorText));
     m_error->setVisible(!s.errorText.isEmpty());
 }

@@ -4,7 +4,7 @@
 #include "controls/search_date_field.h"
 #include "core/client/quenzor_service.h"
 #include "core/client/quenzor_write_once.h"
-#include "core/errors/quenzor_error_text.h"
+#include "core/errors/office_failure_text.h"
 #include "core/numbers/office_number.h"
 #include "office/finance/debts/debt_class_dialog.h"
 #include "office/finance/debts/debt_grid_model.h"
@@ -31,7 +31,7 @@
 namespace {
 QString debtInvalidRequest(const QString &message)
 {
-    return QuenzorErrorText::localize(message, QStringLiteral("INVALID_REQUEST"));
+    return OfficeFailureText::localize(message, QStringLiteral("INVALID_REQUEST"));
 }
 
 bool debtDateReads(const QString &text)
@@ -163,7 +163,7 @@ void DebtReceiptView::run(QCoro::Task<void> task)
     QPointer<DebtReceiptView> self(this);
     TaskRunner::run(this, std::move(task), [] {}, [self](std::exception_ptr error) {
         if (self) {
-            self->fail(QuenzorErrorText::forDisplay(error));
+            self->fail(OfficeFailureText::describe(error));
         }
     });
 }
@@ -228,7 +228,7 @@ QCoro::Task<void> DebtReceiptView::prepare()
         QCoro::Task<QList<Rows>> both = Async::whenAll(std::move(reads));
         replies = co_await std::move(both);
     } catch (...) {
-        failure = QuenzorErrorText::forDisplay(std::current_exception());
+        failure = OfficeFailureText::describe(std::current_exception());
     }
     if (!self) {
         co_return;
@@ -267,7 +267,7 @@ QCoro::Task<void> DebtReceiptView::chooseEntity(QString code)
         QCoro::Task<Rows> sent = call(QStringLiteral("Entity.Address.Query"), fields);
         reply = co_await std::move(sent);
     } catch (...) {
-        failure = QuenzorErrorText::forDisplay(std::current_exception());
+        failure = OfficeFailureText::describe(std::current_exception());
     }
     if (!self || !m_state.addressLoads.isLatest(ticket)) {
         co_return;
@@ -276,7 +276,7 @@ QCoro::Task<void> DebtReceiptView::chooseEntity(QString code)
         m_state.addresses = debtListEntries(reply, {QStringLiteral("Codigo_Morada"), QStringLiteral("Codigo")},
                                             {QStringLiteral("Morada1"), QStringLiteral("Morada"), QStringLiteral("Descricao")});
     } else {
-        m_state.errorText = QuenzorErrorText::localize(QStringLiteral("Não foi possível carregar as moradas: ") + failure);
+        m_state.errorText = OfficeFailureText::localize(QStringLiteral("Não foi possível carregar as moradas: ") + failure);
     }
     m_state.loadingAddresses = false;
     refreshAll();
@@ -309,7 +309,7 @@ QCoro::Task<void> DebtReceiptView::search()
         QCoro::Task<Rows> sent = call(QStringLiteral("DebtReceipt.Query"), fields);
         reply = co_await std::move(sent);
     } catch (...) {
-        failure = QuenzorErrorText::forDisplay(std::current_exception());
+        failure = OfficeFailureText::describe(std::current_exception());
     }
     if (!self || !m_state.searches.isLatest(ticket)) {
         co_return;
@@ -338,7 +338,7 @@ QCoro::Task<void> DebtReceiptView::search()
             m_state.selection = std::move(selection);
             m_state.amountTexts = std::move(texts);
         } catch (...) {
-            failure = QuenzorErrorText::forDisplay(std::current_exception());
+            failure = OfficeFailureText::describe(std::current_exception());
         }
     }
     m_state.errorText = failure;
@@ -358,7 +358,7 @@ void DebtReceiptView::editAmount(int index, const QString &text)
         m_state.errorText.clear();
     } catch (...) {
         m_state.invalidRows.insert(index);
-        m_state.errorText = QuenzorErrorText::forDisplay(std::current_exception());
+        m_state.errorText = OfficeFailureText::describe(std::current_exception());
     }
     refreshAll();
 }
@@ -387,7 +387,7 @@ void DebtReceiptView::allocate()
     try {
         m_state.selection.distribute(m_state.distributeText);
     } catch (...) {
-        fail(QuenzorErrorText::forDisplay(std::current_exception()));
+        fail(OfficeFailureText::describe(std::current_exception()));
         return;
     }
     for (qsizetype i = 0; i < m_state.amountTexts.size(); ++i) {
@@ -477,7 +477,7 @@ QCoro::Task<void> DebtReceiptView::process()
             made = co_await std::move(opened);
         }
     } catch (...) {
-        failure = QuenzorErrorText::forDisplay(std::current_exception());
+        failure = OfficeFailureText::describe(std::current_exception());
     }
     if (!self) {
         co_return;
@@ -518,7 +518,7 @@ QCoro::Task<void> DebtReceiptView::printStatement()
             co_await std::move(shown);
         }
     } catch (...) {
-        failure = QuenzorErrorText::forDisplay(std::current_exception());
+        failure = OfficeFailureText::describe(std::current_exception());
     }
     if (!self) {
         co_return;
@@ -535,7 +535,7 @@ QCoro::Task<void> DebtReceiptView::showClass(int index)
     }
     const Row row = m_state.selection.rows().at(index);
     if (row.value(QStringLiteral("Sistema")) == u"1") {
-        fail(QuenzorErrorText::localize(QStringLiteral("Documento de sistema: não permite alterar a classe.")));
+        fail(OfficeFailureText::localize(QStringLiteral("Documento de sistema: não permite alterar a classe.")));
         co_return;
     }
     QPointer<DebtReceiptView> self(this);

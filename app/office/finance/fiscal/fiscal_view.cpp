@@ -4,9 +4,11 @@
 #include "controls/search_date_field.h"
 #include "core/client/quenzor_service.h"
 #include "core/client/quenzor_write_once.h"
+#include "core/errors/failure_text.h"
 #include "core/errors/quenzor_error_text.h"
 #include "core/errors/quenzor_exception.h"
 #include "core/numbers/office_date.h"
+#include "core/texts/pos_locale_controller.h"
 #include "office/finance/fiscal/fiscal_grid_model.h"
 #include "office/finance/fiscal/fiscal_rows.h"
 #include "office/finance/fiscal/fiscal_text.h"
@@ -200,7 +202,12 @@ QString FiscalView::message(const std::exception_ptr &failure) const
         }
     } catch (...) {
     }
-    return QuenzorErrorText::forDisplay(failure);
+    return FailureText::describe(failure, texts());
+}
+
+PosText FiscalView::texts() const
+{
+    return PosText::fromCode(PosLocaleController::accessLanguageCode(m_session.language));
 }
 
 QCoro::Task<Rows> FiscalView::call(QString action, Row fields)
@@ -266,7 +273,7 @@ bool FiscalView::validateDates()
     const QString start = m_state.startDate;
     const QString end = m_state.endDate;
     const bool ordered = !(start > end);
-    const QString invalid = QuenzorErrorText::localize(QStringLiteral("Data inválida."));
+    const QString invalid = QuenzorErrorText::localize(QStringLiteral("Data inválida."), std::nullopt, false, texts());
     const bool startOk = OfficeDate::readStrict(start).has_value() && ordered;
     const bool endOk = OfficeDate::readStrict(end).has_value() && ordered;
     m_startError->setText(startOk ? QString() : invalid);

@@ -2,6 +2,7 @@
 
 #include "core/client/quenzor_action_id.h"
 #include "core/client/quenzor_session.h"
+#include "core/texts/pos_text.h"
 #include "office/shell/workspace_embedded_view.h"
 #include "platform/app_export.h"
 #include "platform/async/latest_only.h"
@@ -61,8 +62,9 @@ public:
 
     // The view's Portuguese text in the session's language.
     QString t(const QString &text) const;
-    // The text shown for a failure.
+    // The text shown for a failure, in the session's language as the view's own texts.
     QString message(const std::exception_ptr &failure) const;
+    PosText texts() const;
 
     const FiscalViewState &state() const { return m_state; }
     JqValueList *entityList() const { return m_entity; }

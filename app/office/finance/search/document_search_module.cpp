@@ -2,7 +2,7 @@
 
 #include "controls/lookup_value.h"
 #include "core/client/quenzor_service.h"
-#include "core/errors/quenzor_error_text.h"
+#include "core/errors/office_failure_text.h"
 #include "core/errors/quenzor_exception.h"
 #include "office/finance/finance_print.h"
 #include "office/finance/search/document_search.h"
@@ -169,9 +169,9 @@ QCoro::Task<void> DocumentSearchModule::prepare()
                 f.currency = f.currencies.isEmpty() ? QStringLiteral("EUR") : f.currencies.constFirst().code;
             }
         }
-    } catch (const QuenzorException &e) {
+    } catch (const QuenzorException &) {
         if (self && shown()) {
-            state->errorText = QuenzorErrorText::localize(e.rawMessage, e.code, e.fromServer);
+            state->errorText = OfficeFailureText::describe(std::current_exception());
         }
     } catch (...) {
         passedOn = std::current_exception();
@@ -212,7 +212,7 @@ void DocumentSearchModule::run(QCoro::Task<void> task)
     std::function<void()> done = [] {};
     std::function<void(std::exception_ptr)> failed = [state](std::exception_ptr error) {
         state->loading = false;
-        state->errorText = QuenzorErrorText::forDisplay(error);
+        state->errorText = OfficeFailureText::describe(error);
         state->notify();
     };
     TaskRunner::run<void>(this, std::move(task), std::move(done), std::move(failed));

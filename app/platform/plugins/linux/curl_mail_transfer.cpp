@@ -24,12 +24,12 @@ void addBody(curl_mime *alternative, const QByteArray &body, const char *type)
     curl_mime_encoder(part, "quoted-printable");
 }
 
-// The blocking exchange; an empty text on success, else the client's error.
-QString curlTransfer(const MailTransferJob &job)
+// The blocking exchange.
+MailTransferOutcome curlTransfer(const MailTransferJob &job)
 {
     std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
     if (!curl) {
-        return QStringLiteral("O cliente de email não pôde ser iniciado.");
+        return {MailTransferOutcome::Kind::notStarted, QString()};
     }
     CURL *easy = curl.get();
     char errorBuffer[CURL_ERROR_SIZE] = {};
@@ -84,7 +84,7 @@ QString curlTransfer(const MailTransferJob &job)
     }
     const QString detail = errorBuffer[0] != '\0' ? QString::fromUtf8(errorBuffer)
                                                   : QString::fromUtf8(curl_easy_strerror(code));
-    return QStringLiteral("Erro SMTP: %1").arg(detail.trimmed());
+    return {MailTransferOutcome::Kind::failed, detail.trimmed()};
 }
 
 } // namespace
@@ -100,7 +100,7 @@ QString CurlMailTransfer::pluginName() const
     return QStringLiteral("mail_transfer");
 }
 
-QString CurlMailTransfer::transfer(const MailTransferJob &job) const
+MailTransferOutcome CurlMailTransfer::transfer(const MailTransferJob &job) const
 {
     return curlTransfer(job);
 }

@@ -9,5 +9,5 @@ class CurlMailTransfer : public MailTransfer
 public:
     CurlMailTransfer();
     QString pluginName() const override;
-    QString transfer(const MailTransferJob &job) const override;
+    MailTransferOutcome transfer(const MailTransferJob &job) const override;
 };

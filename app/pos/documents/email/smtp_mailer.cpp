@@ -1,5 +1,6 @@
 #include "pos/documents/email/smtp_mailer.h"
 
+#include "core/errors/keyed_error.h"
 #include "platform/errors/general_error.h"
 #include "platform/plugins/plugin_module.h"
 
@@ -185,8 +186,8 @@ QCoro::Task<void> send(SmtpServer server, SmtpMessage message)
     } catch (const PluginMissingError &) {
         throw GeneralError(QStringLiteral("O envio de email não está disponível nesta instalação."));
     }
-    auto promise = std::make_shared<QPromise<QString>>();
-    QFuture<QString> future = promise->future();
+    auto promise = std::make_shared<QPromise<MailTransferOutcome>>();
+    QFuture<MailTransferOutcome> future = promise->future();
     promise->start();
     // The transfer ends within the deadline; the thread owns its copy of the job, and the
     // module (never unloaded) keeps its client.
@@ -194,9 +195,13 @@ QCoro::Task<void> send(SmtpServer server, SmtpMessage message)
         promise->addResult(client->transfer(job));
         promise->finish();
     }).detach();
-    const QString error = co_await future;
-    if (!error.isEmpty()) {
-        throw GeneralError(withoutSecret(error, password));
+    const MailTransferOutcome outcome = co_await future;
+    if (outcome.kind == MailTransferOutcome::Kind::notStarted) {
+        throw KeyedError<GeneralError>(QStringLiteral("mailClientNotStarted"));
+    }
+    if (outcome.kind == MailTransferOutcome::Kind::failed) {
+        throw KeyedError<GeneralError>(QStringLiteral("mailSmtpError"),
+                                       {{QStringLiteral("error"), withoutSecret(outcome.detail, password)}});
     }
 }
 

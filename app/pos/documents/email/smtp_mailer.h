@@ -41,8 +41,9 @@ struct SmtpServer
 // over a connection that is not encrypted.
 namespace SmtpMailer {
 
-// Throws GeneralError with the client's error (or a sentence when the module is missing);
-// the password never appears in it.
+// Throws GeneralError: a keyed one, worded in the reader's language, when the client could not
+// start or the sending failed (with what the client or the server said); a sentence when the
+// module is missing. The password never appears in it.
 APP_EXPORT QCoro::Task<void> send(SmtpServer server, SmtpMessage message);
 
 // The whole exchange, connection included: 60 s. Tests shorten it; nullopt restores it.

@@ -1,6 +1,6 @@
 #include "repair/board/card/kanban_card_data.h"
 
-#include "core/errors/quenzor_error_text.h"
+#include "core/errors/office_failure_text.h"
 #include "core/numbers/office_number.h"
 #include "core/texts/field_rule_text.h"
 #include "platform/field_rules.h"
@@ -103,8 +103,8 @@ KanbanSaveCheck checkSave(const QList<KanbanField> &fields, const KanbanDataDraf
         }
         const QString trimmed = check.draft.texts.value(field.id()).trimmed();
         if (field.required() && (trimmed.isEmpty() || trimmed == QLatin1String("."))) {
-            check.message = QuenzorErrorText::localize(QStringLiteral("Preencha o campo %1.").arg(field.label()),
-                                                       QStringLiteral("INVALID_REQUEST"));
+            check.message = OfficeFailureText::localize(QStringLiteral("Preencha o campo %1.").arg(field.label()),
+                                                        QStringLiteral("INVALID_REQUEST"));
             return check;
         }
         if (isNumeric(field.type())) {

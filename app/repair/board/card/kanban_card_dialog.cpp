@@ -1,6 +1,6 @@
 #include "repair/board/card/kanban_card_dialog.h"
 
-#include "core/errors/quenzor_error_text.h"
+#include "core/errors/office_failure_text.h"
 #include "platform/ui/kivo_style.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/task_runner.h"
@@ -215,7 +215,7 @@ void KanbanCardDialog::sync()
     m_busy->setVisible(writing);
     const std::optional<QString> &error = m_state->errorText();
     m_message->setVisible(error.has_value());
-    m_message->setText(error ? QuenzorErrorText::localize(*error) : QString());
+    m_message->setText(error ? OfficeFailureText::localize(*error) : QString());
     if (m_tabs->currentIndex() != m_state->tabIndex()) {
         m_tabs->setCurrentIndex(m_state->tabIndex());
     }
@@ -225,7 +225,7 @@ void KanbanCardDialog::sync()
         if (m_state->loading(tab)) {
             pages.stack->setCurrentWidget(pages.load.progress);
         } else if (const std::optional<QString> failed = m_state->tabError(tab)) {
-            pages.load.errorLabel->setText(QuenzorErrorText::localize(*failed));
+            pages.load.errorLabel->setText(OfficeFailureText::localize(*failed));
             pages.stack->setCurrentWidget(pages.load.error);
         } else {
             pages.stack->setCurrentWidget(pages.content);

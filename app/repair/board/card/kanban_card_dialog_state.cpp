@@ -1,7 +1,7 @@
 #include "repair/board/card/kanban_card_dialog_state.h"
 
 #include "core/client/office_pending_writes.h"
-#include "core/errors/quenzor_error_text.h"
+#include "core/errors/office_failure_text.h"
 #include "core/errors/quenzor_exception.h"
 #include "platform/plugins/plugin_registry.h"
 #include "platform/plugins/url_launcher.h"
@@ -159,7 +159,7 @@ QCoro::Task<void> KanbanCardDialogState::load(int tab, bool force)
         if (!self || gone()) {
             co_return;
         }
-        m_tabErrors.insert(tab, QuenzorErrorText::forDisplay(std::current_exception()));
+        m_tabErrors.insert(tab, OfficeFailureText::describe(std::current_exception()));
     }
     m_loadingTabs.remove(tab);
     Q_EMIT stateChanged();
@@ -181,7 +181,7 @@ QCoro::Task<bool> KanbanCardDialogState::send(QuenzorActionId *id, QString opera
             KanbanKeptWrites::keep(*client, keptKey(card, operation), operation, card, *id, comId, fields);
         }
         if (self && !gone()) {
-            m_errorText = QuenzorErrorText::forDisplay(failure);
+            m_errorText = OfficeFailureText::describe(failure);
             m_writing = false;
             Q_EMIT stateChanged();
         }
@@ -486,7 +486,7 @@ QCoro::Task<void> KanbanCardDialogState::openUrl(QString text)
         }
     } catch (...) {
         if (self && !gone()) {
-            m_errorText = QuenzorErrorText::forDisplay(std::current_exception());
+            m_errorText = OfficeFailureText::describe(std::current_exception());
             Q_EMIT stateChanged();
         }
     }
@@ -509,7 +509,7 @@ QCoro::Task<void> KanbanCardDialogState::chooseFile()
         }
     } catch (...) {
         if (self && !gone()) {
-            m_errorText = QuenzorErrorText::forDisplay(std::current_exception());
+            m_errorText = OfficeFailureText::describe(std::current_exception());
             Q_EMIT stateChanged();
         }
         co_return;
