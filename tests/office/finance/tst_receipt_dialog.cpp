@@ -434,8 +434,11 @@ private Q_SLOTS:
         QVERIFY(m_dialog->cancelButton()->isEnabled());
         m_dialog->finishButton()->click();
         QCOMPARE(sent("DebtReceipt.Create"), 1);
+        // The back end said it made it: closing reads the debts again.
+        const int searches = sent("DebtReceipt.Query");
         m_dialog->cancelButton()->click();
         QTRY_VERIFY(!shownDialog());
+        QTRY_COMPARE(sent("DebtReceipt.Query"), searches + 1);
     }
 
     // A payment amount that does not read leaves nothing to compute what is left from.
@@ -544,15 +547,18 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("applied");   // the first try reached the back end
         QTest::addColumn<bool>("listLost");  // the list read after it got no answer either
-        QTest::newRow("reply lost, the list after it shows it") << true << false;
-        QTest::newRow("reply and the list after it lost") << true << true;
-        QTest::newRow("request lost") << false << false;
+        QTest::addColumn<bool>("closed");    // the clerk closes the dialog instead of trying again
+        QTest::newRow("reply lost, the list after it shows it") << true << false << false;
+        QTest::newRow("reply and the list after it lost") << true << true << false;
+        QTest::newRow("request lost") << false << false << false;
+        QTest::newRow("reply and the list after it lost, then closed") << true << true << true;
     }
 
     void aLostReceiptIsMadeOnce()
     {
         QFETCH(bool, applied);
         QFETCH(bool, listLost);
+        QFETCH(bool, closed);
         m_printLog = new ReceiptPrintLog;
         m_printLog->gate.setSingleShot(true);
         m_printLog->gate.setInterval(0);
@@ -599,17 +605,29 @@ private Q_SLOTS:
             QVERIFY(!m_dialog->documentSection()->notesField()->isEnabled());
             QVERIFY(!m_dialog->paymentSection()->valueField()->isEnabled());
             QVERIFY(m_dialog->cancelButton()->isEnabled());
+            if (closed) {
+                // Perhaps made: the view reads the debts again, and they show it made.
+                const int searches = sent("DebtReceipt.Query");
+                m_dialog->cancelButton()->click();
+                QTRY_VERIFY(!shownDialog());
+                QTRY_COMPARE(sent("DebtReceipt.Query"), searches + 1);
+                QTRY_VERIFY(!st().loading);
+                QCOMPARE(receipts(), before + 1);
+                QCOMPARE(sent("DebtReceipt.Create"), 1);
+                QVERIFY(m_printLog->started.isEmpty());
+                return;
+            }
             m_dialog->finishButton()->click();
         }
         QTRY_VERIFY(!shownDialog());
         QCOMPARE(receipts(), before + 1);
-        const QList<FakeBackend::Request> sent = m_fx->backend.requestsFor(QStringLiteral("DebtReceipt.Create"));
-        QCOMPARE(sent.size(), told ? 2 : 1);
-        for (const FakeBackend::Request &request : sent) {
+        const QList<FakeBackend::Request> tries = m_fx->backend.requestsFor(QStringLiteral("DebtReceipt.Create"));
+        QCOMPARE(tries.size(), told ? 2 : 1);
+        for (const FakeBackend::Request &request : tries) {
             QVERIFY2(QRegularExpression(QStringLiteral("^[0-9]{13,}-[1-9][0-9]*$")).match(request.comId).hasMatch(),
                      qPrintable(request.comId));
-            QCOMPARE(request.comId, sent.first().comId);
-            QCOMPARE(OfficeBackendFixture::requestFields(request), OfficeBackendFixture::requestFields(sent.first()));
+            QCOMPARE(request.comId, tries.first().comId);
+            QCOMPARE(OfficeBackendFixture::requestFields(request), OfficeBackendFixture::requestFields(tries.first()));
         }
         // The list before the first try is the one a retry compares with: the receipt prints once.
         QTRY_COMPARE(m_printLog->started.size(), 1);

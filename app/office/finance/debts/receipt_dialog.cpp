@@ -174,6 +174,15 @@ void ReceiptDialog::reject()
     if (m_draft.busy) {
         return;
     }
+    // A receipt made, or perhaps made, changed the debts: the view reads them again.
+    if (m_draft.created || m_draft.createUnanswered) {
+        if (Navigator *navigator = Navigator::of(this)) {
+            navigator->popRoute(this, QVariant(true));
+        } else {
+            done(QDialog::Accepted);
+        }
+        return;
+    }
     QDialog::reject();
 }
 

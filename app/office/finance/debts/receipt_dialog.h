@@ -70,7 +70,8 @@ public:
     QPushButton *finishButton() const { return m_finish; }
     QString shownError() const;
 
-    // Refused while busy: a request in flight runs to its end.
+    // Refused while busy: a request in flight runs to its end. Once a receipt was made or may
+    // have been, closes as when one was made, so the debts are read again.
     void reject() override;
 
 private:
@@ -102,5 +103,6 @@ private:
     QPushButton *m_finish = nullptr;
 };
 
-// Opens the receipt for the prepared debts over `context`'s window; true when a receipt was made.
+// Opens the receipt for the prepared debts over `context`'s window; true when a receipt was made
+// or may have been (the debts are then read again).
 APP_EXPORT QCoro::Task<bool> showReceiptDialog(QWidget *context, ReceiptDialogArgs args);
