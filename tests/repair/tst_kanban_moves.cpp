@@ -166,6 +166,9 @@ private Q_SLOTS:
         QVERIFY(!state->error());
     }
 
+    // The move is made and its reply lost: the board is read again and shows the card where the
+    // back end has it, with the failure in view. The next move goes after the unanswered one,
+    // which is sent again as it went under its id and is not made twice.
     void aMoveWhoseReplyWasLostIsMadeOnce()
     {
         KanbanScreenState *state = m_page->state();
@@ -180,29 +183,28 @@ private Q_SLOTS:
         m_backend->loseNextReplies(1);
         QVERIFY(dropOn(column(QStringLiteral("DIAGNOSTICO")), data.get()));
         QTRY_VERIFY(!state->busy());
-        QVERIFY(state->error().has_value());
         QCOMPARE(moved(), before + 1); // applied, though its reply never came
-        // Not read again: the card still shows where it was, and the user drops it again.
-        QVERIFY(cardIds(state, QStringLiteral("ENTRADA")).contains(movesLaptopId));
-
-        QVERIFY(dropOn(column(QStringLiteral("DIAGNOSTICO")), data.get()));
-        QTRY_VERIFY(!state->busy());
-        // A fresh id would be a second move, refused: the card is no longer in "Entrada".
-        QVERIFY2(!state->error(), qPrintable(state->error().value_or(QString())));
+        QCOMPARE(sent(QStringLiteral("Kanban.Query")), 1);
         QVERIFY(cardIds(state, QStringLiteral("DIAGNOSTICO")).contains(movesLaptopId));
-        QCOMPARE(moved(), before + 1);
-        const QList<FakeBackend::Request> moves = m_backend->requestsFor(QStringLiteral("Kanban.Move"));
-        QCOMPARE(moves.size(), 2);
-        QVERIFY(!moves.first().comId.isEmpty());
-        QCOMPARE(moves.last().comId, moves.first().comId);
+        QVERIFY(!cardIds(state, QStringLiteral("ENTRADA")).contains(movesLaptopId));
+        QVERIFY(tile(QStringLiteral("DIAGNOSTICO"), movesLaptopId));
+        auto *banner = m_page->findChild<KanbanScreenBanner *>();
+        QTRY_VERIFY(banner->isVisible());
+        QVERIFY(state->error().has_value());
+        QCOMPARE(banner->text(), *state->error());
 
-        // The next move is another action of the user.
         const std::unique_ptr<QMimeData> next(KanbanCardDrag::mimeData(tile(QStringLiteral("DIAGNOSTICO"), movesLaptopId)->card()));
         QVERIFY(dropOn(column(QStringLiteral("REPARACAO")), next.get()));
         QTRY_VERIFY(!state->busy());
-        const QList<FakeBackend::Request> all = m_backend->requestsFor(QStringLiteral("Kanban.Move"));
-        QCOMPARE(all.size(), 3);
-        QVERIFY(all.last().comId != moves.first().comId);
+        QVERIFY2(!state->error(), qPrintable(state->error().value_or(QString())));
+        QVERIFY(cardIds(state, QStringLiteral("REPARACAO")).contains(movesLaptopId));
+        QCOMPARE(moved(), before + 2);
+        const QList<FakeBackend::Request> moves = m_backend->requestsFor(QStringLiteral("Kanban.Move"));
+        QCOMPARE(moves.size(), 3);
+        QVERIFY(!moves.first().comId.isEmpty());
+        QCOMPARE(moves.at(1).comId, moves.first().comId);
+        QCOMPARE(moves.at(1).field(QStringLiteral("State")), QStringLiteral("DIAGNOSTICO"));
+        QVERIFY(moves.last().comId != moves.first().comId);
     }
 
     // A move gets no answer and the clerk moves the card on to the next column before the board
@@ -437,8 +439,9 @@ private Q_SLOTS:
         QVERIFY(cardIds(state, QStringLiteral("DIAGNOSTICO")).contains(printerId));
     }
 
-    // A colour change between a lost move and its retry is an action of its own: the move keeps
-    // its id, is made once, and the colour has another id.
+    // A colour change between a lost move and the next move is an action of its own: the move
+    // keeps its id, is made once, and the colour has another id. After each lost reply the board
+    // is read again.
     void aMoveAndAColourChangeAreTwoActions()
     {
         KanbanScreenState *state = m_page->state();
@@ -454,29 +457,34 @@ private Q_SLOTS:
         QVERIFY(dropOn(column(QStringLiteral("DIAGNOSTICO")), data.get()));
         QTRY_VERIFY(!state->busy());
         QVERIFY(state->error().has_value());
+        QVERIFY(cardIds(state, QStringLiteral("DIAGNOSTICO")).contains(movesLaptopId));
 
         KanbanColumnColorDialog *dialog = openColourDialog(QStringLiteral("REPARACAO"));
         QVERIFY(dialog);
         dialog->findChild<QLineEdit *>(QStringLiteral("kanbanColorText"))->setText(QStringLiteral("#00FF7F"));
-        m_backend->loseNextReplies(1); // the colour's reply is lost too: the board is not read again
+        m_backend->loseNextReplies(1); // the colour's reply is lost too
         QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("kanbanColorSave")), Qt::LeftButton);
         QTRY_VERIFY(!state->dialogOpen());
         QTRY_VERIFY(!state->busy());
-        QVERIFY(cardIds(state, QStringLiteral("ENTRADA")).contains(movesLaptopId));
+        QVERIFY(state->error().has_value());
+        QCOMPARE(sent(QStringLiteral("Kanban.Query")), 2);
+        QCOMPARE(state->board(QStringLiteral("REPARACAO"))->color().toUpper(), QStringLiteral("#00FF7F"));
 
-        QVERIFY(dropOn(column(QStringLiteral("DIAGNOSTICO")), data.get()));
+        TaskRunner::run(state, state->move(tile(QStringLiteral("DIAGNOSTICO"), movesLaptopId)->card(),
+                                           *state->board(QStringLiteral("REPARACAO"))));
         QTRY_VERIFY(!state->busy());
         QVERIFY2(!state->error(), qPrintable(state->error().value_or(QString())));
-        QVERIFY(cardIds(state, QStringLiteral("DIAGNOSTICO")).contains(movesLaptopId));
-        QCOMPARE(moved(), before + 1);
+        QVERIFY(cardIds(state, QStringLiteral("REPARACAO")).contains(movesLaptopId));
+        QCOMPARE(moved(), before + 2);
         const QList<FakeBackend::Request> moves = m_backend->requestsFor(QStringLiteral("Kanban.Move"));
         const QList<FakeBackend::Request> colours = m_backend->requestsFor(QStringLiteral("Kanban.Column.Color"));
         QCOMPARE(colours.size(), 1);
-        QVERIFY(!moves.isEmpty());
+        QCOMPARE(moves.size(), 3);
+        QCOMPARE(moves.at(1).comId, moves.at(0).comId);
+        QVERIFY(moves.at(2).comId != moves.at(0).comId);
         for (const FakeBackend::Request &move : moves) {
-            QCOMPARE(move.comId, moves.first().comId);
+            QVERIFY(colours.first().comId != move.comId);
         }
-        QVERIFY(colours.first().comId != moves.first().comId);
     }
 
     void theColourDialogChecksAndSendsCapitals()

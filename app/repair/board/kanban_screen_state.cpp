@@ -1,7 +1,8 @@
 #include "repair/board/kanban_screen_state.h"
 
-#include "core/errors/quenzor_error_text.h"
+#include "core/errors/failure_text.h"
 #include "core/errors/quenzor_exception.h"
+#include "core/texts/office_texts.h"
 #include "platform/seams.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/task_runner.h"
@@ -112,7 +113,7 @@ QCoro::Task<void> KanbanScreenState::prepare()
             co_return;
         }
         m_loading = false;
-        m_error = QuenzorErrorText::forDisplay(std::current_exception());
+        m_error = FailureText::describe(std::current_exception(), officeTexts());
         Q_EMIT changed();
         co_return;
     }
@@ -158,7 +159,7 @@ QCoro::Task<void> KanbanScreenState::load()
             co_return;
         }
         m_loading = false;
-        m_error = QuenzorErrorText::forDisplay(std::current_exception());
+        m_error = FailureText::describe(std::current_exception(), officeTexts());
         Q_EMIT changed();
     }
 }
@@ -195,7 +196,7 @@ QCoro::Task<void> KanbanScreenState::create()
         KanbanKeptWrites::keep(*client, kept, operation, id, sent, comId, fields);
         if (self) {
             m_createId.settle(failure, comId);
-            m_error = QuenzorErrorText::forDisplay(failure) + QLatin1Char('\n') + kanbanCreateRetryNote;
+            m_error = FailureText::describe(failure, officeTexts()) + QLatin1Char('\n') + kanbanCreateRetryNote;
             m_busy = false;
             Q_EMIT changed();
         }
@@ -320,21 +321,32 @@ QCoro::Task<void> KanbanScreenState::writeAndLoad(QString operation, QString id,
         // once, or answers it as then), and the clerk's later choice follows under an id of its own.
         again = writeId.edited();
         const Row sending = again ? m_writeFields.value(operation) : fields;
+        std::exception_ptr failure;
         try {
             co_await client->write(operation, id, sending, comId);
         } catch (...) {
-            const std::exception_ptr failure = std::current_exception();
-            if (self) {
-                m_writeIds[operation].settle(failure, comId);
-                KanbanKeptWrites::keep(*client, QStringLiteral("KANBAN-BOARD/") + operation + QLatin1Char('/') + id,
-                                       operation, id, m_writeIds[operation], comId, sending);
-                m_error = QuenzorErrorText::forDisplay(failure);
-                m_busy = false;
-                Q_EMIT changed();
-            }
-            co_return;
+            failure = std::current_exception();
         }
         if (!self) {
+            co_return;
+        }
+        if (failure) {
+            QuenzorActionId &held = m_writeIds[operation];
+            held.settle(failure, comId);
+            KanbanKeptWrites::keep(*client, QStringLiteral("KANBAN-BOARD/") + operation + QLatin1Char('/') + id, operation,
+                                   id, held, comId, sending);
+            const QString text = FailureText::describe(failure, officeTexts());
+            // Unanswered, it may have been applied: the board is read again so the card shows
+            // where the back end has it, and the failure stays in view over it.
+            if (held.current() == comId) {
+                co_await load();
+                if (!self) {
+                    co_return;
+                }
+            }
+            m_error = text;
+            m_busy = false;
+            Q_EMIT changed();
             co_return;
         }
         m_writeIds[operation].confirm(comId);

@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTest>
@@ -433,8 +434,11 @@ private Q_SLOTS:
         QVERIFY(m_dialog->cancelButton()->isEnabled());
         m_dialog->finishButton()->click();
         QCOMPARE(sent("DebtReceipt.Create"), 1);
+        // The back end said it made it: closing reads the debts again.
+        const int searches = sent("DebtReceipt.Query");
         m_dialog->cancelButton()->click();
         QTRY_VERIFY(!shownDialog());
+        QTRY_COMPARE(sent("DebtReceipt.Query"), searches + 1);
     }
 
     // A payment amount that does not read leaves nothing to compute what is left from.
@@ -533,6 +537,140 @@ private Q_SLOTS:
         QVERIFY(OfficeBackendFixture::comId(all.constLast()) != firstId);
         QCOMPARE(recorded(), 2);
         QVERIFY(m_dialog->finishButton()->isVisibleTo(m_dialog));
+    }
+
+    // The receipt is made and its answer lost, or its request never reaches the back end. When
+    // the documents listed after it show it, the dialog closes and prints it; when nothing tells,
+    // the clerk is told it may be made, the fields stay as sent, and "Processar recebimento"
+    // sends it again under the same request id: one receipt, printed once.
+    void aLostReceiptIsMadeOnce_data()
+    {
+        QTest::addColumn<bool>("applied");   // the first try reached the back end
+        QTest::addColumn<bool>("listLost");  // the list read after it got no answer either
+        QTest::addColumn<bool>("closed");    // the clerk closes the dialog instead of trying again
+        QTest::newRow("reply lost, the list after it shows it") << true << false << false;
+        QTest::newRow("reply and the list after it lost") << true << true << false;
+        QTest::newRow("request lost") << false << false << false;
+        QTest::newRow("reply and the list after it lost, then closed") << true << true << true;
+    }
+
+    void aLostReceiptIsMadeOnce()
+    {
+        QFETCH(bool, applied);
+        QFETCH(bool, listLost);
+        QFETCH(bool, closed);
+        m_printLog = new ReceiptPrintLog;
+        m_printLog->gate.setSingleShot(true);
+        m_printLog->gate.setInterval(0);
+        openReceipt({QStringLiteral("100,50")});
+        QVERIFY(m_dialog);
+        pay(QStringLiteral("100,50"));
+        SampleBackend *sample = &m_fx->backend.useSampleBackend();
+        const auto receipts = [sample] {
+            QSqlQuery query(sample->database());
+            return query.exec(QStringLiteral("SELECT COUNT(*) FROM office_documents WHERE document_type = 'RC' "
+                                             "AND entity = 'C0004'"))
+                           && query.next()
+                       ? query.value(0).toInt()
+                       : -1;
+        };
+        const int before = receipts();
+        auto creates = std::make_shared<int>(0);
+        m_fx->backend.on(QStringLiteral("JQ"), QStringLiteral("DebtReceipt.Create"),
+                         [sample, creates, applied](const FakeBackend::Request &request) {
+                             if (++*creates > 1) {
+                                 return sample->handle(request);
+                             }
+                             FakeBackend::Reply reply = applied ? sample->handle(request) : FakeBackend::Reply();
+                             reply.drop = true;
+                             return reply;
+                         });
+        auto lists = std::make_shared<int>(0);
+        m_fx->backend.on(QStringLiteral("JQ"), QStringLiteral("DebtReceipt.Created.Query"),
+                         [sample, lists, listLost](const FakeBackend::Request &request) {
+                             FakeBackend::Reply reply = sample->handle(request);
+                             reply.drop = listLost && ++*lists == 2;
+                             return reply;
+                         });
+        m_dialog->finishButton()->click();
+        const bool told = listLost || !applied;
+        if (told) {
+            QTRY_VERIFY(!m_dialog->draft().busy);
+            QCOMPARE(receipts(), before + (applied ? 1 : 0));
+            QCOMPARE(m_dialog->shownError(), QStringLiteral("Sem resposta do servidor: o recibo pode já ter sido criado. "
+                                                            "Processar de novo não o cria duas vezes."));
+            // Sent again only as it was sent: the receipt's fields and the payments are shut.
+            QVERIFY(m_dialog->draft().createUnanswered);
+            QVERIFY(m_dialog->finishButton()->isEnabled());
+            QVERIFY(!m_dialog->documentSection()->notesField()->isEnabled());
+            QVERIFY(!m_dialog->paymentSection()->valueField()->isEnabled());
+            QVERIFY(m_dialog->cancelButton()->isEnabled());
+            if (closed) {
+                // Perhaps made: the view reads the debts again, and they show it made.
+                const int searches = sent("DebtReceipt.Query");
+                m_dialog->cancelButton()->click();
+                QTRY_VERIFY(!shownDialog());
+                QTRY_COMPARE(sent("DebtReceipt.Query"), searches + 1);
+                QTRY_VERIFY(!st().loading);
+                QCOMPARE(receipts(), before + 1);
+                QCOMPARE(sent("DebtReceipt.Create"), 1);
+                QVERIFY(m_printLog->started.isEmpty());
+                return;
+            }
+            m_dialog->finishButton()->click();
+        }
+        QTRY_VERIFY(!shownDialog());
+        QCOMPARE(receipts(), before + 1);
+        const QList<FakeBackend::Request> tries = m_fx->backend.requestsFor(QStringLiteral("DebtReceipt.Create"));
+        QCOMPARE(tries.size(), told ? 2 : 1);
+        for (const FakeBackend::Request &request : tries) {
+            QVERIFY2(QRegularExpression(QStringLiteral("^[0-9]{13,}-[1-9][0-9]*$")).match(request.comId).hasMatch(),
+                     qPrintable(request.comId));
+            QCOMPARE(request.comId, tries.first().comId);
+            QCOMPARE(OfficeBackendFixture::requestFields(request), OfficeBackendFixture::requestFields(tries.first()));
+        }
+        // The list before the first try is the one a retry compares with: the receipt prints once.
+        QTRY_COMPARE(m_printLog->started.size(), 1);
+        m_printLog->gate.start();
+        QTRY_COMPARE(m_printLog->ended.size(), 1);
+        QCoreApplication::processEvents();
+        QCOMPARE(m_printLog->started.size(), 1);
+    }
+
+    // The back end refuses the receipt and lists nothing new: nothing was made, so the clerk reads
+    // its sentence and may correct the receipt and send it again, as a new action.
+    void aRefusedReceiptMayBeCorrectedAndSentAgain()
+    {
+        openReceipt({QStringLiteral("100,50")});
+        QVERIFY(m_dialog);
+        pay(QStringLiteral("100,50"));
+        SampleBackend *sample = &m_fx->backend.useSampleBackend();
+        auto creates = std::make_shared<int>(0);
+        m_fx->backend.on(QStringLiteral("JQ"), QStringLiteral("DebtReceipt.Create"),
+                         [sample, creates](const FakeBackend::Request &request) {
+                             if (++*creates == 1) {
+                                 // As the back end answers a series it does not know.
+                                 FakeBackend::Request other = request;
+                                 for (SoapNode &child : other.job.children) {
+                                     if (child.name == u"Serie") {
+                                         child.text = QStringLiteral("ZZ");
+                                     }
+                                 }
+                                 return sample->handle(other);
+                             }
+                             return sample->handle(request);
+                         });
+        m_dialog->finishButton()->click();
+        QTRY_VERIFY(!m_dialog->draft().busy);
+        QCOMPARE(m_dialog->shownError(), QStringLiteral("A série ZZ não existe para o tipo de documento RC."));
+        QVERIFY(!m_dialog->draft().created);
+        QVERIFY(!m_dialog->draft().createUnanswered);
+        QVERIFY(m_dialog->finishButton()->isEnabled());
+        m_dialog->finishButton()->click();
+        QTRY_VERIFY(!shownDialog());
+        const QList<FakeBackend::Request> sent = m_fx->backend.requestsFor(QStringLiteral("DebtReceipt.Create"));
+        QCOMPARE(sent.size(), 2);
+        QVERIFY(sent.at(1).comId != sent.at(0).comId);
     }
 
     // Two debts of Hotel Mar Azul paid in two payments: the receipt prints through the

@@ -1,10 +1,12 @@
 #include "office/finance/debts/receipt_dialog.h"
 
 #include "core/client/quenzor_service.h"
+#include "core/errors/failure_text.h"
 #include "core/errors/quenzor_error_text.h"
 #include "core/errors/quenzor_exception.h"
 #include "core/numbers/office_number.h"
 #include "core/texts/field_rule_text.h"
+#include "core/texts/office_texts.h"
 #include "office/finance/debts/receipt_document_section.h"
 #include "office/finance/debts/receipt_payment_section.h"
 #include "platform/async/when_all.h"
@@ -36,6 +38,8 @@ const char *const receiptUnansweredPayment =
     "Não foi possível confirmar o pagamento. Adicione-o de novo quando houver ligação: não fica registado duas vezes.";
 const char *const receiptDoNotRepeat =
     "Não repita o recebimento sem consultar os documentos e confirmar se o recibo foi criado.";
+const char *const receiptCreateUnanswered =
+    "Sem resposta do servidor: o recibo pode já ter sido criado. Processar de novo não o cria duas vezes.";
 
 bool receiptReplyHolds(const Rows &rows, const QString &field)
 {
@@ -170,6 +174,15 @@ void ReceiptDialog::reject()
     if (m_draft.busy) {
         return;
     }
+    // A receipt made, or perhaps made, changed the debts: the view reads them again.
+    if (m_draft.created || m_draft.createUnanswered) {
+        if (Navigator *navigator = Navigator::of(this)) {
+            navigator->popRoute(this, QVariant(true));
+        } else {
+            done(QDialog::Accepted);
+        }
+        return;
+    }
     QDialog::reject();
 }
 
@@ -256,7 +269,7 @@ QCoro::Task<void> ReceiptDialog::load()
         QCoro::Task<QList<Rows>> both = Async::whenAll(std::move(reads));
         replies = co_await std::move(both);
     } catch (...) {
-        failure = QuenzorErrorText::forDisplay(std::current_exception());
+        failure = FailureText::describe(std::current_exception(), officeTexts());
     }
     if (!self) {
         co_return;
@@ -297,7 +310,8 @@ std::optional<QString> ReceiptDialog::amountError(const QString &text, const mpz
 
 QCoro::Task<void> ReceiptDialog::add()
 {
-    if ((!m_draft.paymentsConfirmed && !m_draft.paymentUnanswered) || m_draft.created || m_draft.busy) {
+    if ((!m_draft.paymentsConfirmed && !m_draft.paymentUnanswered) || m_draft.created || m_draft.createUnanswered
+        || m_draft.busy) {
         co_return;
     }
     // A wrong amount is refused at its field, with the reason beside it, and nothing is sent.
@@ -351,7 +365,7 @@ QCoro::Task<void> ReceiptDialog::add()
             }
         }
     } catch (...) {
-        failure = QuenzorErrorText::forDisplay(std::current_exception());
+        failure = FailureText::describe(std::current_exception(), officeTexts());
     }
     if (!self) {
         co_return;
@@ -393,8 +407,13 @@ QCoro::Task<Rows> ReceiptDialog::sendPayment(Row fields)
     const QString action = QStringLiteral("DebtReceipt.Payment.Add");
     // A payment after the same payments (what was paid before it) is the same action until
     // answered, edited or not; once the list shows it recorded, the next one is another.
-    const QString comId =
-        m_paymentId.forFields(action + QLatin1Char(' ') + fields.value(QStringLiteral("Pago_Esperado")), fields);
+    const QString target = action + QLatin1Char(' ') + fields.value(QStringLiteral("Pago_Esperado"));
+    return sendOnce(&ReceiptDialog::m_paymentId, target, action, std::move(fields));
+}
+
+QCoro::Task<Rows> ReceiptDialog::sendOnce(QuenzorActionId ReceiptDialog::*id, QString target, QString action, Row fields)
+{
+    const QString comId = (this->*id).forFields(target, fields);
     QPointer<ReceiptDialog> self(this);
     std::exception_ptr failed;
     Rows reply;
@@ -406,9 +425,9 @@ QCoro::Task<Rows> ReceiptDialog::sendPayment(Row fields)
     }
     if (self) {
         if (failed) {
-            m_paymentId.settle(failed, comId);
+            (self->*id).settle(failed, comId);
         } else {
-            m_paymentId.confirm(comId);
+            (self->*id).confirm(comId);
         }
     }
     if (failed) {
@@ -449,29 +468,41 @@ QCoro::Task<void> ReceiptDialog::finish()
     m_draft.busy = true;
     m_draft.errorText.clear();
     refresh();
-    const Row fields = receiptFields();
+    // After no answer the receipt goes again exactly as it went: the back end answers a repeat
+    // of its request id with its first reply, whatever the fields say.
+    if (!m_draft.createUnanswered) {
+        m_createFields = receiptFields();
+    }
+    const Row fields = m_createFields;
     const mpz_class total = m_draft.total;
+    const QString action = QStringLiteral("DebtReceipt.Create");
     QString failure;
+    bool askToCheck = true;
+    bool sent = false;
+    bool made = false;
+    std::exception_ptr createFailed;
     Rows fresh;
     try {
-        QCoro::Task<Rows> before = createdDocuments(fields);
-        const Rows listedBefore = co_await std::move(before);
-        if (!self) {
-            co_return;
+        if (!m_baseline) {
+            QCoro::Task<Rows> before = createdDocuments(fields);
+            const Rows listedBefore = co_await std::move(before);
+            if (!self) {
+                co_return;
+            }
+            QSet<QString> baseline;
+            for (const Row &row : listedBefore) {
+                baseline.insert(row.value(QStringLiteral("Documento")).trimmed());
+            }
+            m_baseline = baseline;
         }
-        QSet<QString> baseline;
-        for (const Row &row : listedBefore) {
-            baseline.insert(row.value(QStringLiteral("Documento")).trimmed());
-        }
-        // From here the receipt may exist: no second payment or creation in this dialog.
-        m_draft.created = true;
-        refresh();
+        sent = true;
         try {
-            QCoro::Task<Rows> made = call(QStringLiteral("DebtReceipt.Create"), fields);
-            const Rows ignored = co_await std::move(made);
+            QCoro::Task<Rows> creating = sendOnce(&ReceiptDialog::m_createId, action, action, fields);
+            const Rows ignored = co_await std::move(creating);
             Q_UNUSED(ignored);
         } catch (...) {
-            // Only the documents listed afterwards tell whether it was made.
+            // The documents listed afterwards tell whether it was made.
+            createFailed = std::current_exception();
         }
         if (!self) {
             co_return;
@@ -483,26 +514,50 @@ QCoro::Task<void> ReceiptDialog::finish()
         }
         mpz_class sum = 0;
         for (const Row &row : listedAfter) {
-            if (!baseline.contains(row.value(QStringLiteral("Documento")).trimmed())) {
+            if (!m_baseline->contains(row.value(QStringLiteral("Documento")).trimmed())) {
                 fresh.append(row);
                 sum += OfficeNumber::debtCents(row.value(QStringLiteral("Valor_Total"), QStringLiteral("0")));
             }
         }
-        if (fresh.isEmpty() || abs(sum) != total) {
+        if (!fresh.isEmpty() && abs(sum) == total) {
+            // Listed, so made: there is nothing left to send again.
+            made = true;
+            m_createId.confirm();
+        } else if (!createFailed) {
             failure = QStringLiteral("Não foi possível confirmar a criação. Não repita sem consultar os documentos.");
         }
     } catch (...) {
-        failure = QuenzorErrorText::forDisplay(std::current_exception());
+        failure = FailureText::describe(std::current_exception(), officeTexts());
     }
     if (!self) {
         co_return;
     }
     m_draft.busy = false;
+    if (sent && !made) {
+        if (createFailed && m_createId.held()) {
+            // No answer: the same receipt may be sent again, and is made once.
+            m_draft.createUnanswered = true;
+            failure = QString::fromUtf8(receiptCreateUnanswered);
+            askToCheck = false;
+        } else if (createFailed) {
+            // Refused, and nothing new listed: nothing was made; it may be corrected and sent
+            // again as a new receipt.
+            m_draft.createUnanswered = false;
+            m_baseline.reset();
+            failure = FailureText::describe(createFailed, officeTexts());
+            askToCheck = false;
+        } else {
+            // Made, but not confirmed by the list: from here only "Cancelar".
+            m_draft.created = true;
+        }
+    }
     if (!failure.isEmpty()) {
-        m_draft.errorText = failure + QLatin1Char('\n') + QString::fromUtf8(receiptDoNotRepeat);
+        m_draft.errorText = askToCheck ? failure + QLatin1Char('\n') + QString::fromUtf8(receiptDoNotRepeat) : failure;
         refresh();
         co_return;
     }
+    m_draft.created = true;
+    m_draft.createUnanswered = false;
     refresh();
     std::function<QCoro::Task<void>(Row row)> onPrint = m_args.onPrintDocument;
     if (Navigator *navigator = Navigator::of(this)) {

@@ -8,6 +8,7 @@
 
 #include <QCoroTask>
 #include <QDialog>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -36,8 +37,8 @@ struct APP_EXPORT ReceiptDialogArgs
 };
 
 // "Processar recebimento": the receipt's type, series, dates and notes, the payments up to its
-// total, then the receipt made and confirmed by the documents the back end lists before and
-// after. The back end keeps the prepared debts and the payments; requests carry only fields.
+// total, then the receipt made under one request id and confirmed by the documents the back end
+// lists before and after. The back end keeps the prepared debts and the payments; requests carry only fields.
 // Closes with true once the receipt shows, and then prints every new document in turn.
 class APP_EXPORT ReceiptDialog : public QDialog
 {
@@ -53,7 +54,8 @@ public:
     // Why a payment of `text` is refused when `left` cents remain to pay: not a number, more
     // than two decimals, negative, zero or above what remains; none when it passes.
     static std::optional<QString> amountError(const QString &text, const mpz_class &left);
-    // "Processar recebimento": makes the receipt once and confirms it.
+    // "Processar recebimento": makes the receipt once and confirms it. After no answer it may be
+    // pressed again: the receipt goes as first sent, under the same request id.
     QCoro::Task<void> finish();
 
     const ReceiptDraft &draft() const { return m_draft; }
@@ -68,7 +70,8 @@ public:
     QPushButton *finishButton() const { return m_finish; }
     QString shownError() const;
 
-    // Refused while busy: a request in flight runs to its end.
+    // Refused while busy: a request in flight runs to its end. Once a receipt was made or may
+    // have been, closes as when one was made, so the debts are read again.
     void reject() override;
 
 private:
@@ -76,6 +79,8 @@ private:
     QCoro::Task<Rows> createdDocuments(Row fields);
     // Sends one payment under its action's request id and settles the id by the outcome.
     QCoro::Task<Rows> sendPayment(Row fields);
+    // Sends one write under the id `id` holds for `target` and settles the id by the outcome.
+    QCoro::Task<Rows> sendOnce(QuenzorActionId ReceiptDialog::*id, QString target, QString action, Row fields);
     Row receiptFields() const;
     // Takes a payment list read from the back end; false (and the payments unconfirmed)
     // when one of its amounts does not read.
@@ -85,6 +90,11 @@ private:
     ReceiptDialogArgs m_args;
     ReceiptDraft m_draft;
     QuenzorActionId m_paymentId;
+    QuenzorActionId m_createId;
+    // The receipt's fields as first sent, and the documents listed before that first try: a
+    // retry sends the same and still finds a receipt an earlier try made.
+    Row m_createFields;
+    std::optional<QSet<QString>> m_baseline;
     ReceiptDocumentSection *m_documentSection = nullptr;
     ReceiptPaymentSection *m_paymentSection = nullptr;
     QLabel *m_error = nullptr;
@@ -93,5 +103,6 @@ private:
     QPushButton *m_finish = nullptr;
 };
 
-// Opens the receipt for the prepared debts over `context`'s window; true when a receipt was made.
+// Opens the receipt for the prepared debts over `context`'s window; true when a receipt was made
+// or may have been (the debts are then read again).
 APP_EXPORT QCoro::Task<bool> showReceiptDialog(QWidget *context, ReceiptDialogArgs args);

@@ -75,7 +75,8 @@ ReceiptDocumentSection::ReceiptDocumentSection(ReceiptDraft *draft, QWidget *par
 void ReceiptDocumentSection::refresh()
 {
     const ReceiptDraft &d = *m_draft;
-    const bool open = !d.busy;
+    // A receipt that may be made already is sent again only as it was sent.
+    const bool open = !d.busy && !d.createUnanswered;
     ReceiptSectionParts::showList(m_type, d.entries(QStringLiteral("Type")), d.documentType, open, m_onType);
     ReceiptSectionParts::showList(m_series, d.entries(QStringLiteral("Series")), d.series, open, m_onSeries);
     m_documentDate->setEnabled(open);

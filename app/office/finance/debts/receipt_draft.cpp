@@ -56,5 +56,5 @@ bool ReceiptDraft::canFinish() const
 bool ReceiptDraft::canAdd() const
 {
     const std::optional<mpz_class> left = remaining();
-    return !busy && (paymentsConfirmed || paymentUnanswered) && !created && left && *left > 0;
+    return !busy && (paymentsConfirmed || paymentUnanswered) && !created && !createUnanswered && left && *left > 0;
 }

@@ -31,6 +31,9 @@ struct APP_EXPORT ReceiptDraft
     // is the one before it, and "Adicionar pagamento" sends it again under the same request id.
     bool paymentUnanswered = false;
     bool created = false;
+    // The receipt was sent and no answer came, nor did the documents listed after it show it:
+    // its fields stay as sent, and "Processar recebimento" sends it again under the same id.
+    bool createUnanswered = false;
     QString errorText;
 
     QString text(const QString &name) const

@@ -123,7 +123,7 @@ QWidget *ReceiptPaymentSection::paymentRow()
 void ReceiptPaymentSection::refresh()
 {
     const ReceiptDraft &d = *m_draft;
-    const bool open = !d.busy;
+    const bool open = !d.busy && !d.createUnanswered;
     ReceiptSectionParts::showText(m_value, d.text(QStringLiteral("Valor")));
     ReceiptSectionParts::showList(m_paymentType, d.entries(QStringLiteral("Payment")), d.paymentType, open,
                                   m_onPaymentType);
