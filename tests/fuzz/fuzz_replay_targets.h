@@ -1,4 +1,5 @@
-// The fuzz targets linked into the replay program, by name; the table ends with a null name.
+// The fuzz targets linked into this program (the replay or libFuzzer one), by name; the table
+// ends with a null name.
 #pragma once
 
 #include <cstddef>
