@@ -1,5 +1,7 @@
 #include "await_task.h"
 
+#include "core/errors/failure_text.h"
+#include "core/texts/pos_text.h"
 #include "platform/plugins/barcode_scanner_controller.h"
 #include "platform/plugins/bluetooth_printer.h"
 #include "platform/plugins/lazy_barcode_scanner.h"
@@ -120,6 +122,8 @@ private Q_SLOTS:
                                                       QStringLiteral("Olá"), QStringLiteral("<p>Olá</p>"), {}}));
         QCOMPARE(QString::fromStdString(sent.what()),
                  QStringLiteral("O envio de email não está disponível nesta instalação."));
+        QCOMPARE(FailureText::describe(sent.error, PosText::fromCode(QStringLiteral("de"))),
+                 QStringLiteral("Der E-Mail-Versand ist in dieser Installation nicht verfügbar."));
 
         DesktopPrinting printing;
         QVERIFY(awaitTask(printing.printPdf(QByteArrayLiteral("%PDF-1.4"), QStringLiteral("FS A/1")))

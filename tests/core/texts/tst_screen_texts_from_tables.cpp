@@ -35,7 +35,8 @@ bool screenTextSkipped(const QString &relative)
         QStringLiteral("pos/documents/printing/thermal_ticket_"),
     };
     static const QSet<QString> files{
-        // The mail sender's talk with a mail server, whose answers are logged.
+        // The mail sender: its refusals are keys; what is left is the plug-in module's name
+        // for the log and its talk with a mail server.
         QStringLiteral("pos/documents/email/smtp_mailer.cpp"),
         // The printed document's model, titles and labels, as above.
         QStringLiteral("pos/documents/pos_invoice_builder.cpp"),

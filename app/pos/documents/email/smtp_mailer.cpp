@@ -116,8 +116,9 @@ MailTransferJob makeJob(const SmtpServer &server, const SmtpMessage &message)
     url.setHost(server.host.trimmed(), QUrl::StrictMode);
     url.setPort(server.port);
     if (!url.isValid() || url.host().isEmpty() || server.port <= 0 || server.port > 65535) {
-        throw GeneralError(
-            QStringLiteral("Servidor SMTP inválido: %1:%2").arg(singleLine(server.host)).arg(server.port));
+        throw KeyedError<GeneralError>(QStringLiteral("mailServerInvalid"),
+                                       {{QStringLiteral("server"),
+                                         QStringLiteral("%1:%2").arg(singleLine(server.host)).arg(server.port)}});
     }
     MailTransferJob job;
     job.url = url.toEncoded();
@@ -184,7 +185,7 @@ QCoro::Task<void> send(SmtpServer server, SmtpMessage message)
     try {
         client = &mailModule().get<MailTransfer>();
     } catch (const PluginMissingError &) {
-        throw GeneralError(QStringLiteral("O envio de email não está disponível nesta instalação."));
+        throw KeyedError<GeneralError>(QStringLiteral("mailUnavailable"));
     }
     auto promise = std::make_shared<QPromise<MailTransferOutcome>>();
     QFuture<MailTransferOutcome> future = promise->future();
