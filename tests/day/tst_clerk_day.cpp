@@ -432,9 +432,12 @@ private:
         // (The lost reply may have been an earlier write's confirmation, sent first: then this
         // step's own write went once.) A receipt is not sent again: the documents listed after
         // it tell whether it was made.
+        // After a lost card move the board is read again and shows the card in its new column,
+        // so trying again sends nothing.
         if (step.fault == ClerkFault::replyLost && !step.givesUp && step.write != ClerkWrite::receipt) {
+            const bool movedOnReRead = step.write == ClerkWrite::cardMove && sent.size() == 1;
             const bool sameId = sent.size() < 2 && record.ids.size() == 1
-                ? all.size() > sent.size()
+                ? all.size() > sent.size() || movedOnReRead
                 : sent.size() >= 2 && clerkComId(sent.at(1)) == clerkComId(sent.at(0));
             if (!sameId) {
                 return QStringLiteral("a write whose reply was lost was sent again under a new request id");
