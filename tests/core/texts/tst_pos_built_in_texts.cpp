@@ -68,8 +68,9 @@ private Q_SLOTS:
         // editor and its screen, nine of the print preview, the print addresses and the PDF
         // printer with the save dialog's title, and two of the catalogue panels without a request;
         // then five more that code wrote in Portuguese: three of the agenda's captions and two of
-        // the mail client's failures.
-        QTest::newRow("ui") << "ui" << "pt" << 662 << textCodes
+        // the mail client's failures; then the refusal of a tax number named by another
+        // country's word.
+        QTest::newRow("ui") << "ui" << "pt" << 663 << textCodes
                             << (textLanguages + QList<QStringList>{split("es es_ES es_419")});
         QTest::newRow("locale labels") << "locale_labels" << "pt" << 20
                                        << split("pt es ca gl eu fr it en de ga nl") << QList<QStringList>{};
