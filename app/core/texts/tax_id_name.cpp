@@ -19,4 +19,14 @@ QString of(const PosText &texts, const QString &companyCountry)
     return texts.ui(key);
 }
 
+QString invalid(const PosText &texts, const QString &companyCountry)
+{
+    const QString name = of(texts, companyCountry);
+    // The language's own sentence names its own word; a borrowed name needs the pattern.
+    if (name == texts.ui(QStringLiteral("taxId"))) {
+        return texts.ui(QStringLiteral("taxIdInvalid"));
+    }
+    return texts.ui(QStringLiteral("taxIdNamedInvalid"), {{QStringLiteral("name"), name}});
+}
+
 } // namespace TaxIdName

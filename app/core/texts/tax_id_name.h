@@ -11,4 +11,6 @@ class PosText;
 // the reader's language where that language names the same number.
 namespace TaxIdName {
 APP_EXPORT QString of(const PosText &texts, const QString &companyCountry);
+// The refusal of an invalid tax number, naming it as of() does.
+APP_EXPORT QString invalid(const PosText &texts, const QString &companyCountry);
 }

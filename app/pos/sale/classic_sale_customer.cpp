@@ -156,7 +156,7 @@ QCoro::Task<void> ClassicSaleCustomer::applyCustomerVat(QString vat, std::option
     const QString country = m_terminal.companyCountry();
     if (!vat.isEmpty() && EntityTaxIdService::locallyValid(country, vat) == EntityTaxIdService::LocalCheck::invalid) {
         const PosText texts = m_host.text();
-        co_await m_host.notice(TaxIdName::of(texts, country), texts.ui(QStringLiteral("taxIdInvalid")));
+        co_await m_host.notice(TaxIdName::of(texts, country), TaxIdName::invalid(texts, country));
         co_return;
     }
     std::optional<PosEntitySearchResult> customer = std::move(entity);

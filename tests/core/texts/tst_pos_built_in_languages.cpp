@@ -247,7 +247,7 @@ private Q_SLOTS:
         builtInLanguagesRow("config", "nl",
             "terminal");
         builtInLanguagesRow("ui", "es",
-            "cancel delete copy print send open save of command referenceShort table total subtotal taxId "
+            "cancel delete copy print send open save of command keypad referenceShort table total subtotal taxId "
             "transportGuideShort entryGuideShort cheque joinTables seller partial email customer number "
             "reason documentType originalReceipt partialIssue document sendEmail sendDocumentEmail type vat "
             "country contact zipCode addressComplement flash delivery locate openGoogleMaps "
@@ -261,7 +261,7 @@ private Q_SLOTS:
             "number category vat country calculator system occupied subtotalShort totalPay historyShort "
             "entrance fiscal commercial zone scale aiTitle aiProgram aiTopic command aiTopicAdmin");
         builtInLanguagesRow("ui", "gl",
-            "cancel insert delete copy others clear print send open new of command referenceShort tax table "
+            "cancel insert delete copy others clear print send open new of command keypad referenceShort tax table "
             "total subtotal discountPercent products taxId name newEntry transportGuideShort entryGuideShort "
             "cheque payment discounts seller partial customer number reason documentType originalReceipt "
             "partialIssue document reportDocument reportPayment reportProduct type country color city "

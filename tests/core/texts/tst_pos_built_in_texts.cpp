@@ -68,8 +68,9 @@ private Q_SLOTS:
         // editor and its screen, nine of the print preview, the print addresses and the PDF
         // printer with the save dialog's title, and two of the catalogue panels without a request;
         // then five more that code wrote in Portuguese: three of the agenda's captions and two of
-        // the mail client's failures.
-        QTest::newRow("ui") << "ui" << "pt" << 662 << textCodes
+        // the mail client's failures; then the refusal of a tax number named by another
+        // country's word.
+        QTest::newRow("ui") << "ui" << "pt" << 663 << textCodes
                             << (textLanguages + QList<QStringList>{split("es es_ES es_419")});
         QTest::newRow("locale labels") << "locale_labels" << "pt" << 20
                                        << split("pt es ca gl eu fr it en de ga nl") << QList<QStringList>{};
@@ -135,7 +136,7 @@ private Q_SLOTS:
         QTest::newRow("config terminal4 en") << "config" << "en" << "terminal4" << "POS 4: POS 3 entry only";
         QTest::newRow("config scale") << "config" << "en" << "scaleProtocolGenericAsciiRequest"
                                       << "Generic ASCII request";
-        QTest::newRow("ui keypad") << "ui" << "pt_PT" << "keypad" << "KeyPad";
+        QTest::newRow("ui keypad mended") << "ui" << "pt_PT" << "keypad" << "Teclado";
         QTest::newRow("ui execute") << "ui" << "pt" << "execute" << "Efectua";
         QTest::newRow("ui description mended") << "ui" << "pt" << "description" << "Descrição";
         QTest::newRow("ui colour mended") << "ui" << "en" << "color" << "Colour";
@@ -200,6 +201,8 @@ private Q_SLOTS:
         QTest::newRow("it region, not the country") << "ui" << "it" << "state" << "Provincia/Regione";
         QTest::newRow("pt-BR saves") << "config" << "pt_BR" << "storeFailed"
                                      << "Não foi possível salvar a configuração neste aparelho. Nada foi alterado; tente novamente.";
+        QTest::newRow("pt-BR e-mail failed") << "ui" << "pt_BR" << "emailFailed" << "Falha ao enviar e-mail: {error}";
+        QTest::newRow("pt-BR e-mail send") << "ui" << "pt_BR" << "sendDocumentEmail" << "Enviar documento por e-mail";
         QTest::newRow("pt-BR login") << "login" << "pt_BR" << "keyringUnavailable"
                                      << "Os logins não podem ser salvos: o chaveiro do sistema não está disponível.";
     }

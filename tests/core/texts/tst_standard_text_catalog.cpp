@@ -5,11 +5,14 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileIconProvider>
+#include <QFileSystemModel>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -105,6 +108,44 @@ private Q_SLOTS:
         const auto *label = files.findChild<QLabel *>(QStringLiteral("fileNameLabel"));
         QVERIFY(label);
         QCOMPARE(label->text(), fileName);
+    }
+
+    // The file dialog's list: its column headers, the type words of a folder and a drive, and
+    // the computer at the top of the side list.
+    void fileListSpeaksTheLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QStringList>("headers");
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("drive");
+        QTest::addColumn<QString>("computer");
+        QTest::newRow("eu") << "eu" << QStringList{"Izena", "Tamaina", "Mota", "Aldaketa-data"} << "Karpeta"
+                            << "Unitatea" << "Ordenagailua";
+        QTest::newRow("ga") << "ga" << QStringList{"Ainm", "Méid", "Cineál", "Dáta athraithe"} << "Fillteán"
+                            << "Tiomántán" << "Ríomhaire";
+    }
+
+    void fileListSpeaksTheLanguage()
+    {
+        QFETCH(QString, language);
+        QFETCH(QStringList, headers);
+        QFETCH(QString, folder);
+        QFETCH(QString, drive);
+        QFETCH(QString, computer);
+        const InstalledCatalogue installed(language);
+        QVERIFY(installed.catalogue);
+        const QFileSystemModel model;
+        QStringList shown;
+        for (int column = 0; column < model.columnCount(); ++column) {
+            shown << model.headerData(column, Qt::Horizontal).toString();
+        }
+        QCOMPARE(shown, headers);
+        QCOMPARE(model.myComputer().toString(), computer);
+        const QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QFileIconProvider icons;
+        QCOMPARE(icons.type(QFileInfo(dir.path())), folder);
+        QCOMPARE(icons.type(QFileInfo(QStringLiteral("/"))), drive);
     }
 };
 

@@ -30,6 +30,29 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QCOMPARE(TaxIdName::of(PosText::fromCode(language), country), name);
     }
+
+    // The refusal names the number as the field's label does.
+    void refusalNamesTheLabelsNumber_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("country");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("Brazilian reader, Portuguese company") << "pt-BR" << "PT" << "NIF inválido.";
+        QTest::newRow("Brazilian reader, Brazilian company") << "pt-BR" << "BR" << "CPF/CNPJ inválido.";
+        QTest::newRow("Portuguese reader, Brazilian company") << "pt-PT" << "BR" << "CPF/CNPJ inválido.";
+        QTest::newRow("German reader, Brazilian company") << "de-DE" << "BR" << "CPF/CNPJ ist ungültig.";
+        QTest::newRow("German reader, Portuguese company") << "de-DE" << "PT" << "Ungültige USt-IdNr.";
+        QTest::newRow("English reader, Brazilian company") << "en-GB" << "br" << "Invalid CPF/CNPJ.";
+        QTest::newRow("Irish reader, Portuguese company") << "ga-IE" << "PT" << "Uimhir chánach neamhbhailí.";
+    }
+
+    void refusalNamesTheLabelsNumber()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, country);
+        QFETCH(QString, refusal);
+        QCOMPARE(TaxIdName::invalid(PosText::fromCode(language), country), refusal);
+    }
 };
 
 QTEST_MAIN(TestTaxIdName)

@@ -179,6 +179,41 @@ private Q_SLOTS:
         QCOMPARE(request->customerName, entityCode.isEmpty() ? QString() : QStringLiteral("Ana Lopes"));
     }
 
+    // The refusal names the number as the field's label does: the company's country chooses
+    // the number, the language words it.
+    void refusalNamesTheLabelsNumber_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("country");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("pt-BR at a Portuguese till") << "pt-BR" << "PT" << "NIF" << "NIF inválido.";
+        QTest::newRow("de at a Portuguese till") << "de-DE" << "PT" << "USt-IdNr." << "Ungültige USt-IdNr.";
+        QTest::newRow("de at a Brazilian till") << "de-DE" << "BR" << "CPF/CNPJ" << "CPF/CNPJ ist ungültig.";
+    }
+
+    void refusalNamesTheLabelsNumber()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, country);
+        QFETCH(QString, label);
+        QFETCH(QString, refusal);
+        PosLocaleController::useConfiguredCode(language);
+        PaymentHarness h;
+        auto w = std::make_shared<Workspace>();
+        ClassicPaymentScreenArgs args = workspaceArgs(h, w);
+        args.companyCountry = country;
+        h.open(args);
+        QTRY_VERIFY(h.seriesSettled());
+        QCOMPARE(taxField(h)->accessibleName(), label);
+        // Not a tax number in any country, so refused before any lookup.
+        h.type(QStringLiteral("payment-tax-id-input"), QStringLiteral("12#456"));
+        h.click(QStringLiteral("payment-insert-close"));
+        QTRY_COMPARE(h.snack(), refusal);
+        QCOMPARE(w->vatCalls, 0);
+        QVERIFY(!h.watch->done);
+    }
+
     void textChangedDuringLookupStopsSilently()
     {
         PaymentHarness h;

@@ -525,7 +525,7 @@ private Q_SLOTS:
         QVERIFY(f.show());
         f.tap(QStringLiteral("command-keypad"));
         QCOMPARE(f.screen.keypad()->active(), ClassicField::value);
-        QCOMPARE(f.screen.hint(), std::optional<QString>(QStringLiteral("KeyPad: Preço")));
+        QCOMPARE(f.screen.hint(), std::optional<QString>(QStringLiteral("Teclado: Preço")));
         QTRY_VERIFY_WITH_TIMEOUT(!f.screen.hint(), 3000);
         QVERIFY(f.calls.actions.isEmpty());
     }

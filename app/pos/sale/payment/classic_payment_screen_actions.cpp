@@ -2,6 +2,7 @@
 #include "pos/sale/payment/classic_payment_screen.h"
 
 #include "core/errors/quenzor_error_text.h"
+#include "core/texts/tax_id_name.h"
 #include "platform/async/shared_outcome.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/snack_bar.h"
@@ -59,7 +60,7 @@ QCoro::Task<bool> ClassicPaymentScreen::performCustomerVatValidation(QString tax
     }
     if (EntityTaxIdService::locallyValid(m_state->customer().companyCountry(), taxId)
         == EntityTaxIdService::LocalCheck::invalid) {
-        showMessage(m_texts.ui(QStringLiteral("taxIdInvalid")));
+        showMessage(TaxIdName::invalid(m_texts, m_state->customer().companyCountry()));
         co_return false;
     }
     QPointer<ClassicPaymentScreen> self(this);
