@@ -1,10 +1,9 @@
 #include "office/catalogue/catalog_panel_kit.h"
 
 #include "controls/delete_confirm_dialog.h"
-#include "core/errors/failure_text.h"
+#include "core/errors/office_failure_text.h"
 #include "core/errors/keyed_error.h"
 #include "core/errors/quenzor_exception.h"
-#include "core/texts/office_texts.h"
 #include "office/catalogue/catalog_panel_button_delegate.h"
 #include "platform/errors/state_error.h"
 #include "platform/ui/kivo_style.h"
@@ -167,9 +166,9 @@ QString CatalogPanelKit::failureText(const std::exception_ptr &failure, const QS
         std::rethrow_exception(failure);
     } catch (const QuenzorException &) {
         // In the panels' language (Portuguese, as their own texts), not the session's.
-        return FailureText::describe(failure, officeTexts());
+        return OfficeFailureText::describe(failure);
     } catch (const UserReadableFailure &) {
-        return FailureText::describe(failure, officeTexts());
+        return OfficeFailureText::describe(failure);
     } catch (...) {
         return fallback;
     }

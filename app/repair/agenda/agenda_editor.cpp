@@ -1,7 +1,7 @@
 #include "repair/agenda/agenda_editor.h"
 
 #include "core/client/quenzor_service.h"
-#include "core/errors/failure_text.h"
+#include "core/errors/office_failure_text.h"
 #include "core/errors/keyed_error.h"
 #include "core/texts/field_rule_text.h"
 #include "core/texts/office_texts.h"
@@ -41,7 +41,7 @@ QString agendaText(const QString &key, const PosText::Values &values = {})
 // saving again cannot make it twice, so the clerk is not sent to the agenda first.
 QString agendaFailure(const std::exception_ptr &failure, bool kept)
 {
-    const QString line = FailureText::describe(failure, officeTexts());
+    const QString line = OfficeFailureText::describe(failure);
     return kept ? line : line + QLatin1Char(' ') + agendaText(QStringLiteral("agendaCheckBeforeRepeat"));
 }
 

@@ -1,7 +1,7 @@
 #include "repair/agenda/agenda_screen_state.h"
 
 #include "core/client/quenzor_service.h"
-#include "core/errors/failure_text.h"
+#include "core/errors/office_failure_text.h"
 #include "core/errors/keyed_error.h"
 #include "core/texts/office_texts.h"
 #include "platform/errors/state_error.h"
@@ -96,7 +96,7 @@ QCoro::Task<void> AgendaScreenState::prepare()
     } catch (...) {
         if (self) {
             m_loading = false;
-            m_error = FailureText::describe(std::current_exception(), officeTexts());
+            m_error = OfficeFailureText::describe(std::current_exception());
             Q_EMIT changed();
         }
         co_return;
@@ -140,7 +140,7 @@ QCoro::Task<void> AgendaScreenState::load()
             co_return;
         }
         m_loading = false;
-        m_error = FailureText::describe(std::current_exception(), officeTexts());
+        m_error = OfficeFailureText::describe(std::current_exception());
         Q_EMIT changed();
     }
 }
@@ -190,7 +190,7 @@ QCoro::Task<void> AgendaScreenState::openEditor(std::optional<Row> event, std::o
             request.record = rows.first();
         } catch (...) {
             if (self) {
-                m_error = FailureText::describe(std::current_exception(), officeTexts());
+                m_error = OfficeFailureText::describe(std::current_exception());
                 Q_EMIT changed();
             }
             co_return;

@@ -1,8 +1,7 @@
 #include "repair/board/kanban_screen_state.h"
 
-#include "core/errors/failure_text.h"
+#include "core/errors/office_failure_text.h"
 #include "core/errors/quenzor_exception.h"
-#include "core/texts/office_texts.h"
 #include "platform/seams.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/task_runner.h"
@@ -113,7 +112,7 @@ QCoro::Task<void> KanbanScreenState::prepare()
             co_return;
         }
         m_loading = false;
-        m_error = FailureText::describe(std::current_exception(), officeTexts());
+        m_error = OfficeFailureText::describe(std::current_exception());
         Q_EMIT changed();
         co_return;
     }
@@ -159,7 +158,7 @@ QCoro::Task<void> KanbanScreenState::load()
             co_return;
         }
         m_loading = false;
-        m_error = FailureText::describe(std::current_exception(), officeTexts());
+        m_error = OfficeFailureText::describe(std::current_exception());
         Q_EMIT changed();
     }
 }
@@ -196,7 +195,7 @@ QCoro::Task<void> KanbanScreenState::create()
         KanbanKeptWrites::keep(*client, kept, operation, id, sent, comId, fields);
         if (self) {
             m_createId.settle(failure, comId);
-            m_error = FailureText::describe(failure, officeTexts()) + QLatin1Char('\n') + kanbanCreateRetryNote;
+            m_error = OfficeFailureText::describe(failure) + QLatin1Char('\n') + kanbanCreateRetryNote;
             m_busy = false;
             Q_EMIT changed();
         }
@@ -335,7 +334,7 @@ QCoro::Task<void> KanbanScreenState::writeAndLoad(QString operation, QString id,
             held.settle(failure, comId);
             KanbanKeptWrites::keep(*client, QStringLiteral("KANBAN-BOARD/") + operation + QLatin1Char('/') + id, operation,
                                    id, held, comId, sending);
-            const QString text = FailureText::describe(failure, officeTexts());
+            const QString text = OfficeFailureText::describe(failure);
             // Unanswered, it may have been applied: the board is read again so the card shows
             // where the back end has it, and the failure stays in view over it.
             if (held.current() == comId) {

@@ -1,12 +1,11 @@
 #include "office/finance/debts/receipt_dialog.h"
 
 #include "core/client/quenzor_service.h"
-#include "core/errors/failure_text.h"
+#include "core/errors/office_failure_text.h"
 #include "core/errors/quenzor_error_text.h"
 #include "core/errors/quenzor_exception.h"
 #include "core/numbers/office_number.h"
 #include "core/texts/field_rule_text.h"
-#include "core/texts/office_texts.h"
 #include "office/finance/debts/receipt_document_section.h"
 #include "office/finance/debts/receipt_payment_section.h"
 #include "platform/async/when_all.h"
@@ -269,7 +268,7 @@ QCoro::Task<void> ReceiptDialog::load()
         QCoro::Task<QList<Rows>> both = Async::whenAll(std::move(reads));
         replies = co_await std::move(both);
     } catch (...) {
-        failure = FailureText::describe(std::current_exception(), officeTexts());
+        failure = OfficeFailureText::describe(std::current_exception());
     }
     if (!self) {
         co_return;
@@ -365,7 +364,7 @@ QCoro::Task<void> ReceiptDialog::add()
             }
         }
     } catch (...) {
-        failure = FailureText::describe(std::current_exception(), officeTexts());
+        failure = OfficeFailureText::describe(std::current_exception());
     }
     if (!self) {
         co_return;
@@ -527,7 +526,7 @@ QCoro::Task<void> ReceiptDialog::finish()
             failure = QStringLiteral("Não foi possível confirmar a criação. Não repita sem consultar os documentos.");
         }
     } catch (...) {
-        failure = FailureText::describe(std::current_exception(), officeTexts());
+        failure = OfficeFailureText::describe(std::current_exception());
     }
     if (!self) {
         co_return;
@@ -544,7 +543,7 @@ QCoro::Task<void> ReceiptDialog::finish()
             // again as a new receipt.
             m_draft.createUnanswered = false;
             m_baseline.reset();
-            failure = FailureText::describe(createFailed, officeTexts());
+            failure = OfficeFailureText::describe(createFailed);
             askToCheck = false;
         } else {
             // Made, but not confirmed by the list: from here only "Cancelar".

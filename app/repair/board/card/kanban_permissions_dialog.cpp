@@ -1,7 +1,6 @@
 #include "repair/board/card/kanban_permissions_dialog.h"
 
-#include "core/errors/failure_text.h"
-#include "core/texts/office_texts.h"
+#include "core/errors/office_failure_text.h"
 #include "platform/ui/dialog_room.h"
 #include "platform/ui/kivo_icons.h"
 #include "platform/ui/kivo_style.h"
@@ -125,7 +124,7 @@ QCoro::Task<void> KanbanPermissionsDialog::read()
         rows = co_await client->call(operation, m_cardId, fields);
     } catch (...) {
         if (self) {
-            m_text->setText(FailureText::describe(std::current_exception(), officeTexts()));
+            m_text->setText(OfficeFailureText::describe(std::current_exception()));
             m_body->setCurrentWidget(m_text);
         }
         co_return;
