@@ -8,7 +8,7 @@
 
 #include <functional>
 
-class QLabel;
+class FieldSentenceLine;
 class QProgressBar;
 class QPushButton;
 
@@ -44,13 +44,14 @@ private:
     QCoro::Task<void> runDelete();
     void finish(bool deleted);
     void refresh();
-    void growToContent();
 
     QString m_documentId;
     QString m_languageCode;
     DeleteOperation m_onDelete;
     bool m_deleting = false;
-    QLabel *m_error = nullptr;
+    // Room for the longest refusal of the table in the narrowest language layout.
+    static constexpr int errorLines = 2;
+    FieldSentenceLine *m_error = nullptr;
     QProgressBar *m_progress = nullptr;
     QPushButton *m_back = nullptr;
     QPushButton *m_delete = nullptr;
