@@ -49,8 +49,9 @@ private:
     QString m_languageCode;
     DeleteOperation m_onDelete;
     bool m_deleting = false;
-    // Room for the longest refusal of the table in the narrowest language layout.
-    static constexpr int errorLines = 2;
+    // Room for the longest sentence it may show, in any language, at the opening width: the
+    // lost reply's "may already be recorded" needs three lines in German.
+    static constexpr int errorLines = 3;
     FieldSentenceLine *m_error = nullptr;
     QProgressBar *m_progress = nullptr;
     QPushButton *m_back = nullptr;

@@ -2,6 +2,9 @@
 // from scripted replies and from the sample back end's own refusals.
 #include "await_task.h"
 #include "core/client/quenzor_service.h"
+#include "core/errors/failure_text.h"
+#include "core/texts/pos_locale_controller.h"
+#include "core/texts/pos_text.h"
 #include "fake_backend.h"
 #include "office/documents/document_delete.h"
 #include "office/documents/document_delete_dialog.h"
@@ -227,11 +230,10 @@ private Q_SLOTS:
     {
         QFETCH(QString, language);
         Host host;
-        auto marker = std::make_shared<QString>();
+        auto thrown = std::make_shared<QuenzorException>(QStringLiteral("Pedido recusado."), QString());
         auto asked = std::make_shared<Asked>();
-        askInto(DocumentDeleteDialog::ask(host.navigator.currentPage(), "FT E (rascunho 79)", language, [marker] {
-                    return failing(QuenzorException(QStringLiteral("Pedido recusado."), *marker));
-                }),
+        askInto(DocumentDeleteDialog::ask(host.navigator.currentPage(), "FT E (rascunho 79)", language,
+                                          [thrown] { return failing(*thrown); }),
                 asked);
         QPointer<DocumentDeleteDialog> dialog = host.dialog();
         QVERIFY(dialog);
@@ -240,19 +242,26 @@ private Q_SLOTS:
         const QRect window = dialog->geometry();
         const QRect back = button(dialog, "deleteBack")->geometry();
         const QRect confirm = button(dialog, "deleteConfirm")->geometry();
-        const QList<std::pair<QString, QString>> refusals{
-            {"DOCUMENT_DELETE_HAS_PAYMENTS", "hasPayments"}, {"DOCUMENT_DELETE_NOT_FOUND", "notFound"},
-            {"DOCUMENT_DELETE_CLOSED", "closed"},            {"DOCUMENT_DELETE_CHANGED", "changed"},
-            {"DOCUMENT_DELETE_NOT_CONFIRMED", "notConfirmed"}, {"DOCUMENT_DELETE_INVALID", "invalid"}};
+        // The table's refusals, then the longest general sentence: a delete whose reply was lost.
+        const QString unconfirmed = PosText::fromCode(QStringLiteral("pt")).ui(QStringLiteral("writeUnconfirmed"));
+        const QList<QuenzorException> failures{
+            {QStringLiteral("DOCUMENT_DELETE_HAS_PAYMENTS"), QString()}, {QStringLiteral("DOCUMENT_DELETE_NOT_FOUND"), QString()},
+            {QStringLiteral("DOCUMENT_DELETE_CLOSED"), QString()},       {QStringLiteral("DOCUMENT_DELETE_CHANGED"), QString()},
+            {QStringLiteral("DOCUMENT_DELETE_NOT_CONFIRMED"), QString()}, {QStringLiteral("DOCUMENT_DELETE_INVALID"), QString()},
+            {unconfirmed, QStringLiteral("CONNECTION")}};
+        const PosText texts = PosText::fromCode(PosLocaleController::accessLanguageCode(language));
         auto *error = dialog->findChild<QLabel *>("deleteError");
         QVERIFY(error);
-        for (const auto &[code, key] : refusals) {
-            *marker = code;
+        for (const QuenzorException &failure : failures) {
+            *thrown = failure;
             QTest::mouseClick(button(dialog, "deleteConfirm"), Qt::LeftButton);
-            const QString sentence = documentDeleteText(key, language, QStringLiteral("FT E (rascunho 79)"));
+            const std::optional<QString> key = documentDeleteErrorKey(failure.rawMessage);
+            const QString sentence = key ? documentDeleteText(*key, language, QStringLiteral("FT E (rascunho 79)"))
+                                         : FailureText::describe(std::make_exception_ptr(failure), texts);
+            QVERIFY(!sentence.isEmpty());
             QTRY_COMPARE(dialog->errorText(), sentence);
             QApplication::processEvents();
-            QVERIFY2(error->isVisible(), qPrintable(key));
+            QVERIFY2(error->isVisible(), qPrintable(sentence));
             QCOMPARE(dialog->geometry(), window);
             QCOMPARE(button(dialog, "deleteBack")->geometry(), back);
             QCOMPARE(button(dialog, "deleteConfirm")->geometry(), confirm);
