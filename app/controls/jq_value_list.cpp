@@ -163,6 +163,11 @@ void JqValueList::refresh()
     }
     m_content->setPalette(contentPalette);
     m_caption->setText(m_decoration.labelText);
+    // The label's line above the value keeps its room while the label rests inside the empty
+    // field: picking a value must not grow the field and move everything below it.
+    QSizePolicy captionPolicy = m_caption->sizePolicy();
+    captionPolicy.setRetainSizeWhenHidden(!m_decoration.labelText.isEmpty());
+    m_caption->setSizePolicy(captionPolicy);
     m_caption->setVisible(!empty && !m_decoration.labelText.isEmpty());
 
     m_error->setText(m_errorText.value_or(QString()));

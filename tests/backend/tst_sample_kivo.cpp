@@ -230,6 +230,66 @@ private Q_SLOTS:
         QCOMPARE(probes, 1);
     }
 
+    // A create whose reply was lost, retried with an edit (answered from the stored reply), then
+    // the edit saved as a change: every read of the repair, the order sheet's included, and the
+    // stored details hold the edit, and nothing else of the create is lost.
+    void anEditAfterALostCreateReadsTheSameEverywhere()
+    {
+        QTemporaryDir dir;
+        Workshop workshop(dir.filePath(QStringLiteral("k.sqlite")));
+        const auto withBrand = [](const QString &brand, const QString &model) {
+            FieldList fields;
+            for (const auto &[name, value] : newRepair) {
+                fields.append({name, name == u"Marca" ? brand : name == u"Modelo" ? model : value});
+            }
+            return fields;
+        };
+        const SoapReply first = workshop.kivo(QStringLiteral("Create"), withBrand("Marca Perdida", "M1"), "lost-1");
+        const QString number = replyRows(first).value(0).field(QStringLiteral("Reparacao"));
+        QCOMPARE(number, QStringLiteral("1013"));
+        const SoapReply retry = workshop.kivo(QStringLiteral("Create"), withBrand("Marca Editada", "M2"), "lost-1");
+        QCOMPARE(retry.body, first.body);
+        const FieldList ids{{QStringLiteral("Reparacao"), number}, {QStringLiteral("KIVO"), number}};
+        const SoapReply update = workshop.kivo(QStringLiteral("Update"),
+                                               ids + FieldList{{QStringLiteral("Marca"), QStringLiteral("Marca Editada")},
+                                                               {QStringLiteral("Modelo"), QStringLiteral("M2")}},
+                                               "edit-2");
+        QCOMPARE(replyRows(update).value(0).field(QStringLiteral("Erro")), QStringLiteral("0"));
+        QCOMPARE(workshop.scalar(QStringLiteral("SELECT COUNT(*) FROM kivo_repairs")), QStringLiteral("13"));
+
+        const QList<std::pair<QString, SoapNode>> reads{
+            {QStringLiteral("Read"), replyRows(workshop.kivo(QStringLiteral("Read"), ids)).value(0)},
+            {QStringLiteral("Query"), workshop.repairs(number).value(0)},
+            {QStringLiteral("Order.Read"), replyRows(workshop.kivo(QStringLiteral("Order.Read"), ids)).value(0)}};
+        for (const auto &[operation, row] : reads) {
+            QVERIFY2(row.field(QStringLiteral("Reparacao")) == number, qPrintable(operation));
+            QVERIFY2(row.field(QStringLiteral("Marca")) == u"Marca Editada", qPrintable(operation));
+            QVERIFY2(row.field(QStringLiteral("Modelo")) == u"M2", qPrintable(operation));
+        }
+        const QString stored =
+            workshop.scalar(QStringLiteral("SELECT record FROM kivo_repairs WHERE company = 'x' AND number = %1").arg(number));
+        QVERIFY2(!stored.contains(QStringLiteral("Marca Perdida")) && !stored.contains(QStringLiteral("\"M1\"")),
+                 qPrintable(stored));
+        QCOMPARE(reads[0].second.field(QStringLiteral("Orcamento")), QStringLiteral("80.50"));
+    }
+
+    // A repair stored with its own copy of a column before loses the copy at its next change.
+    void aChangeDropsAStaleCopyOfAColumn()
+    {
+        QTemporaryDir dir;
+        Workshop workshop(dir.filePath(QStringLiteral("k.sqlite")));
+        workshop.exec(QStringLiteral("UPDATE kivo_repairs SET record = '{\"Marca\":\"Velha\",\"Observacoes\":\"Ecra\"}' "
+                                     "WHERE company = 'x' AND number = 1003"));
+        const FieldList ids{{QStringLiteral("Reparacao"), QStringLiteral("1003")}, {QStringLiteral("KIVO"), QStringLiteral("1003")}};
+        workshop.kivo(QStringLiteral("Update"), ids + FieldList{{QStringLiteral("Modelo"), QStringLiteral("X2")}});
+        const QString stored =
+            workshop.scalar(QStringLiteral("SELECT record FROM kivo_repairs WHERE company = 'x' AND number = 1003"));
+        QVERIFY2(!stored.contains(QStringLiteral("Velha")), qPrintable(stored));
+        QVERIFY2(stored.contains(QStringLiteral("Ecra")), qPrintable(stored));
+        QCOMPARE(workshop.scalar(QStringLiteral("SELECT model FROM kivo_repairs WHERE company = 'x' AND number = 1003")),
+                 QStringLiteral("X2"));
+    }
+
     void unknownOperationIsNamed()
     {
         QTemporaryDir dir;

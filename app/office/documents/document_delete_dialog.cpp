@@ -5,8 +5,8 @@
 #include "core/texts/pos_locale_controller.h"
 #include "core/texts/pos_text.h"
 #include "office/documents/document_delete_text.h"
-#include "platform/ui/dialog_room.h"
 #include "platform/ui/dialog_waiter.h"
+#include "platform/ui/field_sentence_line.h"
 #include "platform/ui/kivo_style.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/task_runner.h"
@@ -49,11 +49,14 @@ DocumentDeleteDialog::DocumentDeleteDialog(QString documentId, QString languageC
     m_progress->setRange(0, 0);
     m_progress->setTextVisible(false);
     m_progress->setMaximumHeight(4);
+    // The bar and the refusal keep their room while hidden: the buttons stay where the user
+    // clicked, so a second click at the same spot still finds them.
+    QSizePolicy progressPolicy = m_progress->sizePolicy();
+    progressPolicy.setRetainSizeWhenHidden(true);
+    m_progress->setSizePolicy(progressPolicy);
     layout->addWidget(m_progress);
-    m_error = new QLabel(this);
+    m_error = new FieldSentenceLine(this, errorLines);
     m_error->setObjectName(QStringLiteral("deleteError"));
-    m_error->setWordWrap(true);
-    KivoStyle::setKind(m_error, KivoStyle::Kind::errorText);
     layout->addWidget(m_error);
 
     auto *buttons = new QHBoxLayout;
@@ -117,22 +120,13 @@ QCoro::Task<void> DocumentDeleteDialog::runDelete()
     const std::optional<QString> key = documentDeleteErrorKey(marker);
     // Any other failure in the dialog's own language, the session's, as its question.
     const PosText texts = PosText::fromCode(PosLocaleController::accessLanguageCode(m_languageCode));
-    m_error->setText(key ? documentDeleteText(*key, m_languageCode, m_documentId)
-                         : FailureText::describe(failure, texts));
+    const QString sentence = key ? documentDeleteText(*key, m_languageCode, m_documentId)
+                                 : FailureText::describe(failure, texts);
+    m_error->setText(sentence);
+    // A sentence longer than its room still reads whole from the tooltip and a screen reader.
+    m_error->setToolTip(sentence);
+    m_error->setAccessibleDescription(sentence);
     refresh();
-    growToContent();
-}
-
-void DocumentDeleteDialog::growToContent()
-{
-    // A window keeps the height it opened with: a refusal of two lines would be squeezed into
-    // it, and the buttons under it with it.
-    QLayout *box = layout();
-    box->activate();
-    const int wanted = box->hasHeightForWidth() ? box->totalHeightForWidth(width()) : sizeHint().height();
-    if (wanted > height()) {
-        setGeometry(DialogRoom::keptInside(QRect(pos(), QSize(width(), wanted)), DialogRoom::screenArea(this)));
-    }
 }
 
 void DocumentDeleteDialog::finish(bool deleted)

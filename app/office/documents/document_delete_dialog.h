@@ -8,7 +8,7 @@
 
 #include <functional>
 
-class QLabel;
+class FieldSentenceLine;
 class QProgressBar;
 class QPushButton;
 
@@ -44,13 +44,15 @@ private:
     QCoro::Task<void> runDelete();
     void finish(bool deleted);
     void refresh();
-    void growToContent();
 
     QString m_documentId;
     QString m_languageCode;
     DeleteOperation m_onDelete;
     bool m_deleting = false;
-    QLabel *m_error = nullptr;
+    // Room for the longest sentence it may show, in any language, at the opening width: the
+    // lost reply's "may already be recorded" needs three lines in German.
+    static constexpr int errorLines = 3;
+    FieldSentenceLine *m_error = nullptr;
     QProgressBar *m_progress = nullptr;
     QPushButton *m_back = nullptr;
     QPushButton *m_delete = nullptr;

@@ -29,9 +29,12 @@
 #include "sample_sign_in.h"
 #include "workspace_fixture.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMap>
 #include <QNetworkAccessManager>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -169,6 +172,65 @@ private Q_SLOTS:
         // The failed list still offers the item's own code.
         auto *group = catalogPart<JqValueList>(&dialog, QStringLiteral("field_Grupo_Imposto"));
         QCOMPARE(catalogItemCodes(group), QStringList{QStringLiteral("G3=Sem descrição")});
+    }
+
+    // Picking a category or a unit on a new item fills its field in the room it had: no field
+    // of the editor moves.
+    void choosingAValueMovesNothing_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("category") << "field_Categoria" << "Mercearia";
+        QTest::newRow("unit") << "field_Unidade" << "Unidade";
+    }
+
+    void choosingAValueMovesNothing()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, label);
+        FakeBackend backend;
+        backend.useSampleBackend();
+        QNetworkAccessManager client;
+        QuenzorService service(&client, backend.url());
+        const QuenzorSession session = officeSampleSession(&client, backend.url());
+        WorkspaceEditorCallbacks callbacks = catalogDoubleCallbacks(std::make_shared<CatalogHostDouble>());
+        callbacks.lookup = [&service, session](QString action, QString query) {
+            return service.query(session, std::move(action), std::move(query));
+        };
+        CatalogFormDialog dialog(Row{{"Activo", "1"}}, true, callbacks);
+        QSignalSpy loaded(&dialog, &CatalogFormDialog::listsLoaded);
+        dialog.resize(1000, 700);
+        dialog.show();
+        QVERIFY(loaded.wait(5000));
+        auto *list = catalogPart<JqValueList>(&dialog, field);
+        QVERIFY(!list->value().isValid());
+        QApplication::processEvents();
+        const auto places = [&dialog] {
+            QMap<QString, QRect> out;
+            for (QWidget *widget : dialog.findChildren<QWidget *>()) {
+                if (widget->objectName().startsWith(u"field_") && widget->isVisible()) {
+                    out.insert(widget->objectName(), QRect(widget->mapTo(&dialog, QPoint(0, 0)), widget->size()));
+                }
+            }
+            return out;
+        };
+        const QMap<QString, QRect> before = places();
+        QVERIFY(before.contains(QStringLiteral("field_Preco_Venda")));
+
+        QTest::mouseClick(list, Qt::LeftButton, {}, QPoint(20, 20));
+        QTRY_VERIFY(list->openDialog() && list->openDialog()->isVisible());
+        auto *rows = list->openDialog()->findChild<QListWidget *>(QStringLiteral("valueListItems"));
+        QVERIFY(rows);
+        const QList<QListWidgetItem *> found = rows->findItems(label, Qt::MatchExactly);
+        QCOMPARE(found.size(), 1);
+        QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, rows->visualItemRect(found.first()).center());
+        QTRY_VERIFY(!list->openDialog());
+        QCOMPARE(list->displayedText(), label);
+        QApplication::processEvents();
+        const QMap<QString, QRect> after = places();
+        for (auto it = before.cbegin(); it != before.cend(); ++it) {
+            QVERIFY2(after.value(it.key()) == it.value(), qPrintable(it.key()));
+        }
     }
 
     void aBlankCodeIsRefusedFromAnyTab()

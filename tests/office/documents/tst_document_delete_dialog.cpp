@@ -2,11 +2,16 @@
 // from scripted replies and from the sample back end's own refusals.
 #include "await_task.h"
 #include "core/client/quenzor_service.h"
+#include "core/errors/failure_text.h"
+#include "core/texts/pos_locale_controller.h"
+#include "core/texts/pos_text.h"
 #include "fake_backend.h"
 #include "office/documents/document_delete.h"
 #include "office/documents/document_delete_dialog.h"
+#include "office/documents/document_delete_text.h"
 #include "platform/async/shared_outcome.h"
 #include "platform/seams.h"
+#include "platform/ui/field_sentence_line.h"
 #include "platform/ui/navigator.h"
 
 #include <QApplication>
@@ -128,9 +133,13 @@ private Q_SLOTS:
         auto *progress = dialog->findChild<QProgressBar *>("deleteProgress");
         QVERIFY(!progress->isVisible());
 
+        QApplication::processEvents();
+        const QRect confirm = button(dialog, "deleteConfirm")->geometry();
         QTest::mouseClick(button(dialog, "deleteConfirm"), Qt::LeftButton);
         QTRY_VERIFY(dialog->deleting());
         QVERIFY(progress->isVisible());
+        QApplication::processEvents();
+        QCOMPARE(button(dialog, "deleteConfirm")->geometry(), confirm); // the bar has its room
         QVERIFY(!button(dialog, "deleteConfirm")->isEnabled());
         QVERIFY(!button(dialog, "deleteBack")->isEnabled());
         // Neither Esc nor closing the window leaves while the outcome is unknown.
@@ -206,32 +215,60 @@ private Q_SLOTS:
         QVERIFY(!dialog.findChild<QProgressBar *>("deleteProgress")->isVisible());
     }
 
-    // A refusal of two lines reads whole: the dialog grows for it, and the buttons keep their size below it.
-    void refusalShowsWhole()
+    // Every refusal of the table, in every language, shows in the room kept for it: neither the
+    // buttons nor the window move, so a second click at the same spot finds the same button,
+    // and no sentence is cut.
+    void aRefusalMovesNothing_data()
     {
+        QTest::addColumn<QString>("language");
+        for (const char *language : {"pt", "en", "es", "ca", "gl", "eu", "fr", "it", "de", "nl", "ga"}) {
+            QTest::newRow(language) << QString::fromLatin1(language);
+        }
+    }
+
+    void aRefusalMovesNothing()
+    {
+        QFETCH(QString, language);
         Host host;
+        auto thrown = std::make_shared<QuenzorException>(QStringLiteral("Pedido recusado."), QString());
         auto asked = std::make_shared<Asked>();
-        askInto(DocumentDeleteDialog::ask(host.navigator.currentPage(), "FT E (rascunho 79)", "pt", [] {
-                    return failing(QuenzorException("Pedido recusado.", "DOCUMENT_DELETE_HAS_PAYMENTS"));
-                }),
+        askInto(DocumentDeleteDialog::ask(host.navigator.currentPage(), "FT E (rascunho 79)", language,
+                                          [thrown] { return failing(*thrown); }),
                 asked);
         QPointer<DocumentDeleteDialog> dialog = host.dialog();
         QVERIFY(dialog);
         QTRY_VERIFY(dialog->isVisible());
-        const int openedHeight = dialog->height();
-        QTest::mouseClick(button(dialog, "deleteConfirm"), Qt::LeftButton);
-        QTRY_VERIFY(!dialog->errorText().isEmpty());
         QApplication::processEvents();
+        const QRect window = dialog->geometry();
+        const QRect back = button(dialog, "deleteBack")->geometry();
+        const QRect confirm = button(dialog, "deleteConfirm")->geometry();
+        // The table's refusals, then the longest general sentence: a delete whose reply was lost.
+        const QString unconfirmed = PosText::fromCode(QStringLiteral("pt")).ui(QStringLiteral("writeUnconfirmed"));
+        const QList<QuenzorException> failures{
+            {QStringLiteral("DOCUMENT_DELETE_HAS_PAYMENTS"), QString()}, {QStringLiteral("DOCUMENT_DELETE_NOT_FOUND"), QString()},
+            {QStringLiteral("DOCUMENT_DELETE_CLOSED"), QString()},       {QStringLiteral("DOCUMENT_DELETE_CHANGED"), QString()},
+            {QStringLiteral("DOCUMENT_DELETE_NOT_CONFIRMED"), QString()}, {QStringLiteral("DOCUMENT_DELETE_INVALID"), QString()},
+            {unconfirmed, QStringLiteral("CONNECTION")}};
+        const PosText texts = PosText::fromCode(PosLocaleController::accessLanguageCode(language));
         auto *error = dialog->findChild<QLabel *>("deleteError");
-        QVERIFY(error->heightForWidth(error->width()) > error->fontMetrics().height()); // two lines or more
-        QVERIFY(dialog->height() > openedHeight);
-        QVERIFY(error->height() >= error->heightForWidth(error->width()));
-        for (const char *name : {"deleteBack", "deleteConfirm"}) {
-            const QPushButton *b = button(dialog, name);
-            QVERIFY2(b->height() >= b->sizeHint().height(), name);
-            QVERIFY2(b->geometry().top() >= error->geometry().bottom(), name);
-            QVERIFY2(dialog->rect().contains(b->geometry()), name);
+        QVERIFY(error);
+        for (const QuenzorException &failure : failures) {
+            *thrown = failure;
+            QTest::mouseClick(button(dialog, "deleteConfirm"), Qt::LeftButton);
+            const std::optional<QString> key = documentDeleteErrorKey(failure.rawMessage);
+            const QString sentence = key ? documentDeleteText(*key, language, QStringLiteral("FT E (rascunho 79)"))
+                                         : FailureText::describe(std::make_exception_ptr(failure), texts);
+            QVERIFY(!sentence.isEmpty());
+            QTRY_COMPARE(dialog->errorText(), sentence);
+            QApplication::processEvents();
+            QVERIFY2(error->isVisible(), qPrintable(sentence));
+            QCOMPARE(dialog->geometry(), window);
+            QCOMPARE(button(dialog, "deleteBack")->geometry(), back);
+            QCOMPARE(button(dialog, "deleteConfirm")->geometry(), confirm);
+            const auto *line = qobject_cast<const FieldSentenceLine *>(error);
+            QVERIFY2(line && !line->isCut(), qPrintable(sentence));
         }
+        QVERIFY(!asked->done);
     }
 
     // Scripted replies of the back end, read through the office service.

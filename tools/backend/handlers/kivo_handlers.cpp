@@ -383,7 +383,8 @@ SoapReply create(HandlerContext &context)
                   record.value(QStringLiteral("Marca")).toString().trimmed(),
                   record.value(QStringLiteral("Modelo")).toString().trimmed(),
                   record.value(QStringLiteral("Serie")).toString().trimmed(), state, started, due,
-                  QString::fromUtf8(QJsonDocument(record).toJson(QJsonDocument::Compact))});
+                  QString::fromUtf8(QJsonDocument(KivoRepairDocument::withoutColumnFields(record))
+                                        .toJson(QJsonDocument::Compact))});
     return SoapReply::jqRows({{{QStringLiteral("Erro"), QStringLiteral("0")},
                                {QStringLiteral("Reparacao"), QString::number(number)},
                                {QStringLiteral("Confirmado"), QStringLiteral("1")}}});

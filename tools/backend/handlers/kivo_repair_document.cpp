@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QStringList>
 
 namespace KivoRepairDocument {
 namespace {
@@ -67,6 +68,18 @@ QJsonObject repairRecord(const HandlerContext &context, int repair)
                                        .toString()
                                        .toUtf8())
         .object();
+}
+
+QJsonObject withoutColumnFields(QJsonObject record)
+{
+    static const QStringList columns{QStringLiteral("Entidade"), QStringLiteral("Descricao"),
+                                     QStringLiteral("Marca"),    QStringLiteral("Modelo"),
+                                     QStringLiteral("Serie"),    QStringLiteral("Estado"),
+                                     QStringLiteral("Data_Inicio"), QStringLiteral("Data_Fim")};
+    for (const QString &name : columns) {
+        record.remove(name);
+    }
+    return record;
 }
 
 QString issuedFor(const HandlerContext &context, int repair)

@@ -12,6 +12,9 @@ namespace KivoRepairDocument {
 
 // The repair's stored record (its fields as the forms sent them); empty when there is none.
 QJsonObject repairRecord(const HandlerContext &context, int repair);
+// `record` without the fields the repair keeps in its own columns (customer, equipment, brand,
+// model, serial, state, dates): a second copy would go stale at the first change of a column.
+QJsonObject withoutColumnFields(QJsonObject record);
 
 // "Document.Create" of a repair: the new document's id and visible number.
 SoapReply create(HandlerContext &context, int repair);

@@ -251,7 +251,8 @@ SoapReply update(HandlerContext &context)
                                  QStringLiteral("Estado"),    QStringLiteral("Descricao"), QStringLiteral("Marca"),
                                  QStringLiteral("Modelo"),    QStringLiteral("Serie"),     QStringLiteral("Data_Inicio"),
                                  QStringLiteral("Data_Fim")};
-    QJsonObject record = KivoRepairDocument::repairRecord(context, repair);
+    // A record stored with its own copy of the columns loses it here, so it never reads stale.
+    QJsonObject record = KivoRepairDocument::withoutColumnFields(KivoRepairDocument::repairRecord(context, repair));
     for (const SoapNode &field : context.request().job.children) {
         if (!own.contains(field.name)) {
             record.insert(field.name, field.text);
