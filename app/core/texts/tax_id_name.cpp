@@ -29,4 +29,16 @@ QString invalid(const PosText &texts, const QString &companyCountry)
     return texts.ui(QStringLiteral("taxIdNamedInvalid"), {{QStringLiteral("name"), name}});
 }
 
+QString sentence(const PosText &texts, const QString &companyCountry, const QString &key)
+{
+    QString text = texts.ui(key);
+    const QString own = texts.ui(QStringLiteral("taxId"));
+    const QString name = of(texts, companyCountry);
+    // The language's sentences name its own word; a borrowed name takes its place.
+    if (!own.isEmpty() && name != own) {
+        text.replace(own, name);
+    }
+    return text;
+}
+
 } // namespace TaxIdName

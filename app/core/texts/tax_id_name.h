@@ -13,4 +13,6 @@ namespace TaxIdName {
 APP_EXPORT QString of(const PosText &texts, const QString &companyCountry);
 // The refusal of an invalid tax number, naming it as of() does.
 APP_EXPORT QString invalid(const PosText &texts, const QString &companyCountry);
+// The ui text of `key`, a sentence about the tax number, naming it as of() does.
+APP_EXPORT QString sentence(const PosText &texts, const QString &companyCountry, const QString &key);
 }

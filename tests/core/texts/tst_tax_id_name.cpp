@@ -53,6 +53,37 @@ private Q_SLOTS:
         QFETCH(QString, refusal);
         QCOMPARE(TaxIdName::invalid(PosText::fromCode(language), country), refusal);
     }
+
+    void sentencesNameTheLabelsNumber_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("country");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("sentence");
+        QTest::newRow("Brazilian reader, Portuguese company")
+            << "pt-BR" << "PT" << "taxIdNotValidated" << "NIF não validado ou cliente não encontrado.";
+        QTest::newRow("Brazilian reader, Brazilian company")
+            << "pt-BR" << "BR" << "taxIdNotValidated" << "CPF/CNPJ não validado ou cliente não encontrado.";
+        QTest::newRow("German reader, Brazilian company")
+            << "de-DE" << "BR" << "taxIdNotValidated" << "CPF/CNPJ nicht geprüft oder Kunde nicht gefunden.";
+        QTest::newRow("Portuguese reader, Portuguese company")
+            << "pt-PT" << "PT" << "closeCustomerRefused"
+            << "O servidor não aceitou o cliente neste talão. Nada foi fechado: verifique o NIF e o cliente e "
+               "feche de novo.";
+        QTest::newRow("Brazilian reader, Portuguese company, refused")
+            << "pt-BR" << "PT" << "closeCustomerRefused"
+            << "O servidor não aceitou o cliente neste cupom. Nada foi fechado: verifique o NIF e o cliente e "
+               "feche de novo.";
+    }
+
+    void sentencesNameTheLabelsNumber()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, country);
+        QFETCH(QString, key);
+        QFETCH(QString, sentence);
+        QCOMPARE(TaxIdName::sentence(PosText::fromCode(language), country, key), sentence);
+    }
 };
 
 QTEST_MAIN(TestTaxIdName)

@@ -4,6 +4,7 @@
 
 #include "core/errors/keyed_error.h"
 #include "core/texts/pos_text.h"
+#include "core/texts/tax_id_name.h"
 #include "platform/async/deadline.h"
 #include "platform/async/shared_outcome.h"
 #include "platform/errors/format_error.h"
@@ -376,7 +377,8 @@ QCoro::Task<void> ClassicSaleClose::closeBody()
             if (!reason.isEmpty()) {
                 throw PosRefusedException(reason);
             }
-            throw GeneralError(m_host.text().ui(QStringLiteral("closeCustomerRefused")));
+            throw GeneralError(
+                TaxIdName::sentence(m_host.text(), m_terminal.companyCountry(), QStringLiteral("closeCustomerRefused")));
         }
         co_await m_ticket.read();
         if (!m_alive) {

@@ -90,7 +90,8 @@ QCoro::Task<bool> ClassicPaymentScreen::performCustomerVatValidation(QString tax
     }
     m_state->customer().acceptCustomerLookup(taxId, found);
     if (!found) {
-        showMessage(m_texts.ui(QStringLiteral("taxIdNotValidated")));
+        showMessage(
+            TaxIdName::sentence(m_texts, m_state->customer().companyCountry(), QStringLiteral("taxIdNotValidated")));
     }
     co_return true;
 }
