@@ -10,6 +10,7 @@
 #include "platform/ui/unsaved_edits_guard.h"
 
 #include "await_task.h"
+#include "key_value_rows.h"
 #include "unsaved_edits_answer.h"
 
 #include <QCoroSignal>
@@ -83,17 +84,6 @@ QCoro::Task<Rows> tabDialogSearch(std::shared_ptr<TabDialogCalls> calls, QString
     co_return rows;
 }
 
-Row tabDialogRow(const QString &spec)
-{
-    Row out;
-    for (const QString &pair : spec.split(QLatin1Char('|'), Qt::SkipEmptyParts)) {
-        const qsizetype at = pair.indexOf(QLatin1Char('='));
-        out.insert(pair.left(at), pair.mid(at + 1));
-    }
-    return out;
-}
-
-
 QCoro::Task<void> tabDialogShown(QWidget *context, JqEntityTabDialogArgs args, std::shared_ptr<std::optional<bool>> out)
 {
     *out = co_await JqEntityTabDialog::run(context, std::move(args));
@@ -121,7 +111,7 @@ private:
     {
         JqEntityTabDialogArgs out;
         out.title = title;
-        out.fields = tabDialogRow(fields);
+        out.fields = keyValueRow(fields);
         out.lockedFields = locked;
         out.canDelete = true;
         out.existing = !out.fields.value(QStringLiteral("Data")).isEmpty();
@@ -490,8 +480,8 @@ private Q_SLOTS:
         QVERIFY(awaitTask(dialog.save()).ok());
         QCOMPARE(m_calls->saved.size(), 1);
         QCOMPARE(m_calls->saved.constFirst(),
-                 tabDialogRow(QStringLiteral("Entidade=C0001|Marca=LUSA|Codigo_MM=LP3|Original_Codigo_MM= LP2 "
-                                             "|Observacoes=|Data=2024-11-05")));
+                 keyValueRow(QStringLiteral("Entidade=C0001|Marca=LUSA|Codigo_MM=LP3|Original_Codigo_MM= LP2 "
+                                            "|Observacoes=|Data=2024-11-05")));
     }
 };
 

@@ -29,20 +29,6 @@ QCoro::Task<void> receiptHeldPrint(ReceiptPrintLog *log, Row row)
 }
 } // namespace
 
-Rows ReceiptDialogTestBase::receiptRows(const QStringList &lines)
-{
-    Rows rows;
-    for (const QString &line : lines) {
-        Row row;
-        for (const QString &pair : line.split(QLatin1Char('|'), Qt::SkipEmptyParts)) {
-            const qsizetype eq = pair.indexOf(QLatin1Char('='));
-            row.insert(pair.left(eq), pair.mid(eq + 1));
-        }
-        rows.append(row);
-    }
-    return rows;
-}
-
 void ReceiptDialogTestBase::setUpWorkspace()
 {
     DeviceLocale::setForTesting(QStringLiteral("pt-PT"));

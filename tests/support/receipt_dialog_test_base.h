@@ -33,9 +33,6 @@ struct ReceiptPrintLog
 class ReceiptDialogTestBase : public QObject
 {
 protected:
-    // "Key=value|Key=value" per row.
-    static Rows receiptRows(const QStringList &lines);
-
     // For init() and cleanup(): the dialogs are read in Portuguese, and the clock and the
     // workspace's extensions are put back afterwards.
     void setUpWorkspace();

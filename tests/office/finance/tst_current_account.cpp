@@ -18,6 +18,7 @@
 
 #include "assistive_text.h"
 #include "fake_backend.h"
+#include "key_value_rows.h"
 #include "office_backend_fixture.h"
 #include "workspace_fixture.h"
 
@@ -32,20 +33,6 @@
 #include <memory>
 
 namespace {
-// "Key=value|Key=value" per row, so the tables stay readable.
-Rows acctRows(const QStringList &lines)
-{
-    Rows rows;
-    for (const QString &line : lines) {
-        Row row;
-        for (const QString &pair : line.split(QLatin1Char('|'), Qt::SkipEmptyParts)) {
-            const qsizetype eq = pair.indexOf(QLatin1Char('='));
-            row.insert(pair.left(eq), pair.mid(eq + 1));
-        }
-        rows.append(row);
-    }
-    return rows;
-}
 
 // "CODE=Label" per item.
 QStringList acctItemTexts(const QList<LookupValue> &items)
@@ -95,7 +82,7 @@ QCoro::Task<Rows> acctCancelReply(Rows reply, QStringList *sent, QString documen
 QCoro::Task<Rows> acctHeldCancel(AcctGate *gate, QString document)
 {
     co_await qCoro(gate, &AcctGate::opened);
-    const Rows confirmed = acctRows({QStringLiteral("Documento=") + document + QStringLiteral("|Anulado=1")});
+    const Rows confirmed = keyValueRows({QStringLiteral("Documento=") + document + QStringLiteral("|Anulado=1")});
     co_return confirmed;
 }
 
@@ -237,13 +224,13 @@ private Q_SLOTS:
     {
         QFETCH(QStringList, reply);
         QFETCH(QStringList, items);
-        QCOMPARE(acctItemTexts(accountCurrencyItems(acctRows(reply))), items);
+        QCOMPARE(acctItemTexts(accountCurrencyItems(keyValueRows(reply))), items);
     }
 
     void customerAndAddressItems()
     {
         // Customers of the same name are told apart by code and tax id beside the name.
-        const Rows customers = acctRows({QStringLiteral("Entidade=C0001|Nome=Ana Martins|Contribuinte=501234567"),
+        const Rows customers = keyValueRows({QStringLiteral("Entidade=C0001|Nome=Ana Martins|Contribuinte=501234567"),
                                          QStringLiteral("Entidade=c0001|Nome=Repetida"),
                                          QStringLiteral("Codigo=C0002|Descricao=Bruno Costa"),
                                          QStringLiteral("Entidade=C0003|Nome=Bruno Costa|Contribuinte=502345678"),
@@ -252,7 +239,7 @@ private Q_SLOTS:
                  (QStringList{QStringLiteral("C0001=Ana Martins · C0001 · NIF 501234567"),
                               QStringLiteral("C0002=Bruno Costa · C0002"),
                               QStringLiteral("C0003=Bruno Costa · C0003 · NIF 502345678")}));
-        const Rows addresses = acctRows({QStringLiteral("Codigo_Morada=2|Morada1=Rua A|Morada=Rua B"),
+        const Rows addresses = keyValueRows({QStringLiteral("Codigo_Morada=2|Morada1=Rua A|Morada=Rua B"),
                                          QStringLiteral("Codigo=3|Descricao=Armazém"), QStringLiteral("Morada=Sem código")});
         QCOMPARE(acctItemTexts(accountAddressItems(addresses)),
                  (QStringList{QStringLiteral("2=Rua A"), QStringLiteral("3=Armazém")}));
@@ -274,7 +261,7 @@ private Q_SLOTS:
     {
         QFETCH(QStringList, reply);
         QFETCH(bool, confirmed);
-        QCOMPARE(accountCancelConfirmed(acctRows(reply), QStringLiteral("42")), confirmed);
+        QCOMPARE(accountCancelConfirmed(keyValueRows(reply), QStringLiteral("42")), confirmed);
     }
 
     void statusDraftRules_data()
@@ -304,7 +291,7 @@ private Q_SLOTS:
         QFETCH(QString, reason);
         QFETCH(bool, canCancel);
         QFETCH(QString, refusal);
-        AccountStatusDraft draft = AccountStatusDraft::fromRow(acctRows({row}).constFirst());
+        AccountStatusDraft draft = AccountStatusDraft::fromRow(keyValueRows({row}).constFirst());
         if (!situation.isEmpty()) {
             draft.situation = situation;
         }
@@ -317,9 +304,9 @@ private Q_SLOTS:
     void anUnconfirmedCancellationKeepsTheDialogOpen()
     {
         QStringList sent;
-        const Row row = acctRows({QStringLiteral("Documento=42|Descricao=Fatura FT E/9|Anulado=0")}).constFirst();
+        const Row row = keyValueRows({QStringLiteral("Documento=42|Descricao=Fatura FT E/9|Anulado=0")}).constFirst();
         AccountStatusDialog dialog(row, [&sent](QString document, QString reason) {
-            return acctCancelReply(acctRows({QStringLiteral("Documento=42")}), &sent, document, reason);
+            return acctCancelReply(keyValueRows({QStringLiteral("Documento=42")}), &sent, document, reason);
         });
         dialog.show();
         QTest::keyClicks(dialog.reasonField(), QStringLiteral("  Erro de valor  "));
@@ -336,9 +323,9 @@ private Q_SLOTS:
     void aReasonEnteredWithoutTypingIsSent()
     {
         QStringList sent;
-        const Row row = acctRows({QStringLiteral("Documento=42|Anulado=0")}).constFirst();
+        const Row row = keyValueRows({QStringLiteral("Documento=42|Anulado=0")}).constFirst();
         AccountStatusDialog dialog(row, [&sent](QString document, QString reason) {
-            return acctCancelReply(acctRows({QStringLiteral("Documento=42|Anulado=1")}), &sent, document, reason);
+            return acctCancelReply(keyValueRows({QStringLiteral("Documento=42|Anulado=1")}), &sent, document, reason);
         });
         dialog.show();
         QVERIFY(setTextAsAssistiveTechnology(dialog.reasonField(), QStringLiteral("Emitida em duplicado")));
@@ -349,7 +336,7 @@ private Q_SLOTS:
     void theDialogCannotBeClosedWhileItWorks()
     {
         AcctGate gate;
-        const Row row = acctRows({QStringLiteral("Documento=42|Anulado=0")}).constFirst();
+        const Row row = keyValueRows({QStringLiteral("Documento=42|Anulado=0")}).constFirst();
         AccountStatusDialog dialog(row, [&gate](QString document, QString) { return acctHeldCancel(&gate, document); });
         dialog.show();
         QTest::keyClicks(dialog.reasonField(), QStringLiteral("Emitida em duplicado"));
@@ -430,7 +417,7 @@ private Q_SLOTS:
         QVERIFY(!panel()->addressList()->isEnabled());
         module()->startChangeEntity(QString());
         m_fx->backend.releaseHeld(OfficeBackendFixture::rowsReply(
-            acctRows({QStringLiteral("Codigo_Morada=9|Morada1=Rua Velha")})));
+            keyValueRows({QStringLiteral("Codigo_Morada=9|Morada1=Rua Velha")})));
         QTRY_VERIFY(!filters().loadingAddresses);
         QVERIFY(filters().addresses.isEmpty());
         QVERIFY(filters().address.isEmpty());
@@ -485,7 +472,7 @@ private Q_SLOTS:
         QString amounts = QStringLiteral("Valor_Debito=10,00|Valor_Credito=0");
         m_fx->backend.on(QStringLiteral("JQ"), QStringLiteral("CurrentAccount.Query"), [&amounts](const FakeBackend::Request &) {
             return OfficeBackendFixture::rowsReply(
-                acctRows({QStringLiteral("Documento=1|Descricao=Fatura|") + amounts,
+                keyValueRows({QStringLiteral("Documento=1|Descricao=Fatura|") + amounts,
                           QStringLiteral("Documento=2|Descricao=Recibo|Valor_Debito=0|Valor_Credito=25.5")}));
         });
         panel()->searchButton()->click();
@@ -517,7 +504,7 @@ private Q_SLOTS:
         m_fx->backend.on(QStringLiteral("JQ"), QStringLiteral("CurrentAccount.Query"),
                          [&searches](const FakeBackend::Request &) {
                              return ++searches == 1 ? acctHeld()
-                                                    : OfficeBackendFixture::rowsReply(acctRows(
+                                                    : OfficeBackendFixture::rowsReply(keyValueRows(
                                                           {QStringLiteral("Documento=2|Valor_Debito=7|Valor_Credito=0")}));
                          });
         panel()->searchButton()->click();
@@ -529,7 +516,7 @@ private Q_SLOTS:
         QVERIFY(state()->rows.isEmpty());
         QVERIFY(panel()->searchButton()->isEnabled());
         m_fx->backend.releaseHeld(OfficeBackendFixture::rowsReply(
-            acctRows({QStringLiteral("Documento=1|Valor_Debito=5|Valor_Credito=0")})));
+            keyValueRows({QStringLiteral("Documento=1|Valor_Debito=5|Valor_Credito=0")})));
         // The held reply is never shown, whenever it arrives; the next search's is.
         panel()->searchButton()->click();
         QTRY_VERIFY(!state()->loading && state()->rows.size() == 1);

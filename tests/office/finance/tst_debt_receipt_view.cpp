@@ -14,6 +14,7 @@
 #include "platform/seams.h"
 
 #include "fake_backend.h"
+#include "key_value_rows.h"
 #include "model_tester.h"
 #include "office_backend_fixture.h"
 #include "shown_pdf.h"
@@ -33,20 +34,6 @@
 #include <memory>
 
 namespace {
-// "Key=value|Key=value" per row.
-Rows debtViewRows(const QStringList &lines)
-{
-    Rows rows;
-    for (const QString &line : lines) {
-        Row row;
-        for (const QString &pair : line.split(QLatin1Char('|'), Qt::SkipEmptyParts)) {
-            const qsizetype eq = pair.indexOf(QLatin1Char('='));
-            row.insert(pair.left(eq), pair.mid(eq + 1));
-        }
-        rows.append(row);
-    }
-    return rows;
-}
 
 FakeBackend::Reply debtViewHeld()
 {
@@ -107,7 +94,7 @@ private:
     void searchScripted(const QStringList &rows)
     {
         m_fx->backend.on(QStringLiteral("JQ"), QStringLiteral("DebtReceipt.Query"), [rows](const FakeBackend::Request &) {
-            return OfficeBackendFixture::rowsReply(debtViewRows(rows));
+            return OfficeBackendFixture::rowsReply(keyValueRows(rows));
         });
         chooseCustomer(QStringLiteral("C0004"));
         searchNow();
@@ -175,7 +162,7 @@ private Q_SLOTS:
     void selectionsAreWrittenByHandAndEscapedOnceMoreOnTheWire()
     {
         const DebtSelection example = [] {
-            DebtSelection s(debtViewRows({QStringLiteral("Documento=1203|Valor_Divida=100,50|Data_Documento=2024-01-15"),
+            DebtSelection s(keyValueRows({QStringLiteral("Documento=1203|Valor_Divida=100,50|Data_Documento=2024-01-15"),
                                           QStringLiteral("Documento=1207|Sequencia=2|Valor_Divida=-50|Data=2024-02-01|"
                                                          "Data_Documento=2024-01-20")}));
             s.setAmount(1, QStringLiteral("-20,00"));
@@ -197,7 +184,7 @@ private Q_SLOTS:
         tickRow(0);
         tickRow(1);
         m_fx->backend.on(QStringLiteral("JQ"), QStringLiteral("DebtReceipt.Prepare"), [](const FakeBackend::Request &) {
-            return OfficeBackendFixture::rowsReply(debtViewRows({QStringLiteral("Success=1")}));
+            return OfficeBackendFixture::rowsReply(keyValueRows({QStringLiteral("Success=1")}));
         });
         filters()->processButton()->click();
         QTRY_COMPARE(m_opener.calls.size(), 1);
@@ -208,7 +195,7 @@ private Q_SLOTS:
         QCOMPARE(m_opener.calls.first().entity, QStringLiteral("C0004"));
 
         // A document number holding "&" travels escaped inside the rows document.
-        DebtSelection amp(debtViewRows({QStringLiteral("Documento=12&3|Valor_Divida=1")}));
+        DebtSelection amp(keyValueRows({QStringLiteral("Documento=12&3|Valor_Divida=1")}));
         amp.setSelected(0, true);
         QVERIFY(DebtReceiptView::selectionsText(amp).contains(QStringLiteral("Documento=\"12&amp;3\"")));
     }
@@ -260,7 +247,7 @@ private Q_SLOTS:
         QCOMPARE(st().errorText, QStringLiteral("Selecione pelo menos um documento com valor maior que zero."));
         tickRow(0);
         m_fx->backend.on(QStringLiteral("JQ"), QStringLiteral("DebtReceipt.Prepare"), [](const FakeBackend::Request &) {
-            return OfficeBackendFixture::rowsReply(debtViewRows({QStringLiteral("Success=0")}));
+            return OfficeBackendFixture::rowsReply(keyValueRows({QStringLiteral("Success=0")}));
         });
         filters()->processButton()->click();
         QTRY_COMPARE(st().errorText, QStringLiteral("Não foi possível confirmar a preparação dos documentos."));
@@ -308,7 +295,7 @@ private Q_SLOTS:
         view()->chooseKind(QStringLiteral("duplicatas"));
         QVERIFY(!st().loading);
         QSignalSpy answered(&m_fx->client, &QNetworkAccessManager::finished);
-        m_fx->backend.releaseHeld(OfficeBackendFixture::rowsReply(debtViewRows({QStringLiteral("Documento=1|Valor_Divida=5")})));
+        m_fx->backend.releaseHeld(OfficeBackendFixture::rowsReply(keyValueRows({QStringLiteral("Documento=1|Valor_Divida=5")})));
         QVERIFY(answered.wait());
         QCoreApplication::processEvents();
         QCOMPARE(view()->gridModel()->rowCount(), 0);
@@ -316,14 +303,14 @@ private Q_SLOTS:
         int asked = 0;
         m_fx->backend.on(QStringLiteral("JQ"), QStringLiteral("Entity.Address.Query"), [&asked](const FakeBackend::Request &) {
             return ++asked == 1 ? debtViewHeld()
-                                : OfficeBackendFixture::rowsReply(debtViewRows({QStringLiteral("Codigo_Morada=2|Morada1=Nova")}));
+                                : OfficeBackendFixture::rowsReply(keyValueRows({QStringLiteral("Codigo_Morada=2|Morada1=Nova")}));
         });
         QCoro::Task<void> first = view()->chooseEntity(QStringLiteral("C0002"));
         QTRY_COMPARE(m_fx->backend.heldCount(), 1);
         QCoro::Task<void> second = view()->chooseEntity(QStringLiteral("C0004"));
         QTRY_VERIFY(!st().loadingAddresses);
         QSignalSpy late(&m_fx->client, &QNetworkAccessManager::finished);
-        m_fx->backend.releaseHeld(OfficeBackendFixture::rowsReply(debtViewRows({QStringLiteral("Codigo_Morada=1|Morada1=Velha")})));
+        m_fx->backend.releaseHeld(OfficeBackendFixture::rowsReply(keyValueRows({QStringLiteral("Codigo_Morada=1|Morada1=Velha")})));
         QVERIFY(late.wait());
         QCoreApplication::processEvents();
         QCOMPARE(st().addresses.size(), 1);
@@ -447,7 +434,7 @@ private Q_SLOTS:
         bool echoOther = true;
         m_fx->backend.on(QStringLiteral("JQ"), QStringLiteral("DebtReceipt.Class.Save"),
                          [sample, &echoOther](const FakeBackend::Request &request) {
-                             return echoOther ? OfficeBackendFixture::rowsReply(debtViewRows({QStringLiteral("Classe=B")}))
+                             return echoOther ? OfficeBackendFixture::rowsReply(keyValueRows({QStringLiteral("Classe=B")}))
                                               : sample->handle(request);
                          });
         list->setCurrentIndex(list->findData(QStringLiteral("C")));

@@ -9,6 +9,7 @@
 #include "platform/seams.h"
 
 #include "fake_backend.h"
+#include "key_value_rows.h"
 #include "model_tester.h"
 #include "office_backend_fixture.h"
 #include "sample_backend.h"
@@ -26,20 +27,6 @@
 #include <memory>
 
 namespace {
-// "Key=value|Key=value" per row.
-Rows fiscalViewRows(const QStringList &lines)
-{
-    Rows rows;
-    for (const QString &line : lines) {
-        Row row;
-        for (const QString &pair : line.split(QLatin1Char('|'), Qt::SkipEmptyParts)) {
-            const qsizetype eq = pair.indexOf(QLatin1Char('='));
-            row.insert(pair.left(eq), pair.mid(eq + 1));
-        }
-        rows.append(row);
-    }
-    return rows;
-}
 
 FakeBackend::Reply fiscalViewHeld()
 {
@@ -93,7 +80,7 @@ private:
     void searchScripted(const QStringList &rows)
     {
         m_fx->backend.on(QStringLiteral("JQ"), QStringLiteral("Fiscal.Query"), [rows](const FakeBackend::Request &) {
-            return OfficeBackendFixture::rowsReply(fiscalViewRows(rows));
+            return OfficeBackendFixture::rowsReply(keyValueRows(rows));
         });
         view()->searchButton()->click();
         QTRY_VERIFY(!st().busy);
@@ -188,7 +175,7 @@ private Q_SLOTS:
     {
         m_fx = std::make_unique<WorkspaceFixture>();
         m_fx->backend.on(QStringLiteral("JQ"), QStringLiteral("Fiscal.Entity.Query"), [](const FakeBackend::Request &) {
-            return OfficeBackendFixture::rowsReply(fiscalViewRows(
+            return OfficeBackendFixture::rowsReply(keyValueRows(
                 {QStringLiteral("Entidade=C1|Nome=Ana"), QStringLiteral("Entidade=0|Nome=Consumidor"),
                  QStringLiteral("Entidade= |Nome=Vazio"), QStringLiteral("Entidade=C2|Nome=Bruno"),
                  QStringLiteral("Entidade= C1 |Nome=Ana Maria")}));
@@ -382,7 +369,7 @@ private Q_SLOTS:
         view()->chooseEntity(QStringLiteral("0"));
         QSignalSpy answered(&m_fx->client, &QNetworkAccessManager::finished);
         m_fx->backend.releaseHeld(
-            OfficeBackendFixture::rowsReply(fiscalViewRows({QStringLiteral("Documento=1|Numero_Documento=FT 1")})));
+            OfficeBackendFixture::rowsReply(keyValueRows({QStringLiteral("Documento=1|Numero_Documento=FT 1")})));
         QVERIFY(answered.wait());
         QTRY_VERIFY(!st().busy);
         QCOMPARE(m_fx->sent(QStringLiteral("Fiscal.Query")), 1);

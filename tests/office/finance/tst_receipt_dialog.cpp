@@ -10,6 +10,7 @@
 #include "platform/ui/field_sentence.h"
 
 #include "fake_backend.h"
+#include "key_value_rows.h"
 #include "office_backend_fixture.h"
 #include "receipt_dialog_test_base.h"
 #include "sample_backend.h"
@@ -202,7 +203,7 @@ private Q_SLOTS:
         pay(QStringLiteral("60,00"));
         m_fx->backend.on(QStringLiteral("JQ"), QStringLiteral("DebtReceipt.Payment.Query"), [](const FakeBackend::Request &) {
             return OfficeBackendFixture::rowsReply(
-                receiptRows({QStringLiteral("Valor=60.00|Descricao=Numerário"), QStringLiteral("Valor=abc|Descricao=Cartão")}));
+                keyValueRows({QStringLiteral("Valor=60.00|Descricao=Numerário"), QStringLiteral("Valor=abc|Descricao=Cartão")}));
         });
         pay(QStringLiteral("10,00"));
         QCOMPARE(m_dialog->shownError(),

@@ -8,6 +8,7 @@
 #include "office/finance/debts/receipt_payment_section.h"
 
 #include "fake_backend.h"
+#include "key_value_rows.h"
 #include "office_backend_fixture.h"
 #include "receipt_dialog_test_base.h"
 #include "sample_backend.h"
@@ -57,7 +58,7 @@ private Q_SLOTS:
                                       << QStringLiteral("Confirmed=1|Documento=6|Valor_Total=-40.50")
                                       << QStringLiteral("Confirmed=0|Documento=abc|Valor_Total=1");
                              }
-                             return OfficeBackendFixture::rowsReply(receiptRows(rows));
+                             return OfficeBackendFixture::rowsReply(keyValueRows(rows));
                          });
         m_fx->backend.on(QStringLiteral("JQ"), QStringLiteral("DebtReceipt.Create"),
                          [](const FakeBackend::Request &) { return FakeBackend::fault(QStringLiteral("Erro interno")); });
@@ -93,7 +94,7 @@ private Q_SLOTS:
                              return sample->handle(request);
                          });
         m_fx->backend.on(QStringLiteral("JQ"), QStringLiteral("DebtReceipt.Create"), [](const FakeBackend::Request &) {
-            return OfficeBackendFixture::rowsReply(receiptRows({QStringLiteral("Success=1")}));
+            return OfficeBackendFixture::rowsReply(keyValueRows({QStringLiteral("Success=1")}));
         });
         m_dialog->finishButton()->click();
         QTRY_COMPARE(m_fx->backend.heldCount(), 1);
@@ -111,7 +112,7 @@ private Q_SLOTS:
             "'RC', 'Recibo', 'A', 900, 'C0004', '', '1', 'EUR', '2026-01-01', '2026-01-01', 0, 100, 0, 100, 0, 1, 0, "
             "'', 0, 0, 1, 0, '2026-01-01 10:00:00')")));
         hold = false;
-        m_fx->backend.releaseHeld(OfficeBackendFixture::rowsReply(receiptRows({QStringLiteral("Confirmed=1")})));
+        m_fx->backend.releaseHeld(OfficeBackendFixture::rowsReply(keyValueRows({QStringLiteral("Confirmed=1")})));
         QTRY_VERIFY(!m_dialog->draft().busy);
         QCOMPARE(m_dialog->shownError(),
                  QStringLiteral("Não foi possível confirmar a criação. Não repita sem consultar os documentos.\n"
