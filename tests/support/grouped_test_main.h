@@ -3,7 +3,8 @@
 // on events (test_wait.h). The class runs exactly as Qt Test's own main would run it:
 // initMain(), the same application object and attributes, the source path. Included by the
 // tests' precompiled header, or forced on each test source when there is none.
-#pragma once
+#ifndef KIVO_GROUPED_TEST_MAIN_H
+#define KIVO_GROUPED_TEST_MAIN_H
 
 #include "test_registry.h"
 #include "test_wait.h"
@@ -22,3 +23,5 @@
     }                                                                                           \
     [[maybe_unused]] static const bool kivoTestRegistered##TestObject =                         \
         TestRegistry::add(#TestObject, &kivoRunTest##TestObject);
+
+#endif // KIVO_GROUPED_TEST_MAIN_H

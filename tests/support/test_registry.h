@@ -1,6 +1,7 @@
 // Test classes of one area share a program: each class registers itself under its name, and
 // the program runs the one named by its first argument, so CTest still runs each class alone.
-#pragma once
+#ifndef KIVO_TEST_REGISTRY_H
+#define KIVO_TEST_REGISTRY_H
 
 namespace TestRegistry {
 
@@ -13,3 +14,5 @@ bool add(const char *name, Runner run);
 int run(int argc, char *argv[]);
 
 } // namespace TestRegistry
+
+#endif // KIVO_TEST_REGISTRY_H

@@ -1,4 +1,7 @@
-#pragma once
+// A guard, not #pragma once: the tests' precompiled header brings this file in by one path and
+// the tests by another, and GCC does not always see that both are the same file.
+#ifndef KIVO_TEST_WAIT_H
+#define KIVO_TEST_WAIT_H
 
 // Waits of the tests that wake on the next event. Qt Test sleeps 10 ms between passes of the
 // event loop while it waits, and QTRY_* looks again only every 50 ms: a request to the back end
@@ -62,3 +65,5 @@ template <typename Predicate>
          && (qt_test_i = int((timeoutValue) - kivoTryDeadline.remainingTime())) < (timeoutValue);) { \
         KivoTest::turn(step);                                                                        \
     }
+
+#endif // KIVO_TEST_WAIT_H
