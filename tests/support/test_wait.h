@@ -1,5 +1,6 @@
-// A guard, not #pragma once: the tests' precompiled header brings this file in by one path and
-// the tests by another, and GCC does not always see that both are the same file.
+// A guard, not #pragma once: the tests include this file again after the precompiled header has,
+// and GCC matches the two by content. A compiler cache can hand back a header precompiled from an
+// earlier text of this file (a comment changed), and GCC then defines everything twice.
 #ifndef KIVO_TEST_WAIT_H
 #define KIVO_TEST_WAIT_H
 
