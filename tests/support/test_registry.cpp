@@ -2,6 +2,10 @@
 
 #include "sample_backend.h"
 
+#include "core/client/write_outbox.h"
+
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QString>
 
@@ -52,6 +56,12 @@ int TestRegistry::run(int argc, char *argv[])
     if (const QString seeded = qEnvironmentVariable("KIVO_SAMPLE_TEMPLATE"); !seeded.isEmpty() && QFile::exists(seeded)) {
         SampleBackend::setSeedTemplate(seeded);
     }
+    // Each test program keeps its unanswered writes in a file of its own: CTest runs many at once.
+    const QString outbox = QDir::temp().filePath(QStringLiteral("kivo-test-outbox-%1.sqlite").arg(QCoreApplication::applicationPid()));
+    for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+        QFile::remove(outbox + suffix);
+    }
+    WriteOutbox::useFileForTesting(outbox);
     const auto found = runners().find(argv[1]);
     if (found == runners().end()) {
         std::fprintf(stderr, "no test class named %s; classes:\n", argv[1]);
@@ -62,5 +72,10 @@ int TestRegistry::run(int argc, char *argv[])
     std::vector<char *> rest{argv[0]};
     rest.insert(rest.end(), argv + 2, argv + argc);
     rest.push_back(nullptr);
-    return found->second(int(rest.size()) - 1, rest.data());
+    const int status = found->second(int(rest.size()) - 1, rest.data());
+    WriteOutbox::closeForTesting();
+    for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+        QFile::remove(outbox + suffix);
+    }
+    return status;
 }
