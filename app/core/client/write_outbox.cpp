@@ -74,12 +74,18 @@ QSqlDatabase outboxDatabase()
     return database;
 }
 
+// A null text binds as SQL NULL; every column holds text, empty at least.
+QString sqlText(const QString &text)
+{
+    return text.isNull() ? QStringLiteral("") : text;
+}
+
 void bindOwner(QSqlQuery &query, const WriteOutbox::Owner &owner)
 {
-    query.bindValue(QStringLiteral(":area"), owner.area);
-    query.bindValue(QStringLiteral(":endpoint"), owner.endpoint);
-    query.bindValue(QStringLiteral(":company"), owner.company);
-    query.bindValue(QStringLiteral(":user"), owner.user);
+    query.bindValue(QStringLiteral(":area"), sqlText(owner.area));
+    query.bindValue(QStringLiteral(":endpoint"), sqlText(owner.endpoint));
+    query.bindValue(QStringLiteral(":company"), sqlText(owner.company));
+    query.bindValue(QStringLiteral(":user"), sqlText(owner.user));
 }
 
 const QString ownerClause =
@@ -98,7 +104,7 @@ QList<OutboxWrite> selectWrites(const WriteOutbox::Owner &owner, const QString &
                   + ownerClause + extra + QStringLiteral(" ORDER BY id"));
     bindOwner(query, owner);
     for (const auto &[name, value] : values) {
-        query.bindValue(name, value);
+        query.bindValue(name, sqlText(value));
     }
     if (!query.exec()) {
         qWarning().noquote() << QStringLiteral("outbox: cannot read:") << query.lastError().text();
@@ -167,19 +173,19 @@ WriteOutbox::Kept WriteOutbox::keep(const OutboxWrite &write) const
     QSqlQuery remove(database);
     remove.prepare(QStringLiteral("DELETE FROM outbox WHERE ") + ownerClause + QStringLiteral(" AND com_id = :com_id"));
     bindOwner(remove, m_owner);
-    remove.bindValue(QStringLiteral(":com_id"), write.comId);
+    remove.bindValue(QStringLiteral(":com_id"), sqlText(write.comId));
     QSqlQuery insert(database);
     insert.prepare(QStringLiteral(
         "INSERT INTO outbox (area, endpoint, company, user, record, action, com_id, request, fingerprint, stamp, "
         "kept_at) VALUES (:area, :endpoint, :company, :user, :record, :action, :com_id, :request, :fingerprint, "
         ":stamp, :kept_at)"));
     bindOwner(insert, m_owner);
-    insert.bindValue(QStringLiteral(":record"), write.record);
-    insert.bindValue(QStringLiteral(":action"), write.action);
-    insert.bindValue(QStringLiteral(":com_id"), write.comId);
-    insert.bindValue(QStringLiteral(":request"), write.request);
+    insert.bindValue(QStringLiteral(":record"), sqlText(write.record));
+    insert.bindValue(QStringLiteral(":action"), sqlText(write.action));
+    insert.bindValue(QStringLiteral(":com_id"), sqlText(write.comId));
+    insert.bindValue(QStringLiteral(":request"), sqlText(write.request));
     insert.bindValue(QStringLiteral(":fingerprint"), write.fingerprint());
-    insert.bindValue(QStringLiteral(":stamp"), write.stamp);
+    insert.bindValue(QStringLiteral(":stamp"), sqlText(write.stamp));
     insert.bindValue(QStringLiteral(":kept_at"), write.keptAtMs > 0 ? write.keptAtMs : Clock::nowMillis());
     if (!remove.exec() || !insert.exec() || !database.commit()) {
         qWarning().noquote() << QStringLiteral("outbox: cannot keep a write:") << insert.lastError().text();
@@ -198,7 +204,7 @@ void WriteOutbox::settle(const QString &comId) const
     QSqlQuery remove(database);
     remove.prepare(QStringLiteral("DELETE FROM outbox WHERE ") + ownerClause + QStringLiteral(" AND com_id = :com_id"));
     bindOwner(remove, m_owner);
-    remove.bindValue(QStringLiteral(":com_id"), comId);
+    remove.bindValue(QStringLiteral(":com_id"), sqlText(comId));
     if (!remove.exec()) {
         qWarning().noquote() << QStringLiteral("outbox: cannot settle a write:") << remove.lastError().text();
     }

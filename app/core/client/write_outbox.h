@@ -21,7 +21,7 @@ struct APP_EXPORT OutboxWrite
     // The request exactly as first sent (the area's own text form, see officeRequest()).
     QString request;
     // The record's change stamp when the back end gives one, sent with a kept change.
-    QString stamp;
+    QString stamp = QString();
     qint64 keptAtMs = 0;
 
     // SHA-256 of the request, lower-case hex: a retry's request must be this one.
