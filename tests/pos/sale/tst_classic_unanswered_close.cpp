@@ -124,8 +124,8 @@ private Q_SLOTS:
         QVERIFY(workspace->ticket().talao() != ticket);
 
         // Answered: the next open of the table asks nothing.
-        workspace = startedCloseWorkspace(sale, pages);
-        QVERIFY(workspace);
+        workspace = makeCloseWorkspace(sale, pages);
+        QTRY_VERIFY_WITH_TIMEOUT(!workspace->isBusy(), 10000);
         QVERIFY(!workspace->findChild<QMessageBox *>(QStringLiteral("unanswered-close-question")));
         QCOMPARE(sale.requests(QStringLiteral("POS.Close")).size(), 2);
     }
