@@ -8,10 +8,10 @@
 #include "platform/errors/general_error.h"
 #include "pos/models/pos_numbers.h"
 #include "pos/protocol/pos_close_attempt_store.h"
-#include "pos/protocol/pos_close_record_unavailable_exception.h"
 #include "pos/protocol/pos_close_uncertain_exception.h"
 #include "pos/protocol/pos_partial_close_contract.h"
 #include "pos/protocol/pos_service.h"
+#include "pos/sale/classic_terminal.h"
 #include "pos/sale/classic_ticket.h"
 #include "pos/sale/close/classic_close_reply_judge.h"
 #include "pos/sale/close/classic_close_values.h"
@@ -47,13 +47,7 @@ QCoro::Task<bool> ClassicSaleClose::offerPendingClose(ClassicPendingClose pendin
 
 QCoro::Task<std::optional<ClassicPendingClose>> ClassicSaleClose::pendingPartialClose(QString ticket)
 {
-    std::optional<PosCloseAttemptStore::Pending> record;
-    try {
-        record = co_await PosCloseAttemptStore().pending(m_host.data, ticket);
-    } catch (const PosCloseRecordUnavailableException &) {
-        // A whole close never depended on the store: it goes on without it.
-        co_return std::nullopt;
-    }
+    const std::optional<PosCloseAttemptStore::Pending> record = co_await PosCloseAttemptStore().pending(m_host.data, ticket);
     if (!record) {
         co_return std::nullopt;
     }
