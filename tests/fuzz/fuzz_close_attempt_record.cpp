@@ -1,6 +1,6 @@
-// The pending-close records of the secure store: whatever text an entry holds either reads as
-// a record or throws the JSON reader's error, and a record that reads is written back to the
-// same record.
+// The pending-close records of the outbox: whatever text a row holds either reads as a record
+// or throws the JSON reader's error, and a record that reads is written back to the same
+// record.
 #include "fuzz_input.h"
 
 #include "pos/protocol/pos_close_attempt_record.h"

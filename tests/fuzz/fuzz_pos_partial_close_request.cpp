@@ -1,4 +1,4 @@
-// The request a pending partial close keeps in the secure store: it reads as a whole
+// The request a pending partial close keeps in the outbox: it reads as a whole
 // request or as none, and what reads is written and read back unchanged.
 #include "fuzz_input.h"
 

@@ -4,8 +4,7 @@
 #include "pos_backend_fixture.h"
 #include "sample_sale.h"
 
-#include "platform/plugins/plugin_registry.h"
-#include "platform/plugins/secure_storage.h"
+#include "pos/protocol/pos_close_attempt_record.h"
 #include "pos/protocol/pos_close_attempt_store.h"
 
 #include <QSqlQuery>
@@ -155,7 +154,21 @@ int CloseSaleBackend::issuedDocuments() const
 
 std::optional<QString> CloseSaleBackend::pendingCloseRecord(const QString &ticket) const
 {
-    const TaskOutcome<std::optional<QString>> record =
-        awaitTask(plugin<SecureStorage>().read(PosCloseAttemptStore::recordKey(data(), ticket)));
-    return record.ok() ? *record.value : std::nullopt;
+    const std::optional<OutboxWrite> row = PosCloseAttemptStore::outbox(data()).forRecord(
+        PosCloseAttemptStore::partialAction, PosCloseAttemptStore::recordName(ticket));
+    if (!row) {
+        return std::nullopt;
+    }
+    PosCloseAttemptRecord record = PosCloseAttemptRecord::read(row->request);
+    if (!row->stamp.isEmpty()) {
+        record.response = row->stamp;
+    }
+    return record.text();
+}
+
+std::optional<QString> CloseSaleBackend::unansweredCloseId(const QString &ticket) const
+{
+    const std::optional<OutboxWrite> row = PosCloseAttemptStore::outbox(data()).forRecord(
+        PosCloseAttemptStore::wholeAction, PosCloseAttemptStore::recordName(ticket));
+    return row ? std::optional<QString>(row->comId) : std::nullopt;
 }

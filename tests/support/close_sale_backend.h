@@ -66,6 +66,8 @@ public:
     void setCounterTicket(const QList<Line> &lines);
     // Documents issued for the company so far.
     int issuedDocuments() const;
-    // The ticket's pending partial-close record in the secure store, if any.
+    // The ticket's pending partial-close record in the outbox (with its acknowledged reply), if any.
     std::optional<QString> pendingCloseRecord(const QString &ticket) const;
+    // The request id of the ticket's whole close kept unanswered in the outbox, if any.
+    std::optional<QString> unansweredCloseId(const QString &ticket) const;
 };

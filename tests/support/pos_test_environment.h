@@ -5,16 +5,34 @@
 
 #include "fake_plugins.h"
 
+#include "core/client/write_outbox.h"
 #include "core/texts/pos_locale_controller.h"
 #include "pos/protocol/shared_functions.h"
 #include "pos/sale/close/classic_close_read_back.h"
 
+#include <QDir>
+#include <QFile>
+
 #include <chrono>
+
+// An outbox with nothing kept, as on a till used for the first time.
+inline void resetPosTestOutbox()
+{
+    WriteOutbox::closeForTesting();
+    const QString path = WriteOutbox::filePath();
+    if (!path.startsWith(QDir::tempPath())) {
+        return; // never the user's own outbox
+    }
+    for (const char *suffix : {"", "-wal", "-shm"}) {
+        QFile::remove(path + QLatin1String(suffix));
+    }
+}
 
 inline void resetPosTestEnvironment(FakePlugins &fakes)
 {
     fakes = FakePlugins();
     fakes.install();
+    resetPosTestOutbox();
     SharedFunctions::setDefaultTimeoutForTesting(std::chrono::seconds(5));
 }
 

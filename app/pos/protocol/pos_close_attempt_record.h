@@ -6,8 +6,8 @@
 
 #include <optional>
 
-// One pending close as the secure store keeps it: a JSON object with the close's fingerprint,
-// its request id, what it asked and, once acknowledged, the reply.
+// One pending close as its outbox row keeps it: a JSON object with the close's fingerprint,
+// its request id, what it asked and, in the written form, the acknowledged reply.
 struct APP_EXPORT PosCloseAttemptRecord
 {
     QString fingerprint;

@@ -1,7 +1,5 @@
 #include "pos/protocol/pos_close_attempt_store.h"
 
-#include "platform/plugins/plugin_registry.h"
-#include "platform/plugins/secure_storage.h"
 #include "pos/protocol/pos_close_attempt_record.h"
 #include "pos/protocol/pos_close_pending_exception.h"
 #include "pos/protocol/pos_close_record_unavailable_exception.h"
@@ -42,65 +40,88 @@ QString sha256Hex(const QString &text)
     return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256).toHex());
 }
 
-using StoredRecord = PosCloseAttemptRecord;
+QString runningKey(const GlobalData &session, const QString &ticket)
+{
+    return session.apiUrl + QLatin1Char('|') + session.empresa + QLatin1Char('|') + ticket;
+}
+
+// The outbox's columns take no NULL, which is how a null text is bound: empty ones go as "".
+QString notNull(const QString &text)
+{
+    return text.isNull() ? QStringLiteral("") : text;
+}
 
 // A whole close's fingerprint: what it asks, whoever is signed in to ask it.
 const QString wholeCloseMark = QStringLiteral("whole-close|");
 
-bool isWholeClose(const StoredRecord &record)
+// The ticket's close in the outbox, read; throws the JSON reader's error for a row that is
+// not a record.
+struct KeptClose
 {
-    return record.fingerprint.startsWith(wholeCloseMark);
+    OutboxWrite row;
+    PosCloseAttemptRecord record;
+    bool whole = false;
+};
+
+std::optional<KeptClose> keptClose(const WriteOutbox &outbox, const QString &ticket)
+{
+    const QString name = PosCloseAttemptStore::recordName(ticket);
+    for (const QString &action : {PosCloseAttemptStore::partialAction, PosCloseAttemptStore::wholeAction}) {
+        const std::optional<OutboxWrite> row = outbox.forRecord(action, name);
+        if (!row) {
+            continue;
+        }
+        KeptClose kept{*row, PosCloseAttemptRecord::read(row->request), action == PosCloseAttemptStore::wholeAction};
+        kept.record.response.reset();
+        if (!kept.whole && !row->stamp.isEmpty()) {
+            kept.record.response = row->stamp;
+        }
+        return kept;
+    }
+    return std::nullopt;
 }
 
-StoredRecord readRecord(const QString &text)
+// The row of `record`: the request as it was first kept, the acknowledged reply in its stamp.
+OutboxWrite closeRow(const QString &action, const QString &ticket, const PosCloseAttemptRecord &record)
 {
-    return PosCloseAttemptRecord::read(text);
-}
-
-// The stored record's text; PosCloseRecordUnavailableException when the store cannot be used.
-QCoro::Task<std::optional<QString>> readStored(QString key)
-{
-    std::optional<QString> stored;
-    bool unavailable = false;
-    try {
-        stored = co_await plugin<SecureStorage>().read(std::move(key));
-    } catch (const PluginError &e) {
-        qWarning().noquote() << QStringLiteral("pending close: secure store unavailable:") << e.message();
-        unavailable = true;
-    }
-    if (unavailable) {
-        throw PosCloseRecordUnavailableException();
-    }
-    co_return stored;
+    OutboxWrite row;
+    row.record = PosCloseAttemptStore::recordName(ticket);
+    row.action = action;
+    row.comId = record.comId;
+    row.request = PosCloseAttemptStore::recordText(record.fingerprint, record.comId, record.request);
+    row.stamp = notNull(record.response.value_or(QString()));
+    return row;
 }
 
 // Sends `body`; an accepted reply is kept in the record, so repeating returns it unsent.
-QCoro::Task<QString> deliver(QString key, StoredRecord record, QString body, PosCloseAttemptStore::ValidityTest isValid,
-                             PosCloseAttemptStore::Sender sender)
+QCoro::Task<QString> deliver(WriteOutbox outbox, QString ticket, PosCloseAttemptRecord record, QString body,
+                             PosCloseAttemptStore::ValidityTest isValid, PosCloseAttemptStore::Sender sender)
 {
     const std::optional<QString> reply = co_await sender(std::move(body));
     if (!reply || reply->trimmed().isEmpty()) {
         throw PosCloseUncertainException();
     }
     if (isValid(*reply, record.comId)) {
-        try {
-            co_await plugin<SecureStorage>().write(
-                key, PosCloseAttemptStore::recordText(record.fingerprint, record.comId, record.request, *reply));
-        } catch (const PluginError &e) {
+        record.response = *reply;
+        if (outbox.keep(closeRow(PosCloseAttemptStore::partialAction, ticket, record)) != WriteOutbox::Kept::kept) {
             // The close is issued all the same; the record keeps its request id, and the
             // back end answers a repeat with this same acknowledgement.
-            qWarning().noquote() << QStringLiteral("pending close: acknowledgement not kept:") << e.message();
+            qWarning().noquote() << QStringLiteral("pending close: acknowledgement not kept");
         }
     }
     co_return *reply;
 }
 } // namespace PosCloseAttemptStoreDetail
 
-QString PosCloseAttemptStore::recordKey(const GlobalData &session, const QString &ticket)
+WriteOutbox PosCloseAttemptStore::outbox(const GlobalData &session)
 {
-    return QStringLiteral("pos.close.pending.")
-        + PosCloseAttemptStoreDetail::sha256Hex(session.apiUrl + QLatin1Char('|') + session.empresa + QLatin1Char('|')
-                                                + ticket);
+    using PosCloseAttemptStoreDetail::notNull;
+    return WriteOutbox({QStringLiteral("pos"), notNull(session.apiUrl), notNull(session.empresa), notNull(QString())});
+}
+
+QString PosCloseAttemptStore::recordName(const QString &ticket)
+{
+    return QStringLiteral("Ticket/") + ticket;
 }
 
 QString PosCloseAttemptStore::fingerprint(const QString &envelopeWithoutId, const QString &snapshot)
@@ -117,7 +138,7 @@ QString PosCloseAttemptStore::recordText(const QString &fingerprint, const QStri
 QCoro::Task<QString> PosCloseAttemptStore::send(Attempt attempt)
 {
     using namespace PosCloseAttemptStoreDetail;
-    const QString key = recordKey(attempt.session, attempt.ticket);
+    const QString key = runningKey(attempt.session, attempt.ticket);
     if (running().contains(key)) {
         throw PosCloseUncertainException();
     }
@@ -127,13 +148,12 @@ QCoro::Task<QString> PosCloseAttemptStore::send(Attempt attempt)
     // anything is stored or sent.
     const QString expected = fingerprint(attempt.buildBody(QString()), attempt.snapshot);
 
-    const std::optional<QString> stored = co_await readStored(key);
-    StoredRecord record;
-    if (stored) {
-        record = readRecord(*stored);
-    }
+    const WriteOutbox box = outbox(attempt.session);
+    const std::optional<KeptClose> kept = keptClose(box, attempt.ticket);
+    PosCloseAttemptRecord record;
     // An unanswered whole close of a ticket still open gives way to the partial one asked now.
-    if (stored && !isWholeClose(record)) {
+    if (kept && !kept->whole) {
+        record = kept->record;
         if (record.fingerprint != expected || record.comId.isEmpty()) {
             if (!record.comId.isEmpty() && !record.request.isEmpty()) {
                 throw PosClosePendingException(record.comId, record.request);
@@ -141,20 +161,16 @@ QCoro::Task<QString> PosCloseAttemptStore::send(Attempt attempt)
             throw PosCloseUncertainException();
         }
     } else {
-        record = StoredRecord();
         record.fingerprint = expected;
         record.comId = attempt.newComId();
         record.request = attempt.request;
-        // Written before anything is sent: a lost reply leaves the identifier to repeat.
-        bool unavailable = false;
-        try {
-            co_await plugin<SecureStorage>().write(key, recordText(record.fingerprint, record.comId, record.request));
-        } catch (const PluginError &e) {
-            qWarning().noquote() << QStringLiteral("pending close: record not written:") << e.message();
-            unavailable = true;
-        }
-        if (unavailable) {
+        // Kept before anything is sent: a lost reply leaves the identifier to repeat.
+        if (box.keep(closeRow(partialAction, attempt.ticket, record)) != WriteOutbox::Kept::kept) {
+            qWarning().noquote() << QStringLiteral("pending close: record not kept");
             throw PosCloseRecordUnavailableException();
+        }
+        if (kept) {
+            box.settle(kept->row.comId);
         }
     }
 
@@ -162,30 +178,32 @@ QCoro::Task<QString> PosCloseAttemptStore::send(Attempt attempt)
     if (record.response) {
         co_return *record.response; // acknowledged earlier: nothing is sent again
     }
-    co_return co_await deliver(key, std::move(record), std::move(body), std::move(attempt.isValid),
+    co_return co_await deliver(box, attempt.ticket, std::move(record), std::move(body), std::move(attempt.isValid),
                                std::move(attempt.sender));
 }
 
 QCoro::Task<QString> PosCloseAttemptStore::resend(Resend resend)
 {
     using namespace PosCloseAttemptStoreDetail;
-    const QString key = recordKey(resend.session, resend.ticket);
+    const QString key = runningKey(resend.session, resend.ticket);
     if (running().contains(key)) {
         throw PosCloseUncertainException();
     }
     const RunningClose runningClose(key);
 
-    const std::optional<QString> stored = co_await readStored(key);
-    StoredRecord record = stored ? readRecord(*stored) : StoredRecord();
+    const WriteOutbox box = outbox(resend.session);
+    const std::optional<KeptClose> kept = keptClose(box, resend.ticket);
     // Confirmed or replaced meanwhile: this is no longer the close that was offered.
-    if (resend.comId.isEmpty() || record.comId != resend.comId || record.request.isEmpty()) {
+    if (!kept || kept->whole || resend.comId.isEmpty() || kept->record.comId != resend.comId
+        || kept->record.request.isEmpty()) {
         throw PosCloseUncertainException();
     }
+    PosCloseAttemptRecord record = kept->record;
     QString body = resend.buildBody(record.comId);
     if (record.response) {
         co_return *record.response;
     }
-    co_return co_await deliver(key, std::move(record), std::move(body), std::move(resend.isValid),
+    co_return co_await deliver(box, resend.ticket, std::move(record), std::move(body), std::move(resend.isValid),
                                std::move(resend.sender));
 }
 
@@ -193,70 +211,80 @@ QCoro::Task<std::optional<PosCloseAttemptStore::Pending>> PosCloseAttemptStore::
                                                                                        QString ticket)
 {
     using namespace PosCloseAttemptStoreDetail;
-    const std::optional<QString> stored = co_await readStored(recordKey(session, ticket));
-    if (!stored) {
+    const std::optional<KeptClose> kept = keptClose(outbox(session), ticket);
+    if (!kept || kept->whole || kept->record.comId.isEmpty() || kept->record.request.isEmpty()) {
         co_return std::nullopt;
     }
-    const StoredRecord record = readRecord(*stored);
-    if (record.comId.isEmpty() || record.request.isEmpty()) {
-        co_return std::nullopt;
-    }
-    co_return Pending{record.comId, record.request};
+    co_return Pending{kept->record.comId, kept->record.request};
 }
 
 QCoro::Task<void> PosCloseAttemptStore::confirm(GlobalData session, QString ticket)
 {
-    co_await plugin<SecureStorage>().remove(recordKey(session, ticket));
+    const WriteOutbox box = outbox(session);
+    const QString name = recordName(ticket);
+    for (const OutboxWrite &row : box.all(partialAction)) {
+        if (row.record == name) {
+            box.settle(row.comId);
+        }
+    }
+    co_return;
 }
 
-QCoro::Task<QString> PosCloseAttemptStore::wholeCloseId(GlobalData session, QString ticket, QString content,
-                                                       ComIdSource newComId)
+QCoro::Task<QString> PosCloseAttemptStore::wholeCloseId(WholeClose close)
 {
     using namespace PosCloseAttemptStoreDetail;
-    const QString key = recordKey(session, ticket);
-    const QString mark = wholeCloseMark + sha256Hex(content);
-    std::optional<QString> stored;
-    bool unavailable = false;
+    const WriteOutbox box = outbox(close.session);
+    const QString mark = wholeCloseMark + sha256Hex(close.content);
+    std::optional<KeptClose> kept;
     try {
-        stored = co_await readStored(key);
-    } catch (const PosCloseRecordUnavailableException &) {
-        unavailable = true;
+        kept = keptClose(box, close.ticket);
+    } catch (const std::exception &e) {
+        // A row that is not a record proves nothing of this close, which goes on as a new one.
+        qWarning().noquote() << QStringLiteral("pending close: unreadable record:") << e.what();
     }
-    if (unavailable) {
-        co_return newComId(); // a whole close never depended on the store
+    if (kept && !kept->whole) {
+        throw PosCloseUncertainException();
     }
-    if (stored) {
-        const StoredRecord record = readRecord(*stored);
-        if (!isWholeClose(record)) {
-            throw PosCloseUncertainException();
-        }
-        if (record.fingerprint == mark && !record.comId.isEmpty()) {
-            co_return record.comId;
-        }
-        // Another close asked of a ticket still open: a write of its own.
+    if (kept && kept->record.fingerprint == mark && !kept->record.comId.isEmpty()) {
+        co_return kept->record.comId;
     }
-    const QString comId = newComId();
-    try {
-        // Written before anything is sent: a lost reply leaves the identifier to repeat.
-        co_await plugin<SecureStorage>().write(key, recordText(mark, comId));
-    } catch (const PluginError &e) {
-        qWarning().noquote() << QStringLiteral("pending close: record not written:") << e.message();
+    // Another close asked of a ticket still open: a write of its own, in place of the other.
+    PosCloseAttemptRecord record;
+    record.fingerprint = mark;
+    record.comId = close.newComId();
+    record.request = close.request;
+    // Kept before anything is sent: a lost reply or a restart leaves the close to repeat.
+    if (box.keep(closeRow(wholeAction, close.ticket, record)) != WriteOutbox::Kept::kept) {
+        qWarning().noquote() << QStringLiteral("pending close: whole close not recorded");
     }
-    co_return comId;
+    if (kept) {
+        box.settle(kept->row.comId);
+    }
+    co_return record.comId;
 }
 
 QCoro::Task<void> PosCloseAttemptStore::wholeCloseAnswered(GlobalData session, QString ticket, QString comId)
 {
-    using namespace PosCloseAttemptStoreDetail;
-    const QString key = recordKey(session, ticket);
-    try {
-        const std::optional<QString> stored = co_await plugin<SecureStorage>().read(key);
-        if (stored && readRecord(*stored).comId == comId) {
-            co_await plugin<SecureStorage>().remove(key);
-        }
-    } catch (const PluginError &e) {
-        // Left behind, the record only makes the next close repeat an answered id, which the
-        // back end answers with what it did then.
-        qWarning().noquote() << QStringLiteral("pending close: record not cleared:") << e.message();
+    const WriteOutbox box = outbox(session);
+    const std::optional<OutboxWrite> row = box.byComId(comId);
+    if (row && row->action == wholeAction && row->record == recordName(ticket)) {
+        box.settle(comId);
     }
+    co_return;
+}
+
+QList<PosCloseAttemptStore::Pending> PosCloseAttemptStore::unansweredWholeCloses(const GlobalData &session)
+{
+    QList<Pending> found;
+    for (const OutboxWrite &row : outbox(session).all(wholeAction)) {
+        try {
+            const PosCloseAttemptRecord record = PosCloseAttemptRecord::read(row.request);
+            if (!record.comId.isEmpty() && record.comId == row.comId && !record.request.isEmpty()) {
+                found.append(Pending{record.comId, record.request});
+            }
+        } catch (const std::exception &e) {
+            qWarning().noquote() << QStringLiteral("pending close: unreadable record:") << e.what();
+        }
+    }
+    return found;
 }

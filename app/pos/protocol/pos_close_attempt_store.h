@@ -1,9 +1,11 @@
 #pragma once
 
+#include "core/client/write_outbox.h"
 #include "platform/app_export.h"
 #include "pos/models/global_data.h"
 
 #include <QCoroTask>
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -12,8 +14,10 @@
 // Gives every close of a ticket one request identifier that survives a restart and a change
 // of cashier. A partial close's record keeps the acknowledged reply until the sale workspace
 // confirms the close, and refuses any other close of that ticket while one is unresolved; a
-// whole close's record keeps only its identifier, until the back end answers. Records live
-// in the secure store, one per endpoint, company and ticket.
+// whole close's record keeps its identifier and what it asked until the back end answers, so
+// that one cut off by a restart can be offered again. Records are rows of the local outbox
+// (area "pos", the till's endpoint and company, no user: any cashier of the till resends
+// them), one close per ticket ("Ticket/<ticket>"); they need no keyring.
 class APP_EXPORT PosCloseAttemptStore
 {
 public:
@@ -21,6 +25,9 @@ public:
     using BodyBuilder = std::function<QString(const QString &requestId)>;
     using ComIdSource = std::function<QString()>;
     using Sender = std::function<QCoro::Task<std::optional<QString>>(QString)>;
+
+    static inline const QString partialAction = QStringLiteral("POS.PartialClose");
+    static inline const QString wholeAction = QStringLiteral("POS.Close");
 
     struct Attempt
     {
@@ -47,40 +54,56 @@ public:
         Sender sender;
     };
 
+    // A whole close about to be sent.
+    struct WholeClose
+    {
+        GlobalData session;
+        QString ticket;
+        QString content; // its envelope without session and request id
+        QString request; // what is kept to send it again (a JSON object text), or empty
+        ComIdSource newComId;
+    };
+
     // One attempt. The reply text (the stored one when this close was already
     // acknowledged), or PosCloseUncertainException when another close of the ticket is
     // running or pending, or when no answer came. A pending record that no longer
-    // matches but kept its request fails with PosClosePendingException.
+    // matches but kept its request fails with PosClosePendingException; a record that
+    // cannot be kept with PosCloseRecordUnavailableException, nothing sent.
     QCoro::Task<QString> send(Attempt attempt);
     // Sends the ticket's pending close again under its request id, or returns its stored
     // reply; PosCloseUncertainException when the record is no longer that close or no
     // answer came.
     QCoro::Task<QString> resend(Resend resend);
-    // The ticket's pending close that kept its request, if any; PosCloseRecordUnavailableException
-    // when the store cannot be read.
+    // The ticket's pending partial close that kept its request, if any.
     struct Pending
     {
         QString comId;
         QString request; // JSON object text
     };
     QCoro::Task<std::optional<Pending>> pending(GlobalData session, QString ticket);
-    // Forgets the ticket's record: its next close starts with a new identifier.
+    // Forgets the ticket's partial close: its next close starts with a new identifier.
     QCoro::Task<void> confirm(GlobalData session, QString ticket);
 
-    // The request id of a whole close of the ticket asking `content` (its envelope without
-    // session and id): the one its record keeps since an unanswered attempt of that same close,
-    // else a new one recorded before it is sent. A new unrecorded id when the store cannot be
-    // used; PosCloseUncertainException while a partial close of the ticket is unresolved.
-    QCoro::Task<QString> wholeCloseId(GlobalData session, QString ticket, QString content, ComIdSource newComId);
+    // The request id of a whole close asking `content`: the one its record keeps since an
+    // unanswered attempt of that same close, else a new one recorded before it is sent (a
+    // close that cannot be recorded goes all the same). PosCloseUncertainException while a
+    // partial close of the ticket is unresolved.
+    QCoro::Task<QString> wholeCloseId(WholeClose close);
     // The back end answered the whole close sent under `comId`: its next close is a new write.
     QCoro::Task<void> wholeCloseAnswered(GlobalData session, QString ticket, QString comId);
+    // The whole closes of the till sent and never answered that kept what they asked,
+    // oldest first.
+    static QList<Pending> unansweredWholeCloses(const GlobalData &session);
 
-    // "pos.close.pending." + SHA-256 of "apiUrl|empresa|ticket", lower-case hex.
-    static QString recordKey(const GlobalData &session, const QString &ticket);
+    // The till's closes in the outbox: its endpoint and company, any cashier.
+    static WriteOutbox outbox(const GlobalData &session);
+    // "Ticket/<ticket>".
+    static QString recordName(const QString &ticket);
     // SHA-256 of the envelope without request id, "|", and the caller's snapshot.
     static QString fingerprint(const QString &envelopeWithoutId, const QString &snapshot);
-    // The stored record's text: {"fingerprint", "comId"[, "request"][, "response"]} in that
-    // order; `request` is a JSON object text, empty for none.
+    // A record's text: {"fingerprint", "comId"[, "request"][, "response"]} in that order;
+    // `request` is a JSON object text, empty for none. The outbox row keeps it without the
+    // response, which goes in the row's stamp (a close has no change stamp of its own).
     static QString recordText(const QString &fingerprint, const QString &comId, const QString &request = QString(),
                               const std::optional<QString> &response = std::nullopt);
 };

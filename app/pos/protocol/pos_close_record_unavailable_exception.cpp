@@ -3,8 +3,8 @@
 #include "core/texts/pos_text.h"
 
 PosCloseRecordUnavailableException::PosCloseRecordUnavailableException()
-    : std::runtime_error("Não é possível guardar o registo de segurança do fecho: o chaveiro do sistema não está "
-                         "disponível.")
+    : std::runtime_error("Não é possível guardar o registo do fecho neste computador, por isso o fecho não foi "
+                         "enviado.")
 {
 }
 

@@ -6,6 +6,7 @@
 #include "pos/models/pos_invoice_payment_part.h"
 #include "pos/models/pos_partial_close_line.h"
 #include "pos/models/pos_partial_close_request.h"
+#include "pos/models/pos_whole_close_request.h"
 #include "pos/protocol/pos_partial_close_contract.h"
 
 #include <QCoroTask>
@@ -98,12 +99,20 @@ public:
     static QCoro::Task<std::optional<QString>> addTalaoPaymentPOS(GlobalData session, PosInvoicePaymentPart part,
                                                                   QString ticket);
     // FormatError "TAX_ID_REQUIRED" or "CREDIT_NOTE_REFERENCE_REQUIRED" before anything is
-    // sent; the reply is judged by the caller. Waits up to closeTimeout().
+    // sent; the reply is judged by the caller. Waits up to closeTimeout(). With `kept`, the
+    // close (its elements and ticket filled in here) is kept until answered, to be offered
+    // again after a restart cut it off.
     static QCoro::Task<std::optional<QString>> closePOS(QString amount, QString taxId, GlobalData session,
                                                         QString documentType, QString email, QString name,
                                                         QString sourceNumber, QString sourceDocumentType,
                                                         QString paymentType, QString reason, QString sourceSeries,
-                                                        QString series, QString ticket);
+                                                        QString series, QString ticket,
+                                                        std::optional<PosWholeCloseRequest> kept = std::nullopt);
+    // Sends an unanswered whole close again exactly as it was, under `comId` and the
+    // session's id now. The reply unjudged, or nothing when none came (the close stays
+    // kept); once answered it is no longer kept.
+    static QCoro::Task<std::optional<QString>> resendWholeClose(GlobalData session, QString comId,
+                                                                PosWholeCloseRequest request);
 
     // Closes part of a ticket through PosCloseAttemptStore: one ComId per close of the
     // ticket until it is confirmed, the stored acknowledgement reused. Nothing when the

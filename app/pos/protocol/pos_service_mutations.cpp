@@ -95,7 +95,8 @@ QCoro::Task<std::optional<QString>> PosService::closePOS(QString amount, QString
                                                          QString documentType, QString email, QString name,
                                                          QString sourceNumber, QString sourceDocumentType,
                                                          QString paymentType, QString reason, QString sourceSeries,
-                                                         QString series, QString ticket)
+                                                         QString series, QString ticket,
+                                                         std::optional<PosWholeCloseRequest> kept)
 {
     if (!CustomerDocumentPolicy::canIssue(documentType, taxId)) {
         throw FormatError(QStringLiteral("TAX_ID_REQUIRED"));
@@ -125,14 +126,37 @@ QCoro::Task<std::optional<QString>> PosService::closePOS(QString amount, QString
     // Named, not temporaries: g++ 12 destroys temporaries of a coroutine call twice.
     const GlobalData forId = session;
     PosCloseAttemptStore::ComIdSource newId = [forId] { return newComId(forId); };
-    QString content = fullEnvelope(QString(), QString(), elements);
+    PosCloseAttemptStore::WholeClose close;
+    close.session = session;
+    close.ticket = ticket;
+    close.content = fullEnvelope(QString(), QString(), elements);
+    if (kept) {
+        kept->elements = elements;
+        kept->ticket = ticket;
+        close.request = kept->toJson();
+    }
+    close.newComId = std::move(newId);
     PosCloseAttemptStore store;
-    const QString comId = co_await store.wholeCloseId(session, ticket, std::move(content), std::move(newId));
+    const QString comId = co_await store.wholeCloseId(std::move(close));
     const QString envelope = fullEnvelope(session.sessao, comId, elements);
     const std::optional<std::chrono::milliseconds> timeout = closeTimeout();
     const std::optional<QString> reply = co_await post(session, envelope, timeout);
     if (reply && !reply->trimmed().isEmpty()) {
         co_await store.wholeCloseAnswered(session, ticket, comId);
+    }
+    co_return reply;
+}
+
+QCoro::Task<std::optional<QString>> PosService::resendWholeClose(GlobalData session, QString comId,
+                                                                 PosWholeCloseRequest request)
+{
+    // The kept elements as they were sent; only the session around them is today's.
+    const QString envelope = fullEnvelope(session.sessao, comId, request.elements);
+    const std::optional<std::chrono::milliseconds> timeout = closeTimeout();
+    const std::optional<QString> reply = co_await post(session, envelope, timeout);
+    if (reply && !reply->trimmed().isEmpty()) {
+        PosCloseAttemptStore store;
+        co_await store.wholeCloseAnswered(session, request.ticket, comId);
     }
     co_return reply;
 }

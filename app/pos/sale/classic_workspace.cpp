@@ -64,10 +64,39 @@ ClassicWorkspace::ClassicWorkspace(ClassicWorkspaceInputs inputs, QWidget *paren
     if (!m_inputs.position.trimmed().isEmpty()) {
         m_ticket.setMesa(m_inputs.position.trimmed());
     }
-    run([this] {
-        const QPointer<ClassicTicket> ticket(&m_ticket);
-        return m_setup.start(ticket);
-    });
+    run([this] { return startSale(); });
+}
+
+QCoro::Task<void> ClassicWorkspace::startSale()
+{
+    QPointer<ClassicWorkspace> self(this);
+    const QPointer<ClassicTicket> ticket(&m_ticket);
+    co_await m_setup.start(ticket);
+    if (!self) {
+        co_return;
+    }
+    co_await offerUnansweredClose();
+}
+
+QCoro::Task<void> ClassicWorkspace::openPosition()
+{
+    QPointer<ClassicWorkspace> self(this);
+    co_await m_ticket.read();
+    if (!self) {
+        co_return;
+    }
+    co_await offerUnansweredClose();
+}
+
+QCoro::Task<void> ClassicWorkspace::offerUnansweredClose()
+{
+    if (m_ticket.activeMesa().isEmpty()) {
+        co_return;
+    }
+    // A close of this table a restart cut off may have issued a document the customer paid:
+    // offered before the table is rung again.
+    const std::shared_ptr<ClassicSaleClose> close = newClose();
+    co_await close->offerUnansweredClose();
 }
 
 ClassicSaleHost ClassicWorkspace::host()
@@ -148,7 +177,7 @@ ClassicPosScreenInputs ClassicWorkspace::screenInputs()
         in.onPositionChanged = [this](QString position) {
             run([this, position] {
                 m_ticket.setMesa(position);
-                return m_ticket.read();
+                return openPosition();
             });
         };
     }
@@ -285,7 +314,7 @@ QCoro::Task<void> ClassicWorkspace::choosePosition()
         m_ticket.setMesa(position);
         m_customer.forget();
         m_ticket.clearTicket();
-        return m_ticket.read();
+        return openPosition();
     });
 }
 

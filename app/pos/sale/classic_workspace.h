@@ -91,6 +91,12 @@ private:
     void redraw();
     void showFailure(std::exception_ptr error);
 
+    // The terminal's set-up, then the position it starts on, as openPosition() opens one.
+    QCoro::Task<void> startSale();
+    // Reads the chosen position's ticket and offers a close of it left unanswered.
+    QCoro::Task<void> openPosition();
+    QCoro::Task<void> offerUnansweredClose();
+
     QCoro::Task<void> runOperation(std::function<QCoro::Task<void>()> operation);
     // Runs `operation` as run() does, but waits for it: true when it ran to its end.
     QCoro::Task<bool> runToEnd(std::function<QCoro::Task<void>()> operation);

@@ -1,5 +1,7 @@
 #include "platform/data/ordered_json.h"
+#include "pos/protocol/pos_close_attempt_record.h"
 #include "pos/protocol/pos_close_attempt_store.h"
+#include "pos/protocol/pos_close_record_unavailable_exception.h"
 #include "pos/protocol/pos_close_pending_exception.h"
 #include "pos/protocol/pos_close_uncertain_exception.h"
 #include "pos/protocol/pos_service.h"
@@ -93,6 +95,64 @@ struct CloseTestPending
     TaskOutcome<QString> outcome;
 };
 
+// The ticket's partial-close row as the outbox holds it, read back as a record (its
+// acknowledged reply included); empty when there is none.
+QString keptRecord(const GlobalData &data, const QString &ticket)
+{
+    const std::optional<OutboxWrite> row = PosCloseAttemptStore::outbox(data).forRecord(
+        PosCloseAttemptStore::partialAction, PosCloseAttemptStore::recordName(ticket));
+    if (!row) {
+        return QString();
+    }
+    PosCloseAttemptRecord record = PosCloseAttemptRecord::read(row->request);
+    if (!row->stamp.isEmpty()) {
+        record.response = row->stamp;
+    }
+    return record.text();
+}
+
+// A row put in the outbox as an earlier program would have left it.
+void keepCloseRow(const GlobalData &data, const QString &action, const QString &ticket, const QString &comId,
+                  const QString &text)
+{
+    OutboxWrite row;
+    row.record = PosCloseAttemptStore::recordName(ticket);
+    row.action = action;
+    row.comId = comId;
+    row.request = text;
+    row.stamp = QStringLiteral(""); // the outbox binds a null text as NULL
+    QCOMPARE(PosCloseAttemptStore::outbox(data).keep(row), WriteOutbox::Kept::kept);
+}
+
+// While it lives, the outbox cannot be opened (a folder that cannot be made).
+class UnusableOutbox
+{
+public:
+    UnusableOutbox()
+        : m_path(WriteOutbox::filePath())
+    {
+        WriteOutbox::useFileForTesting(QStringLiteral("/proc/kivo-no-outbox/outbox.sqlite"));
+    }
+    ~UnusableOutbox() { WriteOutbox::useFileForTesting(m_path); }
+    UnusableOutbox(const UnusableOutbox &) = delete;
+    UnusableOutbox &operator=(const UnusableOutbox &) = delete;
+
+private:
+    QString m_path;
+};
+
+QCoro::Task<QString> wholeTestId(GlobalData data, QString ticket, QString content, QString request = QString())
+{
+    PosCloseAttemptStore::WholeClose close;
+    close.session = data;
+    close.ticket = ticket;
+    close.content = content;
+    close.request = request;
+    close.newComId = [data]() { return PosService::newComId(data); };
+    PosCloseAttemptStore store;
+    co_return co_await store.wholeCloseId(std::move(close));
+}
+
 QCoro::Task<void> closeTestCollect(GlobalData data, QString ticket, QString selection,
                                    std::shared_ptr<CloseTestPending> out)
 {
@@ -112,10 +172,11 @@ class TestPosCloseAttemptStore : public QObject
 private:
     FakePlugins m_fakes;
 
-    QString storedComId(const GlobalData &data, const QString &ticket) const
+    static QString storedComId(const GlobalData &data, const QString &ticket)
     {
-        const QString text = m_fakes.secureStorage->entries.value(PosCloseAttemptStore::recordKey(data, ticket));
-        return QString::fromStdString(OrderedJson::parse(text.toStdString()).value("comId", std::string()));
+        const QString text = keptRecord(data, ticket);
+        return text.isEmpty() ? QString()
+                              : QString::fromStdString(OrderedJson::parse(text.toStdString()).value("comId", std::string()));
     }
 
 private Q_SLOTS:
@@ -162,7 +223,8 @@ private Q_SLOTS:
         const QString firstId = PosBackendFixture::comId(backend.requests().at(0));
         QCOMPARE(storedComId(data, QStringLiteral("57")), firstId);
 
-        // Same close again (a new store object on the same secure storage, as after a restart).
+        // Same close again after a restart: the outbox file read anew.
+        WriteOutbox::closeForTesting();
         const auto repeat = awaitTask(closeTestAttempt(data, QStringLiteral("57"), QStringLiteral("1:2")));
         QVERIFY2(repeat.ok(), repeat.what().c_str());
         QCOMPARE(backend.requests().size(), 2);
@@ -184,7 +246,8 @@ private Q_SLOTS:
         ledger.loseNextReplies(1);
         GlobalData data = closeTestData(backend);
         QVERIFY(!awaitTask(closeTestAttempt(data, QStringLiteral("57"), QStringLiteral("1:2"))).ok());
-        const QString pending = m_fakes.secureStorage->entries.value(PosCloseAttemptStore::recordKey(data, QStringLiteral("57")));
+        const QString pending = keptRecord(data, QStringLiteral("57"));
+        QVERIFY(!pending.isEmpty());
 
         const auto otherLines = awaitTask(closeTestAttempt(data, QStringLiteral("57"), QStringLiteral("1:1")));
         QVERIFY(otherLines.errorAs<PosCloseUncertainException>().has_value());
@@ -194,8 +257,7 @@ private Q_SLOTS:
         QVERIFY(newSession.errorAs<PosCloseUncertainException>().has_value());
 
         QCOMPARE(backend.requests().size(), 1);
-        QCOMPARE(m_fakes.secureStorage->entries.value(PosCloseAttemptStore::recordKey(data, QStringLiteral("57"))),
-                 pending);
+        QCOMPARE(keptRecord(data, QStringLiteral("57")), pending);
     }
 
     // A pending record that kept its request offers that close; one written without it
@@ -237,9 +299,8 @@ private Q_SLOTS:
         GlobalData data = closeTestData(backend);
         QVERIFY(!awaitTask(closeTestAttempt(data, QStringLiteral("57"), QStringLiteral("1:2"), closeTestRequest)).ok());
         const QString firstId = PosBackendFixture::comId(backend.requests().at(0));
-        const QString key = PosCloseAttemptStore::recordKey(data, QStringLiteral("57"));
         const QString fingerprint = QString::fromStdString(
-            OrderedJson::parse(m_fakes.secureStorage->entries.value(key).toStdString()).value("fingerprint", std::string()));
+            OrderedJson::parse(keptRecord(data, QStringLiteral("57")).toStdString()).value("fingerprint", std::string()));
 
         data.sessao = QStringLiteral("11111111-2222-3333-4444-555555555555");
         const auto resent = awaitTask(closeTestResend(data, QStringLiteral("57"), QStringLiteral("1:2"), firstId));
@@ -248,7 +309,7 @@ private Q_SLOTS:
         QCOMPARE(PosBackendFixture::comId(backend.requests().at(1)), firstId);
         QCOMPARE(backend.requests().at(1).session, data.sessao);
         QCOMPARE(ledger.state().issuedTickets, 1);
-        QCOMPARE(m_fakes.secureStorage->entries.value(key),
+        QCOMPARE(keptRecord(data, QStringLiteral("57")),
                  PosCloseAttemptStore::recordText(fingerprint, firstId, closeTestRequest, *resent.value));
 
         // Acknowledged now: repeating returns that reply and sends nothing.
@@ -261,21 +322,30 @@ private Q_SLOTS:
     void resendOfAnotherCloseSendsNothing_data()
     {
         QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("offered");
-        QTest::newRow("confirmed meanwhile") << QString() << "C1";
-        QTest::newRow("another close pending") << PosCloseAttemptStore::recordText("ab", "C2", closeTestRequest) << "C1";
-        QTest::newRow("kept no request") << PosCloseAttemptStore::recordText("ab", "C1") << "C1";
+        QTest::newRow("confirmed meanwhile") << QString() << QString() << "C1";
+        QTest::newRow("another close pending")
+            << PosCloseAttemptStore::recordText("ab", "C2", closeTestRequest) << PosCloseAttemptStore::partialAction << "C1";
+        QTest::newRow("kept no request") << PosCloseAttemptStore::recordText("ab", "C1") << PosCloseAttemptStore::partialAction
+                                         << "C1";
+        QTest::newRow("a whole close under that id")
+            << PosCloseAttemptStore::recordText("whole-close|ab", "C1", closeTestRequest) << PosCloseAttemptStore::wholeAction
+            << "C1";
     }
 
     void resendOfAnotherCloseSendsNothing()
     {
         QFETCH(QString, stored);
+        QFETCH(QString, action);
         QFETCH(QString, offered);
         FakeBackend backend;
         PosBackendFixture::PosWriteLedger ledger(backend);
         const GlobalData data = closeTestData(backend);
         if (!stored.isEmpty()) {
-            m_fakes.secureStorage->entries.insert(PosCloseAttemptStore::recordKey(data, QStringLiteral("57")), stored);
+            keepCloseRow(data, action, QStringLiteral("57"),
+                         QString::fromStdString(OrderedJson::parse(stored.toStdString()).value("comId", std::string())),
+                         stored);
         }
         const auto outcome = awaitTask(closeTestResend(data, QStringLiteral("57"), QStringLiteral("1:2"), offered));
         QVERIFY(outcome.errorAs<PosCloseUncertainException>().has_value());
@@ -289,7 +359,7 @@ private Q_SLOTS:
         const GlobalData data = closeTestData(backend);
         QVERIFY(awaitTask(closeTestAttempt(data, QStringLiteral("57"), QStringLiteral("1:2"))).ok());
         QVERIFY(awaitTask(PosCloseAttemptStore().confirm(data, QStringLiteral("57"))).ok());
-        QVERIFY(m_fakes.secureStorage->entries.isEmpty());
+        QVERIFY(PosCloseAttemptStore::outbox(data).all().isEmpty());
         QVERIFY(awaitTask(closeTestAttempt(data, QStringLiteral("57"), QStringLiteral("1:2"))).ok());
         QCOMPARE(backend.requests().size(), 2);
         QVERIFY(PosBackendFixture::comId(backend.requests().at(0)) != PosBackendFixture::comId(backend.requests().at(1)));
@@ -301,9 +371,8 @@ private Q_SLOTS:
         FakeBackend backend;
         const GlobalData data = closeTestData(backend);
         QString atSend;
-        const QString key = PosCloseAttemptStore::recordKey(data, QStringLiteral("57"));
         backend.setFallback([&](const FakeBackend::Request &) {
-            atSend = m_fakes.secureStorage->entries.value(key);
+            atSend = keptRecord(data, QStringLiteral("57"));
             return FakeBackend::Reply{404, QByteArray()};
         });
         QVERIFY(!awaitTask(closeTestAttempt(data, QStringLiteral("57"), QStringLiteral("1:2"))).ok());
@@ -320,31 +389,123 @@ private Q_SLOTS:
         const GlobalData data = closeTestData(backend);
         const auto outcome = awaitTask(closeTestAttempt(data, QStringLiteral("57"), QStringLiteral("1:2")));
         QVERIFY2(outcome.ok(), outcome.what().c_str()); // returned all the same; the caller's reader refuses it
-        QVERIFY(!m_fakes.secureStorage->entries.value(PosCloseAttemptStore::recordKey(data, QStringLiteral("57")))
-                     .contains(QStringLiteral("response")));
+        QVERIFY(!keptRecord(data, QStringLiteral("57")).contains(QStringLiteral("response")));
         QVERIFY(awaitTask(closeTestAttempt(data, QStringLiteral("57"), QStringLiteral("1:2"))).ok());
         QCOMPARE(backend.requests().size(), 2);
         QCOMPARE(PosBackendFixture::comId(backend.requests().at(1)), PosBackendFixture::comId(backend.requests().at(0)));
     }
 
     // Without its record a lost reply could not be repeated under the same identifier: when
-    // the record cannot be written nothing is sent, and the ticket is free again.
-    void failedRecordWriteSendsNothingAndReleasesTheTicket()
+    // the outbox cannot keep it nothing is sent, and the ticket is free again.
+    void unkeptRecordSendsNothingAndReleasesTheTicket()
     {
         FakeBackend backend;
         PosBackendFixture::PosWriteLedger ledger(backend);
         const GlobalData data = closeTestData(backend);
-        m_fakes.secureStorage->failWrites = true;
-        const auto failed = awaitTask(closeTestAttempt(data, QStringLiteral("57"), QStringLiteral("1:2")));
-        QVERIFY(!failed.ok());
-        QVERIFY(backend.requests().isEmpty());
-        QVERIFY(!m_fakes.secureStorage->entries.contains(PosCloseAttemptStore::recordKey(data, QStringLiteral("57"))));
-
-        m_fakes.secureStorage->failWrites = false;
+        {
+            const UnusableOutbox unusable;
+            const auto failed = awaitTask(closeTestAttempt(data, QStringLiteral("57"), QStringLiteral("1:2")));
+            QVERIFY(failed.errorAs<PosCloseRecordUnavailableException>().has_value());
+            QCOMPARE(QString::fromStdString(failed.what()),
+                     QStringLiteral("Não é possível guardar o registo do fecho neste computador, por isso o fecho não "
+                                    "foi enviado."));
+            QVERIFY(backend.requests().isEmpty());
+        }
         const auto repeated = awaitTask(closeTestAttempt(data, QStringLiteral("57"), QStringLiteral("1:2")));
         QVERIFY2(repeated.ok(), repeated.what().c_str());
         QCOMPARE(backend.requests().size(), 1);
         QCOMPARE(ledger.state().issuedTickets, 1);
+    }
+
+    // The keyring plays no part: without one (missing or refusing every write) a partial
+    // close is kept and sent, and after a restart a lost reply is repeated under its id.
+    void noKeyringNeeded_data()
+    {
+        QTest::addColumn<bool>("missing");
+        QTest::newRow("no Secret Service") << true;
+        QTest::newRow("keyring refuses writes") << false;
+    }
+
+    void noKeyringNeeded()
+    {
+        QFETCH(bool, missing);
+        m_fakes.secureStorage->missing = missing;
+        m_fakes.secureStorage->failWrites = !missing;
+        FakeBackend backend;
+        PosBackendFixture::PosWriteLedger ledger(backend);
+        ledger.loseNextReplies(1);
+        const GlobalData data = closeTestData(backend);
+        const auto lost = awaitTask(closeTestAttempt(data, QStringLiteral("57"), QStringLiteral("1:2"), closeTestRequest));
+        QVERIFY(lost.errorAs<PosCloseUncertainException>().has_value());
+        QCOMPARE(backend.requests().size(), 1);
+        const QString firstId = PosBackendFixture::comId(backend.requests().at(0));
+
+        WriteOutbox::closeForTesting(); // the program restarted
+        const auto pending = awaitTask(PosCloseAttemptStore().pending(data, QStringLiteral("57")));
+        QVERIFY(pending.ok());
+        QVERIFY(pending.value->has_value());
+        QCOMPARE((*pending.value)->comId, firstId);
+        QCOMPARE((*pending.value)->request, closeTestRequest);
+        const auto repeat = awaitTask(closeTestAttempt(data, QStringLiteral("57"), QStringLiteral("1:2"), closeTestRequest));
+        QVERIFY2(repeat.ok(), repeat.what().c_str());
+        QCOMPARE(PosBackendFixture::comId(backend.requests().at(1)), firstId);
+        QCOMPARE(ledger.state().issuedTickets, 1);
+        QVERIFY(m_fakes.secureStorage->entries.isEmpty());
+    }
+
+    // A whole close keeps one id for the same close across a restart and another cashier's
+    // session, with what it asked, until it is answered; another close of the ticket is a
+    // write of its own that takes its place.
+    void wholeCloseKeepsItsIdUntilAnswered()
+    {
+        FakeBackend backend;
+        GlobalData data = closeTestData(backend);
+        const QString request = QStringLiteral("{\"table\":\"12\"}");
+        const auto first = awaitTask(wholeTestId(data, QStringLiteral("57"), QStringLiteral("close-a"), request));
+        QVERIFY2(first.ok(), first.what().c_str());
+
+        WriteOutbox::closeForTesting();
+        data.sessao = QStringLiteral("session-of-marta");
+        data.utilizador = QStringLiteral("marta");
+        const auto again = awaitTask(wholeTestId(data, QStringLiteral("57"), QStringLiteral("close-a"), request));
+        QCOMPARE(*again.value, *first.value);
+        const QList<PosCloseAttemptStore::Pending> unanswered = PosCloseAttemptStore::unansweredWholeCloses(data);
+        QCOMPARE(unanswered.size(), 1);
+        QCOMPARE(unanswered.first().comId, *first.value);
+        QCOMPARE(unanswered.first().request, request);
+
+        const auto other = awaitTask(wholeTestId(data, QStringLiteral("57"), QStringLiteral("close-b")));
+        QVERIFY(*other.value != *first.value);
+        QCOMPARE(PosCloseAttemptStore::outbox(data).all().size(), 1);
+        QVERIFY(PosCloseAttemptStore::unansweredWholeCloses(data).isEmpty()); // kept nothing to offer
+
+        QVERIFY(awaitTask(PosCloseAttemptStore().wholeCloseAnswered(data, QStringLiteral("57"), *other.value)).ok());
+        QVERIFY(PosCloseAttemptStore::outbox(data).all().isEmpty());
+        const auto next = awaitTask(wholeTestId(data, QStringLiteral("57"), QStringLiteral("close-b")));
+        QVERIFY(*next.value != *other.value);
+    }
+
+    void wholeCloseWithAPartialClosePending()
+    {
+        FakeBackend backend;
+        PosBackendFixture::PosWriteLedger ledger(backend);
+        ledger.loseNextReplies(1);
+        const GlobalData data = closeTestData(backend);
+        QVERIFY(!awaitTask(closeTestAttempt(data, QStringLiteral("57"), QStringLiteral("1:2"))).ok());
+        const auto refused = awaitTask(wholeTestId(data, QStringLiteral("57"), QStringLiteral("close-a")));
+        QVERIFY(refused.errorAs<PosCloseUncertainException>().has_value());
+        QVERIFY(awaitTask(wholeTestId(data, QStringLiteral("58"), QStringLiteral("close-a"))).ok());
+    }
+
+    // A whole close never waited on its record: it goes with an id of its own.
+    void wholeCloseWithoutAnOutboxStillGoes()
+    {
+        FakeBackend backend;
+        const GlobalData data = closeTestData(backend);
+        const UnusableOutbox unusable;
+        const auto id = awaitTask(wholeTestId(data, QStringLiteral("57"), QStringLiteral("close-a")));
+        QVERIFY2(id.ok(), id.what().c_str());
+        QVERIFY(!id.value->isEmpty());
     }
 
     void unreadableRecordFailsAndReleasesTheTicket()
@@ -352,8 +513,8 @@ private Q_SLOTS:
         FakeBackend backend;
         PosBackendFixture::PosWriteLedger ledger(backend);
         const GlobalData data = closeTestData(backend);
-        m_fakes.secureStorage->entries.insert(PosCloseAttemptStore::recordKey(data, QStringLiteral("57")),
-                                              QStringLiteral("[1,2]"));
+        keepCloseRow(data, PosCloseAttemptStore::partialAction, QStringLiteral("57"), QStringLiteral("C1"),
+                     QStringLiteral("[1,2]"));
         for (int i = 0; i < 2; ++i) {
             const auto outcome = awaitTask(closeTestAttempt(data, QStringLiteral("57"), QStringLiteral("1:2")));
             QVERIFY(!outcome.ok());
@@ -369,8 +530,12 @@ private Q_SLOTS:
         GlobalData data;
         data.apiUrl = QStringLiteral("https://loja.example/service.asmx");
         data.empresa = QStringLiteral("EMP1");
-        QCOMPARE(PosCloseAttemptStore::recordKey(data, QStringLiteral("57")),
-                 QStringLiteral("pos.close.pending.58dbca2333c423abe6bbbc20001507511bc760135327c4ed352a2bd933d13980"));
+        QCOMPARE(PosCloseAttemptStore::recordName(QStringLiteral("57")), QStringLiteral("Ticket/57"));
+        const WriteOutbox::Owner owner = PosCloseAttemptStore::outbox(data).owner();
+        QCOMPARE(owner.area, QStringLiteral("pos"));
+        QCOMPARE(owner.endpoint, data.apiUrl);
+        QCOMPARE(owner.company, QStringLiteral("EMP1"));
+        QCOMPARE(owner.user, QString()); // any cashier of the till
         QCOMPARE(PosCloseAttemptStore::fingerprint(QStringLiteral("<xml ComId=\"\">x</xml>"),
                                                    QStringLiteral("{\"lines\":[\"1:2.000\"]}")),
                  QStringLiteral("aace5fa0a29293c3c27bb7bb987368d05273a4cd9bd69537dc3cb9d1cf4d3320"));

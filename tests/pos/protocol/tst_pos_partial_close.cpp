@@ -195,11 +195,12 @@ private Q_SLOTS:
         const auto outcome = awaitTask(partialTestClose(data, lines));
         QVERIFY(outcome.errorAs<PosSessionExpiredException>().has_value());
         QCOMPARE(backend.requests().size(), 1);
-        const QString record =
-            m_fakes.secureStorage->entries.value(PosCloseAttemptStore::recordKey(data, QStringLiteral("57")));
-        QVERIFY2(record.contains(QStringLiteral("\"comId\":\"") + PosBackendFixture::comId(backend.requests().at(0))),
-                 qPrintable(record));
-        QVERIFY(!record.contains(QStringLiteral("\"response\"")));
+        const std::optional<OutboxWrite> record = PosCloseAttemptStore::outbox(data).forRecord(
+            PosCloseAttemptStore::partialAction, PosCloseAttemptStore::recordName(QStringLiteral("57")));
+        QVERIFY(record);
+        QCOMPARE(record->comId, PosBackendFixture::comId(backend.requests().at(0)));
+        QVERIFY2(record->request.contains(QStringLiteral("\"comId\":\"") + record->comId), qPrintable(record->request));
+        QVERIFY(record->stamp.isEmpty()); // no acknowledgement kept
     }
 
     void refusalsSendNothingAndStoreNothing_data()
@@ -239,7 +240,7 @@ private Q_SLOTS:
         }
         QTest::qWait(50);
         QVERIFY(backend.requests().isEmpty());
-        QVERIFY(m_fakes.secureStorage->entries.isEmpty());
+        QVERIFY(PosCloseAttemptStore::outbox(partialTestData(backend)).all().isEmpty());
     }
 
     // The written form is what the fingerprint covers: it must not change between releases.

@@ -135,10 +135,8 @@ private Q_SLOTS:
             << Review::wholeCloseReplyLost << 1 << 1 << 0 << QString();
         QTest::newRow("customer named Sessão terminada Lda on the ticket and in the acknowledgement")
             << Review::customerNamedSessionEnded << 1 << 1 << 1 << QString();
-        QTest::newRow("no keyring: nothing sent")
-            << Review::noKeyring << 0 << 0 << 0
-            << QStringLiteral("Não é possível guardar o registo de segurança do fecho: o chaveiro do sistema não "
-                              "está disponível.");
+        QTest::newRow("no keyring: the partial close goes, kept in the outbox")
+            << Review::noKeyring << 1 << 1 << 1 << QString();
     }
 
     void reviewCases()
@@ -210,11 +208,21 @@ private Q_SLOTS:
             pages.answerPartialOfFirstLine();
             closeSale(*workspace, false);
             break;
-        case Review::noKeyring:
+        case Review::noKeyring: {
             m_fakes.secureStorage->missing = true;
+            // Held in the outbox while it is sent, before any answer.
+            std::optional<QString> keptAtSend;
+            sale.backend.on(QStringLiteral("Mob"), QStringLiteral("POS.PartialClose"),
+                            [&sale, &keptAtSend, ticket](const FakeBackend::Request &request) {
+                                keptAtSend = sale.pendingCloseRecord(ticket);
+                                return sale.sample->handle(request);
+                            });
             pages.answerPartialOfFirstLine();
             closeSale(*workspace, false);
+            QVERIFY(keptAtSend);
+            QVERIFY(keptAtSend->contains(sale.requests(QStringLiteral("POS.PartialClose")).first().comId));
             break;
+        }
         }
 
         QCOMPARE(workspace->message().value_or(QString()), message);

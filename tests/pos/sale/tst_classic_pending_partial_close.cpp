@@ -13,6 +13,8 @@
 #include "pos_test_environment.h"
 #include "scripted_close_pages.h"
 
+#include "core/client/write_outbox.h"
+
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -107,10 +109,15 @@ private Q_SLOTS:
         QTest::addColumn<bool>("signedInAgain");
         QTest::addColumn<int>("partialCloses");
         QTest::addColumn<QString>("cashier"); // who signs in again; "" for the same one
-        QTest::newRow("reply lost, ticket changed") << int(LostReply) << false << 2 << "";
-        QTest::newRow("request lost, signed in again") << int(LostRequest) << true << 2 << "";
-        QTest::newRow("acknowledged, document unread, signed in again") << int(DocumentUnread) << true << 1 << "";
-        QTest::newRow("reply lost, the next cashier signed in") << int(LostReply) << true << 2 << "marta";
+        QTest::addColumn<bool>("restart");    // the program restarted, with no keyring at all
+        QTest::newRow("reply lost, ticket changed") << int(LostReply) << false << 2 << "" << false;
+        QTest::newRow("request lost, signed in again") << int(LostRequest) << true << 2 << "" << false;
+        QTest::newRow("acknowledged, document unread, signed in again") << int(DocumentUnread) << true << 1 << ""
+                                                                         << false;
+        QTest::newRow("reply lost, the next cashier signed in") << int(LostReply) << true << 2 << "marta" << false;
+        QTest::newRow("reply lost, restarted without a keyring") << int(LostReply) << true << 2 << "" << true;
+        QTest::newRow("acknowledged, document unread, restarted without a keyring")
+            << int(DocumentUnread) << true << 1 << "" << true;
     }
 
     void pendingPartialCloseIsSentAgain()
@@ -119,12 +126,18 @@ private Q_SLOTS:
         QFETCH(bool, signedInAgain);
         QFETCH(int, partialCloses);
         QFETCH(QString, cashier);
+        QFETCH(bool, restart);
+        m_fakes.secureStorage->missing = restart;
         CloseSaleBackend sale;
         ScriptedClosePages pages;
         UnknownClose start = startWithUnknownClose(sale, pages, Loss(lost));
         QVERIFY(start.workspace);
         auto &[workspace, ticket, issuedBefore, coffee] = start;
         const QString comId = sale.requests(QStringLiteral("POS.PartialClose")).first().comId;
+        if (restart) {
+            workspace.reset();
+            WriteOutbox::closeForTesting(); // the outbox file is read anew
+        }
         if (signedInAgain) {
             sale.session = cashier.isEmpty() ? sale.backend.sampleSession(sale.company) : signInAs(sale, cashier);
             sale.fiscalIdentityFromRead = sale.fiscalReads + 1;

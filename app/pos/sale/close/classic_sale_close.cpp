@@ -458,9 +458,23 @@ QCoro::Task<void> ClassicSaleClose::closeBody()
                                               QStringLiteral("CC"), values.reason, values.sourceSeries,
                                               QStringLiteral("A"), closed);
     } else {
+        // Kept with the close until it is answered: cut off by a restart, it is offered again
+        // when the table next opens, and its document built from this.
+        PosWholeCloseRequest kept;
+        kept.table = m_ticket.activeMesa();
+        kept.documentType = values.documentType;
+        kept.taxId = values.taxId;
+        kept.amount = values.amount;
+        kept.paymentType = paymentType;
+        kept.paymentParts = values.paymentParts;
+        kept.net = accepted.net;
+        kept.tax = accepted.tax;
+        kept.total = accepted.total;
+        kept.lines = m_ticket.lines();
         reply = co_await PosService::closePOS(amountSent, values.taxId, data, values.documentType, values.email,
                                               values.name, values.sourceNumber, values.sourceDocumentType,
-                                              paymentType, values.reason, values.sourceSeries, values.series, closed);
+                                              paymentType, values.reason, values.sourceSeries, values.series, closed,
+                                              std::move(kept));
     }
     if (!m_alive) {
         co_return;

@@ -3,6 +3,7 @@
 #include "platform/app_export.h"
 #include "pos/models/pos_entity_search_result.h"
 #include "pos/models/pos_invoice_payment_part.h"
+#include "pos/models/pos_whole_close_request.h"
 #include "pos/sale/classic_sale_host.h"
 #include "pos/sale/close/classic_close_values.h"
 #include "pos/sale/payment/classic_payment_screen_args.h"
@@ -34,6 +35,9 @@ public:
     ~ClassicSaleClose();
 
     QCoro::Task<void> run(QString typedPosition, bool quick);
+    // Run as the table opens: a whole close of this table that a restart cut off before its
+    // answer is offered to be sent again as it was, and its document shown.
+    QCoro::Task<void> offerUnansweredClose();
 
 private:
     ClassicPaymentScreenArgs paymentArgs();
@@ -55,6 +59,7 @@ private:
     // offered to be sent again as it was. True once it was and its document is done.
     QCoro::Task<bool> offerPendingClose(ClassicPendingClose pending);
     QCoro::Task<void> resendPendingClose(ClassicPendingClose pending);
+    QCoro::Task<void> resendUnansweredClose(QString comId, PosWholeCloseRequest request);
     // The ticket's partial close left pending with its request, if any.
     QCoro::Task<std::optional<ClassicPendingClose>> pendingPartialClose(QString ticket);
     // Holds every tap and key away from the ticket while it is being closed; lowered by

@@ -1,5 +1,6 @@
 // A partial close whose reply was lost and that no longer matches what the cashier asks
-// now: sent again as it was, under its own request id, the back end issuing it at most once.
+// now, or a whole close a restart cut off before its answer: sent again as it was, under its
+// own request id, the back end issuing it at most once.
 
 #include "pos/sale/close/classic_sale_close.h"
 
@@ -7,16 +8,18 @@
 #include "platform/errors/general_error.h"
 #include "pos/models/pos_numbers.h"
 #include "pos/protocol/pos_close_attempt_store.h"
-#include "pos/protocol/pos_close_record_unavailable_exception.h"
 #include "pos/protocol/pos_close_uncertain_exception.h"
 #include "pos/protocol/pos_partial_close_contract.h"
 #include "pos/protocol/pos_service.h"
+#include "pos/sale/classic_terminal.h"
 #include "pos/sale/classic_ticket.h"
 #include "pos/sale/close/classic_close_reply_judge.h"
 #include "pos/sale/close/classic_close_values.h"
 #include "pos/sale/close/classic_pending_close_judge.h"
 
 #include <QDebug>
+
+#include <utility>
 
 QCoro::Task<bool> ClassicSaleClose::offerPendingClose(ClassicPendingClose pending)
 {
@@ -44,13 +47,7 @@ QCoro::Task<bool> ClassicSaleClose::offerPendingClose(ClassicPendingClose pendin
 
 QCoro::Task<std::optional<ClassicPendingClose>> ClassicSaleClose::pendingPartialClose(QString ticket)
 {
-    std::optional<PosCloseAttemptStore::Pending> record;
-    try {
-        record = co_await PosCloseAttemptStore().pending(m_host.data, ticket);
-    } catch (const PosCloseRecordUnavailableException &) {
-        // A whole close never depended on the store: it goes on without it.
-        co_return std::nullopt;
-    }
+    const std::optional<PosCloseAttemptStore::Pending> record = co_await PosCloseAttemptStore().pending(m_host.data, ticket);
     if (!record) {
         co_return std::nullopt;
     }
@@ -103,4 +100,73 @@ QCoro::Task<void> ClassicSaleClose::resendPendingClose(ClassicPendingClose pendi
     accepted.paymentType = request.paymentType;
     accepted.invoiceLines = accepted.values.invoiceLines({});
     co_await afterClose(std::move(accepted));
+}
+
+QCoro::Task<void> ClassicSaleClose::offerUnansweredClose()
+{
+    const std::shared_ptr<ClassicSaleClose> keep = shared_from_this();
+    const QString table = m_ticket.activeMesa();
+    if (table.isEmpty() || m_terminal.entryOnly()) {
+        co_return;
+    }
+    std::optional<std::pair<QString, PosWholeCloseRequest>> found;
+    for (const PosCloseAttemptStore::Pending &kept : PosCloseAttemptStore::unansweredWholeCloses(m_host.data)) {
+        const std::optional<PosWholeCloseRequest> request = PosWholeCloseRequest::fromJson(kept.request);
+        if (request && request->table == table && !request->elements.isEmpty()) {
+            found.emplace(kept.comId, *request);
+            break;
+        }
+    }
+    if (!found) {
+        co_return;
+    }
+    const PosWholeCloseRequest &request = found->second;
+    const PosText texts = m_host.text();
+    const double total = request.total.value_or(PosNumbers::parseMoney(request.amount));
+    ClassicQuestion question{QStringLiteral("unanswered-close"), texts.ui(QStringLiteral("unansweredCloseTitle")),
+                             texts.ui(QStringLiteral("unansweredCloseQuestion"),
+                                      {{QStringLiteral("ticket"), request.ticket},
+                                       {QStringLiteral("amount"), PosNumbers::shownMoney(total)},
+                                       {QStringLiteral("document"), request.documentType}}),
+                             texts.ui(QStringLiteral("cancel")), texts.ui(QStringLiteral("unansweredCloseResend"))};
+    const std::optional<bool> resend = co_await m_host.askQuestion(std::move(question));
+    if (!m_alive || !resend.value_or(false)) {
+        co_return; // kept: offered again when the table next opens
+    }
+    co_await resendUnansweredClose(found->first, found->second);
+}
+
+QCoro::Task<void> ClassicSaleClose::resendUnansweredClose(QString comId, PosWholeCloseRequest request)
+{
+    const GlobalData data = m_host.data;
+    const std::optional<QString> reply = co_await PosService::resendWholeClose(data, comId, request);
+    if (!m_alive) {
+        co_return;
+    }
+    const PosText texts = m_host.text();
+    if (!reply || reply->trimmed().isEmpty()) {
+        throw GeneralError(texts.ui(QStringLiteral("closeConfirmFailed")));
+    }
+    if (ClassicCloseReplyJudge::temErroFecho(*reply)) {
+        qWarning().noquote() << QStringLiteral("Classic POS.Close erro: ") + *reply;
+        throw GeneralError(ClassicCloseReplyJudge::mensagemErroFecho(*reply, texts));
+    }
+    ClassicAcceptedClose accepted;
+    accepted.values.documentType = request.documentType;
+    accepted.values.taxId = request.taxId;
+    accepted.values.amount = request.amount;
+    accepted.values.paymentMethod = request.paymentType;
+    accepted.values.paymentParts = request.paymentParts;
+    accepted.closedTicket = request.ticket;
+    accepted.documentTicket = request.ticket;
+    accepted.paymentType = request.paymentType;
+    accepted.invoiceLines = request.lines;
+    accepted.net = request.net;
+    accepted.tax = request.tax;
+    accepted.total = request.total;
+    co_await afterClose(std::move(accepted));
+    if (!m_alive) {
+        co_return;
+    }
+    co_await m_ticket.read(); // the table as it is now, once the document was seen
 }
