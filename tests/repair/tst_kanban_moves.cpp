@@ -2,7 +2,7 @@
 // against the sample back end in-process.
 #include "repair/board/kanban_screen.h"
 
-#include "core/client/office_pending_writes.h"
+#include "outbox_test_support.h"
 #include "core/client/quenzor_service.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/task_runner.h"
@@ -137,7 +137,7 @@ private Q_SLOTS:
         m_service.reset();
         m_client.reset();
         m_backend.reset();
-        OfficePendingWrites::forgetRunForTesting();
+        clearOutboxForTest();
     }
 
     void aDropOnAnAcceptingColumnMovesTheCardAfterTheReRead()
@@ -297,7 +297,7 @@ private Q_SLOTS:
         m_navigator->popRoute(m_page);
         QTRY_VERIFY(!left);
         if (restart) {
-            OfficePendingWrites::forgetRunForTesting();
+            WriteOutbox::closeForTesting();
         }
 
         m_page = new KanbanScreen(m_service.get(), officeSampleSession(m_client.get(), m_backend->url(), QStringLiteral("x")));

@@ -2,7 +2,7 @@
 // stale and failed reads, creation with a kept id, the periodic re-read and closing.
 #include "repair/board/kanban_screen.h"
 
-#include "core/client/office_pending_writes.h"
+#include "outbox_test_support.h"
 
 #include "core/client/quenzor_service.h"
 #include "platform/seams.h"
@@ -128,7 +128,7 @@ private Q_SLOTS:
         m_service.reset();
         m_client.reset();
         m_backend.reset();
-        OfficePendingWrites::forgetRunForTesting();
+        clearOutboxForTest();
     }
 
     void opensTheFirstTemplatesBoards()
@@ -327,7 +327,7 @@ private Q_SLOTS:
             m_navigator->popRoute(page);
             QTRY_VERIFY(!left);
             if (then == 2) {
-                OfficePendingWrites::forgetRunForTesting();
+                WriteOutbox::closeForTesting();
             }
             page = open();
             QTRY_VERIFY(hasCard(page->state(), QStringLiteral("Novo cartão")));
