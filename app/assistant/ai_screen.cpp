@@ -380,7 +380,7 @@ QCoro::Task<void> AiScreen::_feedback(quint64 id, bool liked)
     for (const JqAiRating &one : sending) {
         // Kept before it goes: a page closed or a program ended while it runs still finds it.
         kept.keep({QStringLiteral("Rating/new/") + one.comId, ratingAction, one.comId,
-                   OutboxWrite::officeRequest(QString(), ratingFields(one)), QString(), 0});
+                   OutboxWrite::officeRequest(QString(), ratingFields(one)), QStringLiteral(""), 0});
         std::exception_ptr failure;
         try {
             co_await service().feedback(m_session, one);

@@ -532,7 +532,7 @@ private Q_SLOTS:
             const QString comId = QStringLiteral("1773230400000000-%1").arg(comIds.size() + 1);
             QCOMPARE(box.keep({QStringLiteral("Document/FT A 1/new/") + comId, QStringLiteral("Document.Line.Create"),
                                comId, OutboxWrite::officeRequest(QStringLiteral("FT A 1"), Row{{QStringLiteral("Artigo"), area}}),
-                               QString(), 0}),
+                               QStringLiteral(""), 0}),
                      WriteOutbox::Kept::kept);
             comIds.append(comId);
         }

@@ -310,7 +310,7 @@ private Q_SLOTS:
         refused.phone = QStringLiteral("219876543");
         QCOMPARE(agenda.keep({QStringLiteral("Appointment/new/1-1"), QStringLiteral("Agenda.Create"),
                               QStringLiteral("1773230400000000-1"),
-                              OutboxWrite::officeRequest(QString(), refused.fields()), QString(), 0}),
+                              OutboxWrite::officeRequest(QString(), refused.fields()), QStringLiteral(""), 0}),
                  WriteOutbox::Kept::kept);
 
         QTest::mouseClick(part(page, QStringLiteral("agendaNew")), Qt::LeftButton);

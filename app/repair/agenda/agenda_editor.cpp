@@ -407,7 +407,7 @@ QCoro::Task<void> AgendaEditor::save()
             // Kept before it goes: a program ended while it runs still finds it.
             notKept = WriteOutbox::notKeptText(outbox.keep(
                 {sending.record, sending.action, sending.comId,
-                 OutboxWrite::officeRequest(sending.query, sending.fields), QString(), 0}));
+                 OutboxWrite::officeRequest(sending.query, sending.fields), QStringLiteral(""), 0}));
             const Rows rows = co_await service->execute(session, sending.action, sending.query, 0, sending.fields, true,
                                                         sending.comId);
             if (rows.isEmpty() || rows.first().value(QStringLiteral("Confirmado")) != QLatin1String("1")) {

@@ -26,7 +26,7 @@ void KanbanKeptWrites::keep(const KanbanService &client, const QString &record, 
 {
     const WriteOutbox kept = outbox(client);
     if (id.held() && id.current() == comId) {
-        kept.keep({record, operation, comId, OutboxWrite::officeRequest(query, fields), QString(), 0});
+        kept.keep({record, operation, comId, OutboxWrite::officeRequest(query, fields), QStringLiteral(""), 0});
     } else {
         kept.settle(comId);
     }

@@ -82,6 +82,10 @@ QString keep(const WriteOutbox &box, OutboxWrite write, const Row &fields)
         return secretNotKeptText();
     }
     write.request = OutboxWrite::officeRequest(QString(), fields);
+    // The store takes no missing text: a write without a stamp has an empty one.
+    if (write.stamp.isNull()) {
+        write.stamp = QStringLiteral("");
+    }
     return WriteOutbox::notKeptText(box.keep(write));
 }
 
