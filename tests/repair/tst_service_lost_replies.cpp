@@ -461,13 +461,21 @@ private Q_SLOTS:
         if (closed) {
             dialog->reject();
             QTRY_VERIFY(!dialog);
-            dialog = desk.open(QStringLiteral("Line.Create"), values);
+            // The next new line opens blank and offers the kept change of the line made: confirmed
+            // alone, it goes as itself, under its id.
+            dialog = desk.open(QStringLiteral("Line.Create"), Row{{QStringLiteral("Reparacao"), QStringLiteral("1003")},
+                                                                  {QStringLiteral("KIVO"), QStringLiteral("1003")}});
             QVERIFY(dialog);
-            QVERIFY(dialog->errorText().has_value());
-            save = dialog->findChild<QPushButton *>(QStringLiteral("kivoContractSave"));
+            QVERIFY(dialog->errorText().value_or(QString()).startsWith(QStringLiteral("Uma gravação anterior")));
+            QCOMPARE(dialog->values().value(QStringLiteral("Artigo")), QString());
+            QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("kivoContractConfirmEarlier")),
+                              Qt::LeftButton);
+            QTRY_COMPARE(dialog->errorText(),
+                         std::optional<QString>(QStringLiteral("A gravação anterior ficou confirmada, sem se repetir.")));
+            dialog->reject();
+        } else {
+            QTest::mouseClick(save, Qt::LeftButton);
         }
-
-        QTest::mouseClick(save, Qt::LeftButton);
         QTRY_VERIFY(!dialog);
         QCOMPARE(desk.count(lines), 1);
         QCOMPARE(desk.count(holding), 1);
@@ -551,9 +559,9 @@ private Q_SLOTS:
              QStringLiteral("kivoField_Valor"), QStringLiteral("Magenta"), QStringLiteral("Magenta claro"),
              lines + QStringLiteral("'%Magenta%'"), lines + QStringLiteral("'%Magenta claro%'"),
              lostReplyRow({{QStringLiteral("Reparacao"), ids}, {QStringLiteral("KIVO"), ids},
-                           {QStringLiteral("Variavel"), QStringLiteral("TAM")},
-                           {QStringLiteral("Valor"), QStringLiteral("Grande")}}),
-             lines + QStringLiteral("'%Grande%'")},
+                           {QStringLiteral("Variavel"), QStringLiteral("CAP")},
+                           {QStringLiteral("Valor"), QStringLiteral("128 GB")}}),
+             lines + QStringLiteral("'%128 GB%'")},
             {"action note", QStringLiteral("Action.Save"),
              lostReplyRow({{QStringLiteral("Reparacao"), ids}, {QStringLiteral("KIVO"), ids},
                            {QStringLiteral("Accao"), QStringLiteral("1")},
@@ -662,9 +670,15 @@ private Q_SLOTS:
             QVERIFY(dialog);
             desk.waitForLookups(dialog);
             QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("kivoContractSave")), Qt::LeftButton);
-            QTRY_VERIFY(!dialog);
             if (otherCount == count) {
-                QCOMPARE(desk.count(count), 2); // the kept one once, and the new one
+                QTRY_VERIFY(dialog->errorText().value_or(QString()).startsWith(QStringLiteral("Esta reparação já tem")));
+            } else {
+                QTRY_VERIFY2(!dialog, qPrintable(dialog ? dialog->errorText().value_or(QString()) : QString()));
+            }
+            if (otherCount == count) {
+                // One document per repair: the kept one is confirmed once, the new one refused.
+                QVERIFY(dialog);
+                QCOMPARE(desk.count(count), 1);
             } else {
                 QCOMPARE(desk.count(count), 1);
                 QCOMPARE(desk.count(otherCount), 1);

@@ -123,10 +123,22 @@ QList<OutboxWrite> earlierCreates(const WriteOutbox &box, const QString &operati
     if (!isCreate(operation)) {
         return found;
     }
-    const QString under = parentOf(operation, fields) + QStringLiteral("/new/");
+    const QString parent = parentOf(operation, fields);
+    const QString under = parent + QStringLiteral("/new/");
     for (const OutboxWrite &write : box.all(operation)) {
         if (write.record.startsWith(under) && write.comId != except) {
             found.append(write);
+        }
+    }
+    // A section's rows have no form of their own: the change that followed one of its creates
+    // goes from here too, as itself on its own row.
+    const std::optional<KivoContractForm::FollowUp> next = KivoContractForm::followUpOf(operation);
+    if (parent != u"Repair" && next && next->operation != operation) {
+        for (const OutboxWrite &write : box.all(next->operation)) {
+            if (write.record.startsWith(parent + QLatin1Char('/')) && !write.record.startsWith(under)
+                && write.comId != except) {
+                found.append(write);
+            }
         }
     }
     return found;

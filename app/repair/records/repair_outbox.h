@@ -42,7 +42,8 @@ APP_EXPORT QString recordOf(const QString &operation, const Row &fields, const Q
 // True for a write that makes a record (or an e-mail, a document) rather than changing one.
 APP_EXPORT bool isCreate(const QString &operation);
 // The creates of `operation` under the parent of `fields` that an earlier form left
-// unanswered, oldest first, leaving out `except` (this form's own).
+// unanswered, oldest first, leaving out `except` (this form's own); for a section's rows, then
+// the changes of its rows that followed such a create.
 APP_EXPORT QList<OutboxWrite> earlierCreates(const WriteOutbox &box, const QString &operation, const Row &fields,
                                              const QString &except = QString());
 
