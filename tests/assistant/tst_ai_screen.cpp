@@ -485,7 +485,7 @@ private Q_SLOTS:
     }
 
     // A like whose reply was lost, then the page closed or the program started anew (only the
-    // secure store left): the page opened next sends the rating again under its id, one rating is
+    // outbox file left): the page opened next sends the rating again under its id, one rating is
     // stored, and nothing is kept once it is answered.
     void aLostRatingOutlivesThePage_data()
     {

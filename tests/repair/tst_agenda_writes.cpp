@@ -178,7 +178,7 @@ private Q_SLOTS:
     }
 
     // The save's reply is lost and the clerk closes the editor, or the program starts anew (the
-    // run's memory gone, only the secure store left). The next editor of that appointment, or the
+    // run's memory gone, only the outbox file left). The next editor of that appointment, or the
     // next new one, opens with what was sent and says so; saved with an edit, it goes under its id
     // and one appointment holds the edit.
     void aLostSaveOutlivesItsEditor_data()

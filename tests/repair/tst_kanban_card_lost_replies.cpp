@@ -70,7 +70,7 @@ private Q_SLOTS:
     }
 
     // The note's reply is lost and the clerk closes the card, or the program starts anew (only
-    // the secure store left): opening the card again sends the note once more under its id, the
+    // the outbox file left): opening the card again sends the note once more under its id, the
     // card holds it once, and once answered it is not sent again.
     void aNoteWhoseReplyWasLostOutlivesTheDialog_data()
     {
@@ -173,7 +173,7 @@ private Q_SLOTS:
     }
 
     // The card's deletion loses its reply and the clerk closes the card, or the program starts
-    // anew (only the secure store left): the card opened next offers the deletion, "Eliminar"
+    // anew (only the outbox file left): the card opened next offers the deletion, "Eliminar"
     // confirms it under the id it went with, and nothing is left to send.
     void aLostDeletionIsOfferedNextTime_data()
     {

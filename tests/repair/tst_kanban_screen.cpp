@@ -285,7 +285,7 @@ private Q_SLOTS:
     }
 
     // The create's reply is lost once the back end made the card. The next press, or the board
-    // opened next (after leaving it, or a restart with only the secure store left), sends it
+    // opened next (after leaving it, or a restart with only the outbox file left), sends it
     // again under the same request id: one card, and nothing left to send.
     void aLostCreateKeepsItsRequestId_data()
     {

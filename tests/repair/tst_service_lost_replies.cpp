@@ -487,7 +487,7 @@ private Q_SLOTS:
     }
 
     // A save's reply is lost and the clerk closes the form, or the program starts anew (the
-    // run's memory gone, only the secure store left). The next form of that operation and repair
+    // run's memory gone, only the outbox file left). The next form of that operation and repair
     // opens with what was sent and says it may already be made; saving it, edited, leaves one
     // record holding the edit, sent first under the lost save's id.
     void aLostSaveOutlivesItsForm_data()
