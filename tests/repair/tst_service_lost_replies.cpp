@@ -487,9 +487,8 @@ private Q_SLOTS:
     }
 
     // A save's reply is lost and the clerk closes the form, or the program starts anew (the
-    // run's memory gone, only the outbox file left). The next form of that operation and repair
-    // opens with what was sent and says it may already be made; saving it, edited, leaves one
-    // record holding the edit, sent first under the lost save's id.
+    // run's memory gone, only the outbox file left); each row also names the other record a
+    // create's next form is used for.
     void aLostSaveOutlivesItsForm_data()
     {
         QTest::addColumn<QString>("operation");
