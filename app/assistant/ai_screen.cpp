@@ -30,11 +30,24 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+namespace {
+const QString ratingAction = QStringLiteral("IA.PUT_QUESTION");
+
+// A rating as it is kept: every field it is sent with.
+Row ratingFields(const JqAiRating &rating)
+{
+    return Row{{QStringLiteral("Pergunta"), rating.question}, {QStringLiteral("Resposta"), rating.answer},
+               {QStringLiteral("Ideal"), rating.comment},
+               {QStringLiteral("Like"), rating.liked ? QStringLiteral("1") : QStringLiteral("0")},
+               {QStringLiteral("Modulo"), rating.module},   {QStringLiteral("Programa"), rating.program}};
+}
+} // namespace
+
 AiScreen::AiScreen(QuenzorSession session, QUrl backendUri, QWidget *parent)
     : QWidget(parent)
     , m_session(std::move(session))
-    , m_keptRatings(JqAiService::feedbackEndpoint().toString() + QLatin1Char('|') + m_session.company
-                    + QLatin1Char('|') + m_session.user)
+    , m_keptRatings(WriteOutbox::Owner{QStringLiteral("assistant"), JqAiService::feedbackEndpoint().toString(),
+                                       m_session.company, m_session.user})
     , m_backendUri(std::move(backendUri))
 {
     setObjectName(QStringLiteral("aiScreen"));
@@ -351,38 +364,51 @@ QCoro::Task<void> AiScreen::_feedback(quint64 id, bool liked)
     rating.question = message.askedQuestion;
     const PosText texts = PosText::of(this);
     const QString note = texts.ui(liked ? QStringLiteral("aiThanksLike") : QStringLiteral("aiThanksComment"));
-    rating.comId = m_ratingIds[id].forFields(QStringLiteral("IA.PUT_QUESTION"),
-                                             Row{{QStringLiteral("Like"), liked ? QStringLiteral("1") : QStringLiteral("0")},
-                                                 {QStringLiteral("Ideal"), comment}});
-    const QString comId = rating.comId;
-    std::exception_ptr failure;
-    try {
-        co_await service().feedback(m_session, rating);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self) {
-        co_return;
-    }
-    const QString key = QStringLiteral("IA.PUT_QUESTION/") + comId;
-    if (failure) {
-        QuenzorActionId &ratingId = m_ratingIds[id];
-        ratingId.settle(failure, comId);
-        if (ratingId.held() && ratingId.current() == comId) {
-            const Row fields{{QStringLiteral("Pergunta"), rating.question}, {QStringLiteral("Resposta"), rating.answer},
-                             {QStringLiteral("Ideal"), rating.comment},
-                             {QStringLiteral("Like"), liked ? QStringLiteral("1") : QStringLiteral("0")},
-                             {QStringLiteral("Modulo"), rating.module},  {QStringLiteral("Programa"), rating.program}};
-            m_keptRatings.put({key, -1, comId, ratingId.target(), ratingId.content(), QStringLiteral("IA.PUT_QUESTION"),
-                               QString(), fields});
-        } else {
-            m_keptRatings.remove(key, comId);
+    // An unanswered rating of this answer goes again as it went; another choice follows it.
+    QList<JqAiRating> sending;
+    if (const auto held = m_heldRatings.constFind(id); held != m_heldRatings.cend()) {
+        sending.append(*held);
+        if (held->liked != rating.liked || held->comment != rating.comment) {
+            rating.comId = QuenzorActionId::make();
+            sending.append(rating);
         }
-        _error(failure);
-        co_return;
+    } else {
+        rating.comId = QuenzorActionId::make();
+        sending.append(rating);
     }
-    m_keptRatings.remove(key, comId);
-    m_ratingIds.remove(id);
+    const WriteOutbox kept = m_keptRatings;
+    for (const JqAiRating &one : sending) {
+        // Kept before it goes: a page closed or a program ended while it runs still finds it.
+        kept.keep({QStringLiteral("Rating/new/") + one.comId, ratingAction, one.comId,
+                   OutboxWrite::officeRequest(QString(), ratingFields(one)), QStringLiteral(""), 0});
+        std::exception_ptr failure;
+        try {
+            co_await service().feedback(m_session, one);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        QuenzorActionId sent;
+        sent.restore(one.comId, ratingAction, QString());
+        if (failure) {
+            sent.settle(failure, one.comId);
+        }
+        if (!sent.held() || !failure) {
+            kept.settle(one.comId);
+        }
+        if (!self) {
+            co_return;
+        }
+        if (failure) {
+            if (sent.held()) {
+                m_heldRatings.insert(id, one);
+            } else {
+                m_heldRatings.remove(id);
+            }
+            _error(failure);
+            co_return;
+        }
+        m_heldRatings.remove(id);
+    }
     // The conversation may have been cleared meanwhile: the bubble is found by its id.
     const qsizetype now = indexOf(id);
     if (now >= 0 && m_entries.at(now).bubble) {
@@ -393,18 +419,21 @@ QCoro::Task<void> AiScreen::_feedback(quint64 id, bool liked)
 QCoro::Task<void> AiScreen::_resendKeptRatings()
 {
     QPointer<AiScreen> self(this);
-    co_await m_keptRatings.load();
-    if (!self) {
-        co_return;
-    }
-    for (const OfficePendingWrites::Write &write : m_keptRatings.all()) {
+    // Only the assistant's own ratings: no other area's kept write is ever read here.
+    const WriteOutbox kept = m_keptRatings;
+    for (const OutboxWrite &write : kept.all(ratingAction)) {
+        const std::optional<OutboxWrite::OfficeRequest> request = OutboxWrite::readOfficeRequest(write.request);
+        if (!request) {
+            kept.settle(write.comId);
+            continue;
+        }
         JqAiRating rating;
-        rating.question = write.fields.value(QStringLiteral("Pergunta"));
-        rating.answer = write.fields.value(QStringLiteral("Resposta"));
-        rating.comment = write.fields.value(QStringLiteral("Ideal"));
-        rating.liked = write.fields.value(QStringLiteral("Like")) == u"1";
-        rating.module = write.fields.value(QStringLiteral("Modulo"));
-        rating.program = write.fields.value(QStringLiteral("Programa"));
+        rating.question = request->fields.value(QStringLiteral("Pergunta"));
+        rating.answer = request->fields.value(QStringLiteral("Resposta"));
+        rating.comment = request->fields.value(QStringLiteral("Ideal"));
+        rating.liked = request->fields.value(QStringLiteral("Like")) == u"1";
+        rating.module = request->fields.value(QStringLiteral("Modulo"));
+        rating.program = request->fields.value(QStringLiteral("Programa"));
         rating.comId = write.comId;
         std::exception_ptr failure;
         try {
@@ -412,17 +441,17 @@ QCoro::Task<void> AiScreen::_resendKeptRatings()
         } catch (...) {
             failure = std::current_exception();
         }
-        if (!self) {
-            co_return;
-        }
         // Kept while still unanswered; answered or refused, it is over.
         QuenzorActionId id;
-        id.restore(write.comId, write.target, write.content);
+        id.restore(write.comId, write.action, QString());
         if (failure) {
             id.settle(failure, write.comId);
         }
         if (!failure || !id.held()) {
-            m_keptRatings.remove(write.key, write.comId);
+            kept.settle(write.comId);
+        }
+        if (!self) {
+            co_return;
         }
     }
 }

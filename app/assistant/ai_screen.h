@@ -1,7 +1,8 @@
 #pragma once
 
 #include "assistant/ai_message.h"
-#include "core/client/office_pending_writes.h"
+#include "assistant/client/jq_ai_service.h"
+#include "core/client/write_outbox.h"
 #include "core/client/quenzor_action_id.h"
 #include "core/client/quenzor_session.h"
 #include "platform/app_export.h"
@@ -79,10 +80,12 @@ private:
     void _error(std::exception_ptr error);
 
     const QuenzorSession m_session;
-    // Each answer's rating, kept across retries until answered: a rating is stored once. One
-    // left unanswered outlives the page and a restart, and goes again when the page opens next.
-    QHash<quint64, QuenzorActionId> m_ratingIds;
-    OfficePendingWrites m_keptRatings;
+    // Each answer's rating left unanswered, as it went: rated again, it goes once more exactly
+    // so under its id (a rating is stored once), and a different choice after it under its own.
+    // One left unanswered outlives the page and a restart, in the assistant's own rows of the
+    // outbox, and goes again when the page opens next.
+    QHash<quint64, JqAiRating> m_heldRatings;
+    WriteOutbox m_keptRatings;
     const QUrl m_backendUri;
     std::unique_ptr<JqAiService> m_ai;
 

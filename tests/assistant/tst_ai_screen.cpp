@@ -9,7 +9,7 @@
 #include "assistant/client/jq_ai_service.h"
 #include "assistant/jq_ai_chart.h"
 #include "assistant/jq_ai_chart_drawing.h"
-#include "core/client/office_pending_writes.h"
+#include "../repair/outbox_test_support.h"
 #include "core/texts/pos_locale_controller.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/snack_bar.h"
@@ -166,7 +166,7 @@ private Q_SLOTS:
     {
         m_window.reset();
         m_backend.reset();
-        OfficePendingWrites::forgetRunForTesting();
+        clearOutboxForTest();
         JqAiService::setEndpointsForTesting(std::nullopt, std::nullopt);
         PosLocaleController::useConfiguredCode(std::nullopt);
     }
@@ -485,7 +485,7 @@ private Q_SLOTS:
     }
 
     // A like whose reply was lost, then the page closed or the program started anew (only the
-    // secure store left): the page opened next sends the rating again under its id, one rating is
+    // outbox file left): the page opened next sends the rating again under its id, one rating is
     // stored, and nothing is kept once it is answered.
     void aLostRatingOutlivesThePage_data()
     {
@@ -506,18 +506,44 @@ private Q_SLOTS:
         m_navigator->popRoute(m_screen);
         QTRY_VERIFY(!closed);
         if (restart) {
-            OfficePendingWrites::forgetRunForTesting();
+            WriteOutbox::closeForTesting();
         }
 
         open();
         QTRY_COMPARE(m_backend->requestsFor(QStringLiteral("IA.PUT_QUESTION")).size(), 2);
         const QList<FakeBackend::Request> sent = m_backend->requestsFor(QStringLiteral("IA.PUT_QUESTION"));
         QCOMPARE(sent.at(1).comId, sent.at(0).comId);
-        const OfficePendingWrites kept(JqAiService::feedbackEndpoint().toString() + QStringLiteral("|x|demo"));
+        const WriteOutbox kept({QStringLiteral("assistant"), JqAiService::feedbackEndpoint().toString(), QStringLiteral("x"),
+                                QStringLiteral("demo")});
         QTRY_VERIFY(kept.all().isEmpty());
         QSqlQuery stored(m_backend->useSampleBackend().database());
         QVERIFY(stored.exec(QStringLiteral("SELECT COUNT(*) FROM assistant_ratings")) && stored.next());
         QCOMPARE(stored.value(0).toInt(), 1);
+    }
+
+    // Writes of the office, the agenda and the board kept for the same back end and user are not
+    // the assistant's: opening it sends none of them as a rating and leaves each kept.
+    void openingTheAssistantLeavesOtherAreasWrites()
+    {
+        const QString endpoint = JqAiService::feedbackEndpoint().toString();
+        QStringList comIds;
+        for (const QString &area : {QStringLiteral("office"), QStringLiteral("agenda"), QStringLiteral("board")}) {
+            const WriteOutbox box({area, endpoint, QStringLiteral("x"), QStringLiteral("demo")});
+            const QString comId = QStringLiteral("1773230400000000-%1").arg(comIds.size() + 1);
+            QCOMPARE(box.keep({QStringLiteral("Document/FT A 1/new/") + comId, QStringLiteral("Document.Line.Create"),
+                               comId, OutboxWrite::officeRequest(QStringLiteral("FT A 1"), Row{{QStringLiteral("Artigo"), area}}),
+                               QStringLiteral(""), 0}),
+                     WriteOutbox::Kept::kept);
+            comIds.append(comId);
+        }
+        open();
+        ask(QStringLiteral("Olá"));
+        QCOMPARE(m_backend->requestsFor(QStringLiteral("IA.PUT_QUESTION")).size(), 0);
+        int i = 0;
+        for (const QString &area : {QStringLiteral("office"), QStringLiteral("agenda"), QStringLiteral("board")}) {
+            const WriteOutbox box({area, endpoint, QStringLiteral("x"), QStringLiteral("demo")});
+            QVERIFY2(box.byComId(comIds.at(i++)).has_value(), qPrintable(area));
+        }
     }
 
     void failedRatingIsShownAndNothingIsMarked()

@@ -12,6 +12,7 @@
 #include "core/client/office_pending_writes.h"
 #include "core/client/quenzor_action_id.h"
 #include "core/client/quenzor_service.h"
+#include "core/client/write_outbox.h"
 #include "office/finance/debts/debt_receipt_filters.h"
 #include "office/finance/debts/debt_receipt_view.h"
 #include "office/finance/debts/receipt_dialog.h"
@@ -40,6 +41,7 @@
 
 #include <QComboBox>
 #include <QDate>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -139,12 +141,21 @@ private:
         return true;
     }
 
-    QList<OfficePendingWrites::Write> clerkPending() const
+    // The ids of the clerk's writes kept unanswered: the office's and the service desk's.
+    QStringList clerkPending() const
     {
         const QuenzorSession &session = m_office->sampleSession;
         OfficePendingWrites pending(m_office->backend.url().toString() + QLatin1Char('|') + session.company
                                     + QLatin1Char('|') + session.user);
-        return pending.all();
+        QStringList ids;
+        for (const OfficePendingWrites::Write &write : pending.all()) {
+            ids.append(write.comId);
+        }
+        const WriteOutbox desk({QStringLiteral("repair"), m_office->backend.url().toString(), session.company, session.user});
+        for (const OutboxWrite &write : desk.all()) {
+            ids.append(write.comId);
+        }
+        return ids;
     }
 
     // The request ids of `action` sent since `sentBefore`.
@@ -221,9 +232,6 @@ private:
                               {QStringLiteral("Preco"), QStringLiteral("12.50")}};
         }
         args.hidden = {QStringLiteral("Reparacao"), QStringLiteral("KIVO")};
-        if (!awaitTask(OfficePendingWrites(KivoContractDialog::pendingScope(args)).load()).ok()) {
-            return false;
-        }
         m_form = std::make_unique<KivoContractDialog>(std::move(args));
         m_targets.form = m_form.get();
         KivoContractDialog *form = m_form.get();
@@ -305,8 +313,8 @@ private:
         }
         const QSet<QString> sent = clerkSentIds(action, sentBefore);
         auto offered = [&] {
-            for (const OfficePendingWrites::Write &write : clerkPending()) {
-                if (sent.contains(write.comId)) {
+            for (const QString &comId : clerkPending()) {
+                if (sent.contains(comId)) {
                     return true;
                 }
             }
@@ -534,6 +542,11 @@ private Q_SLOTS:
     {
         m_fakes.install();
         OfficePendingWrites::forgetRunForTesting();
+        // Each day starts with no unanswered writes of an earlier one.
+        WriteOutbox::closeForTesting();
+        for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+            QFile::remove(WriteOutbox::filePath() + suffix);
+        }
     }
     void cleanup()
     {

@@ -2,7 +2,7 @@
 
 // The agenda page against the sample back end in-process, on a fixed day (Wednesday 11 March
 // 2026): what its tests share.
-#include "core/client/office_pending_writes.h"
+#include "outbox_test_support.h"
 #include "core/client/quenzor_service.h"
 #include "core/texts/pos_locale_controller.h"
 #include "platform/seams.h"
@@ -209,7 +209,7 @@ protected:
         m_service.reset();
         m_client.reset();
         m_backend.reset();
-        OfficePendingWrites::forgetRunForTesting();
+        clearOutboxForTest();
         Clock::setForTesting({});
         DeviceLocale::setForTesting(QString());
         PosLocaleController::followDevice();

@@ -2,6 +2,8 @@
 // edited retries and a save that outlives its editor, each one appointment under one request id.
 #include "agenda_screen_fixture.h"
 
+#include "repair/records/repair_outbox.h"
+
 #include <QTest>
 
 using namespace AgendaScreenTest;
@@ -176,7 +178,7 @@ private Q_SLOTS:
     }
 
     // The save's reply is lost and the clerk closes the editor, or the program starts anew (the
-    // run's memory gone, only the secure store left). The next editor of that appointment, or the
+    // run's memory gone, only the outbox file left). The next editor of that appointment, or the
     // next new one, opens with what was sent and says so; saved with an edit, it goes under its id
     // and one appointment holds the edit.
     void aLostSaveOutlivesItsEditor_data()
@@ -237,7 +239,7 @@ private Q_SLOTS:
         editor->guard()->question()->findChild<QPushButton *>(QStringLiteral("unsavedEditsDiscard"))->click();
         QTRY_VERIFY(!m_window->findChild<AgendaEditor *>());
         if (restart) {
-            OfficePendingWrites::forgetRunForTesting();
+            WriteOutbox::closeForTesting();
         }
 
         QVERIFY((editor = reopen()));
@@ -289,6 +291,46 @@ private Q_SLOTS:
         QVERIFY((editor = waitForEditor()));
         QVERIFY(!editor->errorText().has_value());
         QVERIFY(part<QLineEdit>(editor, QStringLiteral("agendaEditorName"))->text().isEmpty());
+    }
+
+    // An earlier new appointment kept unanswered that the back end refuses for good (its state is
+    // no state) is dropped and said; it does not hold back the clerk's next bookings.
+    void aRefusedEarlierBookingNoLongerBlocks()
+    {
+        FakePlugins plugins;
+        plugins.install();
+        AgendaScreen *page = open();
+        const QuenzorSession session = officeSampleSession(m_client.get(), m_backend->url());
+        const WriteOutbox agenda(RepairOutbox::owner(QStringLiteral("agenda"), m_service->endpoint().toString(), session));
+        AgendaEditorDraft refused;
+        refused.date = QStringLiteral("2026-03-11");
+        refused.time = QStringLiteral("15:00");
+        refused.state = QStringLiteral("ZZZ");
+        refused.name = QStringLiteral("Marcação Recusada");
+        refused.phone = QStringLiteral("219876543");
+        QCOMPARE(agenda.keep({QStringLiteral("Appointment/new/1-1"), QStringLiteral("Agenda.Create"),
+                              QStringLiteral("1773230400000000-1"),
+                              OutboxWrite::officeRequest(QString(), refused.fields()), QStringLiteral(""), 0}),
+                 WriteOutbox::Kept::kept);
+
+        QTest::mouseClick(part(page, QStringLiteral("agendaNew")), Qt::LeftButton);
+        AgendaEditor *editor = waitForEditor();
+        QVERIFY(editor);
+        const QString other = QStringLiteral("Ana Depois");
+        QTest::keyClicks(part<QLineEdit>(editor, QStringLiteral("agendaEditorName")), other);
+        setText(part<QLineEdit>(editor, QStringLiteral("agendaEditorPhone")), QStringLiteral("219876543"));
+        QTest::mouseClick(part(editor, QStringLiteral("agendaEditorSave")), Qt::LeftButton);
+        QTRY_VERIFY(!editor->isSaving());
+        QVERIFY2(editor->errorText().value_or(QString()).contains(QStringLiteral("foi recusada")),
+                 qPrintable(editor->errorText().value_or(QString())));
+        QVERIFY(agenda.all().isEmpty());
+
+        QTest::mouseClick(part(editor, QStringLiteral("agendaEditorSave")), Qt::LeftButton);
+        QTRY_VERIFY(!m_window->findChild<AgendaEditor *>());
+        const QString named = QStringLiteral("SELECT COUNT(*) FROM agenda_appointments WHERE name = ?");
+        QCOMPARE(storedValue(named, other), QStringLiteral("1"));
+        QCOMPARE(storedValue(named, refused.name), QStringLiteral("0"));
+        QVERIFY(agenda.all().isEmpty());
     }
 };
 

@@ -4,7 +4,7 @@
 // once.
 #include "repair/board/card/kanban_card_dialog.h"
 
-#include "core/client/office_pending_writes.h"
+#include "outbox_test_support.h"
 #include "platform/ui/unsaved_edits_guard.h"
 #include "repair/board/card/kanban_card_dialog_state.h"
 #include "repair/board/card/kanban_tab_actions.h"
@@ -35,7 +35,7 @@ private Q_SLOTS:
     void cleanup()
     {
         tearDownBackEnd();
-        OfficePendingWrites::forgetRunForTesting();
+        clearOutboxForTest();
     }
 
     void aNoteWhoseReplyWasLostIsAddedOnce()
@@ -70,7 +70,7 @@ private Q_SLOTS:
     }
 
     // The note's reply is lost and the clerk closes the card, or the program starts anew (only
-    // the secure store left): opening the card again sends the note once more under its id, the
+    // the outbox file left): opening the card again sends the note once more under its id, the
     // card holds it once, and once answered it is not sent again.
     void aNoteWhoseReplyWasLostOutlivesTheDialog_data()
     {
@@ -107,7 +107,7 @@ private Q_SLOTS:
         QCOMPARE(stored(), 1); // applied, though its reply never came
         close(dialog);
         if (restart) {
-            OfficePendingWrites::forgetRunForTesting();
+            WriteOutbox::closeForTesting();
         }
 
         dialog = openOn(KanbanCardDialogState::notes);
@@ -173,7 +173,7 @@ private Q_SLOTS:
     }
 
     // The card's deletion loses its reply and the clerk closes the card, or the program starts
-    // anew (only the secure store left): the card opened next offers the deletion, "Eliminar"
+    // anew (only the outbox file left): the card opened next offers the deletion, "Eliminar"
     // confirms it under the id it went with, and nothing is left to send.
     void aLostDeletionIsOfferedNextTime_data()
     {
@@ -202,7 +202,7 @@ private Q_SLOTS:
         QTest::mouseClick(dialog->findChild<QToolButton *>(QStringLiteral("kanbanCardClose")), Qt::LeftButton);
         QTRY_VERIFY(!alive);
         if (restart) {
-            OfficePendingWrites::forgetRunForTesting();
+            WriteOutbox::closeForTesting();
         }
 
         dialog = openOn(KanbanCardDialogState::data);
@@ -219,7 +219,7 @@ private Q_SLOTS:
         QVERIFY2(QRegularExpression(QStringLiteral("^[0-9]{13,}-[1-9][0-9]*$")).match(deletes.at(0).comId).hasMatch(),
                  qPrintable(deletes.at(0).comId));
         QCOMPARE(cards(), 0);
-        QVERIFY(OfficePendingWrites(m_api->pendingScope()).all().isEmpty());
+        QVERIFY(WriteOutbox(m_api->outboxOwner()).all().isEmpty());
     }
 
     void aSaveOrDeleteWhoseReplyWasLostIsAppliedOnce_data()

@@ -5,7 +5,7 @@
 #include "repair/board/card/kanban_card_dialog.h"
 
 #include "controls/entity_google_map.h"
-#include "core/client/office_pending_writes.h"
+#include "outbox_test_support.h"
 #include "core/client/quenzor_service.h"
 #include "platform/data/ordered_json.h"
 #include "platform/ui/navigator.h"
@@ -71,7 +71,7 @@ private Q_SLOTS:
     void cleanup()
     {
         tearDownBackEnd();
-        OfficePendingWrites::forgetRunForTesting();
+        clearOutboxForTest();
     }
 
     // Each write through the widgets: the fields in order, then which inputs are cleared.

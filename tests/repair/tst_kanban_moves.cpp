@@ -2,7 +2,9 @@
 // against the sample back end in-process.
 #include "repair/board/kanban_screen.h"
 
-#include "core/client/office_pending_writes.h"
+#include "outbox_test_support.h"
+#include "repair/records/kanban_kept_writes.h"
+#include "repair/records/kanban_service.h"
 #include "core/client/quenzor_service.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/task_runner.h"
@@ -137,7 +139,7 @@ private Q_SLOTS:
         m_service.reset();
         m_client.reset();
         m_backend.reset();
-        OfficePendingWrites::forgetRunForTesting();
+        clearOutboxForTest();
     }
 
     void aDropOnAnAcceptingColumnMovesTheCardAfterTheReRead()
@@ -266,8 +268,8 @@ private Q_SLOTS:
     }
 
     // The move's reply is lost and the clerk leaves the board, or the program starts anew (only
-    // the secure store left): the board opened next sends the move again under its id before it
-    // is read, the card shows where it went, and it moved once.
+    // the outbox file left): the board opened next does not send it by itself, the card shows
+    // where it went, it moved once, and the move stays kept on its card under its id.
     void aMoveWhoseReplyWasLostOutlivesTheBoard_data()
     {
         QTest::addColumn<bool>("restart");
@@ -297,16 +299,22 @@ private Q_SLOTS:
         m_navigator->popRoute(m_page);
         QTRY_VERIFY(!left);
         if (restart) {
-            OfficePendingWrites::forgetRunForTesting();
+            WriteOutbox::closeForTesting();
         }
 
         m_page = new KanbanScreen(m_service.get(), officeSampleSession(m_client.get(), m_backend->url(), QStringLiteral("x")));
         TaskRunner::run(m_navigator, [](Navigator *n, QWidget *p) -> QCoro::Task<void> { co_await n->push(p); }(
                                          m_navigator, m_page));
         QTRY_VERIFY_WITH_TIMEOUT(!m_page->state()->loading() && !m_page->state()->boards().isEmpty(), 10000);
+        // The board does not send it by itself over what may have changed since: it stays kept
+        // on its card, under its id, and the card shows where the back end has it.
         const QList<FakeBackend::Request> moves = m_backend->requestsFor(QStringLiteral("Kanban.Move"));
-        QCOMPARE(moves.size(), 2);
-        QCOMPARE(moves.last().comId, moves.first().comId);
+        QCOMPARE(moves.size(), 1);
+        const KanbanService api(m_service.get(), officeSampleSession(m_client.get(), m_backend->url(), QStringLiteral("x")));
+        const std::optional<OutboxWrite> kept =
+            KanbanKeptWrites::outbox(api).forRecord(QStringLiteral("Move"), QStringLiteral("Card/") + movesLaptopId);
+        QVERIFY(kept.has_value());
+        QCOMPARE(kept->comId, moves.first().comId);
         QCOMPARE(moved(), before + 1);
         QVERIFY(cardIds(m_page->state(), QStringLiteral("DIAGNOSTICO")).contains(movesLaptopId));
     }

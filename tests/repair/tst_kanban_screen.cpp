@@ -2,7 +2,7 @@
 // stale and failed reads, creation with a kept id, the periodic re-read and closing.
 #include "repair/board/kanban_screen.h"
 
-#include "core/client/office_pending_writes.h"
+#include "outbox_test_support.h"
 
 #include "core/client/quenzor_service.h"
 #include "platform/seams.h"
@@ -128,7 +128,7 @@ private Q_SLOTS:
         m_service.reset();
         m_client.reset();
         m_backend.reset();
-        OfficePendingWrites::forgetRunForTesting();
+        clearOutboxForTest();
     }
 
     void opensTheFirstTemplatesBoards()
@@ -285,7 +285,7 @@ private Q_SLOTS:
     }
 
     // The create's reply is lost once the back end made the card. The next press, or the board
-    // opened next (after leaving it, or a restart with only the secure store left), sends it
+    // opened next (after leaving it, or a restart with only the outbox file left), sends it
     // again under the same request id: one card, and nothing left to send.
     void aLostCreateKeepsItsRequestId_data()
     {
@@ -327,7 +327,7 @@ private Q_SLOTS:
             m_navigator->popRoute(page);
             QTRY_VERIFY(!left);
             if (then == 2) {
-                OfficePendingWrites::forgetRunForTesting();
+                WriteOutbox::closeForTesting();
             }
             page = open();
             QTRY_VERIFY(hasCard(page->state(), QStringLiteral("Novo cartão")));

@@ -1,7 +1,7 @@
 // Each write of the service desk, its reply lost after the sample back end applied it: the form
 // says so and stays open, the second press sends the same request id, and the back end holds
 // one record, not two.
-#include "core/client/office_pending_writes.h"
+#include "outbox_test_support.h"
 #include "core/client/quenzor_service.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/task_runner.h"
@@ -152,7 +152,7 @@ private Q_SLOTS:
     // Nothing one test left unanswered reaches the next.
     void cleanup()
     {
-        OfficePendingWrites::forgetRunForTesting();
+        clearOutboxForTest();
         FakePlugins().install();
     }
 
@@ -461,13 +461,21 @@ private Q_SLOTS:
         if (closed) {
             dialog->reject();
             QTRY_VERIFY(!dialog);
-            dialog = desk.open(QStringLiteral("Line.Create"), values);
+            // The next new line opens blank and offers the kept change of the line made: confirmed
+            // alone, it goes as itself, under its id.
+            dialog = desk.open(QStringLiteral("Line.Create"), Row{{QStringLiteral("Reparacao"), QStringLiteral("1003")},
+                                                                  {QStringLiteral("KIVO"), QStringLiteral("1003")}});
             QVERIFY(dialog);
-            QVERIFY(dialog->errorText().has_value());
-            save = dialog->findChild<QPushButton *>(QStringLiteral("kivoContractSave"));
+            QVERIFY(dialog->errorText().value_or(QString()).startsWith(QStringLiteral("Uma gravação anterior")));
+            QCOMPARE(dialog->values().value(QStringLiteral("Artigo")), QString());
+            QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("kivoContractConfirmEarlier")),
+                              Qt::LeftButton);
+            QTRY_COMPARE(dialog->errorText(),
+                         std::optional<QString>(QStringLiteral("A gravação anterior ficou confirmada, sem se repetir.")));
+            dialog->reject();
+        } else {
+            QTest::mouseClick(save, Qt::LeftButton);
         }
-
-        QTest::mouseClick(save, Qt::LeftButton);
         QTRY_VERIFY(!dialog);
         QCOMPARE(desk.count(lines), 1);
         QCOMPARE(desk.count(holding), 1);
@@ -479,9 +487,8 @@ private Q_SLOTS:
     }
 
     // A save's reply is lost and the clerk closes the form, or the program starts anew (the
-    // run's memory gone, only the secure store left). The next form of that operation and repair
-    // opens with what was sent and says it may already be made; saving it, edited, leaves one
-    // record holding the edit, sent first under the lost save's id.
+    // run's memory gone, only the outbox file left); each row also names the other record a
+    // create's next form is used for.
     void aLostSaveOutlivesItsForm_data()
     {
         QTest::addColumn<QString>("operation");
@@ -491,6 +498,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("count");
         QTest::addColumn<QString>("holding");
+        QTest::addColumn<Row>("other");
+        QTest::addColumn<QString>("otherCount");
         QTest::addColumn<bool>("restart");
         const QString ids = QStringLiteral("1003");
         const QString lines = QStringLiteral("SELECT COUNT(*) FROM kivo_repair_lines WHERE company = 'x' "
@@ -506,6 +515,9 @@ private Q_SLOTS:
             QString typed;
             QString count;
             QString holding;
+            // A create: another record typed into the next, blank form, and how it is counted.
+            Row other = Row();
+            QString otherCount = QString();
         };
         const QList<Write> writes{
             {"new repair", QStringLiteral("Create"),
@@ -514,7 +526,11 @@ private Q_SLOTS:
                            {QStringLiteral("CondicoesAceites"), QStringLiteral("true")}}),
              QStringLiteral("kivoField_Marca"), QString(), QStringLiteral("Asus"),
              repairs + QStringLiteral("equipment = 'Portátil esquecido'"),
-             repairs + QStringLiteral("equipment = 'Portátil esquecido' AND brand = 'Asus'")},
+             repairs + QStringLiteral("equipment = 'Portátil esquecido' AND brand = 'Asus'"),
+             lostReplyRow({{QStringLiteral("Entidade"), QStringLiteral("C0003")},
+                           {QStringLiteral("Descricao"), QStringLiteral("Consola de outro cliente")},
+                           {QStringLiteral("CondicoesAceites"), QStringLiteral("true")}}),
+             repairs + QStringLiteral("equipment = 'Consola de outro cliente' AND entity = 'C0003'")},
             {"repair change", QStringLiteral("Update"),
              lostReplyRow({{QStringLiteral("Reparacao"), QStringLiteral("1010")},
                            {QStringLiteral("KIVO"), QStringLiteral("1010")},
@@ -530,20 +546,21 @@ private Q_SLOTS:
                            {QStringLiteral("Descricao_Linha"), QStringLiteral("Peça fechada")}}),
              QStringLiteral("kivoField_Quantidade"), QStringLiteral("1"), QStringLiteral("2"),
              lines + QStringLiteral("'%PECA-FECHADA%'"),
-             lines + QStringLiteral("'%PECA-FECHADA%' AND fields LIKE '%[\"Quantidade\",\"2\"]%'")},
-            {"credential", QStringLiteral("Credential.Create"),
+             lines + QStringLiteral("'%PECA-FECHADA%' AND fields LIKE '%[\"Quantidade\",\"2\"]%'"),
              lostReplyRow({{QStringLiteral("Reparacao"), ids}, {QStringLiteral("KIVO"), ids},
-                           {QStringLiteral("Servico"), QStringLiteral("Conta fechada")},
-                           {QStringLiteral("Senha"), QStringLiteral("segredo")}}),
-             QStringLiteral("kivoField_Utilizador_Conta"), QString(), QStringLiteral("rui"),
-             lines + QStringLiteral("'%Conta fechada%'"),
-             lines + QStringLiteral("'%Conta fechada%' AND fields LIKE '%[\"Utilizador_Conta\",\"rui\"]%'")},
+                           {QStringLiteral("Artigo"), QStringLiteral("PECA-OUTRA")},
+                           {QStringLiteral("Descricao_Linha"), QStringLiteral("Outra peça")}}),
+             lines + QStringLiteral("'%PECA-OUTRA%'")},
             {"variable", QStringLiteral("Variable.Create"),
              lostReplyRow({{QStringLiteral("Reparacao"), ids}, {QStringLiteral("KIVO"), ids},
                            {QStringLiteral("Variavel"), QStringLiteral("COR")},
                            {QStringLiteral("Valor"), QStringLiteral("Magenta")}}),
              QStringLiteral("kivoField_Valor"), QStringLiteral("Magenta"), QStringLiteral("Magenta claro"),
-             lines + QStringLiteral("'%Magenta%'"), lines + QStringLiteral("'%Magenta claro%'")},
+             lines + QStringLiteral("'%Magenta%'"), lines + QStringLiteral("'%Magenta claro%'"),
+             lostReplyRow({{QStringLiteral("Reparacao"), ids}, {QStringLiteral("KIVO"), ids},
+                           {QStringLiteral("Variavel"), QStringLiteral("CAP")},
+                           {QStringLiteral("Valor"), QStringLiteral("128 GB")}}),
+             lines + QStringLiteral("'%128 GB%'")},
             {"action note", QStringLiteral("Action.Save"),
              lostReplyRow({{QStringLiteral("Reparacao"), ids}, {QStringLiteral("KIVO"), ids},
                            {QStringLiteral("Accao"), QStringLiteral("1")},
@@ -557,7 +574,11 @@ private Q_SLOTS:
                            {QStringLiteral("Texto"), QStringLiteral("Está pronta.")}}),
              QStringLiteral("kivoField_Assunto"), QStringLiteral("A sua reparação"), QStringLiteral("Pode levantar"),
              lines + QStringLiteral("'%rui.fechado@example.pt%'"),
-             lines + QStringLiteral("'%rui.fechado@example.pt%' AND fields LIKE '%Pode levantar%'")},
+             lines + QStringLiteral("'%rui.fechado@example.pt%' AND fields LIKE '%Pode levantar%'"),
+             lostReplyRow({{QStringLiteral("Reparacao"), ids}, {QStringLiteral("KIVO"), ids},
+                           {QStringLiteral("Email"), QStringLiteral("outra@example.pt")},
+                           {QStringLiteral("Texto"), QStringLiteral("Outra mensagem.")}}),
+             lines + QStringLiteral("'%outra@example.pt%'")},
             // Commands: nothing of them is changed afterwards; the kept one goes once.
             {"move", QStringLiteral("Move"),
              lostReplyRow({{QStringLiteral("Reparacao"), ids}, {QStringLiteral("KIVO"), ids},
@@ -576,17 +597,25 @@ private Q_SLOTS:
                            {QStringLiteral("Tipo_Documento"), QStringLiteral("FT")},
                            {QStringLiteral("Serie_Documento"), QStringLiteral("A")}}),
              QStringLiteral("kivoField_Serie_Documento"), QStringLiteral("A"), QString(),
-             lines + QStringLiteral("'%Documento FT%emitido%'"), lines + QStringLiteral("'%Documento FT%emitido%'")},
+             lines + QStringLiteral("'%Documento FT%emitido%'"), lines + QStringLiteral("'%Documento FT%emitido%'"),
+             lostReplyRow({{QStringLiteral("Reparacao"), ids}, {QStringLiteral("KIVO"), ids},
+                           {QStringLiteral("Tipo_Documento"), QStringLiteral("FT")},
+                           {QStringLiteral("Serie_Documento"), QStringLiteral("A")}}),
+             lines + QStringLiteral("'%Documento FT%emitido%'")},
         };
         for (const Write &write : writes) {
             for (const bool restart : {false, true}) {
                 QTest::addRow("%s, %s", write.name, restart ? "restart" : "form closed")
                     << write.operation << write.values << write.field << write.sent << write.typed << write.count
-                    << write.holding << restart;
+                    << write.holding << write.other << write.otherCount << restart;
             }
         }
     }
 
+    // A change left unanswered is offered on its own record: its form opens holding it, sends it
+    // again as it went under its id, and the edit after it under an id of its own. A create is
+    // its own record: the next new form opens blank, the kept create goes first as itself, and
+    // the other record typed there is made as well.
     void aLostSaveOutlivesItsForm()
     {
         QFETCH(QString, operation);
@@ -596,6 +625,8 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         QFETCH(QString, count);
         QFETCH(QString, holding);
+        QFETCH(Row, other);
+        QFETCH(QString, otherCount);
         QFETCH(bool, restart);
         FakePlugins plugins;
         plugins.install();
@@ -610,7 +641,7 @@ private Q_SLOTS:
         dialog->reject();
         QTRY_VERIFY(!dialog);
         if (restart) {
-            OfficePendingWrites::forgetRunForTesting();
+            WriteOutbox::closeForTesting();
         }
 
         // Opened afresh, as the repair screen opens it: its ids and nothing typed.
@@ -620,14 +651,52 @@ private Q_SLOTS:
                 fresh.insert(name, values.value(name));
             }
         }
+        const QString name = field.mid(QStringLiteral("kivoField_").size());
+        if (!other.isEmpty()) {
+            dialog = desk.open(operation, fresh);
+            QVERIFY(dialog);
+            QVERIFY2(dialog->errorText().value_or(QString()).startsWith(QStringLiteral("Uma gravação anterior")),
+                     qPrintable(dialog->errorText().value_or(QString())));
+            QCOMPARE(dialog->hasEdits(), false);
+            QCOMPARE(dialog->values().value(QStringLiteral("Descricao_Linha")), QString());
+            QVERIFY(values.value(QStringLiteral("Descricao")).isEmpty()
+                    || dialog->values().value(QStringLiteral("Descricao")) != values.value(QStringLiteral("Descricao")));
+            dialog->reject();
+            QTRY_VERIFY(!dialog);
+
+            // Another record typed into the new form.
+            dialog = desk.open(operation, other);
+            QVERIFY(dialog);
+            desk.waitForLookups(dialog);
+            QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("kivoContractSave")), Qt::LeftButton);
+            if (otherCount == count) {
+                QTRY_VERIFY(dialog->errorText().value_or(QString()).startsWith(QStringLiteral("Esta reparação já tem")));
+            } else {
+                QTRY_VERIFY2(!dialog, qPrintable(dialog ? dialog->errorText().value_or(QString()) : QString()));
+            }
+            if (otherCount == count) {
+                // One document per repair: the kept one is confirmed once, the new one refused.
+                QVERIFY(dialog);
+                QCOMPARE(desk.count(count), 1);
+            } else {
+                QCOMPARE(desk.count(count), 1);
+                QCOMPARE(desk.count(otherCount), 1);
+            }
+            const QStringList ids = desk.comIds(operation);
+            QCOMPARE(ids.size(), 3);
+            QCOMPARE(ids.at(1), ids.at(0));
+            QVERIFY(ids.at(2) != ids.at(0));
+            return;
+        }
+
         dialog = desk.open(operation, fresh);
         QVERIFY(dialog);
         const QString kept =
-            QStringLiteral("Esta gravação ficou sem resposta e pode já estar feita. Guardar confirma-a sem a repetir.");
+            QStringLiteral("Esta gravação ficou sem resposta e pode já estar feita. \"Guardar\" confirma-a sem a repetir.");
         QCOMPARE(dialog->errorText(), std::optional<QString>(kept));
         auto *edit = dialog->findChild<QWidget *>(field);
         QVERIFY(edit);
-        QCOMPARE(dialog->values().value(field.mid(QStringLiteral("kivoField_").size())), sent);
+        QCOMPARE(dialog->values().value(name), sent);
         desk.waitForLookups(dialog);
         if (!typed.isEmpty()) {
             lostReplyType(edit, typed);
@@ -640,6 +709,43 @@ private Q_SLOTS:
         const QStringList ids = desk.comIds(operation);
         QVERIFY(ids.size() >= 2);
         QCOMPARE(ids.at(1), ids.at(0));
+        // The edit is not the kept request under its id: it goes after it under its own.
+        if (!typed.isEmpty() && typed != sent && ids.size() > 2) {
+            QVERIFY(ids.at(2) != ids.at(0));
+        }
+    }
+
+    // A credential's password never lies on disk: its save left unanswered is not kept, the
+    // clerk reads so, and the next new form opens blank with nothing to confirm.
+    void aLostSaveWithAPasswordIsNotKept()
+    {
+        LostReplyDesk desk;
+        const Row values = lostReplyRow({{QStringLiteral("Reparacao"), QStringLiteral("1003")},
+                                         {QStringLiteral("KIVO"), QStringLiteral("1003")},
+                                         {QStringLiteral("Servico"), QStringLiteral("Conta fechada")},
+                                         {QStringLiteral("Senha"), QStringLiteral("segredo-4417")}});
+        QPointer<KivoContractDialog> dialog = desk.open(QStringLiteral("Credential.Create"), values);
+        QVERIFY(dialog);
+        desk.waitForLookups(dialog);
+        desk.loseNextReplyOf(QStringLiteral("Credential.Create"));
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("kivoContractSave")), Qt::LeftButton);
+        QTRY_VERIFY(dialog->errorText().has_value());
+        QVERIFY2(dialog->errorText()->contains(QStringLiteral("não ficam guardados no computador")),
+                 qPrintable(*dialog->errorText()));
+        dialog->reject();
+        QTRY_VERIFY(!dialog);
+        WriteOutbox::closeForTesting();
+        QFile file(WriteOutbox::filePath());
+        QVERIFY(!file.open(QIODevice::ReadOnly) || !file.readAll().contains("segredo-4417"));
+        QFile wal(WriteOutbox::filePath() + QStringLiteral("-wal"));
+        QVERIFY(!wal.open(QIODevice::ReadOnly) || !wal.readAll().contains("segredo-4417"));
+
+        dialog = desk.open(QStringLiteral("Credential.Create"),
+                           Row{{QStringLiteral("Reparacao"), QStringLiteral("1003")},
+                               {QStringLiteral("KIVO"), QStringLiteral("1003")}});
+        QVERIFY(dialog);
+        QCOMPARE(dialog->errorText(), std::optional<QString>());
+        QVERIFY(!dialog->findChild<QPushButton *>(QStringLiteral("kivoContractConfirmEarlier")));
     }
 
     void anotherFormGetsAnotherRequestId()

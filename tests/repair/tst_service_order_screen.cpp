@@ -1,7 +1,7 @@
 // The service-order sheet against the sample back end in-process (scripted replies only for
 // faults): loading an order, saving it and reading it back, the tax-id search and the print
 // handed to the print dialog as a one-page A4 PDF whose fields are labelled and secrets masked.
-#include "core/client/office_pending_writes.h"
+#include "outbox_test_support.h"
 #include "core/client/quenzor_service.h"
 #include "platform/plugins/plugin.h"
 #include "platform/ui/date_pick_dialog.h"
@@ -135,7 +135,7 @@ class TestServiceOrderScreen : public QObject
 private slots:
     void initTestCase() { FakeBackend::trustTestCertificateAuthority(); }
     // Nothing one test left unanswered reaches the next.
-    void cleanup() { OfficePendingWrites::forgetRunForTesting(); }
+    void cleanup() { clearOutboxForTest(); }
 
     void aSampleOrderFillsTheSheet()
     {
@@ -253,52 +253,82 @@ private slots:
         QCOMPARE(bench.edit(QStringLiteral("PinSIM"))->text(), QStringLiteral("2222"));
     }
 
-    // The save's reply is lost and the clerk leaves the sheet, or the program starts anew (only
-    // the secure store left): the next opening of that repair's sheet sends the save again under
-    // its id before reading, and says so; answered, it is not sent a third time.
-    void aLostSaveOutlivesTheSheet_data()
+    // The save's reply is lost and the clerk leaves the sheet, or the program starts anew: the
+    // next opening of that repair's sheet does not send it by itself over what the sheet holds
+    // now; it shows it as it went and "Guardar" sends it again under its id, once.
+    void aLostSaveIsOfferedOnItsSheet_data()
     {
         QTest::addColumn<bool>("restart");
         QTest::newRow("sheet left") << false;
         QTest::newRow("restart") << true;
     }
 
-    void aLostSaveOutlivesTheSheet()
+    void aLostSaveIsOfferedOnItsSheet()
     {
         QFETCH(bool, restart);
         OrderBench bench;
         ServiceOrderScreen *screen = bench.open(QStringLiteral("1003"));
         QTRY_VERIFY_WITH_TIMEOUT(!bench.screen->isLoading(), 10000);
-        bench.edit(QStringLiteral("PinSIM"))->setText(QStringLiteral("3333"));
-        SampleBackend *sample = &bench.backend.useSampleBackend();
-        auto saves = std::make_shared<int>(0);
-        const auto loseFirstSave = [sample, saves](const FakeBackend::Request &request) {
-            FakeBackend::Reply reply = sample->handle(request);
-            reply.drop = request.field(QStringLiteral("Operation")) == u"Order.Save" && ++*saves == 1;
-            return reply;
-        };
-        bench.backend.on(QStringLiteral("JQ"), QStringLiteral("KIVO"), loseFirstSave);
+        bench.edit(QStringLiteral("Senha"))->clear();
+        bench.edit(QStringLiteral("PinSIM"))->clear();
+        bench.edit(QStringLiteral("IMEI"))->setText(QStringLiteral("356938035643809"));
+        bench.backend.faultNext(QStringLiteral("KIVO.Order.Save"), FakeBackend::Fault::replyLost);
         bench.click("serviceOrderSave");
         QTRY_VERIFY(screen->errorText().has_value());
         bench.screen.reset();
         if (restart) {
-            OfficePendingWrites::forgetRunForTesting();
+            WriteOutbox::closeForTesting();
         }
 
         screen = bench.open(QStringLiteral("1003"));
         QTRY_VERIFY_WITH_TIMEOUT(!bench.screen->isLoading(), 10000);
+        QCOMPARE(bench.sent(QStringLiteral("Order.Save")).size(), 1);
+        QVERIFY(screen->noticeText().value_or(QString()).startsWith(
+            QStringLiteral("Uma gravação desta folha ficou sem resposta")));
+        QCOMPARE(bench.edit(QStringLiteral("IMEI"))->text(), QStringLiteral("356938035643809"));
+        bench.click("serviceOrderSave");
+        QTRY_COMPARE(screen->noticeText().value_or(QString()), QStringLiteral("Ordem de Serviço guardada."));
         const QList<FakeBackend::Request> sent = bench.sent(QStringLiteral("Order.Save"));
         QCOMPARE(sent.size(), 2);
         QCOMPARE(sent.at(1).comId, sent.at(0).comId);
-        QCOMPARE(screen->errorText(), std::optional<QString>());
-        const QString confirmed =
-            QStringLiteral("Uma gravação que tinha ficado sem resposta foi confirmada: não ficou gravada duas vezes.");
-        QCOMPARE(screen->noticeText().value_or(QString()), confirmed);
-        QCOMPARE(bench.edit(QStringLiteral("PinSIM"))->text(), QStringLiteral("3333"));
 
-        bench.open(QStringLiteral("1003"));
+        screen = bench.open(QStringLiteral("1003"));
         QTRY_VERIFY_WITH_TIMEOUT(!bench.screen->isLoading(), 10000);
         QCOMPARE(bench.sent(QStringLiteral("Order.Save")).size(), 2);
+        QCOMPARE(screen->noticeText(), std::optional<QString>());
+    }
+
+    // A save carrying the device's password or PIN whose reply was lost is not kept on disk: the
+    // outbox file holds neither, and the clerk reads that it was not kept.
+    void aLostSaveWithThePinIsNotKeptInClear()
+    {
+        OrderBench bench;
+        ServiceOrderScreen *screen = bench.open(QStringLiteral("1003"));
+        QTRY_VERIFY_WITH_TIMEOUT(!bench.screen->isLoading(), 10000);
+        bench.edit(QStringLiteral("Senha"))->setText(QStringLiteral("Segredo-7391"));
+        bench.edit(QStringLiteral("PinSIM"))->setText(QStringLiteral("4826"));
+        bench.backend.faultNext(QStringLiteral("KIVO.Order.Save"), FakeBackend::Fault::replyLost);
+        bench.click("serviceOrderSave");
+        QTRY_VERIFY(screen->errorText().has_value());
+        QVERIFY2(screen->errorText()->contains(QStringLiteral("não ficam guardados no computador")),
+                 qPrintable(*screen->errorText()));
+        WriteOutbox::closeForTesting();
+        QByteArray stored;
+        for (const QString &suffix : {QString(), QStringLiteral("-wal")}) {
+            QFile file(WriteOutbox::filePath() + suffix);
+            if (file.open(QIODevice::ReadOnly)) {
+                stored += file.readAll();
+            }
+        }
+        QVERIFY(!stored.contains("Segredo-7391"));
+        QVERIFY(!stored.contains("4826"));
+
+        // Still open, the sheet sends it again as it went, under its id.
+        bench.click("serviceOrderSave");
+        QTRY_COMPARE(screen->noticeText().value_or(QString()), QStringLiteral("Ordem de Serviço guardada."));
+        const QList<FakeBackend::Request> sent = bench.sent(QStringLiteral("Order.Save"));
+        QCOMPARE(sent.size(), 2);
+        QCOMPARE(sent.at(1).comId, sent.at(0).comId);
     }
 
     void whatTheSheetShowsIsKeptOrReadOnly()

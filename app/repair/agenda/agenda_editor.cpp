@@ -1,5 +1,6 @@
 #include "repair/agenda/agenda_editor.h"
 
+#include "core/client/quenzor_action_id.h"
 #include "core/client/quenzor_service.h"
 #include "core/errors/office_failure_text.h"
 #include "core/errors/keyed_error.h"
@@ -16,6 +17,7 @@
 #include "platform/ui/task_runner.h"
 #include "platform/ui/unsaved_edits_guard.h"
 #include "platform/ui/wheel_guard.h"
+#include "repair/records/repair_outbox.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -69,7 +71,7 @@ void selectCode(QComboBox *box, const QString &code)
 AgendaEditor::AgendaEditor(AgendaEditorArgs args, QWidget *parent)
     : QDialog(parent)
     , m_args(std::move(args))
-    , m_pending(pendingScope(m_args))
+    , m_outbox(outboxOf(m_args))
 {
     setObjectName(QStringLiteral("agendaEditor"));
     const QString title = m_args.record ? QStringLiteral("Marcação") : QStringLiteral("Nova marcação");
@@ -77,14 +79,14 @@ AgendaEditor::AgendaEditor(AgendaEditorArgs args, QWidget *parent)
     KivoStyle::apply(this);
     AgendaEditorDraft initial = AgendaEditorDraft::initial(m_args.record, m_args.slot, m_args.lookups);
     if (m_args.record) {
-        if (const std::optional<AgendaEditorDraft> kept = takePending()) {
+        if (const std::optional<AgendaEditorDraft> kept = takeKept()) {
             initial = *kept;
         }
     } else {
-        for (const OfficePendingWrites::Write &write : m_pending.all()) {
-            if (write.key == pendingKey()) {
-                m_earlier = write;
-            }
+        // A new appointment's editor opens blank; an earlier unanswered one is its own booking.
+        const QList<OutboxWrite> earlier = m_outbox.all(QStringLiteral("Agenda.Create"));
+        if (!earlier.isEmpty()) {
+            m_earlier = earlier.constFirst();
         }
     }
 
@@ -201,56 +203,42 @@ AgendaEditor::AgendaEditor(AgendaEditorArgs args, QWidget *parent)
     // "Fechar", Esc and the window's close ask before typed values are thrown away.
     m_opened = draft();
     m_guard = new UnsavedEditsGuard(this, [this] { return !m_saving && draft() != m_opened; });
-    if (m_saveId.held()) {
+    if (m_held) {
         showError(agendaText(QStringLiteral("agendaSaveKept")));
     } else if (m_earlier) {
         showError(agendaText(QStringLiteral("agendaEarlierKept"),
-                             {{QStringLiteral("name"), m_earlier->fields.value(QStringLiteral("Nome")).trimmed()}}));
+                             {{QStringLiteral("name"),
+                               RepairOutbox::fieldsOf(*m_earlier).value(QStringLiteral("Nome")).trimmed()}}));
     }
 }
 
-QString AgendaEditor::pendingScope(const AgendaEditorArgs &args)
+WriteOutbox AgendaEditor::outboxOf(const AgendaEditorArgs &args)
 {
-    if (!args.service) {
-        return QString();
-    }
-    return args.service->endpoint().toString() + QLatin1Char('|') + args.session.company + QLatin1Char('|')
-        + args.session.user;
+    const QString endpoint = args.service ? args.service->endpoint().toString() : QString();
+    return WriteOutbox(RepairOutbox::owner(QStringLiteral("agenda"), endpoint, args.session));
 }
 
-QString AgendaEditor::pendingKey() const
+QString AgendaEditor::recordOf(const QString &query) const
 {
-    if (!m_args.record) {
-        return QStringLiteral("AGENDA/Agenda.Create");
-    }
-    return QStringLiteral("AGENDA/Agenda.Update/") + m_args.record->value(QStringLiteral("Agenda")).trimmed();
+    return query.isEmpty() ? QStringLiteral("Appointment/new/") + m_token : QStringLiteral("Appointment/") + query;
 }
 
-std::optional<AgendaEditorDraft> AgendaEditor::takePending()
+std::optional<AgendaEditorDraft> AgendaEditor::takeKept()
 {
-    for (const OfficePendingWrites::Write &write : m_pending.all()) {
-        if (write.key != pendingKey()) {
-            continue;
-        }
-        // The values as they were sent, under the id they were sent with.
-        m_saveId.restore(write.comId, write.target, write.content);
-        m_sentStamp = write.fields.value(QStringLiteral("Data"));
-        if (!m_args.record && write.action == u"Agenda.Update") {
-            m_made = write.query;
-        }
-        return AgendaEditorDraft::fromFields(write.fields);
+    const QString id = m_args.record->value(QStringLiteral("Agenda")).trimmed();
+    const std::optional<OutboxWrite> kept = m_outbox.forRecord(QStringLiteral("Agenda.Update"), recordOf(id));
+    if (!kept) {
+        return std::nullopt;
     }
-    return std::nullopt;
-}
-
-void AgendaEditor::keepPending(const QString &comId, const QString &action, const QString &query, const Row &sent)
-{
-    if (m_saveId.held() && m_saveId.current() == comId) {
-        m_pending.put({pendingKey(), -1, comId, m_saveId.target(), m_saveId.content(), action, query, sent});
-        return;
+    // The values as they were sent, under the id and with the stamp they were sent with.
+    const std::optional<OutboxWrite::OfficeRequest> request = OutboxWrite::readOfficeRequest(kept->request);
+    if (!request) {
+        return std::nullopt;
     }
-    m_pending.remove(pendingKey(), comId);
-    m_sentStamp.clear();
+    Row content = request->fields;
+    content.remove(QStringLiteral("Data"));
+    m_held = Sent{kept->action, request->query, request->fields, content, kept->comId, kept->record};
+    return AgendaEditorDraft::fromFields(request->fields);
 }
 
 QComboBox *AgendaEditor::choice(const QString &objectName, const QString &kind, const QString &current)
@@ -298,10 +286,6 @@ bool AgendaEditor::textsFit()
 QCoro::Task<bool> AgendaEditor::open(QWidget *context, AgendaEditorArgs args)
 {
     QPointer<QWidget> alive(context);
-    // What an earlier run left unanswered, before the dialog looks for it.
-    if (const QString scope = pendingScope(args); !scope.isEmpty()) {
-        co_await OfficePendingWrites(scope).load();
-    }
     Navigator *navigator = alive ? Navigator::of(alive) : nullptr;
     if (!navigator) {
         co_return false;
@@ -381,53 +365,79 @@ QCoro::Task<void> AgendaEditor::save()
         }
     }
     showError(std::nullopt);
+    const WriteOutbox outbox = m_outbox;
     for (;;) {
         const bool update = m_args.record.has_value() || !m_made.isEmpty();
         const QString action = update ? QStringLiteral("Agenda.Update") : QStringLiteral("Agenda.Create");
         const QString query = !m_made.isEmpty() ? m_made
-            : update                             ? m_args.record->value(QStringLiteral("Agenda"))
+            : update                             ? m_args.record->value(QStringLiteral("Agenda")).trimmed()
                                                  : QString();
-        Row fields = values.fields();
-        const QString comId = m_saveId.forFields(action + query, fields);
-        // The answer to a retry may be the first try's, made before the edits since.
-        const bool edited = m_saveId.edited();
+        const Row content = values.fields();
+        // An unanswered try goes again exactly as it went, under its id; the edits since follow it.
+        Sent sending;
+        bool edited = false;
+        if (m_held) {
+            sending = *m_held;
+            edited = sending.action != action || sending.query != query || !(sending.content == content);
+        } else {
+            sending.comId = QuenzorActionId::make();
+            if (m_token.isEmpty()) {
+                m_token = sending.comId;
+            }
+            sending.action = action;
+            sending.query = query;
+            sending.content = content;
+            sending.fields = content;
+            sending.record = recordOf(query);
+        }
         QString made;
+        QString notKept;
         try {
-            if (update) {
-                QString stamp = !m_sentStamp.isEmpty() ? m_sentStamp
-                    : m_made.isEmpty()                 ? m_args.record->value(QStringLiteral("Data"))
-                                                       : m_madeStamp;
+            if (!m_held && update) {
+                // The stamp the record was opened with, or, after a write of this editor, read anew.
+                QString stamp = m_made.isEmpty() ? m_args.record->value(QStringLiteral("Data")) : QString();
                 if (stamp.isEmpty()) {
                     stamp = co_await readStamp(service, session, query);
                     if (!self) {
                         co_return;
                     }
-                    m_madeStamp = stamp;
                 }
-                fields.insert(QStringLiteral("Data"), stamp);
+                sending.fields.insert(QStringLiteral("Data"), stamp);
             }
-            const Rows rows = co_await service->execute(session, action, query, 0, fields, true, comId);
+            // Kept before it goes: a program ended while it runs still finds it.
+            notKept = WriteOutbox::notKeptText(outbox.keep(
+                {sending.record, sending.action, sending.comId,
+                 OutboxWrite::officeRequest(sending.query, sending.fields), QStringLiteral(""), 0}));
+            const Rows rows = co_await service->execute(session, sending.action, sending.query, 0, sending.fields, true,
+                                                        sending.comId);
             if (rows.isEmpty() || rows.first().value(QStringLiteral("Confirmado")) != QLatin1String("1")) {
                 throw KeyedError<StateError>(QStringLiteral("agendaNotConfirmed"));
             }
             made = rows.first().value(QStringLiteral("Agenda")).trimmed();
         } catch (...) {
             const std::exception_ptr failure = std::current_exception();
+            QuenzorActionId id;
+            id.restore(sending.comId, sending.record, QString());
+            id.settle(failure, sending.comId);
+            if (!id.held()) {
+                outbox.settle(sending.comId);
+            }
             if (self) {
-                m_saveId.settle(failure, comId);
-                keepPending(comId, action, query, fields);
+                m_held = id.held() ? std::optional<Sent>(sending) : std::nullopt;
                 setSaving(false);
-                showError(agendaFailure(failure, m_saveId.held()));
+                QString text = agendaFailure(failure, id.held());
+                if (id.held() && !notKept.isEmpty()) {
+                    text += QLatin1Char(' ') + notKept;
+                }
+                showError(text);
             }
             co_return;
         }
+        outbox.settle(sending.comId);
         if (!self) {
             co_return;
         }
-        m_saveId.confirm(comId);
-        m_pending.remove(pendingKey(), comId);
-        m_sentStamp.clear();
-        m_madeStamp.clear();
+        m_held.reset();
         if (!edited || made.isEmpty()) {
             break;
         }
@@ -443,25 +453,45 @@ QCoro::Task<void> AgendaEditor::save()
 
 QCoro::Task<bool> AgendaEditor::confirmEarlier()
 {
-    const OfficePendingWrites::Write earlier = *m_earlier;
+    const OutboxWrite earlier = *m_earlier;
     QPointer<AgendaEditor> self(this);
-    OfficePendingWrites pending = m_pending;
-    try {
-        const Rows rows = co_await m_args.service->execute(m_args.session, earlier.action, earlier.query, 0,
-                                                           earlier.fields, true, earlier.comId);
-        if (rows.isEmpty() || rows.first().value(QStringLiteral("Confirmado")) != QLatin1String("1")) {
-            throw KeyedError<StateError>(QStringLiteral("agendaNotConfirmed"));
+    const WriteOutbox outbox = m_outbox;
+    const std::optional<OutboxWrite::OfficeRequest> request = OutboxWrite::readOfficeRequest(earlier.request);
+    std::exception_ptr failure;
+    if (request) {
+        try {
+            const Rows rows = co_await m_args.service->execute(m_args.session, earlier.action, request->query, 0,
+                                                               request->fields, true, earlier.comId);
+            if (rows.isEmpty() || rows.first().value(QStringLiteral("Confirmado")) != QLatin1String("1")) {
+                throw KeyedError<StateError>(QStringLiteral("agendaNotConfirmed"));
+            }
+        } catch (...) {
+            failure = std::current_exception();
         }
-    } catch (...) {
-        const std::exception_ptr failure = std::current_exception();
+    }
+    QuenzorActionId id;
+    id.restore(earlier.comId, earlier.record, QString());
+    if (failure) {
+        id.settle(failure, earlier.comId);
+    }
+    if (failure && id.held()) {
         if (self) {
-            showError(agendaFailure(failure, true)); // it stays pending under its own id
+            showError(agendaFailure(failure, true)); // it stays kept under its own id
         }
         co_return false;
     }
-    pending.remove(earlier.key, earlier.comId);
-    if (self) {
-        m_earlier.reset();
+    // Answered, or refused for good (or unreadable): it no longer waits for anyone.
+    outbox.settle(earlier.comId);
+    if (!self) {
+        co_return false;
+    }
+    m_earlier.reset();
+    if (failure || !request) {
+        const QString name = request ? request->fields.value(QStringLiteral("Nome")).trimmed() : QString();
+        const QString reason = failure ? QLatin1Char(' ') + OfficeFailureText::describe(failure) : QString();
+        showError(QStringLiteral("A marcação anterior%1 foi recusada e não ficou feita.%2 Gravar guarda agora esta.")
+                      .arg(name.isEmpty() ? QString() : QStringLiteral(" de ") + name, reason));
+        co_return false;
     }
     co_return true;
 }

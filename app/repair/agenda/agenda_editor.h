@@ -1,7 +1,6 @@
 #pragma once
 
-#include "core/client/office_pending_writes.h"
-#include "core/client/quenzor_action_id.h"
+#include "core/client/write_outbox.h"
 #include "core/client/quenzor_session.h"
 #include "platform/app_export.h"
 #include "platform/data/row.h"
@@ -42,8 +41,8 @@ public:
 
     // Shows the dialog over `context`'s window; true after a confirmed save.
     static QCoro::Task<bool> open(QWidget *context, AgendaEditorArgs args);
-    // The list of unanswered writes the editor of `args` keeps its own in.
-    static QString pendingScope(const AgendaEditorArgs &args);
+    // The outbox the editor of `args` keeps its unanswered writes in.
+    static WriteOutbox outboxOf(const AgendaEditorArgs &args);
 
     // The values as they are in the fields now.
     AgendaEditorDraft draft() const;
@@ -63,13 +62,22 @@ private:
     void showError(std::optional<QString> text);
     // The stamp of the appointment `id` as stored now, for a change of it.
     static QCoro::Task<QString> readStamp(QuenzorService *service, QuenzorSession session, QString id);
-    // The new appointment, or the one opened: what a kept write belongs to.
-    QString pendingKey() const;
-    // The values and id of a save of this appointment left unanswered, when one is kept.
-    std::optional<AgendaEditorDraft> takePending();
-    // Keeps the write of `comId` while it may have been applied, else lets it go.
-    void keepPending(const QString &comId, const QString &action, const QString &query, const Row &sent);
-    // Sends an earlier new appointment's unanswered save again under its id; true once confirmed.
+    // One write as it went: a retry sends exactly this, under its id.
+    struct Sent
+    {
+        QString action;
+        QString query;
+        Row fields;  // as sent, the stamp of a change included
+        Row content; // the clerk's values it carried
+        QString comId;
+        QString record;
+    };
+    // The record a write of this editor is about: "Appointment/<id>", or "Appointment/new/<token>".
+    QString recordOf(const QString &query) const;
+    // The save of this appointment left unanswered, when one is kept: its values.
+    std::optional<AgendaEditorDraft> takeKept();
+    // Sends an earlier new appointment's unanswered save again under its id; true once it is
+    // answered. Refused for good, it is dropped and said; unanswered, it stays kept.
     QCoro::Task<bool> confirmEarlier();
 
     AgendaEditorArgs m_args;
@@ -77,21 +85,18 @@ private:
     UnsavedEditsGuard *m_guard = nullptr;
     bool m_saving = false;
     std::optional<QString> m_error;
-    // The save in progress: "Gravar" again after a lost reply, edited or not, sends the same
-    // id, so the appointment is made once.
-    QuenzorActionId m_saveId;
-    // The appointment this editor's create made when the answer came after edits, and the stamp
-    // it was read with: the later saves change it.
+    // The save left unanswered: "Gravar" sends it again as it went, under its id, and the edits
+    // made since after it, under an id of their own.
+    std::optional<Sent> m_held;
+    QString m_token; // the first id of this editor's create: it names the new appointment
+    // The appointment this editor's create made when the answer came after edits: the later
+    // saves change it, with its stamp read anew.
     QString m_made;
-    QString m_madeStamp;
-    // A save left unanswered outlives the dialog: the next one of the same appointment (or the
-    // next new one) opens with it and sends it under its id, with the stamp it was sent with.
-    OfficePendingWrites m_pending;
-    QString m_sentStamp;
+    WriteOutbox m_outbox;
     // In a new appointment's editor, an earlier new one left unanswered: it is its own booking,
     // perhaps of another customer, so it is confirmed as it was sent before this one is saved,
     // never turned into this one.
-    std::optional<OfficePendingWrites::Write> m_earlier;
+    std::optional<OutboxWrite> m_earlier;
 
     QLineEdit *m_date = nullptr;
     QToolButton *m_pickDate = nullptr;

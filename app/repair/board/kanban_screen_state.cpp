@@ -116,8 +116,15 @@ QCoro::Task<void> KanbanScreenState::prepare()
         Q_EMIT changed();
         co_return;
     }
-    // A move or colour change an earlier board or run left unanswered goes before the board is read.
-    co_await KanbanKeptWrites::resend(client, QStringLiteral("KANBAN-BOARD/"));
+    // A card made or deleted, or a column's colour, that an earlier board or run left unanswered
+    // goes before the board is read. A move waits for its own card to be opened.
+    const QStringList cardWrites{QStringLiteral("Create"), QStringLiteral("Delete")};
+    co_await KanbanKeptWrites::resend(client, cardWrites, QStringLiteral("Card/"));
+    if (!self) {
+        co_return;
+    }
+    const QStringList columnWrites{QStringLiteral("Column.Color")};
+    co_await KanbanKeptWrites::resend(client, columnWrites, QStringLiteral("Column/"));
     if (!self) {
         co_return;
     }
@@ -183,7 +190,7 @@ QCoro::Task<void> KanbanScreenState::create()
     // and one left unanswered is sent again when the board opens next.
     // Kept before it goes, so that leaving the board while it runs does not forget it.
     const QString comId = m_createId.forFields(operation + QLatin1Char(' ') + id, fields);
-    const QString kept = QStringLiteral("KANBAN-BOARD/") + operation + QLatin1Char('/') + id;
+    const QString kept = KanbanKeptWrites::cardRecord(id, operation, comId);
     QuenzorActionId sent = m_createId;
     KanbanKeptWrites::keep(*client, kept, operation, id, sent, comId, fields);
     Q_EMIT changed();
@@ -301,6 +308,15 @@ QCoro::Task<void> KanbanScreenState::changeBoardColor(KanbanBoard board)
     co_await writeAndLoad(QStringLiteral("Column.Color"), board.id(), fields);
 }
 
+namespace {
+// A column's colour is the column's; a move is its card's.
+QString recordOf(const QString &operation, const QString &id, const QString &comId)
+{
+    return operation == u"Column.Color" ? QStringLiteral("Column/") + id
+                                        : KanbanKeptWrites::cardRecord(id, operation, comId);
+}
+} // namespace
+
 QCoro::Task<void> KanbanScreenState::writeAndLoad(QString operation, QString id, Row fields)
 {
     QPointer<KanbanScreenState> self(this);
@@ -332,8 +348,7 @@ QCoro::Task<void> KanbanScreenState::writeAndLoad(QString operation, QString id,
         if (failure) {
             QuenzorActionId &held = m_writeIds[operation];
             held.settle(failure, comId);
-            KanbanKeptWrites::keep(*client, QStringLiteral("KANBAN-BOARD/") + operation + QLatin1Char('/') + id, operation,
-                                   id, held, comId, sending);
+            KanbanKeptWrites::keep(*client, recordOf(operation, id, comId), operation, id, held, comId, sending);
             const QString text = OfficeFailureText::describe(failure);
             // Unanswered, it may have been applied: the board is read again so the card shows
             // where the back end has it, and the failure stays in view over it.
@@ -349,8 +364,8 @@ QCoro::Task<void> KanbanScreenState::writeAndLoad(QString operation, QString id,
             co_return;
         }
         m_writeIds[operation].confirm(comId);
-        KanbanKeptWrites::keep(*client, QStringLiteral("KANBAN-BOARD/") + operation + QLatin1Char('/') + id, operation,
-                               id, m_writeIds[operation], comId, sending);
+        KanbanKeptWrites::keep(*client, recordOf(operation, id, comId), operation, id, m_writeIds[operation], comId,
+                               sending);
     }
     co_await load();
     if (!self) {

@@ -1,6 +1,6 @@
 #include "repair/order/service_order_screen.h"
 
-#include "core/client/office_pending_writes.h"
+#include "core/client/quenzor_action_id.h"
 #include "core/client/quenzor_service.h"
 #include "core/errors/office_failure_text.h"
 #include "core/errors/quenzor_exception.h"
@@ -17,6 +17,7 @@
 #include "repair/order/service_order_image_fetch.h"
 #include "repair/order/service_order_pattern.h"
 #include "repair/order/service_order_sheet.h"
+#include "repair/records/repair_outbox.h"
 
 #include <QCoreApplication>
 #include <QCheckBox>
@@ -39,58 +40,40 @@ const QString descriptionField = QStringLiteral("DescricaoCliente");
 // All company pictures together get this long; the sheet shows without the late ones.
 constexpr std::chrono::milliseconds imageDeadline{8000};
 
-// A save of the sheet left unanswered outlives the screen and a restart, kept per repair.
-OfficePendingWrites keptOrders(QuenzorService *service, const QuenzorSession &session)
+// A save of the sheet left unanswered outlives the screen and a restart, in the order sheet's
+// own rows of the outbox, on its repair's sheet.
+WriteOutbox keptOrders(QuenzorService *service, const QuenzorSession &session)
 {
-    return OfficePendingWrites(service->endpoint().toString() + QLatin1Char('|') + session.company + QLatin1Char('|')
-                               + session.user);
+    return RepairOutbox::box(QStringLiteral("order"), *service, session);
 }
 
-QString keptOrderKey(const QString &repair)
+QString orderRecord(const QString &repair)
 {
-    return QStringLiteral("KIVO/Order.Save/") + repair;
+    return QStringLiteral("Repair/") + repair + QStringLiteral("/Order");
 }
 
-// Keeps the save of `comId` while it may have been applied, else lets it go.
-void keepOrderSave(OfficePendingWrites kept, const QString &repair, const QuenzorActionId &id, const QString &comId,
-                   const Row &fields)
+const QString orderSave = QStringLiteral("Order.Save");
+
+// The sheet as a kept save sent it: what "Guardar" would send again.
+void showKept(ServiceOrderDraft &draft, const Row &fields)
 {
-    if (id.held() && id.current() == comId) {
-        kept.put({keptOrderKey(repair), -1, comId, id.target(), id.content(), QStringLiteral("Order.Save"), QString(),
-                  fields});
-    } else {
-        kept.remove(keptOrderKey(repair), comId);
+    for (const auto &[name, value] : fields) {
+        draft.values.insert(name, value);
+        if (ServiceOrderDraft::fieldNames().contains(name)) {
+            draft.texts.insert(name, name == u"PrevisaoDiagnostico" ? ServiceOrderDraft::displayDate(value) : value);
+        }
     }
 }
 
-// The sheet's save an earlier screen or run left unanswered, sent again as it was under its id;
-// true when there was one and it is now answered.
-QCoro::Task<bool> resendKeptOrder(QuenzorService *service, QuenzorSession session, QString repair)
+bool mayHaveBeenApplied(const std::exception_ptr &failure)
 {
-    OfficePendingWrites kept = keptOrders(service, session);
-    co_await kept.load();
-    for (const OfficePendingWrites::Write &write : kept.all()) {
-        if (write.key != keptOrderKey(repair)) {
-            continue;
-        }
-        bool answered = false;
-        std::exception_ptr failure;
-        try {
-            co_await service->kivo(session, write.action, write.fields, write.comId);
-            answered = true;
-        } catch (const std::exception &e) {
-            failure = std::current_exception();
-            answered = !QuenzorActionId::mayHaveBeenApplied(e);
-        }
-        if (answered) {
-            kept.remove(write.key, write.comId);
-        }
-        if (failure) {
-            std::rethrow_exception(failure);
-        }
-        co_return true;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception &error) {
+        return QuenzorActionId::mayHaveBeenApplied(error);
+    } catch (...) {
+        return true;
     }
-    co_return false;
 }
 } // namespace ServiceOrderScreenParts
 
@@ -400,17 +383,6 @@ QCoro::Task<void> ServiceOrderScreen::load(QString repair)
     QPointer<ServiceOrderScreen> self(this);
     const QuenzorSession session = m_session;
     std::exception_ptr failure;
-    // A save of this sheet left unanswered goes first, so that the sheet read holds it.
-    bool resent = false;
-    std::optional<QString> resendFailure;
-    try {
-        resent = co_await ServiceOrderScreenParts::resendKeptOrder(m_service, session, repair);
-    } catch (...) {
-        resendFailure = OfficeFailureText::describe(std::current_exception());
-    }
-    if (!self) {
-        co_return;
-    }
     try {
         const Row fields{{QStringLiteral("Reparacao"), repair}};
         const QString operation = QStringLiteral("Order.Read");
@@ -437,11 +409,17 @@ QCoro::Task<void> ServiceOrderScreen::load(QString repair)
         m_results.clear();
         m_sheet->found->clear();
         m_loading = false;
-        if (resent) {
-            m_notice = QStringLiteral("Uma gravação que tinha ficado sem resposta foi confirmada: não ficou gravada "
-                                      "duas vezes.");
+        // A save of this sheet left unanswered is not sent by itself over what the sheet holds
+        // now: it is shown as it went, and "Guardar" confirms it under its id.
+        using namespace ServiceOrderScreenParts;
+        m_held.reset();
+        if (const std::optional<OutboxWrite> kept = keptOrders(m_service, session).forRecord(orderSave, orderRecord(repair))) {
+            const Row sent = RepairOutbox::fieldsOf(*kept);
+            m_held = SentSave{repair, sent, kept->comId};
+            showKept(m_draft, sent);
+            m_notice = QStringLiteral("Uma gravação desta folha ficou sem resposta e pode já estar feita: a folha "
+                                      "mostra-a como foi enviada. Guardar confirma-a sem a repetir.");
         }
-        m_error = resendFailure;
         showDraft();
     } catch (...) {
         failure = std::current_exception();
@@ -478,43 +456,52 @@ QCoro::Task<void> ServiceOrderScreen::save()
     m_notice.reset();
     refresh();
     QPointer<ServiceOrderScreen> self(this);
+    using namespace ServiceOrderScreenParts;
     const Row fields = m_draft.saveFields(m_repair);
-    std::exception_ptr failure;
-    try {
-        const QString operation = QStringLiteral("Order.Save");
-        const QuenzorSession session = m_session;
-        // The sheet is saved whole: after a retry that may have been answered with the first
-        // try's reply, it goes once more as the clerk has it now.
-        for (bool again = true; again;) {
-            const QString comId = m_saveId.forFields(operation + QLatin1Char(' ') + m_repair, fields);
-            again = m_saveId.edited();
-            try {
-                co_await m_service->kivo(session, operation, fields, comId);
-            } catch (const std::exception &e) {
-                if (self) {
-                    m_saveId.settle(e, comId);
-                    ServiceOrderScreenParts::keepOrderSave(ServiceOrderScreenParts::keptOrders(m_service, session),
-                                                           m_repair, m_saveId, comId, fields);
-                }
-                throw;
-            }
-            if (!self) {
-                co_return;
-            }
-            m_saveId.confirm(comId);
-            using namespace ServiceOrderScreenParts;
-            keptOrders(m_service, session).remove(keptOrderKey(m_repair), comId);
+    const QuenzorSession session = m_session;
+    const WriteOutbox outbox = keptOrders(m_service, session);
+    // An unanswered save goes again exactly as it went; the sheet as edited since follows it.
+    const bool held = m_held && m_held->repair == m_repair;
+    SentSave sending = held ? *m_held : SentSave{m_repair, fields, QuenzorActionId::make()};
+    bool edited = held && !(sending.fields == fields);
+    for (;;) {
+        // Kept before it goes, unless it carries the device's password or PIN: those never
+        // lie on disk in clear, so such a save is held only while this sheet is open.
+        const QString notKept = RepairOutbox::keep(
+            outbox, OutboxWrite{orderRecord(sending.repair), orderSave, sending.comId, {}, {}, 0}, sending.fields);
+        std::exception_ptr failure;
+        try {
+            co_await m_service->kivo(session, orderSave, sending.fields, sending.comId);
+        } catch (...) {
+            failure = std::current_exception();
         }
-        m_loading = false;
-        m_dirty = false;
-        m_notice = QStringLiteral("Ordem de Serviço guardada.");
-        refresh();
-    } catch (...) {
-        failure = std::current_exception();
+        const bool unanswered = failure && mayHaveBeenApplied(failure);
+        if (!unanswered) {
+            outbox.settle(sending.comId);
+        }
+        if (!self) {
+            co_return;
+        }
+        if (failure) {
+            m_held = unanswered ? std::optional<SentSave>(sending) : std::nullopt;
+            fail(failure);
+            if (unanswered && !notKept.isEmpty()) {
+                m_error = m_error.value_or(QString()) + QLatin1Char(' ') + notKept;
+                refresh();
+            }
+            co_return;
+        }
+        m_held.reset();
+        if (!edited) {
+            break;
+        }
+        sending = SentSave{m_repair, fields, QuenzorActionId::make()};
+        edited = false;
     }
-    if (failure && self) {
-        fail(failure);
-    }
+    m_loading = false;
+    m_dirty = false;
+    m_notice = QStringLiteral("Ordem de Serviço guardada.");
+    refresh();
 }
 
 QCoro::Task<void> ServiceOrderScreen::search()

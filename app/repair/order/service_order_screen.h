@@ -88,8 +88,15 @@ private:
     bool m_printing = false;
     bool m_filling = false;
     bool m_dirty = false;
-    // The sheet's save, kept across its retries until answered.
-    QuenzorActionId m_saveId;
+    // The sheet's save left unanswered, as it went: "Guardar" sends it again exactly so, under
+    // its id, and the sheet as edited since after it, under an id of its own.
+    struct SentSave
+    {
+        QString repair;
+        Row fields;
+        QString comId;
+    };
+    std::optional<SentSave> m_held;
     // Messages of the buttons show beside them, where the eye is; the others above the sheet.
     bool m_messageAtButtons = false;
     std::function<void()> m_onClose;

@@ -1,37 +1,61 @@
 #include "repair/records/kanban_kept_writes.h"
 
-#include "core/client/office_pending_writes.h"
 #include "repair/records/kanban_service.h"
 
-void KanbanKeptWrites::keep(const KanbanService &client, const QString &key, const QString &operation,
+WriteOutbox KanbanKeptWrites::outbox(const KanbanService &client)
+{
+    return WriteOutbox(client.outboxOwner());
+}
+
+QString KanbanKeptWrites::cardRecord(const QString &card, const QString &operation, const QString &comId)
+{
+    const QString record = QStringLiteral("Card/") + card;
+    static const QStringList ofTheCard{QStringLiteral("Create"), QStringLiteral("Move"), QStringLiteral("Save"),
+                                       QStringLiteral("Wait"), QStringLiteral("Delete")};
+    if (ofTheCard.contains(operation)) {
+        return record;
+    }
+    if (operation == u"Maps.Save") {
+        return record + QStringLiteral("/Map");
+    }
+    return record + QLatin1Char('/') + operation + QLatin1Char('/') + comId;
+}
+
+void KanbanKeptWrites::keep(const KanbanService &client, const QString &record, const QString &operation,
                             const QString &query, const QuenzorActionId &id, const QString &comId, const Row &fields)
 {
-    OfficePendingWrites kept(client.pendingScope());
+    const WriteOutbox kept = outbox(client);
     if (id.held() && id.current() == comId) {
-        kept.put({key, -1, comId, id.target(), id.content(), operation, query, fields});
+        kept.keep({record, operation, comId, OutboxWrite::officeRequest(query, fields), QStringLiteral(""), 0});
     } else {
-        kept.remove(key, comId);
+        kept.settle(comId);
     }
 }
 
-QCoro::Task<bool> KanbanKeptWrites::resend(std::shared_ptr<KanbanService> client, QString prefix)
+QCoro::Task<bool> KanbanKeptWrites::resend(std::shared_ptr<KanbanService> client, QStringList operations,
+                                           QString recordPrefix)
 {
-    OfficePendingWrites kept(client->pendingScope());
-    co_await kept.load();
+    const WriteOutbox kept = outbox(*client);
     bool answered = false;
-    for (const OfficePendingWrites::Write &write : kept.all()) {
-        if (!write.key.startsWith(prefix)) {
+    for (const OutboxWrite &write : kept.all()) {
+        const bool ofRecord = recordPrefix.endsWith(QLatin1Char('/'))
+            ? write.record.startsWith(recordPrefix)
+            : write.record == recordPrefix || write.record.startsWith(recordPrefix + QLatin1Char('/'));
+        if (!operations.contains(write.action) || !ofRecord) {
             continue;
         }
+        const std::optional<OutboxWrite::OfficeRequest> request = OutboxWrite::readOfficeRequest(write.request);
         bool settled = true;
-        try {
-            co_await client->write(write.action, write.query, write.fields, write.comId);
-            answered = true;
-        } catch (const std::exception &e) {
-            settled = !QuenzorActionId::mayHaveBeenApplied(e);
+        if (request) {
+            try {
+                co_await client->write(write.action, request->query, request->fields, write.comId);
+                answered = true;
+            } catch (const std::exception &e) {
+                settled = !QuenzorActionId::mayHaveBeenApplied(e);
+            }
         }
         if (settled) {
-            kept.remove(write.key, write.comId);
+            kept.settle(write.comId);
         }
     }
     co_return answered;

@@ -10,9 +10,9 @@ KanbanService::KanbanService(QuenzorService *service, QuenzorSession session)
 {
 }
 
-QString KanbanService::pendingScope() const
+WriteOutbox::Owner KanbanService::outboxOwner() const
 {
-    return m_service->endpoint().toString() + QLatin1Char('|') + m_session.company + QLatin1Char('|') + m_session.user;
+    return {QStringLiteral("board"), m_service->endpoint().toString(), m_session.company, m_session.user};
 }
 
 QCoro::Task<Rows> KanbanService::call(QString operation, QString id, Row fields, QString comId)

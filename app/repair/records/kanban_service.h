@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/client/quenzor_session.h"
+#include "core/client/write_outbox.h"
 #include "platform/app_export.h"
 #include "platform/data/row.h"
 #include "repair/records/kanban_board.h"
@@ -22,8 +23,8 @@ public:
     KanbanService(QuenzorService *service, QuenzorSession session);
 
     const QuenzorSession &session() const { return m_session; }
-    // The back end, company and user whose unanswered writes are kept together.
-    QString pendingScope() const;
+    // Whose unanswered board writes they are: the board's, for this back end, company and user.
+    WriteOutbox::Owner outboxOwner() const;
 
     // "Kanban." + operation, `id` as the query, every field sent even when blank; `comId` is
     // the user action's request id (empty: a fresh one).

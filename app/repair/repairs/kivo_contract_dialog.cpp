@@ -37,13 +37,14 @@ QString objectNameFor(const QString &name)
 {
     return QStringLiteral("kivoField_") + name;
 }
+
 } // namespace KivoContractDialogParts
 
 
 KivoContractDialog::KivoContractDialog(KivoContractDialogArgs args, QWidget *parent)
     : QDialog(parent)
     , m_args(std::move(args))
-    , m_pending(pendingScope(m_args))
+    , m_outbox(outboxOf(m_args))
 {
     using namespace KivoContractDialogParts;
     setObjectName(QStringLiteral("kivoContractDialog"));
@@ -51,7 +52,7 @@ KivoContractDialog::KivoContractDialog(KivoContractDialogArgs args, QWidget *par
     setMaximumWidth(960);
     KivoStyle::apply(this);
     m_values = KivoContractForm::initialValues(m_args.contract, m_args.values);
-    takePending();
+    takeKept();
     m_opened = m_values;
     // Esc, the close icon, "Cancelar", a click beside it and the window's close all ask before
     // typed values are thrown away; a running save refuses them all anyway.
@@ -126,63 +127,33 @@ KivoContractDialog::KivoContractDialog(KivoContractDialogArgs args, QWidget *par
     m_save->setAutoDefault(false);
     KivoStyle::setKind(m_save, KivoStyle::Kind::filledButton);
     connect(m_save, &QPushButton::clicked, this, [this] { TaskRunner::run(this, save()); });
+    if (!m_earlier.isEmpty()) {
+        m_confirmEarlier = new QPushButton(QStringLiteral("Confirmar só a anterior"), this);
+        m_confirmEarlier->setObjectName(QStringLiteral("kivoContractConfirmEarlier"));
+        m_confirmEarlier->setAutoDefault(false);
+        KivoStyle::setKind(m_confirmEarlier, KivoStyle::Kind::textButton);
+        connect(m_confirmEarlier, &QPushButton::clicked, this, [this] { TaskRunner::run(this, confirmEarlierOnly()); });
+        buttons->insertWidget(1, m_confirmEarlier);
+    }
     buttons->addWidget(m_save);
     layout->addLayout(buttons);
     resize(3 * inputWidth + 2 * inputGap + 2 * KivoStyle::spaceXl + 24, 620);
-    if (m_saveId.held()) {
-        showError(QStringLiteral("Esta gravação ficou sem resposta e pode já estar feita. Guardar confirma-a sem a "
-                                 "repetir."));
+    if (m_held) {
+        showError(QStringLiteral("Esta gravação ficou sem resposta e pode já estar feita. \"%1\" confirma-a sem a "
+                                 "repetir.")
+                      .arg(m_save->text()));
+    } else if (!m_earlier.isEmpty()) {
+        showError(QStringLiteral("Uma gravação anterior deste tipo ficou sem resposta e pode já estar feita%1. Ao "
+                                 "gravar, é confirmada primeiro tal como foi, sem se repetir; este formulário faz outro "
+                                 "registo.")
+                      .arg(earlierName(m_earlier.constFirst())));
     }
     TaskRunner::run(this, loadLookups());
-}
-
-QString KivoContractDialog::pendingKey() const
-{
-    const QString repair = m_args.values.firstNonBlank({QStringLiteral("Reparacao"), QStringLiteral("KIVO")}).trimmed();
-    // A change of an action is kept for that action.
-    const QString action = m_args.values.value(QStringLiteral("Accao")).trimmed();
-    return QStringLiteral("KIVO/") + m_args.operation + QLatin1Char('/') + repair
-        + (action.isEmpty() ? QString() : QLatin1Char('/') + action);
-}
-
-void KivoContractDialog::takePending()
-{
-    for (const OfficePendingWrites::Write &write : m_pending.all()) {
-        if (write.key != pendingKey()) {
-            continue;
-        }
-        // The values as they were sent, under the id they were sent with.
-        m_saveId.restore(write.comId, write.target, write.content);
-        for (const auto &[name, value] : write.fields) {
-            m_values.insert(name, value);
-        }
-        const std::optional<KivoContractForm::FollowUp> next = KivoContractForm::followUpOf(m_args.operation);
-        if (write.action != m_args.operation && next && write.action == next->operation) {
-            m_followUp = write.action;
-            for (const auto &[sent, replied] : next->keys) {
-                m_made.insert(sent, write.fields.value(sent));
-            }
-        }
-        return;
-    }
-}
-
-QString KivoContractDialog::pendingScope(const KivoContractDialogArgs &args)
-{
-    if (!args.service) {
-        return QString();
-    }
-    return args.service->endpoint().toString() + QLatin1Char('|') + args.session.company + QLatin1Char('|')
-        + args.session.user;
 }
 
 QCoro::Task<void> KivoContractDialog::open(QWidget *context, KivoContractDialogArgs args)
 {
     QPointer<QWidget> alive(context);
-    // What an earlier run left unanswered, before the form looks for it.
-    if (const QString scope = pendingScope(args); !scope.isEmpty()) {
-        co_await OfficePendingWrites(scope).load();
-    }
     Navigator *navigator = alive ? Navigator::of(alive) : nullptr;
     if (!navigator) {
         co_return;
@@ -392,6 +363,9 @@ void KivoContractDialog::setSaving(bool saving)
     m_busy->setVisible(saving);
     m_close->setEnabled(!saving);
     m_cancel->setEnabled(!saving);
+    if (m_confirmEarlier) {
+        m_confirmEarlier->setEnabled(!saving && !m_earlier.isEmpty());
+    }
     if (m_save) {
         m_save->setEnabled(!saving);
     }
@@ -478,108 +452,3 @@ QCoro::Task<void> KivoContractDialog::loadLookups()
     }
 }
 
-QCoro::Task<void> KivoContractDialog::save()
-{
-    if (m_saving) {
-        co_return;
-    }
-    if (m_doneWithoutEdits) {
-        accept();
-        co_return;
-    }
-    if (!checkInputs()) {
-        co_return;
-    }
-    setSaving(true);
-    showError(std::nullopt);
-    QPointer<KivoContractDialog> self(this);
-    QuenzorService *service = m_args.service;
-    const QuenzorSession session = m_args.session;
-    const std::shared_ptr<Row> reply = m_args.reply;
-    for (;;) {
-        QString operation = m_args.operation;
-        Row fields = KivoContractForm::requestFields(m_args.contract, m_values);
-        if (!m_followUp.isEmpty()) {
-            operation = m_followUp;
-            for (const auto &[name, value] : m_made) {
-                fields.insert(name, value);
-            }
-        }
-        const QString requestId = m_saveId.forFields(operation, fields);
-        // The answer to a retry may be the first try's, made before the edits since.
-        const std::optional<KivoContractForm::FollowUp> next = KivoContractForm::followUpOf(operation);
-        const bool edited = m_saveId.edited() && next.has_value();
-        const bool editedForNothing = m_saveId.edited() && !next.has_value();
-        std::optional<QString> failure;
-        bool failed = false;
-        Row answered;
-        try {
-            const QList<Rows> sets = co_await service->kivo(session, operation, fields, requestId);
-            if (!sets.isEmpty() && !sets.constFirst().isEmpty()) {
-                answered = sets.constFirst().constFirst();
-                if (reply && operation == m_args.operation) {
-                    *reply = answered;
-                }
-            }
-        } catch (const QuenzorException &error) {
-            failed = true;
-            failure = OfficeFailureText::describe(std::current_exception());
-            if (self) {
-                self->m_saveId.settle(error, requestId);
-            }
-        } catch (const std::exception &error) {
-            failed = true;
-            if (self) {
-                self->m_saveId.settle(error, requestId);
-            }
-        } catch (...) {
-            failed = true;
-        }
-        if (!self) {
-            co_return;
-        }
-        if (failed) {
-            if (m_saveId.held() && m_saveId.current() == requestId) {
-                m_pending.put({pendingKey(), -1, requestId, m_saveId.target(), m_saveId.content(), operation, QString(),
-                               fields});
-            } else {
-                m_pending.remove(pendingKey(), requestId);
-            }
-            setSaving(false);
-            showError(failure);
-            co_return;
-        }
-        m_pending.remove(pendingKey(), requestId);
-        m_saveId.confirm(requestId);
-        if (editedForNothing) {
-            // The answer is the first try's: what was made then stands, and the edits since
-            // cannot go into it. The clerk reads so instead of a form that closes as if saved.
-            m_doneWithoutEdits = true;
-            setSaving(false);
-            showError(QStringLiteral("Já estava feito com os dados enviados da primeira vez, e não ficou repetido. "
-                                     "As alterações feitas depois não entraram: um documento emitido já não muda."));
-            co_return;
-        }
-        if (!edited) {
-            break;
-        }
-        // Once more as a change of what that try made: the values as the clerk has them now.
-        Row made;
-        for (const auto &[sent, replied] : next->keys) {
-            const QString value = answered.value(replied).trimmed();
-            if (value.isEmpty()) {
-                break;
-            }
-            made.insert(sent, value);
-        }
-        if (made.size() != next->keys.size()) {
-            break;
-        }
-        if (!next->keys.isEmpty()) {
-            m_made = made;
-        }
-        m_followUp = next->operation;
-    }
-    setSaving(false);
-    accept();
-}

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "core/client/office_pending_writes.h"
-#include "core/client/quenzor_action_id.h"
+#include "core/client/write_outbox.h"
 #include "core/client/quenzor_session.h"
 #include "platform/app_export.h"
 #include "platform/data/row.h"
@@ -48,8 +47,8 @@ public:
 
     // Shows the dialog over `context`'s window and waits until it closes, whatever the outcome.
     static QCoro::Task<void> open(QWidget *context, KivoContractDialogArgs args);
-    // The list of unanswered writes the form of `args` keeps its own in.
-    static QString pendingScope(const KivoContractDialogArgs &args);
+    // The outbox the form of `args` keeps its unanswered writes in.
+    static WriteOutbox outboxOf(const KivoContractDialogArgs &args);
 
     // The current value of every field, by name in contract order.
     const Row &values() const { return m_values; }
@@ -96,21 +95,42 @@ private:
     QList<Input> m_inputs;
     bool m_saving = false;
     std::optional<QString> m_error;
-    // This dialog's write, kept across its retries until answered, whatever is edited in
-    // between: a lost reply never makes a second record.
-    QuenzorActionId m_saveId;
-    // When the answer came after edits, the write that changes what this dialog's first save
-    // made and the fields that name it: the later saves send that.
+    // One write as it went: a retry sends exactly this, under its id.
+    struct Sent
+    {
+        QString operation;
+        Row fields;
+        QString comId;
+        QString record;
+    };
+    // Sends `write`; the first row of its answer, or nothing on a failure, which is shown (and
+    // `write` kept when it may have been applied).
+    QCoro::Task<std::optional<Row>> send(Sent write);
+    // Sends the creates an earlier form of this kind left unanswered, each as itself under its
+    // id, before this form's own; false while one of them is still unanswered.
+    QCoro::Task<bool> confirmEarlier();
+    QCoro::Task<void> confirmEarlierOnly();
+
+    // This form's write left unanswered (or offered again on its own record): the next
+    // "Guardar" sends it as it went, and what was edited since after it, under an id of its own.
+    std::optional<Sent> m_held;
+    // The first request id of this form's create: it names the new record until it is made.
+    QString m_token;
+    // When a create was answered after edits, the write that changes what it made and the
+    // fields that name it: the later saves send that.
     QString m_followUp;
     Row m_made;
     // The first try was answered after edits that nothing can change afterwards (a document
     // issued): the clerk has been told, and the next "Guardar" only closes the form.
     bool m_doneWithoutEdits = false;
-    // A save left unanswered outlives the dialog: the next one of the same operation and
-    // repair opens with it and sends it under its id.
-    OfficePendingWrites m_pending;
-    QString pendingKey() const;
-    void takePending();
+    WriteOutbox m_outbox;
+    // In a new record's form, the same kind of create an earlier form left unanswered: its own
+    // record, perhaps another customer's, confirmed as it was sent before this one is saved.
+    QList<OutboxWrite> m_earlier;
+    void takeKept();
+    // Whom or what an earlier unanswered create was for, as the clerk reads it.
+    static QString earlierName(const OutboxWrite &write);
+    QPushButton *m_confirmEarlier = nullptr;
     int m_placedColumns = 0;
 
     QToolButton *m_close = nullptr;

@@ -1,6 +1,5 @@
 #include "repair/board/card/kanban_card_dialog_state.h"
 
-#include "core/client/office_pending_writes.h"
 #include "core/errors/office_failure_text.h"
 #include "core/errors/quenzor_exception.h"
 #include "platform/plugins/plugin_registry.h"
@@ -12,17 +11,14 @@
 #include <QPointer>
 
 namespace {
-// The card's writes left unanswered, kept per card and write.
-QString keptCardPrefix(const QString &card)
+// The card's own writes sent again when it opens (a deletion is the board's: a card that is gone
+// is not opened again).
+QStringList cardWrites()
 {
-    return QStringLiteral("KANBAN/") + card + QLatin1Char('/');
-}
-
-// Where a write of the card is kept. A deletion goes with the board's writes: the board sends it
-// again when it opens next, since a card that is gone is not opened again.
-QString keptKey(const QString &card, const QString &operation)
-{
-    return operation == u"Delete" ? QStringLiteral("KANBAN-BOARD/Delete/") + card : keptCardPrefix(card) + operation;
+    return {QStringLiteral("Move"),     QStringLiteral("Save"),       QStringLiteral("Wait"),
+            QStringLiteral("Maps.Save"), QStringLiteral("Note.Add"),   QStringLiteral("Note.React"),
+            QStringLiteral("File.Add"),  QStringLiteral("File.Remove"), QStringLiteral("Link.Add"),
+            QStringLiteral("Link.Remove"), QStringLiteral("User.Add"), QStringLiteral("User.Remove")};
 }
 } // namespace
 
@@ -120,18 +116,19 @@ QCoro::Task<void> KanbanCardDialogState::load(int tab, bool force)
     // A write of this card left unanswered goes first, so that what is read holds it.
     if (!m_keptResent) {
         m_keptResent = true;
-        const bool resent = co_await KanbanKeptWrites::resend(client, keptCardPrefix(id));
+        const QString record = QStringLiteral("Card/") + id;
+        const bool resent = co_await KanbanKeptWrites::resend(client, cardWrites(), record);
         if (!self || gone()) {
             co_return;
         }
         m_changed = m_changed || resent;
         // A deletion left unanswered is offered: "Eliminar" confirms it under the id it went with.
-        for (const OfficePendingWrites::Write &write : OfficePendingWrites(client->pendingScope()).all()) {
-            if (write.key == keptKey(id, QStringLiteral("Delete"))) {
-                m_deleteId.restore(write.comId, write.target, write.content);
-                m_errorText = QStringLiteral("A eliminação deste cartão ficou sem resposta e pode já estar feita. "
-                                             "\"Eliminar\" confirma-a sem a repetir.");
-            }
+        const std::optional<OutboxWrite> deletion =
+            KanbanKeptWrites::outbox(*client).forRecord(QStringLiteral("Delete"), record);
+        if (deletion) {
+            m_deleteId.restore(deletion->comId, QString(), QString());
+            m_errorText = QStringLiteral("A eliminação deste cartão ficou sem resposta e pode já estar feita. "
+                                         "\"Eliminar\" confirma-a sem a repetir.");
         }
     }
     try {
@@ -178,7 +175,8 @@ QCoro::Task<bool> KanbanCardDialogState::send(QuenzorActionId *id, QString opera
         const std::exception_ptr failure = std::current_exception();
         if (self) {
             id->settle(failure, comId);
-            KanbanKeptWrites::keep(*client, keptKey(card, operation), operation, card, *id, comId, fields);
+            KanbanKeptWrites::keep(*client, KanbanKeptWrites::cardRecord(card, operation, comId), operation, card, *id,
+                                   comId, fields);
         }
         if (self && !gone()) {
             m_errorText = OfficeFailureText::describe(failure);
@@ -212,7 +210,7 @@ QCoro::Task<bool> KanbanCardDialogState::perform(QString operation, Row fields, 
         // key goes once more as the clerk has it now; the held id is the first try's own write
         // otherwise, so it goes as it went: another row is another action after it, and an
         // addition edited since is offered to the clerk instead of being made a second time.
-        const Row sending = edited && retry != KanbanTabActions::Retry::byKey ? m_writeFields : fields;
+        const Row sending = edited ? m_writeFields : fields;
         again = edited && retry != KanbanTabActions::Retry::offered;
         offered = edited && retry == KanbanTabActions::Retry::offered;
         const bool sent = co_await send(&m_writeId, operation, sending, comId);
@@ -220,8 +218,8 @@ QCoro::Task<bool> KanbanCardDialogState::perform(QString operation, Row fields, 
             co_return false;
         }
         m_writeId.confirm(comId);
-        KanbanKeptWrites::keep(*m_client, keptKey(m_card.id(), operation), operation, m_card.id(), m_writeId, comId,
-                               sending);
+        KanbanKeptWrites::keep(*m_client, KanbanKeptWrites::cardRecord(m_card.id(), operation, comId), operation,
+                               m_card.id(), m_writeId, comId, sending);
     }
     m_changed = true;
     co_await load(tab, true);
@@ -273,7 +271,8 @@ QCoro::Task<bool> KanbanCardDialogState::deleteCard()
     }
     m_deleteId.confirm(comId);
     const QString deleted = QStringLiteral("Delete");
-    KanbanKeptWrites::keep(*m_client, keptKey(m_card.id(), deleted), deleted, m_card.id(), m_deleteId, comId, Row());
+    KanbanKeptWrites::keep(*m_client, KanbanKeptWrites::cardRecord(m_card.id(), deleted, comId), deleted, m_card.id(),
+                           m_deleteId, comId, Row());
     if (gone()) {
         co_return true;
     }
