@@ -16,7 +16,7 @@ WriteOutbox::Owner ownerOf(const QString &area, const QString &user = QStringLit
 OutboxWrite lineCreate(const QString &comId, const QString &article)
 {
     return {QStringLiteral("Document/FT A 1/new/") + comId, QStringLiteral("Document.Line.Create"), comId,
-            OutboxWrite::officeRequest(QStringLiteral("FT A 1"), Row{{QStringLiteral("Artigo"), article}})};
+            OutboxWrite::officeRequest(QStringLiteral("FT A 1"), Row{{QStringLiteral("Artigo"), article}}), QString()};
 }
 
 } // namespace
@@ -119,7 +119,7 @@ private Q_SLOTS:
     {
         const WriteOutbox office(ownerOf(QStringLiteral("office")));
         OutboxWrite file{QStringLiteral("Document/FT A 1/File/scan.pdf"), QStringLiteral("Document.File.Save"),
-                         QStringLiteral("4-1"), QString(WriteOutbox::maxRequestChars + 1, QLatin1Char('A'))};
+                         QStringLiteral("4-1"), QString(WriteOutbox::maxRequestChars + 1, QLatin1Char('A')), QString()};
         QCOMPARE(office.keep(file), WriteOutbox::Kept::tooLarge);
         QVERIFY(office.all().isEmpty());
         QVERIFY(!WriteOutbox::notKeptText(WriteOutbox::Kept::tooLarge).isEmpty());
