@@ -179,7 +179,8 @@ WriteOutbox::Kept WriteOutbox::keep(const OutboxWrite &write) const
     insert.bindValue(QStringLiteral(":com_id"), write.comId);
     insert.bindValue(QStringLiteral(":request"), write.request);
     insert.bindValue(QStringLiteral(":fingerprint"), write.fingerprint());
-    insert.bindValue(QStringLiteral(":stamp"), write.stamp);
+    // A write without a stamp keeps an empty one: a null text would be bound as NULL.
+    insert.bindValue(QStringLiteral(":stamp"), write.stamp.isNull() ? QStringLiteral("") : write.stamp);
     insert.bindValue(QStringLiteral(":kept_at"), write.keptAtMs > 0 ? write.keptAtMs : Clock::nowMillis());
     if (!remove.exec() || !insert.exec() || !database.commit()) {
         qWarning().noquote() << QStringLiteral("outbox: cannot keep a write:") << insert.lastError().text();
