@@ -1,5 +1,6 @@
 #include "pos_entity_page_fixture.h"
 
+#include "core/texts/pos_locale_controller.h"
 #include "core/texts/pos_text.h"
 #include "entities/pos/pos_entity_form_dialog.h"
 #include "entities/pos/pos_entity_labels.h"
@@ -101,7 +102,11 @@ private Q_SLOTS:
         m_fx = std::make_unique<PosEntityPageFixture>();
         m_fx->open();
     }
-    void cleanup() { m_fx.reset(); }
+    void cleanup()
+    {
+        m_fx.reset();
+        PosLocaleController::followDevice();
+    }
 
     void aNewRecordOnlyEditsItsForm()
     {
@@ -249,6 +254,63 @@ private Q_SLOTS:
         QTRY_VERIFY(!editor->isSaving());
         QCOMPARE(m_fx->sent(QStringLiteral("Entity.Create")), 0);
         QVERIFY(m_fx->page->editor() == editor);
+    }
+
+    // The tax number's label names the company's country's number, in the till's language:
+    // a Brazilian till at a Portuguese company asks for a NIF, not a CPF/CNPJ.
+    void theTaxIdLabelNamesTheCompanysNumber_data()
+    {
+        QTest::addColumn<QString>("company");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("Portuguese company, Brazilian till") << "PT" << "pt-BR" << "NIF";
+        QTest::newRow("Brazilian company, Brazilian till") << "BR" << "pt-BR" << "CPF/CNPJ";
+        QTest::newRow("Portuguese company, German till") << "PT" << "de-DE" << "USt-IdNr.";
+    }
+    void theTaxIdLabelNamesTheCompanysNumber()
+    {
+        QFETCH(QString, company);
+        QFETCH(QString, language);
+        QFETCH(QString, label);
+        PosLocaleController::useConfiguredCode(language);
+        m_fx = std::make_unique<PosEntityPageFixture>(company);
+        m_fx->open();
+        PosEntityFormDialog *editor = openNew();
+        QWidget *holder = editor->findChild<QLineEdit *>(QStringLiteral("pos-entity-field-Contribuinte"))->parentWidget();
+        QCOMPARE(holder->findChild<QLabel *>()->text(), label);
+    }
+
+    // The note of a confirmed VAT number is written in the till's language, and a note in any
+    // language, older Portuguese ones included, is found again when the number changes.
+    void aConfirmedNumberIsNotedInTheTillsLanguage()
+    {
+        PosLocaleController::useConfiguredCode(QStringLiteral("de-DE"));
+        PosEntityFormDialog *editor = openNew();
+        PosEntityRecordPanel *form = editor->recordPanel();
+        form->setText(QStringLiteral("Pais"), QStringLiteral("ES"));
+        form->setText(QStringLiteral("Observacoes"), QStringLiteral("Stammkunde"));
+        form->setText(QStringLiteral("Contribuinte"), QStringLiteral("es b-1234.5678"));
+        check(editor);
+        QCOMPARE(form->text(QStringLiteral("Observacoes")), QStringLiteral("Stammkunde\nUSt-IdNr. (VIES): ESB12345678"));
+    }
+
+    void viesLinesInAnyLanguageAreFound_data()
+    {
+        QTest::addColumn<QString>("notes");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("Portuguese, written before the notes were translated")
+            << "Cliente de 2024\nIVA intracomunitário (VIES): ESB0000000" << "Cliente de 2024";
+        QTest::newRow("German") << "USt-IdNr. (VIES): ESB0000000\nStammkunde" << "Stammkunde";
+        QTest::newRow("French, with its no-break space") << "Client\nTVA intracommunautaire (VIES)\u00a0: ESB0000000"
+                                                         << "Client";
+        QTest::newRow("a line of the user's that names VIES is kept")
+            << "Ver VIES: confirmar em março" << "Ver VIES: confirmar em março";
+    }
+    void viesLinesInAnyLanguageAreFound()
+    {
+        QFETCH(QString, notes);
+        QFETCH(QString, kept);
+        QCOMPARE(PosEntityRecord::withoutViesNote(notes), kept);
     }
 
     void notRegisteredShowsTheSnackBar()

@@ -1,8 +1,10 @@
 #include "pos_entity_page_fixture.h"
 
+#include "core/texts/pos_locale_controller.h"
 #include "entities/pos/pos_entity_form_dialog.h"
 #include "entities/pos/pos_entity_record.h"
 #include "entities/pos/pos_entity_search_screen.h"
+#include "entities/pos/pos_entity_tab_model.h"
 #include "entities/pos/pos_entity_tab_panel.h"
 #include "entities/pos/pos_jq_entity_tab_dialog.h"
 #include "platform/ui/task_runner.h"
@@ -11,6 +13,7 @@
 #include <QAbstractItemModel>
 #include <QComboBox>
 #include <QLabel>
+#include <QTabBar>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -85,7 +88,11 @@ private Q_SLOTS:
         m_fx = std::make_unique<PosEntityPageFixture>();
         m_fx->open();
     }
-    void cleanup() { m_fx.reset(); }
+    void cleanup()
+    {
+        m_fx.reset();
+        PosLocaleController::followDevice();
+    }
 
     void theContactsTabReadsWithTheCode()
     {
@@ -206,6 +213,62 @@ private Q_SLOTS:
                  QStringLiteral("|"));
         QVERIFY(dialog()->findChild<QComboBox *>(QStringLiteral("pos-entity-tab-field-Pais")));
         QTest::mouseClick(dialog()->findChild<QPushButton *>(QStringLiteral("pos-entity-tab-close")), Qt::LeftButton);
+        QTRY_VERIFY(!dialog());
+    }
+
+    // The till's chosen language, not the screen's Portuguese locale, speaks on every part of
+    // the form: its tabs, the address table's headers, the row dialog's title, labels and
+    // the button that closes it (which must not be the sale's close-the-ticket word).
+    void theFormSpeaksTheTillsLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("addressesTab");
+        QTest::addColumn<QString>("postalCode");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("closeButton");
+        QTest::newRow("German") << "de-DE" << "Adressen" << "Postleitzahl" << "Adresse" << "Schließen";
+        QTest::newRow("Irish") << "ga-IE" << "Seoltaí" << "Cód poist" << "Seoladh" << "Dún";
+        QTest::newRow("Basque") << "eu-ES" << "Helbideak" << "Posta-kodea" << "Helbidea" << "Itxi";
+    }
+    void theFormSpeaksTheTillsLanguage()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, addressesTab);
+        QFETCH(QString, postalCode);
+        QFETCH(QString, title);
+        QFETCH(QString, closeButton);
+        PosLocaleController::useConfiguredCode(language);
+        // As in the application, whose root keeps its widgets' locale Portuguese.
+        m_fx->host->setLocale(QLocale(QStringLiteral("pt_PT")));
+        PosEntityFormDialog *editor = editCustomer(QStringLiteral("C0001"));
+        QCOMPARE(editor->locale().language(), QLocale::Portuguese);
+        auto *tabs = editor->findChild<QTabBar *>(QStringLiteral("pos-entity-tabs"));
+        QCOMPARE(tabs->tabText(2), addressesTab);
+        PosEntityTabPanel *panel = showTab(editor, 2);
+        QVERIFY(!panel->rows(2).isEmpty());
+        const QAbstractItemModel *model = panel->table()->model();
+        const QList<PosEntityTabModel::Column> columns = PosEntityTabModel::columnsOf(2);
+        QStringList headers;
+        for (int i = 0; i < model->columnCount(); ++i) {
+            const QString header = model->headerData(i, Qt::Horizontal).toString();
+            headers.append(header);
+            // Only the row number's "#" is the same in every language.
+            QVERIFY2(header == u"#" || header != columns.at(i).label, qPrintable(header));
+        }
+        QVERIFY2(headers.contains(postalCode), qPrintable(headers.join(u'|')));
+
+        QTest::mouseClick(panel->findChild<QPushButton *>(QStringLiteral("pos-entity-tab-new")), Qt::LeftButton);
+        QTRY_VERIFY(dialog());
+        QCOMPARE(dialog()->windowTitle(), title);
+        QCOMPARE(dialog()->findChild<QLabel *>(QStringLiteral("pos-entity-tab-label-Codigo_Postal"))->text(), postalCode);
+        for (const QString &field : dialog()->values().keys()) {
+            const QString caption = dialog()->findChild<QLabel *>(QStringLiteral("pos-entity-tab-label-") + field)->text();
+            // No label is the back end's field name ("Sistema" is also the Basque word).
+            QVERIFY2(caption != field || field == u"Sistema", qPrintable(field));
+        }
+        auto *close = dialog()->findChild<QPushButton *>(QStringLiteral("pos-entity-tab-close"));
+        QCOMPARE(close->text(), closeButton);
+        QTest::mouseClick(close, Qt::LeftButton);
         QTRY_VERIFY(!dialog());
     }
 

@@ -1,5 +1,6 @@
 #include "core/settings/app_config.h"
 #include "core/settings/config_service.h"
+#include "core/texts/pos_text.h"
 #include "platform/errors/state_error.h"
 #include "platform/plugins/linux/qt_bluetooth_printer.h"
 #include "platform/plugins/plugin_registry.h"
@@ -124,7 +125,7 @@ private Q_SLOTS:
         const auto outcome = awaitTask(ThermalPrinterService::printTextLines({QStringLiteral("x")}));
         const auto failure = outcome.errorAs<StateError>();
         QVERIFY(failure);
-        QCOMPARE(failure->message(), ThermalPrinterService::bluetoothOffMessage);
+        QCOMPARE(failure->message(), PosText::fromCode(QStringLiteral("pt")).ui(ThermalPrinterService::bluetoothOffKey));
     }
 };
 

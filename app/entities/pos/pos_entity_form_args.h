@@ -13,6 +13,8 @@ struct PosEntityFormArgs
 {
     Row record;
     bool isNew = false;
+    // The company's country: it names the customer's tax number (NIF, CPF/CNPJ).
+    QString companyCountry;
     // (legacy list name, query) -> rows; fails when the request itself fails.
     std::function<QCoro::Task<Rows>(QString, QString)> onLookup;
     // (legacy action name, entity code, fields) -> rows; fails on no or a failed reply.

@@ -2,6 +2,7 @@
 
 #include "core/errors/quenzor_error_text.h"
 #include "core/texts/pos_text.h"
+#include "core/texts/tax_id_name.h"
 #include "entities/pos/pos_entity_labels.h"
 #include "entities/pos/pos_entity_record.h"
 #include "entities/pos/pos_entity_record_panel.h"
@@ -132,7 +133,7 @@ PosEntityFormDialog::~PosEntityFormDialog() = default;
 QString PosEntityFormDialog::label(const QString &key) const
 {
     if (key == u"taxIdLabel") {
-        return PosText::of(this).ui(QStringLiteral("taxId"));
+        return TaxIdName::of(PosText::of(this), m_args.companyCountry);
     }
     if (key == u"keptOnServer") {
         return PosText::of(this).ui(key);
@@ -299,7 +300,7 @@ QCoro::Task<void> PosEntityFormDialog::checkTaxId()
     } else if (result.status == EntityTaxIdStatus::checked && EntityTaxIdService::inEuSet(code)
                && taxId != u"999999990" && taxId != u"999999999") {
         const QString notes = m_record->text(QStringLiteral("Observacoes"));
-        const QString withNote = PosEntityRecord::withViesNote(notes, PosEntityRecord::viesNote(country, taxId));
+        const QString withNote = PosEntityRecord::withViesNote(notes, PosEntityRecord::viesNote(PosText::of(this), country, taxId));
         if (withNote != notes) {
             m_record->setText(QStringLiteral("Observacoes"), withNote);
         }

@@ -6,7 +6,6 @@
 #include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLocale>
 
 namespace {
 
@@ -50,10 +49,12 @@ const EntityLabelTables &entityLabelTables()
 QString PosEntityLabels::jqText(const QWidget *screen, const QString &key)
 {
     const PosText texts = PosText::of(screen);
-    const QLocale locale = texts.locale();
-    const QString language = QLocale::languageToCode(locale.language()).toLower();
+    // The till's chosen language, not the screen's locale: the application keeps its widgets
+    // Portuguese whatever the cashier chose.
+    const QString code = texts.translationCode();
+    const QString language = code.section(QLatin1Char('-'), 0, 0).toLower();
     // A country's own words first where the table has a row for them (Brazil's "Contatos").
-    const QString regional = language + QLatin1Char('_') + QLocale::territoryToCode(locale.territory());
+    const QString regional = language + QLatin1Char('_') + code.section(QLatin1Char('-'), 1);
     if (entityLabelTables().labels.value(regional).contains(key)) {
         return entityLabelTables().labels.value(regional).value(key);
     }
@@ -72,8 +73,12 @@ QString PosEntityLabels::jqText(const QString &languageCode, const PosText &text
         return english.value(key);
     }
     const auto passed = tables.passedOn.constFind(key);
-    if (passed != tables.passedOn.cend()) {
-        return texts.ui(*passed);
+    if (passed == tables.passedOn.cend()) {
+        return key;
     }
-    return key;
+    // A field's raw name passes on to the editor's own word or to a point-of-sale text.
+    if (*passed != key && english.contains(*passed)) {
+        return jqText(languageCode, texts, *passed);
+    }
+    return texts.ui(*passed);
 }

@@ -1,12 +1,20 @@
 #include "entities/pos/pos_entity_record.h"
 
+#include "core/texts/pos_text.h"
 #include "pos/protocol/entity_tax_id_service.h"
 
 #include <QHash>
+#include <QRegularExpression>
 
 namespace {
 
-const QString entityViesPrefix = QStringLiteral("IVA intracomunitário (VIES):");
+// Every language's note reads "… (VIES): number"; a note written in another language (or
+// before notes were translated) is found by that mark.
+bool entityViesLine(const QString &line)
+{
+    static const QRegularExpression mark(QStringLiteral("^[^\\n]{0,60}\\(VIES\\)[\\s\\x{00A0}\\x{202F}]*:"));
+    return mark.match(line.trimmed()).hasMatch();
+}
 
 // Older names of a field, tried in order, each only when the earlier one is absent.
 QStringList entityAliasesOf(const QString &field)
@@ -194,17 +202,18 @@ ListRead cityLookup(const QString &country, const QString &state)
             {QStringLiteral("Descricao"), QStringLiteral("Description"), QStringLiteral("Nome"), QStringLiteral("Name")}};
 }
 
-QString viesNote(const QString &country, const QString &taxId)
+QString viesNote(const PosText &texts, const QString &country, const QString &taxId)
 {
-    return entityViesPrefix + QLatin1Char(' ') + EntityTaxIdService::countryCode(country)
-        + EntityTaxIdService::normalize(country, taxId);
+    return texts.ui(QStringLiteral("viesNote"),
+                    {{QStringLiteral("number"),
+                      EntityTaxIdService::countryCode(country) + EntityTaxIdService::normalize(country, taxId)}});
 }
 
 QString withoutViesNote(const QString &notes)
 {
     QStringList kept;
     for (const QString &line : notes.split(QLatin1Char('\n'))) {
-        if (!line.trimmed().startsWith(entityViesPrefix)) {
+        if (!entityViesLine(line)) {
             kept.append(line);
         }
     }

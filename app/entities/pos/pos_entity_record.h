@@ -11,6 +11,8 @@
 #include <optional>
 #include <utility>
 
+class PosText;
+
 // The customer record of the point-of-sale editor, without widgets: its 32 fields, how they
 // are read from a reply row, the save map, the value lists and the new-customer rules.
 namespace PosEntityRecord {
@@ -57,9 +59,10 @@ APP_EXPORT const QList<ListRead> &startLookups();
 APP_EXPORT ListRead stateLookup(const QString &country);
 APP_EXPORT ListRead cityLookup(const QString &country, const QString &state);
 
-// "IVA intracomunitário (VIES): " + country code + normalised number.
-APP_EXPORT QString viesNote(const QString &country, const QString &taxId);
-// The notes without their VIES lines, trimmed.
+// `texts`' "… (VIES): {number}" with the country code and normalised number, in the till's
+// language.
+APP_EXPORT QString viesNote(const PosText &texts, const QString &country, const QString &taxId);
+// The notes without their VIES lines ("… (VIES): …" in any language), trimmed.
 APP_EXPORT QString withoutViesNote(const QString &notes);
 // The notes with `note` as their last line, unless they already hold it.
 APP_EXPORT QString withViesNote(const QString &notes, const QString &note);

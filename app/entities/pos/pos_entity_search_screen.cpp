@@ -357,6 +357,7 @@ void PosEntitySearchScreen::openEditor(Row record, bool creating)
     PosEntityFormArgs args;
     args.record = std::move(record);
     args.isNew = creating;
+    args.companyCountry = data.pais;
     args.onLookup = [data](QString action, QString query) { return lookup(data, std::move(action), std::move(query)); };
     args.onExecute = [data](QString action, QString query, Row values) {
         return execute(data, std::move(action), std::move(query), std::move(values));

@@ -56,7 +56,8 @@ QVariant PosEntityTabModel::headerData(int section, Qt::Orientation orientation,
         return RecordTableModel<Row>::headerData(section, orientation, role);
     }
     if (role == Qt::DisplayRole) {
-        return m_columns.at(section).label;
+        const QString &label = m_columns.at(section).label;
+        return m_caption ? m_caption(label) : label;
     }
     if (role == Qt::FontRole) {
         QFont bold;

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // The rows of one sub-tab of the point-of-sale customer editor: one column per label, each
 // showing the first of its keys with a value, as it came.
 class APP_EXPORT PosEntityTabModel final : public RecordTableModel<Row>
@@ -22,6 +24,8 @@ public:
     static QList<Column> columnsOf(int tab);
 
     explicit PosEntityTabModel(QObject *parent = nullptr);
+    // Column headers are shown through `caption` (a column's label is its key).
+    void setCaption(std::function<QString(const QString &)> caption) { m_caption = std::move(caption); }
     void show(int tab, Rows rows);
 
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
@@ -32,4 +36,5 @@ protected:
 
 private:
     QList<Column> m_columns;
+    std::function<QString(const QString &)> m_caption;
 };

@@ -25,7 +25,7 @@ bool entityEditableTab(int tab)
     return tab == 1 || tab == 2 || tab == 9;
 }
 
-// The tab's word in its dialog title and write names.
+// The tab's word in its write names, and the key of its dialog's title.
 QString entityTabWord(int tab)
 {
     switch (tab) {
@@ -88,6 +88,7 @@ PosEntityTabPanel::PosEntityTabPanel(PosEntityTabPanelArgs args, QWidget *parent
     m_errorLabel->setWordWrap(true);
     layout->addWidget(m_errorLabel);
     m_model = new PosEntityTabModel(this);
+    m_model->setCaption(m_args.label);
     m_table = new QTableView(frame);
     m_table->setObjectName(QStringLiteral("pos-entity-tab-table"));
     m_table->setModel(m_model);
@@ -323,8 +324,11 @@ QCoro::Task<void> PosEntityTabPanel::openTabDialog(int tab, Row row)
         co_return;
     }
     PosJqEntityTabDialogArgs args;
-    args.title = entityTabWord(tab);
+    args.title = m_args.label(entityTabWord(tab));
     args.fields = fields;
+    for (const QString &field : fields.keys()) {
+        args.captions.insert(field, m_args.label(field));
+    }
     args.lookups = std::move(lookups);
     args.canDelete = !row.isEmpty() && row.value(QStringLiteral("Sistema")) != u"1";
     const QString operation = row.isEmpty() ? QStringLiteral("Criar") : QStringLiteral("Alterar");

@@ -39,7 +39,9 @@ PosJqEntityTabDialog::PosJqEntityTabDialog(PosJqEntityTabDialogArgs args, QWidge
     title->setFont(bold);
     layout->addWidget(title);
     for (const auto &[name, text] : m_args.fields) {
-        layout->addWidget(new QLabel(QString(name).replace(QLatin1Char('_'), QLatin1Char(' ')), this));
+        auto *caption = new QLabel(m_args.captions.value(name, name), this);
+        caption->setObjectName(QStringLiteral("pos-entity-tab-label-") + name);
+        layout->addWidget(caption);
         const QList<LookupValue> items =
             entityReadOnlyField(name) ? QList<LookupValue>{} : withCurrent(m_args.lookups.value(name), text);
         if (m_args.lookups.contains(name) && !items.isEmpty()) {
@@ -76,7 +78,8 @@ PosJqEntityTabDialog::PosJqEntityTabDialog(PosJqEntityTabDialogArgs args, QWidge
         buttons->addWidget(m_delete);
     }
     buttons->addStretch(1);
-    m_close = new QPushButton(PosText::of(this).ui(QStringLiteral("close")), this);
+    // "close" is the sale screen's close-the-ticket word ("Zahlen"); this one closes a window.
+    m_close = new QPushButton(PosText::of(this).ui(QStringLiteral("closeWindow")), this);
     m_close->setObjectName(QStringLiteral("pos-entity-tab-close"));
     m_close->setAutoDefault(false);
     connect(m_close, &QPushButton::clicked, this, &PosJqEntityTabDialog::reject);

@@ -21,6 +21,8 @@ struct PosJqEntityTabDialogArgs
 {
     QString title;
     Row fields; // shown and sent in this order, with their first texts
+    // Field name -> its caption in the till's language; a field without one shows its name.
+    QHash<QString, QString> captions;
     QHash<QString, QList<LookupValue>> lookups;
     bool canDelete = false;
     std::function<QCoro::Task<void>(Row)> onSave;
@@ -28,7 +30,7 @@ struct PosJqEntityTabDialogArgs
 };
 
 // The row dialog of the point-of-sale customer editor's sub-tabs: a drop-down or a text box
-// per field, "Eliminar" (asks nothing), "Fechar" and "Salvar". It ends with true after a
+// per field, delete (asks nothing), close and save. It ends with true after a
 // save or delete that went through; it cannot be dismissed while one runs.
 class APP_EXPORT PosJqEntityTabDialog : public QDialog
 {

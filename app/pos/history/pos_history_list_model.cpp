@@ -7,10 +7,11 @@ PosHistoryListModel::PosHistoryListModel(QObject *parent)
 {
 }
 
-QString PosHistoryListModel::headline(const PosHistoryDocument &document)
+QString PosHistoryListModel::headline(const PosHistoryDocument &document, const PosHistoryDocument::Words &words)
 {
     const QString date = document.date.trimmed();
-    return date.isEmpty() ? document.displayNumber() : document.displayNumber() + QLatin1Char(' ') + date;
+    const QString number = document.displayNumber(words);
+    return date.isEmpty() ? number : number + QLatin1Char(' ') + date;
 }
 
 QVariant PosHistoryListModel::cell(const PosHistoryDocument &document, int column, int role) const
@@ -21,7 +22,7 @@ QVariant PosHistoryListModel::cell(const PosHistoryDocument &document, int colum
     switch (role) {
     case Qt::DisplayRole:
     case HeadlineRole:
-        return headline(document);
+        return headline(document, m_words);
     case CustomerRole:
         return document.displayCustomer();
     case TotalRole:

@@ -16,9 +16,14 @@ public:
 
     explicit PosHistoryListModel(QObject *parent = nullptr);
 
-    static QString headline(const PosHistoryDocument &document);
+    static QString headline(const PosHistoryDocument &document, const PosHistoryDocument::Words &words = {});
+    // The words of a card without type or series, in the screen's language.
+    void setWords(PosHistoryDocument::Words words) { m_words = std::move(words); }
 
 protected:
     int columns() const override { return 1; }
     QVariant cell(const PosHistoryDocument &document, int column, int role) const override;
+
+private:
+    PosHistoryDocument::Words m_words;
 };

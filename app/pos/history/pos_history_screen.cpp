@@ -132,6 +132,7 @@ PosHistoryScreen::PosHistoryScreen(PosHistoryScreenArgs args, QWidget *parent)
 
     m_results = new QStackedWidget(m_listPage);
     m_model = new PosHistoryListModel(this);
+    m_model->setWords({m_texts.ui(QStringLiteral("ticket")), m_texts.ui(QStringLiteral("document"))});
     m_view = new QListView(m_results);
     m_view->setObjectName(QStringLiteral("history-list"));
     m_view->setModel(m_model);
@@ -194,7 +195,7 @@ QCoro::Task<void> PosHistoryScreen::openDocument(PosHistoryDocument document)
 {
     const QString ticket = document.ticket.trimmed();
     if (ticket.isEmpty()) {
-        SnackBar::show(this, noTicketMessage);
+        SnackBar::show(this, m_texts.ui(QStringLiteral("historyNoTicketNumber")));
         co_return;
     }
     QPointer<PosHistoryScreen> self(this);
@@ -238,8 +239,9 @@ QCoro::Task<void> PosHistoryScreen::openDocument(PosHistoryDocument document)
             co_return;
         }
         barrier.reset();
-        SnackBar::show(this, openFailedPrefix
-                                 + ClassicWorkspaceFailureText::describe(std::current_exception(), m_texts));
+        SnackBar::show(this, m_texts.ui(QStringLiteral("historyCopyFailed"),
+                                        {{QStringLiteral("error"),
+                                          ClassicWorkspaceFailureText::describe(std::current_exception(), m_texts)}}));
         co_return;
     }
     barrier.reset();

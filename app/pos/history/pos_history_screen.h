@@ -50,9 +50,6 @@ public:
     QCoro::Task<void> loadHistory();
     QCoro::Task<void> openDocument(PosHistoryDocument document);
 
-    static inline const QString noTicketMessage = QStringLiteral("O historico nao retornou o numero do talao.");
-    static inline const QString openFailedPrefix = QStringLiteral("Falha ao abrir segunda via: ");
-
 private:
     void setSearch(const QString &text);
     void refresh();

@@ -2,8 +2,11 @@
 
 #include "pos/models/pos_invoice_customer.h"
 
-QString PosHistoryDocument::displayNumber() const
+QString PosHistoryDocument::displayNumber(const Words &words) const
 {
+    const auto ticketed = [&words](const QString &ticketNumber) {
+        return words.ticket.isEmpty() ? ticketNumber : words.ticket + QLatin1Char(' ') + ticketNumber;
+    };
     const QString type = documentType.trimmed();
     const QString seriesText = series.trimmed();
     const QString numberText = number.trimmed();
@@ -14,7 +17,7 @@ QString PosHistoryDocument::displayNumber() const
         return unique;
     }
     if (seriesText.isEmpty() && numberText.isEmpty() && !type.isEmpty()) {
-        return ticketText.isEmpty() ? type : type + QStringLiteral(" Talao ") + ticketText;
+        return ticketText.isEmpty() ? type : type + QLatin1Char(' ') + ticketed(ticketText);
     }
     if (!seriesText.isEmpty() || !numberText.isEmpty()) {
         QString reference = seriesText.isEmpty() ? numberText
@@ -22,7 +25,7 @@ QString PosHistoryDocument::displayNumber() const
                                                    : seriesText + QLatin1Char('/') + numberText;
         return type.isEmpty() ? reference : type + QLatin1Char(' ') + reference;
     }
-    return ticketText.isEmpty() ? QStringLiteral("Documento") : QStringLiteral("Talao ") + ticketText;
+    return ticketText.isEmpty() ? words.document : ticketed(ticketText);
 }
 
 QString PosHistoryDocument::displayCustomer() const

@@ -17,11 +17,13 @@ namespace {
 
 // Folders below app/ whose screens follow the chosen language, with the services whose refusals
 // reach them: the point of sale whole, its customer screens, the settings, the sign-in, the
-// assistant, and the print preview with the print addresses whose refusals it shows. The
-// office's own screens are Portuguese by decision and are not read here.
-const QStringList screenTextFolders{QStringLiteral("pos"),    QStringLiteral("entities/pos"),
-                                    QStringLiteral("settings"), QStringLiteral("signin"),
-                                    QStringLiteral("assistant"), QStringLiteral("office/print")};
+// assistant, the print preview with the print addresses whose refusals it shows, the shared
+// controls the sale screen opens and the service client every screen talks through. Sources
+// and headers alike. The office's own screens are Portuguese by decision and are not read here.
+const QStringList screenTextFolders{QStringLiteral("pos"),        QStringLiteral("entities/pos"),
+                                    QStringLiteral("settings"),   QStringLiteral("signin"),
+                                    QStringLiteral("assistant"),  QStringLiteral("office/print"),
+                                    QStringLiteral("controls"),   QStringLiteral("core/client")};
 
 // What those folders hold that is not read in the user's language:
 bool screenTextSkipped(const QString &relative)
@@ -42,8 +44,15 @@ bool screenTextSkipped(const QString &relative)
         QStringLiteral("pos/documents/pos_invoice_builder.cpp"),
         QStringLiteral("pos/documents/pos_invoice_labels.cpp"),
         QStringLiteral("pos/documents/paper/document_paper.cpp"),
+        // The back end's names of the second languages of a document; the settings show the
+        // language names of the text tables.
+        QStringLiteral("pos/documents/pos_document_language.cpp"),
+        // The voice sample, one sentence in each language the assistant speaks.
+        QStringLiteral("settings/config_voice_catalog.cpp"),
     };
-    return files.contains(relative)
+    // A header goes with its source.
+    const QString source = relative.endsWith(u".h") ? relative.chopped(2) + QStringLiteral(".cpp") : relative;
+    return files.contains(source)
            || std::any_of(folders.cbegin(), folders.cend(), [&](const QString &f) { return relative.startsWith(f); });
 }
 
@@ -78,7 +87,15 @@ const QSet<QString> &sameInEveryLanguage()
         // Command names the sale screen's fields send to the workspace, never shown.
         QStringLiteral("Inserir referência"), QStringLiteral("Ler código de barras"),
         // Words looked for in a back end's reply, never shown.
-        QStringLiteral("too many arguments"),
+        QStringLiteral("too many arguments"), QStringLiteral("session expired"), QStringLiteral("sessao expirada"),
+        QStringLiteral("sessao terminada"), QStringLiteral("sessao invalida"), QStringLiteral("session invalid"),
+        QStringLiteral("not ok"),
+        // The sale screen's "Others" choices, answered by what they are called; each shows its key.
+        QStringLiteral("Atualizar talão"), QStringLiteral("Renovar imagens"),
+        // A reader's refusal of a reply, which the describer shows as the general server error.
+        QStringLiteral("Reply fields keep more text than the reply holds"),
+        // The preview's own failure, which it catches and words itself.
+        QStringLiteral("the PDF is past its size limit"),
         // The name the tax authority gives a sale without a customer's tax id: it is written to
         // the ticket and printed on the fiscal document as it is.
         QStringLiteral("Consumidor final"),
@@ -95,19 +112,79 @@ const QSet<QString> &sameInEveryLanguage()
     return texts;
 }
 
-// A literal the code writes: QStringLiteral("…"), QLatin1String("…"), QString::fromUtf8("…").
+// Sentences of the office that the shared controls and the service client write: the office is
+// Portuguese by decision, and the point of sale's describer puts its own text in their place
+// (a code other than the service's refusal shows the general server error). A new sentence in
+// these files is still caught.
+const QSet<QString> &officeSentences()
+{
+    static const QSet<QString> texts{
+        QStringLiteral("O serviço não respondeu ao pedido. Tente novamente."),
+        QStringLiteral("Digite pelo menos %1 caracteres."),
+        QStringLiteral("Morada da entidade"),
+        QStringLiteral("Preencha a morada da entidade para apresentar o mapa."),
+        QStringLiteral("Escolher valor"),
+        QStringLiteral("Sem descrição"),
+        QStringLiteral("Não foi possível abrir o navegador para a impressão."),
+        QStringLiteral("Este módulo ainda não está disponível nesta versão."),
+        QStringLiteral("Filtrar lista"), QStringLiteral("Pesquisar"), QStringLiteral("Sem resultados."),
+        QStringLiteral("Voltar"), QStringLiteral("Cancelar"),
+        QStringLiteral("Pedido Quenzor inválido."),
+        QStringLiteral("Pedido KIVO inválido."),
+        QStringLiteral("Sem ligação ao servidor. Verifique a rede e tente novamente."),
+        QStringLiteral("Sem resposta do servidor: o registo pode já ter ficado gravado. "),
+        QStringLiteral("Gravar de novo não o grava duas vezes."),
+        QStringLiteral("O servidor demorou a responder. Verifique a ligação e tente novamente."),
+        QStringLiteral("Não foi possível entrar. Verifique os dados de acesso."),
+        QStringLiteral("Acesso inválido ou sem sessão. Verifique o utilizador e a palavra-passe."),
+        QStringLiteral("Sem sessão para a empresa de teste "),
+        QStringLiteral("Não foi possível confirmar a empresa. Volte a entrar."),
+        QStringLiteral("O servidor não confirmou a mudança de empresa. Volte a entrar."),
+        QStringLiteral("Escolha a entidade antes de alterar."),
+        QStringLiteral("Indique o nome da entidade."),
+        QStringLiteral("O servidor não aceitou o pedido. Verifique o acesso."),
+        QStringLiteral("Este pedido é grande demais para ficar guardado: se não ficou gravado, terá de o "),
+        QStringLiteral("Não foi possível guardar este pedido no computador: se não ficou gravado, terá de o "),
+        QStringLiteral("fazer de novo."),
+    };
+    return texts;
+}
+
+// A literal the code writes, in every form: QStringLiteral("…"), QLatin1String("…"),
+// QString::fromUtf8("…"), QString(u"…"), tr("…"), or a plain "…" (the project converts
+// plain literals to QString). The first group names the wrapper, empty for a plain one.
 const QRegularExpression &screenLiteral()
 {
-    static const QRegularExpression literal(
-        QStringLiteral("(?:QStringLiteral|QLatin1String|QString::fromUtf8)\\(\\s*\"((?:[^\"\\\\]|\\\\.)*)\"\\s*\\)"));
+    static const QRegularExpression literal(QStringLiteral(
+        "(?:\\b(QStringLiteral|QLatin1String|QLatin1StringView|QString::fromUtf8|QStringView|QString|tr|translate)"
+        "\\(\\s*(?:[^\"()]*,\\s*)?)?(?:\\b(?:u8|u|L))?\"((?:[^\"\\\\]|\\\\.)*)\""));
     return literal;
 }
 
-// Whether `text`, found at `column` of `line`, is something a user reads.
-bool screenTextIsShown(const QString &line, qsizetype column, const QString &text)
+// `line` without its trailing "// …" comment (one inside a literal stays).
+QString screenCodeOf(const QString &line)
+{
+    bool quoted = false;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar c = line.at(i);
+        if (quoted && c == u'\\') {
+            ++i;
+        } else if (c == u'"') {
+            quoted = !quoted;
+        } else if (!quoted && c == u'/' && i + 1 < line.size() && line.at(i + 1) == u'/') {
+            return line.left(i);
+        }
+    }
+    return line;
+}
+
+// Whether the literal `match` found in `line` is something a user reads.
+bool screenTextIsShown(const QString &line, const QRegularExpressionMatch &match)
 {
     static const QRegularExpression letter(QStringLiteral("\\p{L}"));
-    static const QRegularExpression code(QStringLiteral("[{};#<>=\\\\]|:/"));
+    static const QRegularExpression code(QStringLiteral("[{};#<>=|\\\\]|:/"));
+    // A database statement.
+    static const QRegularExpression sql(QStringLiteral("\\b(?:SELECT|INSERT INTO|DELETE FROM|CREATE TABLE|ORDER BY|NOT NULL)\\b"));
     static const QRegularExpression words(QStringLiteral("\\p{L}+ \\p{L}+"));
     // A text given straight to a caption, a button or an action; or set as the one value of a
     // text, a hint or a message (a setter that takes a key first is a record's, not the screen's).
@@ -115,20 +192,37 @@ bool screenTextIsShown(const QString &line, qsizetype column, const QString &tex
     static const QRegularExpression set(QStringLiteral(
         "(setText|setLabel|setToolTip|setPlaceholderText|setWindowTitle|setShownText|setTitle|showSnack|addItem)\\s*\\(\\s*$"));
     static const QRegularExpression closing(QStringLiteral("^\\s*\\)"));
-    if (!text.contains(letter) || text.contains(code)) {
+    // A value compared with a literal is a command or a reply's word, never shown.
+    static const QRegularExpression compared(QStringLiteral("[=!]=\\s*(?:u|QStringLiteral\\(|QLatin1String\\()?\\s*$"));
+    const QString text = match.captured(2);
+    if (!text.contains(letter) || text.contains(code) || text.contains(sql)) {
         return false;
     }
-    const QString before = line.left(column);
-    const QString after = line.mid(column).section(QLatin1Char(')'), 1);
+    const QString before = line.left(match.capturedStart());
+    if (compared.match(before).hasMatch()) {
+        return false;
+    }
+    // A caption drawn on a widget or on paper.
+    if (before.contains(QStringLiteral("drawText("))) {
+        return true;
+    }
+    // What follows the literal, past its wrapper's own parenthesis.
+    QString after = line.mid(match.capturedEnd());
+    if (!match.captured(1).isEmpty()) {
+        after = after.section(QLatin1Char(')'), 1);
+    }
     return text.contains(words) || made.match(before).hasMatch()
            || (set.match(before).hasMatch() && closing.match(after).hasMatch());
 }
 
-// Lines whose texts never reach a user: comments, logs, and a caller's breach of a function's
-// contract (ArgumentError), which no screen lets through.
+// Lines whose texts never reach a user: comments, logs, a caller's breach of a function's
+// contract (ArgumentError), which no screen lets through, and the what() of an exception whose
+// user text is its own.
 bool screenLineIsExempt(const QString &line)
 {
-    static const QRegularExpression exempt(QStringLiteral("^\\s*//|q(Warning|Debug|Info|Critical)\\(|ArgumentError\\("));
+    static const QRegularExpression exempt(QStringLiteral(
+        "^\\s*(?://|/?\\*|#\\s*include)|q(Warning|Debug|Info|Critical|Fatal)\\(|ArgumentError\\(|static_assert\\("
+        "|Q_ASSERT_X\\(|std::(?:runtime_error|logic_error)\\(|XmlParseError\\("));
     return exempt.match(line).hasMatch();
 }
 
@@ -138,6 +232,50 @@ QString appFolder()
     return found.isEmpty() ? QString() : QDir(found).absoluteFilePath(QStringLiteral(".."));
 }
 
+
+// The shown literals of a source's `lines`, as "line: text"; a call's text may start on the
+// line after the call, and an exempt statement goes on until its semicolon.
+QStringList screenTextsOf(const QStringList &lines)
+{
+    // A character literal holding a quote would open a string to the scan.
+    static const QRegularExpression quoteChar(QStringLiteral("'\\\\?\"'"));
+    QStringList found;
+    QString previous;
+    bool carried = false;
+    for (qsizetype number = 0; number < lines.size(); ++number) {
+        QString code = screenCodeOf(lines.at(number));
+        code.replace(quoteChar, QStringLiteral("' '"));
+        const bool comment = QRegularExpression(QStringLiteral("^\\s*(?://|/?\\*|#)")).match(code).hasMatch();
+        const bool exempt = carried || screenLineIsExempt(code)
+                            || (previous.trimmed().endsWith(u'(') && screenLineIsExempt(previous));
+        const QString trimmed = code.trimmed();
+        carried = exempt && !comment && !trimmed.isEmpty() && !trimmed.endsWith(u';') && !trimmed.endsWith(u'{')
+                  && !trimmed.endsWith(u'}');
+        // The call a text is handed to may stand on the line before.
+        const QString prefix =
+            previous.trimmed().endsWith(u'(') || previous.trimmed().endsWith(u',') ? previous.trimmed() + u' ' : QString();
+        previous = code;
+        if (exempt) {
+            continue;
+        }
+        const QString context = prefix + code;
+        for (auto it = screenLiteral().globalMatch(context); it.hasNext();) {
+            const QRegularExpressionMatch match = it.next();
+            if (match.capturedStart() < prefix.size()) {
+                continue;
+            }
+            const QString text = match.captured(2);
+            // Words of the wire never reach a user: the failure describer shows the general
+            // server error in their place.
+            if (!screenTextIsShown(context, match) || sameInEveryLanguage().contains(text) || officeSentences().contains(text)
+                || FailureText::technical(text)) {
+                continue;
+            }
+            found.append(QStringLiteral("%1: \"%2\"").arg(number + 1).arg(text));
+        }
+    }
+    return found;
+}
 } // namespace
 
 class TestScreenTextsFromTables : public QObject
@@ -159,17 +297,26 @@ private Q_SLOTS:
         QTest::newRow("a thrown refusal") << "        throw StateError(QStringLiteral(\"Mesa ocupada.\"));" << true;
         QTest::newRow("an error line") << "    setErrorText(QStringLiteral(\"Sem ligação.\"));" << true;
         QTest::newRow("a log") << "    qWarning() << QStringLiteral(\"Sem ligação ao servidor\");" << false;
+        QTest::newRow("a plain literal") << "    throw StateError(\"Mesa ocupada por outro empregado.\");" << true;
+        QTest::newRow("tr()") << "    SnackBar::show(this, QObject::tr(\"Mesa ocupada por outro empregado.\"));" << true;
+        QTest::newRow("QString(u\"…\")") << "    throw StateError(QString(u\"Mesa ocupada por outro empregado.\"));" << true;
+        QTest::newRow("a drawn caption") << "    painter.drawText(rect, 0, QStringLiteral(\"Morada\"));" << true;
+        QTest::newRow("a drawn caption on the call's next line")
+            << "    painter->drawText(rect, Qt::AlignLeft,\n                      QStringLiteral(\"Morada \") + code);" << true;
+        QTest::newRow("the second piece of a sentence")
+            << "    throw StateError(QStringLiteral(\"Impressora: \"\n                     \"a ligação falhou.\"));" << true;
+        QTest::newRow("a command compared") << "    if (*chosen == u\"Atualizar talão\") {" << false;
+        QTest::newRow("the log text of an exception with its own user text")
+            << "    : std::runtime_error(\"Fecho pendente de confirmação. \"\n                         \"Consulte o histórico.\")"
+            << false;
+        QTest::newRow("a comment after code") << "    retry(); // \"Sem ligação ao servidor\" is the usual cause" << false;
+        QTest::newRow("a quote character") << "    if (c == u'\"') { out += QStringLiteral(\"x\"); }" << false;
     }
     void theRuleSeesWhatAUserReads()
     {
         QFETCH(QString, line);
         QFETCH(bool, shown);
-        bool found = false;
-        for (auto it = screenLiteral().globalMatch(line); !screenLineIsExempt(line) && it.hasNext();) {
-            const QRegularExpressionMatch match = it.next();
-            found = found || screenTextIsShown(line, match.capturedStart(), match.captured(1));
-        }
-        QCOMPARE(found, shown);
+        QCOMPARE(!screenTextsOf(line.split(u'\n')).isEmpty(), shown);
     }
 
     void noScreenWritesATextOfItsOwn()
@@ -178,7 +325,8 @@ private Q_SLOTS:
         QVERIFY2(!app.isEmpty(), "the application sources are not beside the tests");
         QStringList paths;
         for (const QString &folder : screenTextFolders) {
-            QDirIterator it(app + u'/' + folder, {QStringLiteral("*.cpp")}, QDir::Files, QDirIterator::Subdirectories);
+            QDirIterator it(app + u'/' + folder, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                            QDirIterator::Subdirectories);
             while (it.hasNext()) {
                 const QString path = it.next();
                 if (!screenTextSkipped(QDir(app).relativeFilePath(path))) {
@@ -196,27 +344,8 @@ private Q_SLOTS:
             QFile file(path);
             QVERIFY2(file.open(QIODevice::ReadOnly | QIODevice::Text), qPrintable(path));
             ++files;
-            int number = 0;
-            QString previous;
-            for (const QString &line : QString::fromUtf8(file.readAll()).split(u'\n')) {
-                ++number;
-                // A call's text may start on the line after the call.
-                const bool exempt = screenLineIsExempt(line) || screenLineIsExempt(previous.trimmed().endsWith(u'(') ? previous : QString());
-                previous = line;
-                if (exempt) {
-                    continue;
-                }
-                for (auto match = screenLiteral().globalMatch(line); match.hasNext();) {
-                    const QRegularExpressionMatch found = match.next();
-                    const QString text = found.captured(1);
-                    // Words of the wire never reach a user: the failure describer shows the
-                    // general server error in their place.
-                    if (!screenTextIsShown(line, found.capturedStart(), text) || sameInEveryLanguage().contains(text)
-                        || FailureText::technical(text)) {
-                        continue;
-                    }
-                    problems.append(QStringLiteral("%1:%2: \"%3\"").arg(relative).arg(number).arg(text));
-                }
+            for (const QString &problem : screenTextsOf(QString::fromUtf8(file.readAll()).split(u'\n'))) {
+                problems.append(relative + u':' + problem);
             }
         }
         QVERIFY(files > 100);

@@ -1,4 +1,6 @@
+#include "core/errors/failure_text.h"
 #include "core/settings/app_config.h"
+#include "core/texts/pos_text.h"
 #include "core/settings/config_service.h"
 #include "platform/errors/format_error.h"
 #include "platform/errors/state_error.h"
@@ -29,6 +31,12 @@ using namespace std::chrono_literals;
 namespace {
 
 using Service = ThermalPrinterService;
+
+// A refusal's Portuguese text, which its message keeps for the log.
+QString printerRefusalInPortuguese(const QString &key)
+{
+    return PosText::fromCode(QStringLiteral("pt")).ui(key);
+}
 
 void storeSettings(PrinterType type, const QString &address, PrinterPaperSize paper, const QString &mac = QString())
 {
@@ -143,9 +151,9 @@ private Q_SLOTS:
     {
         FakeTcpPrinter printer;
         const auto width = awaitTask(Service::configuredTextLineWidth());
-        QCOMPARE(messageOf(width), Service::notConfiguredMessage);
+        QCOMPARE(messageOf(width), printerRefusalInPortuguese(Service::notConfiguredKey));
         storeSettings(PrinterType::ip, QStringLiteral("  "), PrinterPaperSize::mm80);
-        QCOMPARE(messageOf(awaitTask(Service::printTextLines({QStringLiteral("x")}))), Service::notConfiguredMessage);
+        QCOMPARE(messageOf(awaitTask(Service::printTextLines({QStringLiteral("x")}))), printerRefusalInPortuguese(Service::notConfiguredKey));
         QCOMPARE(printer.connections, 0);
     }
 
@@ -192,6 +200,31 @@ private Q_SLOTS:
         }
     }
 
+    // What the cashier reads is in the till's language: the refusals are the table's texts,
+    // found by the failure describer, not Portuguese sentences of the printer's code.
+    void aRefusalReadsInTheTillsLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("German, no printer") << "de" << "" << "Richten Sie den Drucker ein, bevor Sie drucken.";
+        QTest::newRow("Irish, no printer") << "ga" << "" << "Socraigh an printéir sula bpriontálann tú.";
+        QTest::newRow("Basque, an address with a path")
+            << "eu" << "127.0.0.1:9100/print" << "Inprimagailuaren helbidea ez da baliozkoa. Erabili IP edo IP:ataka.";
+    }
+    void aRefusalReadsInTheTillsLanguage()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, address);
+        QFETCH(QString, shown);
+        if (!address.isEmpty()) {
+            storeSettings(PrinterType::ip, address, PrinterPaperSize::mm80);
+        }
+        const auto outcome = awaitTask(Service::printTextLines({QStringLiteral("x")}));
+        QVERIFY(outcome.error);
+        QCOMPARE(FailureText::describe(outcome.error, PosText::fromCode(language)), shown);
+    }
+
     void refusedAddressOpensNoConnection_data()
     {
         QTest::addColumn<QString>("suffix");
@@ -204,9 +237,9 @@ private Q_SLOTS:
         QFETCH(QString, suffix);
         FakeTcpPrinter printer;
         const auto outcome = awaitTask(PosNetworkPrinter::write(printer.address() + suffix, QByteArray("x")));
-        QCOMPARE(messageOf(outcome), PosNetworkPrinter::invalidAddressMessage);
+        QCOMPARE(messageOf(outcome), printerRefusalInPortuguese(PosNetworkPrinter::invalidAddressKey));
         const auto userInfo = awaitTask(PosNetworkPrinter::write(QStringLiteral("u@") + printer.address(), QByteArray("x")));
-        QCOMPARE(messageOf(userInfo), PosNetworkPrinter::invalidAddressMessage);
+        QCOMPARE(messageOf(userInfo), printerRefusalInPortuguese(PosNetworkPrinter::invalidAddressKey));
         QCOMPARE(printer.connections, 0);
     }
 
@@ -294,7 +327,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("setup");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("lastCall");
-        QTest::newRow("Bluetooth off") << "off" << Service::bluetoothOffMessage << "disconnect";
+        QTest::newRow("Bluetooth off") << "off" << printerRefusalInPortuguese(Service::bluetoothOffKey) << "disconnect";
         QTest::newRow("not paired")
             << "unpaired"
             << "Impressora configurada (aa-bb-cc-dd-ee-0f) não encontrada nos dispositivos pareados. Pareados: Cozinha "
@@ -306,15 +339,15 @@ private Q_SLOTS:
                                         << "disconnect";
         QTest::newRow("connect refused")
             << "connect"
-            << "Nao foi possivel conectar na impressora Balcao (AA:BB:CC:DD:EE:0F). Verifique se ela esta ligada, pareada "
-               "e sem outro app conectado."
+            << "Não foi possível ligar à impressora Balcao (AA:BB:CC:DD:EE:0F). Verifique se está ligada, emparelhada "
+               "e sem outra aplicação ligada a ela."
             << "disconnect";
-        QTest::newRow("not active") << "status" << Service::notActiveMessage << "disconnect";
-        QTest::newRow("write refused") << "write" << Service::writeFailedMessage << "disconnect";
-        QTest::newRow("plug-in missing mid-way") << "missing paired" << Service::pluginMissingMessage << "disconnect";
-        QTest::newRow("permission refused") << "permission" << Service::bluetoothPermissionMessage << "disconnect";
+        QTest::newRow("not active") << "status" << printerRefusalInPortuguese(Service::notActiveKey) << "disconnect";
+        QTest::newRow("write refused") << "write" << printerRefusalInPortuguese(Service::notSentKey) << "disconnect";
+        QTest::newRow("plug-in missing mid-way") << "missing paired" << printerRefusalInPortuguese(Service::moduleMissingKey) << "disconnect";
+        QTest::newRow("permission refused") << "permission" << printerRefusalInPortuguese(Service::bluetoothPermissionKey) << "disconnect";
         QTest::newRow("disconnect failing after an earlier failure keeps it")
-            << "write, disconnect fails" << Service::writeFailedMessage << "disconnect";
+            << "write, disconnect fails" << printerRefusalInPortuguese(Service::notSentKey) << "disconnect";
     }
     void bluetoothFailures()
     {
@@ -372,7 +405,7 @@ private Q_SLOTS:
     {
         PluginRegistry::instance().add(std::make_shared<UnavailableBluetoothPrinter>());
         storeSettings(PrinterType::bluetooth, QString(), PrinterPaperSize::mm58, QStringLiteral("AA:BB:CC:DD:EE:0F"));
-        QCOMPARE(messageOf(awaitTask(Service::printTextLines({QStringLiteral("x")}))), Service::pluginMissingMessage);
+        QCOMPARE(messageOf(awaitTask(Service::printTextLines({QStringLiteral("x")}))), printerRefusalInPortuguese(Service::moduleMissingKey));
     }
 
     // The maintained local printer: a real process on a real socket.

@@ -136,6 +136,7 @@ private Q_SLOTS:
         resetPosTestEnvironment(m_fakes);
         PosLocaleController::useConfiguredCode(QStringLiteral("pt-PT"));
     }
+    void cleanup() { PosLocaleController::followDevice(); }
 
     void parseHistory_data()
     {
@@ -442,18 +443,24 @@ private Q_SLOTS:
 
     void failedOpeningsKeepTheListAndSaySo_data()
     {
+        QTest::addColumn<QString>("language");
         QTest::addColumn<bool>("blankDocument");
         QTest::addColumn<QString>("snack");
         QTest::newRow("no reply for the document")
-            << true << "Falha ao abrir segunda via: Sem resposta do servidor.";
+            << "pt-PT" << true << "Não foi possível abrir a segunda via: Sem resposta do servidor.";
         QTest::newRow("a tax summary that is not XML")
-            << false << "Falha ao abrir segunda via: Erro ao processar resposta do servidor";
+            << "pt-PT" << false << "Não foi possível abrir a segunda via: Erro ao processar resposta do servidor";
+        // Head and reason in one language: the till's.
+        QTest::newRow("no reply, German till")
+            << "de-DE" << true << "Die Zweitschrift konnte nicht geöffnet werden: Keine Antwort vom Server.";
     }
 
     void failedOpeningsKeepTheListAndSaySo()
     {
+        QFETCH(QString, language);
         QFETCH(bool, blankDocument);
         QFETCH(QString, snack);
+        PosLocaleController::useConfiguredCode(language);
         FakeBackend backend;
         const GlobalData data = sampleData(backend);
         backend.on(QStringLiteral("Mob"), QStringLiteral("POS.Get"), [&](const FakeBackend::Request &request) {
@@ -477,6 +484,7 @@ private Q_SLOTS:
 
     void documentWithoutTicketIsNotRequested()
     {
+        PosLocaleController::useConfiguredCode(QStringLiteral("ga-IE"));
         FakeBackend backend;
         HistoryHarness harness(sampleData(backend));
         QTRY_VERIFY(!harness.screen->isLoading());
@@ -485,7 +493,7 @@ private Q_SLOTS:
         document.documentType = QStringLiteral("FS");
         document.number = QStringLiteral("12");
         QVERIFY(awaitTask(harness.screen->openDocument(document)).ok());
-        QCOMPARE(SnackBar::currentText(harness.screen), PosHistoryScreen::noTicketMessage);
+        QCOMPARE(SnackBar::currentText(harness.screen), QStringLiteral("Níor thug an stair uimhir ticéid an doiciméid seo."));
         QVERIFY(backend.requests().isEmpty());
         QVERIFY(harness.previews.isEmpty());
     }

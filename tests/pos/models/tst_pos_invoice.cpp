@@ -127,10 +127,10 @@ private Q_SLOTS:
         QTest::newRow("type, series and number") << "FS" << "A" << "12" << "45" << Row() << "FS A/12";
         QTest::newRow("full number beats the unique id")
             << "FS" << "A" << "12" << "45" << Row{{QStringLiteral("uNike"), QStringLiteral("FS A/12-X")}} << "FS A/12";
-        QTest::newRow("type only") << " FS " << "" << "" << "45" << Row() << "FS Talao 45";
+        QTest::newRow("type only") << " FS " << "" << "" << "45" << Row() << "FS Bon 45";
         QTest::newRow("type only, no ticket") << "FS" << "" << "" << "" << Row() << "FS";
-        QTest::newRow("ticket only") << "" << "" << "" << "45" << Row() << "Talao 45";
-        QTest::newRow("nothing") << "" << "" << "" << "" << Row() << "Documento";
+        QTest::newRow("ticket only") << "" << "" << "" << "45" << Row() << "Bon 45";
+        QTest::newRow("nothing") << "" << "" << "" << "" << Row() << "Dokument";
         QTest::newRow("unique id without a number")
             << "FS" << "A" << "" << "45" << Row{{QStringLiteral("uNike"), QStringLiteral(" FS A/99 ")}} << "FS A/99";
         QTest::newRow("unique id through a normalised name")
@@ -155,7 +155,8 @@ private Q_SLOTS:
         document.number = number;
         document.uniqueId = PosHistoryReader::uniqueId(raw);
         document.raw = raw;
-        QCOMPARE(document.displayNumber(), expected);
+        // In the reader's words (here a German till's).
+        QCOMPARE(document.displayNumber({QStringLiteral("Bon"), QStringLiteral("Dokument")}), expected);
     }
 
     void historyCustomer_data()

@@ -204,7 +204,7 @@ private Q_SLOTS:
         SaleBackend sale;
         sale.blankConfig();
         auto workspace = make(sale, PosTerminal::restaurante);
-        const QString expected = QStringLiteral("Não foi possível ler Empresa.Tipo_Documento.");
+        const QString expected = QStringLiteral("Não foi possível ler a configuração do terminal no servidor.");
         QTRY_COMPARE(workspace->message(), std::optional(expected));
         QVERIFY(!workspace->isBusy());
         QCOMPARE(workspace->screen()->inputs().statusMessage, std::optional(expected));

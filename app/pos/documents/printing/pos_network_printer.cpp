@@ -66,11 +66,11 @@ PosNetworkPrinter::Endpoint PosNetworkPrinter::parseAddress(const QString &addre
     const QUrl url(QStringLiteral("tcp://") + address.trimmed(), QUrl::StrictMode);
     if (!url.isValid() || url.host().isEmpty() || !url.userInfo().isEmpty() || !url.path().isEmpty()
         || url.hasQuery() || url.hasFragment()) {
-        throw FormatError(invalidAddressMessage);
+        throw KeyedError<FormatError>(invalidAddressKey);
     }
     const int port = url.port();
     if (port == 0 || port > 65535) {
-        throw FormatError(invalidAddressMessage);
+        throw KeyedError<FormatError>(invalidAddressKey);
     }
     return Endpoint{url.host(), port < 0 ? defaultPort : static_cast<quint16>(port)};
 }

@@ -14,8 +14,8 @@ class APP_EXPORT PosNetworkPrinter
 {
 public:
     static constexpr quint16 defaultPort = 9100;
-    static inline const QString invalidAddressMessage =
-        QStringLiteral("Endereço da impressora inválido. Use IP ou IP:porta.");
+    // The ui table's key of the refusal of an address that is none.
+    static inline const QString invalidAddressKey = QStringLiteral("printerAddressInvalid");
 
     struct Endpoint
     {
@@ -24,7 +24,7 @@ public:
         bool operator==(const Endpoint &other) const = default;
     };
 
-    // "IP", "IP:port", a host name or "[v6]:port"; throws FormatError for anything else
+    // "IP", "IP:port", a host name or "[v6]:port"; throws a keyed FormatError for anything else
     // (user information, a path, a query, a port outside 1-65535).
     static Endpoint parseAddress(const QString &address);
 

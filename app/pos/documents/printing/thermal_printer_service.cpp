@@ -31,7 +31,7 @@ QCoro::Task<ThermalPrinterService::PrinterConfig> ThermalPrinterService::loadPri
 {
     const std::optional<AppConfig> settings = co_await ConfigService::load();
     if (!settings || !settings->isComplete() || !settings->isPrinterConfigured()) {
-        throw StateError(notConfiguredMessage);
+        throw KeyedError<StateError>(notConfiguredKey);
     }
     co_return PrinterConfig{thermalPrinterTrimmed(settings->printerIp, QString()), settings->printerType,
                             thermalPrinterTrimmed(settings->bluetoothPrinterName, QStringLiteral("Bluetooth")),
@@ -148,24 +148,23 @@ QCoro::Task<void> ThermalPrinterService::bluetoothSequence(QByteArray bytes, Pri
 {
     BluetoothPrinter &printer = plugin<BluetoothPrinter>();
     if (!co_await ensureBluetoothPermission()) {
-        throw StateError(bluetoothPermissionMessage);
+        throw KeyedError<StateError>(bluetoothPermissionKey);
     }
     if (!co_await printer.isEnabled()) {
-        throw StateError(bluetoothOffMessage);
+        throw KeyedError<StateError>(bluetoothOffKey);
     }
     co_await printer.disconnect();
     co_await thermalPrinterPause(std::chrono::milliseconds(500));
     const QString mac = co_await findPairedPrinterMac(config.bluetoothMac);
     if (!co_await printer.connectTo(mac)) {
-        throw StateError(QStringLiteral("Nao foi possivel conectar na impressora %1 (%2). Verifique se ela esta ligada, "
-                                        "pareada e sem outro app conectado.")
-                             .arg(config.printerName, mac));
+        throw KeyedError<StateError>(noLinkKey, {{QStringLiteral("printer"), config.printerName},
+                                                 {QStringLiteral("address"), mac}});
     }
     if (!co_await printer.isConnected()) {
-        throw StateError(notActiveMessage);
+        throw KeyedError<StateError>(notActiveKey);
     }
     if (!co_await printer.write(bytes)) {
-        throw StateError(writeFailedMessage);
+        throw KeyedError<StateError>(notSentKey);
     }
     co_await thermalPrinterPause(std::chrono::milliseconds(1200));
 }
@@ -176,7 +175,7 @@ QCoro::Task<void> ThermalPrinterService::writeOverBluetooth(QByteArray bytes, Pr
     try {
         co_await bluetoothSequence(bytes, config);
     } catch (const PluginMissingError &) {
-        failure = std::make_exception_ptr(StateError(pluginMissingMessage));
+        failure = std::make_exception_ptr(KeyedError<StateError>(moduleMissingKey));
     } catch (...) {
         failure = std::current_exception();
     }

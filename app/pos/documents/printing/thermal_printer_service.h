@@ -20,7 +20,9 @@
 class APP_EXPORT ThermalPrinterService
 {
 public:
-    static inline const QString notConfiguredMessage = QStringLiteral("Configure a impressora antes de imprimir.");
+    // Keys of the ui table for the printer's refusals, thrown as keyed errors so that each
+    // reader gets them in their language.
+    static inline const QString notConfiguredKey = QStringLiteral("printerNotConfigured");
 
     struct PrinterConfig
     {
@@ -33,15 +35,12 @@ public:
         bool operator==(const PrinterConfig &other) const = default;
     };
 
-    static inline const QString bluetoothPermissionMessage = QStringLiteral(
-        "Permissao de Bluetooth nao autorizada. Permita o Bluetooth para esta aplicacao nas definicoes do sistema.");
-    static inline const QString bluetoothOffMessage =
-        QStringLiteral("Bluetooth desligado. Ative o Bluetooth e tente novamente.");
-    static inline const QString notActiveMessage = QStringLiteral("A conexao Bluetooth nao ficou ativa apos conectar.");
-    static inline const QString writeFailedMessage =
-        QStringLiteral("A conexao abriu, mas o envio dos bytes ESC/POS falhou.");
-    static inline const QString pluginMissingMessage = QStringLiteral(
-        "O modulo de impressao Bluetooth nao esta carregado. Feche a aplicacao, reinstale-a e tente novamente.");
+    static inline const QString bluetoothPermissionKey = QStringLiteral("printerBluetoothPermission");
+    static inline const QString bluetoothOffKey = QStringLiteral("printerBluetoothOff");
+    static inline const QString noLinkKey = QStringLiteral("printerBluetoothNoLink");
+    static inline const QString notActiveKey = QStringLiteral("printerBluetoothNotActive");
+    static inline const QString notSentKey = QStringLiteral("printerNotSent");
+    static inline const QString moduleMissingKey = QStringLiteral("printerModuleMissing");
 
     // Checks a fiscal document first: a refused one reads no settings and opens nothing.
     // `paper`, when given, is the width the operator chose to see: it is the one printed.
@@ -51,7 +50,7 @@ public:
     // 48 on 80 mm paper, else 42; fails like a print when no printer is configured.
     static QCoro::Task<int> configuredTextLineWidth();
 
-    // Throws StateError with notConfiguredMessage when no complete settings name a printer.
+    // Throws a StateError keyed notConfiguredKey when no complete settings name a printer.
     static QCoro::Task<PrinterConfig> loadPrinterConfig();
     static QCoro::Task<QByteArray> buildInvoiceTicket(PosInvoice invoice, PrinterPaperSize paperSize,
                                                       PosDocumentLanguage language);

@@ -293,10 +293,8 @@ bool ClassicSaleClose::ticketChangedSincePayment()
     }
     m_run.ticketChanged = true;
     if (m_host.page->isVisible()) {
-        SnackBar::show(m_host.page,
-                       QStringLiteral("O talão foi alterado noutro posto. As parcelas indicadas foram limpas. "
-                                      "Novo total: ")
-                           + commaMoney(m_ticket.total().value_or(0)) + u'.');
+        SnackBar::show(m_host.page, m_host.text().ui(QStringLiteral("ticketChangedElsewhere"),
+                                                     {{QStringLiteral("total"), commaMoney(m_ticket.total().value_or(0))}}));
     }
     return true;
 }

@@ -1,5 +1,7 @@
 #include "pos/sale/delivery/classic_delivery_address_delegate.h"
 
+#include "core/texts/pos_text.h"
+
 #include <QFont>
 #include <QFontMetrics>
 #include <QPainter>
@@ -53,7 +55,8 @@ void ClassicDeliveryAddressDelegate::paint(QPainter *painter, const QStyleOption
         painter->setPen(QColor(0x6b, 0x77, 0x82));
         painter->setFont(addressFont(option.font, 12, false));
         painter->drawText(QRect(text.left(), text.top() + titleMetrics.height() + 2, text.width(), text.height()),
-                          Qt::AlignLeft | Qt::AlignTop, QStringLiteral("Morada ") + code);
+                          Qt::AlignLeft | Qt::AlignTop,
+                          PosText::of(option.widget).ui(QStringLiteral("address")) + QLatin1Char(' ') + code);
     }
     paintPin(painter, QRectF(rect.right() - addressPadding - addressPinWidth, rect.top(), addressPinWidth, rect.height()));
     painter->setPen(QColor(0xd5, 0xda, 0xdf));

@@ -2,7 +2,8 @@
 
 #include <QStyledItemDelegate>
 
-// One stored address: the address in bold, "Morada <code>" below it when there is a code,
+// One stored address: the address in bold, "<Address> <code>" below it in the till's
+// language when there is a code,
 // a map pin at the end and a thin line under it. The code is under Qt::UserRole.
 class ClassicDeliveryAddressDelegate : public QStyledItemDelegate
 {
