@@ -194,22 +194,25 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("bind");
         QTest::addColumn<QString>("value");
-        QTest::addColumn<bool>("accepted");
-        QTest::newRow("priority ZZZ") << QStringLiteral("priority") << QStringLiteral("ZZZ") << false;
-        QTest::newRow("priority of 5,000 characters") << QStringLiteral("priority") << limitsLong(5000) << false;
-        QTest::newRow("a priority of the list") << QStringLiteral("priority") << QStringLiteral("Low") << true;
-        QTest::newRow("colour ZZZ") << QStringLiteral("color") << QStringLiteral("ZZZ") << false;
+        QTest::addColumn<QString>("reason"); // empty: accepted
+        const QString notListed = QStringLiteral("Escolha um dos valores da lista.");
+        QTest::newRow("priority ZZZ") << QStringLiteral("priority") << QStringLiteral("ZZZ") << notListed;
+        QTest::newRow("priority of 5,000 characters")
+            << QStringLiteral("priority") << limitsLong(5000) << QStringLiteral("Escreva no máximo 250 caracteres");
+        QTest::newRow("a priority of the list") << QStringLiteral("priority") << QStringLiteral("Low") << QString();
+        QTest::newRow("colour ZZZ") << QStringLiteral("color") << QStringLiteral("ZZZ") << notListed;
         QTest::newRow("colour with a style after it")
-            << QStringLiteral("color") << QStringLiteral("#GGG; background:url(x)") << false;
-        QTest::newRow("a colour of the list") << QStringLiteral("color") << QStringLiteral("Teal") << true;
-        QTest::newRow("a colour by its code") << QStringLiteral("color") << QStringLiteral("#1B7485") << true;
+            << QStringLiteral("color") << QStringLiteral("#GGG; background:url(x)") << notListed;
+        QTest::newRow("a colour of the list") << QStringLiteral("color") << QStringLiteral("Teal") << QString();
+        QTest::newRow("a colour by its code") << QStringLiteral("color") << QStringLiteral("#1B7485") << QString();
     }
 
     void aCardKeepsOnlyTheChoicesItsListsOffer()
     {
         QFETCH(QString, bind);
         QFETCH(QString, value);
-        QFETCH(bool, accepted);
+        QFETCH(QString, reason);
+        const bool accepted = reason.isEmpty();
         SampleOfficeClient office(serviceLimitsSeeded().fresh());
         const QString stored =
             QStringLiteral("SELECT value FROM kanban_fields WHERE card = '%1' AND bind = '%2'").arg(limitsCard, bind);
@@ -219,7 +222,7 @@ private Q_SLOTS:
                         SampleOfficeClient::fieldsXml({{QStringLiteral("Values"), limitsCardValue(office, bind, value)}})));
         QCOMPARE(refusal.isEmpty(), accepted);
         if (!accepted) {
-            QVERIFY2(refusal.contains(QStringLiteral("Escolha um dos valores da lista.")), qPrintable(refusal));
+            QVERIFY2(refusal.contains(reason), qPrintable(refusal.left(200)));
         }
         QCOMPARE(office.scalar(stored), accepted ? value : before);
     }

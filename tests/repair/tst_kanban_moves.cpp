@@ -430,6 +430,7 @@ private Q_SLOTS:
         m_backend->clearRequests();
         auto *board = m_page->findChild<QWidget *>(QStringLiteral("kanbanBoardView"));
         QVERIFY(board);
+        QCoreApplication::processEvents(); // the layout without the reading's busy bar
         const int boardTop = board->mapTo(m_page, QPoint()).y();
         TaskRunner::run(state, state->move(tile(QStringLiteral("DIAGNOSTICO"), printerId)->card(),
                                            *state->board(QStringLiteral("REPARACAO"))));
@@ -443,6 +444,7 @@ private Q_SLOTS:
         // A retry would meet the same full column: none is offered.
         QVERIFY(!banner->findChild<QPushButton *>(QStringLiteral("kanbanRetryButton"))->isVisible());
         // The sentence came into a room of its own: the board did not move down.
+        QCoreApplication::processEvents();
         QCOMPARE(board->mapTo(m_page, QPoint()).y(), boardTop);
         // RESET FILTROS starts the view afresh: the refusal goes with the view it was made in.
         QTest::mouseClick(m_page->findChild<QPushButton *>(QStringLiteral("kanbanResetButton")), Qt::LeftButton);
