@@ -12,6 +12,7 @@
 #include "fake_backend.h"
 #include "fake_plugins.h"
 #include "office_backend_fixture.h"
+#include "sample_backend.h"
 #include "sample_sign_in.h"
 
 #include <QImage>
@@ -170,6 +171,26 @@ private Q_SLOTS:
         QTest::mouseClick(reveal, Qt::LeftButton);
         QCOMPARE(secret->echoMode(), QLineEdit::Password);
         QCOMPARE(secret->text(), QStringLiteral("1234")); // what is saved is what was typed
+    }
+
+    // A save whose reply was lost is kept and goes again at the next opening: leaving the sheet
+    // loses nothing, so nothing is asked; an edit after it is asked about again.
+    void aSaveKeptAfterALostReplyLeavesNothingToAskAbout()
+    {
+        SheetFieldsBench bench;
+        QTRY_VERIFY_WITH_TIMEOUT(!bench.screen->isLoading(), 10000);
+        bench.edit(QStringLiteral("PinSIM"))->setText(QStringLiteral("4444"));
+        SampleBackend *sample = &bench.backend.useSampleBackend();
+        bench.backend.on(QStringLiteral("JQ"), QStringLiteral("KIVO"), [sample](const FakeBackend::Request &request) {
+            FakeBackend::Reply reply = sample->handle(request);
+            reply.drop = request.field(QStringLiteral("Operation")) == u"Order.Save";
+            return reply;
+        });
+        QTest::mouseClick(bench.save(), Qt::LeftButton);
+        QTRY_VERIFY(bench.screen->errorText().has_value());
+        QVERIFY(!bench.screen->hasUnsavedEdits());
+        bench.edit(QStringLiteral("Marca"))->setText(QStringLiteral("Outra"));
+        QVERIFY(bench.screen->hasUnsavedEdits());
     }
 
     void aFilledFieldKeepsItsLabelAndTheCustomersLookReadOnly()

@@ -493,6 +493,8 @@ QCoro::Task<void> ServiceOrderScreen::save()
                     m_saveId.settle(e, comId);
                     ServiceOrderScreenParts::keepOrderSave(ServiceOrderScreenParts::keptOrders(m_service, session),
                                                            m_repair, m_saveId, comId, fields);
+                    // Kept, it goes again at the next opening: leaving loses nothing to ask about.
+                    m_dirty = m_dirty && !(m_saveId.held() && m_saveId.current() == comId);
                 }
                 throw;
             }
