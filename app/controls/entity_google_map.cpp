@@ -58,6 +58,15 @@ void EntityGoogleMap::rebuild()
     }
 }
 
+void EntityGoogleMap::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    QWidget *top = window();
+    if (m_webView && top != this && top->isVisible()) {
+        DialogRoom::keepPlace(top, top->pos());
+    }
+}
+
 WebViewWidget *EntityGoogleMap::webView() const
 {
     return m_webView;

@@ -26,6 +26,10 @@ public:
     WebViewWidget *webView() const;
     QLabel *prompt() const;
 
+protected:
+    // The web view's first showing (a tab opened) may make the window anew too.
+    void showEvent(QShowEvent *event) override;
+
 private:
     void rebuild();
 

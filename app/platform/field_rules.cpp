@@ -355,8 +355,12 @@ FieldRules::Checked FieldRules::typedValue(const QString &type, const QString &t
     if (type == u"date") {
         return isoDate(text, required);
     }
-    if (type == u"lov" || type == u"color") {
-        return text.trimmed().isEmpty() ? fieldEmpty(required) : Checked{text, QString(), {}};
+    if (type == u"color") {
+        return cardColour(text, required);
+    }
+    if (type == u"lov") {
+        // Its values come with the field: the caller checks them (choice).
+        return FieldRules::text(text, 250, required);
     }
     return FieldRules::text(text, type == u"textarea" ? 2000 : 250, required);
 }
@@ -575,7 +579,8 @@ int FieldRules::appointmentTextLimit(const QString &field)
         {QStringLiteral("Nome"), 50},           {QStringLiteral("Telefone"), 50},
         {QStringLiteral("Telemovel"), 50},      {QStringLiteral("eMail"), 100},
         {QStringLiteral("Cartao_Cliente"), 25}, {QStringLiteral("Chave"), 25},
-        {QStringLiteral("Observacoes"), 2000},
+        {QStringLiteral("Observacoes"), 2000}, {QStringLiteral("Atendente"), 50},
+        {QStringLiteral("Posicao"), 25},
     };
     return limits.value(field, textLimit(field));
 }

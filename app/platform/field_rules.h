@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <QVariant>
 
@@ -102,8 +103,8 @@ APP_EXPORT Checked email(const QString &text, bool required = false);
 // its own limit where it has one, else what a line of the printed documents holds.
 APP_EXPORT int textLimit(const QString &field);
 // The most characters a text of an appointment keeps, by its back-end name: "Nome",
-// "Telefone" and "Telemovel" 50, "eMail" 100, "Cartao_Cliente" and "Chave" 25, "Observacoes"
-// 2000; any other as textLimit.
+// "Telefone", "Telemovel" and "Atendente" 50, "eMail" 100, "Cartao_Cliente", "Chave" and
+// "Posicao" 25, "Observacoes" 2000; any other as textLimit.
 APP_EXPORT int appointmentTextLimit(const QString &field);
 // `value` when it has at most `limit` characters (counted trimmed); the value is the text as given.
 APP_EXPORT Checked text(const QString &value, int limit, bool required = false);
@@ -111,8 +112,25 @@ APP_EXPORT Checked text(const QString &value, int limit, bool required = false);
 // A value of a field by its type, as the card's fields name them: "money", "number" and
 // "numeric" are amounts, "percent" a percentage, "progress" a whole 0 to 100, "date" an
 // isoDate, "textarea" a text of up to 2000 characters; any other type a text of up to 250.
-// "lov" and "color" are chosen, never typed: accepted as they are.
+// "color" a cardColour; "lov" a text of up to 250, its values checked against the field's own
+// list by choice().
 APP_EXPORT Checked typedValue(const QString &type, const QString &text, bool required = false);
+
+// One of `allowed`, as listed (a value chosen from a list, never typed); empty is accepted
+// unless required.
+APP_EXPORT Checked choice(const QString &text, const QStringList &allowed, bool required = false);
+// The colours a card's colour field offers, by name ("White", "Navy", ...).
+APP_EXPORT const QStringList &cardColourNames();
+// A card's colour: one of cardColourNames() in any case, or "#RRGGBB".
+APP_EXPORT Checked cardColour(const QString &text, bool required = false);
+
+// The most characters the order sheet keeps in its field `field` (its back-end name): the
+// equipment's texts as the repair form bounds them, so a repair saved here opens there.
+APP_EXPORT int orderSheetTextLimit(const QString &field);
+// The most characters a card keeps in the text `field` of its tabs, by its back-end name:
+// a note's "Message", a link's "URL" and "Observacao" 2000, a file's "Nome_Ficheiro" and
+// "Descricao" 250.
+APP_EXPORT int cardTextLimit(const QString &field);
 
 // Compares two plain decimal texts ("-1.50", "2"): <0, 0, >0.
 APP_EXPORT int compareDecimal(const QString &a, const QString &b);

@@ -352,7 +352,7 @@ private Q_SLOTS:
             QCOMPARE(repairErrorText(saved), QString());
             QCOMPARE(repairErrorText(workshop.kivo(QStringLiteral("Order.Save"), {}, QStringLiteral("9999"))),
                      QStringLiteral("A reparação 9999 não existe."));
-            // A later save without a date keeps the stored one.
+            // A later save without a date keeps the stored one, and so every field it does not send.
             workshop.kivo(QStringLiteral("Order.Save"), {{QStringLiteral("PinSIM"), QStringLiteral("9999")},
                                                          {QStringLiteral("PadraoDesbloqueio"), QStringLiteral("1-5-9-6")},
                                                          {QStringLiteral("EntradaTransportadora"), QStringLiteral("1")},
@@ -362,7 +362,8 @@ private Q_SLOTS:
         const SoapNode order = reopened.rows(QStringLiteral("Order.Read")).value(0);
         QCOMPARE(order.field(QStringLiteral("PrevisaoDiagnostico")), QStringLiteral("2026-12-31"));
         QCOMPARE(order.field(QStringLiteral("IMEI")), QStringLiteral("356938035643809"));
-        QCOMPARE(order.field(QStringLiteral("EntradaBalcao")), QString());
+        // Not sent by the later save: kept as the first one stored it.
+        QCOMPARE(order.field(QStringLiteral("EntradaBalcao")), QStringLiteral("0"));
         QCOMPARE(order.field(QStringLiteral("EntradaTransportadora")), QStringLiteral("1"));
         QCOMPARE(order.field(QStringLiteral("PinSIM")), QStringLiteral("9999"));
         QCOMPARE(order.field(QStringLiteral("PadraoDesbloqueio")), QStringLiteral("1-5-9-6"));

@@ -252,6 +252,26 @@ private Q_SLOTS:
         QTest::newRow("text one over") << "text" << QString(251, u'a') << "" << "250";
         QTest::newRow("long text one over") << "textarea" << QString(2001, u'a') << "" << "2000";
         QTest::newRow("a choice is taken as it is") << "lov" << "ZZZ" << "ZZZ" << "";
+        QTest::newRow("a choice past a text's length") << "lov" << QString(251, u'z') << "" << "250";
+        QTest::newRow("a colour of the list, any case") << "color" << "teal" << "teal" << "";
+        QTest::newRow("a colour by its code") << "color" << "#1b7485" << "#1b7485" << "";
+        QTest::newRow("a colour of no list") << "color" << "ZZZ" << "" << "lista";
+        QTest::newRow("a colour with a style after it") << "color" << "#GGG; background:url(x)" << "" << "lista";
+    }
+
+    void choices_data()
+    {
+        addColumns();
+        QTest::newRow("one of the list") << "High" << "High" << "";
+        QTest::newRow("none chosen") << "" << "" << "";
+        QTest::newRow("another case is another value") << "high" << "" << "lista";
+        QTest::newRow("not in the list") << "ZZZ" << "" << "lista";
+    }
+
+    void choices()
+    {
+        QFETCH(QString, text);
+        verify(FieldRules::choice(text, {QStringLiteral("High"), QStringLiteral("Medium"), QStringLiteral("Low")}));
     }
 
     void typedValues()

@@ -1,5 +1,5 @@
 // Every typed field of a card (its data by type, its address and coordinates, a link and its
-// note), with each kind of wrong value: typed into the real dialog it is refused beside its
+// note, a note of its own), with each kind of wrong value: typed into the real dialog it is refused beside its
 // field and nothing is sent; posted straight to the sample back end it is refused with the
 // reason in words and nothing is stored.
 #include "core/client/quenzor_service.h"
@@ -26,6 +26,7 @@ namespace {
 const QString cardTableSave = QStringLiteral("Kanban.Save");
 const QString cardTableMaps = QStringLiteral("Kanban.Maps.Save");
 const QString cardTableLink = QStringLiteral("Kanban.Link.Add");
+const QString cardTableNote = QStringLiteral("Kanban.Note.Add");
 
 } // namespace
 
@@ -43,7 +44,8 @@ private:
             "WHERE card = :card), '') || ' : ' || (SELECT COUNT(*) FROM kanban_history WHERE card = :card) || ' : ' "
             "|| COALESCE((SELECT GROUP_CONCAT(address || ' ' || x || ' ' || y) FROM kanban_maps "
             "WHERE card = :card), '') "
-            "|| ' : ' || (SELECT COUNT(*) FROM kanban_links WHERE card = :card)"));
+            "|| ' : ' || (SELECT COUNT(*) FROM kanban_links WHERE card = :card) "
+            "|| ' : ' || (SELECT COUNT(*) FROM kanban_notes WHERE card = :card)"));
         query.bindValue(QStringLiteral(":card"), laptopId());
         return query.exec() && query.next() ? query.value(0).toString() : QStringLiteral("unread");
     }
@@ -64,6 +66,9 @@ private:
             return {{QStringLiteral("Values"),
                      QStringLiteral("<fields><field id=\"%1\" stamp=\"%2\">%3</field></fields>")
                          .arg(key, stampOf(key), value.toHtmlEscaped())}};
+        }
+        if (action == cardTableNote) {
+            return {{key, value}};
         }
         Row fields = action == cardTableMaps
             ? Row{{QStringLiteral("Morada"), QStringLiteral("Rua A")}, {QStringLiteral("X"), QStringLiteral("38.7")},
@@ -124,6 +129,14 @@ private Q_SLOTS:
         QTest::newRow("link note one over") << cardTableLink << "kanbanLinksNote" << "Observacao" << QString(2001, u'n')
                                             << "Escreva no máximo 2000 caracteres (tem 2001)."
                                             << "Escreva no máximo 2000 caracteres (tem 2001).";
+        const QString longLink = QStringLiteral("https://loja.pt/") + QString(1990, u'p');
+        QTest::newRow("link of 2,006 characters") << cardTableLink << "kanbanLinksUrl" << "URL" << longLink
+                                                  << "Escreva no máximo 2000 caracteres (tem 2006)."
+                                                  << "Escreva no máximo 2000 caracteres (tem 2006).";
+        QTest::newRow("note of 5,000 characters") << cardTableNote << "kanbanNotesText" << "Message"
+                                                  << QString(5000, u'n')
+                                                  << "Escreva no máximo 2000 caracteres (tem 5000)."
+                                                  << "Escreva no máximo 2000 caracteres (tem 5000).";
     }
 
     void aWrongValueIsRefusedAtItsFieldAndByTheBackEnd()
@@ -138,6 +151,7 @@ private Q_SLOTS:
 
         const int tab = action == cardTableSave ? KanbanCardDialogState::data
             : action == cardTableMaps           ? KanbanCardDialogState::maps
+            : action == cardTableNote           ? KanbanCardDialogState::notes
                                                 : KanbanCardDialogState::links;
         KanbanCardDialog *dialog = openOn(tab);
         QVERIFY(dialog);
@@ -153,6 +167,7 @@ private Q_SLOTS:
         typeValue(editor, value);
         const QString button = action == cardTableSave ? QStringLiteral("kanbanCardSave")
             : action == cardTableMaps                  ? QStringLiteral("kanbanMapsSave")
+            : action == cardTableNote                  ? QStringLiteral("kanbanNotesAdd")
                                                        : QStringLiteral("kanbanLinksAdd");
         QTest::mouseClick(dialog->findChild<QPushButton *>(button), Qt::LeftButton);
 

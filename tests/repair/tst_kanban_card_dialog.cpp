@@ -115,6 +115,18 @@ private Q_SLOTS:
         QTest::newRow("password") << "access" << "QLineEdit" << "" << true;
     }
 
+    // Someone else's card: its values show, but no field takes typing or a choice.
+    void aCardTheUserMayNotChangeOpensReadOnly()
+    {
+        KanbanCardDialog *dialog = open(cardOf(laptopId(), QStringLiteral(R"(,"user":"tecnico")")));
+        QVERIFY(!dialog->state()->mayChange());
+        QVERIFY(input<QLineEdit>(dialog, QStringLiteral("title"))->isReadOnly());
+        QVERIFY(input<QLineEdit>(dialog, QStringLiteral("budget"))->isReadOnly());
+        QVERIFY(input<QPlainTextEdit>(dialog, QStringLiteral("description"))->isReadOnly());
+        QVERIFY(!input<QWidget>(dialog, QStringLiteral("priority"))->isEnabled());
+        QVERIFY(!input<QWidget>(dialog, QStringLiteral("progress"))->isEnabled());
+    }
+
     void theFrameAndTheInputsByType()
     {
         QFETCH(QString, id);

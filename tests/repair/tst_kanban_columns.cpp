@@ -41,30 +41,30 @@ private Q_SLOTS:
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QString>("title");
         KanbanBoardSettings s;
-        QTest::newRow("no filter") << s << "1,2,3" << "Pronto (3 / )";
+        QTest::newRow("no filter") << s << "1,2,3" << "Pronto (3)";
         s.priority = QStringLiteral("High");
-        QTest::newRow("priority in any case") << s << "1" << "Pronto (1 / )";
+        QTest::newRow("priority in any case") << s << "1" << "Pronto (3) · 1 visível";
         s = {};
         s.minProgress = 50;
-        QTest::newRow("49.5 % fails a minimum of 50") << s << "2,3" << "Pronto (2 / )";
+        QTest::newRow("49.5 % fails a minimum of 50") << s << "2,3" << "Pronto (3) · 2 visíveis";
         s = {};
         s.filter = QStringLiteral("ANA");
-        QTest::newRow("text filter reads label, description and title") << s << "3" << "Pronto (1 / )";
+        QTest::newRow("text filter reads label, description and title") << s << "3" << "Pronto (3) · 1 visível";
         s.hideUnmatched = false;
-        QTest::newRow("unmatched cards stay and count when not hidden") << s << "1,2,3" << "Pronto (3 / )";
+        QTest::newRow("unmatched cards stay and count when not hidden") << s << "1,2,3" << "Pronto (3)";
         s = {};
         s.reversed = {QStringLiteral("B")};
         s.rotations = {{QStringLiteral("B"), 1}};
-        QTest::newRow("reversed with a rotation of 1") << s << "2,1,3" << "Pronto (3 / )";
+        QTest::newRow("reversed with a rotation of 1") << s << "2,1,3" << "Pronto (3)";
         s = {};
         s.rotations = {{QStringLiteral("B"), -1}};
-        QTest::newRow("last to first") << s << "3,1,2" << "Pronto (3 / )";
+        QTest::newRow("last to first") << s << "3,1,2" << "Pronto (3)";
         s.rotations = {{QStringLiteral("B"), 3}};
-        QTest::newRow("three times first to last is the first order") << s << "1,2,3" << "Pronto (3 / )";
+        QTest::newRow("three times first to last is the first order") << s << "1,2,3" << "Pronto (3)";
         s = {};
         s.priority = QStringLiteral("Medium");
         s.rotations = {{QStringLiteral("B"), 5}};
-        QTest::newRow("a column showing no card") << s << "" << "Pronto (0 / )";
+        QTest::newRow("a column showing no card") << s << "" << "Pronto (3) · 0 visíveis";
     }
 
     void filtersAndOrder()
@@ -91,6 +91,11 @@ private Q_SLOTS:
     void titleShowsTheCapacityAsWritten()
     {
         QCOMPARE(KanbanBoardRules::columnTitle(threeCards(QStringLiteral("05")), {}), QStringLiteral("Pronto (3 / 05)"));
+        // A full column filtered down is still full: it counts what it holds.
+        KanbanBoardSettings filtered;
+        filtered.priority = QStringLiteral("High");
+        QCOMPARE(KanbanBoardRules::columnTitle(threeCards(QStringLiteral("3")), filtered),
+                 QStringLiteral("Pronto (3 / 3) · 1 visível"));
     }
 
     void widths_data()

@@ -436,6 +436,10 @@ private Q_SLOTS:
         QTRY_VERIFY(!state->loading());
         QCOMPARE(cardIds(state, QStringLiteral("REPARACAO")).size(), 3);
         m_backend->clearRequests();
+        auto *board = m_page->findChild<QWidget *>(QStringLiteral("kanbanBoardView"));
+        QVERIFY(board);
+        QCoreApplication::processEvents(); // the layout without the reading's busy bar
+        const int boardTop = board->mapTo(m_page, QPoint()).y();
         TaskRunner::run(state, state->move(tile(QStringLiteral("DIAGNOSTICO"), printerId)->card(),
                                            *state->board(QStringLiteral("REPARACAO"))));
         QTRY_VERIFY(!state->busy());
@@ -445,6 +449,15 @@ private Q_SLOTS:
         QCOMPARE(banner->text(), QStringLiteral("A coluna Em reparação está cheia (3 de 3 cartões): liberte um lugar antes de "
                                                 "mover."));
         QVERIFY(cardIds(state, QStringLiteral("DIAGNOSTICO")).contains(printerId));
+        // A retry would meet the same full column: none is offered.
+        QVERIFY(!banner->findChild<QPushButton *>(QStringLiteral("kanbanRetryButton"))->isVisible());
+        // The sentence came into a room of its own: the board did not move down.
+        QCoreApplication::processEvents();
+        QCOMPARE(board->mapTo(m_page, QPoint()).y(), boardTop);
+        // RESET FILTROS starts the view afresh: the refusal goes with the view it was made in.
+        QTest::mouseClick(m_page->findChild<QPushButton *>(QStringLiteral("kanbanResetButton")), Qt::LeftButton);
+        QTRY_VERIFY(!banner->isVisible());
+        QVERIFY(!state->error());
     }
 
     // A colour change between a lost move and the next move is an action of its own: the move
@@ -519,11 +532,16 @@ private Q_SLOTS:
         auto *error = dialog->findChild<QLabel *>(QStringLiteral("kanbanColorError"));
         text->setText(QStringLiteral("#12345"));
         QVERIFY(!error->isVisible()); // checked only on "Gravar"
+        const QPoint at = save->mapTo(dialog, save->rect().center());
         QTest::mouseClick(save, Qt::LeftButton);
         QVERIFY(error->isVisible());
         QCOMPARE(error->text(), QStringLiteral("Indique uma cor válida."));
         QVERIFY(dialog->isVisible());
         QCOMPARE(sent(QStringLiteral("Kanban.Column.Color")), 0);
+        // The sentence had its room: a second click at the same spot is on "Gravar".
+        QCOMPARE(save->mapTo(dialog, save->rect().center()), at);
+        text->setText(QStringLiteral("#12345F"));
+        QVERIFY(!error->isVisible()); // mended, the sentence goes
 
         text->setText(QStringLiteral("#00ff7f"));
         QTest::mouseClick(save, Qt::LeftButton);

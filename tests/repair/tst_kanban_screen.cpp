@@ -154,7 +154,7 @@ private Q_SLOTS:
         QVERIFY(entrada);
         QVERIFY(page->findChild<QWidget *>(QStringLiteral("kanban-column-color-ENTRADA")));
         QCOMPARE(entrada->findChild<QLabel *>(QStringLiteral("kanbanColumnTitle"))->text(),
-                 QStringLiteral("Entrada (2 / )"));
+                 QStringLiteral("Entrada (2)"));
         auto *diagnostico = page->findChild<KanbanColumn *>(QStringLiteral("kanban-column-DIAGNOSTICO"));
         QCOMPARE(diagnostico->findChild<QLabel *>(QStringLiteral("kanbanColumnTitle"))->text(),
                  QStringLiteral("Diagnóstico (2 / 5)"));
@@ -366,7 +366,7 @@ private Q_SLOTS:
         QVERIFY(hasCard(page->state(), QStringLiteral("Novo cartão")));
         auto *entrada = page->findChild<KanbanColumn *>(QStringLiteral("kanban-column-ENTRADA"));
         QCOMPARE(entrada->findChild<QLabel *>(QStringLiteral("kanbanColumnTitle"))->text(),
-                 QStringLiteral("Entrada (3 / )"));
+                 QStringLiteral("Entrada (3)"));
     }
 
     void tappingATileOpensItsCard()

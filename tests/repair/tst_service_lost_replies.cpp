@@ -322,10 +322,10 @@ private Q_SLOTS:
                                   << lostReplyRow({{QStringLiteral("Reparacao"), ids}, {QStringLiteral("KIVO"), ids},
                                                    {QStringLiteral("Tecnico"), QStringLiteral("marta")},
                                                    {QStringLiteral("Comentarios"), QStringLiteral("Passada e corrigida")}})
-                                  << QStringLiteral("kivoField_Tecnico") << QStringLiteral("rui")
+                                  << QStringLiteral("kivoField_Tecnico") << QStringLiteral("demo") // of the team
                                   << lines + QStringLiteral("'%Passada para marta%' AND fields LIKE '%Passada e corrigida%'")
                                   << QStringLiteral("SELECT COUNT(*) FROM kivo_repairs WHERE company = 'x' AND number = 1003 "
-                                                    "AND record LIKE '%\"Tecnico\":\"rui\"%'")
+                                                    "AND record LIKE '%\"Tecnico\":\"demo\"%'")
                                   << QStringLiteral("Transfer");
     }
 

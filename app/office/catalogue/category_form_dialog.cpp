@@ -3,6 +3,9 @@
 #include "controls/jq_value_list.h"
 #include "core/errors/office_failure_text.h"
 #include "core/errors/quenzor_exception.h"
+#include "core/texts/field_rule_text.h"
+#include "platform/field_rules.h"
+#include "platform/ui/field_sentence_line.h"
 #include "platform/ui/kivo_style.h"
 #include "platform/ui/task_runner.h"
 #include "platform/ui/unsaved_edits_guard.h"
@@ -39,9 +42,10 @@ QList<JqValueListItem> categoryOrderItems(int stored)
 
 QLabel *categoryRequired(const QString &name, QWidget *parent)
 {
-    auto *label = new QLabel(QStringLiteral("Obrigatório"), parent);
+    // Keeps its room while hidden, so nothing below moves when it is said.
+    auto *label = new FieldSentenceLine(parent);
+    label->setText(QStringLiteral("Obrigatório"));
     label->setObjectName(name);
-    KivoStyle::setKind(label, KivoStyle::Kind::errorText);
     label->hide();
     return label;
 }
@@ -91,7 +95,10 @@ CategoryFormDialog::CategoryFormDialog(Row row, bool isNew, WorkspaceEditorCallb
     m_descriptionRequired = categoryRequired(QStringLiteral("categoryDescriptionRequired"), card);
     column->addWidget(m_descriptionRequired);
     connect(m_code, &QLineEdit::textChanged, this, [this](const QString &text) { m_draft.code = text; });
-    connect(m_description, &QLineEdit::textChanged, this, [this](const QString &text) { m_draft.description = text; });
+    connect(m_description, &QLineEdit::textChanged, this, [this](const QString &text) {
+        m_draft.description = text;
+        m_descriptionRequired->hide(); // said again at the next GUARDAR if still so
+    });
 
     m_parent = new JqValueList(categoryCaption(QStringLiteral("Pai")), QVariant(QString()), {}, {}, card);
     m_parent->setObjectName(QStringLiteral("categoryParent"));
@@ -119,17 +126,18 @@ CategoryFormDialog::CategoryFormDialog(Row row, bool isNew, WorkspaceEditorCallb
     connect(m_active, &QCheckBox::toggled, this, [this](bool on) { m_draft.active = on; });
     column->addWidget(m_active);
 
+    // The failure has a room of its own over the buttons, kept while empty: GUARDAR stays where
+    // it was clicked when a sentence comes.
+    m_failure = new FieldSentenceLine(card, 2);
+    m_failure->setObjectName(QStringLiteral("categorySaveFailure"));
+    m_failure->hide();
+    column->addWidget(m_failure);
     auto *buttons = new QHBoxLayout;
     m_back = new QPushButton(QStringLiteral("VOLTAR"), card);
     m_back->setObjectName(QStringLiteral("categoryBackButton"));
     KivoStyle::setKind(m_back, KivoStyle::Kind::outlinedButton);
     buttons->addWidget(m_back);
-    m_failure = new QLabel(card);
-    m_failure->setObjectName(QStringLiteral("categorySaveFailure"));
-    m_failure->setWordWrap(true);
-    KivoStyle::setKind(m_failure, KivoStyle::Kind::errorText);
-    m_failure->hide();
-    buttons->addWidget(m_failure, 1);
+    buttons->addStretch(1);
     m_save = new QPushButton(QStringLiteral("GUARDAR"), card);
     m_save->setObjectName(QStringLiteral("categorySaveButton"));
     KivoStyle::setKind(m_save, KivoStyle::Kind::filledButton);
@@ -207,10 +215,14 @@ QCoro::Task<void> CategoryFormDialog::save()
         co_return;
     }
     const bool codeBlank = m_draft.code.trimmed().isEmpty();
-    const bool descriptionBlank = m_draft.description.trimmed().isEmpty();
+    // The description as the back end keeps it: required, and no longer than its limit.
+    const FieldRules::Checked description =
+        FieldRules::text(m_draft.description, FieldRules::textLimit(QStringLiteral("Descricao")), true);
     m_codeRequired->setVisible(codeBlank);
-    m_descriptionRequired->setVisible(descriptionBlank);
-    if (codeBlank || descriptionBlank) {
+    m_descriptionRequired->setText(description.refusal == u"fieldRequired" ? QStringLiteral("Obrigatório")
+                                                                           : FieldRuleText::office(description));
+    m_descriptionRequired->setVisible(!description.ok());
+    if (codeBlank || !description.ok()) {
         co_return;
     }
     QPointer<CategoryFormDialog> self(this);

@@ -46,8 +46,17 @@ QList<KanbanCard> columnCards(const KanbanBoard &board, const KanbanBoardSetting
 
 QString columnTitle(const KanbanBoard &board, const KanbanBoardSettings &settings)
 {
-    return QStringLiteral("%1 (%2 / %3)")
-        .arg(board.title(), QString::number(countedCards(board, settings).size()), board.capacity());
+    // What the column holds, against its capacity when it has one: a filter hides cards, it
+    // does not empty a full column. What the filter leaves in view is said after it.
+    const qsizetype held = board.cards().size();
+    const qsizetype shown = countedCards(board, settings).size();
+    const QString capacity = board.capacity().trimmed();
+    QString title = capacity.isEmpty() ? QStringLiteral("%1 (%2)").arg(board.title()).arg(held)
+                                       : QStringLiteral("%1 (%2 / %3)").arg(board.title()).arg(held).arg(capacity);
+    if (shown != held) {
+        title += shown == 1 ? QStringLiteral(" · 1 visível") : QStringLiteral(" · %1 visíveis").arg(shown);
+    }
+    return title;
 }
 
 int columnWidth(const QString &boardId, const KanbanBoardSettings &settings, int available)

@@ -1,6 +1,7 @@
 #include "repair/board/kanban_column_color_dialog.h"
 
 #include "core/errors/office_failure_text.h"
+#include "platform/ui/field_sentence_line.h"
 #include "platform/ui/kivo_style.h"
 #include "platform/ui/navigator.h"
 #include "repair/records/kanban_text.h"
@@ -23,7 +24,7 @@ constexpr int colorContentWidth = 320;
 KanbanColumnColorDialog::KanbanColumnColorDialog(const KanbanBoard &board, QWidget *parent)
     : QDialog(parent)
     , m_text(new QLineEdit(this))
-    , m_error(new QLabel(this))
+    , m_error(new FieldSentenceLine(this)) // keeps its room: "Gravar" stays where it was clicked
 {
     setObjectName(QStringLiteral("kanbanColorDialog"));
     const QString title = QStringLiteral("Cor da coluna · ") + board.title();
@@ -72,9 +73,8 @@ KanbanColumnColorDialog::KanbanColumnColorDialog(const KanbanBoard &board, QWidg
     // A board without a colour reads as navy, "#000080".
     m_text->setText(kanbanColor(board.color()).name(QColor::HexRgb).toUpper());
     m_error->setObjectName(QStringLiteral("kanbanColorError"));
-    m_error->setWordWrap(true);
-    KivoStyle::setKind(m_error, KivoStyle::Kind::errorText);
     m_error->hide();
+    connect(m_text, &QLineEdit::textChanged, m_error, &QWidget::hide);
     fieldBox->addWidget(label);
     fieldBox->addWidget(m_text);
     fieldBox->addWidget(m_error);

@@ -1,6 +1,7 @@
 #include "repair/board/kanban_screen_banner.h"
 
 #include "core/errors/office_failure_text.h"
+#include "platform/ui/field_sentence_line.h"
 #include "platform/ui/kivo_style.h"
 #include "platform/ui/task_runner.h"
 #include "repair/board/kanban_screen_state.h"
@@ -12,14 +13,12 @@
 KanbanScreenBanner::KanbanScreenBanner(KanbanScreenState *state, QWidget *parent)
     : QWidget(parent)
     , m_state(state)
-    , m_text(new QLabel(this))
+    , m_text(new FieldSentenceLine(this, 2))
     , m_retry(new QPushButton(QStringLiteral("Tentar novamente"), this))
 {
     setObjectName(QStringLiteral("kanbanBanner"));
     setAttribute(Qt::WA_StyledBackground);
     m_text->setObjectName(QStringLiteral("kanbanBannerText"));
-    m_text->setWordWrap(true);
-    KivoStyle::setKind(m_text, KivoStyle::Kind::errorText);
     m_retry->setObjectName(QStringLiteral("kanbanRetryButton"));
     KivoStyle::setKind(m_retry, KivoStyle::Kind::textButton);
     connect(m_retry, &QPushButton::clicked, this, [this] { TaskRunner::run(this, m_state->retry()); });
@@ -27,6 +26,13 @@ KanbanScreenBanner::KanbanScreenBanner(KanbanScreenState *state, QWidget *parent
     layout->setContentsMargins(KivoStyle::spaceM, KivoStyle::spaceS, KivoStyle::spaceM, KivoStyle::spaceS);
     layout->addWidget(m_text, 1);
     layout->addWidget(m_retry);
+    // The strip keeps its room while empty, and so does its button: the board below never moves
+    // when a sentence comes or goes, nor does a click land elsewhere than aimed.
+    for (QWidget *part : {static_cast<QWidget *>(this), static_cast<QWidget *>(m_retry)}) {
+        QSizePolicy policy = part->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        part->setSizePolicy(policy);
+    }
     sync();
 }
 
@@ -35,6 +41,7 @@ void KanbanScreenBanner::sync()
     const std::optional<QString> &error = m_state->error();
     setVisible(error.has_value());
     m_text->setText(error ? OfficeFailureText::localize(*error) : QString());
+    m_retry->setVisible(m_state->errorMayPassOnRetry());
 }
 
 QString KanbanScreenBanner::text() const

@@ -248,12 +248,14 @@ QCoro::Task<void> KanbanScreenState::move(KanbanCard card, KanbanBoard board)
     }
     if (!mayMove(card)) {
         m_error = QStringLiteral("Não tem permissão para mover este cartão: só quem o criou o pode fazer.");
+        m_refusal = m_error;
         Q_EMIT changed();
         co_return;
     }
     // A full column takes no more cards; the board says so instead of asking the back end.
     if (const std::optional<QString> full = KanbanScreenState::fullColumnText(board)) {
         m_error = *full;
+        m_refusal = m_error;
         Q_EMIT changed();
         co_return;
     }
@@ -438,6 +440,12 @@ void KanbanScreenState::setSettings(const KanbanBoardSettings &settings)
 
 void KanbanScreenState::resetFilters()
 {
+    // A refused move belongs to the view it was tried in; a failure to read stays until read.
+    if (m_error && m_error == m_refusal) {
+        m_error.reset();
+        m_refusal.reset();
+        Q_EMIT changed();
+    }
     setSettings(KanbanBoardSettings{});
 }
 

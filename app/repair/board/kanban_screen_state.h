@@ -96,6 +96,9 @@ public:
     static std::optional<QString> fullColumnText(const KanbanBoard &board);
     const QString &templateCode() const { return m_template; }
     const std::optional<QString> &error() const { return m_error; }
+    // Whether the error shown is one a retry may mend: not the board's own refusal of a move
+    // (a full column, a card of someone else), which a retry would meet again.
+    bool errorMayPassOnRetry() const { return m_error && m_error != m_refusal; }
     const std::optional<QString> &pendingId() const { return m_pendingId; }
     bool loading() const { return m_loading; }
     bool busy() const { return m_busy; }
@@ -134,6 +137,7 @@ private:
     QList<KanbanBoard> m_boards;
     QString m_template;
     std::optional<QString> m_error;
+    std::optional<QString> m_refusal; // the board's own refusal, while it is the error shown
     std::optional<QString> m_pendingId;
     bool m_loading = true;
     bool m_busy = false;

@@ -78,6 +78,25 @@ QString ServiceOrderDraft::label(const QString &field)
     return labels.value(field, field);
 }
 
+FieldRules::Checked ServiceOrderDraft::checkText(const QString &field, const QString &text)
+{
+    return FieldRules::text(text, FieldRules::orderSheetTextLimit(field));
+}
+
+QList<std::pair<QString, FieldRules::Checked>> ServiceOrderDraft::refusals() const
+{
+    QList<std::pair<QString, FieldRules::Checked>> refused;
+    for (const QString &field : fieldNames()) {
+        if (!editableFields().contains(field)) {
+            continue;
+        }
+        if (const FieldRules::Checked checked = checkText(field, texts.value(field)); !checked.ok()) {
+            refused.append({field, checked});
+        }
+    }
+    return refused;
+}
+
 QString ServiceOrderDraft::displayDate(const QString &text)
 {
     static const QRegularExpression leading(QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})"));

@@ -2,6 +2,7 @@
 
 #include "platform/app_export.h"
 #include "platform/data/row.h"
+#include "platform/field_rules.h"
 
 #include <QDate>
 #include <QList>
@@ -22,6 +23,11 @@ struct APP_EXPORT ServiceOrderDraft
     // Kept by a save besides the order's own fields.
     static const QStringList &editableFields();
     static QString label(const QString &field);
+    // The text of `field` as a save would keep it, checked against the most it keeps (the
+    // repair form's bounds for the equipment, shorter ones for IMEI, Senha and Pin SIM).
+    static FieldRules::Checked checkText(const QString &field, const QString &text);
+    // The editable fields whose text is refused now, in sheet order.
+    QList<std::pair<QString, FieldRules::Checked>> refusals() const;
 
     // Day/month/year for an ISO date or date-time; any other text unchanged.
     static QString displayDate(const QString &text);

@@ -484,6 +484,8 @@ QCoro::Task<void> ServiceOrderScreen::save()
         }
         if (failure) {
             m_held = unanswered ? std::optional<SentSave>(sending) : std::nullopt;
+            // Kept, it is offered again at the next opening: leaving loses nothing to ask about.
+            m_dirty = m_dirty && !(unanswered && notKept.isEmpty() && !edited);
             fail(failure);
             if (unanswered && !notKept.isEmpty()) {
                 m_error = m_error.value_or(QString()) + QLatin1Char(' ') + notKept;

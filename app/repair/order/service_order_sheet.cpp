@@ -4,6 +4,10 @@
 #include "repair/order/service_order_html.h"
 #include "repair/order/service_order_pattern.h"
 
+#include "core/texts/field_rule_text.h"
+#include "platform/ui/field_sentence.h"
+#include "platform/ui/field_sentence_line.h"
+
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,11 +16,14 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace ServiceOrderSheetParts {
 const QString blue = QStringLiteral("#1f4e9c");
+constexpr int captionWidth = 96;
+const QStringList secrets{QStringLiteral("Senha"), QStringLiteral("PinSIM")};
 } // namespace ServiceOrderSheetParts
 
 ServiceOrderSheet::ServiceOrderSheet(QWidget *parent)
@@ -29,7 +36,10 @@ ServiceOrderSheet::ServiceOrderSheet(QWidget *parent)
                                  "QFrame#serviceOrderBox { border: 1px solid #9a9a9a; background: white; } "
                                  "QLabel#serviceOrderBoxTitle { font-weight: bold; } "
                                  "QLineEdit, QPlainTextEdit { border: none; border-bottom: 1px solid #c8c8c8; "
-                                 "background: white; color: black; }"));
+                                 "background: white; color: black; } "
+                                 // Shown, never typed into: no line to write on, a grey ground.
+                                 "QLineEdit[readOnly=\"true\"] { border-bottom: none; background: #f2f2f2; "
+                                 "color: #333333; }"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(18, 18, 18, 18);
     layout->setSpacing(8);
@@ -46,6 +56,10 @@ ServiceOrderSheet::ServiceOrderSheet(QWidget *parent)
     description->setPlaceholderText(ServiceOrderDraft::label(QStringLiteral("DescricaoCliente")));
     description->setFixedHeight(2 * description->fontMetrics().lineSpacing() + 12);
     layout->addWidget(box(QStringLiteral("Descrição do Cliente"), description));
+    FieldSentence::reserve(description);
+    connect(description, &QPlainTextEdit::textChanged, this, [this] {
+        checkAsTyped(QStringLiteral("DescricaoCliente"), description, description->toPlainText());
+    });
 
     conditions = new QLabel(this);
     conditions->setObjectName(QStringLiteral("serviceOrderConditions"));
@@ -76,14 +90,16 @@ QWidget *ServiceOrderSheet::box(const QString &title, QWidget *content)
 
 QWidget *ServiceOrderSheet::field(const QString &name, bool labelAbove)
 {
+    using namespace ServiceOrderSheetParts;
     auto *holder = new QWidget(this);
     auto *layout = new QVBoxLayout(holder);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(1);
     const QString label = ServiceOrderDraft::label(name);
+    auto *caption = new QLabel(label, holder);
+    caption->setObjectName(QStringLiteral("serviceOrderLabel") + name);
+    caption->setStyleSheet(QStringLiteral("color: #555555;"));
     if (labelAbove) {
-        auto *caption = new QLabel(label, holder);
-        caption->setStyleSheet(QStringLiteral("color: #555555;"));
         layout->addWidget(caption);
     }
     auto *line = new QHBoxLayout;
@@ -91,8 +107,34 @@ QWidget *ServiceOrderSheet::field(const QString &name, bool labelAbove)
     edit->setObjectName(QStringLiteral("serviceOrder") + name);
     edit->setPlaceholderText(label);
     edit->setAccessibleName(label);
+    caption->setBuddy(edit);
     edits.insert(name, edit);
+    if (!labelAbove) {
+        // The label stays beside the field once it is filled; the placeholder alone would go.
+        caption->setFixedWidth(captionWidth);
+        line->addWidget(caption);
+    }
     line->addWidget(edit, 1);
+    if (ServiceOrderDraft::readOnlyFields().contains(name)) {
+        edit->setReadOnly(true);
+        edit->setFocusPolicy(Qt::NoFocus);
+    }
+    if (secrets.contains(name)) {
+        // Masked as the printed sheet masks it; shown while asked for.
+        edit->setEchoMode(QLineEdit::Password);
+        auto *reveal = new QToolButton(holder);
+        reveal->setObjectName(QStringLiteral("serviceOrderReveal") + name);
+        reveal->setText(QStringLiteral("Mostrar"));
+        reveal->setAccessibleName(QStringLiteral("Mostrar ") + label);
+        reveal->setCheckable(true);
+        reveal->setAutoRaise(true);
+        connect(reveal, &QToolButton::toggled, edit, [edit, reveal](bool shown) {
+            edit->setEchoMode(shown ? QLineEdit::Normal : QLineEdit::Password);
+            reveal->setText(shown ? QStringLiteral("Ocultar") : QStringLiteral("Mostrar"));
+        });
+        reveals.insert(name, reveal);
+        line->addWidget(reveal);
+    }
     if (name == QStringLiteral("DataAbertura") || name == QStringLiteral("PrevisaoDiagnostico")) {
         auto *calendar = new QToolButton(holder);
         calendar->setObjectName(QStringLiteral("serviceOrderCalendar") + name);
@@ -107,13 +149,56 @@ QWidget *ServiceOrderSheet::field(const QString &name, bool labelAbove)
     }
     layout->addLayout(line);
     if (name == QStringLiteral("PrevisaoDiagnostico")) {
-        diagnosisError = new QLabel(QStringLiteral("Data inválida (dd/mm/aaaa)"), holder);
-        diagnosisError->setObjectName(QStringLiteral("serviceOrderDiagnosisError"));
-        diagnosisError->setStyleSheet(QStringLiteral("color: #b3261e;"));
-        diagnosisError->hide();
+        auto *sentence = new FieldSentenceLine(holder);
+        sentence->setObjectName(QStringLiteral("serviceOrderDiagnosisError"));
+        sentence->setText(QStringLiteral("Data inválida (dd/mm/aaaa)"));
+        sentence->hide();
+        diagnosisError = sentence;
         layout->addWidget(diagnosisError);
+        // Goes as soon as the date reads as one (or is emptied), not at the next save.
+        connect(edit, &QLineEdit::textChanged, diagnosisError, [this](const QString &text) {
+            if (text.trimmed().isEmpty() || ServiceOrderDraft::readDate(text.trimmed())) {
+                diagnosisError->hide();
+            }
+        });
+    } else if (ServiceOrderDraft::editableFields().contains(name)) {
+        FieldSentence::reserve(edit);
+        connect(edit, &QLineEdit::textChanged, this,
+                [this, name, edit](const QString &text) { checkAsTyped(name, edit, text); });
     }
     return holder;
+}
+
+void ServiceOrderSheet::checkAsTyped(const QString &name, QWidget *field, const QString &text)
+{
+    FieldSentence::show(field, FieldRuleText::office(ServiceOrderDraft::checkText(name, text)));
+}
+
+ServiceOrderSheet::Refusal ServiceOrderSheet::showRefusals(const ServiceOrderDraft &draft)
+{
+    Refusal first;
+    const bool dateValid = draft.diagnosisDate().valid;
+    diagnosisError->setVisible(!dateValid);
+    if (!dateValid) {
+        first = {edits.value(QStringLiteral("PrevisaoDiagnostico")),
+                 QStringLiteral("Previsão de diagnóstico: data inválida (dd/mm/aaaa).")};
+    }
+    QSet<QString> refused;
+    for (const auto &[name, checked] : draft.refusals()) {
+        refused.insert(name);
+        QWidget *widget = name == u"DescricaoCliente" ? static_cast<QWidget *>(description) : edits.value(name);
+        const QString sentence = FieldRuleText::office(checked);
+        FieldSentence::show(widget, sentence);
+        if (!first.field) {
+            first = {widget, ServiceOrderDraft::label(name) + QStringLiteral(": ") + sentence};
+        }
+    }
+    for (const QString &name : ServiceOrderDraft::editableFields()) {
+        if (!refused.contains(name)) {
+            FieldSentence::clear(name == u"DescricaoCliente" ? static_cast<QWidget *>(description) : edits.value(name));
+        }
+    }
+    return first;
 }
 
 QWidget *ServiceOrderSheet::headerPart()

@@ -13,6 +13,7 @@ class QListWidget;
 class QPlainTextEdit;
 class QToolButton;
 class QPushButton;
+class ServiceOrderDraft;
 class ServiceOrderHtml;
 class ServiceOrderPattern;
 
@@ -28,6 +29,9 @@ public:
     QMap<QString, QLineEdit *> edits;
     QPlainTextEdit *description = nullptr;
     QMap<QString, QToolButton *> calendars;
+    // "Mostrar" beside each secret (Senha, PinSIM): shown masked, as on paper, until asked.
+    QMap<QString, QToolButton *> reveals;
+    // The line under the diagnosis date; it keeps its room, and goes when the date is mended.
     QLabel *diagnosisError = nullptr;
     QPushButton *search = nullptr;
     QListWidget *found = nullptr;
@@ -39,7 +43,18 @@ public:
     ServiceOrderHtml *header = nullptr;
     ServiceOrderHtml *footer = nullptr;
 
+    // A field refused by showRefusals, with its sentence; no field when none is.
+    struct Refusal
+    {
+        QWidget *field = nullptr;
+        QString sentence;
+    };
+    // Shows under each field why its text is refused (a diagnosis date that is none, a text past
+    // what a save keeps) and clears the others; the first one refused, in sheet order.
+    Refusal showRefusals(const ServiceOrderDraft &draft);
+
 private:
+    void checkAsTyped(const QString &name, QWidget *field, const QString &text);
     QWidget *box(const QString &title, QWidget *content);
     QWidget *field(const QString &name, bool labelAbove);
     QWidget *headerPart();

@@ -230,6 +230,64 @@ private Q_SLOTS:
         QCOMPARE(categoryPart<QLabel>(&dialog, QStringLiteral("categoryTitle"))->text(), QStringLiteral("Nova categoria"));
     }
 
+    void aDescriptionPastItsLimitIsRefusedBesideIt_data()
+    {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<QString>("sentence"); // empty: saved
+        QTest::newRow("600 characters") << 600 << QStringLiteral("Escreva no máximo 250 caracteres (tem 600).");
+        QTest::newRow("251 characters") << 251 << QStringLiteral("Escreva no máximo 250 caracteres (tem 251).");
+        QTest::newRow("250 characters") << 250 << QString();
+    }
+
+    void aDescriptionPastItsLimitIsRefusedBesideIt()
+    {
+        QFETCH(int, length);
+        QFETCH(QString, sentence);
+        auto host = std::make_shared<CategoryHostDouble>();
+        CategoryFormDialog dialog(Row{{"Categoria", "VIN"}, {"Descricao", "Vinhos"}}, false, categoryDoubleCallbacks(host));
+        dialog.show();
+        categoryPart<QLineEdit>(&dialog, QStringLiteral("categoryDescription"))->setText(QString(length, u'v'));
+        QTest::mouseClick(categoryPart<QPushButton>(&dialog, QStringLiteral("categorySaveButton")), Qt::LeftButton);
+        auto *beside = categoryPart<QLabel>(&dialog, QStringLiteral("categoryDescriptionRequired"));
+        if (sentence.isEmpty()) {
+            QTRY_COMPARE(host->saved.size(), 1);
+            QVERIFY(!beside->isVisible());
+            return;
+        }
+        QVERIFY(beside->isVisible());
+        QCOMPARE(beside->text(), sentence);
+        QVERIFY(host->saved.isEmpty());
+    }
+
+    // A sentence has its room before it is said: a second click where GUARDAR was lands on it.
+    void aSentenceNeverMovesGuardar_data()
+    {
+        QTest::addColumn<bool>("failure"); // the back end's refusal, else a blank description
+        QTest::newRow("the save refused") << true;
+        QTest::newRow("a description left blank") << false;
+    }
+
+    void aSentenceNeverMovesGuardar()
+    {
+        QFETCH(bool, failure);
+        auto host = std::make_shared<CategoryHostDouble>();
+        if (failure) {
+            host->failure = QuenzorException(QStringLiteral("Categoria bloqueada."), QStringLiteral("SERVICE_ERROR"));
+        }
+        CategoryFormDialog dialog(Row{{"Categoria", "VIN"}, {"Descricao", failure ? "Vinhos" : ""}}, false,
+                                  categoryDoubleCallbacks(host));
+        dialog.resize(900, 700);
+        dialog.show();
+        auto *save = categoryPart<QPushButton>(&dialog, QStringLiteral("categorySaveButton"));
+        const QPoint at = save->mapTo(&dialog, save->rect().center());
+        QTest::mouseClick(save, Qt::LeftButton);
+        auto *said = categoryPart<QLabel>(&dialog, failure ? QStringLiteral("categorySaveFailure")
+                                                           : QStringLiteral("categoryDescriptionRequired"));
+        QTRY_VERIFY(said->isVisible());
+        QCOMPARE(save->mapTo(&dialog, save->rect().center()), at);
+        QCOMPARE(dialog.childAt(at), static_cast<QWidget *>(save));
+    }
+
     // Text that a screen reader or a voice-input tool puts in the fields, with no key pressed,
     // is what the save sends; so is text a program sets.
     void textSetWithoutTypingIsSaved()

@@ -11,6 +11,7 @@
 #include "soap_reply.h"
 
 #include <QDate>
+#include <QRegularExpression>
 #include <QDateTime>
 #include <QSqlDatabase>
 #include <QString>
@@ -203,10 +204,24 @@ Appointment readAppointment(const HandlerContext &context)
 {
     Appointment a;
     a.day = context.field(QStringLiteral("Data_Agenda")).trimmed();
-    a.hour = context.field(QStringLiteral("Hora_Agenda")).trimmed().left(5);
+    const QString sentHour = context.field(QStringLiteral("Hora_Agenda")).trimmed();
+    a.hour = sentHour.left(5);
     a.name = context.field(QStringLiteral("Nome")).trimmed();
-    const QDate day = QDate::fromString(a.day, Qt::ISODate);
-    const QTime hour = QTime::fromString(a.hour, QStringLiteral("HH:mm"));
+    // The day as a day and nothing after it, the hour "HH:mm" with its seconds at most: a text
+    // after either is refused, never stored or cut away.
+    static const QRegularExpression dayForm(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
+    static const QRegularExpression hourForm(QStringLiteral("^\\d{2}:\\d{2}(:\\d{2})?$"));
+    const QDate day = dayForm.match(a.day).hasMatch() ? QDate::fromString(a.day, Qt::ISODate) : QDate();
+    const QTime hour =
+        hourForm.match(sentHour).hasMatch() ? QTime::fromString(a.hour, QStringLiteral("HH:mm")) : QTime();
+    if (!a.day.isEmpty() && !day.isValid()) {
+        throw HandlerError(QStringLiteral("Erro_Agenda"),
+                           QStringLiteral("Data: \"%1\" não é uma data que exista (AAAA-MM-DD).").arg(a.day));
+    }
+    if (!sentHour.isEmpty() && !hour.isValid()) {
+        throw HandlerError(QStringLiteral("Erro_Agenda"),
+                           QStringLiteral("Hora: \"%1\" não é uma hora (HH:MM).").arg(sentHour));
+    }
     if (a.name.isEmpty() || !day.isValid() || !hour.isValid()) {
         throw HandlerError(QStringLiteral("Erro_Agenda"), QStringLiteral("Indique o nome, a data e a hora da marcação."));
     }
@@ -230,7 +245,16 @@ Appointment readAppointment(const HandlerContext &context)
                                          {QStringLiteral("eMail"), a.email},
                                          {QStringLiteral("Cartao_Cliente"), a.card},
                                          {QStringLiteral("Chave"), a.keyId},
+                                         {QStringLiteral("Atendente"), a.attendant},
                                          {QStringLiteral("Observacoes"), a.notes}});
+    // A position of the company's list, or none.
+    if (!a.position.isEmpty()
+        && !context.scalar(QStringLiteral("SELECT 1 FROM agenda_lists WHERE company = ? AND kind = 'Posicao' AND code = ?"),
+                           {context.company(), a.position})
+                .isValid()) {
+        throw HandlerError(QStringLiteral("Erro_Agenda"),
+                           QStringLiteral("A posição \"%1\" não existe: escolha uma da lista.").arg(a.position));
+    }
     if (const FieldRules::Checked email = FieldRules::email(a.email); !email.ok()) {
         throw HandlerError(QStringLiteral("Erro_Agenda"),
                            QStringLiteral("O e-mail \"%1\" não é um endereço de e-mail. %2").arg(a.email, fieldRuleWords(email)));

@@ -29,6 +29,7 @@ QString fieldRuleWords(const FieldRules::Checked &checked)
         {QStringLiteral("fieldLink"), QStringLiteral("Escreva um endereço da web, como https://loja.pt/peca.")},
         {QStringLiteral("fieldTooLong"), QStringLiteral("Escreva no máximo {limit} caracteres (tem {length}).")},
         {QStringLiteral("fieldEmail"), QStringLiteral("Escreva um endereço de e-mail como nome@dominio.pt.")},
+        {QStringLiteral("fieldChoice"), QStringLiteral("Escolha um dos valores da lista.")},
     };
     if (checked.ok()) {
         return QString();

@@ -93,9 +93,17 @@ QString kanbanCardColumn(const QString &bind)
 
 // Applies a `<fields>` document: each field's new value, when its stamp is still the stored one.
 // A value the field's type cannot hold is refused with the field's label and the reason.
-void kanbanCheckValue(const QString &type, const QString &label, const QString &value)
+// A list's value is one of the field's own options.
+void kanbanCheckValue(const QString &type, const QString &label, const QString &value, const QString &options)
 {
-    const FieldRules::Checked read = FieldRules::typedValue(type, value);
+    FieldRules::Checked read = FieldRules::typedValue(type, value);
+    if (read.ok() && type == QLatin1String("lov")) {
+        QStringList allowed;
+        for (const QJsonValue &option : QJsonDocument::fromJson(options.toUtf8()).array()) {
+            allowed.append(option.toObject().value(QStringLiteral("value")).toString());
+        }
+        read = FieldRules::choice(value, allowed);
+    }
     if (!read.ok()) {
         throw HandlerError(QStringLiteral("Erro_Valor"),
                            QStringLiteral("%1: \"%2\" não é aceite. %3").arg(label, value.trimmed(), fieldRuleWords(read)));
@@ -116,14 +124,14 @@ SoapReply kanbanSave(HandlerContext &context)
         const QString stamp = xml.attributes().value(QStringLiteral("stamp")).toString();
         const QString value = xml.readElementText();
         const QList<Fields> stored =
-            context.rows(QStringLiteral("SELECT label, stamp, read_only, object, type FROM kanban_fields "
+            context.rows(QStringLiteral("SELECT label, stamp, read_only, object, type, options FROM kanban_fields "
                                         "WHERE card = ? AND bind = ?"),
                          {card, bind});
         if (stored.isEmpty() || stored.first().at(2).second == QLatin1String("1")
             || stored.first().at(3).second == QLatin1String("1")) {
             throw HandlerError(QStringLiteral("Erro_Campo"), QStringLiteral("O campo %1 não pode ser alterado.").arg(bind));
         }
-        kanbanCheckValue(stored.first().at(4).second, stored.first().at(0).second, value);
+        kanbanCheckValue(stored.first().at(4).second, stored.first().at(0).second, value, stored.first().at(5).second);
         if (stored.first().at(1).second != stamp) {
             throw HandlerError(QStringLiteral("Erro_Alterado"),
                                QStringLiteral("O campo %1 foi alterado entretanto. Atualize antes de repetir.")

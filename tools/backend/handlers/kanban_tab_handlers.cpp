@@ -109,6 +109,7 @@ SoapReply kanbanNoteAdd(HandlerContext &context)
     const QString card = kanbanTabCard(context);
     kanbanRequire(context, card, QStringLiteral("Note.Insert"), QStringLiteral("escrever notas neste cartão"));
     const QString message = kanbanTabRequired(context, QStringLiteral("Message"), QStringLiteral("Escreva a nota."));
+    ValueChecks::cardTextLengths({{QStringLiteral("Message"), message}});
     const QString to = context.field(QStringLiteral("To")).trimmed();
     context.exec(QStringLiteral("INSERT INTO kanban_notes (id, card, from_user, to_user, message, created) "
                                 "VALUES (?, ?, ?, ?, ?, ?)"),
@@ -151,6 +152,8 @@ SoapReply kanbanFileAdd(HandlerContext &context)
     kanbanRequire(context, card, QStringLiteral("File.Insert"), QStringLiteral("anexar ficheiros a este cartão"));
     const QString name =
         kanbanTabRequired(context, QStringLiteral("Nome_Ficheiro"), QStringLiteral("Falta o nome do ficheiro."));
+    ValueChecks::cardTextLengths(
+        {{QStringLiteral("Nome_Ficheiro"), name}, {QStringLiteral("Descricao"), context.field(QStringLiteral("Descricao"))}});
     const QByteArray encoded = context.field(QStringLiteral("Conteudo")).trimmed().toLatin1();
     const QByteArray::FromBase64Result decoded =
         QByteArray::fromBase64Encoding(encoded, QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
@@ -215,7 +218,8 @@ SoapReply kanbanLinkAdd(HandlerContext &context)
         throw HandlerError(QStringLiteral("Erro_Link"),
                            QStringLiteral("O link tem de ser um endereço http:// ou https://: \"%1\".").arg(url));
     }
-    ValueChecks::textLengths({{QStringLiteral("Observacao"), context.field(QStringLiteral("Observacao"))}});
+    ValueChecks::cardTextLengths(
+        {{QStringLiteral("URL"), url}, {QStringLiteral("Observacao"), context.field(QStringLiteral("Observacao"))}});
     context.exec(QStringLiteral("INSERT INTO kanban_links (id, card, url, note, created) VALUES (?, ?, ?, ?, ?)"),
                  {kanbanTabNewId(), card, url, context.field(QStringLiteral("Observacao")).trimmed(), kanbanTabNow()});
     kanbanTabHistory(context, card, QStringLiteral("Adicionou o link %1").arg(url));

@@ -2,13 +2,16 @@
 // the sheet's fields, taken from the repair, its customer and the company, with what
 // "Order.Save" stored on the repair (under "Ordem"), so a saved order reads back the same
 // after a restart.
+#include "field_rule_words.h"
 #include "handler_areas.h"
 #include "handler_context.h"
 #include "handler_registry.h"
 #include "png_tile.h"
+#include "platform/field_rules.h"
 #include "soap_reply.h"
 
 #include <QDate>
+#include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QUrl>
@@ -128,26 +131,64 @@ SoapReply readOrder(HandlerContext &context)
     return SoapReply::jqRows({row});
 }
 
+// Every text the sheet sends within what the sheet and the repair form keep, the diagnosis a
+// day that exists, the entry ticks "0" or "1": a value the sheet would refuse is refused here,
+// named as the sheet labels it, before anything is stored.
+void checkOrder(const HandlerContext &context)
+{
+    static const QHash<QString, QString> labels{
+        {QStringLiteral("Tipo"), QStringLiteral("Tipo")},
+        {QStringLiteral("Marca"), QStringLiteral("Marca")},
+        {QStringLiteral("Modelo"), QStringLiteral("Modelo")},
+        {QStringLiteral("NumeroSerie"), QStringLiteral("Nº Série")},
+        {QStringLiteral("IMEI"), QStringLiteral("IMEI")},
+        {QStringLiteral("Senha"), QStringLiteral("Senha")},
+        {QStringLiteral("PinSIM"), QStringLiteral("Pin SIM")},
+        {QStringLiteral("Acessorios"), QStringLiteral("Acessórios")},
+        {QStringLiteral("EstadoGeral"), QStringLiteral("Estado Geral")},
+        {QStringLiteral("DescricaoCliente"), QStringLiteral("Descrição do Cliente")},
+        {QStringLiteral("PadraoDesbloqueio"), QStringLiteral("Padrão de Desbloqueio")}};
+    const auto refused = [](const QString &label, const QString &why) {
+        return HandlerError(QStringLiteral("Erro_Valor"), QStringLiteral("%1: %2").arg(label, why));
+    };
+    for (const SoapNode &field : context.request().job.children) {
+        const QString label = labels.value(field.name, field.name);
+        const FieldRules::Checked text = FieldRules::text(field.text, FieldRules::orderSheetTextLimit(field.name));
+        if (!text.ok()) {
+            throw refused(label, fieldRuleWords(text));
+        }
+    }
+    const QString diagnosis = context.field(QStringLiteral("PrevisaoDiagnostico")).trimmed();
+    if (!diagnosis.isEmpty() && !QDate::fromString(diagnosis, QStringLiteral("yyyy-MM-dd")).isValid()) {
+        throw refused(QStringLiteral("Previsão de diagnóstico"),
+                      QStringLiteral("\"%1\" não é uma data que exista.").arg(diagnosis));
+    }
+    const QStringList ticks{QString(), QStringLiteral("0"), QStringLiteral("1")};
+    for (const QString &name : {QStringLiteral("EntradaBalcao"), QStringLiteral("EntradaTransportadora")}) {
+        if (const FieldRules::Checked tick = FieldRules::choice(context.field(name).trimmed(), ticks); !tick.ok()) {
+            throw refused(name == u"EntradaBalcao" ? QStringLiteral("Entrada ao balcão")
+                                                   : QStringLiteral("Entrada por transportadora"),
+                          fieldRuleWords(tick));
+        }
+    }
+}
+
 // The sheet's own fields, and the equipment's as the sheet shows them: what the sheet says is
 // kept is kept. A blank diagnosis date leaves the stored one; a field not sent stays as it was.
 SoapReply saveOrder(HandlerContext &context)
 {
+    checkOrder(context);
     const int repair = orderRepair(context);
-    const QString diagnosis = context.field(QStringLiteral("PrevisaoDiagnostico")).trimmed();
-    if (!diagnosis.isEmpty() && !QDate::fromString(diagnosis, QStringLiteral("yyyy-MM-dd")).isValid()) {
-        throw HandlerError(QStringLiteral("Erro_Valor"),
-                           QStringLiteral("Previsão de diagnóstico: \"%1\" não é uma data que exista.").arg(diagnosis));
-    }
+    const SoapNode &job = context.request().job;
     QJsonObject record = repairRecord(context, repair);
     QJsonObject order = record.value(orderKey).toObject();
     for (const QString &name : savedFields) {
         const QString value = context.field(name);
-        if (name == QStringLiteral("PrevisaoDiagnostico") && value.trimmed().isEmpty()) {
+        if (!job.has(name) || (name == QStringLiteral("PrevisaoDiagnostico") && value.trimmed().isEmpty())) {
             continue;
         }
         order.insert(name, value);
     }
-    const SoapNode &job = context.request().job;
     if (job.has(QStringLiteral("EstadoGeral"))) {
         order.insert(QStringLiteral("EstadoGeral"), context.field(QStringLiteral("EstadoGeral")).trimmed());
     }

@@ -460,6 +460,17 @@ SoapReply transfer(HandlerContext &context)
 {
     const int repair = repairOf(context);
     const QString technician = required(context, QStringLiteral("Tecnico"), QStringLiteral("o técnico"));
+    // Only someone of the company's team: its users and the workshop's technicians.
+    const bool team = context.scalar(QStringLiteral("SELECT (SELECT COUNT(*) FROM user_companies WHERE company = ? "
+                                                    "AND user_name = ?) + (SELECT COUNT(*) FROM kivo_lists WHERE "
+                                                    "company = ? AND list = 'Atendente' AND code = ?)"),
+                                     {context.company(), technician, context.company(), technician})
+                          .toInt()
+                      > 0;
+    if (!team) {
+        throw HandlerError(QStringLiteral("Erro_Tecnico"),
+                           QStringLiteral("\"%1\" não é um técnico desta empresa: escolha um da lista.").arg(technician));
+    }
     QJsonObject record = KivoRepairDocument::repairRecord(context, repair);
     record.insert(QStringLiteral("Tecnico"), technician);
     storeRecord(context, repair, record);
@@ -468,7 +479,8 @@ SoapReply transfer(HandlerContext &context)
     return done(repair);
 }
 
-// The action an e-mail waits as: nothing is mailed from here, never one claimed as sent.
+// The action an e-mail waits as, its subject and its message as typed: nothing is mailed from
+// here, never one claimed as sent.
 Fields emailRow(const HandlerContext &context, const QString &number)
 {
     const QString to = required(context, QStringLiteral("Email"), QStringLiteral("o email"));
@@ -476,7 +488,7 @@ Fields emailRow(const HandlerContext &context, const QString &number)
         throw HandlerError(QStringLiteral("Erro_Email"), QStringLiteral("\"%1\" não é um endereço de email.").arg(to));
     }
     const QString subject = required(context, QStringLiteral("Assunto"), QStringLiteral("o assunto"));
-    required(context, QStringLiteral("Texto"), QStringLiteral("o texto"));
+    const QString message = required(context, QStringLiteral("Texto"), QStringLiteral("o texto"));
     return {{QStringLiteral("Accao"), number},
             {QStringLiteral("Descricao"), QStringLiteral("Email por enviar para ") + to},
             {QStringLiteral("Data"), now()},
@@ -484,7 +496,8 @@ Fields emailRow(const HandlerContext &context, const QString &number)
             {QStringLiteral("Minutos"), QStringLiteral("0")},
             {QStringLiteral("Efectuar"), QStringLiteral("false")},
             {QStringLiteral("Tecnico"), context.session().user},
-            {QStringLiteral("Texto"), subject}};
+            {QStringLiteral("Texto"), subject},
+            {QStringLiteral("Mensagem"), message}};
 }
 
 // The sample back end keeps the message on the repair instead of mailing it.

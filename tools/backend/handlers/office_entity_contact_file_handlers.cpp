@@ -6,6 +6,7 @@
 #include "handler_context.h"
 #include "handler_registry.h"
 #include "pdf_text.h"
+#include "print_tokens.h"
 #include "soap_reply.h"
 
 #include <QDateTime>
@@ -14,6 +15,8 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
+#include <QUrlQuery>
 
 namespace {
 
@@ -232,19 +235,28 @@ SoapReply entityFileUpload(HandlerContext &context)
     return contactFileConfirmed(QStringLiteral("Ficheiro"), QString::number(code));
 }
 
-// /entity-files/<token>: the stored bytes of a file row that still exists.
+// /entity-files/<token>?t=<print token>: the stored bytes of a file row that still exists, for a
+// live session of the record's company only; the file's own token alone opens nothing.
 SoapReply entityFileDownload(HandlerContext &context)
 {
-    const QString path = QString::fromUtf8(context.request().path).section(QLatin1Char('?'), 0, 0);
+    const QString address = QString::fromUtf8(context.request().path);
+    const QString path = address.section(QLatin1Char('?'), 0, 0);
     const QString token = path.section(QLatin1Char('/'), 2);
     static const QRegularExpression shape(QStringLiteral("^[0-9a-f]{32}$"));
     if (!shape.match(token).hasMatch()) {
         return SoapReply{404, "not found", "text/plain"};
     }
+    const QString printToken = QUrlQuery(address.section(QLatin1Char('?'), 1)).queryItemValue(QStringLiteral("t"));
+    const QString company =
+        context.scalar(QStringLiteral("SELECT company FROM print_tokens WHERE token = ?"), {printToken}).toString();
+    if (!PrintTokens::session(context, printToken, company)) {
+        return SoapReply{403, "Sessão inválida ou terminada.", "text/plain; charset=utf-8"};
+    }
     QSqlQuery found = context.exec(
         QStringLiteral("SELECT c.media_type, c.bytes FROM entity_file_contents c JOIN entity_files f ON "
-                       "f.company = c.company AND f.entity = c.entity AND f.code = c.code WHERE c.token = ?"),
-        {token});
+                       "f.company = c.company AND f.entity = c.entity AND f.code = c.code WHERE c.token = ? "
+                       "AND c.company = ?"),
+        {token, company});
     if (!found.next()) {
         return SoapReply{404, "not found", "text/plain"};
     }
@@ -264,7 +276,10 @@ QString EntityFileStore::address(const HandlerContext &context, const QString &t
     if (!plain.match(host).hasMatch()) {
         host = QStringLiteral("localhost");
     }
-    return QStringLiteral("https://") + host + QStringLiteral("/entity-files/") + token;
+    // A short-lived token of the session that read the list: the address kept by a browser's
+    // history opens nothing once it has expired or the session has ended.
+    return QStringLiteral("https://") + host + QStringLiteral("/entity-files/") + token + QStringLiteral("?t=")
+         + QString::fromLatin1(QUrl::toPercentEncoding(PrintTokens::issue(context)));
 }
 
 void registerOfficeEntityContactFileHandlers(HandlerRegistry &registry)

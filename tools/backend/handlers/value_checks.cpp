@@ -167,3 +167,8 @@ void ValueChecks::appointmentTextLengths(const QList<std::pair<QString, QString>
 {
     lengthsWithin(fields, FieldRules::appointmentTextLimit);
 }
+
+void ValueChecks::cardTextLengths(const QList<std::pair<QString, QString>> &fields)
+{
+    lengthsWithin(fields, FieldRules::cardTextLimit);
+}

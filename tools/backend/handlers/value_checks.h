@@ -38,5 +38,7 @@ void coordinate(const QString &label, const QString &value, double limit);
 void textLengths(const QList<std::pair<QString, QString>> &fields);
 // The same by the limits of an appointment's texts.
 void appointmentTextLengths(const QList<std::pair<QString, QString>> &fields);
+// The same by the limits of a card's notes, links and files.
+void cardTextLengths(const QList<std::pair<QString, QString>> &fields);
 
 } // namespace ValueChecks

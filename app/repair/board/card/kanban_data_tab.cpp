@@ -328,7 +328,8 @@ void KanbanDataTab::sync()
         if (field == fields.cend()) {
             continue;
         }
-        const bool locked = KanbanCardData::locked(*field, waiting, canceled);
+        // A card its user may not change shows its values, and nothing to type into.
+        const bool locked = KanbanCardData::locked(*field, waiting, canceled) || !m_state->mayChange();
         setInputText(row, m_state->draft().texts.value(row.id));
         if (auto *edit = qobject_cast<QLineEdit *>(row.input)) {
             edit->setReadOnly(locked || writing);

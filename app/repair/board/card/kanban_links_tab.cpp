@@ -56,9 +56,12 @@ KanbanLinksTab::KanbanLinksTab(KanbanCardDialogState *state, QWidget *parent)
     connect(m_note, &QLineEdit::textChanged, this, [this](const QString &text) { m_state->inputs().linkNote = text; });
     connect(m_add, &QPushButton::clicked, this, [this] {
         // Only a web address is kept; what is refused is said beside its field and nothing is sent.
-        const FieldRules::Checked url = FieldRules::link(m_url->text(), true);
+        FieldRules::Checked url = FieldRules::link(m_url->text(), true);
+        if (url.ok()) {
+            url = FieldRules::text(m_url->text(), FieldRules::cardTextLimit(QStringLiteral("URL")), true);
+        }
         const FieldRules::Checked note =
-            FieldRules::text(m_note->text(), FieldRules::textLimit(QStringLiteral("Observacao")));
+            FieldRules::text(m_note->text(), FieldRules::cardTextLimit(QStringLiteral("Observacao")));
         FieldSentence::show(m_url, FieldRuleText::office(url));
         FieldSentence::show(m_note, FieldRuleText::office(note));
         if (url.ok() && note.ok()) {

@@ -1,5 +1,8 @@
 #include "repair/board/card/kanban_notes_tab.h"
 
+#include "core/texts/field_rule_text.h"
+#include "platform/field_rules.h"
+#include "platform/ui/field_sentence.h"
 #include "platform/ui/kivo_style.h"
 #include "platform/ui/task_runner.h"
 #include "repair/board/card/kanban_card_dialog_state.h"
@@ -56,7 +59,16 @@ KanbanNotesTab::KanbanNotesTab(KanbanCardDialogState *state, QWidget *parent)
     connect(m_recipient, &QComboBox::activated, this,
             [this](int index) { m_state->inputs().recipient = m_recipient->itemData(index).toString(); });
     connect(m_note, &QPlainTextEdit::textChanged, this, [this] { m_state->inputs().noteText = m_note->toPlainText(); });
-    connect(m_add, &QPushButton::clicked, this, [this] { TaskRunner::run(this, m_state->addNote()); });
+    connect(m_add, &QPushButton::clicked, this, [this] {
+        // A note longer than a card keeps is said beside it, and nothing is sent.
+        const FieldRules::Checked note =
+            FieldRules::text(m_note->toPlainText(), FieldRules::cardTextLimit(QStringLiteral("Message")));
+        FieldSentence::show(m_note, FieldRuleText::office(note));
+        if (note.ok()) {
+            TaskRunner::run(this, m_state->addNote());
+        }
+    });
+    FieldSentence::clearOnEdit(m_note);
 }
 
 void KanbanNotesTab::sync()
