@@ -174,12 +174,24 @@ private Q_SLOTS:
     }
 
     // A save whose reply was lost is kept and goes again at the next opening: leaving the sheet
-    // loses nothing, so nothing is asked; an edit after it is asked about again.
+    // loses nothing, so nothing is asked; an edit after it is asked about again. A save that
+    // carries the device's PIN is not kept on disk, so leaving it is still asked about.
+    void aSaveKeptAfterALostReplyLeavesNothingToAskAbout_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("asked");
+        QTest::newRow("kept") << QStringLiteral("Modelo") << QStringLiteral("Galaxy S9") << false;
+        QTest::newRow("with the PIN, not kept") << QStringLiteral("PinSIM") << QStringLiteral("4444") << true;
+    }
     void aSaveKeptAfterALostReplyLeavesNothingToAskAbout()
     {
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        QFETCH(bool, asked);
         SheetFieldsBench bench;
         QTRY_VERIFY_WITH_TIMEOUT(!bench.screen->isLoading(), 10000);
-        bench.edit(QStringLiteral("PinSIM"))->setText(QStringLiteral("4444"));
+        bench.edit(field)->setText(value);
         SampleBackend *sample = &bench.backend.useSampleBackend();
         bench.backend.on(QStringLiteral("JQ"), QStringLiteral("KIVO"), [sample](const FakeBackend::Request &request) {
             FakeBackend::Reply reply = sample->handle(request);
@@ -188,7 +200,7 @@ private Q_SLOTS:
         });
         QTest::mouseClick(bench.save(), Qt::LeftButton);
         QTRY_VERIFY(bench.screen->errorText().has_value());
-        QVERIFY(!bench.screen->hasUnsavedEdits());
+        QCOMPARE(bench.screen->hasUnsavedEdits(), asked);
         bench.edit(QStringLiteral("Marca"))->setText(QStringLiteral("Outra"));
         QVERIFY(bench.screen->hasUnsavedEdits());
     }

@@ -8,6 +8,7 @@
 #include "platform/plugins/plugin_registry.h"
 #include "platform/plugins/printing.h"
 #include "platform/ui/date_pick_dialog.h"
+#include "platform/ui/field_sentence_line.h"
 #include "platform/ui/kivo_style.h"
 #include "platform/ui/page_bar.h"
 #include "platform/ui/task_runner.h"
@@ -134,7 +135,7 @@ ServiceOrderScreen::ServiceOrderScreen(QuenzorService *service, QuenzorSession s
     buttons->setStyleSheet(QStringLiteral("#serviceOrderButtons { background: white; }"));
     buttons->setAttribute(Qt::WA_StyledBackground);
     auto *row = new QHBoxLayout(buttons);
-    m_buttonsMessage = new QLabel(buttons);
+    m_buttonsMessage = new FieldSentenceLine(buttons, 2); // keeps its room: the buttons never move
     m_buttonsMessage->setObjectName(QStringLiteral("serviceOrderButtonsMessage"));
     m_buttonsMessage->setTextFormat(Qt::PlainText);
     m_buttonsMessage->setWordWrap(true);
@@ -432,17 +433,14 @@ QCoro::Task<void> ServiceOrderScreen::load(QString repair)
 QCoro::Task<void> ServiceOrderScreen::save()
 {
     m_messageAtButtons = true;
-    const bool dateValid = m_draft.diagnosisDate().valid;
-    m_sheet->diagnosisError->setVisible(!dateValid);
-    if (!dateValid) {
+    if (const ServiceOrderSheet::Refusal refused = m_sheet->showRefusals(m_draft); refused.field) {
         // The wrong field is brought into view and given the cursor, and the reason is said by the button too.
-        QLineEdit *date = m_sheet->edits.value(QStringLiteral("PrevisaoDiagnostico"));
         if (auto *scroll = findChild<QScrollArea *>()) {
-            scroll->ensureWidgetVisible(date);
+            scroll->ensureWidgetVisible(refused.field);
         }
-        date->setFocus(Qt::OtherFocusReason);
+        refused.field->setFocus(Qt::OtherFocusReason);
         m_notice.reset();
-        m_error = QStringLiteral("Previsão de diagnóstico: data inválida (dd/mm/aaaa). Nada foi guardado.");
+        m_error = refused.sentence + QStringLiteral(" Nada foi guardado.");
         refresh();
         co_return;
     }
