@@ -232,6 +232,9 @@ QCoro::Task<Rows> WorkspaceEditorHost::sendWrite(OutboxWrite write)
         outbox.settle(write.comId);
         throw QuenzorException(QStringLiteral("Pedido Quenzor inválido."), QStringLiteral("INVALID_REQUEST"));
     }
+    if (write.stamp.isNull()) {
+        write.stamp = QStringLiteral(""); // no stamp is an empty one, not an unknown one
+    }
     const WriteOutbox::Kept kept = outbox.keep(write);
     if (kept != WriteOutbox::Kept::kept) {
         m_unkept.insert(write.comId, write);
