@@ -78,7 +78,8 @@ public:
 
     // Whether a write of this record is kept unanswered: sending it again is a retry.
     bool keeps(EditorKind kind, const QString &action, const QString &query, const Row &fields) const;
-    // The editor read its record again and found this write there: it is settled.
+    // The editor read its record again and found this write there: it is settled (a create by
+    // the request it sent, a change by the record it is on).
     void confirmRecorded(EditorKind kind, const QString &action, const QString &query, const Row &fields);
     // The outbox rows of this workspace (area, back end, company, user).
     const WriteOutbox &outbox() const { return m_outbox; }

@@ -27,7 +27,7 @@ QString withoutSide(const QString &action)
 bool addsChild(const QString &action)
 {
     return action.endsWith(u".Create") || action.endsWith(u".Upload") || action == u"Document.File.Save"
-        || action == u"Document.Payment.Save";
+        || action == u"Document.Payment.Save" || action == u"Document.Seal.Save";
 }
 
 QString recordCode(const QString &root, const QString &query, const Row &fields)
@@ -92,7 +92,7 @@ WorkspaceEditorHost::WriteTarget WorkspaceEditorHost::targetOf(const QString &ac
     if (addsChild(withoutSide(action))) {
         return WriteTarget{parent + QStringLiteral("/new/"), true, false};
     }
-    // A save by key of a child the record has once (a discount, a seal) is that child's.
+    // A save by key of a child the record has once (a discount) is that child's.
     if (verb == u"Save") {
         return WriteTarget{parent, false, false};
     }
@@ -185,16 +185,20 @@ bool WorkspaceEditorHost::keeps(EditorKind kind, const QString &action, const QS
 void WorkspaceEditorHost::confirmRecorded(EditorKind kind, const QString &action, const QString &query,
                                          const Row &fields)
 {
-    Q_UNUSED(kind);
     const QString side = sideAction(action);
+    const WriteTarget target = targetOf(action, query, fields);
     const QString request = OutboxWrite::officeRequest(query, fields);
     for (const OutboxWrite &write : m_outbox.all(side) + m_unkept.values()) {
-        if (write.action == side && write.request == request && !m_inFlight.contains(write.comId)) {
+        // A create is known by what it sent; a change by its record, which now shows it.
+        const bool same = target.create ? write.request == request : write.record == target.record;
+        if (write.action == side && same && !m_inFlight.contains(write.comId)) {
             m_outbox.settle(write.comId);
             m_unkept.remove(write.comId);
+            if (m_formCreate.value(static_cast<int>(kind)) == write.comId) {
+                m_formCreate.remove(static_cast<int>(kind));
+            }
         }
     }
-    m_formCreate.remove(static_cast<int>(kind));
 }
 
 QString WorkspaceEditorHost::stampFor(EditorKind kind, const QString &record) const

@@ -320,10 +320,6 @@ QCoro::Task<void> DocumentComplementWrites::saveSeal()
     if (number.isEmpty() || seal.isEmpty()) {
         co_return;
     }
-    if (!OfficeFileRules::acceptableSize(m_fileBytes->size())) {
-        state->setError(OfficeFileRules::tooLargeText());
-        co_return;
-    }
     state->setBusy(true);
     const Row fields{{writeText("Documento"), number}, {writeText("Lacres"), seal}};
     const auto execute = state->callbacks().execute;

@@ -393,17 +393,11 @@ QCoro::Task<bool> DocumentFormActions::confirmUnansweredClose(QString number)
         co_return false;
     }
     m_state.forgetEdits();
-    // The close sent again goes under the id it first went with: the back end answers it as then.
-    try {
-        const Row map = DocumentForm::documentActionMap(m_state.values(), number, std::nullopt);
-        QCoro::Task<Rows> sending = execute(actionText("Document.Close"), number, map);
-        const Rows reply = co_await std::move(sending);
-        if (self && closeConfirmed(reply)) {
-            m_closeUnanswered = false;
-        }
-    } catch (...) {
-        // Still unanswered: it stays offered by the host, and the document shows closed.
+    // The document read again is closed: the close that got no answer is confirmed, not sent again.
+    if (const auto confirmed = m_state.callbacks().confirmed) {
+        confirmed(actionText("Document.Close"), number, Row());
     }
+    m_closeUnanswered = false;
     co_return true;
 }
 

@@ -180,7 +180,7 @@ QCoro::Task<void> DocumentLineActions::saveLine(Row line, bool create)
     const Row fields = DocumentLineRules::lineFields(number, line, create);
     const QString action = create ? actionKey("Document.Line.Create") : actionKey("Document.Line.Update");
     std::exception_ptr failure;
-    bool sent = false;
+    bool awaitingAnswer = false;
     try {
         if (const std::optional<QString> problem = DocumentLineRules::lineError(line, create)) {
             throw QuenzorException(*problem, actionKey("INVALID_REQUEST"));
@@ -193,11 +193,12 @@ QCoro::Task<void> DocumentLineActions::saveLine(Row line, bool create)
             throw QuenzorException(*below, actionKey("INVALID_REQUEST"));
         }
         requireCallback(bool(execute));
-        sent = true;
+        awaitingAnswer = true;
         const Rows reply = co_await execute(action, number, fields);
         if (!state) {
             co_return;
         }
+        awaitingAnswer = false; // answered: what follows is about the answer, not a lost reply
         if (create && !DocumentLineRules::createConfirmed(reply)) {
             throw QuenzorException(QStringLiteral("A criação da linha não foi confirmada. Consulte as linhas antes de repetir."),
                                    actionKey("SERVICE_ERROR"));
@@ -214,7 +215,7 @@ QCoro::Task<void> DocumentLineActions::saveLine(Row line, bool create)
         co_return;
     }
     QString text = failure ? OfficeFailureText::describe(failure) : QString();
-    if (failure && sent && create && unanswered(failure)) {
+    if (failure && awaitingAnswer && create && unanswered(failure)) {
         // What the document holds now decides: the line there is confirmed, and the next one
         // goes; one that is not there is kept, to be sent again as it was.
         co_await state->reloadDocument();
