@@ -12,6 +12,7 @@
 #include "core/client/office_pending_writes.h"
 #include "core/client/quenzor_action_id.h"
 #include "core/client/quenzor_service.h"
+#include "core/client/write_outbox.h"
 #include "office/finance/debts/debt_receipt_filters.h"
 #include "office/finance/debts/debt_receipt_view.h"
 #include "office/finance/debts/receipt_dialog.h"
@@ -40,6 +41,7 @@
 
 #include <QComboBox>
 #include <QDate>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -124,9 +126,11 @@ private:
             [&office] { return office.workspace() && !office.workspace()->state()->loading; }, 15000);
     }
 
-    // Opens a new record in the editor of `write`'s kind: a write its earlier editor left
-    // unanswered goes again, under its id, and the screen says how it ended.
-    bool clerkReopens(ClerkWrite write, const QString &customer)
+    // Opens again what the write left unanswered was on: a new record of its kind for a create
+    // of a customer or a document (the kept create goes again under its id, the form stays
+    // blank), the document itself for a line or a payment (sent again as itself) and for a
+    // close or a cancel, a change offered on the document that the clerk sends again.
+    bool clerkReopens(ClerkWrite write, const ClerkTargets &targets)
     {
         WorkspaceFixture &office = *m_office;
         const bool entity = write == ClerkWrite::customer;
@@ -134,11 +138,45 @@ private:
         if (!KivoTest::waitFor([&office] { return !office.workspace()->state()->loading; }, 15000)) {
             return false;
         }
-        office.workspace()->editorHost()->show(clerkEditor(write),
-                                               entity ? Row() : Row{{QStringLiteral("Entidade"), customer}}, true);
+        WorkspaceEditorHost *host = office.workspace()->editorHost();
+        if (entity || write == ClerkWrite::document || write == ClerkWrite::creditNote) {
+            host->show(clerkEditor(write), entity ? Row() : Row{{QStringLiteral("Entidade"), targets.customer}}, true);
+            return true;
+        }
+        const QString document = write == ClerkWrite::line      ? targets.draft
+                                 : write == ClerkWrite::payment ? targets.paid
+                                                                : targets.closing;
+        host->show(clerkEditor(write), Row{{QStringLiteral("Documento"), document}}, false);
+        if (write == ClerkWrite::close || write == ClerkWrite::cancel) {
+            QPushButton *resend = nullptr;
+            if (!KivoTest::waitFor([&] {
+                    resend = office.workspace()->findChild<QPushButton *>(QStringLiteral("keptChangeResend"));
+                    return resend != nullptr;
+                }, 5000)) {
+                return false;
+            }
+            resend->click();
+        }
         return true;
     }
 
+    // The ids of the clerk's writes still kept: the office's outbox and the repair form's store.
+    QSet<QString> clerkKeptIds() const
+    {
+        const QuenzorSession &session = m_office->sampleSession;
+        QSet<QString> ids;
+        const WriteOutbox office(WriteOutbox::Owner{QStringLiteral("office"), m_office->backend.url().toString(),
+                                                    session.company, session.user});
+        for (const OutboxWrite &write : office.all()) {
+            ids.insert(write.comId);
+        }
+        for (const OfficePendingWrites::Write &write : clerkPending()) {
+            ids.insert(write.comId);
+        }
+        return ids;
+    }
+
+    // The repair form still keeps its writes in the older store.
     QList<OfficePendingWrites::Write> clerkPending() const
     {
         const QuenzorSession &session = m_office->sampleSession;
@@ -305,12 +343,7 @@ private:
         }
         const QSet<QString> sent = clerkSentIds(action, sentBefore);
         auto offered = [&] {
-            for (const OfficePendingWrites::Write &write : clerkPending()) {
-                if (sent.contains(write.comId)) {
-                    return true;
-                }
-            }
-            return false;
+            return sent.intersects(clerkKeptIds());
         };
         if (!offered()) {
             return QStringLiteral("the write the clerk was told may have been recorded is no longer offered");
@@ -324,7 +357,7 @@ private:
             if (!KivoTest::waitFor([&] { return again->done; }, 30000) || !again->ok) {
                 return QStringLiteral("the form opened again did not save (\"%1\")").arg(again->told);
             }
-        } else if (!clerkReopens(step.write, m_targets.customer)) {
+        } else if (!clerkReopens(step.write, m_targets)) {
             return QStringLiteral("the list never loaded");
         }
         if (!KivoTest::waitFor([&] { return !offered(); }, 15000)) {
@@ -534,6 +567,13 @@ private Q_SLOTS:
     {
         m_fakes.install();
         OfficePendingWrites::forgetRunForTesting();
+        // Each day starts on a machine with an empty outbox.
+        const QString outbox = WriteOutbox::filePath();
+        WriteOutbox::closeForTesting();
+        for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+            QFile::remove(outbox + suffix);
+        }
+        WriteOutbox::useFileForTesting(outbox);
     }
     void cleanup()
     {
