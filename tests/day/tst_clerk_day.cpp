@@ -126,9 +126,11 @@ private:
             [&office] { return office.workspace() && !office.workspace()->state()->loading; }, 15000);
     }
 
-    // Opens a new record in the editor of `write`'s kind: a write its earlier editor left
-    // unanswered goes again, under its id, and the screen says how it ended.
-    bool clerkReopens(ClerkWrite write, const QString &customer)
+    // Opens again what the write left unanswered was on: a new record of its kind for a create
+    // of a customer or a document (the kept create goes again under its id, the form stays
+    // blank), the document itself for a line or a payment (sent again as itself) and for a
+    // close or a cancel, a change offered on the document that the clerk sends again.
+    bool clerkReopens(ClerkWrite write, const ClerkTargets &targets)
     {
         WorkspaceFixture &office = *m_office;
         const bool entity = write == ClerkWrite::customer;
@@ -136,24 +138,41 @@ private:
         if (!KivoTest::waitFor([&office] { return !office.workspace()->state()->loading; }, 15000)) {
             return false;
         }
-        office.workspace()->editorHost()->show(clerkEditor(write),
-                                               entity ? Row() : Row{{QStringLiteral("Entidade"), customer}}, true);
+        WorkspaceEditorHost *host = office.workspace()->editorHost();
+        if (entity || write == ClerkWrite::document || write == ClerkWrite::creditNote) {
+            host->show(clerkEditor(write), entity ? Row() : Row{{QStringLiteral("Entidade"), targets.customer}}, true);
+            return true;
+        }
+        const QString document = write == ClerkWrite::line      ? targets.draft
+                                 : write == ClerkWrite::payment ? targets.paid
+                                                                : targets.closing;
+        host->show(clerkEditor(write), Row{{QStringLiteral("Documento"), document}}, false);
+        if (write == ClerkWrite::close || write == ClerkWrite::cancel) {
+            QPushButton *resend = nullptr;
+            if (!KivoTest::waitFor([&] {
+                    resend = office.workspace()->findChild<QPushButton *>(QStringLiteral("keptChangeResend"));
+                    return resend != nullptr;
+                }, 5000)) {
+                return false;
+            }
+            resend->click();
+        }
         return true;
     }
 
-    // The ids of the clerk's writes kept unanswered: the office's and the service desk's.
-    QStringList clerkPending() const
+    // The ids of the clerk's writes still kept: the office's, the service desk's, the agenda's
+    // and the board's, each in its own area of the outbox.
+    QSet<QString> clerkKeptIds() const
     {
         const QuenzorSession &session = m_office->sampleSession;
-        OfficePendingWrites pending(m_office->backend.url().toString() + QLatin1Char('|') + session.company
-                                    + QLatin1Char('|') + session.user);
-        QStringList ids;
-        for (const OfficePendingWrites::Write &write : pending.all()) {
-            ids.append(write.comId);
-        }
-        const WriteOutbox desk({QStringLiteral("repair"), m_office->backend.url().toString(), session.company, session.user});
-        for (const OutboxWrite &write : desk.all()) {
-            ids.append(write.comId);
+        QSet<QString> ids;
+        for (const QString &area : {QStringLiteral("office"), QStringLiteral("repair"), QStringLiteral("agenda"),
+                                    QStringLiteral("board")}) {
+            const WriteOutbox kept(WriteOutbox::Owner{area, m_office->backend.url().toString(), session.company,
+                                                      session.user});
+            for (const OutboxWrite &write : kept.all()) {
+                ids.insert(write.comId);
+            }
         }
         return ids;
     }
@@ -313,12 +332,7 @@ private:
         }
         const QSet<QString> sent = clerkSentIds(action, sentBefore);
         auto offered = [&] {
-            for (const QString &comId : clerkPending()) {
-                if (sent.contains(comId)) {
-                    return true;
-                }
-            }
-            return false;
+            return sent.intersects(clerkKeptIds());
         };
         if (!offered()) {
             return QStringLiteral("the write the clerk was told may have been recorded is no longer offered");
@@ -332,7 +346,7 @@ private:
             if (!KivoTest::waitFor([&] { return again->done; }, 30000) || !again->ok) {
                 return QStringLiteral("the form opened again did not save (\"%1\")").arg(again->told);
             }
-        } else if (!clerkReopens(step.write, m_targets.customer)) {
+        } else if (!clerkReopens(step.write, m_targets)) {
             return QStringLiteral("the list never loaded");
         }
         if (!KivoTest::waitFor([&] { return !offered(); }, 15000)) {
@@ -541,12 +555,13 @@ private Q_SLOTS:
     void init()
     {
         m_fakes.install();
-        OfficePendingWrites::forgetRunForTesting();
-        // Each day starts with no unanswered writes of an earlier one.
+        // Each day starts on a machine with an empty outbox.
+        const QString outbox = WriteOutbox::filePath();
         WriteOutbox::closeForTesting();
         for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
-            QFile::remove(WriteOutbox::filePath() + suffix);
+            QFile::remove(outbox + suffix);
         }
+        WriteOutbox::useFileForTesting(outbox);
     }
     void cleanup()
     {

@@ -184,49 +184,14 @@ QCoro::Task<void> EntitiesModule::saveEntity(Row values, bool isNew)
 {
     // The workspace's pieces, each alive while its editor host is.
     QPointer<WorkspaceEditorHost> editors(context().editors);
-    QuenzorService *service = context().service;
-    const QuenzorSession session = context().session;
     WorkspaceScreenState *state = context().state;
     QWidget *workspace = context().workspace;
     WorkspaceListLoader *loader = context().loader;
     const QString action = isNew ? QStringLiteral("Entity.Create") : QStringLiteral("Entity.Update");
     const QString code = values.firstNonBlank({QStringLiteral("Entidade"), QStringLiteral("Codigo")}).trimmed();
-    const QString comId = editors->actionId(EditorKind::entity, action, code, values);
-    const bool edited = editors->actionEdited(EditorKind::entity, action);
-    Rows reply;
-    try {
-        reply = co_await service->saveEntity(session, values, isNew, comId);
-    } catch (const std::exception &e) {
-        if (editors) {
-            editors->actionFailed(EditorKind::entity, action, comId, e);
-        }
-        throw;
-    }
+    co_await editors->execute(EditorKind::entity, action, code, std::move(values));
     if (!editors) {
         co_return;
-    }
-    editors->actionAnswered(EditorKind::entity, action, comId);
-    if (edited) {
-        // The answer may be the first try's, made before the user's last edits: they go after it
-        // as a change of that entity.
-        const QString made = reply.isEmpty() ? code : reply.constFirst().value(QStringLiteral("Entidade")).trimmed();
-        if (!made.isEmpty()) {
-            values.insert(QStringLiteral("Entidade"), made);
-            const QString change = QStringLiteral("Entity.Update");
-            const QString changeId = editors->actionId(EditorKind::entity, change, made, values);
-            try {
-                co_await service->saveEntity(session, values, false, changeId);
-            } catch (const std::exception &e) {
-                if (editors) {
-                    editors->actionFailed(EditorKind::entity, change, changeId, e);
-                }
-                throw;
-            }
-            if (!editors) {
-                co_return;
-            }
-            editors->actionAnswered(EditorKind::entity, change, changeId);
-        }
     }
     state->openEntity.reset();
     state->notify();

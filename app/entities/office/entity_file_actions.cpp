@@ -33,7 +33,7 @@ QCoro::Task<void> EntityFileActions::choose()
             co_return;
         }
         if (!EntityFileRules::acceptableSize(file->byteCount()) || file->bytes.size() != file->byteCount()) {
-            throw QuenzorException(QStringLiteral("Escolha um ficheiro não vazio até 25 MB."), QStringLiteral("SERVICE_ERROR"));
+            throw QuenzorException(OfficeFileRules::tooLargeText(), QStringLiteral("SERVICE_ERROR"));
         }
         m_picked = EntityFileRules::UploadFile{file->name, std::move(file->bytes)};
         Q_EMIT failed(QString());

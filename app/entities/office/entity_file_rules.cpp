@@ -4,7 +4,7 @@ namespace EntityFileRules {
 
 bool acceptableSize(qint64 bytes)
 {
-    return bytes >= 1 && bytes <= maxFileBytes;
+    return OfficeFileRules::acceptableSize(bytes);
 }
 
 QString mediaType(const QString &fileName)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "office/shell/office_file_rules.h"
 #include "platform/app_export.h"
 #include "platform/data/row.h"
 
@@ -13,8 +14,8 @@
 // may have, its media type, the upload's fields and the address a file row's link opens.
 namespace EntityFileRules {
 
-// 25 MiB.
-inline constexpr qint64 maxFileBytes = 26214400;
+// The office's one rule for files, the documents' too.
+inline constexpr qint64 maxFileBytes = OfficeFileRules::maxFileBytes;
 
 // Not empty and at most maxFileBytes.
 APP_EXPORT bool acceptableSize(qint64 bytes);

@@ -30,7 +30,7 @@ QCoro::Task<void> catalogModuleGone()
 CatalogueSave articleSave(const Row &values, bool isNew)
 {
     const QString code = values.firstNonBlank({QStringLiteral("Referencia"), QStringLiteral("Codigo")}).trimmed();
-    CatalogueSave save{EditorKind::catalog, QStringLiteral("Catalog.Save"), isNew ? QString() : code, true, std::nullopt};
+    CatalogueSave save{EditorKind::catalog, QStringLiteral("Catalog.Save"), code, std::nullopt};
     if (isNew) {
         save.newCode = OfficeCodeGuard::Lookup{QStringLiteral("Catalog.Query"),
                                                Row{{QStringLiteral("Limite"), QStringLiteral("100")}},

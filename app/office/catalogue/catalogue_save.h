@@ -16,9 +16,8 @@ struct APP_EXPORT CatalogueSave
 {
     OfficeRecordRows::EditorKind kind = OfficeRecordRows::EditorKind::catalog;
     QString action;
+    // The record's code, a new one's too: the back end saves by it.
     QString query;
-    // Every field goes, empty ones included (an emptied field is cleared on the server).
-    bool includeEmpty = false;
     // A create: its code is looked up first, and a code already listed is refused unsent.
     std::optional<OfficeCodeGuard::Lookup> newCode;
 };

@@ -18,7 +18,7 @@ using EditorKind = OfficeRecordRows::EditorKind;
 CatalogueSave categorySave(const Row &values, bool isNew)
 {
     const QString code = values.firstNonBlank({QStringLiteral("Categoria"), QStringLiteral("Codigo")}).trimmed();
-    CatalogueSave save{EditorKind::category, QStringLiteral("Category.Save"), isNew ? QString() : code, false, std::nullopt};
+    CatalogueSave save{EditorKind::category, QStringLiteral("Category.Save"), code, std::nullopt};
     if (isNew) {
         save.newCode = OfficeCodeGuard::Lookup{QStringLiteral("Category.Query"),
                                                Row{{QStringLiteral("Limite"), QStringLiteral("100")}},

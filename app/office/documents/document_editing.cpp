@@ -81,35 +81,16 @@ QCoro::Task<Row> DocumentEditing::save(Row values, bool isNew)
     WorkspaceScreenState *state = context.state;
     QString number = values.firstNonBlank({QStringLiteral("Documento"), QStringLiteral("Numero")}).trimmed();
     const QString action = isNew ? QStringLiteral("Document.Create") : QStringLiteral("Document.Update");
-    const QString comId = editors->actionId(EditorKind::document, action, number, values);
-    const bool edited = editors->actionEdited(EditorKind::document, action);
-    Rows reply;
-    try {
-        reply = co_await service->execute(session, action, number, 0, values, !isNew, comId);
-    } catch (const std::exception &e) {
-        if (editors) {
-            editors->actionFailed(EditorKind::document, action, comId, e);
-        }
-        throw;
-    }
+    // The host sends it under the id of this document (or of this form's create) and, when the
+    // clerk edited it after a try that got no answer, sends that try again first.
+    const Rows reply = co_await editors->execute(EditorKind::document, action, number, values);
     // The workspace may have been left meanwhile (sign-out, an ended session): its client,
     // state and lists are gone with it.
     if (!editors) {
         co_return reply.isEmpty() ? values : reply.constFirst();
     }
-    editors->actionAnswered(EditorKind::document, action, comId);
     if (const std::optional<QString> given = OfficeRecordRows::savedDocumentNumber(reply)) {
         number = *given;
-    }
-    if (edited && !number.isEmpty()) {
-        // The answer may be the first try's, made before the user's last edits: they go after it
-        // as a change of that document.
-        Row change = values;
-        change.insert(QStringLiteral("Documento"), number);
-        co_await editors->execute(EditorKind::document, QStringLiteral("Document.Update"), number, std::move(change));
-        if (!editors) {
-            co_return reply.isEmpty() ? values : reply.constFirst();
-        }
     }
     const Row saved = reply.isEmpty() ? values : reply.constFirst();
     if (number.isEmpty()) {

@@ -50,22 +50,46 @@ WorkspaceEditorHost::WorkspaceEditorHost(QuenzorService *service, QuenzorSession
     , m_service(service)
     , m_session(std::move(session))
     , m_state(state)
-    , m_pending(service->endpoint().toString() + QLatin1Char('|') + m_session.company + QLatin1Char('|')
-                + m_session.user)
+    , m_outbox(WriteOutbox::Owner{QStringLiteral("office"), service->endpoint().toString(), m_session.company,
+                                  m_session.user})
 {
-    TaskRunner::run(this, m_pending.load());
 }
+
+WorkspaceEditorHost::~WorkspaceEditorHost() = default;
 
 OfficeModule *WorkspaceEditorHost::shownModule() const
 {
     return moduleAt ? moduleAt(m_state->selectedModule) : nullptr;
 }
 
-bool WorkspaceEditorHost::newRecordShown(EditorKind kind) const
+QString WorkspaceEditorHost::openRecord(EditorKind kind) const
 {
-    OfficeModule *module = shownModule();
     const std::optional<OpenRecord> &open = slotOf(m_state, kind);
-    return module && module->editorKind() == kind && open && open->isNew;
+    if (!open || open->isNew) {
+        return QString();
+    }
+    QString root;
+    QStringList keys;
+    switch (kind) {
+    case EditorKind::document:
+        root = QStringLiteral("Document");
+        keys = {QStringLiteral("Documento"), QStringLiteral("Numero")};
+        break;
+    case EditorKind::entity:
+        root = QStringLiteral("Entity");
+        keys = {QStringLiteral("Entidade"), QStringLiteral("Codigo")};
+        break;
+    case EditorKind::catalog:
+        root = QStringLiteral("Catalog");
+        keys = {QStringLiteral("Referencia"), QStringLiteral("Codigo")};
+        break;
+    case EditorKind::category:
+        root = QStringLiteral("Category");
+        keys = {QStringLiteral("Categoria"), QStringLiteral("Codigo")};
+        break;
+    }
+    const QString code = open->row.firstNonBlank(keys).trimmed();
+    return code.isEmpty() ? QString() : root + QLatin1Char('/') + code;
 }
 
 void WorkspaceEditorHost::run(QCoro::Task<void> task)
@@ -105,8 +129,17 @@ QWidget *WorkspaceEditorHost::buildEditor(QWidget *parent)
         return nullptr;
     }
     const OpenRecord open = *slotOf(m_state, *kind);
-    confirmPending(*kind);
+    const QString record = openRecord(*kind);
+    confirmKeptCreates(*kind, record);
     if (QWidget *editor = module->editor(open)) {
+        // A change of this record left unanswered is offered here, and nowhere else.
+        for (const OutboxWrite &kept : m_outbox.all()) {
+            const bool onRecord = !record.isEmpty() && (kept.record == record || kept.record.startsWith(record + QLatin1Char('/')));
+            if (onRecord && ownSide(kept) && !kept.record.contains(u"/new/") && !busyWith(kept.comId)) {
+                editor = offerKeptChange(editor, *kind, open, kept);
+                break;
+            }
+        }
         editor->setParent(parent);
         return editor;
     }
@@ -127,13 +160,8 @@ QWidget *WorkspaceEditorHost::buildEditor(QWidget *parent)
 
 void WorkspaceEditorHost::close(EditorKind kind)
 {
-    // What the closed editor left unanswered stays pending, no longer its next save's; so does
-    // a write still on its way, which may be applied without an answer.
-    const QString prefix = actionKey(kind, QString());
-    keepInFlight(prefix);
-    for (auto it = m_actionIds.begin(); it != m_actionIds.end();) {
-        it = it.key().startsWith(prefix) ? m_actionIds.erase(it) : std::next(it);
-    }
+    // What the closed form left unanswered stays in the outbox, no longer its next save's.
+    m_formCreate.remove(static_cast<int>(kind));
     slotOf(m_state, kind).reset();
     OfficeModule *module = shownModule();
     if (module && module->editorKind() == kind) {
@@ -198,6 +226,11 @@ WorkspaceEditorCallbacks WorkspaceEditorHost::callbacks(EditorKind kind, const R
             return self ? self->execute(kind, std::move(action), std::move(query), std::move(fields)) : goneRows();
         };
     }
+    out.confirmed = [self, kind](QString action, QString query, Row fields) {
+        if (self) {
+            self->confirmRecorded(kind, action, query, fields);
+        }
+    };
     out.close = [self, kind] {
         if (self) {
             self->close(kind);

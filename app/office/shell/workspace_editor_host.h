@@ -1,8 +1,7 @@
 #pragma once
 
-#include "core/client/office_pending_writes.h"
-#include "core/client/quenzor_action_id.h"
 #include "core/client/quenzor_session.h"
+#include "core/client/write_outbox.h"
 #include "office/shell/office_record_rows.h"
 #include "office/shell/workspace_extensions.h"
 #include "platform/app_export.h"
@@ -16,17 +15,20 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class OfficeModule;
 class QuenzorService;
 class QWidget;
 class WorkspaceListContent;
 class WorkspaceScreenState;
+struct OpenRecord;
 
 // Edits records in place for the workspace's modules: keeps the open record in the state's
 // slot of its kind, asks the shown module for that record's editor (or says it is not
-// available), serves the editors' lookups and writes, and holds the id of every write until
-// the back end answers it. What a tap, "NOVO" or a save does is the module's.
+// available), serves the editors' lookups and writes, and keeps every write in the outbox under
+// the id of the record it writes until the back end answers it. What a tap, "NOVO" or a save
+// does is the module's.
 class APP_EXPORT WorkspaceEditorHost : public QObject
 {
     Q_OBJECT
@@ -69,24 +71,20 @@ public:
     // its close; the module adds its save.
     WorkspaceEditorCallbacks callbacks(EditorKind kind, const Row &row, bool isNew);
     QCoro::Task<Rows> lookup(EditorKind kind, QString action, QString query);
+    // A write: under the id of the record it writes (a line, a file, a tab row, never only their
+    // parent), kept until answered. A retry sends the kept request as first sent; a create of
+    // another child first sends the earlier unanswered one again as itself.
     QCoro::Task<Rows> execute(EditorKind kind, QString action, QString query, Row fields);
 
-    // The id of a write of `kind`'s editor on the record `query`: the same until the back end
-    // answers it, whatever the user edits in between, across a save and the editor's own writes
-    // of one action.
-    QString actionId(EditorKind kind, const QString &action, const QString &query, const Row &fields);
-    // Whether this write on `query` was sent before and is not confirmed yet: sending it again
-    // is a retry under the same id, which the back end answers with its first reply.
-    bool retrying(EditorKind kind, const QString &action, const QString &query) const;
-    // True when the id actionId() just gave was first sent with other fields: the answer may be
-    // the first try's, so the caller sends the fields again as a change of what it made.
-    bool actionEdited(EditorKind kind, const QString &action) const;
-    // The write that carries such an edit once the first try's reply is in ("" when none can:
-    // a payment or a file is added whole) and the reply's field naming the record it made.
-    static QString followUpAction(const QString &action);
-    static QString followUpKey(const QString &action);
-    void actionAnswered(EditorKind kind, const QString &action, const QString &comId);
-    void actionFailed(EditorKind kind, const QString &action, const QString &comId, const std::exception &failure);
+    // Whether a write of this record is kept unanswered: sending it again is a retry.
+    bool keeps(EditorKind kind, const QString &action, const QString &query, const Row &fields) const;
+    // The editor read its record again and found this write there: it is settled (a create by
+    // the request it sent, a change by the record it is on).
+    void confirmRecorded(EditorKind kind, const QString &action, const QString &query, const Row &fields);
+    // The outbox rows of this workspace (area, back end, company, user).
+    const WriteOutbox &outbox() const { return m_outbox; }
+    // The text shown over a record that has a change kept without an answer.
+    static QString keptChangeText();
 
     // Runs `task` from a tap or button; a failure nobody else words goes to the error card.
     void run(QCoro::Task<void> task);
@@ -102,32 +100,46 @@ Q_SIGNALS:
     void scrollToTopRequested();
 
 private:
+    // The record a write is on: a create's ends in "new/" and takes its id after it.
+    struct WriteTarget
+    {
+        QString record;
+        bool create = false;
+        // A create of a record of its own (a document, an entity), made from its form.
+        bool main = false;
+    };
+    static WriteTarget targetOf(const QString &action, const QString &query, const Row &fields);
+    static std::optional<EditorKind> kindOfAction(const QString &action);
+    static bool includeEmptyFor(const QString &action);
+    // The action as it is sent, with its side ("Supplier.Document.Create").
+    QString sideAction(const QString &action) const;
+    // A kept write of this workspace's side (a supplier write never comes back as a customer's).
+    bool ownSide(const OutboxWrite &write) const;
+    // A write kept here or, when the outbox could not keep it, in this run's memory.
+    std::optional<OutboxWrite> held(const QString &comId) const;
+    bool busyWith(const QString &comId) const;
+    QString openRecord(EditorKind kind) const;
+    QString stampFor(EditorKind kind, const QString &record) const;
+
     OfficeModule *shownModule() const;
-    // True when the shown module's editor of `kind` is making a new record.
-    bool newRecordShown(EditorKind kind) const;
-    static QString actionKey(EditorKind kind, const QString &action);
-    // The writes of `kind` left unanswered by an editor that is gone (closed, or of an earlier
-    // sign-in or run) go again as they were, under their ids, apart from the editor now open
-    // and from those still on their way.
-    void confirmPending(EditorKind kind);
-    // Keeps pending the writes in flight whose key starts with `prefix`, under their ids.
-    void keepInFlight(const QString &prefix);
-    QCoro::Task<void> resendPending(OfficePendingWrites::Write write);
-    QCoro::Task<Rows> followUp(EditorKind kind, QString action, QString query, Row fields, Rows reply);
+    // Sends `write` as it is, kept until an answer settles it.
+    QCoro::Task<Rows> sendWrite(OutboxWrite write);
+    QCoro::Task<Rows> sendFollowUp(EditorKind kind, QString action, Row fields, Rows reply);
+    // Kept creates under the open record (or of its kind's own records) go again as themselves;
+    // a kept change of the open record is offered above its editor.
+    void confirmKeptCreates(EditorKind kind, const QString &record);
+    QCoro::Task<void> resendCreate(OutboxWrite write);
+    QWidget *offerKeptChange(QWidget *editor, EditorKind kind, const OpenRecord &open, const OutboxWrite &kept);
+    QCoro::Task<void> resendOffered(OutboxWrite write, EditorKind kind, Row row, QPointer<QWidget> panel);
 
     QuenzorService *m_service = nullptr;
     QuenzorSession m_session;
     WorkspaceScreenState *m_state = nullptr;
-    // One per editor kind and action: a write's id lives until the back end answers it.
-    QHash<QString, QuenzorActionId> m_actionIds;
-    // What each held id was last sent with, kept with the id when no answer came.
-    struct SentRequest
-    {
-        QString query;
-        Row fields;
-    };
-    QHash<QString, SentRequest> m_sent;
-    OfficePendingWrites m_pending;
+    WriteOutbox m_outbox;
+    // The create each open form sent and has no answer to: its next save is that create again.
+    QHash<int, QString> m_formCreate;
+    // Writes the outbox could not keep (too large), for a retry in this run.
+    QHash<QString, OutboxWrite> m_unkept;
     QSet<QString> m_confirming;
-    QHash<QString, QString> m_inFlight; // request id -> its key
+    QSet<QString> m_inFlight;
 };

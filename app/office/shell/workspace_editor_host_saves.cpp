@@ -1,230 +1,420 @@
 #include "office/shell/workspace_editor_host.h"
 
+#include "core/client/quenzor_action_id.h"
 #include "core/client/quenzor_service.h"
 #include "core/errors/office_failure_text.h"
+#include "core/errors/quenzor_exception.h"
+#include "office/shell/workspace_screen_state.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/task_runner.h"
 
+#include <QCryptographicHash>
 #include <QPointer>
 #include <QWidget>
 
-// The editors' writes: each carries the id of the user's action, kept until the back end
-// answers it, so that a retried write is applied once.
+// The editors' writes: each goes under the id of the record it writes and stays in the outbox
+// until the back end answers it, so that a retried write is applied once and no other write is
+// ever taken for it.
+namespace {
+const QString supplierPrefix = QStringLiteral("Supplier.");
+
+QString withoutSide(const QString &action)
+{
+    return action.startsWith(supplierPrefix) ? action.mid(supplierPrefix.size()) : action;
+}
+
+// Writes that add a child each time (a file, a payment): never a change of an earlier one.
+bool addsChild(const QString &action)
+{
+    return action.endsWith(u".Create") || action.endsWith(u".Upload") || action == u"Document.File.Save"
+        || action == u"Document.Payment.Save" || action == u"Document.Seal.Save";
+}
+
+QString recordCode(const QString &root, const QString &query, const Row &fields)
+{
+    const QString named = query.trimmed();
+    if (!named.isEmpty()) {
+        return named;
+    }
+    if (root == u"Document") {
+        return fields.firstNonBlank({QStringLiteral("Documento"), QStringLiteral("Numero")}).trimmed();
+    }
+    if (root == u"Entity") {
+        return fields.firstNonBlank({QStringLiteral("Entidade"), QStringLiteral("Codigo")}).trimmed();
+    }
+    if (root == u"Category") {
+        return fields.firstNonBlank({QStringLiteral("Categoria"), QStringLiteral("Codigo")}).trimmed();
+    }
+    return fields.firstNonBlank({QStringLiteral("Referencia"), QStringLiteral("Codigo")}).trimmed();
+}
+
+// A child row named by no field of its own is named by what was sent about it.
+QString childKey(const Row &fields)
+{
+    const QString line = fields.value(QStringLiteral("Numero_Linha_Documento")).trimmed();
+    if (!line.isEmpty()) {
+        return line;
+    }
+    const QByteArray digest =
+        QCryptographicHash::hash(QuenzorActionId::contentOf(fields).toUtf8(), QCryptographicHash::Sha256);
+    return QString::fromLatin1(digest.toHex().left(16));
+}
+
+QuenzorException notKept(const std::exception &failure, WriteOutbox::Kept kept)
+{
+    Q_UNUSED(failure);
+    return QuenzorException(QStringLiteral("Sem resposta do servidor: o registo pode já ter ficado gravado. ")
+                                + WriteOutbox::notKeptText(kept),
+                            QStringLiteral("SERVICE_ERROR"));
+}
+} // namespace
+
 bool WorkspaceEditorHost::writes(const QString &action)
 {
     return !(action.endsWith(u".Query") || action.endsWith(u".Read") || action.startsWith(u"Lookup.")
              || action.contains(u".Lookup."));
 }
 
-QString WorkspaceEditorHost::actionKey(EditorKind kind, const QString &action)
+WorkspaceEditorHost::WriteTarget WorkspaceEditorHost::targetOf(const QString &action, const QString &query,
+                                                               const Row &fields)
 {
-    return QString::number(static_cast<int>(kind)) + QLatin1Char('/') + action;
-}
-
-QString WorkspaceEditorHost::actionId(EditorKind kind, const QString &action, const QString &query, const Row &fields)
-{
-    const QString key = actionKey(kind, action);
-    m_sent[key] = SentRequest{query, fields};
-    const QString comId = m_actionIds[key].forFields(query, fields);
-    m_inFlight.insert(comId, key);
-    return comId;
-}
-
-WorkspaceEditorHost::~WorkspaceEditorHost()
-{
-    keepInFlight(QString());
-}
-
-void WorkspaceEditorHost::keepInFlight(const QString &prefix)
-{
-    for (auto it = m_inFlight.cbegin(); it != m_inFlight.cend(); ++it) {
-        const QuenzorActionId id = m_actionIds.value(it.value());
-        if (id.current() != it.key() || !it.value().startsWith(prefix)) {
-            continue;
+    QStringList parts = withoutSide(action).split(QLatin1Char('.'));
+    const QString verb = parts.size() > 1 ? parts.takeLast() : QString();
+    const QString root = parts.takeFirst();
+    if (parts.isEmpty()) {
+        if (verb == u"Create") {
+            return WriteTarget{root + QStringLiteral("/new/"), true, true};
         }
-        const SentRequest sent = m_sent.value(it.value());
-        const int slash = it.value().indexOf(QLatin1Char('/'));
-        m_pending.put({it.value(), it.value().left(slash).toInt(), it.key(), id.target(), id.content(),
-                       it.value().mid(slash + 1), sent.query, sent.fields});
+        return WriteTarget{root + QLatin1Char('/') + recordCode(root, query, fields), false, false};
     }
+    const QString parent = root + QLatin1Char('/') + recordCode(root, query, fields) + QLatin1Char('/')
+        + parts.join(QLatin1Char('.'));
+    if (addsChild(withoutSide(action))) {
+        return WriteTarget{parent + QStringLiteral("/new/"), true, false};
+    }
+    // A save by key of a child the record has once (a discount) is that child's.
+    if (verb == u"Save") {
+        return WriteTarget{parent, false, false};
+    }
+    return WriteTarget{parent + QLatin1Char('/') + childKey(fields), false, false};
+}
+
+std::optional<WorkspaceEditorHost::EditorKind> WorkspaceEditorHost::kindOfAction(const QString &action)
+{
+    const QString plain = withoutSide(action);
+    if (plain.startsWith(u"Document.")) {
+        return EditorKind::document;
+    }
+    if (plain.startsWith(u"Entity.")) {
+        return EditorKind::entity;
+    }
+    if (plain.startsWith(u"Category.")) {
+        return EditorKind::category;
+    }
+    if (plain.startsWith(u"Catalog.")) {
+        return EditorKind::catalog;
+    }
+    return std::nullopt;
+}
+
+bool WorkspaceEditorHost::includeEmptyFor(const QString &action)
+{
+    const QString plain = withoutSide(action);
+    // An emptied field of these is cleared on the server, so it goes empty.
+    return plain == u"Document.Close" || plain == u"Document.Update" || plain == u"Catalog.Save";
+}
+
+QString WorkspaceEditorHost::sideAction(const QString &action) const
+{
+    const QString plain = action.trimmed();
+    if (m_service->supplierDocuments() && (plain.startsWith(u"Document.") || plain == u"Lookup.DocumentType")) {
+        return supplierPrefix + plain;
+    }
+    return plain;
+}
+
+bool WorkspaceEditorHost::ownSide(const OutboxWrite &write) const
+{
+    if (write.action.startsWith(supplierPrefix)) {
+        return m_service->supplierDocuments();
+    }
+    return !(write.action.startsWith(u"Document.") && m_service->supplierDocuments());
+}
+
+std::optional<OutboxWrite> WorkspaceEditorHost::held(const QString &comId) const
+{
+    if (comId.isEmpty()) {
+        return std::nullopt;
+    }
+    if (const auto found = m_unkept.constFind(comId); found != m_unkept.cend()) {
+        return *found;
+    }
+    return m_outbox.byComId(comId);
+}
+
+bool WorkspaceEditorHost::busyWith(const QString &comId) const
+{
+    return m_inFlight.contains(comId) || m_confirming.contains(comId);
 }
 
 QString WorkspaceEditorHost::leftInFlightText()
 {
     return QStringLiteral("Uma gravação ainda esperava resposta do servidor e pode já ter ficado feita. Ao abrir de "
-                          "novo um registo desse tipo, é confirmada sem se repetir.");
+                          "novo esse registo, é-lhe oferecido enviá-la outra vez, sem a repetir.");
 }
 
-bool WorkspaceEditorHost::actionEdited(EditorKind kind, const QString &action) const
+QString WorkspaceEditorHost::keptChangeText()
 {
-    const auto found = m_actionIds.constFind(actionKey(kind, action));
-    return found != m_actionIds.constEnd() && found->edited();
+    return QStringLiteral("Uma alteração deste registo ficou sem resposta do servidor e pode não ter ficado gravada.");
 }
 
-QString WorkspaceEditorHost::followUpAction(const QString &action)
+bool WorkspaceEditorHost::keeps(EditorKind kind, const QString &action, const QString &query, const Row &fields) const
 {
-    if (action == u"Document.Line.Create") {
-        return QStringLiteral("Document.Line.Update");
-    }
-    // Writes by key: the same write again leaves the record as the user has it now.
-    if (action.endsWith(u".Update") || action == u"Document.Discount.Save" || action == u"Document.Seal.Save"
-        || action == u"Catalog.Save" || action == u"Category.Save") {
-        return action;
-    }
-    return QString();
-}
-
-QString WorkspaceEditorHost::followUpKey(const QString &action)
-{
-    return action == u"Document.Line.Create" ? QStringLiteral("Numero_Linha_Documento") : QString();
-}
-
-bool WorkspaceEditorHost::retrying(EditorKind kind, const QString &action, const QString &query) const
-{
-    const auto held = m_actionIds.constFind(QString::number(static_cast<int>(kind)) + QLatin1Char('/') + action);
-    return held != m_actionIds.cend() && held->heldFor(query);
-}
-
-void WorkspaceEditorHost::actionAnswered(EditorKind kind, const QString &action, const QString &comId)
-{
-    const QString key = actionKey(kind, action);
-    m_inFlight.remove(comId);
-    m_actionIds[key].confirm(comId);
-    m_pending.remove(key, comId);
-}
-
-void WorkspaceEditorHost::actionFailed(EditorKind kind, const QString &action, const QString &comId,
-                                       const std::exception &failure)
-{
-    const QString key = actionKey(kind, action);
-    m_inFlight.remove(comId);
-    QuenzorActionId &id = m_actionIds[key];
-    const bool own = id.current() == comId;
-    id.settle(failure, comId);
-    if (id.held() && id.current() == comId) {
-        const SentRequest sent = m_sent.value(key);
-        m_pending.put({key, static_cast<int>(kind), comId, id.target(), id.content(), action, sent.query, sent.fields});
-    } else if (own || !QuenzorActionId::mayHaveBeenApplied(failure)) {
-        m_pending.remove(key, comId);
-    }
-    // Otherwise its editor closed while it ran: close() kept it pending, to be confirmed.
-}
-
-void WorkspaceEditorHost::confirmPending(EditorKind kind)
-{
-    for (const OfficePendingWrites::Write &write : m_pending.all()) {
-        const bool ownEditors = m_actionIds.value(write.key).current() == write.comId;
-        // A write still on its way is settled by its own answer: sent again beside it, its
-        // confirmation would drop it from the kept writes before that answer says it may be lost.
-        const bool running = m_inFlight.contains(write.comId);
-        if (write.kind != static_cast<int>(kind) || ownEditors || running || m_confirming.contains(write.comId)) {
-            continue;
+    Q_UNUSED(kind);
+    const WriteTarget target = targetOf(action, query, fields);
+    const QString side = sideAction(action);
+    for (const OutboxWrite &write : m_outbox.all(side) + m_unkept.values()) {
+        if (write.action == side
+            && (write.record == target.record || (target.create && write.record.startsWith(target.record)))) {
+            return true;
         }
-        m_confirming.insert(write.comId);
-        TaskRunner::run(this, resendPending(write));
+    }
+    return false;
+}
+
+void WorkspaceEditorHost::confirmRecorded(EditorKind kind, const QString &action, const QString &query,
+                                         const Row &fields)
+{
+    const QString side = sideAction(action);
+    const WriteTarget target = targetOf(action, query, fields);
+    const QString request = OutboxWrite::officeRequest(query, fields);
+    for (const OutboxWrite &write : m_outbox.all(side) + m_unkept.values()) {
+        // A create is known by what it sent; a change by its record, which now shows it.
+        const bool same = target.create ? write.request == request : write.record == target.record;
+        if (write.action == side && same && !m_inFlight.contains(write.comId)) {
+            m_outbox.settle(write.comId);
+            m_unkept.remove(write.comId);
+            if (m_formCreate.value(static_cast<int>(kind)) == write.comId) {
+                m_formCreate.remove(static_cast<int>(kind));
+            }
+        }
     }
 }
 
-QCoro::Task<void> WorkspaceEditorHost::resendPending(OfficePendingWrites::Write write)
+QString WorkspaceEditorHost::stampFor(EditorKind kind, const QString &record) const
+{
+    const QString open = openRecord(kind);
+    if (open.isEmpty() || !(record == open || record.startsWith(open + QLatin1Char('/')))) {
+        return QString();
+    }
+    const std::optional<OpenRecord> *slot = nullptr;
+    switch (kind) {
+    case EditorKind::document:
+        slot = &m_state->openDocument;
+        break;
+    case EditorKind::entity:
+        slot = &m_state->openEntity;
+        break;
+    case EditorKind::catalog:
+        slot = &m_state->openCatalog;
+        break;
+    case EditorKind::category:
+        slot = &m_state->openCategory;
+        break;
+    }
+    return slot && *slot ? (*slot)->row.value(QStringLiteral("Data_Alteracao")).trimmed() : QString();
+}
+
+QCoro::Task<Rows> WorkspaceEditorHost::sendWrite(OutboxWrite write)
 {
     QPointer<WorkspaceEditorHost> self(this);
     QuenzorService *service = m_service;
     const QuenzorSession session = m_session;
-    QPointer<QWidget> workspace(qobject_cast<QWidget *>(parent()));
-    const auto kind = static_cast<EditorKind>(write.kind);
-    QString outcome = QStringLiteral("Uma gravação que tinha ficado sem resposta foi confirmada: não ficou gravada "
-                                     "duas vezes.");
-    bool keep = false;
-    std::optional<Row> made;
+    const WriteOutbox outbox = m_outbox;
+    const std::optional<OutboxWrite::OfficeRequest> request = OutboxWrite::readOfficeRequest(write.request);
+    if (!request) {
+        outbox.settle(write.comId);
+        throw QuenzorException(QStringLiteral("Pedido Quenzor inválido."), QStringLiteral("INVALID_REQUEST"));
+    }
+    if (write.stamp.isNull()) {
+        write.stamp = QStringLiteral(""); // no stamp is an empty one, not an unknown one
+    }
+    const WriteOutbox::Kept kept = outbox.keep(write);
+    if (kept != WriteOutbox::Kept::kept) {
+        m_unkept.insert(write.comId, write);
+    }
+    m_inFlight.insert(write.comId);
+    const QString action = withoutSide(write.action);
+    Rows rows;
+    std::optional<QuenzorException> unkeptFailure;
     try {
-        if (write.action == u"Entity.Create" || write.action == u"Entity.Update") {
-            const Rows reply =
-                co_await service->saveEntity(session, write.fields, write.action == u"Entity.Create", write.comId);
-            const QString code = reply.isEmpty() ? QString() : reply.constFirst().value(QStringLiteral("Entidade")).trimmed();
-            if (!code.isEmpty()) {
-                made = Row{{QStringLiteral("Entidade"), code}, {QStringLiteral("Codigo"), code}};
-            }
+        if (action == u"Entity.Create" || action == u"Entity.Update") {
+            rows = co_await service->saveEntity(session, request->fields, action == u"Entity.Create", write.comId);
         } else {
-            const bool includeEmpty = kind == EditorKind::catalog
-                || (kind == EditorKind::document && (write.action == u"Document.Close" || write.action == u"Document.Update"));
-            const Rows reply =
-                co_await service->execute(session, write.action, write.query, 0, write.fields, includeEmpty, write.comId);
-            if (write.action == u"Document.Create") {
-                if (const std::optional<QString> number = OfficeRecordRows::savedDocumentNumber(reply)) {
-                    made = Row{{QStringLiteral("Documento"), *number}};
-                }
-            } else if (write.action == u"Catalog.Save" || write.action == u"Category.Save") {
-                made = write.fields;
-            }
+            rows = co_await service->execute(session, action, request->query, 0, request->fields,
+                                             includeEmptyFor(action), write.comId);
         }
     } catch (const std::exception &e) {
-        keep = QuenzorActionId::mayHaveBeenApplied(e);
+        const bool unanswered = QuenzorActionId::mayHaveBeenApplied(e);
+        if (self) {
+            m_inFlight.remove(write.comId);
+            if (!unanswered) {
+                m_unkept.remove(write.comId);
+            }
+        }
+        if (!unanswered) {
+            // A refusal is an answer: nothing is left to send again.
+            outbox.settle(write.comId);
+            throw;
+        }
+        if (kept == WriteOutbox::Kept::kept) {
+            throw;
+        }
+        unkeptFailure = notKept(e, kept);
+    }
+    if (unkeptFailure) {
+        throw *unkeptFailure;
+    }
+    outbox.settle(write.comId);
+    if (self) {
+        m_inFlight.remove(write.comId);
+        m_unkept.remove(write.comId);
+    }
+    co_return rows;
+}
+
+QCoro::Task<Rows> WorkspaceEditorHost::sendFollowUp(EditorKind kind, QString action, Row fields, Rows reply)
+{
+    QString made;
+    QString change;
+    if (action == u"Document.Create") {
+        made = OfficeRecordRows::savedDocumentNumber(reply).value_or(QString());
+        fields.insert(QStringLiteral("Documento"), made);
+        change = QStringLiteral("Document.Update");
+    } else if (action == u"Entity.Create") {
+        made = reply.isEmpty() ? QString() : reply.constFirst().value(QStringLiteral("Entidade")).trimmed();
+        fields.insert(QStringLiteral("Entidade"), made);
+        change = QStringLiteral("Entity.Update");
+    }
+    if (made.isEmpty()) {
+        co_return reply;
+    }
+    // What the clerk changed since the first try goes as a change of the record it made.
+    co_await execute(kind, change, made, std::move(fields));
+    co_return reply;
+}
+
+QCoro::Task<Rows> WorkspaceEditorHost::execute(EditorKind kind, QString action, QString query, Row fields)
+{
+    if (!writes(action)) {
+        co_return co_await m_service->execute(m_session, action, query, 0, fields,
+                                              kind == EditorKind::document && includeEmptyFor(action));
+    }
+    QPointer<WorkspaceEditorHost> self(this);
+    const QString side = sideAction(action);
+    const QString request = OutboxWrite::officeRequest(query, fields);
+    const WriteTarget target = targetOf(action, query, fields);
+    OutboxWrite write{target.record, side, QString(), request, QString(), 0};
+
+    // The kept write of this very record: sent again as first sent, under its id.
+    std::optional<OutboxWrite> retry;
+    QList<OutboxWrite> earlier;
+    if (target.main) {
+        retry = held(m_formCreate.value(static_cast<int>(kind)));
+        if (retry && retry->request != request && busyWith(retry->comId)) {
+            retry.reset();
+        }
+    }
+    if (!retry) {
+        for (const OutboxWrite &kept : m_outbox.all(side) + m_unkept.values()) {
+            if (kept.action != side || busyWith(kept.comId)) {
+                continue;
+            }
+            const bool mine = target.create ? kept.record.startsWith(target.record) : kept.record == target.record;
+            if (!mine) {
+                continue;
+            }
+            if (kept.request == request) {
+                retry = kept;
+                break;
+            }
+            if (!target.main) {
+                earlier.append(kept);
+            }
+        }
+    }
+    if (retry && retry->request == request) {
+        co_return co_await sendWrite(*retry);
+    }
+    if (retry) {
+        // The form's own create, edited since: that create as it was, then the edit.
+        const Rows reply = co_await sendWrite(*retry);
+        if (!self) {
+            co_return reply;
+        }
+        m_formCreate.remove(static_cast<int>(kind));
+        co_return co_await sendFollowUp(kind, withoutSide(action), std::move(fields), reply);
+    }
+    // An earlier write of another child, or the earlier state of this record, goes first as
+    // itself: its stored answer is never taken for this one's.
+    for (const OutboxWrite &kept : earlier) {
+        co_await sendWrite(kept);
+        if (!self) {
+            co_return Rows();
+        }
+    }
+    write.comId = QuenzorActionId::make();
+    if (target.create) {
+        write.record += write.comId;
+    }
+    write.stamp = stampFor(kind, write.record);
+    if (target.main) {
+        m_formCreate.insert(static_cast<int>(kind), write.comId);
+    }
+    const Rows reply = co_await sendWrite(write);
+    if (self && target.main) {
+        m_formCreate.remove(static_cast<int>(kind));
+    }
+    co_return reply;
+}
+
+void WorkspaceEditorHost::confirmKeptCreates(EditorKind kind, const QString &record)
+{
+    const QString ownForm = m_formCreate.value(static_cast<int>(kind));
+    for (const OutboxWrite &write : m_outbox.all()) {
+        const std::optional<EditorKind> of = kindOfAction(write.action);
+        if (!ownSide(write) || of != kind || busyWith(write.comId) || write.comId == ownForm) {
+            continue;
+        }
+        const WriteTarget target = targetOf(write.action, QString(), Row());
+        const bool mainCreate = target.main && write.record.startsWith(target.record);
+        const bool childCreate = !record.isEmpty() && write.record.startsWith(record + QLatin1Char('/'))
+            && write.record.contains(u"/new/");
+        if (!mainCreate && !childCreate) {
+            continue;
+        }
+        m_confirming.insert(write.comId);
+        TaskRunner::run(this, resendCreate(write));
+    }
+}
+
+QCoro::Task<void> WorkspaceEditorHost::resendCreate(OutboxWrite write)
+{
+    QPointer<WorkspaceEditorHost> self(this);
+    QPointer<QWidget> workspace(qobject_cast<QWidget *>(parent()));
+    QString outcome = QStringLiteral("Uma criação que tinha ficado sem resposta foi confirmada: não ficou gravada "
+                                     "duas vezes.");
+    try {
+        co_await sendWrite(write);
+    } catch (...) {
         outcome = OfficeFailureText::describe(std::current_exception());
     }
     if (!self) {
         co_return;
     }
     m_confirming.remove(write.comId);
-    if (!keep) {
-        m_pending.remove(write.key, write.comId);
-    }
-    // The clerk is making a new record of this kind: the one already made opens instead, and
-    // what is typed from now on changes it.
-    const bool openMade = !keep && made && newRecordShown(kind);
-    if (openMade) {
-        outcome = QStringLiteral("Uma criação que tinha ficado sem resposta está gravada e foi aberta: não ficou "
-                                 "gravada duas vezes.");
-    }
     if (workspace) {
         SnackBar::show(workspace, outcome);
     }
-    // The list first: an open started before a list load would be dropped by it.
     Q_EMIT loadRequested();
-    if (openMade) {
-        details(*made);
-    }
-}
-
-QCoro::Task<Rows> WorkspaceEditorHost::followUp(EditorKind kind, QString action, QString query, Row fields, Rows reply)
-{
-    const QString next = followUpAction(action);
-    if (next.isEmpty()) {
-        co_return reply;
-    }
-    const QString key = followUpKey(action);
-    if (!key.isEmpty()) {
-        const QString made = reply.isEmpty() ? QString() : reply.constFirst().value(key).trimmed();
-        if (made.isEmpty()) {
-            co_return reply;
-        }
-        fields.insert(key, made);
-    }
-    co_return co_await execute(kind, next, std::move(query), std::move(fields));
-}
-
-QCoro::Task<Rows> WorkspaceEditorHost::execute(EditorKind kind, QString action, QString query, Row fields)
-{
-    QPointer<WorkspaceEditorHost> self(this);
-    QuenzorService *service = m_service;
-    const QuenzorSession session = m_session;
-    const bool includeEmpty =
-        kind == EditorKind::document && (action == u"Document.Close" || action == u"Document.Update");
-    const QString comId = writes(action) ? actionId(kind, action, query, fields) : QString();
-    const bool edited = !comId.isEmpty() && actionEdited(kind, action);
-    Rows rows;
-    try {
-        rows = co_await service->execute(session, action, query, 0, fields, includeEmpty, comId);
-    } catch (const std::exception &e) {
-        if (self && !comId.isEmpty()) {
-            self->actionFailed(kind, action, comId, e);
-        }
-        throw;
-    }
-    if (self && !comId.isEmpty()) {
-        self->actionAnswered(kind, action, comId);
-    }
-    if (self && edited) {
-        co_return co_await self->followUp(kind, std::move(action), std::move(query), std::move(fields), std::move(rows));
-    }
-    co_return rows;
 }

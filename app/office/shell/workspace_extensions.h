@@ -23,6 +23,9 @@ struct APP_EXPORT WorkspaceEditorCallbacks
     std::function<QCoro::Task<Row>(Row values)> saveDocument;
     std::function<QCoro::Task<void>(Row values)> save;
     std::function<void()> close;
+    // The editor read its record again after a write got no answer and found the write there:
+    // the write (as it was sent) is settled, and the next one goes.
+    std::function<void(QString action, QString query, Row fields)> confirmed;
     // Deletes the open record after asking; ends when the delete has ended. Empty for a record
     // that does not exist yet.
     std::function<QCoro::Task<void>()> remove;

@@ -344,8 +344,9 @@ private Q_SLOTS:
         QVERIFY(fx.sent(QStringLiteral("Category.Query")) > loads);
         const QList<FakeBackend::Request> saves = fx.backend.requestsFor(QStringLiteral("Category.Save"));
         QCOMPARE(saves.size(), 1);
-        // A new category goes without a query: the back end then refuses a code already used.
-        QCOMPARE(saves.constFirst().field(QStringLiteral("Query")), QString());
+        // A new category goes under its code, as every category save does: a save sent again is
+        // the same save of that code, never a second category (a taken code is refused first).
+        QCOMPARE(saves.constFirst().field(QStringLiteral("Query")), QStringLiteral("CHA"));
         QCOMPARE(categorySentFields(saves.constFirst()), (Row{{"Categoria", "CHA"}, {"Descricao", "Chas"}, {"Pai", "BEB"},
                                                               {"Ordem", "12"}, {"Activo", "1"}, {"POS", "1"}}));
         bool listed = false;

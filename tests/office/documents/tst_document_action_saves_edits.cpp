@@ -207,8 +207,8 @@ private Q_SLOTS:
 
         editHeader(shown->state());
         press(*shown, savesN("Document.Close"));
-        QTRY_COMPARE(*closes, 2);
         QTRY_VERIFY_WITH_TIMEOUT(!shown->state()->busy(), 20000);
+        QCOMPARE(*closes, 1);
         QCOMPARE(shown->state()->field(savesN("Estado")), savesN("Fechado"));
         QVERIFY(!shown->button("documentSave")->isEnabled());
         QVERIFY(!shown->button("documentClose")->isEnabled());
@@ -218,9 +218,9 @@ private Q_SLOTS:
         QCOMPARE(stored(number), before.section(QLatin1Char('|'), 0, 1) + savesN("|10|0"));
         QCOMPARE(scalar(documents), made);
         QVERIFY(!shown->preview());
+        // The document read again shows it closed: the close is confirmed, not sent again.
         const QList<FakeBackend::Request> sent = m_fx->backend.requestsFor(savesN("Document.Close"));
-        QCOMPARE(sent.size(), 2);
-        QCOMPARE(sent.at(1).comId, sent.at(0).comId);
+        QCOMPARE(sent.size(), 1);
         QVERIFY2(QRegularExpression(savesN("^[0-9]{13,}-[1-9][0-9]*$")).match(sent.at(0).comId).hasMatch(),
                  qPrintable(sent.at(0).comId));
     }

@@ -7,6 +7,7 @@
 #include "office/documents/editor/document_complement_tabs.h"
 #include "office/documents/editor/document_complement_view.h"
 #include "office/documents/editor/document_complement_writes.h"
+#include "office/shell/office_file_rules.h"
 #include "office/documents/editor/document_duplicata_section.h"
 #include "office/documents/editor/document_files_section.h"
 #include "office/documents/editor/document_form_dialog.h"
@@ -386,6 +387,30 @@ private Q_SLOTS:
         QVERIFY(m_fx->backend.requestsFor(writesN("Document.File.Save")).isEmpty());
     }
 
+    // A file over the bound (the chooser gives its size, not its bytes) or an empty one is
+    // refused at the field: nothing is sent, nothing is kept.
+    void aFileOutsideTheSizeRuleIsRefusedAtTheField_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::newRow("over 25 MB") << OfficeFileRules::maxFileBytes + 1;
+        QTest::newRow("60 MB") << qint64(60) * 1000 * 1000;
+        QTest::newRow("empty") << qint64(0);
+    }
+    void aFileOutsideTheSizeRuleIsRefusedAtTheField()
+    {
+        QFETCH(qint64, size);
+        auto dialog = opened(m_fx->openInvoice(), writesFiles);
+        auto *files = child<DocumentFilesSection>(dialog.get());
+        m_fakes.fileChooser->nextOpen = PickedFile{writesN("digitalizacao.pdf"), QByteArray(), size};
+        QTest::mouseClick(files->chooseButton(), Qt::LeftButton);
+        QTRY_COMPARE(dialog->state()->error(), std::optional<QString>(OfficeFileRules::tooLargeText()));
+        QCOMPARE(dialog->state()->field(writesN("Ficheiro_Nome")), QString());
+        QCOMPARE(DocumentComplementWrites::of(dialog->state())->fileBytes(), std::nullopt);
+        QTest::mouseClick(files->addButton(), Qt::LeftButton);
+        QTest::qWait(100);
+        QVERIFY(m_fx->backend.requestsFor(writesN("Document.File.Save")).isEmpty());
+    }
+
     void attachedFileIsSentInBase64AndListedAgain()
     {
         const QString number = m_fx->openInvoice();
@@ -397,7 +422,8 @@ private Q_SLOTS:
             QTest::mouseClick(files->chooseButton(), Qt::LeftButton);
             QTRY_COMPARE(dialog->state()->field(writesN("Ficheiro_Nome")), writesN("x.PDF"));
             QCOMPARE(dialog->state()->field(writesN("Ficheiro_Tipo")), writesN("application/pdf"));
-            QCOMPARE(m_fakes.fileChooser->openLimits, QList<qint64>({-1}));
+            // The chooser reads no file over the office's one size rule.
+            QCOMPARE(m_fakes.fileChooser->openLimits, QList<qint64>({OfficeFileRules::maxFileBytes}));
             type(dialog.get(), "Ficheiro_Descricao", writesN("  Fatura assinada "));
             QTest::mouseClick(files->addButton(), Qt::LeftButton);
             QTRY_COMPARE(m_fx->backend.requestsFor(writesN("Document.File.Save")).size(), 1);

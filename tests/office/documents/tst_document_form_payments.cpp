@@ -3,6 +3,7 @@
 #include "office/documents/editor/document_form_dialog_state.h"
 #include "office/documents/editor/document_payments_section.h"
 #include "platform/seams.h"
+#include "platform/ui/snack_bar.h"
 #include "platform/ui/task_runner.h"
 
 #include "document_editor_fixture.h"
@@ -175,24 +176,18 @@ private Q_SLOTS:
         QVERIFY(!payments->errorLabel()->isVisibleTo(shown->editor));
     }
 
-    // The back end records a payment and its reply is lost: the payments are read again, so the
-    // list shows it, and the warning not to repeat it follows the sentence about the connection,
-    // under the payment fields and at the editor's foot alike. Both are in the editor's language,
-    // Portuguese as its captions, whatever language the device speaks.
-    void aLostPaymentReplyKeepsItsWarningAndShowsThePayment_data()
+    // The back end records a payment and its reply is lost: the payments are read again and show
+    // it, so it is confirmed in words, its amount cleared, and the next payment goes. The words
+    // are Portuguese as the editor's captions, whatever language the device speaks.
+    void aLostPaymentFoundRecordedIsConfirmed_data()
     {
         QTest::addColumn<QString>("language");
-        QTest::addColumn<QString>("expected");
-        const QString portuguese = paymentsN("Sem ligação ao servidor. Verifique a rede e tente novamente. "
-                                             "Não repita o pagamento sem consultar os movimentos gravados.");
-        QTest::newRow("Portuguese") << paymentsN("pt-PT") << portuguese;
-        QTest::newRow("English") << paymentsN("en-GB") << portuguese;
-        QTest::newRow("Spanish") << paymentsN("es-ES") << portuguese;
+        QTest::newRow("Portuguese") << paymentsN("pt-PT");
+        QTest::newRow("English") << paymentsN("en-GB");
     }
-    void aLostPaymentReplyKeepsItsWarningAndShowsThePayment()
+    void aLostPaymentFoundRecordedIsConfirmed()
     {
         QFETCH(QString, language);
-        QFETCH(QString, expected);
         DeviceLocale::setForTesting(language);
         auto shown = open(m_fx->openInvoice());
         DocumentFormDialogState *state = shown->state();
@@ -201,16 +196,22 @@ private Q_SLOTS:
         fillPayment(state);
         m_fx->backend.loseNextReplies(1);
         QTest::mouseClick(payments->saveButton(), Qt::LeftButton);
-        QTRY_VERIFY(payments->errorLabel()->isVisibleTo(shown->editor));
+        QTRY_COMPARE(sentCount("Document.Payment.Query"), 1);
         QTRY_VERIFY(!state->busy());
-        QCOMPARE(payments->errorLabel()->text(), expected);
-        QCOMPARE(shown->editor->errorLines(), QStringList{expected});
-        // Recorded though unanswered: the list read after it shows it, and it is not sent again.
-        QCOMPARE(sentCount("Document.Payment.Query"), 1);
         QCOMPARE(state->sections().section(paymentsN("Document.Payment.Query")).size(), 1);
-        QVERIFY(state->actions().paymentPending());
-        QVERIFY(!payments->saveButton()->isEnabled());
-        QCOMPARE(sentCount("Document.Payment.Save"), 1);
+        QCOMPARE(SnackBar::currentText(shown->editor), paymentsN("O pagamento ficou registado."));
+        QCOMPARE(shown->editor->errorLines(), QStringList());
+        QVERIFY(!state->actions().paymentPending());
+        QCOMPARE(state->field(paymentsN("Pagamento_Valor")), QString());
+        QVERIFY(payments->saveButton()->isEnabled());
+
+        state->setField(paymentsN("Pagamento_Valor"), paymentsN("2,00"));
+        QTest::mouseClick(payments->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(sentCount("Document.Payment.Save"), 2);
+        QTRY_VERIFY(!state->busy());
+        QCOMPARE(state->sections().section(paymentsN("Document.Payment.Query")).size(), 2);
+        const QList<FakeBackend::Request> sent = m_fx->backend.requestsFor(paymentsN("Document.Payment.Save"));
+        QVERIFY(sent.at(1).comId != sent.at(0).comId);
     }
 
     void paymentConfirmedForAnotherDocumentIsNotConfirmed()

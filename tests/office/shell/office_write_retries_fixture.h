@@ -3,6 +3,7 @@
 // The office workspace on the sample back end with blank editors: what the write-retry tests share.
 #include "core/client/office_pending_writes.h"
 #include "core/client/quenzor_service.h"
+#include "core/client/write_outbox.h"
 #include "core/errors/quenzor_exception.h"
 #include "office/shell/company_workspace.h"
 #include "office/shell/office_module.h"
@@ -24,6 +25,7 @@
 #include "workspace_fixture.h"
 
 #include <QDate>
+#include <QFile>
 #include <QHash>
 #include <QLineEdit>
 #include <QPushButton>
@@ -174,8 +176,21 @@ protected:
         }
     }
 
+    // Each test starts with an empty outbox, as a fresh machine would.
+    static void emptyOutbox()
+    {
+        const QString path = WriteOutbox::filePath();
+        WriteOutbox::closeForTesting();
+        for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+            QFile::remove(path + suffix);
+        }
+        WriteOutbox::useFileForTesting(path);
+    }
+    QList<OutboxWrite> kept() const { return host()->outbox().all(); }
+
     void setUpFixture()
     {
+        emptyOutbox();
         DeviceLocale::setForTesting(QStringLiteral("pt-PT"));
         m_savedExtensions = workspaceExtensions();
         // The host alone writes here: the editors are blank pages that keep what they were given.

@@ -108,10 +108,8 @@ private Q_SLOTS:
                                   << QStringLiteral("SELECT COUNT(*) FROM office_documents WHERE company = 'x'")
                                   << QStringLiteral("SELECT COUNT(*) FROM office_documents WHERE company = 'x' "
                                                     "AND record LIKE '%Entregar de manh%'");
-        QTest::newRow("line") << QStringLiteral("line") << QStringLiteral("Document.Line.Create")
-                              << QStringLiteral("SELECT COUNT(*) FROM office_document_lines WHERE document = %1")
-                              << QStringLiteral("SELECT COUNT(*) FROM office_document_lines WHERE document = %1 "
-                                                "AND CAST(quantity AS REAL) = 5");
+        // A line typed after a lost one is another line (the editor reads the document again
+        // first and confirms the lost one when it is there): see the per-record tests.
         QTest::newRow("catalogue item") << QStringLiteral("catalogue item") << QStringLiteral("Catalog.Save")
                                         << QStringLiteral("SELECT COUNT(*) FROM articles WHERE company = 'x' AND reference = 'CHA009'")
                                         << QStringLiteral("SELECT COUNT(*) FROM articles WHERE company = 'x' "
@@ -149,6 +147,17 @@ private Q_SLOTS:
         QVERIFY(sent.size() >= 2);
         const QString firstId = OfficeBackendFixture::comId(sent.at(0));
         QCOMPARE(OfficeBackendFixture::comId(sent.at(1)), firstId);
+        // The retry is the kept request as first sent; the edit goes after it under an id of its own.
+        const auto job = [](const QByteArray &body) { return body.mid(body.indexOf("<job>")); };
+        QCOMPARE(job(sent.at(1).body), job(sent.at(0).body));
+        QVERIFY(OfficeBackendFixture::comId(m_fx->backend.requests().last()) != firstId);
+        // An article or a category is saved under its code, the new one and its retries alike.
+        if (action.endsWith(u".Save")) {
+            const QString code = kind == u"category" ? QStringLiteral("CHA") : QStringLiteral("CHA009");
+            for (const FakeBackend::Request &request : sent) {
+                QCOMPARE(request.field(QStringLiteral("Query")), code);
+            }
+        }
         // Every write carries an id of the current time in microseconds, a hyphen and a count.
         const QRegularExpression form(QStringLiteral("^[0-9]{13,}-[1-9][0-9]*$"));
         for (const FakeBackend::Request &request : m_fx->backend.requests()) {
@@ -222,9 +231,9 @@ private Q_SLOTS:
         QCOMPARE(m_fx->routes(), QList<QWidget *>{m_fx->signIn.data()});
     }
 
-    // Signing out while a create waits for its answer says it may already be recorded; the next
-    // sign-in's new document sends it again under its id, and there is one document.
-    void signingOutWhileACreateWaitsKeepsIt()
+    // Signing out while a create waits for its answer says it may already be recorded; the answer
+    // that comes after settles it, and there is one document.
+    void signingOutWhileACreateWaitsIsSettledByItsAnswer()
     {
         SampleBackend *sample = &m_fx->backend.useSampleBackend();
         auto applied = std::make_shared<FakeBackend::Reply>();
@@ -261,12 +270,14 @@ private Q_SLOTS:
         QTRY_VERIFY(ws() && !ws()->state()->loading);
         ws()->select(WorkspaceModules::documents);
         QTRY_VERIFY(!ws()->state()->loading);
+        // Its answer came after the sign-out and settled it: nothing is left to send, and a new
+        // form opens blank.
         host()->show(RetryEditorKind::document, Row{{QStringLiteral("Entidade"), customer()}}, true);
-        QTRY_VERIFY(m_editor && !m_editor->isNew);
+        QTest::qWait(300);
+        QVERIFY(host()->outbox().all().isEmpty());
+        QVERIFY(m_editor && m_editor->isNew);
         QCOMPARE(scalar(documents).toInt(), before + 1);
-        const QList<FakeBackend::Request> sent = m_fx->backend.requestsFor(QStringLiteral("Document.Create"));
-        QCOMPARE(sent.size(), 2);
-        QCOMPARE(OfficeBackendFixture::comId(sent.at(1)), OfficeBackendFixture::comId(sent.at(0)));
+        QCOMPARE(m_fx->backend.requestsFor(QStringLiteral("Document.Create")).size(), 1);
     }
 
     // Two presses on "GUARDAR" before the first reply: one request, one category.

@@ -1,5 +1,6 @@
 // An office write left unanswered outlives its editor: closed, restarted or still running when the
-// editor closes, it is offered again and confirmed under its id, and the back end holds it once.
+// editor closes, it stays in the outbox and goes again as itself under its id, and the back end
+// holds it once. A new record's form always opens blank.
 #include "office_write_retries_fixture.h"
 
 using namespace OfficeWriteRetriesTest;
@@ -14,9 +15,7 @@ private Q_SLOTS:
     void cleanup() { tearDownFixture(); }
 
     // The create's reply is lost and the clerk closes the editor, or the program starts anew
-    // (signed out, the run's memory gone, only the secure store left). The next new record of
-    // that kind sends the create again under its id and opens what it made; the edit saved from
-    // there changes that record.
+    // (signed out, the run's memory gone, only the outbox file left).
     void aLostCreateOutlivesItsEditor_data()
     {
         QTest::addColumn<QString>("kind");
@@ -27,14 +26,12 @@ private Q_SLOTS:
         const QString suppliers =
             QStringLiteral("SELECT COUNT(*) FROM entities WHERE company = 'x' AND name = 'Fornecedora Lda'");
         const QString documents = QStringLiteral("SELECT COUNT(*) FROM office_documents WHERE company = 'x'");
-        const QString items = QStringLiteral("SELECT COUNT(*) FROM articles WHERE company = 'x' AND reference = 'CHA009'");
-        const QString categories = QStringLiteral("SELECT COUNT(*) FROM categories WHERE company = 'x' AND code = 'CHA'");
         const QList<std::pair<const char *, std::pair<QString, QString>>> kinds{
             {"customer", {customers, customers + QStringLiteral(" AND email = 'contas@exemplo.pt'")}},
             {"supplier", {suppliers, suppliers + QStringLiteral(" AND email = 'contas@exemplo.pt'")}},
             {"document", {documents, documents + QStringLiteral(" AND record LIKE '%Entregar de manh%'")}},
-            {"catalogue item", {items, items + QStringLiteral(" AND description = 'Chá verde biológico'")}},
-            {"category", {categories, categories + QStringLiteral(" AND description = 'Chás e infusões'")}},
+            // An article or a category is saved by its code: a kept save is a change of that
+            // record, offered when it is opened, and a new form sends nothing of it.
         };
         for (const auto &[kind, counts] : kinds) {
             for (const bool restart : {false, true}) {
@@ -89,7 +86,7 @@ private Q_SLOTS:
         if (restart) {
             m_fx->navigator->popRoute(m_fx->frame);
             QTRY_VERIFY(!m_fx->frame);
-            OfficePendingWrites::forgetRunForTesting();
+            WriteOutbox::closeForTesting();
             m_fx->openSample(QStringLiteral("x"));
             QTRY_VERIFY(ws() && !ws()->state()->loading);
             ws()->select(of.module);
@@ -98,38 +95,24 @@ private Q_SLOTS:
             host()->close(of.editor);
         }
 
-        // A new record of that kind: the create left unanswered goes again and its record opens.
+        // A new record of that kind: the create left unanswered goes again as itself, under its
+        // id, and the new form stays blank: nothing of the earlier record is poured into it.
         Row fresh;
         if (kind == u"document") {
             fresh.insert(QStringLiteral("Entidade"), customer());
         }
         host()->show(of.editor, fresh, true);
-        QTRY_VERIFY(m_editor && !m_editor->isNew);
+        QTRY_COMPARE(m_fx->backend.requestsFor(of.action).size(), 2);
+        QTRY_VERIFY(kept().isEmpty());
         QCOMPARE(scalar(records).toInt(), before + 1);
         const QList<FakeBackend::Request> creates = m_fx->backend.requestsFor(of.action);
-        QCOMPARE(creates.size(), 2);
         QCOMPARE(OfficeBackendFixture::comId(creates.at(1)), OfficeBackendFixture::comId(creates.at(0)));
-
-        Row edited = m_editor->row;
-        edited.insert(of.field, of.edit);
-        if (kind == u"document") {
-            QTRY_VERIFY(bool(m_editor->callbacks.saveDocument));
-            const auto saved = awaitTask(m_editor->callbacks.saveDocument(edited));
-            QVERIFY2(saved.ok(), saved.what().c_str());
-        } else {
-            QTRY_VERIFY(bool(m_editor->callbacks.save));
-            const auto saved = awaitTask(m_editor->callbacks.save(edited));
-            QVERIFY2(saved.ok(), saved.what().c_str());
-        }
-        qInfo("%s: %d record(s) before, %d after, %d holding the edit", QTest::currentDataTag(), before,
-              scalar(records).toInt(), scalar(holding).toInt());
-        QCOMPARE(scalar(records).toInt(), before + 1);
-        QCOMPARE(scalar(holding).toInt(), 1);
-        // The edit is a change of what was made: a save by key is that write again, under a new id.
-        const QList<FakeBackend::Request> sent = m_fx->backend.requestsFor(of.action);
-        QCOMPARE(sent.size(), of.action.endsWith(u".Save") ? 3 : 2);
-        QVERIFY(OfficeBackendFixture::comId(sent.last()) != OfficeBackendFixture::comId(creates.first())
-                || sent.size() == 2);
+        // The same job, in the session of the run that sends it.
+        const auto job = [](const QByteArray &body) { return body.mid(body.indexOf("<job>")); };
+        QCOMPARE(job(creates.at(1).body), job(creates.at(0).body));
+        QVERIFY(m_editor->isNew);
+        QCOMPARE(m_editor->row, fresh);
+        Q_UNUSED(holding);
     }
 
     // A write of an open document (a line, a payment, a file) whose reply is lost, then the
@@ -181,7 +164,7 @@ private Q_SLOTS:
         if (restart) {
             m_fx->navigator->popRoute(m_fx->frame);
             QTRY_VERIFY(!m_fx->frame);
-            OfficePendingWrites::forgetRunForTesting();
+            WriteOutbox::closeForTesting();
             m_fx->openSample(QStringLiteral("x"));
             QTRY_VERIFY(ws() && !ws()->state()->loading);
             ws()->select(WorkspaceModules::documents);
@@ -216,12 +199,15 @@ private Q_SLOTS:
         host()->close(RetryEditorKind::document);
         QVERIFY(!awaitTask(std::move(running)).ok());
         QCOMPARE(scalar(lines).toInt(), before + 1);
-        const QString scope = m_fx->backend.url().toString() + QLatin1Char('|') + m_fx->sampleSession.company
-            + QLatin1Char('|') + m_fx->sampleSession.user;
-        QCOMPARE(OfficePendingWrites(scope).all().size(), 1);
+        QCOMPARE(kept().size(), 1);
 
+        // Another document, new or not, does not send it: it is its own document's.
         host()->show(RetryEditorKind::document, Row{{QStringLiteral("Entidade"), customer()}}, true);
-        QTRY_VERIFY(OfficePendingWrites(scope).all().isEmpty());
+        QTest::qWait(300);
+        QCOMPARE(kept().size(), 1);
+        host()->close(RetryEditorKind::document);
+        host()->show(RetryEditorKind::document, Row{{QStringLiteral("Documento"), document}}, false);
+        QTRY_VERIFY(kept().isEmpty());
         QCOMPARE(scalar(lines).toInt(), before + 1);
         const QList<FakeBackend::Request> sent = m_fx->backend.requestsFor(action);
         QCOMPARE(sent.size(), 3); // the document's own line, the write, its confirmation
@@ -254,7 +240,9 @@ private Q_SLOTS:
         QVERIFY(!document.isEmpty());
         const QString count = line ? records.arg(document) : records;
         const RetryEditorKind editor = line ? RetryEditorKind::document : RetryEditorKind::entity;
-        const Row fresh = line ? Row{{QStringLiteral("Entidade"), customer()}} : Row();
+        // A line is sent again only on its own document; a customer create on any new form.
+        const Row fresh = line ? Row{{QStringLiteral("Documento"), document}} : Row();
+        const bool isNew = !line;
         ws()->select(line ? WorkspaceModules::documents : WorkspaceModules::entities);
         QTRY_VERIFY(!ws()->state()->loading);
         const int before = scalar(count).toInt();
@@ -264,17 +252,15 @@ private Q_SLOTS:
         m_fx->backend.faultNext(action, FakeBackend::Fault::delayed, 600);
         QCoro::Task<void> running = write(kind, document);
         host()->close(editor);
-        host()->show(editor, fresh, true);
+        host()->show(editor, fresh, isNew);
         QVERIFY(!awaitTask(std::move(running)).ok());
-        const QString scope = m_fx->backend.url().toString() + QLatin1Char('|') + m_fx->sampleSession.company
-            + QLatin1Char('|') + m_fx->sampleSession.user;
         QCOMPARE(m_fx->backend.requestsFor(action).size(), 1);
-        QCOMPARE(OfficePendingWrites(scope).all().size(), 1);
+        QCOMPARE(kept().size(), 1);
         QCOMPARE(scalar(count).toInt(), before + 1);
 
         host()->close(editor);
-        host()->show(editor, fresh, true);
-        QTRY_VERIFY(OfficePendingWrites(scope).all().isEmpty());
+        host()->show(editor, fresh, isNew);
+        QTRY_VERIFY(kept().isEmpty());
         QCOMPARE(scalar(count).toInt(), before + 1);
         const QList<FakeBackend::Request> sent = m_fx->backend.requestsFor(action);
         QCOMPARE(sent.size(), 2);

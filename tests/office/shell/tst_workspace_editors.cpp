@@ -655,8 +655,10 @@ private Q_SLOTS:
         QTest::newRow("document close keeps empties") << int(EditorKind::document) << true << "Document.Close" << QStringList{"A=1", "B="};
         QTest::newRow("document update keeps empties") << int(EditorKind::document) << true << "Document.Update" << QStringList{"A=1", "B="};
         QTest::newRow("other document action drops them") << int(EditorKind::document) << true << "Document.Line.Query" << QStringList{"A=1"};
-        QTest::newRow("entity execute drops them") << int(EditorKind::entity) << true << "Document.Update" << QStringList{"A=1"};
-        QTest::newRow("catalogue execute drops them") << int(EditorKind::catalog) << true << "Document.Close" << QStringList{"A=1"};
+        // The write decides, not the editor that sends it: a kept write goes again the same way.
+        QTest::newRow("document update from another editor keeps empties") << int(EditorKind::entity) << true << "Document.Update" << QStringList{"A=1", "B="};
+        QTest::newRow("other entity write drops them") << int(EditorKind::entity) << true << "Entity.Price.Update" << QStringList{"A=1"};
+        QTest::newRow("catalogue panel write drops them") << int(EditorKind::catalog) << true << "Catalog.Price.Save" << QStringList{"A=1"};
     }
 
     void lookupAndExecuteRouting()

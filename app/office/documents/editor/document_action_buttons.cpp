@@ -1,5 +1,7 @@
 #include "office/documents/editor/document_action_buttons.h"
 
+#include "platform/ui/snack_bar.h"
+
 #include "office/documents/document_delete_text.h"
 #include "office/documents/editor/document_action_bar.h"
 #include "office/documents/editor/document_cancel_dialog.h"
@@ -38,6 +40,11 @@ DocumentActionButtons::DocumentActionButtons(DocumentFormDialogState *state, Doc
     screen.askCancelReason = [context]() { return DocumentCancelDialog::ask(context.data()); };
     const DocumentQuery query = callbacks.lookup;
     screen.showPrint = [context, query](Row descriptor) { return showEditorPrint(context, query, std::move(descriptor)); };
+    screen.notify = [context](QString text) {
+        if (context) {
+            SnackBar::show(context, text);
+        }
+    };
     state->setActionScreen(std::move(screen));
 
     if (callbacks.remove) {

@@ -17,4 +17,6 @@ struct APP_EXPORT DocumentActionScreen
     std::function<QCoro::Task<std::optional<QString>>()> askCancelReason;
     // Shows the preview of a print descriptor; ends when it closes. Fails on a bad descriptor.
     std::function<QCoro::Task<void>(Row descriptor)> showPrint;
+    // A short message over the editor (a write found recorded after its answer was lost).
+    std::function<void(QString text)> notify;
 };

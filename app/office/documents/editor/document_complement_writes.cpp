@@ -4,6 +4,7 @@
 #include "core/errors/quenzor_exception.h"
 #include "core/numbers/office_number.h"
 #include "office/documents/editor/document_form_dialog_state.h"
+#include "office/shell/office_file_rules.h"
 #include "platform/plugins/file_chooser.h"
 #include "platform/plugins/plugin_registry.h"
 
@@ -210,7 +211,7 @@ QCoro::Task<void> DocumentComplementWrites::selectDocumentFile()
     try {
         const QString title = writeText("Escolher ficheiro");
         const QStringList anyType;
-        picked = co_await plugin<FileChooser>().openFile(title, anyType);
+        picked = co_await plugin<FileChooser>().openFile(title, anyType, OfficeFileRules::maxFileBytes);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -222,8 +223,18 @@ QCoro::Task<void> DocumentComplementWrites::selectDocumentFile()
                                                       + OfficeFailureText::describe(failure)));
         co_return;
     }
-    // No limit was asked, so a file always comes with all its bytes.
-    if (!picked || picked->bytes.size() != picked->byteCount()) {
+    if (!picked) {
+        co_return;
+    }
+    // One size for every office file: a larger one is refused here, before anything is sent.
+    if (!OfficeFileRules::acceptableSize(picked->byteCount()) || picked->bytes.size() != picked->byteCount()) {
+        m_fileBytes.reset();
+        m_state->update([](DocumentFormValues &values) {
+            values.setField(writeText("Ficheiro_Nome"), QString());
+            values.setField(writeText("Ficheiro_Tipo"), QString());
+        });
+        Q_EMIT fileBytesChanged();
+        m_state->setError(OfficeFileRules::tooLargeText());
         co_return;
     }
     m_fileBytes = picked->bytes;
@@ -247,6 +258,10 @@ QCoro::Task<void> DocumentComplementWrites::saveDocumentFile()
         if (m_screen.notify) {
             m_screen.notify(writeText("Escolha primeiro o ficheiro a anexar."));
         }
+        co_return;
+    }
+    if (!OfficeFileRules::acceptableSize(m_fileBytes->size())) {
+        state->setError(OfficeFileRules::tooLargeText());
         co_return;
     }
     state->setBusy(true);

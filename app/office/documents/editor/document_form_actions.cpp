@@ -158,8 +158,11 @@ QCoro::Task<void> DocumentFormActions::documentAction(QString action)
     const bool closing = action == u"Document.Close";
     const bool cancelling = action == u"Document.Cancel";
     if (payment) {
-        // A payment sent and not confirmed may be recorded already: never send it again.
+        // A payment sent whose outcome could not be read may be recorded already: the clerk
+        // checks the movements first.
         if (m_paymentPending) {
+            m_state.setError(actionText("O pagamento anterior ainda não foi confirmado. Consulte os movimentos "
+                                        "gravados antes de registar outro."));
             co_return;
         }
         if (!paymentIsValid(m_state.values())) {
@@ -322,10 +325,33 @@ QCoro::Task<void> DocumentFormActions::documentAction(QString action)
                 co_return;
             }
         }
-        if (payment && m_paymentPending && paymentsUnchanged(paymentsBefore)) {
-            // The payments read after it are the ones there were: nothing was recorded, so the
-            // payment may be sent again.
+        bool paymentRecorded = false;
+        bool paymentAbsent = false;
+        if (payment && m_paymentPending && unanswered(failure)) {
+            // The payments read after it decide: one more than before is this payment, recorded;
+            // the same ones mean it was not, and it may go again under its id.
+            paymentAbsent = paymentsUnchanged(paymentsBefore);
+            paymentRecorded = !paymentAbsent && paymentsReadable();
+        }
+        if (payment && m_paymentPending && (paymentAbsent || paymentsUnchanged(paymentsBefore))) {
             m_paymentPending = false;
+        }
+        if (paymentRecorded) {
+            m_paymentPending = false;
+            if (const auto confirmed = m_state.callbacks().confirmed) {
+                confirmed(action, number, map);
+            }
+            m_state.update([](DocumentFormValues &values) {
+                values.setField(actionText("Pagamento_Valor"), QString());
+                values.setField(actionText("Pagamento_Numero_Deposito"), QString());
+            });
+            const QString recorded = actionText("O pagamento ficou registado.");
+            if (m_state.m_actionScreen.notify) {
+                m_state.m_actionScreen.notify(recorded);
+            }
+            m_state.setError(std::nullopt);
+            m_state.setBusy(false);
+            co_return;
         }
         // A payment held unconfirmed is never sent again from here: its warning says so, after
         // the sentence about the connection (not the one that offers to save again).
@@ -335,6 +361,9 @@ QCoro::Task<void> DocumentFormActions::documentAction(QString action)
         QString text = OfficeFailureText::describe(shown);
         if (m_paymentPending) {
             text += actionText(" Não repita o pagamento sem consultar os movimentos gravados.");
+        } else if (paymentAbsent) {
+            text += actionText(" O pagamento não aparece nos movimentos gravados: grave-o de novo para o enviar, "
+                               "sem o repetir.");
         }
         m_state.setError(text);
     }
@@ -364,18 +393,19 @@ QCoro::Task<bool> DocumentFormActions::confirmUnansweredClose(QString number)
         co_return false;
     }
     m_state.forgetEdits();
-    // The close sent again goes under the id it first went with: the back end answers it as then.
-    try {
-        const Row map = DocumentForm::documentActionMap(m_state.values(), number, std::nullopt);
-        QCoro::Task<Rows> sending = execute(actionText("Document.Close"), number, map);
-        const Rows reply = co_await std::move(sending);
-        if (self && closeConfirmed(reply)) {
-            m_closeUnanswered = false;
-        }
-    } catch (...) {
-        // Still unanswered: it stays offered by the host, and the document shows closed.
+    // The document read again is closed: the close that got no answer is confirmed, not sent again.
+    if (const auto confirmed = m_state.callbacks().confirmed) {
+        confirmed(actionText("Document.Close"), number, Row());
     }
+    m_closeUnanswered = false;
     co_return true;
+}
+
+bool DocumentFormActions::paymentsReadable() const
+{
+    const QString action = actionText("Document.Payment.Query");
+    const auto &errors = m_state.sections().sectionErrors();
+    return std::none_of(errors.begin(), errors.end(), [&action](const auto &entry) { return entry.first == action; });
 }
 
 bool DocumentFormActions::paymentsUnchanged(const Rows &before) const

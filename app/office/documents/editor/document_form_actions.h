@@ -48,6 +48,7 @@ private:
     QCoro::Task<void> sendSave();
     // The payments read again after an unconfirmed payment are the ones there were before it.
     bool paymentsUnchanged(const Rows &before) const;
+    bool paymentsReadable() const;
     // After a close that got no answer, when the back end refuses the edits that a later close
     // saves first: true when the document is closed, shown so, and that close confirmed.
     QCoro::Task<bool> confirmUnansweredClose(QString number);

@@ -2,6 +2,7 @@
 
 #include "controls/delete_confirm_dialog.h"
 #include "controls/document_search_dialog.h"
+#include "core/client/quenzor_action_id.h"
 #include "core/errors/office_failure_text.h"
 #include "core/errors/quenzor_exception.h"
 #include "office/documents/editor/document_form_dialog_state.h"
@@ -46,6 +47,39 @@ QCoro::Task<Rows> searchProducts(LineLookup lookup, QString query)
         row = DocumentLineRules::pickerRow(std::move(row));
     }
     co_return rows;
+}
+
+bool unanswered(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception &e) {
+        return QuenzorActionId::mayHaveBeenApplied(e);
+    } catch (...) {
+    }
+    return false;
+}
+
+QStringList lineIds(const Rows &lines)
+{
+    QStringList ids;
+    for (const Row &line : lines) {
+        ids << line.value(actionKey("Numero_Linha_Documento")).trimmed();
+    }
+    return ids;
+}
+
+// After a create got no answer: the document, read again, has a line of that article it did
+// not have before.
+bool lineAppeared(const Rows &before, const Rows &after, const Row &line)
+{
+    const QStringList known = lineIds(before);
+    const QString reference = line.value(actionKey("Referencia")).trimmed();
+    return std::any_of(after.cbegin(), after.cend(), [&](const Row &row) {
+        const QString id = row.value(actionKey("Numero_Linha_Documento")).trimmed();
+        return !id.isEmpty() && !known.contains(id)
+            && row.value(actionKey("Referencia")).trimmed().compare(reference, Qt::CaseInsensitive) == 0;
+    });
 }
 
 void requireCallback(bool present)
@@ -120,6 +154,7 @@ void DocumentLineActions::clearLineInputs()
 
 QCoro::Task<void> DocumentLineActions::saveLine(Row line, bool create)
 {
+    QPointer<DocumentLineActions> self(this);
     QPointer<DocumentFormDialogState> state = m_state;
     if (!state) {
         co_return;
@@ -141,7 +176,11 @@ QCoro::Task<void> DocumentLineActions::saveLine(Row line, bool create)
     state->setBusy(true);
     state->setError(std::nullopt);
     const LineExecute execute = state->callbacks().execute;
+    const Rows linesBefore = state->lines();
+    const Row fields = DocumentLineRules::lineFields(number, line, create);
+    const QString action = create ? actionKey("Document.Line.Create") : actionKey("Document.Line.Update");
     std::exception_ptr failure;
+    bool awaitingAnswer = false;
     try {
         if (const std::optional<QString> problem = DocumentLineRules::lineError(line, create)) {
             throw QuenzorException(*problem, actionKey("INVALID_REQUEST"));
@@ -154,12 +193,12 @@ QCoro::Task<void> DocumentLineActions::saveLine(Row line, bool create)
             throw QuenzorException(*below, actionKey("INVALID_REQUEST"));
         }
         requireCallback(bool(execute));
-        const Row fields = DocumentLineRules::lineFields(number, line, create);
-        const QString action = create ? actionKey("Document.Line.Create") : actionKey("Document.Line.Update");
+        awaitingAnswer = true;
         const Rows reply = co_await execute(action, number, fields);
         if (!state) {
             co_return;
         }
+        awaitingAnswer = false; // answered: what follows is about the answer, not a lost reply
         if (create && !DocumentLineRules::createConfirmed(reply)) {
             throw QuenzorException(QStringLiteral("A criação da linha não foi confirmada. Consulte as linhas antes de repetir."),
                                    actionKey("SERVICE_ERROR"));
@@ -175,14 +214,38 @@ QCoro::Task<void> DocumentLineActions::saveLine(Row line, bool create)
     if (!state) {
         co_return;
     }
+    QString text = failure ? OfficeFailureText::describe(failure) : QString();
+    if (failure && awaitingAnswer && create && unanswered(failure)) {
+        // What the document holds now decides: the line there is confirmed, and the next one
+        // goes; one that is not there is kept, to be sent again as it was.
+        co_await state->reloadDocument();
+        if (!state) {
+            co_return;
+        }
+        if (lineAppeared(linesBefore, state->lines(), line)) {
+            if (const auto confirmed = state->callbacks().confirmed) {
+                confirmed(action, number, fields);
+            }
+            state->update([](DocumentFormValues &values) { DocumentLineRules::clearCreator(values); });
+            state->forgetEdits(DocumentLineRules::creatorFields());
+            failure = nullptr;
+            if (self && m_editor) {
+                SnackBar::show(m_editor, QStringLiteral("A linha ficou gravada no documento: não foi criada duas vezes."));
+            }
+        } else {
+            text += QStringLiteral(" A linha não aparece no documento: carregue em criar de novo para a enviar, sem a "
+                                   "repetir.");
+        }
+    }
     if (failure) {
-        state->setError(OfficeFailureText::describe(failure));
+        state->setError(text);
     }
     state->setBusy(false);
 }
 
 QCoro::Task<void> DocumentLineActions::deleteLine(int index)
 {
+    QPointer<DocumentLineActions> self(this);
     QPointer<DocumentFormDialogState> state = m_state;
     if (!state || index < 0 || index >= state->lines().size()) {
         co_return;
@@ -218,11 +281,11 @@ QCoro::Task<void> DocumentLineActions::deleteLine(int index)
         co_return;
     }
     const LineExecute execute = state->callbacks().execute;
+    const Row fields = DocumentLineRules::deleteFields(number, identifier, line);
+    const QString action = actionKey("Document.Line.Delete");
     std::exception_ptr failure;
     try {
         requireCallback(bool(execute));
-        const Row fields = DocumentLineRules::deleteFields(number, identifier, line);
-        const QString action = actionKey("Document.Line.Delete");
         co_await execute(action, number, fields);
         if (!state) {
             co_return;
@@ -231,9 +294,27 @@ QCoro::Task<void> DocumentLineActions::deleteLine(int index)
     } catch (...) {
         failure = std::current_exception();
     }
-    if (state && failure) {
-        state->setError(OfficeFailureText::describe(failure));
+    if (!state || !failure) {
+        co_return;
     }
+    QString text = OfficeFailureText::describe(failure);
+    if (unanswered(failure)) {
+        co_await state->reloadDocument();
+        if (!state) {
+            co_return;
+        }
+        if (!lineIds(state->lines()).contains(identifier)) {
+            if (const auto confirmed = state->callbacks().confirmed) {
+                confirmed(action, number, fields);
+            }
+            if (self && m_editor) {
+                SnackBar::show(m_editor, QStringLiteral("A linha foi eliminada."));
+            }
+            co_return;
+        }
+        text += QStringLiteral(" A linha continua no documento: elimine-a de novo para enviar o pedido, sem o repetir.");
+    }
+    state->setError(text);
 }
 
 QCoro::Task<void> DocumentLineActions::openLine(int index)

@@ -1,0 +1,108 @@
+// A change left unanswered is offered on its own record, when the clerk opens it: sent again as
+// it was first sent, or put aside. It is never sent by itself over what changed since.
+#include "office/shell/workspace_editor_host.h"
+
+#include "core/errors/office_failure_text.h"
+#include "office/shell/workspace_screen_state.h"
+#include "platform/ui/snack_bar.h"
+#include "platform/ui/task_runner.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+QWidget *WorkspaceEditorHost::offerKeptChange(QWidget *editor, EditorKind kind, const OpenRecord &open,
+                                              const OutboxWrite &kept)
+{
+    auto *box = new QWidget;
+    box->setObjectName(QStringLiteral("keptChangeEditor"));
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto *panel = new QFrame(box);
+    panel->setObjectName(QStringLiteral("keptChangeOffer"));
+    panel->setFrameShape(QFrame::StyledPanel);
+    auto *row = new QHBoxLayout(panel);
+    auto *text = new QLabel(panel);
+    text->setObjectName(QStringLiteral("keptChangeText"));
+    text->setWordWrap(true);
+    row->addWidget(text, 1);
+    // The record carries a change stamp other than the one it had when the change was sent:
+    // it changed since (maybe by that very change), so the change is not sent over it.
+    const QString now = open.row.value(QStringLiteral("Data_Alteracao")).trimmed();
+    const bool changedSince = !kept.stamp.isEmpty() && !now.isEmpty() && now != kept.stamp;
+    if (changedSince) {
+        text->setText(QStringLiteral("Este registo foi alterado entretanto, depois de uma alteração que ficou sem "
+                                     "resposta do servidor: essa alteração não é enviada de novo. Confira o registo "
+                                     "e altere-o outra vez se for preciso."));
+    } else {
+        text->setText(keptChangeText());
+        auto *resend = new QPushButton(QStringLiteral("Enviar de novo"), panel);
+        resend->setObjectName(QStringLiteral("keptChangeResend"));
+        row->addWidget(resend);
+        QPointer<QWidget> offer(panel);
+        const Row record = open.row;
+        connect(resend, &QPushButton::clicked, panel, [this, kept, kind, record, offer] {
+            if (offer) {
+                offer->setEnabled(false);
+            }
+            TaskRunner::run(this, resendOffered(kept, kind, record, offer));
+        });
+    }
+    auto *discard = new QPushButton(changedSince ? QStringLiteral("Fechar aviso") : QStringLiteral("Descartar"), panel);
+    discard->setObjectName(QStringLiteral("keptChangeDiscard"));
+    row->addWidget(discard);
+    const QString comId = kept.comId;
+    connect(discard, &QPushButton::clicked, panel, [this, comId, panel] {
+        m_outbox.settle(comId);
+        m_unkept.remove(comId);
+        panel->hide();
+        panel->deleteLater();
+    });
+    column->addWidget(panel);
+    editor->setParent(box);
+    column->addWidget(editor, 1);
+    return box;
+}
+
+QCoro::Task<void> WorkspaceEditorHost::resendOffered(OutboxWrite write, EditorKind kind, Row row, QPointer<QWidget> panel)
+{
+    QPointer<WorkspaceEditorHost> self(this);
+    QPointer<QWidget> workspace(qobject_cast<QWidget *>(parent()));
+    m_confirming.insert(write.comId);
+    QString outcome = QStringLiteral("A alteração que tinha ficado sem resposta está gravada: não ficou gravada duas "
+                                     "vezes.");
+    bool sent = true;
+    try {
+        co_await sendWrite(write);
+    } catch (...) {
+        sent = false;
+        // A refusal says why in the back end's words ("alterado entretanto"); it is settled.
+        outcome = OfficeFailureText::describe(std::current_exception());
+    }
+    if (!self) {
+        co_return;
+    }
+    m_confirming.remove(write.comId);
+    if (workspace) {
+        SnackBar::show(workspace, outcome);
+    }
+    if (!sent && m_outbox.byComId(write.comId)) {
+        if (panel) {
+            panel->setEnabled(true);
+        }
+        co_return;
+    }
+    // The record as the back end now has it.
+    close(kind);
+    if (kind == EditorKind::document) {
+        co_await openDocument(std::move(row));
+        if (!self) {
+            co_return;
+        }
+    } else {
+        show(kind, std::move(row), false);
+    }
+    Q_EMIT loadRequested();
+}
