@@ -196,8 +196,9 @@ QWidget *CatalogFormTab::buildField(const CatalogFieldSpec &field, const Catalog
                                  : QStringLiteral("Escreva um número inteiro.");
                 connect(edit, &QLineEdit::inputRejected, edit, [edit, sentence] { FieldSentence::show(edit, sentence); });
                 // Letters stay as typed ("1e308" is not 1308): said now, refused on saving.
-                connect(edit, &QLineEdit::textEdited, edit, [edit, sentence](const QString &typed) {
-                    if (CatalogNumberValidator::holdsForeign(typed)) {
+                // After the sentence is cleared on the change (textEdited comes before it).
+                connect(edit, &QLineEdit::textChanged, edit, [edit, sentence](const QString &typed) {
+                    if (edit->isModified() && CatalogNumberValidator::holdsForeign(typed)) {
                         FieldSentence::show(edit, sentence);
                     }
                 });
