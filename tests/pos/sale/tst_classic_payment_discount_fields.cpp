@@ -29,7 +29,8 @@ private Q_SLOTS:
         QTest::newRow("0,50 €") << "0" << "0,50" << false << false << "0 0.5";
         QTest::newRow("a point for a mark") << "0" << "0.50" << false << false << "0 0.5";
         QTest::newRow("grouped") << "0" << "1.234,50" << false << false << "";  // reads, above the total
-        QTest::newRow("both blank") << "" << "" << false << false << "0 0";
+        QTest::newRow("both blank") << "" << "" << true << true << "";
+        QTest::newRow("both zero: the general discount taken away") << "0" << "0" << false << false << "0 0";
         QTest::newRow("both given") << "5" << "1" << false << false << "";
         QTest::newRow("the whole ticket") << "0" << "20,00" << false << false << "0 20";
         QTest::newRow("past the ticket") << "0" << "20,01" << false << false << "";

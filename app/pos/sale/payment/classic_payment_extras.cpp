@@ -12,12 +12,12 @@ ClassicPaymentExtras::ClassicPaymentExtras(const QString &seller, std::function<
 
 FieldRules::Checked ClassicPaymentExtras::checkedPercent() const
 {
-    return FieldRules::percentage(m_discountPercent, 4);
+    return FieldRules::percentage(m_discountPercent, 4, true);
 }
 
 FieldRules::Checked ClassicPaymentExtras::checkedValue() const
 {
-    return FieldRules::amount(m_discountValue);
+    return FieldRules::amount(m_discountValue, true);
 }
 
 std::optional<ClassicPaymentExtras::Discount> ClassicPaymentExtras::discountInput(qint64 totalCents) const
@@ -27,9 +27,9 @@ std::optional<ClassicPaymentExtras::Discount> ClassicPaymentExtras::discountInpu
     if (!percent.ok() || !value.ok()) {
         return std::nullopt;
     }
-    // An empty field is no discount of its kind; the checked texts read back exactly.
-    const QString percentText = percent.value.isEmpty() ? QStringLiteral("0") : percent.value;
-    const QString valueText = value.value.isEmpty() ? QStringLiteral("0") : value.value;
+    // The checked texts read back exactly.
+    const QString percentText = percent.value;
+    const QString valueText = value.value;
     const bool takesPercent = FieldRules::compareDecimal(percentText, QStringLiteral("0")) > 0;
     const bool takesValue = FieldRules::compareDecimal(valueText, QStringLiteral("0")) > 0;
     const QString total = QStringLiteral("%1.%2").arg(totalCents / 100).arg(qAbs(totalCents % 100), 2, 10, QLatin1Char('0'));

@@ -31,7 +31,8 @@ public:
         double value = 0;
     };
     // Each field through the rules the back end reads it with: a percentage from 0 to 100 with
-    // at most four decimals, an amount with at most two, no exponent; never rounded to fit.
+    // at most four decimals, an amount with at most two, no exponent; never rounded to fit. Both
+    // are asked for: "0" is no discount of that kind.
     FieldRules::Checked checkedPercent() const;
     FieldRules::Checked checkedValue() const;
     // The discount the two fields ask for on a ticket of `totalCents`, or nothing when either is
