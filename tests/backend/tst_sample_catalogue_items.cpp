@@ -39,7 +39,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("price");
         QTest::addColumn<QString>("posPrice");
         QTest::newRow("decimal comma") << "1,25" << "1.25";
-        QTest::newRow("decimal point") << "1.255" << "1.26";
+        QTest::newRow("decimal point, zeros past the cent") << "1.2500" << "1.25";
     }
     void aSavedItemIsSeenEverywhereAndAfterARestart()
     {
@@ -88,17 +88,23 @@ private Q_SLOTS:
         QCOMPARE(office.scalar(QStringLiteral("SELECT price_cents || '/' || service || '/' || stock_managed || '/' || tax_rate "
                                               "FROM articles WHERE company = 'x' AND reference = 'CHA001'")),
                  QStringLiteral("110/1/0/23"));
-        // Saved again as goods without its stock flag: the flag it had stays, an empty field clears.
+        // Saved again as goods without its stock flag: the flag it had stays, an empty field clears;
+        // a blank price is no price and is refused, the one it had kept.
+        const CatalogueFieldList blankPrice{{"Referencia", "CHA001"}, {"Descricao", "Chá verde"}, {"Categoria", "CAF"},
+                                            {"Preco_Venda", ""}};
+        QCOMPARE(office.rows(QStringLiteral("Catalog.Save"), QStringLiteral("CHA001"), blankPrice).value(0).field(QStringLiteral("Erro")),
+                 QStringLiteral("1"));
         const CatalogueFieldList again{{"Referencia", "CHA001"}, {"Descricao", "Chá verde"}, {"Categoria", "CAF"},
-                                       {"Preco_Venda", ""}, {"Servico", "0"}};
+                                       {"EAN", ""}, {"Servico", "0"}};
         QCOMPARE(office.rows(QStringLiteral("Catalog.Save"), QStringLiteral("CHA001"), again).value(0).field(QStringLiteral("Erro")),
                  QStringLiteral("0"));
         const SoapNode read = office.rows(QStringLiteral("Catalog.Query"), {}, {{"Referencia", "CHA001"}}).value(0);
-        QCOMPARE(read.field(QStringLiteral("Preco_Venda")), QString());
+        QCOMPARE(read.field(QStringLiteral("Preco_Venda")), QStringLiteral("1,10"));
+        QCOMPARE(read.field(QStringLiteral("EAN")), QString());
         QCOMPARE(read.field(QStringLiteral("Servico")), QStringLiteral("0"));
         QCOMPARE(read.field(QStringLiteral("Extenso")), QStringLiteral("0"));
         QCOMPARE(office.scalar(QStringLiteral("SELECT price_cents FROM articles WHERE company = 'x' AND reference = 'CHA001'")),
-                 QStringLiteral("0"));
+                 QStringLiteral("110"));
     }
 
     void sampleArticlesOpenWithTheirFlags_data()

@@ -371,6 +371,121 @@ private Q_SLOTS:
         QCOMPARE(office.scalar(instalment), parts[3]);
     }
 
+    // C0002's seeded invoice of 1 476,00 in two instalments of 738,00. Payments typed in the
+    // editor move its instalments with its debt (earliest due first, given back on the latest
+    // first); a receipt of the instalments then listed leaves it owing nothing.
+    void anEditorPaymentComesOffTheInstalments_data()
+    {
+        QTest::addColumn<QStringList>("payments");
+        QTest::addColumn<QString>("instalments");
+        QTest::newRow("part of the first") << QStringList{debtText("100.00")} << debtText("63800 73800");
+        QTest::newRow("past the first") << QStringList{debtText("800.00")} << debtText("0 67600");
+        QTest::newRow("all of it") << QStringList{debtText("1476.00")} << debtText("0 0");
+        QTest::newRow("paid, part given back") << QStringList{debtText("100.00"), debtText("-50.00")} << debtText("68800 73800");
+        QTest::newRow("given back past the last")
+            << QStringList{debtText("800.00"), debtText("-100.00")} << debtText("3800 73800");
+    }
+    void anEditorPaymentComesOffTheInstalments()
+    {
+        QFETCH(QStringList, payments);
+        QFETCH(QString, instalments);
+        SampleOfficeClient office(m_file.path());
+        const QString id = office.scalar(debtText("SELECT i.document FROM debt_instalments i JOIN office_documents d ON "
+                                                  "d.company = i.company AND d.id = i.document WHERE d.entity = 'C0002' "
+                                                  "AND d.company = 'x' LIMIT 1"));
+        const QString owed = debtText("SELECT (SELECT debt_cents FROM office_documents WHERE id = %1) || ' ' || "
+                                      "(SELECT group_concat(debt_cents, ' ') FROM (SELECT debt_cents FROM debt_instalments "
+                                      "WHERE company = 'x' AND document = %1 ORDER BY due_on))")
+                                 .arg(id);
+        QCOMPARE(office.scalar(owed), debtText("147600 73800 73800"));
+        qint64 paid = 0;
+        for (const QString &amount : payments) {
+            const SoapNode saved = office
+                                       .rows(debtText("Document.Payment.Save"), id,
+                                             {{debtText("Documento"), id},
+                                              {debtText("Pagamento_Data"), QDate::currentDate().toString(Qt::ISODate)},
+                                              {debtText("Pagamento_Forma"), debtText("NU")},
+                                              {debtText("Pagamento_Valor"), amount}})
+                                       .value(0);
+            QCOMPARE(saved.field(debtText("Gravado")), debtText("1"));
+            paid += qRound64(amount.toDouble() * 100);
+        }
+        QCOMPARE(office.scalar(owed), QString::number(147600 - paid) + QLatin1Char(' ') + instalments);
+
+        // "Dívida / Recibo" by instalment, every one listed taken whole.
+        const QString today = QDate::currentDate().toString(Qt::ISODate);
+        QString selections = debtText("<rows>");
+        qint64 listed = 0;
+        for (const SoapNode &row : office.rows(debtText("DebtReceipt.Query"), QString(),
+                                               {{debtText("Entidade"), debtText("C0002")}, {debtText("Morada"), debtText("%")},
+                                                {debtText("Moeda"), debtText("EUR")}, {debtText("Ver"), debtText("duplicatas")},
+                                                {debtText("Data_Inicio"), QDate::currentDate().addDays(-90).toString(Qt::ISODate)},
+                                                {debtText("Data_Fim"), today}})) {
+            if (row.field(debtText("Documento")) == id) {
+                selections += debtText("<row Documento=\"%1\" Sequencia=\"%2\" Valor=\"%3\" Data=\"\"/>")
+                                  .arg(id, row.field(debtText("Sequencia")), row.field(debtText("Valor_Divida")));
+                listed += qRound64(row.field(debtText("Valor_Divida")).toDouble() * 100);
+            }
+        }
+        selections += debtText("</rows>");
+        QCOMPARE(listed, 147600 - paid);
+        if (listed == 0) {
+            return;
+        }
+        const QString total = QStringLiteral("%1.%2").arg(listed / 100).arg(listed % 100, 2, 10, QLatin1Char('0'));
+        QCOMPARE(debtRefusal(office.rows(debtText("DebtReceipt.Prepare"), QString(),
+                                         {{debtText("Entidade"), debtText("C0002")}, {debtText("Ver"), debtText("duplicatas")},
+                                          {debtText("Selections"), selections}})),
+                 QString());
+        QCOMPARE(debtRefusal(office.rows(debtText("DebtReceipt.Payment.Add"), QString(),
+                                         {{debtText("Tipo_Pagamento"), debtText("NU")}, {debtText("Data_Pagamento"), today},
+                                          {debtText("Valor"), total}, {debtText("Pago_Esperado"), debtText("0.00")}})),
+                 QString());
+        QCOMPARE(debtRefusal(office.rows(debtText("DebtReceipt.Create"), QString(),
+                                         {{debtText("Entidade"), debtText("C0002")}, {debtText("Moeda"), debtText("EUR")},
+                                          {debtText("Ver"), debtText("duplicatas")}, {debtText("Tipo_Documento"), debtText("RC")},
+                                          {debtText("Serie"), debtText("A")}, {debtText("Data_Documento"), today}})),
+                 QString());
+        QCOMPARE(office.scalar(owed), debtText("0 0 0"));
+    }
+
+    // Instalments whose document owes less than they do (a debt lowered elsewhere): a receipt of
+    // both is refused, whether sent at once or one after the other, and nothing moves.
+    void aReceiptNeverTakesAnInstalmentPastTheDocumentsDebt()
+    {
+        SampleOfficeClient office(m_file.path());
+        const QString id = office.scalar(debtText("SELECT i.document FROM debt_instalments i JOIN office_documents d ON "
+                                                  "d.company = i.company AND d.id = i.document WHERE d.entity = 'C0002' "
+                                                  "AND d.company = 'x' LIMIT 1"));
+        office.scalar(debtText("UPDATE office_documents SET debt_cents = 137600 WHERE id = ") + id);
+        const QString both = debtText("<rows><row Documento=\"%1\" Sequencia=\"1\" Valor=\"738.00\" Data=\"\"/>"
+                                      "<row Documento=\"%1\" Sequencia=\"2\" Valor=\"738.00\" Data=\"\"/></rows>")
+                                 .arg(id);
+        QVERIFY(!debtRefusal(office.rows(debtText("DebtReceipt.Prepare"), QString(),
+                                         {{debtText("Entidade"), debtText("C0002")}, {debtText("Ver"), debtText("duplicatas")},
+                                          {debtText("Selections"), both}}))
+                     .isEmpty());
+        // Prepared before the document's debt moved: the receipt itself is refused.
+        office.scalar(debtText("UPDATE office_documents SET debt_cents = 147600 WHERE id = ") + id);
+        const QString today = QDate::currentDate().toString(Qt::ISODate);
+        QCOMPARE(debtRefusal(office.rows(debtText("DebtReceipt.Prepare"), QString(),
+                                         {{debtText("Entidade"), debtText("C0002")}, {debtText("Ver"), debtText("duplicatas")},
+                                          {debtText("Selections"), both}})),
+                 QString());
+        office.rows(debtText("DebtReceipt.Payment.Add"), QString(),
+                    {{debtText("Tipo_Pagamento"), debtText("NU")}, {debtText("Data_Pagamento"), today},
+                     {debtText("Valor"), debtText("1476.00")}, {debtText("Pago_Esperado"), debtText("0.00")}});
+        office.scalar(debtText("UPDATE office_documents SET debt_cents = 137600 WHERE id = ") + id);
+        QVERIFY(!debtRefusal(office.rows(debtText("DebtReceipt.Create"), QString(),
+                                         {{debtText("Entidade"), debtText("C0002")}, {debtText("Moeda"), debtText("EUR")},
+                                          {debtText("Ver"), debtText("duplicatas")}, {debtText("Tipo_Documento"), debtText("RC")},
+                                          {debtText("Serie"), debtText("A")}, {debtText("Data_Documento"), today}}))
+                     .isEmpty());
+        QCOMPARE(office.scalar(debtText("SELECT debt_cents FROM office_documents WHERE id = ") + id), debtText("137600"));
+        QCOMPARE(office.scalar(debtText("SELECT group_concat(debt_cents, ' ') FROM debt_instalments WHERE document = ") + id),
+                 debtText("73800 73800"));
+    }
+
     // A closed credit note of 36,90 (debt −36,90): a refund is typed as the money returned, a
     // minus takes back one recorded by mistake, and more than it credits is refused.
     void aCreditNotesRefundIsTypedAsTheAmountReturned()

@@ -27,8 +27,13 @@ bool exactFieldAccepts(ExactWrite write, const QString &text)
         return FieldRules::number(text, FieldRules::NumberRule{QString(), QString(), 2, true}).ok();
     case ExactWrite::creditLimit:
         return FieldRules::number(text, FieldRules::NumberRule{QStringLiteral("0"), QString(), 2, false}).ok();
-    case ExactWrite::articlePrice:
-        return FieldRules::number(text, FieldRules::NumberRule{QStringLiteral("0"), QString(), 4, false}).ok();
+    case ExactWrite::articlePrice: {
+        // Four decimals typed, but the till charges cents: past them only zeros.
+        const FieldRules::Checked price = FieldRules::number(text, FieldRules::NumberRule{QStringLiteral("0"), QString(), 4, true});
+        const qsizetype point = price.value.indexOf(QLatin1Char('.'));
+        return price.ok() && point >= 0 ? price.value.mid(point + 3).count(QLatin1Char('0')) == price.value.mid(point + 3).size()
+                                        : price.ok();
+    }
     case ExactWrite::generalDiscount:
         return FieldRules::percentage(text).ok();
     case ExactWrite::linePrice:
@@ -149,8 +154,12 @@ private Q_SLOTS:
         QTest::newRow("credit limit 1e3") << ExactWrite::creditLimit << "1e3" << "não é um número" << "0 -";
         QTest::newRow("credit limit 1500,25") << ExactWrite::creditLimit << "1500,25" << QString() << "1 1500,25";
 
-        // The sale price keeps four decimals; the point of sale charges it to the cent.
-        QTest::newRow("article price 10,005") << ExactWrite::articlePrice << "10,005" << QString() << "1 1001";
+        // The sale price is charged to the cent: a price the till would round is refused, and a
+        // blank one is no price (never 0,00).
+        QTest::newRow("article price 10,005") << ExactWrite::articlePrice << "10,005" << "no máximo 2 casas decimais"
+                                              << "0 -";
+        QTest::newRow("article price 10,5000") << ExactWrite::articlePrice << "10,5000" << QString() << "1 1050";
+        QTest::newRow("article price blank") << ExactWrite::articlePrice << "" << "Indique o preço de venda" << "0 -";
         QTest::newRow("article price five decimals") << ExactWrite::articlePrice << "10,00055"
                                                      << "Use no máximo 4 casas decimais" << "0 -";
         QTest::newRow("article price 1e1") << ExactWrite::articlePrice << "1e1" << "não é um número válido" << "0 -";

@@ -30,7 +30,8 @@ std::pair<QString, QString> limitSend(SampleOfficeClient &office, LimitWrite wri
                     .rows(QStringLiteral("Catalog.Save"), QString(),
                           {{QStringLiteral("Referencia"), QStringLiteral("LIM1")},
                            {QStringLiteral("Descricao"), text},
-                           {QStringLiteral("Categoria"), QStringLiteral("CAF")}})
+                           {QStringLiteral("Categoria"), QStringLiteral("CAF")},
+                           {QStringLiteral("Preco_Venda"), QStringLiteral("1")}})
                     .value(0);
         stored = office.scalar(QStringLiteral("SELECT COUNT(*) FROM articles WHERE reference = 'LIM1'"));
         break;

@@ -57,6 +57,17 @@ QList<JqValueListItem> catalogOrderItems()
     }
     return out;
 }
+// A checked price ("10.005") with a digit other than zero past the cent.
+bool catalogPriceBeyondCents(const QString &value)
+{
+    const qsizetype point = value.indexOf(QLatin1Char('.'));
+    if (point < 0) {
+        return false;
+    }
+    const QString past = value.mid(point + 3);
+    return std::any_of(past.cbegin(), past.cend(), [](QChar c) { return c != u'0'; });
+}
+
 } // namespace
 
 CatalogFormTab::CatalogFormTab(int tab, const CatalogItemDraft &draft, bool isNew, QWidget *parent)
@@ -180,11 +191,16 @@ QWidget *CatalogFormTab::buildField(const CatalogFieldSpec &field, const Catalog
                 edit->setValidator(new CatalogNumberValidator(*field.numeric, edit));
                 // A key the number cannot take is not lost without a word: the field says why.
                 const int decimals = field.numeric->scale;
-                connect(edit, &QLineEdit::inputRejected, edit, [edit, decimals] {
-                    FieldSentence::show(
-                        edit, decimals > 0
-                                  ? QStringLiteral("Escreva um número com até %1 casas decimais, por exemplo 12,50.").arg(decimals)
-                                  : QStringLiteral("Escreva um número inteiro."));
+                const QString sentence =
+                    decimals > 0 ? QStringLiteral("Escreva um número com até %1 casas decimais, por exemplo 12,50.").arg(decimals)
+                                 : QStringLiteral("Escreva um número inteiro.");
+                connect(edit, &QLineEdit::inputRejected, edit, [edit, sentence] { FieldSentence::show(edit, sentence); });
+                // Letters stay as typed ("1e308" is not 1308): said now, refused on saving.
+                // After the sentence is cleared on the change (textEdited comes before it).
+                connect(edit, &QLineEdit::textChanged, edit, [edit, sentence](const QString &typed) {
+                    if (edit->isModified() && CatalogNumberValidator::holdsForeign(typed)) {
+                        FieldSentence::show(edit, sentence);
+                    }
                 });
                 edit->setInputMethodHints(field.numeric->scale > 0 ? Qt::ImhFormattedNumbersOnly : Qt::ImhDigitsOnly);
             } else if (field.kind == FieldKind::plainNumber) {
@@ -285,6 +301,8 @@ bool CatalogFormTab::checkNumbers(const CatalogItemDraft &draft)
         QWidget *field = m_widgets.value(it.key());
         FieldRules::NumberRule rule;
         rule.decimals = it.value();
+        // The sale price is what the till charges: never left blank.
+        rule.required = it.key() == u"Preco_Venda";
         if (signedFields.contains(it.key())) {
             rule.minimum.clear();
         }
@@ -294,6 +312,10 @@ bool CatalogFormTab::checkNumbers(const CatalogItemDraft &draft)
         const FieldRules::Checked checked = FieldRules::number(draft.text(it.key()), rule);
         if (!checked.ok()) {
             refuse(field, FieldRuleText::office(checked));
+            continue;
+        }
+        if (it.key() == u"Preco_Venda" && catalogPriceBeyondCents(checked.value)) {
+            refuse(field, QStringLiteral("O preço de venda é cobrado ao cêntimo: use no máximo 2 casas decimais, por exemplo 10,01."));
             continue;
         }
         FieldSentence::clear(field);

@@ -36,7 +36,20 @@ bool CatalogNumberValidator::accepts(const CatalogNumericSpec &spec, const QStri
     return decimals <= spec.scale && at + decimals == text.size();
 }
 
+bool CatalogNumberValidator::holdsForeign(const QString &text)
+{
+    for (const QChar c : text) {
+        if (!((c >= u'0' && c <= u'9') || c == u',' || c == u'.' || c == u'-')) {
+            return true;
+        }
+    }
+    return false;
+}
+
 QValidator::State CatalogNumberValidator::validate(QString &input, int &) const
 {
+    if (holdsForeign(input)) {
+        return Intermediate;
+    }
     return accepts(m_spec, input) ? Acceptable : Invalid;
 }

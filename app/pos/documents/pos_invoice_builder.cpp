@@ -257,12 +257,14 @@ QString PosInvoiceBuilder::lineDiscount(const LinhaPos &line)
     }
     const qint64 gross = grossLineCents(line);
     const qint64 total = moneyCents(line.valorLinhaTotal);
-    // A line total above its gross or below zero is no discount a cashier gave: nothing said.
-    if (gross <= 0 || total < 0 || total >= gross - 1) {
-        return QString(); // no discount, or a cent of rounding
-    }
-    const qint64 off = gross - total; // 2 .. gross, so every product below fits in 128 bits
     const QString stated = line.desconto.trimmed();
+    // A line total above its gross or below zero is no discount a cashier gave: nothing said. A
+    // cent off is a discount when the line states one (5 % of 0,20), else a cent of rounding.
+    const bool statedDiscount = !stated.isEmpty() && PosNumbers::parseMoney(stated) > 0;
+    if (gross <= 0 || total < 0 || total >= gross || (total == gross - 1 && !statedDiscount)) {
+        return QString();
+    }
+    const qint64 off = gross - total; // 1 .. gross, so every product below fits in 128 bits
     if (!stated.isEmpty()) {
         // The percentage the discounts were typed with, not one guessed back from cents.
         return QStringLiteral("-%1% (-%2)").arg(invoiceBuilderDisplayPercent(stated), formatCents(off));

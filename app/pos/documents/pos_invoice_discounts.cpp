@@ -15,8 +15,8 @@ QString discountsPercentText(double percent)
     return hundredths % 100 == 0 ? QString::number(hundredths / 100) : PosNumbers::formatCents(hundredths);
 }
 
-// A percentage typed at the till has two decimals at most; a general discount typed as an
-// amount reaches the ticket as the percentage that amount is of the lines.
+// A percentage typed at the till has two decimals at most; lines that do not say the general
+// discount was an amount but carry a percentage no one types took a share of one.
 bool discountsTypedAsPercent(double percent)
 {
     return std::abs(percent * 100 - std::round(percent * 100)) < 1e-6;
@@ -28,7 +28,9 @@ PosInvoiceDiscounts PosInvoiceDiscounts::of(const QList<LinhaPos> &lines)
 {
     PosInvoiceDiscounts out;
     double generalPercent = 0;
+    bool typedAsAmount = false;
     for (const LinhaPos &line : lines) {
+        typedAsAmount = typedAsAmount || !line.descontoGeralValor.trimmed().isEmpty();
         Line worked;
         const qint64 gross = PosInvoiceBuilder::grossLineCents(line);
         const qint64 charged = PosNumbers::moneyCents(PosInvoiceBuilder::lineTotal(line));
@@ -55,7 +57,7 @@ PosInvoiceDiscounts PosInvoiceDiscounts::of(const QList<LinhaPos> &lines)
         out.lines.append(worked);
     }
     if (out.general > 0) {
-        out.generalTyped = discountsTypedAsPercent(generalPercent)
+        out.generalTyped = !typedAsAmount && discountsTypedAsPercent(generalPercent)
             ? discountsPercentText(generalPercent) + QStringLiteral(" %")
             : PosNumbers::formatCents(out.general) + QStringLiteral(" €");
     }

@@ -101,6 +101,7 @@ QList<LinhaPos> PosHistoryReader::parseLines(const Rows &rows)
         line.lei = field(row, {"Lei", "Law"});
         line.descontoLinha = field(row, {"Desconto", "Discount"});
         line.descontoGeral = field(row, {"Desconto_Geral"});
+        line.descontoGeralValor = field(row, {"Desconto_Geral_Valor"});
         line.desconto = PosNumbers::chargedDiscount(line.descontoLinha, line.descontoGeral);
         line.descontoCobrado = PosNumbers::exactChargedDiscount(line.descontoLinha, line.descontoGeral);
         out.append(line);

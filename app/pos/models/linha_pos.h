@@ -27,6 +27,9 @@ struct APP_EXPORT LinhaPos
     // one, in percent; empty when it states none.
     QString descontoLinha;
     QString descontoGeral;
+    // The ticket's general discount when it was typed as an amount ("0.50"), of which this
+    // line carries a share; empty for a percentage or none.
+    QString descontoGeralValor;
 
     bool operator==(const LinhaPos &other) const = default;
 };

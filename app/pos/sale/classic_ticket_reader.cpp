@@ -64,6 +64,7 @@ LinhaPos lineOf(const Row &row)
     line.descontoCobrado = PosNumbers::exactChargedDiscount(own, general);
     line.descontoLinha = own;
     line.descontoGeral = general;
+    line.descontoGeralValor = firstPresent(row, {"Desconto_Geral_Valor"}, QString());
     return line;
 }
 

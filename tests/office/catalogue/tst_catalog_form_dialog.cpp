@@ -280,22 +280,45 @@ private Q_SLOTS:
         QVERIFY(catalogPart<QCheckBox>(&dialog, QStringLiteral("flag_POS"))->isChecked());
     }
 
-    void lettersInAPriceGetASentence()
+    // A price the till could not charge as typed stays in its field as typed, with the sentence
+    // beside it, and nothing is saved.
+    void aPriceThatIsNoPriceIsRefusedAsTyped_data()
     {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("sentence"); // beside the field once typed; "" until saving
+        QTest::addColumn<QString>("onSaving");
+        const QString notANumber = QStringLiteral("Escreva um número com até 4 casas decimais, por exemplo 12,50.");
+        QTest::newRow("an exponent") << "1e308" << notANumber << QString();
+        QTest::newRow("nan") << "nan" << notANumber << QString();
+        QTest::newRow("a letter after digits") << "1,2x" << notANumber << QString();
+        QTest::newRow("blank") << "" << QString() << QString();
+        QTest::newRow("past the cent") << "10,005" << QString()
+                                       << "O preço de venda é cobrado ao cêntimo: use no máximo 2 casas decimais, por exemplo 10,01.";
+    }
+    void aPriceThatIsNoPriceIsRefusedAsTyped()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, sentence);
+        QFETCH(QString, onSaving);
         auto host = std::make_shared<CatalogHostDouble>();
         CatalogFormDialog dialog(Row{{"Referencia", "CAF001"}, {"Descricao", "Café expresso"}, {"Preco_Venda", "0.80"}},
                                  false, catalogDoubleCallbacks(host));
         dialog.show();
         auto *price = catalogPart<QLineEdit>(&dialog, QStringLiteral("field_Preco_Venda"));
         price->selectAll();
-        QTest::keyClicks(price, QStringLiteral("1,2x"));
-        QCOMPARE(price->text(), QStringLiteral("1,2"));
-        QCOMPARE(FieldSentence::of(price), QStringLiteral("Escreva um número com até 4 casas decimais, por exemplo 12,50."));
+        QTest::keyClick(price, Qt::Key_Delete);
+        QTest::keyClicks(price, typed);
+        QCOMPARE(price->text(), typed);
+        QCOMPARE(FieldSentence::of(price), sentence);
+        QTest::mouseClick(catalogPart<QPushButton>(&dialog, QStringLiteral("catalogSaveButton")), Qt::LeftButton);
+        QVERIFY(!FieldSentence::of(price).isEmpty());
+        if (!onSaving.isEmpty()) {
+            QCOMPARE(FieldSentence::of(price), onSaving);
+        }
         QVERIFY(FieldSentence::label(price) && FieldSentence::label(price)->isVisible());
-        // The next key the number takes clears it.
-        QTest::keyClicks(price, QStringLiteral("5"));
-        QCOMPARE(price->text(), QStringLiteral("1,25"));
-        QCOMPARE(FieldSentence::of(price), QString());
+        QCOMPARE(price->text(), typed);
+        QTest::qWait(50);
+        QVERIFY(host->saved.isEmpty());
     }
 
     void textSetWithoutTypingIsSaved_data()

@@ -252,35 +252,40 @@ private Q_SLOTS:
         QTest::addColumn<int>("precision");
         QTest::addColumn<int>("scale");
         QTest::addColumn<QString>("text");
-        QTest::addColumn<bool>("accepted");
-        QTest::newRow("price: 15 digits, comma, 4 decimals") << 19 << 4 << "123456789012345,1234" << true;
-        QTest::newRow("price: minus, point, one decimal") << 19 << 4 << "-.5" << true;
-        QTest::newRow("price: fifth decimal") << 19 << 4 << "1,12345" << false;
-        QTest::newRow("price: second decimal mark") << 19 << 4 << "1,2.3" << false;
-        QTest::newRow("price: 16 whole digits") << 19 << 4 << "1234567890123456" << false;
-        QTest::newRow("price: letter") << 19 << 4 << "1a" << false;
-        QTest::newRow("price: minus inside") << 19 << 4 << "1-2" << false;
-        QTest::newRow("empty") << 19 << 4 << "" << true;
-        QTest::newRow("minus alone") << 10 << 0 << "-" << true;
-        QTest::newRow("points: minus and ten digits") << 10 << 0 << "-1234567890" << true;
-        QTest::newRow("points: eleventh digit") << 10 << 0 << "12345678901" << false;
-        QTest::newRow("points: decimal mark") << 10 << 0 << "1," << false;
-        QTest::newRow("box in: four decimals") << 18 << 4 << "1,1234" << true;
-        QTest::newRow("box out: four decimals") << 18 << 3 << "1,1234" << false;
-        QTest::newRow("box out: three decimals") << 18 << 3 << "1,123" << true;
-        QTest::newRow("density: 2 whole digits") << 8 << 6 << "12,123456" << true;
-        QTest::newRow("density: 3 whole digits") << 8 << 6 << "123" << false;
-        QTest::newRow("arabic digits are not decimal digits") << 10 << 0 << QString::fromUtf8("١٢") << false;
+        QTest::addColumn<QValidator::State>("state");
+        const auto accepted = QValidator::Acceptable;
+        const auto refused = QValidator::Invalid;
+        const auto keptToRefuse = QValidator::Intermediate; // stays as typed, refused on saving
+        QTest::newRow("price: 15 digits, comma, 4 decimals") << 19 << 4 << "123456789012345,1234" << accepted;
+        QTest::newRow("price: minus, point, one decimal") << 19 << 4 << "-.5" << accepted;
+        QTest::newRow("price: fifth decimal") << 19 << 4 << "1,12345" << refused;
+        QTest::newRow("price: second decimal mark") << 19 << 4 << "1,2.3" << refused;
+        QTest::newRow("price: 16 whole digits") << 19 << 4 << "1234567890123456" << refused;
+        QTest::newRow("price: letter") << 19 << 4 << "1a" << keptToRefuse;
+        QTest::newRow("price: an exponent") << 19 << 4 << "1e308" << keptToRefuse;
+        QTest::newRow("price: nan") << 19 << 4 << "nan" << keptToRefuse;
+        QTest::newRow("price: minus inside") << 19 << 4 << "1-2" << refused;
+        QTest::newRow("empty") << 19 << 4 << "" << accepted;
+        QTest::newRow("minus alone") << 10 << 0 << "-" << accepted;
+        QTest::newRow("points: minus and ten digits") << 10 << 0 << "-1234567890" << accepted;
+        QTest::newRow("points: eleventh digit") << 10 << 0 << "12345678901" << refused;
+        QTest::newRow("points: decimal mark") << 10 << 0 << "1," << refused;
+        QTest::newRow("box in: four decimals") << 18 << 4 << "1,1234" << accepted;
+        QTest::newRow("box out: four decimals") << 18 << 3 << "1,1234" << refused;
+        QTest::newRow("box out: three decimals") << 18 << 3 << "1,123" << accepted;
+        QTest::newRow("density: 2 whole digits") << 8 << 6 << "12,123456" << accepted;
+        QTest::newRow("density: 3 whole digits") << 8 << 6 << "123" << refused;
+        QTest::newRow("arabic digits are not decimal digits") << 10 << 0 << QString::fromUtf8("١٢") << keptToRefuse;
     }
     void numberFilter()
     {
         QFETCH(int, precision);
         QFETCH(int, scale);
         QFETCH(QString, text);
-        QFETCH(bool, accepted);
+        QFETCH(QValidator::State, state);
         CatalogNumberValidator validator(CatalogNumericSpec{precision, scale});
         int cursor = int(text.size());
-        QCOMPARE(validator.validate(text, cursor), accepted ? QValidator::Acceptable : QValidator::Invalid);
+        QCOMPARE(validator.validate(text, cursor), state);
     }
 
     void orderList_data()

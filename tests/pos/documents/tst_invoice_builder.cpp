@@ -115,6 +115,8 @@ private Q_SLOTS:
         // The percentage typed at the till, read either way the back end writes it.
         QTest::newRow("typed with a point") << "1" << "2,80" << "2,39" << "14.5" << "-14,50% (-0,41)";
         QTest::newRow("typed with a comma") << "1" << "2,80" << "2,39" << "14,5" << "-14,50% (-0,41)";
+        QTest::newRow("a typed discount of one cent") << "1" << "0,20" << "0,19" << "5" << "-5% (-0,01)";
+        QTest::newRow("a cent with nothing typed") << "1" << "0,20" << "0,19" << "0" << "";
     }
     void lineDiscount()
     {

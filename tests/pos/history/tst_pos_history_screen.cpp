@@ -249,7 +249,7 @@ private Q_SLOTS:
                                 QStringLiteral("Chá"),    QStringLiteral("2"),    QStringLiteral("1.50"),
                                 QStringLiteral("2.70"),   QStringLiteral("13"),   QStringLiteral("sem açúcar"),
                                 QStringLiteral("M07"),    QStringLiteral("10"),   QStringLiteral("10"),
-                                QStringLiteral("10"),     QString()};
+                                QStringLiteral("10"),     QString(),              QString()};
         QCOMPARE(lines.first(), expected);
     }
 

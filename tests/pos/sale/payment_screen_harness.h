@@ -43,11 +43,11 @@ inline ClassicPaymentScreenArgs samplePaymentArgs(const FakeBackend &backend)
     args.session.apiUrl = backend.url().toString();
     args.total = 25;
     args.lines = {LinhaPos{QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("R1"), QStringLiteral("Bica"),
-                           QStringLiteral("2"), QStringLiteral("5"), QStringLiteral("10"), QStringLiteral("23"), {}, {}, {}, {}, {}, {}},
+                           QStringLiteral("2"), QStringLiteral("5"), QStringLiteral("10"), QStringLiteral("23"), {}, {}, {}, {}, {}, {}, {}},
                   LinhaPos{QStringLiteral("2"), QStringLiteral("2"), QStringLiteral("R2"), QStringLiteral("Tosta"),
-                           QStringLiteral("1"), QStringLiteral("10"), QStringLiteral("10"), QStringLiteral("23"), {}, {}, {}, {}, {}, {}},
+                           QStringLiteral("1"), QStringLiteral("10"), QStringLiteral("10"), QStringLiteral("23"), {}, {}, {}, {}, {}, {}, {}},
                   LinhaPos{QStringLiteral("3"), QStringLiteral("3"), QStringLiteral("R3"), QStringLiteral("Sumo"),
-                           QStringLiteral("1"), QStringLiteral("5"), QStringLiteral("5"), QStringLiteral("23"), {}, {}, {}, {}, {}, {}}};
+                           QStringLiteral("1"), QStringLiteral("5"), QStringLiteral("5"), QStringLiteral("23"), {}, {}, {}, {}, {}, {}, {}}};
     args.position = QStringLiteral("12");
     args.positionKind = QStringLiteral("Posição");
     args.documentType = QStringLiteral("fs ");

@@ -1,6 +1,7 @@
 #include "core/texts/pos_locale_controller.h"
 #include "platform/async/delay.h"
 #include "platform/errors/state_error.h"
+#include "platform/ui/field_sentence.h"
 #include "pos/controls/classic/classic_canvas.h"
 
 #include "fake_plugins.h"
@@ -326,13 +327,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("percent");
         QTest::addColumn<QString>("value");
         QTest::addColumn<bool>("applied");
-        QTest::newRow("10 % alone") << "10" << "0" << true;
-        QTest::newRow("5,5 euros alone") << "0" << "5,5" << true;
-        QTest::newRow("percent and value together") << "10" << "5" << false;
-        QTest::newRow("nothing: the general discount taken away") << "0" << "0" << true;
-        QTest::newRow("150 %") << "150" << "0" << false;
-        QTest::newRow("more than the total") << "0" << "25,01" << false;
-        QTest::newRow("empty field") << "" << "0" << false;
+        QTest::addColumn<QString>("refusedField"); // says why beside it; "" for the page's snack
+        QTest::newRow("10 % alone") << "10" << "0" << true << "";
+        QTest::newRow("5,5 euros alone") << "0" << "5,5" << true << "";
+        QTest::newRow("percent and value together") << "10" << "5" << false << "";
+        QTest::newRow("nothing: the general discount taken away") << "0" << "0" << true << "";
+        QTest::newRow("150 %") << "150" << "0" << false << "discount-percent";
+        QTest::newRow("more than the total") << "0" << "25,01" << false << "";
+        QTest::newRow("empty field") << "" << "0" << false << "discount-percent";
+        QTest::newRow("1,005 euros") << "0" << "1,005" << false << "discount-value";
+        QTest::newRow("12,345678 %") << "12,345678" << "0" << false << "discount-percent";
     }
 
     void discount()
@@ -340,6 +344,7 @@ private Q_SLOTS:
         QFETCH(QString, percent);
         QFETCH(QString, value);
         QFETCH(bool, applied);
+        QFETCH(QString, refusedField);
         PaymentHarness h;
         auto w = std::make_shared<Workspace>();
         h.open(workspaceArgs(h, w));
@@ -348,6 +353,12 @@ private Q_SLOTS:
         h.type(QStringLiteral("discount-percent"), percent);
         h.type(QStringLiteral("discount-value"), value);
         h.click(QStringLiteral("discount-execute"));
+        if (!refusedField.isEmpty()) {
+            QVERIFY(!FieldSentence::of(h.page->findChild<QWidget *>(refusedField)).isEmpty());
+            QCOMPARE(h.snack(), QString());
+            QVERIFY(w->discounts.isEmpty());
+            return;
+        }
         if (!applied) {
             QTRY_COMPARE(h.snack(), discountRefused);
             QVERIFY(w->discounts.isEmpty());

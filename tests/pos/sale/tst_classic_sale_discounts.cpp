@@ -257,7 +257,7 @@ private Q_SLOTS:
         QCOMPARE(charged, backEnd);
         const qint64 paperDiscount = gross - charged; // tax included, as the prices beside it
         if (value != u"0") {
-            QVERIFY(qAbs(before - charged - PosNumbers::moneyCents(value)) <= 2); // rounded per line
+            QCOMPARE(before - charged, PosNumbers::moneyCents(value)); // the amount typed, to the cent
         }
         // Each line shows its own typed discount, as the paper does; the general one is apart.
         QTRY_COMPARE(shownLineDiscount(payment, description), shownOnLine);
@@ -296,7 +296,7 @@ private Q_SLOTS:
                      QString(percent).replace(QStringLiteral(",5"), QStringLiteral(",50")) + QStringLiteral(" %"));
         } else {
             QVERIFY2(invoice.generalDiscount.endsWith(QStringLiteral(" €")), qPrintable(invoice.generalDiscount));
-            QVERIFY(qAbs(discountCents(invoice.generalDiscountAmount) - PosNumbers::moneyCents(value)) <= 2);
+            QCOMPARE(discountCents(invoice.generalDiscountAmount), PosNumbers::moneyCents(value));
         }
 
         // The second copy, rebuilt from the history, says the same.

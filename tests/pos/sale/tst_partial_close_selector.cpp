@@ -87,6 +87,13 @@ private Q_SLOTS:
             << QList<LinhaPos>{line("7", "A", "1", "5", "5,00"), line("7", "A", "3", "5", "15,00"),
                                line("8", "B", "1", "1", "1,00")}
             << QList<Press>{{1, 1}, {1, 1}} << true << 15.0 << 6.0 << QList<double>{1, 2};
+        // 2 × 1,13 at 10 % is 2,03; each unit alone is charged 1,02, the one chosen and the one
+        // that stays open alike.
+        LinhaPos discounted = line("1", "A", "2", "1,13", "2,03");
+        discounted.desconto = QStringLiteral("10");
+        discounted.descontoCobrado = QStringLiteral("10");
+        QTest::newRow("1 of 2 × 1,13 at 10 %") << QList<LinhaPos>{discounted} << QList<Press>{{0, 1}} << true << 1.02 << 1.02
+                                               << QList<double>{1};
     }
 
     void selection()

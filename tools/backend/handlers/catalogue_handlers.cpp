@@ -104,10 +104,8 @@ QString vatCodeOfRate(int rate)
 // four decimals, read exactly; blank is 0.
 FieldRules::Checked salePrice(const QString &text)
 {
-    if (text.trimmed().isEmpty()) {
-        return FieldRules::Checked{QStringLiteral("0"), QString(), {}};
-    }
     FieldRules::NumberRule rule;
+    rule.required = true;
     rule.maximum = QStringLiteral("999999999999999.9999");
     rule.decimals = 4;
     return FieldRules::number(text, rule);
@@ -121,6 +119,15 @@ qint64 saleCents(const QString &price)
     const QString whole = point < 0 ? price : price.left(point);
     const QString fraction = (point < 0 ? QString() : price.mid(point + 1)).leftJustified(3, QLatin1Char('0'));
     return whole.toLongLong() * 100 + fraction.left(2).toLongLong() + (fraction.at(2) >= u'5' ? 1 : 0);
+}
+
+// The same price in hundredths of a cent ("10.005" -> 100050), its four decimals whole.
+qint64 saleHundredths(const QString &price)
+{
+    const qsizetype point = price.indexOf(QLatin1Char('.'));
+    const QString whole = point < 0 ? price : price.left(point);
+    const QString fraction = (point < 0 ? QString() : price.mid(point + 1)).leftJustified(4, QLatin1Char('0'));
+    return whole.toLongLong() * 10000 + fraction.left(4).toLongLong();
 }
 
 // The elements the request carries after its protocol fields, in order.
@@ -175,8 +182,26 @@ SoapReply catalogSave(HandlerContext &context)
         == 0) {
         throw HandlerError(QStringLiteral("Erro_Artigo"), QStringLiteral("A categoria %1 não existe.").arg(category));
     }
-    const QString priceText = fieldOf(record, QStringLiteral("Preco_Venda")).value_or(QString());
+    const std::optional<QString> priceKept = fieldOf(record, QStringLiteral("Preco_Venda"));
+    // An article stored without the field keeps the price it is charged; a blank one is no price.
+    const QString priceText = priceKept || stored.isEmpty()
+        ? priceKept.value_or(QString())
+        : OfficeDocumentRows::amount(context
+                                         .scalar(QStringLiteral("SELECT price_cents FROM articles WHERE company = ? "
+                                                                "AND reference = ?"),
+                                                 {context.company(), reference})
+                                         .toLongLong());
     const FieldRules::Checked price = salePrice(priceText);
+    if (priceText.trimmed().isEmpty()) {
+        throw HandlerError(QStringLiteral("Erro_Artigo"), QStringLiteral("Indique o preço de venda do artigo."));
+    }
+    if (price.ok() && saleCents(price.value) * 100 != saleHundredths(price.value)) {
+        // The till charges whole cents: a price it would round is refused, not changed.
+        throw HandlerError(QStringLiteral("Erro_Artigo"),
+                           QStringLiteral("O preço de venda \"%1\" não é aceite: a venda cobra no máximo 2 casas "
+                                          "decimais.")
+                               .arg(priceText.trimmed()));
+    }
     if (!price.ok()) {
         // A price that reads but has too many digits says which; anything else is no price.
         const FieldRules::Checked any = FieldRules::number(priceText, FieldRules::NumberRule{QString(), QString(), -1, false});

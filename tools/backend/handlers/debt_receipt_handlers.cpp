@@ -14,6 +14,7 @@
 #include "print_tokens.h"
 #include "soap_reply.h"
 
+#include <QHash>
 #include <QRegularExpression>
 
 // File-local, named so that a unity build can join this file with the other areas.
@@ -195,6 +196,7 @@ SoapReply prepareReceipt(HandlerContext &context)
     }
     const QString selections = context.field(QStringLiteral("Selections"));
     qint64 total = 0;
+    QHash<qint64, qint64> byDocument;
     for (const DebtSelections::Row &row : DebtSelections::read(selections)) {
         const std::optional<qint64> debt = openDebt(context, entity, row.document, row.sequence);
         if (!debt) {
@@ -203,6 +205,14 @@ SoapReply prepareReceipt(HandlerContext &context)
         }
         const bool inside = *debt >= 0 ? (row.cents >= 0 && row.cents <= *debt) : (row.cents <= 0 && row.cents >= *debt);
         if (!inside) {
+            throw HandlerError(QStringLiteral("Erro_Valor"),
+                               QStringLiteral("O montante não pode exceder a dívida nem inverter o sinal."));
+        }
+        // Instalments together never take more than their document still owes.
+        byDocument[row.document] += row.cents;
+        const std::optional<qint64> owed = openDebt(context, entity, row.document, 0);
+        if (row.sequence != 0 && owed
+            && (*owed >= 0 ? byDocument[row.document] > *owed : byDocument[row.document] < *owed)) {
             throw HandlerError(QStringLiteral("Erro_Valor"),
                                QStringLiteral("O montante não pode exceder a dívida nem inverter o sinal."));
         }

@@ -107,24 +107,20 @@ void settle(HandlerContext &context, const QString &entity, qint64 document, qin
                            QStringLiteral("A dívida do documento %1 mudou desde a preparação.").arg(document));
     }
     if (sequence != 0) {
+        // An instalment is part of its document: never more than the document still owes.
+        const qint64 owed = context
+                                .scalar(QStringLiteral("SELECT debt_cents FROM office_documents WHERE company = ? AND id = ?"),
+                                        {company, document})
+                                .toLongLong();
+        if (owed >= 0 ? amount > owed : amount < owed) {
+            throw HandlerError(QStringLiteral("Erro_Valor"),
+                               QStringLiteral("A dívida do documento %1 mudou desde a preparação.").arg(document));
+        }
         context.exec(QStringLiteral("UPDATE debt_instalments SET debt_cents = debt_cents - ? WHERE company = ? "
                                     "AND document = ? AND sequence = ?"),
                      {amount, company, document, sequence});
     } else {
-        qint64 left = amount;
-        const QList<Fields> instalments = context.rows(
-            QStringLiteral("SELECT sequence, debt_cents FROM debt_instalments WHERE company = ? AND document = ? "
-                           "AND debt_cents <> 0 ORDER BY due_on, sequence"),
-            {company, document});
-        for (const Fields &instalment : instalments) {
-            const qint64 part = qBound(qint64(0), left, instalment[1].second.toLongLong());
-            if (part != 0) {
-                context.exec(QStringLiteral("UPDATE debt_instalments SET debt_cents = debt_cents - ? WHERE company = ? "
-                                            "AND document = ? AND sequence = ?"),
-                             {part, company, document, instalment[0].second.toLongLong()});
-                left -= part;
-            }
-        }
+        takeOffInstalments(context, document, amount);
     }
     context.exec(QStringLiteral("UPDATE office_documents SET debt_cents = debt_cents - ?, settled = "
                                 "CASE WHEN debt_cents - ? = 0 THEN 1 ELSE settled END, changed_at = ? "
@@ -134,6 +130,31 @@ void settle(HandlerContext &context, const QString &entity, qint64 document, qin
 }
 
 } // namespace
+
+void takeOffInstalments(HandlerContext &context, qint64 document, qint64 cents)
+{
+    const bool paying = cents > 0;
+    const QList<Fields> instalments = context.rows(
+        QStringLiteral("SELECT sequence, amount_cents, debt_cents FROM debt_instalments WHERE company = ? AND document = ? "
+                       "AND amount_cents > 0 ORDER BY ")
+            + (paying ? QStringLiteral("due_on, sequence") : QStringLiteral("due_on DESC, sequence DESC")),
+        {context.company(), document});
+    qint64 left = cents;
+    for (const Fields &instalment : instalments) {
+        if (left == 0) {
+            break;
+        }
+        const qint64 amount = instalment[1].second.toLongLong();
+        const qint64 debt = instalment[2].second.toLongLong();
+        const qint64 part = paying ? qBound(qint64(0), left, qMax(debt, qint64(0))) : qBound(qMin(debt - amount, qint64(0)), left, qint64(0));
+        if (part != 0) {
+            context.exec(QStringLiteral("UPDATE debt_instalments SET debt_cents = debt_cents - ? WHERE company = ? "
+                                        "AND document = ? AND sequence = ?"),
+                         {part, context.company(), document, instalment[0].second.toLongLong()});
+            left -= part;
+        }
+    }
+}
 
 QStringList schema()
 {

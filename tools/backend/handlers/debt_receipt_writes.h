@@ -18,6 +18,11 @@ QList<std::pair<QString, QString>> paymentTypes();
 // The accounts the money goes to.
 QList<std::pair<QString, QString>> accounts();
 
+// Moves a closed document's instalments with `cents` paid on it (a negative amount gives back):
+// a payment takes off the earliest due first, money given back is owed again on the latest due
+// first, never past an instalment's own amount.
+void takeOffInstalments(HandlerContext &context, qint64 document, qint64 cents);
+
 // A new preparation starts without payments.
 void forgetPayments(HandlerContext &context);
 

@@ -1,6 +1,7 @@
 // Office documents: the editor's close of an open document, which opens the debt the
 // customer owes on it, and the payments recorded on a document, kept in a table of their own,
 // listed by "Document.Payment.Query" and taken off that debt.
+#include "debt_receipt_writes.h"
 #include "office_document_lines.h"
 #include "office_document_rows.h"
 #include "office_document_totals.h"
@@ -172,6 +173,8 @@ SoapReply paymentSave(HandlerContext &context)
         context.exec(QStringLiteral("UPDATE office_documents SET debt_cents = debt_cents - ?, "
                                     "settled = CASE WHEN debt_cents - ? = 0 THEN 1 ELSE 0 END, changed_at = ? WHERE id = ?"),
                      {cents, cents, laterStamp(document.stamp), document.id});
+        // What "Dívida / Recibo" lists by instalment owes the same as the document.
+        DebtReceiptWrites::takeOffInstalments(context, document.id, cents);
     }
     return SoapReply::jqRows(
         {{{QStringLiteral("Gravado"), QStringLiteral("1")}, {QStringLiteral("Documento"), QString::number(document.id)}}});

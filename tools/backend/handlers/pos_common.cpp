@@ -385,9 +385,22 @@ QList<Fields> lineRows(const HandlerContext &context, qint64 ticket)
         QStringLiteral("SELECT id, line_no, reference, description, quantity, unit_cents, discount, tax_rate, exemption, "
                        "COALESCE(line_discount, discount) FROM ticket_lines WHERE ticket = ? ORDER BY line_no, id"),
         {ticket});
-    const QString general = percent(generalDiscountOf(context, ticket));
+    const double ticketGeneral = generalDiscountOf(context, ticket);
+    const qint64 typedAmount =
+        context.scalar(QStringLiteral("SELECT discount_cents FROM tickets WHERE id = ?"), {ticket}).toLongLong();
     while (lines.next()) {
         const double qty = lines.value(4).toDouble();
+        // Each line states the general discount it is charged under: the ticket's, or for a
+        // line that moved in from another table or carries a share of an amount, its own.
+        const double charged = lines.value(6).toDouble();
+        const double own = lines.value(9).toDouble();
+        double general = ticketGeneral;
+        if (composedDiscount(own, ticketGeneral) != charged) {
+            general = own < 100 ? 100.0 - (100.0 - charged) * 100.0 / (100.0 - own) : 0.0;
+            if (std::abs(general) < 1e-9) {
+                general = 0;
+            }
+        }
         const qint64 total = lineTotal(qty, lines.value(5).toLongLong(), lines.value(6).toDouble());
         const int rate = lines.value(7).toInt();
         const qint64 net = netOf(total, rate);
@@ -400,13 +413,17 @@ QList<Fields> lineRows(const HandlerContext &context, qint64 ticket)
                    {QStringLiteral("Quantidade"), quantity(qty)},
                    {QStringLiteral("Valor"), money(lines.value(5).toLongLong())},
                    {QStringLiteral("Desconto"), percent(lines.value(9).toDouble())},
-                   {QStringLiteral("Desconto_Geral"), general},
+                   {QStringLiteral("Desconto_Geral"), percent(general)},
                    {QStringLiteral("Valor_Linha"), money(net)},
                    {QStringLiteral("Valor_Imposto"), money(total - net)},
                    {QStringLiteral("Valor_Linha_Total"), money(total)},
                    {QStringLiteral("Iva"), QString::number(rate)},
                    {QStringLiteral("Lei"), lines.value(8).toString()},
                    {QStringLiteral("Data_Talao"), header.value(3).second}};
+        if (typedAmount > 0) {
+            // The general discount was typed as an amount: the paper says so, not a percentage.
+            row.append({QStringLiteral("Desconto_Geral_Valor"), money(typedAmount)});
+        }
         for (const auto &[name, value] : header) {
             if (name == u"Entidade" || name == u"Contribuinte" || name == u"Nome" || name == u"Email") {
                 row.append({name, value});

@@ -1,5 +1,6 @@
 #include "pos/sale/partial/pos_partial_close_selection.h"
 
+#include "pos/models/pos_numbers.h"
 #include "pos/models/ticket_lines.h"
 
 #include <algorithm>
@@ -107,9 +108,19 @@ double PosPartialCloseSelection::chosenTotal() const
 
 double PosPartialCloseSelection::remaining() const
 {
-    double all = 0;
-    for (const LinhaPos &line : m_eligible) {
-        all += PosPartialCloseLine::parseMoney(line.valorLinhaTotal);
+    // What stays open is charged as a part of its line of its own, as the back end keeps it:
+    // 1 of 2 × 1,13 at 10 % stays 1,02, not the line's 2,03 less the 1,02 chosen.
+    qint64 cents = 0;
+    for (int i = 0; i < m_eligible.size(); ++i) {
+        const double chosenHere = chosen(i);
+        if (chosenHere <= 0) {
+            cents += PosNumbers::moneyCents(m_eligible.at(i).valorLinhaTotal);
+            continue;
+        }
+        const double left = lineQuantity(i) - chosenHere;
+        if (left > 0.000001) {
+            cents += PosPartialCloseLine::fromLinha(m_eligible.at(i), left).chosenCents();
+        }
     }
-    return std::max(0.0, all - chosenTotal());
+    return std::max(0.0, double(cents) / 100.0);
 }

@@ -4,42 +4,40 @@
 #include <cmath>
 #include <utility>
 
-namespace {
-// A number typed in a discount field: "," read as ".", nothing when it is not one.
-std::optional<double> discountNumber(const QString &text)
-{
-    QString s = text.trimmed();
-    s.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double value = s.toDouble(&ok);
-    if (!ok) {
-        return std::nullopt;
-    }
-    return value;
-}
-} // namespace
-
 ClassicPaymentExtras::ClassicPaymentExtras(const QString &seller, std::function<void()> changed)
     : m_changed(std::move(changed))
     , m_chosenSeller(seller.trimmed())
 {
 }
 
+FieldRules::Checked ClassicPaymentExtras::checkedPercent() const
+{
+    return FieldRules::percentage(m_discountPercent, 4, true);
+}
+
+FieldRules::Checked ClassicPaymentExtras::checkedValue() const
+{
+    return FieldRules::amount(m_discountValue, true);
+}
+
 std::optional<ClassicPaymentExtras::Discount> ClassicPaymentExtras::discountInput(qint64 totalCents) const
 {
-    const std::optional<double> percent = discountNumber(m_discountPercent);
-    const std::optional<double> value = discountNumber(m_discountValue);
-    if (!percent || !value || !std::isfinite(*percent) || !std::isfinite(*value)) {
+    const FieldRules::Checked percent = checkedPercent();
+    const FieldRules::Checked value = checkedValue();
+    if (!percent.ok() || !value.ok()) {
         return std::nullopt;
     }
-    const double total = double(totalCents) / 100;
-    const bool inRange = *percent >= 0 && *percent <= 100 && *value >= 0 && *value <= total + 1e-9;
+    // The checked texts read back exactly.
+    const QString percentText = percent.value;
+    const QString valueText = value.value;
+    const bool takesPercent = FieldRules::compareDecimal(percentText, QStringLiteral("0")) > 0;
+    const bool takesValue = FieldRules::compareDecimal(valueText, QStringLiteral("0")) > 0;
+    const QString total = QStringLiteral("%1.%2").arg(totalCents / 100).arg(qAbs(totalCents % 100), 2, 10, QLatin1Char('0'));
     // Both zero takes the general discount away, as the back end reads it.
-    const bool one = !(*percent > 0 && *value > 0);
-    if (!inRange || !one) {
+    if ((takesPercent && takesValue) || FieldRules::compareDecimal(valueText, total) > 0) {
         return std::nullopt;
     }
-    return Discount{*percent, *value};
+    return Discount{percentText.toDouble(), valueText.toDouble()};
 }
 
 void ClassicPaymentExtras::setDiscountRunning(bool running)

@@ -2,6 +2,7 @@
 
 #include "platform/app_export.h"
 #include "platform/data/row.h"
+#include "platform/field_rules.h"
 
 #include <QList>
 #include <QString>
@@ -29,8 +30,13 @@ public:
         double percent = 0;
         double value = 0;
     };
-    // The discount the two fields ask for on a ticket of `totalCents`, or nothing when they
-    // may not be applied together.
+    // Each field through the rules the back end reads it with: a percentage from 0 to 100 with
+    // at most four decimals, an amount with at most two, no exponent; never rounded to fit. Both
+    // are asked for: "0" is no discount of that kind.
+    FieldRules::Checked checkedPercent() const;
+    FieldRules::Checked checkedValue() const;
+    // The discount the two fields ask for on a ticket of `totalCents`, or nothing when either is
+    // refused, the amount is above the total or both are given.
     std::optional<Discount> discountInput(qint64 totalCents) const;
     bool discountRunning() const { return m_discountRunning; }
     void setDiscountRunning(bool running);

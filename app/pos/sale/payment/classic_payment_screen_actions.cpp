@@ -2,8 +2,10 @@
 #include "pos/sale/payment/classic_payment_screen.h"
 
 #include "core/errors/quenzor_error_text.h"
+#include "core/texts/field_rule_text.h"
 #include "core/texts/tax_id_name.h"
 #include "platform/async/shared_outcome.h"
+#include "platform/ui/field_sentence.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/task_runner.h"
@@ -15,6 +17,7 @@
 #include "pos/sale/payment/classic_payment_join_dialog.h"
 #include "pos/sale/payment/classic_payment_state.h"
 
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QVariant>
 
@@ -99,6 +102,17 @@ QCoro::Task<bool> ClassicPaymentScreen::performCustomerVatValidation(QString tax
 QCoro::Task<void> ClassicPaymentScreen::applyDiscount()
 {
     if (m_state->extras().discountRunning()) {
+        co_return;
+    }
+    // A field the rules refuse says why beside it; nothing is sent.
+    bool refused = false;
+    for (const auto &[name, checked] : {std::pair{QStringLiteral("discount-percent"), m_state->extras().checkedPercent()},
+                                        std::pair{QStringLiteral("discount-value"), m_state->extras().checkedValue()}}) {
+        auto *field = findChild<QLineEdit *>(name);
+        FieldSentence::show(field, FieldRuleText::sentence(checked, m_texts));
+        refused = refused || !checked.ok();
+    }
+    if (refused) {
         co_return;
     }
     const auto input = m_state->extras().discountInput(m_state->currentTotalCents());

@@ -1,5 +1,6 @@
 #include "pos/sale/payment/classic_payment_screen_extras.h"
 
+#include "platform/ui/field_sentence.h"
 #include "pos/controls/classic/classic_button.h"
 #include "pos/controls/classic/classic_canvas.h"
 #include "pos/controls/classic/classic_label.h"
@@ -57,6 +58,7 @@ ClassicPaymentScreenExtras::ClassicPaymentScreenExtras(ClassicCanvas *canvas, Cl
     m_value = ClassicPaymentLook::field(canvas, QStringLiteral("discount-value"), QRect(), 12);
     for (QLineEdit *field : {m_percent, m_value}) {
         field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+        FieldSentence::clearOnEdit(field);
     }
     connect(m_percent, &QLineEdit::textEdited, this,
             [this](const QString &text) { m_state->extras().setDiscountPercent(text); });

@@ -68,8 +68,13 @@ qint64 ClassicPaymentState::discountCents() const
 {
     // In the basis of the prices beside it (tax included), as the paper states it: what every
     // line's quantity x unit value comes to, less what it is charged.
+    // A partial close states the discount of the part it charges, as its paper does.
+    QList<LinhaPos> charged;
+    for (const PosPartialCloseLine &part : m_partialLines) {
+        charged.append(part.toLinhaPos());
+    }
     qint64 sum = 0;
-    for (const LinhaPos &line : m_currentLines) {
+    for (const LinhaPos &line : m_partialLines.isEmpty() ? m_currentLines : charged) {
         if (line.valorLinhaTotal.trimmed().isEmpty()) {
             continue;
         }
