@@ -9,10 +9,9 @@
 // documents less their payments and receipts, to the cent, and what they still owe on the day's
 // documents is those documents less the same payments and receipts.
 // KIVO_DAY_SEED=N replays one day and prints its schedule.
-#include "core/client/office_pending_writes.h"
+#include "core/client/write_outbox.h"
 #include "core/client/quenzor_action_id.h"
 #include "core/client/quenzor_service.h"
-#include "core/client/write_outbox.h"
 #include "office/finance/debts/debt_receipt_filters.h"
 #include "office/finance/debts/debt_receipt_view.h"
 #include "office/finance/debts/receipt_dialog.h"
@@ -556,12 +555,7 @@ private Q_SLOTS:
     {
         m_fakes.install();
         // Each day starts on a machine with an empty outbox.
-        const QString outbox = WriteOutbox::filePath();
-        WriteOutbox::closeForTesting();
-        for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
-            QFile::remove(outbox + suffix);
-        }
-        WriteOutbox::useFileForTesting(outbox);
+        WriteOutbox::clearForTesting();
     }
     void cleanup()
     {

@@ -2,7 +2,7 @@
 // in-process: a text past what a save keeps is refused beside its field and nothing is sent;
 // the refusal never moves "Guardar"; a mended date loses its sentence; the secrets show masked
 // until asked; each filled field keeps its label; the customer's fields look read-only.
-#include "core/client/office_pending_writes.h"
+#include "core/client/write_outbox.h"
 #include "core/client/quenzor_service.h"
 #include "platform/ui/field_sentence.h"
 #include "repair/order/service_order_draft.h"
@@ -75,7 +75,7 @@ class TstServiceOrderSheetFields : public QObject
 
 private Q_SLOTS:
     void initTestCase() { FakeBackend::trustTestCertificateAuthority(); }
-    void cleanup() { OfficePendingWrites::forgetRunForTesting(); }
+    void cleanup() { WriteOutbox::clearForTesting(); }
 
     void aTextPastWhatASaveKeepsIsRefusedAtItsField_data()
     {

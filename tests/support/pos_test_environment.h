@@ -10,22 +10,12 @@
 #include "pos/protocol/shared_functions.h"
 #include "pos/sale/close/classic_close_read_back.h"
 
-#include <QDir>
-#include <QFile>
-
 #include <chrono>
 
 // An outbox with nothing kept, as on a till used for the first time.
 inline void resetPosTestOutbox()
 {
-    WriteOutbox::closeForTesting();
-    const QString path = WriteOutbox::filePath();
-    if (!path.startsWith(QDir::tempPath())) {
-        return; // never the user's own outbox
-    }
-    for (const char *suffix : {"", "-wal", "-shm"}) {
-        QFile::remove(path + QLatin1String(suffix));
-    }
+    WriteOutbox::clearForTesting();
 }
 
 inline void resetPosTestEnvironment(FakePlugins &fakes)

@@ -272,3 +272,11 @@ void WriteOutbox::closeForTesting()
         QSqlDatabase::removeDatabase(connectionName);
     }
 }
+
+void WriteOutbox::clearForTesting()
+{
+    QSqlDatabase database = outboxDatabase();
+    if (database.isValid()) {
+        QSqlQuery(database).exec(QStringLiteral("DELETE FROM outbox"));
+    }
+}

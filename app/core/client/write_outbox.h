@@ -87,6 +87,8 @@ public:
     static void useFileForTesting(const QString &path);
     // Closes the connection, as a restart or another program would find the file.
     static void closeForTesting();
+    // Forgets every kept write of every owner, as on a machine used for the first time.
+    static void clearForTesting();
 
 private:
     Owner m_owner;

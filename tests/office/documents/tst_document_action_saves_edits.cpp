@@ -1,6 +1,6 @@
 // Closing, cancelling or paying a document whose header was edited and not saved: the edits
 // are saved first and the action goes only once that save is confirmed, on the sample back end.
-#include "core/client/office_pending_writes.h"
+#include "core/client/write_outbox.h"
 #include "office/documents/editor/document_cancel_dialog.h"
 #include "office/documents/editor/document_form_dialog.h"
 #include "office/documents/editor/document_form_dialog_state.h"
@@ -99,7 +99,7 @@ private Q_SLOTS:
     void cleanup()
     {
         m_fx.reset();
-        OfficePendingWrites::forgetRunForTesting();
+        WriteOutbox::clearForTesting();
         DocumentFormDialogState::setTodayForTesting(std::nullopt);
     }
 

@@ -1,9 +1,8 @@
 #pragma once
 
 // The office workspace on the sample back end with blank editors: what the write-retry tests share.
-#include "core/client/office_pending_writes.h"
-#include "core/client/quenzor_service.h"
 #include "core/client/write_outbox.h"
+#include "core/client/quenzor_service.h"
 #include "core/errors/quenzor_exception.h"
 #include "office/shell/company_workspace.h"
 #include "office/shell/office_module.h"
