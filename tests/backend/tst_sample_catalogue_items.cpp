@@ -83,7 +83,7 @@ private Q_SLOTS:
         SampleOfficeClient office(path());
         const CatalogueFieldList created{{"Referencia", "CHA001"}, {"Descricao", "Chá verde"}, {"Categoria", "CAF"},
                                          {"Preco_Venda", "1,10"}, {"Activo", "1"}, {"Servico", "1"}, {"Extenso", "0"}};
-        QCOMPARE(office.rows(QStringLiteral("Catalog.Save"), QStringLiteral("CHA001"), created).value(0).field(QStringLiteral("Erro")),
+        QCOMPARE(office.rows(QStringLiteral("Catalog.Save"), QString(), created).value(0).field(QStringLiteral("Erro")),
                  QStringLiteral("0"));
         QCOMPARE(office.scalar(QStringLiteral("SELECT price_cents || '/' || service || '/' || stock_managed || '/' || tax_rate "
                                               "FROM articles WHERE company = 'x' AND reference = 'CHA001'")),

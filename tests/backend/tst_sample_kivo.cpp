@@ -230,9 +230,10 @@ private Q_SLOTS:
         QCOMPARE(probes, 1);
     }
 
-    // A create whose reply was lost, retried with an edit (answered from the stored reply), then
-    // the edit saved as a change: every read of the repair, the order sheet's included, and the
-    // stored details hold the edit, and nothing else of the create is lost.
+    // A create whose reply was lost, retried exactly as it went (answered from the stored reply;
+    // the retry with an edit is refused, never told "done"), then the edit saved as a change:
+    // every read of the repair, the order sheet's included, and the stored details hold the
+    // edit, and nothing else of the create is lost.
     void anEditAfterALostCreateReadsTheSameEverywhere()
     {
         QTemporaryDir dir;
@@ -247,7 +248,9 @@ private Q_SLOTS:
         const SoapReply first = workshop.kivo(QStringLiteral("Create"), withBrand("Marca Perdida", "M1"), "lost-1");
         const QString number = replyRows(first).value(0).field(QStringLiteral("Reparacao"));
         QCOMPARE(number, QStringLiteral("1013"));
-        const SoapReply retry = workshop.kivo(QStringLiteral("Create"), withBrand("Marca Editada", "M2"), "lost-1");
+        const SoapReply edited = workshop.kivo(QStringLiteral("Create"), withBrand("Marca Editada", "M2"), "lost-1");
+        QCOMPARE(replyRows(edited).value(0).field(QStringLiteral("Codigo_Erro")), QStringLiteral("Erro_ComId"));
+        const SoapReply retry = workshop.kivo(QStringLiteral("Create"), withBrand("Marca Perdida", "M1"), "lost-1");
         QCOMPARE(retry.body, first.body);
         const FieldList ids{{QStringLiteral("Reparacao"), number}, {QStringLiteral("KIVO"), number}};
         const SoapReply update = workshop.kivo(QStringLiteral("Update"),

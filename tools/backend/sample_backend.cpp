@@ -53,6 +53,16 @@ HandlerRegistry::Migration appliedOwnerMigration()
             {}};
 }
 
+// Applied writes remember what they asked (see SoapRequest::fingerprint): an id is the key of
+// one request, so a repeat that asks anything else is refused rather than answered with the
+// first reply, as a payment service treats an idempotency key.
+HandlerRegistry::Migration appliedFingerprintMigration()
+{
+    return {QStringLiteral("core-005-applied-request-fingerprint"),
+            {QStringLiteral("ALTER TABLE applied_requests ADD COLUMN fingerprint TEXT NOT NULL DEFAULT ''")},
+            {}};
+}
+
 // The code alone on the first line, as the client reads codes; the words after it are what
 // the point of sale recognises as an ended session.
 struct SeedTemplate
@@ -126,7 +136,7 @@ SampleBackend::SampleBackend(HandlerRegistry registry)
 QList<HandlerRegistry::Migration> SampleBackend::migrations() const
 {
     QList<HandlerRegistry::Migration> all{coreMigration(), sessionUseMigration(), appliedOperationMigration(),
-                                            appliedOwnerMigration()};
+                                            appliedOwnerMigration(), appliedFingerprintMigration()};
     all += m_registry.migrations();
     return all;
 }
@@ -257,7 +267,7 @@ SoapReply SampleBackend::dispatch(const SoapRequest &request, const HandlerRegis
         if (once) {
             QSqlQuery stored = context.exec(
                 QStringLiteral("SELECT status, body, content_type, operation, action, job_operation, user_name, "
-                               "company FROM applied_requests WHERE com_id = ?"),
+                               "company, fingerprint FROM applied_requests WHERE com_id = ?"),
                 {request.comId});
             if (stored.next()) {
                 db.rollback();
@@ -270,10 +280,18 @@ SoapReply SampleBackend::dispatch(const SoapRequest &request, const HandlerRegis
                                       QStringLiteral("Este pedido não foi aceite: o seu identificador pertence a "
                                                      "outra empresa."));
                 }
+                // Only the very request first applied gets its reply: a repeat that changed a
+                // field, the query or the operation would be told "done" for what was not done.
+                const QString storedPrint = stored.value(8).toString();
                 if (stored.value(3).toString() != request.operation || stored.value(4).toString() != request.action
-                    || stored.value(5).toString() != jobOperation) {
+                    || stored.value(5).toString() != jobOperation
+                    || (!storedPrint.isEmpty() && storedPrint != request.fingerprint)) {
+                    m_log(QStringLiteral("%1 %2: ComId %3 repeated with another request refused")
+                              .arg(request.operation, request.action, request.comId));
                     return errorReply(request.operation, QStringLiteral("Erro_ComId"),
-                                      QStringLiteral("O identificador %1 já foi usado noutro pedido.").arg(request.comId));
+                                      QStringLiteral("Este pedido não foi aceite: o identificador %1 já foi usado num "
+                                                     "pedido diferente.")
+                                          .arg(request.comId));
                 }
                 return SoapReply{stored.value(0).toInt(), stored.value(1).toByteArray(),
                                  stored.value(2).toByteArray()};
@@ -282,10 +300,11 @@ SoapReply SampleBackend::dispatch(const SoapRequest &request, const HandlerRegis
         const SoapReply reply = entry.handler(context);
         if (once) {
             context.exec(QStringLiteral("INSERT INTO applied_requests (com_id, operation, action, job_operation, "
-                                        "status, body, content_type, user_name, company) "
-                                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                                        "status, body, content_type, user_name, company, fingerprint) "
+                                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                          {request.comId, request.operation, request.action, jobOperation, reply.status, reply.body,
-                          QString::fromUtf8(reply.contentType), session.user, session.company});
+                          QString::fromUtf8(reply.contentType), session.user, session.company,
+                          request.fingerprint});
         }
         if (!db.commit()) {
             db.rollback();

@@ -2,6 +2,7 @@
 
 #include "platform/data/xml_limits.h"
 
+#include <QCryptographicHash>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 
@@ -85,6 +86,40 @@ const SoapNode *findDescendant(const SoapNode &node, const QString &name)
         }
     }
     return nullptr;
+}
+
+// The node in a form a hash can take: every name, attribute, text and child in order, each cut
+// off by a control character that XML text cannot hold, so no two requests give one form.
+void appendCanonical(const SoapNode &node, QCryptographicHash &hash, bool operationLevel)
+{
+    hash.addData(node.name.toUtf8());
+    for (const auto &[name, value] : node.attributes) {
+        if (name == u"ComId") {
+            continue;
+        }
+        hash.addData(QByteArrayView("\x1f"));
+        hash.addData(name.toUtf8());
+        hash.addData(QByteArrayView("\x1e"));
+        hash.addData(value.toUtf8());
+    }
+    hash.addData(QByteArrayView("\x1d"));
+    hash.addData(node.text.trimmed().toUtf8());
+    for (const SoapNode &child : node.children) {
+        // Who sends it is not what it asks: the session stays out.
+        if (operationLevel && child.name == u"Session") {
+            continue;
+        }
+        hash.addData(QByteArrayView("\x1c"));
+        appendCanonical(child, hash, false);
+    }
+    hash.addData(QByteArrayView("\x1b"));
+}
+
+QString fingerprintOf(const SoapNode &operationNode)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    appendCanonical(operationNode, hash, true);
+    return QString::fromLatin1(hash.result().toHex());
 }
 
 QString escapedAction(const QString &text)
@@ -177,6 +212,7 @@ QByteArray SoapRequest::header(const QByteArray &name) const
 void SoapRequest::parseBody()
 {
     wellFormed = false;
+    fingerprint.clear();
     const std::optional<SoapNode> root = parseDocument(body);
     if (!root || root->name != u"Envelope") {
         scanBrokenBody(*this);
@@ -208,5 +244,6 @@ void SoapRequest::parseBody()
         action = escapedAction(text);
     }
     version = job.field(QStringLiteral("Version")).trimmed();
+    fingerprint = fingerprintOf(operationNode);
     wellFormed = true;
 }

@@ -37,6 +37,10 @@ struct SoapRequest
     QString session;   // the operation's Session element, if any
     QString comId;     // the job's ComId attribute, if any
     SoapNode job;      // the job's "xml" element; the operation element when there is no job
+    // SHA-256 (hex) of what the request asks: the operation element with everything below it,
+    // without its Session and the job's ComId. A write resent under a new session (another
+    // cashier, a sign-in again) has the same one; any other field, query or order does not.
+    QString fingerprint;
     bool wellFormed = false;
 
     QByteArray header(const QByteArray &name) const;

@@ -41,6 +41,20 @@ QString QuenzorActionId::contentOf(const Row &fields)
     return content;
 }
 
+Row QuenzorActionId::fieldsOf(const QString &content)
+{
+    Row fields;
+    // Each field is led by U+001F and its value by U+001E; XML text never holds either.
+    const QStringList entries = content.split(QChar(0x1f), Qt::SkipEmptyParts);
+    for (const QString &entry : entries) {
+        const qsizetype split = entry.indexOf(QChar(0x1e));
+        if (split >= 0) {
+            fields.insert(entry.left(split), entry.mid(split + 1));
+        }
+    }
+    return fields;
+}
+
 QString QuenzorActionId::forFields(const QString &target, const Row &fields)
 {
     return forTarget(target, contentOf(fields));

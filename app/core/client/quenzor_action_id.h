@@ -64,6 +64,8 @@ public:
     void restore(const QString &id, const QString &target, const QString &content);
     // The fields as forFields() holds them, for comparing with restore()'s content.
     static QString contentOf(const Row &fields);
+    // The fields back from contentOf()'s text: what the held id was first sent with.
+    static Row fieldsOf(const QString &content);
 
 private:
     QString m_id;

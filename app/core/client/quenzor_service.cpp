@@ -1,5 +1,7 @@
 #include "core/client/quenzor_service.h"
 
+#include "core/client/quenzor_action_id.h"
+
 #include "platform/data/one_shot_body.h"
 
 #include "platform/async/deadline.h"
@@ -68,7 +70,8 @@ QString QuenzorService::nextComId(const QString &given)
     if (!given.isEmpty()) {
         return xmlText(given);
     }
-    return QString::number(Clock::nowMicros()) + QLatin1Char('-') + QString::number(m_requestCounter);
+    // One source of ids for the whole process: two service objects never make the same one.
+    return QuenzorActionId::make();
 }
 
 QString QuenzorService::unansweredWriteText()
@@ -215,6 +218,14 @@ void QuenzorService::checkReply(const QString &operation, int status, bool read,
     }
     if (fault) {
         throw faultError(*fault);
+    }
+    if (status >= 400 && status < 500 && operation != QLatin1String("Access")) {
+        // The back end read the request and turned it down (too large, malformed): an answer,
+        // so the write was not applied and nothing is kept to send again.
+        throw QuenzorException(status == 413 ? QStringLiteral("O pedido é grande demais para o servidor: não foi gravado.")
+                                             : QStringLiteral("O servidor recusou o pedido: não foi gravado. "
+                                                              "Verifique os dados e tente de novo."),
+                               QStringLiteral("SERVICE_REFUSED"));
     }
     if (status != 200) {
         throw QuenzorException(operation == QLatin1String("Access")

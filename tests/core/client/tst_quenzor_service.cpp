@@ -1,3 +1,4 @@
+#include "core/client/quenzor_action_id.h"
 #include "core/client/quenzor_reply_reader.h"
 #include "core/client/quenzor_service.h"
 #include "core/client/quenzor_write_once.h"
@@ -37,6 +38,12 @@ const QByteArray envelopeHead = QByteArray("<?xml version=\"1.0\" encoding=\"utf
                                            "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>");
 const QByteArray envelopeTail = "</soap:Body></soap:Envelope>";
 constexpr qint64 serviceFixedMicros = 1700000000123456;
+
+// The counter part of a "microseconds-counter" id; 0 for any other text.
+qint64 idCounter(const QString &comId)
+{
+    return comId.section(QLatin1Char('-'), 1).toLongLong();
+}
 } // namespace
 
 class TestQuenzorService : public QObject
@@ -108,12 +115,105 @@ private Q_SLOTS:
         const QList<FakeBackend::Request> sent = backend.requestsFor(action);
         QCOMPARE(sent.size(), byKey ? 3 : 2);
         QCOMPARE(sent.at(1).comId, sent.at(0).comId);
+        // The retry under the held id is the first request exactly; a change goes after it.
+        QCOMPARE(sent.at(1).field(field), QStringLiteral("primeiro"));
         const QRegularExpression form(QStringLiteral("^[0-9]{13,}-[1-9][0-9]*$"));
         for (const FakeBackend::Request &request : sent) {
             QVERIFY2(form.match(request.comId).hasMatch(), qPrintable(request.comId));
         }
         QCOMPARE(applied->size(), byKey ? 2 : 1);
         QCOMPARE(*stored, byKey ? QStringLiteral("corrigido") : QStringLiteral("primeiro"));
+    }
+
+    void aWriteKeptInTheOutboxOutlivesARestart_data() { aWriteKeepsItsIdWhateverIsEditedUntilAnswered_data(); }
+
+    // The same writes after a lost reply and a restart: the held id is found in the outbox and
+    // the kept request goes again exactly as first sent, under its id; the user's change goes
+    // after it for a write by key. Once answered nothing is left in the outbox.
+    void aWriteKeptInTheOutboxOutlivesARestart()
+    {
+        QFETCH(QString, action);
+        QFETCH(bool, byKey);
+        QFETCH(QString, field);
+        Clock::setForTesting({});
+        auto applied = std::make_shared<QMap<QString, QString>>();
+        FakeBackend backend;
+        backend.on(QStringLiteral("JQ"), action, [applied, field](const FakeBackend::Request &request) {
+            applied->insert(request.comId, request.field(field));
+            return OfficeBackendFixture::rowsReply({Row{{QStringLiteral("Erro"), QStringLiteral("0")}}});
+        });
+        QuenzorService service(&m_client, backend.url());
+        const WriteOutbox outbox = QuenzorWriteOnce::outboxOf(QStringLiteral("finance"), service, sampleSession());
+        const QString record = QStringLiteral("Document/FT A/1");
+        const auto write = [&](std::shared_ptr<QuenzorActionId> id, const QString &value) {
+            QuenzorWriteOnce::Write one{action, QStringLiteral("C0001"), Row{{field, value}}, byKey,
+                                        QStringLiteral("FT A/1"), record};
+            return awaitTask(QuenzorWriteOnce::execute(&service, sampleSession(), id, std::move(one), outbox));
+        };
+        backend.loseNextReplies(1);
+        QVERIFY(!write(std::make_shared<QuenzorActionId>(), QStringLiteral("primeiro")).ok());
+        const std::optional<OutboxWrite> kept = outbox.forRecord(action, record);
+        QVERIFY(kept);
+        const QString keptId = backend.requestsFor(action).constFirst().comId;
+        QCOMPARE(kept->comId, keptId);
+        // Another area never sees it.
+        QVERIFY(QuenzorWriteOnce::outboxOf(QStringLiteral("office"), service, sampleSession()).all().isEmpty());
+
+        WriteOutbox::closeForTesting();
+        const auto retried = write(std::make_shared<QuenzorActionId>(), QStringLiteral("corrigido"));
+        QVERIFY2(retried.ok(), retried.what().c_str());
+        const QList<FakeBackend::Request> sent = backend.requestsFor(action);
+        QCOMPARE(sent.size(), byKey ? 3 : 2);
+        QCOMPARE(sent.at(1).comId, keptId);
+        QCOMPARE(sent.at(1).body, sent.at(0).body);
+        if (byKey) {
+            QVERIFY(sent.at(2).comId != keptId);
+            QCOMPARE(sent.at(2).field(field), QStringLiteral("corrigido"));
+        }
+        QVERIFY(outbox.all().isEmpty());
+    }
+
+    void anAnswerSettlesTheOutboxAndSilenceKeeps_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("drop");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("413, too large") << 413 << false << false;
+        QTest::newRow("400, malformed") << 400 << false << false;
+        QTest::newRow("500 without a fault") << 500 << false << true;
+        QTest::newRow("connection cut") << 200 << true << true;
+    }
+
+    // A 4xx is an answer: the write was not applied, nothing is kept to send again; an answer
+    // that may hide an applied write keeps it.
+    void anAnswerSettlesTheOutboxAndSilenceKeeps()
+    {
+        QFETCH(int, status);
+        QFETCH(bool, drop);
+        QFETCH(bool, kept);
+        FakeBackend backend;
+        backend.on(QStringLiteral("JQ"), QString(), [=](const FakeBackend::Request &) {
+            FakeBackend::Reply reply{status, QByteArray("refused")};
+            reply.drop = drop;
+            return reply;
+        });
+        QuenzorService service(&m_client, backend.url());
+        const WriteOutbox outbox = QuenzorWriteOnce::outboxOf(QStringLiteral("finance"), service, sampleSession());
+        auto id = std::make_shared<QuenzorActionId>();
+        QuenzorWriteOnce::Write one{QStringLiteral("Document.Cancel"), QStringLiteral("FT A/2"),
+                                    Row{{QStringLiteral("Motivo"), QStringLiteral("Erro")}}};
+        one.record = QStringLiteral("Document/FT A/2");
+        const auto outcome = awaitTask(QuenzorWriteOnce::execute(&service, sampleSession(), id, std::move(one), outbox));
+        QVERIFY(!outcome.ok());
+        QCOMPARE(id->held(), kept);
+        QCOMPARE(outbox.all().size(), kept ? 1 : 0);
+        const std::optional<QuenzorException> failure = outcome.errorAs<QuenzorException>();
+        QVERIFY(failure);
+        // A refusal says the write was not made; silence never says so.
+        QCOMPARE(failure->message().contains(QStringLiteral("não foi gravado")), !kept);
+        for (const OutboxWrite &write : outbox.all()) {
+            outbox.settle(write.comId);
+        }
     }
 
     void envelopeIsByteExactAndComIdCounts()
@@ -133,19 +233,24 @@ private Q_SLOTS:
                     .ok());
         QCOMPARE(backend.requests().size(), 2);
 
+        // Ids count for the whole process, so the first one here follows whatever came before.
+        const QString firstId = OfficeBackendFixture::comId(backend.requests()[0]);
+        QVERIFY2(firstId.startsWith(QStringLiteral("1700000000123456-")), qPrintable(firstId));
+        const QByteArray firstCounter = QByteArray::number(idCounter(firstId));
+        const QByteArray secondCounter = QByteArray::number(idCounter(firstId) + 1);
         const QByteArray ns = Deployment::serviceNamespace;
         const QByteArray job = "<JQ xmlns=\"" + ns
             + "\"><Session>5f2b8c1e-0d3a-4b7e-9a61-2c4d8e9f0a1b</Session><job><xml xmlns=\"\" ComId=\"";
         QCOMPARE(backend.requests()[0].body,
                  envelopeHead + job
-                     + "1700000000123456-1\"><Action>Document.Query</Action><Version>1.0</Version>"
+                     + "1700000000123456-" + firstCounter + "\"><Action>Document.Query</Action><Version>1.0</Version>"
                        "<Query>a &amp; b</Query><Page>2</Page><Serie>A&lt;1&gt;</Serie>"
                        "<Nota>d&apos;&quot;x&quot;</Nota></xml></job></JQ>"
                      + envelopeTail);
         // With includeEmptyFields every entry is written, blank ones as empty elements.
         QCOMPARE(backend.requests()[1].body,
                  envelopeHead + job
-                     + "1700000000123456-2\"><Action>Document.Query</Action><Version>1.0</Version>"
+                     + "1700000000123456-" + secondCounter + "\"><Action>Document.Query</Action><Version>1.0</Version>"
                        "<Query></Query><Page>0</Page><Serie>A&lt;1&gt;</Serie><Vazio></Vazio>"
                        "<Nota>d&apos;&quot;x&quot;</Nota></xml></job></JQ>"
                      + envelopeTail);
@@ -156,7 +261,7 @@ private Q_SLOTS:
         }
     }
 
-    void queryWritesNoFieldsAndSharesTheCounter()
+    void queryWritesNoFieldsAndEveryObjectSharesOneCounter()
     {
         FakeBackend backend;
         backend.on(QStringLiteral("JQ"), QString(), [](const FakeBackend::Request &) {
@@ -167,11 +272,19 @@ private Q_SLOTS:
         const QString body = backend.requests().constFirst().bodyText();
         QVERIFY(body.endsWith(QStringLiteral("<Query>pt</Query><Page>1</Page></xml></job></JQ></soap:Body></soap:Envelope>")));
 
-        // A second object on the same client and endpoint starts its own counter.
+        // A second object in the same microsecond never makes the first one's id: the counter
+        // belongs to the process, and action ids (QuenzorActionId) share it.
         QuenzorService second(first.client(), first.endpoint(), true);
         QVERIFY(awaitTask(second.query(sampleSession(), QStringLiteral("Document.Query"), QString())).ok());
-        QCOMPARE(OfficeBackendFixture::comId(backend.requests().last()), QStringLiteral("1700000000123456-1"));
-        QCOMPARE(backend.requests().last().action, QStringLiteral("Supplier.Document.Query"));
+        const QString firstId = OfficeBackendFixture::comId(backend.requests().first());
+        const QString secondId = OfficeBackendFixture::comId(backend.requests().last());
+        QVERIFY2(secondId.startsWith(QStringLiteral("1700000000123456-")), qPrintable(secondId));
+        QCOMPARE(idCounter(secondId), idCounter(firstId) + 1);
+        const QString actionId = QuenzorActionId::make();
+        QCOMPARE(idCounter(actionId), idCounter(secondId) + 1);
+        QVERIFY(awaitTask(first.query(sampleSession(), QStringLiteral("Document.Query"), QString())).ok());
+        QCOMPARE(idCounter(OfficeBackendFixture::comId(backend.requests().last())), idCounter(actionId) + 1);
+        QCOMPARE(backend.requests().at(1).action, QStringLiteral("Supplier.Document.Query"));
     }
 
     void requestsStartedTogetherCarryCountersInStartOrder()
@@ -186,11 +299,12 @@ private Q_SLOTS:
         QVERIFY(awaitTask(std::move(one)).ok());
         QVERIFY(awaitTask(std::move(two)).ok());
         QCOMPARE(backend.requests().size(), 2);
+        QMap<QString, qint64> counters;
         for (const auto &request : backend.requests()) {
-            const QString query = OfficeBackendFixture::requestFields(request).value(QStringLiteral("Query"));
-            QCOMPARE(OfficeBackendFixture::comId(request),
-                     QStringLiteral("1700000000123456-") + (query == u"first" ? u'1' : u'2'));
+            counters.insert(OfficeBackendFixture::requestFields(request).value(QStringLiteral("Query")),
+                            idCounter(OfficeBackendFixture::comId(request)));
         }
+        QCOMPARE(counters.value(QStringLiteral("second")), counters.value(QStringLiteral("first")) + 1);
     }
 
     // A write carries its action's id on every retry, whichever way it is sent; reads and
@@ -217,8 +331,9 @@ private Q_SLOTS:
         for (int i = 0; i < 4; ++i) {
             QCOMPARE(OfficeBackendFixture::comId(backend.requests().at(i)), id);
         }
-        QCOMPARE(OfficeBackendFixture::comId(backend.requests().at(4)), QStringLiteral("1700000000123456-5"));
-        QCOMPARE(OfficeBackendFixture::comId(backend.requests().at(5)), QStringLiteral("1700000000123456-6"));
+        const QString read = OfficeBackendFixture::comId(backend.requests().at(4));
+        QVERIFY2(read.startsWith(QStringLiteral("1700000000123456-")), qPrintable(read));
+        QCOMPARE(idCounter(OfficeBackendFixture::comId(backend.requests().at(5))), idCounter(read) + 1);
     }
 
     void supplierModePrefixesDocumentActions_data()
@@ -331,6 +446,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("raw");
         QTest::addColumn<bool>("fromServer");
+        // Whether a write that failed so may have been applied, and is kept to send again.
+        QTest::addColumn<bool>("kept");
 
         const QString generic = QStringLiteral("O servidor não aceitou o pedido. Verifique o acesso.");
         const QString noAnswer = QStringLiteral("O serviço não respondeu ao pedido. Tente novamente.");
@@ -341,37 +458,51 @@ private Q_SLOTS:
             "System.Data.SqlClient.SqlException: ");
 
         QTest::newRow("session invalid") << 500 << fault("SESSION_INVALID") << false << "SESSION_INVALID"
-                                         << "SESSION_INVALID" << false;
+                                         << "SESSION_INVALID" << false << false;
         QTest::newRow("Erro_ code with prose") << 500 << fault("Erro_Doc_Fechado: O documento já está fechado.\nat x")
-                                               << false << "Erro_Doc_Fechado" << "Erro_Doc_Fechado" << false;
+                                               << false << "Erro_Doc_Fechado" << "Erro_Doc_Fechado" << false << false;
         QTest::newRow("invalid column detail")
             << 500 << fault(sqlPrefix + "Invalid column name 'Xpto'.\r\n   at System.Data") << false << "SERVICE_ERROR"
-            << generic << false;
+            << generic << false << true;
         QTest::newRow("plain-words detail") << 500 << fault(sqlPrefix + "O documento já foi anulado.\n   at System")
-                                            << false << "SERVICE_ERROR" << "O documento já foi anulado." << true;
+                                            << false << "SERVICE_ERROR" << "O documento já foi anulado." << true << false;
         QTest::newRow("code in detail") << 500 << fault(sqlPrefix + "Erro_Stock: sem stock") << false << "Erro_Stock"
-                                        << "Erro_Stock" << false;
+                                        << "Erro_Stock" << false << false;
+        // A fault that gives no reason of the back end's own leaves it unknown what was applied.
         QTest::newRow("ordinary prose") << 500 << fault("Server was unable to process request.") << false
-                                        << "SERVICE_ERROR" << generic << false;
+                                        << "SERVICE_ERROR" << generic << false << true;
         QTest::newRow("fault on status 200") << 200 << fault("ACTION_UNKNOWN", 200) << false << "ACTION_UNKNOWN"
-                                             << "ACTION_UNKNOWN" << false;
+                                             << "ACTION_UNKNOWN" << false << false;
         QTest::newRow("prefixed fault deep inside")
             << 500
             << FakeBackend::envelope("<x><s:Fault xmlns:s=\"urn:f\"><detail/><r><faultstring><![CDATA[ SESSION_]]>"
                                      "INVALID </faultstring></r></s:Fault></x>")
-            << false << "SESSION_INVALID" << "SESSION_INVALID" << false;
+            << false << "SESSION_INVALID" << "SESSION_INVALID" << false << false;
         QTest::newRow("500 not XML") << 500 << QByteArray("<html>Server Error") << false << "SERVICE_ERROR" << noAnswer
-                                     << false;
+                                     << false << true;
         QTest::newRow("500 XML without fault") << 500 << FakeBackend::envelope("<ok/>") << false << "SERVICE_ERROR"
-                                               << noAnswer << false;
+                                               << noAnswer << false << true;
         QTest::newRow("200 not XML") << 200 << QByteArray("Service Unavailable") << false << "CONNECTION"
-                                     << connection << false;
+                                     << connection << false << true;
         QTest::newRow("200 not UTF-8") << 200 << FakeBackend::envelope("<Empresa><Nome>\xe9</Nome></Empresa>")
-                                       << false << "CONNECTION" << connection << false;
+                                       << false << "CONNECTION" << connection << false << true;
         QTest::newRow("200 with a DTD")
             << 200 << QByteArray("<?xml version=\"1.0\"?><!DOCTYPE a [<!ENTITY e \"x\">]><a>&e;</a>") << false
-            << "CONNECTION" << connection << false;
-        QTest::newRow("dropped connection") << 200 << QByteArray() << true << "CONNECTION" << connection << false;
+            << "CONNECTION" << connection << false << true;
+        // A 4xx is the back end's answer: it read the request and turned it down, so nothing
+        // was applied; said in words, never as "no answer".
+        const QString refused = QStringLiteral("O servidor recusou o pedido: não foi gravado. Verifique os dados e tente de novo.");
+        QTest::newRow("413 too large") << 413 << QByteArray("request too large") << false << "SERVICE_REFUSED"
+                                       << "O pedido é grande demais para o servidor: não foi gravado." << false << false;
+        QTest::newRow("400 bad request") << 400 << QByteArray("bad request") << false << "SERVICE_REFUSED" << refused
+                                         << false << false;
+        QTest::newRow("404 XML without fault") << 404 << FakeBackend::envelope("<ok/>") << false << "SERVICE_REFUSED"
+                                               << refused << false << false;
+        QTest::newRow("400 with a fault") << 400 << fault("SESSION_INVALID", 400) << false << "SESSION_INVALID"
+                                          << "SESSION_INVALID" << false << false;
+        QTest::newRow("503 not XML") << 503 << QByteArray("Service Unavailable") << false << "SERVICE_ERROR" << noAnswer
+                                     << false << true;
+        QTest::newRow("dropped connection") << 200 << QByteArray() << true << "CONNECTION" << connection << false << true;
     }
 
     void failuresMapToCodes()
@@ -382,6 +513,7 @@ private Q_SLOTS:
         QFETCH(QString, code);
         QFETCH(QString, raw);
         QFETCH(bool, fromServer);
+        QFETCH(bool, kept);
         FakeBackend backend;
         backend.on(QStringLiteral("JQ"), QString(), [=](const FakeBackend::Request &) {
             FakeBackend::Reply reply{status, body};
@@ -399,6 +531,12 @@ private Q_SLOTS:
         QCOMPARE(error->message(), QuenzorErrorText::localize(raw, code, fromServer));
         // Never re-posted behind the caller's back, not even after a dropped connection.
         QCOMPARE(backend.requests().size(), 1);
+        QCOMPARE(QuenzorActionId::mayHaveBeenApplied(*error), kept);
+        // A write's held id follows: kept for a retry when it may have been applied, else let go.
+        QuenzorActionId id;
+        const QString comId = id.take();
+        id.settle(*error, comId);
+        QCOMPARE(id.held(), kept);
     }
 
     void slowReplyTimesOut()
@@ -475,7 +613,8 @@ private Q_SLOTS:
         QVERIFY(awaitTask(service.execute(sampleSession(), QStringLiteral("Document.Query"))).ok());
         QCOMPARE(first.requests().size(), 1);
         QCOMPARE(second.requests().size(), 1);
-        QCOMPARE(OfficeBackendFixture::comId(second.requests().constFirst()), QStringLiteral("1700000000123456-2"));
+        QCOMPARE(idCounter(OfficeBackendFixture::comId(second.requests().constFirst())),
+                 idCounter(OfficeBackendFixture::comId(first.requests().constFirst())) + 1);
     }
 
     void xmlTextEscapesEveryMarkupCharacter()

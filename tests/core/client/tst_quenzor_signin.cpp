@@ -292,11 +292,14 @@ private Q_SLOTS:
 
         QCOMPARE(backend.requests().size(), 2);
         const QString job = QStringLiteral("<Session>") + guidA + QStringLiteral("</Session><job><xml xmlns=\"\" ComId=\"1700000000000001-");
+        // Ids count for the whole process: the first here follows whatever came before.
+        const qint64 counter = backend.requests()[0].comId.section(QLatin1Char('-'), 1).toLongLong();
+        QVERIFY(counter > 0);
         QVERIFY(backend.requests()[0].bodyText().contains(
-            job + QStringLiteral("1\"><Action>Entity.Create</Action><Version>1.0</Version><Query>0</Query><Page>0</Page>"
+            job + QString::number(counter) + QStringLiteral("\"><Action>Entity.Create</Action><Version>1.0</Version><Query>0</Query><Page>0</Page>"
                                  "<EntidadeFicha><Nome>Ana &amp; Filhos</Nome><NIF>123</NIF></EntidadeFicha></xml></job>")));
         QVERIFY(backend.requests()[1].bodyText().contains(
-            job + QStringLiteral("2\"><Action>Entity.Update</Action><Version>1.0</Version><Query>C7</Query><Page>0</Page>"
+            job + QString::number(counter + 1) + QStringLiteral("\"><Action>Entity.Update</Action><Version>1.0</Version><Query>C7</Query><Page>0</Page>"
                                  "<EntidadeFicha><Codigo>C7</Codigo><Descricao>Loja</Descricao></EntidadeFicha></xml></job>")));
     }
 
@@ -358,8 +361,10 @@ private Q_SLOTS:
         QCOMPARE((*outcome.value)[2], Rows()); // a set of text-only elements
         QCOMPARE((*outcome.value)[3], (Rows{Row{{QStringLiteral("N"), QStringLiteral("ten")}}}));
 
+        const QString comId = backend.requests().constFirst().comId;
+        QVERIFY2(comId.startsWith(QStringLiteral("1700000000000001-")), qPrintable(comId));
         QVERIFY(backend.requests().constFirst().bodyText().contains(
-            QStringLiteral("ComId=\"1700000000000001-1\"><Action>KIVO</Action><Version>1.0</Version>"
+            QStringLiteral("ComId=\"") + comId + QStringLiteral("\"><Action>KIVO</Action><Version>1.0</Version>"
                            "<Operation>Repair.List</Operation><Estado></Estado><Nota_1> a&amp;b </Nota_1></xml></job>")));
     }
 

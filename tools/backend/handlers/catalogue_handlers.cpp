@@ -8,6 +8,7 @@
 #include "field_rule_words.h"
 #include "office_document_rows.h"
 #include "platform/field_rules.h"
+#include "record_stamps.h"
 #include "value_checks.h"
 
 #include <QDate>
@@ -130,11 +131,12 @@ qint64 saleHundredths(const QString &price)
     return whole.toLongLong() * 10000 + fraction.left(4).toLongLong();
 }
 
-// The elements the request carries after its protocol fields, in order.
+// The elements the request carries after its protocol fields, in order. The change stamp is
+// the back end's, never kept from a request.
 Fields sentFields(const HandlerContext &context)
 {
     static const QStringList protocol{QStringLiteral("Action"), QStringLiteral("Version"), QStringLiteral("Query"),
-                                      QStringLiteral("Page")};
+                                      QStringLiteral("Page"), QStringLiteral("Data_Alteracao")};
     Fields out;
     for (const SoapNode &child : context.request().job.children) {
         if (!protocol.contains(child.name)) {
@@ -145,12 +147,17 @@ Fields sentFields(const HandlerContext &context)
 }
 
 // Create or update the article of Referencia with every field sent; an empty element clears
-// its field. A save names its article in the query; a create leaves the query empty and must
-// not take a code that is already used. Refuses a blank code or description, an unknown
-// category and a price that does not read, before anything is written.
+// its field. A save names its article in the query, a new one too; one with an empty query
+// must not take a code that is already used. A change (it sends the stamp it read) naming an
+// article that is not there any more is refused, not made a create: it would bring back what
+// was removed; it is refused too when the article changed since. Refuses a
+// blank code or description, an unknown category and a price that does not read, before
+// anything is written.
 SoapReply catalogSave(HandlerContext &context)
 {
-    const bool create = context.field(QStringLiteral("Query")).trimmed().isEmpty();
+    const QString named = context.field(QStringLiteral("Query")).trimmed();
+    const QString sentStamp = context.field(QStringLiteral("Data_Alteracao")).trimmed();
+    bool create = named.isEmpty();
     const Fields sent = sentFields(context);
     ValueChecks::textLengths(sent);
     QString reference = fieldOf(sent, QStringLiteral("Referencia")).value_or(QString()).trimmed();
@@ -161,8 +168,29 @@ SoapReply catalogSave(HandlerContext &context)
         throw HandlerError(QStringLiteral("Erro_Artigo"), QStringLiteral("Indique o código do artigo."));
     }
     const QList<Fields> stored = context.rows(
-        QStringLiteral("SELECT record, tax_rate, service, stock_managed FROM articles WHERE company = ? AND reference = ?"),
+        QStringLiteral("SELECT record, tax_rate, service, stock_managed, changed_at FROM articles "
+                       "WHERE company = ? AND reference = ?"),
         {context.company(), reference});
+    if (!create) {
+        const bool namedThere = reference == named
+            ? !stored.isEmpty()
+            : context.scalar(QStringLiteral("SELECT COUNT(*) FROM articles WHERE company = ? AND reference = ?"),
+                             {context.company(), named})
+                      .toInt()
+                > 0;
+        if (!namedThere && !sentStamp.isEmpty()) {
+            throw HandlerError(QStringLiteral("Erro_Artigo_Inexistente"), QStringLiteral("O artigo %1 não existe.").arg(named));
+        }
+        // A new article sent under its own code.
+        create = !namedThere && reference == named;
+        if (!namedThere && reference != named) {
+            throw HandlerError(QStringLiteral("Erro_Artigo_Inexistente"), QStringLiteral("O artigo %1 não existe.").arg(named));
+        }
+    }
+    const QString stamp = stored.isEmpty() ? QString() : stored.first().at(4).second;
+    if (!create) {
+        RecordStamps::requireUnchanged(context.field(QStringLiteral("Data_Alteracao")), stamp);
+    }
     Fields record = stored.isEmpty() ? Fields() : recordFromText(stored.first().at(0).second);
     for (const auto &[name, value] : sent) {
         setField(record, name, value);
@@ -233,15 +261,16 @@ SoapReply catalogSave(HandlerContext &context)
                                  .toInt();
         context.exec(QStringLiteral("INSERT INTO articles (company, reference, description, category, price_cents, "
                                     "tax_rate, exemption, position, barcode, active, service, stock_managed, record, "
-                                    "created_on) VALUES (?, ?, ?, ?, ?, ?, '', ?, ?, ?, ?, ?, ?, ?)"),
+                                    "created_on, changed_at) VALUES (?, ?, ?, ?, ?, ?, '', ?, ?, ?, ?, ?, ?, ?, ?)"),
                      {context.company(), reference, description, category, *cents, rate, position, barcode,
-                      active ? 1 : 0, service ? 1 : 0, stock ? 1 : 0, text, QDate::currentDate().toString(Qt::ISODate)});
+                      active ? 1 : 0, service ? 1 : 0, stock ? 1 : 0, text, QDate::currentDate().toString(Qt::ISODate),
+                      RecordStamps::next({})});
     } else {
         context.exec(QStringLiteral("UPDATE articles SET description = ?, category = ?, price_cents = ?, tax_rate = ?, "
-                                    "barcode = ?, active = ?, service = ?, stock_managed = ?, record = ? "
+                                    "barcode = ?, active = ?, service = ?, stock_managed = ?, record = ?, changed_at = ? "
                                     "WHERE company = ? AND reference = ?"),
                      {description, category, *cents, rate, barcode, active ? 1 : 0, service ? 1 : 0, stock ? 1 : 0,
-                      text, context.company(), reference});
+                      text, RecordStamps::next(stamp), context.company(), reference});
     }
     return SoapReply::jqRows({{{QStringLiteral("Erro"), QStringLiteral("0")}, {QStringLiteral("Referencia"), reference}}});
 }
@@ -434,11 +463,14 @@ void completeArticle(const HandlerContext &context, const QString &reference, Fi
 {
     using namespace CatalogueActions;
     const QList<Fields> stored = context.rows(
-        QStringLiteral("SELECT record, service, stock_managed, tax_rate, barcode FROM articles WHERE company = ? AND reference = ?"),
+        QStringLiteral("SELECT record, service, stock_managed, tax_rate, barcode, changed_at FROM articles "
+                       "WHERE company = ? AND reference = ?"),
         {context.company(), reference});
     if (stored.isEmpty()) {
         return;
     }
+    // The stamp a change sends back, so it is not laid over another clerk's later one.
+    setField(row, QStringLiteral("Data_Alteracao"), stored.first().at(5).second);
     const Fields record = recordFromText(stored.first().at(0).second);
     if (!record.isEmpty()) {
         for (const auto &[name, value] : record) {
@@ -472,6 +504,11 @@ void registerCatalogueHandlers(HandlerRegistry &registry)
                                            "THEN date('now', 'localtime', 'start of month') "
                                            "ELSE date('now', 'localtime', 'start of month', '-' || (1 + (rowid * 37) % 330) "
                                            "|| ' days') END")},
+                           {}});
+    // Every article starts with one stamp; each save gives it a later one.
+    registry.addMigration({QStringLiteral("catalogue-items-003-change-stamp"),
+                           {QStringLiteral("ALTER TABLE articles ADD COLUMN changed_at TEXT NOT NULL DEFAULT '%1'")
+                                .arg(QLatin1String(RecordStamps::initial))},
                            {}});
     using Kind = HandlerRegistry::Kind;
     const QString jq = QStringLiteral("JQ");

@@ -3,6 +3,7 @@
 #include "handler_registry.h"
 #include "field_rule_words.h"
 #include "platform/field_rules.h"
+#include "record_stamps.h"
 #include "value_checks.h"
 
 #include <QJsonDocument>
@@ -48,16 +49,32 @@ void seedEntities(QSqlDatabase &db)
     }
 }
 
-// The record's fields as sent, kept whole so nothing the screen sent is lost.
+const QString stampField = QStringLiteral("Data_Alteracao");
+
+// The record's fields as sent, kept whole so nothing the screen sent is lost; the change stamp
+// is the back end's, never kept from a request.
 QJsonObject recordOf(const HandlerContext &context)
 {
     QJsonObject out;
     for (const SoapNode &record : context.request().job.all(QStringLiteral("EntidadeFicha"))) {
         for (const SoapNode &field : record.children) {
-            out.insert(field.name, field.text.trimmed());
+            if (field.name != stampField) {
+                out.insert(field.name, field.text.trimmed());
+            }
         }
     }
     return out;
+}
+
+// The stamp a change was read with, inside the record or beside it; empty when none was sent.
+QString sentStamp(const HandlerContext &context)
+{
+    for (const SoapNode &record : context.request().job.all(QStringLiteral("EntidadeFicha"))) {
+        if (record.has(stampField)) {
+            return record.field(stampField).trimmed();
+        }
+    }
+    return context.field(stampField).trimmed();
 }
 
 QString firstOf(const QJsonObject &record, const QStringList &names)
@@ -135,10 +152,11 @@ SoapReply entityCreate(HandlerContext &context)
     const QString code = prefix + QStringLiteral("%1").arg(next, 4, 10, QLatin1Char('0'));
     const EntityColumns columns = entityColumnsOf(record);
     context.exec(QStringLiteral("INSERT INTO entities (company, code, name, tax_id, address, postal_code, city, "
-                                "country, email, phone, record) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                                "country, email, phone, record, changed_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                  {context.company(), code, columns.name, columns.taxId, columns.address, columns.postalCode,
                   columns.city, columns.country.isEmpty() ? QStringLiteral("PT") : columns.country, columns.email,
-                  columns.phone, QString::fromUtf8(QJsonDocument(record).toJson(QJsonDocument::Compact))});
+                  columns.phone, QString::fromUtf8(QJsonDocument(record).toJson(QJsonDocument::Compact)),
+                  RecordStamps::next({})});
     return SoapReply::jqRows({{{QStringLiteral("Erro"), QStringLiteral("0")}, {QStringLiteral("Entidade"), code}}});
 }
 
@@ -147,14 +165,16 @@ SoapReply entityUpdate(HandlerContext &context)
     const QString code = context.field(QStringLiteral("Query")).trimmed();
     const QJsonObject sent = recordOf(context);
     requireName(sent);
+    const QList<Fields> stored = context.rows(
+        QStringLiteral("SELECT record, changed_at FROM entities WHERE company = ? AND code = ?"), {context.company(), code});
+    if (stored.isEmpty()) {
+        throw HandlerError(QStringLiteral("Erro_Entidade"), QStringLiteral("A entidade %1 não existe.").arg(code));
+    }
+    // A change read before another clerk's is not laid over it.
+    const QString stamp = stored.first().at(1).second;
+    RecordStamps::requireUnchanged(sentStamp(context), stamp);
     // Fields left out of the request keep their stored values.
-    QJsonObject record = QJsonDocument::fromJson(
-                             context
-                                 .scalar(QStringLiteral("SELECT record FROM entities WHERE company = ? AND code = ?"),
-                                         {context.company(), code})
-                                 .toString()
-                                 .toUtf8())
-                             .object();
+    QJsonObject record = QJsonDocument::fromJson(stored.first().at(0).second.toUtf8()).object();
     for (auto it = sent.begin(); it != sent.end(); ++it) {
         record.insert(it.key(), it.value());
     }
@@ -164,11 +184,11 @@ SoapReply entityUpdate(HandlerContext &context)
         QStringLiteral("UPDATE entities SET name = ?, tax_id = COALESCE(NULLIF(?, ''), tax_id), "
                        "address = COALESCE(NULLIF(?, ''), address), postal_code = COALESCE(NULLIF(?, ''), postal_code), "
                        "city = COALESCE(NULLIF(?, ''), city), country = COALESCE(NULLIF(?, ''), country), "
-                       "email = COALESCE(NULLIF(?, ''), email), phone = COALESCE(NULLIF(?, ''), phone), record = ? "
-                       "WHERE company = ? AND code = ?"),
+                       "email = COALESCE(NULLIF(?, ''), email), phone = COALESCE(NULLIF(?, ''), phone), record = ?, "
+                       "changed_at = ? WHERE company = ? AND code = ?"),
         {columns.name, columns.taxId, columns.address, columns.postalCode, columns.city, columns.country,
          columns.email, columns.phone, QString::fromUtf8(QJsonDocument(record).toJson(QJsonDocument::Compact)),
-         context.company(), code});
+         RecordStamps::next(stamp), context.company(), code});
     if (updated.numRowsAffected() != 1) {
         throw HandlerError(QStringLiteral("Erro_Entidade"), QStringLiteral("A entidade %1 não existe.").arg(code));
     }
@@ -185,6 +205,11 @@ void registerEntityHandlers(HandlerRegistry &registry)
                          "city TEXT NOT NULL, country TEXT NOT NULL, email TEXT NOT NULL, phone TEXT NOT NULL, "
                          "record TEXT NOT NULL, PRIMARY KEY (company, code))")},
          seedEntities});
+    // Every record starts with one stamp; each save gives it a later one.
+    registry.addMigration({QStringLiteral("entities-002-change-stamp"),
+                           {QStringLiteral("ALTER TABLE entities ADD COLUMN changed_at TEXT NOT NULL DEFAULT '%1'")
+                                .arg(QLatin1String(RecordStamps::initial))},
+                           {}});
     using Kind = HandlerRegistry::Kind;
     registry.add(QStringLiteral("JQ"), QStringLiteral("Entity.Create"), {}, Kind::Write, entityCreate);
     registry.add(QStringLiteral("JQ"), QStringLiteral("Entity.Update"), {}, Kind::Write, entityUpdate);

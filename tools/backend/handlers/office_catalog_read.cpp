@@ -57,7 +57,8 @@ SoapReply catalogRead(HandlerContext &context)
                        "a.price_cents AS Preco_Venda, ")
             + vatCodeSql(QStringLiteral("a.tax_rate"))
             + QStringLiteral(" AS Codigo_Iva_Empresa, a.tax_rate AS Iva, ") + stockSql(QStringLiteral("a"))
-            + QStringLiteral(" AS Existencia, a.active AS Activo FROM articles a WHERE a.company = ? AND a.reference = ?"),
+            + QStringLiteral(" AS Existencia, a.active AS Activo, a.changed_at AS Data_Alteracao FROM articles a "
+                             "WHERE a.company = ? AND a.reference = ?"),
         {context.company(), reference});
     if (article.isEmpty()) {
         return SoapReply::jqRows({});

@@ -294,8 +294,8 @@ QList<Fields> search(const HandlerContext &context, const QString &query)
 Fields detail(const HandlerContext &context, const QString &code)
 {
     const QList<Fields> found = context.rows(
-        QStringLiteral("SELECT code, name, tax_id, address, postal_code, city, country, email, phone, record "
-                       "FROM entities WHERE company = ? AND code = ?"),
+        QStringLiteral("SELECT code, name, tax_id, address, postal_code, city, country, email, phone, record, "
+                       "changed_at FROM entities WHERE company = ? AND code = ?"),
         {context.company(), code});
     if (found.isEmpty()) {
         return {};
@@ -329,6 +329,8 @@ Fields detail(const HandlerContext &context, const QString &code)
             row.append({it.key(), value});
         }
     }
+    // The stamp a change sends back, so it is not laid over another clerk's later one.
+    row.append({QStringLiteral("Data_Alteracao"), column("changed_at")});
     return row;
 }
 

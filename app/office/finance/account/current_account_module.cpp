@@ -324,7 +324,10 @@ QCoro::Task<void> CurrentAccountModule::showStatus(Row row)
     AccountStatusDialog::Cancel cancel = [service, session, cancelId](QString document, QString reason) {
         Row fields{{QStringLiteral("Documento"), document}, {QStringLiteral("Motivo"), reason}};
         QuenzorWriteOnce::Write write{QStringLiteral("Document.Cancel"), document, std::move(fields)};
-        return QuenzorWriteOnce::execute(service, session, cancelId, std::move(write));
+        write.record = QStringLiteral("Document/") + document;
+        // Kept in the outbox until answered, so a restart resends the cancel as it went.
+        WriteOutbox outbox = QuenzorWriteOnce::outboxOf(QStringLiteral("finance"), *service, session);
+        return QuenzorWriteOnce::execute(service, session, cancelId, std::move(write), std::move(outbox));
     };
     QCoro::Task<bool> asked = AccountStatusDialog::ask(m_dialogParent, std::move(row), std::move(cancel));
     const bool cancelled = co_await std::move(asked);

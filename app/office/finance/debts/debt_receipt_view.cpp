@@ -29,6 +29,9 @@
 #include <vector>
 
 namespace {
+// Unanswered receipt writes are kept in the finance area's part of the outbox.
+const QString financeArea = QStringLiteral("finance");
+
 QString debtInvalidRequest(const QString &message)
 {
     return OfficeFailureText::localize(message, QStringLiteral("INVALID_REQUEST"));
@@ -462,7 +465,9 @@ QCoro::Task<void> DebtReceiptView::process()
     bool made = false;
     try {
         QuenzorWriteOnce::Write write{QStringLiteral("DebtReceipt.Prepare"), m_state.entity, fields, true};
-        QCoro::Task<Rows> sent = QuenzorWriteOnce::execute(m_service, m_session, m_prepareId, std::move(write));
+        write.record = QStringLiteral("Entity/%1/ReceiptPreparation").arg(m_state.entity);
+        QCoro::Task<Rows> sent = QuenzorWriteOnce::execute(m_service, m_session, m_prepareId, std::move(write),
+                                                           QuenzorWriteOnce::outboxOf(financeArea, *m_service, m_session));
         const Rows reply = co_await std::move(sent);
         const bool prepared = std::any_of(reply.begin(), reply.end(),
                                           [](const Row &row) { return row.value(QStringLiteral("Success")) == u"1"; });
@@ -553,7 +558,9 @@ QCoro::Task<void> DebtReceiptView::showClass(int index)
         // The class of one document: a retry after another choice sets the latest one.
         QuenzorWriteOnce::Write write{QStringLiteral("DebtReceipt.Class.Save"), entity, fields, true,
                                       row.value(QStringLiteral("Documento"))};
-        return QuenzorWriteOnce::execute(service, session, classId, std::move(write));
+        write.record = QStringLiteral("Document/%1/DebtClass").arg(row.value(QStringLiteral("Documento")));
+        WriteOutbox outbox = QuenzorWriteOnce::outboxOf(financeArea, *service, session);
+        return QuenzorWriteOnce::execute(service, session, classId, std::move(write), std::move(outbox));
     };
     QCoro::Task<bool> asked = DebtClassDialog::ask(this, row.value(QStringLiteral("Classe")), std::move(save));
     const bool saved = co_await std::move(asked);

@@ -349,8 +349,11 @@ QCoro::Task<void> FiscalView::selectionAction(SelectionAction action)
     const bool email = action == SelectionAction::email;
     try {
         Row fields{{QStringLiteral("Documentos"), documents}};
-        QCoro::Task<Rows> sent = email ? QuenzorWriteOnce::execute(m_service, m_session, m_emailId,
-                                                                   {QStringLiteral("Fiscal.Email.Select"), QString(), fields, false, documents})
+        QuenzorWriteOnce::Write write{QStringLiteral("Fiscal.Email.Select"), QString(), fields, false, documents,
+                                      QStringLiteral("Fiscal/Email/") + documents};
+        QCoro::Task<Rows> sent = email ? QuenzorWriteOnce::execute(m_service, m_session, m_emailId, std::move(write),
+                                                                   QuenzorWriteOnce::outboxOf(QStringLiteral("finance"),
+                                                                                              *m_service, m_session))
                                        : call(QStringLiteral("Fiscal.Print.Prepare"), fields);
         const Rows rows = co_await std::move(sent);
         if (!self) {
