@@ -146,6 +146,9 @@ const QSet<QString> &officeSentences()
         QStringLiteral("Este pedido é grande demais para ficar guardado: se não ficou gravado, terá de o "),
         QStringLiteral("Não foi possível guardar este pedido no computador: se não ficou gravado, terá de o "),
         QStringLiteral("fazer de novo."),
+        QStringLiteral("O pedido é grande demais para o servidor: não foi gravado."),
+        QStringLiteral("O servidor recusou o pedido: não foi gravado. "),
+        QStringLiteral("Verifique os dados e tente de novo."),
     };
     return texts;
 }
