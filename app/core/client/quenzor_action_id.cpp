@@ -92,6 +92,17 @@ bool QuenzorActionId::mayHaveBeenApplied(const std::exception &failure)
         || (known->code == u"SERVICE_ERROR" && !known->fromServer);
 }
 
+bool QuenzorActionId::mayHaveBeenApplied(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception &error) {
+        return mayHaveBeenApplied(error);
+    } catch (...) {
+        return true;
+    }
+}
+
 void QuenzorActionId::settle(const std::exception &failure)
 {
     if (!mayHaveBeenApplied(failure)) {

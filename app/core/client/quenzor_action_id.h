@@ -55,6 +55,8 @@ public:
     void settle(std::exception_ptr failure, const QString &failed);
     // True when the failure leaves it unknown whether the write was applied.
     static bool mayHaveBeenApplied(const std::exception &failure);
+    // The same for a caught failure; one of no known kind may have been applied.
+    static bool mayHaveBeenApplied(const std::exception_ptr &failure);
 
     bool held() const { return !m_id.isEmpty(); }
     QString current() const { return m_id; }

@@ -1,19 +1,13 @@
 #include "pos/models/pos_partial_close_request.h"
 
-#include "platform/data/ordered_json.h"
+#include "platform/data/json_text_members.h"
 
 #include <cmath>
 
 namespace {
 
 // The text members of the request, in the order they are written.
-struct PartialCloseTextMember
-{
-    const char *name;
-    QString PosPartialCloseRequest::*field;
-};
-
-constexpr PartialCloseTextMember partialCloseTexts[] = {
+constexpr Json::TextMember<PosPartialCloseRequest> partialCloseTexts[] = {
     {"amount", &PosPartialCloseRequest::amount},
     {"taxId", &PosPartialCloseRequest::taxId},
     {"documentType", &PosPartialCloseRequest::documentType},
@@ -29,13 +23,7 @@ constexpr PartialCloseTextMember partialCloseTexts[] = {
     {"ticket", &PosPartialCloseRequest::ticket},
 };
 
-struct LineTextMember
-{
-    const char *name;
-    QString PosPartialCloseLine::*field;
-};
-
-constexpr LineTextMember lineTexts[] = {
+constexpr Json::TextMember<PosPartialCloseLine> lineTexts[] = {
     {"lineNumber", &PosPartialCloseLine::lineNumber},
     {"documentLineNumber", &PosPartialCloseLine::documentLineNumber},
     {"reference", &PosPartialCloseLine::reference},
@@ -47,39 +35,11 @@ constexpr LineTextMember lineTexts[] = {
     {"law", &PosPartialCloseLine::law},
 };
 
-struct PartTextMember
-{
-    const char *name;
-    QString PosInvoicePaymentPart::*field;
-};
-
-constexpr PartTextMember partTexts[] = {
+constexpr Json::TextMember<PosInvoicePaymentPart> partTexts[] = {
     {"paymentType", &PosInvoicePaymentPart::paymentType},
     {"method", &PosInvoicePaymentPart::method},
     {"amount", &PosInvoicePaymentPart::amount},
 };
-
-template<typename Record, typename Member, std::size_t N>
-void writeTexts(OrderedJson &out, const Record &record, const Member (&members)[N])
-{
-    for (const Member &member : members) {
-        out[member.name] = Json::toStd(record.*member.field);
-    }
-}
-
-// False when a member is missing or not a text.
-template<typename Record, typename Member, std::size_t N>
-bool readTexts(const OrderedJson &in, Record &record, const Member (&members)[N])
-{
-    for (const Member &member : members) {
-        const auto found = in.find(member.name);
-        if (found == in.end() || !found->is_string()) {
-            return false;
-        }
-        record.*member.field = Json::toQString(found->template get<std::string>());
-    }
-    return true;
-}
 
 std::optional<double> readNumber(const OrderedJson &in, const char *name)
 {
@@ -91,22 +51,16 @@ std::optional<double> readNumber(const OrderedJson &in, const char *name)
     return std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
 }
 
-const OrderedJson *readArray(const OrderedJson &in, const char *name)
-{
-    const auto found = in.find(name);
-    return found != in.end() && found->is_array() ? &*found : nullptr;
-}
-
 } // namespace
 
 QString PosPartialCloseRequest::toJson() const
 {
     OrderedJson out = OrderedJson::object();
-    writeTexts(out, *this, partialCloseTexts);
+    Json::writeTexts(out, *this, partialCloseTexts);
     OrderedJson chosen = OrderedJson::array();
     for (const PosPartialCloseLine &line : lines) {
         OrderedJson item = OrderedJson::object();
-        writeTexts(item, line, lineTexts);
+        Json::writeTexts(item, line, lineTexts);
         item["quantity"] = line.quantity;
         item["ticketQuantity"] = line.ticketQuantity;
         if (!line.discount.isEmpty()) {
@@ -121,7 +75,7 @@ QString PosPartialCloseRequest::toJson() const
     OrderedJson parts = OrderedJson::array();
     for (const PosInvoicePaymentPart &part : paymentParts) {
         OrderedJson item = OrderedJson::object();
-        writeTexts(item, part, partTexts);
+        Json::writeTexts(item, part, partTexts);
         parts.push_back(std::move(item));
     }
     out["paymentParts"] = std::move(parts);
@@ -135,11 +89,11 @@ std::optional<PosPartialCloseRequest> PosPartialCloseRequest::fromJson(const QSt
         return std::nullopt;
     }
     PosPartialCloseRequest request;
-    if (!readTexts(*parsed, request, partialCloseTexts)) {
+    if (!Json::readTexts(*parsed, request, partialCloseTexts)) {
         return std::nullopt;
     }
-    const OrderedJson *chosen = readArray(*parsed, "lines");
-    const OrderedJson *parts = readArray(*parsed, "paymentParts");
+    const OrderedJson *chosen = Json::arrayMember(*parsed, "lines");
+    const OrderedJson *parts = Json::arrayMember(*parsed, "paymentParts");
     if (!chosen || !parts) {
         return std::nullopt;
     }
@@ -147,7 +101,7 @@ std::optional<PosPartialCloseRequest> PosPartialCloseRequest::fromJson(const QSt
         PosPartialCloseLine line;
         const std::optional<double> quantity = item.is_object() ? readNumber(item, "quantity") : std::nullopt;
         const std::optional<double> ticketQuantity = item.is_object() ? readNumber(item, "ticketQuantity") : std::nullopt;
-        if (!quantity || !ticketQuantity || !readTexts(item, line, lineTexts)) {
+        if (!quantity || !ticketQuantity || !Json::readTexts(item, line, lineTexts)) {
             return std::nullopt;
         }
         line.quantity = *quantity;
@@ -162,7 +116,7 @@ std::optional<PosPartialCloseRequest> PosPartialCloseRequest::fromJson(const QSt
     }
     for (const OrderedJson &item : *parts) {
         PosInvoicePaymentPart part;
-        if (!item.is_object() || !readTexts(item, part, partTexts)) {
+        if (!item.is_object() || !Json::readTexts(item, part, partTexts)) {
             return std::nullopt;
         }
         request.paymentParts.append(part);

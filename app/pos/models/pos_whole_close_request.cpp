@@ -1,18 +1,12 @@
 #include "pos/models/pos_whole_close_request.h"
 
-#include "platform/data/ordered_json.h"
+#include "platform/data/json_text_members.h"
 
 #include <cmath>
 
 namespace {
 
-struct WholeCloseTextMember
-{
-    const char *name;
-    QString PosWholeCloseRequest::*field;
-};
-
-constexpr WholeCloseTextMember wholeCloseTexts[] = {
+constexpr Json::TextMember<PosWholeCloseRequest> wholeCloseTexts[] = {
     {"table", &PosWholeCloseRequest::table},
     {"ticket", &PosWholeCloseRequest::ticket},
     {"documentType", &PosWholeCloseRequest::documentType},
@@ -21,13 +15,7 @@ constexpr WholeCloseTextMember wholeCloseTexts[] = {
     {"paymentType", &PosWholeCloseRequest::paymentType},
 };
 
-struct WholeCloseLineMember
-{
-    const char *name;
-    QString LinhaPos::*field;
-};
-
-constexpr WholeCloseLineMember wholeCloseLineTexts[] = {
+constexpr Json::TextMember<LinhaPos> wholeCloseLineTexts[] = {
     {"numeroLinha", &LinhaPos::numeroLinha},
     {"numeroLinhaDocumento", &LinhaPos::numeroLinhaDocumento},
     {"referencia", &LinhaPos::referencia},
@@ -44,41 +32,11 @@ constexpr WholeCloseLineMember wholeCloseLineTexts[] = {
     {"descontoGeral", &LinhaPos::descontoGeral},
 };
 
-struct WholeClosePartMember
-{
-    const char *name;
-    QString PosInvoicePaymentPart::*field;
-};
-
-constexpr WholeClosePartMember wholeClosePartTexts[] = {
+constexpr Json::TextMember<PosInvoicePaymentPart> wholeClosePartTexts[] = {
     {"paymentType", &PosInvoicePaymentPart::paymentType},
     {"method", &PosInvoicePaymentPart::method},
     {"amount", &PosInvoicePaymentPart::amount},
 };
-
-template<typename Record, typename Member, std::size_t N>
-void writeWholeCloseTexts(OrderedJson &out, const Record &record, const Member (&members)[N])
-{
-    for (const Member &member : members) {
-        out[member.name] = Json::toStd(record.*member.field);
-    }
-}
-
-template<typename Record, typename Member, std::size_t N>
-bool readWholeCloseTexts(const OrderedJson &in, Record &record, const Member (&members)[N])
-{
-    if (!in.is_object()) {
-        return false;
-    }
-    for (const Member &member : members) {
-        const auto found = in.find(member.name);
-        if (found == in.end() || !found->is_string()) {
-            return false;
-        }
-        record.*member.field = Json::toQString(found->template get<std::string>());
-    }
-    return true;
-}
 
 void writeAmount(OrderedJson &out, const char *name, const std::optional<double> &value)
 {
@@ -103,12 +61,6 @@ bool readAmount(const OrderedJson &in, const char *name, std::optional<double> &
     return true;
 }
 
-const OrderedJson *wholeCloseArray(const OrderedJson &in, const char *name)
-{
-    const auto found = in.find(name);
-    return found != in.end() && found->is_array() ? &*found : nullptr;
-}
-
 } // namespace
 
 QString PosWholeCloseRequest::toJson() const
@@ -119,11 +71,11 @@ QString PosWholeCloseRequest::toJson() const
         sent.push_back(OrderedJson::array({Json::toStd(name), Json::toStd(value)}));
     }
     out["elements"] = std::move(sent);
-    writeWholeCloseTexts(out, *this, wholeCloseTexts);
+    Json::writeTexts(out, *this, wholeCloseTexts);
     OrderedJson parts = OrderedJson::array();
     for (const PosInvoicePaymentPart &part : paymentParts) {
         OrderedJson item = OrderedJson::object();
-        writeWholeCloseTexts(item, part, wholeClosePartTexts);
+        Json::writeTexts(item, part, wholeClosePartTexts);
         parts.push_back(std::move(item));
     }
     out["paymentParts"] = std::move(parts);
@@ -133,7 +85,7 @@ QString PosWholeCloseRequest::toJson() const
     OrderedJson shown = OrderedJson::array();
     for (const LinhaPos &line : lines) {
         OrderedJson item = OrderedJson::object();
-        writeWholeCloseTexts(item, line, wholeCloseLineTexts);
+        Json::writeTexts(item, line, wholeCloseLineTexts);
         shown.push_back(std::move(item));
     }
     out["lines"] = std::move(shown);
@@ -147,10 +99,10 @@ std::optional<PosWholeCloseRequest> PosWholeCloseRequest::fromJson(const QString
         return std::nullopt;
     }
     PosWholeCloseRequest request;
-    const OrderedJson *sent = wholeCloseArray(*parsed, "elements");
-    const OrderedJson *parts = wholeCloseArray(*parsed, "paymentParts");
-    const OrderedJson *shown = wholeCloseArray(*parsed, "lines");
-    if (!sent || !parts || !shown || !readWholeCloseTexts(*parsed, request, wholeCloseTexts)
+    const OrderedJson *sent = Json::arrayMember(*parsed, "elements");
+    const OrderedJson *parts = Json::arrayMember(*parsed, "paymentParts");
+    const OrderedJson *shown = Json::arrayMember(*parsed, "lines");
+    if (!sent || !parts || !shown || !Json::readTexts(*parsed, request, wholeCloseTexts)
         || !readAmount(*parsed, "net", request.net) || !readAmount(*parsed, "tax", request.tax)
         || !readAmount(*parsed, "total", request.total)) {
         return std::nullopt;
@@ -164,14 +116,14 @@ std::optional<PosWholeCloseRequest> PosWholeCloseRequest::fromJson(const QString
     }
     for (const OrderedJson &item : *parts) {
         PosInvoicePaymentPart part;
-        if (!readWholeCloseTexts(item, part, wholeClosePartTexts)) {
+        if (!Json::readTexts(item, part, wholeClosePartTexts)) {
             return std::nullopt;
         }
         request.paymentParts.append(part);
     }
     for (const OrderedJson &item : *shown) {
         LinhaPos line;
-        if (!readWholeCloseTexts(item, line, wholeCloseLineTexts)) {
+        if (!Json::readTexts(item, line, wholeCloseLineTexts)) {
             return std::nullopt;
         }
         request.lines.append(line);

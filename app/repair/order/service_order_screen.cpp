@@ -66,16 +66,6 @@ void showKept(ServiceOrderDraft &draft, const Row &fields)
     }
 }
 
-bool mayHaveBeenApplied(const std::exception_ptr &failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception &error) {
-        return QuenzorActionId::mayHaveBeenApplied(error);
-    } catch (...) {
-        return true;
-    }
-}
 } // namespace ServiceOrderScreenParts
 
 ServiceOrderScreen::ServiceOrderScreen(QuenzorService *service, QuenzorSession session, QString repairId,
@@ -473,7 +463,7 @@ QCoro::Task<void> ServiceOrderScreen::save()
         } catch (...) {
             failure = std::current_exception();
         }
-        const bool unanswered = failure && mayHaveBeenApplied(failure);
+        const bool unanswered = failure && QuenzorActionId::mayHaveBeenApplied(failure);
         if (!unanswered) {
             outbox.settle(sending.comId);
         }

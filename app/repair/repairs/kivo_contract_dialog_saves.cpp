@@ -12,20 +12,6 @@
 // The form's writes: each sent once under its id, kept in the outbox until answered, and an
 // earlier form's unanswered create confirmed as itself before this form's own.
 
-namespace {
-// True when the failure leaves it unknown whether the write was applied.
-bool mayHaveBeenApplied(const std::exception_ptr &failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception &error) {
-        return QuenzorActionId::mayHaveBeenApplied(error);
-    } catch (...) {
-        return true;
-    }
-}
-} // namespace
-
 QString KivoContractDialog::earlierName(const OutboxWrite &write)
 {
     const Row fields = RepairOutbox::fieldsOf(write);
@@ -81,7 +67,7 @@ QCoro::Task<std::optional<Row>> KivoContractDialog::send(Sent write)
     } catch (...) {
         failure = std::current_exception();
     }
-    const bool unanswered = failure && mayHaveBeenApplied(failure);
+    const bool unanswered = failure && QuenzorActionId::mayHaveBeenApplied(failure);
     if (!unanswered) {
         outbox.settle(write.comId);
     }
@@ -118,7 +104,7 @@ QCoro::Task<bool> KivoContractDialog::confirmEarlier()
         } catch (...) {
             failure = std::current_exception();
         }
-        if (failure && mayHaveBeenApplied(failure)) {
+        if (failure && QuenzorActionId::mayHaveBeenApplied(failure)) {
             if (self) {
                 showError(OfficeFailureText::describe(failure)
                           + QStringLiteral(" A gravação anterior continua guardada para ser confirmada; esta ainda não "

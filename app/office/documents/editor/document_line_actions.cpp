@@ -49,16 +49,6 @@ QCoro::Task<Rows> searchProducts(LineLookup lookup, QString query)
     co_return rows;
 }
 
-bool unanswered(const std::exception_ptr &failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception &e) {
-        return QuenzorActionId::mayHaveBeenApplied(e);
-    } catch (...) {
-    }
-    return false;
-}
 
 QStringList lineIds(const Rows &lines)
 {
@@ -215,7 +205,7 @@ QCoro::Task<void> DocumentLineActions::saveLine(Row line, bool create)
         co_return;
     }
     QString text = failure ? OfficeFailureText::describe(failure) : QString();
-    if (failure && awaitingAnswer && create && unanswered(failure)) {
+    if (failure && awaitingAnswer && create && QuenzorActionId::mayHaveBeenApplied(failure)) {
         // What the document holds now decides: the line there is confirmed, and the next one
         // goes; one that is not there is kept, to be sent again as it was.
         co_await state->reloadDocument();
@@ -298,7 +288,7 @@ QCoro::Task<void> DocumentLineActions::deleteLine(int index)
         co_return;
     }
     QString text = OfficeFailureText::describe(failure);
-    if (unanswered(failure)) {
+    if (QuenzorActionId::mayHaveBeenApplied(failure)) {
         co_await state->reloadDocument();
         if (!state) {
             co_return;
