@@ -378,7 +378,8 @@ private:
     }
 
     // The clerk leaves a write that may have been recorded: it is still offered, and goes again
-    // under its id when the next editor or form of its kind opens. Empty when it was confirmed.
+    // under its id when the next editor of its kind opens, or from the next form of its kind
+    // when the clerk confirms it there. Empty when it was confirmed.
     QString clerkLeavesUnanswered(int i, const DayClerkStep &step, const QString &action, qsizetype sentBefore)
     {
         const bool form = clerkForm(step.write);
@@ -398,14 +399,16 @@ private:
             return meanwhile;
         }
         if (form) {
+            // A new form opens blank and offers the earlier write: the clerk confirms that one
+            // alone, as it went; saving the form would make another record.
             if (!clerkOpensForm(i, step.write)) {
                 return QStringLiteral("the form could not be opened again");
             }
-            auto again = std::make_shared<ClerkOutcome>();
-            QCoro::Task<void> saving = clerkTry(clerkSavesForm(m_form.get()), again);
-            if (!KivoTest::waitFor([&] { return again->done; }, 30000) || !again->ok) {
-                return QStringLiteral("the form opened again did not save (\"%1\")").arg(again->told);
+            auto *confirm = m_form->findChild<QPushButton *>(QStringLiteral("kivoContractConfirmEarlier"));
+            if (!confirm) {
+                return QStringLiteral("the form opened again does not offer the write left unanswered");
             }
+            confirm->click();
         } else if (!clerkReopens(step.write, m_targets)) {
             return QStringLiteral("the list never loaded");
         }
