@@ -7,7 +7,9 @@
 // unless the clerk was told it may have been (and it is then still offered until confirmed), no
 // write was applied under two request ids, each customer's current account moved by their
 // documents less their payments and receipts, to the cent, and what they still owe on the day's
-// documents is those documents less the same payments and receipts.
+// documents is those documents less the same payments and receipts. A write left kept stays as
+// it was while the assistant's page opens or the program signs in again with no keyring, and a
+// second line after a lost one leaves both lines on the invoice, once each.
 // KIVO_DAY_SEED=N replays one day and prints its schedule.
 #include "assistant/ai_screen.h"
 #include "core/client/write_outbox.h"
