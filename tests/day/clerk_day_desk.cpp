@@ -1,5 +1,6 @@
 #include "clerk_day_desk.h"
 
+#include "core/client/write_outbox.h"
 #include "core/errors/quenzor_error_text.h"
 #include "core/numbers/office_number.h"
 #include "core/texts/pos_text.h"
@@ -300,6 +301,9 @@ void clerkMeetsFault(FakeBackend &backend, const DayClerkStep &step, const QStri
     const int pastDeadlineMs = 2000;
     switch (step.fault) {
     case ClerkFault::replyLost:
+    case ClerkFault::secondLineAfterLost:
+    case ClerkFault::assistantOpened:
+    case ClerkFault::noKeyring:
         backend.faultNext(action, FakeBackend::Fault::replyLost);
         break;
     case ClerkFault::refused:
@@ -417,4 +421,34 @@ std::optional<qint64> clerkAccount(QuenzorService &desk, const QuenzorSession &s
         balance -= OfficeNumber::accountTenThousandths(row.value(QStringLiteral("Valor_Credito")));
     }
     return qint64(mpz_class(balance / 100).get_si());
+}
+
+namespace {
+const QStringList clerkAreas{QStringLiteral("office"), QStringLiteral("repair"), QStringLiteral("agenda"),
+                             QStringLiteral("board")};
+}
+
+QSet<QString> clerkKeptIdsIn(const QString &endpoint, const QuenzorSession &session)
+{
+    QSet<QString> ids;
+    for (const QString &area : clerkAreas) {
+        const WriteOutbox kept(WriteOutbox::Owner{area, endpoint, session.company, session.user});
+        for (const OutboxWrite &write : kept.all()) {
+            ids.insert(write.comId);
+        }
+    }
+    return ids;
+}
+
+QStringList clerkKeptWritesIn(const QString &endpoint, const QuenzorSession &session)
+{
+    QStringList kept;
+    for (const QString &area : clerkAreas) {
+        const WriteOutbox outbox(WriteOutbox::Owner{area, endpoint, session.company, session.user});
+        for (const OutboxWrite &write : outbox.all()) {
+            kept.append(QStringList{area, write.record, write.action, write.comId, write.request}.join(u'|'));
+        }
+    }
+    kept.sort();
+    return kept;
 }

@@ -22,6 +22,7 @@
 #include <QSet>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -99,6 +100,12 @@ QString clerkComId(const FakeBackend::Request &request);
 OfficeRecordRows::EditorKind clerkEditor(ClerkWrite write);
 QString clerkMovableCard(const KanbanScreenState &board, QString *column);
 void clerkMeetsFault(FakeBackend &backend, const DayClerkStep &step, const QString &action);
+
+// The ids of the clerk's writes still kept: the office's, the service desk's, the agenda's and
+// the board's, each in its own area of the outbox.
+QSet<QString> clerkKeptIdsIn(const QString &endpoint, const QuenzorSession &session);
+// The same writes as they are kept: area, record, action, id and request.
+QStringList clerkKeptWritesIn(const QString &endpoint, const QuenzorSession &session);
 
 // The first value `sql` reads from the sample back end's database, or "<none>".
 QString clerkScalarIn(const QSqlDatabase &database, const QString &sql);

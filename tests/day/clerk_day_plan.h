@@ -22,7 +22,22 @@ enum class ClerkWrite {
     repairLine,
     receipt
 };
-enum class ClerkFault { none, replyLost, refused, delayed, sessionExpired, restart, doubleClick, editorClosed };
+enum class ClerkFault {
+    none,
+    replyLost,
+    refused,
+    delayed,
+    sessionExpired,
+    restart,
+    doubleClick,
+    editorClosed,
+    // A line's reply lost, then another, different line on the same invoice before the first is settled.
+    secondLineAfterLost,
+    // A reply lost and the write left kept while the assistant's page opens.
+    assistantOpened,
+    // A reply lost and the write left kept, then the program signs in again on a machine with no keyring.
+    noKeyring
+};
 
 struct DayClerkStep
 {
@@ -37,9 +52,15 @@ inline QList<DayClerkStep> drawClerkDay(quint32 seed, int steps)
     std::mt19937 draw(seed ^ 0x9e3779b9u);
     QList<DayClerkStep> day;
     for (int i = 0; i < steps; ++i) {
-        const quint32 fault = draw() % 14;
+        const quint32 fault = draw() % 17;
         const ClerkFault drawn = fault < 7 ? ClerkFault::none : ClerkFault(fault - 6);
-        const auto write = ClerkWrite(draw() % 12);
+        auto write = ClerkWrite(draw() % 12);
+        if (drawn == ClerkFault::secondLineAfterLost) {
+            write = ClerkWrite::line;
+        } else if (drawn == ClerkFault::assistantOpened || drawn == ClerkFault::noKeyring) {
+            // Writes the office's editors keep: the first seven kinds.
+            write = ClerkWrite(int(write) % 7);
+        }
         day.append({write, drawn, draw() % 4 == 0});
     }
     return day;
@@ -58,7 +79,10 @@ inline QString describeClerkStep(int index, const DayClerkStep &step)
                                    "the session expired before it",
                                    "the back end restarted before it",
                                    "sent twice by a double click",
-                                   "its editor closed while it ran"};
+                                   "its editor closed while it ran",
+                                   "its reply lost, then another line added to the same invoice",
+                                   "its reply lost, then the assistant's page opened while it is kept",
+                                   "its reply lost, then signed in again with no keyring"};
     return QStringLiteral("office write %1: %2; %3%4")
         .arg(index + 1)
         .arg(QString::fromLatin1(writes[int(step.write)]), QString::fromLatin1(faults[int(step.fault)]),

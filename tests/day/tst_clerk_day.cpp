@@ -7,8 +7,11 @@
 // unless the clerk was told it may have been (and it is then still offered until confirmed), no
 // write was applied under two request ids, each customer's current account moved by their
 // documents less their payments and receipts, to the cent, and what they still owe on the day's
-// documents is those documents less the same payments and receipts.
+// documents is those documents less the same payments and receipts. A write left kept stays as
+// it was while the assistant's page opens or the program signs in again with no keyring, and a
+// second line after a lost one leaves both lines on the invoice, once each.
 // KIVO_DAY_SEED=N replays one day and prints its schedule.
+#include "assistant/ai_screen.h"
 #include "core/client/write_outbox.h"
 #include "core/client/quenzor_action_id.h"
 #include "core/client/quenzor_service.h"
@@ -58,6 +61,7 @@ struct ClerkSeen
     int step = 0;
     QString action;
     QSet<QString> ids; // the request ids it was sent under
+    int writes = 1;    // the records it makes: two for a second line after a lost one
 };
 
 // How a step ended for the clerk: the last try seen, or a write confirmed by a later screen.
@@ -159,21 +163,77 @@ private:
         return true;
     }
 
-    // The ids of the clerk's writes still kept: the office's, the service desk's, the agenda's
-    // and the board's, each in its own area of the outbox.
     QSet<QString> clerkKeptIds() const
     {
-        const QuenzorSession &session = m_office->sampleSession;
-        QSet<QString> ids;
-        for (const QString &area : {QStringLiteral("office"), QStringLiteral("repair"), QStringLiteral("agenda"),
-                                    QStringLiteral("board")}) {
-            const WriteOutbox kept(WriteOutbox::Owner{area, m_office->backend.url().toString(), session.company,
-                                                      session.user});
-            for (const OutboxWrite &write : kept.all()) {
-                ids.insert(write.comId);
+        return clerkKeptIdsIn(m_office->backend.url().toString(), m_office->sampleSession);
+    }
+    QStringList clerkKeptWrites() const
+    {
+        return clerkKeptWritesIn(m_office->backend.url().toString(), m_office->sampleSession);
+    }
+
+    // Between a lost write and its resend: the assistant's page opened and left (it takes only
+    // its own kept ratings), or the program signed in again on a machine with no keyring. The
+    // clerk's kept writes stay as they were.
+    QString clerkMeanwhile(const DayClerkStep &step)
+    {
+        const QStringList before = clerkKeptWrites();
+        if (step.fault == ClerkFault::assistantOpened) {
+            auto assistant = std::make_unique<AiScreen>(m_office->sampleSession, m_office->backend.url());
+            assistant->show();
+            // Its start (kept ratings resent, top questions read) runs on its own.
+            QTest::qWait(300);
+        } else if (step.fault == ClerkFault::noKeyring) {
+            m_fakes.secureStorage->missing = true;
+            if (!clerkSignsInAgain()) {
+                return QStringLiteral("signing in again with no keyring failed");
+            }
+        } else {
+            return QString();
+        }
+        if (const QStringList after = clerkKeptWrites(); after != before) {
+            return QStringLiteral("the kept writes changed from [%1] to [%2]")
+                .arg(before.join(QStringLiteral("; ")), after.join(QStringLiteral("; ")));
+        }
+        return QString();
+    }
+
+    // A line whose reply was lost, then another, different line on the same invoice: it goes as
+    // its own write, and the first, unless confirmed on the way, is offered again when the invoice
+    // opens and goes once under its id. Both lines are there once.
+    QString clerkAddsSecondLine(int i, const DayClerkStep &step, const QString &action, qsizetype sentBefore,
+                                ClerkStepEnd *end)
+    {
+        auto first = std::make_shared<ClerkOutcome>();
+        QCoro::Task<void> running =
+            clerkTry(clerkWrites(m_office->workspace(), step.write, m_targets, i, false), first);
+        if (!KivoTest::waitFor([&] { return first->done; }, 30000)) {
+            return QStringLiteral("the first line never ended");
+        }
+        if (first->ok || !first->mayHaveBeen) {
+            return QStringLiteral("the line whose reply was lost was not told it may have been recorded (\"%1\")")
+                .arg(first->told);
+        }
+        // Another quantity: a different request on the same invoice.
+        auto second = std::make_shared<ClerkOutcome>();
+        QCoro::Task<void> next =
+            clerkTry(clerkWrites(m_office->workspace(), step.write, m_targets, i + 1, false), second);
+        if (!KivoTest::waitFor([&] { return second->done; }, 30000)) {
+            return QStringLiteral("the second line never ended");
+        }
+        end->last = *second;
+        if (!second->ok) {
+            return QStringLiteral("the second line after a lost one failed (\"%1\")").arg(second->told);
+        }
+        // The invoice read again on the way may have shown the first line and confirmed it.
+        if (clerkSentIds(action, sentBefore).intersects(clerkKeptIds())) {
+            const QString left = clerkLeavesUnanswered(i, step, action, sentBefore);
+            if (!left.isEmpty()) {
+                return left;
             }
         }
-        return ids;
+        end->confirmedLater = true;
+        return QString();
     }
 
     // The request ids of `action` sent since `sentBefore`.
@@ -320,7 +380,8 @@ private:
     }
 
     // The clerk leaves a write that may have been recorded: it is still offered, and goes again
-    // under its id when the next editor or form of its kind opens. Empty when it was confirmed.
+    // under its id when the next editor of its kind opens, or from the next form of its kind
+    // when the clerk confirms it there. Empty when it was confirmed.
     QString clerkLeavesUnanswered(int i, const DayClerkStep &step, const QString &action, qsizetype sentBefore)
     {
         const bool form = clerkForm(step.write);
@@ -336,15 +397,20 @@ private:
         if (!offered()) {
             return QStringLiteral("the write the clerk was told may have been recorded is no longer offered");
         }
+        if (const QString meanwhile = clerkMeanwhile(step); !meanwhile.isEmpty()) {
+            return meanwhile;
+        }
         if (form) {
+            // A new form opens blank and offers the earlier write: the clerk confirms that one
+            // alone, as it went; saving the form would make another record.
             if (!clerkOpensForm(i, step.write)) {
                 return QStringLiteral("the form could not be opened again");
             }
-            auto again = std::make_shared<ClerkOutcome>();
-            QCoro::Task<void> saving = clerkTry(clerkSavesForm(m_form.get()), again);
-            if (!KivoTest::waitFor([&] { return again->done; }, 30000) || !again->ok) {
-                return QStringLiteral("the form opened again did not save (\"%1\")").arg(again->told);
+            auto *confirm = m_form->findChild<QPushButton *>(QStringLiteral("kivoContractConfirmEarlier"));
+            if (!confirm) {
+                return QStringLiteral("the form opened again does not offer the write left unanswered");
             }
+            confirm->click();
         } else if (!clerkReopens(step.write, m_targets)) {
             return QStringLiteral("the list never loaded");
         }
@@ -357,6 +423,9 @@ private:
     // Each try of the step until the clerk sees it succeed, gives up, or leaves it unanswered.
     QString clerkTries(int i, const DayClerkStep &step, const QString &action, qsizetype sentBefore, ClerkStepEnd *end)
     {
+        if (step.fault == ClerkFault::secondLineAfterLost) {
+            return clerkAddsSecondLine(i, step, action, sentBefore, end);
+        }
         const bool desk = clerkDesk(step.write);
         for (int attempt = 0; attempt < 3 && !end->last.ok; ++attempt) {
             auto first = std::make_shared<ClerkOutcome>();
@@ -383,7 +452,9 @@ private:
                 break;
             }
             const bool kept = !desk || clerkForm(step.write);
-            if (end->last.mayHaveBeen && kept && (step.givesUp || step.fault == ClerkFault::editorClosed)) {
+            const bool leaves = step.givesUp || step.fault == ClerkFault::editorClosed
+                || step.fault == ClerkFault::assistantOpened || step.fault == ClerkFault::noKeyring;
+            if (end->last.mayHaveBeen && kept && leaves) {
                 const QString left = clerkLeavesUnanswered(i, step, action, sentBefore);
                 if (!left.isEmpty()) {
                     return left;
@@ -424,7 +495,8 @@ private:
                 sent.append(request);
             }
         }
-        ClerkSeen record{i, action, {}};
+        const int writes = step.fault == ClerkFault::secondLineAfterLost ? 2 : 1;
+        ClerkSeen record{i, action, {}, writes};
         for (const FakeBackend::Request &request : sent) {
             if (const QString id = clerkComId(request); !id.isEmpty()) {
                 record.ids.insert(id);
@@ -432,11 +504,11 @@ private:
         }
         m_seen.append(record);
         const int applied = clerkApplied(record.ids);
-        if (applied > 1) {
+        if (applied > writes) {
             return QStringLiteral("the write was applied under %1 request ids").arg(applied);
         }
         if (end.last.ok || end.confirmedLater) {
-            if (stored != 1) {
+            if (stored != writes) {
                 return QStringLiteral("the write the clerk saw succeed is stored %1 times").arg(stored);
             }
         } else if (end.last.mayHaveBeen) {
@@ -501,6 +573,7 @@ private:
         ClerkStepEnd end;
         const QString failed = clerkTries(i, step, action, sentBefore, &end);
         m_office->backend.clearFaults();
+        m_fakes.secureStorage->missing = false;
         if (!failed.isEmpty()) {
             return failed;
         }
@@ -514,7 +587,7 @@ private:
     {
         for (const ClerkSeen &seen : std::as_const(m_seen)) {
             const int applied = clerkApplied(seen.ids);
-            if (applied > 1) {
+            if (applied > seen.writes) {
                 *step = seen.step;
                 return QStringLiteral("the write was applied under %1 request ids").arg(applied);
             }

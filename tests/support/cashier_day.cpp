@@ -216,8 +216,15 @@ QString CashierDay::open(CashierPlace place, const QString &position)
         [workspace] { return !workspace->isBusy() && !workspace->terminal().categories().isEmpty(); },
         m_options.waitMs);
     if (!started) {
-        return QStringLiteral("the sale screen of the %1 never started")
-            .arg(QString::fromLatin1(CashierDayPlan::placeName(place)));
+        QStringList asked;
+        for (auto *box : workspace->findChildren<QMessageBox *>()) {
+            if (box->isVisible()) {
+                asked.append(box->objectName() + QStringLiteral(": ") + box->informativeText());
+            }
+        }
+        return QStringLiteral("the sale screen of the %1 never started%2")
+            .arg(QString::fromLatin1(CashierDayPlan::placeName(place)),
+                 asked.isEmpty() ? QString() : QStringLiteral(" (it asks: %1)").arg(asked.join(QStringLiteral("; "))));
     }
     if (place == CashierPlace::counter && !made && !awaitTask(workspace->ticket().read()).ok()) {
         return QStringLiteral("the counter's ticket could not be read");
