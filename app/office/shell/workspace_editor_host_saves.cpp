@@ -327,16 +327,19 @@ QCoro::Task<Rows> WorkspaceEditorHost::execute(EditorKind kind, QString action, 
     }
     if (!retry) {
         for (const OutboxWrite &kept : m_outbox.all(side) + m_unkept.values()) {
-            if (kept.action != side || busyWith(kept.comId)) {
-                continue;
-            }
-            const bool mine = target.create ? kept.record.startsWith(target.record) : kept.record == target.record;
+            const bool mine = kept.action == side
+                && (target.create ? kept.record.startsWith(target.record) : kept.record == target.record);
             if (!mine) {
                 continue;
             }
+            // The same request again (a double click, a retry), even while the first is on its
+            // way: the same id, so the back end applies it once.
             if (kept.request == request) {
                 retry = kept;
                 break;
+            }
+            if (busyWith(kept.comId)) {
+                continue;
             }
             if (!target.main) {
                 earlier.append(kept);

@@ -273,6 +273,16 @@ QCoro::Task<void> PosCloseAttemptStore::wholeCloseAnswered(GlobalData session, Q
     co_return;
 }
 
+void PosCloseAttemptStore::wholeCloseIssued(const GlobalData &session, const QString &ticket)
+{
+    const WriteOutbox box = outbox(session);
+    for (const OutboxWrite &row : box.all(wholeAction)) {
+        if (row.record == recordName(ticket)) {
+            box.settle(row.comId);
+        }
+    }
+}
+
 QList<PosCloseAttemptStore::Pending> PosCloseAttemptStore::unansweredWholeCloses(const GlobalData &session)
 {
     QList<Pending> found;

@@ -91,6 +91,8 @@ public:
     QCoro::Task<QString> wholeCloseId(WholeClose close);
     // The back end answered the whole close sent under `comId`: its next close is a new write.
     QCoro::Task<void> wholeCloseAnswered(GlobalData session, QString ticket, QString comId);
+    // The ticket's document was found issued after a lost reply: its whole close is done.
+    static void wholeCloseIssued(const GlobalData &session, const QString &ticket);
     // The whole closes of the till sent and never answered that kept what they asked,
     // oldest first.
     static QList<Pending> unansweredWholeCloses(const GlobalData &session);

@@ -108,6 +108,26 @@ private Q_SLOTS:
         }
     }
 
+    // Pressed twice before the first answer (a double click): the second press goes under the
+    // first one's id, and the document gets one line.
+    void aSecondPressWhileTheFirstRunsIsTheSameWrite()
+    {
+        const QString document = documentWithALine();
+        QVERIFY(!document.isEmpty());
+        const QString before = lines(document);
+        const Row fields = lineFields(document, QStringLiteral("7"));
+        QCoro::Task<Rows> first = host()->execute(RetryEditorKind::document, QStringLiteral("Document.Line.Create"),
+                                                  document, fields);
+        const auto second = awaitTask(host()->execute(RetryEditorKind::document,
+                                                      QStringLiteral("Document.Line.Create"), document, fields));
+        QVERIFY2(second.ok(), second.what().c_str());
+        QVERIFY(awaitTask(std::move(first)).ok());
+        const QList<FakeBackend::Request> sent = m_fx->backend.requestsFor(QStringLiteral("Document.Line.Create"));
+        QCOMPARE(OfficeBackendFixture::comId(sent.last()), OfficeBackendFixture::comId(sent.at(sent.size() - 2)));
+        QCOMPARE(lines(document), before + QStringLiteral(", CAF001 x7"));
+        QVERIFY(kept().isEmpty());
+    }
+
     // A line create whose request never reached the back end, then another line: the first goes
     // again as itself, under its own id, before the second, and the document holds both.
     void aDroppedLineCreateGoesAgainBeforeTheNextLine()

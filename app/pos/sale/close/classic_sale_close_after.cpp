@@ -186,7 +186,12 @@ QCoro::Task<void> ClassicSaleClose::offerIssuedDocument(ClassicAcceptedClose acc
                              texts.ui(QStringLiteral("closeIssuedOpen"), {{QStringLiteral("document"), *document}}),
                              texts.ui(QStringLiteral("cancel")), texts.ui(QStringLiteral("open"))};
     const std::optional<bool> open = co_await m_host.askQuestion(std::move(question));
-    if (!m_alive || !open.value_or(false)) {
+    if (!m_alive) {
+        co_return; // cut off with the question up: the table's next open offers the close
+    }
+    // The cashier knows it is issued: nothing is left to send again when the table next opens.
+    PosCloseAttemptStore::wholeCloseIssued(data, accepted.closedTicket);
+    if (!open.value_or(false)) {
         co_return;
     }
     co_await afterClose(std::move(accepted));
