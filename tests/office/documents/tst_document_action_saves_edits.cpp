@@ -4,6 +4,7 @@
 #include "office/documents/editor/document_cancel_dialog.h"
 #include "office/documents/editor/document_form_dialog.h"
 #include "office/documents/editor/document_form_dialog_state.h"
+#include "office/documents/editor/document_line_actions.h"
 #include "office/print/document_preview_dialog.h"
 #include "office/shell/workspace_editor_host.h"
 #include "office/shell/workspace_screen_state.h"
@@ -131,6 +132,41 @@ private Q_SLOTS:
         QVERIFY(order.indexOf(savesN("Document.Update")) < order.indexOf(action));
         QCOMPARE(stored(number), laterDueDate(shown->state()) + savesN("|PO-123|") + flags);
         QVERIFY(!shown->state()->hasUnsavedEdits());
+    }
+
+    // A line saved between typing and FINALIZAR reads the document again: the typed header
+    // stays (the fields not typed take what was read) and the close saves it first.
+    void aLineSavedKeepsTheTypedHeaderForTheClose()
+    {
+        const QString number = m_fx->openInvoice();
+        auto shown = DocumentEditorWindow::open(*m_fx, number, m_fx->savingCallbacks());
+        DocumentFormDialogState *state = shown->state();
+        const QString totalBefore = state->field(savesN("Total"));
+        editHeader(state);
+        const QString typedDue = laterDueDate(state);
+        auto *lines = shown->editor->findChild<DocumentLineActions *>();
+        QVERIFY(lines);
+        Row line = state->lines().constFirst();
+        line.insert(savesN("Preco"), savesN("99"));
+        TaskRunner::run(lines, lines->saveLine(line, false));
+        QTRY_COMPARE(m_fx->sent(savesN("Document.Line.Update")), 1);
+        QTRY_VERIFY(!state->busy());
+        QCOMPARE(shown->editor->errorLines(), QStringList());
+        QVERIFY(m_fx->sent(savesN("Document.Read")) >= 1);
+        QCOMPARE(state->field(savesN("Data_Vencimento")), typedDue);
+        QCOMPARE(state->field(savesN("Referencia")), savesN("PO-123"));
+        QVERIFY(state->field(savesN("Total")) != totalBefore);
+        QVERIFY(state->hasUnsavedEdits());
+
+        press(*shown, savesN("Document.Close"));
+        QTRY_VERIFY(shown->preview());
+        QTest::mouseClick(shown->preview()->findChild<QPushButton *>(savesN("closePreview")), Qt::LeftButton);
+        QTRY_VERIFY(!state->busy());
+        const QStringList order = m_fx->actions();
+        QVERIFY(order.lastIndexOf(savesN("Document.Update")) >= 0);
+        QVERIFY(order.lastIndexOf(savesN("Document.Update")) < order.indexOf(savesN("Document.Close")));
+        QCOMPARE(stored(number), typedDue + savesN("|PO-123|10|0"));
+        QCOMPARE(state->field(savesN("Data_Vencimento")), typedDue);
     }
 
     // Without edits nothing is saved: the close goes alone, as before.

@@ -388,11 +388,12 @@ QCoro::Task<bool> DocumentFormActions::confirmUnansweredClose(QString number)
     } catch (...) {
         co_return false;
     }
+    // A closed document no longer changes: what was typed since is dropped for what it holds.
+    m_state.forgetEdits();
     co_await m_state.reloadDocument();
     if (!self) {
         co_return false;
     }
-    m_state.forgetEdits();
     // The document read again is closed: the close that got no answer is confirmed, not sent again.
     if (const auto confirmed = m_state.callbacks().confirmed) {
         confirmed(actionText("Document.Close"), number, Row());
