@@ -85,15 +85,27 @@ void DocumentFormDialogState::forgetEdits(const QStringList &names)
 {
     for (const QString &name : names) {
         m_editedFrom.remove(name);
+        m_keptSave.remove(name);
     }
 }
 
 bool DocumentFormDialogState::hasUnsavedEdits() const
 {
+    const bool final = linesLocked();
     for (const auto &[name, before] : m_editedFrom) {
-        if (field(name) != before) {
-            return true;
+        const QString now = field(name);
+        if (now == before) {
+            continue;
         }
+        const bool payment = name.startsWith(u"Pagamento_");
+        const bool ownWrite = payment || name.startsWith(u"Comando");
+        if (final && (!payment || cancelled())) {
+            continue;
+        }
+        if (!ownWrite && m_keptSave.contains(name) && m_keptSave.value(name) == now) {
+            continue;
+        }
+        return true;
     }
     return false;
 }
