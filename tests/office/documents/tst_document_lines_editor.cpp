@@ -11,6 +11,7 @@
 #include "office/documents/editor/document_lines_table.h"
 #include "office/documents/editor/document_summary_box.h"
 #include "office/documents/editor/document_text_input.h"
+#include "platform/ui/field_sentence_line.h"
 #include "platform/ui/snack_bar.h"
 
 #include "await_task.h"
@@ -196,15 +197,74 @@ private Q_SLOTS:
         QCOMPARE(sent("Catalog.Query"), 0);
     }
 
+    // A refused line says why under the creator, in a room kept for it (nothing below moves and
+    // no sentence is cut), not in the editor's top line; nothing is sent and the texts stay.
+    void invalidLineIsNotSent_data()
+    {
+        QTest::addColumn<QString>("product");
+        QTest::addColumn<QString>("quantity");
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<QString>("discount");
+        QTest::addColumn<QStringList>("sentences");
+        QTest::newRow("no price") << linesN("CAF001") << QString() << QString() << QString()
+                                  << QStringList{linesN("Preço: Obrigatório")};
+        QTest::newRow("no product") << QString() << linesN("1") << linesN("2") << QString()
+                                    << QStringList{linesN("Selecione um produto/serviço.")};
+        QTest::newRow("three amounts") << linesN("CAF001") << linesN("0") << linesN("abc") << linesN("120")
+                                       << QStringList{linesN("Quantidade: O valor não pode ser zero."),
+                                                      linesN("Preço: Até 10 algarismos e 4 decimais."),
+                                                      linesN("Desconto: A percentagem vai de 0 a 100.")};
+    }
     void invalidLineIsNotSent()
     {
+        QFETCH(QString, product);
+        QFETCH(QString, quantity);
+        QFETCH(QString, price);
+        QFETCH(QString, discount);
+        QFETCH(QStringList, sentences);
         QVERIFY(openInvoice());
-        fillCreator("CAF001", "", "");
+        fillCreator(product.toUtf8().constData(), quantity.toUtf8().constData(), price.toUtf8().constData(),
+                    discount.toUtf8().constData());
+        QTRY_VERIFY(creator()->sentenceLine()->height() > 0);
+        const int roomBefore = creator()->sentenceLine()->height();
+        const QPoint tableBefore = table()->mapTo(m_editor.get(), QPoint());
         QTest::mouseClick(creator()->createButton(), Qt::LeftButton);
-        QTRY_COMPARE(m_editor->errorLines(), QStringList{linesN("Preço: Obrigatório")});
+        QCOMPARE(creator()->sentence().split(QLatin1Char('\n')), sentences);
+        QVERIFY(!creator()->sentenceLine()->isCut());
+        QCOMPARE(creator()->sentenceLine()->height(), roomBefore);
+        QCOMPARE(table()->mapTo(m_editor.get(), QPoint()), tableBefore);
+        QCOMPARE(m_editor->errorLines(), QStringList());
         QCOMPARE(sent("Document.Line.Create"), 0);
         QVERIFY(!m_editor->state()->busy());
-        QCOMPARE(m_editor->state()->field(linesN("LinhaProduto")), linesN("CAF001"));
+        QCOMPARE(m_editor->state()->field(linesN("LinhaProduto")), product);
+    }
+
+    // Each sentence goes once its field is corrected; a field still wrong keeps saying why.
+    void correctedFieldsClearTheirSentences()
+    {
+        QVERIFY(openInvoice());
+        fillCreator("CAF001", "0", "", "120");
+        QTest::mouseClick(creator()->createButton(), Qt::LeftButton);
+        QCOMPARE(creator()->sentence().count(QLatin1Char('\n')), 2);
+        QTest::keyClicks(edit("LinhaPreco"), linesN("2,50"));
+        QCOMPARE(creator()->sentence(), linesN("Quantidade: O valor não pode ser zero.\n"
+                                               "Desconto: A percentagem vai de 0 a 100."));
+        edit("LinhaDesconto")->end(false);
+        QTest::keyClicks(edit("LinhaDesconto"), linesN("0"));
+        QCOMPARE(edit("LinhaDesconto")->text(), linesN("1200"));
+        QVERIFY2(creator()->sentence().contains(linesN("Desconto: ")), qPrintable(creator()->sentence()));
+        edit("LinhaDesconto")->clear();
+        edit("LinhaQuantidade")->clear();
+        QTest::keyClicks(edit("LinhaQuantidade"), linesN("2"));
+        QCOMPARE(creator()->sentence(), QString());
+        QCOMPARE(sent("Document.Line.Create"), 0);
+
+        // LIMPAR takes the sentences with the texts.
+        edit("LinhaPreco")->clear();
+        QTest::mouseClick(creator()->createButton(), Qt::LeftButton);
+        QCOMPARE(creator()->sentence(), linesN("Preço: Obrigatório"));
+        QTest::mouseClick(creator()->clearButton(), Qt::LeftButton);
+        QCOMPARE(creator()->sentence(), QString());
     }
 
     void confirmedCreateIsReadBack()
