@@ -54,11 +54,11 @@ private:
     std::unique_ptr<DocumentFormDialog> m_editor;
 
     // Document `number` reread and with its value lists.
-    DocumentFormDialog *openDocument(const QString &number, int width = 1300)
+    DocumentFormDialog *openDocument(const QString &number, int width = 1300, int height = 900)
     {
         m_editor = std::make_unique<DocumentFormDialog>(m_fx->openedRow(number), false, m_fx->callbacks());
         attachModelTester(table()->model());
-        m_editor->resize(width, 900);
+        m_editor->resize(width, height);
         m_editor->show();
         DocumentFormDialogState *state = m_editor->state();
         if (!KivoTest::waitFor([state] {
@@ -72,7 +72,10 @@ private:
     }
 
     // The open three-line invoice of the sample.
-    DocumentFormDialog *openInvoice(int width = 1300) { return openDocument(m_fx->openInvoice(), width); }
+    DocumentFormDialog *openInvoice(int width = 1300, int height = 900)
+    {
+        return openDocument(m_fx->openInvoice(), width, height);
+    }
 
     QString shownTotal() const { return m_editor->summaryBox()->shown(linesN("Total")); }
 
@@ -423,16 +426,40 @@ private Q_SLOTS:
         QCOMPARE(shownTotal(), linesN("46,71"));
     }
 
-    void tableShowsTheLinesAndScrollsSideways()
+    // The columns fit the editor: the description takes what is left, the buttons keep their
+    // width and stay in sight, and nothing scrolls sideways (a laptop's 1366×768, the editor
+    // beside the workspace's rail, a narrow window).
+    void tableFitsTheEditor_data()
     {
-        QVERIFY(openInvoice(900));
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::newRow("1366x768") << 1366 << 768;
+        QTest::newRow("beside the rail") << 1302 << 768;
+        QTest::newRow("narrow") << 1000 << 700;
+    }
+    void tableFitsTheEditor()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QVERIFY(openInvoice(width, height));
         DocumentLinesTable *lines = table();
         QCOMPARE(lines->view()->model()->headerData(DocumentLineCells::product, Qt::Horizontal).toString(),
                  linesN("Qtd. × preço"));
         QCOMPARE(lines->view()->model()->index(0, DocumentLineCells::product).data().toString(), linesN("8,00"));
-        QTRY_VERIFY(lines->tableWidth() >= DocumentLinesTable::minimumTableWidth);
-        QTRY_VERIFY(lines->view()->horizontalScrollBar()->maximum() > 0);
         QVERIFY(!lines->emptyText()->isVisible());
+        QTableView *view = lines->view();
+        QHeaderView *header = view->horizontalHeader();
+        QTRY_COMPARE(lines->tableWidth(), view->viewport()->width());
+        QCOMPARE(view->horizontalScrollBar()->maximum(), 0);
+        const int buttons = DocumentLinesModel::buttons;
+        QCOMPARE(header->sectionSize(buttons), DocumentLineCells::fixedWidth(buttons));
+        QVERIFY(header->sectionViewportPosition(buttons) >= 0);
+        QVERIFY(header->sectionViewportPosition(buttons) + header->sectionSize(buttons) <= view->viewport()->width());
+        QVERIFY(header->sectionSize(DocumentLineCells::description) > header->sectionSize(DocumentLineCells::reference));
+        // The bin of the first row is where a click lands on it.
+        const QRect cell = view->visualRect(view->model()->index(0, buttons));
+        const QRect bin = DocumentLineButtonsDelegate::buttonRect(cell, DocumentLineButtonsDelegate::Button::remove);
+        QVERIFY(view->viewport()->rect().contains(bin));
 
         m_editor->state()->update([](DocumentFormValues &values) { values.lines.clear(); });
         QVERIFY(lines->emptyText()->isVisible());
