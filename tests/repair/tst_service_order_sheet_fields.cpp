@@ -142,8 +142,15 @@ private Q_SLOTS:
         QCOMPARE(bench.saves(), 0);
         QCOMPARE(bench.save()->mapTo(bench.screen.get(), bench.save()->rect().center()), at);
 
+        QVERIFY(bench.screen->errorText().value_or(QString()).contains(QStringLiteral("data inválida")));
+
         date->setText(QStringLiteral("28/02/2026"));
         QVERIFY(!sentence->isVisibleTo(bench.screen.get()));
+        // The line by the buttons said the same of the date: mended, it goes too, and its room stays.
+        QCOMPARE(bench.screen->errorText(), std::optional<QString>());
+        auto *buttonsLine = bench.screen->findChild<QLabel *>(QStringLiteral("serviceOrderButtonsMessage"));
+        QVERIFY(!buttonsLine->isVisibleTo(bench.screen.get()) || buttonsLine->text().isEmpty());
+        QCOMPARE(bench.save()->mapTo(bench.screen.get(), bench.save()->rect().center()), at);
         QTest::mouseClick(bench.save(), Qt::LeftButton);
         QTRY_COMPARE(bench.screen->noticeText().value_or(QString()), QStringLiteral("Ordem de Serviço guardada."));
         QCOMPARE(bench.saves(), 1);
