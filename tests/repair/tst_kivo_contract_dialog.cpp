@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QNetworkAccessManager>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
@@ -416,40 +417,77 @@ private Q_SLOTS:
     }
 
     // The sentence under a 280-wide input is read whole, on the room it always keeps: the
-    // buttons stay where the first click found them.
+    // buttons stay where the first click found them, and a mended value takes it away.
+    void aFieldSentenceIsReadWholeAndMovesNoButton_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("mended");
+        QTest::addColumn<QString>("sentence"); // empty: any sentence, as long as it is said whole
+        QTest::newRow("a delivery day before the entry day")
+            << "Data_Fim" << "datetime" << "2026-05-01" << "2026-05-12"
+            << "A previsão de entrega não pode ser antes da data de entrada.";
+        QTest::newRow("a day with rubbish after it") << "Data_Fim" << "datetime" << "2026-12-24 lixo" << "2026-12-24"
+                                                     << "";
+        QTest::newRow("an amount too large") << "Preco" << "money" << "1e308" << "12,50" << "";
+        QTest::newRow("a percentage past 100") << "Desconto" << "numeric" << "150" << "15" << "";
+        QTest::newRow("no address") << "Email" << "nvarchar" << "ana@" << "ana@exemplo.pt" << "";
+        QTest::newRow("a text past its limit") << "Texto" << "nvarchar" << QString(2001, u'x') << "Notas" << "";
+    }
+
     void aFieldSentenceIsReadWholeAndMovesNoButton()
     {
+        QFETCH(QString, field);
+        QFETCH(QString, type);
+        QFETCH(QString, typed);
+        QFETCH(QString, mended);
+        QFETCH(QString, sentence);
         Bench bench;
-        KivoContractDialog *dialog = bench.open(Row{{QStringLiteral("Estado"), QStringLiteral("ENT")},
-                                                    {QStringLiteral("Descricao"), QStringLiteral("Portátil")},
-                                                    {QStringLiteral("Data_Inicio"), QStringLiteral("2026-05-10")}},
-                                                R"({"fields": [
+        const QByteArray contract = QStringLiteral(R"({"fields": [
             {"name": "Estado", "label": "Estado", "required": true},
             {"name": "Descricao", "label": "Equipamento", "required": true},
             {"name": "Data_Inicio", "label": "Entrada", "type": "datetime"},
-            {"name": "Data_Fim", "label": "Previsão", "type": "datetime"}]})");
+            {"name": "%1", "label": "Campo", "type": "%2"}]})")
+                                        .arg(field, type)
+                                        .toUtf8();
+        KivoContractDialog *dialog = bench.open(Row{{QStringLiteral("Estado"), QStringLiteral("ENT")},
+                                                    {QStringLiteral("Descricao"), QStringLiteral("Portátil")},
+                                                    {QStringLiteral("Data_Inicio"), QStringLiteral("2026-05-10")}},
+                                                contract.constData());
         QVERIFY(dialog);
         QTRY_VERIFY(dialog->findChild<QComboBox *>(QStringLiteral("kivoField_Estado"))->count() > 0);
         auto *save = dialog->findChild<QPushButton *>(QStringLiteral("kivoContractSave"));
-        auto *day = dialog->findChild<QLineEdit *>(QStringLiteral("kivoField_Data_Fim"));
-        QTest::keyClicks(day, QStringLiteral("2026-05-01"));
+        QWidget *input = dialog->findChild<QWidget *>(QStringLiteral("kivoField_") + field);
+        const auto enter = [input](const QString &text) {
+            if (auto *plain = qobject_cast<QPlainTextEdit *>(input)) {
+                plain->setPlainText(text);
+            } else {
+                auto *line = qobject_cast<QLineEdit *>(input);
+                line->clear();
+                QTest::keyClicks(line, text);
+            }
+        };
+        enter(typed);
         const QPoint at = save->mapTo(dialog, save->rect().center());
-        const QRect input = day->geometry();
+        const QRect placed = input->geometry();
         QTest::mouseClick(save, Qt::LeftButton);
 
-        auto *sentence = dialog->findChild<FieldSentenceLine *>(QStringLiteral("kivoMessage_Data_Fim"));
-        QVERIFY(sentence);
-        QVERIFY(sentence->isVisible());
-        QCOMPARE(sentence->text(), QStringLiteral("A previsão de entrega não pode ser antes da data de entrada."));
-        QVERIFY2(!sentence->isCut(), qPrintable(QString::number(sentence->width())));
+        auto *line = dialog->findChild<FieldSentenceLine *>(QStringLiteral("kivoMessage_") + field);
+        QVERIFY(line);
+        QVERIFY(line->isVisible());
+        QVERIFY(!line->text().isEmpty());
+        if (!sentence.isEmpty()) {
+            QCOMPARE(line->text(), sentence);
+        }
+        QVERIFY2(!line->isCut(), qPrintable(line->text()));
         QCOMPARE(bench.sent(QStringLiteral("Create")), 0);
         QCOMPARE(save->mapTo(dialog, save->rect().center()), at);
         QCOMPARE(dialog->childAt(at), static_cast<QWidget *>(save));
-        QCOMPARE(day->geometry(), input);
+        QCOMPARE(input->geometry(), placed);
 
-        day->clear();
-        QTest::keyClicks(day, QStringLiteral("2026-05-12"));
-        QVERIFY(!sentence->isVisible());
+        enter(mended);
+        QVERIFY(!line->isVisible());
         QCOMPARE(save->mapTo(dialog, save->rect().center()), at);
     }
 
