@@ -5,6 +5,7 @@
 #include "core/client/write_outbox.h"
 #include "core/client/quenzor_service.h"
 #include "platform/ui/field_sentence.h"
+#include "platform/ui/field_sentence_line.h"
 #include "repair/order/service_order_draft.h"
 #include "repair/order/service_order_screen.h"
 #include "repair/order/service_order_sheet.h"
@@ -120,6 +121,10 @@ private Q_SLOTS:
             return;
         }
         QCOMPARE(FieldSentence::of(input), sentence);
+        // Said whole beside the field, not cut at its edge.
+        auto *line = qobject_cast<FieldSentenceLine *>(FieldSentence::label(input));
+        QVERIFY(line && line->isVisible());
+        QVERIFY2(!line->isCut(), qPrintable(QString::number(line->width())));
         QVERIFY(input->hasFocus());
         QCOMPARE(bench.screen->errorText().value_or(QString()),
                  ServiceOrderDraft::label(field) + QStringLiteral(": ") + sentence + QStringLiteral(" Nada foi guardado."));
