@@ -132,6 +132,14 @@ private Q_SLOTS:
         // The sentence by the buttons took its own room: a second click lands on Guardar.
         QCOMPARE(bench.save()->mapTo(bench.screen.get(), bench.save()->rect().center()), at);
         QCOMPARE(bench.screen->childAt(at), static_cast<QWidget *>(bench.save()));
+        // Mended, the field's sentence and the one by the buttons both go.
+        if (auto *plain = qobject_cast<QPlainTextEdit *>(input)) {
+            plain->setPlainText(text.left(10));
+        } else {
+            bench.edit(field)->setText(text.left(10));
+        }
+        QCOMPARE(FieldSentence::of(input), QString());
+        QCOMPARE(bench.screen->errorText(), std::optional<QString>());
     }
 
     void aMendedDiagnosisDateLosesItsSentence()

@@ -296,7 +296,7 @@ void ServiceOrderScreen::edited()
     m_dirty = true;
     if (m_errorIsRefusal) {
         // Said of a value since mended, it would send the clerk looking for a fault that is gone.
-        const ServiceOrderSheet::Refusal refused = m_sheet->showRefusals(m_draft);
+        const ServiceOrderSheet::Refusal refused = m_sheet->firstRefusal(m_draft);
         m_errorIsRefusal = refused.field != nullptr;
         m_error = m_errorIsRefusal ? std::optional<QString>(refused.sentence + QStringLiteral(" Nada foi guardado."))
                                    : std::nullopt;
