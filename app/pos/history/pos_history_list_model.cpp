@@ -28,7 +28,7 @@ QVariant PosHistoryListModel::cell(const PosHistoryDocument &document, int colum
     case TotalRole:
         // The back end writes "1.89"; the cashier reads amounts one way everywhere: "1,89".
         return document.total.trimmed().isEmpty() ? QStringLiteral("-")
-                                                  : PosNumbers::shownMoney(PosNumbers::parseMoney(document.total));
+                                                  : PosNumbers::shownCents(PosNumbers::moneyCents(document.total));
     default:
         return {};
     }

@@ -80,7 +80,7 @@ private:
         args.session = data;
         args.documentType = QStringLiteral("FS");
         args.lines = {line};
-        args.total = PosNumbers::parseMoney(line.valorLinhaTotal);
+        args.totalCents = PosNumbers::moneyCents(line.valorLinhaTotal);
         const PosPartialCloseLine part = PosPartialCloseLine::fromLinha(line, chosen);
         args.partialLines = {part};
         const ClassicPaymentState state(args, PosText::fromCode(QStringLiteral("pt")));
@@ -207,7 +207,7 @@ private Q_SLOTS:
         args.lines = readLines(data, table);
         QCOMPARE(args.lines.size(), 1);
         QCOMPARE(args.lines.first().valorLinhaTotal, QStringLiteral("0.19"));
-        args.total = 0.19;
+        args.totalCents = 19;
         const ClassicPaymentState state(args, PosText::fromCode(QStringLiteral("pt")));
         QCOMPARE(state.discountCents(), 1);
     }
