@@ -669,7 +669,7 @@ private Q_SLOTS:
         ClassicPaymentScreenArgs args;
         args.ticket = QStringLiteral("1001");
         args.session = sale.data();
-        args.total = 2.9;
+        args.totalCents = 290;
         args.position = QStringLiteral("0");
         args.documentType = QStringLiteral("FS");
         auto answer = std::make_shared<std::optional<std::optional<ClassicPaymentRequest>>>();

@@ -26,7 +26,7 @@ ClassicPaymentState::ClassicPaymentState(const ClassicPaymentScreenArgs &args, P
     , m_customer(args, [this] { Q_EMIT changed(); })
     , m_extras(args.seller, [this] { Q_EMIT changed(); })
     , m_currentLines(args.lines)
-    , m_currentTotal(std::llround(args.total * 100))
+    , m_currentTotal(args.totalCents)
 {
     m_amountText = PosNumbers::formatCents(m_currentTotal);
     if (!args.partialLines.isEmpty()) {
@@ -287,9 +287,9 @@ ClassicPaymentState::FinishOutcome ClassicPaymentState::finish()
     return out;
 }
 
-void ClassicPaymentState::adoptTicket(double total, const QList<LinhaPos> &lines, bool resetDiscount)
+void ClassicPaymentState::adoptTicket(qint64 totalCents, const QList<LinhaPos> &lines, bool resetDiscount)
 {
-    m_currentTotal = std::llround(total * 100);
+    m_currentTotal = totalCents;
     m_currentLines = lines;
     m_partialLines.clear();
     m_paymentParts.clear();
