@@ -28,11 +28,11 @@ QList<LinhaPos> sampleLines()
             line("3", "SUM01", "Sumo de laranja", "1", "5,00", "5,00")};
 }
 
-double sampleTotal(const QList<LinhaPos> &lines)
+qint64 sampleTotalCents(const QList<LinhaPos> &lines)
 {
-    double total = 0;
+    qint64 total = 0;
     for (const LinhaPos &line : lines) {
-        total += PosNumbers::parseMoney(line.valorLinhaTotal);
+        total += PosNumbers::moneyCents(line.valorLinhaTotal);
     }
     return total;
 }
@@ -40,8 +40,8 @@ double sampleTotal(const QList<LinhaPos> &lines)
 QCoro::Task<ClassicPaymentTicket> sampleDiscount(double percent, double value)
 {
     const QList<LinhaPos> lines = sampleLines();
-    const double total = sampleTotal(lines);
-    const double discounted = std::round((total * (1 - percent / 100) - value) * 100) / 100;
+    const double total = double(sampleTotalCents(lines));
+    const qint64 discounted = std::llround(total * (1 - percent / 100) - value * 100);
     co_return ClassicPaymentTicket{discounted, lines};
 }
 
@@ -59,7 +59,7 @@ QCoro::Task<ClassicPaymentTicket> sampleJoin(QStringList tickets)
 {
     Q_UNUSED(tickets);
     const QList<LinhaPos> lines = sampleLines();
-    co_return ClassicPaymentTicket{sampleTotal(lines), lines};
+    co_return ClassicPaymentTicket{sampleTotalCents(lines), lines};
 }
 } // namespace
 
@@ -79,7 +79,7 @@ ClassicPaymentScreenArgs payment(const GlobalData &session)
     args.ticket = QStringLiteral("1");
     args.session = session;
     args.lines = sampleLines();
-    args.total = sampleTotal(args.lines);
+    args.totalCents = sampleTotalCents(args.lines);
     args.position = QStringLiteral("5");
     args.positionKind = QStringLiteral("Posição");
     args.seller = session.vendedor;
@@ -135,11 +135,11 @@ ClassicEntryReviewRequest GallerySamples::entryReview(const GlobalData &session)
     request.user = session.utilizador;
     request.brand = classicBrandForServer(session.apiUrl);
     request.lines = {ClassicTicketLine{QStringLiteral("CAF001"), QStringLiteral("Café expresso"), QString(),
-                                       QStringLiteral("2"), 1.6},
+                                       QStringLiteral("2"), 160},
                      ClassicTicketLine{QStringLiteral("PRA001"), QStringLiteral("Bitoque"),
-                                       QStringLiteral("Mal passado\nSem ovo"), QStringLiteral("1"), 10.5},
+                                       QStringLiteral("Mal passado\nSem ovo"), QStringLiteral("1"), 1050},
                      ClassicTicketLine{QStringLiteral("BEB003"), QStringLiteral("Sumo de laranja natural"), QString(),
-                                       QStringLiteral("3"), 8.4}};
+                                       QStringLiteral("3"), 840}};
     return request;
 }
 
