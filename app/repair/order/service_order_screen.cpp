@@ -18,7 +18,6 @@
 #include "repair/order/service_order_image_fetch.h"
 #include "repair/order/service_order_pattern.h"
 #include "repair/order/service_order_sheet.h"
-#include "repair/records/repair_outbox.h"
 
 #include <QCoreApplication>
 #include <QCheckBox>
@@ -40,31 +39,6 @@ namespace ServiceOrderScreenParts {
 const QString descriptionField = QStringLiteral("DescricaoCliente");
 // All company pictures together get this long; the sheet shows without the late ones.
 constexpr std::chrono::milliseconds imageDeadline{8000};
-
-// A save of the sheet left unanswered outlives the screen and a restart, in the order sheet's
-// own rows of the outbox, on its repair's sheet.
-WriteOutbox keptOrders(QuenzorService *service, const QuenzorSession &session)
-{
-    return RepairOutbox::box(QStringLiteral("order"), *service, session);
-}
-
-QString orderRecord(const QString &repair)
-{
-    return QStringLiteral("Repair/") + repair + QStringLiteral("/Order");
-}
-
-const QString orderSave = QStringLiteral("Order.Save");
-
-// The sheet as a kept save sent it: what "Guardar" would send again.
-void showKept(ServiceOrderDraft &draft, const Row &fields)
-{
-    for (const auto &[name, value] : fields) {
-        draft.values.insert(name, value);
-        if (ServiceOrderDraft::fieldNames().contains(name)) {
-            draft.texts.insert(name, name == u"PrevisaoDiagnostico" ? ServiceOrderDraft::displayDate(value) : value);
-        }
-    }
-}
 
 } // namespace ServiceOrderScreenParts
 
@@ -411,12 +385,9 @@ QCoro::Task<void> ServiceOrderScreen::load(QString repair)
         m_loading = false;
         // A save of this sheet left unanswered is not sent by itself over what the sheet holds
         // now: it is shown as it went, and "Guardar" confirms it under its id.
-        using namespace ServiceOrderScreenParts;
-        m_held.reset();
-        if (const std::optional<OutboxWrite> kept = keptOrders(m_service, session).forRecord(orderSave, orderRecord(repair))) {
-            const Row sent = RepairOutbox::fieldsOf(*kept);
-            m_held = SentSave{repair, sent, kept->comId};
-            showKept(m_draft, sent);
+        m_held = ServiceOrderSave::kept(m_service, session, repair);
+        if (m_held) {
+            ServiceOrderSave::showKept(m_draft, m_held->fields);
             m_notice = QStringLiteral("Uma gravação desta folha ficou sem resposta e pode já estar feita: a folha "
                                       "mostra-a como foi enviada. Guardar confirma-a sem a repetir.");
         }
@@ -455,49 +426,28 @@ QCoro::Task<void> ServiceOrderScreen::save()
     m_notice.reset();
     refresh();
     QPointer<ServiceOrderScreen> self(this);
-    using namespace ServiceOrderScreenParts;
-    const Row fields = m_draft.saveFields(m_repair);
-    const QuenzorSession session = m_session;
-    const WriteOutbox outbox = keptOrders(m_service, session);
-    // An unanswered save goes again exactly as it went; the sheet as edited since follows it.
-    const bool held = m_held && m_held->repair == m_repair;
-    SentSave sending = held ? *m_held : SentSave{m_repair, fields, QuenzorActionId::make()};
-    bool edited = held && !(sending.fields == fields);
-    for (;;) {
-        // Kept before it goes, unless it carries the device's password or PIN: those never
-        // lie on disk in clear, so such a save is held only while this sheet is open.
-        const QString notKept = RepairOutbox::keep(
-            outbox, OutboxWrite{orderRecord(sending.repair), orderSave, sending.comId, {}, {}, 0}, sending.fields);
-        std::exception_ptr failure;
-        try {
-            co_await m_service->kivo(session, orderSave, sending.fields, sending.comId);
-        } catch (...) {
-            failure = std::current_exception();
+    ServiceOrderSaveRequest request;
+    request.service = m_service;
+    request.session = m_session;
+    request.repair = m_repair;
+    request.fields = m_draft.saveFields(m_repair);
+    request.held = m_held;
+    request.screen = self;
+    request.answered = [this] { m_held.reset(); };
+    const ServiceOrderSaveOutcome outcome = co_await ServiceOrderSave::send(std::move(request));
+    if (!self) {
+        co_return;
+    }
+    if (outcome.failure) {
+        m_held = outcome.unanswered ? outcome.sent : std::nullopt;
+        // Kept, it is offered again at the next opening: leaving loses nothing to ask about.
+        m_dirty = m_dirty && !(outcome.unanswered && outcome.notKept.isEmpty() && !outcome.editFollows);
+        fail(outcome.failure);
+        if (outcome.unanswered && !outcome.notKept.isEmpty()) {
+            m_error = m_error.value_or(QString()) + QLatin1Char(' ') + outcome.notKept;
+            refresh();
         }
-        const bool unanswered = failure && QuenzorActionId::mayHaveBeenApplied(failure);
-        if (!unanswered) {
-            outbox.settle(sending.comId);
-        }
-        if (!self) {
-            co_return;
-        }
-        if (failure) {
-            m_held = unanswered ? std::optional<SentSave>(sending) : std::nullopt;
-            // Kept, it is offered again at the next opening: leaving loses nothing to ask about.
-            m_dirty = m_dirty && !(unanswered && notKept.isEmpty() && !edited);
-            fail(failure);
-            if (unanswered && !notKept.isEmpty()) {
-                m_error = m_error.value_or(QString()) + QLatin1Char(' ') + notKept;
-                refresh();
-            }
-            co_return;
-        }
-        m_held.reset();
-        if (!edited) {
-            break;
-        }
-        sending = SentSave{m_repair, fields, QuenzorActionId::make()};
-        edited = false;
+        co_return;
     }
     m_loading = false;
     m_dirty = false;

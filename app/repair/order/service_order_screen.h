@@ -6,6 +6,7 @@
 #include "platform/data/row.h"
 #include "repair/order/service_order_draft.h"
 #include "repair/order/service_order_print.h"
+#include "repair/order/service_order_save.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -90,13 +91,7 @@ private:
     bool m_dirty = false;
     // The sheet's save left unanswered, as it went: "Guardar" sends it again exactly so, under
     // its id, and the sheet as edited since after it, under an id of its own.
-    struct SentSave
-    {
-        QString repair;
-        Row fields;
-        QString comId;
-    };
-    std::optional<SentSave> m_held;
+    std::optional<ServiceOrderSentSave> m_held;
     // Messages of the buttons show beside them, where the eye is; the others above the sheet.
     bool m_messageAtButtons = false;
     std::function<void()> m_onClose;
