@@ -1,6 +1,5 @@
 #include "repair/order/service_order_screen.h"
 
-#include "core/client/quenzor_action_id.h"
 #include "core/client/quenzor_service.h"
 #include "core/errors/office_failure_text.h"
 #include "core/errors/quenzor_exception.h"
@@ -13,9 +12,8 @@
 #include "platform/ui/page_bar.h"
 #include "platform/ui/task_runner.h"
 #include "platform/ui/unsaved_edits_guard.h"
-#include "repair/order/service_order_company_html.h"
 #include "repair/order/service_order_html.h"
-#include "repair/order/service_order_image_fetch.h"
+#include "repair/order/service_order_letterhead.h"
 #include "repair/order/service_order_pattern.h"
 #include "repair/order/service_order_sheet.h"
 
@@ -33,13 +31,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <chrono>
-
 namespace ServiceOrderScreenParts {
 const QString descriptionField = QStringLiteral("DescricaoCliente");
-// All company pictures together get this long; the sheet shows without the late ones.
-constexpr std::chrono::milliseconds imageDeadline{8000};
-
 } // namespace ServiceOrderScreenParts
 
 ServiceOrderScreen::ServiceOrderScreen(QuenzorService *service, QuenzorSession session, QString repairId,
@@ -93,6 +86,7 @@ ServiceOrderScreen::ServiceOrderScreen(QuenzorService *service, QuenzorSession s
     auto *column = new QVBoxLayout;
     column->setSpacing(0);
     m_sheet = new ServiceOrderSheet(page);
+    m_letterhead = new ServiceOrderLetterhead(m_service, m_session, m_sheet, this);
     column->addWidget(m_sheet);
     auto *buttons = new QWidget(page);
     buttons->setObjectName(QStringLiteral("serviceOrderButtons"));
@@ -188,69 +182,9 @@ ServiceOrderScreen::ServiceOrderScreen(QuenzorService *service, QuenzorSession s
     }
 }
 
-QString ServiceOrderScreen::companyName() const
+bool ServiceOrderScreen::isFetchingImages() const
 {
-    const QString name = m_draft.values.value(QStringLiteral("NomeEmpresa"));
-    return name.isEmpty() ? m_session.description : name;
-}
-
-void ServiceOrderScreen::showCompany()
-{
-    QString header = m_draft.values.value(QStringLiteral("CabecalhoEmpresa"));
-    if (header.trimmed().isEmpty()) {
-        header = m_session.row.firstNonBlank({QStringLiteral("CabecalhoEmpresa"), QStringLiteral("Cabecalho"),
-                                              QStringLiteral("Cabeçalho"), QStringLiteral("Empresa_Cabecalho")});
-    }
-    if (header.trimmed().isEmpty()) {
-        header = QStringLiteral("<b>") + m_session.description.toHtmlEscaped() + QStringLiteral("</b>");
-    }
-    QString footer = m_draft.values.value(QStringLiteral("RodapeEmpresa"));
-    if (footer.trimmed().isEmpty()) {
-        footer = m_session.row.firstNonBlank(
-            {QStringLiteral("RodapeEmpresa"), QStringLiteral("Rodape"), QStringLiteral("Empresa_Rodape")});
-    }
-    const QUrl base = m_service ? m_service->endpoint() : QUrl();
-    m_sheet->header->setHtml(header, base);
-    m_sheet->footer->setHtml(QStringLiteral("<div align=\"center\">") + footer + QStringLiteral("</div>"), base);
-    m_sheet->conditions->setText(ServiceOrderDraft::conditions(companyName()).join(QLatin1Char('\n')));
-    showCompanyImages();
-}
-
-void ServiceOrderScreen::showCompanyImages()
-{
-    QList<QUrl> missing;
-    for (ServiceOrderHtml *html : {m_sheet->header, m_sheet->footer}) {
-        for (const QUrl &address : html->images()) {
-            if (const auto known = m_images.constFind(address); known != m_images.cend()) {
-                html->addImage(address, *known);
-            } else if (!missing.contains(address) && !m_fetching.contains(address)) {
-                missing.append(address);
-            }
-        }
-    }
-    if (!missing.isEmpty() && m_service) {
-        TaskRunner::run(this, fetchImages(missing));
-    }
-}
-
-QCoro::Task<void> ServiceOrderScreen::fetchImages(QList<QUrl> addresses)
-{
-    for (const QUrl &address : std::as_const(addresses)) {
-        m_fetching.insert(address);
-    }
-    QPointer<ServiceOrderScreen> self(this);
-    QNetworkAccessManager *client = m_service->client();
-    const std::chrono::milliseconds deadline = ServiceOrderScreenParts::imageDeadline;
-    const qint64 limit = ServiceOrderCompanyHtml::maximumImageBytes;
-    const QHash<QUrl, QImage> found = co_await ServiceOrderImageFetch::fetch(client, addresses, deadline, limit);
-    if (!self) {
-        co_return;
-    }
-    for (const QUrl &address : std::as_const(addresses)) {
-        m_fetching.remove(address);
-        m_images.insert(address, found.value(address));
-    }
-    showCompanyImages();
+    return m_letterhead->isFetchingImages();
 }
 
 void ServiceOrderScreen::showDraft()
@@ -261,7 +195,7 @@ void ServiceOrderScreen::showDraft()
     }
     m_sheet->description->setPlainText(m_draft.text(ServiceOrderScreenParts::descriptionField));
     m_filling = false;
-    showCompany();
+    m_letterhead->show(m_draft);
     refresh();
 }
 
@@ -553,7 +487,7 @@ ServiceOrderPrintout ServiceOrderScreen::printout() const
     out.carrier = m_sheet->carrier->isChecked();
     out.pattern = m_sheet->pattern->value();
     out.conditions = m_sheet->conditions->text().split(QLatin1Char('\n'));
-    out.companyName = companyName();
+    out.companyName = m_letterhead->companyName(m_draft);
     out.header = m_sheet->header->document();
     out.footer = m_sheet->footer->document();
     return out;
