@@ -1,6 +1,5 @@
 #include "repair/order/service_order_screen.h"
 
-#include "core/client/quenzor_action_id.h"
 #include "core/client/quenzor_service.h"
 #include "core/errors/office_failure_text.h"
 #include "core/errors/quenzor_exception.h"
@@ -13,12 +12,10 @@
 #include "platform/ui/page_bar.h"
 #include "platform/ui/task_runner.h"
 #include "platform/ui/unsaved_edits_guard.h"
-#include "repair/order/service_order_company_html.h"
 #include "repair/order/service_order_html.h"
-#include "repair/order/service_order_image_fetch.h"
+#include "repair/order/service_order_letterhead.h"
 #include "repair/order/service_order_pattern.h"
 #include "repair/order/service_order_sheet.h"
-#include "repair/records/repair_outbox.h"
 
 #include <QCoreApplication>
 #include <QCheckBox>
@@ -34,38 +31,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <chrono>
-
 namespace ServiceOrderScreenParts {
 const QString descriptionField = QStringLiteral("DescricaoCliente");
-// All company pictures together get this long; the sheet shows without the late ones.
-constexpr std::chrono::milliseconds imageDeadline{8000};
-
-// A save of the sheet left unanswered outlives the screen and a restart, in the order sheet's
-// own rows of the outbox, on its repair's sheet.
-WriteOutbox keptOrders(QuenzorService *service, const QuenzorSession &session)
-{
-    return RepairOutbox::box(QStringLiteral("order"), *service, session);
-}
-
-QString orderRecord(const QString &repair)
-{
-    return QStringLiteral("Repair/") + repair + QStringLiteral("/Order");
-}
-
-const QString orderSave = QStringLiteral("Order.Save");
-
-// The sheet as a kept save sent it: what "Guardar" would send again.
-void showKept(ServiceOrderDraft &draft, const Row &fields)
-{
-    for (const auto &[name, value] : fields) {
-        draft.values.insert(name, value);
-        if (ServiceOrderDraft::fieldNames().contains(name)) {
-            draft.texts.insert(name, name == u"PrevisaoDiagnostico" ? ServiceOrderDraft::displayDate(value) : value);
-        }
-    }
-}
-
 } // namespace ServiceOrderScreenParts
 
 ServiceOrderScreen::ServiceOrderScreen(QuenzorService *service, QuenzorSession session, QString repairId,
@@ -119,6 +86,7 @@ ServiceOrderScreen::ServiceOrderScreen(QuenzorService *service, QuenzorSession s
     auto *column = new QVBoxLayout;
     column->setSpacing(0);
     m_sheet = new ServiceOrderSheet(page);
+    m_letterhead = new ServiceOrderLetterhead(m_service, m_session, m_sheet, this);
     column->addWidget(m_sheet);
     auto *buttons = new QWidget(page);
     buttons->setObjectName(QStringLiteral("serviceOrderButtons"));
@@ -214,69 +182,9 @@ ServiceOrderScreen::ServiceOrderScreen(QuenzorService *service, QuenzorSession s
     }
 }
 
-QString ServiceOrderScreen::companyName() const
+bool ServiceOrderScreen::isFetchingImages() const
 {
-    const QString name = m_draft.values.value(QStringLiteral("NomeEmpresa"));
-    return name.isEmpty() ? m_session.description : name;
-}
-
-void ServiceOrderScreen::showCompany()
-{
-    QString header = m_draft.values.value(QStringLiteral("CabecalhoEmpresa"));
-    if (header.trimmed().isEmpty()) {
-        header = m_session.row.firstNonBlank({QStringLiteral("CabecalhoEmpresa"), QStringLiteral("Cabecalho"),
-                                              QStringLiteral("Cabeçalho"), QStringLiteral("Empresa_Cabecalho")});
-    }
-    if (header.trimmed().isEmpty()) {
-        header = QStringLiteral("<b>") + m_session.description.toHtmlEscaped() + QStringLiteral("</b>");
-    }
-    QString footer = m_draft.values.value(QStringLiteral("RodapeEmpresa"));
-    if (footer.trimmed().isEmpty()) {
-        footer = m_session.row.firstNonBlank(
-            {QStringLiteral("RodapeEmpresa"), QStringLiteral("Rodape"), QStringLiteral("Empresa_Rodape")});
-    }
-    const QUrl base = m_service ? m_service->endpoint() : QUrl();
-    m_sheet->header->setHtml(header, base);
-    m_sheet->footer->setHtml(QStringLiteral("<div align=\"center\">") + footer + QStringLiteral("</div>"), base);
-    m_sheet->conditions->setText(ServiceOrderDraft::conditions(companyName()).join(QLatin1Char('\n')));
-    showCompanyImages();
-}
-
-void ServiceOrderScreen::showCompanyImages()
-{
-    QList<QUrl> missing;
-    for (ServiceOrderHtml *html : {m_sheet->header, m_sheet->footer}) {
-        for (const QUrl &address : html->images()) {
-            if (const auto known = m_images.constFind(address); known != m_images.cend()) {
-                html->addImage(address, *known);
-            } else if (!missing.contains(address) && !m_fetching.contains(address)) {
-                missing.append(address);
-            }
-        }
-    }
-    if (!missing.isEmpty() && m_service) {
-        TaskRunner::run(this, fetchImages(missing));
-    }
-}
-
-QCoro::Task<void> ServiceOrderScreen::fetchImages(QList<QUrl> addresses)
-{
-    for (const QUrl &address : std::as_const(addresses)) {
-        m_fetching.insert(address);
-    }
-    QPointer<ServiceOrderScreen> self(this);
-    QNetworkAccessManager *client = m_service->client();
-    const std::chrono::milliseconds deadline = ServiceOrderScreenParts::imageDeadline;
-    const qint64 limit = ServiceOrderCompanyHtml::maximumImageBytes;
-    const QHash<QUrl, QImage> found = co_await ServiceOrderImageFetch::fetch(client, addresses, deadline, limit);
-    if (!self) {
-        co_return;
-    }
-    for (const QUrl &address : std::as_const(addresses)) {
-        m_fetching.remove(address);
-        m_images.insert(address, found.value(address));
-    }
-    showCompanyImages();
+    return m_letterhead->isFetchingImages();
 }
 
 void ServiceOrderScreen::showDraft()
@@ -287,7 +195,7 @@ void ServiceOrderScreen::showDraft()
     }
     m_sheet->description->setPlainText(m_draft.text(ServiceOrderScreenParts::descriptionField));
     m_filling = false;
-    showCompany();
+    m_letterhead->show(m_draft);
     refresh();
 }
 
@@ -411,12 +319,9 @@ QCoro::Task<void> ServiceOrderScreen::load(QString repair)
         m_loading = false;
         // A save of this sheet left unanswered is not sent by itself over what the sheet holds
         // now: it is shown as it went, and "Guardar" confirms it under its id.
-        using namespace ServiceOrderScreenParts;
-        m_held.reset();
-        if (const std::optional<OutboxWrite> kept = keptOrders(m_service, session).forRecord(orderSave, orderRecord(repair))) {
-            const Row sent = RepairOutbox::fieldsOf(*kept);
-            m_held = SentSave{repair, sent, kept->comId};
-            showKept(m_draft, sent);
+        m_held = ServiceOrderSave::kept(m_service, session, repair);
+        if (m_held) {
+            ServiceOrderSave::showKept(m_draft, m_held->fields);
             m_notice = QStringLiteral("Uma gravação desta folha ficou sem resposta e pode já estar feita: a folha "
                                       "mostra-a como foi enviada. Guardar confirma-a sem a repetir.");
         }
@@ -455,49 +360,28 @@ QCoro::Task<void> ServiceOrderScreen::save()
     m_notice.reset();
     refresh();
     QPointer<ServiceOrderScreen> self(this);
-    using namespace ServiceOrderScreenParts;
-    const Row fields = m_draft.saveFields(m_repair);
-    const QuenzorSession session = m_session;
-    const WriteOutbox outbox = keptOrders(m_service, session);
-    // An unanswered save goes again exactly as it went; the sheet as edited since follows it.
-    const bool held = m_held && m_held->repair == m_repair;
-    SentSave sending = held ? *m_held : SentSave{m_repair, fields, QuenzorActionId::make()};
-    bool edited = held && !(sending.fields == fields);
-    for (;;) {
-        // Kept before it goes, unless it carries the device's password or PIN: those never
-        // lie on disk in clear, so such a save is held only while this sheet is open.
-        const QString notKept = RepairOutbox::keep(
-            outbox, OutboxWrite{orderRecord(sending.repair), orderSave, sending.comId, {}, {}, 0}, sending.fields);
-        std::exception_ptr failure;
-        try {
-            co_await m_service->kivo(session, orderSave, sending.fields, sending.comId);
-        } catch (...) {
-            failure = std::current_exception();
+    ServiceOrderSaveRequest request;
+    request.service = m_service;
+    request.session = m_session;
+    request.repair = m_repair;
+    request.fields = m_draft.saveFields(m_repair);
+    request.held = m_held;
+    request.screen = self;
+    request.answered = [this] { m_held.reset(); };
+    const ServiceOrderSaveOutcome outcome = co_await ServiceOrderSave::send(std::move(request));
+    if (!self) {
+        co_return;
+    }
+    if (outcome.failure) {
+        m_held = outcome.unanswered ? outcome.sent : std::nullopt;
+        // Kept, it is offered again at the next opening: leaving loses nothing to ask about.
+        m_dirty = m_dirty && !(outcome.unanswered && outcome.notKept.isEmpty() && !outcome.editFollows);
+        fail(outcome.failure);
+        if (outcome.unanswered && !outcome.notKept.isEmpty()) {
+            m_error = m_error.value_or(QString()) + QLatin1Char(' ') + outcome.notKept;
+            refresh();
         }
-        const bool unanswered = failure && QuenzorActionId::mayHaveBeenApplied(failure);
-        if (!unanswered) {
-            outbox.settle(sending.comId);
-        }
-        if (!self) {
-            co_return;
-        }
-        if (failure) {
-            m_held = unanswered ? std::optional<SentSave>(sending) : std::nullopt;
-            // Kept, it is offered again at the next opening: leaving loses nothing to ask about.
-            m_dirty = m_dirty && !(unanswered && notKept.isEmpty() && !edited);
-            fail(failure);
-            if (unanswered && !notKept.isEmpty()) {
-                m_error = m_error.value_or(QString()) + QLatin1Char(' ') + notKept;
-                refresh();
-            }
-            co_return;
-        }
-        m_held.reset();
-        if (!edited) {
-            break;
-        }
-        sending = SentSave{m_repair, fields, QuenzorActionId::make()};
-        edited = false;
+        co_return;
     }
     m_loading = false;
     m_dirty = false;
@@ -603,7 +487,7 @@ ServiceOrderPrintout ServiceOrderScreen::printout() const
     out.carrier = m_sheet->carrier->isChecked();
     out.pattern = m_sheet->pattern->value();
     out.conditions = m_sheet->conditions->text().split(QLatin1Char('\n'));
-    out.companyName = companyName();
+    out.companyName = m_letterhead->companyName(m_draft);
     out.header = m_sheet->header->document();
     out.footer = m_sheet->footer->document();
     return out;

@@ -1,18 +1,14 @@
 #pragma once
 
-#include "core/client/quenzor_action_id.h"
 #include "core/client/quenzor_session.h"
 #include "platform/app_export.h"
 #include "platform/data/row.h"
 #include "repair/order/service_order_draft.h"
 #include "repair/order/service_order_print.h"
+#include "repair/order/service_order_save.h"
 
 #include <QCoroTask>
-#include <QHash>
-#include <QImage>
-#include <QSet>
 #include <QString>
-#include <QUrl>
 #include <QWidget>
 
 #include <exception>
@@ -23,6 +19,7 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class QuenzorService;
+class ServiceOrderLetterhead;
 class ServiceOrderSheet;
 class UnsavedEditsGuard;
 
@@ -42,7 +39,7 @@ public:
     bool isLoading() const { return m_loading; }
     bool isPrinting() const { return m_printing; }
     // Company pictures still on their way.
-    bool isFetchingImages() const { return !m_fetching.isEmpty(); }
+    bool isFetchingImages() const;
     std::optional<QString> errorText() const { return m_error; }
     std::optional<QString> noticeText() const { return m_notice; }
     ServiceOrderSheet *sheet() const { return m_sheet; }
@@ -72,10 +69,6 @@ private:
     void fail(const std::exception_ptr &error);
     void refresh();
     void showDraft();
-    void showCompany();
-    void showCompanyImages();
-    QCoro::Task<void> fetchImages(QList<QUrl> addresses);
-    QString companyName() const;
 
     QuenzorService *m_service = nullptr;
     QuenzorSession m_session;
@@ -90,13 +83,7 @@ private:
     bool m_dirty = false;
     // The sheet's save left unanswered, as it went: "Guardar" sends it again exactly so, under
     // its id, and the sheet as edited since after it, under an id of its own.
-    struct SentSave
-    {
-        QString repair;
-        Row fields;
-        QString comId;
-    };
-    std::optional<SentSave> m_held;
+    std::optional<ServiceOrderSentSave> m_held;
     // Messages of the buttons show beside them, where the eye is; the others above the sheet.
     bool m_messageAtButtons = false;
     std::function<void()> m_onClose;
@@ -104,13 +91,12 @@ private:
     // m_error is a refusal of the sheet's own values: it follows them as they are mended.
     bool m_errorIsRefusal = false;
     std::optional<QString> m_notice;
-    QHash<QUrl, QImage> m_images; // null: not to be had until the sheet is opened again
-    QSet<QUrl> m_fetching;
 
     QProgressBar *m_busy = nullptr;
     QLabel *m_message = nullptr;
     QLabel *m_buttonsMessage = nullptr;
     ServiceOrderSheet *m_sheet = nullptr;
+    ServiceOrderLetterhead *m_letterhead = nullptr;
     QPushButton *m_print = nullptr;
     QPushButton *m_save = nullptr;
     QPushButton *m_back = nullptr;
