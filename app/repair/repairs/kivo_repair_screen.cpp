@@ -302,6 +302,13 @@ QCoro::Task<void> KivoRepairScreen::load()
     if (!self || !m_reads.isLatest(ticket)) {
         co_return;
     }
+    // The first read of the general data also reads what its codes mean, before it shows.
+    if (read && chip == KivoRepairSections::general && !read->isEmpty()) {
+        co_await loadDescriptions(read->constFirst());
+        if (!self || !m_reads.isLatest(ticket)) {
+            co_return;
+        }
+    }
     if (read) {
         m_rows = std::move(*read);
         if (chip == KivoRepairSections::general && !m_rows.isEmpty()) {
@@ -314,9 +321,6 @@ QCoro::Task<void> KivoRepairScreen::load()
     m_loading = false;
     refresh();
     showContent();
-    if (chip == KivoRepairSections::general && !m_rows.isEmpty()) {
-        co_await loadDescriptions(m_rows.constFirst());
-    }
 }
 
 QCoro::Task<void> KivoRepairScreen::loadDescriptions(Row row)
