@@ -231,6 +231,9 @@ WorkspaceEditorCallbacks WorkspaceEditorHost::callbacks(EditorKind kind, const R
             self->confirmRecorded(kind, action, query, fields);
         }
     };
+    out.kept = [self, kind](QString action, QString query, Row fields) {
+        return self && self->keeps(kind, action, query, fields);
+    };
     out.close = [self, kind] {
         if (self) {
             self->close(kind);

@@ -461,10 +461,11 @@ private Q_SLOTS:
         f.inputs.onChoosePosition = {};
         QVERIFY(f.show());
         auto *input = f.find<QLineEdit>(QStringLiteral("command-position-input"));
-        QCOMPARE(input->text(), QStringLiteral("00"));
+        // No card yet: the box is empty, not "00", which is card 0.
+        QCOMPARE(input->text(), QString());
         f.keys({QStringLiteral("key-1"), QStringLiteral("key-2")});
-        QCOMPARE(f.screen.position(), QStringLiteral("0012"));
-        QCOMPARE(input->text(), QStringLiteral("0012"));
+        QCOMPARE(f.screen.position(), QStringLiteral("12"));
+        QCOMPARE(input->text(), QStringLiteral("12"));
         f.keys({QStringLiteral("key-C")});
         QCOMPARE(f.screen.position(), QString());
         f.keys({QStringLiteral("key-1"), QStringLiteral("key-2"), QStringLiteral("key-3"), QStringLiteral("key-4"),
@@ -490,6 +491,12 @@ private Q_SLOTS:
         f.keys({QStringLiteral("key-5")});
         QCOMPARE(f.screen.position(), QStringLiteral("42"));
         QCOMPARE(f.screen.keypad()->value(ClassicField::quantity), QStringLiteral("5"));
+
+        // Emptied by hand, the box leaves card 42 at once: no card, not the one it named.
+        input->selectAll();
+        QTest::keyClick(input, Qt::Key_Backspace);
+        QCOMPARE(f.calls.positions, (QStringList{QStringLiteral("42"), QString()}));
+        QCOMPARE(f.screen.position(), QString());
     }
 
     void newPositionClearsFieldsAndLineSameOneKeepsThem()

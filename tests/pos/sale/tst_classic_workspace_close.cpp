@@ -190,7 +190,8 @@ private Q_SLOTS:
         const PosText pt = PosText::fromCode(QStringLiteral("pt"));
         QCOMPARE(ClassicCloseReplyJudge::paymentLabel(QStringLiteral(" n "), pt), QStringLiteral("Dinheiro"));
         QCOMPARE(ClassicCloseReplyJudge::paymentLabel(QStringLiteral("m"), pt), QStringLiteral("Multibanco"));
-        QCOMPARE(ClassicCloseReplyJudge::paymentLabel(QStringLiteral(" tr "), pt), QStringLiteral("TR"));
+        QCOMPARE(ClassicCloseReplyJudge::paymentLabel(QStringLiteral(" tr "), pt), QStringLiteral("Transferência"));
+        QCOMPARE(ClassicCloseReplyJudge::paymentLabel(QStringLiteral(" zz "), pt), QStringLiteral("ZZ"));
         QCOMPARE(ClassicCloseReplyJudge::paymentLabel(QStringLiteral("  "), pt), QStringLiteral("Pagamento"));
     }
 
@@ -342,8 +343,8 @@ private Q_SLOTS:
         }
     }
 
-    // The cashier's language names the payment on the page only: the back end stores, and the
-    // document prints, the name the company's documents use.
+    // The cashier's language names the payment on the page only: the back end stores the name
+    // the company's documents use, and the document prints the till's Portuguese word for it.
     void paymentMethodInTheDocumentsLanguage_data()
     {
         QTest::addColumn<QString>("language");
@@ -375,7 +376,9 @@ private Q_SLOTS:
         QCOMPARE(pages.calls().previews.size(), 1);
         const QString paper =
             PosInvoicePortugalTextFormatter::format(pages.calls().previews.first(), PosDocumentLanguage::none).join(u'\n');
-        QVERIFY2(paper.contains(QStringLiteral("Numerário")), qPrintable(paper));
+        // The paper names cash with the till's one Portuguese word, whatever went on the wire.
+        QVERIFY2(paper.contains(QStringLiteral("Dinheiro")) && !paper.contains(QStringLiteral("Numerário")),
+                 qPrintable(paper));
         if (onThePage != u"Dinheiro") {
             QVERIFY2(!paper.contains(onThePage), qPrintable(paper));
         }
