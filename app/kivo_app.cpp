@@ -37,7 +37,7 @@ KivoApp::KivoApp(QuenzorService *service, QWidget *parent)
 
 KivoApp::~KivoApp()
 {
-    for (QTranslator *translator : {m_standardTexts.data(), m_fallbackTexts.data()}) {
+    for (QTranslator *translator : {m_standardTexts.data(), m_fallbackTexts.data(), m_catalogueTexts.data()}) {
         if (translator) {
             QCoreApplication::removeTranslator(translator);
         }
@@ -69,7 +69,7 @@ void KivoApp::installStandardTexts()
     const QString code = PosLocaleController::configuredCode().value_or(QStringLiteral("pt-PT"));
     const QLocale locale(QString(code).replace(u'-', u'_'));
     const QString language = locale.name().section(u'_', 0, 0);
-    for (QPointer<QTranslator> *held : {&m_standardTexts, &m_fallbackTexts}) {
+    for (QPointer<QTranslator> *held : {&m_standardTexts, &m_fallbackTexts, &m_catalogueTexts}) {
         if (*held) {
             QCoreApplication::removeTranslator(*held);
             delete held->data();
@@ -90,6 +90,12 @@ void KivoApp::installStandardTexts()
     if (!own) {
         own = StandardTextCatalog::create(language, this);
     }
+    // European Portuguese has only an old, partial file, and the Brazilian one would fill the
+    // print dialog ("Arquivo de saída"): the catalogue's words come first for what it holds.
+    QTranslator *catalogue =
+        language == u"pt" && locale.name() != u"pt_BR" && !dynamic_cast<StandardTextCatalog *>(own)
+            ? StandardTextCatalog::create(language, this)
+            : nullptr;
     // The last installed is asked first.
     if (fallback) {
         QCoreApplication::installTranslator(fallback);
@@ -98,6 +104,10 @@ void KivoApp::installStandardTexts()
     if (own) {
         QCoreApplication::installTranslator(own);
         m_standardTexts = own;
+    }
+    if (catalogue) {
+        QCoreApplication::installTranslator(catalogue);
+        m_catalogueTexts = catalogue;
     }
     // The date picker names months and days in the chosen language too; numbers keep their
     // own rules, so the default locale stays as it is.

@@ -33,4 +33,6 @@ private:
     QPointer<QTranslator> m_standardTexts;
     // Fills what the chosen language's own file lacks (European Portuguese over the Brazilian one).
     QPointer<QTranslator> m_fallbackTexts;
+    // This project's words for the dialogs a user meets, asked before the toolkit's files.
+    QPointer<QTranslator> m_catalogueTexts;
 };

@@ -1,5 +1,7 @@
 #include "assistant/jq_ai_chart_drawing.h"
 
+#include "core/texts/pos_text.h"
+
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
@@ -20,7 +22,7 @@ JqAiChartDrawing::JqAiChartDrawing(QString type, QStringList xLabels, QList<QLis
 
 JqAiChartGeometry JqAiChartDrawing::geometryFor(QSizeF size) const
 {
-    return JqAiChartGeometry::of(m_type, m_xLabels, m_values, size);
+    return JqAiChartGeometry::of(m_type, m_xLabels, m_values, size, QLocale(PosText::of(this).translationCode()));
 }
 
 void JqAiChartDrawing::paintEvent(QPaintEvent *)

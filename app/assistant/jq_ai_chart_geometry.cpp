@@ -6,7 +6,7 @@
 
 namespace {
 void jqAiChartCartesian(JqAiChartGeometry &out, const QStringList &xLabels, const QList<QList<double>> &values,
-                        QSizeF size)
+                        QSizeF size, const QLocale &locale)
 {
     const double width = size.width();
     const double bottom = size.height() - 35;
@@ -36,7 +36,7 @@ void jqAiChartCartesian(JqAiChartGeometry &out, const QStringList &xLabels, cons
         const double v = lower + i * (upper - lower) / 4;
         const double y = yOf(v);
         out.gridLines.append(QLineF(48, y, width - 15, y));
-        out.labels.append({QPointF(25, y - 7), 42, QString::number(v, 'f', 1)});
+        out.labels.append({QPointF(25, y - 7), 42, JqAiChartGeometry::axisText(v, locale)});
     }
     const qsizetype rows = xLabels.size();
     out.slot = out.plot.width() / double(rows);
@@ -105,8 +105,20 @@ QColor JqAiChartGeometry::colour(int k)
     return QColor::fromRgba(palette[((k % 10) + 10) % 10]);
 }
 
+QString JqAiChartGeometry::axisText(double value, const QLocale &locale)
+{
+    // Two decimals at most, and only those the value has.
+    const double hundredths = std::round(value * 100);
+    int decimals = 0;
+    if (std::fmod(hundredths, 100) != 0) {
+        decimals = std::fmod(hundredths, 10) != 0 ? 2 : 1;
+    }
+    const double shown = hundredths / 100;
+    return locale.toString(shown == 0 ? 0.0 : shown, 'f', decimals);
+}
+
 JqAiChartGeometry JqAiChartGeometry::of(const QString &type, const QStringList &xLabels,
-                                        const QList<QList<double>> &values, QSizeF size)
+                                        const QList<QList<double>> &values, QSizeF size, const QLocale &locale)
 {
     JqAiChartGeometry out;
     if (xLabels.isEmpty() || values.isEmpty()) {
@@ -119,6 +131,6 @@ JqAiChartGeometry JqAiChartGeometry::of(const QString &type, const QStringList &
         return out;
     }
     out.kind = lower == u"bar" ? Kind::bars : Kind::lines;
-    jqAiChartCartesian(out, xLabels, values, size);
+    jqAiChartCartesian(out, xLabels, values, size, locale);
     return out;
 }

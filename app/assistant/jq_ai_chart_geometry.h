@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QLineF>
 #include <QList>
+#include <QLocale>
 #include <QPointF>
 #include <QRectF>
 #include <QSizeF>
@@ -61,8 +62,12 @@ struct APP_EXPORT JqAiChartGeometry
     double holeRadius = 0; // a doughnut's white disc; 0 for none
     QList<Slice> slices;
 
+    // The value axis is written as `locale` writes numbers.
     static JqAiChartGeometry of(const QString &type, const QStringList &xLabels, const QList<QList<double>> &values,
-                                QSizeF size);
+                                QSizeF size, const QLocale &locale = QLocale());
+    // A value of the axis: grouped, with the locale's decimal mark, and no decimals a round
+    // value does not have ("15 020", "7,5").
+    static QString axisText(double value, const QLocale &locale);
     // Palette entry k mod 10.
     static QColor colour(int k);
     static QColor axisColour() { return QColor(0xB7, 0xC5, 0xD3); }

@@ -169,6 +169,14 @@ int fieldCompare(const FieldDecimal &a, const FieldDecimal &b)
     return a.negative ? -magnitude : magnitude;
 }
 
+// A bound as a refusal's value: a plain decimal with a point, which each reader writes with the
+// decimal mark of its own language.
+QString fieldPlainNumber(const QString &bound)
+{
+    const std::optional<FieldDecimal> value = fieldParse(bound);
+    return value ? fieldDecimalText(*value) : bound;
+}
+
 FieldRules::Checked fieldRefused(const char *key, const FieldRules::Values &values = {})
 {
     return FieldRules::Checked{QString(), QString::fromLatin1(key), values};
@@ -278,11 +286,11 @@ FieldRules::Checked FieldRules::number(const QString &text, const NumberRule &ru
         if (fieldDecimalText(*minimum) == u"0") {
             return fieldRefused("fieldNegative");
         }
-        return fieldRefused("fieldBelowMinimum", {{QStringLiteral("minimum"), localNumber(rule.minimum)}});
+        return fieldRefused("fieldBelowMinimum", {{QStringLiteral("minimum"), fieldPlainNumber(rule.minimum)}});
     }
     if (const std::optional<FieldDecimal> maximum = fieldParse(rule.maximum);
         maximum && fieldCompare(*value, *maximum) > 0) {
-        return fieldRefused("fieldAboveMaximum", {{QStringLiteral("maximum"), localNumber(rule.maximum)}});
+        return fieldRefused("fieldAboveMaximum", {{QStringLiteral("maximum"), fieldPlainNumber(rule.maximum)}});
     }
     return Checked{fieldDecimalText(*value), QString(), {}};
 }
@@ -448,7 +456,8 @@ FieldRules::Checked FieldRules::dateNotBefore(const QString &end, const QString 
     const std::optional<QDate> from = parseDate(start);
     const QDate to = QDate::fromString(checked.value, Qt::ISODate);
     if (from && to < *from) {
-        return fieldRefused("fieldDateBefore", {{QStringLiteral("date"), from->toString(QStringLiteral("dd/MM/yyyy"))}});
+        // A date, which each reader writes in its own form.
+        return fieldRefused("fieldDateBefore", {{QStringLiteral("date"), *from}});
     }
     return checked;
 }

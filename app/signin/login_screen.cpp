@@ -73,15 +73,20 @@ QCoro::Task<void> LoginScreen::loadConfiguration()
 QCoro::Task<void> LoginScreen::applyStoredLanguage()
 {
     // The language chosen in the settings holds from the first screen on, across restarts.
+    // Applied again when a signed-in company gives way to this screen, which had put its own
+    // language in force: the next cashier meets the sign-in as at start-up.
     std::optional<AppConfig> stored;
     try {
         stored = co_await ConfigService::load();
     } catch (...) {
-        // Unreadable settings are reported by the connection load; the device language stays.
+        // Unreadable settings are reported by the connection load; the device language holds.
+        PosLocaleController::followDevice();
         co_return;
     }
     if (stored) {
         PosLocaleController::useConfiguredCode(stored->speechLocale);
+    } else {
+        PosLocaleController::followDevice();
     }
 }
 
@@ -172,6 +177,9 @@ QCoro::Task<void> LoginScreen::login(bool test)
                     auto *page = new CompanyWorkspace(
                         std::make_unique<QuenzorService>(root->client(), root->endpoint()), std::move(one));
                     co_await navigator->push(page);
+                    if (self) {
+                        co_await applyStoredLanguage();
+                    }
                 }
             }
         } else {
@@ -195,6 +203,9 @@ QCoro::Task<void> LoginScreen::login(bool test)
                 if (Navigator *navigator = loginScreenNavigator(this)) {
                     auto *page = new CompanyWorkspace(std::make_unique<QuenzorService>(root->client(), active), sessions);
                     co_await navigator->push(page);
+                    if (self) {
+                        co_await applyStoredLanguage();
+                    }
                 }
             }
         }

@@ -127,12 +127,36 @@ private Q_SLOTS:
         QCOMPARE(g.gridLines.size(), 5);
         QCOMPARE(g.gridLines.first(), QLineF(48, 245, 585, 245));
         QCOMPARE(g.gridLines.last(), QLineF(48, 12, 585, 12));
-        // Five value labels with one decimal, then the row labels centred in their slots.
-        QCOMPARE(g.labels.at(0).text, QStringLiteral("0.0"));
-        QCOMPARE(g.labels.at(2).text, QStringLiteral("3.0"));
+        // Five value labels with the decimals they have, then the row labels centred in their slots.
+        QCOMPARE(g.labels.at(0).text, QStringLiteral("0"));
+        QCOMPARE(g.labels.at(1).text, QLocale().toString(1.5, 'f', 1));
+        QCOMPARE(g.labels.at(2).text, QStringLiteral("3"));
         QCOMPARE(g.labels.at(0).anchor, QPointF(25, 245 - 7));
         QCOMPARE(g.labels.at(5).anchor, QPointF(48 + 0.5 * 268.5, 251));
         QCOMPARE(g.labels.at(5).maxWidth, 264.5);
+    }
+
+    // The value axis as the reader writes numbers, without decimals a round value lacks.
+    void axisValuesInTheReadersForm_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("a round amount, English") << 15020.0 << "en-GB" << "15,020";
+        QTest::newRow("a round amount, German") << 15020.0 << "de-DE" << "15.020";
+        QTest::newRow("a round amount, Irish") << 15020.0 << "ga-IE" << "15,020";
+        QTest::newRow("a half, German") << 7.5 << "de-DE" << "7,5";
+        QTest::newRow("a quarter, English") << 3755.25 << "en-GB" << "3,755.25";
+        QTest::newRow("noise past the cent") << 2.0000000001 << "en-GB" << "2";
+        QTest::newRow("negative") << -2.5 << "nl-NL" << "-2,5";
+        QTest::newRow("zero from below") << -0.001 << "en-GB" << "0";
+    }
+    void axisValuesInTheReadersForm()
+    {
+        QFETCH(double, value);
+        QFETCH(QString, locale);
+        QFETCH(QString, shown);
+        QCOMPARE(JqAiChartGeometry::axisText(value, QLocale(locale)), shown);
     }
 
     void barsOfSeveralSeries()

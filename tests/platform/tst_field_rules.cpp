@@ -180,6 +180,35 @@ private Q_SLOTS:
         verify(FieldRules::dateNotBefore(text, start));
     }
 
+    // A date or a bound in a refusal is written as the reader's language writes it.
+    void refusalValuesInTheReadersForm_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("date");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("pt bound") << "pt" << false << "inferior a 0,5.";
+        QTest::newRow("en bound") << "en-GB" << false << "less than 0.5";
+        QTest::newRow("ga bound") << "ga" << false << "0.5";
+        QTest::newRow("de bound") << "de" << false << "0,5";
+        QTest::newRow("pt date") << "pt" << true << "anterior a 04/03/2026.";
+        QTest::newRow("en date") << "en-GB" << true << "04/03/2026";
+        QTest::newRow("de date") << "de" << true << "04.03.2026";
+        QTest::newRow("nl date") << "nl" << true << "04-03-2026";
+    }
+    void refusalValuesInTheReadersForm()
+    {
+        QFETCH(QString, language);
+        QFETCH(bool, date);
+        QFETCH(QString, shown);
+        FieldRules::NumberRule rule;
+        rule.minimum = QStringLiteral("0.5");
+        const FieldRules::Checked checked = date
+            ? FieldRules::dateNotBefore(QStringLiteral("01/03/2026"), QStringLiteral("04/03/2026"))
+            : FieldRules::number(QStringLiteral("0,1"), rule);
+        const QString sentence = FieldRuleText::sentence(checked, PosText::fromCode(language));
+        QVERIFY2(sentence.contains(shown), qPrintable(sentence));
+    }
+
     void taxIds_data()
     {
         QTest::addColumn<QString>("country");

@@ -64,6 +64,20 @@ private Q_SLOTS:
                                                                       {QStringLiteral("Data_Fim"), QStringLiteral("2026-03-31")}}));
         const QList<AgendaDayCell *> cells = page->findChild<AgendaGridView *>()->cells();
         QCOMPARE(cells.size(), 42);
+        // Each column is headed by its weekday, Monday first, over its days.
+        QStringList weekdays;
+        const QList<QLabel *> headings =
+            page->findChild<AgendaGridView *>()->findChildren<QLabel *>(QStringLiteral("agendaWeekday"));
+        for (QLabel *heading : headings) {
+            QVERIFY(heading->isVisible());
+            weekdays.append(heading->text());
+        }
+        QCOMPARE(weekdays.size(), 7);
+        // In the words of the month's title above.
+        QCOMPARE(weekdays.first(), AgendaCalendar::dateLocale().dayName(Qt::Monday, QLocale::ShortFormat));
+        QCOMPARE(weekdays.last(), AgendaCalendar::dateLocale().dayName(Qt::Sunday, QLocale::ShortFormat));
+        QVERIFY(headings.first()->geometry().bottom() < cells.first()->geometry().top());
+        QVERIFY(qAbs(headings.at(2)->geometry().center().x() - cells.at(2)->geometry().center().x()) <= 1);
         QCOMPARE(cells.first()->day(), QDate(2026, 2, 23));
         QCOMPARE(cellTexts(cellOf(page, QDate(2026, 3, 18))),
                  (QStringList{QStringLiteral("Dia 18 n.º 1"), QStringLiteral("Dia 18 n.º 2"), QStringLiteral("+3")}));

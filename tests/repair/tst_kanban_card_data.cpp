@@ -49,11 +49,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("inputErrors");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("changes");
-        QTest::newRow("required text empty") << " " << "10" << "High" << "name=Campo obrigatório" << "" << "";
+        QTest::newRow("required text empty") << " " << "10" << "High" << "name=Obrigatório" << "" << "";
         QTest::newRow("number with an exponent")
             << "Ana" << "1e3" << "High" << "budget=Escreva um número, por exemplo 12,50." << "" << "";
         QTest::newRow("both inputs at once")
-            << "" << "x" << "High" << "budget=Escreva um número, por exemplo 12,50.;name=Campo obrigatório" << "" << "";
+            << "" << "x" << "High" << "budget=Escreva um número, por exemplo 12,50.;name=Obrigatório" << "" << "";
         QTest::newRow("a grouped number is sent plain")
             << "Ana" << "1.234,50" << "High" << "" << ""
             << R"(<fields><field id="budget" stamp="s2">1234.5</field></fields>)";

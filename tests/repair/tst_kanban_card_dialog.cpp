@@ -185,7 +185,7 @@ private Q_SLOTS:
         type(budget, QStringLiteral("1e3"));
         QTest::mouseClick(save, Qt::LeftButton);
         QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("kanban-field-error-title"))->text(),
-                 QStringLiteral("Campo obrigatório"));
+                 QStringLiteral("Obrigatório"));
         QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("kanban-field-error-budget"))->text(),
                  QStringLiteral("Escreva um número, por exemplo 12,50."));
         QCOMPARE(sent(QStringLiteral("Kanban.Save")), 0);
@@ -390,7 +390,7 @@ private Q_SLOTS:
             QTRY_VERIFY(dialog->state()->errorText().has_value());
         } else {
             QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("kanban-field-error-claim"))->text(),
-                     QStringLiteral("Campo obrigatório"));
+                     QStringLiteral("Obrigatório"));
         }
         QVERIFY(!dialog->state()->writing());
         QCoreApplication::processEvents();

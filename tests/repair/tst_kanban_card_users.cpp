@@ -45,6 +45,9 @@ private Q_SLOTS:
         QVERIFY(!rowButton(dialog, users, 1, QStringLiteral("Remover utilizador"))->isEnabled());
         QVERIFY(rowButton(dialog, users, 2, QStringLiteral("Remover utilizador"))->isEnabled());
         QTableView *view = tableOf(dialog, users)->view();
+        // The back end's name of that row is a word of its own, not the desk's.
+        QCOMPARE(view->model()->index(0, 0).data().toString(), QStringLiteral("Todos os utilizadores"));
+        QCOMPARE(view->model()->index(2, 0).data().toString(), QStringLiteral("tecnico"));
         const auto clickLine = [view](int row) {
             QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(row, 0)).center());
         };

@@ -93,11 +93,14 @@ struct RepairBench : SampleOfficeWindow
         return out;
     }
 
+    // The repair's own operations, without the value lists the page reads to word its codes.
     QStringList operations() const
     {
         QStringList out;
         for (const FakeBackend::Request &request : backend.requestsFor(QStringLiteral("KIVO"))) {
-            out.append(request.field(QStringLiteral("Operation")));
+            if (request.field(QStringLiteral("Operation")) != u"Lookup") {
+                out.append(request.field(QStringLiteral("Operation")));
+            }
         }
         return out;
     }
@@ -200,6 +203,9 @@ private Q_SLOTS:
                                    "Variable.Query", "File.Query", "Read"};
         QCOMPARE(bench.operations(), expected);
         for (const FakeBackend::Request &request : bench.backend.requestsFor(QStringLiteral("KIVO"))) {
+            if (request.field(QStringLiteral("Operation")) == u"Lookup") {
+                continue;
+            }
             QStringList names;
             for (const SoapNode &field : request.job.children) {
                 names.append(field.name);
@@ -210,6 +216,50 @@ private Q_SLOTS:
             QCOMPARE(request.field(QStringLiteral("Entidade")), QStringLiteral("-1"));
         }
         QCOMPARE(bench.find<PageBar>(QStringLiteral("kivoRepairBar"))->title(), QStringLiteral("Reparação 1003"));
+    }
+
+    // Coded values read as their lists word them; a list that cannot be read leaves the code.
+    void codedValuesShowTheirDescriptions()
+    {
+        RepairBench bench;
+        bench.script(QStringLiteral("Lookup"), [&bench](const FakeBackend::Request &r) {
+            if (r.field(QStringLiteral("Lookup")) == u"Condicao") {
+                return FakeBackend::Reply{500, QByteArray(), "text/plain"};
+            }
+            return bench.backend.useSampleBackend().handle(r);
+        });
+        KivoRepairScreen *screen = bench.open();
+        QTRY_VERIFY(!screen->isLoading());
+        auto *details = bench.find<KivoRepairDetails>(QStringLiteral("kivoRepairDetails"));
+        const auto valueOf = [details](const QString &caption) {
+            for (const auto &[shown, value] : details->blocks()) {
+                if (shown == caption) {
+                    return value;
+                }
+            }
+            return QString();
+        };
+        QTRY_COMPARE(valueOf(QStringLiteral("Prazo de serviço")), QStringLiteral("Normal (3 dias úteis)"));
+        QTRY_VERIFY(valueOf(QStringLiteral("Estado")) != QStringLiteral("ENT") && !valueOf(QStringLiteral("Estado")).isEmpty());
+        // Each list of a value the repair has, once: the state, the service term, the condition.
+        const auto listsAsked = [&bench] {
+            QStringList lists;
+            for (const FakeBackend::Request &request : bench.sent(QStringLiteral("Lookup"))) {
+                lists.append(request.field(QStringLiteral("Lookup")));
+            }
+            return lists;
+        };
+        QTRY_COMPARE(listsAsked(), (QStringList{"Estado", "SLA", "Condicao"}));
+        QTest::qWait(50); // the refused list's reply
+        QCOMPARE(valueOf(QStringLiteral("Condição do equipamento")), QStringLiteral("RIS"));
+        QVERIFY(!screen->errorText());
+        // Asked once per page: a second read of the data asks no list again.
+        const qsizetype lookups = bench.sent(QStringLiteral("Lookup")).size();
+        QTest::mouseClick(bench.find<QToolButton>(QStringLiteral("kivoRepairRefresh")), Qt::LeftButton);
+        QTRY_COMPARE(bench.sent(QStringLiteral("Read")).size(), 2);
+        QTRY_VERIFY(!screen->isLoading());
+        QCOMPARE(bench.sent(QStringLiteral("Lookup")).size(), lookups);
+        QCOMPARE(valueOf(QStringLiteral("Prazo de serviço")), QStringLiteral("Normal (3 dias úteis)"));
     }
 
     void readRowMergesOverTheHeaderAndAnEmptyReadKeepsIt()

@@ -678,6 +678,47 @@ private Q_SLOTS:
         QVERIFY(KivoTest::waitFor([&] { return child<QPushButton>("testButton")->text() == u"Test"; }));
         QCOMPARE(passwordField()->placeholderText(), QStringLiteral("Passwort"));
     }
+
+    void afterSigningOutTheSignInSpeaksAsAtStartUp_data()
+    {
+        QTest::addColumn<QString>("stored"); // the till's chosen language
+        QTest::addColumn<QString>("signIn");
+        QTest::addColumn<QString>("password");
+        QTest::newRow("Basque till") << QStringLiteral("eu-ES") << QStringLiteral("Sartu") << QStringLiteral("Pasahitza");
+        QTest::newRow("Irish till") << QStringLiteral("ga-IE") << QStringLiteral("Logáil isteach")
+                                    << QStringLiteral("Pasfhocal");
+        QTest::newRow("German till") << QStringLiteral("de-DE") << QStringLiteral("Anmelden") << QStringLiteral("Passwort");
+    }
+    // The company signed in speaks Portuguese; the next cashier meets the till's language again.
+    void afterSigningOutTheSignInSpeaksAsAtStartUp()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, signIn);
+        QFETCH(QString, password);
+        installAccount(QStringLiteral("ana"), QStringLiteral("pw"));
+        storeBackendConnection();
+        const auto loaded = awaitTask(ConfigService::load());
+        QVERIFY(loaded.value && *loaded.value);
+        const AppConfig config = **loaded.value;
+        QVERIFY(awaitTask(ConfigService::save(config.copyWith([&](AppConfig &c) { c.speechLocale = stored; }))).ok());
+        openScreen();
+        QTRY_COMPARE(child<QPushButton>("signInButton")->text(), signIn);
+        type(userField(), QStringLiteral("ana"));
+        type(passwordField(), QStringLiteral("pw"));
+        click("signInButton");
+        QVERIFY(KivoTest::waitFor([&] { return workspace() != nullptr; }));
+        // The company's workspace speaks the company's language (Portuguese here).
+        QCOMPARE(child<QPushButton>("signInButton")->text(), QString()); // busy under the workspace
+        QCOMPARE(PosLocaleController::configuredCode(), PosLocaleController::accessLanguageCode(QStringLiteral("PT")));
+
+        CompanyWorkspace *page = workspace();
+        QTest::mouseClick(page->findChild<QToolButton *>(QStringLiteral("menuButton")), Qt::LeftButton);
+        QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("drawerLogout")), Qt::LeftButton);
+        QVERIFY(KivoTest::waitFor([&] { return !m_screen->isBusy(); }));
+        QCOMPARE(m_navigator->currentPage(), m_screen.data());
+        QTRY_COMPARE(child<QPushButton>("signInButton")->text(), signIn);
+        QCOMPARE(passwordField()->placeholderText(), password);
+    }
 };
 
 QTEST_MAIN(TestLoginScreen)

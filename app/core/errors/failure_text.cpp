@@ -75,8 +75,10 @@ QString describe(const std::exception_ptr &error, const PosText &texts, bool noA
         return texts.ui(QStringLiteral("printerRefused"));
     } catch (const PluginError &) {
         return texts.ui(QStringLiteral("deviceServiceFailed")); // its own words are the system's, not a user's
-    } catch (const ArgumentError &e) {
-        return technical(e.message()) ? texts.serverError() : e.message();
+    } catch (const ArgumentError &) {
+        // A caller broke a function's contract: its words are the code's, in one language. One a
+        // user may cause words itself (UserReadableFailure, above).
+        return sentence(QString());
     } catch (const std::exception &e) {
         return sentence(QString::fromUtf8(e.what()));
     } catch (...) {

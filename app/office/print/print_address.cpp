@@ -3,6 +3,7 @@
 #include "core/errors/keyed_error.h"
 #include "platform/errors/format_error.h"
 
+#include <QDebug>
 #include <QRegularExpression>
 
 namespace PrintAddress {
@@ -23,11 +24,20 @@ QUrl checkedServer(const Row &descriptor)
     return server;
 }
 
+IncompleteReplyError::IncompleteReplyError(const QString &field)
+    : KeyedError<FormatError>(QStringLiteral("printReplyIncomplete"))
+    , m_field(field)
+{
+}
+
+IncompleteReplyError::~IncompleteReplyError() = default;
+
 void requireFields(const Row &descriptor, const QStringList &fields)
 {
     for (const QString &field : fields) {
         if (descriptor.value(field).trimmed().isEmpty()) {
-            throw KeyedError<FormatError>(QStringLiteral("printReplyIncomplete"), {{QStringLiteral("field"), field}});
+            qWarning() << "print descriptor without" << field;
+            throw IncompleteReplyError(field);
         }
     }
 }

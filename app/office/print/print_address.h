@@ -1,7 +1,9 @@
 #pragma once
 
+#include "core/errors/keyed_error.h"
 #include "platform/app_export.h"
 #include "platform/data/row.h"
+#include "platform/errors/format_error.h"
 
 #include <QString>
 #include <QByteArray>
@@ -16,7 +18,20 @@ namespace PrintAddress {
 // an https server with a host and without user information, query or fragment.
 APP_EXPORT QUrl checkedServer(const Row &descriptor);
 
-// Raises a FormatError naming the first of `fields` whose trimmed value is blank.
+// A print descriptor without a field it needs. The user reads that the reply was incomplete;
+// which field is kept for the log, never shown (it is the back end's name).
+class APP_EXPORT IncompleteReplyError : public KeyedError<FormatError>
+{
+public:
+    explicit IncompleteReplyError(const QString &field);
+    ~IncompleteReplyError() override;
+    QString field() const { return m_field; }
+
+private:
+    QString m_field;
+};
+
+// Raises an IncompleteReplyError for the first of `fields` whose trimmed value is blank.
 APP_EXPORT void requireFields(const Row &descriptor, const QStringList &fields);
 
 // Form encoding of one value: letters, digits and "-._~" as they are, a space as "+",

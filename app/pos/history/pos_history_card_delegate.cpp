@@ -13,9 +13,11 @@ PosHistoryCardDelegate::PosHistoryCardDelegate(QObject *parent)
 {
 }
 
-QSize PosHistoryCardDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
+QSize PosHistoryCardDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
 {
-    return {option.rect.width(), cardHeight + spacing};
+    // The list stretches each card to its width; asking for the width it had would keep the
+    // cards wider than the list once its vertical scroll bar takes its place.
+    return {minimumCardWidth, cardHeight + spacing};
 }
 
 void PosHistoryCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const

@@ -12,6 +12,7 @@ class APP_EXPORT PosHistoryCardDelegate : public QStyledItemDelegate
 public:
     static constexpr int cardHeight = 68;
     static constexpr int spacing = 10;
+    static constexpr int minimumCardWidth = 280;
 
     explicit PosHistoryCardDelegate(QObject *parent = nullptr);
 

@@ -4,6 +4,7 @@
 #include "repair/agenda/agenda_day_cell.h"
 
 #include <QGridLayout>
+#include <QLocale>
 #include <QLabel>
 
 AgendaGridView::AgendaGridView(QWidget *parent)
@@ -13,6 +14,14 @@ AgendaGridView::AgendaGridView(QWidget *parent)
     setObjectName(QStringLiteral("agendaGrid"));
     m_grid->setContentsMargins(0, 0, 0, 0);
     m_grid->setSpacing(KivoStyle::spaceXs);
+    // The weekday over each column, Monday first, in the agenda's language.
+    const QLocale locale = AgendaCalendar::dateLocale();
+    for (int column = 0; column < 7; ++column) {
+        auto *heading = new QLabel(locale.dayName(column + 1, QLocale::ShortFormat), this);
+        heading->setObjectName(QStringLiteral("agendaWeekday"));
+        heading->setAlignment(Qt::AlignCenter);
+        m_grid->addWidget(heading, 0, column);
+    }
 }
 
 void AgendaGridView::show(AgendaView view, const QDate &reference, const Rows &events, const QDate &today)
@@ -33,7 +42,7 @@ void AgendaGridView::show(AgendaView view, const QDate &reference, const Rows &e
         cell->setMinimumHeight(month ? 96 : 300);
         connect(cell, &AgendaDayCell::eventClicked, this, &AgendaGridView::eventClicked);
         connect(cell, &AgendaDayCell::dayClicked, this, &AgendaGridView::dayClicked);
-        m_grid->addWidget(cell, i / 7, i % 7);
+        m_grid->addWidget(cell, 1 + i / 7, i % 7);
         cell->show();
         m_cells.append(cell);
     }

@@ -3,6 +3,7 @@
 #include "platform/ui/kivo_style.h"
 #include "platform/ui/record_table_model.h"
 #include "repair/board/card/kanban_card_dialog_state.h"
+#include "repair/board/card/kanban_tab_actions.h"
 #include "repair/records/kanban_text.h"
 
 #include <QHeaderView>
@@ -48,6 +49,10 @@ protected:
     QVariant cell(const Row &record, int column, int role) const override
     {
         if ((role == Qt::DisplayRole || role == Qt::ToolTipRole) && !m_columns.at(column).field.isEmpty()) {
+            // The back end's row that stands for every user is named "All".
+            if (m_columns.at(column).field == u"UserID" && KanbanTabActions::isAllUsers(record)) {
+                return QStringLiteral("Todos os utilizadores");
+            }
             return kanbanText(record.value(m_columns.at(column).field));
         }
         return {};

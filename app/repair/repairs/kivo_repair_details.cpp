@@ -23,8 +23,15 @@ KivoRepairDetails::KivoRepairDetails(QWidget *parent)
     m_grid->setVerticalSpacing(KivoStyle::spaceL);
 }
 
+void KivoRepairDetails::setDescriptions(QHash<QString, QHash<QString, QString>> descriptions)
+{
+    m_descriptions = std::move(descriptions);
+    setRow(Row(m_row));
+}
+
 void KivoRepairDetails::setRow(const Row &row)
 {
+    m_row = row;
     for (QWidget *block : std::as_const(m_blocks)) {
         m_grid->removeWidget(block);
         delete block;
@@ -44,7 +51,11 @@ void KivoRepairDetails::setRow(const Row &row)
         caption->setTextFormat(Qt::PlainText);
         KivoStyle::setKind(caption, KivoStyle::Kind::help);
         layout->addWidget(caption);
-        auto *text = new QLabel(value.isEmpty() ? QStringLiteral("—") : KivoRepairSections::valueText(value), block);
+        const QString described = m_descriptions.value(key).value(value.trimmed());
+        auto *text = new QLabel(value.isEmpty()          ? QStringLiteral("—")
+                                : !described.isEmpty() ? described
+                                                       : KivoRepairSections::valueText(value),
+                                block);
         text->setObjectName(QString::fromLatin1(valueName));
         text->setTextFormat(Qt::PlainText);
         text->setWordWrap(true);

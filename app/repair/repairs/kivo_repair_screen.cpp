@@ -302,6 +302,13 @@ QCoro::Task<void> KivoRepairScreen::load()
     if (!self || !m_reads.isLatest(ticket)) {
         co_return;
     }
+    // The first read of the general data also reads what its codes mean, before it shows.
+    if (read && chip == KivoRepairSections::general && !read->isEmpty()) {
+        co_await loadDescriptions(read->constFirst());
+        if (!self || !m_reads.isLatest(ticket)) {
+            co_return;
+        }
+    }
     if (read) {
         m_rows = std::move(*read);
         if (chip == KivoRepairSections::general && !m_rows.isEmpty()) {
@@ -314,6 +321,40 @@ QCoro::Task<void> KivoRepairScreen::load()
     m_loading = false;
     refresh();
     showContent();
+}
+
+QCoro::Task<void> KivoRepairScreen::loadDescriptions(Row row)
+{
+    QPointer<KivoRepairScreen> self(this);
+    QuenzorService *service = m_service;
+    const QuenzorSession session = m_session;
+    for (const QString &list : KivoRepairSections::codedFields()) {
+        if (row.value(list).trimmed().isEmpty() || m_describedLists.contains(list)) {
+            continue;
+        }
+        m_describedLists.append(list);
+        Row fields;
+        fields.insert(QStringLiteral("Lookup"), list);
+        QHash<QString, QString> byCode;
+        try {
+            const QList<Rows> sets = co_await service->kivo(session, QStringLiteral("Lookup"), fields);
+            for (const Rows &set : sets) {
+                for (const Row &item : set) {
+                    const QString description = item.value(QStringLiteral("Descricao")).trimmed();
+                    if (!description.isEmpty()) {
+                        byCode.insert(item.value(QStringLiteral("Codigo")).trimmed(), description);
+                    }
+                }
+            }
+        } catch (...) {
+            // Without its list a value shows its code: nothing to tell the clerk.
+        }
+        if (!self) {
+            co_return;
+        }
+        m_descriptions.insert(list, byCode);
+        m_details->setDescriptions(m_descriptions);
+    }
 }
 
 void KivoRepairScreen::refresh()

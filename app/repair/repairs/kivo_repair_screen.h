@@ -8,9 +8,11 @@
 #include "repair/repairs/kivo_repair_sections.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <optional>
@@ -52,6 +54,8 @@ public:
 
 private:
     QCoro::Task<void> load();
+    // The descriptions of the general data's coded values, asked once per page.
+    QCoro::Task<void> loadDescriptions(Row row);
     QCoro::Task<void> edit(KivoRepairSections::Write write, std::optional<Row> row);
     // Shows the document just issued from the repair: in the workspace's document editor when the
     // page was opened over the workspace, else as the office shows a document's print.
@@ -77,6 +81,8 @@ private:
     Rows m_rows;
     Row m_header;
     LatestOnly m_reads;
+    QHash<QString, QHash<QString, QString>> m_descriptions;
+    QStringList m_describedLists; // asked already, answered or not
 
     QStackedWidget *m_pages = nullptr;
     QToolButton *m_refresh = nullptr;

@@ -131,6 +131,13 @@ QString valueText(const QString &value)
     return value;
 }
 
+const QStringList &codedFields()
+{
+    static const QStringList fields{QStringLiteral("Estado"), QStringLiteral("SLA"), QStringLiteral("Condicao"),
+                                    QStringLiteral("Codigo_MM"), QStringLiteral("Posicao")};
+    return fields;
+}
+
 Row formValues(const Row &header, const Row *row, const QString &repairId)
 {
     Row values = header;

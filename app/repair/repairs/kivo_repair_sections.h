@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // What the repair screen reads and writes: one read per chip, the write behind each chip's
 // button, and the commands of the repair.
@@ -42,6 +43,9 @@ APP_EXPORT bool visible(const QString &key);
 APP_EXPORT QString caption(const QString &key);
 // A value as shown: "true"/"false" read "Sim"/"Não".
 APP_EXPORT QString valueText(const QString &value);
+// The general data's fields whose value is a code of the value list of the same name: the page
+// shows the list's description in its place.
+APP_EXPORT const QStringList &codedFields();
 // The values a form opens with: the header row, the row over it, the identifiers last.
 APP_EXPORT Row formValues(const Row &header, const Row *row, const QString &repairId);
 

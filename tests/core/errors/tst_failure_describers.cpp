@@ -7,6 +7,7 @@
 #include "core/errors/quenzor_exception.h"
 #include "core/texts/pos_locale_controller.h"
 #include "core/texts/pos_text.h"
+#include "office/print/print_address.h"
 #include "platform/async/deadline.h"
 #include "platform/data/xml_parse_error.h"
 #include "platform/errors/format_error.h"
@@ -215,11 +216,10 @@ private Q_SLOTS:
         QTest::newRow("a printer that refused, Portuguese")
             << refusedPages << "en" << "pt" << "A impressora não aceitou o documento.";
         // A refusal raised by the print addresses reads in the screen's language.
-        const DescribedThrow incomplete = [] {
-            throw KeyedError<FormatError>(QStringLiteral("printReplyIncomplete"), {{QStringLiteral("field"), QStringLiteral("Sessao")}});
-        };
+        const DescribedThrow incomplete = [] { throw PrintAddress::IncompleteReplyError(QStringLiteral("Sessao")); };
+        // Without the back end's field name.
         QTest::newRow("an incomplete print reply, Irish")
-            << incomplete << "pt" << "ga" << "Tá an freagra priontála neamhiomlán: Sessao.";
+            << incomplete << "pt" << "ga" << "Níor sheol an freastalaí na sonraí priontála go léir ar ais. Bain triail eile as.";
     }
 
     void theTextsLanguageIsTheOneWritten()

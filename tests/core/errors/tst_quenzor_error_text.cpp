@@ -47,7 +47,7 @@ private Q_SLOTS:
         QTest::newRow("blanks, Portuguese") << pt << "" << none << false << ptServerError;
         // 2. Document date, before anything else.
         QTest::newRow("date text, French") << ErrorOptionalCode("fr") << "Plz see Document Date" << none << false
-                                           << "Impossible de finaliser : un document clôturé avec une date ultérieure "
+                                           << "Impossible de finaliser\u00a0: un document clôturé avec une date ultérieure "
                                               "existe déjà dans la même série. Corrigez la date du document.";
         QTest::newRow("date code, Portuguese")
             << pt << "qualquer" << ErrorOptionalCode("Erro_Alterar_Documento_Existe_Documento_Data_Superior") << true
@@ -87,8 +87,9 @@ private Q_SLOTS:
                                              << false << "Die Sitzung ist abgelaufen. Bitte melden Sie sich erneut an.";
         QTest::newRow("session phrase, nl") << ErrorOptionalCode("nl-BE") << "A sessão terminou." << none << false
                                             << "De sessie is verlopen. Meld u opnieuw aan.";
-        QTest::newRow("session, ja has no text") << ErrorOptionalCode("ja") << "Something odd"
-                                                 << ErrorOptionalCode("SESSION_INVALID") << false << ptServerError; // sign-in texts: Portuguese
+        QTest::newRow("session, ja reads English") << ErrorOptionalCode("ja") << "Something odd"
+                                                 << ErrorOptionalCode("SESSION_INVALID") << false
+                                                 << "The session has ended. Please sign in again."; // as its other texts
         // 8. Connection.
         QTest::newRow("timeout code, English") << en << "Request timed out" << ErrorOptionalCode("TIMEOUT") << false
                                                << enConnection;
@@ -103,10 +104,38 @@ private Q_SLOTS:
         QTest::newRow("invalid request, es-419") << ErrorOptionalCode("es-419") << "Whatever" << ErrorOptionalCode("INVALID_REQUEST")
                                                  << false << "Los datos indicados no son válidos. Revise e inténtelo de nuevo.";
         QTest::newRow("invalid request, zh-Hans") << ErrorOptionalCode("zh-Hans") << "Whatever"
-                                                  << ErrorOptionalCode("INVALID_REQUEST") << false << ptServerError;
+                                                  << ErrorOptionalCode("INVALID_REQUEST") << false
+                                                  << "The entered information is invalid. Check it and try again.";
         // 11. Any other code.
         QTest::newRow("other code") << en << "Company not confirmed yet" << ErrorOptionalCode("COMPANY_UNCONFIRMED") << false
                                     << enServerError;
+        // The client's own sentences with a text of their own keep their instruction in every language.
+        QTest::newRow("company unconfirmed, German")
+            << ErrorOptionalCode("de-DE") << "Não foi possível confirmar a empresa. Volte a entrar."
+            << ErrorOptionalCode("COMPANY_UNCONFIRMED") << false
+            << "Das Unternehmen konnte nicht bestätigt werden. Bitte melden Sie sich erneut an.";
+        QTest::newRow("company change unconfirmed, Irish")
+            << ErrorOptionalCode("ga-IE") << "O servidor não confirmou a mudança de empresa. Volte a entrar."
+            << ErrorOptionalCode("COMPANY_UNCONFIRMED") << false
+            << "Níor dheimhnigh an freastalaí an t-athrú comhlachta. Logáil isteach arís.";
+        QTest::newRow("company unconfirmed, Brazilian")
+            << ErrorOptionalCode("pt-BR") << "Não foi possível confirmar a empresa. Volte a entrar."
+            << ErrorOptionalCode("COMPANY_UNCONFIRMED") << false << "Não foi possível confirmar a empresa. Entre novamente.";
+        QTest::newRow("refused write, Basque")
+            << ErrorOptionalCode("eu-ES") << "O servidor recusou o pedido: não foi gravado. Verifique os dados e tente de novo."
+            << ErrorOptionalCode("SERVICE_REFUSED") << false
+            << "Zerbitzariak eskaera baztertu du: ez da gorde. Egiaztatu datuak eta saiatu berriro.";
+        QTest::newRow("too large, French")
+            << ErrorOptionalCode("fr-FR") << "O pedido é grande demais para o servidor: não foi gravado."
+            << ErrorOptionalCode("SERVICE_REFUSED") << false
+            << QString::fromUtf8("La demande est trop volumineuse pour le serveur\u00a0: elle n'a pas été enregistrée.");
+        QTest::newRow("not accepted, German")
+            << ErrorOptionalCode("de-DE") << "O servidor não aceitou o pedido. Verifique o acesso."
+            << ErrorOptionalCode("SERVICE_ERROR") << false
+            << "Der Server hat die Anfrage nicht angenommen. Prüfen Sie den Zugang.";
+        QTest::newRow("the same words from the server pass as they came")
+            << ErrorOptionalCode("de-DE") << "O servidor não aceitou o pedido. Verifique o acesso."
+            << ErrorOptionalCode("SERVICE_ERROR") << true << "O servidor não aceitou o pedido. Verifique o acesso.";
         // 12. No code: Portuguese-looking texts are hidden, others pass.
         QTest::newRow("Portuguese, English operator") << en << ptMessage << none << false << enServerError;
         QTest::newRow("Portuguese prefix") << en << "Falha ao ler" << ErrorOptionalCode("SERVICE_ERROR") << false
@@ -155,6 +184,7 @@ private Q_SLOTS:
         QTest::newRow("ga-IE") << "ga-IE" << "Seisiún críochnaithe" << "Cuir isteach 3 charachtar ar a laghad";
         QTest::newRow("nl-NL") << "nl-NL" << "Sessie beëindigd" << "Voer minstens 3 tekens in";
         QTest::newRow("az") << "az" << "Session ended" << "Enter at least 3 characters";
+        QTest::newRow("es-ES") << "es-ES" << "Sesión terminada" << "Escriba al menos 3 caracteres";
     }
 
     void titlesAndHints()

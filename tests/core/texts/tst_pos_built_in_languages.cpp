@@ -255,7 +255,7 @@ private Q_SLOTS:
             "numericDigits1To6 tables occupiedTables occupied openCommand openEntry ordersPlural "
             "subtotalShort taxIdValidated barcode totalPay historyShort finishEntry entryFinalized order "
             "stop quickVoiceText voiceOrder entrance numberShort postalCode customerSaved useTaxId code "
-            "fiscal contacts commercial zone originalDocument aiTitle aiModel aiProgram aiTopic aiModelFast aiModelSlow aiSend aiShowSql aiSqlTitle aiCancel pagePrevious pageNext pageOfPages aiTopicAdmin aiTopicOffice aiTopicCustomers aiTopicTransport filterList savePdfTitle");
+            "fiscal contacts commercial zone originalDocument aiTitle aiModel aiProgram aiTopic aiModelFast aiModelSlow aiSend aiShowSql aiSqlTitle aiCancel pagePrevious pageNext pageOfPages aiTopicAdmin aiTopicOffice aiTopicCustomers aiTopicTransport filterList savePdfTitle quick");
         builtInLanguagesRow("ui", "ca",
             "of referenceShort total subtotal taxId transportGuideShort entryGuideShort partial "
             "number category vat country calculator system occupied subtotalShort totalPay historyShort "
@@ -272,7 +272,8 @@ private Q_SLOTS:
             "top10Period orderItems paymentMethod accountSummary tableTotal itemsSubtotal orderTotal "
             "enterDocumentType historyShort deleteTemporaryQuestion barcodeReadError order speak "
             "voiceOrderAccountHelp quickVoiceText voiceOrder entrance product scanProduct leaveOpen "
-            "sellerHistorySubtitle numberShort postalCode code other fiscal contacts commercial zone aiTitle aiModel aiProgram aiTopic aiModelFast aiModelSlow aiAnswering aiSend aiSqlTitle aiCancel aiTopicAdmin aiTopicOffice aiTopicCustomers aiTopicTransport filterList agendaNameMissing mailSmtpError");
+            "sellerHistorySubtitle numberShort postalCode code other fiscal contacts commercial zone aiTitle aiModel aiProgram aiTopic aiModelFast aiModelSlow aiAnswering aiSend aiSqlTitle aiCancel aiTopicAdmin aiTopicOffice aiTopicCustomers aiTopicTransport filterList agendaNameMissing mailSmtpError quick "
+            "emailSmtpServerMissing");
         builtInLanguagesRow("ui", "eu",
             "system historyShort aiTitle aiProgram");
         builtInLanguagesRow("ui", "fr",
@@ -281,7 +282,7 @@ private Q_SLOTS:
             "command name payment paymentTypeShort email customer reason document category type vat "
             "addressComplement flash system systemPos menu zone aiTitle aiTopic aiModelSlow posBarTitle");
         builtInLanguagesRow("ui", "en",
-            "valueShort referenceShort total subtotal quick cheque email flash stock subtotalShort "
+            "valueShort referenceShort total subtotal cheque email flash stock subtotalShort "
             "historyShort menu posBarTitle");
         builtInLanguagesRow("ui", "de",
             "");

@@ -70,7 +70,7 @@ private Q_SLOTS:
         // then five more that code wrote in Portuguese: three of the agenda's captions and two of
         // the mail client's failures; then the refusal of a tax number named by another
         // country's word.
-        QTest::newRow("ui") << "ui" << "pt" << 680 << textCodes
+        QTest::newRow("ui") << "ui" << "pt" << 693 << textCodes
                             << (textLanguages + QList<QStringList>{split("es es_ES es_419")});
         QTest::newRow("locale labels") << "locale_labels" << "pt" << 20
                                        << split("pt es ca gl eu fr it en de ga nl") << QList<QStringList>{};
@@ -140,8 +140,10 @@ private Q_SLOTS:
         QTest::newRow("ui execute") << "ui" << "pt" << "execute" << "Efectua";
         QTest::newRow("ui description mended") << "ui" << "pt" << "description" << "Descrição";
         QTest::newRow("ui colour mended") << "ui" << "en" << "color" << "Colour";
+        QTest::newRow("ui pt quick in Portuguese") << "ui" << "pt_PT" << "quick" << "Rápido";
+        QTest::newRow("ui pt-BR quick in Portuguese") << "ui" << "pt_BR" << "quick" << "Rápido";
         QTest::newRow("ui en keeps quick") << "ui" << "en" << "quick" << "Quick";
-        QTest::newRow("ui en keeps pt") << "ui" << "en_GB" << "quick" << "Quick";
+        QTest::newRow("ui en_GB quick") << "ui" << "en_GB" << "quick" << "Quick";
         QTest::newRow("ui edit pt") << "ui" << "pt" << "edit" << "Alterar";
         QTest::newRow("ui edit en") << "ui" << "en_US" << "edit" << "Edit";
         QTest::newRow("ui de own") << "ui" << "de_AT" << "back" << "Zurück";

@@ -107,7 +107,7 @@ const QSet<QString> &sameInEveryLanguage()
         QStringLiteral("command clear history"), QStringLiteral("command select_top_perguntas"),
         // The mail sent to a customer: written in the company's language, with its name.
         QStringLiteral("a empresa emissora"), QStringLiteral("Segue em anexo o documento "),
-        QStringLiteral(" emitido por "),
+        QStringLiteral(" emitido por "), QStringLiteral(".\n\nEste envio é efetuado por conta da empresa emissora.\n\n"),
     };
     return texts;
 }
@@ -164,6 +164,92 @@ const QRegularExpression &screenLiteral()
     return literal;
 }
 
+// The characters a literal's source spells with escapes (\" \n \x41 \101 \u00e9 …), so that a
+// sentence quoting a value reads as the sentence and a backslash left over marks a pattern or a path.
+QString screenUnescaped(const QString &source)
+{
+    QString out;
+    out.reserve(source.size());
+    const auto hexRun = [&](qsizetype from, qsizetype most) {
+        qsizetype end = from;
+        while (end < source.size() && end - from < most && QStringLiteral("0123456789abcdefABCDEF").contains(source.at(end))) {
+            ++end;
+        }
+        return end;
+    };
+    for (qsizetype i = 0; i < source.size(); ++i) {
+        const QChar c = source.at(i);
+        if (c != u'\\' || i + 1 == source.size()) {
+            out.append(c);
+            continue;
+        }
+        const QChar e = source.at(++i);
+        switch (e.unicode()) {
+        case 'n': out.append(u'\n'); break;
+        case 't': out.append(u'\t'); break;
+        case 'r': out.append(u'\r'); break;
+        case 'a': out.append(QChar(7)); break;
+        case 'b': out.append(QChar(8)); break;
+        case 'f': out.append(QChar(12)); break;
+        case 'v': out.append(QChar(11)); break;
+        case 'x':
+        case 'u':
+        case 'U': {
+            const qsizetype end = hexRun(i + 1, e == u'x' ? source.size() : e == u'u' ? 4 : 8);
+            const uint code = source.mid(i + 1, end - i - 1).toUInt(nullptr, 16);
+            out.append(QString::fromUcs4(reinterpret_cast<const char32_t *>(&code), 1));
+            i = end - 1;
+            break;
+        }
+        default:
+            if (e >= u'0' && e <= u'7') {
+                qsizetype end = i;
+                while (end < source.size() && end - i < 3 && source.at(end) >= u'0' && source.at(end) <= u'7') {
+                    ++end;
+                }
+                out.append(QChar(source.mid(i, end - i).toUShort(nullptr, 8)));
+                i = end - 1;
+            } else {
+                out.append(e); // \" \' \\ \?
+            }
+        }
+    }
+    return out;
+}
+
+// A raw literal R"d(…)d" on `line`, written as the plain literal it equals, so that one scan reads
+// both; `closing` carries the end ")d\"" of one that goes on past the line, empty when none is open.
+QString screenRawAsPlain(const QString &line, QString &closing)
+{
+    static const QRegularExpression raw(QStringLiteral("(?<![\\w])(?:u8|u|U|L)?R\"([^(\\s\"]{0,16})\\("));
+    const auto plain = [](const QString &body) {
+        QString escaped = body;
+        escaped.replace(u'\\', QStringLiteral("\\\\")).replace(u'"', QStringLiteral("\\\""));
+        return u'"' + escaped + u'"';
+    };
+    QString out;
+    qsizetype from = 0;
+    while (true) {
+        qsizetype bodyStart = from;
+        if (closing.isEmpty()) {
+            const QRegularExpressionMatch m = raw.match(line, from);
+            if (!m.hasMatch()) {
+                return out + line.mid(from);
+            }
+            out += line.mid(from, m.capturedStart() - from);
+            closing = u')' + m.captured(1) + u'"';
+            bodyStart = m.capturedEnd();
+        }
+        const qsizetype end = line.indexOf(closing, bodyStart);
+        if (end < 0) {
+            return out + plain(line.mid(bodyStart));
+        }
+        out += plain(line.mid(bodyStart, end - bodyStart));
+        from = end + closing.size();
+        closing.clear();
+    }
+}
+
 // `line` without its trailing "// …" comment (one inside a literal stays).
 QString screenCodeOf(const QString &line)
 {
@@ -197,7 +283,7 @@ bool screenTextIsShown(const QString &line, const QRegularExpressionMatch &match
     static const QRegularExpression closing(QStringLiteral("^\\s*\\)"));
     // A value compared with a literal is a command or a reply's word, never shown.
     static const QRegularExpression compared(QStringLiteral("[=!]=\\s*(?:u|QStringLiteral\\(|QLatin1String\\()?\\s*$"));
-    const QString text = match.captured(2);
+    const QString text = screenUnescaped(match.captured(2));
     if (!text.contains(letter) || text.contains(code) || text.contains(sql)) {
         return false;
     }
@@ -244,10 +330,12 @@ QStringList screenTextsOf(const QStringList &lines)
     static const QRegularExpression quoteChar(QStringLiteral("'\\\\?\"'"));
     QStringList found;
     QString previous;
+    QString rawOpen;
     bool carried = false;
     for (qsizetype number = 0; number < lines.size(); ++number) {
-        QString code = screenCodeOf(lines.at(number));
+        QString code = screenRawAsPlain(lines.at(number), rawOpen);
         code.replace(quoteChar, QStringLiteral("' '"));
+        code = screenCodeOf(code);
         const bool comment = QRegularExpression(QStringLiteral("^\\s*(?://|/?\\*|#)")).match(code).hasMatch();
         const bool exempt = carried || screenLineIsExempt(code)
                             || (previous.trimmed().endsWith(u'(') && screenLineIsExempt(previous));
@@ -267,7 +355,7 @@ QStringList screenTextsOf(const QStringList &lines)
             if (match.capturedStart() < prefix.size()) {
                 continue;
             }
-            const QString text = match.captured(2);
+            const QString text = screenUnescaped(match.captured(2));
             // Words of the wire never reach a user: the failure describer shows the general
             // server error in their place.
             if (!screenTextIsShown(context, match) || sameInEveryLanguage().contains(text) || officeSentences().contains(text)
@@ -312,6 +400,21 @@ private Q_SLOTS:
         QTest::newRow("the log text of an exception with its own user text")
             << "    : std::runtime_error(\"Fecho pendente de confirmação. \"\n                         \"Consulte o histórico.\")"
             << false;
+        // A sentence that quotes a value, in every form a literal takes.
+        QTest::newRow("escaped quotes, QStringLiteral")
+            << "    throw StateError(QStringLiteral(\"O perfil \\\"%1\\\" não existe.\").arg(name));" << true;
+        QTest::newRow("escaped quotes, plain") << "    throw StateError(\"O perfil \\\"%1\\\" não existe.\");" << true;
+        QTest::newRow("escaped quotes, QString(u…)")
+            << "    throw StateError(QString(u\"O perfil \\\"%1\\\" não existe.\"));" << true;
+        QTest::newRow("escaped quotes, tr()") << "    label->setText(tr(\"O perfil \\\"%1\\\" não existe.\"));" << true;
+        QTest::newRow("escaped quotes, u…_s") << "    m_text = u\"O perfil \\\"%1\\\" não existe.\"_s;" << true;
+        QTest::newRow("escaped quotes, drawn") << "    p.drawText(r, 0, QStringLiteral(\"Morada \\\"%1\\\"\"));" << true;
+        QTest::newRow("an escaped line break in a sentence")
+            << "    SnackBar::show(this, QStringLiteral(\"Sem papel.\\nVerifique a impressora.\"));" << true;
+        QTest::newRow("a raw literal") << "    throw StateError(QStringLiteral(R\"(O perfil \"%1\" não existe.)\"));" << true;
+        QTest::newRow("a pattern") << "    QRegularExpression(QStringLiteral(\"\\\\bstatus\\\\s+ok\\\\b\"));" << false;
+        QTest::newRow("a raw pattern") << "    QRegularExpression(QStringLiteral(R\"(\\bok words\\b)\"));" << false;
+        QTest::newRow("an escaped byte") << "    out.append(\"\\x1b@\");" << false;
         QTest::newRow("a comment after code") << "    retry(); // \"Sem ligação ao servidor\" is the usual cause" << false;
         QTest::newRow("a quote character") << "    if (c == u'\"') { out += QStringLiteral(\"x\"); }" << false;
     }

@@ -51,23 +51,48 @@ class TestStandardTextCatalog : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    // Both languages word the same texts, none left blank.
+    // Every language words the same texts, none left blank.
     void everyLanguageHoldsEveryText()
     {
         const QJsonObject file = standardCatalogueFile();
-        QCOMPARE(StandardTextCatalog::languages(), (QStringList{QStringLiteral("eu"), QStringLiteral("ga")}));
+        const QStringList languages{QStringLiteral("eu"), QStringLiteral("ga"), QStringLiteral("pt")};
+        QCOMPARE(StandardTextCatalog::languages(), languages);
         const QJsonObject basque = file.value(QStringLiteral("eu")).toObject();
-        const QJsonObject irish = file.value(QStringLiteral("ga")).toObject();
-        QCOMPARE(basque.keys(), irish.keys());
-        for (const QString &context : basque.keys()) {
-            const QJsonObject eu = basque.value(context).toObject();
-            const QJsonObject ga = irish.value(context).toObject();
-            QVERIFY2(eu.keys() == ga.keys(), qPrintable(context));
-            for (const QString &source : eu.keys()) {
-                QVERIFY2(!eu.value(source).toString().trimmed().isEmpty(), qPrintable(context + u' ' + source));
-                QVERIFY2(!ga.value(source).toString().trimmed().isEmpty(), qPrintable(context + u' ' + source));
+        for (const QString &language : languages) {
+            const QJsonObject other = file.value(language).toObject();
+            QCOMPARE(other.keys(), basque.keys());
+            for (const QString &context : basque.keys()) {
+                const QJsonObject texts = other.value(context).toObject();
+                QVERIFY2(texts.keys() == basque.value(context).toObject().keys(), qPrintable(language + u' ' + context));
+                for (const QString &source : texts.keys()) {
+                    QVERIFY2(!texts.value(source).toString().trimmed().isEmpty(),
+                             qPrintable(language + u' ' + context + u' ' + source));
+                }
             }
         }
+    }
+
+    // The European Portuguese words where the toolkit's only full file is Brazilian.
+    void portugueseDialogsAreEuropean_data()
+    {
+        QTest::addColumn<QString>("context");
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("print to a file") << "QPrintWidget" << "Output &file:" << "&Ficheiro de saída:";
+        QTest::newRow("local file") << "QPrintDialog" << "Local file" << "Ficheiro local";
+        QTest::newRow("save") << "QPlatformTheme" << "Save" << "Guardar";
+        QTest::newRow("delete") << "QFileDialog" << "Delete" << "Eliminar";
+        QTest::newRow("preview") << "QPrintPreviewDialog" << "Print Preview" << "Pré-visualização da impressão";
+        QTest::newRow("grey") << "QPrintSettingsOutput" << "Grayscale" << "Tons de cinzento";
+    }
+    void portugueseDialogsAreEuropean()
+    {
+        QFETCH(QString, context);
+        QFETCH(QString, source);
+        QFETCH(QString, shown);
+        const std::unique_ptr<StandardTextCatalog> portuguese(StandardTextCatalog::create(QStringLiteral("pt"), nullptr));
+        QVERIFY(portuguese);
+        QCOMPARE(portuguese->translate(context.toLatin1().constData(), source.toUtf8().constData()), shown);
     }
 
     void onlyForLanguagesWithoutTheToolkitsFile()
@@ -89,6 +114,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("fileName");
         QTest::newRow("eu") << "eu" << "Ados" << "Utzi" << "Fitxategi-&izena:";
         QTest::newRow("ga") << "ga" << "OK" << "Cealaigh" << "&Ainm an chomhaid:";
+        QTest::newRow("pt") << "pt" << "OK" << "Cancelar" << "&Nome do ficheiro:";
     }
 
     void dialogsSpeakTheLanguage()

@@ -1,10 +1,13 @@
 // Print addresses byte for byte, and what refuses a descriptor before anything is sent.
 #include "await_task.h"
 #include "controls/open_print_uri.h"
+#include "core/errors/failure_text.h"
+#include "core/texts/pos_text.h"
 #include "fake_plugins.h"
 #include "office/print/document_preview_dialog.h"
 #include "office/print/document_print.h"
 #include "office/print/fiscal_print.h"
+#include "office/print/print_address.h"
 #include "platform/errors/format_error.h"
 #include "platform/errors/state_error.h"
 
@@ -140,27 +143,27 @@ private Q_SLOTS:
         QTest::newRow("other scheme") << int(Form::document) << with(good, "Servidor", "ftp://print.example.pt") << badServer;
 
         QTest::newRow("document: Relatorio blank")
-            << int(Form::document) << with(good, "Relatorio", " ") << QStringLiteral("Resposta de impressão incompleta: Relatorio.");
+            << int(Form::document) << with(good, "Relatorio", " ") << QStringLiteral("incomplete: Relatorio");
         QTest::newRow("document: first blank of Empresa and Pais")
             << int(Form::document) << with(with(good, "Pais", ""), "Empresa", " ")
-            << QStringLiteral("Resposta de impressão incompleta: Empresa.");
+            << QStringLiteral("incomplete: Empresa");
         QTest::newRow("document: Sessao last")
-            << int(Form::document) << with(good, "Sessao", "") << QStringLiteral("Resposta de impressão incompleta: Sessao.");
+            << int(Form::document) << with(good, "Sessao", "") << QStringLiteral("incomplete: Sessao");
         QTest::newRow("statement: Morada")
-            << int(Form::statement) << with(good, "Morada", " ") << QStringLiteral("Resposta de impressão incompleta: Morada.");
+            << int(Form::statement) << with(good, "Morada", " ") << QStringLiteral("incomplete: Morada");
         QTest::newRow("statement: Sessao before Utilizador")
             << int(Form::statement) << with(with(good, "Utilizador", ""), "Sessao", "")
-            << QStringLiteral("Resposta de impressão incompleta: Sessao.");
+            << QStringLiteral("incomplete: Sessao");
         QTest::newRow("fiscal: no EN default")
             << int(Form::fiscalDocument) << with(good, "Codigo_Lingua", " ")
-            << QStringLiteral("Resposta de impressão incompleta: Codigo_Lingua.");
+            << QStringLiteral("incomplete: Codigo_Lingua");
         QTest::newRow("fiscal summary: Utilizador")
             << int(Form::fiscalSummary) << with(with(good, "Documento", ""), "Utilizador", "")
-            << QStringLiteral("Resposta de impressão incompleta: Utilizador.");
+            << QStringLiteral("incomplete: Utilizador");
         QTest::newRow("fiscal report: Tipo_Documento required")
             << int(Form::fiscalReport)
             << with(with(with(good, "Relatorio_Documento", "NFe"), "Utilizador", ""), "Tipo_Documento", "")
-            << QStringLiteral("Resposta de impressão incompleta: Tipo_Documento.");
+            << QStringLiteral("incomplete: Tipo_Documento");
     }
 
     void refusals()
@@ -172,7 +175,15 @@ private Q_SLOTS:
             const QUrl url = build(Form(form), descriptor);
             QFAIL(qPrintable(QStringLiteral("built %1").arg(QString::fromUtf8(url.toEncoded()))));
         } catch (const FormatError &e) {
-            QCOMPARE(e.message(), message);
+            // An incomplete reply says so without the back end's field name, which is kept apart.
+            if (const auto *incomplete = dynamic_cast<const PrintAddress::IncompleteReplyError *>(&e)) {
+                QCOMPARE(QStringLiteral("incomplete: ") + incomplete->field(), message);
+                QCOMPARE(e.message(), QStringLiteral("O servidor não devolveu todos os dados da impressão. Tente novamente."));
+                QVERIFY(!FailureText::describe(std::make_exception_ptr(*incomplete), PosText::fromCode(QStringLiteral("de")))
+                             .contains(incomplete->field()));
+            } else {
+                QCOMPARE(e.message(), message);
+            }
         }
     }
 

@@ -198,7 +198,7 @@ private Q_SLOTS:
         QTest::newRow("sender missing") << envelopeOf(rowXml(with(QStringLiteral("FromEmail"), QString())))
                                         << "Falta o email do remetente." << "" << 0 << false;
         QTest::newRow("XML missing") << envelopeOf(rowXml(with(QStringLiteral("DocumentXml"), QString())))
-                                     << "Falta o XML do documento." << "" << 0 << false;
+                                     << "O servidor não devolveu o documento a enviar. Tente novamente." << "" << 0 << false;
         PayloadFields nothing;
         nothing.append({QStringLiteral("SmtpHost"), QString()});
         QTest::newRow("everything missing: the host is named first")
@@ -433,8 +433,8 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("reply");
         QTest::addColumn<QString>("error");
         QTest::addColumn<int>("requests");
-        QTest::newRow("no internal id") << "FS A/12" << QByteArray() << "Falta o ID interno do documento." << 0;
-        QTest::newRow("zero internal id") << "0" << QByteArray() << "Falta o ID interno do documento." << 0;
+        QTest::newRow("no internal id") << "FS A/12" << QByteArray() << "Não foi possível identificar o documento no servidor para o enviar por email." << 0;
+        QTest::newRow("zero internal id") << "0" << QByteArray() << "Não foi possível identificar o documento no servidor para o enviar por email." << 0;
         QTest::newRow("blank reply") << "417" << QByteArray("   ") << "O servidor não devolveu os dados de envio."
                                      << 1;
         QTest::newRow("back-end error") << "417" << QByteArray("<Error>Sem conta de email configurada.</Error>")

@@ -330,12 +330,12 @@ private Q_SLOTS:
         QTest::newRow("Bluetooth off") << "off" << printerRefusalInPortuguese(Service::bluetoothOffKey) << "disconnect";
         QTest::newRow("not paired")
             << "unpaired"
-            << "Impressora configurada (aa-bb-cc-dd-ee-0f) não encontrada nos dispositivos pareados. Pareados: Cozinha "
+            << "Impressora configurada (aa-bb-cc-dd-ee-0f) não encontrada nos dispositivos emparelhados. Emparelhados: Cozinha "
                "(11:22:33:44:55:66)."
             << "disconnect";
         QTest::newRow("nothing paired") << "none paired"
                                         << "Impressora configurada (aa-bb-cc-dd-ee-0f) não encontrada nos dispositivos "
-                                           "pareados. Pareados: nenhum."
+                                           "emparelhados. Emparelhados: nenhum."
                                         << "disconnect";
         QTest::newRow("connect refused")
             << "connect"

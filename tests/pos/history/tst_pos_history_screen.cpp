@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QDate>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -335,6 +336,22 @@ private Q_SLOTS:
         QVERIFY(invoice.qrCode.value_or(QString()).contains(QStringLiteral("*G:FR 2025/4*")));
         QVERIFY(invoice.payment.has_value());
         QCOMPARE(invoice.payment->paymentType, QStringLiteral("V"));
+    }
+
+    // A list taller than the window: the cards fit beside the vertical scroll bar, no sideways one.
+    void theCardsFitTheListWidth()
+    {
+        FakeBackend backend;
+        HistoryHarness harness(sampleData(backend));
+        harness.window.resize(640, 260);
+        QTRY_VERIFY(!harness.screen->isLoading());
+        QListView *view = harness.list();
+        QTRY_VERIFY(view->verticalScrollBar()->isVisible());
+        QCoreApplication::processEvents();
+        QVERIFY(!view->horizontalScrollBar()->isVisible());
+        const QRect card = view->visualRect(harness.screen->model()->index(0, 0));
+        QVERIFY2(card.right() < view->viewport()->width(), qPrintable(QString::number(card.right())));
+        QVERIFY(card.width() >= view->viewport()->width() - 2);
     }
 
     void creditNoteKeepsItsSourceAndReason()

@@ -77,7 +77,8 @@ private Q_SLOTS:
         QTest::newRow("state") << Thrower([=] { throw StateError(reason); }) << reason;
         QTest::newRow("format") << Thrower([=] { throw FormatError(reason); }) << reason;
         QTest::newRow("general") << Thrower([=] { throw GeneralError(reason); }) << reason;
-        QTest::newRow("argument") << Thrower([=] { throw ArgumentError(reason); }) << reason;
+        // A breach of a function's contract: its words are the code's, never a cashier's.
+        QTest::newRow("argument") << Thrower([=] { throw ArgumentError(reason); }) << m_pt.serverError();
         QTest::newRow("refused") << Thrower([=] { throw PosRefusedException(reason); }) << reason;
         QTest::newRow("plain") << Thrower([=] { throw std::runtime_error(reason.toStdString()); }) << reason;
         QTest::newRow("parser words") << Thrower([] { throw XmlParseError(QStringLiteral("XML: unexpected end")); })

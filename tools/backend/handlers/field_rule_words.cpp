@@ -37,7 +37,11 @@ QString fieldRuleWords(const FieldRules::Checked &checked)
     // A rule without words here still refuses: its key says which.
     QString text = words.value(checked.refusal, checked.refusal);
     for (const auto &[name, value] : checked.values) {
-        text.replace(QLatin1Char('{') + name + QLatin1Char('}'), value.toString());
+        // Dates and bounds come plain; the back end writes them the Portuguese way.
+        const QString shown = value.typeId() == QMetaType::QDate ? value.toDate().toString(QStringLiteral("dd/MM/yyyy"))
+                              : name == u"minimum" || name == u"maximum" ? FieldRules::localNumber(value.toString())
+                                                                           : value.toString();
+        text.replace(QLatin1Char('{') + name + QLatin1Char('}'), shown);
     }
     return text;
 }

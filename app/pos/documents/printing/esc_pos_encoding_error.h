@@ -1,12 +1,14 @@
 #pragma once
 
+#include "core/errors/keyed_error.h"
 #include "platform/app_export.h"
 #include "platform/errors/format_error.h"
 
-// A text holds a character the printer's code table cannot print; nothing is sent.
-class APP_EXPORT EscPosEncodingError : public FormatError
+// A text holds a character the printer's code table cannot print; nothing is sent. Worded in
+// the reader's language, naming the character.
+class APP_EXPORT EscPosEncodingError : public KeyedError<FormatError>
 {
 public:
-    using FormatError::FormatError;
+    explicit EscPosEncodingError(const QString &character);
     ~EscPosEncodingError() override;
 };

@@ -89,8 +89,7 @@ QByteArray EscPosGenerator::encode(const QString &text)
                 }
             }
             if (found < 0) {
-                throw EscPosEncodingError(
-                    QStringLiteral("O texto tem um carácter que a impressora não imprime: \"%1\".").arg(qc));
+                throw EscPosEncodingError(QString(qc));
             }
             out.append(static_cast<char>(0x80 + found));
         }

@@ -11,21 +11,21 @@
 EscPosProfile EscPosProfile::load(const QString &name)
 {
     QFile file(QStringLiteral(":/assets/escpos/%1.json").arg(name));
-    const QString failure = QStringLiteral("Perfil da impressora \"%1\" em falta.").arg(name);
+    const KeyedError<StateError> failure(QStringLiteral("printerProfileMissing"), {{QStringLiteral("profile"), name}});
     if (!file.open(QIODevice::ReadOnly)) {
-        throw StateError(failure);
+        throw failure;
     }
     const QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
     const QJsonObject pages = root.value(QStringLiteral("codePages")).toObject();
     if (pages.isEmpty()) {
-        throw StateError(failure);
+        throw failure;
     }
     EscPosProfile profile;
     profile.m_name = name;
     for (auto page = pages.begin(); page != pages.end(); ++page) {
         const int number = page.value().toInt(-1);
         if (number < 0 || number > 255) {
-            throw StateError(failure);
+            throw failure;
         }
         profile.m_codePages.insert(page.key(), number);
     }

@@ -75,7 +75,7 @@ std::optional<QString> inputError(const KanbanField &field, const QString &text)
         return std::nullopt;
     }
     if (type != QLatin1String("date") && field.required() && text.trimmed().isEmpty()) {
-        return QStringLiteral("Campo obrigatório");
+        return QStringLiteral("Obrigatório"); // the word every other form of the desk shows
     }
     // The rule the back end applies to the same type, so a value is refused here or nowhere.
     const FieldRules::Checked checked = FieldRules::typedValue(type, text);

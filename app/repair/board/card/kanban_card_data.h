@@ -49,7 +49,7 @@ APP_EXPORT bool anyEditable(const QList<KanbanField> &fields);
 APP_EXPORT bool anyShown(const QList<KanbanField> &fields);
 APP_EXPORT bool hasProgress(const QList<KanbanField> &fields);
 APP_EXPORT bool locked(const KanbanField &field, bool waiting, bool canceled);
-// The message under a typed input: "Campo obrigatório", the sentence of the field rule of its
+// The message under a typed input: "Obrigatório", the sentence of the field rule of its
 // type (FieldRules::typedValue) or none. Value lists and sliders have no check of their own.
 APP_EXPORT std::optional<QString> inputError(const KanbanField &field, const QString &text);
 // The checks and the change list of a save, in their order.
