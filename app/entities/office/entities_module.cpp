@@ -11,6 +11,7 @@
 #include "office/shell/workspace_list_content.h"
 #include "office/shell/workspace_list_loader.h"
 #include "office/shell/office_record_rows.h"
+#include "office/shell/workspace_modules.h"
 #include "office/shell/workspace_screen_state.h"
 #include "platform/ui/snack_bar.h"
 
@@ -197,4 +198,18 @@ QCoro::Task<void> EntitiesModule::saveEntity(Row values, bool isNew)
     state->notify();
     SnackBar::show(workspace, isNew ? QStringLiteral("Entidade criada.") : QStringLiteral("Entidade alterada."));
     co_await loader->load(false);
+}
+
+OfficeModuleEntry EntitiesModule::entry()
+{
+    OfficeModuleDescription description;
+    description.index = WorkspaceModules::entities;
+    description.label = QStringLiteral("Clientes/Fornecedores");
+    description.action = QStringLiteral("Entity.Query");
+    description.icon = QStringLiteral("system-users");
+    description.section = OfficeMenuSection::base;
+    description.hasSearchField = true;
+    description.showsCount = false;
+    description.emphasisedColumn = 1; // the name
+    return officeModuleEntry<EntitiesModule>(std::move(description));
 }

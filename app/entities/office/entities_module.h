@@ -17,6 +17,8 @@ class APP_EXPORT EntitiesModule : public QObject, public OfficeModule
     Q_OBJECT
 public:
     explicit EntitiesModule(OfficeModuleContext context);
+    // Its place, its name and tile, and what makes it: registered once at start-up.
+    static OfficeModuleEntry entry();
 
     OfficeListRequest listRequest() const override;
     bool loadsWithoutPause() const override;
@@ -24,12 +26,8 @@ public:
     // when the earlier key is absent from the row.
     QList<TableColumn> columns() const override;
     QString cell(const Row &row, const TableColumn &column) const override;
-    int emphasisedColumn() const override { return 1; }
-    // The shell's search field, then the bar with "NOVO".
-    bool hasSearchField() const override { return true; }
     QWidget *filters(WorkspaceListContent *list) override;
     void refreshFilters(bool editing) override;
-    bool showsCount() const override { return false; }
     // Too short a text: says how long it must be.
     std::optional<QString> hint() const override;
 

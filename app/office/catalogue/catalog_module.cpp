@@ -11,6 +11,7 @@
 #include "office/shell/office_record_rows.h"
 #include "office/shell/workspace_list_content.h"
 #include "office/shell/workspace_list_loader.h"
+#include "office/shell/workspace_modules.h"
 #include "office/shell/workspace_screen_state.h"
 
 namespace {
@@ -238,4 +239,15 @@ QCoro::Task<void> CatalogModule::openCatalog(Row row)
         opened = row;
     }
     editors->show(EditorKind::catalog, *opened, false);
+}
+
+OfficeModuleEntry CatalogModule::entry()
+{
+    OfficeModuleDescription description;
+    description.index = WorkspaceModules::catalog;
+    description.label = QStringLiteral("Catálogo");
+    description.action = QStringLiteral("Catalog.Query");
+    description.icon = QStringLiteral("package-x-generic");
+    description.section = OfficeMenuSection::base;
+    return officeModuleEntry<CatalogModule>(std::move(description));
 }

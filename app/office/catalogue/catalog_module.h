@@ -16,6 +16,8 @@ class APP_EXPORT CatalogModule : public QObject, public OfficeModule
     Q_OBJECT
 public:
     explicit CatalogModule(OfficeModuleContext context);
+    // Its place, its name and tile, and what makes it: registered once at start-up.
+    static OfficeModuleEntry entry();
 
     OfficeListRequest listRequest() const override;
     QList<TableColumn> columns() const override;

@@ -7,6 +7,7 @@
 #include "office/shell/workspace_editor_host.h"
 #include "office/shell/workspace_extensions.h"
 #include "office/shell/workspace_list_content.h"
+#include "office/shell/workspace_modules.h"
 #include "office/shell/workspace_screen_state.h"
 
 #include <QPointer>
@@ -117,4 +118,16 @@ QCoro::Task<Row> CategoriesModule::save(Row values, bool isNew)
     const CatalogueSave save = categorySave(values, isNew);
     co_await saveCatalogueRecord(context(), save, std::move(values));
     co_return Row();
+}
+
+OfficeModuleEntry CategoriesModule::entry()
+{
+    OfficeModuleDescription description;
+    description.index = WorkspaceModules::categories;
+    description.label = QStringLiteral("Categorias");
+    description.action = QStringLiteral("Category.Query");
+    description.icon = QStringLiteral("folder");
+    description.section = OfficeMenuSection::base;
+    description.asksForFilter = false;
+    return officeModuleEntry<CategoriesModule>(std::move(description));
 }

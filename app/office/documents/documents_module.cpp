@@ -12,6 +12,7 @@
 #include "office/shell/workspace_editor_host.h"
 #include "office/shell/workspace_list_content.h"
 #include "office/shell/workspace_list_loader.h"
+#include "office/shell/workspace_modules.h"
 #include "office/shell/workspace_screen_state.h"
 #include "platform/seams.h"
 #include "platform/ui/task_runner.h"
@@ -545,4 +546,17 @@ QCoro::Task<void> DocumentsModule::newDocument()
     state->openDocument = OpenRecord{Rules::newDocumentRow(input), true};
     state->notify();
     Q_EMIT scrollToTopRequested();
+}
+
+OfficeModuleEntry DocumentsModule::entry()
+{
+    OfficeModuleDescription description;
+    description.index = WorkspaceModules::documents;
+    description.label = QStringLiteral("Documento");
+    description.action = QStringLiteral("Document.Query");
+    description.icon = QStringLiteral("x-office-document");
+    description.section = OfficeMenuSection::main;
+    description.hasDeleteColumn = true;
+    description.asksForFilter = false;
+    return officeModuleEntry<DocumentsModule>(std::move(description));
 }

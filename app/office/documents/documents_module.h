@@ -35,6 +35,8 @@ public:
     };
 
     explicit DocumentsModule(OfficeModuleContext context);
+    // Its place, its name and tile, and what makes it: registered once at start-up.
+    static OfficeModuleEntry entry();
 
     // The list: the search text under the chosen customer and type; of a reply, the rows of
     // the chosen type, each with its type's description.
@@ -42,14 +44,12 @@ public:
     OfficeListPage keep(const Rows &reply) const override;
     QList<TableColumn> columns() const override;
     QString cell(const Row &row, const TableColumn &column) const override;
-    bool hasDeleteColumn() const override { return true; }
     // Entered: the customers and types are read, then the list.
     void enter() override;
     QWidget *filters(WorkspaceListContent *list) override;
     void refreshFilters(bool editing) override;
     // The delete buttons, in the session's language.
     void decorateTable(WorkspaceListContent *list) override;
-    bool asksForFilter() const override { return false; }
     // Its customer ("Entidade", "Nome"), when given, becomes the list's customer, so the list
     // behind the editor holds the document.
     void openRecord(Row row) override;

@@ -155,7 +155,7 @@ WorkspaceScreen::~WorkspaceScreen() = default;
 void WorkspaceScreen::makeModules()
 {
     QPointer<WorkspaceScreen> self(this);
-    const qsizetype count = WorkspaceModules::all().size();
+    const int count = officeModuleCount();
     for (int index = 0; index < count; ++index) {
         OfficeModuleContext context;
         context.index = index;
@@ -228,7 +228,7 @@ void WorkspaceScreen::select(int module, bool fromDrawer)
         return;
     }
     OfficeModule *chosen = this->module(module);
-    if (chosen->kind() == OfficeModuleKind::page) {
+    if (chosen->description().kind == OfficeModuleKind::page) {
         // A page opens over the editor and keeps it.
         refreshShell();
         TaskRunner::run(this, chosen->open());
@@ -303,7 +303,7 @@ QCoro::Task<void> WorkspaceScreen::openAi()
 
 QCoro::Task<void> WorkspaceScreen::openShortcut(int shortcut)
 {
-    const QList<TopShortcut> &modules = WorkspaceModules::topShortcuts();
+    const QList<TopShortcut> modules = WorkspaceModules::topShortcuts();
     if (shortcut < modules.size()) {
         select(modules.at(shortcut).module);
         co_return;
@@ -419,7 +419,7 @@ void WorkspaceScreen::refreshShell()
     m_drawer->setSelected(shown);
     m_topBar->setTitle(WorkspaceModules::at(shown).label);
     m_topBar->setRefreshEnabled(!m_state->loading);
-    const bool signOut = this->module(module)->signOutShown();
+    const bool signOut = this->module(module)->description().signOutShown;
     m_topBar->setLogoutVisible(signOut);
     m_railLogout->setVisible(signOut);
 }
@@ -440,7 +440,7 @@ void WorkspaceScreen::rebuildContent()
     }
     m_view = nullptr;
     m_list = nullptr;
-    m_content = current->kind() == OfficeModuleKind::view ? buildEmbeddedView(*current) : buildListContent(*current);
+    m_content = current->description().kind == OfficeModuleKind::view ? buildEmbeddedView(*current) : buildListContent(*current);
     m_contentModule = index;
     m_contentLayout->addWidget(m_content);
     Q_EMIT contentRebuilt();

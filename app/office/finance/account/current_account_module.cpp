@@ -12,6 +12,7 @@
 #include "office/finance/finance_print.h"
 #include "office/shell/workspace_list_content.h"
 #include "office/shell/workspace_list_loader.h"
+#include "office/shell/workspace_modules.h"
 #include "office/shell/workspace_screen_state.h"
 #include "platform/ui/task_runner.h"
 
@@ -367,4 +368,17 @@ void CurrentAccountModule::startSearch()
 void CurrentAccountModule::startShowStatus(const Row &row)
 {
     run(showStatus(row));
+}
+
+OfficeModuleEntry CurrentAccountModule::entry()
+{
+    OfficeModuleDescription description;
+    description.index = WorkspaceModules::currentAccount;
+    description.label = QStringLiteral("Conta Corrente");
+    description.action = QStringLiteral("CurrentAccount.Query");
+    description.icon = QStringLiteral("wallet-open");
+    description.section = OfficeMenuSection::finance;
+    description.rowsOpen = false;
+    description.asksForFilter = false;
+    return officeModuleEntry<CurrentAccountModule>(std::move(description));
 }

@@ -27,6 +27,8 @@ class APP_EXPORT CurrentAccountModule : public QObject, public OfficeModule
 public:
     // The workspace's window shows the status dialog.
     explicit CurrentAccountModule(OfficeModuleContext context);
+    // Its place, its name and tile, and what makes it: registered once at start-up.
+    static OfficeModuleEntry entry();
 
     // The list: the chosen customer's movements in the period, currency and address; each
     // line with its running balance, counted by the lines kept.
@@ -40,8 +42,6 @@ public:
     QWidget *filters(WorkspaceListContent *list) override;
     void refreshFilters(bool editing) override;
     std::unique_ptr<OfficeListTable> table(WorkspaceListContent *list, QWidget *frame) override;
-    bool rowsOpen() const override { return false; }
-    bool asksForFilter() const override { return false; }
 
     // Module start and "Atualizar clientes": the currencies when none are loaded, then the
     // customers; the results are dropped afterwards.

@@ -227,3 +227,15 @@ void DocumentSearchModule::startSearch()
 {
     run(search());
 }
+
+OfficeModuleEntry DocumentSearchModule::entry()
+{
+    OfficeModuleDescription description;
+    description.index = WorkspaceModules::documentSearch;
+    description.label = QStringLiteral("Pesquisa Documento");
+    description.action = QStringLiteral("Document.Search");
+    description.icon = QStringLiteral("edit-find");
+    description.section = OfficeMenuSection::finance;
+    description.asksForFilter = false;
+    return officeModuleEntry<DocumentSearchModule>(std::move(description));
+}

@@ -22,6 +22,8 @@ class APP_EXPORT DocumentSearchModule : public QObject, public OfficeModule
     Q_OBJECT
 public:
     explicit DocumentSearchModule(OfficeModuleContext context);
+    // Its place, its name and tile, and what makes it: registered once at start-up.
+    static OfficeModuleEntry entry();
 
     // The list: the filters and the number as "Document.Search" takes them; throws
     // FormatError on dates that do not read.
@@ -34,7 +36,6 @@ public:
     void refreshFilters(bool editing) override;
     std::unique_ptr<OfficeListTable> table(WorkspaceListContent *list, QWidget *frame) override;
     std::optional<QString> hint() const override;
-    bool asksForFilter() const override { return false; }
     // A found document opens over the results, in the documents module's editor.
     std::optional<OfficeRecordRows::EditorKind> editorKind() const override;
     QWidget *editor(const OpenRecord &open) override;
