@@ -31,7 +31,6 @@ public:
     // Too short a text: says how long it must be.
     std::optional<QString> hint() const override;
 
-    std::optional<OfficeRecordRows::EditorKind> editorKind() const override;
     QWidget *editor(const OpenRecord &open) override;
     void activate(Row row) override;
     // A new customer, active and Portuguese.

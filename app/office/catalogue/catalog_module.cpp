@@ -15,7 +15,6 @@
 #include "office/shell/workspace_screen_state.h"
 
 namespace {
-using EditorKind = OfficeRecordRows::EditorKind;
 
 // One page of the catalogue; "Carregar mais" asks for the next one.
 constexpr int kCatalogPage = 20;
@@ -31,7 +30,7 @@ QCoro::Task<void> catalogModuleGone()
 CatalogueSave articleSave(const Row &values, bool isNew)
 {
     const QString code = values.firstNonBlank({QStringLiteral("Referencia"), QStringLiteral("Codigo")}).trimmed();
-    CatalogueSave save{EditorKind::catalog, QStringLiteral("Catalog.Save"), code, std::nullopt};
+    CatalogueSave save{QStringLiteral("Catalog"), QStringLiteral("Catalog.Save"), code, std::nullopt};
     if (isNew) {
         save.newCode = OfficeCodeGuard::Lookup{QStringLiteral("Catalog.Query"),
                                                Row{{QStringLiteral("Limite"), QStringLiteral("100")}},
@@ -159,15 +158,10 @@ void CatalogModule::chooseCategory(const QString &code)
     context().reload();
 }
 
-std::optional<OfficeRecordRows::EditorKind> CatalogModule::editorKind() const
-{
-    return EditorKind::catalog;
-}
-
 QWidget *CatalogModule::editor(const OpenRecord &open)
 {
     QPointer<WorkspaceEditorHost> editors(context().editors);
-    WorkspaceEditorCallbacks calls = editors->callbacks(EditorKind::catalog, open.row, open.isNew);
+    WorkspaceEditorCallbacks calls = editors->callbacks(QStringLiteral("Catalog"), open.row, open.isNew);
     const OfficeModuleContext saving = context();
     const bool isNew = open.isNew;
     calls.save = [editors, saving, isNew](Row values) -> QCoro::Task<void> {
@@ -195,7 +189,7 @@ void CatalogModule::activate(Row row)
 void CatalogModule::create()
 {
     const QString category = context().state->categoryFilter.trimmed();
-    context().editors->show(EditorKind::catalog,
+    context().editors->show(QStringLiteral("Catalog"),
                             Row{{QStringLiteral("Activo"), QStringLiteral("1")},
                                 {QStringLiteral("Vendedor"), QStringLiteral("1")},
                                 {QStringLiteral("Servico"), QStringLiteral("0")},
@@ -238,7 +232,7 @@ QCoro::Task<void> CatalogModule::openCatalog(Row row)
         }
         opened = row;
     }
-    editors->show(EditorKind::catalog, *opened, false);
+    editors->show(QStringLiteral("Catalog"), *opened, false);
 }
 
 OfficeModuleEntry CatalogModule::entry()
@@ -249,5 +243,17 @@ OfficeModuleEntry CatalogModule::entry()
     description.action = QStringLiteral("Catalog.Query");
     description.icon = QStringLiteral("package-x-generic");
     description.section = OfficeMenuSection::base;
-    return officeModuleEntry<CatalogModule>(std::move(description));
+    description.editor = QStringLiteral("Catalog");
+    OfficeModuleEntry entry = officeModuleEntry<CatalogModule>(std::move(description));
+
+    OfficeRecordEditor editor;
+    editor.root = QStringLiteral("Catalog");
+    editor.prefix = QStringLiteral("catalog-form-");
+    editor.identityKeys = {QStringLiteral("Referencia"), QStringLiteral("Codigo")};
+    editor.recordKeys = editor.identityKeys;
+    editor.slot = &WorkspaceScreenState::openCatalog;
+    // An emptied field of the article is cleared on the server, so it goes empty.
+    editor.sendsEmptied = {QStringLiteral("Catalog.Save")};
+    entry.recordEditor = std::move(editor);
+    return entry;
 }

@@ -25,7 +25,6 @@ public:
     void enter() override;
     QWidget *filters(WorkspaceListContent *list) override;
     void refreshFilters(bool editing) override;
-    std::optional<OfficeRecordRows::EditorKind> editorKind() const override;
     // The article editor, which may also open the assistant.
     QWidget *editor(const OpenRecord &open) override;
     // A tap reads the article by its reference and opens it over the list row.

@@ -20,7 +20,6 @@ public:
     QString cell(const Row &row, const TableColumn &column) const override;
     QWidget *filters(WorkspaceListContent *list) override;
     void refreshFilters(bool editing) override;
-    std::optional<OfficeRecordRows::EditorKind> editorKind() const override;
     QWidget *editor(const OpenRecord &open) override;
     void activate(Row row) override;
     // A new category, active and not on the point of sale.

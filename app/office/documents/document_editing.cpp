@@ -18,7 +18,6 @@
 #include <QWidget>
 
 namespace {
-using EditorKind = OfficeRecordRows::EditorKind;
 
 QuenzorException documentEditingGone()
 {
@@ -54,7 +53,7 @@ DocumentEditing::DocumentEditing(const OfficeModule &module, std::function<void(
 QWidget *DocumentEditing::editor(const OpenRecord &open)
 {
     const OfficeModuleContext &context = m_module.context();
-    WorkspaceEditorCallbacks calls = context.editors->callbacks(EditorKind::document, open.row, open.isNew);
+    WorkspaceEditorCallbacks calls = context.editors->callbacks(QStringLiteral("Document"), open.row, open.isNew);
     QPointer<DocumentEditing> self(this);
     const bool isNew = open.isNew;
     calls.saveDocument = [self, isNew](Row values) -> QCoro::Task<Row> {
@@ -83,7 +82,7 @@ QCoro::Task<Row> DocumentEditing::save(Row values, bool isNew)
     const QString action = isNew ? QStringLiteral("Document.Create") : QStringLiteral("Document.Update");
     // The host sends it under the id of this document (or of this form's create) and, when the
     // clerk edited it after a try that got no answer, sends that try again first.
-    const Rows reply = co_await editors->execute(EditorKind::document, action, number, values);
+    const Rows reply = co_await editors->execute(QStringLiteral("Document"), action, number, values);
     // The workspace may have been left meanwhile (sign-out, an ended session): its client,
     // state and lists are gone with it.
     if (!editors) {
@@ -155,7 +154,7 @@ QCoro::Task<void> DocumentEditing::deleteDocument(Row row)
         if (!self) {
             return documentRowsGone();
         }
-        return self->execute(EditorKind::entity, std::move(action), std::move(query), std::move(fields));
+        return self->execute(QStringLiteral("Entity"), std::move(action), std::move(query), std::move(fields));
     };
     DocumentDeleteDialog::DeleteOperation operation = [row, plainExecute]() { return deleteQuenzorDocument(row, plainExecute); };
     QWidget *workspace = context.workspace;

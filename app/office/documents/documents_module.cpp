@@ -9,6 +9,7 @@
 #include "office/documents/document_filter_panel.h"
 #include "office/documents/document_module_rules.h"
 #include "office/shell/module_row_model.h"
+#include "office/shell/office_record_rows.h"
 #include "office/shell/workspace_editor_host.h"
 #include "office/shell/workspace_list_content.h"
 #include "office/shell/workspace_list_loader.h"
@@ -57,11 +58,6 @@ DocumentsModule::DocumentsModule(OfficeModuleContext context)
         this);
 }
 
-std::optional<OfficeRecordRows::EditorKind> DocumentsModule::editorKind() const
-{
-    return OfficeRecordRows::EditorKind::document;
-}
-
 QWidget *DocumentsModule::editor(const OpenRecord &open)
 {
     return m_editing->editor(open);
@@ -70,7 +66,7 @@ QWidget *DocumentsModule::editor(const OpenRecord &open)
 void DocumentsModule::activate(Row row)
 {
     WorkspaceEditorHost *editors = context().editors;
-    editors->run(editors->openDocument(std::move(row)));
+    editors->run(editors->openRead(QStringLiteral("Document"), std::move(row)));
 }
 
 void DocumentsModule::create()
@@ -145,7 +141,7 @@ void DocumentsModule::openRecord(Row row)
     }
     context().show(context().index);
     WorkspaceEditorHost *editors = context().editors;
-    editors->run(editors->openDocument(Row{{QStringLiteral("Documento"), row.value(QStringLiteral("Documento"))}}));
+    editors->run(editors->openRead(QStringLiteral("Document"), Row{{QStringLiteral("Documento"), row.value(QStringLiteral("Documento"))}}));
 }
 
 OfficeListRequest DocumentsModule::listRequest() const
@@ -558,5 +554,23 @@ OfficeModuleEntry DocumentsModule::entry()
     description.section = OfficeMenuSection::main;
     description.hasDeleteColumn = true;
     description.asksForFilter = false;
-    return officeModuleEntry<DocumentsModule>(std::move(description));
+    description.editor = QStringLiteral("Document");
+    OfficeModuleEntry entry = officeModuleEntry<DocumentsModule>(std::move(description));
+
+    OfficeRecordEditor editor;
+    editor.root = QStringLiteral("Document");
+    editor.prefix = QStringLiteral("document-form-");
+    editor.identityKeys = {QStringLiteral("Documento"), QStringLiteral("Numero"), QStringLiteral("Codigo")};
+    editor.recordKeys = {QStringLiteral("Documento"), QStringLiteral("Numero")};
+    editor.slot = &WorkspaceScreenState::openDocument;
+    editor.limitsLists = true;
+    // An emptied header field is cleared on the server, so a close or update sends it empty.
+    editor.sendsEmptied = {QStringLiteral("Document.Close"), QStringLiteral("Document.Update")};
+    // The number the back end gave the document.
+    editor.createdKeys = editor.identityKeys;
+    // A document opens with its header read over the list's row.
+    editor.readAction = QStringLiteral("Document.Read");
+    editor.joinRead = &OfficeRecordRows::mergeDocumentHeader;
+    entry.recordEditor = std::move(editor);
+    return entry;
 }

@@ -53,7 +53,6 @@ public:
     // Its customer ("Entidade", "Nome"), when given, becomes the list's customer, so the list
     // behind the editor holds the document.
     void openRecord(Row row) override;
-    std::optional<OfficeRecordRows::EditorKind> editorKind() const override;
     QWidget *editor(const OpenRecord &open) override;
     // A tap reads the document's header and opens it over the list row.
     void activate(Row row) override;

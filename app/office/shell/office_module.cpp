@@ -165,6 +165,9 @@ void OfficeModule::openRecord(Row row)
 
 void registerOfficeModule(OfficeModuleEntry entry)
 {
+    if (entry.recordEditor) {
+        registerOfficeRecordEditor(*entry.recordEditor);
+    }
     const int index = entry.description.index;
     registry().insert(index, std::move(entry));
 }

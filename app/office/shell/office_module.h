@@ -3,7 +3,7 @@
 #include "controls/table_column.h"
 #include "core/client/quenzor_session.h"
 #include "office/shell/office_module_description.h"
-#include "office/shell/office_record_rows.h"
+#include "office/shell/office_record_editor.h"
 #include "platform/app_export.h"
 #include "platform/data/row.h"
 
@@ -129,10 +129,7 @@ public:
     // A text shown in place of the rows before any other (a hint about the filters), or none.
     virtual std::optional<QString> hint() const { return std::nullopt; }
 
-    // Records edited in place: the kind of record the module's editor shows (its slot in the
-    // state and its editor's key), or none.
-    virtual std::optional<OfficeRecordRows::EditorKind> editorKind() const { return std::nullopt; }
-    // The editor of the open record, with the callbacks it needs; null when it is not part of
+    // Records edited in place (the description names their editor): the editor of the open record, with the callbacks it needs; null when it is not part of
     // this build.
     virtual QWidget *editor(const OpenRecord &open);
     // A tap on a row of the list.
@@ -166,6 +163,8 @@ struct APP_EXPORT OfficeModuleEntry
 {
     OfficeModuleDescription description;
     std::function<std::unique_ptr<OfficeModule>(OfficeModuleContext context)> make;
+    // The record editor the module brings, registered with it; other modules may name it.
+    std::optional<OfficeRecordEditor> recordEditor;
 };
 
 // The entry of `Module`, made with the context and `arguments` after it.
@@ -175,7 +174,8 @@ OfficeModuleEntry officeModuleEntry(OfficeModuleDescription description, Argumen
     return OfficeModuleEntry{std::move(description),
                              [arguments...](OfficeModuleContext context) -> std::unique_ptr<OfficeModule> {
                                  return std::make_unique<Module>(std::move(context), arguments...);
-                             }};
+                             },
+                             std::nullopt};
 }
 
 // Registers (or replaces) the module of `entry.description.index`; filled once at start-up.

@@ -38,6 +38,9 @@ struct APP_EXPORT OfficeModuleDescription
     int emphasisedColumn = -1;
     // The list ends with a delete button on each row.
     bool hasDeleteColumn = false;
+    // The root of the records its editor shows ("Document"), of a registered record editor
+    // (OfficeRecordEditor); empty: it edits nothing in place.
+    QString editor;
 };
 
 // The title of a drawer section.

@@ -7,6 +7,7 @@
 #include "office/print/document_preview_dialog.h"
 #include "office/shell/workspace_editor_host.h"
 #include "office/shell/workspace_screen_state.h"
+#include "office_registration.h"
 #include "platform/ui/task_runner.h"
 
 #include "document_editor_fixture.h"
@@ -178,10 +179,11 @@ private Q_SLOTS:
         const QString documents = savesN("SELECT COUNT(*) FROM office_documents WHERE company = 'x'");
         const int made = scalar(documents);
         // The workspace's writes keep their ids until answered; the save goes as in the others.
+        registerOfficeModules(); // the document editor's write rules
         WorkspaceScreenState screen(false);
         WorkspaceEditorHost host(&m_fx->service, m_fx->session, &screen, nullptr);
         WorkspaceEditorCallbacks callbacks = m_fx->savingCallbacks();
-        const WorkspaceEditorCallbacks hosted = host.callbacks(OfficeRecordRows::EditorKind::document, Row(), false);
+        const WorkspaceEditorCallbacks hosted = host.callbacks(QStringLiteral("Document"), Row(), false);
         callbacks.lookup = hosted.lookup;
         callbacks.execute = hosted.execute;
         auto shown = DocumentEditorWindow::open(*m_fx, number, callbacks);

@@ -438,7 +438,7 @@ private Q_SLOTS:
         QVERIFY2(headings.contains(QStringLiteral("Fornecedor")) && !headings.contains(QStringLiteral("Cliente")),
                  qPrintable(headings.join(u',')));
         // A purchase opens: its header read under the supplier workspace's name.
-        QVERIFY(awaitTask(supplier->editorHost()->openDocument(rows.first())).ok());
+        QVERIFY(awaitTask(supplier->editorHost()->openRead(QStringLiteral("Document"), rows.first())).ok());
         QCOMPARE(m_fx->sent(QStringLiteral("Supplier.Document.Read")), 1);
         QVERIFY(supplier->state()->openDocument);
         QCOMPARE(supplier->state()->openDocument->row.value(QStringLiteral("Entidade")), QStringLiteral("F0001"));

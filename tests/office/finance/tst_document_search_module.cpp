@@ -347,7 +347,7 @@ private Q_SLOTS:
         QVERIFY(!panel()->isVisible());
 
         // Closing it leads back to the same results.
-        ws()->editorHost()->closeDocumentForm();
+        ws()->editorHost()->closeShown();
         QTRY_VERIFY(content()->editorKey().isEmpty());
         QCOMPARE(state()->rows.size(), found);
         QVERIFY(table->isVisible());

@@ -45,7 +45,15 @@
 
 
 namespace {
-using EditorKind = OfficeRecordRows::EditorKind;
+// The four editors; the host knows each by the name of its records.
+enum class EditorKind { document, entity, catalog, category };
+
+QString editorName(EditorKind kind)
+{
+    static const QStringList names{QStringLiteral("Document"), QStringLiteral("Entity"), QStringLiteral("Catalog"),
+                                   QStringLiteral("Category")};
+    return names.at(int(kind));
+}
 
 // One editor the host built: what it was given.
 struct Built
@@ -448,7 +456,7 @@ private Q_SLOTS:
                                                         {QStringLiteral("Nome"), QStringLiteral(" ")},
                                                         {QStringLiteral("Observacoes"), QStringLiteral("Lida")}}});
         });
-        QVERIFY(awaitTask(host()->openDocument(listed)).ok());
+        QVERIFY(awaitTask(host()->openRead(QStringLiteral("Document"), listed)).ok());
         QCOMPARE(editorFieldsOf(m_fx->backend.requestsFor(QStringLiteral("Document.Read")).last()).value(QStringLiteral("Query")),
                  number);
         QVERIFY(state()->openDocument && !state()->openDocument->isNew);
@@ -668,7 +676,7 @@ private Q_SLOTS:
         QFETCH(QString, action);
         QFETCH(QStringList, expectedFields);
         replyEmpty(action);
-        const WorkspaceEditorCallbacks callbacks = host()->callbacks(EditorKind(kind), Row{{QStringLiteral("Documento"), QStringLiteral("7")}}, false);
+        const WorkspaceEditorCallbacks callbacks = host()->callbacks(editorName(EditorKind(kind)), Row{{QStringLiteral("Documento"), QStringLiteral("7")}}, false);
         const Row fields{{QStringLiteral("A"), QStringLiteral("1")}, {QStringLiteral("B"), QString()}};
         const auto outcome = isExecute ? awaitTask(callbacks.execute(action, QStringLiteral("ana"), fields))
                                        : awaitTask(callbacks.lookup(action, QStringLiteral("ana")));

@@ -94,11 +94,6 @@ std::unique_ptr<OfficeListTable> DocumentSearchModule::table(WorkspaceListConten
     });
 }
 
-std::optional<OfficeRecordRows::EditorKind> DocumentSearchModule::editorKind() const
-{
-    return OfficeRecordRows::EditorKind::document;
-}
-
 QWidget *DocumentSearchModule::editor(const OpenRecord &open)
 {
     OfficeModule *documents = context().module ? context().module(WorkspaceModules::documents) : nullptr;
@@ -108,7 +103,7 @@ QWidget *DocumentSearchModule::editor(const OpenRecord &open)
 void DocumentSearchModule::activate(Row row)
 {
     WorkspaceEditorHost *editors = context().editors;
-    editors->run(editors->openDocument(std::move(row)));
+    editors->run(editors->openRead(QStringLiteral("Document"), std::move(row)));
 }
 
 std::optional<QString> DocumentSearchModule::hint() const
@@ -237,5 +232,7 @@ OfficeModuleEntry DocumentSearchModule::entry()
     description.icon = QStringLiteral("edit-find");
     description.section = OfficeMenuSection::finance;
     description.asksForFilter = false;
+    // A found document opens over the results, in the documents module's editor.
+    description.editor = QStringLiteral("Document");
     return officeModuleEntry<DocumentSearchModule>(std::move(description));
 }

@@ -37,7 +37,6 @@ public:
     std::unique_ptr<OfficeListTable> table(WorkspaceListContent *list, QWidget *frame) override;
     std::optional<QString> hint() const override;
     // A found document opens over the results, in the documents module's editor.
-    std::optional<OfficeRecordRows::EditorKind> editorKind() const override;
     QWidget *editor(const OpenRecord &open) override;
     void activate(Row row) override;
 
