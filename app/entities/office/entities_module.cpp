@@ -43,9 +43,9 @@ OfficeListRequest EntitiesModule::listRequest() const
     OfficeListRequest request;
     request.text = state.searchText;
     request.fields = Row{{QStringLiteral("Limite"), QStringLiteral("50")},
-                        {QStringLiteral("Aberto"), state.entities.open},
-                        {QStringLiteral("Fechado"), state.entities.closed},
-                        {QStringLiteral("Divida"), state.entities.debt}};
+                        {QStringLiteral("Aberto"), m_filters.open},
+                        {QStringLiteral("Fechado"), m_filters.closed},
+                        {QStringLiteral("Divida"), m_filters.debt}};
     return request;
 }
 

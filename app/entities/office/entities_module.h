@@ -1,5 +1,6 @@
 #pragma once
 
+#include "entities/office/entity_filters.h"
 #include "office/shell/office_module.h"
 #include "platform/app_export.h"
 #include "platform/async/latest_only.h"
@@ -19,6 +20,9 @@ public:
     explicit EntitiesModule(OfficeModuleContext context);
     // Its place, its name and tile, and what makes it: registered once at start-up.
     static OfficeModuleEntry entry();
+    // Its filters, kept across visits to other modules.
+    EntityFilters &filterValues() { return m_filters; }
+    const EntityFilters &filterValues() const { return m_filters; }
 
     OfficeListRequest listRequest() const override;
     bool loadsWithoutPause() const override;
@@ -44,6 +48,7 @@ public:
     QCoro::Task<void> saveEntity(Row values, bool isNew);
 
 private:
+    EntityFilters m_filters;
     bool isEntityOpenCurrent(int ticket, int module, int generation) const;
 
     QPointer<EntityListBar> m_bar;

@@ -86,7 +86,7 @@ void CatalogModule::enter()
 
 QWidget *CatalogModule::filters(WorkspaceListContent *list)
 {
-    m_panel = new CatalogFilterPanel(context().state, list);
+    m_panel = new CatalogFilterPanel(context().state, &m_filters, list);
     connect(m_panel, &CatalogFilterPanel::searchEdited, context().loader, &WorkspaceListLoader::delayedLoad);
     connect(m_panel, &CatalogFilterPanel::searchRequested, this, [this] { context().reload(); });
     connect(m_panel, &CatalogFilterPanel::categoryChosen, this, &CatalogModule::chooseCategory);
@@ -109,7 +109,7 @@ QCoro::Task<void> CatalogModule::prepareCatalog()
 {
     QPointer<CatalogModule> self(this);
     WorkspaceScreenState *state = context().state;
-    if (state->catalog.categories.isEmpty()) {
+    if (m_filters.categories.isEmpty()) {
         // The list waits for its category: show it loading rather than asking for a filter.
         state->loading = true;
         state->notify();
@@ -127,13 +127,13 @@ QCoro::Task<void> CatalogModule::prepareCatalog()
 QCoro::Task<void> CatalogModule::loadCatalogCategories()
 {
     WorkspaceScreenState *state = context().state;
-    if (state->catalog.loadingCategories) {
+    if (m_filters.loadingCategories) {
         co_return;
     }
     QPointer<CatalogModule> self(this);
     QuenzorService *service = context().service;
     const QuenzorSession session = context().session;
-    state->catalog.loadingCategories = true;
+    m_filters.loadingCategories = true;
     state->notify();
     Row fields{{QStringLiteral("Limite"), QStringLiteral("50")}};
     QList<LookupValue> items;
@@ -147,8 +147,8 @@ QCoro::Task<void> CatalogModule::loadCatalogCategories()
     if (!self) {
         co_return;
     }
-    state->catalog.categories = std::move(items);
-    state->catalog.loadingCategories = false;
+    m_filters.categories = std::move(items);
+    m_filters.loadingCategories = false;
     state->notify();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "office/catalogue/catalog_filters.h"
 #include "office/shell/office_module.h"
 #include "platform/app_export.h"
 
@@ -18,6 +19,9 @@ public:
     explicit CatalogModule(OfficeModuleContext context);
     // Its place, its name and tile, and what makes it: registered once at start-up.
     static OfficeModuleEntry entry();
+    // Its filters, kept across visits to other modules.
+    CatalogFilters &filterValues() { return m_filters; }
+    const CatalogFilters &filterValues() const { return m_filters; }
 
     OfficeListRequest listRequest() const override;
     QList<TableColumn> columns() const override;
@@ -43,5 +47,6 @@ public:
     void chooseCategory(const QString &code);
 
 private:
+    CatalogFilters m_filters;
     QPointer<CatalogFilterPanel> m_panel;
 };

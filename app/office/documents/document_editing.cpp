@@ -43,9 +43,11 @@ QCoro::Task<void> documentDeleteGone()
 }
 } // namespace
 
-DocumentEditing::DocumentEditing(const OfficeModule &module, std::function<void()> chooseCustomer, QObject *parent)
+DocumentEditing::DocumentEditing(const OfficeModule &module, DocumentFilters &filters, std::function<void()> chooseCustomer,
+                                 QObject *parent)
     : QObject(parent)
     , m_module(module)
+    , m_filters(filters)
     , m_chooseCustomer(std::move(chooseCustomer))
 {
 }
@@ -78,6 +80,7 @@ QCoro::Task<Row> DocumentEditing::save(Row values, bool isNew)
     QuenzorService *service = context.service;
     const QuenzorSession session = context.session;
     WorkspaceScreenState *state = context.state;
+    DocumentFilters *listFilters = &m_filters;
     QString number = values.firstNonBlank({QStringLiteral("Documento"), QStringLiteral("Numero")}).trimmed();
     const QString action = isNew ? QStringLiteral("Document.Create") : QStringLiteral("Document.Update");
     // The host sends it under the id of this document (or of this form's create) and, when the
@@ -122,7 +125,7 @@ QCoro::Task<Row> DocumentEditing::save(Row values, bool isNew)
     state->openDocument = OpenRecord{result, false};
     if (isNew && module->shown()) {
         // The list the clerk returns to shows the new document, whatever type it was made as.
-        DocumentFilters &filters = state->documents;
+        DocumentFilters &filters = *listFilters;
         if (!DocumentModuleRules::documentRowMatchesType(result, filters.typeFilter)) {
             filters.typeFilter = DocumentModuleRules::all();
         }
@@ -141,13 +144,14 @@ QCoro::Task<void> DocumentEditing::deleteDocument(Row row)
 {
     const OfficeModuleContext context = m_module.context();
     WorkspaceScreenState *state = context.state;
-    if (state->documents.deleting) {
+    DocumentFilters *filters = &m_filters;
+    if (filters->deleting) {
         co_return;
     }
     QPointer<WorkspaceEditorHost> self(context.editors);
     const std::function<void()> chooseCustomer = m_chooseCustomer;
     const QString number = quenzorDocumentId(row);
-    state->documents.deleting = number;
+    filters->deleting = number;
     state->notify();
 
     DocumentExecute plainExecute = [self](QString action, QString query, Row fields) -> QCoro::Task<Rows> {
@@ -184,7 +188,7 @@ QCoro::Task<void> DocumentEditing::deleteDocument(Row row)
         }
     }
     if (self) {
-        state->documents.deleting.reset();
+        filters->deleting.reset();
         state->notify();
     }
     if (loadFailure) {

@@ -49,7 +49,7 @@ DocumentsModule::DocumentsModule(OfficeModuleContext context)
     // A delete chooses the first customer again when none is chosen.
     QPointer<DocumentsModule> self(this);
     m_editing = new DocumentEditing(
-        *this,
+        *this, m_filters,
         [self] {
             if (self) {
                 self->ensureDocumentEntitySelection();
@@ -93,7 +93,7 @@ void DocumentsModule::enter()
 
 QWidget *DocumentsModule::filters(WorkspaceListContent *list)
 {
-    m_panel = new DocumentFilterPanel(m_state, list);
+    m_panel = new DocumentFilterPanel(m_state, &m_filters, list);
     using Panel = DocumentFilterPanel;
     connect(m_panel, &Panel::searchEdited, m_loader, &WorkspaceListLoader::delayedLoad);
     connect(m_panel, &Panel::entityChosen, this, [this](const QString &code) { run(chooseDocumentEntity(code)); });
@@ -121,8 +121,8 @@ void DocumentsModule::decorateTable(WorkspaceListContent *list)
     ModuleRowModel *model = list->model();
     QTableView *table = list->table();
     model->setDeleteText(documentDeleteText(QStringLiteral("delete"), m_session.language));
-    WorkspaceScreenState *state = m_state;
-    auto *remove = new DocumentDeleteDelegate([state] { return !state->documents.deleting; }, table);
+    const DocumentFilters *filters = &m_filters;
+    auto *remove = new DocumentDeleteDelegate([filters] { return !filters->deleting; }, table);
     table->setItemDelegateForColumn(model->deleteColumn(), remove);
     WorkspaceEditorHost *editors = context().editors;
     DocumentEditing *editing = m_editing;
@@ -151,13 +151,13 @@ OfficeListRequest DocumentsModule::listRequest() const
     }
     OfficeListRequest request;
     request.text = m_state->searchText;
-    request.fields = listFields(*m_state);
+    request.fields = listFields();
     return request;
 }
 
 OfficeListPage DocumentsModule::keep(const Rows &reply) const
 {
-    const DocumentFilters &f = m_state->documents;
+    const DocumentFilters &f = m_filters;
     OfficeListPage page{Rules::keptDocumentRows(reply, f.typeFilter, f.types), false};
     // The server sent rows of other types: only the kept ones are counted. A server that
     // filtered already keeps its own total, so its further pages stay reachable.
@@ -175,9 +175,9 @@ QString DocumentsModule::cell(const Row &row, const TableColumn &column) const
     return Rules::listCell(row, column);
 }
 
-Row DocumentsModule::listFields(const WorkspaceScreenState &state)
+Row DocumentsModule::listFields() const
 {
-    const DocumentFilters &f = state.documents;
+    const DocumentFilters &f = m_filters;
     const QString type = Rules::documentTypeCode(f.typeFilter);
     return Row{{QStringLiteral("Entidade"), f.entityCode},
                {QStringLiteral("Ver"), f.entityView},
@@ -216,8 +216,8 @@ QCoro::Task<void> DocumentsModule::prepareDocuments()
         co_return;
     }
     ensureDocumentEntitySelection();
-    if (state->documents.typeFilter.trimmed().isEmpty() && !state->documents.types.isEmpty()) {
-        state->documents.typeFilter = state->documents.types.constFirst().code;
+    if (m_filters.typeFilter.trimmed().isEmpty() && !m_filters.types.isEmpty()) {
+        m_filters.typeFilter = m_filters.types.constFirst().code;
     }
     state->notify();
     if (!shown()) {
@@ -238,11 +238,11 @@ QCoro::Task<Rows> DocumentsModule::searchDocumentEntities(QString text)
 QCoro::Task<void> DocumentsModule::loadDocumentEntities()
 {
     WorkspaceScreenState *state = m_state;
-    if (state->documents.loadingEntities) {
+    if (m_filters.loadingEntities) {
         co_return;
     }
     QPointer<DocumentsModule> self(this);
-    state->documents.loadingEntities = true;
+    m_filters.loadingEntities = true;
     state->notify();
     std::optional<Rows> reply;
     const QString everyone;
@@ -254,7 +254,7 @@ QCoro::Task<void> DocumentsModule::loadDocumentEntities()
     if (!self) {
         co_return;
     }
-    DocumentFilters &f = state->documents;
+    DocumentFilters &f = m_filters;
     f.entities = reply ? Rules::documentEntityItems(*reply, f.entityCode, f.entityLabel) : QList<LookupValue>();
     f.loadingEntities = false;
     state->notify();
@@ -263,11 +263,11 @@ QCoro::Task<void> DocumentsModule::loadDocumentEntities()
 QCoro::Task<void> DocumentsModule::loadDocumentTypes()
 {
     WorkspaceScreenState *state = m_state;
-    if (state->documents.loadingTypes) {
+    if (m_filters.loadingTypes) {
         co_return;
     }
     QPointer<DocumentsModule> self(this);
-    state->documents.loadingTypes = true;
+    m_filters.loadingTypes = true;
     state->notify();
     QuenzorService *service = m_service;
     const QuenzorSession session = m_session;
@@ -286,7 +286,7 @@ QCoro::Task<void> DocumentsModule::loadDocumentTypes()
     if (!self) {
         co_return;
     }
-    DocumentFilters &f = state->documents;
+    DocumentFilters &f = m_filters;
     if (reply) {
         f.types = Rules::documentTypeItems(*reply, session.company);
         f.typeFilter = Rules::keptTypeFilter(f.typeFilter, f.types);
@@ -300,7 +300,7 @@ QCoro::Task<void> DocumentsModule::loadDocumentTypes()
 
 void DocumentsModule::ensureDocumentEntitySelection()
 {
-    const DocumentFilters &f = m_state->documents;
+    const DocumentFilters &f = m_filters;
     if (f.entityCode.trimmed().isEmpty() && !f.entities.isEmpty()) {
         const LookupValue first = f.entities.constFirst();
         setDocumentEntity(first.code, first.label);
@@ -309,7 +309,7 @@ void DocumentsModule::ensureDocumentEntitySelection()
 
 void DocumentsModule::setDocumentEntity(const QString &code, const QString &name, const std::optional<Row> &row)
 {
-    DocumentFilters &f = m_state->documents;
+    DocumentFilters &f = m_filters;
     const QString c = code.trimmed();
     const QString n = name.trimmed();
     f.entityCode = c;
@@ -324,7 +324,7 @@ void DocumentsModule::setDocumentEntity(const QString &code, const QString &name
 
 QCoro::Task<void> DocumentsModule::clearDocumentEntity()
 {
-    DocumentFilters &f = m_state->documents;
+    DocumentFilters &f = m_filters;
     f.entityCode.clear();
     f.entityLabel = Rules::all();
     f.entityView = Rules::all();
@@ -334,7 +334,7 @@ QCoro::Task<void> DocumentsModule::clearDocumentEntity()
 
 QCoro::Task<void> DocumentsModule::chooseDocumentEntity(QString code)
 {
-    const DocumentFilters &f = m_state->documents;
+    const DocumentFilters &f = m_filters;
     if (code.isEmpty() || f.loadingEntities) {
         co_return;
     }
@@ -349,17 +349,17 @@ QCoro::Task<void> DocumentsModule::chooseDocumentEntity(QString code)
 
 QCoro::Task<void> DocumentsModule::chooseDocumentType(QString code)
 {
-    if (m_state->documents.loadingTypes) {
+    if (m_filters.loadingTypes) {
         co_return;
     }
-    m_state->documents.typeFilter = code;
+    m_filters.typeFilter = code;
     m_state->notify();
     co_await m_loader->load();
 }
 
 DocumentSearchDialogArgs DocumentsModule::pickerArgs(PickOptions options)
 {
-    const DocumentFilters &f = m_state->documents;
+    const DocumentFilters &f = m_filters;
     const QString chosen = f.entityCode.trimmed();
     DocumentSearchDialogArgs args;
     args.title = options.forNewDocument ? QStringLiteral("Escolher entidade do novo documento")
@@ -474,7 +474,7 @@ QCoro::Task<void> DocumentsModule::newDocument()
 {
     QPointer<DocumentsModule> self(this);
     WorkspaceScreenState *state = m_state;
-    DocumentFilters &f = state->documents;
+    DocumentFilters &f = m_filters;
     if (f.entityCode.trimmed().isEmpty()) {
         if (f.entities.isEmpty()) {
             co_await loadDocumentEntities();

@@ -2,6 +2,7 @@
 
 #include "controls/document_search_dialog.h"
 #include "core/client/quenzor_session.h"
+#include "office/documents/document_filters.h"
 #include "office/shell/office_module.h"
 #include "platform/app_export.h"
 #include "platform/data/row.h"
@@ -37,6 +38,9 @@ public:
     explicit DocumentsModule(OfficeModuleContext context);
     // Its place, its name and tile, and what makes it: registered once at start-up.
     static OfficeModuleEntry entry();
+    // Its filters, kept across visits to other modules.
+    DocumentFilters &filterValues() { return m_filters; }
+    const DocumentFilters &filterValues() const { return m_filters; }
 
     // The list: the search text under the chosen customer and type; of a reply, the rows of
     // the chosen type, each with its type's description.
@@ -93,7 +97,7 @@ public:
     QCoro::Task<QString> defaultDocumentSeries(QString type);
 
     // The list request's fields: Entidade, Ver, Tipo_Documento and Tipo.
-    static Row listFields(const WorkspaceScreenState &state);
+    Row listFields() const;
 
     // Runs `task` from a tap or button; a failure nobody else words goes to the error card.
     void run(QCoro::Task<void> task);
@@ -104,6 +108,7 @@ Q_SIGNALS:
     void scrollToTopRequested();
 
 private:
+    DocumentFilters m_filters;
     QuenzorService *m_service = nullptr;
     QuenzorSession m_session;
     WorkspaceScreenState *m_state = nullptr;

@@ -110,7 +110,6 @@ WorkspaceScreen::WorkspaceScreen(QuenzorService *service, QuenzorSession session
     page->addWidget(new QuenzorPrivacyFooter(m_session.language, this));
 
     m_loader = new WorkspaceListLoader(m_service, m_session, m_state, this);
-    m_state->account.company = m_session.description;
     QPointer<WorkspaceScreen> guard(this);
     m_loader->onSessionEnded = [guard]() { return guard ? guard->sessionEnded() : nothing(); };
     connect(m_loader, &WorkspaceListLoader::loadRequested, this, [this] { startLoad(); });

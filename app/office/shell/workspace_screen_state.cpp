@@ -1,7 +1,6 @@
 #include "office/shell/workspace_screen_state.h"
 
 #include "office/shell/workspace_modules.h"
-#include "platform/seams.h"
 
 #include <QTimer>
 
@@ -13,14 +12,6 @@ WorkspaceScreenState::WorkspaceScreenState(bool supplierDocumentsMode, QObject *
 {
     m_searchTimer->setSingleShot(true);
     m_searchTimer->setInterval(400);
-    setDefaultAccountDates();
-}
-
-void WorkspaceScreenState::setDefaultAccountDates()
-{
-    const QDate today = Clock::now().toLocalTime().date();
-    account.startDate = today.addDays(-90).toString(QStringLiteral("yyyy-MM-dd"));
-    account.endDate = today.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
 WorkspaceScreenState::~WorkspaceScreenState() = default;

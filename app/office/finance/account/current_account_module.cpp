@@ -43,11 +43,13 @@ CurrentAccountModule::CurrentAccountModule(OfficeModuleContext context)
     , m_loader(this->context().loader)
     , m_dialogParent(this->context().workspace)
 {
+    m_filters.company = this->context().session.description;
+    m_filters.setDefaultDates();
 }
 
 OfficeListRequest CurrentAccountModule::listRequest() const
 {
-    const AccountFilters &f = m_state->account;
+    const AccountFilters &f = m_filters;
     const QString customer = f.customer.trimmed();
     if (customer.isEmpty() || f.address.trimmed().isEmpty() || f.loadingAddresses) {
         return OfficeListRequest::nothing();
@@ -83,15 +85,15 @@ void CurrentAccountModule::enter()
 {
     // The filter panel starts the first load.
     m_state->clearResults();
-    if (m_state->account.startDate.trimmed().isEmpty() || m_state->account.endDate.trimmed().isEmpty()) {
-        m_state->setDefaultAccountDates();
+    if (m_filters.startDate.trimmed().isEmpty() || m_filters.endDate.trimmed().isEmpty()) {
+        m_filters.setDefaultDates();
     }
     startPrepare();
 }
 
 QWidget *CurrentAccountModule::filters(WorkspaceListContent *list)
 {
-    m_panel = new CurrentAccountPanel(m_state, list);
+    m_panel = new CurrentAccountPanel(m_state, &m_filters, list);
     connect(m_panel, &CurrentAccountPanel::datesEdited, this, &CurrentAccountModule::resetResults);
     connect(m_panel, &CurrentAccountPanel::currencyChosen, this, &CurrentAccountModule::changeCurrency);
     connect(m_panel, &CurrentAccountPanel::customerChosen, this, &CurrentAccountModule::startChangeEntity);
@@ -132,7 +134,7 @@ QString CurrentAccountModule::cell(const Row &row, const TableColumn &column) co
 QCoro::Task<void> CurrentAccountModule::prepare()
 {
     QPointer<CurrentAccountModule> self(this);
-    if (m_state->account.currencies.isEmpty()) {
+    if (m_filters.currencies.isEmpty()) {
         co_await loadCurrencies();
         if (!self) {
             co_return;
@@ -147,11 +149,11 @@ QCoro::Task<void> CurrentAccountModule::prepare()
 QCoro::Task<void> CurrentAccountModule::loadCurrencies()
 {
     WorkspaceScreenState *state = m_state;
-    if (state->account.loadingCurrencies) {
+    if (m_filters.loadingCurrencies) {
         co_return;
     }
     QPointer<CurrentAccountModule> self(this);
-    state->account.loadingCurrencies = true;
+    m_filters.loadingCurrencies = true;
     state->notify();
     QList<LookupValue> items;
     try {
@@ -166,7 +168,7 @@ QCoro::Task<void> CurrentAccountModule::loadCurrencies()
     if (!self) {
         co_return;
     }
-    AccountFilters &f = state->account;
+    AccountFilters &f = m_filters;
     f.currencies = items;
     if (!accountListHas(items, f.currency)) {
         f.currency = QStringLiteral("EUR");
@@ -178,11 +180,11 @@ QCoro::Task<void> CurrentAccountModule::loadCurrencies()
 QCoro::Task<void> CurrentAccountModule::loadEntities()
 {
     WorkspaceScreenState *state = m_state;
-    if (state->account.loadingCustomers) {
+    if (m_filters.loadingCustomers) {
         co_return;
     }
     QPointer<CurrentAccountModule> self(this);
-    state->account.loadingCustomers = true;
+    m_filters.loadingCustomers = true;
     state->notify();
     std::optional<QList<LookupValue>> items;
     QString failure;
@@ -197,7 +199,7 @@ QCoro::Task<void> CurrentAccountModule::loadEntities()
     if (!self) {
         co_return;
     }
-    AccountFilters &f = state->account;
+    AccountFilters &f = m_filters;
     if (items) {
         f.customers = *items;
         if (!f.customer.trimmed().isEmpty() && !accountListHas(f.customers, f.customer)) {
@@ -222,8 +224,8 @@ QCoro::Task<void> CurrentAccountModule::loadAddresses(QString customer)
     }
     QPointer<CurrentAccountModule> self(this);
     WorkspaceScreenState *state = m_state;
-    const int ticket = state->account.addressRequest.start();
-    state->account.loadingAddresses = true;
+    const int ticket = m_filters.addressRequest.start();
+    m_filters.loadingAddresses = true;
     state->notify();
     std::optional<QList<LookupValue>> items;
     QString failure;
@@ -236,10 +238,10 @@ QCoro::Task<void> CurrentAccountModule::loadAddresses(QString customer)
     } catch (...) {
         failure = OfficeFailureText::describe(std::current_exception());
     }
-    if (!self || !state->account.addressRequest.isLatest(ticket)) {
+    if (!self || !m_filters.addressRequest.isLatest(ticket)) {
         co_return;
     }
-    AccountFilters &f = state->account;
+    AccountFilters &f = m_filters;
     if (!items) {
         f.addresses.clear();
         f.address.clear();
@@ -259,7 +261,7 @@ QCoro::Task<void> CurrentAccountModule::loadAddresses(QString customer)
 QCoro::Task<void> CurrentAccountModule::changeEntity(QString code)
 {
     resetResults();
-    AccountFilters &f = m_state->account;
+    AccountFilters &f = m_filters;
     f.customer = code;
     f.addresses.clear();
     f.address.clear();
@@ -269,13 +271,13 @@ QCoro::Task<void> CurrentAccountModule::changeEntity(QString code)
 
 void CurrentAccountModule::changeCurrency(const QString &code)
 {
-    m_state->account.currency = code;
+    m_filters.currency = code;
     resetResults();
 }
 
 void CurrentAccountModule::changeAddress(const QString &code)
 {
-    m_state->account.address = code;
+    m_filters.address = code;
     resetResults();
 }
 
@@ -294,7 +296,7 @@ void CurrentAccountModule::resetResults()
 QCoro::Task<void> CurrentAccountModule::search()
 {
     WorkspaceScreenState *state = m_state;
-    AccountFilters &f = state->account;
+    AccountFilters &f = m_filters;
     std::optional<QString> refused;
     const QDate start = accountDate(f.startDate);
     const QDate end = accountDate(f.endDate);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/client/quenzor_session.h"
+#include "office/finance/search/document_search_filters.h"
 #include "office/shell/office_module.h"
 #include "platform/app_export.h"
 #include "platform/data/row.h"
@@ -24,6 +25,9 @@ public:
     explicit DocumentSearchModule(OfficeModuleContext context);
     // Its place, its name and tile, and what makes it: registered once at start-up.
     static OfficeModuleEntry entry();
+    // Its filters, kept across visits to other modules.
+    DocumentSearchFilters &filterValues() { return m_filters; }
+    const DocumentSearchFilters &filterValues() const { return m_filters; }
 
     // The list: the filters and the number as "Document.Search" takes them; throws
     // FormatError on dates that do not read.
@@ -48,10 +52,11 @@ public:
     void startPrepare();
     void startSearch();
 
-    // The fields of "Document.Search" from the state's filters and number; throws FormatError.
-    static Row searchFields(const WorkspaceScreenState &state);
+    // The fields of "Document.Search" from its filters and the number; throws FormatError.
+    Row searchFields() const;
 
 private:
+    DocumentSearchFilters m_filters;
     void run(QCoro::Task<void> task);
 
     QuenzorService *m_service = nullptr;
