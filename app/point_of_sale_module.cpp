@@ -24,6 +24,7 @@ OfficeModuleEntry PointOfSaleModule::entry()
     description.section = OfficeMenuSection::main;
     description.kind = OfficeModuleKind::page;
     description.implemented = false;
+    description.topBarPointOfSale = true;
     return officeModuleEntry<PointOfSaleModule>(std::move(description));
 }
 

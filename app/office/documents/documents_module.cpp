@@ -553,6 +553,8 @@ OfficeModuleEntry DocumentsModule::entry()
     description.icon = QStringLiteral("x-office-document");
     description.section = OfficeMenuSection::main;
     description.hasDeleteColumn = true;
+    description.opensSupplierWorkspace = true;
+    description.takesIssuedDocuments = true;
     description.asksForFilter = false;
     description.editor = QStringLiteral("Document");
     OfficeModuleEntry entry = officeModuleEntry<DocumentsModule>(std::move(description));

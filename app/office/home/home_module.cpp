@@ -40,6 +40,7 @@ OfficeModuleEntry HomeModule::entry()
     description.icon = QStringLiteral("go-home");
     description.section = OfficeMenuSection::main;
     description.topShortcut = true;
+    description.opensWorkspace = true;
     description.signOutShown = false;
     description.asksForFilter = false;
     return officeModuleEntry<HomeModule>(std::move(description));

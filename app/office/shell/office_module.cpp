@@ -182,6 +182,16 @@ const OfficeModuleDescription &officeModuleDescription(int index)
     return bare;
 }
 
+int officeModuleWhere(bool OfficeModuleDescription::*part)
+{
+    for (const OfficeModuleEntry &entry : std::as_const(registry())) {
+        if (entry.description.*part) {
+            return entry.description.index;
+        }
+    }
+    return -1;
+}
+
 int officeModuleCount()
 {
     return registry().isEmpty() ? 0 : registry().lastKey() + 1;

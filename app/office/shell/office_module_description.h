@@ -24,6 +24,14 @@ struct APP_EXPORT OfficeModuleDescription
     OfficeModuleKind kind = OfficeModuleKind::list;
     bool implemented = true;
 
+    // What the workspace asks of a module by its part, never by its name: the module it opens
+    // on (and the supplier-documents workspace's), the one the top bar's point-of-sale button
+    // chooses, and the one a page over the workspace hands the document it issued.
+    bool opensWorkspace = false;
+    bool opensSupplierWorkspace = false;
+    bool topBarPointOfSale = false;
+    bool takesIssuedDocuments = false;
+
     // The sign-out beside the title (none on the home page).
     bool signOutShown = true;
     // The shell's search field above the list.
@@ -42,6 +50,9 @@ struct APP_EXPORT OfficeModuleDescription
     // (OfficeRecordEditor); empty: it edits nothing in place.
     QString editor;
 };
+
+// The index of the first registered module whose `part` is set, or -1.
+APP_EXPORT int officeModuleWhere(bool OfficeModuleDescription::*part);
 
 // The title of a drawer section.
 APP_EXPORT QString officeMenuSectionLabel(OfficeMenuSection section);

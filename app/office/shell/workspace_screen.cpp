@@ -131,7 +131,11 @@ WorkspaceScreen::WorkspaceScreen(QuenzorService *service, QuenzorSession session
     connect(railLogout, &QToolButton::clicked, this, [this] { logout(); });
     connect(m_drawer, &WorkspaceDrawer::moduleChosen, this, [this](int module) { select(module, true); });
     connect(m_drawer, &WorkspaceDrawer::logoutChosen, this, [this] { logout(true); });
-    connect(m_topBar, &WorkspaceTopBar::posRequested, this, [this] { select(WorkspaceModules::pointOfSale); });
+    connect(m_topBar, &WorkspaceTopBar::posRequested, this, [this] {
+        if (const int pointOfSale = officeModuleWhere(&OfficeModuleDescription::topBarPointOfSale); pointOfSale >= 0) {
+            select(pointOfSale);
+        }
+    });
     connect(m_topBar, &WorkspaceTopBar::aiRequested, this, [this] { TaskRunner::run(this, openAi()); });
     connect(m_topBar, &WorkspaceTopBar::shortcutRequested, this,
             [this](int shortcut) { TaskRunner::run(this, openShortcut(shortcut)); });
@@ -253,8 +257,10 @@ void WorkspaceScreen::openInDocumentEditor(Row document)
     }
     QPointer<WorkspaceScreen> self(this);
     UnsavedEditsGuard::leaveAll(this, [self, document] {
-        if (self) {
-            self->module(WorkspaceModules::documents)->openRecord(document);
+        OfficeModule *documents =
+            self ? self->module(officeModuleWhere(&OfficeModuleDescription::takesIssuedDocuments)) : nullptr;
+        if (documents) {
+            documents->openRecord(document);
         }
     });
 }

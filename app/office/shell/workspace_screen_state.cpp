@@ -1,13 +1,14 @@
 #include "office/shell/workspace_screen_state.h"
 
-#include "office/shell/workspace_modules.h"
+#include "office/shell/office_module_description.h"
 
 #include <QTimer>
 
 WorkspaceScreenState::WorkspaceScreenState(bool supplierDocumentsMode, QObject *parent)
     : QObject(parent)
     , supplierSide(supplierDocumentsMode)
-    , selectedModule(supplierDocumentsMode ? int(WorkspaceModules::documents) : int(WorkspaceModules::home))
+    , selectedModule(qMax(0, officeModuleWhere(supplierDocumentsMode ? &OfficeModuleDescription::opensSupplierWorkspace
+                                                                     : &OfficeModuleDescription::opensWorkspace)))
     , m_searchTimer(new QTimer(this))
 {
     m_searchTimer->setSingleShot(true);
