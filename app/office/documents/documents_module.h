@@ -24,7 +24,7 @@ class WorkspaceScreenState;
 
 // The documents module of the workspace (and of the supplier-documents workspace): the
 // customers that have open documents and the document types it filters by, the entity
-// picker and "NOVO". The filters live in the state's `documents` and survive module switches.
+// picker and "NOVO". Its filters are its own and survive module switches.
 class APP_EXPORT DocumentsModule : public QObject, public OfficeModule
 {
     Q_OBJECT
