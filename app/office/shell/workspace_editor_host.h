@@ -25,10 +25,10 @@ struct OfficeRecordEditor;
 struct OpenRecord;
 
 // Edits records in place for the workspace's modules: keeps the open record in the state's
-// slot its editor names (OfficeRecordEditor, registered by the module that brings it), asks the shown module for that record's editor (or says it is not
-// available), serves the editors' lookups and writes, and keeps every write in the outbox under
-// the id of the record it writes until the back end answers it. What a tap, "NOVO" or a save
-// does is the module's.
+// slot its editor names (OfficeRecordEditor, registered by the module that brings it), asks the
+// shown module for that record's editor (or says it is not available), serves the editors'
+// lookups and writes, and keeps every write in the outbox under the id of the record it writes
+// until the back end answers it. What a tap, "NOVO" or a save does is the module's.
 class APP_EXPORT WorkspaceEditorHost : public QObject
 {
     Q_OBJECT
