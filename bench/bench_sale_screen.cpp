@@ -28,10 +28,11 @@ ClassicTicketPanelData benchPanel(int lines, double extra)
     ClassicTicketPanelData data;
     for (int i = 0; i < lines; ++i) {
         data.lines.append({QStringLiteral("REF%1").arg(i), QStringLiteral("Artigo de teste n.º %1").arg(i),
-                           i % 7 == 0 ? QStringLiteral("sem gelo") : QString(), QStringLiteral("1"), 1.25 + extra});
+                           i % 7 == 0 ? QStringLiteral("sem gelo") : QString(), QStringLiteral("1"),
+                           qRound64((1.25 + extra) * 100)});
     }
-    data.subtotal = lines * (1.25 + extra);
-    data.total = *data.subtotal;
+    data.subtotalCents = lines * qRound64((1.25 + extra) * 100);
+    data.totalCents = *data.subtotalCents;
     return data;
 }
 

@@ -83,9 +83,9 @@ private Q_SLOTS:
         QCOMPARE(classicTableNumbers(text(PosService::getPosTables(data))), expectedTables);
         const Statuses statuses = classicOpenTableStatuses(text(PosService::getMesasAbertas(data)), QStringLiteral("FS"));
         // Table 0 is the counter, with its seeded ticket of 2,90.
-        QCOMPARE(statuses, (Statuses{{QStringLiteral("0"), {2.90, true}},
-                                     {QStringLiteral("11"), {12.10, true}},
-                                     {QStringLiteral("14"), {44.40, true}},
+        QCOMPARE(statuses, (Statuses{{QStringLiteral("0"), {290, true}},
+                                     {QStringLiteral("11"), {1210, true}},
+                                     {QStringLiteral("14"), {4440, true}},
                                      {QStringLiteral("18"), {0, true}}}));
         // The other company has none.
         QVERIFY(classicOpenTableStatuses(text(PosService::getMesasAbertas(signIn(QStringLiteral("LOJA2")))),

@@ -242,6 +242,11 @@ private Q_SLOTS:
         QTest::newRow("e-mail waiting") << "Email.Send" << RepairFieldList{{"Email", "ana@exemplo.pt"}} + message
                                         << RepairFieldList{{"Email", "rui@exemplo.pt"}} + message << "Action.Query"
                                         << "Descricao" << "Email por enviar para rui@exemplo.pt";
+        // The message is kept beside its subject, as typed, not only the subject.
+        QTest::newRow("e-mail's message") << "Email.Send" << RepairFieldList{{"Email", "ana@exemplo.pt"}} + message
+                                          << RepairFieldList{{"Email", "ana@exemplo.pt"}, {"Assunto", "Pronto"},
+                                                             {"Texto", "Pode levantar amanhã, depois das 10h."}}
+                                          << "Action.Query" << "Mensagem" << "Pode levantar amanhã, depois das 10h.";
     }
 
     void aChangeReachesTheRowItsCreateNamed()

@@ -13,10 +13,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FuzzInput::require(std::isfinite(money), "a money text reads as a finite number");
     FuzzInput::require(std::isfinite(PosNumbers::parseMoney(PosNumbers::formatMoney(money))),
                        "a written amount reads back");
-    const double plain = PosNumbers::plainNumber(text);
-    FuzzInput::require(std::isfinite(plain), "a plain number is finite");
-    (void)PosNumbers::formatQuantity(plain);
-    (void)PosNumbers::formatQtd(plain);
+    (void)PosNumbers::formatQuantity(money);
+    (void)PosNumbers::formatQtd(money);
+
+    // The one reader: what it reads, its cents and its number agree.
+    const std::optional<qint64> read = PosNumbers::readCents(text);
+    // Cents are refused past 18 digits only: what they read, the amount reads.
+    FuzzInput::require(!read || PosNumbers::readAmount(text).has_value(), "cents read only what the amount reads");
+    FuzzInput::require(read.value_or(0) == PosNumbers::moneyCents(text), "one reader behind every cents");
+    if (!PosNumbers::readAmount(text)) {
+        FuzzInput::require(money == 0, "an unreadable text is no number");
+    }
 
     const qint64 cents = PosNumbers::moneyCents(text);
     FuzzInput::require(PosNumbers::moneyCents(PosNumbers::formatCents(cents)) == cents,

@@ -5,8 +5,6 @@
 #include "platform/errors/state_error.h"
 #include "pos/sale/selector/classic_terminal_selector_data.h"
 
-#include <cmath>
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QString reply = FuzzInput::reply(data, size);
@@ -28,8 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const auto statuses = classicOpenTableStatuses(reply, QStringLiteral("FS"));
         for (auto it = statuses.cbegin(); it != statuses.cend(); ++it) {
             FuzzInput::require(classicCanonicalTable(it.key()) == it.key(), "a status key is canonical");
-            FuzzInput::require(std::isfinite(it->total), "a total is finite");
-            (void)classicTableTotalText(it->total);
+            (void)classicTableTotalText(it->totalCents);
         }
     } catch (const FormatError &) {
     } catch (const StateError &) {

@@ -58,6 +58,35 @@ public:
         return view;
     }
 };
+
+// A map view as the platform treats a window that first shows one: the window is made anew
+// and the window manager puts it at the screen's left edge, at once and again a moment later.
+class KanbanEdgeOnShowWebView : public FakeWebView
+{
+public:
+    WebViewWidget *createView(QWidget *parent) override
+    {
+        WebViewWidget *view = FakeWebView::createView(parent);
+        view->installEventFilter(&m_jump);
+        return view;
+    }
+
+private:
+    class Jump : public QObject
+    {
+    public:
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::Show) {
+                QWidget *top = static_cast<QWidget *>(watched)->window();
+                top->move(0, top->y());
+                QTimer::singleShot(30, top, [top] { top->move(0, top->y()); });
+            }
+            return false;
+        }
+    };
+    Jump m_jump;
+};
 } // namespace
 
 class TstKanbanCardTabs : public KanbanCardTestBase
@@ -368,6 +397,30 @@ private Q_SLOTS:
         QTest::qWait(1);
         QCoreApplication::processEvents();
         QCOMPARE(dialog->pos(), placed);
+    }
+
+    void theDialogStaysWhereItWasWhenItsMapTabOpens()
+    {
+        m_fakes.webView = std::make_shared<KanbanEdgeOnShowWebView>();
+        m_fakes.install();
+        m_backend->on(QStringLiteral("JQ"), QStringLiteral("Kanban.Maps"), [](const FakeBackend::Request &) {
+            return SoapReply::jqRows({{{QStringLiteral("Morada"), QStringLiteral("Rua A 2, Porto")}}});
+        });
+        KanbanCardDialog *dialog = openOn(KanbanCardDialogState::data);
+        dialog->move(dialog->x() + 40, dialog->y() + 10); // where the user put it
+        QCoreApplication::processEvents();
+        const QPoint placed = dialog->pos();
+        QVERIFY(placed.x() > 0);
+        auto *tabs = dialog->findChild<QTabBar *>(QStringLiteral("kanbanCardTabs"));
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(KanbanCardDialogState::maps).center());
+        auto *map = dialog->findChild<EntityGoogleMap *>();
+        QTRY_VERIFY(map->webView() && map->webView()->isVisible());
+        QTest::qWait(100); // the window manager's late move too
+        QCOMPARE(dialog->pos(), placed);
+        // A move the user makes afterwards stands.
+        dialog->move(placed + QPoint(30, 0));
+        QCoreApplication::processEvents();
+        QCOMPARE(dialog->pos(), placed + QPoint(30, 0));
     }
 
     void theMapFollowsTheStoredAddress_data()

@@ -3,11 +3,14 @@
 // it while a save runs, and the question before typed values are thrown away.
 #include "core/client/quenzor_service.h"
 #include "platform/ui/elided_combo_box.h"
+#include "platform/ui/field_sentence_line.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/task_runner.h"
 #include "platform/ui/unsaved_edits_guard.h"
 #include "repair/records/kivo_contract.h"
 #include "repair/repairs/kivo_contract_dialog.h"
+
+#include "core/client/write_outbox.h"
 
 #include "fake_backend.h"
 #include "office_backend_fixture.h"
@@ -23,10 +26,13 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QNetworkAccessManager>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+
+#include <QScopeGuard>
 
 #include <functional>
 #include <memory>
@@ -352,6 +358,183 @@ private Q_SLOTS:
         bench.clickOutside();
         QTRY_COMPARE(Bench::closed(), closedBefore + 1);
         QCOMPARE(bench.sent(QStringLiteral("Create")), 0);
+    }
+
+    // A series serves only the document types it names: the list follows the type chosen.
+    void theSeriesOfferedAreThoseOfTheTypeChosen()
+    {
+        Bench bench;
+        bench.script(QStringLiteral("Lookup"), [&bench](const FakeBackend::Request &request) {
+            const QString list = request.field(QStringLiteral("Lookup"));
+            if (list == u"Tipo_Documento") {
+                return OfficeBackendFixture::rowsReply(
+                    {Row{{QStringLiteral("Codigo"), QStringLiteral("FT")}, {QStringLiteral("Descricao"), QStringLiteral("Fatura")}},
+                     Row{{QStringLiteral("Codigo"), QStringLiteral("FS")},
+                         {QStringLiteral("Descricao"), QStringLiteral("Fatura simplificada")}}});
+            }
+            if (list == u"Serie_Documento") {
+                const auto series = [](const char *code, const char *types) {
+                    return Row{{QStringLiteral("Codigo"), QString::fromLatin1(code)},
+                               {QStringLiteral("Descricao"), QString::fromLatin1(code)},
+                               {QStringLiteral("Tipos_Documento"), QString::fromLatin1(types)}};
+                };
+                return OfficeBackendFixture::rowsReply({series("A", "FS,FT"), series("B", "FS"), series("E", "FR,FT")});
+            }
+            return bench.backend.useSampleBackend().handle(request);
+        });
+        KivoContractDialog *dialog = bench.open(Row{{QStringLiteral("Tipo_Documento"), QStringLiteral("FT")},
+                                                    {QStringLiteral("Serie_Documento"), QStringLiteral("A")}},
+                                                documentContract);
+        QVERIFY(dialog);
+        auto *type = dialog->findChild<QComboBox *>(QStringLiteral("kivoField_Tipo_Documento"));
+        auto *series = dialog->findChild<QComboBox *>(QStringLiteral("kivoField_Serie_Documento"));
+        QTRY_VERIFY(series->count() > 0);
+        const auto codes = [series] {
+            QStringList out;
+            for (int i = 0; i < series->count(); ++i) {
+                out.append(series->itemData(i).toString());
+            }
+            return out;
+        };
+        QCOMPARE(codes(), (QStringList{"A", "E"}));
+        QCOMPARE(series->currentData().toString(), QStringLiteral("A"));
+
+        const auto choose = [](QComboBox *combo, const QString &code) {
+            const int index = combo->findData(code);
+            QVERIFY(index >= 0);
+            combo->setCurrentIndex(index);
+            Q_EMIT combo->activated(index);
+        };
+        choose(type, QStringLiteral("FS"));
+        QCOMPARE(codes(), (QStringList{"A", "B"}));
+        QCOMPARE(series->currentData().toString(), QStringLiteral("A")); // the type has it too: kept
+        choose(series, QStringLiteral("B"));
+        // Back to an invoice: B is not one of its series, so the type's first one is taken.
+        choose(type, QStringLiteral("FT"));
+        QCOMPARE(codes(), (QStringList{"A", "E"}));
+        QCOMPARE(dialog->values().value(QStringLiteral("Serie_Documento")), QStringLiteral("A"));
+        QCOMPARE(series->currentData().toString(), QStringLiteral("A"));
+    }
+
+    // The sentence under a 280-wide input is read whole, on the room it always keeps: the
+    // buttons stay where the first click found them, and a mended value takes it away.
+    void aFieldSentenceIsReadWholeAndMovesNoButton_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("mended");
+        QTest::addColumn<QString>("sentence"); // empty: any sentence, as long as it is said whole
+        QTest::newRow("a delivery day before the entry day")
+            << "Data_Fim" << "datetime" << "2026-05-01" << "2026-05-12"
+            << "A previsão de entrega não pode ser antes da data de entrada.";
+        QTest::newRow("a day with rubbish after it") << "Data_Fim" << "datetime" << "2026-12-24 lixo" << "2026-12-24"
+                                                     << "";
+        QTest::newRow("an amount too large") << "Preco" << "money" << "1e308" << "12,50" << "";
+        QTest::newRow("a percentage past 100") << "Desconto" << "numeric" << "150" << "15" << "";
+        QTest::newRow("no address") << "Email" << "nvarchar" << "ana@" << "ana@exemplo.pt" << "";
+        QTest::newRow("a text past its limit") << "Texto" << "nvarchar" << QString(2001, u'x') << "Notas" << "";
+    }
+
+    void aFieldSentenceIsReadWholeAndMovesNoButton()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, type);
+        QFETCH(QString, typed);
+        QFETCH(QString, mended);
+        QFETCH(QString, sentence);
+        Bench bench;
+        const QByteArray contract = QStringLiteral(R"({"fields": [
+            {"name": "Estado", "label": "Estado", "required": true},
+            {"name": "Descricao", "label": "Equipamento", "required": true},
+            {"name": "Data_Inicio", "label": "Entrada", "type": "datetime"},
+            {"name": "%1", "label": "Campo", "type": "%2"}]})")
+                                        .arg(field, type)
+                                        .toUtf8();
+        KivoContractDialog *dialog = bench.open(Row{{QStringLiteral("Estado"), QStringLiteral("ENT")},
+                                                    {QStringLiteral("Descricao"), QStringLiteral("Portátil")},
+                                                    {QStringLiteral("Data_Inicio"), QStringLiteral("2026-05-10")}},
+                                                contract.constData());
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->findChild<QComboBox *>(QStringLiteral("kivoField_Estado"))->count() > 0);
+        auto *save = dialog->findChild<QPushButton *>(QStringLiteral("kivoContractSave"));
+        QWidget *input = dialog->findChild<QWidget *>(QStringLiteral("kivoField_") + field);
+        const auto enter = [input](const QString &text) {
+            if (auto *plain = qobject_cast<QPlainTextEdit *>(input)) {
+                plain->setPlainText(text);
+            } else {
+                auto *line = qobject_cast<QLineEdit *>(input);
+                line->clear();
+                QTest::keyClicks(line, text);
+            }
+        };
+        enter(typed);
+        const QPoint at = save->mapTo(dialog, save->rect().center());
+        const QRect placed = input->geometry();
+        QTest::mouseClick(save, Qt::LeftButton);
+
+        auto *line = dialog->findChild<FieldSentenceLine *>(QStringLiteral("kivoMessage_") + field);
+        QVERIFY(line);
+        QVERIFY(line->isVisible());
+        QVERIFY(!line->text().isEmpty());
+        if (!sentence.isEmpty()) {
+            QCOMPARE(line->text(), sentence);
+        }
+        QVERIFY2(!line->isCut(), qPrintable(line->text()));
+        QCOMPARE(bench.sent(QStringLiteral("Create")), 0);
+        QCOMPARE(save->mapTo(dialog, save->rect().center()), at);
+        QCOMPARE(dialog->childAt(at), static_cast<QWidget *>(save));
+        QCOMPARE(input->geometry(), placed);
+
+        enter(mended);
+        QVERIFY(!line->isVisible());
+        QCOMPARE(save->mapTo(dialog, save->rect().center()), at);
+    }
+
+    // A save whose reply was lost is kept with the form's values and comes back with the form:
+    // leaving loses nothing and is not asked about, unless something was typed after it.
+    void aSaveKeptAfterALostReplyLeavesWithoutAQuestion_data()
+    {
+        QTest::addColumn<bool>("typedAfter");
+        QTest::newRow("nothing typed after") << false;
+        QTest::newRow("typed after") << true;
+    }
+
+    void aSaveKeptAfterALostReplyLeavesWithoutAQuestion()
+    {
+        QFETCH(bool, typedAfter);
+        const auto cleanOutbox = qScopeGuard([] { WriteOutbox::clearForTesting(); });
+        Bench bench;
+        bench.script(QStringLiteral("Create"), [&bench](const FakeBackend::Request &request) {
+            FakeBackend::Reply reply = bench.backend.useSampleBackend().handle(request);
+            reply.drop = true;
+            return reply;
+        });
+        const int closedBefore = Bench::closed();
+        KivoContractDialog *dialog = bench.open(Row{{QStringLiteral("Estado"), QStringLiteral("ENT")}});
+        QVERIFY(dialog);
+        QTRY_COMPARE(bench.lookups().size(), 4);
+        QTRY_VERIFY(dialog->findChild<QComboBox *>(QStringLiteral("kivoField_Entidade"))->count() > 0);
+        auto *equipment = dialog->findChild<QLineEdit *>(QStringLiteral("kivoField_Descricao"));
+        QTest::keyClicks(equipment, QStringLiteral("Impressora"));
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("kivoContractSave")), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog->isSaving(), 10000);
+        QVERIFY(dialog->errorText().has_value());
+        QCOMPARE(bench.sent(QStringLiteral("Create")), 1);
+        QVERIFY(dialog->isVisible());
+        if (typedAfter) {
+            QTest::keyClicks(equipment, QStringLiteral(" HP"));
+        }
+        QCOMPARE(dialog->hasEdits(), typedAfter);
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        if (typedAfter) {
+            QTRY_VERIFY(dialog->guard()->question());
+            dialog->guard()->question()->findChild<QPushButton *>(QStringLiteral("unsavedEditsDiscard"))->click();
+        } else {
+            QCoreApplication::processEvents();
+            QVERIFY(!dialog || !dialog->guard()->question());
+        }
+        QTRY_COMPARE(Bench::closed(), closedBefore + 1);
     }
 
     void buttonReadsSendForEmailAndUnusableFormsOfferOnlyCancel()

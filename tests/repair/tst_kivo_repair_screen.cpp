@@ -509,6 +509,34 @@ private Q_SLOTS:
         QCOMPARE(done->text(), QStringLiteral("Documento %1 emitido.").arg(visible));
     }
 
+    // The sample company has series B for simplified invoices only: an invoice made from a
+    // repair is offered its own series, never B.
+    void aDocumentFromARepairIsOfferedOnlyItsTypesSeries()
+    {
+        RepairBench bench;
+        KivoRepairScreen *screen = bench.open();
+        QTRY_VERIFY(!screen->isLoading());
+        bench.find<QToolButton>(QStringLiteral("kivoRepairCommands"))->menu()->actions().at(0)->trigger();
+        QTRY_VERIFY(bench.dialog());
+        auto *series = bench.dialog()->findChild<QComboBox *>(QStringLiteral("kivoField_Serie_Documento"));
+        QTRY_VERIFY(series->currentIndex() >= 0);
+        QCOMPARE(bench.dialog()->values().value(QStringLiteral("Tipo_Documento")), QStringLiteral("FT"));
+        QStringList codes;
+        for (int i = 0; i < series->count(); ++i) {
+            codes.append(series->itemData(i).toString());
+            QVERIFY2(series->itemText(i).contains(QStringLiteral("FT")), qPrintable(series->itemText(i)));
+        }
+        QVERIFY(codes.contains(QStringLiteral("A")));
+        QVERIFY2(!codes.contains(QStringLiteral("B")), qPrintable(codes.join(u',')));
+
+        auto *type = bench.dialog()->findChild<QComboBox *>(QStringLiteral("kivoField_Tipo_Documento"));
+        const int simplified = type->findData(QStringLiteral("FS"));
+        QVERIFY(simplified >= 0);
+        type->setCurrentIndex(simplified);
+        Q_EMIT type->activated(simplified);
+        QVERIFY(series->findData(QStringLiteral("B")) >= 0);
+    }
+
     void backArrowClosesThePage()
     {
         RepairBench bench;

@@ -5,6 +5,7 @@
 #include "core/client/write_outbox.h"
 #include "core/client/quenzor_service.h"
 #include "platform/ui/field_sentence.h"
+#include "platform/ui/field_sentence_line.h"
 #include "repair/order/service_order_draft.h"
 #include "repair/order/service_order_screen.h"
 #include "repair/order/service_order_sheet.h"
@@ -120,6 +121,10 @@ private Q_SLOTS:
             return;
         }
         QCOMPARE(FieldSentence::of(input), sentence);
+        // Said whole beside the field, not cut at its edge.
+        auto *line = qobject_cast<FieldSentenceLine *>(FieldSentence::label(input));
+        QVERIFY(line && line->isVisible());
+        QVERIFY2(!line->isCut(), qPrintable(QString::number(line->width())));
         QVERIFY(input->hasFocus());
         QCOMPARE(bench.screen->errorText().value_or(QString()),
                  ServiceOrderDraft::label(field) + QStringLiteral(": ") + sentence + QStringLiteral(" Nada foi guardado."));
@@ -127,6 +132,14 @@ private Q_SLOTS:
         // The sentence by the buttons took its own room: a second click lands on Guardar.
         QCOMPARE(bench.save()->mapTo(bench.screen.get(), bench.save()->rect().center()), at);
         QCOMPARE(bench.screen->childAt(at), static_cast<QWidget *>(bench.save()));
+        // Mended, the field's sentence and the one by the buttons both go.
+        if (auto *plain = qobject_cast<QPlainTextEdit *>(input)) {
+            plain->setPlainText(text.left(10));
+        } else {
+            bench.edit(field)->setText(text.left(10));
+        }
+        QCOMPARE(FieldSentence::of(input), QString());
+        QCOMPARE(bench.screen->errorText(), std::optional<QString>());
     }
 
     void aMendedDiagnosisDateLosesItsSentence()
@@ -142,8 +155,15 @@ private Q_SLOTS:
         QCOMPARE(bench.saves(), 0);
         QCOMPARE(bench.save()->mapTo(bench.screen.get(), bench.save()->rect().center()), at);
 
+        QVERIFY(bench.screen->errorText().value_or(QString()).contains(QStringLiteral("data inválida")));
+
         date->setText(QStringLiteral("28/02/2026"));
         QVERIFY(!sentence->isVisibleTo(bench.screen.get()));
+        // The line by the buttons said the same of the date: mended, it goes too, and its room stays.
+        QCOMPARE(bench.screen->errorText(), std::optional<QString>());
+        auto *buttonsLine = bench.screen->findChild<QLabel *>(QStringLiteral("serviceOrderButtonsMessage"));
+        QVERIFY(!buttonsLine->isVisibleTo(bench.screen.get()) || buttonsLine->text().isEmpty());
+        QCOMPARE(bench.save()->mapTo(bench.screen.get(), bench.save()->rect().center()), at);
         QTest::mouseClick(bench.save(), Qt::LeftButton);
         QTRY_COMPARE(bench.screen->noticeText().value_or(QString()), QStringLiteral("Ordem de Serviço guardada."));
         QCOMPARE(bench.saves(), 1);

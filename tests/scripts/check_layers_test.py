@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The layer check on a scratch tree: a legal include passes, an illegal one fails and is
-named, a listed one passes, and a listed one that no longer breaks the table fails."""
+named, a listed one passes, and a listed one that no longer breaks the table fails; the
+README's list of rooms keeps every room below the rooms it may include."""
 import os
 import subprocess
 import sys
@@ -8,6 +9,7 @@ import tempfile
 import unittest
 
 SCRIPT = sys.argv.pop(1) if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "../../scripts/check-layers")
+README = os.path.join(os.path.dirname(os.path.abspath(SCRIPT)), "..", "README.md")
 
 
 def write(root, path, text=""):
@@ -33,9 +35,28 @@ class CheckLayers(unittest.TestCase):
     def tearDown(self):
         self.dir.cleanup()
 
-    def run_check(self):
-        return subprocess.run([sys.executable, SCRIPT, "--app", self.app, "--exceptions", self.exceptions],
-                              capture_output=True, text=True)
+    def run_check(self, readme="none"):
+        return subprocess.run([sys.executable, SCRIPT, "--app", self.app, "--exceptions", self.exceptions,
+                               "--readme", os.path.join(self.dir.name, readme)], capture_output=True, text=True)
+
+    def test_the_readme_lists_every_room_below_what_it_includes(self):
+        with open(README, encoding="utf-8") as text:
+            readme = text.read()
+        cases = [
+            ("as written", readme, None),
+            ("a room early", readme.replace("## Layout\n", "## Layout\n\n  - `entities/` — early.\n", 1),
+             "lists `entities/` above `pos/models/`"),
+            ("a room left out", readme.replace("`pos/controls/`", "`pos/widgets/`"), "lists no room `pos/controls/`"),
+        ]
+        for name, text, fault in cases:
+            with self.subTest(name):
+                write(self.dir.name, "README.md", text)
+                result = self.run_check("README.md")
+                if fault is None:
+                    self.assertEqual(result.returncode, 0, result.stderr)
+                else:
+                    self.assertEqual(result.returncode, 1)
+                    self.assertIn(fault, result.stderr)
 
     def test_legal_includes_pass(self):
         result = self.run_check()

@@ -81,7 +81,7 @@ QString shownKey(const LinhaPos &line)
 QCoro::Task<std::optional<ClassicPaymentRequest>> cashierAnswersPage(std::shared_ptr<CashierDay::Paying> paying,
                                                                     ClassicPaymentScreenArgs args)
 {
-    double total = args.total;
+    qint64 total = args.totalCents;
     QList<LinhaPos> lines = args.lines;
     if (!paying->joinTickets.isEmpty() && args.onJoinTables) {
         try {
@@ -114,7 +114,7 @@ QCoro::Task<std::optional<ClassicPaymentRequest>> cashierAnswersPage(std::shared
         paying->lines = {first};
         paying->paid.insert(request.paymentType, paying->totalCents);
     } else {
-        paying->totalCents = qRound64(total * 100);
+        paying->totalCents = total;
         paying->lines = lines;
         if (!paying->sale.secondMethod.isEmpty()) {
             const qint64 half = paying->totalCents / 2;
@@ -645,7 +645,7 @@ QString CashierDay::closeOnce(const CashierSale &sale, bool partial, bool twice)
     m_paying->partial = partial;
     if (quick) {
         m_paying->lines = workspace.ticket().lines();
-        m_paying->totalCents = qRound64(workspace.ticket().total().value_or(-1) * 100);
+        m_paying->totalCents = workspace.ticket().totalCents().value_or(-1);
         m_paying->paid = {{QStringLiteral("N"), m_paying->totalCents}};
     }
     QCoro::Task<void> first = workspace.newClose()->run(QStringLiteral("0"), quick);

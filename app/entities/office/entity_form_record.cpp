@@ -1,39 +1,13 @@
 #include "entities/office/entity_form_record.h"
 
 #include "core/numbers/office_number.h"
+#include "entities/entity_field_aliases.h"
 
 #include <QHash>
 
 #include <algorithm>
 
 namespace {
-
-QStringList entityFormAliases(const QString &field)
-{
-    static const QHash<QString, QStringList> aliases{
-        {QStringLiteral("Entidade"), {QStringLiteral("Codigo"), QStringLiteral("Entity")}},
-        {QStringLiteral("Nome"), {QStringLiteral("Descricao"), QStringLiteral("Name")}},
-        {QStringLiteral("Contribuinte"), {QStringLiteral("VatNumber"), QStringLiteral("NIF")}},
-        {QStringLiteral("Pais"), {QStringLiteral("Country")}},
-        {QStringLiteral("Actividade"), {QStringLiteral("Activity")}},
-        {QStringLiteral("Morada1"), {QStringLiteral("Morada"), QStringLiteral("Address")}},
-        {QStringLiteral("Morada2"), {QStringLiteral("Address_")}},
-        {QStringLiteral("Localidade"), {QStringLiteral("District")}},
-        {QStringLiteral("Estado"), {QStringLiteral("State")}},
-        {QStringLiteral("Municipio"), {QStringLiteral("City")}},
-        {QStringLiteral("Codigo_Postal"), {QStringLiteral("ZipCode"), QStringLiteral("CP")}},
-        {QStringLiteral("Descricao_Postal"), {QStringLiteral("Zip")}},
-        {QStringLiteral("Nome_Contacto"), {QStringLiteral("Contact")}},
-        {QStringLiteral("Telefone"), {QStringLiteral("Phone")}},
-        {QStringLiteral("Telemovel"), {QStringLiteral("Mobile")}},
-        {QStringLiteral("E_Mail"), {QStringLiteral("Email")}},
-        {QStringLiteral("Codigo_Iva_Empresa"), {QStringLiteral("IVA_Empresa")}},
-        {QStringLiteral("Tipo_Entidade"), {QStringLiteral("Type")}},
-        {QStringLiteral("Cor"), {QStringLiteral("Color")}},
-        {QStringLiteral("Observacoes"), {QStringLiteral("Note")}},
-    };
-    return aliases.value(field);
-}
 
 const QStringList &entityFormLabelKeys()
 {
@@ -78,20 +52,12 @@ const QStringList &requiredFields()
 
 QString value(const Row &row, const QString &field)
 {
-    const QString own = row.value(field);
-    if (!own.isEmpty()) {
-        return own;
-    }
-    for (const QString &alias : entityFormAliases(field)) {
-        if (row.contains(alias)) {
-            return row.value(alias);
-        }
-    }
+    const QString found = EntityFieldAliases::value(row, field);
     // Green only for a row that says nothing of its colour; an empty "Cor" stays empty.
-    if (field == u"Cor" && !row.contains(field)) {
+    if (found.isEmpty() && field == u"Cor" && !row.contains(field) && !row.contains(QStringLiteral("Color"))) {
         return QStringLiteral("Green");
     }
-    return {};
+    return found;
 }
 
 bool boolValue(const Row &row, const QString &field, bool fallback)

@@ -1,6 +1,7 @@
 #include "entities/pos/pos_entity_record.h"
 
 #include "core/texts/pos_text.h"
+#include "entities/entity_field_aliases.h"
 #include "pos/protocol/entity_tax_id_service.h"
 
 #include <QHash>
@@ -14,37 +15,6 @@ bool entityViesLine(const QString &line)
 {
     static const QRegularExpression mark(QStringLiteral("^[^\\n]{0,60}\\(VIES\\)[\\s\\x{00A0}\\x{202F}]*:"));
     return mark.match(line.trimmed()).hasMatch();
-}
-
-// Older names of a field, tried in order, each only when the earlier one is absent.
-QStringList entityAliasesOf(const QString &field)
-{
-    static const QHash<QString, QStringList> aliases{
-        {QStringLiteral("Entidade"), {QStringLiteral("Codigo"), QStringLiteral("Entity")}},
-        {QStringLiteral("Nome"), {QStringLiteral("Descricao"), QStringLiteral("Name")}},
-        {QStringLiteral("Contribuinte"), {QStringLiteral("VatNumber"), QStringLiteral("NIF")}},
-        {QStringLiteral("Pais"), {QStringLiteral("Country")}},
-        {QStringLiteral("Actividade"), {QStringLiteral("Activity")}},
-        {QStringLiteral("Tipo_Entidade"), {QStringLiteral("Type")}},
-        {QStringLiteral("Cor"), {QStringLiteral("Color")}},
-        {QStringLiteral("Morada1"), {QStringLiteral("Morada"), QStringLiteral("Address")}},
-        {QStringLiteral("Morada2"), {QStringLiteral("Address_")}},
-        {QStringLiteral("Localidade"), {QStringLiteral("District")}},
-        {QStringLiteral("Estado"), {QStringLiteral("State")}},
-        {QStringLiteral("Municipio"), {QStringLiteral("City")}},
-        {QStringLiteral("Codigo_Postal"), {QStringLiteral("ZipCode"), QStringLiteral("CP")}},
-        {QStringLiteral("Descricao_Postal"), {QStringLiteral("Zip")}},
-        {QStringLiteral("Nome_Contacto"), {QStringLiteral("Contact")}},
-        {QStringLiteral("Telefone"), {QStringLiteral("Phone")}},
-        {QStringLiteral("Telemovel"), {QStringLiteral("Mobile")}},
-        {QStringLiteral("Fax"), {QStringLiteral("Fax")}},
-        {QStringLiteral("E_Mail"), {QStringLiteral("Email")}},
-        {QStringLiteral("Observacoes"), {QStringLiteral("Note")}},
-        {QStringLiteral("Codigo_Iva_Empresa"), {QStringLiteral("IVA_Empresa")}},
-        {QStringLiteral("Inscricao_Estadual"), {QStringLiteral("StateRegistration")}},
-        {QStringLiteral("Inscricao_Municipal"), {QStringLiteral("MunicipalRegistration")}},
-    };
-    return aliases.value(field);
 }
 
 bool entitySameCode(const QString &a, const QString &b)
@@ -75,16 +45,10 @@ const QStringList &fieldNames()
 
 QString value(const Row &record, const QString &field)
 {
-    const QString own = record.value(field);
-    if (!own.isEmpty()) {
-        return own;
-    }
-    for (const QString &alias : entityAliasesOf(field)) {
-        if (record.contains(alias)) {
-            return record.value(alias);
-        }
-    }
-    return field == u"Cor" ? QStringLiteral("Green") : QString();
+    const QString found = EntityFieldAliases::value(record, field);
+    // Green for a record with no colour of its own, under either name.
+    return found.isEmpty() && field == u"Cor" && !record.contains(QStringLiteral("Color")) ? QStringLiteral("Green")
+                                                                                          : found;
 }
 
 bool boolValue(const Row &record, const QString &field, bool fallback)

@@ -4,7 +4,6 @@
 #include "core/errors/quenzor_exception.h"
 #include "platform/ui/dialog_waiter.h"
 #include "platform/ui/kivo_style.h"
-#include "platform/ui/navigator.h"
 #include "platform/ui/task_runner.h"
 
 #include <QLabel>
@@ -206,15 +205,6 @@ QCoro::Task<std::optional<Row>> showCatalogArticlePicker(QWidget *parent, Catalo
     auto *dialog = new CatalogArticlePicker(std::move(articleSearch), std::move(excludeReference),
                                             parent ? parent->window() : nullptr);
     dialog->shareChoice(choice);
-    if (Navigator *navigator = Navigator::of(parent)) {
-        co_await navigator->showDialog(dialog);
-        co_return *choice;
-    }
-    QPointer<CatalogArticlePicker> guard(dialog);
-    dialog->open();
-    co_await awaitDialog(dialog);
-    if (guard) {
-        guard->deleteLater();
-    }
+    co_await showAndAwait(parent, dialog);
     co_return *choice;
 }

@@ -1,8 +1,8 @@
 #include "office/catalogue/catalog_form_dialog.h"
 
 #include "core/errors/failure_text.h"
-#include "core/errors/quenzor_exception.h"
 #include "core/texts/pos_text.h"
+#include "office/catalogue/catalog_editor_parts.h"
 #include "office/catalogue/catalog_current_account_panel.h"
 #include "office/catalogue/catalog_form_tab.h"
 #include "office/catalogue/catalog_industry_panel.h"
@@ -313,16 +313,9 @@ QCoro::Task<void> CatalogFormDialog::save()
     Row values = m_draft.values();
     m_failure->hide();
     setSaving(true);
-    std::exception_ptr failure;
-    try {
-        if (!saveValues) {
-            throw QuenzorException(QStringLiteral("Não é possível gravar o artigo nesta versão."), QStringLiteral("SERVICE_ERROR"));
-        }
-        QCoro::Task<void> saving = saveValues(std::move(values));
-        co_await std::move(saving);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    QCoro::Task<CatalogEditorParts::Sent> sending = CatalogEditorParts::send(
+        saveValues, std::move(values), QStringLiteral("Não é possível gravar o artigo nesta versão."));
+    const std::exception_ptr failure = (co_await std::move(sending)).failure;
     if (!self) {
         co_return;
     }

@@ -1,18 +1,15 @@
 #include "office/catalogue/catalog_industry_editor.h"
 
 #include "office/catalogue/catalog_article_picker.h"
+#include "office/catalogue/catalog_editor_parts.h"
 #include "office/catalogue/catalog_link_rules.h"
 #include "platform/ui/dialog_waiter.h"
 #include "platform/ui/kivo_style.h"
-#include "platform/ui/navigator.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/task_runner.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -24,37 +21,19 @@ CatalogIndustryEditor::CatalogIndustryEditor(std::optional<Row> line, CatalogPan
     , m_articleSearch(std::move(articleSearch))
 {
     setObjectName(QStringLiteral("catalogIndustryEditor"));
-    const QString title = m_draft.isNew ? QStringLiteral("Nova industrialização") : QStringLiteral("Alterar industrialização");
-    setWindowTitle(title);
     KivoStyle::apply(this);
     setMinimumWidth(720);
     auto *column = new QVBoxLayout(this);
-    auto *heading = new QLabel(title, this);
-    KivoStyle::setKind(heading, KivoStyle::Kind::heading);
-    column->addWidget(heading);
-    m_article = new QPushButton(this);
-    m_article->setObjectName(QStringLiteral("industryArticle"));
-    m_article->setIcon(QIcon::fromTheme(QStringLiteral("edit-find")));
-    KivoStyle::setKind(m_article, KivoStyle::Kind::outlinedButton);
-    m_article->setEnabled(m_draft.isNew);
-    column->addWidget(m_article);
+    m_article = CatalogEditorParts::addHead(
+        this, column, m_draft.isNew ? QStringLiteral("Nova industrialização") : QStringLiteral("Alterar industrialização"),
+        QStringLiteral("industryArticle"), m_draft.isNew);
 
     auto *form = new QFormLayout;
     for (const CatalogIndustryField &field : CatalogIndustryRules::fields()) {
-        auto *edit = new QLineEdit(m_draft.texts.value(field.name), this);
-        edit->setObjectName(QStringLiteral("industry_") + field.name);
-        edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-        auto *error = new QLabel(QStringLiteral("Número inválido"), this);
-        error->setObjectName(QStringLiteral("industryError_") + field.name);
-        KivoStyle::setKind(error, KivoStyle::Kind::errorText);
-        error->hide();
-        auto *cellBox = new QVBoxLayout;
-        cellBox->setSpacing(0);
-        cellBox->addWidget(edit);
-        cellBox->addWidget(error);
-        form->addRow(field.label, cellBox);
-        m_numbers.insert(field.name, edit);
-        m_numberErrors.insert(field.name, error);
+        const CatalogEditorParts::NumberCell cell = CatalogEditorParts::addNumberRow(
+            form, this, {QStringLiteral("industry"), field.name, field.label, m_draft.texts.value(field.name)});
+        m_numbers.insert(field.name, cell.edit);
+        m_numberErrors.insert(field.name, cell.error);
     }
     column->addLayout(form);
     m_fixed = new QCheckBox(QStringLiteral("Fixo"), this);
@@ -63,18 +42,7 @@ CatalogIndustryEditor::CatalogIndustryEditor(std::optional<Row> line, CatalogPan
     column->addWidget(m_fixed);
     connect(m_fixed, &QCheckBox::toggled, this, [this](bool on) { m_draft.fixed = on; });
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto *cancel = new QPushButton(QStringLiteral("Cancelar"), this);
-    cancel->setObjectName(QStringLiteral("industryCancel"));
-    KivoStyle::setKind(cancel, KivoStyle::Kind::textButton);
-    m_save = new QPushButton(QStringLiteral("Gravar"), this);
-    m_save->setObjectName(QStringLiteral("industrySave"));
-    KivoStyle::setKind(m_save, KivoStyle::Kind::filledButton);
-    buttons->addWidget(cancel);
-    buttons->addWidget(m_save);
-    column->addLayout(buttons);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    m_save = CatalogEditorParts::addFoot(this, column, QStringLiteral("industry"));
     connect(m_save, &QPushButton::clicked, this, &CatalogIndustryEditor::save);
     connect(m_article, &QPushButton::clicked, this, [this] { TaskRunner::run(this, pickArticle()); });
     showArticle();
@@ -129,15 +97,6 @@ QCoro::Task<std::optional<Row>> editCatalogIndustry(QWidget *context, std::optio
     auto result = std::make_shared<std::optional<Row>>();
     auto *dialog = new CatalogIndustryEditor(std::move(line), std::move(articleSearch), context ? context->window() : nullptr);
     dialog->shareResult(result);
-    if (Navigator *navigator = Navigator::of(context)) {
-        co_await navigator->showDialog(dialog);
-        co_return *result;
-    }
-    QPointer<CatalogIndustryEditor> guard(dialog);
-    dialog->open();
-    co_await awaitDialog(dialog);
-    if (guard) {
-        guard->deleteLater();
-    }
+    co_await showAndAwait(context, dialog);
     co_return *result;
 }

@@ -3,12 +3,10 @@
 #include "controls/jq_value_list.h"
 #include "platform/ui/dialog_waiter.h"
 #include "platform/ui/kivo_style.h"
-#include "platform/ui/navigator.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -89,15 +87,6 @@ QCoro::Task<std::optional<Row>> editCatalogLanguage(QWidget *context, Rows optio
     auto result = std::make_shared<std::optional<Row>>();
     auto *dialog = new CatalogLanguageEditor(std::move(options), context ? context->window() : nullptr);
     dialog->shareResult(result);
-    if (Navigator *navigator = Navigator::of(context)) {
-        co_await navigator->showDialog(dialog);
-        co_return *result;
-    }
-    QPointer<CatalogLanguageEditor> guard(dialog);
-    dialog->open();
-    co_await awaitDialog(dialog);
-    if (guard) {
-        guard->deleteLater();
-    }
+    co_await showAndAwait(context, dialog);
     co_return *result;
 }

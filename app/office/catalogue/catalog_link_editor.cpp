@@ -1,17 +1,15 @@
 #include "office/catalogue/catalog_link_editor.h"
 
 #include "office/catalogue/catalog_article_picker.h"
+#include "office/catalogue/catalog_editor_parts.h"
 #include "platform/ui/dialog_waiter.h"
 #include "platform/ui/kivo_style.h"
-#include "platform/ui/navigator.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/task_runner.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -33,38 +31,21 @@ CatalogLinkEditor::CatalogLinkEditor(CatalogLinkKind kind, std::optional<Row> ro
     , m_articleSearch(std::move(articleSearch))
 {
     setObjectName(QStringLiteral("catalogLinkEditor"));
-    const QString title = m_draft.isNew ? QStringLiteral("Novo ") + CatalogLinkRules::title(kind)
-                                        : QStringLiteral("Alterar componente");
-    setWindowTitle(title);
     KivoStyle::apply(this);
     setMinimumWidth(420);
     auto *column = new QVBoxLayout(this);
-    auto *heading = new QLabel(title, this);
-    KivoStyle::setKind(heading, KivoStyle::Kind::heading);
-    column->addWidget(heading);
-    m_article = new QPushButton(this);
-    m_article->setObjectName(QStringLiteral("linkArticle"));
-    m_article->setIcon(QIcon::fromTheme(QStringLiteral("edit-find")));
-    KivoStyle::setKind(m_article, KivoStyle::Kind::outlinedButton);
-    m_article->setEnabled(m_draft.isNew);
-    column->addWidget(m_article);
+    m_article = CatalogEditorParts::addHead(this, column,
+                                            m_draft.isNew ? QStringLiteral("Novo ") + CatalogLinkRules::title(kind)
+                                                          : QStringLiteral("Alterar componente"),
+                                            QStringLiteral("linkArticle"), m_draft.isNew);
 
     if (kind == CatalogLinkKind::component) {
         auto *form = new QFormLayout;
         for (const QString &field : CatalogLinkRules::numberFields()) {
-            auto *edit = new QLineEdit(m_draft.texts.value(field), this);
-            edit->setObjectName(QStringLiteral("link_") + field);
-            auto *error = new QLabel(QStringLiteral("Número inválido"), this);
-            error->setObjectName(QStringLiteral("linkError_") + field);
-            KivoStyle::setKind(error, KivoStyle::Kind::errorText);
-            error->hide();
-            auto *cellBox = new QVBoxLayout;
-            cellBox->setSpacing(0);
-            cellBox->addWidget(edit);
-            cellBox->addWidget(error);
-            form->addRow(catalogLinkLabel(field), cellBox);
-            m_numbers.insert(field, edit);
-            m_numberErrors.insert(field, error);
+            const CatalogEditorParts::NumberCell cell = CatalogEditorParts::addNumberRow(
+                form, this, {QStringLiteral("link"), field, catalogLinkLabel(field), m_draft.texts.value(field)});
+            m_numbers.insert(field, cell.edit);
+            m_numberErrors.insert(field, cell.error);
         }
         column->addLayout(form);
         m_shown = new QCheckBox(QStringLiteral("Apresenta"), this);
@@ -93,18 +74,7 @@ CatalogLinkEditor::CatalogLinkEditor(CatalogLinkKind kind, std::optional<Row> ro
         });
     }
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto *cancel = new QPushButton(QStringLiteral("Cancelar"), this);
-    cancel->setObjectName(QStringLiteral("linkCancel"));
-    KivoStyle::setKind(cancel, KivoStyle::Kind::textButton);
-    auto *save = new QPushButton(QStringLiteral("Gravar"), this);
-    save->setObjectName(QStringLiteral("linkSave"));
-    KivoStyle::setKind(save, KivoStyle::Kind::filledButton);
-    buttons->addWidget(cancel);
-    buttons->addWidget(save);
-    column->addLayout(buttons);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    QPushButton *save = CatalogEditorParts::addFoot(this, column, QStringLiteral("link"));
     connect(save, &QPushButton::clicked, this, &CatalogLinkEditor::save);
     connect(m_article, &QPushButton::clicked, this, [this] { TaskRunner::run(this, pickArticle()); });
     showTarget();
@@ -159,15 +129,6 @@ QCoro::Task<std::optional<Row>> editCatalogLink(QWidget *context, CatalogLinkKin
     auto *dialog = new CatalogLinkEditor(kind, std::move(row), std::move(ownReference), std::move(articleSearch),
                                          context ? context->window() : nullptr);
     dialog->shareResult(result);
-    if (Navigator *navigator = Navigator::of(context)) {
-        co_await navigator->showDialog(dialog);
-        co_return *result;
-    }
-    QPointer<CatalogLinkEditor> guard(dialog);
-    dialog->open();
-    co_await awaitDialog(dialog);
-    if (guard) {
-        guard->deleteLater();
-    }
+    co_await showAndAwait(context, dialog);
     co_return *result;
 }

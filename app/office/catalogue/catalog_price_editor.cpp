@@ -2,7 +2,6 @@
 
 #include "platform/ui/dialog_waiter.h"
 #include "platform/ui/kivo_style.h"
-#include "platform/ui/navigator.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -10,7 +9,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QToolButton>
@@ -178,15 +176,6 @@ QCoro::Task<std::optional<Row>> editCatalogPrice(QWidget *context, std::optional
     auto result = std::make_shared<std::optional<Row>>();
     auto *dialog = new CatalogPriceEditor(std::move(row), std::move(loaded), context ? context->window() : nullptr);
     dialog->shareResult(result);
-    if (Navigator *navigator = Navigator::of(context)) {
-        co_await navigator->showDialog(dialog);
-        co_return *result;
-    }
-    QPointer<CatalogPriceEditor> guard(dialog);
-    dialog->open();
-    co_await awaitDialog(dialog);
-    if (guard) {
-        guard->deleteLater();
-    }
+    co_await showAndAwait(context, dialog);
     co_return *result;
 }

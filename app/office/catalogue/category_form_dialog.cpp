@@ -2,8 +2,8 @@
 
 #include "controls/jq_value_list.h"
 #include "core/errors/office_failure_text.h"
-#include "core/errors/quenzor_exception.h"
 #include "core/texts/field_rule_text.h"
+#include "office/catalogue/catalog_editor_parts.h"
 #include "platform/field_rules.h"
 #include "platform/ui/field_sentence_line.h"
 #include "platform/ui/kivo_style.h"
@@ -230,16 +230,9 @@ QCoro::Task<void> CategoryFormDialog::save()
     Row values = m_draft.values();
     m_failure->hide();
     setSaving(true);
-    std::exception_ptr failure;
-    try {
-        if (!saveValues) {
-            throw QuenzorException(QStringLiteral("Não é possível gravar a categoria nesta versão."), QStringLiteral("SERVICE_ERROR"));
-        }
-        QCoro::Task<void> saving = saveValues(std::move(values));
-        co_await std::move(saving);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    QCoro::Task<CatalogEditorParts::Sent> sending = CatalogEditorParts::send(
+        saveValues, std::move(values), QStringLiteral("Não é possível gravar a categoria nesta versão."));
+    const std::exception_ptr failure = (co_await std::move(sending)).failure;
     if (!self) {
         co_return;
     }

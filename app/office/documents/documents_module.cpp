@@ -520,10 +520,9 @@ QCoro::Task<void> DocumentsModule::newDocument()
     input.type = Rules::documentTypeCode(f.typeFilter);
     if (input.type.isEmpty()) {
         for (const LookupValue &item : f.types) {
+            // The new document takes the first type; the list's filter stays the clerk's.
             if (!item.code.trimmed().isEmpty() && item.code != Rules::all()) {
                 input.type = item.code;
-                f.typeFilter = item.code; // shown in the filter; the list is not read again
-                state->notify();
                 break;
             }
         }

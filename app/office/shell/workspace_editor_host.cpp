@@ -218,6 +218,9 @@ WorkspaceEditorCallbacks WorkspaceEditorHost::callbacks(const QString &editor, c
             self->confirmRecorded(editor, action, query, fields);
         }
     };
+    out.kept = [self, editor](QString action, QString query, Row fields) {
+        return self && self->keeps(editor, action, query, fields);
+    };
     out.close = [self, editor] {
         if (self) {
             self->close(editor);

@@ -26,6 +26,9 @@ struct APP_EXPORT WorkspaceEditorCallbacks
     // The editor read its record again after a write got no answer and found the write there:
     // the write (as it was sent) is settled, and the next one goes.
     std::function<void(QString action, QString query, Row fields)> confirmed;
+    // Whether a write of this record waits in the outbox for its answer: what it carries is
+    // sent again, not lost, when the editor is left.
+    std::function<bool(QString action, QString query, Row fields)> kept;
     // Deletes the open record after asking; ends when the delete has ended. Empty for a record
     // that does not exist yet.
     std::function<QCoro::Task<void>()> remove;

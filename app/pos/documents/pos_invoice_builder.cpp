@@ -3,6 +3,7 @@
 #include "deployment.h"
 #include "platform/seams.h"
 #include "pos/documents/pos_invoice_discounts.h"
+#include "pos/documents/pos_payment_words.h"
 #include "pos/models/pos_invoice_company.h"
 #include "pos/models/pos_numbers.h"
 #include "pos/protocol/pos_document_reference.h"
@@ -206,29 +207,9 @@ QString PosInvoiceBuilder::documentTitle(const QString &type)
 
 QString PosInvoiceBuilder::paymentMethod(const QString &code)
 {
-    const QString trimmed = code.trimmed();
-    const QString upper = trimmed.toUpper();
-    const auto among = [&upper](std::initializer_list<const char16_t *> codes) {
-        for (const char16_t *c : codes) {
-            if (upper == QStringView(c)) {
-                return true;
-            }
-        }
-        return false;
-    };
-    if (among({u"N", u"NUM", u"CASH", u"DINHEIRO"})) {
-        return QStringLiteral("Dinheiro");
-    }
-    if (among({u"M", u"MB", u"DEBIT", u"DEBITO", u"DÉBITO", u"CARTAO DEBITO", u"CARTÃO DÉBITO"})) {
-        return QStringLiteral("Cartao debito");
-    }
-    if (among({u"V", u"CC", u"CREDIT", u"CREDITO", u"CRÉDITO", u"CARTAO CREDITO", u"CARTÃO CRÉDITO"})) {
-        return QStringLiteral("Cartao credito");
-    }
-    if (among({u"T", u"TRANSF", u"TRANSFERENCIA", u"TRANSFERÊNCIA"})) {
-        return QStringLiteral("Transferencia");
-    }
-    return trimmed;
+    // The word every paper and screen gives the method; a code without one stays as written.
+    return PosPaymentWords::key(code) ? PosPaymentWords::onPaper(code, QString(), PosDocumentLanguage::none)
+                                      : code.trimmed();
 }
 
 QString PosInvoiceBuilder::lineTotal(const LinhaPos &line)

@@ -27,8 +27,11 @@ QVariant PosHistoryListModel::cell(const PosHistoryDocument &document, int colum
         return document.displayCustomer();
     case TotalRole:
         // The back end writes "1.89"; the cashier reads amounts one way everywhere: "1,89".
-        return document.total.trimmed().isEmpty() ? QStringLiteral("-")
-                                                  : PosNumbers::shownMoney(PosNumbers::parseMoney(document.total));
+        // A total that does not read is shown as none, never as 0,00.
+        if (const std::optional<qint64> total = PosNumbers::readCents(document.total)) {
+            return PosNumbers::shownCents(*total);
+        }
+        return QStringLiteral("-");
     default:
         return {};
     }

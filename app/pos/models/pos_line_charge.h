@@ -29,4 +29,20 @@ inline qint64 cents(double quantity, qint64 unitCents, double percent)
     return qint64(std::llround(quantity * double(unitCents) * (1.0 - percent / 100.0)));
 }
 
+// What `part` of a line of `quantity` charged `lineCents` costs: all of it when the part is
+// what is left of the line, so the parts of a split line add up to it; else as a line of its
+// own when the line is charged as one (`cents` gives `lineCents` back); else its share of
+// `lineCents`, rounded once.
+inline qint64 partCents(double part, double quantity, qint64 lineCents, qint64 unitCents, double percent)
+{
+    if (!(quantity > 0) || part >= quantity - 1e-9) {
+        return lineCents;
+    }
+    if (std::isfinite(percent) && std::abs(double(unitCents) * quantity) < 9e15
+        && cents(quantity, unitCents, percent) == lineCents) {
+        return cents(part, unitCents, percent);
+    }
+    return qint64(std::llround(double(lineCents) * part / quantity));
+}
+
 } // namespace PosLineCharge

@@ -5,28 +5,107 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <string>
 #include <cmath>
 
 namespace {
 
-// Optional sign, digits with an optional fraction, optional exponent.
+// Optional sign, digits with an optional fraction (no exponent): the form every amount is
+// brought to before it is read.
 const QRegularExpression &posNumbersDecimalPattern()
 {
-    static const QRegularExpression pattern(
-        QStringLiteral("^([+-]?)(?:([0-9]+)(?:\\.([0-9]*))?|\\.([0-9]+))(?:[eE]([+-]?[0-9]+))?$"));
+    static const QRegularExpression pattern(QStringLiteral("^([+-]?)(?:([0-9]+)(?:\\.([0-9]*))?|\\.([0-9]+))$"));
     return pattern;
 }
 
-QString posNumbersWithoutSpaces(const QString &text)
+// An amount's digits, as written: sign, whole part and decimals.
+struct PosAmountDigits
 {
-    QString out;
-    const QString trimmed = text.trimmed();
-    out.reserve(trimmed.size());
-    for (const QChar c : trimmed) {
-        if (!c.isSpace()) {
-            out.append(c);
+    bool negative = false;
+    QString whole;
+    QString fraction;
+};
+
+bool posNumbersGroupSpace(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QChar(0x00A0) || c == QChar(0x202F) || c == QChar(0x2009);
+}
+
+bool posNumbersAllDigits(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
+}
+
+// "1.234.567" with `mark` '.': groups of three after a first of one to three digits.
+std::optional<QString> posNumbersUngrouped(const QString &whole, QChar mark)
+{
+    const QStringList groups = whole.split(mark);
+    if (groups.size() == 1) {
+        return posNumbersAllDigits(whole) ? std::optional<QString>(whole) : std::nullopt;
+    }
+    const QString &first = groups.first();
+    if (first.isEmpty() || first.size() > 3 || !posNumbersAllDigits(first)) {
+        return std::nullopt;
+    }
+    for (qsizetype i = 1; i < groups.size(); ++i) {
+        if (groups.at(i).size() != 3 || !posNumbersAllDigits(groups.at(i))) {
+            return std::nullopt;
         }
     }
+    return groups.join(QString());
+}
+
+std::optional<PosAmountDigits> posNumbersDigits(const QString &text)
+{
+    QString s = text.trimmed();
+    PosAmountDigits out;
+    if (s.startsWith(QLatin1Char('-')) || s.startsWith(QLatin1Char('+'))) {
+        out.negative = s.at(0) == QLatin1Char('-');
+        s.remove(0, 1);
+    }
+    // Spaces group thousands: one kind of grouping at a time.
+    const bool spaced = std::any_of(s.cbegin(), s.cend(), posNumbersGroupSpace);
+    if (spaced) {
+        for (QChar &c : s) {
+            if (posNumbersGroupSpace(c)) {
+                c = QLatin1Char(' ');
+            }
+        }
+    }
+    const qsizetype commas = s.count(QLatin1Char(','));
+    const qsizetype points = s.count(QLatin1Char('.'));
+    QChar mark;   // the decimal mark, if any
+    QChar group;  // what groups thousands, if anything
+    if (commas > 0 && points > 0) {
+        mark = s.lastIndexOf(QLatin1Char(',')) > s.lastIndexOf(QLatin1Char('.')) ? QLatin1Char(',') : QLatin1Char('.');
+        group = mark == QLatin1Char(',') ? QLatin1Char('.') : QLatin1Char(',');
+        if (s.count(mark) > 1 || spaced) {
+            return std::nullopt;
+        }
+    } else if (commas + points > 0) {
+        const QChar only = commas > 0 ? QLatin1Char(',') : QLatin1Char('.');
+        if (commas + points == 1) {
+            mark = only;
+        } else if (spaced) {
+            return std::nullopt;
+        } else {
+            group = only;
+        }
+    }
+    if (spaced) {
+        group = QLatin1Char(' ');
+    }
+    const qsizetype at = mark.isNull() ? -1 : s.indexOf(mark);
+    const QString whole = at < 0 ? s : s.left(at);
+    out.fraction = at < 0 ? QString() : s.mid(at + 1);
+    const std::optional<QString> digits = group.isNull() ? (posNumbersAllDigits(whole) ? std::optional<QString>(whole)
+                                                                                      : std::nullopt)
+                                                         : posNumbersUngrouped(whole, group);
+    if (!digits || !posNumbersAllDigits(out.fraction) || (digits->isEmpty() && out.fraction.isEmpty())) {
+        return std::nullopt;
+    }
+    out.whole = *digits;
     return out;
 }
 
@@ -50,31 +129,46 @@ constexpr qint64 posNumbersMaxCents = 999999999999999999;
 
 namespace PosNumbers {
 
-double parseMoney(const QString &text)
+std::optional<ExactDecimal> readAmount(const QString &text)
 {
-    QString s = posNumbersWithoutSpaces(text);
-    if (s.isEmpty()) {
-        return 0;
+    const std::optional<PosAmountDigits> digits = posNumbersDigits(text);
+    if (!digits) {
+        return std::nullopt;
     }
-    const bool hasComma = s.contains(QLatin1Char(','));
-    if (hasComma && s.contains(QLatin1Char('.'))) {
-        s.remove(QLatin1Char('.'));
+    const QString all = digits->whole + digits->fraction;
+    mpz_class units;
+    if (units.set_str(all.isEmpty() ? std::string("0") : all.toStdString(), 10) != 0) {
+        return std::nullopt;
     }
-    if (hasComma) {
-        s.replace(QLatin1Char(','), QLatin1Char('.'));
-    }
-    return posNumbersReadDecimal(s).value_or(0);
+    return ExactDecimal(digits->negative ? mpz_class(-units) : units, int(digits->fraction.size()));
 }
 
-double plainNumber(const QString &text)
+std::optional<qint64> readCents(const QString &text)
 {
-    QString s = posNumbersWithoutSpaces(text);
-    const qsizetype lastComma = s.lastIndexOf(QLatin1Char(','));
-    if (lastComma > 0 && s.lastIndexOf(QLatin1Char('.')) >= 0 && s.lastIndexOf(QLatin1Char('.')) < lastComma) {
-        s.remove(QLatin1Char('.'));
+    const std::optional<ExactDecimal> amount = readAmount(text);
+    if (!amount) {
+        return std::nullopt;
     }
-    s.replace(QLatin1Char(','), QLatin1Char('.'));
-    return posNumbersReadDecimal(s).value_or(0);
+    const mpz_class cents = amount->rounded(2).units();
+    static const mpz_class largest(std::to_string(posNumbersMaxCents));
+    if (mpz_class(abs(cents)) > largest) {
+        return std::nullopt;
+    }
+    return qint64(cents.get_si());
+}
+
+double parseMoney(const QString &text)
+{
+    const std::optional<PosAmountDigits> digits = posNumbersDigits(text);
+    if (!digits) {
+        return 0;
+    }
+    QString plain = (digits->negative ? QStringLiteral("-") : QString())
+                    + (digits->whole.isEmpty() ? QStringLiteral("0") : digits->whole);
+    if (!digits->fraction.isEmpty()) {
+        plain += QLatin1Char('.') + digits->fraction;
+    }
+    return posNumbersReadDecimal(plain).value_or(0);
 }
 
 QString formatMoney(double value)
@@ -131,56 +225,7 @@ QString formatQtd(double value)
 
 qint64 moneyCents(const QString &text)
 {
-    QString s = posNumbersWithoutSpaces(text);
-    if (s.contains(QLatin1Char(',')) && s.contains(QLatin1Char('.'))) {
-        s.remove(QLatin1Char('.'));
-    }
-    s.replace(QLatin1Char(','), QLatin1Char('.'));
-    const auto match = posNumbersDecimalPattern().match(s);
-    if (!match.hasMatch()) {
-        return 0;
-    }
-    const bool negative = match.captured(1) == QLatin1String("-");
-    const QString fraction = match.captured(3) + match.captured(4);
-    QString digits = match.captured(2) + fraction;
-    qsizetype lead = 0;
-    while (lead < digits.size() && digits.at(lead) == QLatin1Char('0')) {
-        ++lead;
-    }
-    digits = digits.mid(lead);
-    if (digits.isEmpty()) {
-        return 0;
-    }
-    bool expOk = true;
-    const qint64 exponent = match.captured(5).isEmpty() ? 0 : match.captured(5).toLongLong(&expOk);
-    if (!expOk || exponent > 100 || exponent < -100) {
-        return 0; // out of any amount's range, or far below a cent
-    }
-    // cents = digits x 10^shift
-    const qint64 shift = 2 + exponent - fraction.size();
-    qint64 cents = 0;
-    if (shift >= 0) {
-        if (digits.size() + shift > 18) {
-            return 0; // does not fit in whole cents
-        }
-        cents = (digits + QString(shift, QLatin1Char('0'))).toLongLong();
-    } else {
-        const qsizetype keep = digits.size() + shift;
-        if (keep < 0) {
-            return 0;
-        }
-        if (keep > 18) {
-            return 0;
-        }
-        cents = keep == 0 ? 0 : digits.left(keep).toLongLong();
-        if (digits.at(keep) >= QLatin1Char('5')) {
-            ++cents; // halves away from zero: the sign is applied after
-        }
-        if (cents > posNumbersMaxCents) {
-            return 0; // rounding carried it to 19 digits: out of range, like any longer amount
-        }
-    }
-    return negative ? -cents : cents;
+    return readCents(text).value_or(0);
 }
 
 QString formatCents(qint64 cents)
@@ -228,9 +273,8 @@ bool isZeroLike(const QString &text)
     if (s.isEmpty()) {
         return true;
     }
-    s.replace(QLatin1Char(','), QLatin1Char('.'));
-    const auto value = posNumbersReadDecimal(s);
-    return value.has_value() && *value == 0;
+    const std::optional<ExactDecimal> value = readAmount(s);
+    return value.has_value() && value->isZero();
 }
 
 std::optional<qint64> parseWholeNumber(const QString &text)

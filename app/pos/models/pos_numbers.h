@@ -1,23 +1,32 @@
 #pragma once
 
+#include "core/numbers/exact_decimal.h"
 #include "platform/app_export.h"
 
 #include <QString>
 
 #include <optional>
 
-// Every reader and writer of amounts and quantities on the point-of-sale side. Each keeps
-// its own rules; they are deliberately not merged.
+// Every reader and writer of amounts and quantities on the point-of-sale side. Every amount
+// or quantity read from text goes through readAmount, so that no two screens read one text
+// differently.
 namespace PosNumbers {
 
-// Money reader: accepts "," or "." as decimal mark; when both occur every "." is a
-// thousands separator. Spaces are ignored; anything that does not read gives 0.
-APP_EXPORT double parseMoney(const QString &text);
+// The point of sale's one reader of an amount, price, quantity or percentage, exactly as
+// written: an optional sign, digits grouped or not, and a decimal mark. "," and "." both
+// serve as the decimal mark; when both occur the last one is the mark and the other groups
+// thousands ("1.234,50", "1,234.50"); a mark that occurs more than once groups thousands
+// ("1.234.567"). Spaces (also no-break and narrow no-break) group thousands too. Groups after
+// the first have three digits. Absent for a blank, an exponent, "nan", letters or anything
+// else it cannot read whole: a caller decides what unreadable means, never a silent 0.
+APP_EXPORT std::optional<ExactDecimal> readAmount(const QString &text);
+// readAmount in whole cents, halves away from zero (1,005 is 101); absent when it does not
+// read or needs more than 18 digits of cents.
+APP_EXPORT std::optional<qint64> readCents(const QString &text);
 
-// Plain number of the classic sale workspace: spaces ignored, "," read as ".". A "." that
-// stands before the last "," is a thousands separator (1.234,50 is 1234.5); any other
-// text with both marks, like anything else that does not read, gives 0.
-APP_EXPORT double plainNumber(const QString &text);
+// readAmount as a number, 0 when it does not read: for quantities and percentages, and
+// for figures only compared or shown.
+APP_EXPORT double parseMoney(const QString &text);
 
 // Money writer: two decimals, decimal comma, no thousands separator.
 APP_EXPORT QString formatMoney(double value);
@@ -35,9 +44,8 @@ APP_EXPORT QString exactChargedDiscount(const QString &own, const QString &gener
 // Quantity of the ticket panel: whole numbers bare, anything else with three decimals.
 APP_EXPORT QString formatQtd(double value);
 
-// Whole cents of an amount text, halves away from zero; 0 when it does not read or needs
-// more than 18 digits of cents.
-// Read exactly from the decimal digits, so 1,005 is 101 cents, not 100.
+// readCents, 0 when it does not read: for the back end's figures, where a missing amount
+// counts as none.
 APP_EXPORT qint64 moneyCents(const QString &text);
 
 // Cents written with two decimals and a decimal comma.

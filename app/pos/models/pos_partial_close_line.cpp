@@ -3,7 +3,6 @@
 #include "pos/models/pos_line_charge.h"
 #include "pos/models/pos_numbers.h"
 
-#include <cmath>
 
 double PosPartialCloseLine::parseMoney(const QString &text)
 {
@@ -41,19 +40,9 @@ PosPartialCloseLine PosPartialCloseLine::fromLinha(const LinhaPos &line, double 
 
 qint64 PosPartialCloseLine::chosenCents() const
 {
-    // Without a ticket quantity the whole line total stays.
-    if (!(ticketQuantity > 0)) {
-        return PosNumbers::moneyCents(lineTotal);
-    }
-    const qint64 whole = PosNumbers::moneyCents(lineTotal);
-    const qint64 unit = PosNumbers::moneyCents(unitValue);
     const QString stated = chargedPercent.trimmed().isEmpty() ? discount : chargedPercent;
-    const double percent = parseMoney(stated);
-    if (std::isfinite(percent) && std::abs(double(unit) * ticketQuantity) < 9e15
-        && PosLineCharge::cents(ticketQuantity, unit, percent) == whole) {
-        return PosLineCharge::cents(quantity, unit, percent);
-    }
-    return PosNumbers::moneyCents(formatMoney(parseMoney(lineTotal) * quantity / ticketQuantity));
+    return PosLineCharge::partCents(quantity, ticketQuantity, PosNumbers::moneyCents(lineTotal),
+                                    PosNumbers::moneyCents(unitValue), parseMoney(stated));
 }
 
 LinhaPos PosPartialCloseLine::toLinhaPos() const

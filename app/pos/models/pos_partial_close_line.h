@@ -28,9 +28,8 @@ struct APP_EXPORT PosPartialCloseLine
     static QString formatQuantity(double value);
 
     static PosPartialCloseLine fromLinha(const LinhaPos &line, double chosenQuantity);
-    // What the chosen quantity is charged, in cents: as the back end charges a line (its unit
-    // price, the quantity and the discount, rounded once) when that gives the ticket line's
-    // total back; otherwise that total's share.
+    // What the chosen quantity is charged, in cents, as the back end charges a part of a line
+    // (PosLineCharge::partCents).
     qint64 chosenCents() const;
     // The line for the chosen quantity, its total as chosenCents().
     LinhaPos toLinhaPos() const;

@@ -64,7 +64,7 @@ struct TicketLinesEntry
 {
     LinhaPos line;
     double quantity = 0;
-    double total = 0;
+    qint64 totalCents = 0;
     QStringList details;
     QSet<QString> seen; // the details already folded in, so a long ticket is not quadratic
 };
@@ -106,7 +106,7 @@ QList<LinhaUI> agruparLinhas(const QList<LinhaPos> &lines)
         TicketLinesEntry entry;
         entry.line = line;
         entry.quantity = PosNumbers::parseMoney(line.quantidade);
-        entry.total = PosNumbers::parseMoney(line.valorLinhaTotal);
+        entry.totalCents = PosNumbers::moneyCents(line.valorLinhaTotal);
         const QString flavours = ticketLinesCleanDetail(line.flavours);
         if (!flavours.isEmpty()) {
             entry.details.append(flavours);
@@ -125,7 +125,7 @@ QList<LinhaUI> agruparLinhas(const QList<LinhaPos> &lines)
             continue;
         }
         out.append(LinhaUI{entry.line.referencia, entry.line.descricao, PosNumbers::formatQtd(entry.quantity),
-                           PosNumbers::formatMoney(entry.total), entry.details.join(QLatin1Char('\n'))});
+                           PosNumbers::formatCents(entry.totalCents), entry.details.join(QLatin1Char('\n'))});
     }
     return out;
 }

@@ -137,5 +137,5 @@ void ClassicPosRepository::requireNoFault(const std::optional<QString> &text)
 
 double ClassicPosRepository::number(const QString &text)
 {
-    return PosNumbers::plainNumber(text);
+    return PosNumbers::parseMoney(text);
 }

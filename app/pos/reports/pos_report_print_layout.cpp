@@ -2,6 +2,7 @@
 
 #include "core/texts/pos_text.h"
 #include "pos/documents/pos_invoice_builder.h"
+#include "pos/documents/receipt/pos_receipt_text_rules.h"
 #include "pos/reports/pos_report_reader.h"
 #include "pos/reports/pos_report_wording.h"
 
@@ -20,8 +21,9 @@ struct Cell
 };
 
 // Cells joined by one blank. The total (the right-aligned cell) keeps every character:
-// what it lacks is taken from the cells to its left, nearest first.
-QString joinCells(QList<Cell> cells)
+// what it lacks is taken from the cells to its left, nearest first. A left cell too long for
+// its width goes on over the next lines, broken between words (a reference is read whole).
+QStringList joinCells(QList<Cell> cells)
 {
     for (qsizetype total = 0; total < cells.size(); ++total) {
         if (cells[total].align != Align::right) {
@@ -35,12 +37,26 @@ QString joinCells(QList<Cell> cells)
             need -= given;
         }
     }
-    QStringList parts;
+    QList<QStringList> pieces;
+    qsizetype height = 1;
     for (const Cell &cell : std::as_const(cells)) {
-        parts.append(cell.align == Align::left ? PosReportPrintLayout::fit(cell.text, cell.width)
-                                               : PosReportPrintLayout::fitLeft(cell.text, cell.width));
+        const QString clean = PosReportReader::collapse(cell.text);
+        pieces.append(cell.align == Align::left && cell.width > 0 && clean.size() > cell.width
+                          ? PosReceiptTextRules::wrapWords(clean, cell.width)
+                          : QStringList{clean});
+        height = qMax(height, pieces.constLast().size());
     }
-    return parts.join(QLatin1Char(' '));
+    QStringList lines;
+    for (qsizetype line = 0; line < height; ++line) {
+        QStringList parts;
+        for (qsizetype i = 0; i < cells.size(); ++i) {
+            const QString text = pieces.at(i).value(line);
+            parts.append(cells.at(i).align == Align::left ? PosReportPrintLayout::fit(text, cells.at(i).width)
+                                                          : PosReportPrintLayout::fitLeft(text, cells.at(i).width));
+        }
+        lines.append(parts.join(QLatin1Char(' ')));
+    }
+    return lines;
 }
 
 const QStringList &printedDocumentFields()
@@ -66,14 +82,14 @@ QStringList PosReportPrintLayout::buildPrintLines(const PosReportPrintInput &inp
 {
     const int w = input.width;
     const QString rule(w, QLatin1Char('-'));
-    QStringList lines{centerPrint(input.report.title, w),
-                      QString(),
-                      centerPrint(companyName(input.data), w),
-                      rule,
-                      centerPrint(texts.ui(QStringLiteral("taxId")) + QStringLiteral(" : ") + companyTaxId(input.data), w),
-                      centerPrint(QStringLiteral("POS"), w),
-                      centerPrint(input.printedAt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), w),
-                      rule};
+    QStringList lines{centerPrint(input.report.title, w), QString(), centerPrint(companyName(input.data), w), rule};
+    // A company code is no tax id: without a stated one the row is left out.
+    const QString taxId = companyTaxId(input.data);
+    if (!taxId.isEmpty()) {
+        lines.append(centerPrint(texts.ui(QStringLiteral("taxId")) + QStringLiteral(" : ") + taxId, w));
+    }
+    lines += QStringList{centerPrint(QStringLiteral("POS"), w),
+                         centerPrint(input.printedAt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), w), rule};
     lines += buildTablePrintLines(input.report.id, input.rows, texts, w);
     lines.append(rule);
     return lines;
@@ -150,9 +166,9 @@ QStringList PosReportPrintLayout::buildTablePrintLines(const QString &id, const 
                          {PosReportReader::reportValue(row, total), Align::right, second}});
         }
     }
-    QStringList lines{joinCells(heading)};
+    QStringList lines = joinCells(heading);
     for (const QList<Cell> &cells : std::as_const(body)) {
-        lines.append(joinCells(cells));
+        lines += joinCells(cells);
     }
     return lines;
 }
@@ -195,14 +211,9 @@ int PosReportPrintLayout::remainingWidth(int width, const QList<int> &columnWidt
 
 QString PosReportPrintLayout::companyTaxId(const GlobalData &data)
 {
-    // The tax id the company's header states, as its documents print it; else the company's
-    // code, which is its tax id on the back ends that key companies by it.
-    const QString stated = PosInvoiceBuilder::companyNifFromHeader(data.cabecalho);
-    if (!stated.isEmpty()) {
-        return stated;
-    }
-    const QString code = data.empresa.trimmed();
-    return code.startsWith(QLatin1String("PT")) ? code.mid(2) : code;
+    // Only the tax id the company's header states: the company's code may look like one
+    // ("PT509999990") and still be another company's number.
+    return PosInvoiceBuilder::companyNifFromHeader(data.cabecalho);
 }
 
 QString PosReportPrintLayout::companyName(const GlobalData &data)

@@ -45,7 +45,7 @@ public:
     // width less the other cells and the blanks between cells, between 3 and width.
     static int remainingWidth(int width, const QList<int> &columnWidths, int separators);
 
-    // The company's tax id as printed: its code without a leading "PT".
+    // The tax id the company's header states; empty without one (the row is then not printed).
     static QString companyTaxId(const GlobalData &data);
     // The company description, or its code when the description is blank.
     static QString companyName(const GlobalData &data);

@@ -48,11 +48,12 @@ PosReportSheet::PosReportSheet(PosReportSheetContent content, PosText texts, QWi
     company->setObjectName(QStringLiteral("report-company"));
     layout->addWidget(company);
     layout->addWidget(headingLine(QString(27, QLatin1Char('-')), 13, false, this));
-    auto *taxId = headingLine(texts.ui(QStringLiteral("taxId")) + QStringLiteral(" : ")
-                                  + PosReportPrintLayout::companyTaxId(content.data),
-                              13, false, this);
-    taxId->setObjectName(QStringLiteral("report-tax-id"));
-    layout->addWidget(taxId);
+    const QString statedTaxId = PosReportPrintLayout::companyTaxId(content.data);
+    if (!statedTaxId.isEmpty()) {
+        auto *taxId = headingLine(texts.ui(QStringLiteral("taxId")) + QStringLiteral(" : ") + statedTaxId, 13, false, this);
+        taxId->setObjectName(QStringLiteral("report-tax-id"));
+        layout->addWidget(taxId);
+    }
     layout->addWidget(headingLine(QStringLiteral("POS"), 13, false, this));
     layout->addWidget(headingLine(content.builtAt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), 13, false, this));
     layout->addSpacing(6);

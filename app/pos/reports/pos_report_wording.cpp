@@ -1,6 +1,7 @@
 #include "pos/reports/pos_report_wording.h"
 
 #include "core/texts/pos_text.h"
+#include "pos/documents/pos_payment_words.h"
 #include "pos/reports/pos_report_reader.h"
 
 #include <QList>
@@ -63,14 +64,7 @@ QString PosReportWording::localizedDocumentText(const QString &text, const PosTe
 
 QString PosReportWording::localizedPaymentText(const QString &text, const PosText &texts)
 {
-    static const QList<TokenRule> rules{
-        {{QStringLiteral("NU"), QStringLiteral("NUM")},
-         {QStringLiteral("NUMERARIO"), QStringLiteral("DINHEIRO"), QStringLiteral("EFECTIVO"), QStringLiteral("CASH")},
-         "cash"},
-        {{QStringLiteral("MB")}, {QStringLiteral("MULTIBANCO"), QStringLiteral("DEBIT")}, "debitCard"},
-        {{QStringLiteral("VI")}, {QStringLiteral("VISA"), QStringLiteral("CREDIT")}, "creditCard"},
-        {{QStringLiteral("CH")}, {QStringLiteral("CHEQUE")}, "cheque"},
-    };
-    return firstRule(text, rules, texts);
+    // The report names a method as the till and the papers do.
+    const QString shown = PosReportReader::collapse(text);
+    return PosPaymentWords::key(shown, shown) ? PosPaymentWords::shown(texts, shown, shown) : shown;
 }
-

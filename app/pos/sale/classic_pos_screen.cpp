@@ -83,7 +83,10 @@ ClassicPosScreen::ClassicPosScreen(QWidget *parent)
     };
     monospaceFont();
     connect(m_canvas, &ClassicCanvas::scaleChanged, m_positionInput, monospaceFont);
-    connect(m_positionInput, &QLineEdit::textEdited, this, [this](const QString &text) { setPositionText(text); });
+    // Emptied by hand, the box leaves the card it named: the next article asks for a card.
+    connect(m_positionInput, &QLineEdit::textEdited, this, [this](const QString &text) {
+        setPositionText(text, ClassicPosScreenFormat::positionDigits(text).isEmpty());
+    });
     connect(m_positionInput, &QLineEdit::returnPressed, this,
             [this] { setPositionText(m_positionInput->text(), true); });
 
@@ -174,7 +177,7 @@ void ClassicPosScreen::setInputs(ClassicPosScreenInputs inputs, const PosText &t
     if (newPosition) {
         m_selectedLine.reset();
         m_keypad->clear();
-        setPositionText(m_inputs.positionText);
+        setPositionText(m_inputs.positionText.value_or(QString()));
     }
     refresh();
 }
@@ -260,7 +263,8 @@ void ClassicPosScreen::setPositionText(const QString &text, bool notify)
         m_positionInput->setCursorPosition(int(digits.size()));
     }
     m_choosePosition->setShownText(digits);
-    if (notify && !digits.isEmpty() && m_inputs.onPositionChanged) {
+    const bool leaving = digits.isEmpty() && !m_inputs.activeMesa.trimmed().isEmpty();
+    if (notify && (!digits.isEmpty() || leaving) && m_inputs.onPositionChanged) {
         m_inputs.onPositionChanged(digits);
     }
 }

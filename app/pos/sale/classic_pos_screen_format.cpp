@@ -13,9 +13,9 @@ QString twoDigits(qint64 value)
 }
 } // namespace
 
-QString money(std::optional<double> amount)
+QString money(std::optional<qint64> cents)
 {
-    return amount ? PosNumbers::shownMoney(*amount) : QString();
+    return cents ? PosNumbers::shownCents(*cents) : QString();
 }
 
 QString waitTime(const std::optional<QDateTime> &ticketTime, const QDateTime &now)

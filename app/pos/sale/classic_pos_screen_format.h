@@ -11,7 +11,7 @@
 namespace ClassicPosScreenFormat {
 
 // Two decimals, decimal comma, thousands grouped by a no-break space; empty when absent.
-APP_EXPORT QString money(std::optional<double> amount);
+APP_EXPORT QString money(std::optional<qint64> cents);
 // Time elapsed since the ticket began: mm:ss under an hour, else hh:mm:ss; never negative.
 APP_EXPORT QString waitTime(const std::optional<QDateTime> &ticketTime, const QDateTime &now);
 // "2025-03-05\n09:07:03", or "—" when absent.

@@ -36,7 +36,7 @@ struct ClassicPosScreenInputs
     std::function<void()> onChoosePosition;
     std::function<void()> onEditVat;
     QString command = QStringLiteral("I"); // "I" insert, "E" delete
-    QString positionText = QStringLiteral("00");
+    std::optional<QString> positionText; // the position as shown; none while no position is open
     std::optional<QString> statusMessage;
     std::optional<QDateTime> ticketTime;
     std::optional<QDateTime> accessTime;

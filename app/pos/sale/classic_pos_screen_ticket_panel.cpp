@@ -140,10 +140,10 @@ int ClassicPosScreenTicketPanel::latestChange(const QList<ClassicTicketLine> &be
 void ClassicPosScreenTicketPanel::show(const ClassicTicketPanelData &data)
 {
     using ClassicPosScreenFormat::money;
-    m_totalAmount->setText(money(data.total));
-    m_subtotalAmount->setText(money(data.subtotal));
-    m_taxAmount->setText(money(data.tax));
-    m_grandAmount->setText(money(data.total));
+    m_totalAmount->setText(money(data.totalCents));
+    m_subtotalAmount->setText(money(data.subtotalCents));
+    m_taxAmount->setText(money(data.taxCents));
+    m_grandAmount->setText(money(data.totalCents));
     const int scroll = m_view->verticalScrollBar()->value();
     const int changed = latestChange(m_shown, data.lines);
     // Lines that replace the whole list (a ticket loaded, another table) start at the top.

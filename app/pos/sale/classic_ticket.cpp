@@ -9,6 +9,7 @@
 #include "platform/ui/task_runner.h"
 #include "pos/controls/classic/classic_brand.h"
 #include "pos/controls/classic/classic_keypad.h"
+#include "pos/models/pos_numbers.h"
 #include "pos/models/ticket_lines.h"
 #include "pos/protocol/classic_pos_repository.h"
 #include "pos/protocol/pos_service.h"
@@ -79,11 +80,13 @@ int ClassicTicket::pendingRequests() const
 
 QString ClassicTicket::paymentTicketSnapshot() const
 {
-    return ClassicPaymentSnapshot::text(activeMesa(), m_talao, m_total, m_lines);
+    // The snapshot's form is kept: the total as a number of euros.
+    const std::optional<double> total = m_total ? std::optional<double>(double(*m_total) / 100.0) : std::nullopt;
+    return ClassicPaymentSnapshot::text(activeMesa(), m_talao, total, m_lines);
 }
 
-void ClassicTicket::updateTicketPanel(QList<ClassicTicketLine> lines, std::optional<double> net,
-                                      std::optional<double> tax, double total)
+void ClassicTicket::updateTicketPanel(QList<ClassicTicketLine> lines, std::optional<qint64> net,
+                                      std::optional<qint64> tax, qint64 total)
 {
     m_ticketLines = lines;
     m_net = net;
@@ -157,7 +160,7 @@ void ClassicTicket::applyRead(const ClassicTicketRead &read)
     } else if (!m_ticketTime) {
         m_ticketTime = QDateTime::currentDateTime();
     }
-    updateTicketPanel(read.display, read.net, read.tax, read.total);
+    updateTicketPanel(read.display, read.netCents, read.taxCents, read.totalCents);
     m_host.redraw();
 }
 
@@ -165,9 +168,9 @@ void ClassicTicket::applyTemporaryLines(const QList<LinhaPos> &lines)
 {
     m_lines = ordenarLinhasPorNumero(lines);
     const QList<ClassicTicketLine> display = ClassicTicketReader::displayLines(m_lines);
-    double total = 0;
+    qint64 total = 0;
     for (const LinhaPos &line : std::as_const(m_lines)) {
-        total += ClassicPosRepository::number(line.valorLinhaTotal);
+        total += PosNumbers::moneyCents(line.valorLinhaTotal);
     }
     if (display.isEmpty()) {
         m_ticketTime.reset();

@@ -55,9 +55,9 @@ public:
     int pendingRequests() const;
     const QList<LinhaPos> &lines() const { return m_lines; }
     const QList<ClassicTicketLine> &ticketLines() const { return m_ticketLines; }
-    std::optional<double> net() const { return m_net; }
-    std::optional<double> tax() const { return m_tax; }
-    std::optional<double> total() const { return m_total; }
+    std::optional<qint64> netCents() const { return m_net; }
+    std::optional<qint64> taxCents() const { return m_tax; }
+    std::optional<qint64> totalCents() const { return m_total; }
     std::optional<QDateTime> ticketTime() const { return m_ticketTime; }
     // From the payment page until the close ended: article requests are dropped.
     bool isClosing() const { return m_closing; }
@@ -88,8 +88,8 @@ private:
     QCoro::Task<void> readTicket(bool sameTicketLikely);
     void applyRead(const ClassicTicketRead &read);
     void applyTemporaryLines(const QList<LinhaPos> &lines);
-    void updateTicketPanel(QList<ClassicTicketLine> lines, std::optional<double> net, std::optional<double> tax,
-                           double total);
+    void updateTicketPanel(QList<ClassicTicketLine> lines, std::optional<qint64> net, std::optional<qint64> tax,
+                           qint64 total);
     QCoro::Task<void> sendMutation(ClassicPendingMutation mutation);
     // After each article request: its failure shown, or the status line cleared once one went through.
     void requestEnded(std::exception_ptr error);
@@ -117,8 +117,9 @@ private:
     QString m_talao;
     QString m_talaoMesa; // the position m_talao was read at
     QString m_command = QStringLiteral("I");
-    std::optional<double> m_net;
-    std::optional<double> m_tax;
-    std::optional<double> m_total;
+    // In cents, as the lines of the last read give them.
+    std::optional<qint64> m_net;
+    std::optional<qint64> m_tax;
+    std::optional<qint64> m_total;
     std::optional<QDateTime> m_ticketTime;
 };

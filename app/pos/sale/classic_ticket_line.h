@@ -9,7 +9,7 @@ struct ClassicTicketLine
     QString description;
     QString detail;   // option lines joined with a line feed; may be empty
     QString quantity; // already formatted
-    double total = 0;
+    qint64 totalCents = 0;
 
     bool operator==(const ClassicTicketLine &) const = default;
 };

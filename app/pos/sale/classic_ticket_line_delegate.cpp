@@ -69,7 +69,7 @@ void ClassicTicketLineDelegate::paint(QPainter *painter, const QStyleOptionViewI
                       index.data(ClassicTicketLineModel::QuantityRole).toString());
     painter->drawText(QRectF(amountLeft, first.top(), amountWidth * scale - 2 * scale, step),
                       Qt::AlignRight | Qt::AlignVCenter,
-                      PosNumbers::shownMoney(index.data(ClassicTicketLineModel::TotalRole).toDouble()));
+                      PosNumbers::shownCents(index.data(ClassicTicketLineModel::TotalRole).toLongLong()));
 
     painter->setFont(small);
     painter->setPen(lineDetailColour);

@@ -58,7 +58,7 @@ QVariant ClassicTicketLineModel::data(const QModelIndex &index, int role) const
     case QuantityRole:
         return line.quantity;
     case TotalRole:
-        return line.total;
+        return line.totalCents;
     case HighlightRole:
         return isHighlighted(index.row());
     default:

@@ -10,9 +10,9 @@
 struct ClassicTicketPanelData
 {
     QList<ClassicTicketLine> lines;
-    std::optional<double> subtotal;
-    std::optional<double> tax;
-    double total = 0;
+    std::optional<qint64> subtotalCents;
+    std::optional<qint64> taxCents;
+    qint64 totalCents = 0;
 
     bool operator==(const ClassicTicketPanelData &) const = default;
 };

@@ -21,10 +21,10 @@ QString firstPresent(const Row &row, std::initializer_list<const char *> keys, c
     return fallback;
 }
 
-// Read as the lines are: a "." before the last "," separates thousands; unreadable is 0.
-double sumValue(const Row &row, const QString &key)
+// Summed in whole cents, never as binary fractions; what does not read counts as none.
+qint64 sumCents(const Row &row, const QString &key)
 {
-    return ClassicPosRepository::number(row.value(key));
+    return PosNumbers::moneyCents(row.value(key));
 }
 
 std::optional<QDateTime> readDate(const QString &text)
@@ -73,7 +73,7 @@ QList<ClassicTicketLine> displayLines(const QList<LinhaPos> &ordered)
     QList<ClassicTicketLine> lines;
     for (const LinhaUI &group : agruparLinhas(ordered)) {
         lines.append({group.referencia, group.descricao, group.detalhe, group.quantidade,
-                      ClassicPosRepository::number(group.total)});
+                      PosNumbers::moneyCents(group.total)});
     }
     return lines;
 }
@@ -114,9 +114,9 @@ void applyLineRows(ClassicTicketRead &read)
             continue;
         }
         lines.append(line);
-        read.net += sumValue(row, QStringLiteral("Valor_Linha"));
-        read.tax += sumValue(row, QStringLiteral("Valor_Imposto"));
-        read.total += sumValue(row, QStringLiteral("Valor_Linha_Total"));
+        read.netCents += sumCents(row, QStringLiteral("Valor_Linha"));
+        read.taxCents += sumCents(row, QStringLiteral("Valor_Imposto"));
+        read.totalCents += sumCents(row, QStringLiteral("Valor_Linha_Total"));
     }
     read.lines = ordenarLinhasPorNumero(lines);
     read.display = displayLines(read.lines);

@@ -22,9 +22,9 @@ struct ClassicTicketRead
     Rows lineRows;
     QList<LinhaPos> lines;       // ordered by line number
     QList<ClassicTicketLine> display;
-    double net = 0;
-    double tax = 0;
-    double total = 0;
+    qint64 netCents = 0;
+    qint64 taxCents = 0;
+    qint64 totalCents = 0;
     std::optional<QDateTime> date;
 };
 

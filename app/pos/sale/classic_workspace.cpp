@@ -159,7 +159,10 @@ ClassicPosScreenInputs ClassicWorkspace::screenInputs()
         in.onEditVat = [this] { TaskRunner::run(this, m_customer.editVat()); };
     }
     in.command = m_ticket.command();
-    in.positionText = m_ticket.activeMesa().rightJustified(2, u'0');
+    // Card 0 reads "00"; no card reads nothing.
+    if (!m_ticket.activeMesa().isEmpty()) {
+        in.positionText = m_ticket.activeMesa().rightJustified(2, u'0');
+    }
     in.statusMessage = m_message;
     in.ticketTime = m_ticket.ticketTime();
     in.accessTime = terminal.accessTime();
@@ -177,6 +180,11 @@ ClassicPosScreenInputs ClassicWorkspace::screenInputs()
         in.onPositionChanged = [this](QString position) {
             run([this, position] {
                 m_ticket.setMesa(position);
+                if (position.isEmpty()) {
+                    // The card left is another customer's: nothing of it stays on the screen.
+                    m_customer.forget();
+                    m_ticket.clearTicket();
+                }
                 return openPosition();
             });
         };

@@ -294,6 +294,13 @@ void ServiceOrderScreen::showDraft()
 void ServiceOrderScreen::edited()
 {
     m_dirty = true;
+    if (m_errorIsRefusal) {
+        // Said of a value since mended, it would send the clerk looking for a fault that is gone.
+        const ServiceOrderSheet::Refusal refused = m_sheet->firstRefusal(m_draft);
+        m_errorIsRefusal = refused.field != nullptr;
+        m_error = m_errorIsRefusal ? std::optional<QString>(refused.sentence + QStringLiteral(" Nada foi guardado."))
+                                   : std::nullopt;
+    }
     // "guardada" is no longer true of what the sheet shows.
     if (m_notice && !m_error) {
         m_notice.reset();
@@ -314,6 +321,7 @@ void ServiceOrderScreen::leave(std::function<void()> then)
 
 void ServiceOrderScreen::refresh()
 {
+    m_errorIsRefusal = m_errorIsRefusal && m_error.has_value();
     const bool busy = m_loading || m_printing;
     m_busy->setVisible(m_loading);
     const std::optional<QString> shown = m_error ? m_error : m_notice;
@@ -352,6 +360,7 @@ void ServiceOrderScreen::refresh()
 
 void ServiceOrderScreen::fail(const std::exception_ptr &error)
 {
+    m_errorIsRefusal = false;
     m_loading = false;
     m_printing = false;
     try {
@@ -422,6 +431,7 @@ QCoro::Task<void> ServiceOrderScreen::load(QString repair)
 
 QCoro::Task<void> ServiceOrderScreen::save()
 {
+    m_errorIsRefusal = false;
     m_messageAtButtons = true;
     if (const ServiceOrderSheet::Refusal refused = m_sheet->showRefusals(m_draft); refused.field) {
         // The wrong field is brought into view and given the cursor, and the reason is said by the button too.
@@ -431,6 +441,7 @@ QCoro::Task<void> ServiceOrderScreen::save()
         refused.field->setFocus(Qt::OtherFocusReason);
         m_notice.reset();
         m_error = refused.sentence + QStringLiteral(" Nada foi guardado.");
+        m_errorIsRefusal = true;
         refresh();
         co_return;
     }
@@ -496,6 +507,7 @@ QCoro::Task<void> ServiceOrderScreen::save()
 
 QCoro::Task<void> ServiceOrderScreen::search()
 {
+    m_errorIsRefusal = false;
     m_messageAtButtons = false;
     const QString nif = ServiceOrderDraft::normalizeNif(m_draft.text(QStringLiteral("NIF")));
     if (nif.isEmpty()) {

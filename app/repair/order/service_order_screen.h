@@ -101,6 +101,8 @@ private:
     bool m_messageAtButtons = false;
     std::function<void()> m_onClose;
     std::optional<QString> m_error;
+    // m_error is a refusal of the sheet's own values: it follows them as they are mended.
+    bool m_errorIsRefusal = false;
     std::optional<QString> m_notice;
     QHash<QUrl, QImage> m_images; // null: not to be had until the sheet is opened again
     QSet<QUrl> m_fetching;

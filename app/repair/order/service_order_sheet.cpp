@@ -176,29 +176,37 @@ void ServiceOrderSheet::checkAsTyped(const QString &name, QWidget *field, const 
 
 ServiceOrderSheet::Refusal ServiceOrderSheet::showRefusals(const ServiceOrderDraft &draft)
 {
-    Refusal first;
-    const bool dateValid = draft.diagnosisDate().valid;
-    diagnosisError->setVisible(!dateValid);
-    if (!dateValid) {
-        first = {edits.value(QStringLiteral("PrevisaoDiagnostico")),
-                 QStringLiteral("Previsão de diagnóstico: data inválida (dd/mm/aaaa).")};
-    }
+    diagnosisError->setVisible(!draft.diagnosisDate().valid);
     QSet<QString> refused;
     for (const auto &[name, checked] : draft.refusals()) {
         refused.insert(name);
-        QWidget *widget = name == u"DescricaoCliente" ? static_cast<QWidget *>(description) : edits.value(name);
-        const QString sentence = FieldRuleText::office(checked);
-        FieldSentence::show(widget, sentence);
-        if (!first.field) {
-            first = {widget, ServiceOrderDraft::label(name) + QStringLiteral(": ") + sentence};
-        }
+        FieldSentence::show(fieldOf(name), FieldRuleText::office(checked));
     }
     for (const QString &name : ServiceOrderDraft::editableFields()) {
         if (!refused.contains(name)) {
-            FieldSentence::clear(name == u"DescricaoCliente" ? static_cast<QWidget *>(description) : edits.value(name));
+            FieldSentence::clear(fieldOf(name));
         }
     }
-    return first;
+    return firstRefusal(draft);
+}
+
+ServiceOrderSheet::Refusal ServiceOrderSheet::firstRefusal(const ServiceOrderDraft &draft) const
+{
+    if (!draft.diagnosisDate().valid) {
+        return {edits.value(QStringLiteral("PrevisaoDiagnostico")),
+                QStringLiteral("Previsão de diagnóstico: data inválida (dd/mm/aaaa).")};
+    }
+    const QList<std::pair<QString, FieldRules::Checked>> refused = draft.refusals();
+    if (refused.isEmpty()) {
+        return {};
+    }
+    const auto &[name, checked] = refused.constFirst();
+    return {fieldOf(name), ServiceOrderDraft::label(name) + QStringLiteral(": ") + FieldRuleText::office(checked)};
+}
+
+QWidget *ServiceOrderSheet::fieldOf(const QString &name) const
+{
+    return name == u"DescricaoCliente" ? static_cast<QWidget *>(description) : edits.value(name);
 }
 
 QWidget *ServiceOrderSheet::headerPart()

@@ -52,8 +52,12 @@ public:
     // Shows under each field why its text is refused (a diagnosis date that is none, a text past
     // what a save keeps) and clears the others; the first one refused, in sheet order.
     Refusal showRefusals(const ServiceOrderDraft &draft);
+    // The first field refused, in sheet order, without showing anything.
+    Refusal firstRefusal(const ServiceOrderDraft &draft) const;
 
 private:
+    // The input of a field of the sheet.
+    QWidget *fieldOf(const QString &name) const;
     void checkAsTyped(const QString &name, QWidget *field, const QString &text);
     QWidget *box(const QString &title, QWidget *content);
     QWidget *field(const QString &name, bool labelAbove);

@@ -184,6 +184,29 @@ QString checkAgainstOthers(const QString &name, const Row &values)
     return {};
 }
 
+Rows offeredRows(const QString &name, const Rows &rows, const Row &values)
+{
+    if (name != u"Serie_Documento") {
+        return rows;
+    }
+    const QString type = values.value(QStringLiteral("Tipo_Documento")).trimmed();
+    Rows out;
+    for (const Row &row : rows) {
+        if (!row.contains(QStringLiteral("Tipos_Documento"))) {
+            out.append(row);
+            continue;
+        }
+        const QStringList types = row.value(QStringLiteral("Tipos_Documento")).split(QLatin1Char(','));
+        for (const QString &served : types) {
+            if (!type.isEmpty() && served.trimmed().compare(type, Qt::CaseInsensitive) == 0) {
+                out.append(row);
+                break;
+            }
+        }
+    }
+    return out;
+}
+
 QString lookupText(const QString &name, const Row &row)
 {
     const QString description = row.value(QStringLiteral("Descricao"));

@@ -53,6 +53,10 @@ APP_EXPORT bool isEmailAddress(const QString &text);
 // The text of one look-up entry: a customer shows its code and tax id beside the name,
 // so that two customers of the same name can be told apart.
 APP_EXPORT QString lookupText(const QString &name, const Row &row);
+// The entries of a look-up list the form offers given the other values: a series only for the
+// document type chosen (a row naming the types it serves in "Tipos_Documento"; a row that names
+// none is offered for any type).
+APP_EXPORT Rows offeredRows(const QString &name, const Rows &rows, const Row &values);
 
 // How a form's later edits reach what its save made when that save was retried after them
 // (the back end answers a retry with the first try's reply): the write that changes it, and

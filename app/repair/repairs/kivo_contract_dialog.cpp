@@ -183,9 +183,10 @@ void KivoContractDialog::buildForm()
         }
         input.editor = buildEditor(field, input.box);
         box->addWidget(input.editor);
-        input.message = new QLabel(input.box);
+        // Two lines kept under every input, wrapped at words: a sentence is read whole and
+        // nothing below it moves when it comes or goes.
+        input.message = new FieldSentenceLine(input.box, 2);
         input.message->setObjectName(QStringLiteral("kivoMessage_") + field.name);
-        KivoStyle::setKind(input.message, KivoStyle::Kind::errorText);
         input.message->hide();
         box->addWidget(input.message);
         box->addStretch(1);
@@ -273,7 +274,7 @@ void KivoContractDialog::fillLookup(const QString &name)
         const QSignalBlocker blocker(combo);
         combo->clear();
         int current = -1;
-        for (const Row &row : m_lookupRows.value(name)) {
+        for (const Row &row : KivoContractForm::offeredRows(name, m_lookupRows.value(name), m_values)) {
             const QString code = row.value(QStringLiteral("Codigo"));
             combo->addItem(KivoContractForm::lookupText(name, row), code);
             if (current < 0 && code == m_values.value(name)) {
@@ -315,6 +316,9 @@ void KivoContractDialog::resizeEvent(QResizeEvent *event)
 void KivoContractDialog::setValue(const QString &name, const QString &value)
 {
     m_values.insert(name, value);
+    if (name == u"Tipo_Documento") {
+        offerSeries();
+    }
     // A message shown under an input goes as soon as it stops being true.
     for (const Input &input : std::as_const(m_inputs)) {
         if (input.message->isVisible()) {
@@ -323,10 +327,29 @@ void KivoContractDialog::setValue(const QString &name, const QString &value)
     }
 }
 
+void KivoContractDialog::offerSeries()
+{
+    const QString series = QStringLiteral("Serie_Documento");
+    if (!m_lookupRows.contains(series)) {
+        return;
+    }
+    // Another type serves other series: the one chosen stays while the new type has it too,
+    // else the type's first series is taken.
+    const Rows offered = KivoContractForm::offeredRows(series, m_lookupRows.value(series), m_values);
+    bool kept = false;
+    for (const Row &row : offered) {
+        kept = kept || row.value(QStringLiteral("Codigo")) == m_values.value(series);
+    }
+    if (!kept) {
+        m_values.insert(series, offered.isEmpty() ? QString() : offered.constFirst().value(QStringLiteral("Codigo")));
+    }
+    fillLookup(series);
+}
+
 QString KivoContractDialog::messageFor(const Input &input) const
 {
     QStringList codes;
-    for (const Row &row : m_lookupRows.value(input.field.name)) {
+    for (const Row &row : KivoContractForm::offeredRows(input.field.name, m_lookupRows.value(input.field.name), m_values)) {
         codes.append(row.value(QStringLiteral("Codigo")));
     }
     const QString message = KivoContractForm::check(input.field, m_values.value(input.field.name), codes);

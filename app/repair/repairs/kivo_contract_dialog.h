@@ -78,6 +78,8 @@ private:
     void fillLookup(const QString &name);
     void placeInputs();
     void setValue(const QString &name, const QString &value);
+    // The series list again for the document type now chosen.
+    void offerSeries();
     QString messageFor(const Input &input) const;
     // Shows or clears the input's message; true when there is none.
     bool showMessage(const Input &input);
@@ -114,6 +116,8 @@ private:
     // This form's write left unanswered (or offered again on its own record): the next
     // "Guardar" sends it as it went, and what was edited since after it, under an id of its own.
     std::optional<Sent> m_held;
+    // Whether m_held lies in the outbox on disk (a write carrying a secret is not put there).
+    bool m_heldKept = false;
     // The first request id of this form's create: it names the new record until it is made.
     QString m_token;
     // When a create was answered after edits, the write that changes what it made and the

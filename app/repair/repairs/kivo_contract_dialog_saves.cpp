@@ -76,6 +76,7 @@ QCoro::Task<std::optional<Row>> KivoContractDialog::send(Sent write)
     }
     if (failure) {
         m_held = unanswered ? std::optional<Sent>(write) : std::nullopt;
+        m_heldKept = unanswered && notKept.isEmpty();
         QString text = OfficeFailureText::describe(failure);
         if (unanswered && !notKept.isEmpty()) {
             text += QLatin1Char(' ') + notKept;
@@ -200,6 +201,11 @@ QCoro::Task<void> KivoContractDialog::save()
             co_return;
         }
         if (!answered) {
+            // Kept on disk as the form holds it now, the write comes back with the form: closing
+            // it loses nothing to ask about. Edits made after a first try are not in it.
+            if (m_held && m_heldKept && !edited) {
+                m_opened = m_values;
+            }
             setSaving(false);
             co_return;
         }

@@ -4,11 +4,13 @@
 #include "office/documents/editor/document_cancel_dialog.h"
 #include "office/documents/editor/document_form_dialog.h"
 #include "office/documents/editor/document_form_dialog_state.h"
+#include "office/documents/editor/document_line_actions.h"
 #include "office/print/document_preview_dialog.h"
 #include "office/shell/workspace_editor_host.h"
 #include "office/shell/workspace_screen_state.h"
 #include "office_registration.h"
 #include "platform/ui/task_runner.h"
+#include "platform/ui/unsaved_edits_guard.h"
 
 #include "document_editor_fixture.h"
 #include "document_editor_window.h"
@@ -27,6 +29,14 @@ namespace {
 QString savesN(const char *text)
 {
     return QString::fromUtf8(text);
+}
+
+// The editor's save as the workspace sends it: through the host, kept in its outbox until answered.
+QCoro::Task<Row> savedThroughHost(QPointer<WorkspaceEditorHost> host, Row values)
+{
+    const QString number = values.value(savesN("Documento")).trimmed();
+    const Rows reply = co_await host->execute(QStringLiteral("Document"), savesN("Document.Update"), number, values);
+    co_return reply.isEmpty() ? values : reply.constFirst();
 }
 } // namespace
 
@@ -132,6 +142,117 @@ private Q_SLOTS:
         QVERIFY(order.indexOf(savesN("Document.Update")) < order.indexOf(action));
         QCOMPARE(stored(number), laterDueDate(shown->state()) + savesN("|PO-123|") + flags);
         QVERIFY(!shown->state()->hasUnsavedEdits());
+    }
+
+    // A line saved between typing and FINALIZAR reads the document again: the typed header
+    // stays (the fields not typed take what was read) and the close saves it first.
+    void aLineSavedKeepsTheTypedHeaderForTheClose()
+    {
+        const QString number = m_fx->openInvoice();
+        auto shown = DocumentEditorWindow::open(*m_fx, number, m_fx->savingCallbacks());
+        DocumentFormDialogState *state = shown->state();
+        const QString totalBefore = state->field(savesN("Total"));
+        editHeader(state);
+        const QString typedDue = laterDueDate(state);
+        auto *lines = shown->editor->findChild<DocumentLineActions *>();
+        QVERIFY(lines);
+        Row line = state->lines().constFirst();
+        line.insert(savesN("Preco"), savesN("99"));
+        TaskRunner::run(lines, lines->saveLine(line, false));
+        QTRY_COMPARE(m_fx->sent(savesN("Document.Line.Update")), 1);
+        QTRY_VERIFY(!state->busy());
+        QCOMPARE(shown->editor->errorLines(), QStringList());
+        QVERIFY(m_fx->sent(savesN("Document.Read")) >= 1);
+        QCOMPARE(state->field(savesN("Data_Vencimento")), typedDue);
+        QCOMPARE(state->field(savesN("Referencia")), savesN("PO-123"));
+        QVERIFY(state->field(savesN("Total")) != totalBefore);
+        QVERIFY(state->hasUnsavedEdits());
+
+        press(*shown, savesN("Document.Close"));
+        QTRY_VERIFY(shown->preview());
+        QTest::mouseClick(shown->preview()->findChild<QPushButton *>(savesN("closePreview")), Qt::LeftButton);
+        QTRY_VERIFY(!state->busy());
+        const QStringList order = m_fx->actions();
+        QVERIFY(order.lastIndexOf(savesN("Document.Update")) >= 0);
+        QVERIFY(order.lastIndexOf(savesN("Document.Update")) < order.indexOf(savesN("Document.Close")));
+        QCOMPARE(stored(number), typedDue + savesN("|PO-123|10|0"));
+        QCOMPARE(state->field(savesN("Data_Vencimento")), typedDue);
+    }
+
+    // Leaving asks "Descartar as alterações?" only for what would be lost: not for a recorded
+    // payment's leftovers, not for a header a closed document can no longer save, not for a
+    // change whose save waits in the outbox; still for a payment being typed on a closed one
+    // and for what was typed after the kept save.
+    void leavingAsksOnlyWhatWouldBeLost_data()
+    {
+        QTest::addColumn<QString>("moment");
+        QTest::addColumn<bool>("asks");
+        QTest::newRow("header typed") << savesN("typed") << true;
+        QTest::newRow("payment recorded") << savesN("paid") << false;
+        QTest::newRow("closed, header typed") << savesN("closed") << false;
+        QTest::newRow("closed, payment typed") << savesN("closed payment") << true;
+        QTest::newRow("save refused") << savesN("refused") << true;
+        QTest::newRow("save kept unanswered") << savesN("kept") << false;
+        QTest::newRow("typed after a kept save") << savesN("kept then typed") << true;
+    }
+    void leavingAsksOnlyWhatWouldBeLost()
+    {
+        QFETCH(QString, moment);
+        QFETCH(bool, asks);
+        const QString number = m_fx->openInvoice();
+        registerOfficeModules(); // the document editor's write rules
+        WorkspaceScreenState screen(false);
+        WorkspaceEditorHost host(&m_fx->service, m_fx->session, &screen, nullptr);
+        WorkspaceEditorCallbacks callbacks = host.callbacks(QStringLiteral("Document"), Row(), false);
+        QPointer<WorkspaceEditorHost> hosted(&host);
+        callbacks.saveDocument = [hosted](Row values) { return savedThroughHost(hosted, std::move(values)); };
+        auto shown = DocumentEditorWindow::open(*m_fx, number, callbacks);
+        DocumentFormDialogState *state = shown->state();
+        UnsavedEditsGuard *guard = UnsavedEditsGuard::around(shown->editor);
+        QVERIFY(guard);
+        if (moment.startsWith(u"closed")) {
+            press(*shown, savesN("Document.Close"));
+            QTRY_VERIFY(shown->preview());
+            QTest::mouseClick(shown->preview()->findChild<QPushButton *>(savesN("closePreview")), Qt::LeftButton);
+            QTRY_VERIFY(!state->busy());
+            QCOMPARE(state->field(savesN("Estado")), savesN("Fechado"));
+            QVERIFY(!guard->hasEdits());
+        }
+        if (moment == u"paid") {
+            state->editField(savesN("Pagamento_Data"), savesN("2026-03-02"));
+            state->editField(savesN("Pagamento_Forma"), savesN("NU"));
+            state->editField(savesN("Pagamento_Valor"), savesN("1,00"));
+            QVERIFY(guard->hasEdits());
+            TaskRunner::run(state, state->actions().documentAction(savesN("Document.Payment.Save")));
+            QTRY_COMPARE(m_fx->sent(savesN("Document.Payment.Save")), 1);
+            QTRY_VERIFY(!state->busy());
+            QCOMPARE(shown->editor->errorLines(), QStringList());
+        } else if (moment == u"closed payment") {
+            state->editField(savesN("Pagamento_Valor"), savesN("5,00"));
+        } else {
+            state->editField(savesN("Referencia"), savesN("PO-123"));
+        }
+        if (moment == u"refused" || moment.startsWith(u"kept")) {
+            m_fx->backend.on(savesN("JQ"), savesN("Document.Update"), [moment](const FakeBackend::Request &) {
+                if (moment == u"refused") {
+                    return FakeBackend::fault(savesN("SqlException: Documento bloqueado por outro utilizador."));
+                }
+                FakeBackend::Reply lost;
+                lost.drop = true;
+                return lost;
+            });
+            TaskRunner::run(state, state->actions().save());
+            QTRY_VERIFY(m_fx->sent(savesN("Document.Update")) >= 1);
+            QTRY_VERIFY_WITH_TIMEOUT(!state->busy(), 20000);
+            QCOMPARE(shown->editor->errorLines().size(), 1);
+            QCOMPARE(host.outbox().all().size(), moment == u"refused" ? 0 : 1);
+            // Not saved as far as the document knows: a close would save it first.
+            QVERIFY(state->hasUnsavedDocumentEdits());
+        }
+        if (moment == u"kept then typed") {
+            state->editField(savesN("Observacoes"), savesN("Entregar de manhã"));
+        }
+        QCOMPARE(guard->hasEdits(), asks);
     }
 
     // Without edits nothing is saved: the close goes alone, as before.

@@ -11,6 +11,7 @@
 #include "office/documents/editor/document_lines_table.h"
 #include "office/documents/editor/document_summary_box.h"
 #include "office/documents/editor/document_text_input.h"
+#include "platform/ui/field_sentence_line.h"
 #include "platform/ui/snack_bar.h"
 
 #include "await_task.h"
@@ -53,11 +54,11 @@ private:
     std::unique_ptr<DocumentFormDialog> m_editor;
 
     // Document `number` reread and with its value lists.
-    DocumentFormDialog *openDocument(const QString &number, int width = 1300)
+    DocumentFormDialog *openDocument(const QString &number, int width = 1300, int height = 900)
     {
         m_editor = std::make_unique<DocumentFormDialog>(m_fx->openedRow(number), false, m_fx->callbacks());
         attachModelTester(table()->model());
-        m_editor->resize(width, 900);
+        m_editor->resize(width, height);
         m_editor->show();
         DocumentFormDialogState *state = m_editor->state();
         if (!KivoTest::waitFor([state] {
@@ -71,7 +72,10 @@ private:
     }
 
     // The open three-line invoice of the sample.
-    DocumentFormDialog *openInvoice(int width = 1300) { return openDocument(m_fx->openInvoice(), width); }
+    DocumentFormDialog *openInvoice(int width = 1300, int height = 900)
+    {
+        return openDocument(m_fx->openInvoice(), width, height);
+    }
 
     QString shownTotal() const { return m_editor->summaryBox()->shown(linesN("Total")); }
 
@@ -196,15 +200,74 @@ private Q_SLOTS:
         QCOMPARE(sent("Catalog.Query"), 0);
     }
 
+    // A refused line says why under the creator, in a room kept for it (nothing below moves and
+    // no sentence is cut), not in the editor's top line; nothing is sent and the texts stay.
+    void invalidLineIsNotSent_data()
+    {
+        QTest::addColumn<QString>("product");
+        QTest::addColumn<QString>("quantity");
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<QString>("discount");
+        QTest::addColumn<QStringList>("sentences");
+        QTest::newRow("no price") << linesN("CAF001") << QString() << QString() << QString()
+                                  << QStringList{linesN("Preço: Obrigatório")};
+        QTest::newRow("no product") << QString() << linesN("1") << linesN("2") << QString()
+                                    << QStringList{linesN("Selecione um produto/serviço.")};
+        QTest::newRow("three amounts") << linesN("CAF001") << linesN("0") << linesN("abc") << linesN("120")
+                                       << QStringList{linesN("Quantidade: O valor não pode ser zero."),
+                                                      linesN("Preço: Até 10 algarismos e 4 decimais."),
+                                                      linesN("Desconto: A percentagem vai de 0 a 100.")};
+    }
     void invalidLineIsNotSent()
     {
+        QFETCH(QString, product);
+        QFETCH(QString, quantity);
+        QFETCH(QString, price);
+        QFETCH(QString, discount);
+        QFETCH(QStringList, sentences);
         QVERIFY(openInvoice());
-        fillCreator("CAF001", "", "");
+        fillCreator(product.toUtf8().constData(), quantity.toUtf8().constData(), price.toUtf8().constData(),
+                    discount.toUtf8().constData());
+        QTRY_VERIFY(creator()->sentenceLine()->height() > 0);
+        const int roomBefore = creator()->sentenceLine()->height();
+        const QPoint tableBefore = table()->mapTo(m_editor.get(), QPoint());
         QTest::mouseClick(creator()->createButton(), Qt::LeftButton);
-        QTRY_COMPARE(m_editor->errorLines(), QStringList{linesN("Preço: Obrigatório")});
+        QCOMPARE(creator()->sentence().split(QLatin1Char('\n')), sentences);
+        QVERIFY(!creator()->sentenceLine()->isCut());
+        QCOMPARE(creator()->sentenceLine()->height(), roomBefore);
+        QCOMPARE(table()->mapTo(m_editor.get(), QPoint()), tableBefore);
+        QCOMPARE(m_editor->errorLines(), QStringList());
         QCOMPARE(sent("Document.Line.Create"), 0);
         QVERIFY(!m_editor->state()->busy());
-        QCOMPARE(m_editor->state()->field(linesN("LinhaProduto")), linesN("CAF001"));
+        QCOMPARE(m_editor->state()->field(linesN("LinhaProduto")), product);
+    }
+
+    // Each sentence goes once its field is corrected; a field still wrong keeps saying why.
+    void correctedFieldsClearTheirSentences()
+    {
+        QVERIFY(openInvoice());
+        fillCreator("CAF001", "0", "", "120");
+        QTest::mouseClick(creator()->createButton(), Qt::LeftButton);
+        QCOMPARE(creator()->sentence().count(QLatin1Char('\n')), 2);
+        QTest::keyClicks(edit("LinhaPreco"), linesN("2,50"));
+        QCOMPARE(creator()->sentence(), linesN("Quantidade: O valor não pode ser zero.\n"
+                                               "Desconto: A percentagem vai de 0 a 100."));
+        edit("LinhaDesconto")->end(false);
+        QTest::keyClicks(edit("LinhaDesconto"), linesN("0"));
+        QCOMPARE(edit("LinhaDesconto")->text(), linesN("1200"));
+        QVERIFY2(creator()->sentence().contains(linesN("Desconto: ")), qPrintable(creator()->sentence()));
+        edit("LinhaDesconto")->clear();
+        edit("LinhaQuantidade")->clear();
+        QTest::keyClicks(edit("LinhaQuantidade"), linesN("2"));
+        QCOMPARE(creator()->sentence(), QString());
+        QCOMPARE(sent("Document.Line.Create"), 0);
+
+        // LIMPAR takes the sentences with the texts.
+        edit("LinhaPreco")->clear();
+        QTest::mouseClick(creator()->createButton(), Qt::LeftButton);
+        QCOMPARE(creator()->sentence(), linesN("Preço: Obrigatório"));
+        QTest::mouseClick(creator()->clearButton(), Qt::LeftButton);
+        QCOMPARE(creator()->sentence(), QString());
     }
 
     void confirmedCreateIsReadBack()
@@ -363,16 +426,40 @@ private Q_SLOTS:
         QCOMPARE(shownTotal(), linesN("46,71"));
     }
 
-    void tableShowsTheLinesAndScrollsSideways()
+    // The columns fit the editor: the description takes what is left, the buttons keep their
+    // width and stay in sight, and nothing scrolls sideways (a laptop's 1366×768, the editor
+    // beside the workspace's rail, a narrow window).
+    void tableFitsTheEditor_data()
     {
-        QVERIFY(openInvoice(900));
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::newRow("1366x768") << 1366 << 768;
+        QTest::newRow("beside the rail") << 1302 << 768;
+        QTest::newRow("narrow") << 1000 << 700;
+    }
+    void tableFitsTheEditor()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QVERIFY(openInvoice(width, height));
         DocumentLinesTable *lines = table();
         QCOMPARE(lines->view()->model()->headerData(DocumentLineCells::product, Qt::Horizontal).toString(),
                  linesN("Qtd. × preço"));
         QCOMPARE(lines->view()->model()->index(0, DocumentLineCells::product).data().toString(), linesN("8,00"));
-        QTRY_VERIFY(lines->tableWidth() >= DocumentLinesTable::minimumTableWidth);
-        QTRY_VERIFY(lines->view()->horizontalScrollBar()->maximum() > 0);
         QVERIFY(!lines->emptyText()->isVisible());
+        QTableView *view = lines->view();
+        QHeaderView *header = view->horizontalHeader();
+        QTRY_COMPARE(lines->tableWidth(), view->viewport()->width());
+        QCOMPARE(view->horizontalScrollBar()->maximum(), 0);
+        const int buttons = DocumentLinesModel::buttons;
+        QCOMPARE(header->sectionSize(buttons), DocumentLineCells::fixedWidth(buttons));
+        QVERIFY(header->sectionViewportPosition(buttons) >= 0);
+        QVERIFY(header->sectionViewportPosition(buttons) + header->sectionSize(buttons) <= view->viewport()->width());
+        QVERIFY(header->sectionSize(DocumentLineCells::description) > header->sectionSize(DocumentLineCells::reference));
+        // The bin of the first row is where a click lands on it.
+        const QRect cell = view->visualRect(view->model()->index(0, buttons));
+        const QRect bin = DocumentLineButtonsDelegate::buttonRect(cell, DocumentLineButtonsDelegate::Button::remove);
+        QVERIFY(view->viewport()->rect().contains(bin));
 
         m_editor->state()->update([](DocumentFormValues &values) { values.lines.clear(); });
         QVERIFY(lines->emptyText()->isVisible());

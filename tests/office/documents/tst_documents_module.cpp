@@ -303,6 +303,9 @@ private Q_SLOTS:
         QCOMPARE(picker()->rows().size(), 1);
         QCOMPARE(picker()->selectedRow()->value(QStringLiteral("Codigo")), QStringLiteral("C0001"));
         QCOMPARE(m_fx->sent(QStringLiteral("Entity.Query")), 0); // under three characters nothing is searched
+        const DocumentFilters before = filters();
+        const int listedBefore = int(state()->rows.size());
+        QVERIFY(listedBefore > 0);
         picker()->okButton()->click();
         QTRY_VERIFY(state()->openDocument);
         QVERIFY(state()->openDocument->isNew);
@@ -311,10 +314,10 @@ private Q_SLOTS:
         QCOMPARE(row.value(QStringLiteral("Nome")), QStringLiteral("Ana Martins"));
         QVERIFY(!row.value(QStringLiteral("Contribuinte")).isEmpty());
         QCOMPARE(row.value(QStringLiteral("Codigo_Morada")), QStringLiteral("1"));
-        // No type chosen: the first real type is taken and shown in the filter.
+        // No type chosen: the document takes the first real type; the list's filter is left as it was.
         const QString firstType = filters().types.at(1).code;
         QCOMPARE(row.value(QStringLiteral("Tipo_Documento")), firstType);
-        QCOMPARE(filters().typeFilter, firstType);
+        QCOMPARE(filters().typeFilter, before.typeFilter);
         QCOMPARE(lastFields(QStringLiteral("Lookup.DocumentSeries")).value(QStringLiteral("Query")), firstType);
         QCOMPARE(row.value(QStringLiteral("Serie")), QStringLiteral("A"));
         QCOMPARE(row.value(QStringLiteral("Data")), QStringLiteral("2024-05-31"));
@@ -327,6 +330,13 @@ private Q_SLOTS:
         QCOMPARE(ws()->listContent()->editorKey(), QStringLiteral("document-form-new"));
         QVERIFY(!panel()->isVisibleTo(ws()->listContent()));
         QVERIFY(!state()->errorText);
+        // Back on the list unsaved: every type of the customer's documents is listed, as before.
+        ws()->editorHost()->closeShown();
+        QVERIFY(awaitTask(ws()->loader()->load()).ok());
+        QCOMPARE(filters().typeFilter, before.typeFilter);
+        QCOMPARE(before.typeFilter, QStringLiteral("<Todos>"));
+        QVERIFY(lastFields(QStringLiteral("Document.Query")).value(QStringLiteral("Tipo_Documento")).isEmpty());
+        QCOMPARE(int(state()->rows.size()), listedBefore);
     }
 
     void cancellingThePickerChangesNothing()

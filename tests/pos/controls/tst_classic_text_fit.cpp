@@ -112,7 +112,7 @@ ClassicPaymentScreenArgs textFitPaymentArgs(const QString &positionKind)
 {
     ClassicPaymentScreenArgs args;
     args.ticket = QStringLiteral("T-100");
-    args.total = 125;
+    args.totalCents = 12500;
     args.lines = {LinhaPos{QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("R1"), QStringLiteral("Bica"),
                            QStringLiteral("10"), QStringLiteral("12.5"), QStringLiteral("125"), QStringLiteral("13"), {}, {}, {}, {}, {}, {}, {}}};
     args.position = QStringLiteral("12");

@@ -3,6 +3,9 @@
 #include "pos/documents/printing/esc_pos_generator.h"
 #include "pos/documents/printing/thermal_ticket_styles.h"
 
+#include "esc_pos_transcript.h"
+
+#include <QRegularExpression>
 #include <QTest>
 
 namespace {
@@ -182,42 +185,60 @@ private Q_SLOTS:
         QCOMPARE(printed, lines);
     }
 
-    // On one line an amount keeps every character; the label before it gives way so that it
-    // never prints under the amount.
+    // An amount keeps every character on its line; the label before it never prints under it:
+    // it breaks between words within the room the amount leaves, or, when a word of it does not
+    // fit there, goes whole on the lines above the amount.
     void unwrappedRowKeepsTheAmount_data()
     {
         QTest::addColumn<PrinterPaperSize>("paper");
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("amount");
-        QTest::addColumn<QString>("printedLabel");
-        QTest::newRow("room for both") << PrinterPaperSize::mm80 << "Sub Total" << "12,00" << "Sub Total";
+        QTest::addColumn<QStringList>("printed"); // per line: its texts joined by "|"
+        QTest::newRow("room for both") << PrinterPaperSize::mm80 << "Sub Total" << "12,00"
+                                       << QStringList{"Sub Total|12,00"};
         QTest::newRow("long label beside a short amount: it may use the room")
-            << PrinterPaperSize::mm80 << "Zwischensumme ohne Steuer" << "12,00" << "Zwischensumme ohne Steuer";
-        QTest::newRow("long label beside a long amount: shortened")
+            << PrinterPaperSize::mm80 << "Zwischensumme ohne Steuer" << "12,00"
+            << QStringList{"Zwischensumme ohne Steuer|12,00"};
+        QTest::newRow("long label beside a long amount: broken between words")
             << PrinterPaperSize::mm80 << "Zwischensumme ohne Steuer und Rabatt" << "1 234 567,89"
-            << "Zwischensumme ohne Steuer und Rabat";
-        QTest::newRow("amount wider than its column: the label goes")
-            << PrinterPaperSize::mm58 << "Zenbatekoa" << "123 456 789 012 345,67" << "Zenbateko";
+            << QStringList{"Zwischensumme ohne Steuer und|1 234 567,89", "Rabatt"};
+        QTest::newRow("amount wider than its column: the label above it")
+            << PrinterPaperSize::mm58 << "Zenbatekoa" << "123 456 789 012 345,67"
+            << QStringList{"Zenbatekoa", "123 456 789 012 345,67"};
         QTest::newRow("amount as wide as the paper") << PrinterPaperSize::mm58 << "Total"
-                                                     << "1 234 567 890 123 456 789 012,34" << "";
+                                                     << "1 234 567 890 123 456 789 012,34"
+                                                     << QStringList{"Total", "1 234 567 890 123 456 789 012,34"};
     }
     void unwrappedRowKeepsTheAmount()
     {
         QFETCH(PrinterPaperSize, paper);
         QFETCH(QString, label);
         QFETCH(QString, amount);
-        QFETCH(QString, printedLabel);
+        QFETCH(QStringList, printed);
         EscPosGenerator g = generatorFor(paper);
         g.reset();
-        const QByteArray line = g.row({{label, 6, Styles::body()}, {amount, 6, Styles::right()}}, false);
-        QCOMPARE(line.count('\n'), 1);
-        const QList<Cell> cells = cellsOf(line);
-        QCOMPARE(cells.size(), 2);
-        QCOMPARE(QString::fromLatin1(cells.at(0).text), printedLabel);
-        QCOMPARE(QString::fromLatin1(cells.at(1).text), amount);
+        const QByteArray bytes = g.row({{label, 6, Styles::body()}, {amount, 6, Styles::right()}}, false);
+        QCOMPARE(bytes.count('\n'), printed.size());
         const double charWidth = double(g.widthDots()) / g.charsPerLine(EscPosFont::a);
-        QVERIFY(cells.at(0).position + cells.at(0).text.size() * charWidth <= cells.at(1).position);
-        QVERIFY(cells.at(1).position + cells.at(1).text.size() * charWidth <= g.widthDots());
+        static const QRegularExpression run(QStringLiteral("<@(\\d+)[^>]*>([^<]*)"));
+        QStringList lines;
+        for (const QString &line : EscPosTranscript::decode(bytes)) {
+            if (line.startsWith(QLatin1Char('['))) {
+                continue;
+            }
+            QStringList texts;
+            double reach = 0;
+            for (auto it = run.globalMatch(line); it.hasNext();) {
+                const QRegularExpressionMatch m = it.next();
+                // Each run starts after the one before it ends, and ends on the paper.
+                QVERIFY2(m.captured(1).toInt() >= reach, qPrintable(line));
+                reach = m.captured(1).toInt() + m.captured(2).size() * charWidth;
+                QVERIFY2(reach <= g.widthDots(), qPrintable(line));
+                texts.append(m.captured(2));
+            }
+            lines.append(texts.join(QLatin1Char('|')));
+        }
+        QCOMPARE(lines, printed);
     }
 
     void qrFeedCutAndEmptyLines()

@@ -421,17 +421,17 @@ private Q_SLOTS:
         QTest::newRow("cash from the history row, paid amount unknown")
             << Parts{} << "N" << " " << Row{{QStringLiteral("Tipo_Pagamento"), QStringLiteral("N")}} << OptPayment();
         QTest::newRow("MB with zero paid") << Parts{} << "MB" << "0" << Row()
-                                           << OptPayment(PosInvoicePayment{"MB", "Cartao debito", "0,00",
+                                           << OptPayment(PosInvoicePayment{"MB", "Multibanco", "0,00",
                                                                            "Pagamento parcial", {}});
         QTest::newRow("accented card name in lower case")
             << Parts{} << "cartão débito" << "12,30" << Row()
-            << OptPayment(PosInvoicePayment{"cartão débito", "Cartao debito", "12,30", "Totalmente pago", {}});
+            << OptPayment(PosInvoicePayment{"cartão débito", "Cartão de débito", "12,30", "Totalmente pago", {}});
         QTest::newRow("unknown code kept") << Parts{} << "Vale" << "5" << Row()
                                            << OptPayment(PosInvoicePayment{"Vale", "Vale", "5,00", "Pagamento parcial", {}});
         QTest::newRow("code and paid from the field map")
             << Parts{} << "" << ""
             << Row{{QStringLiteral("Tipo_Pagamento"), QStringLiteral("V")}, {QStringLiteral("ValorPago"), QStringLiteral("12,30")}}
-            << OptPayment(PosInvoicePayment{"V", "Cartao credito", "12,30", "Totalmente pago", {}});
+            << OptPayment(PosInvoicePayment{"V", "Visa", "12,30", "Totalmente pago", {}});
         QTest::newRow("no code, paid zero") << Parts{} << "" << "0" << Row() << OptPayment();
         QTest::newRow("nothing at all") << Parts{} << " " << "" << Row() << OptPayment();
     }

@@ -258,7 +258,7 @@ private Q_SLOTS:
             << QStringList{"Simplified Invoice", "NIF: PT PT", " €"};
         QTest::newRow("enGb adds the second title")
             << sample << PosDocumentLanguage(PosDocumentLanguage::enGb)
-            << QStringList{"Fatura Simplificada", "Simplified invoice", "Documento: FS A/12",
+            << QStringList{"Fatura Simplificada", "Simplified invoice", "Documento / Document: FS", "A/12",
                            "CLIENTE / CUSTOMER"}
             << QStringList{};
         QTest::newRow("ptBr prints no second title")

@@ -24,8 +24,8 @@ bool isRuleLine(const QString &line)
 // Lines the layout deliberately leaves unwrapped.
 bool mayExceedWidth(const QString &line)
 {
-    return line.startsWith(QLatin1String("Mesa/Comanda: ")) || line.startsWith(QLatin1String("NIF: "))
-           || line.startsWith(QLatin1String("Qtd. ")) || line == Formatter::qrCodeMarker;
+    return line.startsWith(QLatin1String("NIF: ")) || line.startsWith(QLatin1String("Qtd. "))
+           || line == Formatter::qrCodeMarker;
 }
 
 } // namespace
@@ -170,7 +170,10 @@ private Q_SLOTS:
         QCOMPARE(lines[heading + 1], QString()); // a name that normalises to nothing
         invoice.table = QStringLiteral("Esplanada 12 junto ao jardim grande");
         lines = Formatter::format(invoice, PosDocumentLanguage());
-        QVERIFY(lines.contains(QStringLiteral("Mesa/Comanda: Esplanada 12 junto ao jardim grande")));
+        // A long table name breaks between words like every other row.
+        const qsizetype table = lines.indexOf(QStringLiteral("Mesa/Comanda: Esplanada 12 junto"));
+        QVERIFY2(table >= 0, qPrintable(lines.join(u'\n')));
+        QCOMPARE(lines.value(table + 1), QStringLiteral("ao jardim grande"));
     }
 
     void footerAtSubmissionLines_data()

@@ -238,6 +238,30 @@ private Q_SLOTS:
         QCOMPARE(invoice.cashChange().value_or(QString()), QStringLiteral("10,00"));
     }
 
+    // The list shows a total one way whatever mark the back end wrote it with, and one it
+    // cannot read as none rather than as 0,00.
+    void listedTotal_data()
+    {
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<QString>("shown"); // '_' stands for the no-break space
+        QTest::newRow("decimal point") << "1.89" << "1,89";
+        QTest::newRow("point thousands") << "1.234,50" << "1_234,50";
+        QTest::newRow("comma thousands") << "1,234.50" << "1_234,50";
+        QTest::newRow("blank") << " " << "-";
+        QTest::newRow("unreadable") << "12,50 EUR" << "-";
+    }
+    void listedTotal()
+    {
+        QFETCH(QString, written);
+        QFETCH(QString, shown);
+        PosHistoryDocument document;
+        document.total = written;
+        PosHistoryListModel model;
+        model.replaceAll({document});
+        QCOMPARE(model.index(0, 0).data(PosHistoryListModel::TotalRole).toString(),
+                 QString(shown).replace(QLatin1Char('_'), QChar(0x00A0)));
+    }
+
     void parseLines()
     {
         const QList<LinhaPos> lines = PosHistoryReader::parseLines(

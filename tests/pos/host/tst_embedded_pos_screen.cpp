@@ -288,7 +288,7 @@ private Q_SLOTS:
         QCOMPARE(PosLocaleController::configuredCode(), std::optional<QString>(QStringLiteral("de-DE")));
         QTRY_VERIFY(!page->workspace()->isBusy());
         QCOMPARE(page->workspace()->ticket().activeMesa(), QStringLiteral("7"));
-        QCOMPARE(page->workspace()->screen()->inputs().positionText, QStringLiteral("07"));
+        QCOMPARE(page->workspace()->screen()->inputs().positionText, std::optional<QString>(QStringLiteral("07")));
         QVERIFY(!outcome->done);
     }
 

@@ -3,11 +3,90 @@
 
 #include <QTest>
 
+namespace {
+// '_' stands for a no-break space, '^' for a narrow no-break space.
+QString spaced(const char *text)
+{
+    return QString::fromUtf8(text).replace(QLatin1Char('_'), QChar(0x00A0)).replace(QLatin1Char('^'), QChar(0x202F));
+}
+} // namespace
+
 class TestPosNumbers : public QObject
 {
     Q_OBJECT
 
 private Q_SLOTS:
+    // Every form an amount reaches the point of sale in, read by the one reader: the digits
+    // as written ("" when it does not read), and the cents they round to.
+    void readAmount_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("digits"); // units and decimals as written, "" = unreadable
+        QTest::addColumn<qint64>("cents");
+        QTest::newRow("decimal comma") << "12,30" << "12.30" << qint64(1230);
+        QTest::newRow("decimal point") << "12.30" << "12.30" << qint64(1230);
+        QTest::newRow("point thousands, comma decimals") << "1.234,50" << "1234.50" << qint64(123450);
+        QTest::newRow("comma thousands, point decimals") << "1,234.50" << "1234.50" << qint64(123450);
+        QTest::newRow("two point groups, comma decimals") << "1.234.567,89" << "1234567.89" << qint64(123456789);
+        QTest::newRow("two comma groups, point decimals") << "1,234,567.89" << "1234567.89" << qint64(123456789);
+        QTest::newRow("a repeated mark only groups") << "1.234.567" << "1234567" << qint64(123456700);
+        QTest::newRow("one point is a decimal mark") << "1.234" << "1.234" << qint64(123);
+        QTest::newRow("space thousands") << "1 234,50" << "1234.50" << qint64(123450);
+        QTest::newRow("no-break space thousands") << spaced("1_234,50") << "1234.50" << qint64(123450);
+        QTest::newRow("narrow no-break space thousands") << spaced("1^234^567.5") << "1234567.5" << qint64(123456750);
+        QTest::newRow("spaces around") << spaced(" _12,5_ ") << "12.5" << qint64(1250);
+        QTest::newRow("minus") << "-1,50" << "-1.50" << qint64(-150);
+        QTest::newRow("plus") << "+3" << "3" << qint64(300);
+        QTest::newRow("minus with thousands") << "-1.234,56" << "-1234.56" << qint64(-123456);
+        QTest::newRow("fraction only") << ",5" << "0.5" << qint64(50);
+        QTest::newRow("trailing mark") << "12," << "12" << qint64(1200);
+        QTest::newRow("four-decimal price kept exact") << "1,1250" << "1.1250" << qint64(113);
+        QTest::newRow("half a cent away from zero") << "-2,345" << "-2.345" << qint64(-235);
+        QTest::newRow("below half a cent") << "0,0049" << "0.0049" << qint64(0);
+        QTest::newRow("zero") << "0,00" << "0.00" << qint64(0);
+        QTest::newRow("blank") << "" << "" << qint64(0);
+        QTest::newRow("spaces only") << spaced(" _ ") << "" << qint64(0);
+        QTest::newRow("sign only") << "-" << "" << qint64(0);
+        QTest::newRow("mark only") << "," << "" << qint64(0);
+        QTest::newRow("exponent") << "1e3" << "" << qint64(0);
+        QTest::newRow("huge exponent") << "1e308" << "" << qint64(0);
+        QTest::newRow("nan") << "nan" << "" << qint64(0);
+        QTest::newRow("infinity") << "inf" << "" << qint64(0);
+        QTest::newRow("letters") << "doze" << "" << qint64(0);
+        QTest::newRow("currency after") << "12,50 EUR" << "" << qint64(0);
+        QTest::newRow("currency sign") << "12,50 €" << "" << qint64(0);
+        QTest::newRow("two decimal commas") << "1,2,3" << "" << qint64(0);
+        QTest::newRow("decimal mark twice after grouping") << "1.234,5,6" << "" << qint64(0);
+        QTest::newRow("group of two") << "1.23.456,7" << "" << qint64(0);
+        QTest::newRow("first group of four") << "1234.567,8" << "" << qint64(0);
+        QTest::newRow("grouping after the mark") << "1,234.567.8" << "" << qint64(0);
+        QTest::newRow("spaces and marks both group") << "1 234.567,8" << "" << qint64(0);
+        QTest::newRow("space inside a group") << "12 34,5" << "" << qint64(0);
+        QTest::newRow("double sign") << "--1" << "" << qint64(0);
+        QTest::newRow("sign after") << "1-" << "" << qint64(0);
+    }
+    void readAmount()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, digits);
+        QFETCH(qint64, cents);
+        const std::optional<ExactDecimal> read = PosNumbers::readAmount(text);
+        QCOMPARE(read.has_value(), !digits.isEmpty());
+        QCOMPARE(PosNumbers::readCents(text).has_value(), !digits.isEmpty());
+        if (read) {
+            QString written = QString::fromStdString(read->abs().units().get_str());
+            if (read->scale() > 0) {
+                written = written.rightJustified(read->scale() + 1, QLatin1Char('0'));
+                written.insert(written.size() - read->scale(), QLatin1Char('.'));
+            }
+            QCOMPARE((read->sign() < 0 ? QStringLiteral("-") : QString()) + written, digits);
+            QCOMPARE(*PosNumbers::readCents(text), cents);
+        }
+        // The readers that give a number for any text agree with it.
+        QCOMPARE(PosNumbers::moneyCents(text), cents);
+        QCOMPARE(qRound64(PosNumbers::parseMoney(text) * 100), read ? qRound64(digits.toDouble() * 100) : 0);
+    }
+
     void parseMoney_data()
     {
         QTest::addColumn<QString>("text");
@@ -16,11 +95,11 @@ private Q_SLOTS:
         QTest::newRow("decimal point") << "12.5" << 12.5;
         QTest::newRow("thousands point, decimal comma") << "1.234,56" << 1234.56;
         QTest::newRow("two thousands points") << "1.234.567,89" << 1234567.89;
-        QTest::newRow("both marks: points are always thousands") << "1,234.56" << 1.23456;
+        QTest::newRow("both marks: the last one is the decimal mark") << "1,234.56" << 1234.56;
         QTest::newRow("spaces inside and around") << "  1 234,50  " << 1234.5;
         QTest::newRow("negative comma") << "-1,50" << -1.5;
         QTest::newRow("explicit plus") << "+3" << 3.0;
-        QTest::newRow("exponent") << "1,5e2" << 150.0;
+        QTest::newRow("no exponent") << "1,5e2" << 0.0;
         QTest::newRow("fraction only") << ",5" << 0.5;
         QTest::newRow("empty") << "" << 0.0;
         QTest::newRow("spaces only") << "   " << 0.0;
@@ -113,7 +192,7 @@ private Q_SLOTS:
         QTest::newRow("below half cent") << "0,0049" << qint64(0);
         QTest::newRow("exact decimal half, not binary") << "1,005" << qint64(101);
         QTest::newRow("negative exact half") << "-2.345" << qint64(-235);
-        QTest::newRow("exponent") << "1e3" << qint64(100000);
+        QTest::newRow("no exponent") << "1e3" << qint64(0);
         QTest::newRow("empty") << "" << qint64(0);
         QTest::newRow("letters") << "doze" << qint64(0);
         QTest::newRow("too large for cents") << "1e40" << qint64(0);

@@ -241,7 +241,7 @@ private Q_SLOTS:
         QTest::newRow("spaces") << " 1 234,50 " << 1234.5;
         QTest::newRow("thousands point before comma") << "1.234,50" << 1234.5;
         QTest::newRow("two thousands points") << "1.234.567,89" << 1234567.89;
-        QTest::newRow("comma before point") << "1,234.50" << 0.0;
+        QTest::newRow("comma thousands before a decimal point") << "1,234.50" << 1234.5;
         QTest::newRow("two commas") << "1,2,3" << 0.0;
         QTest::newRow("negative") << "-3,25" << -3.25;
         QTest::newRow("empty") << "" << 0.0;

@@ -240,12 +240,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("shown");
         QTest::newRow("Cartão de Débito") << "Cartão de Débito" << "Cartão de débito";
-        QTest::newRow("Multibanco") << "Multibanco" << "Cartão de débito";
-        QTest::newRow("Visa") << "Visa" << "Cartão de crédito";
+        // The till's words for its own methods: the payment page calls M "Multibanco" and V "Visa".
+        QTest::newRow("Multibanco") << "Multibanco" << "Multibanco";
+        QTest::newRow("MB") << "MB" << "Multibanco";
+        QTest::newRow("Visa") << "Visa" << "Visa";
+        QTest::newRow("Cartão de Crédito") << "Cartão de Crédito" << "Cartão de crédito";
         QTest::newRow("Numerário") << "Numerário" << "Dinheiro";
         QTest::newRow("NU") << "nu" << "Dinheiro";
         QTest::newRow("cheque") << "CH" << "Cheque";
-        QTest::newRow("Transferência unchanged") << "Transferência" << "Transferência";
+        QTest::newRow("Transferência") << "transferencia" << "Transferência";
+        QTest::newRow("an unknown method unchanged") << "Vale  de oferta" << "Vale de oferta";
     }
 
     void paymentText()
@@ -263,7 +267,7 @@ private Q_SLOTS:
         model.replaceAll({reportRow({{"descricao_tipo_documento", " "}, {"tipo_documento", "FR"}, {"tp", "MB"},
                                      {"total", "12,50"}})});
         QCOMPARE(model.index(0, 0).data().toString(), QStringLiteral("Fac/Rec"));
-        QCOMPARE(model.index(0, 1).data().toString(), QStringLiteral("Cartão de débito"));
+        QCOMPARE(model.index(0, 1).data().toString(), QStringLiteral("Multibanco"));
         QCOMPARE(model.index(0, 2).data().toString(), QStringLiteral("12,50"));
         QCOMPARE(model.headerData(1, Qt::Horizontal).toString(), QStringLiteral("Pagamento"));
     }
@@ -304,17 +308,69 @@ private Q_SLOTS:
         QFETCH(QString, heading);
         const QList<PosReportRow> rows = PosReportReader::parseRows(QString::fromUtf8(longRowReply()));
         const QStringList lines = PosReportPrintLayout::buildTablePrintLines(id, rows, portuguese(), width);
-        QCOMPARE(lines.size(), 2);
+        QVERIFY(lines.size() >= 2);
         QCOMPARE(lines[0], heading);
-        // Each left cell is cut at its width; the total is right-aligned in the last cell.
-        QString expected;
-        for (qsizetype i = 0; i < values.size(); ++i) {
-            expected += values[i].left(cells[i]).leftJustified(cells[i]) + QLatin1Char(' ');
+        for (const QString &line : lines) {
+            QCOMPARE(line.size(), width);
         }
-        expected += QStringLiteral("9,99").rightJustified(cells.last());
-        QCOMPARE(lines[1], expected);
-        QCOMPARE(lines[0].size(), width);
-        QCOMPARE(lines[1].size(), width);
+        // A left cell goes on down its column, broken between words: read back, it is whole.
+        qsizetype offset = 0;
+        for (qsizetype i = 0; i < values.size(); ++i) {
+            QStringList pieces;
+            for (qsizetype line = 1; line < lines.size(); ++line) {
+                const QString piece = lines[line].mid(offset, cells[i]).trimmed();
+                if (!piece.isEmpty()) {
+                    pieces.append(piece);
+                }
+            }
+            const QString readBack = pieces.join(QLatin1Char(' '));
+            QCOMPARE(QString(readBack).remove(QLatin1Char(' ')), QString(values[i]).remove(QLatin1Char(' ')));
+            for (const QString &word : values[i].split(QLatin1Char(' '))) {
+                if (word.size() <= cells[i]) {
+                    QVERIFY2(readBack.split(QLatin1Char(' ')).contains(word), qPrintable(word));
+                }
+            }
+            offset += cells[i] + 1;
+        }
+        // The total is right-aligned in the last cell of the row's first line only.
+        QCOMPARE(lines[1].right(cells.last()), QStringLiteral("9,99").rightJustified(cells.last()));
+        for (qsizetype line = 2; line < lines.size(); ++line) {
+            QCOMPARE(lines[line].right(cells.last()).trimmed(), QString());
+        }
+    }
+
+    // The article report prints references whole, however long the description before them.
+    void articleReferencesPrintWhole_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<QString>("reference");
+        QTest::newRow("48, short name") << 48 << "Água das Pedras" << "BEB00123";
+        QTest::newRow("48, long name") << 48 << "Água mineral natural com gás garrafa 1,5 L" << "BEB00123";
+        QTest::newRow("42, long name") << 42 << "Água mineral natural com gás garrafa 1,5 L" << "BEB00123";
+        QTest::newRow("42, reference longer than the cell") << 42 << "Bolo" << "REF-MUITO-COMPRIDA-DO-FORNECEDOR-0001";
+    }
+    void articleReferencesPrintWhole()
+    {
+        QFETCH(int, width);
+        QFETCH(QString, description);
+        QFETCH(QString, reference);
+        const QList<PosReportRow> rows{
+            reportRow({{"Qtd", "2"}, {"Descricao_Produto", description}, {"Referencia", reference}, {"Total", "3,00"}})};
+        const QStringList lines = PosReportPrintLayout::buildTablePrintLines(QStringLiteral("4"), rows, portuguese(), width);
+        const int first = PosReportPrintLayout::proportionalWidth(width, 4);
+        const int cell = PosReportPrintLayout::remainingWidth(width, {first, PosReportPrintLayout::proportionalWidth(width, 10)}, 2);
+        QString column;
+        for (qsizetype line = 1; line < lines.size(); ++line) {
+            QCOMPARE(lines[line].size(), width);
+            column += lines[line].mid(first + 1, cell).trimmed() + QLatin1Char('\n');
+        }
+        if (reference.size() <= cell) {
+            QVERIFY2(column.contains(QRegularExpression(QStringLiteral("(^| )%1\n").arg(reference))), qPrintable(column));
+        } else {
+            QVERIFY2(QString(column).remove(QLatin1Char('\n')).contains(reference), qPrintable(column));
+        }
+        QVERIFY(lines[1].endsWith(QStringLiteral(" 3,00")));
     }
 
     void aTotalIsNeverCut_data()
@@ -366,9 +422,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("company");
         QTest::addColumn<QString>("header"); // the company's header, as signing in gives it
         QTest::addColumn<QString>("taxLine");
-        QTest::newRow("PT and digits") << "PT509999990" << "" << "NIF : 509999990";
-        QTest::newRow("lower-case pt keeps its prefix") << "pt509999990" << "" << "NIF : pt509999990";
-        QTest::newRow("a code that is no tax id: the header's") << "x"
+        // A code is not a tax id, however much it looks like one: without a header stating one, no row.
+        QTest::newRow("code like a tax id, no header") << "PT509999990" << "" << "";
+        QTest::newRow("short code, no header") << "x" << "" << "";
+        QTest::newRow("header without a tax id") << "PT509999990" << "<b>Casa Lima</b><br>Rua Augusta 10" << "";
+        QTest::newRow("the header's tax id, not the code") << "PT514999995"
             << "<b>Restaurante Demonstração, Lda.</b><br>Rua Augusta 10, Lisboa<br>NIF: 509 999 990"
             << "NIF : 509999990";
     }
@@ -386,12 +444,16 @@ private Q_SLOTS:
         input.width = 42;
         const QStringList lines = PosReportPrintLayout::buildPrintLines(input, portuguese());
         const QString rule(42, QLatin1Char('-'));
-        QCOMPARE(lines, (QStringList{PosReportPrintLayout::centerPrint(QStringLiteral("Resumo por documento"), 42), QString(),
-                                     PosReportPrintLayout::centerPrint(company, 42), rule,
-                                     PosReportPrintLayout::centerPrint(taxLine, 42),
-                                     PosReportPrintLayout::centerPrint(QStringLiteral("POS"), 42),
-                                     QStringLiteral("           2025-03-04 05:06:07"), rule,
-                                     QStringLiteral("Sem resultados."), rule}));
+        QStringList expected{PosReportPrintLayout::centerPrint(QStringLiteral("Resumo por documento"), 42), QString(),
+                             PosReportPrintLayout::centerPrint(company, 42), rule};
+        if (!taxLine.isEmpty()) {
+            expected.append(PosReportPrintLayout::centerPrint(taxLine, 42));
+        }
+        expected += QStringList{PosReportPrintLayout::centerPrint(QStringLiteral("POS"), 42),
+                                QStringLiteral("           2025-03-04 05:06:07"), rule, QStringLiteral("Sem resultados."),
+                                rule};
+        QCOMPARE(lines, expected);
+        QCOMPARE(lines.filter(QStringLiteral("NIF")).size(), taxLine.isEmpty() ? 0 : 1);
     }
 
     void sampleReportsAreShownOnTheirCards()
@@ -403,6 +465,8 @@ private Q_SLOTS:
         PosReportSheet *sheet = harness.screen->sheet();
         QVERIFY(sheet);
         QCOMPARE(sheet->width(), PosReportSheet::narrowWidth);
+        // Signed in without a company header: the company code is not shown as a tax id.
+        QVERIFY(!sheet->findChild<QLabel *>(QStringLiteral("report-tax-id")));
         QStringList shown;
         for (int row = 0; row < sheet->model()->rowCount(); ++row) {
             shown.append(sheet->model()->index(row, 0).data().toString() + QLatin1Char(' ')
@@ -546,6 +610,7 @@ private Q_SLOTS:
         FakeTcpPrinter printer;
         reportStorePrinter(printer.address(), paper);
         GlobalData data = restaurantData(backend, QStringLiteral("s1"), QStringLiteral("PT509999990"));
+        data.cabecalho = QStringLiteral("<b>Restaurante Demonstração</b><br>NIF: 509999990");
         ReportHarness harness(data);
         QTRY_VERIFY(!harness.screen->isLoading());
         QTest::mouseClick(harness.button(QStringLiteral("report-chip-2")), Qt::LeftButton);
@@ -562,19 +627,19 @@ private Q_SLOTS:
 
         const QStringList lines = printedLines(printer.tickets.first());
         QCOMPARE(lines, harness.screen->buildPrintLines(width));
-        QCOMPARE(lines.size(), 11);
         QCOMPARE(lines[0].trimmed(), QStringLiteral("Resumo por pagamento"));
         QCOMPARE(lines[2].trimmed(), QStringLiteral("Restaurante Demonstração"));
         QCOMPARE(lines[4].trimmed(), QStringLiteral("NIF : 509999990"));
         QCOMPARE(lines[6].trimmed(), QStringLiteral("2025-12-12 20:05:09"));
-        for (const qsizetype table : {qsizetype(8), qsizetype(9)}) {
+        QVERIFY(lines.size() > 11); // the long document and payment names go on over more lines
+        for (qsizetype table = 8; table < lines.size(); ++table) {
             QCOMPARE(lines[table].size(), width);
         }
         const QList<int> cells = width == 48 ? QList<int>{21, 15, 10} : QList<int>{18, 13, 9};
-        QCOMPARE(lines[9], longDocument.left(cells[0]) + QLatin1Char(' ') + longPayment.left(cells[1]) + QLatin1Char(' ')
-                               + QStringLiteral("9,99").rightJustified(cells[2]));
+        QVERIFY2(lines[9].startsWith(QStringLiteral("Documento de ")), qPrintable(lines[9]));
+        QVERIFY(lines[9].endsWith(QStringLiteral("9,99").rightJustified(cells[2])));
         QCOMPARE(lines[3], QString(width, QLatin1Char('-')));
-        QCOMPARE(lines[10], QString(width, QLatin1Char('-')));
+        QCOMPARE(lines.last(), QString(width, QLatin1Char('-')));
     }
 
     void withoutPrinterTheReportStays()

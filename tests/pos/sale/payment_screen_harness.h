@@ -41,7 +41,7 @@ inline ClassicPaymentScreenArgs samplePaymentArgs(const FakeBackend &backend)
     args.session.empresa = QStringLiteral("EMP1");
     args.session.sessao = QStringLiteral("0f8fa1c2-9d3e-4b7a-8c6d-112233445566");
     args.session.apiUrl = backend.url().toString();
-    args.total = 25;
+    args.totalCents = 2500;
     args.lines = {LinhaPos{QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("R1"), QStringLiteral("Bica"),
                            QStringLiteral("2"), QStringLiteral("5"), QStringLiteral("10"), QStringLiteral("23"), {}, {}, {}, {}, {}, {}, {}},
                   LinhaPos{QStringLiteral("2"), QStringLiteral("2"), QStringLiteral("R2"), QStringLiteral("Tosta"),

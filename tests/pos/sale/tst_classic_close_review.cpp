@@ -317,22 +317,25 @@ private Q_SLOTS:
         QCOMPARE(ClassicPendingCloseJudge::linesStillOnTicket(chosen, now), still);
     }
 
-    // Totals are read like the lines: a "." before the last "," separates thousands.
+    // Totals are read like the lines, in whole cents: either mark may group thousands.
     void ticketTotalsReadThousands_data()
     {
         QTest::addColumn<QString>("lineTotal");
-        QTest::addColumn<double>("total");
-        QTest::newRow("thousands with a dot") << QStringLiteral("1.234,56") << 1234.56;
-        QTest::newRow("thousands with a space") << QStringLiteral("1 234,56") << 1234.56;
-        QTest::newRow("decimal comma") << QStringLiteral("12,50") << 12.5;
-        QTest::newRow("decimal point") << QStringLiteral("12.50") << 12.5;
-        QTest::newRow("unreadable") << QStringLiteral("n/a") << 0.0;
+        QTest::addColumn<qint64>("total");
+        QTest::newRow("thousands with a dot") << QStringLiteral("1.234,56") << qint64(123456);
+        QTest::newRow("thousands with a space") << QStringLiteral("1 234,56") << qint64(123456);
+        QTest::newRow("thousands with a comma") << QStringLiteral("1,234.56") << qint64(123456);
+        QTest::newRow("decimal comma") << QStringLiteral("12,50") << qint64(1250);
+        QTest::newRow("decimal point") << QStringLiteral("12.50") << qint64(1250);
+        QTest::newRow("unreadable") << QStringLiteral("n/a") << qint64(0);
+        // Past 2^53 cents a double drops the last cent; whole cents keep it.
+        QTest::newRow("every cent of a large total") << QStringLiteral("90.071.992.547.409,93") << qint64(9007199254740993);
     }
 
     void ticketTotalsReadThousands()
     {
         QFETCH(QString, lineTotal);
-        QFETCH(double, total);
+        QFETCH(qint64, total);
         ClassicTicketRead read;
         read.lineRows = {Row{{QStringLiteral("Talao"), QStringLiteral("57")},
                              {QStringLiteral("Numero_Linha"), QStringLiteral("1")},
@@ -341,9 +344,9 @@ private Q_SLOTS:
                              {QStringLiteral("Quantidade"), QStringLiteral("1")},
                              {QStringLiteral("Valor_Linha_Total"), lineTotal}}};
         ClassicTicketReader::applyLineRows(read);
-        QCOMPARE(read.total, total);
+        QCOMPARE(read.totalCents, total);
         QCOMPARE(read.display.size(), 1);
-        QCOMPARE(read.display.first().total, read.total);
+        QCOMPARE(read.display.first().totalCents, read.totalCents);
     }
 
     // "Voltar ao Quenzor" while the layout loads: the load ends without its workspace.

@@ -6,6 +6,7 @@
 #include "pos/models/pos_numbers.h"
 #include "pos/models/pos_partial_close_line.h"
 #include "pos/protocol/classic_pos_repository.h"
+#include "pos/protocol/pos_close_attempt_store.h"
 #include "pos/protocol/pos_service.h"
 #include "pos/sale/classic_ticket_reader.h"
 #include "pos/sale/payment/classic_payment_state.h"
@@ -53,6 +54,7 @@ private:
     FakePlugins m_fakes;
     std::unique_ptr<SampleSale> m_sale;
     int m_table = 500; // tables with nothing open in the sample
+    int m_closes = 0;
 
     // The lines of `table` as the sale workspace reads them.
     QList<LinhaPos> readLines(const GlobalData &data, const QString &table)
@@ -67,6 +69,32 @@ private:
             }
         }
         return out;
+    }
+
+    // Closes `chosen` of `line` apart, paying what the payment page asks; what it asked.
+    qint64 closePart(const GlobalData &data, const QString &table, const QString &ticket, const LinhaPos &line,
+                     double chosen)
+    {
+        ClassicPaymentScreenArgs args;
+        args.ticket = ticket;
+        args.session = data;
+        args.documentType = QStringLiteral("FS");
+        args.lines = {line};
+        args.totalCents = PosNumbers::moneyCents(line.valorLinhaTotal);
+        const PosPartialCloseLine part = PosPartialCloseLine::fromLinha(line, chosen);
+        args.partialLines = {part};
+        const ClassicPaymentState state(args, PosText::fromCode(QStringLiteral("pt")));
+        const qint64 asked = state.payableTotalCents();
+        const auto ack = awaitTask(PosService::partialClosePOS(
+            PosNumbers::pointCents(asked), QStringLiteral("charge-%1-%2").arg(table).arg(++m_closes), QString(), data,
+            QStringLiteral("FS"),
+            QString(), {part}, table, QString(), QString(), QString(), QStringLiteral("N"), {}, QString(), QString(),
+            QStringLiteral("A"), ticket));
+        if (!ack.ok() || !awaitTask(PosCloseAttemptStore().confirm(data, ticket)).ok()) {
+            qWarning("%s", ack.what().c_str());
+            return -1;
+        }
+        return asked;
     }
 
 private Q_SLOTS:
@@ -132,23 +160,38 @@ private Q_SLOTS:
             lines = readLines(data, table);
         }
 
-        ClassicPaymentScreenArgs args;
-        args.ticket = ticket;
-        args.session = data;
-        args.documentType = QStringLiteral("FS");
-        args.lines = lines;
-        args.total = PosNumbers::parseMoney(lines.first().valorLinhaTotal);
-        const PosPartialCloseLine chosen = PosPartialCloseLine::fromLinha(lines.first(), sale.chosen);
-        args.partialLines = {chosen};
-        const ClassicPaymentState state(args, PosText::fromCode(QStringLiteral("pt")));
-        const qint64 asked = state.payableTotalCents();
-
-        const auto ack = awaitTask(PosService::partialClosePOS(
-            PosNumbers::pointCents(asked), QStringLiteral("charge-") + table, QString(), data, QStringLiteral("FS"),
-            QString(), {chosen}, table, QString(), QString(), QString(), QStringLiteral("N"), {}, QString(), QString(),
-            QStringLiteral("A"), ticket));
-        QVERIFY2(ack.ok(), ack.what().c_str());
+        const qint64 asked = closePart(data, table, ticket, lines.first(), sale.chosen);
         QCOMPARE(partialChargeDocumentTotal(*m_sale), asked);
+    }
+
+    // 2 × 1,13 under 10 % is listed at 2,03. One unit closed apart costs 1,02; the other is
+    // asked, printed and issued at what is left, 1,01, never 1,02 again.
+    void lastPartOfASplitLineIsWhatIsLeft()
+    {
+        const GlobalData data = m_sale->data();
+        const QString table = QString::number(++m_table);
+        QVERIFY(awaitTask(PosService::insertPOS(QStringLiteral("I"), data, table, QStringLiteral("00"), 2,
+                                                QStringLiteral("BEB004"), QStringLiteral("1.0"), QStringLiteral("1.13")))
+                    .ok());
+        const QString ticket = ClassicPosRepository::rows(
+                                   awaitTask(PosService::getMesaLinhas(data, table)).value->value_or(QString()))
+                                   .first()
+                                   .value(QStringLiteral("Talao"));
+        QVERIFY(awaitTask(PosService::editTicket(QStringLiteral("POS.Discount"), PosService::newComId(data), data, table,
+                                                 ticket, QStringLiteral("FS"), QString(), QString(), 10, 0))
+                    .ok());
+        QCOMPARE(readLines(data, table).first().valorLinhaTotal, QStringLiteral("2.03"));
+        QCOMPARE(closePart(data, table, ticket, readLines(data, table).first(), 1), 102);
+        QCOMPARE(partialChargeDocumentTotal(*m_sale), 102);
+
+        const QList<LinhaPos> left = readLines(data, table);
+        QCOMPARE(left.size(), 1);
+        QCOMPARE(left.first().valorLinhaTotal, QStringLiteral("1.01"));
+        const PosPartialCloseLine last = PosPartialCloseLine::fromLinha(left.first(), 1);
+        QCOMPARE(last.toLinhaPos().valorLinhaTotal, QStringLiteral("1,01")); // the paper's line
+        QCOMPARE(closePart(data, table, ticket, left.first(), 1), 101);
+        QCOMPARE(partialChargeDocumentTotal(*m_sale), 101);
+        QVERIFY(readLines(data, table).isEmpty());
     }
 
     // A discount of one cent is a discount: the payment page counts it as the paper does.
@@ -164,7 +207,7 @@ private Q_SLOTS:
         args.lines = readLines(data, table);
         QCOMPARE(args.lines.size(), 1);
         QCOMPARE(args.lines.first().valorLinhaTotal, QStringLiteral("0.19"));
-        args.total = 0.19;
+        args.totalCents = 19;
         const ClassicPaymentState state(args, PosText::fromCode(QStringLiteral("pt")));
         QCOMPARE(state.discountCents(), 1);
     }

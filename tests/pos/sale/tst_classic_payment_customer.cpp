@@ -56,13 +56,13 @@ QCoro::Task<ClassicPaymentTicket> discount(std::shared_ptr<Workspace> w, double 
     if (w->discountFails) {
         throw StateError(QStringLiteral("O talão mudou entretanto."));
     }
-    co_return ClassicPaymentTicket{22.5, {}};
+    co_return ClassicPaymentTicket{2250, {}};
 }
 
 QCoro::Task<ClassicPaymentTicket> joinTickets(std::shared_ptr<Workspace> w, QStringList tickets)
 {
     w->joins.append(tickets);
-    co_return ClassicPaymentTicket{40, {}};
+    co_return ClassicPaymentTicket{4000, {}};
 }
 
 ClassicPaymentScreenArgs workspaceArgs(const PaymentHarness &h, const std::shared_ptr<Workspace> &w)

@@ -13,7 +13,7 @@ namespace {
 ClassicPaymentScreenArgs paymentStateArgs()
 {
     ClassicPaymentScreenArgs args;
-    args.total = 25;
+    args.totalCents = 2500;
     args.documentType = QStringLiteral("FS");
     args.seller = QStringLiteral("ana");
     return args;

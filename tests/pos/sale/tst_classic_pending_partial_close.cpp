@@ -1,6 +1,7 @@
 // A partial close whose outcome the workspace cannot know (its reply or request lost, or its
 // document unread) stays pending on the ticket: sent again it is issued once, kept when the
 // cashier does not send it, freed only when the back end refused its content.
+#include "pos/models/pos_numbers.h"
 #include "pos/protocol/pos_close_uncertain_exception.h"
 #include "pos/sale/classic_workspace.h"
 #include "pos/sale/close/classic_sale_close.h"
@@ -197,11 +198,11 @@ private Q_SLOTS:
         QCOMPARE(workspace.message().value_or(QString()), QString::fromUtf8(PosCloseUncertainException().what()));
         QCOMPARE(workspace.ticket().lines().first().descricao, start.closedLine);
         QCOMPARE(workspace.ticket().lines().first().quantidade, left);
-        double shown = 0;
+        qint64 shown = 0;
         for (const ClassicTicketLine &line : workspace.ticket().ticketLines()) {
-            shown += line.total;
+            shown += line.totalCents;
         }
-        QCOMPARE(qRound64(shown * 100), qRound64(workspace.ticket().total().value_or(-1) * 100));
+        QCOMPARE(shown, workspace.ticket().totalCents().value_or(-1));
     }
 
     void pendingPartialCloseStaysWhenNotSentAgain()
@@ -229,7 +230,7 @@ private Q_SLOTS:
 
     static QCoro::Task<std::optional<ClassicPaymentRequest>> payWholeInCash(ClassicPaymentScreenArgs args)
     {
-        co_return cashRequest(QStringLiteral("FS"), QString::number(args.total, 'f', 2));
+        co_return cashRequest(QStringLiteral("FS"), PosNumbers::pointCents(args.totalCents));
     }
 
     // The partial close's reply was lost, then the cashier closes the rest of the ticket: the

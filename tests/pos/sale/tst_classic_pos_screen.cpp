@@ -104,12 +104,12 @@ public:
 ClassicTicketPanelData panelWithLines()
 {
     ClassicTicketPanelData data;
-    data.lines = {{QStringLiteral("B1"), QStringLiteral("Bica"), QString(), QStringLiteral("2"), 1.6},
-                  {QStringLiteral("T1"), QStringLiteral("Tosta"), QStringLiteral("sem manteiga"), QStringLiteral("1"), 3.5},
-                  {QStringLiteral("B1"), QStringLiteral("Bica"), QString(), QStringLiteral("1"), 0.8}};
-    data.subtotal = 4.8;
-    data.tax = 1.1;
-    data.total = 5.9;
+    data.lines = {{QStringLiteral("B1"), QStringLiteral("Bica"), QString(), QStringLiteral("2"), 160},
+                  {QStringLiteral("T1"), QStringLiteral("Tosta"), QStringLiteral("sem manteiga"), QStringLiteral("1"), 350},
+                  {QStringLiteral("B1"), QStringLiteral("Bica"), QString(), QStringLiteral("1"), 80}};
+    data.subtotalCents = 480;
+    data.taxCents = 110;
+    data.totalCents = 590;
     return data;
 }
 
@@ -244,7 +244,7 @@ private Q_SLOTS:
         Fixture f;
         ClassicTicketPanelData data;
         for (int i = 0; i < 20; ++i) {
-            data.lines.append({QStringLiteral("R%1").arg(i), QStringLiteral("Artigo %1").arg(i), QString(), QStringLiteral("1"), 1.0});
+            data.lines.append({QStringLiteral("R%1").arg(i), QStringLiteral("Artigo %1").arg(i), QString(), QStringLiteral("1"), 100});
         }
         f.panel.setValue(data);
         QVERIFY(f.show());
@@ -256,7 +256,7 @@ private Q_SLOTS:
         QVERIFY(inView(0));
         QVERIFY(!inView(19));
 
-        data.lines.append({QStringLiteral("NEW"), QStringLiteral("Novo"), QString(), QStringLiteral("1"), 2.0});
+        data.lines.append({QStringLiteral("NEW"), QStringLiteral("Novo"), QString(), QStringLiteral("1"), 200});
         f.panel.setValue(data);
         QTRY_VERIFY(inView(20));
         // A line that grew (a second unit of an earlier article) is brought into view too.
@@ -269,7 +269,7 @@ private Q_SLOTS:
         f.panel.setValue(data);
         QCOMPARE(view->verticalScrollBar()->value(), scrolled);
 
-        data.lines.append({QStringLiteral("NEW"), QStringLiteral("Novo"), QString(), QStringLiteral("1"), 2.0});
+        data.lines.append({QStringLiteral("NEW"), QStringLiteral("Novo"), QString(), QStringLiteral("1"), 200});
         f.panel.setValue(data);
         QTRY_VERIFY(inView(20));
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(20, 0)).center());
@@ -278,7 +278,7 @@ private Q_SLOTS:
         f.apply();
         ClassicTicketPanelData other;
         for (int i = 0; i < 20; ++i) {
-            other.lines.append({QStringLiteral("O%1").arg(i), QStringLiteral("Outro %1").arg(i), QString(), QStringLiteral("1"), 1.0});
+            other.lines.append({QStringLiteral("O%1").arg(i), QStringLiteral("Outro %1").arg(i), QString(), QStringLiteral("1"), 100});
         }
         f.panel.setValue(other);
         QTRY_VERIFY(inView(0));
@@ -461,10 +461,11 @@ private Q_SLOTS:
         f.inputs.onChoosePosition = {};
         QVERIFY(f.show());
         auto *input = f.find<QLineEdit>(QStringLiteral("command-position-input"));
-        QCOMPARE(input->text(), QStringLiteral("00"));
+        // No card yet: the box is empty, not "00", which is card 0.
+        QCOMPARE(input->text(), QString());
         f.keys({QStringLiteral("key-1"), QStringLiteral("key-2")});
-        QCOMPARE(f.screen.position(), QStringLiteral("0012"));
-        QCOMPARE(input->text(), QStringLiteral("0012"));
+        QCOMPARE(f.screen.position(), QStringLiteral("12"));
+        QCOMPARE(input->text(), QStringLiteral("12"));
         f.keys({QStringLiteral("key-C")});
         QCOMPARE(f.screen.position(), QString());
         f.keys({QStringLiteral("key-1"), QStringLiteral("key-2"), QStringLiteral("key-3"), QStringLiteral("key-4"),
@@ -490,6 +491,12 @@ private Q_SLOTS:
         f.keys({QStringLiteral("key-5")});
         QCOMPARE(f.screen.position(), QStringLiteral("42"));
         QCOMPARE(f.screen.keypad()->value(ClassicField::quantity), QStringLiteral("5"));
+
+        // Emptied by hand, the box leaves card 42 at once: no card, not the one it named.
+        input->selectAll();
+        QTest::keyClick(input, Qt::Key_Backspace);
+        QCOMPARE(f.calls.positions, (QStringList{QStringLiteral("42"), QString()}));
+        QCOMPARE(f.screen.position(), QString());
     }
 
     void newPositionClearsFieldsAndLineSameOneKeepsThem()
@@ -597,8 +604,8 @@ private Q_SLOTS:
         QTest::newRow("access date") << ClassicPosScreenFormat::accessDate(QDateTime(QDate(2025, 3, 5), QTime(9, 7, 3)))
                                      << "2025-03-05\n09:07:03";
         QTest::newRow("no access date") << ClassicPosScreenFormat::accessDate(std::nullopt) << "—";
-        QTest::newRow("money grouped") << ClassicPosScreenFormat::money(1234.5) << QStringLiteral("1\u00a0234,50");
-        QTest::newRow("negative money") << ClassicPosScreenFormat::money(-3.0) << "-3,00";
+        QTest::newRow("money grouped") << ClassicPosScreenFormat::money(123450) << QStringLiteral("1\u00a0234,50");
+        QTest::newRow("negative money") << ClassicPosScreenFormat::money(-300) << "-3,00";
         QTest::newRow("absent money") << ClassicPosScreenFormat::money(std::nullopt) << "";
     }
 

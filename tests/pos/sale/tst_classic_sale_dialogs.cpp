@@ -351,7 +351,7 @@ private Q_SLOTS:
         request.orderCard = orderCard;
         request.position = position;
         request.user = QStringLiteral("demo");
-        request.lines = {ClassicTicketLine{QStringLiteral("R1"), QStringLiteral("Bica"), QString(), QStringLiteral("2"), 1.6}};
+        request.lines = {ClassicTicketLine{QStringLiteral("R1"), QStringLiteral("Bica"), QString(), QStringLiteral("2"), 160}};
         auto done = std::make_shared<bool>(false);
         [](QCoro::Task<void> task, std::shared_ptr<bool> flag) -> QCoro::Task<void> {
             co_await std::move(task);

@@ -161,7 +161,8 @@ void checkPaperAddsUp(const PosInvoice &invoice, qint64 total, qint64 discount)
     if (general > 0) {
         const QString row = QStringLiteral("Desconto geral ") + invoice.generalDiscount;
         QVERIFY2(receipt.contains(row), qPrintable(receipt));
-        QVERIFY2(paper.contains(row + QStringLiteral(" | ") + PosNumbers::formatCents(general)),
+        // Counted in "Descontos": indented under it.
+        QVERIFY2(paper.contains(QStringLiteral("  ") + row + QStringLiteral(" | ") + PosNumbers::formatCents(general)),
                  qPrintable(paper.join(u'\n')));
     }
 }

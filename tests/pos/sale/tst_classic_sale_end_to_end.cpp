@@ -58,7 +58,7 @@ private Q_SLOTS:
         QTest::newRow("table 00, Quick") << PosTerminal::restaurante << "x" << QStringList{} << "key-quick" << "0" << "0"
                                          << QStringList{"CAF001x2", "CAF011x1", "BEB001x1", "BEB002x1", "BEB001x1"};
         QTest::newRow("balcao, a typed card adopted by the first tap")
-            << PosTerminal::balcao << "LOJA2" << QStringList{"key-2", "key-5"} << "key-close" << "0025" << "25"
+            << PosTerminal::balcao << "LOJA2" << QStringList{"key-2", "key-5"} << "key-close" << "25" << "25"
             << QStringList{"BEB001x1", "BEB002x1", "BEB001x1"};
     }
 

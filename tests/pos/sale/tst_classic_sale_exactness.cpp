@@ -221,8 +221,8 @@ private Q_SLOTS:
         QCOMPARE(cents(s.sale.issuedTotals().constFirst()), charged);
     }
 
-    // The order-card terminal shows "00" while no card is chosen: closing opens nothing and
-    // sends nothing.
+    // The order-card terminal shows an empty box while no card is chosen ("00" is card 0):
+    // closing opens nothing and sends nothing.
     void closeWithoutACardSendsNothing_data()
     {
         QTest::addColumn<QString>("key");
@@ -235,7 +235,7 @@ private Q_SLOTS:
         SampleSale sale(QStringLiteral("LOJA2"));
         SaleWindow w(sale, PosTerminal::balcao);
         QTRY_VERIFY(!w.workspace->isBusy() && !w.workspace->terminal().categories().isEmpty());
-        QCOMPARE(w.workspace->screen()->position(), QStringLiteral("00"));
+        QCOMPARE(w.workspace->screen()->position(), QString());
         const int sent = sale.backend.requests().size();
         w.tap(key);
         const QString expected = QStringLiteral("Escolha primeiro uma comanda.");

@@ -235,14 +235,19 @@ private Q_SLOTS:
         QTest::addColumn<Rows>("rows");
         QTest::addColumn<Statuses>("expected");
         QTest::newRow("blank thousands and decimal comma")
-            << Rows{ticket("03", "1001", "FS", F{"Valor_Total", "1 234,5"})} << Statuses{{"3", {1234.5, true}}};
+            << Rows{ticket("03", "1001", "FS", F{"Valor_Total", "1 234,5"})} << Statuses{{"3", {123450, true}}};
+        // Grouped thousands in either convention are the same total, never 0 or 1,23.
+        QTest::newRow("point thousands, decimal comma")
+            << Rows{ticket("2", "1008", "FS", F{"Valor_Total", "1.234,50"})} << Statuses{{"2", {123450, true}}};
+        QTest::newRow("comma thousands, decimal point")
+            << Rows{ticket("9", "1009", "FS", F{"Valor_Total", "1,234.50"})} << Statuses{{"9", {123450, true}}};
         QTest::newRow("Total comes before Valor_Total")
             << Rows{[] {
                    Row row = ticket("4", "1002", "FS", F{"Valor_Total", "9"});
                    row.insert(QStringLiteral("Total"), QStringLiteral("2.5"));
                    return row;
                }()}
-            << Statuses{{"4", {2.5, true}}};
+            << Statuses{{"4", {250, true}}};
         QTest::newRow("no total field and unreadable totals are 0")
             << Rows{ticket("5", "1003", "FS", F{}), ticket("6", "1004", "FS", F{"Valor", "abc"})}
             << Statuses{{"5", {0, true}}, {"6", {0, true}}};
@@ -254,7 +259,7 @@ private Q_SLOTS:
                     }()}
             << Statuses{};
         QTest::newRow("table 0 counts") << Rows{ticket("0", "1007", "fs", F{"Valor_Linha_Total", "1,25"})}
-                                        << Statuses{{"0", {1.25, true}}};
+                                        << Statuses{{"0", {125, true}}};
     }
 
     void openStatuses()

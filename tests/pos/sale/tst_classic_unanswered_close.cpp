@@ -1,6 +1,7 @@
 // A whole close cut off by a restart before its answer (the document may be issued and paid)
 // is offered when its table next opens, to whoever is signed in: sent again under its id it is
 // issued once, its document shown; left, it stays kept and is offered at the next open.
+#include "pos/models/pos_numbers.h"
 #include "pos/sale/classic_workspace.h"
 #include "pos/sale/close/classic_sale_close.h"
 
@@ -89,7 +90,7 @@ private Q_SLOTS:
         QVERIFY(workspace);
         const QString ticket = workspace->ticket().talao();
         const QList<LinhaPos> lines = workspace->ticket().lines();
-        const double total = workspace->ticket().total().value_or(0);
+        const qint64 total = workspace->ticket().totalCents().value_or(0);
         const int issuedBefore = sale.issuedDocuments();
         closeCutOffByARestart(sale, workspace);
         QCOMPARE(sale.issuedDocuments(), issuedBefore + 1); // issued and paid, never seen
@@ -100,7 +101,7 @@ private Q_SLOTS:
         workspace = makeCloseWorkspace(sale, pages);
         const QString asked = answerOffer(*workspace, true);
         QVERIFY2(asked.startsWith(QStringLiteral("O fecho do talão %1 desta mesa (%2, ")
-                                      .arg(ticket, QString::number(total, 'f', 2).replace(u'.', u','))),
+                                      .arg(ticket, PosNumbers::formatCents(total))),
                  qPrintable(asked));
         QTRY_VERIFY_WITH_TIMEOUT(!workspace->isBusy(), 10000);
 
@@ -119,7 +120,7 @@ private Q_SLOTS:
         const PosInvoiceInput document = pages.calls().invoices.last();
         QCOMPARE(document.internalId, ticket);
         QCOMPARE(document.lines.size(), lines.size());
-        QCOMPARE(document.total, QString::number(total, 'f', 2));
+        QCOMPARE(document.total, PosNumbers::pointCents(total));
         QVERIFY(!sale.unansweredCloseId(ticket));
         QVERIFY(workspace->ticket().talao() != ticket);
 

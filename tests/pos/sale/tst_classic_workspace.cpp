@@ -381,6 +381,47 @@ private Q_SLOTS:
         }
     }
 
+    // Emptied by hand, the card box names no card: the next article asks for one and goes onto
+    // no card, least of all the one the box named before. Card 0 is a card, told apart from none.
+    void anEmptiedCardBoxLeavesTheCard_data()
+    {
+        QTest::addColumn<QString>("card");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("card 101") << "101" << "101";
+        QTest::newRow("card 0") << "0" << "00";
+    }
+
+    void anEmptiedCardBoxLeavesTheCard()
+    {
+        QFETCH(QString, card);
+        QFETCH(QString, shown);
+        SaleBackend sale(QStringLiteral("LOJA2"));
+        auto workspace = make(sale, PosTerminal::balcao);
+        QTRY_VERIFY(!workspace->isBusy() && !workspace->terminal().categories().isEmpty());
+        QCOMPARE(workspace->screen()->inputs().positionText, std::optional<QString>());
+        auto *box = workspace->screen()->findChild<QLineEdit *>(QStringLiteral("command-position-input"));
+        QTest::keyClicks(box, card);
+        QTest::keyClick(box, Qt::Key_Return);
+        QTRY_COMPARE(workspace->ticket().activeMesa(), card);
+        QTRY_VERIFY(!workspace->isBusy());
+        QCOMPARE(workspace->screen()->inputs().positionText, std::optional<QString>(shown));
+        QCOMPARE(box->text(), shown);
+
+        box->selectAll();
+        QTest::keyClick(box, Qt::Key_Backspace);
+        QTRY_COMPARE(workspace->ticket().activeMesa(), QString());
+        QTRY_VERIFY(!workspace->isBusy());
+        QCOMPARE(workspace->screen()->inputs().positionText, std::optional<QString>());
+        QCOMPARE(box->text(), QString());
+
+        // The next article tapped, as the screen hands it on: asked for a card, nothing sent.
+        ClassicKeypad keypad;
+        workspace->screen()->inputs().onInsert(article(QStringLiteral("CAF001")), &keypad, workspace->screen()->position());
+        QCOMPARE(workspace->message(), std::optional(QStringLiteral("Selecione a mesa ou comanda.")));
+        QCOMPARE(workspace->ticket().pendingRequests(), 0);
+        QCOMPARE(sale.backend.requestsFor(QStringLiteral("POS.Insert")).size(), 0);
+    }
+
     void ticketCustomer_data()
     {
         QTest::addColumn<std::optional<PosEntitySearchResult>>("attached");
@@ -628,7 +669,7 @@ private Q_SLOTS:
         ClassicPaymentScreenArgs args;
         args.ticket = QStringLiteral("1001");
         args.session = sale.data();
-        args.total = 2.9;
+        args.totalCents = 290;
         args.position = QStringLiteral("0");
         args.documentType = QStringLiteral("FS");
         auto answer = std::make_shared<std::optional<std::optional<ClassicPaymentRequest>>>();

@@ -1,6 +1,7 @@
 #include "core/texts/pos_locale_controller.h"
 #include "core/texts/pos_text.h"
 #include "platform/ui/snack_bar.h"
+#include "pos/models/pos_numbers.h"
 #include "pos/protocol/pos_close_uncertain_exception.h"
 #include "pos/protocol/pos_service.h"
 #include "pos/sale/classic_pos_screen.h"
@@ -190,7 +191,8 @@ private Q_SLOTS:
         const PosText pt = PosText::fromCode(QStringLiteral("pt"));
         QCOMPARE(ClassicCloseReplyJudge::paymentLabel(QStringLiteral(" n "), pt), QStringLiteral("Dinheiro"));
         QCOMPARE(ClassicCloseReplyJudge::paymentLabel(QStringLiteral("m"), pt), QStringLiteral("Multibanco"));
-        QCOMPARE(ClassicCloseReplyJudge::paymentLabel(QStringLiteral(" tr "), pt), QStringLiteral("TR"));
+        QCOMPARE(ClassicCloseReplyJudge::paymentLabel(QStringLiteral(" tr "), pt), QStringLiteral("Transferência"));
+        QCOMPARE(ClassicCloseReplyJudge::paymentLabel(QStringLiteral(" zz "), pt), QStringLiteral("ZZ"));
         QCOMPARE(ClassicCloseReplyJudge::paymentLabel(QStringLiteral("  "), pt), QStringLiteral("Pagamento"));
     }
 
@@ -318,7 +320,7 @@ private Q_SLOTS:
 
         QCOMPARE(pages.calls().payments.size(), 1);
         const ClassicPaymentScreenArgs args = pages.calls().payments.first();
-        QCOMPARE(args.total, 12.5);
+        QCOMPARE(args.totalCents, 1250);
         QCOMPARE(args.documentType, QStringLiteral("FS"));
         QCOMPARE(args.positionKind, QStringLiteral("Posição"));
         QVERIFY(args.hidePosition);
@@ -342,8 +344,8 @@ private Q_SLOTS:
         }
     }
 
-    // The cashier's language names the payment on the page only: the back end stores, and the
-    // document prints, the name the company's documents use.
+    // The cashier's language names the payment on the page only: the back end stores the name
+    // the company's documents use, and the document prints the till's Portuguese word for it.
     void paymentMethodInTheDocumentsLanguage_data()
     {
         QTest::addColumn<QString>("language");
@@ -375,7 +377,9 @@ private Q_SLOTS:
         QCOMPARE(pages.calls().previews.size(), 1);
         const QString paper =
             PosInvoicePortugalTextFormatter::format(pages.calls().previews.first(), PosDocumentLanguage::none).join(u'\n');
-        QVERIFY2(paper.contains(QStringLiteral("Numerário")), qPrintable(paper));
+        // The paper names cash with the till's one Portuguese word, whatever went on the wire.
+        QVERIFY2(paper.contains(QStringLiteral("Dinheiro")) && !paper.contains(QStringLiteral("Numerário")),
+                 qPrintable(paper));
         if (onThePage != u"Dinheiro") {
             QVERIFY2(!paper.contains(onThePage), qPrintable(paper));
         }
@@ -427,8 +431,8 @@ private Q_SLOTS:
         QVERIFY(workspace);
 
         QCOMPARE(pages.calls().payments.size(), 2);
-        QCOMPARE(pages.calls().payments.first().total, 2.9);
-        QCOMPARE(pages.calls().payments.last().total, 4.1);
+        QCOMPARE(pages.calls().payments.first().totalCents, 290);
+        QCOMPARE(pages.calls().payments.last().totalCents, 410);
         QVERIFY(sale.requests(QStringLiteral("POS.Close")).isEmpty());
         QVERIFY(sale.requests(QStringLiteral("POS.Payment.Add")).isEmpty());
         QCOMPARE(SnackBar::currentText(workspace.get()),
@@ -439,18 +443,18 @@ private Q_SLOTS:
     {
         CloseSaleBackend sale;
         ScriptedClosePages pages;
-        auto discounted = std::make_shared<std::optional<double>>();
+        auto discounted = std::make_shared<std::optional<qint64>>();
         pages.scriptPayment([discounted](ClassicPaymentScreenArgs args) -> QCoro::Task<std::optional<ClassicPaymentRequest>> {
             const ClassicPaymentTicket ticket = co_await args.onApplyDiscount(10, 0);
             *discounted = ticket.first;
-            co_return cashRequest(QStringLiteral("FS"), QString::number(ticket.first, 'f', 2));
+            co_return cashRequest(QStringLiteral("FS"), PosNumbers::pointCents(ticket.first));
         });
         auto workspace = closedCloseWorkspace(sale, pages, false);
         QVERIFY(workspace);
 
         QCOMPARE(pages.calls().payments.size(), 1);
         QVERIFY(discounted->has_value());
-        QVERIFY(**discounted < 2.9);
+        QVERIFY(**discounted < 290);
         QCOMPARE(sale.requests(QStringLiteral("POS.Discount")).size(), 1);
         QCOMPARE(sale.requests(QStringLiteral("POS.Close")).size(), 1);
         QCOMPARE(pages.calls().previews.size(), 1);
@@ -482,7 +486,7 @@ private Q_SLOTS:
         // The rest of the ticket stays open: one coffee and the pastry.
         QCOMPARE(workspace->ticket().talao(), ticket);
         QCOMPARE(workspace->ticket().lines().size(), 2);
-        QCOMPARE(workspace->ticket().total().value_or(0), 2.1);
+        QCOMPARE(workspace->ticket().totalCents().value_or(0), 210);
         QVERIFY(!sale.pendingCloseRecord(ticket));
     }
 

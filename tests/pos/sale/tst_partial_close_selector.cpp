@@ -60,39 +60,39 @@ private Q_SLOTS:
         QTest::addColumn<QList<LinhaPos>>("lines");
         QTest::addColumn<QList<Press>>("presses");
         QTest::addColumn<bool>("canContinue");
-        QTest::addColumn<double>("chosenTotal");
-        QTest::addColumn<double>("remaining");
+        QTest::addColumn<qint64>("chosenTotal");
+        QTest::addColumn<qint64>("remaining");
         QTest::addColumn<QList<double>>("returned");
 
         QTest::newRow("nothing chosen") << QList<LinhaPos>{line("1", "A", "2", "5", "10,00")} << QList<Press>{} << false
-                                        << 0.0 << 10.0 << QList<double>{};
+                                        << qint64(0) << qint64(1000) << QList<double>{};
         QTest::newRow("single line of quantity 1 is the whole ticket")
-            << QList<LinhaPos>{line("1", "A", "1", "5", "5,00")} << QList<Press>{{0, 1}} << false << 5.0 << 0.0
+            << QList<LinhaPos>{line("1", "A", "1", "5", "5,00")} << QList<Press>{{0, 1}} << false << qint64(500) << qint64(0)
             << QList<double>{1};
         QTest::newRow("1 of 2 x 10,00") << QList<LinhaPos>{line("1", "A", "2", "5", "10,00")} << QList<Press>{{0, 1}}
-                                        << true << 5.0 << 5.0 << QList<double>{1};
+                                        << true << qint64(500) << qint64(500) << QList<double>{1};
         QTest::newRow("minus at 0 and plus at the quantity change nothing")
             << QList<LinhaPos>{line("1", "A", "2", "5", "10,00"), line("2", "B", "1", "4", "4,00")}
-            << QList<Press>{{0, -1}, {1, 1}, {1, 1}} << true << 4.0 << 10.0 << QList<double>{1};
+            << QList<Press>{{0, -1}, {1, 1}, {1, 1}} << true << qint64(400) << qint64(1000) << QList<double>{1};
         QTest::newRow("1,5 is reached through the clamp")
             << QList<LinhaPos>{line("1", "A", "1,5", "2", "3,00"), line("2", "B", "1", "4", "4,00")}
-            << QList<Press>{{0, 1}, {0, 1}, {0, 1}} << true << 3.0 << 4.0 << QList<double>{1.5};
+            << QList<Press>{{0, 1}, {0, 1}, {0, 1}} << true << qint64(300) << qint64(400) << QList<double>{1.5};
         QTest::newRow("lines without quantity or value are not offered")
             << QList<LinhaPos>{line("1", "A", "0", "5", "0"), line("2", "B", "1", "0", "0"), line("3", "C", "2", "1", "2,00")}
-            << QList<Press>{{0, 1}} << true << 1.0 << 1.0 << QList<double>{1};
+            << QList<Press>{{0, 1}} << true << qint64(100) << qint64(100) << QList<double>{1};
         QTest::newRow("equal unnumbered lines are chosen apart")
             << QList<LinhaPos>{line("", "A", "1", "5", "5,00"), line("", "A", "1", "5", "5,00")} << QList<Press>{{0, 1}}
-            << true << 5.0 << 5.0 << QList<double>{1};
+            << true << qint64(500) << qint64(500) << QList<double>{1};
         QTest::newRow("numbered lines share a quantity, each kept to its own")
             << QList<LinhaPos>{line("7", "A", "1", "5", "5,00"), line("7", "A", "3", "5", "15,00"),
                                line("8", "B", "1", "1", "1,00")}
-            << QList<Press>{{1, 1}, {1, 1}} << true << 15.0 << 6.0 << QList<double>{1, 2};
-        // 2 × 1,13 at 10 % is 2,03; each unit alone is charged 1,02, the one chosen and the one
-        // that stays open alike.
+            << QList<Press>{{1, 1}, {1, 1}} << true << qint64(1500) << qint64(600) << QList<double>{1, 2};
+        // 2 × 1,13 at 10 % is 2,03; the unit chosen is charged 1,02 as a line of its own and
+        // the one that stays open what is left, 1,01: the parts add up to the line.
         LinhaPos discounted = line("1", "A", "2", "1,13", "2,03");
         discounted.desconto = QStringLiteral("10");
         discounted.descontoCobrado = QStringLiteral("10");
-        QTest::newRow("1 of 2 × 1,13 at 10 %") << QList<LinhaPos>{discounted} << QList<Press>{{0, 1}} << true << 1.02 << 1.02
+        QTest::newRow("1 of 2 × 1,13 at 10 %") << QList<LinhaPos>{discounted} << QList<Press>{{0, 1}} << true << qint64(102) << qint64(101)
                                                << QList<double>{1};
     }
 
@@ -101,8 +101,8 @@ private Q_SLOTS:
         QFETCH(QList<LinhaPos>, lines);
         QFETCH(QList<Press>, presses);
         QFETCH(bool, canContinue);
-        QFETCH(double, chosenTotal);
-        QFETCH(double, remaining);
+        QFETCH(qint64, chosenTotal);
+        QFETCH(qint64, remaining);
         QFETCH(QList<double>, returned);
 
         PosPartialCloseSelection selection(lines);
@@ -110,8 +110,8 @@ private Q_SLOTS:
             selection.change(index, delta);
         }
         QCOMPARE(selection.canContinue(), canContinue);
-        QCOMPARE(selection.chosenTotal(), chosenTotal);
-        QCOMPARE(selection.remaining(), remaining);
+        QCOMPARE(selection.chosenCents(), chosenTotal);
+        QCOMPARE(selection.remainingCents(), remaining);
         const QList<PosPartialCloseLine> chosen = selection.selectedLines();
         QList<double> quantities;
         for (const PosPartialCloseLine &picked : chosen) {

@@ -39,8 +39,10 @@ QList<OfficeDocumentSavedLines::SavedLine> repairLines(const HandlerContext &con
 
 QList<Fields> activeSeries(const HandlerContext &context)
 {
+    // The types also in a column of their own: the form offers a series only for a type it serves.
     return context.rows(QStringLiteral("SELECT series AS Codigo, series || ' (' || GROUP_CONCAT(document_type, ', ') || ')' "
-                                       "AS Descricao FROM (SELECT series, document_type FROM series WHERE company = ? "
+                                       "AS Descricao, GROUP_CONCAT(document_type, ',') AS Tipos_Documento FROM "
+                                       "(SELECT series, document_type FROM series WHERE company = ? "
                                        "AND active = 1 ORDER BY document_type) GROUP BY series ORDER BY series"),
                         {context.company()});
 }

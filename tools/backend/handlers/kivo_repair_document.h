@@ -21,7 +21,7 @@ SoapReply create(HandlerContext &context, int repair);
 // The visible number of the document issued for `repair`, empty when none was.
 QString issuedFor(const HandlerContext &context, int repair);
 // "Serie_Documento": the active series of the company, one row per series, the types it
-// serves in its description.
+// serves in its description and, comma-separated, in "Tipos_Documento".
 QList<Fields> activeSeries(const HandlerContext &context);
 // "Tipo_Documento": the company's types a repair may be issued as (those that settle), each
 // with an active series.

@@ -3,6 +3,8 @@
 #include "handler_registry.h"
 #include "pos_common.h"
 
+#include "pos/models/pos_line_charge.h"
+
 #include <cmath>
 
 namespace {
@@ -126,20 +128,26 @@ SoapReply posPartialClose(HandlerContext &context)
         const QString id = line.field(QStringLiteral("Numero_Linha_Documento")).trimmed();
         const double wanted = decimal(line.field(QStringLiteral("Quantity"))).value_or(0.0);
         QSqlQuery found = context.exec(
-            QStringLiteral("SELECT quantity FROM ticket_lines WHERE id = ? AND ticket = ?"), {id, source});
+            QStringLiteral("SELECT ") + lineChargeColumns() + QStringLiteral(" FROM ticket_lines WHERE id = ? AND ticket = ?"),
+            {id, source});
         if (!found.next() || !(wanted > 0) || wanted > found.value(0).toDouble() + 1e-9) {
             throw HandlerError(QStringLiteral("Erro_Linhas"),
                                QStringLiteral("A linha %1 não existe no talão ou a quantidade é inválida.").arg(id));
         }
-        const double have = found.value(0).toDouble();
+        const LineCharge have = lineChargeAt(found, 0);
+        const qint64 part = PosLineCharge::partCents(wanted, have.quantity, chargeOf(have), have.unitCents, have.discount);
+        // The issued line is charged exactly the part; what stays owes the line less the part.
+        const qint64 asOwnLine = chargeOf(LineCharge{wanted, have.unitCents, have.discount, 0, 0});
         context.exec(QStringLiteral("INSERT INTO ticket_lines (ticket, line_no, reference, description, quantity, unit_cents, "
-                                    "tax_rate, discount, exemption, line_discount) SELECT ?, ?, reference, description, ?, "
-                                    "unit_cents, tax_rate, discount, exemption, line_discount FROM ticket_lines WHERE id = ?"),
-                     {issued, ++lineNo, wanted, id});
-        if (have - wanted <= 1e-9) {
+                                    "tax_rate, discount, exemption, line_discount, taken_quantity, taken_cents) SELECT ?, ?, "
+                                    "reference, description, ?, unit_cents, tax_rate, discount, exemption, line_discount, 0, ? "
+                                    "FROM ticket_lines WHERE id = ?"),
+                     {issued, ++lineNo, wanted, asOwnLine - part, id});
+        if (have.quantity - wanted <= 1e-9) {
             context.exec(QStringLiteral("DELETE FROM ticket_lines WHERE id = ?"), {id});
         } else {
-            context.exec(QStringLiteral("UPDATE ticket_lines SET quantity = ? WHERE id = ?"), {have - wanted, id});
+            context.exec(QStringLiteral("UPDATE ticket_lines SET quantity = ?, taken_quantity = ?, taken_cents = ? WHERE id = ?"),
+                         {have.quantity - wanted, have.takenQuantity + wanted, have.takenCents + part, id});
         }
     }
     for (const SoapNode &payment : context.request().job.all(QStringLiteral("Pagamentos")).value(0).all(QStringLiteral("Pagamento"))) {
@@ -163,15 +171,13 @@ SoapReply posIva(HandlerContext &context)
     if (!ticket) {
         return plainRows({});
     }
-    QSqlQuery lines = context.exec(
-        QStringLiteral("SELECT tax_rate, exemption, quantity, unit_cents, discount FROM ticket_lines WHERE ticket = ? "
-                       "ORDER BY tax_rate DESC"),
-        {*ticket});
+    QSqlQuery lines = context.exec(QStringLiteral("SELECT tax_rate, exemption, ") + lineChargeColumns()
+                                       + QStringLiteral(" FROM ticket_lines WHERE ticket = ? ORDER BY tax_rate DESC"),
+                                   {*ticket});
     QList<std::pair<int, std::pair<QString, Totals>>> byRate;
     while (lines.next()) {
         const int rate = lines.value(0).toInt();
-        const qint64 total =
-            chargeOf(lines.value(2).toDouble(), lines.value(3).toLongLong(), lines.value(4).toDouble());
+        const qint64 total = chargeOf(lineChargeAt(lines, 2));
         const qint64 net = qint64(std::llround(double(total) * 100.0 / (100.0 + rate)));
         if (byRate.isEmpty() || byRate.last().first != rate) {
             byRate.append({rate, {lines.value(1).toString(), Totals{}}});
@@ -204,6 +210,11 @@ void registerPosCloseHandlers(HandlerRegistry &registry)
                                            "SELECT company, 'VB', 'Venda a dinheiro', 0, 1 FROM pos_config"),
                             QStringLiteral("INSERT INTO series (company, document_type, series, validation_code, next_number) "
                                            "SELECT company, 'VB', 'A', 'VBA7Q' || company, 1 FROM pos_config")},
+                           {}});
+    // What a line left open by a partial close has already had charged of it.
+    registry.addMigration({QStringLiteral("pos-close-002-split-lines"),
+                           {QStringLiteral("ALTER TABLE ticket_lines ADD COLUMN taken_quantity REAL NOT NULL DEFAULT 0"),
+                            QStringLiteral("ALTER TABLE ticket_lines ADD COLUMN taken_cents INTEGER NOT NULL DEFAULT 0")},
                            {}});
     registry.add(mob, QStringLiteral("POS.Payment.Clear"), {}, Kind::Write, paymentClear);
     registry.add(mob, QStringLiteral("POS.Payment.Add"), {}, Kind::Write, paymentAdd);

@@ -173,6 +173,23 @@ qint64 chargeOf(double quantity, qint64 unitCents, double discount)
     return lineTotal(quantity, unitCents, discount);
 }
 
+qint64 chargeOf(const LineCharge &line)
+{
+    return lineTotal(line.takenQuantity + line.quantity, line.unitCents, line.discount) - line.takenCents;
+}
+
+QString lineChargeColumns(const QString &table)
+{
+    const QString p = table.isEmpty() ? QString() : table + QLatin1Char('.');
+    return QStringLiteral("%1quantity, %1unit_cents, %1discount, %1taken_quantity, %1taken_cents").arg(p);
+}
+
+LineCharge lineChargeAt(const QSqlQuery &query, int first)
+{
+    return {query.value(first).toDouble(), query.value(first + 1).toLongLong(), query.value(first + 2).toDouble(),
+            query.value(first + 3).toDouble(), query.value(first + 4).toLongLong()};
+}
+
 QString quantity(double value)
 {
     if (std::fabs(value - std::round(value)) < 1e-9) {
@@ -336,17 +353,17 @@ Totals ticketTotals(const HandlerContext &context, qint64 ticket)
 {
     Totals totals;
     QSqlQuery lines = context.exec(
-        QStringLiteral("SELECT quantity, unit_cents, discount, tax_rate FROM ticket_lines WHERE ticket = ?"), {ticket});
+        QStringLiteral("SELECT tax_rate, ") + lineChargeColumns() + QStringLiteral(" FROM ticket_lines WHERE ticket = ?"),
+        {ticket});
     while (lines.next()) {
-        const double quantity = lines.value(0).toDouble();
-        const qint64 unit = lines.value(1).toLongLong();
-        const int rate = lines.value(3).toInt();
-        const qint64 total = lineTotal(quantity, unit, lines.value(2).toDouble());
+        const int rate = lines.value(0).toInt();
+        const LineCharge line = lineChargeAt(lines, 1);
+        const qint64 total = chargeOf(line);
         const qint64 net = netOf(total, rate);
         totals.total += total;
         totals.net += net;
         totals.tax += total - net;
-        totals.discount += netOf(lineTotal(quantity, unit, 0), rate) - net;
+        totals.discount += netOf(lineTotal(line.quantity, line.unitCents, 0), rate) - net;
     }
     return totals;
 }
@@ -383,7 +400,8 @@ QList<Fields> lineRows(const HandlerContext &context, qint64 ticket)
     const Fields header = ticketRow(context, ticket);
     QSqlQuery lines = context.exec(
         QStringLiteral("SELECT id, line_no, reference, description, quantity, unit_cents, discount, tax_rate, exemption, "
-                       "COALESCE(line_discount, discount) FROM ticket_lines WHERE ticket = ? ORDER BY line_no, id"),
+                       "COALESCE(line_discount, discount), taken_quantity, taken_cents FROM ticket_lines "
+                       "WHERE ticket = ? ORDER BY line_no, id"),
         {ticket});
     const double ticketGeneral = generalDiscountOf(context, ticket);
     const qint64 typedAmount =
@@ -401,7 +419,8 @@ QList<Fields> lineRows(const HandlerContext &context, qint64 ticket)
                 general = 0;
             }
         }
-        const qint64 total = lineTotal(qty, lines.value(5).toLongLong(), lines.value(6).toDouble());
+        const qint64 total = chargeOf(LineCharge{qty, lines.value(5).toLongLong(), charged, lines.value(10).toDouble(),
+                                                 lines.value(11).toLongLong()});
         const int rate = lines.value(7).toInt();
         const qint64 net = netOf(total, rate);
         Fields row{{QStringLiteral("Talao"), QString::number(ticket)},

@@ -10,6 +10,7 @@
 
 #include <QList>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 
@@ -47,6 +48,24 @@ QString quantity(double value);
 QString percent(double value);
 // What `quantity` of a line at `unitCents` is charged under `discount` percent, in cents.
 qint64 chargeOf(double quantity, qint64 unitCents, double discount);
+
+// A ticket line as it is charged: what `takenQuantity + quantity` would be charged, less
+// `takenCents`. A partial close takes a part of a line for what the point of sale asks
+// (PosLineCharge::partCents) and leaves the rest owing what the line was less that part, so
+// the parts of a line add up to it to the cent.
+struct LineCharge
+{
+    double quantity = 0;
+    qint64 unitCents = 0;
+    double discount = 0;
+    double takenQuantity = 0;
+    qint64 takenCents = 0;
+};
+qint64 chargeOf(const LineCharge &line);
+// The columns of ticket_lines that LineCharge reads, in its order, for a SELECT.
+QString lineChargeColumns(const QString &table = QString());
+// LineCharge from five values of a query, starting at `first`, as lineChargeColumns lists them.
+LineCharge lineChargeAt(const QSqlQuery &query, int first);
 
 // Rows as `Table` elements of a data set, escaped inside MobResult.
 SoapReply rows(const QList<Fields> &rows);

@@ -159,8 +159,9 @@ struct SoldLine
 QList<SoldLine> soldLines(const HandlerContext &context)
 {
     QSqlQuery found = context.exec(
-        QStringLiteral("SELECT d.document_type, t.description, COALESCE(c.description, ''), l.reference, l.description, "
-                       "l.quantity, l.unit_cents, l.discount FROM documents d "
+        QStringLiteral("SELECT d.document_type, t.description, COALESCE(c.description, ''), l.reference, l.description, ")
+            + PosCommon::lineChargeColumns(QStringLiteral("l"))
+            + QStringLiteral(" FROM documents d "
                        "JOIN document_types t ON t.company = d.company AND t.code = d.document_type "
                        "JOIN ticket_lines l ON l.ticket = d.ticket "
                        "LEFT JOIN articles a ON a.company = d.company AND a.reference = l.reference "
@@ -176,8 +177,7 @@ QList<SoldLine> soldLines(const HandlerContext &context)
         line.reference = found.value(3).toString();
         line.description = found.value(4).toString();
         const double quantity = found.value(5).toDouble();
-        const qint64 cents =
-            qint64(std::llround(quantity * found.value(6).toDouble() * (1.0 - found.value(7).toDouble() / 100.0)));
+        const qint64 cents = PosCommon::chargeOf(PosCommon::lineChargeAt(found, 5));
         line.quantity = line.type == u"NC" ? -quantity : quantity;
         line.cents = signedCents(line.type, cents);
         out.append(line);

@@ -99,7 +99,10 @@ SoapReply posDiscount(HandlerContext &context)
             // The percentage that charges exactly what is left: rounding it gives that cent.
             charged = 100.0 * (1.0 - double(afterOwn.at(i) - shares.at(i)) / gross);
         }
-        context.exec(QStringLiteral("UPDATE ticket_lines SET line_discount = ?, discount = ? WHERE id = ?"),
+        // A new discount prices what is left of a line afresh: what earlier parts of it were
+        // charged under the old one no longer counts against it.
+        context.exec(QStringLiteral("UPDATE ticket_lines SET line_discount = ?, discount = ?, taken_quantity = 0, "
+                                    "taken_cents = 0 WHERE id = ?"),
                      {line.own, charged, line.id});
     }
     return ack(context, {{QStringLiteral("Talao"), QString::number(ticket)}});

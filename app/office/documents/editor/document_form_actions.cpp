@@ -1,5 +1,6 @@
 #include "office/documents/editor/document_form_actions.h"
 
+#include "core/client/quenzor_action_id.h"
 #include "core/errors/office_failure_text.h"
 #include "core/errors/quenzor_exception.h"
 #include "core/numbers/office_date.h"
@@ -60,6 +61,18 @@ bool unanswered(std::exception_ptr failure)
     } catch (...) {
         return false;
     }
+}
+
+// The payment's fields: once it is recorded, what they still hold is only the next one's start.
+QStringList paymentFields()
+{
+    QStringList names;
+    for (const QString &name : DocumentForm::fieldNames()) {
+        if (name.startsWith(u"Pagamento_")) {
+            names.append(name);
+        }
+    }
+    return names;
 }
 
 // The back end answered with its own reason: the write was refused, nothing was recorded.
@@ -137,7 +150,21 @@ QCoro::Task<void> DocumentFormActions::sendSave()
     if (!saveDocument) {
         throw std::runtime_error("Não foi possível gravar o documento.");
     }
-    const Row saved = co_await saveDocument(map);
+    const Row sentHeader = m_state.values().fields;
+    const bool isNew = m_state.isNew();
+    const QString number = m_state.field(actionText("Documento")).trimmed();
+    const auto kept = m_state.callbacks().kept;
+    Row saved;
+    try {
+        saved = co_await saveDocument(map);
+    } catch (...) {
+        const std::exception_ptr failure = std::current_exception();
+        if (self && QuenzorActionId::mayHaveBeenApplied(failure) && kept
+            && kept(actionText(isNew ? "Document.Create" : "Document.Update"), number, map)) {
+            m_state.keptUnanswered(sentHeader);
+        }
+        std::rethrow_exception(failure);
+    }
     if (!self) {
         co_return;
     }
@@ -260,6 +287,7 @@ QCoro::Task<void> DocumentFormActions::documentAction(QString action)
                 values.setField(actionText("Pagamento_Valor"), QString());
                 values.setField(actionText("Pagamento_Numero_Deposito"), QString());
             });
+            m_state.forgetEdits(paymentFields());
             co_await m_state.sections().loadSection(paymentsAction);
             if (!self) {
                 co_return;
@@ -345,6 +373,7 @@ QCoro::Task<void> DocumentFormActions::documentAction(QString action)
                 values.setField(actionText("Pagamento_Valor"), QString());
                 values.setField(actionText("Pagamento_Numero_Deposito"), QString());
             });
+            m_state.forgetEdits(paymentFields());
             const QString recorded = actionText("O pagamento ficou registado.");
             if (m_state.m_actionScreen.notify) {
                 m_state.m_actionScreen.notify(recorded);
@@ -388,11 +417,12 @@ QCoro::Task<bool> DocumentFormActions::confirmUnansweredClose(QString number)
     } catch (...) {
         co_return false;
     }
+    // A closed document no longer changes: what was typed since is dropped for what it holds.
+    m_state.forgetEdits();
     co_await m_state.reloadDocument();
     if (!self) {
         co_return false;
     }
-    m_state.forgetEdits();
     // The document read again is closed: the close that got no answer is confirmed, not sent again.
     if (const auto confirmed = m_state.callbacks().confirmed) {
         confirmed(actionText("Document.Close"), number, Row());

@@ -85,15 +85,27 @@ void DocumentFormDialogState::forgetEdits(const QStringList &names)
 {
     for (const QString &name : names) {
         m_editedFrom.remove(name);
+        m_keptSave.remove(name);
     }
 }
 
 bool DocumentFormDialogState::hasUnsavedEdits() const
 {
+    const bool final = linesLocked();
     for (const auto &[name, before] : m_editedFrom) {
-        if (field(name) != before) {
-            return true;
+        const QString now = field(name);
+        if (now == before) {
+            continue;
         }
+        const bool payment = name.startsWith(u"Pagamento_");
+        const bool ownWrite = payment || name.startsWith(u"Comando");
+        if (final && (!payment || cancelled())) {
+            continue;
+        }
+        if (!ownWrite && m_keptSave.contains(name) && m_keptSave.value(name) == now) {
+            continue;
+        }
+        return true;
     }
     return false;
 }
@@ -182,7 +194,35 @@ QCoro::Task<void> DocumentFormDialogState::reloadDocument()
 void DocumentFormDialogState::applyReread(const Row &row, const Rows &serverLines)
 {
     const bool isNew = m_isNew;
-    update([&](DocumentFormValues &values) { DocumentForm::applyServerValues(values, row, serverLines, isNew); });
+    // A reread follows writes of other parts (a line, a payment): what the clerk typed and has
+    // not saved yet stays on screen and is still sent by the next save or close.
+    Row unsaved;
+    for (const auto &[name, before] : m_editedFrom) {
+        if (field(name) != before) {
+            unsaved.insert(name, field(name));
+        }
+    }
+    const Row editedFrom = m_editedFrom;
+    Row reread;
+    update([&](DocumentFormValues &values) {
+        // Read over the values as they were before the typing: a field the row leaves out
+        // keeps its earlier value, not the typed one.
+        for (const auto &[name, typed] : unsaved) {
+            values.setField(name, editedFrom.value(name));
+        }
+        DocumentForm::applyServerValues(values, row, serverLines, isNew);
+        for (const auto &[name, typed] : unsaved) {
+            reread.insert(name, values.field(name));
+            values.setField(name, typed);
+        }
+    });
+    // Measured against what the back end holds now: a typed value it already holds is no edit.
+    m_editedFrom = Row();
+    for (const auto &[name, held] : reread) {
+        if (held != unsaved.value(name)) {
+            m_editedFrom.insert(name, held);
+        }
+    }
     ++m_rereadsApplied;
     m_lastReread = row;
 }

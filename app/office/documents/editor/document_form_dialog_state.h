@@ -55,15 +55,26 @@ public:
     QString field(const QString &name) const { return m_values.field(name); }
     void setField(const QString &name, const QString &text);
     // A field changed by the user (typed, chosen, picked): it counts as unsaved until the
-    // document is saved or read again, unless it is set back to what it was.
+    // document is saved, unless it is set back to what it was (a reread keeps it).
     void editField(const QString &name, const QString &text);
+    // What leaving the editor would lose: typed fields that no write carries yet. A closed or
+    // cancelled document's header can no longer be saved, so only a payment being typed on a
+    // closed one counts; a header change that a save kept unanswered in the outbox does not.
     bool hasUnsavedEdits() const;
-    // The same, leaving out the payment and command fields: they go with their own write.
+    // Typed fields the back end does not hold yet, leaving out the payment and command fields:
+    // they go with their own write.
     bool hasUnsavedDocumentEdits() const;
-    // What was typed is saved or read again: nothing is unsaved.
-    void forgetEdits() { m_editedFrom = Row(); }
-    // What was typed in `names` went into the document (a line made from the creator).
+    // What was typed is saved: nothing is unsaved.
+    void forgetEdits()
+    {
+        m_editedFrom = Row();
+        m_keptSave = Row();
+    }
+    // What was typed in `names` went into the document (a line made from the creator, a payment).
     void forgetEdits(const QStringList &names);
+    // A save of `sent` got no answer and waits in the outbox: it goes again when the document
+    // is next saved or opened, so those values are no longer lost by leaving.
+    void keptUnanswered(const Row &sent) { m_keptSave = sent; }
     const Rows &lines() const { return m_values.lines; }
     // Changes the document's values in one step (lines included); each changed field is signalled.
     template <typename Change>
@@ -120,6 +131,7 @@ private:
     bool m_opened = false;
     std::optional<QString> m_error;
     Row m_editedFrom; // each field the user changed, with its value before the first change
+    Row m_keptSave;   // the header of a save kept unanswered in the outbox
     bool m_busy = false;
     std::function<bool()> m_inputCheck;
     DocumentActionScreen m_actionScreen;

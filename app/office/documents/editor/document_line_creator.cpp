@@ -3,6 +3,8 @@
 #include "office/documents/editor/document_form_dialog_state.h"
 #include "office/documents/editor/document_form_inputs.h"
 #include "office/documents/editor/document_line_actions.h"
+#include "office/documents/editor/document_line_rules.h"
+#include "platform/ui/field_sentence_line.h"
 #include "platform/ui/flow_layout.h"
 #include "platform/ui/kivo_style.h"
 #include "platform/ui/task_runner.h"
@@ -11,11 +13,22 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace {
 QString creatorKey(const char *latin1)
 {
     return QString::fromLatin1(latin1);
+}
+
+// The creator's input of a field of the line it builds.
+QString creatorFieldOf(const QString &lineField)
+{
+    static const Row fields{{creatorKey("Referencia"), creatorKey("LinhaProduto")},
+                            {creatorKey("Quantidade"), creatorKey("LinhaQuantidade")},
+                            {creatorKey("Preco"), creatorKey("LinhaPreco")},
+                            {creatorKey("Desconto"), creatorKey("LinhaDesconto")}};
+    return fields.value(lineField);
 }
 } // namespace
 
@@ -26,8 +39,20 @@ DocumentLineCreator::DocumentLineCreator(DocumentFormDialogState *state, Documen
     , m_actions(actions)
 {
     setObjectName(QStringLiteral("lineCreator"));
-    auto *flow = new FlowLayout(gap, gap, FlowLayout::Placement::left, this);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(KivoStyle::spaceXs);
+    auto *inputsRow = new QWidget(this);
+    auto *flow = new FlowLayout(gap, gap, FlowLayout::Placement::left, inputsRow);
     flow->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(inputsRow);
+    // What keeps the line from being sent, under the row across its width: its room is kept, so
+    // the table below never moves, and every amount refused fits on its own line.
+    m_sentence = new FieldSentenceLine(this, 3);
+    m_sentence->setObjectName(QStringLiteral("lineCreatorSentence"));
+    m_sentence->setTextFormat(Qt::PlainText);
+    KivoStyle::setKind(m_sentence, KivoStyle::Kind::errorText);
+    column->addWidget(m_sentence);
     using Keyboard = DocumentInputSpec::Keyboard;
     const auto fixed = [this, flow](QWidget *widget) {
         m_fixed.append(widget);
@@ -78,12 +103,14 @@ DocumentLineCreator::DocumentLineCreator(DocumentFormDialogState *state, Documen
         }
     });
     connect(m_create, &QPushButton::clicked, this, [this] {
-        if (m_actions) {
+        if (m_actions && checkLine()) {
             TaskRunner::run(m_actions, m_actions->createFromCreator());
         }
     });
     connect(m_clear, &QPushButton::clicked, this, [this] {
         if (m_actions) {
+            m_problems = Row();
+            showProblems();
             m_actions->clearLineInputs();
         }
     });
@@ -91,6 +118,9 @@ DocumentLineCreator::DocumentLineCreator(DocumentFormDialogState *state, Documen
     connect(state, &DocumentFormDialogState::fieldChanged, this, [this](const QString &name) {
         if (name == u"Estado") {
             followBusy();
+        }
+        if (m_problems.contains(name)) {
+            recheck();
         }
     });
     followBusy();
@@ -100,6 +130,56 @@ DocumentLineCreator::DocumentLineCreator(DocumentFormDialogState *state, Documen
 QToolButton *DocumentLineCreator::searchButton() const
 {
     return m_product->button();
+}
+
+QString DocumentLineCreator::sentence() const
+{
+    return m_sentence->text();
+}
+
+bool DocumentLineCreator::checkLine()
+{
+    m_problems = Row();
+    if (!m_state) {
+        return false;
+    }
+    for (const auto &[field, text] : DocumentLineRules::lineFieldErrors(DocumentLineRules::creatorLine(m_state->values()))) {
+        m_problems.insert(creatorFieldOf(field), text);
+    }
+    showProblems();
+    if (m_problems.isEmpty()) {
+        return true;
+    }
+    if (auto *first = findChild<QLineEdit *>(QStringLiteral("edit_") + m_problems.begin()->first)) {
+        first->setFocus();
+    }
+    return false;
+}
+
+void DocumentLineCreator::recheck()
+{
+    if (!m_state) {
+        return;
+    }
+    // Only the sentences shown follow the typing: a field not yet refused is not judged mid-way.
+    Row still;
+    for (const auto &[field, text] : DocumentLineRules::lineFieldErrors(DocumentLineRules::creatorLine(m_state->values()))) {
+        const QString input = creatorFieldOf(field);
+        if (m_problems.contains(input)) {
+            still.insert(input, text);
+        }
+    }
+    m_problems = still;
+    showProblems();
+}
+
+void DocumentLineCreator::showProblems()
+{
+    QStringList lines;
+    for (const auto &entry : m_problems) {
+        lines.append(entry.second);
+    }
+    m_sentence->setText(lines.join(QLatin1Char('\n')));
 }
 
 void DocumentLineCreator::scheduleSearch(const QString &text)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/app_export.h"
+#include "platform/data/row.h"
 
 #include <QList>
 #include <QPointer>
@@ -11,6 +12,7 @@ class DocumentFormInputs;
 class DocumentLineActions;
 class DocumentLookupInput;
 class DocumentTextInput;
+class FieldSentenceLine;
 class QPushButton;
 class QTimer;
 class QToolButton;
@@ -19,6 +21,7 @@ class QToolButton;
 // quantity, price, discount and VAT code, then "CRIAR LINHA" and "LIMPAR". From 1100 pixels
 // on it is one row whose product and description share the free width; narrower, it flows
 // over several rows. Typing three characters in the product and pausing opens the picker.
+// A line its rules refuse is not sent: why shows under the row, until the field is corrected.
 class APP_EXPORT DocumentLineCreator : public QWidget
 {
     Q_OBJECT
@@ -38,6 +41,9 @@ public:
     QPushButton *clearButton() const { return m_clear; }
     // Pending while the product text waits for its pause; stops with the creator.
     QTimer *searchTimer() const { return m_searchTimer; }
+    // What keeps the line from being sent, one sentence a line; empty when nothing does.
+    QString sentence() const;
+    FieldSentenceLine *sentenceLine() const { return m_sentence; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -47,6 +53,11 @@ private:
     void searchNow();
     void fitTexts();
     void followBusy();
+    // The line's fields against their rules before "CRIAR LINHA" sends it; true when all pass.
+    bool checkLine();
+    // A refused field was changed: its sentence goes once it passes, or says what is still wrong.
+    void recheck();
+    void showProblems();
 
     QPointer<DocumentFormDialogState> m_state;
     QPointer<DocumentLineActions> m_actions;
@@ -56,4 +67,6 @@ private:
     QPushButton *m_create = nullptr;
     QPushButton *m_clear = nullptr;
     QTimer *m_searchTimer = nullptr;
+    FieldSentenceLine *m_sentence = nullptr;
+    Row m_problems; // each refused creator field and its sentence, in the row's order
 };

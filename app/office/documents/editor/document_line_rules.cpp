@@ -59,10 +59,10 @@ void clearCreator(DocumentFormValues &values)
     values.setField(ruleKey("LinhaQuantidade"), ruleKey("1"));
 }
 
-std::optional<QString> lineError(const Row &line, bool create)
+QList<std::pair<QString, QString>> lineFieldErrors(const Row &line)
 {
     if (line.value(ruleKey("Referencia")).trimmed().isEmpty()) {
-        return QStringLiteral("Selecione um produto/serviço.");
+        return {{ruleKey("Referencia"), QStringLiteral("Selecione um produto/serviço.")}};
     }
     // Every amount that is wrong at once, each under the label the clerk sees.
     const std::tuple<const char *, QString, DocumentDecimalRule> amounts[] = {
@@ -70,16 +70,26 @@ std::optional<QString> lineError(const Row &line, bool create)
         {"Preco", QStringLiteral("Preço"), DocumentDecimalRule::price()},
         {"Desconto", QStringLiteral("Desconto"), DocumentDecimalRule::discount()},
     };
-    QStringList wrong;
+    QList<std::pair<QString, QString>> wrong;
     for (const auto &[field, label, rule] : amounts) {
         const QString name = ruleKey(field);
         const std::optional<QString> value = line.contains(name) ? std::optional<QString>(line.value(name)) : std::nullopt;
         if (const std::optional<QString> message = documentDecimalError(value, rule)) {
-            wrong.append(label + QStringLiteral(": ") + *message);
+            wrong.append({name, label + QStringLiteral(": ") + *message});
         }
     }
+    return wrong;
+}
+
+std::optional<QString> lineError(const Row &line, bool create)
+{
+    const QList<std::pair<QString, QString>> wrong = lineFieldErrors(line);
     if (!wrong.isEmpty()) {
-        return wrong.join(QLatin1Char('\n'));
+        QStringList sentences;
+        for (const auto &entry : wrong) {
+            sentences.append(entry.second);
+        }
+        return sentences.join(QLatin1Char('\n'));
     }
     if (!create && line.value(ruleKey("Numero_Linha_Documento")).trimmed().isEmpty()) {
         return QStringLiteral("Não é possível alterar: falta o identificador Numero_Linha_Documento.");

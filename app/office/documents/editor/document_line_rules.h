@@ -23,6 +23,10 @@ APP_EXPORT void clearCreator(DocumentFormValues &values);
 // The fields of the creator.
 APP_EXPORT QStringList creatorFields();
 
+// What is wrong with each field of `line` that its own rule refuses, in the creator's order:
+// the line field ("Referencia", "Quantidade", "Preco", "Desconto") and its sentence, the
+// field's name first ("Preço: Obrigatório"). A line without a reference says only that.
+APP_EXPORT QList<std::pair<QString, QString>> lineFieldErrors(const Row &line);
 // The first reason not to send `line`, or none: no reference, an amount that does not pass its
 // rule (prefixed with the field's name), a change without the line's identifier.
 APP_EXPORT std::optional<QString> lineError(const Row &line, bool create);

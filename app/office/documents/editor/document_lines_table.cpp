@@ -66,6 +66,7 @@ DocumentLinesTable::DocumentLinesTable(DocumentFormDialogState *state, QWidget *
     const auto followState = [this] {
         if (m_state) {
             m_view->setColumnHidden(DocumentLinesModel::buttons, m_state->linesLocked());
+            fitColumns();
         }
     };
     connect(state, &DocumentFormDialogState::fieldChanged, this, [followState](const QString &name) {
@@ -98,20 +99,25 @@ void DocumentLinesTable::showLines()
 
 void DocumentLinesTable::fitColumns()
 {
-    // Never narrower than the minimum: below it the view scrolls sideways.
-    const int available = qMax(minimumTableWidth, width() - 2 * m_view->frameWidth());
+    // The columns fit the editor, so the buttons at the end stay in sight: the fixed columns keep
+    // their widths, the reference takes a third of what is left and the description the rest.
+    // Only an editor too narrow for their least widths scrolls sideways.
+    const int available = width() - 2 * m_view->frameWidth();
     int fixed = 0;
     for (int column = 0; column < DocumentLinesModel::count; ++column) {
-        fixed += DocumentLineCells::fixedWidth(column);
+        if (!m_view->isColumnHidden(column)) {
+            fixed += DocumentLineCells::fixedWidth(column);
+        }
     }
-    const int share = qMax(0, available - fixed);
+    const int share = qMax(minimumReferenceWidth + minimumDescriptionWidth, available - fixed);
+    const int reference = qMax(minimumReferenceWidth, share / 3);
     QHeaderView *header = m_view->horizontalHeader();
     for (int column = 0; column < DocumentLinesModel::count; ++column) {
         int width = DocumentLineCells::fixedWidth(column);
         if (column == DocumentLineCells::reference) {
-            width = share * 2 / 6;
+            width = reference;
         } else if (column == DocumentLineCells::description) {
-            width = share - share * 2 / 6;
+            width = share - reference;
         }
         header->resizeSection(column, width);
     }

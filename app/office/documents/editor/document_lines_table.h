@@ -11,14 +11,15 @@ class DocumentLinesModel;
 class QLabel;
 class QTableView;
 
-// The document's lines as a table: ten columns over at least 1100 pixels (scrolling sideways
-// when the editor is narrower), a pencil and a bin on each row, "Nenhuma linha criada." when
-// there are none. Shows the state's lines as they change; clicks are reported by row.
+// The document's lines as a table: ten columns fitted to the editor's width, a pencil and a bin
+// on each row, "Nenhuma linha criada." when there are none. Shows the state's lines as they change; clicks are reported by row.
 class APP_EXPORT DocumentLinesTable : public QWidget
 {
     Q_OBJECT
 public:
-    static constexpr int minimumTableWidth = 1100;
+    // The least widths of the two text columns; below them the table scrolls sideways.
+    static constexpr int minimumReferenceWidth = 80;
+    static constexpr int minimumDescriptionWidth = 140;
 
     explicit DocumentLinesTable(DocumentFormDialogState *state, QWidget *parent = nullptr);
 

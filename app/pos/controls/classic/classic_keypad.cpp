@@ -1,5 +1,7 @@
 #include "pos/controls/classic/classic_keypad.h"
 
+#include "pos/models/pos_numbers.h"
+
 #include <QStringList>
 
 namespace {
@@ -20,12 +22,11 @@ QString normalised(const QString &text)
     return whole + u',' + decimals.left(ClassicKeypad::maxDecimals);
 }
 
-double discountNumber(QString text)
+// A text the reader cannot read is no discount above 100.
+bool aboveWholeDiscount(const QString &text)
 {
-    text.replace(u',', u'.');
-    bool ok = false;
-    const double number = text.toDouble(&ok);
-    return ok ? number : 0.0;
+    const std::optional<ExactDecimal> number = PosNumbers::readAmount(text);
+    return number && *number > ExactDecimal(100, 0);
 }
 
 } // namespace
@@ -86,7 +87,7 @@ void ClassicKeypad::press(const QString &key)
     } else {
         return;
     }
-    if (m_active == ClassicField::discount && discountNumber(next) > 100.0) {
+    if (m_active == ClassicField::discount && aboveWholeDiscount(next)) {
         return;
     }
     text(m_active) = next;

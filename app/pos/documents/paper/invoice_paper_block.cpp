@@ -54,5 +54,5 @@ QString InvoicePaperBlock::describe() const
     for (const InvoicePaperCell &cell : cells) {
         texts.append(cell.text);
     }
-    return texts.join(QStringLiteral(" | "));
+    return (partOfAbove ? QStringLiteral("  ") : QString()) + texts.join(QStringLiteral(" | "));
 }

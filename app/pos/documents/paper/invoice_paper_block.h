@@ -69,6 +69,7 @@ struct APP_EXPORT InvoicePaperBlock
     double pdfGap = 0;    // Kind::gap: the space on the PDF, in points
     double screenGap = 0; // Kind::gap: the space on screen, in logical pixels
     bool equalColumnsOnScreen = false; // label rows of the payment: value column as wide as the label's
+    bool partOfAbove = false; // a label row counted in the row above it: its label is indented
 
     bool operator==(const InvoicePaperBlock &other) const = default;
 
@@ -79,6 +80,7 @@ struct APP_EXPORT InvoicePaperBlock
     static InvoicePaperBlock columns(InvoicePaperStyle style, QList<InvoicePaperCell> cells);
     static InvoicePaperBlock gap(double pdf, double screen);
     static InvoicePaperBlock line(Kind kind);
-    // The texts of the block as a reader sees them: cells joined by " | ".
+    // The texts of the block as a reader sees them: cells joined by " | ", a row counted in the
+    // row above indented by two blanks.
     QString describe() const;
 };

@@ -194,13 +194,17 @@ double InvoicePaperPainter::labelRow(const InvoicePaperBlock &block, double y, Q
         labelWidth = width / 2;
         valueWidth = width / 2;
     }
+    // A row counted in the one above starts further in, under that row's label.
+    const double indent = block.partOfAbove ? metrics.horizontalAdvance(QStringLiteral("MMM")) : 0.0;
+    labelWidth -= indent;
     const PaperTextLines label = paperWrap(block.cells.value(0).text, font, std::max(labelWidth, 1.0), factor, m_device);
     const PaperTextLines shown = paperWrap(value, font, std::max(valueWidth, 1.0) + 1, factor, m_device);
     const double height = std::max(label.height(), shown.height());
     if (painter) {
         painter->setFont(font);
     }
-    paperDrawLines(painter, label, Qt::AlignLeft, m_metrics.marginLeft, labelWidth, y + (height - label.height()) / 2);
+    paperDrawLines(painter, label, Qt::AlignLeft, m_metrics.marginLeft + indent, labelWidth,
+                   y + (height - label.height()) / 2);
     paperDrawLines(painter, shown, Qt::AlignRight, m_metrics.marginLeft + width - valueWidth, valueWidth,
                    y + (height - shown.height()) / 2);
     return height;

@@ -5,6 +5,7 @@
 
 #include "deployment.h"
 #include "pos/documents/pos_invoice_labels.h"
+#include "pos/documents/pos_payment_words.h"
 #include "pos/documents/receipt/pos_invoice_portugal_text_formatter.h"
 
 #include <QStringList>
@@ -76,7 +77,7 @@ private:
         }
         const QString number = DocumentPaper::documentNumber(m_invoice);
         if (!number.isEmpty()) {
-            add(Block::text(Style::number, QStringLiteral("Documento: ") + number));
+            add(Block::text(Style::number, m_labels.document() + QStringLiteral(": ") + number));
         }
         gap(6, 8);
         add(Block::labelRow(Style::dateRow, label(u"Data", "invoiceDate"), DocumentPaper::date(m_invoice.date)));
@@ -171,13 +172,16 @@ private:
         gap(0, 5);
         // A discounted document says so: gross less discounts is the total, as on the receipt.
         if (DocumentPaper::number(m_invoice.discounts) > 0) {
-            add(Block::labelRow(Style::totalsRow, QStringLiteral("Total bruto"),
-                                DocumentPaper::money(m_invoice.grossSubtotal), true));
-            add(Block::labelRow(Style::totalsRow, QStringLiteral("Descontos"),
-                                DocumentPaper::money(m_invoice.discounts), true));
+            add(Block::labelRow(Style::totalsRow, m_labels.grossTotal(), DocumentPaper::money(m_invoice.grossSubtotal),
+                                true));
+            add(Block::labelRow(Style::totalsRow, m_labels.discounts(), DocumentPaper::money(m_invoice.discounts), true));
             if (!m_invoice.generalDiscount.isEmpty()) {
-                add(Block::labelRow(Style::totalsRow, QStringLiteral("Desconto geral ") + m_invoice.generalDiscount,
-                                    DocumentPaper::money(m_invoice.generalDiscountAmount), true));
+                // Already inside "Descontos": indented under it, so that nobody takes it off twice.
+                Block general = Block::labelRow(Style::totalsRow,
+                                                m_labels.generalDiscount() + u' ' + m_invoice.generalDiscount,
+                                                DocumentPaper::money(m_invoice.generalDiscountAmount), true);
+                general.partOfAbove = true;
+                add(general);
             }
         }
         add(Block::labelRow(Style::totalsRow, label(u"Subtotal", "invoiceSubtotal"),
@@ -218,10 +222,12 @@ private:
             add(block);
         };
         if (payment.paymentParts.isEmpty()) {
-            row(payment.method, DocumentPaper::money(payment.paidAmount), true);
+            row(PosPaymentWords::onPaper(payment.paymentType, payment.method, m_language),
+                DocumentPaper::money(payment.paidAmount), true);
         }
         for (const PosInvoicePaymentPart &part : payment.paymentParts) {
-            row(part.method, DocumentPaper::money(part.amount), true);
+            row(PosPaymentWords::onPaper(part.paymentType, part.method, m_language), DocumentPaper::money(part.amount),
+                true);
         }
         row(label(u"Valor pago", "invoicePaidAmount"), DocumentPaper::money(payment.paidAmount), true);
         if (const std::optional<QString> change = m_invoice.cashChange()) {

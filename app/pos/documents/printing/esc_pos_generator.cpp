@@ -1,6 +1,7 @@
 #include "pos/documents/printing/esc_pos_generator.h"
 
 #include "pos/documents/printing/esc_pos_encoding_error.h"
+#include "pos/documents/receipt/pos_receipt_text_rules.h"
 
 #include <algorithm>
 #include <cmath>
@@ -143,6 +144,15 @@ QByteArray EscPosGenerator::reset()
 QByteArray EscPosGenerator::text(const QString &line, const EscPosStyle &style)
 {
     const QByteArray encoded = encode(line); // fail before any state changes
+    const int perLine = charsPerLine(effectiveFont(style));
+    if (line.size() > perLine) {
+        // Left to itself the printer breaks a long line wherever the paper ends, inside a word.
+        QByteArray out;
+        for (const QString &piece : PosReceiptTextRules::wrapWords(line, perLine)) {
+            out.append(text(piece, style));
+        }
+        return out;
+    }
     QByteArray out = escPosPosition(0);
     out.append(styleChange(style));
     out.append(encoded);
@@ -157,10 +167,19 @@ QByteArray EscPosGenerator::row(const QList<EscPosColumn> &columns, bool wrap)
     for (const EscPosColumn &column : columns) {
         pending.append(column.text);
     }
-    if (!wrap) {
-        giveWayToTheRight(columns, pending);
-    }
+    // Without wrapping the last text keeps its line whole; the others break between words within
+    // the room it leaves them, or, when a word of theirs does not fit there, go whole above it.
+    const QList<int> rooms = wrap ? QList<int>() : roomsBesideTheRight(columns, pending);
     QByteArray out;
+    for (qsizetype i = 0; i < rooms.size() - 1; ++i) {
+        const QStringList words = pending.at(i).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (std::any_of(words.cbegin(), words.cend(), [&](const QString &word) { return word.size() > rooms.at(i); })) {
+            EscPosStyle above = columns.at(i).style;
+            above.align = EscPosAlign::left;
+            out.append(text(pending.at(i), above));
+            pending[i].clear();
+        }
+    }
     bool first = true;
     while (first || std::any_of(pending.cbegin(), pending.cend(), [](const QString &t) { return !t.isEmpty(); })) {
         first = false;
@@ -171,16 +190,14 @@ QByteArray EscPosGenerator::row(const QList<EscPosColumn> &columns, bool wrap)
             const double end = (before + column.width) * width / 12.0 - 1.0 - columnGap;
             before += column.width;
             const double charWidth = width / charsPerLine(effectiveFont(column.style));
-            const int fit = static_cast<int>((end - start) / charWidth);
+            const int fit = wrap ? static_cast<int>((end - start) / charWidth) : rooms.at(i);
             QString shown = pending.at(i);
-            if (wrap && fit > 0 && shown.size() > fit) {
-                // Between words, as on the screen; a word longer than the line is cut.
-                const qsizetype space = shown.lastIndexOf(QLatin1Char(' '), fit);
-                const qsizetype cut = space > 0 ? space : fit;
-                pending[i] = shown.mid(cut).trimmed();
-                shown = shown.left(cut).trimmed();
-            } else {
-                pending[i].clear();
+            pending[i].clear();
+            if (fit > 0 && shown.size() > fit) {
+                // Between words, as everywhere on paper; only a word longer than the room is cut.
+                QStringList pieces = PosReceiptTextRules::wrapWords(shown, fit);
+                shown = pieces.takeFirst();
+                pending[i] = pieces.join(QLatin1Char(' '));
             }
             const QByteArray encoded = encode(shown);
             const double used = static_cast<double>(shown.size()) * charWidth;
@@ -200,11 +217,12 @@ QByteArray EscPosGenerator::row(const QList<EscPosColumn> &columns, bool wrap)
 }
 
 // On one line a right-aligned text (an amount) keeps every character, even when it is wider
-// than its column and starts further left; the text before it is shortened so that it ends a
-// gap before, never printed under it.
-void EscPosGenerator::giveWayToTheRight(const QList<EscPosColumn> &columns, QList<QString> &texts) const
+// than its column and starts further left; the text before it gets the characters that fit
+// until a gap before it, never printed under it. The last text has no limit (0).
+QList<int> EscPosGenerator::roomsBesideTheRight(const QList<EscPosColumn> &columns, const QList<QString> &texts) const
 {
     const double width = widthDots();
+    QList<int> rooms(columns.size(), 0);
     double nextText = width; // where the text to the right begins
     int after = 12;          // twelfths up to this column's right edge
     for (qsizetype i = columns.size() - 1; i >= 0; --i) {
@@ -213,11 +231,12 @@ void EscPosGenerator::giveWayToTheRight(const QList<EscPosColumn> &columns, QLis
         const double start = before <= 0 ? 0.0 : before * width / 12.0 - 1.0;
         const double end = after * width / 12.0 - 1.0 - columnGap;
         const double charWidth = width / charsPerLine(effectiveFont(column.style));
-        const double room = nextText - columnGap - start;
-        if (i < columns.size() - 1 && static_cast<double>(texts.at(i).size()) * charWidth > room) {
-            texts[i] = texts.at(i).left(std::max(0, static_cast<int>(room / charWidth))).trimmed();
+        qsizetype shown = texts.at(i).size();
+        if (i < columns.size() - 1) {
+            rooms[i] = std::max(1, static_cast<int>((nextText - columnGap - start) / charWidth));
+            shown = std::min<qsizetype>(shown, rooms[i]);
         }
-        const double used = static_cast<double>(texts.at(i).size()) * charWidth;
+        const double used = static_cast<double>(shown) * charWidth;
         double text = start;
         if (column.style.align == EscPosAlign::right) {
             text = end - used;
@@ -227,6 +246,7 @@ void EscPosGenerator::giveWayToTheRight(const QList<EscPosColumn> &columns, QLis
         nextText = std::max(0.0, text);
         after = before;
     }
+    return rooms;
 }
 
 QByteArray EscPosGenerator::rule()

@@ -38,7 +38,7 @@ public:
 private:
     QByteArray styleChange(const EscPosStyle &style);
     EscPosFont effectiveFont(const EscPosStyle &style) const;
-    void giveWayToTheRight(const QList<EscPosColumn> &columns, QList<QString> &texts) const;
+    QList<int> roomsBesideTheRight(const QList<EscPosColumn> &columns, const QList<QString> &texts) const;
 
     PrinterPaperSize m_paper;
     EscPosProfile m_profile;

@@ -2,6 +2,7 @@
 
 #include "deployment.h"
 #include "pos/documents/pos_invoice_labels.h"
+#include "pos/documents/pos_payment_words.h"
 #include "pos/documents/printing/thermal_ticket_builder.h"
 #include "pos/documents/printing/thermal_ticket_styles.h"
 #include "pos/documents/receipt/pos_invoice_portugal_text_formatter.h"
@@ -195,8 +196,9 @@ QByteArray ThermalTicket80::totals(EscPosGenerator &generator, const PosInvoice 
         out += Builder::amountRow80(generator, labels.grossTotal(), invoice.grossSubtotal);
         out += Builder::amountRow80(generator, labels.discounts(), invoice.discounts);
         if (!invoice.generalDiscount.isEmpty()) {
-            out += Builder::amountRow80(generator, labels.generalDiscount() + u' ' + invoice.generalDiscount,
-                                        invoice.generalDiscountAmount);
+            // Already inside "Descontos": indented under it, so that nobody takes it off twice.
+            out += Builder::partRow80(generator, labels.generalDiscount() + u' ' + invoice.generalDiscount,
+                                      invoice.generalDiscountAmount);
         }
     }
     out += Builder::amountRow80(generator, bilingual ? labels.subtotal() : QStringLiteral("Sub Total"), invoice.netSubtotal);
@@ -226,11 +228,13 @@ QByteArray ThermalTicket80::payment(EscPosGenerator &generator, const PosInvoice
     QByteArray out = Builder::shortRule(generator, ticket80Paper);
     out += generator.text(labels.paymentSection(), Styles::heading());
     if (payment.paymentParts.isEmpty()) {
-        out += generator.text(labels.paymentMethod() + QStringLiteral(": ") + payment.method.trimmed(), Styles::plain());
+        out += generator.text(labels.paymentMethod() + QStringLiteral(": ")
+                                  + PosPaymentWords::onPaper(payment.paymentType, payment.method, language),
+                              Styles::plain());
     } else {
         for (const PosInvoicePaymentPart &part : payment.paymentParts) {
-            out += generator.row({{part.method.trimmed(), 6, Styles::body()},
-                                  {Builder::decimalText(part.amount), 6, Styles::right()}});
+            out += Builder::amountRow80(generator, PosPaymentWords::onPaper(part.paymentType, part.method, language),
+                                        part.amount);
         }
     }
     out += generator.row({{labels.paidAmount(), 6, Styles::body()},

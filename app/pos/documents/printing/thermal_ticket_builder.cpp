@@ -77,6 +77,12 @@ QByteArray ThermalTicketBuilder::amountRow80(EscPosGenerator &generator, const Q
     return generator.row({{label, 6, Styles::body()}, {decimalText(amount), 6, Styles::right()}}, false);
 }
 
+QByteArray ThermalTicketBuilder::partRow80(EscPosGenerator &generator, const QString &label, const QString &amount)
+{
+    return generator.row(
+        {{QString(), 1, Styles::body()}, {label, 5, Styles::body()}, {decimalText(amount), 6, Styles::right()}}, false);
+}
+
 QByteArray ThermalTicketBuilder::totalRow58(EscPosGenerator &generator, const QString &total)
 {
     return generator.row({{QString(), 1, Styles::body()},

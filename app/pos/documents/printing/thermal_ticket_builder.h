@@ -35,6 +35,8 @@ public:
     static int qrSize(const PosInvoice &invoice);
 
     static QByteArray amountRow80(EscPosGenerator &generator, const QString &label, const QString &amount);
+    // A row counted in the amount row above it, indented under that row's label.
+    static QByteArray partRow80(EscPosGenerator &generator, const QString &label, const QString &amount);
     static QByteArray totalRow58(EscPosGenerator &generator, const QString &total);
     static QByteArray shortRule(EscPosGenerator &generator, PrinterPaperSize paper);
     static QByteArray footerText(EscPosGenerator &generator, const QString &text);

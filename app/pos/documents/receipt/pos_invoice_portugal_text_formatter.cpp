@@ -3,18 +3,22 @@
 #include "deployment.h"
 #include "platform/errors/state_error.h"
 #include "pos/documents/pos_invoice_labels.h"
+#include "pos/documents/pos_payment_words.h"
 #include "pos/documents/receipt/pos_receipt_text_rules.h"
 #include "pos/models/pos_invoice_customer.h"
 #include "pos/models/pos_numbers.h"
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
 
 using Rules = PosReceiptTextRules;
 using Formatter = PosInvoicePortugalTextFormatter;
+
+constexpr int partIndent = 2; // a row counted in the amount above it
 
 QString receiptDisplay(const QString &text)
 {
@@ -95,10 +99,40 @@ public:
             return;
         }
         const QStringList parts = label.split(QStringLiteral(" / "));
-        add(amount(parts.first(), value, currency));
+        // A first part too long for its column breaks between words; the amount goes on its last line.
+        const QStringList first = Rules::wrapWords(parts.first(), 18);
+        for (qsizetype i = 0; i + 1 < first.size(); ++i) {
+            add(first.at(i));
+        }
+        add(amount(first.last(), value, currency));
         for (qsizetype i = 1; i < parts.size(); ++i) {
             addWrapped(QStringLiteral("/ ") + parts.at(i));
         }
+    }
+    // A row counted in the amount above it (the general discount inside "Descontos"): indented
+    // under it, so that nobody takes it off a second time.
+    void addPartOfAbove(const QString &label, const QString &value)
+    {
+        const QString indent(partIndent, QLatin1Char(' '));
+        const QString shown = receiptDisplay(value);
+        const int beside = Formatter::width - partIndent - 1 - int(shown.size());
+        const QStringList words = label.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        const bool fits = beside > 0 && std::all_of(words.cbegin(), words.cend(), [beside](const QString &w) {
+            return w.size() <= beside;
+        });
+        if (!fits) {
+            for (const QString &line : Rules::wrapWords(label, Formatter::width - partIndent)) {
+                add(indent + line);
+            }
+            add(Formatter::right(shown, Formatter::width));
+            return;
+        }
+        const QStringList lines = Rules::wrapWords(label, beside);
+        for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+            add(indent + lines.at(i));
+        }
+        const QString last = indent + lines.last();
+        add(last + Formatter::right(shown, Formatter::width - int(last.size())));
     }
     QString dual(const char16_t *portuguese, const QString &key) const
     {
@@ -206,11 +240,13 @@ void receiptPayment(ReceiptLines &out, const PosInvoice &invoice, const PosInvoi
     out.addRule();
     out.addWrapped(out.dual(u"PAGAMENTO", QStringLiteral("invoicePayment")));
     if (payment.paymentParts.isEmpty()) {
-        out.addWrappedLabel(out.dual(u"Forma", QStringLiteral("invoicePaymentMethod")), payment.method);
+        out.addWrappedLabel(out.dual(u"Forma", QStringLiteral("invoicePaymentMethod")),
+                            PosPaymentWords::onPaper(payment.paymentType, payment.method, labels.language()));
     } else {
         for (const PosInvoicePaymentPart &part : payment.paymentParts) {
             // Parts travel with a decimal point; the receipt shows money text like every other amount.
-            out.add(ReceiptLines::amount(part.method, PosNumbers::formatCents(PosNumbers::moneyCents(part.amount))));
+            out.addAmount(PosPaymentWords::onPaper(part.paymentType, part.method, labels.language()),
+                          PosNumbers::formatCents(PosNumbers::moneyCents(part.amount)));
         }
     }
     out.addAmount(out.dual(u"Valor pago", QStringLiteral("invoicePaidAmount")), payment.paidAmount);
@@ -224,36 +260,7 @@ void receiptPayment(ReceiptLines &out, const PosInvoice &invoice, const PosInvoi
 
 QStringList PosInvoicePortugalTextFormatter::wrap(const QString &text)
 {
-    static const QRegularExpression spaces(QStringLiteral("\\s+"));
-    QStringList out;
-    QString current;
-    for (const QString &word : text.trimmed().split(spaces, Qt::SkipEmptyParts)) {
-        if (word.size() > width) {
-            if (!current.isEmpty()) {
-                out.append(current);
-                current.clear();
-            }
-            for (qsizetype i = 0; i < word.size(); i += width) {
-                out.append(word.mid(i, width));
-            }
-            continue;
-        }
-        if (current.isEmpty()) {
-            current = word;
-        } else if (current.size() + 1 + word.size() <= width) {
-            current += QLatin1Char(' ') + word;
-        } else {
-            out.append(current);
-            current = word;
-        }
-    }
-    if (!current.isEmpty()) {
-        out.append(current);
-    }
-    if (out.isEmpty()) {
-        out.append(QString());
-    }
-    return out;
+    return Rules::wrapWords(text, width);
 }
 
 QString PosInvoicePortugalTextFormatter::left(const QString &text, int n)
@@ -389,10 +396,10 @@ PosInvoicePortugalTextFormatter::Receipt PosInvoicePortugalTextFormatter::receip
         out.addWrapCenter(out.dual(u"2.ª via", QStringLiteral("invoiceCopy")));
     }
     out.addRule();
-    out.addWrappedLabel(QStringLiteral("Documento"), Rules::documentLabel(invoice));
+    out.addWrappedLabel(labels.document(), Rules::documentLabel(invoice));
     out.addWrappedLabel(out.dual(u"Data", QStringLiteral("invoiceDate")), Rules::formatDate(invoice.date));
     if (Rules::shouldShowTableNumber(invoice.table)) {
-        out.add(QStringLiteral("Mesa/Comanda: ") + invoice.table);
+        out.addWrappedLabel(labels.tableCommand(), invoice.table);
     }
     out.addRule();
     out.addWrapped(out.dual(u"CLIENTE", QStringLiteral("invoiceCustomer")));
@@ -418,18 +425,11 @@ PosInvoicePortugalTextFormatter::Receipt PosInvoicePortugalTextFormatter::receip
     if (!Rules::isDeliveryNote(invoice)) {
         receiptTaxSummary(out, invoice, labels, bilingual);
         if (receiptIsPositive(invoice.discounts)) {
-            out.add(ReceiptLines::amount(QStringLiteral("Total bruto"), invoice.grossSubtotal));
-            out.add(ReceiptLines::amount(QStringLiteral("Descontos"), invoice.discounts));
+            out.addAmount(labels.grossTotal(), invoice.grossSubtotal);
+            out.addAmount(labels.discounts(), invoice.discounts);
             if (!invoice.generalDiscount.isEmpty()) {
-                // As typed, whole: the amount keeps its column while the label fits beside it.
-                const QString label = QStringLiteral("Desconto geral ") + invoice.generalDiscount;
-                const QString shown = receiptDisplay(invoice.generalDiscountAmount);
-                if (label.size() + 1 + shown.size() <= Formatter::width) {
-                    out.add(label + Formatter::right(shown, Formatter::width - int(label.size())));
-                } else {
-                    out.addWrapped(label);
-                    out.add(Formatter::right(shown, Formatter::width));
-                }
+                out.addPartOfAbove(labels.generalDiscount() + u' ' + invoice.generalDiscount,
+                                   invoice.generalDiscountAmount);
             }
         }
         out.addAmount(bilingual ? out.dual(u"Subtotal", QStringLiteral("invoiceSubtotal")) : QStringLiteral("Sub Total"),
@@ -437,7 +437,7 @@ PosInvoicePortugalTextFormatter::Receipt PosInvoicePortugalTextFormatter::receip
         out.addAmount(bilingual ? out.dual(u"Impostos", QStringLiteral("invoiceTaxes")) : QStringLiteral("IVA"),
                       invoice.taxes);
         if (receiptIsPositive(invoice.serviceCharge)) {
-            out.add(ReceiptLines::amount(QStringLiteral("Taxa servico"), invoice.serviceCharge));
+            out.addAmount(labels.serviceCharge(), invoice.serviceCharge);
         }
         result.totalLine = static_cast<int>(out.lines.size());
         out.addAmount(labels.thermalTotal(), invoice.total, true, bilingual);

@@ -155,3 +155,38 @@ QString PosReceiptTextRules::customerName(const PosInvoice &invoice)
 {
     return PosInvoiceCustomer::normalizeName(invoice.customer.name, invoice.customer.vat).toUpper();
 }
+
+QStringList PosReceiptTextRules::wrapWords(const QString &text, int width)
+{
+    static const QRegularExpression spaces(QStringLiteral("\\s+"));
+    const qsizetype room = qMax(1, width);
+    QStringList out;
+    QString current;
+    for (const QString &word : text.trimmed().split(spaces, Qt::SkipEmptyParts)) {
+        if (word.size() > room) {
+            if (!current.isEmpty()) {
+                out.append(current);
+                current.clear();
+            }
+            for (qsizetype i = 0; i < word.size(); i += room) {
+                out.append(word.mid(i, room));
+            }
+            continue;
+        }
+        if (current.isEmpty()) {
+            current = word;
+        } else if (current.size() + 1 + word.size() <= room) {
+            current += QLatin1Char(' ') + word;
+        } else {
+            out.append(current);
+            current = word;
+        }
+    }
+    if (!current.isEmpty()) {
+        out.append(current);
+    }
+    if (out.isEmpty()) {
+        out.append(QString());
+    }
+    return out;
+}

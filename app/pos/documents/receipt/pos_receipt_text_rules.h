@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -38,4 +39,8 @@ public:
     static QString documentTitle(const PosInvoice &invoice);
     static QString documentLabel(const PosInvoice &invoice);
     static QString customerName(const PosInvoice &invoice);
+
+    // Lines of at most `width` characters, broken only at blanks: words are packed greedily,
+    // and only a single word longer than the line is cut. An empty text gives one empty line.
+    static QStringList wrapWords(const QString &text, int width);
 };

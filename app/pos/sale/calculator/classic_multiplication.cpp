@@ -1,5 +1,7 @@
 #include "pos/sale/calculator/classic_multiplication.h"
 
+#include "pos/models/pos_numbers.h"
+
 #include <cmath>
 
 namespace {
@@ -46,11 +48,7 @@ QString ClassicMultiplication::operandLine() const
 
 double ClassicMultiplication::current() const
 {
-    QString text = quantity();
-    text.replace(u',', u'.');
-    bool ok = false;
-    const double value = text.toDouble(&ok);
-    return ok && std::isfinite(value) ? value : 0.0;
+    return PosNumbers::parseMoney(quantity());
 }
 
 void ClassicMultiplication::press(const QString &key)

@@ -1,6 +1,7 @@
 #include "pos/sale/close/classic_close_reply_judge.h"
 
 #include "core/texts/pos_text.h"
+#include "pos/documents/pos_payment_words.h"
 
 #include <QRegularExpression>
 
@@ -78,18 +79,5 @@ QString ClassicCloseReplyJudge::mensagemErroFecho(const QString &reply, const Po
 
 QString ClassicCloseReplyJudge::paymentLabel(const QString &code, const PosText &text)
 {
-    const QString key = code.trimmed().toUpper();
-    if (key == u"N") {
-        return text.ui(QStringLiteral("cash"));
-    }
-    if (key == u"M") {
-        return text.ui(QStringLiteral("multibanco"));
-    }
-    if (key == u"V") {
-        return text.ui(QStringLiteral("visa"));
-    }
-    if (key == u"C") {
-        return text.ui(QStringLiteral("cheque"));
-    }
-    return key.isEmpty() ? text.ui(QStringLiteral("payment")) : key;
+    return PosPaymentWords::shown(text, code);
 }

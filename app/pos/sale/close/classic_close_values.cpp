@@ -1,5 +1,22 @@
 #include "pos/sale/close/classic_close_values.h"
 
+#include "pos/models/pos_numbers.h"
+
+#include <cmath>
+
+std::optional<double> classicKeptEuros(std::optional<qint64> cents)
+{
+    return cents ? std::optional<double>(double(*cents) / 100.0) : std::nullopt;
+}
+
+std::optional<qint64> classicKeptCents(std::optional<double> euros)
+{
+    if (!euros || !std::isfinite(*euros) || std::abs(*euros) > 9e13) {
+        return std::nullopt;
+    }
+    return qint64(std::llround(*euros * 100.0));
+}
+
 bool ClassicCloseValues::tablePreview() const
 {
     return documentType.trimmed().toUpper() == u"VM";
@@ -10,7 +27,7 @@ ClassicCloseValues ClassicCloseValues::derive(const std::optional<ClassicPayment
 {
     const QString customerCode = defaults.customer ? defaults.customer->code.trimmed() : QString();
     const QString customerName = defaults.customer ? defaults.customer->name : QString();
-    const QString ownAmount = QString::number(defaults.total.value_or(0), 'f', 2);
+    const QString ownAmount = PosNumbers::pointCents(defaults.totalCents.value_or(0));
     ClassicCloseValues values;
     if (!request) {
         values.paymentMethod = QStringLiteral("N");

@@ -19,7 +19,7 @@ struct APP_EXPORT ClassicCloseDefaults
     QString documentType; // the company's
     QString vat;
     std::optional<PosEntitySearchResult> customer;
-    std::optional<double> total;
+    std::optional<qint64> totalCents;
 };
 
 // The values one close is sent with: from the payment page's request, or, for "Quick"
@@ -83,7 +83,12 @@ struct APP_EXPORT ClassicAcceptedClose
     QString documentTicket; // the ticket of the issued document (a partial close issues a new one)
     QString paymentType;    // the first recorded part's type, else the payment method
     QList<LinhaPos> invoiceLines;
-    std::optional<double> net;
-    std::optional<double> tax;
-    std::optional<double> total;
+    std::optional<qint64> netCents;
+    std::optional<qint64> taxCents;
+    std::optional<qint64> totalCents;
 };
+
+// A kept whole close holds its totals as numbers of euros (its stored form); the close works
+// in cents.
+APP_EXPORT std::optional<double> classicKeptEuros(std::optional<qint64> cents);
+APP_EXPORT std::optional<qint64> classicKeptCents(std::optional<double> euros);

@@ -67,7 +67,7 @@ bool ClassicPendingCloseJudge::linesStillOnTicket(const QList<PosPartialCloseLin
         const double needed = line.ticketQuantity > 0 ? line.ticketQuantity : line.quantity;
         return std::any_of(ticketLines.cbegin(), ticketLines.cend(), [&](const LinhaPos &onTicket) {
             return !id.isEmpty() && onTicket.numeroLinhaDocumento.trimmed() == id
-                && PosNumbers::plainNumber(onTicket.quantidade) + 1e-9 >= needed;
+                && PosNumbers::parseMoney(onTicket.quantidade) + 1e-9 >= needed;
         });
     });
 }
@@ -81,7 +81,7 @@ QList<PosPartialCloseLine> ClassicPendingCloseJudge::stillOpen(const QList<PosPa
         const QString id = line.documentLineNumber.trimmed();
         for (const LinhaPos &onTicket : ticketLines) {
             if (!id.isEmpty() && onTicket.numeroLinhaDocumento.trimmed() == id && line.quantity > 0
-                && PosNumbers::plainNumber(onTicket.quantidade) + 1e-9 >= line.quantity) {
+                && PosNumbers::parseMoney(onTicket.quantidade) + 1e-9 >= line.quantity) {
                 kept.append(PosPartialCloseLine::fromLinha(onTicket, line.quantity));
                 keptQuantity += line.quantity;
                 break;

@@ -50,9 +50,9 @@ QCoro::Task<void> feedVat(std::shared_ptr<VatOutcome> outcome, QCoro::Task<std::
     }
 }
 
-QString commaMoney(double value)
+QString commaMoney(qint64 cents)
 {
-    return PosNumbers::shownMoney(value);
+    return PosNumbers::shownCents(cents);
 }
 
 // Lowers the close's input barrier however the close ends.
@@ -130,7 +130,7 @@ QCoro::Task<void> ClassicSaleClose::run(QString typedPosition, bool quick)
         co_return;
     }
     const PosText texts = m_host.text();
-    if (m_ticket.talao().isEmpty() || m_ticket.ticketLines().isEmpty() || !m_ticket.total()) {
+    if (m_ticket.talao().isEmpty() || m_ticket.ticketLines().isEmpty() || !m_ticket.totalCents()) {
         co_await m_host.notice(texts.ui(QStringLiteral("document")), texts.ui(QStringLiteral("selectTicketWithItems")));
         co_return;
     }
@@ -219,7 +219,7 @@ ClassicPaymentScreenArgs ClassicSaleClose::paymentArgs()
     const std::optional<PosEntitySearchResult> &customerRecord = m_customer.customer().customer;
     args.ticket = m_ticket.talao();
     args.session = m_host.data;
-    args.total = m_ticket.total().value_or(0);
+    args.totalCents = m_ticket.totalCents().value_or(0);
     args.lines = m_ticket.lines();
     args.position = m_run.typedPosition;
     args.positionKind = m_terminal.orderCard() ? QStringLiteral("Comanda") : QStringLiteral("Posição");
@@ -251,11 +251,11 @@ QCoro::Task<ClassicPaymentTicket> ClassicSaleClose::applyPaymentDiscount(double 
     if (m_alive) {
         co_await m_ticket.reread();
     }
-    if (!m_alive || m_ticket.talao() != remembered || !m_ticket.total()) {
+    if (!m_alive || m_ticket.talao() != remembered || !m_ticket.totalCents()) {
         throw FormatError(m_host.text().ui(QStringLiteral("ticketChangedDuringDiscount")));
     }
     m_run.snapshot = m_ticket.paymentTicketSnapshot();
-    co_return ClassicPaymentTicket{*m_ticket.total(), m_ticket.lines()};
+    co_return ClassicPaymentTicket{*m_ticket.totalCents(), m_ticket.lines()};
 }
 
 QCoro::Task<ClassicPaymentTicket> ClassicSaleClose::joinPaymentTables(QStringList tickets)
@@ -267,11 +267,11 @@ QCoro::Task<ClassicPaymentTicket> ClassicSaleClose::joinPaymentTables(QStringLis
     if (m_alive) {
         co_await m_ticket.reread();
     }
-    if (!m_alive || m_ticket.talao() != remembered || !m_ticket.total()) {
+    if (!m_alive || m_ticket.talao() != remembered || !m_ticket.totalCents()) {
         throw FormatError(QStringLiteral("POS.JoinTables: ticket changed"));
     }
     m_run.snapshot = m_ticket.paymentTicketSnapshot();
-    co_return ClassicPaymentTicket{*m_ticket.total(), m_ticket.lines()};
+    co_return ClassicPaymentTicket{*m_ticket.totalCents(), m_ticket.lines()};
 }
 
 QCoro::Task<std::optional<QString>> ClassicSaleClose::boundedPosVat(QString entityCode, QString taxId, QString ticket)
@@ -294,7 +294,7 @@ bool ClassicSaleClose::ticketChangedSincePayment()
     m_run.ticketChanged = true;
     if (m_host.page->isVisible()) {
         SnackBar::show(m_host.page, m_host.text().ui(QStringLiteral("ticketChangedElsewhere"),
-                                                     {{QStringLiteral("total"), commaMoney(m_ticket.total().value_or(0))}}));
+                                                     {{QStringLiteral("total"), commaMoney(m_ticket.totalCents().value_or(0))}}));
     }
     return true;
 }
@@ -308,7 +308,7 @@ QCoro::Task<void> ClassicSaleClose::closeBody()
         co_return;
     }
     const ClassicTicketCustomer &customer = m_customer.customer();
-    ClassicCloseDefaults defaults{m_terminal.documentType(), customer.vat, customer.customer, m_ticket.total()};
+    ClassicCloseDefaults defaults{m_terminal.documentType(), customer.vat, customer.customer, m_ticket.totalCents()};
     const ClassicCloseValues values = ClassicCloseValues::derive(m_run.request, defaults);
     const bool preview = values.tablePreview();
     const QString previewType =
@@ -339,9 +339,9 @@ QCoro::Task<void> ClassicSaleClose::closeBody()
     accepted.closedTicket = closed;
     accepted.documentTicket = closed;
     accepted.invoiceLines = values.invoiceLines(m_ticket.lines());
-    accepted.net = m_ticket.net();
-    accepted.tax = m_ticket.tax();
-    accepted.total = m_ticket.total();
+    accepted.netCents = m_ticket.netCents();
+    accepted.taxCents = m_ticket.taxCents();
+    accepted.totalCents = m_ticket.totalCents();
 
     const bool customerCode = customer.customer && !customer.customer->code.trimmed().isEmpty();
     if (!preview && (!values.taxId.isEmpty() || customerCode)) {
@@ -465,9 +465,9 @@ QCoro::Task<void> ClassicSaleClose::closeBody()
         kept.amount = values.amount;
         kept.paymentType = paymentType;
         kept.paymentParts = values.paymentParts;
-        kept.net = accepted.net;
-        kept.tax = accepted.tax;
-        kept.total = accepted.total;
+        kept.net = classicKeptEuros(accepted.netCents);
+        kept.tax = classicKeptEuros(accepted.taxCents);
+        kept.total = classicKeptEuros(accepted.totalCents);
         kept.lines = m_ticket.lines();
         reply = co_await PosService::closePOS(amountSent, values.taxId, data, values.documentType, values.email,
                                               values.name, values.sourceNumber, values.sourceDocumentType,

@@ -22,11 +22,6 @@
 
 namespace {
 
-QString twoDecimals(double value)
-{
-    return QString::number(value, 'f', 2);
-}
-
 // What the lines' discounts took off, before tax as the document's subtotal is: the paper's
 // "Descontos" when the issued document does not state its own.
 QString discountsBeforeTax(const QList<LinhaPos> &lines)
@@ -109,15 +104,15 @@ QCoro::Task<void> ClassicSaleClose::afterClose(ClassicAcceptedClose accepted)
     if (partial) {
         input.taxes = fiscal.taxAmount.value_or(QStringLiteral("0"));
         input.netSubtotal = fiscal.netAmount.value_or(QStringLiteral("0"));
-        double sum = 0;
+        qint64 sum = 0;
         for (const LinhaPos &line : std::as_const(accepted.invoiceLines)) {
-            sum += ClassicPosRepository::number(line.valorLinhaTotal);
+            sum += PosNumbers::moneyCents(line.valorLinhaTotal);
         }
-        input.total = twoDecimals(sum);
+        input.total = PosNumbers::pointCents(sum);
     } else {
-        input.taxes = twoDecimals(accepted.tax.value_or(0));
-        input.netSubtotal = twoDecimals(accepted.net.value_or(0));
-        input.total = twoDecimals(accepted.total.value_or(0));
+        input.taxes = PosNumbers::pointCents(accepted.taxCents.value_or(0));
+        input.netSubtotal = PosNumbers::pointCents(accepted.netCents.value_or(0));
+        input.total = PosNumbers::pointCents(accepted.totalCents.value_or(0));
     }
     PosInvoiceOptions options;
     options.paymentParts = values.paymentParts;

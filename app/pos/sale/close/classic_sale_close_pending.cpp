@@ -25,7 +25,7 @@ QCoro::Task<bool> ClassicSaleClose::offerPendingClose(ClassicPendingClose pendin
 {
     const PosText texts = m_host.text();
     const PosPartialCloseRequest &request = pending.request;
-    const QString amount = PosNumbers::shownMoney(PosPartialCloseLine::parseMoney(request.amount));
+    const QString amount = PosNumbers::shownCents(PosNumbers::moneyCents(request.amount));
     ClassicQuestion question{QStringLiteral("pending-close"), texts.ui(QStringLiteral("pendingCloseTitle")),
                              texts.ui(QStringLiteral("pendingCloseQuestion"),
                                       {{QStringLiteral("lines"), QString::number(request.lines.size())},
@@ -122,11 +122,11 @@ QCoro::Task<void> ClassicSaleClose::offerUnansweredClose()
     }
     const PosWholeCloseRequest &request = found->second;
     const PosText texts = m_host.text();
-    const double total = request.total.value_or(PosNumbers::parseMoney(request.amount));
+    const qint64 total = classicKeptCents(request.total).value_or(PosNumbers::moneyCents(request.amount));
     ClassicQuestion question{QStringLiteral("unanswered-close"), texts.ui(QStringLiteral("unansweredCloseTitle")),
                              texts.ui(QStringLiteral("unansweredCloseQuestion"),
                                       {{QStringLiteral("ticket"), request.ticket},
-                                       {QStringLiteral("amount"), PosNumbers::shownMoney(total)},
+                                       {QStringLiteral("amount"), PosNumbers::shownCents(total)},
                                        {QStringLiteral("document"), request.documentType}}),
                              texts.ui(QStringLiteral("cancel")), texts.ui(QStringLiteral("unansweredCloseResend"))};
     const std::optional<bool> resend = co_await m_host.askQuestion(std::move(question));
@@ -161,9 +161,9 @@ QCoro::Task<void> ClassicSaleClose::resendUnansweredClose(QString comId, PosWhol
     accepted.documentTicket = request.ticket;
     accepted.paymentType = request.paymentType;
     accepted.invoiceLines = request.lines;
-    accepted.net = request.net;
-    accepted.tax = request.tax;
-    accepted.total = request.total;
+    accepted.netCents = classicKeptCents(request.net);
+    accepted.taxCents = classicKeptCents(request.tax);
+    accepted.totalCents = classicKeptCents(request.total);
     co_await afterClose(std::move(accepted));
     if (!m_alive) {
         co_return;

@@ -28,7 +28,7 @@ QVariant PosPartialCloseLineModel::data(const QModelIndex &index, int role) cons
     case ReferenceRole:
         return line.referencia;
     case LineTotalRole:
-        return PosNumbers::shownMoney(PosNumbers::parseMoney(line.valorLinhaTotal)); // "1,60", as on the sale screen
+        return PosNumbers::shownCents(PosNumbers::moneyCents(line.valorLinhaTotal)); // "1,60", as on the sale screen
     case DetailsRole:
         return line.flavours;
     case ChosenRole:

@@ -98,16 +98,16 @@ PosPartialCloseScreen::PosPartialCloseScreen(QString position, QList<LinhaPos> l
     refresh();
 }
 
-QString PosPartialCloseScreen::summaryMoney(double value)
+QString PosPartialCloseScreen::summaryMoney(qint64 cents)
 {
-    return PosNumbers::shownMoney(value) + QStringLiteral(" €");
+    return PosNumbers::shownCents(cents) + QStringLiteral(" €");
 }
 
 void PosPartialCloseScreen::refresh()
 {
     const PosPartialCloseSelection &selection = m_model->selection();
-    m_selected->setText(summaryMoney(selection.chosenTotal()));
-    m_remaining->setText(summaryMoney(selection.remaining()));
+    m_selected->setText(summaryMoney(selection.chosenCents()));
+    m_remaining->setText(summaryMoney(selection.remainingCents()));
     m_lineCount->setText(QString::number(selection.selectedLines().size()));
     m_continue->setEnabled(selection.canContinue());
 }

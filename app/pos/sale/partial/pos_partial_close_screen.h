@@ -29,7 +29,7 @@ public:
     QListView *view() const { return m_view; }
 
     // Two decimals, a decimal comma and " €".
-    static QString summaryMoney(double value);
+    static QString summaryMoney(qint64 cents);
 
 private:
     void refresh();

@@ -89,38 +89,38 @@ bool PosPartialCloseSelection::canContinue() const
     return chosenSum > 0.000001 && chosenSum < totalQuantity() - 0.000001;
 }
 
-double PosPartialCloseSelection::lineSelectedTotal(const PosPartialCloseLine &line)
+qint64 PosPartialCloseSelection::lineSelectedCents(const PosPartialCloseLine &line)
 {
     if (!(line.ticketQuantity > 0)) {
         return 0;
     }
-    return double(line.chosenCents()) / 100.0;
+    return line.chosenCents();
 }
 
-double PosPartialCloseSelection::chosenTotal() const
+qint64 PosPartialCloseSelection::chosenCents() const
 {
-    double sum = 0;
+    qint64 sum = 0;
     for (const PosPartialCloseLine &line : selectedLines()) {
-        sum += lineSelectedTotal(line);
+        sum += lineSelectedCents(line);
     }
     return sum;
 }
 
-double PosPartialCloseSelection::remaining() const
+qint64 PosPartialCloseSelection::remainingCents() const
 {
-    // What stays open is charged as a part of its line of its own, as the back end keeps it:
-    // 1 of 2 × 1,13 at 10 % stays 1,02, not the line's 2,03 less the 1,02 chosen.
+    // What stays open owes its line less the part taken, as the back end keeps it: of
+    // 2 × 1,13 at 10 % (2,03), 1,01 stays when one unit is closed for 1,02.
     qint64 cents = 0;
     for (int i = 0; i < m_eligible.size(); ++i) {
         const double chosenHere = chosen(i);
+        const qint64 whole = PosNumbers::moneyCents(m_eligible.at(i).valorLinhaTotal);
         if (chosenHere <= 0) {
-            cents += PosNumbers::moneyCents(m_eligible.at(i).valorLinhaTotal);
+            cents += whole;
             continue;
         }
-        const double left = lineQuantity(i) - chosenHere;
-        if (left > 0.000001) {
-            cents += PosPartialCloseLine::fromLinha(m_eligible.at(i), left).chosenCents();
+        if (lineQuantity(i) - chosenHere > 0.000001) {
+            cents += whole - lineSelectedCents(PosPartialCloseLine::fromLinha(m_eligible.at(i), chosenHere));
         }
     }
-    return std::max(0.0, double(cents) / 100.0);
+    return std::max<qint64>(0, cents);
 }

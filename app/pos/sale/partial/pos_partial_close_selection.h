@@ -31,12 +31,12 @@ public:
     double totalQuantity() const;
     // Some quantity, and less than the whole ticket.
     bool canContinue() const;
-    // Unrounded money of the chosen lines, and what stays on the ticket.
-    double chosenTotal() const;
-    double remaining() const;
+    // What the chosen lines are charged, and what stays on the ticket, in cents.
+    qint64 chosenCents() const;
+    qint64 remainingCents() const;
 
-    // The money of one chosen line: what the back end charges for the quantity chosen.
-    static double lineSelectedTotal(const PosPartialCloseLine &line);
+    // The money of one chosen line in cents: what the back end charges for the quantity chosen.
+    static qint64 lineSelectedCents(const PosPartialCloseLine &line);
 
 private:
     QList<LinhaPos> m_eligible;

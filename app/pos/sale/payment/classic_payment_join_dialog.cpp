@@ -33,11 +33,11 @@ ClassicPaymentJoinDialog::ClassicPaymentJoinDialog(const Rows &candidates, const
     } else {
         m_model = new QStandardItemModel(this);
         for (const Row &row : candidates) {
-            const double total = ClassicPosRepository::number(
+            const qint64 total = PosNumbers::moneyCents(
                 row.firstNonBlank({QStringLiteral("Total"), QStringLiteral("Valor_Total"), QStringLiteral("Valor")}));
             auto *item = new QStandardItem(texts.ui(QStringLiteral("table")) + QLatin1Char(' ')
                                            + row.value(QStringLiteral("Mesa")) + QLatin1Char('\n')
-                                           + PosNumbers::shownMoney(total));
+                                           + PosNumbers::shownCents(total));
             item->setData(row.value(QStringLiteral("Talao")), Qt::UserRole);
             item->setCheckable(true);
             item->setEditable(false);

@@ -15,8 +15,8 @@
 #include <optional>
 #include <utility>
 
-// The ticket as the back end holds it after a discount or a join: total and lines.
-using ClassicPaymentTicket = std::pair<double, QList<LinhaPos>>;
+// The ticket as the back end holds it after a discount or a join: total in cents and lines.
+using ClassicPaymentTicket = std::pair<qint64, QList<LinhaPos>>;
 
 // Everything the sale workspace gives the payment page, in the order it fills it.
 struct ClassicPaymentScreenArgs
@@ -29,7 +29,7 @@ struct ClassicPaymentScreenArgs
     std::function<QCoro::Task<ClassicPaymentTicket>(QStringList tickets)> onJoinTables;
     QString ticket;
     GlobalData session;
-    double total = 0;
+    qint64 totalCents = 0;
     QList<LinhaPos> lines;
     QString position;
     QString positionKind; // "Comanda" on order-card terminals, else "Posição"

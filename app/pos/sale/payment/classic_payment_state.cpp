@@ -1,5 +1,6 @@
 #include "pos/sale/payment/classic_payment_state.h"
 
+#include "pos/documents/pos_payment_words.h"
 #include "pos/models/pos_numbers.h"
 #include "pos/models/pos_payment_method_names.h"
 
@@ -25,7 +26,7 @@ ClassicPaymentState::ClassicPaymentState(const ClassicPaymentScreenArgs &args, P
     , m_customer(args, [this] { Q_EMIT changed(); })
     , m_extras(args.seller, [this] { Q_EMIT changed(); })
     , m_currentLines(args.lines)
-    , m_currentTotal(std::llround(args.total * 100))
+    , m_currentTotal(args.totalCents)
 {
     m_amountText = PosNumbers::formatCents(m_currentTotal);
     if (!args.partialLines.isEmpty()) {
@@ -36,20 +37,7 @@ ClassicPaymentState::ClassicPaymentState(const ClassicPaymentScreenArgs &args, P
 
 QString ClassicPaymentState::paymentLabel(const QString &code) const
 {
-    const QString c = ClassicPaymentDocument::normalizedType(code);
-    if (c == u"N") {
-        return m_texts.ui(QStringLiteral("cash"));
-    }
-    if (c == u"M") {
-        return m_texts.ui(QStringLiteral("multibanco"));
-    }
-    if (c == u"V") {
-        return m_texts.ui(QStringLiteral("visa"));
-    }
-    if (c == u"C") {
-        return m_texts.ui(QStringLiteral("cheque"));
-    }
-    return c.isEmpty() ? m_texts.ui(QStringLiteral("payment")) : c;
+    return PosPaymentWords::shown(m_texts, ClassicPaymentDocument::normalizedType(code));
 }
 
 qint64 ClassicPaymentState::payableTotalCents() const
@@ -299,9 +287,9 @@ ClassicPaymentState::FinishOutcome ClassicPaymentState::finish()
     return out;
 }
 
-void ClassicPaymentState::adoptTicket(double total, const QList<LinhaPos> &lines, bool resetDiscount)
+void ClassicPaymentState::adoptTicket(qint64 totalCents, const QList<LinhaPos> &lines, bool resetDiscount)
 {
-    m_currentTotal = std::llround(total * 100);
+    m_currentTotal = totalCents;
     m_currentLines = lines;
     m_partialLines.clear();
     m_paymentParts.clear();

@@ -79,7 +79,7 @@ public:
     // A discount or a join is on its way.
     bool busy() const { return m_extras.discountRunning() || m_extras.joinRunning(); }
     // The ticket re-read after a discount or a join; drops parts and the partial selection.
-    void adoptTicket(double total, const QList<LinhaPos> &lines, bool resetDiscount);
+    void adoptTicket(qint64 totalCents, const QList<LinhaPos> &lines, bool resetDiscount);
     void selectPartialLines(const QList<PosPartialCloseLine> &lines);
 
 Q_SIGNALS:

@@ -34,7 +34,7 @@ QString ClassicTableGridModel::secondLine(const QString &table) const
     const auto status = m_statuses.constFind(table);
     if (status != m_statuses.cend()) {
         // An open ticket is drawn as occupied, so it never reads "free", even at a zero total.
-        return classicTableTotalText(status->total);
+        return classicTableTotalText(status->totalCents);
     }
     if (status == m_statuses.cend() && !m_statusesKnown) {
         return {};

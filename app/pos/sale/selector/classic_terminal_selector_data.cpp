@@ -7,7 +7,6 @@
 #include <QSet>
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 bool asciiDigits(const QString &text)
@@ -23,25 +22,16 @@ bool numericallyBefore(const QString &a, const QString &b)
     return a.size() != b.size() ? a.size() < b.size() : a < b;
 }
 
-double ticketTotal(const Row &ticket)
+// A total the back end wrote and the reader cannot read shows as none, as a missing one does.
+qint64 ticketTotalCents(const Row &ticket)
 {
-    QString text = QStringLiteral("0");
     for (const char *field : {"Total", "Valor_Total", "Valor_Linha_Total", "Valor"}) {
         const QString key = QString::fromLatin1(field);
         if (ticket.contains(key)) {
-            text = ticket.value(key);
-            break;
+            return PosNumbers::readCents(ticket.value(key)).value_or(0);
         }
     }
-    QString plain;
-    for (const QChar c : std::as_const(text)) {
-        if (!c.isSpace()) {
-            plain.append(c == QLatin1Char(',') ? QLatin1Char('.') : c);
-        }
-    }
-    bool ok = false;
-    const double value = plain.toDouble(&ok);
-    return ok && std::isfinite(value) ? value : 0;
+    return 0;
 }
 } // namespace
 
@@ -95,13 +85,13 @@ QMap<QString, ClassicTableStatus> classicOpenTableStatuses(const QString &respon
         }
         seen.insert(*table);
         if (const std::optional<Row> ticket = ClassicPosRepository::openTicket(rows, *table, documentType)) {
-            out.insert(*table, ClassicTableStatus{ticketTotal(*ticket), true});
+            out.insert(*table, ClassicTableStatus{ticketTotalCents(*ticket), true});
         }
     }
     return out;
 }
 
-QString classicTableTotalText(double total)
+QString classicTableTotalText(qint64 totalCents)
 {
-    return PosNumbers::shownMoney(total) + QStringLiteral(" €");
+    return PosNumbers::shownCents(totalCents) + QStringLiteral(" €");
 }

@@ -12,7 +12,7 @@
 // One open table: the amount of its open ticket.
 struct ClassicTableStatus
 {
-    double total = 0;
+    qint64 totalCents = 0;
     bool open = true;
 
     bool operator==(const ClassicTableStatus &other) const = default;
@@ -33,5 +33,5 @@ APP_EXPORT QMap<QString, ClassicTableStatus> classicOpenTableStatuses(const QStr
 // A table number as text without leading zeros, or nothing when it is not made of digits.
 APP_EXPORT std::optional<QString> classicCanonicalTable(const QString &text);
 
-// "1234,50 €": two decimals, a decimal comma.
-APP_EXPORT QString classicTableTotalText(double total);
+// "1 234,50 €": two decimals, a decimal comma, thousands grouped by a no-break space.
+APP_EXPORT QString classicTableTotalText(qint64 totalCents);

@@ -1,6 +1,7 @@
 #include "repair/board/card/kanban_card_dialog.h"
 
 #include "core/errors/office_failure_text.h"
+#include "platform/ui/dialog_room.h"
 #include "platform/ui/kivo_style.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/task_runner.h"
@@ -30,6 +31,8 @@
 namespace {
 constexpr int kanbanDialogWidth = 760;
 constexpr int kanbanHeaderHeight = 86;
+// How long after a page shows a move of the window is taken for the platform's, not the user's.
+constexpr qint64 kanbanPlaceHeldMs = 2000;
 } // namespace
 
 KanbanCardDialog::KanbanCardDialog(std::shared_ptr<KanbanService> client, KanbanCard card, Rows lookups,
@@ -204,6 +207,8 @@ void KanbanCardDialog::fitToWindow()
 
 void KanbanCardDialog::sync()
 {
+    const QPoint at = pos();
+    QWidget *const shownBefore = shownPage();
     const bool writing = m_state->writing();
     m_cancel->setEnabled(!writing);
     m_close->setEnabled(!writing);
@@ -238,6 +243,26 @@ void KanbanCardDialog::sync()
         }
     }
     m_dataTab->sync();
+    if (isVisible() && shownPage() != shownBefore) {
+        m_place = at;
+        m_placeHeld.start();
+    }
+}
+
+QWidget *KanbanCardDialog::shownPage() const
+{
+    const int tab = m_bodies->currentIndex();
+    return tab >= 0 && tab < m_pages.size() ? m_pages.at(tab).stack->currentWidget() : nullptr;
+}
+
+void KanbanCardDialog::moveEvent(QMoveEvent *event)
+{
+    QDialog::moveEvent(event);
+    // Only a move to the screen's left edge is the platform's: one the user makes stands.
+    const bool toTheEdge = pos().x() <= DialogRoom::screenArea(this).left() && m_place.x() > pos().x();
+    if (toTheEdge && m_placeHeld.isValid() && m_placeHeld.elapsed() < kanbanPlaceHeldMs) {
+        DialogRoom::keepPlace(this, m_place);
+    }
 }
 
 QCoro::Task<void> KanbanCardDialog::removeCard()

@@ -7,7 +7,9 @@
 
 #include <QCoroTask>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QList>
+#include <QPoint>
 
 #include <functional>
 #include <memory>
@@ -50,6 +52,7 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
 
 private:
     struct TabPages
@@ -62,6 +65,8 @@ private:
     };
 
     void sync();
+    // The page the current tab shows (its content, or its loading or error page).
+    QWidget *shownPage() const;
     void fitToWindow();
     QCoro::Task<void> removeCard();
 
@@ -78,4 +83,9 @@ private:
     KanbanDataTab *m_dataTab = nullptr;
     QList<TabPages> m_pages;
     bool m_started = false;
+    // Where the dialog was when another page of it showed, and since when: a map's web view
+    // makes the platform create the window anew, and the window manager puts it back at the
+    // screen's edge a moment later. Moves in that moment are undone.
+    QPoint m_place;
+    QElapsedTimer m_placeHeld;
 };
