@@ -1,9 +1,7 @@
 #include "office_registration.h"
 
 #include "assistant/ai_screen.h"
-#include "controls/unavailable_page.h"
 #include "core/client/quenzor_service.h"
-#include "core/texts/pos_locale_controller.h"
 #include "entities/office/entities_module.h"
 #include "entities/office/entity_form_dialog.h"
 #include "office/admin/admin_module.h"
@@ -12,6 +10,7 @@
 #include "office/catalogue/catalog_module.h"
 #include "office/catalogue/categories_module.h"
 #include "office/catalogue/category_form_dialog.h"
+#include "office/documents/deliveries_module.h"
 #include "office/documents/documents_module.h"
 #include "office/documents/editor/document_form_dialog.h"
 #include "office/documents/supplier_documents_module.h"
@@ -26,15 +25,12 @@
 #include "office/print/fiscal_print.h"
 #include "office/shell/office_module.h"
 #include "office/shell/workspace_extensions.h"
-#include "office/shell/workspace_modules.h"
-#include "platform/ui/navigator.h"
+#include "point_of_sale_module.h"
 #include "pos/host/embedded_pos_screen.h"
 #include "repair/agenda/agenda_screen.h"
 #include "repair/board/kanban_screen.h"
 #include "repair/repairs/kivo_native_screen.h"
 #include "repair/repairs/repair_module.h"
-
-#include <QPointer>
 
 void registerWorkspaceExtensions()
 {
@@ -93,91 +89,25 @@ void registerWorkspaceExtensions()
     };
 }
 
-namespace {
-template<typename Module>
-OfficeModuleEntry moduleEntry(int index)
-{
-    return OfficeModuleEntry{index, [](OfficeModuleContext context) -> std::unique_ptr<OfficeModule> {
-                                 return std::make_unique<Module>(std::move(context));
-                             }};
-}
-
-// The point of sale: its own page over the workspace, in the language it was configured in;
-// the page reports an expired session, which ends the workspace's too.
-class PointOfSaleModule : public OfficeModule
-{
-public:
-    explicit PointOfSaleModule(OfficeModuleContext context)
-        : OfficeModule(std::move(context))
-    {
-    }
-
-    OfficeModuleKind kind() const override { return OfficeModuleKind::page; }
-    bool available() const override { return bool(workspaceExtensions().posPage); }
-
-    QCoro::Task<void> open() override
-    {
-        QPointer<QWidget> workspace(context().workspace);
-        Navigator *navigator = Navigator::of(workspace);
-        if (!navigator) {
-            co_return;
-        }
-        const std::function<QCoro::Task<void>()> sessionEnded = context().sessionEnded;
-        const std::optional<QString> remembered = PosLocaleController::configuredCode();
-        const auto &factory = workspaceExtensions().posPage;
-        QWidget *page = factory ? factory(context().session, context().service->endpoint())
-                                : new UnavailablePage(WorkspaceModules::at(context().index).label);
-        const RouteResult result = co_await navigator->push(page);
-        if (remembered) {
-            PosLocaleController::useConfiguredCode(remembered);
-        } else {
-            PosLocaleController::followDevice();
-        }
-        if (!workspace) {
-            co_return;
-        }
-        if (result && result->toBool()) {
-            co_await sessionEnded();
-        }
-    }
-};
-
-OfficeModuleEntry adminEntry(int index, bool documentsMode)
-{
-    return OfficeModuleEntry{index, [documentsMode](OfficeModuleContext context) -> std::unique_ptr<OfficeModule> {
-                                 return std::make_unique<AdminModule>(std::move(context), documentsMode);
-                             }};
-}
-
-OfficeModuleEntry repairEntry(int index, int face)
-{
-    return OfficeModuleEntry{index, [face](OfficeModuleContext context) -> std::unique_ptr<OfficeModule> {
-                                 return std::make_unique<RepairModule>(std::move(context), face);
-                             }};
-}
-} // namespace
-
 void registerOfficeModules()
 {
-    registerOfficeModule(moduleEntry<HomeModule>(WorkspaceModules::home));
-    registerOfficeModule(moduleEntry<DocumentsModule>(WorkspaceModules::documents));
-    // Deliveries: a plain list of what the search text finds.
-    registerOfficeModule(moduleEntry<OfficeModule>(WorkspaceModules::deliveries));
-    registerOfficeModule(moduleEntry<EntitiesModule>(WorkspaceModules::entities));
-    registerOfficeModule(moduleEntry<CatalogModule>(WorkspaceModules::catalog));
-    registerOfficeModule(moduleEntry<CategoriesModule>(WorkspaceModules::categories));
-    registerOfficeModule(moduleEntry<CurrentAccountModule>(WorkspaceModules::currentAccount));
-    registerOfficeModule(moduleEntry<DocumentSearchModule>(WorkspaceModules::documentSearch));
-    // Views in the content area and pages over the workspace.
-    registerOfficeModule(moduleEntry<PointOfSaleModule>(WorkspaceModules::pointOfSale));
-    registerOfficeModule(moduleEntry<DebtReceiptsModule>(WorkspaceModules::debtReceipts));
-    registerOfficeModule(moduleEntry<FiscalModule>(fiscalModuleIndex()));
-    registerOfficeModule(adminEntry(WorkspaceModules::adminDocuments, true));
-    registerOfficeModule(adminEntry(WorkspaceModules::adminUsers, false));
-    registerOfficeModule(moduleEntry<SupplierDocumentsModule>(WorkspaceModules::supplierDocuments));
-    const int repairFaces = int(WorkspaceModules::all().size()) - WorkspaceModules::kivoFirst;
-    for (int face = 0; face < repairFaces; ++face) {
-        registerOfficeModule(repairEntry(WorkspaceModules::kivoFirst + face, face));
+    // One line a module: its description and what makes it are its own.
+    registerOfficeModule(HomeModule::entry());
+    registerOfficeModule(PointOfSaleModule::entry());
+    registerOfficeModule(DocumentsModule::entry());
+    registerOfficeModule(DeliveriesModule::entry());
+    registerOfficeModule(EntitiesModule::entry());
+    registerOfficeModule(CatalogModule::entry());
+    registerOfficeModule(CategoriesModule::entry());
+    registerOfficeModule(CurrentAccountModule::entry());
+    registerOfficeModule(DebtReceiptsModule::entry());
+    registerOfficeModule(DocumentSearchModule::entry());
+    registerOfficeModule(AdminModule::entry(true));
+    registerOfficeModule(AdminModule::entry(false));
+    registerOfficeModule(FiscalModule::entry());
+    registerOfficeModule(SupplierDocumentsModule::entry());
+    for (const int face : {0, 1, 2}) {
+        registerOfficeModule(RepairModule::entry(face));
     }
     // The top bar's pages, each made by its plug-in when this build has it.
     registerOfficePage({QStringLiteral("Agenda"), QStringLiteral("x-office-calendar"),

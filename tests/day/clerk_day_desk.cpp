@@ -164,7 +164,6 @@ bool clerkForm(ClerkWrite write) { return write == ClerkWrite::repair || write =
 // of a double click.
 QCoro::Task<void> clerkWrites(WorkspaceScreen *screen, ClerkWrite write, ClerkTargets targets, int step, bool again)
 {
-    using Kind = OfficeRecordRows::EditorKind;
     if (write == ClerkWrite::customer) {
         Row fields{{QStringLiteral("Tipo_Entidade"), QStringLiteral("C")},
                    {QStringLiteral("Nome"), QStringLiteral("Cliente do dia %1").arg(step)}};
@@ -177,13 +176,13 @@ QCoro::Task<void> clerkWrites(WorkspaceScreen *screen, ClerkWrite write, ClerkTa
         co_await screen->module(WorkspaceModules::documents)->save(std::move(header), true);
     } else if (write == ClerkWrite::line) {
         Row line = clerkLine(targets.draft, step % 3 + 1);
-        co_await screen->editorHost()->execute(Kind::document, QStringLiteral("Document.Line.Create"),
+        co_await screen->editorHost()->execute(QStringLiteral("Document"), QStringLiteral("Document.Line.Create"),
                                                targets.draft, std::move(line));
     } else if (write == ClerkWrite::payment) {
         Row payment{{QStringLiteral("Pagamento_Data"), QDate::currentDate().toString(Qt::ISODate)},
                     {QStringLiteral("Pagamento_Forma"), QStringLiteral("NU")},
                     {QStringLiteral("Pagamento_Valor"), QStringLiteral("1.%1").arg(step % 90 + 10)}};
-        co_await screen->editorHost()->execute(Kind::document, QStringLiteral("Document.Payment.Save"),
+        co_await screen->editorHost()->execute(QStringLiteral("Document"), QStringLiteral("Document.Payment.Save"),
                                                targets.paid, std::move(payment));
     } else if (write == ClerkWrite::cardMove) {
         co_await clerkMovesCard(targets.board, targets.card, targets.column);
@@ -195,12 +194,12 @@ QCoro::Task<void> clerkWrites(WorkspaceScreen *screen, ClerkWrite write, ClerkTa
         co_await clerkIssuesReceipt(targets.debts, targets.receipt, again);
     } else if (write == ClerkWrite::close) {
         Row close{{QStringLiteral("Documento"), targets.closing}};
-        co_await screen->editorHost()->execute(Kind::document, QStringLiteral("Document.Close"), targets.closing,
+        co_await screen->editorHost()->execute(QStringLiteral("Document"), QStringLiteral("Document.Close"), targets.closing,
                                                std::move(close));
     } else {
         Row cancel{{QStringLiteral("Documento"), targets.closing},
                    {QStringLiteral("Motivo"), QStringLiteral("Emitida por engano")}};
-        co_await screen->editorHost()->execute(Kind::document, QStringLiteral("Document.Cancel"), targets.closing,
+        co_await screen->editorHost()->execute(QStringLiteral("Document"), QStringLiteral("Document.Cancel"), targets.closing,
                                                std::move(cancel));
     }
 }
@@ -270,10 +269,9 @@ QString clerkComId(const FakeBackend::Request &request)
     return request.comId.isEmpty() ? OfficeBackendFixture::comId(request) : request.comId;
 }
 
-OfficeRecordRows::EditorKind clerkEditor(ClerkWrite write)
+QString clerkEditor(ClerkWrite write)
 {
-    using Kind = OfficeRecordRows::EditorKind;
-    return write == ClerkWrite::customer ? Kind::entity : Kind::document;
+    return write == ClerkWrite::customer ? QStringLiteral("Entity") : QStringLiteral("Document");
 }
 
 // A card of the clerk's that may move on to a column of the board with room, and that column.

@@ -97,7 +97,7 @@ Row clerkLine(const QString &document, int quantity);
 QString clerkRecords(ClerkWrite write, const ClerkTargets &targets);
 QString clerkAction(ClerkWrite write);
 QString clerkComId(const FakeBackend::Request &request);
-OfficeRecordRows::EditorKind clerkEditor(ClerkWrite write);
+QString clerkEditor(ClerkWrite write);
 QString clerkMovableCard(const KanbanScreenState &board, QString *column);
 void clerkMeetsFault(FakeBackend &backend, const DayClerkStep &step, const QString &action);
 

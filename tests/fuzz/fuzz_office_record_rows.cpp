@@ -3,7 +3,9 @@
 #include "fuzz_input.h"
 
 #include "core/client/quenzor_service.h"
+#include "office/shell/office_record_editor.h"
 #include "office/shell/office_record_rows.h"
+#include "office_registration.h"
 #include "platform/data/xml_document.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -13,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!document) {
         return 0;
     }
-    using Kind = OfficeRecordRows::EditorKind;
+    static const bool registered = (registerOfficeModules(), true); // the modules' record editors
+    Q_UNUSED(registered);
     const Rows rows = QuenzorService::rows(*document, QStringLiteral("Empresa"));
     for (qsizetype i = 0; i < rows.size(); ++i) {
         const Row &row = rows[i];
@@ -29,10 +32,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             const QString cell = OfficeRecordRows::presentText(row, keys);
             FuzzInput::require(cell == cell.trimmed(), "a cell is shown trimmed");
         }
-        for (const Kind kind : {Kind::document, Kind::entity, Kind::catalog, Kind::category}) {
+        for (const char *root : {"Document", "Entity", "Catalog", "Category"}) {
+            const OfficeRecordEditor *editor = officeRecordEditor(QString::fromLatin1(root));
+            FuzzInput::require(editor, "every editor is registered");
             for (const bool isNew : {false, true}) {
-                FuzzInput::require(OfficeRecordRows::editorKey(kind, row, isNew).startsWith(OfficeRecordRows::editorPrefix(kind)),
-                                   "an editor key starts with its prefix");
+                FuzzInput::require(editor->key(row, isNew).startsWith(editor->prefix), "an editor key starts with its prefix");
             }
         }
     }

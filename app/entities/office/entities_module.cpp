@@ -11,13 +11,13 @@
 #include "office/shell/workspace_list_content.h"
 #include "office/shell/workspace_list_loader.h"
 #include "office/shell/office_record_rows.h"
+#include "office/shell/workspace_modules.h"
 #include "office/shell/workspace_screen_state.h"
 #include "platform/ui/snack_bar.h"
 
 #include <QWidget>
 
 namespace {
-using EditorKind = OfficeRecordRows::EditorKind;
 
 QCoro::Task<void> entitiesModuleGone()
 {
@@ -43,9 +43,9 @@ OfficeListRequest EntitiesModule::listRequest() const
     OfficeListRequest request;
     request.text = state.searchText;
     request.fields = Row{{QStringLiteral("Limite"), QStringLiteral("50")},
-                        {QStringLiteral("Aberto"), state.entities.open},
-                        {QStringLiteral("Fechado"), state.entities.closed},
-                        {QStringLiteral("Divida"), state.entities.debt}};
+                        {QStringLiteral("Aberto"), m_filters.open},
+                        {QStringLiteral("Fechado"), m_filters.closed},
+                        {QStringLiteral("Divida"), m_filters.debt}};
     return request;
 }
 
@@ -90,14 +90,9 @@ std::optional<QString> EntitiesModule::hint() const
     return std::nullopt;
 }
 
-std::optional<OfficeRecordRows::EditorKind> EntitiesModule::editorKind() const
-{
-    return EditorKind::entity;
-}
-
 QWidget *EntitiesModule::editor(const OpenRecord &open)
 {
-    WorkspaceEditorCallbacks calls = context().editors->callbacks(EditorKind::entity, open.row, open.isNew);
+    WorkspaceEditorCallbacks calls = context().editors->callbacks(QStringLiteral("Entity"), open.row, open.isNew);
     QPointer<EntitiesModule> self(this);
     const bool isNew = open.isNew;
     calls.save = [self, isNew](Row values) -> QCoro::Task<void> {
@@ -115,7 +110,7 @@ void EntitiesModule::activate(Row row)
 
 void EntitiesModule::create()
 {
-    context().editors->show(EditorKind::entity,
+    context().editors->show(QStringLiteral("Entity"),
                             Row{{QStringLiteral("Tipo_Entidade"), QStringLiteral("C")},
                                 {QStringLiteral("Activo"), QStringLiteral("1")},
                                 {QStringLiteral("Privado"), QStringLiteral("0")},
@@ -165,7 +160,7 @@ QCoro::Task<void> EntitiesModule::openEntity(Row row)
                                    QStringLiteral("SERVICE_ERROR"));
         }
         state->errorText.reset();
-        editors->show(EditorKind::entity, *record, false);
+        editors->show(QStringLiteral("Entity"), *record, false);
     } catch (const std::exception &) {
         failure = OfficeFailureText::describe(std::current_exception());
     }
@@ -189,7 +184,7 @@ QCoro::Task<void> EntitiesModule::saveEntity(Row values, bool isNew)
     WorkspaceListLoader *loader = context().loader;
     const QString action = isNew ? QStringLiteral("Entity.Create") : QStringLiteral("Entity.Update");
     const QString code = values.firstNonBlank({QStringLiteral("Entidade"), QStringLiteral("Codigo")}).trimmed();
-    co_await editors->execute(EditorKind::entity, action, code, std::move(values));
+    co_await editors->execute(QStringLiteral("Entity"), action, code, std::move(values));
     if (!editors) {
         co_return;
     }
@@ -197,4 +192,33 @@ QCoro::Task<void> EntitiesModule::saveEntity(Row values, bool isNew)
     state->notify();
     SnackBar::show(workspace, isNew ? QStringLiteral("Entidade criada.") : QStringLiteral("Entidade alterada."));
     co_await loader->load(false);
+}
+
+OfficeModuleEntry EntitiesModule::entry()
+{
+    OfficeModuleDescription description;
+    description.index = WorkspaceModules::entities;
+    description.label = QStringLiteral("Clientes/Fornecedores");
+    description.action = QStringLiteral("Entity.Query");
+    description.icon = QStringLiteral("system-users");
+    description.section = OfficeMenuSection::base;
+    description.hasSearchField = true;
+    description.showsCount = false;
+    description.emphasisedColumn = 1; // the name
+    description.editor = QStringLiteral("Entity");
+    OfficeModuleEntry entry = officeModuleEntry<EntitiesModule>(std::move(description));
+
+    OfficeRecordEditor editor;
+    editor.root = QStringLiteral("Entity");
+    editor.prefix = QStringLiteral("entity-form-");
+    editor.identityKeys = {QStringLiteral("Entidade"), QStringLiteral("Codigo")};
+    editor.recordKeys = editor.identityKeys;
+    editor.slot = &WorkspaceScreenState::openEntity;
+    editor.limitsLists = true;
+    // A customer is saved whole, through the service's entity save.
+    editor.savedWhole = {QStringLiteral("Entity.Create"), QStringLiteral("Entity.Update")};
+    // The code the back end gave the customer.
+    editor.createdKeys = {QStringLiteral("Entidade")};
+    entry.recordEditor = std::move(editor);
+    return entry;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "entities/office/entity_filters.h"
 #include "office/shell/office_module.h"
 #include "platform/app_export.h"
 #include "platform/async/latest_only.h"
@@ -17,6 +18,11 @@ class APP_EXPORT EntitiesModule : public QObject, public OfficeModule
     Q_OBJECT
 public:
     explicit EntitiesModule(OfficeModuleContext context);
+    // Its place, its name and tile, and what makes it: registered once at start-up.
+    static OfficeModuleEntry entry();
+    // Its filters, kept across visits to other modules.
+    EntityFilters &filterValues() { return m_filters; }
+    const EntityFilters &filterValues() const { return m_filters; }
 
     OfficeListRequest listRequest() const override;
     bool loadsWithoutPause() const override;
@@ -24,16 +30,11 @@ public:
     // when the earlier key is absent from the row.
     QList<TableColumn> columns() const override;
     QString cell(const Row &row, const TableColumn &column) const override;
-    int emphasisedColumn() const override { return 1; }
-    // The shell's search field, then the bar with "NOVO".
-    bool hasSearchField() const override { return true; }
     QWidget *filters(WorkspaceListContent *list) override;
     void refreshFilters(bool editing) override;
-    bool showsCount() const override { return false; }
     // Too short a text: says how long it must be.
     std::optional<QString> hint() const override;
 
-    std::optional<OfficeRecordRows::EditorKind> editorKind() const override;
     QWidget *editor(const OpenRecord &open) override;
     void activate(Row row) override;
     // A new customer, active and Portuguese.
@@ -47,6 +48,7 @@ public:
     QCoro::Task<void> saveEntity(Row values, bool isNew);
 
 private:
+    EntityFilters m_filters;
     bool isEntityOpenCurrent(int ticket, int module, int generation) const;
 
     QPointer<EntityListBar> m_bar;

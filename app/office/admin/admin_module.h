@@ -8,8 +8,9 @@ class APP_EXPORT AdminModule : public OfficeModule
 {
 public:
     AdminModule(OfficeModuleContext context, bool documentsMode);
+    // Its place, its name and tile, and what makes it: registered once at start-up.
+    static OfficeModuleEntry entry(bool documentsMode);
 
-    OfficeModuleKind kind() const override { return OfficeModuleKind::page; }
     bool available() const override;
     QCoro::Task<void> open() override;
 

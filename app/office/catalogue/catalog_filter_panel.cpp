@@ -1,6 +1,7 @@
 #include "office/catalogue/catalog_filter_panel.h"
 
 #include "controls/jq_value_list.h"
+#include "office/catalogue/catalog_filters.h"
 #include "office/shell/workspace_screen_state.h"
 #include "platform/ui/busy_spinner.h"
 #include "platform/ui/kivo_style.h"
@@ -15,13 +16,13 @@ namespace {
 // The first item: no category, the whole catalogue.
 const QString kAllCategories = QStringLiteral("Todas as categorias");
 
-QVariant chosenValue(const WorkspaceScreenState &state)
+QVariant chosenValue(const WorkspaceScreenState &state, const CatalogFilters &filters)
 {
     const QString filter = state.categoryFilter.trimmed();
     if (filter.isEmpty()) {
         return QString();
     }
-    for (const LookupValue &item : state.catalog.categories) {
+    for (const LookupValue &item : filters.categories) {
         if (item.code == filter) {
             return filter;
         }
@@ -30,9 +31,10 @@ QVariant chosenValue(const WorkspaceScreenState &state)
 }
 } // namespace
 
-CatalogFilterPanel::CatalogFilterPanel(WorkspaceScreenState *state, QWidget *parent)
+CatalogFilterPanel::CatalogFilterPanel(WorkspaceScreenState *state, CatalogFilters *filters, QWidget *parent)
     : QFrame(parent)
     , m_state(state)
+    , m_filters(filters)
 {
     setObjectName(QStringLiteral("catalogFilterPanel"));
     KivoStyle::setKind(this, KivoStyle::Kind::card);
@@ -103,7 +105,7 @@ void CatalogFilterPanel::refresh()
         m_search->setText(s.searchText);
     }
     QList<JqValueListItem> items{JqValueListItem{QString(), kAllCategories}};
-    for (const LookupValue &item : s.catalog.categories) {
+    for (const LookupValue &item : m_filters->categories) {
         // The code beside the label tells apart two categories of the same name.
         items.append(JqValueListItem{item.code, item.label + QStringLiteral(" · ") + item.code});
     }
@@ -114,8 +116,8 @@ void CatalogFilterPanel::refresh()
                        })) {
         m_categories->setItems(items);
     }
-    m_categories->setInitialValue(chosenValue(s));
-    const bool loading = s.catalog.loadingCategories;
+    m_categories->setInitialValue(chosenValue(s, *m_filters));
+    const bool loading = m_filters->loadingCategories;
     // No choice while the categories load: without a callback the field is disabled.
     if (loading) {
         m_categories->setOnChanged({});

@@ -9,6 +9,7 @@ class JqValueList;
 class QLineEdit;
 class QToolButton;
 class WorkspaceScreenState;
+struct CatalogFilters;
 
 // The catalogue's filters: its search field, the "Categoria" value list with its refresh,
 // "Pesquisar" and "NOVO". Follows the state; the owner acts on its signals.
@@ -16,7 +17,8 @@ class APP_EXPORT CatalogFilterPanel : public QFrame
 {
     Q_OBJECT
 public:
-    explicit CatalogFilterPanel(WorkspaceScreenState *state, QWidget *parent = nullptr);
+    // `filters` are its module's, which outlives it.
+    CatalogFilterPanel(WorkspaceScreenState *state, CatalogFilters *filters, QWidget *parent = nullptr);
 
     void refresh();
     QLineEdit *searchField() const { return m_search; }
@@ -32,6 +34,7 @@ Q_SIGNALS:
 
 private:
     WorkspaceScreenState *m_state = nullptr;
+    CatalogFilters *m_filters = nullptr;
     QLineEdit *m_search = nullptr;
     JqValueList *m_categories = nullptr;
     BusySpinner *m_spinner = nullptr;

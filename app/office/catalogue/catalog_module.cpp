@@ -11,10 +11,10 @@
 #include "office/shell/office_record_rows.h"
 #include "office/shell/workspace_list_content.h"
 #include "office/shell/workspace_list_loader.h"
+#include "office/shell/workspace_modules.h"
 #include "office/shell/workspace_screen_state.h"
 
 namespace {
-using EditorKind = OfficeRecordRows::EditorKind;
 
 // One page of the catalogue; "Carregar mais" asks for the next one.
 constexpr int kCatalogPage = 20;
@@ -30,7 +30,7 @@ QCoro::Task<void> catalogModuleGone()
 CatalogueSave articleSave(const Row &values, bool isNew)
 {
     const QString code = values.firstNonBlank({QStringLiteral("Referencia"), QStringLiteral("Codigo")}).trimmed();
-    CatalogueSave save{EditorKind::catalog, QStringLiteral("Catalog.Save"), code, std::nullopt};
+    CatalogueSave save{QStringLiteral("Catalog"), QStringLiteral("Catalog.Save"), code, std::nullopt};
     if (isNew) {
         save.newCode = OfficeCodeGuard::Lookup{QStringLiteral("Catalog.Query"),
                                                Row{{QStringLiteral("Limite"), QStringLiteral("100")}},
@@ -86,7 +86,7 @@ void CatalogModule::enter()
 
 QWidget *CatalogModule::filters(WorkspaceListContent *list)
 {
-    m_panel = new CatalogFilterPanel(context().state, list);
+    m_panel = new CatalogFilterPanel(context().state, &m_filters, list);
     connect(m_panel, &CatalogFilterPanel::searchEdited, context().loader, &WorkspaceListLoader::delayedLoad);
     connect(m_panel, &CatalogFilterPanel::searchRequested, this, [this] { context().reload(); });
     connect(m_panel, &CatalogFilterPanel::categoryChosen, this, &CatalogModule::chooseCategory);
@@ -109,7 +109,7 @@ QCoro::Task<void> CatalogModule::prepareCatalog()
 {
     QPointer<CatalogModule> self(this);
     WorkspaceScreenState *state = context().state;
-    if (state->catalog.categories.isEmpty()) {
+    if (m_filters.categories.isEmpty()) {
         // The list waits for its category: show it loading rather than asking for a filter.
         state->loading = true;
         state->notify();
@@ -127,13 +127,13 @@ QCoro::Task<void> CatalogModule::prepareCatalog()
 QCoro::Task<void> CatalogModule::loadCatalogCategories()
 {
     WorkspaceScreenState *state = context().state;
-    if (state->catalog.loadingCategories) {
+    if (m_filters.loadingCategories) {
         co_return;
     }
     QPointer<CatalogModule> self(this);
     QuenzorService *service = context().service;
     const QuenzorSession session = context().session;
-    state->catalog.loadingCategories = true;
+    m_filters.loadingCategories = true;
     state->notify();
     Row fields{{QStringLiteral("Limite"), QStringLiteral("50")}};
     QList<LookupValue> items;
@@ -147,8 +147,8 @@ QCoro::Task<void> CatalogModule::loadCatalogCategories()
     if (!self) {
         co_return;
     }
-    state->catalog.categories = std::move(items);
-    state->catalog.loadingCategories = false;
+    m_filters.categories = std::move(items);
+    m_filters.loadingCategories = false;
     state->notify();
 }
 
@@ -158,15 +158,10 @@ void CatalogModule::chooseCategory(const QString &code)
     context().reload();
 }
 
-std::optional<OfficeRecordRows::EditorKind> CatalogModule::editorKind() const
-{
-    return EditorKind::catalog;
-}
-
 QWidget *CatalogModule::editor(const OpenRecord &open)
 {
     QPointer<WorkspaceEditorHost> editors(context().editors);
-    WorkspaceEditorCallbacks calls = editors->callbacks(EditorKind::catalog, open.row, open.isNew);
+    WorkspaceEditorCallbacks calls = editors->callbacks(QStringLiteral("Catalog"), open.row, open.isNew);
     const OfficeModuleContext saving = context();
     const bool isNew = open.isNew;
     calls.save = [editors, saving, isNew](Row values) -> QCoro::Task<void> {
@@ -194,7 +189,7 @@ void CatalogModule::activate(Row row)
 void CatalogModule::create()
 {
     const QString category = context().state->categoryFilter.trimmed();
-    context().editors->show(EditorKind::catalog,
+    context().editors->show(QStringLiteral("Catalog"),
                             Row{{QStringLiteral("Activo"), QStringLiteral("1")},
                                 {QStringLiteral("Vendedor"), QStringLiteral("1")},
                                 {QStringLiteral("Servico"), QStringLiteral("0")},
@@ -237,5 +232,28 @@ QCoro::Task<void> CatalogModule::openCatalog(Row row)
         }
         opened = row;
     }
-    editors->show(EditorKind::catalog, *opened, false);
+    editors->show(QStringLiteral("Catalog"), *opened, false);
+}
+
+OfficeModuleEntry CatalogModule::entry()
+{
+    OfficeModuleDescription description;
+    description.index = WorkspaceModules::catalog;
+    description.label = QStringLiteral("Catálogo");
+    description.action = QStringLiteral("Catalog.Query");
+    description.icon = QStringLiteral("package-x-generic");
+    description.section = OfficeMenuSection::base;
+    description.editor = QStringLiteral("Catalog");
+    OfficeModuleEntry entry = officeModuleEntry<CatalogModule>(std::move(description));
+
+    OfficeRecordEditor editor;
+    editor.root = QStringLiteral("Catalog");
+    editor.prefix = QStringLiteral("catalog-form-");
+    editor.identityKeys = {QStringLiteral("Referencia"), QStringLiteral("Codigo")};
+    editor.recordKeys = editor.identityKeys;
+    editor.slot = &WorkspaceScreenState::openCatalog;
+    // An emptied field of the article is cleared on the server, so it goes empty.
+    editor.sendsEmptied = {QStringLiteral("Catalog.Save")};
+    entry.recordEditor = std::move(editor);
+    return entry;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "office/catalogue/catalog_filters.h"
 #include "office/shell/office_module.h"
 #include "platform/app_export.h"
 
@@ -16,6 +17,11 @@ class APP_EXPORT CatalogModule : public QObject, public OfficeModule
     Q_OBJECT
 public:
     explicit CatalogModule(OfficeModuleContext context);
+    // Its place, its name and tile, and what makes it: registered once at start-up.
+    static OfficeModuleEntry entry();
+    // Its filters, kept across visits to other modules.
+    CatalogFilters &filterValues() { return m_filters; }
+    const CatalogFilters &filterValues() const { return m_filters; }
 
     OfficeListRequest listRequest() const override;
     QList<TableColumn> columns() const override;
@@ -23,7 +29,6 @@ public:
     void enter() override;
     QWidget *filters(WorkspaceListContent *list) override;
     void refreshFilters(bool editing) override;
-    std::optional<OfficeRecordRows::EditorKind> editorKind() const override;
     // The article editor, which may also open the assistant.
     QWidget *editor(const OpenRecord &open) override;
     // A tap reads the article by its reference and opens it over the list row.
@@ -42,5 +47,6 @@ public:
     void chooseCategory(const QString &code);
 
 private:
+    CatalogFilters m_filters;
     QPointer<CatalogFilterPanel> m_panel;
 };

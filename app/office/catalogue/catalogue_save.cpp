@@ -14,21 +14,19 @@ QCoro::Task<void> saveCatalogueRecord(OfficeModuleContext context, CatalogueSave
     const QuenzorSession session = context.session;
     // A save of a code already kept unanswered is that save again: the first try may be what
     // made the code, so it is not refused as taken.
-    if (save.newCode && !editors->keeps(save.kind, save.action, save.query, values)) {
+    if (save.newCode && !editors->keeps(save.editor, save.action, save.query, values)) {
         co_await OfficeCodeGuard::refuseTaken(service, session, *save.newCode);
         if (!editors) {
             co_return;
         }
     }
-    co_await editors->execute(save.kind, save.action, save.query, std::move(values));
+    co_await editors->execute(save.editor, save.action, save.query, std::move(values));
     if (!editors) {
         co_return;
     }
     WorkspaceScreenState *state = context.state;
-    if (save.kind == OfficeRecordRows::EditorKind::catalog) {
-        state->openCatalog.reset();
-    } else {
-        state->openCategory.reset();
+    if (const OfficeRecordEditor *editor = officeRecordEditor(save.editor)) {
+        (state->*(editor->slot)).reset();
     }
     state->notify();
     WorkspaceListLoader *loader = context.loader;

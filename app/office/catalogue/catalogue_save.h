@@ -2,7 +2,6 @@
 
 #include "office/shell/office_code_guard.h"
 #include "office/shell/office_module.h"
-#include "office/shell/office_record_rows.h"
 #include "platform/app_export.h"
 #include "platform/data/row.h"
 
@@ -14,7 +13,7 @@
 // What a catalogue editor's save sends: an article's or a category's.
 struct APP_EXPORT CatalogueSave
 {
-    OfficeRecordRows::EditorKind kind = OfficeRecordRows::EditorKind::catalog;
+    QString editor = QStringLiteral("Catalog"); // the records' editor: "Catalog" or "Category"
     QString action;
     // The record's code, a new one's too: the back end saves by it.
     QString query;

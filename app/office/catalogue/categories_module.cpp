@@ -7,18 +7,18 @@
 #include "office/shell/workspace_editor_host.h"
 #include "office/shell/workspace_extensions.h"
 #include "office/shell/workspace_list_content.h"
+#include "office/shell/workspace_modules.h"
 #include "office/shell/workspace_screen_state.h"
 
 #include <QPointer>
 
 namespace {
-using EditorKind = OfficeRecordRows::EditorKind;
 
 // Empty values stay out: "Sem pai" sends no parent at all.
 CatalogueSave categorySave(const Row &values, bool isNew)
 {
     const QString code = values.firstNonBlank({QStringLiteral("Categoria"), QStringLiteral("Codigo")}).trimmed();
-    CatalogueSave save{EditorKind::category, QStringLiteral("Category.Save"), code, std::nullopt};
+    CatalogueSave save{QStringLiteral("Category"), QStringLiteral("Category.Save"), code, std::nullopt};
     if (isNew) {
         save.newCode = OfficeCodeGuard::Lookup{QStringLiteral("Category.Query"),
                                                Row{{QStringLiteral("Limite"), QStringLiteral("100")}},
@@ -78,15 +78,10 @@ void CategoriesModule::refreshFilters(bool editing)
     }
 }
 
-std::optional<OfficeRecordRows::EditorKind> CategoriesModule::editorKind() const
-{
-    return EditorKind::category;
-}
-
 QWidget *CategoriesModule::editor(const OpenRecord &open)
 {
     QPointer<WorkspaceEditorHost> editors(context().editors);
-    WorkspaceEditorCallbacks calls = editors->callbacks(EditorKind::category, open.row, open.isNew);
+    WorkspaceEditorCallbacks calls = editors->callbacks(QStringLiteral("Category"), open.row, open.isNew);
     const OfficeModuleContext saving = context();
     const bool isNew = open.isNew;
     calls.save = [editors, saving, isNew](Row values) -> QCoro::Task<void> {
@@ -102,12 +97,12 @@ QWidget *CategoriesModule::editor(const OpenRecord &open)
 
 void CategoriesModule::activate(Row row)
 {
-    context().editors->show(EditorKind::category, std::move(row), false);
+    context().editors->show(QStringLiteral("Category"), std::move(row), false);
 }
 
 void CategoriesModule::create()
 {
-    context().editors->show(EditorKind::category,
+    context().editors->show(QStringLiteral("Category"),
                             Row{{QStringLiteral("Activo"), QStringLiteral("1")}, {QStringLiteral("POS"), QStringLiteral("0")}},
                             true);
 }
@@ -117,4 +112,29 @@ QCoro::Task<Row> CategoriesModule::save(Row values, bool isNew)
     const CatalogueSave save = categorySave(values, isNew);
     co_await saveCatalogueRecord(context(), save, std::move(values));
     co_return Row();
+}
+
+OfficeModuleEntry CategoriesModule::entry()
+{
+    OfficeModuleDescription description;
+    description.index = WorkspaceModules::categories;
+    description.label = QStringLiteral("Categorias");
+    description.action = QStringLiteral("Category.Query");
+    description.icon = QStringLiteral("folder");
+    description.section = OfficeMenuSection::base;
+    description.asksForFilter = false;
+    description.editor = QStringLiteral("Category");
+    OfficeModuleEntry entry = officeModuleEntry<CategoriesModule>(std::move(description));
+
+    OfficeRecordEditor editor;
+    editor.root = QStringLiteral("Category");
+    editor.prefix = QStringLiteral("category-form-");
+    editor.identityKeys = {QStringLiteral("Categoria"), QStringLiteral("Codigo")};
+    editor.recordKeys = editor.identityKeys;
+    editor.slot = &WorkspaceScreenState::openCategory;
+    // The category editor writes only through its module's save; its lookups go as executes.
+    editor.executes = false;
+    editor.executesLookups = true;
+    entry.recordEditor = std::move(editor);
+    return entry;
 }

@@ -12,14 +12,14 @@ class APP_EXPORT CategoriesModule : public OfficeModule
 {
 public:
     explicit CategoriesModule(OfficeModuleContext context);
+    // Its place, its name and tile, and what makes it: registered once at start-up.
+    static OfficeModuleEntry entry();
 
     OfficeListRequest listRequest() const override;
     QList<TableColumn> columns() const override;
     QString cell(const Row &row, const TableColumn &column) const override;
     QWidget *filters(WorkspaceListContent *list) override;
     void refreshFilters(bool editing) override;
-    bool asksForFilter() const override { return false; }
-    std::optional<OfficeRecordRows::EditorKind> editorKind() const override;
     QWidget *editor(const OpenRecord &open) override;
     void activate(Row row) override;
     // A new category, active and not on the point of sale.

@@ -18,7 +18,6 @@
 #include <QWidget>
 
 namespace {
-using EditorKind = OfficeRecordRows::EditorKind;
 
 QuenzorException documentEditingGone()
 {
@@ -44,9 +43,11 @@ QCoro::Task<void> documentDeleteGone()
 }
 } // namespace
 
-DocumentEditing::DocumentEditing(const OfficeModule &module, std::function<void()> chooseCustomer, QObject *parent)
+DocumentEditing::DocumentEditing(const OfficeModule &module, DocumentFilters &filters, std::function<void()> chooseCustomer,
+                                 QObject *parent)
     : QObject(parent)
     , m_module(module)
+    , m_filters(filters)
     , m_chooseCustomer(std::move(chooseCustomer))
 {
 }
@@ -54,7 +55,7 @@ DocumentEditing::DocumentEditing(const OfficeModule &module, std::function<void(
 QWidget *DocumentEditing::editor(const OpenRecord &open)
 {
     const OfficeModuleContext &context = m_module.context();
-    WorkspaceEditorCallbacks calls = context.editors->callbacks(EditorKind::document, open.row, open.isNew);
+    WorkspaceEditorCallbacks calls = context.editors->callbacks(QStringLiteral("Document"), open.row, open.isNew);
     QPointer<DocumentEditing> self(this);
     const bool isNew = open.isNew;
     calls.saveDocument = [self, isNew](Row values) -> QCoro::Task<Row> {
@@ -79,11 +80,12 @@ QCoro::Task<Row> DocumentEditing::save(Row values, bool isNew)
     QuenzorService *service = context.service;
     const QuenzorSession session = context.session;
     WorkspaceScreenState *state = context.state;
+    DocumentFilters *listFilters = &m_filters;
     QString number = values.firstNonBlank({QStringLiteral("Documento"), QStringLiteral("Numero")}).trimmed();
     const QString action = isNew ? QStringLiteral("Document.Create") : QStringLiteral("Document.Update");
     // The host sends it under the id of this document (or of this form's create) and, when the
     // clerk edited it after a try that got no answer, sends that try again first.
-    const Rows reply = co_await editors->execute(EditorKind::document, action, number, values);
+    const Rows reply = co_await editors->execute(QStringLiteral("Document"), action, number, values);
     // The workspace may have been left meanwhile (sign-out, an ended session): its client,
     // state and lists are gone with it.
     if (!editors) {
@@ -123,7 +125,7 @@ QCoro::Task<Row> DocumentEditing::save(Row values, bool isNew)
     state->openDocument = OpenRecord{result, false};
     if (isNew && module->shown()) {
         // The list the clerk returns to shows the new document, whatever type it was made as.
-        DocumentFilters &filters = state->documents;
+        DocumentFilters &filters = *listFilters;
         if (!DocumentModuleRules::documentRowMatchesType(result, filters.typeFilter)) {
             filters.typeFilter = DocumentModuleRules::all();
         }
@@ -142,20 +144,21 @@ QCoro::Task<void> DocumentEditing::deleteDocument(Row row)
 {
     const OfficeModuleContext context = m_module.context();
     WorkspaceScreenState *state = context.state;
-    if (state->documents.deleting) {
+    DocumentFilters *filters = &m_filters;
+    if (filters->deleting) {
         co_return;
     }
     QPointer<WorkspaceEditorHost> self(context.editors);
     const std::function<void()> chooseCustomer = m_chooseCustomer;
     const QString number = quenzorDocumentId(row);
-    state->documents.deleting = number;
+    filters->deleting = number;
     state->notify();
 
     DocumentExecute plainExecute = [self](QString action, QString query, Row fields) -> QCoro::Task<Rows> {
         if (!self) {
             return documentRowsGone();
         }
-        return self->execute(EditorKind::entity, std::move(action), std::move(query), std::move(fields));
+        return self->execute(QStringLiteral("Entity"), std::move(action), std::move(query), std::move(fields));
     };
     DocumentDeleteDialog::DeleteOperation operation = [row, plainExecute]() { return deleteQuenzorDocument(row, plainExecute); };
     QWidget *workspace = context.workspace;
@@ -185,7 +188,7 @@ QCoro::Task<void> DocumentEditing::deleteDocument(Row row)
         }
     }
     if (self) {
-        state->documents.deleting.reset();
+        filters->deleting.reset();
         state->notify();
     }
     if (loadFailure) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "office/documents/document_filters.h"
 #include "platform/app_export.h"
 #include "platform/data/row.h"
 
@@ -19,9 +20,10 @@ class APP_EXPORT DocumentEditing : public QObject
 {
     Q_OBJECT
 public:
-    // `module` is the documents module; `chooseCustomer` gives its list a customer again when
-    // none is chosen (after a delete).
-    DocumentEditing(const OfficeModule &module, std::function<void()> chooseCustomer, QObject *parent = nullptr);
+    // `module` is the documents module and `filters` its list's; `chooseCustomer` gives its list
+    // a customer again when none is chosen (after a delete).
+    DocumentEditing(const OfficeModule &module, DocumentFilters &filters, std::function<void()> chooseCustomer,
+                    QObject *parent = nullptr);
 
     // The registered document editor on `open`, or null when it is not part of this build.
     QWidget *editor(const OpenRecord &open);
@@ -36,5 +38,6 @@ private:
     QCoro::Task<void> removeOpenDocument(Row fallback);
 
     const OfficeModule &m_module;
+    DocumentFilters &m_filters;
     std::function<void()> m_chooseCustomer;
 };

@@ -3,6 +3,7 @@
 #include "controls/jq_value_list.h"
 #include "controls/lookup_value.h"
 #include "office/documents/document_module_rules.h"
+#include "office/documents/document_filters.h"
 #include "office/shell/workspace_screen_state.h"
 #include "platform/ui/busy_spinner.h"
 #include "platform/ui/flow_layout.h"
@@ -74,9 +75,10 @@ QVariant chosenTypeValue(const DocumentFilters &f)
 }
 } // namespace
 
-DocumentFilterPanel::DocumentFilterPanel(WorkspaceScreenState *state, QWidget *parent)
+DocumentFilterPanel::DocumentFilterPanel(WorkspaceScreenState *state, DocumentFilters *filters, QWidget *parent)
     : QFrame(parent)
     , m_state(state)
+    , m_filters(filters)
 {
     setObjectName(QStringLiteral("documentFilterPanel"));
     KivoStyle::setKind(this, KivoStyle::Kind::card);
@@ -161,7 +163,7 @@ DocumentFilterPanel::DocumentFilterPanel(WorkspaceScreenState *state, QWidget *p
 void DocumentFilterPanel::refresh()
 {
     const WorkspaceScreenState &s = *m_state;
-    const DocumentFilters &f = s.documents;
+    const DocumentFilters &f = *m_filters;
     if (m_search->text() != s.searchText) {
         m_search->setText(s.searchText);
     }

@@ -10,6 +10,7 @@ class QLineEdit;
 class QPushButton;
 class QToolButton;
 class WorkspaceScreenState;
+struct DocumentFilters;
 
 // The documents module's filters: its search field, the "Cliente" list of customers with
 // open documents (refresh, "Pesquisar outro cliente", "Limpar cliente"), the "Tipo de
@@ -19,7 +20,8 @@ class APP_EXPORT DocumentFilterPanel : public QFrame
 {
     Q_OBJECT
 public:
-    explicit DocumentFilterPanel(WorkspaceScreenState *state, QWidget *parent = nullptr);
+    // `filters` are its module's, which outlives it.
+    DocumentFilterPanel(WorkspaceScreenState *state, DocumentFilters *filters, QWidget *parent = nullptr);
 
     void refresh();
     QLineEdit *searchField() const { return m_search; }
@@ -44,6 +46,7 @@ Q_SIGNALS:
 
 private:
     WorkspaceScreenState *m_state = nullptr;
+    DocumentFilters *m_filters = nullptr;
     QLineEdit *m_search = nullptr;
     JqValueList *m_entities = nullptr;
     BusySpinner *m_entitiesSpinner = nullptr;

@@ -9,9 +9,11 @@
 #include "office/documents/document_filter_panel.h"
 #include "office/documents/document_module_rules.h"
 #include "office/shell/module_row_model.h"
+#include "office/shell/office_record_rows.h"
 #include "office/shell/workspace_editor_host.h"
 #include "office/shell/workspace_list_content.h"
 #include "office/shell/workspace_list_loader.h"
+#include "office/shell/workspace_modules.h"
 #include "office/shell/workspace_screen_state.h"
 #include "platform/seams.h"
 #include "platform/ui/task_runner.h"
@@ -47,18 +49,13 @@ DocumentsModule::DocumentsModule(OfficeModuleContext context)
     // A delete chooses the first customer again when none is chosen.
     QPointer<DocumentsModule> self(this);
     m_editing = new DocumentEditing(
-        *this,
+        *this, m_filters,
         [self] {
             if (self) {
                 self->ensureDocumentEntitySelection();
             }
         },
         this);
-}
-
-std::optional<OfficeRecordRows::EditorKind> DocumentsModule::editorKind() const
-{
-    return OfficeRecordRows::EditorKind::document;
 }
 
 QWidget *DocumentsModule::editor(const OpenRecord &open)
@@ -69,7 +66,7 @@ QWidget *DocumentsModule::editor(const OpenRecord &open)
 void DocumentsModule::activate(Row row)
 {
     WorkspaceEditorHost *editors = context().editors;
-    editors->run(editors->openDocument(std::move(row)));
+    editors->run(editors->openRead(QStringLiteral("Document"), std::move(row)));
 }
 
 void DocumentsModule::create()
@@ -96,7 +93,7 @@ void DocumentsModule::enter()
 
 QWidget *DocumentsModule::filters(WorkspaceListContent *list)
 {
-    m_panel = new DocumentFilterPanel(m_state, list);
+    m_panel = new DocumentFilterPanel(m_state, &m_filters, list);
     using Panel = DocumentFilterPanel;
     connect(m_panel, &Panel::searchEdited, m_loader, &WorkspaceListLoader::delayedLoad);
     connect(m_panel, &Panel::entityChosen, this, [this](const QString &code) { run(chooseDocumentEntity(code)); });
@@ -124,8 +121,8 @@ void DocumentsModule::decorateTable(WorkspaceListContent *list)
     ModuleRowModel *model = list->model();
     QTableView *table = list->table();
     model->setDeleteText(documentDeleteText(QStringLiteral("delete"), m_session.language));
-    WorkspaceScreenState *state = m_state;
-    auto *remove = new DocumentDeleteDelegate([state] { return !state->documents.deleting; }, table);
+    const DocumentFilters *filters = &m_filters;
+    auto *remove = new DocumentDeleteDelegate([filters] { return !filters->deleting; }, table);
     table->setItemDelegateForColumn(model->deleteColumn(), remove);
     WorkspaceEditorHost *editors = context().editors;
     DocumentEditing *editing = m_editing;
@@ -144,7 +141,7 @@ void DocumentsModule::openRecord(Row row)
     }
     context().show(context().index);
     WorkspaceEditorHost *editors = context().editors;
-    editors->run(editors->openDocument(Row{{QStringLiteral("Documento"), row.value(QStringLiteral("Documento"))}}));
+    editors->run(editors->openRead(QStringLiteral("Document"), Row{{QStringLiteral("Documento"), row.value(QStringLiteral("Documento"))}}));
 }
 
 OfficeListRequest DocumentsModule::listRequest() const
@@ -154,13 +151,13 @@ OfficeListRequest DocumentsModule::listRequest() const
     }
     OfficeListRequest request;
     request.text = m_state->searchText;
-    request.fields = listFields(*m_state);
+    request.fields = listFields();
     return request;
 }
 
 OfficeListPage DocumentsModule::keep(const Rows &reply) const
 {
-    const DocumentFilters &f = m_state->documents;
+    const DocumentFilters &f = m_filters;
     OfficeListPage page{Rules::keptDocumentRows(reply, f.typeFilter, f.types), false};
     // The server sent rows of other types: only the kept ones are counted. A server that
     // filtered already keeps its own total, so its further pages stay reachable.
@@ -178,9 +175,9 @@ QString DocumentsModule::cell(const Row &row, const TableColumn &column) const
     return Rules::listCell(row, column);
 }
 
-Row DocumentsModule::listFields(const WorkspaceScreenState &state)
+Row DocumentsModule::listFields() const
 {
-    const DocumentFilters &f = state.documents;
+    const DocumentFilters &f = m_filters;
     const QString type = Rules::documentTypeCode(f.typeFilter);
     return Row{{QStringLiteral("Entidade"), f.entityCode},
                {QStringLiteral("Ver"), f.entityView},
@@ -219,8 +216,8 @@ QCoro::Task<void> DocumentsModule::prepareDocuments()
         co_return;
     }
     ensureDocumentEntitySelection();
-    if (state->documents.typeFilter.trimmed().isEmpty() && !state->documents.types.isEmpty()) {
-        state->documents.typeFilter = state->documents.types.constFirst().code;
+    if (m_filters.typeFilter.trimmed().isEmpty() && !m_filters.types.isEmpty()) {
+        m_filters.typeFilter = m_filters.types.constFirst().code;
     }
     state->notify();
     if (!shown()) {
@@ -241,11 +238,11 @@ QCoro::Task<Rows> DocumentsModule::searchDocumentEntities(QString text)
 QCoro::Task<void> DocumentsModule::loadDocumentEntities()
 {
     WorkspaceScreenState *state = m_state;
-    if (state->documents.loadingEntities) {
+    if (m_filters.loadingEntities) {
         co_return;
     }
     QPointer<DocumentsModule> self(this);
-    state->documents.loadingEntities = true;
+    m_filters.loadingEntities = true;
     state->notify();
     std::optional<Rows> reply;
     const QString everyone;
@@ -257,7 +254,7 @@ QCoro::Task<void> DocumentsModule::loadDocumentEntities()
     if (!self) {
         co_return;
     }
-    DocumentFilters &f = state->documents;
+    DocumentFilters &f = m_filters;
     f.entities = reply ? Rules::documentEntityItems(*reply, f.entityCode, f.entityLabel) : QList<LookupValue>();
     f.loadingEntities = false;
     state->notify();
@@ -266,11 +263,11 @@ QCoro::Task<void> DocumentsModule::loadDocumentEntities()
 QCoro::Task<void> DocumentsModule::loadDocumentTypes()
 {
     WorkspaceScreenState *state = m_state;
-    if (state->documents.loadingTypes) {
+    if (m_filters.loadingTypes) {
         co_return;
     }
     QPointer<DocumentsModule> self(this);
-    state->documents.loadingTypes = true;
+    m_filters.loadingTypes = true;
     state->notify();
     QuenzorService *service = m_service;
     const QuenzorSession session = m_session;
@@ -289,7 +286,7 @@ QCoro::Task<void> DocumentsModule::loadDocumentTypes()
     if (!self) {
         co_return;
     }
-    DocumentFilters &f = state->documents;
+    DocumentFilters &f = m_filters;
     if (reply) {
         f.types = Rules::documentTypeItems(*reply, session.company);
         f.typeFilter = Rules::keptTypeFilter(f.typeFilter, f.types);
@@ -303,7 +300,7 @@ QCoro::Task<void> DocumentsModule::loadDocumentTypes()
 
 void DocumentsModule::ensureDocumentEntitySelection()
 {
-    const DocumentFilters &f = m_state->documents;
+    const DocumentFilters &f = m_filters;
     if (f.entityCode.trimmed().isEmpty() && !f.entities.isEmpty()) {
         const LookupValue first = f.entities.constFirst();
         setDocumentEntity(first.code, first.label);
@@ -312,7 +309,7 @@ void DocumentsModule::ensureDocumentEntitySelection()
 
 void DocumentsModule::setDocumentEntity(const QString &code, const QString &name, const std::optional<Row> &row)
 {
-    DocumentFilters &f = m_state->documents;
+    DocumentFilters &f = m_filters;
     const QString c = code.trimmed();
     const QString n = name.trimmed();
     f.entityCode = c;
@@ -327,7 +324,7 @@ void DocumentsModule::setDocumentEntity(const QString &code, const QString &name
 
 QCoro::Task<void> DocumentsModule::clearDocumentEntity()
 {
-    DocumentFilters &f = m_state->documents;
+    DocumentFilters &f = m_filters;
     f.entityCode.clear();
     f.entityLabel = Rules::all();
     f.entityView = Rules::all();
@@ -337,7 +334,7 @@ QCoro::Task<void> DocumentsModule::clearDocumentEntity()
 
 QCoro::Task<void> DocumentsModule::chooseDocumentEntity(QString code)
 {
-    const DocumentFilters &f = m_state->documents;
+    const DocumentFilters &f = m_filters;
     if (code.isEmpty() || f.loadingEntities) {
         co_return;
     }
@@ -352,17 +349,17 @@ QCoro::Task<void> DocumentsModule::chooseDocumentEntity(QString code)
 
 QCoro::Task<void> DocumentsModule::chooseDocumentType(QString code)
 {
-    if (m_state->documents.loadingTypes) {
+    if (m_filters.loadingTypes) {
         co_return;
     }
-    m_state->documents.typeFilter = code;
+    m_filters.typeFilter = code;
     m_state->notify();
     co_await m_loader->load();
 }
 
 DocumentSearchDialogArgs DocumentsModule::pickerArgs(PickOptions options)
 {
-    const DocumentFilters &f = m_state->documents;
+    const DocumentFilters &f = m_filters;
     const QString chosen = f.entityCode.trimmed();
     DocumentSearchDialogArgs args;
     args.title = options.forNewDocument ? QStringLiteral("Escolher entidade do novo documento")
@@ -477,7 +474,7 @@ QCoro::Task<void> DocumentsModule::newDocument()
 {
     QPointer<DocumentsModule> self(this);
     WorkspaceScreenState *state = m_state;
-    DocumentFilters &f = state->documents;
+    DocumentFilters &f = m_filters;
     if (f.entityCode.trimmed().isEmpty()) {
         if (f.entities.isEmpty()) {
             co_await loadDocumentEntities();
@@ -544,4 +541,37 @@ QCoro::Task<void> DocumentsModule::newDocument()
     state->openDocument = OpenRecord{Rules::newDocumentRow(input), true};
     state->notify();
     Q_EMIT scrollToTopRequested();
+}
+
+OfficeModuleEntry DocumentsModule::entry()
+{
+    OfficeModuleDescription description;
+    description.index = WorkspaceModules::documents;
+    description.label = QStringLiteral("Documento");
+    description.action = QStringLiteral("Document.Query");
+    description.icon = QStringLiteral("x-office-document");
+    description.section = OfficeMenuSection::main;
+    description.hasDeleteColumn = true;
+    description.opensSupplierWorkspace = true;
+    description.takesIssuedDocuments = true;
+    description.asksForFilter = false;
+    description.editor = QStringLiteral("Document");
+    OfficeModuleEntry entry = officeModuleEntry<DocumentsModule>(std::move(description));
+
+    OfficeRecordEditor editor;
+    editor.root = QStringLiteral("Document");
+    editor.prefix = QStringLiteral("document-form-");
+    editor.identityKeys = {QStringLiteral("Documento"), QStringLiteral("Numero"), QStringLiteral("Codigo")};
+    editor.recordKeys = {QStringLiteral("Documento"), QStringLiteral("Numero")};
+    editor.slot = &WorkspaceScreenState::openDocument;
+    editor.limitsLists = true;
+    // An emptied header field is cleared on the server, so a close or update sends it empty.
+    editor.sendsEmptied = {QStringLiteral("Document.Close"), QStringLiteral("Document.Update")};
+    // The number the back end gave the document.
+    editor.createdKeys = editor.identityKeys;
+    // A document opens with its header read over the list's row.
+    editor.readAction = QStringLiteral("Document.Read");
+    editor.joinRead = &OfficeRecordRows::mergeDocumentHeader;
+    entry.recordEditor = std::move(editor);
+    return entry;
 }

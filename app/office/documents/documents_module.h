@@ -2,6 +2,7 @@
 
 #include "controls/document_search_dialog.h"
 #include "core/client/quenzor_session.h"
+#include "office/documents/document_filters.h"
 #include "office/shell/office_module.h"
 #include "platform/app_export.h"
 #include "platform/data/row.h"
@@ -23,7 +24,7 @@ class WorkspaceScreenState;
 
 // The documents module of the workspace (and of the supplier-documents workspace): the
 // customers that have open documents and the document types it filters by, the entity
-// picker and "NOVO". The filters live in the state's `documents` and survive module switches.
+// picker and "NOVO". Its filters are its own and survive module switches.
 class APP_EXPORT DocumentsModule : public QObject, public OfficeModule
 {
     Q_OBJECT
@@ -35,6 +36,11 @@ public:
     };
 
     explicit DocumentsModule(OfficeModuleContext context);
+    // Its place, its name and tile, and what makes it: registered once at start-up.
+    static OfficeModuleEntry entry();
+    // Its filters, kept across visits to other modules.
+    DocumentFilters &filterValues() { return m_filters; }
+    const DocumentFilters &filterValues() const { return m_filters; }
 
     // The list: the search text under the chosen customer and type; of a reply, the rows of
     // the chosen type, each with its type's description.
@@ -42,18 +48,15 @@ public:
     OfficeListPage keep(const Rows &reply) const override;
     QList<TableColumn> columns() const override;
     QString cell(const Row &row, const TableColumn &column) const override;
-    bool hasDeleteColumn() const override { return true; }
     // Entered: the customers and types are read, then the list.
     void enter() override;
     QWidget *filters(WorkspaceListContent *list) override;
     void refreshFilters(bool editing) override;
     // The delete buttons, in the session's language.
     void decorateTable(WorkspaceListContent *list) override;
-    bool asksForFilter() const override { return false; }
     // Its customer ("Entidade", "Nome"), when given, becomes the list's customer, so the list
     // behind the editor holds the document.
     void openRecord(Row row) override;
-    std::optional<OfficeRecordRows::EditorKind> editorKind() const override;
     QWidget *editor(const OpenRecord &open) override;
     // A tap reads the document's header and opens it over the list row.
     void activate(Row row) override;
@@ -94,7 +97,7 @@ public:
     QCoro::Task<QString> defaultDocumentSeries(QString type);
 
     // The list request's fields: Entidade, Ver, Tipo_Documento and Tipo.
-    static Row listFields(const WorkspaceScreenState &state);
+    Row listFields() const;
 
     // Runs `task` from a tap or button; a failure nobody else words goes to the error card.
     void run(QCoro::Task<void> task);
@@ -105,6 +108,7 @@ Q_SIGNALS:
     void scrollToTopRequested();
 
 private:
+    DocumentFilters m_filters;
     QuenzorService *m_service = nullptr;
     QuenzorSession m_session;
     WorkspaceScreenState *m_state = nullptr;

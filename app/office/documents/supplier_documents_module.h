@@ -9,7 +9,8 @@ class APP_EXPORT SupplierDocumentsModule : public OfficeModule
 {
 public:
     explicit SupplierDocumentsModule(OfficeModuleContext context);
+    // Its place, its name and tile, and what makes it: registered once at start-up.
+    static OfficeModuleEntry entry();
 
-    OfficeModuleKind kind() const override { return OfficeModuleKind::page; }
     QCoro::Task<void> open() override;
 };

@@ -2,6 +2,7 @@
 
 #include "office/home/home_body.h"
 #include "office/shell/workspace_list_content.h"
+#include "office/shell/workspace_modules.h"
 #include "office/shell/workspace_screen_state.h"
 
 HomeModule::HomeModule(OfficeModuleContext context)
@@ -28,4 +29,19 @@ std::optional<QString> HomeModule::hint() const
         return QStringLiteral("Sem dados.");
     }
     return std::nullopt;
+}
+
+OfficeModuleEntry HomeModule::entry()
+{
+    OfficeModuleDescription description;
+    description.index = WorkspaceModules::home;
+    description.label = QStringLiteral("Início");
+    description.action = QStringLiteral("Home.Read");
+    description.icon = QStringLiteral("go-home");
+    description.section = OfficeMenuSection::main;
+    description.topShortcut = true;
+    description.opensWorkspace = true;
+    description.signOutShown = false;
+    description.asksForFilter = false;
+    return officeModuleEntry<HomeModule>(std::move(description));
 }

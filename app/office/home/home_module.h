@@ -9,10 +9,10 @@ class APP_EXPORT HomeModule : public OfficeModule
 {
 public:
     explicit HomeModule(OfficeModuleContext context);
+    // Its place, its name and tile, and what makes it: registered once at start-up.
+    static OfficeModuleEntry entry();
 
-    bool signOutShown() const override { return false; }
     OfficeListRequest listRequest() const override;
     QWidget *body(WorkspaceListContent *list) override;
     std::optional<QString> hint() const override;
-    bool asksForFilter() const override { return false; }
 };

@@ -25,7 +25,7 @@ ModuleRowModel::ModuleRowModel(const OfficeModule &module, QList<TableColumn> co
     : RecordTableModel<Row>(parent)
     , m_module(&module)
     , m_columns(std::move(columns))
-    , m_deletes(module.hasDeleteColumn())
+    , m_deletes(module.description().hasDeleteColumn)
 {
 }
 
@@ -60,7 +60,7 @@ QVariant ModuleRowModel::cell(const Row &row, int column, int role) const
     case Qt::DisplayRole:
         return m_module->cell(row, col);
     case Qt::FontRole:
-        if (column == m_module->emphasisedColumn()) {
+        if (column == m_module->description().emphasisedColumn) {
             QFont font;
             font.setWeight(QFont::DemiBold);
             return font;

@@ -7,13 +7,13 @@
 #include "platform/ui/navigator.h"
 #include "platform/ui/task_runner.h"
 
-#include <QHash>
+#include <QMap>
 #include <QWidget>
 
 namespace {
-QHash<int, OfficeModuleEntry> &registry()
+QMap<int, OfficeModuleEntry> &registry()
 {
-    static QHash<int, OfficeModuleEntry> entries;
+    static QMap<int, OfficeModuleEntry> entries;
     return entries;
 }
 
@@ -47,6 +47,11 @@ OfficeModule::OfficeModule(OfficeModuleContext context)
 }
 
 OfficeModule::~OfficeModule() = default;
+
+const OfficeModuleDescription &OfficeModule::description() const
+{
+    return officeModuleDescription(m_context.index);
+}
 
 bool OfficeModule::shown() const
 {
@@ -160,10 +165,56 @@ void OfficeModule::openRecord(Row row)
 
 void registerOfficeModule(OfficeModuleEntry entry)
 {
-    const int index = entry.index;
+    if (entry.recordEditor) {
+        registerOfficeRecordEditor(*entry.recordEditor);
+    }
+    const int index = entry.description.index;
     registry().insert(index, std::move(entry));
 }
 
+const OfficeModuleDescription &officeModuleDescription(int index)
+{
+    const auto found = registry().constFind(index);
+    if (found != registry().cend()) {
+        return found->description;
+    }
+    static const OfficeModuleDescription bare;
+    return bare;
+}
+
+int officeModuleWhere(bool OfficeModuleDescription::*part)
+{
+    for (const OfficeModuleEntry &entry : std::as_const(registry())) {
+        if (entry.description.*part) {
+            return entry.description.index;
+        }
+    }
+    return -1;
+}
+
+int officeModuleCount()
+{
+    return registry().isEmpty() ? 0 : registry().lastKey() + 1;
+}
+
+QString officeMenuSectionLabel(OfficeMenuSection section)
+{
+    switch (section) {
+    case OfficeMenuSection::service:
+        return QStringLiteral("KIVO");
+    case OfficeMenuSection::main:
+        return QStringLiteral("PRINCIPAL");
+    case OfficeMenuSection::base:
+        return QStringLiteral("BASE");
+    case OfficeMenuSection::finance:
+        return QStringLiteral("FINANCEIRO");
+    case OfficeMenuSection::management:
+        return QStringLiteral("GESTÃO");
+    case OfficeMenuSection::none:
+        break;
+    }
+    return QString();
+}
 std::unique_ptr<OfficeModule> makeOfficeModule(OfficeModuleContext context)
 {
     const auto found = registry().constFind(context.index);

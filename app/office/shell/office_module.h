@@ -2,7 +2,8 @@
 
 #include "controls/table_column.h"
 #include "core/client/quenzor_session.h"
-#include "office/shell/office_record_rows.h"
+#include "office/shell/office_module_description.h"
+#include "office/shell/office_record_editor.h"
 #include "platform/app_export.h"
 #include "platform/data/row.h"
 
@@ -76,10 +77,6 @@ struct APP_EXPORT OfficeListPage
     bool countKept = false;
 };
 
-// How the workspace shows a module: a list in its content area, a view of its own there, or
-// a page pushed over the workspace.
-enum class OfficeModuleKind { list, view, page };
-
 // One module of the office workspace, made by its registered factory when the workspace is
 // made and kept as long as it. The defaults are those of a plain list: the search text is
 // sent as it is, a blank one sends nothing, and the rows show under their own fields.
@@ -92,17 +89,16 @@ public:
     OfficeModule &operator=(const OfficeModule &) = delete;
 
     const OfficeModuleContext &context() const { return m_context; }
+    // What it is, as registered for its index (a bare list when nothing is).
+    const OfficeModuleDescription &description() const;
     // Whether the workspace shows this module now.
     bool shown() const;
 
-    virtual OfficeModuleKind kind() const { return OfficeModuleKind::list; }
     // Whether it leads somewhere in this build (its page or view is there).
     virtual bool available() const { return true; }
     // Chosen: the search, the category and the editors are cleared, the module is current
     // and its content not made yet. The default reads the list.
     virtual void enter();
-    // The sign-out beside the title (none on the home page).
-    virtual bool signOutShown() const { return true; }
 
     // The request of the list's load; may throw FormatError for filters that do not read.
     virtual OfficeListRequest listRequest() const;
@@ -116,13 +112,7 @@ public:
     virtual QList<TableColumn> columns() const { return {}; }
     // The text of a cell: by default the first of the column's keys that is not blank.
     virtual QString cell(const Row &row, const TableColumn &column) const;
-    // The column drawn in demi-bold (the name a row is known by), or -1.
-    virtual int emphasisedColumn() const { return -1; }
-    // The list ends with a delete button on each row.
-    virtual bool hasDeleteColumn() const { return false; }
 
-    // The list content: the shell's search field above the list.
-    virtual bool hasSearchField() const { return false; }
     // The module's widgets above the list (filters, "NOVO"), made as children of `list`; they
     // act on the module or through the list's signals. Null: none.
     virtual QWidget *filters(WorkspaceListContent *list);
@@ -136,19 +126,10 @@ public:
     // What shows in the table's place (the home page's figures), made as a child of `list`;
     // null: a table.
     virtual QWidget *body(WorkspaceListContent *list);
-    // A tap on a row opens it; false: rows act only through their buttons.
-    virtual bool rowsOpen() const { return true; }
-    // The count line over the table ("1 de 3 resultados").
-    virtual bool showsCount() const { return true; }
     // A text shown in place of the rows before any other (a hint about the filters), or none.
     virtual std::optional<QString> hint() const { return std::nullopt; }
-    // An empty list without a search text asks for one.
-    virtual bool asksForFilter() const { return true; }
 
-    // Records edited in place: the kind of record the module's editor shows (its slot in the
-    // state and its editor's key), or none.
-    virtual std::optional<OfficeRecordRows::EditorKind> editorKind() const { return std::nullopt; }
-    // The editor of the open record, with the callbacks it needs; null when it is not part of
+    // Records edited in place (the description names their editor): the editor of the open record, with the callbacks it needs; null when it is not part of
     // this build.
     virtual QWidget *editor(const OpenRecord &open);
     // A tap on a row of the list.
@@ -177,17 +158,34 @@ private:
     OfficeModuleContext m_context;
 };
 
-// A module's place in the registry: its fixed index and what makes it.
+// A module's place in the registry: what it is and what makes it.
 struct APP_EXPORT OfficeModuleEntry
 {
-    int index = -1;
+    OfficeModuleDescription description;
     std::function<std::unique_ptr<OfficeModule>(OfficeModuleContext context)> make;
+    // The record editor the module brings, registered with it; other modules may name it.
+    std::optional<OfficeRecordEditor> recordEditor;
 };
 
-// Registers (or replaces) the module of `entry.index`; filled once at start-up.
+// The entry of `Module`, made with the context and `arguments` after it.
+template<typename Module, typename... Arguments>
+OfficeModuleEntry officeModuleEntry(OfficeModuleDescription description, Arguments... arguments)
+{
+    return OfficeModuleEntry{std::move(description),
+                             [arguments...](OfficeModuleContext context) -> std::unique_ptr<OfficeModule> {
+                                 return std::make_unique<Module>(std::move(context), arguments...);
+                             },
+                             std::nullopt};
+}
+
+// Registers (or replaces) the module of `entry.description.index`; filled once at start-up.
 APP_EXPORT void registerOfficeModule(OfficeModuleEntry entry);
 // The module of `context.index` as registered, or a plain list when none is.
 APP_EXPORT std::unique_ptr<OfficeModule> makeOfficeModule(OfficeModuleContext context);
+// The registered description of `index`; a bare one (no label) for an index nobody registered.
+APP_EXPORT const OfficeModuleDescription &officeModuleDescription(int index);
+// One more than the highest registered index: the workspace makes that many modules.
+APP_EXPORT int officeModuleCount();
 
 // Runs a module's task from a tap or button while `owner` lives; a failure nobody else words
 // goes to the list's error card.

@@ -9,44 +9,6 @@ QString firstNonBlankTrimmed(const Row &row, const QStringList &keys)
 }
 } // namespace
 
-QString editorPrefix(EditorKind kind)
-{
-    switch (kind) {
-    case EditorKind::document:
-        return QStringLiteral("document-form-");
-    case EditorKind::entity:
-        return QStringLiteral("entity-form-");
-    case EditorKind::catalog:
-        return QStringLiteral("catalog-form-");
-    case EditorKind::category:
-        return QStringLiteral("category-form-");
-    }
-    return QString();
-}
-
-QString editorKey(EditorKind kind, const Row &row, bool isNew)
-{
-    if (isNew) {
-        return editorPrefix(kind) + QStringLiteral("new");
-    }
-    QStringList keys;
-    switch (kind) {
-    case EditorKind::document:
-        keys = {QStringLiteral("Documento"), QStringLiteral("Numero"), QStringLiteral("Codigo")};
-        break;
-    case EditorKind::entity:
-        keys = {QStringLiteral("Entidade"), QStringLiteral("Codigo")};
-        break;
-    case EditorKind::catalog:
-        keys = {QStringLiteral("Referencia"), QStringLiteral("Codigo")};
-        break;
-    case EditorKind::category:
-        keys = {QStringLiteral("Categoria"), QStringLiteral("Codigo")};
-        break;
-    }
-    return editorPrefix(kind) + presentText(row, keys);
-}
-
 QString presentText(const Row &row, const QStringList &keys)
 {
     for (const QString &key : keys) {

@@ -14,13 +14,6 @@
 // Plain functions without widgets or coroutines.
 namespace OfficeRecordRows {
 
-enum class EditorKind { document, entity, catalog, category };
-
-// The editor's identity: its prefix and "new", else the record's code; a changed key makes a
-// fresh editor.
-APP_EXPORT QString editorKey(EditorKind kind, const Row &row, bool isNew);
-APP_EXPORT QString editorPrefix(EditorKind kind);
-
 // The value of the first of `keys` present in `row`, trimmed; a later key counts only when the
 // earlier ones are absent, so a present but blank value gives "".
 APP_EXPORT QString presentText(const Row &row, const QStringList &keys);

@@ -86,7 +86,7 @@ WorkspaceDrawer::WorkspaceDrawer(std::function<bool(int module)> available, QWid
         layout->addWidget(label);
         m_entries.append(section.label);
         for (int index : section.modules) {
-            const WorkspaceModule &module = WorkspaceModules::at(index);
+            const OfficeModuleDescription &module = WorkspaceModules::at(index);
             QPushButton *button = tile(module.icon, module.label, content);
             button->setObjectName(QStringLiteral("drawerModule%1").arg(index));
             if (!available(index)) {

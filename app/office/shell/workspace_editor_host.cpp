@@ -5,6 +5,8 @@
 #include "core/errors/office_failure_text.h"
 #include "core/errors/quenzor_exception.h"
 #include "office/shell/office_module.h"
+#include "office/shell/office_record_editor.h"
+#include "office/shell/office_record_rows.h"
 #include "office/shell/workspace_list_content.h"
 #include "office/shell/workspace_modules.h"
 #include "office/shell/workspace_screen_state.h"
@@ -15,8 +17,6 @@
 #include <QWidget>
 
 namespace {
-using EditorKind = OfficeRecordRows::EditorKind;
-
 QuenzorException workspaceGone()
 {
     return QuenzorException(QStringLiteral("O servidor não respondeu."), QStringLiteral("SERVICE_ERROR"));
@@ -28,20 +28,6 @@ QCoro::Task<Rows> goneRows()
     co_return Rows();
 }
 
-std::optional<OpenRecord> &slotOf(WorkspaceScreenState *state, EditorKind kind)
-{
-    switch (kind) {
-    case EditorKind::document:
-        return state->openDocument;
-    case EditorKind::entity:
-        return state->openEntity;
-    case EditorKind::catalog:
-        return state->openCatalog;
-    case EditorKind::category:
-        break;
-    }
-    return state->openCategory;
-}
 } // namespace
 
 WorkspaceEditorHost::WorkspaceEditorHost(QuenzorService *service, QuenzorSession session, WorkspaceScreenState *state,
@@ -62,34 +48,20 @@ OfficeModule *WorkspaceEditorHost::shownModule() const
     return moduleAt ? moduleAt(m_state->selectedModule) : nullptr;
 }
 
-QString WorkspaceEditorHost::openRecord(EditorKind kind) const
+std::optional<OpenRecord> *WorkspaceEditorHost::slotOf(const QString &editor) const
 {
-    const std::optional<OpenRecord> &open = slotOf(m_state, kind);
-    if (!open || open->isNew) {
+    const OfficeRecordEditor *described = officeRecordEditor(editor);
+    return described && described->slot ? &(m_state->*(described->slot)) : nullptr;
+}
+
+QString WorkspaceEditorHost::openRecord(const QString &editor) const
+{
+    const std::optional<OpenRecord> *open = slotOf(editor);
+    if (!open || !*open || (*open)->isNew) {
         return QString();
     }
-    QString root;
-    QStringList keys;
-    switch (kind) {
-    case EditorKind::document:
-        root = QStringLiteral("Document");
-        keys = {QStringLiteral("Documento"), QStringLiteral("Numero")};
-        break;
-    case EditorKind::entity:
-        root = QStringLiteral("Entity");
-        keys = {QStringLiteral("Entidade"), QStringLiteral("Codigo")};
-        break;
-    case EditorKind::catalog:
-        root = QStringLiteral("Catalog");
-        keys = {QStringLiteral("Referencia"), QStringLiteral("Codigo")};
-        break;
-    case EditorKind::category:
-        root = QStringLiteral("Category");
-        keys = {QStringLiteral("Categoria"), QStringLiteral("Codigo")};
-        break;
-    }
-    const QString code = open->row.firstNonBlank(keys).trimmed();
-    return code.isEmpty() ? QString() : root + QLatin1Char('/') + code;
+    const QString code = (*open)->row.firstNonBlank(officeRecordEditor(editor)->recordKeys).trimmed();
+    return code.isEmpty() ? QString() : editor + QLatin1Char('/') + code;
 }
 
 void WorkspaceEditorHost::run(QCoro::Task<void> task)
@@ -113,61 +85,68 @@ void WorkspaceEditorHost::attach(WorkspaceListContent *list)
 QString WorkspaceEditorHost::editorKey() const
 {
     OfficeModule *module = shownModule();
-    const std::optional<EditorKind> kind = module ? module->editorKind() : std::nullopt;
-    if (!kind) {
-        return QString();
-    }
-    const std::optional<OpenRecord> &open = slotOf(m_state, *kind);
-    return open ? OfficeRecordRows::editorKey(*kind, open->row, open->isNew) : QString();
+    const QString editor = module ? module->description().editor : QString();
+    const std::optional<OpenRecord> *open = slotOf(editor);
+    return open && *open ? officeRecordEditor(editor)->key((*open)->row, (*open)->isNew) : QString();
 }
 
 QWidget *WorkspaceEditorHost::buildEditor(QWidget *parent)
 {
     OfficeModule *module = shownModule();
-    const std::optional<EditorKind> kind = module ? module->editorKind() : std::nullopt;
-    if (!kind || !slotOf(m_state, *kind)) {
+    const QString editor = module ? module->description().editor : QString();
+    const std::optional<OpenRecord> *slot = slotOf(editor);
+    if (!slot || !*slot) {
         return nullptr;
     }
-    const OpenRecord open = *slotOf(m_state, *kind);
-    const QString record = openRecord(*kind);
-    confirmKeptCreates(*kind, record);
-    if (QWidget *editor = module->editor(open)) {
+    const OpenRecord open = **slot;
+    const QString record = openRecord(editor);
+    confirmKeptCreates(editor, record);
+    if (QWidget *panel = module->editor(open)) {
         // A change of this record left unanswered is offered here, and nowhere else.
         for (const OutboxWrite &kept : m_outbox.all()) {
             const bool onRecord = !record.isEmpty() && (kept.record == record || kept.record.startsWith(record + QLatin1Char('/')));
             if (onRecord && ownSide(kept) && !kept.record.contains(u"/new/") && !busyWith(kept.comId)) {
-                editor = offerKeptChange(editor, *kind, open, kept);
+                panel = offerKeptChange(panel, editor, open, kept);
                 break;
             }
         }
-        editor->setParent(parent);
-        return editor;
+        panel->setParent(parent);
+        return panel;
     }
-    // The editor of this kind is not part of this build: say so and lead back to the list.
+    // This editor is not part of this build: say so and lead back to the list.
     auto *box = new QWidget(parent);
     box->setObjectName(QStringLiteral("editorUnavailable"));
     auto *column = new QVBoxLayout(box);
     column->addStretch();
-    column->addWidget(UnavailablePage::panel(WorkspaceModules::at(m_state->selectedModule).label, box));
+    column->addWidget(UnavailablePage::panel(module->description().label, box));
     auto *back = new QPushButton(QStringLiteral("Voltar"), box);
     back->setObjectName(QStringLiteral("editorUnavailableBack"));
-    const EditorKind shown = *kind;
-    connect(back, &QPushButton::clicked, box, [this, shown] { close(shown); });
+    connect(back, &QPushButton::clicked, box, [this, editor] { close(editor); });
     column->addWidget(back, 0, Qt::AlignCenter);
     column->addStretch();
     return box;
 }
 
-void WorkspaceEditorHost::close(EditorKind kind)
+void WorkspaceEditorHost::close(const QString &editor)
 {
     // What the closed form left unanswered stays in the outbox, no longer its next save's.
-    m_formCreate.remove(static_cast<int>(kind));
-    slotOf(m_state, kind).reset();
+    m_formCreate.remove(editor);
+    if (std::optional<OpenRecord> *slot = slotOf(editor)) {
+        slot->reset();
+    }
     OfficeModule *module = shownModule();
-    if (module && module->editorKind() == kind) {
+    if (module && module->description().editor == editor) {
         module->editorClosed();
     } else {
         m_state->notify();
+    }
+}
+
+void WorkspaceEditorHost::closeShown()
+{
+    OfficeModule *module = shownModule();
+    if (module && !module->description().editor.isEmpty()) {
+        close(module->description().editor);
     }
 }
 
@@ -178,79 +157,90 @@ void WorkspaceEditorHost::details(Row row)
     }
 }
 
-QCoro::Task<void> WorkspaceEditorHost::openDocument(Row row)
+QCoro::Task<void> WorkspaceEditorHost::openRead(QString editor, Row row)
 {
-    const QString number = row.firstNonBlank({QStringLiteral("Documento"), QStringLiteral("Numero"), QStringLiteral("Codigo")});
-    if (number.isEmpty()) {
+    const OfficeRecordEditor *described = officeRecordEditor(editor);
+    if (described && described->readAction.isEmpty()) {
+        show(editor, std::move(row), false);
+        co_return;
+    }
+    const QString code = described ? row.firstNonBlank(described->identityKeys) : QString();
+    if (code.isEmpty()) {
         co_return;
     }
     QPointer<WorkspaceEditorHost> self(this);
     QuenzorService *service = m_service;
     const QuenzorSession session = m_session;
+    const QString readAction = described->readAction;
+    const auto joinRead = described->joinRead;
     std::optional<Row> opened;
     try {
-        const Rows header = co_await service->query(session, QStringLiteral("Document.Read"), number);
+        const Rows read = co_await service->query(session, readAction, code);
         if (!self) {
             co_return;
         }
-        opened = header.isEmpty() ? row : OfficeRecordRows::mergeDocumentHeader(row, header.constFirst());
+        opened = read.isEmpty() || !joinRead ? row : joinRead(row, read.constFirst());
     } catch (const QuenzorException &) {
         if (!self) {
             co_return;
         }
         opened = row;
     }
-    m_state->openDocument = OpenRecord{*opened, false};
-    m_state->notify();
-    Q_EMIT scrollToTopRequested();
+    show(editor, std::move(*opened), false);
 }
 
-void WorkspaceEditorHost::show(EditorKind kind, Row row, bool isNew)
+void WorkspaceEditorHost::show(const QString &editor, Row row, bool isNew)
 {
-    slotOf(m_state, kind) = OpenRecord{std::move(row), isNew};
+    if (std::optional<OpenRecord> *slot = slotOf(editor)) {
+        *slot = OpenRecord{std::move(row), isNew};
+    }
     m_state->notify();
     Q_EMIT scrollToTopRequested();
 }
 
-WorkspaceEditorCallbacks WorkspaceEditorHost::callbacks(EditorKind kind, const Row &row, bool isNew)
+WorkspaceEditorCallbacks WorkspaceEditorHost::callbacks(const QString &editor, const Row &row, bool isNew)
 {
     Q_UNUSED(row);
     Q_UNUSED(isNew);
     QPointer<WorkspaceEditorHost> self(this);
     WorkspaceEditorCallbacks out;
-    out.lookup = [self, kind](QString action, QString query) -> QCoro::Task<Rows> {
-        return self ? self->lookup(kind, std::move(action), std::move(query)) : goneRows();
+    out.lookup = [self, editor](QString action, QString query) -> QCoro::Task<Rows> {
+        return self ? self->lookup(editor, std::move(action), std::move(query)) : goneRows();
     };
-    if (kind != EditorKind::category) {
-        out.execute = [self, kind](QString action, QString query, Row fields) -> QCoro::Task<Rows> {
-            return self ? self->execute(kind, std::move(action), std::move(query), std::move(fields)) : goneRows();
+    const OfficeRecordEditor *described = officeRecordEditor(editor);
+    if (!described || described->executes) {
+        out.execute = [self, editor](QString action, QString query, Row fields) -> QCoro::Task<Rows> {
+            return self ? self->execute(editor, std::move(action), std::move(query), std::move(fields)) : goneRows();
         };
     }
-    out.confirmed = [self, kind](QString action, QString query, Row fields) {
+    out.confirmed = [self, editor](QString action, QString query, Row fields) {
         if (self) {
-            self->confirmRecorded(kind, action, query, fields);
+            self->confirmRecorded(editor, action, query, fields);
         }
     };
-    out.kept = [self, kind](QString action, QString query, Row fields) {
-        return self && self->keeps(kind, action, query, fields);
+    out.kept = [self, editor](QString action, QString query, Row fields) {
+        return self && self->keeps(editor, action, query, fields);
     };
-    out.close = [self, kind] {
+    out.close = [self, editor] {
         if (self) {
-            self->close(kind);
+            self->close(editor);
         }
     };
     return out;
 }
 
-QCoro::Task<Rows> WorkspaceEditorHost::lookup(EditorKind kind, QString action, QString query)
+QCoro::Task<Rows> WorkspaceEditorHost::lookup(QString editor, QString action, QString query)
 {
     QuenzorService *service = m_service;
     const QuenzorSession session = m_session;
+    const OfficeRecordEditor *described = officeRecordEditor(editor);
+    const bool executesLookups = described && described->executesLookups;
+    const bool limitsLists = described && described->limitsLists;
     const bool limited = action == u"Entity.Query" || action == u"Category.Query";
-    if (kind == EditorKind::category) {
+    if (executesLookups) {
         co_return co_await service->execute(session, std::move(action), std::move(query));
     }
-    if ((kind == EditorKind::document || kind == EditorKind::entity) && limited) {
+    if (limitsLists && limited) {
         Row fields{{QStringLiteral("Limite"), QStringLiteral("100")}};
         co_return co_await service->execute(session, std::move(action), std::move(query), 0, std::move(fields));
     }

@@ -2,7 +2,6 @@
 
 #include "core/client/quenzor_session.h"
 #include "core/client/write_outbox.h"
-#include "office/shell/office_record_rows.h"
 #include "office/shell/workspace_extensions.h"
 #include "platform/app_export.h"
 #include "platform/data/row.h"
@@ -22,19 +21,18 @@ class QuenzorService;
 class QWidget;
 class WorkspaceListContent;
 class WorkspaceScreenState;
+struct OfficeRecordEditor;
 struct OpenRecord;
 
 // Edits records in place for the workspace's modules: keeps the open record in the state's
-// slot of its kind, asks the shown module for that record's editor (or says it is not
-// available), serves the editors' lookups and writes, and keeps every write in the outbox under
-// the id of the record it writes until the back end answers it. What a tap, "NOVO" or a save
-// does is the module's.
+// slot its editor names (OfficeRecordEditor, registered by the module that brings it), asks the
+// shown module for that record's editor (or says it is not available), serves the editors'
+// lookups and writes, and keeps every write in the outbox under the id of the record it writes
+// until the back end answers it. What a tap, "NOVO" or a save does is the module's.
 class APP_EXPORT WorkspaceEditorHost : public QObject
 {
     Q_OBJECT
 public:
-    using EditorKind = OfficeRecordRows::EditorKind;
-
     WorkspaceEditorHost(QuenzorService *service, QuenzorSession session, WorkspaceScreenState *state,
                         QWidget *workspace);
     // Writes still waiting for their answer stay pending: they may be applied all the same.
@@ -59,28 +57,31 @@ public:
 
     // A tap on a row of the list: the shown module opens it.
     void details(Row row);
-    // Reads the document's header and opens it over the list row.
-    QCoro::Task<void> openDocument(Row row);
-    // Opens `row` in the editor of `kind` and scrolls the body to its top.
-    void show(EditorKind kind, Row row, bool isNew);
-    // Closes the editor of `kind`; the shown module follows it.
-    void close(EditorKind kind);
-    void closeDocumentForm() { close(EditorKind::document); }
+    // Reads the record of `row` by its editor's read action and opens it over the list row (the
+    // row alone when the read fails or the editor reads nothing).
+    QCoro::Task<void> openRead(QString editor, Row row);
+    // Opens `row` in the editor of the records named `editor` ("Document") and scrolls the body
+    // to its top.
+    void show(const QString &editor, Row row, bool isNew);
+    // Closes that editor; the shown module follows it.
+    void close(const QString &editor);
+    // Closes the shown module's editor.
+    void closeShown();
 
-    // What the editor of `kind` on (row, isNew) may ask of the workspace: lookups, writes and
-    // its close; the module adds its save.
-    WorkspaceEditorCallbacks callbacks(EditorKind kind, const Row &row, bool isNew);
-    QCoro::Task<Rows> lookup(EditorKind kind, QString action, QString query);
+    // What that editor on (row, isNew) may ask of the workspace: lookups, writes and its close;
+    // the module adds its save.
+    WorkspaceEditorCallbacks callbacks(const QString &editor, const Row &row, bool isNew);
+    QCoro::Task<Rows> lookup(QString editor, QString action, QString query);
     // A write: under the id of the record it writes (a line, a file, a tab row, never only their
     // parent), kept until answered. A retry sends the kept request as first sent; a create of
     // another child first sends the earlier unanswered one again as itself.
-    QCoro::Task<Rows> execute(EditorKind kind, QString action, QString query, Row fields);
+    QCoro::Task<Rows> execute(QString editor, QString action, QString query, Row fields);
 
     // Whether a write of this record is kept unanswered: sending it again is a retry.
-    bool keeps(EditorKind kind, const QString &action, const QString &query, const Row &fields) const;
+    bool keeps(const QString &editor, const QString &action, const QString &query, const Row &fields) const;
     // The editor read its record again and found this write there: it is settled (a create by
     // the request it sent, a change by the record it is on).
-    void confirmRecorded(EditorKind kind, const QString &action, const QString &query, const Row &fields);
+    void confirmRecorded(const QString &editor, const QString &action, const QString &query, const Row &fields);
     // The outbox rows of this workspace (area, back end, company, user).
     const WriteOutbox &outbox() const { return m_outbox; }
     // The text shown over a record that has a change kept without an answer.
@@ -109,7 +110,6 @@ private:
         bool main = false;
     };
     static WriteTarget targetOf(const QString &action, const QString &query, const Row &fields);
-    static std::optional<EditorKind> kindOfAction(const QString &action);
     static bool includeEmptyFor(const QString &action);
     // The action as it is sent, with its side ("Supplier.Document.Create").
     QString sideAction(const QString &action) const;
@@ -118,26 +118,29 @@ private:
     // A write kept here or, when the outbox could not keep it, in this run's memory.
     std::optional<OutboxWrite> held(const QString &comId) const;
     bool busyWith(const QString &comId) const;
-    QString openRecord(EditorKind kind) const;
-    QString stampFor(EditorKind kind, const QString &record) const;
+    // The open record of `editor`'s slot, or null.
+    std::optional<OpenRecord> *slotOf(const QString &editor) const;
+    QString openRecord(const QString &editor) const;
+    QString stampFor(const QString &editor, const QString &record) const;
 
     OfficeModule *shownModule() const;
     // Sends `write` as it is, kept until an answer settles it.
     QCoro::Task<Rows> sendWrite(OutboxWrite write);
-    QCoro::Task<Rows> sendFollowUp(EditorKind kind, QString action, Row fields, Rows reply);
+    QCoro::Task<Rows> sendFollowUp(QString editor, QString action, Row fields, Rows reply);
     // Kept creates under the open record (or of its kind's own records) go again as themselves;
     // a kept change of the open record is offered above its editor.
-    void confirmKeptCreates(EditorKind kind, const QString &record);
+    void confirmKeptCreates(const QString &editor, const QString &record);
     QCoro::Task<void> resendCreate(OutboxWrite write);
-    QWidget *offerKeptChange(QWidget *editor, EditorKind kind, const OpenRecord &open, const OutboxWrite &kept);
-    QCoro::Task<void> resendOffered(OutboxWrite write, EditorKind kind, Row row, QPointer<QWidget> panel);
+    QWidget *offerKeptChange(QWidget *editor, const QString &root, const OpenRecord &open, const OutboxWrite &kept);
+    QCoro::Task<void> resendOffered(OutboxWrite write, QString root, Row row, QPointer<QWidget> panel);
 
     QuenzorService *m_service = nullptr;
     QuenzorSession m_session;
     WorkspaceScreenState *m_state = nullptr;
     WriteOutbox m_outbox;
-    // The create each open form sent and has no answer to: its next save is that create again.
-    QHash<int, QString> m_formCreate;
+    // The create each open form sent and has no answer to, by its editor: its next save is that
+    // create again.
+    QHash<QString, QString> m_formCreate;
     // Writes the outbox could not keep (too large), for a retry in this run.
     QHash<QString, OutboxWrite> m_unkept;
     QSet<QString> m_confirming;

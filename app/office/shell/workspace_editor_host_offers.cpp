@@ -13,7 +13,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-QWidget *WorkspaceEditorHost::offerKeptChange(QWidget *editor, EditorKind kind, const OpenRecord &open,
+QWidget *WorkspaceEditorHost::offerKeptChange(QWidget *editor, const QString &root, const OpenRecord &open,
                                               const OutboxWrite &kept)
 {
     auto *box = new QWidget;
@@ -43,11 +43,11 @@ QWidget *WorkspaceEditorHost::offerKeptChange(QWidget *editor, EditorKind kind, 
         row->addWidget(resend);
         QPointer<QWidget> offer(panel);
         const Row record = open.row;
-        connect(resend, &QPushButton::clicked, panel, [this, kept, kind, record, offer] {
+        connect(resend, &QPushButton::clicked, panel, [this, kept, root, record, offer] {
             if (offer) {
                 offer->setEnabled(false);
             }
-            TaskRunner::run(this, resendOffered(kept, kind, record, offer));
+            TaskRunner::run(this, resendOffered(kept, root, record, offer));
         });
     }
     auto *discard = new QPushButton(changedSince ? QStringLiteral("Fechar aviso") : QStringLiteral("Descartar"), panel);
@@ -66,7 +66,7 @@ QWidget *WorkspaceEditorHost::offerKeptChange(QWidget *editor, EditorKind kind, 
     return box;
 }
 
-QCoro::Task<void> WorkspaceEditorHost::resendOffered(OutboxWrite write, EditorKind kind, Row row, QPointer<QWidget> panel)
+QCoro::Task<void> WorkspaceEditorHost::resendOffered(OutboxWrite write, QString root, Row row, QPointer<QWidget> panel)
 {
     QPointer<WorkspaceEditorHost> self(this);
     QPointer<QWidget> workspace(qobject_cast<QWidget *>(parent()));
@@ -95,14 +95,10 @@ QCoro::Task<void> WorkspaceEditorHost::resendOffered(OutboxWrite write, EditorKi
         co_return;
     }
     // The record as the back end now has it.
-    close(kind);
-    if (kind == EditorKind::document) {
-        co_await openDocument(std::move(row));
-        if (!self) {
-            co_return;
-        }
-    } else {
-        show(kind, std::move(row), false);
+    close(root);
+    co_await openRead(root, std::move(row));
+    if (!self) {
+        co_return;
     }
     Q_EMIT loadRequested();
 }

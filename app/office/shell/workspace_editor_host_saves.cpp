@@ -4,6 +4,8 @@
 #include "core/client/quenzor_service.h"
 #include "core/errors/office_failure_text.h"
 #include "core/errors/quenzor_exception.h"
+#include "office/shell/office_record_editor.h"
+#include "office/shell/office_record_rows.h"
 #include "office/shell/workspace_screen_state.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/task_runner.h"
@@ -36,16 +38,11 @@ QString recordCode(const QString &root, const QString &query, const Row &fields)
     if (!named.isEmpty()) {
         return named;
     }
-    if (root == u"Document") {
-        return fields.firstNonBlank({QStringLiteral("Documento"), QStringLiteral("Numero")}).trimmed();
-    }
-    if (root == u"Entity") {
-        return fields.firstNonBlank({QStringLiteral("Entidade"), QStringLiteral("Codigo")}).trimmed();
-    }
-    if (root == u"Category") {
-        return fields.firstNonBlank({QStringLiteral("Categoria"), QStringLiteral("Codigo")}).trimmed();
-    }
-    return fields.firstNonBlank({QStringLiteral("Referencia"), QStringLiteral("Codigo")}).trimmed();
+    // Records no editor describes are named as articles are.
+    const OfficeRecordEditor *editor = officeRecordEditor(root);
+    return fields
+        .firstNonBlank(editor ? editor->recordKeys : QStringList{QStringLiteral("Referencia"), QStringLiteral("Codigo")})
+        .trimmed();
 }
 
 // A child row named by no field of its own is named by what was sent about it.
@@ -99,29 +96,10 @@ WorkspaceEditorHost::WriteTarget WorkspaceEditorHost::targetOf(const QString &ac
     return WriteTarget{parent + QLatin1Char('/') + childKey(fields), false, false};
 }
 
-std::optional<WorkspaceEditorHost::EditorKind> WorkspaceEditorHost::kindOfAction(const QString &action)
-{
-    const QString plain = withoutSide(action);
-    if (plain.startsWith(u"Document.")) {
-        return EditorKind::document;
-    }
-    if (plain.startsWith(u"Entity.")) {
-        return EditorKind::entity;
-    }
-    if (plain.startsWith(u"Category.")) {
-        return EditorKind::category;
-    }
-    if (plain.startsWith(u"Catalog.")) {
-        return EditorKind::catalog;
-    }
-    return std::nullopt;
-}
-
 bool WorkspaceEditorHost::includeEmptyFor(const QString &action)
 {
-    const QString plain = withoutSide(action);
-    // An emptied field of these is cleared on the server, so it goes empty.
-    return plain == u"Document.Close" || plain == u"Document.Update" || plain == u"Catalog.Save";
+    const OfficeRecordEditor *editor = officeRecordEditorOf(action);
+    return editor && editor->sendsEmptied.contains(withoutSide(action));
 }
 
 QString WorkspaceEditorHost::sideAction(const QString &action) const
@@ -168,9 +146,10 @@ QString WorkspaceEditorHost::keptChangeText()
     return QStringLiteral("Uma alteração deste registo ficou sem resposta do servidor e pode não ter ficado gravada.");
 }
 
-bool WorkspaceEditorHost::keeps(EditorKind kind, const QString &action, const QString &query, const Row &fields) const
+bool WorkspaceEditorHost::keeps(const QString &editor, const QString &action, const QString &query,
+                                const Row &fields) const
 {
-    Q_UNUSED(kind);
+    Q_UNUSED(editor);
     const WriteTarget target = targetOf(action, query, fields);
     const QString side = sideAction(action);
     for (const OutboxWrite &write : m_outbox.all(side) + m_unkept.values()) {
@@ -182,7 +161,7 @@ bool WorkspaceEditorHost::keeps(EditorKind kind, const QString &action, const QS
     return false;
 }
 
-void WorkspaceEditorHost::confirmRecorded(EditorKind kind, const QString &action, const QString &query,
+void WorkspaceEditorHost::confirmRecorded(const QString &editor, const QString &action, const QString &query,
                                          const Row &fields)
 {
     const QString side = sideAction(action);
@@ -194,34 +173,20 @@ void WorkspaceEditorHost::confirmRecorded(EditorKind kind, const QString &action
         if (write.action == side && same && !m_inFlight.contains(write.comId)) {
             m_outbox.settle(write.comId);
             m_unkept.remove(write.comId);
-            if (m_formCreate.value(static_cast<int>(kind)) == write.comId) {
-                m_formCreate.remove(static_cast<int>(kind));
+            if (m_formCreate.value(editor) == write.comId) {
+                m_formCreate.remove(editor);
             }
         }
     }
 }
 
-QString WorkspaceEditorHost::stampFor(EditorKind kind, const QString &record) const
+QString WorkspaceEditorHost::stampFor(const QString &editor, const QString &record) const
 {
-    const QString open = openRecord(kind);
+    const QString open = openRecord(editor);
     if (open.isEmpty() || !(record == open || record.startsWith(open + QLatin1Char('/')))) {
         return QString();
     }
-    const std::optional<OpenRecord> *slot = nullptr;
-    switch (kind) {
-    case EditorKind::document:
-        slot = &m_state->openDocument;
-        break;
-    case EditorKind::entity:
-        slot = &m_state->openEntity;
-        break;
-    case EditorKind::catalog:
-        slot = &m_state->openCatalog;
-        break;
-    case EditorKind::category:
-        slot = &m_state->openCategory;
-        break;
-    }
+    const std::optional<OpenRecord> *slot = slotOf(editor);
     return slot && *slot ? (*slot)->row.value(QStringLiteral("Data_Alteracao")).trimmed() : QString();
 }
 
@@ -245,11 +210,13 @@ QCoro::Task<Rows> WorkspaceEditorHost::sendWrite(OutboxWrite write)
     }
     m_inFlight.insert(write.comId);
     const QString action = withoutSide(write.action);
+    const OfficeRecordEditor *editor = officeRecordEditorOf(action);
+    const bool whole = editor && editor->savedWhole.contains(action);
     Rows rows;
     std::optional<QuenzorException> unkeptFailure;
     try {
-        if (action == u"Entity.Create" || action == u"Entity.Update") {
-            rows = co_await service->saveEntity(session, request->fields, action == u"Entity.Create", write.comId);
+        if (whole) {
+            rows = co_await service->saveEntity(session, request->fields, action.endsWith(u".Create"), write.comId);
         } else {
             rows = co_await service->execute(session, action, request->query, 0, request->fields,
                                              includeEmptyFor(action), write.comId);
@@ -283,32 +250,27 @@ QCoro::Task<Rows> WorkspaceEditorHost::sendWrite(OutboxWrite write)
     co_return rows;
 }
 
-QCoro::Task<Rows> WorkspaceEditorHost::sendFollowUp(EditorKind kind, QString action, Row fields, Rows reply)
+QCoro::Task<Rows> WorkspaceEditorHost::sendFollowUp(QString editor, QString action, Row fields, Rows reply)
 {
-    QString made;
-    QString change;
-    if (action == u"Document.Create") {
-        made = OfficeRecordRows::savedDocumentNumber(reply).value_or(QString());
-        fields.insert(QStringLiteral("Documento"), made);
-        change = QStringLiteral("Document.Update");
-    } else if (action == u"Entity.Create") {
-        made = reply.isEmpty() ? QString() : reply.constFirst().value(QStringLiteral("Entidade")).trimmed();
-        fields.insert(QStringLiteral("Entidade"), made);
-        change = QStringLiteral("Entity.Update");
-    }
-    if (made.isEmpty()) {
+    const OfficeRecordEditor *made = officeRecordEditorOf(action);
+    if (!made || made->createdKeys.isEmpty() || action != made->root + QStringLiteral(".Create")) {
         co_return reply;
     }
+    const QString code = reply.isEmpty() ? QString() : OfficeRecordRows::presentText(reply.constFirst(), made->createdKeys);
+    if (code.isEmpty()) {
+        co_return reply;
+    }
+    fields.insert(made->createdKeys.constFirst(), code);
     // What the clerk changed since the first try goes as a change of the record it made.
-    co_await execute(kind, change, made, std::move(fields));
+    co_await execute(editor, made->root + QStringLiteral(".Update"), code, std::move(fields));
     co_return reply;
 }
 
-QCoro::Task<Rows> WorkspaceEditorHost::execute(EditorKind kind, QString action, QString query, Row fields)
+QCoro::Task<Rows> WorkspaceEditorHost::execute(QString editor, QString action, QString query, Row fields)
 {
     if (!writes(action)) {
-        co_return co_await m_service->execute(m_session, action, query, 0, fields,
-                                              kind == EditorKind::document && includeEmptyFor(action));
+        // A read sends what it is given, empty fields left out.
+        co_return co_await m_service->execute(m_session, action, query, 0, fields, false);
     }
     QPointer<WorkspaceEditorHost> self(this);
     const QString side = sideAction(action);
@@ -320,7 +282,7 @@ QCoro::Task<Rows> WorkspaceEditorHost::execute(EditorKind kind, QString action, 
     std::optional<OutboxWrite> retry;
     QList<OutboxWrite> earlier;
     if (target.main) {
-        retry = held(m_formCreate.value(static_cast<int>(kind)));
+        retry = held(m_formCreate.value(editor));
         if (retry && retry->request != request && busyWith(retry->comId)) {
             retry.reset();
         }
@@ -355,8 +317,8 @@ QCoro::Task<Rows> WorkspaceEditorHost::execute(EditorKind kind, QString action, 
         if (!self) {
             co_return reply;
         }
-        m_formCreate.remove(static_cast<int>(kind));
-        co_return co_await sendFollowUp(kind, withoutSide(action), std::move(fields), reply);
+        m_formCreate.remove(editor);
+        co_return co_await sendFollowUp(editor, withoutSide(action), std::move(fields), reply);
     }
     // An earlier write of another child, or the earlier state of this record, goes first as
     // itself: its stored answer is never taken for this one's.
@@ -370,23 +332,23 @@ QCoro::Task<Rows> WorkspaceEditorHost::execute(EditorKind kind, QString action, 
     if (target.create) {
         write.record += write.comId;
     }
-    write.stamp = stampFor(kind, write.record);
+    write.stamp = stampFor(editor, write.record);
     if (target.main) {
-        m_formCreate.insert(static_cast<int>(kind), write.comId);
+        m_formCreate.insert(editor, write.comId);
     }
     const Rows reply = co_await sendWrite(write);
     if (self && target.main) {
-        m_formCreate.remove(static_cast<int>(kind));
+        m_formCreate.remove(editor);
     }
     co_return reply;
 }
 
-void WorkspaceEditorHost::confirmKeptCreates(EditorKind kind, const QString &record)
+void WorkspaceEditorHost::confirmKeptCreates(const QString &editor, const QString &record)
 {
-    const QString ownForm = m_formCreate.value(static_cast<int>(kind));
+    const QString ownForm = m_formCreate.value(editor);
     for (const OutboxWrite &write : m_outbox.all()) {
-        const std::optional<EditorKind> of = kindOfAction(write.action);
-        if (!ownSide(write) || of != kind || busyWith(write.comId) || write.comId == ownForm) {
+        const OfficeRecordEditor *of = officeRecordEditorOf(write.action);
+        if (!ownSide(write) || !of || of->root != editor || busyWith(write.comId) || write.comId == ownForm) {
             continue;
         }
         const WriteTarget target = targetOf(write.action, QString(), Row());

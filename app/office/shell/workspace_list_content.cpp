@@ -168,7 +168,7 @@ void WorkspaceListContent::scrollToTop()
 void WorkspaceListContent::buildSearch()
 {
     // Modules with filters of their own search through them.
-    if (!m_module->hasSearchField()) {
+    if (!m_module->description().hasSearchField) {
         return;
     }
     m_search = new QFrame(this);
@@ -273,7 +273,7 @@ void WorkspaceListContent::buildTable()
     });
     m_module->decorateTable(this);
     connect(m_table, &QTableView::clicked, this, [this](const QModelIndex &index) {
-        if (!m_module->rowsOpen()) {
+        if (!m_module->description().rowsOpen) {
             return; // the rows act only through their buttons
         }
         const QModelIndex source = m_proxy->mapToSource(index);
@@ -386,7 +386,7 @@ std::optional<QString> WorkspaceListContent::message() const
         return hint;
     }
     const bool idleEmpty = s.idleEmpty();
-    if (idleEmpty && m_module->asksForFilter() && s.searchText.trimmed().isEmpty()) {
+    if (idleEmpty && m_module->description().asksForFilter && s.searchText.trimmed().isEmpty()) {
         return QStringLiteral("Indique um filtro para pesquisar.");
     }
     if (idleEmpty) {
@@ -432,7 +432,7 @@ void WorkspaceListContent::refresh()
     if (m_tableBlock) {
         syncRows();
         m_tableBlock->setVisible(list);
-        m_count->setVisible(m_module->showsCount());
+        m_count->setVisible(m_module->description().showsCount);
         // A sort orders the loaded rows only, and the line says so.
         const auto whole = [](qsizetype n) { return OfficeNumber::format({false, QString::number(n), {}}, 0); };
         m_count->setText((m_proxy->sortColumn() >= 0 ? QStringLiteral("Ordenado: %1 de %2 carregados")

@@ -1,54 +1,52 @@
 #include "office/shell/workspace_modules.h"
 
+#include "office/shell/office_module.h"
+
 namespace WorkspaceModules {
 
-const QList<WorkspaceModule> &all()
+QList<OfficeModuleDescription> all()
 {
-    static const QList<WorkspaceModule> modules{
-        {QStringLiteral("Início"), QStringLiteral("Home.Read"), QStringLiteral("go-home"), true},
-        {QStringLiteral("TPV"), QStringLiteral("POS.Open"), QStringLiteral("point-of-sale"), false},
-        {QStringLiteral("Documento"), QStringLiteral("Document.Query"), QStringLiteral("x-office-document"), true},
-        {QStringLiteral("Entregas"), QStringLiteral("Delivery.Query"), QStringLiteral("mail-send"), true},
-        {QStringLiteral("Clientes/Fornecedores"), QStringLiteral("Entity.Query"), QStringLiteral("system-users"), true},
-        {QStringLiteral("Catálogo"), QStringLiteral("Catalog.Query"), QStringLiteral("package-x-generic"), true},
-        {QStringLiteral("Categorias"), QStringLiteral("Category.Query"), QStringLiteral("folder"), true},
-        {QStringLiteral("Conta Corrente"), QStringLiteral("CurrentAccount.Query"), QStringLiteral("wallet-open"), true},
-        {QStringLiteral("Dívida / Recibo"), QStringLiteral("DebtReceipt.Query"), QStringLiteral("document-print"), true},
-        {QStringLiteral("Pesquisa Documento"), QStringLiteral("Document.Search"), QStringLiteral("edit-find"), true},
-        {QStringLiteral("Tipos / Séries"), QStringLiteral("Admin"), QStringLiteral("x-office-document"), true},
-        {QStringLiteral("Utilizador"), QStringLiteral("Admin"), QStringLiteral("user-identity"), true},
-        {QStringLiteral("e Fatura"), QStringLiteral("Fiscal.Query"), QStringLiteral("bank"), true},
-        {QStringLiteral("Documento de Fornecedor"), QStringLiteral("Supplier.Document.Query"),
-         QStringLiteral("x-office-document"), true},
-        {QStringLiteral("KIVO"), QStringLiteral("KIVO"), QStringLiteral("view-grid"), true},
-        {QStringLiteral("Reparações"), QStringLiteral("KIVO"), QStringLiteral("applications-engineering"), true},
-        {QStringLiteral("Ordem Serviço"), QStringLiteral("KIVO"), QStringLiteral("view-list-details"), true},
-    };
+    QList<OfficeModuleDescription> modules;
+    const int count = officeModuleCount();
+    for (int index = 0; index < count; ++index) {
+        modules.append(officeModuleDescription(index));
+    }
     return modules;
 }
 
-const WorkspaceModule &at(int index)
+const OfficeModuleDescription &at(int index)
 {
-    return all().at(index);
+    return officeModuleDescription(index);
 }
 
-const QList<MenuSection> &menuSections()
+QList<MenuSection> menuSections()
 {
-    static const QList<MenuSection> sections{
-        {QStringLiteral("KIVO"), {14, 15, 16}},
-        {QStringLiteral("PRINCIPAL"), {0, 1, 2, 13}},
-        {QStringLiteral("BASE"), {4, 5, 6}},
-        {QStringLiteral("FINANCEIRO"), {7, 8, 9, fiscalModuleIndex()}},
-        {QStringLiteral("GESTÃO"), {10, 11}},
-    };
+    QList<MenuSection> sections;
+    const QList<OfficeModuleDescription> modules = all();
+    for (const OfficeMenuSection section : {OfficeMenuSection::service, OfficeMenuSection::main, OfficeMenuSection::base,
+                                            OfficeMenuSection::finance, OfficeMenuSection::management}) {
+        MenuSection shown{officeMenuSectionLabel(section), {}};
+        for (int index = 0; index < modules.size(); ++index) {
+            if (modules[index].section == section) {
+                shown.modules.append(index);
+            }
+        }
+        if (!shown.modules.isEmpty()) {
+            sections.append(shown);
+        }
+    }
     return sections;
 }
 
-const QList<TopShortcut> &topShortcuts()
+QList<TopShortcut> topShortcuts()
 {
-    static const QList<TopShortcut> shortcuts{
-        {QStringLiteral("Início"), QStringLiteral("go-home"), home},
-    };
+    QList<TopShortcut> shortcuts;
+    const QList<OfficeModuleDescription> modules = all();
+    for (int index = 0; index < modules.size(); ++index) {
+        if (modules[index].topShortcut) {
+            shortcuts.append({modules[index].label, modules[index].icon, index});
+        }
+    }
     return shortcuts;
 }
 
@@ -56,14 +54,11 @@ const QList<TopShortcut> &topShortcuts()
 
 int fiscalModuleIndex()
 {
-    static const int index = [] {
-        const QList<WorkspaceModule> &modules = WorkspaceModules::all();
-        for (int i = 0; i < modules.size(); ++i) {
-            if (modules[i].action == QLatin1String("Fiscal.Query")) {
-                return i;
-            }
+    const QList<OfficeModuleDescription> modules = WorkspaceModules::all();
+    for (int i = 0; i < modules.size(); ++i) {
+        if (modules[i].action == QLatin1String("Fiscal.Query")) {
+            return i;
         }
-        return -1;
-    }();
-    return index;
+    }
+    return -1;
 }

@@ -1,18 +1,10 @@
 #pragma once
 
+#include "office/shell/office_module_description.h"
 #include "platform/app_export.h"
 
 #include <QList>
 #include <QString>
-
-// One module of the office workspace. Indexes are fixed: other screens test them by number.
-struct APP_EXPORT WorkspaceModule
-{
-    QString label;
-    QString action;
-    QString icon; // icon theme name
-    bool implemented = true;
-};
 
 // A titled group of modules in the drawer.
 struct APP_EXPORT MenuSection
@@ -30,6 +22,8 @@ struct APP_EXPORT TopShortcut
     int module = 0;
 };
 
+// The modules' fixed places. Other modules and screens reach a module by its place (the
+// document search opens its find in the documents module), so a place never moves.
 namespace WorkspaceModules {
 enum Index {
     home = 0,
@@ -44,16 +38,18 @@ enum Index {
     documentSearch = 9,
     adminDocuments = 10,
     adminUsers = 11,
+    fiscal = 12,
     supplierDocuments = 13,
-    kivoFirst = 14,
+    kivoFirst = 14, // the service module's faces: board, repairs, service order
 };
 
-APP_EXPORT const QList<WorkspaceModule> &all();
-APP_EXPORT const WorkspaceModule &at(int index);
-APP_EXPORT const QList<MenuSection> &menuSections();
-APP_EXPORT const QList<TopShortcut> &topShortcuts();
+// The registered modules' descriptions by index, with a bare one where nothing is registered.
+APP_EXPORT QList<OfficeModuleDescription> all();
+APP_EXPORT const OfficeModuleDescription &at(int index);
+// The drawer's sections in order, each with its modules by index; empty sections are left out.
+APP_EXPORT QList<MenuSection> menuSections();
+APP_EXPORT QList<TopShortcut> topShortcuts();
 } // namespace WorkspaceModules
 
-// The index of the first module whose action is "Fiscal.Query", found once.
+// The index of the first module whose action is "Fiscal.Query", or -1.
 APP_EXPORT int fiscalModuleIndex();
-

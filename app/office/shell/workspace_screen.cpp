@@ -110,7 +110,6 @@ WorkspaceScreen::WorkspaceScreen(QuenzorService *service, QuenzorSession session
     page->addWidget(new QuenzorPrivacyFooter(m_session.language, this));
 
     m_loader = new WorkspaceListLoader(m_service, m_session, m_state, this);
-    m_state->account.company = m_session.description;
     QPointer<WorkspaceScreen> guard(this);
     m_loader->onSessionEnded = [guard]() { return guard ? guard->sessionEnded() : nothing(); };
     connect(m_loader, &WorkspaceListLoader::loadRequested, this, [this] { startLoad(); });
@@ -132,7 +131,11 @@ WorkspaceScreen::WorkspaceScreen(QuenzorService *service, QuenzorSession session
     connect(railLogout, &QToolButton::clicked, this, [this] { logout(); });
     connect(m_drawer, &WorkspaceDrawer::moduleChosen, this, [this](int module) { select(module, true); });
     connect(m_drawer, &WorkspaceDrawer::logoutChosen, this, [this] { logout(true); });
-    connect(m_topBar, &WorkspaceTopBar::posRequested, this, [this] { select(WorkspaceModules::pointOfSale); });
+    connect(m_topBar, &WorkspaceTopBar::posRequested, this, [this] {
+        if (const int pointOfSale = officeModuleWhere(&OfficeModuleDescription::topBarPointOfSale); pointOfSale >= 0) {
+            select(pointOfSale);
+        }
+    });
     connect(m_topBar, &WorkspaceTopBar::aiRequested, this, [this] { TaskRunner::run(this, openAi()); });
     connect(m_topBar, &WorkspaceTopBar::shortcutRequested, this,
             [this](int shortcut) { TaskRunner::run(this, openShortcut(shortcut)); });
@@ -155,7 +158,7 @@ WorkspaceScreen::~WorkspaceScreen() = default;
 void WorkspaceScreen::makeModules()
 {
     QPointer<WorkspaceScreen> self(this);
-    const qsizetype count = WorkspaceModules::all().size();
+    const int count = officeModuleCount();
     for (int index = 0; index < count; ++index) {
         OfficeModuleContext context;
         context.index = index;
@@ -228,7 +231,7 @@ void WorkspaceScreen::select(int module, bool fromDrawer)
         return;
     }
     OfficeModule *chosen = this->module(module);
-    if (chosen->kind() == OfficeModuleKind::page) {
+    if (chosen->description().kind == OfficeModuleKind::page) {
         // A page opens over the editor and keeps it.
         refreshShell();
         TaskRunner::run(this, chosen->open());
@@ -254,8 +257,10 @@ void WorkspaceScreen::openInDocumentEditor(Row document)
     }
     QPointer<WorkspaceScreen> self(this);
     UnsavedEditsGuard::leaveAll(this, [self, document] {
-        if (self) {
-            self->module(WorkspaceModules::documents)->openRecord(document);
+        OfficeModule *documents =
+            self ? self->module(officeModuleWhere(&OfficeModuleDescription::takesIssuedDocuments)) : nullptr;
+        if (documents) {
+            documents->openRecord(document);
         }
     });
 }
@@ -303,7 +308,7 @@ QCoro::Task<void> WorkspaceScreen::openAi()
 
 QCoro::Task<void> WorkspaceScreen::openShortcut(int shortcut)
 {
-    const QList<TopShortcut> &modules = WorkspaceModules::topShortcuts();
+    const QList<TopShortcut> modules = WorkspaceModules::topShortcuts();
     if (shortcut < modules.size()) {
         select(modules.at(shortcut).module);
         co_return;
@@ -419,7 +424,7 @@ void WorkspaceScreen::refreshShell()
     m_drawer->setSelected(shown);
     m_topBar->setTitle(WorkspaceModules::at(shown).label);
     m_topBar->setRefreshEnabled(!m_state->loading);
-    const bool signOut = this->module(module)->signOutShown();
+    const bool signOut = this->module(module)->description().signOutShown;
     m_topBar->setLogoutVisible(signOut);
     m_railLogout->setVisible(signOut);
 }
@@ -440,7 +445,7 @@ void WorkspaceScreen::rebuildContent()
     }
     m_view = nullptr;
     m_list = nullptr;
-    m_content = current->kind() == OfficeModuleKind::view ? buildEmbeddedView(*current) : buildListContent(*current);
+    m_content = current->description().kind == OfficeModuleKind::view ? buildEmbeddedView(*current) : buildListContent(*current);
     m_contentModule = index;
     m_contentLayout->addWidget(m_content);
     Q_EMIT contentRebuilt();

@@ -1,26 +1,18 @@
 #include "office/shell/workspace_screen_state.h"
 
-#include "office/shell/workspace_modules.h"
-#include "platform/seams.h"
+#include "office/shell/office_module_description.h"
 
 #include <QTimer>
 
 WorkspaceScreenState::WorkspaceScreenState(bool supplierDocumentsMode, QObject *parent)
     : QObject(parent)
     , supplierSide(supplierDocumentsMode)
-    , selectedModule(supplierDocumentsMode ? int(WorkspaceModules::documents) : int(WorkspaceModules::home))
+    , selectedModule(qMax(0, officeModuleWhere(supplierDocumentsMode ? &OfficeModuleDescription::opensSupplierWorkspace
+                                                                     : &OfficeModuleDescription::opensWorkspace)))
     , m_searchTimer(new QTimer(this))
 {
     m_searchTimer->setSingleShot(true);
     m_searchTimer->setInterval(400);
-    setDefaultAccountDates();
-}
-
-void WorkspaceScreenState::setDefaultAccountDates()
-{
-    const QDate today = Clock::now().toLocalTime().date();
-    account.startDate = today.addDays(-90).toString(QStringLiteral("yyyy-MM-dd"));
-    account.endDate = today.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
 WorkspaceScreenState::~WorkspaceScreenState() = default;

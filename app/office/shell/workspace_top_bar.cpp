@@ -169,7 +169,7 @@ int WorkspaceTopBar::widestTitle(int points) const
     font.setBold(true);
     const QFontMetrics metrics(font);
     int widest = metrics.horizontalAdvance(m_titleText);
-    for (const WorkspaceModule &module : WorkspaceModules::all()) {
+    for (const OfficeModuleDescription &module : WorkspaceModules::all()) {
         widest = qMax(widest, metrics.horizontalAdvance(module.label));
     }
     return widest;

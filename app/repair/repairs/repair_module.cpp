@@ -2,6 +2,7 @@
 
 #include "office/shell/workspace_embedded_view.h"
 #include "office/shell/workspace_extensions.h"
+#include "office/shell/workspace_modules.h"
 #include "office/shell/workspace_screen_state.h"
 
 RepairModule::RepairModule(OfficeModuleContext context, int face)
@@ -42,4 +43,21 @@ bool RepairModule::showIn(WorkspaceEmbeddedView &view, const OfficeModule &shown
     }
     view.setView(m_face);
     return true;
+}
+
+OfficeModuleEntry RepairModule::entry(int face)
+{
+    // The faces in their places from WorkspaceModules::kivoFirst: the board, the repairs, the
+    // service order.
+    static const QStringList labels{QStringLiteral("KIVO"), QStringLiteral("Reparações"), QStringLiteral("Ordem Serviço")};
+    static const QStringList icons{QStringLiteral("view-grid"), QStringLiteral("applications-engineering"),
+                                   QStringLiteral("view-list-details")};
+    OfficeModuleDescription description;
+    description.index = WorkspaceModules::kivoFirst + face;
+    description.label = labels.value(face);
+    description.action = QStringLiteral("KIVO");
+    description.icon = icons.value(face);
+    description.section = OfficeMenuSection::service;
+    description.kind = OfficeModuleKind::view;
+    return officeModuleEntry<RepairModule>(std::move(description), face);
 }

@@ -10,8 +10,9 @@ class APP_EXPORT RepairModule : public OfficeModule
 public:
     // `face` 0 is the first entry, whose index the view's "back" leads to.
     RepairModule(OfficeModuleContext context, int face);
+    // Its place, its name and tile, and what makes it: registered once at start-up.
+    static OfficeModuleEntry entry(int face);
 
-    OfficeModuleKind kind() const override { return OfficeModuleKind::view; }
     bool available() const override;
     void enter() override;
     WorkspaceEmbeddedView *view() override;

@@ -9,6 +9,7 @@
 #include "office/catalogue/catalog_form_dialog.h"
 #include "office/catalogue/catalog_form_tab.h"
 #include "office/catalogue/catalog_item_table.h"
+#include "office/catalogue/catalog_module.h"
 #include "office/catalogue/catalog_palette_dialog.h"
 #include "office/catalogue/catalog_panel.h"
 #include "office/catalogue/catalog_panel_kit.h"
@@ -525,7 +526,8 @@ private Q_SLOTS:
         WorkspaceScreen *ws = fx.workspace();
         QTRY_VERIFY(ws && !ws->state()->loading);
         ws->select(5);
-        QTRY_VERIFY(!ws->state()->loading && !ws->state()->catalog.loadingCategories);
+        const CatalogFilters &catalog = dynamic_cast<CatalogModule *>(ws->module(WorkspaceModules::catalog))->filterValues();
+        QTRY_VERIFY(!ws->state()->loading && !catalog.loadingCategories);
         ws->module(WorkspaceModules::catalog)->activate(Row{{"Referencia", "CAF001"}});
         CatalogFormDialog *editor = nullptr;
         QTRY_VERIFY((editor = qobject_cast<CatalogFormDialog *>(ws->listContent()->editor())));

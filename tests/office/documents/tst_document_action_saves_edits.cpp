@@ -8,6 +8,7 @@
 #include "office/print/document_preview_dialog.h"
 #include "office/shell/workspace_editor_host.h"
 #include "office/shell/workspace_screen_state.h"
+#include "office_registration.h"
 #include "platform/ui/task_runner.h"
 #include "platform/ui/unsaved_edits_guard.h"
 
@@ -34,8 +35,7 @@ QString savesN(const char *text)
 QCoro::Task<Row> savedThroughHost(QPointer<WorkspaceEditorHost> host, Row values)
 {
     const QString number = values.value(savesN("Documento")).trimmed();
-    const Rows reply = co_await host->execute(OfficeRecordRows::EditorKind::document, savesN("Document.Update"), number,
-                                              values);
+    const Rows reply = co_await host->execute(QStringLiteral("Document"), savesN("Document.Update"), number, values);
     co_return reply.isEmpty() ? values : reply.constFirst();
 }
 } // namespace
@@ -200,9 +200,10 @@ private Q_SLOTS:
         QFETCH(QString, moment);
         QFETCH(bool, asks);
         const QString number = m_fx->openInvoice();
+        registerOfficeModules(); // the document editor's write rules
         WorkspaceScreenState screen(false);
         WorkspaceEditorHost host(&m_fx->service, m_fx->session, &screen, nullptr);
-        WorkspaceEditorCallbacks callbacks = host.callbacks(OfficeRecordRows::EditorKind::document, Row(), false);
+        WorkspaceEditorCallbacks callbacks = host.callbacks(QStringLiteral("Document"), Row(), false);
         QPointer<WorkspaceEditorHost> hosted(&host);
         callbacks.saveDocument = [hosted](Row values) { return savedThroughHost(hosted, std::move(values)); };
         auto shown = DocumentEditorWindow::open(*m_fx, number, callbacks);
@@ -299,10 +300,11 @@ private Q_SLOTS:
         const QString documents = savesN("SELECT COUNT(*) FROM office_documents WHERE company = 'x'");
         const int made = scalar(documents);
         // The workspace's writes keep their ids until answered; the save goes as in the others.
+        registerOfficeModules(); // the document editor's write rules
         WorkspaceScreenState screen(false);
         WorkspaceEditorHost host(&m_fx->service, m_fx->session, &screen, nullptr);
         WorkspaceEditorCallbacks callbacks = m_fx->savingCallbacks();
-        const WorkspaceEditorCallbacks hosted = host.callbacks(OfficeRecordRows::EditorKind::document, Row(), false);
+        const WorkspaceEditorCallbacks hosted = host.callbacks(QStringLiteral("Document"), Row(), false);
         callbacks.lookup = hosted.lookup;
         callbacks.execute = hosted.execute;
         auto shown = DocumentEditorWindow::open(*m_fx, number, callbacks);

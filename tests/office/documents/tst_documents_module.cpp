@@ -63,7 +63,7 @@ private:
 
     WorkspaceScreen *ws() const { return m_fx->workspace(); }
     WorkspaceScreenState *state() const { return ws()->state(); }
-    const DocumentFilters &filters() const { return state()->documents; }
+    const DocumentFilters &filters() const { return documents()->filterValues(); }
     DocumentFilterPanel *panel() const { return ws()->listContent()->findChild<DocumentFilterPanel *>(); }
     DocumentsModule *documents() const
     {
@@ -200,7 +200,7 @@ private Q_SLOTS:
     void rowsOfOtherTypesAreDroppedAndNotCounted()
     {
         enterDocuments();
-        state()->documents.typeFilter = QStringLiteral("FACTURA");
+        documents()->filterValues().typeFilter = QStringLiteral("FACTURA");
         const auto row = [](const char *number, const char *type) {
             return Row{{QStringLiteral("Documento"), QString::fromLatin1(number)},
                        {QStringLiteral("Tipo_Documento"), QString::fromLatin1(type)}};
@@ -331,7 +331,7 @@ private Q_SLOTS:
         QVERIFY(!panel()->isVisibleTo(ws()->listContent()));
         QVERIFY(!state()->errorText);
         // Back on the list unsaved: every type of the customer's documents is listed, as before.
-        ws()->editorHost()->closeDocumentForm();
+        ws()->editorHost()->closeShown();
         QVERIFY(awaitTask(ws()->loader()->load()).ok());
         QCOMPARE(filters().typeFilter, before.typeFilter);
         QCOMPARE(before.typeFilter, QStringLiteral("<Todos>"));
@@ -421,7 +421,8 @@ private Q_SLOTS:
         QCOMPARE(m_fx->sent(QStringLiteral("Supplier.Document.OpenEntity.Query")), 1);
         QCOMPARE(m_fx->sent(QStringLiteral("Supplier.Lookup.DocumentType")), 1);
         QCOMPARE(lastFields(QStringLiteral("Supplier.Lookup.DocumentType")).value(QStringLiteral("Cliente")), QStringLiteral("1"));
-        const DocumentFilters &f = supplier->state()->documents;
+        const DocumentFilters &f =
+            dynamic_cast<DocumentsModule *>(supplier->module(WorkspaceModules::documents))->filterValues();
         QCOMPARE(f.entityCode, QStringLiteral("F0001"));
         QCOMPARE(f.entities.size(), 3);
         // The supplier types say nothing of customers and are offered; the receipt type is not.
@@ -448,7 +449,7 @@ private Q_SLOTS:
         QVERIFY2(headings.contains(QStringLiteral("Fornecedor")) && !headings.contains(QStringLiteral("Cliente")),
                  qPrintable(headings.join(u',')));
         // A purchase opens: its header read under the supplier workspace's name.
-        QVERIFY(awaitTask(supplier->editorHost()->openDocument(rows.first())).ok());
+        QVERIFY(awaitTask(supplier->editorHost()->openRead(QStringLiteral("Document"), rows.first())).ok());
         QCOMPARE(m_fx->sent(QStringLiteral("Supplier.Document.Read")), 1);
         QVERIFY(supplier->state()->openDocument);
         QCOMPARE(supplier->state()->openDocument->row.value(QStringLiteral("Entidade")), QStringLiteral("F0001"));

@@ -104,7 +104,7 @@ private:
 
     WorkspaceScreen *ws() const { return m_fx->workspace(); }
     WorkspaceScreenState *state() const { return ws()->state(); }
-    AccountFilters &filters() const { return state()->account; }
+    AccountFilters &filters() const { return module()->filterValues(); }
     CurrentAccountModule *module() const
     {
         return dynamic_cast<CurrentAccountModule *>(ws()->module(WorkspaceModules::currentAccount));

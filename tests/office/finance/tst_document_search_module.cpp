@@ -4,6 +4,7 @@
 #include "core/errors/quenzor_exception.h"
 #include "core/texts/pos_locale_controller.h"
 #include "office/finance/finance_pdf_delegate.h"
+#include "office/finance/search/document_search_module.h"
 #include "office/finance/search/document_search_panel.h"
 #include "office/shell/module_row_model.h"
 #include "office/shell/module_row_sort_model.h"
@@ -88,6 +89,10 @@ private:
 
     WorkspaceScreen *ws() const { return m_fx->workspace(); }
     WorkspaceScreenState *state() const { return ws()->state(); }
+    DocumentSearchFilters &search() const
+    {
+        return dynamic_cast<DocumentSearchModule *>(ws()->module(WorkspaceModules::documentSearch))->filterValues();
+    }
     WorkspaceListContent *content() const { return ws()->listContent(); }
     DocumentSearchPanel *panel() const { return content()->findChild<DocumentSearchPanel *>(); }
     QTableView *pinned() const { return content()->findChild<QTableView *>(QStringLiteral("pinnedColumns")); }
@@ -96,15 +101,15 @@ private:
     void enterSearch()
     {
         ws()->select(WorkspaceModules::documentSearch);
-        QTRY_VERIFY(!state()->documentSearch.preparing);
+        QTRY_VERIFY(!search().preparing);
     }
     // Searches every document of `customer` on page one.
     void searchCustomer(const QString &customer)
     {
         enterSearch();
-        state()->documentSearch.entity = customer;
-        state()->documentSearch.startDate = QStringLiteral("2000-01-01");
-        state()->documentSearch.endDate = QStringLiteral("2099-12-31");
+        search().entity = customer;
+        search().startDate = QStringLiteral("2000-01-01");
+        search().endDate = QStringLiteral("2099-12-31");
         panel()->searchButton()->click();
         QTRY_VERIFY(!state()->loading && !state()->rows.isEmpty());
     }
@@ -171,8 +176,8 @@ private Q_SLOTS:
 
     void thePeriodEndsTodayAndStartsThreeMonthsBack()
     {
-        QCOMPARE(state()->documentSearch.startDate, QStringLiteral("2024-03-02"));
-        QCOMPARE(state()->documentSearch.endDate, QStringLiteral("2024-05-31"));
+        QCOMPARE(search().startDate, QStringLiteral("2024-03-02"));
+        QCOMPARE(search().endDate, QStringLiteral("2024-05-31"));
         enterSearch();
         QCOMPARE(panel()->startField()->editor()->text(), QStringLiteral("2024-03-02"));
         QCOMPARE(panel()->endField()->editor()->text(), QStringLiteral("2024-05-31"));
@@ -190,12 +195,12 @@ private Q_SLOTS:
         QTRY_COMPARE(m_fx->sent(QStringLiteral("Document.Search.Entity.Query")), 1);
         QCOMPARE(lastRequest(QStringLiteral("Document.Search.Entity.Query")).value(QStringLiteral("Limite")),
                  QStringLiteral("1000"));
-        QVERIFY(state()->documentSearch.preparing);
+        QVERIFY(search().preparing);
         m_fx->backend.releaseHeld(OfficeBackendFixture::rowsReply(
             {Row{{QStringLiteral("Moeda"), QStringLiteral("USD")}, {QStringLiteral("Descricao"), QStringLiteral("Dólar")}},
              Row{{QStringLiteral("Moeda"), QStringLiteral("GBP")}}}));
-        QTRY_VERIFY(!state()->documentSearch.preparing);
-        const DocumentSearchFilters &f = state()->documentSearch;
+        QTRY_VERIFY(!search().preparing);
+        const DocumentSearchFilters &f = search();
         QCOMPARE(f.currencies, (QList<LookupValue>{{QStringLiteral("USD"), QStringLiteral("Dólar")},
                                                    {QStringLiteral("GBP"), QStringLiteral("Sem descrição")}}));
         QVERIFY(!f.types.isEmpty());
@@ -207,7 +212,7 @@ private Q_SLOTS:
             return OfficeBackendFixture::rowsReply({Row{{QStringLiteral("Moeda"), QStringLiteral("GBP")}},
                                                     Row{{QStringLiteral("Moeda"), QStringLiteral("EUR")}}});
         });
-        state()->documentSearch.currency = QStringLiteral("%");
+        search().currency = QStringLiteral("%");
         ws()->select(WorkspaceModules::home);
         QTRY_VERIFY(!state()->loading);
         enterSearch();
@@ -218,7 +223,7 @@ private Q_SLOTS:
     void aBackEndErrorKeepsTheLists()
     {
         enterSearch();
-        const QList<LookupValue> types = state()->documentSearch.types;
+        const QList<LookupValue> types = search().types;
         QVERIFY(!types.isEmpty());
         m_fx->backend.on(QStringLiteral("JQ"), QStringLiteral("Lookup.DocumentType"), [](const FakeBackend::Request &) {
             return OfficeBackendFixture::rowsReply({Row{{QStringLiteral("Erro"), QStringLiteral("1")},
@@ -231,8 +236,8 @@ private Q_SLOTS:
         QVERIFY(state()->errorText.has_value());
         QCOMPARE(content()->shownMessage(), QuenzorErrorText::localize(QStringLiteral("Tipos indisponíveis."),
                                                                         QStringLiteral("SERVICE_ERROR"), true));
-        QCOMPARE(state()->documentSearch.types, types);
-        QVERIFY(!state()->documentSearch.currencies.isEmpty());
+        QCOMPARE(search().types, types);
+        QVERIFY(!search().currencies.isEmpty());
     }
 
     void theSearchSendsItsFieldsInOrder_data()
@@ -262,9 +267,9 @@ private Q_SLOTS:
         QFETCH(QString, end);
         QFETCH(QStringList, sent);
         enterSearch();
-        state()->documentSearch.entity = QStringLiteral("C0002");
-        state()->documentSearch.startDate = start;
-        state()->documentSearch.endDate = end;
+        search().entity = QStringLiteral("C0002");
+        search().startDate = start;
+        search().endDate = end;
         QTest::keyClicks(panel()->numberField(), number);
         panel()->searchButton()->click();
         QTRY_COMPARE(m_fx->sent(QStringLiteral("Document.Search")), 1);
@@ -281,9 +286,9 @@ private Q_SLOTS:
         }
         QCOMPARE(names, searchFieldNames);
         QCOMPARE(values, sent);
-        QTEST(state()->documentSearch.startDate, "startAfter");
-        QTEST(state()->documentSearch.endDate, "endAfter");
-        QCOMPARE(panel()->startField()->editor()->text(), state()->documentSearch.startDate);
+        QTEST(search().startDate, "startAfter");
+        QTEST(search().endDate, "endAfter");
+        QCOMPARE(panel()->startField()->editor()->text(), search().startDate);
         QVERIFY(state()->documentSearched);
     }
 
@@ -347,7 +352,7 @@ private Q_SLOTS:
         QVERIFY(!panel()->isVisible());
 
         // Closing it leads back to the same results.
-        ws()->editorHost()->closeDocumentForm();
+        ws()->editorHost()->closeShown();
         QTRY_VERIFY(content()->editorKey().isEmpty());
         QCOMPARE(state()->rows.size(), found);
         QVERIFY(table->isVisible());

@@ -39,7 +39,14 @@
 #include <stdexcept>
 
 namespace OfficeWriteRetriesTest {
-using RetryEditorKind = OfficeRecordRows::EditorKind;
+// The editors by the name of their records, as the host knows them.
+struct RetryEditorKind
+{
+    static inline const QString document = QStringLiteral("Document");
+    static inline const QString entity = QStringLiteral("Entity");
+    static inline const QString catalog = QStringLiteral("Catalog");
+    static inline const QString category = QStringLiteral("Category");
+};
 
 // What the sample back end made of each request of one action, lost replies included.
 struct RetryAnswers

@@ -6,6 +6,7 @@
 #include "entities/office/entity_form_dialog.h"
 #include "office/documents/editor/document_form_dialog.h"
 #include "office/documents/editor/document_form_dialog_state.h"
+#include "office/finance/search/document_search_module.h"
 #include "office/finance/search/document_search_panel.h"
 #include "office/shell/workspace_list_content.h"
 #include "office/shell/workspace_modules.h"
@@ -140,7 +141,7 @@ private:
         QCOMPARE(PosLocaleController::configuredCode(), std::optional<QString>(QStringLiteral("en-GB")));
         WorkspaceScreen *ws = fx.workspace();
         ws->select(WorkspaceModules::documentSearch);
-        QTRY_VERIFY(!ws->state()->documentSearch.preparing);
+        QTRY_VERIFY(!dynamic_cast<DocumentSearchModule *>(ws->module(WorkspaceModules::documentSearch))->filterValues().preparing);
         fx.backend.loseNextReplies(1);
         ws->listContent()->findChild<DocumentSearchPanel *>()->searchButton()->click();
         QTRY_VERIFY(ws->state()->errorText.has_value());

@@ -1,15 +1,13 @@
 #include "office/shell/module_row_model.h"
+#include "office/shell/office_record_editor.h"
 #include "office/shell/office_record_rows.h"
+#include "office_registration.h"
 
 #include "listed_office_module.h"
 
 #include <QAbstractItemModelTester>
 #include <QTest>
 
-
-namespace {
-using Kind = OfficeRecordRows::EditorKind;
-}
 
 class TestOfficeRecordRows : public QObject
 {
@@ -90,29 +88,32 @@ private Q_SLOTS:
 
     void editorKeys_data()
     {
-        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("editor");
         QTest::addColumn<Row>("row");
         QTest::addColumn<bool>("isNew");
         QTest::addColumn<QString>("key");
-        QTest::newRow("new document") << int(Kind::document) << Row{{"Documento", "5"}} << true << "document-form-new";
-        QTest::newRow("document by Numero") << int(Kind::document) << Row{{"Numero", "8"}, {"Codigo", "9"}} << false
+        QTest::newRow("new document") << "Document" << Row{{"Documento", "5"}} << true << "document-form-new";
+        QTest::newRow("document by Numero") << "Document" << Row{{"Numero", "8"}, {"Codigo", "9"}} << false
                                             << "document-form-8";
-        QTest::newRow("blank Documento is not passed over") << int(Kind::document) << Row{{"Documento", ""}, {"Numero", "8"}}
+        QTest::newRow("blank Documento is not passed over") << "Document" << Row{{"Documento", ""}, {"Numero", "8"}}
                                                             << false << "document-form-";
-        QTest::newRow("entity by Entidade") << int(Kind::entity) << Row{{"Codigo", "X"}, {"Entidade", "C1"}} << false
+        QTest::newRow("entity by Entidade") << "Entity" << Row{{"Codigo", "X"}, {"Entidade", "C1"}} << false
                                             << "entity-form-C1";
-        QTest::newRow("catalogue by Codigo") << int(Kind::catalog) << Row{{"Codigo", "R1"}} << false << "catalog-form-R1";
-        QTest::newRow("category without a code") << int(Kind::category) << Row{{"Descricao", "Bebidas"}} << false
+        QTest::newRow("catalogue by Codigo") << "Catalog" << Row{{"Codigo", "R1"}} << false << "catalog-form-R1";
+        QTest::newRow("category without a code") << "Category" << Row{{"Descricao", "Bebidas"}} << false
                                                  << "category-form-";
     }
 
     void editorKeys()
     {
-        QFETCH(int, kind);
+        QFETCH(QString, editor);
         QFETCH(Row, row);
         QFETCH(bool, isNew);
         QFETCH(QString, key);
-        QCOMPARE(OfficeRecordRows::editorKey(Kind(kind), row, isNew), key);
+        registerOfficeModules(); // each module registers the editor it brings
+        const OfficeRecordEditor *described = officeRecordEditor(editor);
+        QVERIFY(described);
+        QCOMPARE(described->key(row, isNew), key);
     }
 
     void categoryItems()

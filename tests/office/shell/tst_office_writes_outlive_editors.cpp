@@ -51,7 +51,7 @@ private Q_SLOTS:
         struct Kind
         {
             int module;
-            RetryEditorKind editor;
+            QString editor;
             QString action;
             QString field;
             QString edit;
@@ -239,7 +239,7 @@ private Q_SLOTS:
         const QString document = documentWithALine();
         QVERIFY(!document.isEmpty());
         const QString count = line ? records.arg(document) : records;
-        const RetryEditorKind editor = line ? RetryEditorKind::document : RetryEditorKind::entity;
+        const QString editor = line ? RetryEditorKind::document : RetryEditorKind::entity;
         // A line is sent again only on its own document; a customer create on any new form.
         const Row fresh = line ? Row{{QStringLiteral("Documento"), document}} : Row();
         const bool isNew = !line;

@@ -45,7 +45,15 @@
 
 
 namespace {
-using EditorKind = OfficeRecordRows::EditorKind;
+// The four editors; the host knows each by the name of its records.
+enum class EditorKind { document, entity, catalog, category };
+
+QString editorName(EditorKind kind)
+{
+    static const QStringList names{QStringLiteral("Document"), QStringLiteral("Entity"), QStringLiteral("Catalog"),
+                                   QStringLiteral("Category")};
+    return names.at(int(kind));
+}
 
 // One editor the host built: what it was given.
 struct Built
@@ -105,7 +113,7 @@ private:
     void openModule(int module)
     {
         ws()->select(module);
-        QTRY_VERIFY(!state()->loading && !state()->catalog.loadingCategories);
+        QTRY_VERIFY(!state()->loading && !catalog()->filterValues().loadingCategories);
     }
     void search(const QString &text)
     {
@@ -242,10 +250,10 @@ private Q_SLOTS:
         QCOMPARE(m_fx->sent(QStringLiteral("Category.Query")), 1);
         QCOMPARE(editorFieldsOf(m_fx->backend.requestsFor(QStringLiteral("Category.Query")).first()).value(QStringLiteral("Limite")),
                  QStringLiteral("50"));
-        QVERIFY(!state()->catalog.categories.isEmpty());
-        QCOMPARE(state()->catalog.categories.constFirst(), (LookupValue{QStringLiteral("BEB"), QStringLiteral("Bebidas")}));
+        QVERIFY(!catalog()->filterValues().categories.isEmpty());
+        QCOMPARE(catalog()->filterValues().categories.constFirst(), (LookupValue{QStringLiteral("BEB"), QStringLiteral("Bebidas")}));
         // The category no longer in use is not offered.
-        for (const LookupValue &item : state()->catalog.categories) {
+        for (const LookupValue &item : catalog()->filterValues().categories) {
             QVERIFY(item.code != u"NAT");
         }
         // No category is forced: the list is the whole catalogue, counted whole.
@@ -334,7 +342,7 @@ private Q_SLOTS:
         m_fx->backend.on(QStringLiteral("JQ"), QStringLiteral("Category.Query"),
                          [](const FakeBackend::Request &) { return FakeBackend::fault(QStringLiteral("Servidor ocupado")); });
         openModule(5);
-        QVERIFY(state()->catalog.categories.isEmpty());
+        QVERIFY(catalog()->filterValues().categories.isEmpty());
         QVERIFY(state()->categoryFilter.isEmpty());
         QCOMPARE(m_fx->sent(QStringLiteral("Catalog.Query")), 1);
         QVERIFY(!editorFieldsOf(m_fx->backend.requestsFor(QStringLiteral("Catalog.Query")).first()).contains(QStringLiteral("Categoria")));
@@ -448,7 +456,7 @@ private Q_SLOTS:
                                                         {QStringLiteral("Nome"), QStringLiteral(" ")},
                                                         {QStringLiteral("Observacoes"), QStringLiteral("Lida")}}});
         });
-        QVERIFY(awaitTask(host()->openDocument(listed)).ok());
+        QVERIFY(awaitTask(host()->openRead(QStringLiteral("Document"), listed)).ok());
         QCOMPARE(editorFieldsOf(m_fx->backend.requestsFor(QStringLiteral("Document.Read")).last()).value(QStringLiteral("Query")),
                  number);
         QVERIFY(state()->openDocument && !state()->openDocument->isNew);
@@ -473,8 +481,8 @@ private Q_SLOTS:
         const QPointer<QWidget> first = last().widget;
         const int listReads = m_fx->sent(QStringLiteral("Document.Query"));
         // The list was filtered on another type than the one the document is made as.
-        state()->documents.typeFilter = QStringLiteral("NC");
-        const QString customer = state()->documents.entityCode;
+        documents()->filterValues().typeFilter = QStringLiteral("NC");
+        const QString customer = documents()->filterValues().entityCode;
         QVERIFY(!customer.isEmpty());
         const Row values{{QStringLiteral("Tipo_Documento"), QStringLiteral("FT")},
                          {QStringLiteral("Serie"), QStringLiteral("A")},
@@ -496,7 +504,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!first);
         QCOMPARE(m_fx->sent(QStringLiteral("Document.Query")), listReads + 1);
         // The list it returns to shows it.
-        QCOMPARE(state()->documents.typeFilter, QStringLiteral("<Todos>"));
+        QCOMPARE(documents()->filterValues().typeFilter, QStringLiteral("<Todos>"));
         QVERIFY(std::any_of(state()->rows.cbegin(), state()->rows.cend(),
                             [&number](const Row &row) { return row.value(QStringLiteral("Documento")) == number; }));
 
@@ -551,18 +559,18 @@ private Q_SLOTS:
         QCOMPARE(cell(row, column).data().toString(), QStringLiteral("Eliminar"));
         click(cell(row, column));
         QTRY_VERIFY(deleteDialog());
-        QCOMPARE(state()->documents.deleting, number);
+        QCOMPARE(documents()->filterValues().deleting, number);
         QVERIFY(m_built->isEmpty()); // the tap on the button opens no editor
 
         // A second delete while the first runs is ignored.
         const auto second = awaitTask(documents()->editing()->deleteDocument(state()->rows.constFirst()));
         QVERIFY(second.ok());
         QCOMPARE(m_fx->window->findChildren<DocumentDeleteDialog *>().size(), 1);
-        QCOMPARE(state()->documents.deleting, number);
+        QCOMPARE(documents()->filterValues().deleting, number);
 
         const int listReads = m_fx->sent(QStringLiteral("Document.Query"));
         QTest::mouseClick(deleteDialog()->findChild<QPushButton *>(QStringLiteral("deleteConfirm")), Qt::LeftButton);
-        QTRY_VERIFY(!state()->documents.deleting);
+        QTRY_VERIFY(!documents()->filterValues().deleting);
         QCOMPARE(m_fx->sent(QStringLiteral("Document.Delete")), 1);
         QCOMPARE(editorFieldsOf(m_fx->backend.requestsFor(QStringLiteral("Document.Delete")).last()).value(QStringLiteral("Documento")),
                  number);
@@ -590,7 +598,7 @@ private Q_SLOTS:
         QTRY_COMPARE(*done, 1);
         QCOMPARE(m_fx->sent(QStringLiteral("Document.Delete")), 1);
         QVERIFY(!state()->openDocument);
-        QVERIFY(!state()->documents.deleting);
+        QVERIFY(!documents()->filterValues().deleting);
         QVERIFY(content()->editorKey().isEmpty());
         QVERIFY(content()->table()->isVisible());
     }
@@ -635,8 +643,8 @@ private Q_SLOTS:
         QVERIFY(last().callbacks.saveDocument);
         // The list behind the editor is the repair's customer's.
         QTRY_VERIFY(!state()->loading);
-        QCOMPARE(state()->documents.entityCode, QStringLiteral("C0001"));
-        QCOMPARE(state()->documents.entityLabel, QStringLiteral("Ana Martins"));
+        QCOMPARE(documents()->filterValues().entityCode, QStringLiteral("C0001"));
+        QCOMPARE(documents()->filterValues().entityLabel, QStringLiteral("Ana Martins"));
     }
 
     void lookupAndExecuteRouting_data()
@@ -668,7 +676,7 @@ private Q_SLOTS:
         QFETCH(QString, action);
         QFETCH(QStringList, expectedFields);
         replyEmpty(action);
-        const WorkspaceEditorCallbacks callbacks = host()->callbacks(EditorKind(kind), Row{{QStringLiteral("Documento"), QStringLiteral("7")}}, false);
+        const WorkspaceEditorCallbacks callbacks = host()->callbacks(editorName(EditorKind(kind)), Row{{QStringLiteral("Documento"), QStringLiteral("7")}}, false);
         const Row fields{{QStringLiteral("A"), QStringLiteral("1")}, {QStringLiteral("B"), QString()}};
         const auto outcome = isExecute ? awaitTask(callbacks.execute(action, QStringLiteral("ana"), fields))
                                        : awaitTask(callbacks.lookup(action, QStringLiteral("ana")));

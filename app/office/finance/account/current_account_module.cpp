@@ -12,6 +12,7 @@
 #include "office/finance/finance_print.h"
 #include "office/shell/workspace_list_content.h"
 #include "office/shell/workspace_list_loader.h"
+#include "office/shell/workspace_modules.h"
 #include "office/shell/workspace_screen_state.h"
 #include "platform/ui/task_runner.h"
 
@@ -42,11 +43,13 @@ CurrentAccountModule::CurrentAccountModule(OfficeModuleContext context)
     , m_loader(this->context().loader)
     , m_dialogParent(this->context().workspace)
 {
+    m_filters.company = this->context().session.description;
+    m_filters.setDefaultDates();
 }
 
 OfficeListRequest CurrentAccountModule::listRequest() const
 {
-    const AccountFilters &f = m_state->account;
+    const AccountFilters &f = m_filters;
     const QString customer = f.customer.trimmed();
     if (customer.isEmpty() || f.address.trimmed().isEmpty() || f.loadingAddresses) {
         return OfficeListRequest::nothing();
@@ -82,15 +85,15 @@ void CurrentAccountModule::enter()
 {
     // The filter panel starts the first load.
     m_state->clearResults();
-    if (m_state->account.startDate.trimmed().isEmpty() || m_state->account.endDate.trimmed().isEmpty()) {
-        m_state->setDefaultAccountDates();
+    if (m_filters.startDate.trimmed().isEmpty() || m_filters.endDate.trimmed().isEmpty()) {
+        m_filters.setDefaultDates();
     }
     startPrepare();
 }
 
 QWidget *CurrentAccountModule::filters(WorkspaceListContent *list)
 {
-    m_panel = new CurrentAccountPanel(m_state, list);
+    m_panel = new CurrentAccountPanel(m_state, &m_filters, list);
     connect(m_panel, &CurrentAccountPanel::datesEdited, this, &CurrentAccountModule::resetResults);
     connect(m_panel, &CurrentAccountPanel::currencyChosen, this, &CurrentAccountModule::changeCurrency);
     connect(m_panel, &CurrentAccountPanel::customerChosen, this, &CurrentAccountModule::startChangeEntity);
@@ -131,7 +134,7 @@ QString CurrentAccountModule::cell(const Row &row, const TableColumn &column) co
 QCoro::Task<void> CurrentAccountModule::prepare()
 {
     QPointer<CurrentAccountModule> self(this);
-    if (m_state->account.currencies.isEmpty()) {
+    if (m_filters.currencies.isEmpty()) {
         co_await loadCurrencies();
         if (!self) {
             co_return;
@@ -146,11 +149,11 @@ QCoro::Task<void> CurrentAccountModule::prepare()
 QCoro::Task<void> CurrentAccountModule::loadCurrencies()
 {
     WorkspaceScreenState *state = m_state;
-    if (state->account.loadingCurrencies) {
+    if (m_filters.loadingCurrencies) {
         co_return;
     }
     QPointer<CurrentAccountModule> self(this);
-    state->account.loadingCurrencies = true;
+    m_filters.loadingCurrencies = true;
     state->notify();
     QList<LookupValue> items;
     try {
@@ -165,7 +168,7 @@ QCoro::Task<void> CurrentAccountModule::loadCurrencies()
     if (!self) {
         co_return;
     }
-    AccountFilters &f = state->account;
+    AccountFilters &f = m_filters;
     f.currencies = items;
     if (!accountListHas(items, f.currency)) {
         f.currency = QStringLiteral("EUR");
@@ -177,11 +180,11 @@ QCoro::Task<void> CurrentAccountModule::loadCurrencies()
 QCoro::Task<void> CurrentAccountModule::loadEntities()
 {
     WorkspaceScreenState *state = m_state;
-    if (state->account.loadingCustomers) {
+    if (m_filters.loadingCustomers) {
         co_return;
     }
     QPointer<CurrentAccountModule> self(this);
-    state->account.loadingCustomers = true;
+    m_filters.loadingCustomers = true;
     state->notify();
     std::optional<QList<LookupValue>> items;
     QString failure;
@@ -196,7 +199,7 @@ QCoro::Task<void> CurrentAccountModule::loadEntities()
     if (!self) {
         co_return;
     }
-    AccountFilters &f = state->account;
+    AccountFilters &f = m_filters;
     if (items) {
         f.customers = *items;
         if (!f.customer.trimmed().isEmpty() && !accountListHas(f.customers, f.customer)) {
@@ -221,8 +224,8 @@ QCoro::Task<void> CurrentAccountModule::loadAddresses(QString customer)
     }
     QPointer<CurrentAccountModule> self(this);
     WorkspaceScreenState *state = m_state;
-    const int ticket = state->account.addressRequest.start();
-    state->account.loadingAddresses = true;
+    const int ticket = m_filters.addressRequest.start();
+    m_filters.loadingAddresses = true;
     state->notify();
     std::optional<QList<LookupValue>> items;
     QString failure;
@@ -235,10 +238,10 @@ QCoro::Task<void> CurrentAccountModule::loadAddresses(QString customer)
     } catch (...) {
         failure = OfficeFailureText::describe(std::current_exception());
     }
-    if (!self || !state->account.addressRequest.isLatest(ticket)) {
+    if (!self || !m_filters.addressRequest.isLatest(ticket)) {
         co_return;
     }
-    AccountFilters &f = state->account;
+    AccountFilters &f = m_filters;
     if (!items) {
         f.addresses.clear();
         f.address.clear();
@@ -258,7 +261,7 @@ QCoro::Task<void> CurrentAccountModule::loadAddresses(QString customer)
 QCoro::Task<void> CurrentAccountModule::changeEntity(QString code)
 {
     resetResults();
-    AccountFilters &f = m_state->account;
+    AccountFilters &f = m_filters;
     f.customer = code;
     f.addresses.clear();
     f.address.clear();
@@ -268,13 +271,13 @@ QCoro::Task<void> CurrentAccountModule::changeEntity(QString code)
 
 void CurrentAccountModule::changeCurrency(const QString &code)
 {
-    m_state->account.currency = code;
+    m_filters.currency = code;
     resetResults();
 }
 
 void CurrentAccountModule::changeAddress(const QString &code)
 {
-    m_state->account.address = code;
+    m_filters.address = code;
     resetResults();
 }
 
@@ -293,7 +296,7 @@ void CurrentAccountModule::resetResults()
 QCoro::Task<void> CurrentAccountModule::search()
 {
     WorkspaceScreenState *state = m_state;
-    AccountFilters &f = state->account;
+    AccountFilters &f = m_filters;
     std::optional<QString> refused;
     const QDate start = accountDate(f.startDate);
     const QDate end = accountDate(f.endDate);
@@ -367,4 +370,17 @@ void CurrentAccountModule::startSearch()
 void CurrentAccountModule::startShowStatus(const Row &row)
 {
     run(showStatus(row));
+}
+
+OfficeModuleEntry CurrentAccountModule::entry()
+{
+    OfficeModuleDescription description;
+    description.index = WorkspaceModules::currentAccount;
+    description.label = QStringLiteral("Conta Corrente");
+    description.action = QStringLiteral("CurrentAccount.Query");
+    description.icon = QStringLiteral("wallet-open");
+    description.section = OfficeMenuSection::finance;
+    description.rowsOpen = false;
+    description.asksForFilter = false;
+    return officeModuleEntry<CurrentAccountModule>(std::move(description));
 }

@@ -2,6 +2,7 @@
 
 #include "core/client/quenzor_action_id.h"
 #include "core/client/quenzor_session.h"
+#include "office/finance/account/account_filters.h"
 #include "office/shell/office_module.h"
 #include "platform/app_export.h"
 #include "platform/data/row.h"
@@ -27,6 +28,11 @@ class APP_EXPORT CurrentAccountModule : public QObject, public OfficeModule
 public:
     // The workspace's window shows the status dialog.
     explicit CurrentAccountModule(OfficeModuleContext context);
+    // Its place, its name and tile, and what makes it: registered once at start-up.
+    static OfficeModuleEntry entry();
+    // Its filters, kept across visits to other modules.
+    AccountFilters &filterValues() { return m_filters; }
+    const AccountFilters &filterValues() const { return m_filters; }
 
     // The list: the chosen customer's movements in the period, currency and address; each
     // line with its running balance, counted by the lines kept.
@@ -40,8 +46,6 @@ public:
     QWidget *filters(WorkspaceListContent *list) override;
     void refreshFilters(bool editing) override;
     std::unique_ptr<OfficeListTable> table(WorkspaceListContent *list, QWidget *frame) override;
-    bool rowsOpen() const override { return false; }
-    bool asksForFilter() const override { return false; }
 
     // Module start and "Atualizar clientes": the currencies when none are loaded, then the
     // customers; the results are dropped afterwards.
@@ -68,6 +72,7 @@ public:
     void startShowStatus(const Row &row);
 
 private:
+    AccountFilters m_filters;
     void run(QCoro::Task<void> task);
 
     QuenzorService *m_service = nullptr;

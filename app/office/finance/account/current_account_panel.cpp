@@ -3,6 +3,7 @@
 #include "controls/responsive_filter_row.h"
 #include "controls/search_date_field.h"
 #include "office/finance/account/current_account_items.h"
+#include "office/finance/account/account_filters.h"
 #include "office/shell/workspace_screen_state.h"
 #include "platform/ui/busy_spinner.h"
 #include "platform/ui/kivo_icons.h"
@@ -51,9 +52,10 @@ QWidget *accountColumn(QWidget *parent, QVBoxLayout **column)
 }
 } // namespace
 
-CurrentAccountPanel::CurrentAccountPanel(WorkspaceScreenState *state, QWidget *parent)
+CurrentAccountPanel::CurrentAccountPanel(WorkspaceScreenState *state, AccountFilters *filters, QWidget *parent)
     : QFrame(parent)
     , m_state(state)
+    , m_filters(filters)
 {
     setObjectName(QStringLiteral("currentAccountPanel"));
     KivoStyle::setKind(this, KivoStyle::Kind::card);
@@ -77,7 +79,7 @@ QWidget *CurrentAccountPanel::periodBlock()
 {
     QVBoxLayout *column = nullptr;
     QWidget *block = accountColumn(this, &column);
-    AccountFilters &f = m_state->account;
+    AccountFilters &f = *m_filters;
     m_company = new QLabel(f.company, block);
     m_company->setObjectName(QStringLiteral("accountCompany"));
     QFont bold = m_company->font();
@@ -121,7 +123,7 @@ QWidget *CurrentAccountPanel::customerBlock()
 {
     QVBoxLayout *column = nullptr;
     QWidget *block = accountColumn(this, &column);
-    const AccountFilters &f = m_state->account;
+    const AccountFilters &f = *m_filters;
     auto *line = new QHBoxLayout;
     line->setSpacing(KivoStyle::spaceS);
     m_customer = new JqValueList(
@@ -178,7 +180,7 @@ QWidget *CurrentAccountPanel::buttonBlock()
 
 void CurrentAccountPanel::refresh()
 {
-    const AccountFilters &f = m_state->account;
+    const AccountFilters &f = *m_filters;
     m_company->setText(f.company);
     m_company->setVisible(!f.company.isEmpty());
     if (m_start->editor()->text() != f.startDate) {

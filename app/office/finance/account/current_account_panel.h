@@ -12,6 +12,7 @@ class QToolButton;
 class ResponsiveFilterRow;
 class SearchDateField;
 class WorkspaceScreenState;
+struct AccountFilters;
 
 // The current account's filters: period and currency, customer and address, "Pesquisar".
 // The dates are written into the state as typed; every other choice goes out as a signal,
@@ -20,7 +21,8 @@ class APP_EXPORT CurrentAccountPanel : public QFrame
 {
     Q_OBJECT
 public:
-    explicit CurrentAccountPanel(WorkspaceScreenState *state, QWidget *parent = nullptr);
+    // `filters` are its module's, which outlives it.
+    CurrentAccountPanel(WorkspaceScreenState *state, AccountFilters *filters, QWidget *parent = nullptr);
 
     // Follows the state: the three lists, their spinners, dates written back, the buttons.
     void refresh();
@@ -49,6 +51,7 @@ private:
     QWidget *buttonBlock();
 
     WorkspaceScreenState *m_state = nullptr;
+    AccountFilters *m_filters = nullptr;
     ResponsiveFilterRow *m_row = nullptr;
     QLabel *m_company = nullptr;
     SearchDateField *m_start = nullptr;

@@ -2,6 +2,7 @@
 
 #include "office/finance/finance_print.h"
 #include "office/shell/workspace_extensions.h"
+#include "office/shell/workspace_modules.h"
 #include "office/shell/workspace_screen_state.h"
 
 DebtReceiptsModule::DebtReceiptsModule(OfficeModuleContext context)
@@ -34,4 +35,16 @@ bool DebtReceiptsModule::showIn(WorkspaceEmbeddedView &view, const OfficeModule 
 {
     Q_UNUSED(view);
     return &shown == this; // chosen again: the view stays with what the user has in it
+}
+
+OfficeModuleEntry DebtReceiptsModule::entry()
+{
+    OfficeModuleDescription description;
+    description.index = WorkspaceModules::debtReceipts;
+    description.label = QStringLiteral("Dívida / Recibo");
+    description.action = QStringLiteral("DebtReceipt.Query");
+    description.icon = QStringLiteral("document-print");
+    description.section = OfficeMenuSection::finance;
+    description.kind = OfficeModuleKind::view;
+    return officeModuleEntry<DebtReceiptsModule>(std::move(description));
 }

@@ -9,8 +9,9 @@ class APP_EXPORT DebtReceiptsModule : public OfficeModule
 {
 public:
     explicit DebtReceiptsModule(OfficeModuleContext context);
+    // Its place, its name and tile, and what makes it: registered once at start-up.
+    static OfficeModuleEntry entry();
 
-    OfficeModuleKind kind() const override { return OfficeModuleKind::view; }
     bool available() const override;
     void enter() override;
     WorkspaceEmbeddedView *view() override;

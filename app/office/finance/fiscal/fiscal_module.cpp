@@ -5,6 +5,7 @@
 #include "core/errors/quenzor_exception.h"
 #include "office/finance/finance_print.h"
 #include "office/shell/workspace_extensions.h"
+#include "office/shell/workspace_modules.h"
 #include "office/shell/workspace_screen_state.h"
 #include "platform/ui/snack_bar.h"
 
@@ -81,4 +82,16 @@ QCoro::Task<void> FiscalModule::printFiscal(Row row)
     WorkspaceExtensions::PrintLookup lookup = financePrintLookup(context(), true);
     QCoro::Task<void> shown = opener(workspace, std::move(row), std::move(lookup));
     co_await std::move(shown);
+}
+
+OfficeModuleEntry FiscalModule::entry()
+{
+    OfficeModuleDescription description;
+    description.index = WorkspaceModules::fiscal;
+    description.label = QStringLiteral("e Fatura");
+    description.action = QStringLiteral("Fiscal.Query");
+    description.icon = QStringLiteral("bank");
+    description.section = OfficeMenuSection::finance;
+    description.kind = OfficeModuleKind::view;
+    return officeModuleEntry<FiscalModule>(std::move(description));
 }

@@ -44,15 +44,15 @@ DocumentSearchModule::DocumentSearchModule(OfficeModuleContext context)
 {
     // The period starts three months back; the user's later choices outlive module switches.
     const QDate today = Clock::now().toLocalTime().date();
-    m_state->documentSearch.startDate = documentSearchInitialDate(today);
-    m_state->documentSearch.endDate = today.toString(QStringLiteral("yyyy-MM-dd"));
+    m_filters.startDate = documentSearchInitialDate(today);
+    m_filters.endDate = today.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
 OfficeListRequest DocumentSearchModule::listRequest() const
 {
     OfficeListRequest request;
     request.text = m_state->searchText;
-    request.fields = searchFields(*m_state);
+    request.fields = searchFields();
     return request;
 }
 
@@ -72,7 +72,7 @@ void DocumentSearchModule::enter()
 
 QWidget *DocumentSearchModule::filters(WorkspaceListContent *list)
 {
-    m_panel = new DocumentSearchPanel(m_state, list);
+    m_panel = new DocumentSearchPanel(m_state, &m_filters, list);
     connect(m_panel, &DocumentSearchPanel::searchRequested, this, &DocumentSearchModule::startSearch);
     return m_panel;
 }
@@ -94,11 +94,6 @@ std::unique_ptr<OfficeListTable> DocumentSearchModule::table(WorkspaceListConten
     });
 }
 
-std::optional<OfficeRecordRows::EditorKind> DocumentSearchModule::editorKind() const
-{
-    return OfficeRecordRows::EditorKind::document;
-}
-
 QWidget *DocumentSearchModule::editor(const OpenRecord &open)
 {
     OfficeModule *documents = context().module ? context().module(WorkspaceModules::documents) : nullptr;
@@ -108,7 +103,7 @@ QWidget *DocumentSearchModule::editor(const OpenRecord &open)
 void DocumentSearchModule::activate(Row row)
 {
     WorkspaceEditorHost *editors = context().editors;
-    editors->run(editors->openDocument(std::move(row)));
+    editors->run(editors->openRead(QStringLiteral("Document"), std::move(row)));
 }
 
 std::optional<QString> DocumentSearchModule::hint() const
@@ -124,9 +119,10 @@ QString DocumentSearchModule::cell(const Row &row, const TableColumn &column) co
     return documentSearchCell(row, column);
 }
 
-Row DocumentSearchModule::searchFields(const WorkspaceScreenState &state)
+Row DocumentSearchModule::searchFields() const
 {
-    const DocumentSearchFilters &f = state.documentSearch;
+    const DocumentSearchFilters &f = m_filters;
+    const WorkspaceScreenState &state = *m_state;
     return documentSearchFields(
         DocumentSearchQuery{f.currency, f.documentType, f.endDate, f.entity, state.searchText, f.startDate});
 }
@@ -134,11 +130,11 @@ Row DocumentSearchModule::searchFields(const WorkspaceScreenState &state)
 QCoro::Task<void> DocumentSearchModule::prepare()
 {
     WorkspaceScreenState *state = m_state;
-    if (state->documentSearch.preparing) {
+    if (m_filters.preparing) {
         co_return;
     }
     QPointer<DocumentSearchModule> self(this);
-    state->documentSearch.preparing = true;
+    m_filters.preparing = true;
     state->notify();
 
     QuenzorService *service = m_service;
@@ -154,7 +150,7 @@ QCoro::Task<void> DocumentSearchModule::prepare()
     try {
         const QList<Rows> replies = co_await Async::whenAll(std::move(lookups));
         if (self && shown()) {
-            DocumentSearchFilters &f = state->documentSearch;
+            DocumentSearchFilters &f = m_filters;
             f.currencies = lookupRows(replies.at(0), keys({"Moeda", "Codigo", "Code"}),
                                       keys({"Descricao", "Nome", "Description", "Name"}));
             f.types = lookupRows(replies.at(1), keys({"Tipo_Documento", "Tipo", "Codigo"}),
@@ -179,7 +175,7 @@ QCoro::Task<void> DocumentSearchModule::prepare()
     if (!self) {
         co_return;
     }
-    state->documentSearch.preparing = false;
+    m_filters.preparing = false;
     state->notify();
     if (passedOn) {
         std::rethrow_exception(passedOn);
@@ -192,15 +188,15 @@ QCoro::Task<void> DocumentSearchModule::search()
     if (state->searchText.trimmed().isEmpty()) {
         Row fields;
         try {
-            fields = searchFields(*state);
+            fields = searchFields();
         } catch (const FormatError &e) {
             state->errorText = e.message();
             state->notify();
             co_return;
         }
         // Reversed dates come back in order, and every date in its normal form.
-        state->documentSearch.startDate = fields.value(QStringLiteral("Inicio"));
-        state->documentSearch.endDate = fields.value(QStringLiteral("Fim"));
+        m_filters.startDate = fields.value(QStringLiteral("Inicio"));
+        m_filters.endDate = fields.value(QStringLiteral("Fim"));
     }
     state->documentSearched = true;
     co_await m_loader->load();
@@ -226,4 +222,18 @@ void DocumentSearchModule::startPrepare()
 void DocumentSearchModule::startSearch()
 {
     run(search());
+}
+
+OfficeModuleEntry DocumentSearchModule::entry()
+{
+    OfficeModuleDescription description;
+    description.index = WorkspaceModules::documentSearch;
+    description.label = QStringLiteral("Pesquisa Documento");
+    description.action = QStringLiteral("Document.Search");
+    description.icon = QStringLiteral("edit-find");
+    description.section = OfficeMenuSection::finance;
+    description.asksForFilter = false;
+    // A found document opens over the results, in the documents module's editor.
+    description.editor = QStringLiteral("Document");
+    return officeModuleEntry<DocumentSearchModule>(std::move(description));
 }

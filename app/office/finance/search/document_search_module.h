@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/client/quenzor_session.h"
+#include "office/finance/search/document_search_filters.h"
 #include "office/shell/office_module.h"
 #include "platform/app_export.h"
 #include "platform/data/row.h"
@@ -22,6 +23,11 @@ class APP_EXPORT DocumentSearchModule : public QObject, public OfficeModule
     Q_OBJECT
 public:
     explicit DocumentSearchModule(OfficeModuleContext context);
+    // Its place, its name and tile, and what makes it: registered once at start-up.
+    static OfficeModuleEntry entry();
+    // Its filters, kept across visits to other modules.
+    DocumentSearchFilters &filterValues() { return m_filters; }
+    const DocumentSearchFilters &filterValues() const { return m_filters; }
 
     // The list: the filters and the number as "Document.Search" takes them; throws
     // FormatError on dates that do not read.
@@ -34,9 +40,7 @@ public:
     void refreshFilters(bool editing) override;
     std::unique_ptr<OfficeListTable> table(WorkspaceListContent *list, QWidget *frame) override;
     std::optional<QString> hint() const override;
-    bool asksForFilter() const override { return false; }
     // A found document opens over the results, in the documents module's editor.
-    std::optional<OfficeRecordRows::EditorKind> editorKind() const override;
     QWidget *editor(const OpenRecord &open) override;
     void activate(Row row) override;
 
@@ -48,10 +52,11 @@ public:
     void startPrepare();
     void startSearch();
 
-    // The fields of "Document.Search" from the state's filters and number; throws FormatError.
-    static Row searchFields(const WorkspaceScreenState &state);
+    // The fields of "Document.Search" from its filters and the number; throws FormatError.
+    Row searchFields() const;
 
 private:
+    DocumentSearchFilters m_filters;
     void run(QCoro::Task<void> task);
 
     QuenzorService *m_service = nullptr;

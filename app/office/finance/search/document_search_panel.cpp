@@ -3,6 +3,7 @@
 #include "controls/jq_value_list.h"
 #include "controls/lookup_value.h"
 #include "controls/search_date_field.h"
+#include "office/finance/search/document_search_filters.h"
 #include "office/shell/workspace_screen_state.h"
 #include "platform/ui/busy_spinner.h"
 #include "platform/ui/kivo_style.h"
@@ -45,9 +46,10 @@ QWidget *labelled(const QString &label, QWidget *field, QWidget *parent)
 }
 } // namespace
 
-DocumentSearchPanel::DocumentSearchPanel(WorkspaceScreenState *state, QWidget *parent)
+DocumentSearchPanel::DocumentSearchPanel(WorkspaceScreenState *state, DocumentSearchFilters *filters, QWidget *parent)
     : QFrame(parent)
     , m_state(state)
+    , m_filters(filters)
 {
     setObjectName(QStringLiteral("documentSearchPanel"));
     KivoStyle::setKind(this, KivoStyle::Kind::card);
@@ -61,7 +63,7 @@ DocumentSearchPanel::DocumentSearchPanel(WorkspaceScreenState *state, QWidget *p
     auto *row = new QHBoxLayout;
     row->setSpacing(KivoStyle::spaceM);
     lines->addLayout(row);
-    DocumentSearchFilters &f = state->documentSearch;
+    DocumentSearchFilters &f = *filters;
 
     m_start = new SearchDateField(&f.startDate, QStringLiteral("Data inicial"), this);
     m_start->setObjectName(QStringLiteral("searchStartDate"));
@@ -74,14 +76,14 @@ DocumentSearchPanel::DocumentSearchPanel(WorkspaceScreenState *state, QWidget *p
 
     JqFieldDecoration currency{QStringLiteral("Moeda"), {}, {}, {}, true};
     m_currency = new JqValueList(currency, f.currency, withAll(QStringLiteral("<Todas>"), f.currencies),
-                                 [state](const QVariant &value) { state->documentSearch.currency = chosenOrAll(value); },
+                                 [filters](const QVariant &value) { filters->currency = chosenOrAll(value); },
                                  this);
     m_currency->setObjectName(QStringLiteral("searchCurrency"));
     m_currency->setFixedWidth(200);
     row->addWidget(m_currency, 0, Qt::AlignBottom);
     JqFieldDecoration customer{QStringLiteral("Cliente"), {}, {}, {}, true};
     m_customer = new JqValueList(customer, f.entity, withAll(QStringLiteral("<Todos>"), f.entities),
-                                 [state](const QVariant &value) { state->documentSearch.entity = chosenOrAll(value); },
+                                 [filters](const QVariant &value) { filters->entity = chosenOrAll(value); },
                                  this);
     m_customer->setObjectName(QStringLiteral("searchCustomer"));
     m_customer->setFixedWidth(300);
@@ -92,7 +94,7 @@ DocumentSearchPanel::DocumentSearchPanel(WorkspaceScreenState *state, QWidget *p
     lines->addLayout(row);
     JqFieldDecoration type{QStringLiteral("Tipo de documento"), {}, {}, {}, true};
     m_type = new JqValueList(type, f.documentType, withAll(QStringLiteral("<Todos>"), f.types),
-                             [state](const QVariant &value) { state->documentSearch.documentType = chosenOrAll(value); },
+                             [filters](const QVariant &value) { filters->documentType = chosenOrAll(value); },
                              this);
     m_type->setObjectName(QStringLiteral("searchDocumentType"));
     m_type->setFixedWidth(260);
@@ -122,7 +124,7 @@ DocumentSearchPanel::DocumentSearchPanel(WorkspaceScreenState *state, QWidget *p
 
 void DocumentSearchPanel::refresh()
 {
-    const DocumentSearchFilters &f = m_state->documentSearch;
+    const DocumentSearchFilters &f = *m_filters;
     if (m_start->editor()->text() != f.startDate) {
         m_start->editor()->setText(f.startDate);
     }

@@ -10,6 +10,7 @@ class QLineEdit;
 class QPushButton;
 class SearchDateField;
 class WorkspaceScreenState;
+struct DocumentSearchFilters;
 
 // The filters of the document search: period, currency, customer, document type and a
 // document number, with "Pesquisar". Writes the state's filters as the user edits them;
@@ -18,7 +19,8 @@ class APP_EXPORT DocumentSearchPanel : public QFrame
 {
     Q_OBJECT
 public:
-    explicit DocumentSearchPanel(WorkspaceScreenState *state, QWidget *parent = nullptr);
+    // `filters` are its module's, which outlives it.
+    DocumentSearchPanel(WorkspaceScreenState *state, DocumentSearchFilters *filters, QWidget *parent = nullptr);
 
     // Follows the state: value lists, dates written back, the button while loading.
     void refresh();
@@ -36,6 +38,7 @@ Q_SIGNALS:
 
 private:
     WorkspaceScreenState *m_state = nullptr;
+    DocumentSearchFilters *m_filters = nullptr;
     SearchDateField *m_start = nullptr;
     SearchDateField *m_end = nullptr;
     JqValueList *m_currency = nullptr;
