@@ -4,7 +4,7 @@
 
 #include "pos/models/pos_invoice_payment_part.h"
 #include "pos/models/pos_partial_close_line.h"
-#include "pos/protocol/pos_partial_close_contract.h"
+#include "pos/protocol/close/pos_partial_close_contract.h"
 
 #include <QList>
 #include <QString>

@@ -3,7 +3,7 @@
 // same run.
 #include "bench_rows.h"
 #include "bench_table.h"
-#include "office/catalogue/catalog_current_account_panel.h"
+#include "office/catalogue/panels/catalog_current_account_panel.h"
 
 #include <benchmark/benchmark.h>
 

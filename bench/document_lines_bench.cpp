@@ -4,7 +4,7 @@
 #include "bench_table.h"
 
 #include "office/documents/editor/document_form_dialog_state.h"
-#include "office/documents/editor/document_lines_table.h"
+#include "office/documents/editor/lines/document_lines_table.h"
 
 #include <QApplication>
 #include <QScrollArea>

@@ -1,6 +1,6 @@
 #include "controls/value_list_dialog.h"
 
-#include "controls/document_search_rows.h"
+#include "controls/search_pick_rows.h"
 #include "platform/ui/kivo_style.h"
 
 #include <QDialogButtonBox>
@@ -90,7 +90,7 @@ ValueListDialog::ValueListDialog(const QString &title, QList<JqValueListItem> it
 
 QString ValueListDialog::searchText(const QString &text)
 {
-    return DocumentSearchRows::fold(text);
+    return SearchPickRows::fold(text);
 }
 
 QList<JqValueListItem> ValueListDialog::filteredItems() const

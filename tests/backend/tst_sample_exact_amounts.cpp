@@ -2,7 +2,7 @@
 // no more, never through a binary fraction, an exponent, "nan" or text after the number. The
 // editor's field rule gives the same verdict on the same text, so nothing is taken by one side
 // and refused by the other; what is refused says why and stores nothing.
-#include "office/documents/editor/document_decimal_rule.h"
+#include "office/documents/editor/lines/document_decimal_rule.h"
 #include "platform/field_rules.h"
 #include "sample_office_client.h"
 

@@ -4,7 +4,7 @@
 #include "pos/models/pos_numbers.h"
 #include "pos/models/pos_partial_close_line.h"
 #include "pos/protocol/classic_pos_repository.h"
-#include "pos/protocol/pos_close_attempt_store.h"
+#include "pos/protocol/close/pos_close_attempt_store.h"
 #include "pos/protocol/pos_service.h"
 #include "pos/protocol/readers/pos_fiscal_parser.h"
 #include "pos/sale/classic_ticket_reader.h"

@@ -2,7 +2,7 @@
 // value lists it reads first, a failed list, and every kind of write read back on the tab,
 // also by a new sample back end on the same database. Replies are scripted only for faults.
 #include "controls/delete_confirm_dialog.h"
-#include "controls/document_search_dialog.h"
+#include "controls/search_pick_dialog.h"
 #include "controls/jq_value_list.h"
 #include "entities/office/entity_form_dialog.h"
 #include "entities/office/entity_tab_picker.h"
@@ -113,9 +113,9 @@ private:
         picker->timer()->setInterval(20);
         picker->field()->clear();
         QTest::keyClicks(picker->field(), text);
-        DocumentSearchDialog *search = nullptr;
+        SearchPickDialog *search = nullptr;
         QVERIFY(KivoTest::waitFor(
-            [&] { return (search = dialog->findChild<DocumentSearchDialog *>()) != nullptr; }, 10000));
+            [&] { return (search = dialog->findChild<SearchPickDialog *>()) != nullptr; }, 10000));
         QVERIFY(KivoTest::waitFor([search] { return !search->searching() && !search->rows().isEmpty(); }, 10000));
         search->finishWith(search->rows().constFirst());
         QVERIFY(KivoTest::waitFor([dialog, field] { return !dialog->text(field).isEmpty(); }, 10000));

@@ -1,7 +1,7 @@
 // The office row dialog of a customer's sub-record with callbacks of the test's own: locked
 // fields, the checks before a save, dependent lists, the pickers, save and delete.
 #include "controls/delete_confirm_dialog.h"
-#include "controls/document_search_dialog.h"
+#include "controls/search_pick_dialog.h"
 #include "controls/jq_value_list.h"
 #include "core/errors/quenzor_exception.h"
 #include "entities/office/entity_tab_picker.h"
@@ -310,8 +310,8 @@ private Q_SLOTS:
         QTRY_VERIFY(picker->timer()->remainingTime() < 200);
         QTest::keyClick(picker->field(), 'c');
         QVERIFY(picker->timer()->remainingTime() > 200); // the fourth character restarted the wait
-        QTRY_VERIFY(dialog.findChild<DocumentSearchDialog *>());
-        auto *search = dialog.findChild<DocumentSearchDialog *>();
+        QTRY_VERIFY(dialog.findChild<SearchPickDialog *>());
+        auto *search = dialog.findChild<SearchPickDialog *>();
         QTRY_COMPARE(m_calls->searched, QStringList{QStringLiteral("Merc")});
         QCOMPARE(search->searchField()->text(), QStringLiteral("Merc"));
         search->finishWith(m_calls->found.constFirst());
@@ -332,7 +332,7 @@ private Q_SLOTS:
         QTest::keyClicks(dialog.referencePicker()->field(), QStringLiteral("EC"));
         QTest::mouseClick(dialog.referencePicker()->button(), Qt::LeftButton);
         QTRY_COMPARE(SnackBar::currentText(&dialog), QStringLiteral("Digite pelo menos 3 caracteres."));
-        QVERIFY(!dialog.findChild<DocumentSearchDialog *>());
+        QVERIFY(!dialog.findChild<SearchPickDialog *>());
         QVERIFY(m_calls->searched.isEmpty());
     }
 

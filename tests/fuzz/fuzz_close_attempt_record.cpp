@@ -3,7 +3,7 @@
 // record.
 #include "fuzz_input.h"
 
-#include "pos/protocol/pos_close_attempt_record.h"
+#include "pos/protocol/close/pos_close_attempt_record.h"
 
 #include <nlohmann/json.hpp>
 

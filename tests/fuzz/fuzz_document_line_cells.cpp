@@ -5,7 +5,7 @@
 
 #include "core/client/quenzor_service.h"
 #include "office/documents/editor/document_form_values.h"
-#include "office/documents/editor/document_line_cells.h"
+#include "office/documents/editor/lines/document_line_cells.h"
 #include "platform/data/xml_document.h"
 
 #include <QRegularExpression>

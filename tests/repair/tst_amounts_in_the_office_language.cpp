@@ -5,7 +5,7 @@
 #include "core/texts/pos_locale_controller.h"
 #include "office/documents/document_module_rules.h"
 #include "office/documents/editor/document_form_dialog_state.h"
-#include "office/documents/editor/document_line_dialog.h"
+#include "office/documents/editor/lines/document_line_dialog.h"
 #include "office/documents/editor/document_summary_box.h"
 #include "repair/board/card/kanban_card_dialog.h"
 #include "repair/board/card/kanban_card_dialog_state.h"

@@ -4,8 +4,8 @@
 #include "pos_backend_fixture.h"
 #include "sample_sale.h"
 
-#include "pos/protocol/pos_close_attempt_record.h"
-#include "pos/protocol/pos_close_attempt_store.h"
+#include "pos/protocol/close/pos_close_attempt_record.h"
+#include "pos/protocol/close/pos_close_attempt_store.h"
 
 #include <QSqlQuery>
 #include <QVariant>

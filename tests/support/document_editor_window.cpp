@@ -4,10 +4,10 @@
 
 #include "office/documents/editor/document_action_bar.h"
 #include "office/documents/editor/document_cancel_dialog.h"
-#include "office/documents/editor/document_complement_tabs.h"
-#include "office/documents/editor/document_complement_view.h"
+#include "office/documents/editor/sections/document_complement_tabs.h"
+#include "office/documents/editor/sections/document_complement_view.h"
 #include "office/documents/editor/document_form_dialog_state.h"
-#include "office/documents/editor/document_payments_section.h"
+#include "office/documents/editor/sections/document_payments_section.h"
 #include "office/documents/editor/document_top_tabs.h"
 #include "office/print/document_preview_dialog.h"
 

@@ -130,7 +130,7 @@ QCoro::Task<std::optional<Row>> EntityTabPicker::pick()
     }
     QPointer<EntityTabPicker> self(this);
     m_searching = true;
-    DocumentSearchDialogArgs args = m_setup.search;
+    SearchPickDialogArgs args = m_setup.search;
     args.initialText = typed;
     args.minimumCharacters = pickerMinimumCharacters;
     args.requireConfirmation = false;
@@ -138,7 +138,7 @@ QCoro::Task<std::optional<Row>> EntityTabPicker::pick()
     args.initialRows.clear();
     std::optional<Row> picked;
     try {
-        QCoro::Task<std::optional<Row>> shown = pickDocumentSearchRow(this, std::move(args));
+        QCoro::Task<std::optional<Row>> shown = pickSearchRow(this, std::move(args));
         picked = co_await std::move(shown);
     } catch (...) {
         // A search dialog that failed picked nothing; the field stays as typed.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "controls/document_search_dialog.h"
+#include "controls/search_pick_dialog.h"
 #include "platform/app_export.h"
 #include "platform/data/row.h"
 
@@ -28,7 +28,7 @@ public:
         QString label;
         QString buttonTip;
         // The search dialog it opens; its initial text is the typed text at that moment.
-        DocumentSearchDialogArgs search;
+        SearchPickDialogArgs search;
     };
 
     using Search = std::function<QCoro::Task<Rows>(QString text)>;

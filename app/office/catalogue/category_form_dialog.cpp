@@ -3,7 +3,7 @@
 #include "controls/jq_value_list.h"
 #include "core/errors/office_failure_text.h"
 #include "core/texts/field_rule_text.h"
-#include "office/catalogue/catalog_editor_parts.h"
+#include "office/catalogue/panels/catalog_editor_parts.h"
 #include "platform/field_rules.h"
 #include "platform/ui/field_sentence_line.h"
 #include "platform/ui/kivo_style.h"

@@ -357,11 +357,11 @@ QCoro::Task<void> DocumentsModule::chooseDocumentType(QString code)
     co_await m_loader->load();
 }
 
-DocumentSearchDialogArgs DocumentsModule::pickerArgs(PickOptions options)
+SearchPickDialogArgs DocumentsModule::pickerArgs(PickOptions options)
 {
     const DocumentFilters &f = m_filters;
     const QString chosen = f.entityCode.trimmed();
-    DocumentSearchDialogArgs args;
+    SearchPickDialogArgs args;
     args.title = options.forNewDocument ? QStringLiteral("Escolher entidade do novo documento")
                                         : QStringLiteral("Escolher cliente com documentos abertos");
     args.searchLabel = QStringLiteral("Nome, código ou contribuinte");
@@ -394,8 +394,8 @@ QCoro::Task<bool> DocumentsModule::pickDocumentEntity(PickOptions options)
 {
     QPointer<DocumentsModule> self(this);
     QWidget *context = m_workspace;
-    DocumentSearchDialogArgs args = pickerArgs(options);
-    const std::optional<Row> picked = co_await pickDocumentSearchRow(context, std::move(args));
+    SearchPickDialogArgs args = pickerArgs(options);
+    const std::optional<Row> picked = co_await pickSearchRow(context, std::move(args));
     if (!self || !picked) {
         co_return false;
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "controls/document_search_dialog.h"
+#include "controls/search_pick_dialog.h"
 #include "core/client/quenzor_session.h"
 #include "office/documents/document_filters.h"
 #include "office/shell/office_module.h"
@@ -85,7 +85,7 @@ public:
 
     // The picker over customers with open documents, or over every entity for a new document.
     QCoro::Task<bool> pickDocumentEntity(PickOptions options);
-    DocumentSearchDialogArgs pickerArgs(PickOptions options);
+    SearchPickDialogArgs pickerArgs(PickOptions options);
     // "Pesquisar outro cliente": the picker over customers with open documents, then the list.
     QCoro::Task<void> pickOtherEntity();
     QCoro::Task<Rows> searchNewDocumentEntities(QString text);

@@ -7,7 +7,7 @@
 #include "pos/models/pos_partial_close_line.h"
 #include "pos/models/pos_partial_close_request.h"
 #include "pos/models/pos_whole_close_request.h"
-#include "pos/protocol/pos_partial_close_contract.h"
+#include "pos/protocol/close/pos_partial_close_contract.h"
 
 #include <QCoroTask>
 #include <QList>

@@ -4,7 +4,7 @@
 #include "platform/argument_error.h"
 #include "platform/errors/format_error.h"
 #include "pos/protocol/customer_document_policy.h"
-#include "pos/protocol/pos_close_attempt_store.h"
+#include "pos/protocol/close/pos_close_attempt_store.h"
 #include "pos/protocol/pos_refused_exception.h"
 #include "pos/protocol/readers/pos_fiscal_parser.h"
 #include "pos/protocol/readers/pos_refusal_reason.h"

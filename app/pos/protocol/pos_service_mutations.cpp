@@ -2,7 +2,7 @@
 
 #include "platform/errors/format_error.h"
 #include "pos/protocol/customer_document_policy.h"
-#include "pos/protocol/pos_close_attempt_store.h"
+#include "pos/protocol/close/pos_close_attempt_store.h"
 
 namespace {
 std::optional<std::chrono::milliseconds> posServiceCloseTimeoutOverride;

@@ -17,8 +17,8 @@
 #include "platform/plugins/plugin.h"
 #include "platform/seams.h"
 #include "pos/protocol/classic_workspace_failure_text.h"
-#include "pos/protocol/pos_close_record_unavailable_exception.h"
-#include "pos/protocol/pos_close_uncertain_exception.h"
+#include "pos/protocol/close/pos_close_record_unavailable_exception.h"
+#include "pos/protocol/close/pos_close_uncertain_exception.h"
 #include "pos/protocol/pos_refused_exception.h"
 
 #include <nlohmann/json.hpp>

@@ -3,7 +3,7 @@
 // The catalogue editor's tests: a host double that records what the editor saves, and finding
 // the editor's parts by name.
 #include "core/errors/quenzor_exception.h"
-#include "office/catalogue/catalog_current_account_panel.h"
+#include "office/catalogue/panels/catalog_current_account_panel.h"
 #include "office/shell/workspace_extensions.h"
 #include "controls/jq_value_list.h"
 

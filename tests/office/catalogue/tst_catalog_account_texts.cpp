@@ -1,6 +1,6 @@
 // The stock-movements tab's own text table and its date check: every language holds every
 // text, every column title is translated and told apart, and dates are exactly yyyy-MM-dd.
-#include "office/catalogue/catalog_account_rules.h"
+#include "office/catalogue/panels/catalog_account_rules.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
 // The article picker against a search of the test's own: the pause before a search, answers
 // overtaken by typing, the rows it offers and what a failed search leaves.
 #include "core/errors/quenzor_exception.h"
-#include "office/catalogue/catalog_article_picker.h"
+#include "office/catalogue/panels/catalog_article_picker.h"
 
 #include "await_task.h"
 

@@ -2,9 +2,9 @@
 // stock tab, a panel given no request, and the failures of a read, another tab's read and the save.
 #include "core/errors/quenzor_exception.h"
 #include "core/texts/pos_locale_controller.h"
-#include "office/catalogue/catalog_current_account_panel.h"
+#include "office/catalogue/panels/catalog_current_account_panel.h"
 #include "office/catalogue/catalog_form_dialog.h"
-#include "office/catalogue/catalog_panel_kit.h"
+#include "office/catalogue/panels/catalog_panel_kit.h"
 #include "platform/seams.h"
 
 #include "await_task.h"

@@ -2,10 +2,10 @@
 // the editor's digit limits, duplicates refused before anything is sent, the fixed flag as
 // the editor writes it, and a failed read after a good one.
 #include "core/client/quenzor_service.h"
-#include "office/catalogue/catalog_industry_editor.h"
-#include "office/catalogue/catalog_industry_panel.h"
-#include "office/catalogue/catalog_industry_rules.h"
-#include "office/catalogue/catalog_panel_kit.h"
+#include "office/catalogue/panels/catalog_industry_editor.h"
+#include "office/catalogue/panels/catalog_industry_panel.h"
+#include "office/catalogue/panels/catalog_industry_rules.h"
+#include "office/catalogue/panels/catalog_panel_kit.h"
 #include "platform/ui/dialog_room.h"
 
 #include "await_task.h"

@@ -3,9 +3,9 @@
 // nothing, one translation per language, and deletion per language and entity.
 #include "controls/jq_value_list.h"
 #include "core/client/quenzor_service.h"
-#include "office/catalogue/catalog_language_editor.h"
-#include "office/catalogue/catalog_language_panel.h"
-#include "office/catalogue/catalog_panel_kit.h"
+#include "office/catalogue/panels/catalog_language_editor.h"
+#include "office/catalogue/panels/catalog_language_panel.h"
+#include "office/catalogue/panels/catalog_panel_kit.h"
 
 #include "await_task.h"
 #include "fake_backend.h"

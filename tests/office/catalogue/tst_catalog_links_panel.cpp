@@ -2,10 +2,10 @@
 // table per kind: actions and target fields, duplicates refused before anything is sent,
 // writes confirmed by the target's presence, and the editor with the article picker.
 #include "core/client/quenzor_service.h"
-#include "office/catalogue/catalog_article_picker.h"
-#include "office/catalogue/catalog_link_editor.h"
-#include "office/catalogue/catalog_links_panel.h"
-#include "office/catalogue/catalog_panel_kit.h"
+#include "office/catalogue/panels/catalog_article_picker.h"
+#include "office/catalogue/panels/catalog_link_editor.h"
+#include "office/catalogue/panels/catalog_links_panel.h"
+#include "office/catalogue/panels/catalog_panel_kit.h"
 
 #include "await_task.h"
 #include "fake_backend.h"

@@ -1,9 +1,9 @@
 // The article panels' widget-free parts: the pager's arithmetic, the number readers, the price
 // editor's checks and result, and the link editor's number rule and result.
 #include "core/numbers/office_number.h"
-#include "office/catalogue/catalog_link_rules.h"
-#include "office/catalogue/catalog_panel_pager.h"
-#include "office/catalogue/catalog_price_rules.h"
+#include "office/catalogue/panels/catalog_link_rules.h"
+#include "office/catalogue/panels/catalog_panel_pager.h"
+#include "office/catalogue/panels/catalog_price_rules.h"
 
 #include <QTest>
 

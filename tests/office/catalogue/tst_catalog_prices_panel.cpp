@@ -2,9 +2,9 @@
 // confirmed by reading the list again, and the replies it drops. Scripted replies only for
 // faults the sample back end never makes.
 #include "core/client/quenzor_service.h"
-#include "office/catalogue/catalog_panel_kit.h"
-#include "office/catalogue/catalog_price_editor.h"
-#include "office/catalogue/catalog_prices_panel.h"
+#include "office/catalogue/panels/catalog_panel_kit.h"
+#include "office/catalogue/panels/catalog_price_editor.h"
+#include "office/catalogue/panels/catalog_prices_panel.h"
 #include "platform/ui/dialog_room.h"
 
 #include "await_task.h"

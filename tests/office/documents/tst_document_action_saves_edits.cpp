@@ -4,7 +4,7 @@
 #include "office/documents/editor/document_cancel_dialog.h"
 #include "office/documents/editor/document_form_dialog.h"
 #include "office/documents/editor/document_form_dialog_state.h"
-#include "office/documents/editor/document_line_actions.h"
+#include "office/documents/editor/lines/document_line_actions.h"
 #include "office/print/document_preview_dialog.h"
 #include "office/shell/workspace_editor_host.h"
 #include "office/shell/workspace_screen_state.h"

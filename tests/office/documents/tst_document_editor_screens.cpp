@@ -4,7 +4,7 @@
 #include "controls/jq_value_list.h"
 #include "controls/value_list_dialog.h"
 #include "office/documents/editor/document_action_bar.h"
-#include "office/documents/editor/document_delivery_summary.h"
+#include "office/documents/editor/sections/document_delivery_summary.h"
 #include "office/documents/editor/document_form_dialog.h"
 #include "office/documents/editor/document_form_dialog_state.h"
 #include "office/documents/editor/document_header_view.h"

@@ -5,8 +5,8 @@
 #include "core/client/quenzor_service.h"
 #include "core/errors/quenzor_exception.h"
 #include "office/documents/editor/document_form_dialog_state.h"
-#include "office/documents/editor/document_line_dialog.h"
-#include "office/documents/editor/document_payments_section.h"
+#include "office/documents/editor/lines/document_line_dialog.h"
+#include "office/documents/editor/sections/document_payments_section.h"
 #include "office/documents/editor/document_text_input.h"
 #include "office/documents/editor/document_top_tabs.h"
 

@@ -1,7 +1,7 @@
 // A payment recorded from the document editor, on the sample back end: its checks before
 // anything is sent, the list read after it, a refusal under its fields and a lost reply.
 #include "office/documents/editor/document_form_dialog_state.h"
-#include "office/documents/editor/document_payments_section.h"
+#include "office/documents/editor/sections/document_payments_section.h"
 #include "platform/seams.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/task_runner.h"

@@ -1,7 +1,7 @@
 // "Editar linha": what it shows for a line, what GUARDAR gives back and when it refuses.
 #include "controls/jq_value_list.h"
 #include "core/texts/office_language.h"
-#include "office/documents/editor/document_line_dialog.h"
+#include "office/documents/editor/lines/document_line_dialog.h"
 #include "platform/ui/dialog_room.h"
 #include "platform/ui/unsaved_edits_guard.h"
 

@@ -1,10 +1,10 @@
 // The line writes' decisions without widgets: the decimal check, the checks before a line is
 // sent, the fields sent, the picked product, the description lock, the table's cells and its
 // language texts.
-#include "office/documents/editor/document_decimal_rule.h"
-#include "office/documents/editor/document_line_cells.h"
-#include "office/documents/editor/document_line_rules.h"
-#include "office/documents/editor/document_line_texts.h"
+#include "office/documents/editor/lines/document_decimal_rule.h"
+#include "office/documents/editor/lines/document_line_cells.h"
+#include "office/documents/editor/lines/document_line_rules.h"
+#include "office/documents/editor/lines/document_line_texts.h"
 
 #include <QFile>
 #include <QJsonDocument>

@@ -1,14 +1,14 @@
 // The lines of an opened document on the sample back end: the product picker of the line
 // creator, creating, changing and deleting lines, and the table that shows them.
 #include "controls/delete_confirm_dialog.h"
-#include "controls/document_search_dialog.h"
+#include "controls/search_pick_dialog.h"
 #include "office/documents/editor/document_form_dialog.h"
 #include "office/documents/editor/document_form_dialog_state.h"
-#include "office/documents/editor/document_line_buttons_delegate.h"
-#include "office/documents/editor/document_line_creator.h"
-#include "office/documents/editor/document_line_dialog.h"
-#include "office/documents/editor/document_lines_model.h"
-#include "office/documents/editor/document_lines_table.h"
+#include "office/documents/editor/lines/document_line_buttons_delegate.h"
+#include "office/documents/editor/lines/document_line_creator.h"
+#include "office/documents/editor/lines/document_line_dialog.h"
+#include "office/documents/editor/lines/document_lines_model.h"
+#include "office/documents/editor/lines/document_lines_table.h"
 #include "office/documents/editor/document_summary_box.h"
 #include "office/documents/editor/document_text_input.h"
 #include "platform/ui/field_sentence_line.h"
@@ -81,7 +81,7 @@ private:
 
     DocumentLineCreator *creator() const { return m_editor->findChild<DocumentLineCreator *>(); }
     DocumentLinesTable *table() const { return m_editor->findChild<DocumentLinesTable *>(); }
-    DocumentSearchDialog *picker() const { return m_editor->findChild<DocumentSearchDialog *>(); }
+    SearchPickDialog *picker() const { return m_editor->findChild<SearchPickDialog *>(); }
     DocumentLineDialog *lineDialog() const { return m_editor->findChild<DocumentLineDialog *>(); }
     QLineEdit *edit(const char *field) const { return m_editor->findChild<QLineEdit *>(linesN("edit_") + linesN(field)); }
 
@@ -166,7 +166,7 @@ private Q_SLOTS:
         QTRY_VERIFY(picker());
         // The pause is a coarse timer, which may end up to 5 % early.
         QVERIFY(sinceLastKey.elapsed() >= 285);
-        DocumentSearchDialog *dialog = picker();
+        SearchPickDialog *dialog = picker();
         QCOMPARE(dialog->searchField()->text(), linesN("CAF0"));
         // Already searching the typed text: the cafetaria's articles.
         QTRY_VERIFY(!dialog->rows().isEmpty());

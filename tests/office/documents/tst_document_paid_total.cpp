@@ -3,7 +3,7 @@
 #include "controls/delete_confirm_dialog.h"
 #include "office/documents/editor/document_form_dialog.h"
 #include "office/documents/editor/document_form_dialog_state.h"
-#include "office/documents/editor/document_line_actions.h"
+#include "office/documents/editor/lines/document_line_actions.h"
 #include "platform/ui/task_runner.h"
 
 #include "await_task.h"

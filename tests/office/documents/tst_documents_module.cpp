@@ -1,4 +1,4 @@
-#include "controls/document_search_dialog.h"
+#include "controls/search_pick_dialog.h"
 #include "controls/jq_value_list.h"
 #include "core/client/quenzor_service.h"
 #include "core/errors/quenzor_error_text.h"
@@ -84,9 +84,9 @@ private:
         ws()->select(WorkspaceModules::documents);
         QTRY_VERIFY(!state()->loading && !filters().loadingEntities && !filters().loadingTypes);
     }
-    DocumentSearchDialog *picker() const
+    SearchPickDialog *picker() const
     {
-        return qobject_cast<DocumentSearchDialog *>(m_fx->navigator->topRoute());
+        return qobject_cast<SearchPickDialog *>(m_fx->navigator->topRoute());
     }
     // Answers the held request of `action` as the sample back end would.
     void releaseFromSample(const QString &action)

@@ -3,7 +3,7 @@
 // its own side; a file too large for the back end is refused before it is sent.
 #include "office_write_retries_fixture.h"
 
-#include "office/documents/editor/document_line_rules.h"
+#include "office/documents/editor/lines/document_line_rules.h"
 
 using namespace OfficeWriteRetriesTest;
 

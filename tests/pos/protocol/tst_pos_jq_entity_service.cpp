@@ -1,7 +1,7 @@
 #include "platform/errors/format_error.h"
 #include "pos/protocol/customer_document_policy.h"
 #include "pos/protocol/pos_jq_entity_service.h"
-#include "pos/protocol/pos_table_preview_contract.h"
+#include "pos/protocol/close/pos_table_preview_contract.h"
 #include "pos/protocol/shared_functions.h"
 
 #include "await_task.h"

@@ -5,7 +5,7 @@
 #include "core/texts/pos_text.h"
 #include "platform/async/shared_outcome.h"
 #include "platform/errors/format_error.h"
-#include "pos/protocol/pos_close_uncertain_exception.h"
+#include "pos/protocol/close/pos_close_uncertain_exception.h"
 #include "pos/sale/classic_ticket_reader.h"
 #include "pos/sale/classic_workspace.h"
 #include "pos/sale/close/classic_pending_close_judge.h"

@@ -2,7 +2,7 @@
 // document unread) stays pending on the ticket: sent again it is issued once, kept when the
 // cashier does not send it, freed only when the back end refused its content.
 #include "pos/models/pos_numbers.h"
-#include "pos/protocol/pos_close_uncertain_exception.h"
+#include "pos/protocol/close/pos_close_uncertain_exception.h"
 #include "pos/sale/classic_workspace.h"
 #include "pos/sale/close/classic_sale_close.h"
 

@@ -2,7 +2,7 @@
 #include "core/texts/pos_text.h"
 #include "platform/ui/snack_bar.h"
 #include "pos/models/pos_numbers.h"
-#include "pos/protocol/pos_close_uncertain_exception.h"
+#include "pos/protocol/close/pos_close_uncertain_exception.h"
 #include "pos/protocol/pos_service.h"
 #include "pos/sale/classic_pos_screen.h"
 #include "pos/sale/classic_pos_screen_inputs.h"

@@ -6,7 +6,7 @@
 #include "office/documents/editor/document_action_bar.h"
 #include "office/documents/editor/document_cancel_dialog.h"
 #include "office/documents/editor/document_form_dialog_state.h"
-#include "office/documents/editor/document_line_texts.h"
+#include "office/documents/editor/lines/document_line_texts.h"
 #include "office/print/document_print.h"
 #include "platform/ui/kivo_style.h"
 #include "platform/ui/task_runner.h"

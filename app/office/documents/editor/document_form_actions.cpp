@@ -6,7 +6,7 @@
 #include "core/numbers/office_date.h"
 #include "core/numbers/office_number.h"
 #include "office/documents/editor/document_form_dialog_state.h"
-#include "office/documents/editor/document_payment_cover.h"
+#include "office/documents/editor/sections/document_payment_cover.h"
 
 #include <QPointer>
 

@@ -1,6 +1,6 @@
 #include "office/documents/editor/document_main_view.h"
 
-#include "office/documents/editor/document_delivery_summary.h"
+#include "office/documents/editor/sections/document_delivery_summary.h"
 #include "office/documents/editor/document_header_view.h"
 #include "office/documents/editor/document_summary_box.h"
 #include "platform/ui/flow_layout.h"

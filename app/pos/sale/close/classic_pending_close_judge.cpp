@@ -2,7 +2,7 @@
 
 #include "pos/models/pos_numbers.h"
 #include "pos/models/ticket_lines.h"
-#include "pos/protocol/pos_partial_close_contract.h"
+#include "pos/protocol/close/pos_partial_close_contract.h"
 #include "pos/protocol/readers/pos_fiscal_parser.h"
 
 #include <algorithm>

@@ -9,7 +9,7 @@
 #include "pos/documents/pos_invoice_builder.h"
 #include "pos/models/pos_numbers.h"
 #include "pos/protocol/classic_pos_repository.h"
-#include "pos/protocol/pos_close_attempt_store.h"
+#include "pos/protocol/close/pos_close_attempt_store.h"
 #include "pos/protocol/pos_session_expired_exception.h"
 #include "pos/sale/classic_sale_customer.h"
 #include "pos/sale/classic_ticket.h"

@@ -1,7 +1,0 @@
-#include "office/catalogue/catalog_panel.h"
-
-CatalogPanel::CatalogPanel(int tab, QWidget *parent)
-    : QWidget(parent)
-    , m_tab(tab)
-{
-}
