@@ -13,6 +13,8 @@
 #include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QDateTime>
+#include <QFile>
 #include <QTest>
 
 namespace {
@@ -347,6 +349,16 @@ private Q_SLOTS:
             QVERIFY(backend.open(path, true));
             QCOMPARE(count(backend, QStringLiteral("SELECT COUNT(*) FROM entities WHERE name = 'Rita Lopes'")), 0);
             QCOMPARE(count(backend, marked), 2);
+        }
+        {
+            // A template seeded yesterday dates its data from yesterday: a new database seeds afresh.
+            QFile stale(seeded);
+            QVERIFY(stale.open(QIODevice::ReadWrite));
+            QVERIFY(stale.setFileTime(QDateTime::currentDateTime().addDays(-1), QFileDevice::FileModificationTime));
+            stale.close();
+            SampleBackend backend;
+            QVERIFY(backend.open(folder.filePath(QStringLiteral("next-day.sqlite"))));
+            QCOMPARE(count(backend, marked), 0);
         }
         // Other migrations seed on their own, every one of them.
         HandlerRegistry later = HandlerRegistry::sampleBackend();

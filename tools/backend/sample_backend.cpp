@@ -1,5 +1,6 @@
 #include "sample_backend.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -105,6 +106,11 @@ bool copySeedTemplate(const QString &path, const QList<HandlerRegistry::Migratio
     SeedTemplate &seeded = sharedSeedTemplate();
     QMutexLocker lock(&seeded.mutex);
     if (seeded.path.isEmpty()) {
+        return false;
+    }
+    // The sample data is dated from the day it was seeded: a run that crosses midnight seeds
+    // afresh rather than hand yesterday's "today" to a test that reads the clock now.
+    if (QFileInfo(seeded.path).lastModified().date() != QDate::currentDate()) {
         return false;
     }
     if (!seeded.migrations) {
