@@ -187,14 +187,7 @@ Row DocumentsModule::listFields() const
 
 void DocumentsModule::run(QCoro::Task<void> task)
 {
-    WorkspaceScreenState *state = m_state;
-    std::function<void()> done = [] {};
-    std::function<void(std::exception_ptr)> failed = [state](std::exception_ptr error) {
-        state->loading = false;
-        state->errorText = OfficeFailureText::describe(error);
-        state->notify();
-    };
-    TaskRunner::run<void>(this, std::move(task), std::move(done), std::move(failed));
+    runOfficeTask(this, m_state, std::move(task));
 }
 
 QCoro::Task<void> DocumentsModule::prepareDocuments()

@@ -204,14 +204,7 @@ QCoro::Task<void> DocumentSearchModule::search()
 
 void DocumentSearchModule::run(QCoro::Task<void> task)
 {
-    WorkspaceScreenState *state = m_state;
-    std::function<void()> done = [] {};
-    std::function<void(std::exception_ptr)> failed = [state](std::exception_ptr error) {
-        state->loading = false;
-        state->errorText = OfficeFailureText::describe(error);
-        state->notify();
-    };
-    TaskRunner::run<void>(this, std::move(task), std::move(done), std::move(failed));
+    runOfficeTask(this, m_state, std::move(task));
 }
 
 void DocumentSearchModule::startPrepare()
