@@ -20,6 +20,7 @@
 #include "pos/protocol/close/pos_close_record_unavailable_exception.h"
 #include "pos/protocol/close/pos_close_uncertain_exception.h"
 #include "pos/protocol/pos_refused_exception.h"
+#include "thrown_by.h"
 
 #include <nlohmann/json.hpp>
 
@@ -31,15 +32,6 @@ namespace {
 
 using DescribedThrow = std::function<void()>;
 
-std::exception_ptr describedFailure(const DescribedThrow &thrower)
-{
-    try {
-        thrower();
-    } catch (...) {
-        return std::current_exception();
-    }
-    return {};
-}
 
 // The expected texts by name: a table key of the chosen language, or the text itself.
 QString describedText(const QString &expected, const PosText &texts)
@@ -159,7 +151,7 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         PosLocaleController::useConfiguredCode(language);
         const PosText texts = PosText::fromCode(language);
-        const std::exception_ptr failure = describedFailure(thrower);
+        const std::exception_ptr failure = thrownBy(thrower);
         QVERIFY(failure);
         const QString text = describedText(expected, texts);
         QCOMPARE(FailureText::describe(failure, texts), text);
@@ -230,7 +222,7 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         PosLocaleController::useConfiguredCode(session);
         const PosText texts = PosText::fromCode(language);
-        const std::exception_ptr failure = describedFailure(thrower);
+        const std::exception_ptr failure = thrownBy(thrower);
         QCOMPARE(FailureText::describe(failure, texts), describedText(expected, texts));
         // The same failure reads otherwise in the session's language: the language is what decided.
         QVERIFY(FailureText::describe(failure, PosText::fromCode(session)) != FailureText::describe(failure, texts));
@@ -264,7 +256,7 @@ private Q_SLOTS:
         QFETCH(DescribedThrow, thrower);
         QFETCH(QString, expected);
         const PosText texts = PosText::fromCode(QStringLiteral("de"));
-        QCOMPARE(FailureText::describe(describedFailure(thrower), texts, true), describedText(expected, texts));
+        QCOMPARE(FailureText::describe(thrownBy(thrower), texts, true), describedText(expected, texts));
     }
 };
 

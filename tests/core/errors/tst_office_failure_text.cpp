@@ -7,6 +7,7 @@
 #include "core/texts/pos_text.h"
 #include "platform/async/deadline.h"
 #include "platform/errors/state_error.h"
+#include "thrown_by.h"
 
 #include <QTest>
 
@@ -16,15 +17,6 @@ namespace {
 
 using OfficeThrow = std::function<void()>;
 
-std::exception_ptr officeFailure(const OfficeThrow &thrower)
-{
-    try {
-        thrower();
-    } catch (...) {
-        return std::current_exception();
-    }
-    return {};
-}
 
 } // namespace
 
@@ -62,7 +54,7 @@ private Q_SLOTS:
         QFETCH(QString, session);
         QFETCH(QString, expected);
         PosLocaleController::useConfiguredCode(session);
-        const std::exception_ptr failure = officeFailure(thrower);
+        const std::exception_ptr failure = thrownBy(thrower);
         QVERIFY(failure);
         QCOMPARE(OfficeFailureText::describe(failure), expected);
         QCOMPARE(OfficeFailureText::printFailed(QStringLiteral("Não foi possível imprimir: "), failure),

@@ -20,6 +20,7 @@
 #include "pos_test_environment.h"
 #include "sample_sale.h"
 #include "scripted_workspace_pages.h"
+#include "thrown_by.h"
 
 #include <QNetworkAccessManager>
 #include <QTcpServer>
@@ -41,15 +42,6 @@ QUrl refusingUrl()
     return QUrl(QStringLiteral("http://127.0.0.1:%1/service.asmx").arg(port));
 }
 
-std::exception_ptr caught(const Thrower &thrower)
-{
-    try {
-        thrower();
-    } catch (...) {
-        return std::current_exception();
-    }
-    return {};
-}
 
 } // namespace
 
@@ -97,7 +89,7 @@ private Q_SLOTS:
     {
         QFETCH(Thrower, thrower);
         QFETCH(QString, shown);
-        const QString text = ClassicWorkspaceFailureText::describe(caught(thrower), m_pt);
+        const QString text = ClassicWorkspaceFailureText::describe(thrownBy(thrower), m_pt);
         QCOMPARE(text, shown);
         for (const char *kind : {"Bad state", "Exception", "FormatException", "XML:"}) {
             QVERIFY2(!text.contains(QLatin1String(kind)), qPrintable(text));
@@ -123,7 +115,7 @@ private Q_SLOTS:
         const auto posted = awaitTask(SharedFunctions::soapPost(QStringLiteral("x"), QStringLiteral("<a/>"), backend.url()));
         QVERIFY(posted.ok());
         QVERIFY(!SharedFunctions::serverUnreachable());
-        QCOMPARE(ClassicWorkspaceFailureText::describe(caught([] { throw StateError(QStringLiteral("Mesa ocupada.")); }), m_pt),
+        QCOMPARE(ClassicWorkspaceFailureText::describe(thrownBy([] { throw StateError(QStringLiteral("Mesa ocupada.")); }), m_pt),
                  QStringLiteral("Mesa ocupada."));
     }
 
