@@ -6,7 +6,7 @@
 
 namespace {
 // Nodes stay put: the editors handed out outlive a later registration.
-std::map<QString, OfficeRecordEditor> &registry()
+std::map<QString, OfficeRecordEditor> &recordEditors()
 {
     static std::map<QString, OfficeRecordEditor> editors;
     return editors;
@@ -21,13 +21,13 @@ QString OfficeRecordEditor::key(const Row &row, bool isNew) const
 void registerOfficeRecordEditor(OfficeRecordEditor editor)
 {
     const QString root = editor.root;
-    registry()[root] = std::move(editor);
+    recordEditors()[root] = std::move(editor);
 }
 
 const OfficeRecordEditor *officeRecordEditor(const QString &root)
 {
-    const auto found = registry().find(root);
-    return found != registry().end() ? &found->second : nullptr;
+    const auto found = recordEditors().find(root);
+    return found != recordEditors().end() ? &found->second : nullptr;
 }
 
 const OfficeRecordEditor *officeRecordEditorOf(const QString &action)
