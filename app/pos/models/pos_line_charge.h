@@ -24,9 +24,22 @@ inline double composedPercent(double own, double general)
 }
 
 // quantity × unit × (1 − percent / 100), rounded once to the cent, halves away from zero.
+// Worked in whole thousandths of a unit and millionths of a percent, as the figures are
+// written, so that a true half cent (1 × 1,15 at 30 % is 0,805) rounds up and not by the
+// binary error of a double.
 inline qint64 cents(double quantity, qint64 unitCents, double percent)
 {
-    return qint64(std::llround(quantity * double(unitCents) * (1.0 - percent / 100.0)));
+    const double milli = quantity * 1000.0;
+    const double micro = percent * 1e6;
+    if (!std::isfinite(milli) || !std::isfinite(micro) || std::abs(milli) > 9e15 || std::abs(micro) > 9e15) {
+        return qint64(std::llround(quantity * double(unitCents) * (1.0 - percent / 100.0)));
+    }
+    constexpr __int128 whole = 100'000'000; // 100 % in millionths of a percent
+    const __int128 numerator = __int128(unitCents) * std::llround(milli) * (whole - std::llround(micro));
+    const __int128 denominator = __int128(1000) * whole;
+    const __int128 half = denominator / 2;
+    const __int128 rounded = numerator >= 0 ? (numerator + half) / denominator : -((-numerator + half) / denominator);
+    return qint64(rounded);
 }
 
 // What `part` of a line of `quantity` charged `lineCents` costs: all of it when the part is
