@@ -1,7 +1,8 @@
 // The service-order sheet's fields as a clerk meets them, against the sample back end
 // in-process: a text past what a save keeps is refused beside its field and nothing is sent;
-// the refusal never moves "Guardar"; a mended date loses its sentence; the secrets show masked
-// until asked; each filled field keeps its label; the customer's fields look read-only.
+// the refusal never moves "Guardar", nor the page under it; a mended date loses its sentence;
+// the secrets show masked until asked; each filled field keeps its label; the customer's fields
+// look read-only.
 #include "core/client/write_outbox.h"
 #include "core/client/quenzor_service.h"
 #include "platform/ui/field_sentence.h"
@@ -16,6 +17,7 @@
 #include "sample_backend.h"
 #include "sample_sign_in.h"
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,6 +25,8 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -140,6 +144,45 @@ private Q_SLOTS:
         }
         QCOMPARE(FieldSentence::of(input), QString());
         QCOMPARE(bench.screen->errorText(), std::optional<QString>());
+    }
+
+    void aRefusalLeavesThePageWhereGuardarWasClicked_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("a 300-character model") << QStringLiteral("Modelo") << QString(300, u'm');
+        QTest::newRow("a date that is none") << QStringLiteral("PrevisaoDiagnostico") << QStringLiteral("31/02/2026");
+    }
+
+    // The sheet taller than the window, scrolled to its foot: the refused field lies out of view.
+    void aRefusalLeavesThePageWhereGuardarWasClicked()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, text);
+        SheetFieldsBench bench;
+        bench.screen->resize(1000, 500);
+        QTRY_VERIFY_WITH_TIMEOUT(!bench.screen->isLoading(), 10000);
+        QCoreApplication::processEvents(); // the page laid out as the clerk sees it, the busy bar gone
+        auto *scroll = bench.screen->findChild<QScrollArea *>();
+        QScrollBar *bar = scroll->verticalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        bar->setValue(bar->maximum());
+        QLineEdit *input = bench.edit(field);
+        const QRect inView = scroll->viewport()->rect();
+        QVERIFY(!inView.intersects(QRect(input->mapTo(scroll->viewport(), QPoint(0, 0)), input->size())));
+        input->setText(text);
+        const QPoint at = bench.save()->mapToGlobal(bench.save()->rect().center());
+        const int scrolled = bar->value();
+
+        QTest::mouseClick(bench.save(), Qt::LeftButton);
+        QCOMPARE(bench.saves(), 0);
+        QVERIFY(bench.screen->errorText().value_or(QString()).endsWith(QStringLiteral("Nada foi guardado.")));
+        QCOMPARE(bench.screen->focusWidget(), static_cast<QWidget *>(input));
+        QCoreApplication::processEvents();
+        QCOMPARE(bar->value(), scrolled);
+        QCOMPARE(bench.save()->mapToGlobal(bench.save()->rect().center()), at);
+        // A second click at the same spot lands on Guardar again.
+        QCOMPARE(bench.screen->childAt(bench.screen->mapFromGlobal(at)), static_cast<QWidget *>(bench.save()));
     }
 
     void aMendedDiagnosisDateLosesItsSentence()

@@ -339,10 +339,9 @@ QCoro::Task<void> ServiceOrderScreen::save()
     m_errorIsRefusal = false;
     m_messageAtButtons = true;
     if (const ServiceOrderSheet::Refusal refused = m_sheet->showRefusals(m_draft); refused.field) {
-        // The wrong field is brought into view and given the cursor, and the reason is said by the button too.
-        if (auto *scroll = findChild<QScrollArea *>()) {
-            scroll->ensureWidgetVisible(refused.field);
-        }
+        // The reason is said by the button too, so the page stays where it was clicked: a second
+        // click at the same spot finds Guardar again. The wrong field gets the cursor all the same
+        // (focusing it does not scroll the page; only Tab does).
         refused.field->setFocus(Qt::OtherFocusReason);
         m_notice.reset();
         m_error = refused.sentence + QStringLiteral(" Nada foi guardado.");
