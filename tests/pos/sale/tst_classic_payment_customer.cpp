@@ -8,13 +8,12 @@
 #include "payment_screen_harness.h"
 #include "pos_test_environment.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QImage>
-#include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QStandardItemModel>
 #include <QTest>
 
 #include <chrono>
@@ -404,14 +403,14 @@ private Q_SLOTS:
         h.click(QStringLiteral("payment-join"));
         QDialog *dialog = nullptr;
         QTRY_VERIFY((dialog = h.dialog<QDialog>(QStringLiteral("payment-join-dialog"))));
-        auto *view = dialog->findChild<QListView *>(QStringLiteral("payment-join-tables"));
-        auto *model = qobject_cast<QStandardItemModel *>(view->model());
-        QCOMPARE(model->rowCount(), 2); // this ticket is left out, tables in number order
-        QCOMPARE(model->item(0)->text(), QStringLiteral("Mesa 3\n4,00"));
+        const auto tables = dialog->findChildren<QCheckBox *>(QStringLiteral("payment-join-table"));
+        QCOMPARE(tables.size(), 2); // this ticket is left out, tables in number order
+        QCOMPARE(tables.at(0)->text(), QStringLiteral("Mesa 3\n4,00"));
+        QCOMPARE(tables.at(1)->text(), QStringLiteral("Mesa 7\n12,50"));
         auto *confirm = dialog->findChild<QPushButton *>(QStringLiteral("payment-join-confirm"));
         QVERIFY(!confirm->isEnabled());
-        model->item(1)->setCheckState(Qt::Checked);
-        model->item(0)->setCheckState(Qt::Checked);
+        tables.at(1)->setChecked(true);
+        tables.at(0)->setChecked(true);
         QVERIFY(confirm->isEnabled());
         QTest::mouseClick(confirm, Qt::LeftButton);
         QTRY_COMPARE(w->joins.size(), 1);

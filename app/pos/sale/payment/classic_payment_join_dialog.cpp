@@ -5,13 +5,31 @@
 #include "pos/models/pos_numbers.h"
 #include "pos/protocol/classic_pos_repository.h"
 
+#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QLabel>
-#include <QListView>
 #include <QPushButton>
-#include <QStandardItemModel>
+#include <QScrollArea>
 #include <QVBoxLayout>
 #include <QVariant>
+
+namespace {
+// One table to tick. A check box widget rather than a checkable list item: the touch style's
+// large indicator is then laid out before the text instead of over it, and the row as wide as
+// the list takes the tap anywhere along it, not only on the box or the letters.
+class JoinTableRow : public QCheckBox
+{
+public:
+    JoinTableRow(const QString &text, QWidget *parent)
+        : QCheckBox(text, parent)
+    {
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+protected:
+    bool hitButton(const QPoint &pos) const override { return rect().contains(pos); }
+};
+} // namespace
 
 ClassicPaymentJoinDialog::ClassicPaymentJoinDialog(const Rows &candidates, const PosText &texts, QWidget *parent)
     : QDialog(parent)
@@ -31,31 +49,38 @@ ClassicPaymentJoinDialog::ClassicPaymentJoinDialog(const Rows &candidates, const
         none->setFixedSize(400, 300);
         layout->addWidget(none);
     } else {
-        m_model = new QStandardItemModel(this);
+        auto *view = new QScrollArea(this);
+        view->setObjectName(QStringLiteral("payment-join-tables"));
+        view->setWidgetResizable(true);
+        view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view->setFixedSize(400, 300);
+        auto *list = new QWidget(view);
+        list->setBackgroundRole(QPalette::Base);
+        list->setAutoFillBackground(true);
+        auto *rows = new QVBoxLayout(list);
+        rows->setContentsMargins(KivoStyle::spaceS, 0, KivoStyle::spaceS, 0);
+        rows->setSpacing(KivoStyle::spaceXs);
         for (const Row &row : candidates) {
             const qint64 total = PosNumbers::moneyCents(
                 row.firstNonBlank({QStringLiteral("Total"), QStringLiteral("Valor_Total"), QStringLiteral("Valor")}));
-            auto *item = new QStandardItem(texts.ui(QStringLiteral("table")) + QLatin1Char(' ')
-                                           + row.value(QStringLiteral("Mesa")) + QLatin1Char('\n')
-                                           + PosNumbers::shownCents(total));
-            item->setData(row.value(QStringLiteral("Talao")), Qt::UserRole);
-            item->setCheckable(true);
-            item->setEditable(false);
-            m_model->appendRow(item);
+            auto *box = new JoinTableRow(texts.ui(QStringLiteral("table")) + QLatin1Char(' ')
+                                             + row.value(QStringLiteral("Mesa")) + QLatin1Char('\n')
+                                             + PosNumbers::shownCents(total),
+                                         list);
+            box->setObjectName(QStringLiteral("payment-join-table"));
+            const QString ticket = row.value(QStringLiteral("Talao"));
+            connect(box, &QCheckBox::toggled, this, [this, ticket](bool ticked) {
+                m_selection.removeAll(ticket);
+                if (ticked) {
+                    m_selection.append(ticket);
+                }
+                m_join->setEnabled(!m_selection.isEmpty());
+            });
+            rows->addWidget(box);
         }
-        auto *view = new QListView(this);
-        view->setObjectName(QStringLiteral("payment-join-tables"));
-        view->setModel(m_model);
-        view->setFixedSize(400, 300);
+        rows->addStretch(1);
+        view->setWidget(list);
         layout->addWidget(view);
-        connect(m_model, &QStandardItemModel::itemChanged, this, [this](QStandardItem *item) {
-            const QString ticket = item->data(Qt::UserRole).toString();
-            m_selection.removeAll(ticket);
-            if (item->checkState() == Qt::Checked) {
-                m_selection.append(ticket);
-            }
-            m_join->setEnabled(!m_selection.isEmpty());
-        });
     }
     auto *buttons = new QDialogButtonBox(this);
     auto *cancel = buttons->addButton(texts.ui(QStringLiteral("cancel")), QDialogButtonBox::RejectRole);

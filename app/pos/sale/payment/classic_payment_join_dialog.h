@@ -8,7 +8,6 @@
 #include <QStringList>
 
 class QPushButton;
-class QStandardItemModel;
 
 // Picks the other open tickets to join into this one. Closes (through the Navigator) with the
 // ticket numbers in the order they were ticked, or with none on "Cancelar".
@@ -23,7 +22,6 @@ public:
 private:
     void close(bool join);
 
-    QStandardItemModel *m_model = nullptr;
     QPushButton *m_join = nullptr;
     QStringList m_selection;
 };
