@@ -156,6 +156,55 @@ void takeOffInstalments(HandlerContext &context, qint64 document, qint64 cents)
     }
 }
 
+void openInstalments(HandlerContext &context, qint64 document)
+{
+    const QString company = context.company();
+    context.exec(QStringLiteral("DELETE FROM debt_instalments WHERE company = ? AND document = ?"), {company, document});
+    const QList<Fields> found =
+        context.rows(QStringLiteral("SELECT document_type, total_cents, debt_cents FROM office_documents WHERE company = ? "
+                                    "AND id = ? AND side = 'C' AND closed = 1 AND annulled = 0"),
+                     {company, document});
+    if (found.isEmpty()
+        || OfficeDocumentTotals::settlementOf(found.constFirst()[0].second) != OfficeDocumentTotals::Settlement::Owed) {
+        return;
+    }
+    const qint64 total = found.constFirst()[1].second.toLongLong();
+    const qint64 debt = found.constFirst()[2].second.toLongLong();
+    const QList<Fields> generated = context.rows(
+        QStringLiteral("SELECT sequence, due_on, protest_on, amount_cents FROM office_document_duplicates "
+                       "WHERE document = ? ORDER BY due_on, sequence"),
+        {document});
+    if (generated.isEmpty() || total <= 0) {
+        return;
+    }
+    QList<qint64> amounts;
+    qint64 difference = total;
+    for (const Fields &instalment : generated) {
+        amounts.append(instalment[3].second.toLongLong());
+        difference -= amounts.constLast();
+    }
+    // Generated for a smaller value (or before the total grew): the last one asks the rest.
+    // Generated for more than the total now is: the latest give it back, none below nothing.
+    if (difference > 0) {
+        amounts.last() += difference;
+    }
+    for (qsizetype n = amounts.size() - 1; n >= 0 && difference < 0; --n) {
+        const qint64 back = qMin(amounts[n], -difference);
+        amounts[n] -= back;
+        difference += back;
+    }
+    for (qsizetype n = 0; n < generated.size(); ++n) {
+        if (amounts[n] > 0) {
+            context.exec(QStringLiteral("INSERT INTO debt_instalments (company, document, sequence, due_on, protest_on, "
+                                        "amount_cents, debt_cents) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                         {company, document, generated[n][0].second.toLongLong(), generated[n][1].second,
+                          generated[n][2].second, amounts[n], amounts[n]});
+        }
+    }
+    // Whatever came off the document already (editor payments, receipts) comes off them too.
+    takeOffInstalments(context, document, total - debt);
+}
+
 QStringList schema()
 {
     return {

@@ -23,6 +23,12 @@ QList<std::pair<QString, QString>> accounts();
 // first, never past an instalment's own amount.
 void takeOffInstalments(HandlerContext &context, qint64 document, qint64 cents);
 
+// Makes the instalments generated on closed customer document `document` its instalments in
+// the debt book, each owing its share, with what is already paid on the document taken off
+// the earliest due first. They add up to the document's total: the latest due carries any
+// difference. A document that opens no debt, or has no instalments, gets none.
+void openInstalments(HandlerContext &context, qint64 document);
+
 // A new preparation starts without payments.
 void forgetPayments(HandlerContext &context);
 

@@ -79,7 +79,8 @@ QString laterStamp(const QString &previous)
 }
 
 // Closes an open document: it can no longer be changed, cancelled stays cancelled, and what
-// it owes (its total less the payments recorded on it) becomes an open debt.
+// it owes (its total less the payments recorded on it) becomes an open debt, by instalment
+// too when it has them.
 SoapReply documentClose(HandlerContext &context)
 {
     const StoredDocument document = storedDocument(context);
@@ -97,6 +98,8 @@ SoapReply documentClose(HandlerContext &context)
     context.exec(QStringLiteral("UPDATE office_documents SET closed = 1, debt_cents = ?, settled = ?, changed_at = ? "
                                 "WHERE id = ?"),
                  {debt, debt == 0 && total != 0 ? 1 : 0, laterStamp(document.stamp), document.id});
+    // Its instalments now owe in the debt book, less what is paid already.
+    DebtReceiptWrites::openInstalments(context, document.id);
     return SoapReply::jqRows(
         {{{QStringLiteral("Documento"), QString::number(document.id)}, {QStringLiteral("Fechado"), QStringLiteral("1")}}});
 }

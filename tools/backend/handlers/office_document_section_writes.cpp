@@ -1,5 +1,6 @@
 #include "office_document_section_writes.h"
 
+#include "debt_receipt_writes.h"
 #include "handler_context.h"
 #include "handler_registry.h"
 #include "office_document_rows.h"
@@ -187,6 +188,10 @@ SoapReply duplicateCreate(HandlerContext &context)
         context.exec(sectionText("INSERT INTO office_document_duplicates (document, sequence, amount_cents, due_on, "
                                  "protest_on, place, created_on) VALUES (?, ?, ?, ?, ?, ?, ?)"),
                      instalment);
+    }
+    if (document.closed) {
+        // A closed document's debt book follows its new instalments.
+        DebtReceiptWrites::openInstalments(context, document.id);
     }
     return SoapReply::jqRows({{{sectionText("Documento"), QString::number(document.id)},
                                {sectionText("Quantidade_Criada"), QString::number(quantity)}}});
