@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QHeaderView>
 #include <QTest>
 
 namespace {
@@ -254,7 +255,10 @@ private Q_SLOTS:
             headers.append(header);
             // Only the row number's "#" is the same in every language.
             QVERIFY2(header == u"#" || header != columns.at(i).label, qPrintable(header));
+            // A caption cut by a narrow column keeps its start and can be read whole on hover.
+            QCOMPARE(model->headerData(i, Qt::Horizontal, Qt::ToolTipRole).toString(), header);
         }
+        QCOMPARE(panel->table()->horizontalHeader()->textElideMode(), Qt::ElideRight);
         QVERIFY2(headers.contains(postalCode), qPrintable(headers.join(u'|')));
 
         QTest::mouseClick(panel->findChild<QPushButton *>(QStringLiteral("pos-entity-tab-new")), Qt::LeftButton);

@@ -55,7 +55,8 @@ QVariant PosEntityTabModel::headerData(int section, Qt::Orientation orientation,
     if (orientation != Qt::Horizontal || section < 0 || section >= m_columns.size()) {
         return RecordTableModel<Row>::headerData(section, orientation, role);
     }
-    if (role == Qt::DisplayRole) {
+    // The tooltip holds the whole caption a narrow column may cut.
+    if (role == Qt::DisplayRole || role == Qt::ToolTipRole) {
         const QString &label = m_columns.at(section).label;
         return m_caption ? m_caption(label) : label;
     }

@@ -98,6 +98,10 @@ PosEntityTabPanel::PosEntityTabPanel(PosEntityTabPanelArgs args, QWidget *parent
     m_table->setTextElideMode(Qt::ElideRight);
     m_table->verticalHeader()->hide();
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    // A caption longer than its column ("Postalische Bezeichnung") keeps its first letters and
+    // ends in "…", instead of losing both ends around the centre.
+    m_table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_table->horizontalHeader()->setTextElideMode(Qt::ElideRight);
     m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     connect(m_table, &QTableView::clicked, this, [this](const QModelIndex &index) {
         if (entityEditableTab(m_shown) && index.isValid()) {
