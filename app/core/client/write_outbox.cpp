@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -16,6 +17,8 @@
 #include <QSqlQuery>
 #include <QStandardPaths>
 
+#include <utility>
+
 namespace {
 
 const QString connectionName = QStringLiteral("kivo-outbox");
@@ -26,8 +29,102 @@ QString &testFile()
     return path;
 }
 
+QString &damagedNotice()
+{
+    static QString notice;
+    return notice;
+}
+
+enum class Opened
+{
+    ready,
+    unusable,
+    // The file is there but is not an outbox SQLite can read (a torn copy, a disk fault).
+    damaged,
+};
+
+// Makes or brings the table to this program's version; false when the file cannot hold it.
+bool prepareTable(QSqlDatabase &database)
+{
+    QSqlQuery query(database);
+    if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next()) {
+        return false;
+    }
+    const int version = query.value(0).toInt();
+    query.finish();
+    const bool made = query.exec(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS outbox (id INTEGER PRIMARY KEY AUTOINCREMENT, area TEXT NOT NULL, "
+        "endpoint TEXT NOT NULL, company TEXT NOT NULL, user TEXT NOT NULL, record TEXT NOT NULL, "
+        "action TEXT NOT NULL, com_id TEXT NOT NULL, request TEXT NOT NULL, fingerprint TEXT NOT NULL, "
+        "stamp TEXT NOT NULL DEFAULT '', kept_at INTEGER NOT NULL, state TEXT NOT NULL DEFAULT 'unanswered', "
+        "baseline TEXT NOT NULL DEFAULT '', UNIQUE (area, endpoint, company, user, com_id))"));
+    if (!made) {
+        qWarning().noquote() << QStringLiteral("outbox: cannot make its table:") << query.lastError().text();
+        return false;
+    }
+    if (version >= WriteOutbox::schemaVersion) {
+        return true;
+    }
+    // A file of the first version has its rows but no baseline column.
+    bool hasBaseline = false;
+    if (query.exec(QStringLiteral("PRAGMA table_info(outbox)"))) {
+        while (query.next()) {
+            hasBaseline = hasBaseline || query.value(1).toString() == u"baseline";
+        }
+    }
+    if (!hasBaseline
+        && !query.exec(QStringLiteral("ALTER TABLE outbox ADD COLUMN baseline TEXT NOT NULL DEFAULT ''"))) {
+        qWarning().noquote() << QStringLiteral("outbox: cannot bring its table up to date:") << query.lastError().text();
+        return false;
+    }
+    return query.exec(QStringLiteral("PRAGMA user_version = %1").arg(WriteOutbox::schemaVersion));
+}
+
+Opened openAt(const QString &path, QSqlDatabase &database)
+{
+    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
+        return Opened::unusable;
+    }
+    if (!QFile::exists(path)) {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly)) {
+            return Opened::unusable;
+        }
+        file.close();
+    }
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    database = QSqlDatabase::contains(connectionName)
+        ? QSqlDatabase::database(connectionName, false)
+        : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
+    database.setDatabaseName(path);
+    // Another program of the same user may hold the file for a moment.
+    database.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=3000"));
+    if (!database.open()) {
+        qWarning().noquote() << QStringLiteral("outbox: cannot open") << path << database.lastError().text();
+        return Opened::unusable;
+    }
+    QSqlQuery query(database);
+    // A settled row is overwritten, and the log shrinks back, so a settled request leaves no
+    // readable trace in the file or beside it.
+    query.exec(QStringLiteral("PRAGMA secure_delete=ON"));
+    query.exec(QStringLiteral("PRAGMA journal_size_limit=0"));
+    if (!query.exec(QStringLiteral("PRAGMA journal_mode=WAL"))) {
+        const QString why = query.lastError().text();
+        database.close();
+        qWarning().noquote() << QStringLiteral("outbox: cannot read") << path << why;
+        return why.contains(u"not a database") || why.contains(u"malformed") ? Opened::damaged : Opened::unusable;
+    }
+    query.finish();
+    if (!prepareTable(database)) {
+        const bool readable = QSqlQuery(database).exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        database.close();
+        return readable ? Opened::unusable : Opened::damaged;
+    }
+    return Opened::ready;
+}
+
 // Opens the file (made 0600 before SQLite first writes it) and its table; an invalid handle
-// when it cannot be used.
+// when it cannot be used. A damaged file is moved aside, kept for support, and a new one started.
 QSqlDatabase outboxDatabase()
 {
     if (QSqlDatabase::contains(connectionName)) {
@@ -37,41 +134,29 @@ QSqlDatabase outboxDatabase()
         }
     }
     const QString path = WriteOutbox::filePath();
-    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
-        return {};
-    }
-    if (!QFile::exists(path)) {
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly)) {
-            return {};
+    QSqlDatabase database;
+    Opened opened = openAt(path, database);
+    if (opened == Opened::damaged) {
+        const QString aside = path + QStringLiteral(".damaged-")
+            + QDateTime::fromMSecsSinceEpoch(Clock::nowMillis()).toString(QStringLiteral("yyyyMMdd-HHmmss"));
+        const bool moved = QFile::rename(path, aside);
+        for (const QString &end : {QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+            if (QFile::exists(path + end) && !QFile::rename(path + end, aside + end)) {
+                QFile::remove(path + end);
+            }
         }
-        file.close();
+        qWarning().noquote() << QStringLiteral("outbox: damaged file moved to") << aside << moved;
+        if (moved) {
+            opened = openAt(path, database);
+            if (opened == Opened::ready) {
+                damagedNotice() = QStringLiteral(
+                    "O registo das gravações por confirmar deste computador estava danificado: foi posto de parte "
+                    "e começou-se um novo. Gravações que estivessem por confirmar não são oferecidas de novo: "
+                    "consulte os registos antes de as repetir.");
+            }
+        }
     }
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    QSqlDatabase database = QSqlDatabase::contains(connectionName)
-        ? QSqlDatabase::database(connectionName, false)
-        : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
-    database.setDatabaseName(path);
-    // Another program of the same user may hold the file for a moment.
-    database.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=3000"));
-    if (!database.open()) {
-        qWarning().noquote() << QStringLiteral("outbox: cannot open") << path << database.lastError().text();
-        return {};
-    }
-    QSqlQuery query(database);
-    query.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
-    const bool made = query.exec(QStringLiteral(
-        "CREATE TABLE IF NOT EXISTS outbox (id INTEGER PRIMARY KEY AUTOINCREMENT, area TEXT NOT NULL, "
-        "endpoint TEXT NOT NULL, company TEXT NOT NULL, user TEXT NOT NULL, record TEXT NOT NULL, "
-        "action TEXT NOT NULL, com_id TEXT NOT NULL, request TEXT NOT NULL, fingerprint TEXT NOT NULL, "
-        "stamp TEXT NOT NULL DEFAULT '', kept_at INTEGER NOT NULL, state TEXT NOT NULL DEFAULT 'unanswered', "
-        "UNIQUE (area, endpoint, company, user, com_id))"));
-    if (!made) {
-        qWarning().noquote() << QStringLiteral("outbox: cannot make its table:") << query.lastError().text();
-        database.close();
-        return {};
-    }
-    return database;
+    return opened == Opened::ready ? database : QSqlDatabase();
 }
 
 // A null text binds as SQL NULL; every column holds text, empty at least.
@@ -100,7 +185,7 @@ QList<OutboxWrite> selectWrites(const WriteOutbox::Owner &owner, const QString &
         return writes;
     }
     QSqlQuery query(database);
-    query.prepare(QStringLiteral("SELECT record, action, com_id, request, stamp, kept_at FROM outbox WHERE ")
+    query.prepare(QStringLiteral("SELECT record, action, com_id, request, stamp, kept_at, baseline FROM outbox WHERE ")
                   + ownerClause + extra + QStringLiteral(" ORDER BY id"));
     bindOwner(query, owner);
     for (const auto &[name, value] : values) {
@@ -112,7 +197,8 @@ QList<OutboxWrite> selectWrites(const WriteOutbox::Owner &owner, const QString &
     }
     while (query.next()) {
         writes.append(OutboxWrite{query.value(0).toString(), query.value(1).toString(), query.value(2).toString(),
-                                  query.value(3).toString(), query.value(4).toString(), query.value(5).toLongLong()});
+                                  query.value(3).toString(), query.value(4).toString(), query.value(5).toLongLong(),
+                                  query.value(6).toString()});
     }
     return writes;
 }
@@ -166,6 +252,9 @@ WriteOutbox::Kept WriteOutbox::keep(const OutboxWrite &write) const
     if (write.request.size() > maxRequestChars) {
         return Kept::tooLarge;
     }
+    if (holdsSecret(write.request)) {
+        return Kept::holdsSecret;
+    }
     QSqlDatabase database = outboxDatabase();
     if (!database.isValid() || !database.transaction()) {
         return Kept::storeUnavailable;
@@ -177,8 +266,8 @@ WriteOutbox::Kept WriteOutbox::keep(const OutboxWrite &write) const
     QSqlQuery insert(database);
     insert.prepare(QStringLiteral(
         "INSERT INTO outbox (area, endpoint, company, user, record, action, com_id, request, fingerprint, stamp, "
-        "kept_at) VALUES (:area, :endpoint, :company, :user, :record, :action, :com_id, :request, :fingerprint, "
-        ":stamp, :kept_at)"));
+        "kept_at, baseline) VALUES (:area, :endpoint, :company, :user, :record, :action, :com_id, :request, "
+        ":fingerprint, :stamp, :kept_at, :baseline)"));
     bindOwner(insert, m_owner);
     insert.bindValue(QStringLiteral(":record"), sqlText(write.record));
     insert.bindValue(QStringLiteral(":action"), sqlText(write.action));
@@ -187,6 +276,7 @@ WriteOutbox::Kept WriteOutbox::keep(const OutboxWrite &write) const
     insert.bindValue(QStringLiteral(":fingerprint"), write.fingerprint());
     insert.bindValue(QStringLiteral(":stamp"), sqlText(write.stamp));
     insert.bindValue(QStringLiteral(":kept_at"), write.keptAtMs > 0 ? write.keptAtMs : Clock::nowMillis());
+    insert.bindValue(QStringLiteral(":baseline"), sqlText(write.baseline));
     if (!remove.exec() || !insert.exec() || !database.commit()) {
         qWarning().noquote() << QStringLiteral("outbox: cannot keep a write:") << insert.lastError().text();
         database.rollback();
@@ -244,8 +334,40 @@ QString WriteOutbox::notKeptText(Kept kept)
     case Kept::storeUnavailable:
         return QStringLiteral("Não foi possível guardar este pedido no computador: se não ficou gravado, terá de o "
                               "fazer de novo.");
+    case Kept::holdsSecret:
+        return QStringLiteral("Este pedido leva uma senha ou um PIN, que não ficam guardados no computador: se não "
+                              "ficou gravado, terá de o fazer de novo.");
     }
     return QString();
+}
+
+bool WriteOutbox::isSecretField(const QString &name)
+{
+    const QString folded = name.toCaseFolded();
+    static const QStringList exact{QStringLiteral("senha"), QStringLiteral("pin"), QStringLiteral("pinsim"),
+                                   QStringLiteral("desbloqueio"), QStringLiteral("padraodesbloqueio")};
+    return exact.contains(folded) || folded.contains(u"password") || folded.contains(u"senha")
+        || folded.contains(u"passwd") || folded.startsWith(u"pin_") || folded.endsWith(u"_pin");
+}
+
+bool WriteOutbox::holdsSecret(const QString &request)
+{
+    const std::optional<OutboxWrite::OfficeRequest> office = OutboxWrite::readOfficeRequest(request);
+    if (!office) {
+        return false;
+    }
+    for (const auto &[name, value] : office->fields) {
+        if (isSecretField(name) && !value.trimmed().isEmpty()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+QString WriteOutbox::takeDamagedNotice()
+{
+    outboxDatabase();
+    return std::exchange(damagedNotice(), QString());
 }
 
 QString WriteOutbox::filePath()

@@ -23,6 +23,10 @@ struct APP_EXPORT OutboxWrite
     // The record's change stamp when the back end gives one, sent with a kept change.
     QString stamp = QString();
     qint64 keptAtMs = 0;
+    // The rows the record held just before a child create went out (SentRows::baselineOf), so a
+    // read after a lost reply, in this run or after a restart, tells this write's row from older
+    // ones; empty when not known.
+    QString baseline = QString();
 
     // SHA-256 of the request, lower-case hex: a retry's request must be this one.
     QString fingerprint() const;
@@ -63,6 +67,8 @@ public:
         kept,
         tooLarge,
         storeUnavailable,
+        // The request carries a password or PIN, which is never written to the file.
+        holdsSecret,
     };
 
     explicit WriteOutbox(Owner owner);
@@ -81,6 +87,14 @@ public:
 
     // The sentence for a write that could not be kept, or empty when it was.
     static QString notKeptText(Kept kept);
+    // Whether an office request (officeRequest()) carries a field holding a password or a PIN.
+    static bool holdsSecret(const QString &request);
+    static bool isSecretField(const QString &name);
+    // Once after a damaged file was moved aside and a new one started, the sentence that says so
+    // (the old file is kept beside it for support); empty otherwise, and after it was taken.
+    static QString takeDamagedNotice();
+    // The version of the table this program writes (SQLite's user_version).
+    static constexpr int schemaVersion = 2;
 
     // Where the file lives; tests point each program at a file of its own.
     static QString filePath();

@@ -1,0 +1,134 @@
+#include "core/client/kept_write_rule.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSet>
+
+namespace {
+
+QString rowName(const Row &row, const QStringList &keyColumns)
+{
+    QJsonArray parts;
+    for (const QString &column : keyColumns) {
+        parts.append(row.value(column).trimmed());
+    }
+    return QString::fromUtf8(QJsonDocument(parts).toJson(QJsonDocument::Compact));
+}
+
+QString comparableOf(const SentRowShape &shape, const QString &column, const QString &value)
+{
+    return shape.comparable ? shape.comparable(column, value) : value.trimmed();
+}
+
+} // namespace
+
+QString SentRows::baselineOf(const Rows &rows, const QStringList &keyColumns)
+{
+    QJsonArray names;
+    for (const Row &row : rows) {
+        names.append(rowName(row, keyColumns));
+    }
+    return QString::fromUtf8(QJsonDocument(names).toJson(QJsonDocument::Compact));
+}
+
+KeptWriteFinding SentRows::find(const QString &baseline, const Rows &now, const Row &sent, const SentRowShape &shape)
+{
+    const QJsonDocument known = QJsonDocument::fromJson(baseline.toUtf8());
+    if (baseline.isEmpty() || !known.isArray()) {
+        // Without the rows that were there before, any row holding these values could be older.
+        return KeptWriteFinding::cannotTell;
+    }
+    QSet<QString> before;
+    for (const QJsonValue &name : known.array()) {
+        before.insert(name.toString());
+    }
+    int matches = 0;
+    for (const Row &row : now) {
+        if (before.contains(rowName(row, shape.keyColumns))) {
+            continue;
+        }
+        bool holds = true;
+        for (const auto &[field, column] : shape.sentToColumn) {
+            if (comparableOf(shape, column, sent.value(field)) != comparableOf(shape, column, row.value(column))) {
+                holds = false;
+                break;
+            }
+        }
+        matches += holds ? 1 : 0;
+    }
+    if (matches == 0) {
+        return KeptWriteFinding::notApplied;
+    }
+    return matches == 1 ? KeptWriteFinding::applied : KeptWriteFinding::cannotTell;
+}
+
+QCoro::Task<KeptWriteRule::Decision> KeptWriteRule::decide(WriteOutbox outbox, OutboxWrite write, Area area)
+{
+    Decision decision;
+    decision.write = write;
+    try {
+        decision.record = co_await area.read(write);
+    } catch (...) {
+        decision.readFailed = true;
+    }
+    if (!decision.readFailed) {
+        decision.finding = area.recognise(write, decision.record);
+    }
+    if (decision.finding == KeptWriteFinding::applied) {
+        outbox.settle(write.comId);
+    }
+    decision.sentence = sentenceFor(decision.finding);
+    co_return decision;
+}
+
+QList<OutboxWrite> KeptWriteRule::keptOn(const WriteOutbox &outbox, const QString &record)
+{
+    QList<OutboxWrite> kept;
+    for (const OutboxWrite &write : outbox.all()) {
+        if (write.record == record || write.record.startsWith(record + QLatin1Char('/'))) {
+            kept.append(write);
+        }
+    }
+    return kept;
+}
+
+QCoro::Task<QList<KeptWriteRule::Decision>> KeptWriteRule::decideRecord(WriteOutbox outbox, QString record, Area area)
+{
+    QList<Decision> decisions;
+    const QList<OutboxWrite> kept = keptOn(outbox, record);
+    for (const OutboxWrite &write : kept) {
+        decisions.append(co_await decide(outbox, write, area));
+    }
+    co_return decisions;
+}
+
+QString KeptWriteRule::appliedText()
+{
+    return QStringLiteral("A gravação que tinha ficado sem resposta do servidor ficou feita, uma só vez: o registo "
+                          "mostra-a como está agora.");
+}
+
+QString KeptWriteRule::notAppliedText()
+{
+    return QStringLiteral("A gravação que tinha ficado sem resposta do servidor não ficou feita: pode enviá-la de "
+                          "novo, tal como foi pedida, sem a repetir.");
+}
+
+QString KeptWriteRule::cannotTellText()
+{
+    return QStringLiteral("Não é possível saber se a gravação que ficou sem resposta do servidor ficou feita: fica "
+                          "guardada neste computador. Consulte o registo antes de a repetir.");
+}
+
+QString KeptWriteRule::sentenceFor(KeptWriteFinding finding)
+{
+    switch (finding) {
+    case KeptWriteFinding::applied:
+        return appliedText();
+    case KeptWriteFinding::notApplied:
+        return notAppliedText();
+    case KeptWriteFinding::cannotTell:
+        return cannotTellText();
+    }
+    return cannotTellText();
+}
