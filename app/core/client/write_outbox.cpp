@@ -109,10 +109,12 @@ Opened openAt(const QString &path, QSqlDatabase &database)
     query.exec(QStringLiteral("PRAGMA secure_delete=ON"));
     query.exec(QStringLiteral("PRAGMA journal_size_limit=0"));
     if (!query.exec(QStringLiteral("PRAGMA journal_mode=WAL"))) {
-        const QString why = query.lastError().text();
+        const QSqlError why = query.lastError();
         database.close();
-        qWarning().noquote() << QStringLiteral("outbox: cannot read") << path << why;
-        return why.contains(u"not a database") || why.contains(u"malformed") ? Opened::damaged : Opened::unusable;
+        qWarning().noquote() << QStringLiteral("outbox: cannot read") << path << why.text();
+        // SQLite's codes for a file that is not a database (26) or is damaged (11).
+        const QString code = why.nativeErrorCode();
+        return code == u"26" || code == u"11" ? Opened::damaged : Opened::unusable;
     }
     query.finish();
     if (!prepareTable(database)) {

@@ -149,6 +149,17 @@ const QSet<QString> &officeSentences()
         QStringLiteral("O pedido é grande demais para o servidor: não foi gravado."),
         QStringLiteral("O servidor recusou o pedido: não foi gravado. "),
         QStringLiteral("Verifique os dados e tente de novo."),
+        QStringLiteral("O registo das gravações por confirmar deste computador estava danificado: foi posto de parte "),
+        QStringLiteral("e começou-se um novo. Gravações que estivessem por confirmar não são oferecidas de novo: "),
+        QStringLiteral("consulte os registos antes de as repetir."),
+        QStringLiteral("Este pedido leva uma senha ou um PIN, que não ficam guardados no computador: se não "),
+        QStringLiteral("ficou gravado, terá de o fazer de novo."),
+        QStringLiteral("A gravação que tinha ficado sem resposta do servidor ficou feita, uma só vez: o registo "),
+        QStringLiteral("mostra-a como está agora."),
+        QStringLiteral("A gravação que tinha ficado sem resposta do servidor não ficou feita: pode enviá-la de "),
+        QStringLiteral("novo, tal como foi pedida, sem a repetir."),
+        QStringLiteral("Não é possível saber se a gravação que ficou sem resposta do servidor ficou feita: fica "),
+        QStringLiteral("guardada neste computador. Consulte o registo antes de a repetir."),
     };
     return texts;
 }
@@ -273,7 +284,7 @@ bool screenTextIsShown(const QString &line, const QRegularExpressionMatch &match
     static const QRegularExpression letter(QStringLiteral("\\p{L}"));
     static const QRegularExpression code(QStringLiteral("[{};#<>=|\\\\]|:/"));
     // A database statement.
-    static const QRegularExpression sql(QStringLiteral("\\b(?:SELECT|INSERT INTO|DELETE FROM|CREATE TABLE|ORDER BY|NOT NULL)\\b"));
+    static const QRegularExpression sql(QStringLiteral("\\b(?:SELECT|INSERT INTO|DELETE FROM|CREATE TABLE|ORDER BY|NOT NULL|PRAGMA)\\b"));
     static const QRegularExpression words(QStringLiteral("\\p{L}+ \\p{L}+"));
     // A text given straight to a caption, a button or an action; or set as the one value of a
     // text, a hint or a message (a setter that takes a key first is a record's, not the screen's).
