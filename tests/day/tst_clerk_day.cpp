@@ -94,6 +94,7 @@ private:
     QHash<QString, qint64> m_accountBefore;
     ClerkTargets m_targets;
     QList<ClerkSeen> m_seen;
+    QSet<QString> m_othersIds; // request ids of writes another user made over the wire
     // The screens of the step under way that are not the workspace's.
     std::unique_ptr<KanbanScreenState> m_board;
     std::unique_ptr<AgendaEditor> m_agenda;
@@ -457,6 +458,7 @@ private:
                 return QStringLiteral("another user's move of the card failed");
             }
             end->byOthers = 1;
+            m_othersIds.insert(clerkComId(clerkRequests(QStringLiteral("Kanban.Move")).constLast()));
         }
         if (!clerkOpensDesk(i, step.write)) {
             return QStringLiteral("the board could not be read again");
@@ -549,6 +551,7 @@ private:
         for (const ClerkSeen &earlier : std::as_const(m_seen)) {
             earlierIds.unite(earlier.ids);
         }
+        earlierIds.unite(m_othersIds);
         const QList<FakeBackend::Request> all = clerkRequests(action).mid(sentBefore);
         QList<FakeBackend::Request> sent;
         for (const FakeBackend::Request &request : all) {
@@ -700,6 +703,7 @@ private Q_SLOTS:
         m_desk.reset();
         m_office.reset();
         m_seen.clear();
+        m_othersIds.clear();
         m_accountBefore.clear();
         QuenzorService::setDeadlineForTesting(std::nullopt);
     }

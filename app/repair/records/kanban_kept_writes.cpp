@@ -187,8 +187,9 @@ void KanbanKeptWrites::keep(const KanbanService &client, const QString &record, 
 {
     const WriteOutbox kept = outbox(client);
     if (id.held() && id.current() == comId) {
-        const QString stamp = kanbanStampField(operation).isEmpty() ? QStringLiteral("")
-                                                              : fields.value(kanbanStampField(operation), QStringLiteral(""));
+        QString stamp = fields.value(kanbanStampField(operation));
+        // The store takes no missing text: a write without a stamp has an empty one.
+        stamp = stamp.isNull() ? QStringLiteral("") : stamp;
         kept.keep({record, operation, comId, OutboxWrite::officeRequest(query, fields), stamp, 0});
     } else {
         kept.settle(comId);
@@ -199,7 +200,7 @@ QString KanbanKeptWrites::storedColor(const KanbanBoard &board)
 {
     const OrderedJson &data = board.data();
     const bool named = data.is_object() && data.contains("color") && !data.at("color").is_null();
-    return named ? board.color() : QString();
+    return named ? board.color() : QStringLiteral("");
 }
 
 QCoro::Task<Rows> KanbanKeptWrites::readBoards(std::shared_ptr<KanbanService> client, QStringList templates)

@@ -41,10 +41,11 @@ public:
 
     // Decides, oldest first, every kept write of one of `operations` whose record starts with
     // `recordPrefix`, before anything else goes for it. A move, a colour and a deletion are
-    // looked for on the boards of `templates`, read again: found there, settled; not there,
-    // sent as itself with the stamp it went with (a refusal is said); sent without one, let go
-    // and the clerk told what the board holds now; the read failing, kept and said. Other card
-    // writes go again as themselves under their ids (their stamps travel inside them).
+    // looked for on the boards of `templates`, read again: found there, settled; the card or
+    // column changed since the write was chosen, let go and the clerk told what the board holds
+    // now; otherwise sent as itself with the stamp it went with (a refusal is said); the read
+    // failing, kept and said. Other card writes go again as themselves under their ids (their
+    // stamps travel inside them), and a refusal is said.
     static QCoro::Task<KanbanKeptOutcome> decide(std::shared_ptr<KanbanService> client, QStringList operations,
                                                  QString recordPrefix, QStringList templates);
 
