@@ -132,7 +132,7 @@ private Q_SLOTS:
     void aRequestReadsTheSameHoweverItIsCut_data()
     {
         QTest::addColumn<QByteArray>("sent");
-        QTest::addColumn<int>("status"); // 0 when the request is read
+        QTest::addColumn<int>("status"); // 0 when the request is read, -1 while more is awaited
         QTest::addColumn<QString>("action");
         const QByteArray body = SoapReply::envelope(
             "<JQ><Session>s</Session><job><xml><Action>Company.List</Action></xml></job></JQ>");
@@ -142,7 +142,10 @@ private Q_SLOTS:
         QTest::newRow("a request") << head + length + "\r\n\r\n" + body << 0 << action;
         QTest::newRow("bytes after it") << head + length + "\r\n\r\n" + body + "POST /" << 0 << action;
         QTest::newRow("a length that does not read: no body") << head + "many\r\n\r\n" + body << 0 << QString();
-        QTest::newRow("a body past the bound") << head + "4097\r\n\r\n" + body << 413 << QString();
+        // Read to its end before the refusal, so a client still sending reads the answer.
+        QTest::newRow("a body past the bound") << head + "4097\r\n\r\n" + QByteArray(4097, 'b') << 413 << QString();
+        QTest::newRow("a body past the bound, still coming") << head + "4097\r\n\r\n" + body << -1 << QString();
+        QTest::newRow("a body past what is read to its end") << head + "99999999\r\n\r\n" + body << 413 << QString();
         QTest::newRow("a head that never ends") << head + QByteArray(HttpRequestHead::maximumHeadBytes, 'h') << 400
                                                 << QString();
     }
@@ -153,8 +156,11 @@ private Q_SLOTS:
         QFETCH(QString, action);
         HttpRequestFraming whole(4096);
         whole.add(sent);
-        QCOMPARE(whole.state(), status == 0 ? HttpRequestFraming::State::Whole : HttpRequestFraming::State::Refused);
-        QCOMPARE(whole.refusalStatus(), status);
+        const HttpRequestFraming::State expected = status == 0 ? HttpRequestFraming::State::Whole
+            : status < 0                                        ? HttpRequestFraming::State::Waiting
+                                                                : HttpRequestFraming::State::Refused;
+        QCOMPARE(whole.state(), expected);
+        QCOMPARE(whole.refusalStatus(), qMax(status, 0));
         QCOMPARE(whole.request().action, action);
         for (const qsizetype step : {1, 2, 7, 100}) {
             HttpRequestFraming pieces(4096);

@@ -290,6 +290,56 @@ private Q_SLOTS:
         }
     }
 
+    // A move or colour carries what the card or column held when it was chosen: one chosen
+    // before another change is refused in words and changes nothing; a current one goes.
+    void aWriteOverAnOlderStateIsRefusedInWords_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QString>("stampName");
+        QTest::addColumn<QString>("stamp");
+        QTest::addColumn<QString>("refusal"); // empty: applied
+        const QString laptop = QStringLiteral("c7a1e0f2-0001-4000-8000-000000000001");
+        QTest::newRow("a move from the card's column") << "Kanban.Move" << laptop << "From" << "ENTRADA" << QString();
+        QTest::newRow("a move from a column it left")
+            << "Kanban.Move" << laptop << "From" << "DIAGNOSTICO"
+            << "O cartão foi movido entretanto para Entrada por outro utilizador: esta mudança não foi feita.";
+        QTest::newRow("a colour over the column's") << "Kanban.Column.Color" << "ENTRADA" << "Before" << "#1b7485"
+                                                     << QString();
+        QTest::newRow("a colour over an older one")
+            << "Kanban.Column.Color" << "ENTRADA" << "Before" << "#FF9800"
+            << "A cor da coluna Entrada foi mudada entretanto por outro utilizador para #1B7485: a cor #00FF7F não "
+               "foi gravada.";
+    }
+    void aWriteOverAnOlderStateIsRefusedInWords()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, query);
+        QFETCH(QString, stampName);
+        QFETCH(QString, stamp);
+        QFETCH(QString, refusal);
+        QTemporaryDir folder;
+        Board board(folder.filePath(QStringLiteral("kanban.sqlite")), true);
+        const QList<KanbanBoard> before = board.boards(QStringLiteral("OFICINA"));
+        const Rows rows = board.send(action, query,
+                                     {{QStringLiteral("Cards"), QStringLiteral("OFICINA")},
+                                      {QStringLiteral("State"), QStringLiteral("DIAGNOSTICO")},
+                                      {QStringLiteral("Color"), QStringLiteral("#00FF7F")},
+                                      {stampName, stamp}});
+        QVERIFY(!rows.isEmpty());
+        QCOMPARE(rows.first().value(QStringLiteral("Erro_Texto")), refusal);
+        const QList<KanbanBoard> after = board.boards(QStringLiteral("OFICINA"));
+        if (refusal.isEmpty()) {
+            QCOMPARE(rows.first().value(QStringLiteral("Confirmado")), QStringLiteral("1"));
+            QVERIFY(labels(after.at(0)) != labels(before.at(0)) || after.at(0).color() != before.at(0).color());
+            return;
+        }
+        for (qsizetype i = 0; i < before.size(); ++i) {
+            QCOMPARE(labels(after.at(i)), labels(before.at(i)));
+            QCOMPARE(after.at(i).color(), before.at(i).color());
+        }
+    }
+
     void cardFieldsSaveAndReadBackAfterARestart()
     {
         QTemporaryDir folder;

@@ -362,6 +362,19 @@ private Q_SLOTS:
                                                          {QStringLiteral("PadraoDesbloqueio"), QStringLiteral("1-5-9-6")},
                                                          {QStringLiteral("EntradaTransportadora"), QStringLiteral("1")},
                                                          {QStringLiteral("IMEI"), QStringLiteral("356938035643809")}});
+            // Each save leaves a stamp; a save made over an older one is refused in words.
+            const QString stamp = workshop.rows(QStringLiteral("Order.Read")).value(0).field(QStringLiteral("Alterado"));
+            QVERIFY(!stamp.isEmpty());
+            QCOMPARE(repairErrorText(workshop.kivo(QStringLiteral("Order.Save"),
+                                                   {{QStringLiteral("Alterado"), QStringLiteral("antigo")},
+                                                    {QStringLiteral("IMEI"), QStringLiteral("111")}})),
+                     QStringLiteral("A Ordem de Serviço foi guardada entretanto por outro utilizador: esta gravação "
+                                    "não foi feita. Abra a folha de novo para ver o que ficou guardado."));
+            const SoapReply current = workshop.kivo(QStringLiteral("Order.Save"),
+                                                    {{QStringLiteral("Alterado"), stamp},
+                                                     {QStringLiteral("IMEI"), QStringLiteral("356938035643809")}});
+            QCOMPARE(repairErrorText(current), QString());
+            QVERIFY(workshop.rows(QStringLiteral("Order.Read")).value(0).field(QStringLiteral("Alterado")) != stamp);
         }
         RepairWorkshop reopened(path);
         const SoapNode order = reopened.rows(QStringLiteral("Order.Read")).value(0);

@@ -302,6 +302,7 @@ void clerkMeetsFault(FakeBackend &backend, const DayClerkStep &step, const QStri
     case ClerkFault::secondLineAfterLost:
     case ClerkFault::assistantOpened:
     case ClerkFault::noKeyring:
+    case ClerkFault::keptAfterOtherChange:
         backend.faultNext(action, FakeBackend::Fault::replyLost);
         break;
     case ClerkFault::refused:

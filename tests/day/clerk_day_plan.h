@@ -36,7 +36,9 @@ enum class ClerkFault {
     // A reply lost and the write left kept while the assistant's page opens.
     assistantOpened,
     // A reply lost and the write left kept, then the program signs in again on a machine with no keyring.
-    noKeyring
+    noKeyring,
+    // A card move's reply lost, then another user moves the card on before the board opens again.
+    keptAfterOtherChange
 };
 
 struct DayClerkStep
@@ -52,11 +54,13 @@ inline QList<DayClerkStep> drawClerkDay(quint32 seed, int steps)
     std::mt19937 draw(seed ^ 0x9e3779b9u);
     QList<DayClerkStep> day;
     for (int i = 0; i < steps; ++i) {
-        const quint32 fault = draw() % 17;
+        const quint32 fault = draw() % 18;
         const ClerkFault drawn = fault < 7 ? ClerkFault::none : ClerkFault(fault - 6);
         auto write = ClerkWrite(draw() % 12);
         if (drawn == ClerkFault::secondLineAfterLost) {
             write = ClerkWrite::line;
+        } else if (drawn == ClerkFault::keptAfterOtherChange) {
+            write = ClerkWrite::cardMove;
         } else if (drawn == ClerkFault::assistantOpened || drawn == ClerkFault::noKeyring) {
             // Writes the office's editors keep: the first seven kinds.
             write = ClerkWrite(int(write) % 7);
@@ -82,7 +86,8 @@ inline QString describeClerkStep(int index, const DayClerkStep &step)
                                    "its editor closed while it ran",
                                    "its reply lost, then another line added to the same invoice",
                                    "its reply lost, then the assistant's page opened while it is kept",
-                                   "its reply lost, then signed in again with no keyring"};
+                                   "its reply lost, then signed in again with no keyring",
+                                   "its reply lost, then the card moved on by another user before the board opens"};
     return QStringLiteral("office write %1: %2; %3%4")
         .arg(index + 1)
         .arg(QString::fromLatin1(writes[int(step.write)]), QString::fromLatin1(faults[int(step.fault)]),

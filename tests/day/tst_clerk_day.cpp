@@ -29,6 +29,8 @@
 #include "platform/ui/navigator.h"
 #include "repair/agenda/agenda_editor.h"
 #include "repair/board/kanban_screen_state.h"
+#include "repair/records/kanban_kept_writes.h"
+#include "repair/records/kanban_service.h"
 #include "repair/records/kivo_contract.h"
 #include "repair/repairs/kivo_contract_dialog.h"
 
@@ -69,6 +71,8 @@ struct ClerkStepEnd
 {
     ClerkOutcome last;
     bool confirmedLater = false;
+    // Records of the step's kind that another user made meanwhile, not the clerk.
+    int byOthers = 0;
 };
 } // namespace
 
@@ -90,6 +94,7 @@ private:
     QHash<QString, qint64> m_accountBefore;
     ClerkTargets m_targets;
     QList<ClerkSeen> m_seen;
+    QSet<QString> m_othersIds; // request ids of writes another user made over the wire
     // The screens of the step under way that are not the workspace's.
     std::unique_ptr<KanbanScreenState> m_board;
     std::unique_ptr<AgendaEditor> m_agenda;
@@ -356,7 +361,8 @@ private:
         if (write == ClerkWrite::cardMove) {
             m_board = std::make_unique<KanbanScreenState>(m_desk.get(), m_office->sampleSession);
             m_targets.board = m_board.get();
-            return awaitTask(m_board->prepare()).ok() && !m_board->error();
+            // A kept write decided as the board opens is said over it: that is no failure to read.
+            return awaitTask(m_board->prepare()).ok() && (!m_board->error() || !m_board->errorMayPassOnRetry());
         }
         if (clerkForm(write)) {
             return clerkOpensForm(i, write);
@@ -420,11 +426,68 @@ private:
         return QString();
     }
 
+    // A card move whose reply was lost; the clerk leaves the board and another user moves the
+    // card on (when its column leads anywhere with room). The board opened again decides the
+    // kept move: never laid over the other user's, always said, nothing left kept.
+    QString clerkMoveAfterOtherChange(int i, const DayClerkStep &step, ClerkStepEnd *end)
+    {
+        auto first = std::make_shared<ClerkOutcome>();
+        QCoro::Task<void> running = clerkTry(clerkWrites(m_office->workspace(), step.write, m_targets, i, false), first);
+        if (!KivoTest::waitFor([&] { return first->done; }, 30000)) {
+            return QStringLiteral("the move never ended");
+        }
+        end->last = *first;
+        if (first->ok || !first->mayHaveBeen) {
+            return QStringLiteral("the move whose reply was lost was not told it may have been made (\"%1\")")
+                .arg(first->told);
+        }
+        QString onward;
+        if (const std::optional<KanbanBoard> at = m_board->board(m_targets.column)) {
+            for (const QString &next : at->destinations()) {
+                const std::optional<KanbanBoard> to = m_board->board(next);
+                if (onward.isEmpty() && to && !KanbanScreenState::fullColumnText(*to)) {
+                    onward = next;
+                }
+            }
+        }
+        m_board.reset();
+        if (!onward.isEmpty()) {
+            KanbanService other(m_desk.get(), m_office->sampleSession);
+            const Row fields{{QStringLiteral("State"), onward}};
+            if (!awaitTask(other.write(QStringLiteral("Move"), m_targets.card, fields)).ok()) {
+                return QStringLiteral("another user's move of the card failed");
+            }
+            end->byOthers = 1;
+            m_othersIds.insert(clerkComId(clerkRequests(QStringLiteral("Kanban.Move")).constLast()));
+        }
+        if (!clerkOpensDesk(i, step.write)) {
+            return QStringLiteral("the board could not be read again");
+        }
+        if (!m_board->error() || m_board->errorMayPassOnRetry()) {
+            return QStringLiteral("the board opened again says nothing of the move left unanswered");
+        }
+        const KanbanService desk(m_desk.get(), m_office->sampleSession);
+        if (!KanbanKeptWrites::outbox(desk).all(QStringLiteral("Move")).isEmpty()) {
+            return QStringLiteral("the move is still kept after the board decided it");
+        }
+        const QString expected = onward.isEmpty() ? m_targets.column : onward;
+        const QString where =
+            clerkScalar(QStringLiteral("SELECT board FROM kanban_cards WHERE id = '%1'").arg(m_targets.card));
+        if (where != expected) {
+            return QStringLiteral("the card is in %1, not in %2 where the last move put it").arg(where, expected);
+        }
+        end->confirmedLater = true;
+        return QString();
+    }
+
     // Each try of the step until the clerk sees it succeed, gives up, or leaves it unanswered.
     QString clerkTries(int i, const DayClerkStep &step, const QString &action, qsizetype sentBefore, ClerkStepEnd *end)
     {
         if (step.fault == ClerkFault::secondLineAfterLost) {
             return clerkAddsSecondLine(i, step, action, sentBefore, end);
+        }
+        if (step.fault == ClerkFault::keptAfterOtherChange) {
+            return clerkMoveAfterOtherChange(i, step, end);
         }
         const bool desk = clerkDesk(step.write);
         for (int attempt = 0; attempt < 3 && !end->last.ok; ++attempt) {
@@ -488,6 +551,7 @@ private:
         for (const ClerkSeen &earlier : std::as_const(m_seen)) {
             earlierIds.unite(earlier.ids);
         }
+        earlierIds.unite(m_othersIds);
         const QList<FakeBackend::Request> all = clerkRequests(action).mid(sentBefore);
         QList<FakeBackend::Request> sent;
         for (const FakeBackend::Request &request : all) {
@@ -577,7 +641,7 @@ private:
         if (!failed.isEmpty()) {
             return failed;
         }
-        return clerkChecksStep(i, step, action, clerkScalar(records).toInt() - before, sentBefore, end);
+        return clerkChecksStep(i, step, action, clerkScalar(records).toInt() - before - end.byOthers, sentBefore, end);
     }
 
     // The day's end: no write applied under a second request id by a later confirmation; each
@@ -639,6 +703,7 @@ private Q_SLOTS:
         m_desk.reset();
         m_office.reset();
         m_seen.clear();
+        m_othersIds.clear();
         m_accountBefore.clear();
         QuenzorService::setDeadlineForTesting(std::nullopt);
     }

@@ -268,8 +268,8 @@ private Q_SLOTS:
     }
 
     // The move's reply is lost and the clerk leaves the board, or the program starts anew (only
-    // the outbox file left): the board opened next does not send it by itself, the card shows
-    // where it went, it moved once, and the move stays kept on its card under its id.
+    // the outbox file left): the board opened next reads the card where the move took it and
+    // says so, without sending it again; it moved once and nothing stays kept.
     void aMoveWhoseReplyWasLostOutlivesTheBoard_data()
     {
         QTest::addColumn<bool>("restart");
@@ -306,15 +306,15 @@ private Q_SLOTS:
         TaskRunner::run(m_navigator, [](Navigator *n, QWidget *p) -> QCoro::Task<void> { co_await n->push(p); }(
                                          m_navigator, m_page));
         QTRY_VERIFY_WITH_TIMEOUT(!m_page->state()->loading() && !m_page->state()->boards().isEmpty(), 10000);
-        // The board does not send it by itself over what may have changed since: it stays kept
-        // on its card, under its id, and the card shows where the back end has it.
         const QList<FakeBackend::Request> moves = m_backend->requestsFor(QStringLiteral("Kanban.Move"));
         QCOMPARE(moves.size(), 1);
         const KanbanService api(m_service.get(), officeSampleSession(m_client.get(), m_backend->url(), QStringLiteral("x")));
         const std::optional<OutboxWrite> kept =
             KanbanKeptWrites::outbox(api).forRecord(QStringLiteral("Move"), QStringLiteral("Card/") + movesLaptopId);
-        QVERIFY(kept.has_value());
-        QCOMPARE(kept->comId, moves.first().comId);
+        QVERIFY(!kept.has_value());
+        QTRY_VERIFY(m_page->state()->error().has_value());
+        QVERIFY2(m_page->state()->error()->contains(QStringLiteral("ficou feita, uma só vez")),
+                 qPrintable(*m_page->state()->error()));
         QCOMPARE(moved(), before + 1);
         QVERIFY(cardIds(m_page->state(), QStringLiteral("DIAGNOSTICO")).contains(movesLaptopId));
     }

@@ -253,49 +253,94 @@ private slots:
         QCOMPARE(bench.edit(QStringLiteral("PinSIM"))->text(), QStringLiteral("2222"));
     }
 
-    // The save's reply is lost and the clerk leaves the sheet, or the program starts anew: the
-    // next opening of that repair's sheet does not send it by itself over what the sheet holds
-    // now; it shows it as it went and "Guardar" sends it again under its id, once.
-    void aLostSaveIsOfferedOnItsSheet_data()
+    // A save of the sheet left unanswered (applied with its reply lost, or never reached), maybe
+    // followed by another program's save of the sheet; the clerk leaves, or the program starts
+    // anew, and opens the sheet again. It is decided against the sheet as read: the sheet shows
+    // what is stored (the kept save only while nobody saved over it), the clerk is told, and
+    // "Guardar" says saved only of what the sheet then holds.
+    void aKeptSaveIsDecidedOnTheSheetReadAgain_data()
     {
+        QTest::addColumn<bool>("reached");
+        QTest::addColumn<bool>("otherSave");
         QTest::addColumn<bool>("restart");
-        QTest::newRow("sheet left") << false;
-        QTest::newRow("restart") << true;
+        QTest::addColumn<QString>("imei");        // shown on reopening
+        QTest::addColumn<QString>("accessories"); // shown on reopening
+        QTest::addColumn<QString>("notice");      // how the sentence begins
+        QTest::addColumn<bool>("sentAsItself");   // Guardar confirms the kept save under its id
+        const QString imei = QStringLiteral("356938035643809");
+        const QString mine = QStringLiteral("Carregador e cabo");
+        const QString theirs = QStringLiteral("Carregador e capa (outro balcao)");
+        const QString done = QStringLiteral("A gravação desta folha que tinha ficado sem resposta ficou feita");
+        const QString overIt = QStringLiteral("Uma gravação desta folha ficou sem resposta e, entretanto, a folha foi "
+                                              "guardada de outra forma");
+        QTest::newRow("applied, reply lost") << true << false << false << imei << mine << done << false;
+        QTest::newRow("applied, reply lost, restart") << true << false << true << imei << mine << done << false;
+        QTest::newRow("applied, then saved over") << true << true << false << imei << theirs << overIt << false;
+        QTest::newRow("never reached")
+            << false << false << false << imei << mine
+            << QStringLiteral("Uma gravação desta folha ficou sem resposta e não está guardada") << true;
+        QTest::newRow("never reached, saved over since") << false << true << true << QString() << theirs << overIt
+                                                         << false;
     }
 
-    void aLostSaveIsOfferedOnItsSheet()
+    void aKeptSaveIsDecidedOnTheSheetReadAgain()
     {
+        QFETCH(bool, reached);
+        QFETCH(bool, otherSave);
         QFETCH(bool, restart);
+        QFETCH(QString, imei);
+        QFETCH(QString, accessories);
+        QFETCH(QString, notice);
+        QFETCH(bool, sentAsItself);
         OrderBench bench;
         ServiceOrderScreen *screen = bench.open(QStringLiteral("1003"));
         QTRY_VERIFY_WITH_TIMEOUT(!bench.screen->isLoading(), 10000);
         bench.edit(QStringLiteral("Senha"))->clear();
         bench.edit(QStringLiteral("PinSIM"))->clear();
         bench.edit(QStringLiteral("IMEI"))->setText(QStringLiteral("356938035643809"));
-        bench.backend.faultNext(QStringLiteral("KIVO.Order.Save"), FakeBackend::Fault::replyLost);
+        bench.edit(QStringLiteral("Acessorios"))->setText(QStringLiteral("Carregador e cabo"));
+        SampleBackend *sample = &bench.backend.useSampleBackend();
+        auto saves = std::make_shared<int>(0);
+        bench.backend.on(QStringLiteral("JQ"), QStringLiteral("KIVO"), [sample, saves, reached](const FakeBackend::Request &request) {
+            const bool first = request.field(QStringLiteral("Operation")) == u"Order.Save" && ++*saves == 1;
+            FakeBackend::Reply reply = first && !reached ? FakeBackend::Reply{} : sample->handle(request);
+            reply.drop = first;
+            return reply;
+        });
         bench.click("serviceOrderSave");
         QTRY_VERIFY(screen->errorText().has_value());
         bench.screen.reset();
+        if (otherSave) {
+            const Row theirs{{QStringLiteral("Reparacao"), QStringLiteral("1003")},
+                             {QStringLiteral("Acessorios"), QStringLiteral("Carregador e capa (outro balcao)")}};
+            QVERIFY(awaitTask(bench.service->kivo(bench.session, QStringLiteral("Order.Save"), theirs)).ok());
+        }
         if (restart) {
             WriteOutbox::closeForTesting();
         }
+        const qsizetype before = bench.sent(QStringLiteral("Order.Save")).size();
 
         screen = bench.open(QStringLiteral("1003"));
         QTRY_VERIFY_WITH_TIMEOUT(!bench.screen->isLoading(), 10000);
-        QCOMPARE(bench.sent(QStringLiteral("Order.Save")).size(), 1);
-        QVERIFY(screen->noticeText().value_or(QString()).startsWith(
-            QStringLiteral("Uma gravação desta folha ficou sem resposta")));
-        QCOMPARE(bench.edit(QStringLiteral("IMEI"))->text(), QStringLiteral("356938035643809"));
+        QCOMPARE(bench.sent(QStringLiteral("Order.Save")).size(), before); // nothing sent by itself
+        QVERIFY2(screen->noticeText().value_or(QString()).startsWith(notice),
+                 qPrintable(screen->noticeText().value_or(QString())));
+        QCOMPARE(bench.edit(QStringLiteral("IMEI"))->text(), imei);
+        QCOMPARE(bench.edit(QStringLiteral("Acessorios"))->text(), accessories);
+
         bench.click("serviceOrderSave");
-        QTRY_COMPARE(screen->noticeText().value_or(QString()), QStringLiteral("Ordem de Serviço guardada."));
+        QTRY_VERIFY(!screen->isLoading());
+        QCOMPARE(screen->errorText(), std::optional<QString>());
+        QCOMPARE(screen->noticeText(), std::optional<QString>(QStringLiteral("Ordem de Serviço guardada.")));
         const QList<FakeBackend::Request> sent = bench.sent(QStringLiteral("Order.Save"));
-        QCOMPARE(sent.size(), 2);
-        QCOMPARE(sent.at(1).comId, sent.at(0).comId);
-
+        QCOMPARE(sent.size(), before + 1);
+        QCOMPARE(sent.last().comId == sent.first().comId, sentAsItself);
+        // "guardada" is true of what the sheet shows: the stored sheet reads the same.
         screen = bench.open(QStringLiteral("1003"));
         QTRY_VERIFY_WITH_TIMEOUT(!bench.screen->isLoading(), 10000);
-        QCOMPARE(bench.sent(QStringLiteral("Order.Save")).size(), 2);
         QCOMPARE(screen->noticeText(), std::optional<QString>());
+        QCOMPARE(bench.edit(QStringLiteral("IMEI"))->text(), imei);
+        QCOMPARE(bench.edit(QStringLiteral("Acessorios"))->text(), accessories);
     }
 
     // A save carrying the device's password or PIN whose reply was lost is not kept on disk: the

@@ -10,12 +10,22 @@ qsizetype HttpRequestFraming::room() const
     if (m_state != State::Waiting) {
         return 0;
     }
+    if (m_discardLeft > 0) {
+        return m_discardLeft;
+    }
     return qMax<qsizetype>(0, HttpRequestHead::maximumHeadBytes + m_maximumBodyBytes + 4 - m_received.size());
 }
 
 HttpRequestFraming::State HttpRequestFraming::add(const QByteArray &piece)
 {
     if (m_state != State::Waiting) {
+        return m_state;
+    }
+    if (m_discardLeft > 0) {
+        m_discardLeft -= qMin(m_discardLeft, piece.size());
+        if (m_discardLeft == 0) {
+            refuse(413, "request too large");
+        }
         return m_state;
     }
     const qsizetype before = m_received.size();
@@ -34,9 +44,17 @@ HttpRequestFraming::State HttpRequestFraming::add(const QByteArray &piece)
         case HttpRequestHead::State::HeadTooLarge:
             refuse(400, "header too large");
             return m_state;
-        case HttpRequestHead::State::BodyTooLarge:
+        case HttpRequestHead::State::BodyTooLarge: {
+            const qsizetype inAlready = qMax<qsizetype>(0, m_received.size() - m_head.bodyStart);
+            const bool readable = m_head.bodyStart > 0 && m_head.length > 0 && m_head.length <= discardCap();
+            if (readable && inAlready < m_head.length) {
+                m_discardLeft = m_head.length - inAlready;
+                m_received.clear();
+                return m_state;
+            }
             refuse(413, "request too large");
             return m_state;
+        }
         case HttpRequestHead::State::Complete:
             break;
         }

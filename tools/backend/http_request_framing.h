@@ -2,6 +2,8 @@
 
 // One connection's request as its bytes arrive: kept until the head and the whole body are in,
 // or refused (head or body too large). However the bytes are cut, the request read is the same.
+// A body announced over the bound is read to its end and dropped (up to a cap) before the
+// refusal, so a client still uploading reads the 413 instead of a cut connection.
 
 #include "http_request_head.h"
 #include "soap_request.h"
@@ -19,6 +21,10 @@ public:
 
     explicit HttpRequestFraming(qsizetype maximumBodyBytes = 0);
 
+    // A body over the bound but within this many bytes is read and dropped before the refusal;
+    // a larger one is refused at once.
+    qsizetype discardCap() const { return qMax<qsizetype>(4 * m_maximumBodyBytes, 1024 * 1024); }
+
     // Takes the next bytes received; bytes past the largest request, or after the request is
     // whole or refused, are dropped.
     State add(const QByteArray &piece);
@@ -33,6 +39,7 @@ private:
     void refuse(int status, const QByteArray &text);
 
     qsizetype m_maximumBodyBytes = 0;
+    qsizetype m_discardLeft = 0; // body bytes still to drop before the 413 goes
     QByteArray m_received;
     HttpRequestHead m_head; // read once its blank line is in
     State m_state = State::Waiting;

@@ -32,11 +32,11 @@ HttpRequestHead HttpRequestHead::read(const QByteArray &received, qsizetype maxi
             head.length = ok ? qMax<qlonglong>(0, announced) : 0;
         }
     }
+    head.bodyStart = headerEnd + 4;
     if (head.length > maximumBodyBytes) {
         head.state = State::BodyTooLarge;
         return head;
     }
     head.state = State::Complete;
-    head.bodyStart = headerEnd + 4;
     return head;
 }

@@ -86,7 +86,7 @@ void HttpsListener::incomingConnection(qintptr descriptor)
         m_buffers.remove(socket);
         --m_open;
     });
-    m_buffers.insert(socket, HttpRequestFraming(maximumRequestBytes));
+    m_buffers.insert(socket, HttpRequestFraming(m_maximumRequestBytes));
     // A connection that has not sent its whole request by then is cut, whatever it still sends.
     QTimer::singleShot(m_readDeadline, socket, [this, socket] {
         if (m_buffers.contains(socket)) {

@@ -46,6 +46,8 @@ public:
     // Requests larger than this are refused with 413. A 25 MiB upload is about 34 MiB once
     // in Base64, inside its request.
     static constexpr qsizetype maximumRequestBytes = 64 * 1024 * 1024;
+    // A smaller bound, as a proxy in front of the back end may have (tests).
+    void setMaximumRequestBytes(qsizetype bytes) { m_maximumRequestBytes = bytes; }
     static constexpr std::chrono::milliseconds defaultReadDeadline{10'000};
     static constexpr int defaultMaximumConnections = 64;
 
@@ -78,6 +80,7 @@ private:
     Handler m_handler;
     QHash<QSslSocket *, HttpRequestFraming> m_buffers; // connections still sending their request
     std::chrono::milliseconds m_readDeadline = defaultReadDeadline;
+    qsizetype m_maximumRequestBytes = maximumRequestBytes;
     int m_maximumConnections = defaultMaximumConnections;
     int m_open = 0;
     QList<QPointer<QSslSocket>> m_held;

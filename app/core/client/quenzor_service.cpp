@@ -205,7 +205,11 @@ QCoro::Task<QuenzorService::Exchange> QuenzorService::exchange(QString operation
     }
 
     const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (quenzorIsTransportError(reply->error()) || !statusAttribute.isValid()) {
+    // A back end that turns a request down (too large) may answer and close while the body is
+    // still going up: the status it sent is its answer, not a lost reply.
+    const int received = statusAttribute.isValid() ? statusAttribute.toInt() : 0;
+    const bool refusedWhileSending = received >= 400 && received < 500;
+    if (!statusAttribute.isValid() || (quenzorIsTransportError(reply->error()) && !refusedWhileSending)) {
         throw quenzorConnectionError();
     }
     co_return Exchange{statusAttribute.toInt(), reply->readAll()};

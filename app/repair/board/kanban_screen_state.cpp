@@ -116,19 +116,35 @@ QCoro::Task<void> KanbanScreenState::prepare()
         Q_EMIT changed();
         co_return;
     }
-    // A card made or deleted, or a column's colour, that an earlier board or run left unanswered
-    // goes before the board is read. A move waits for its own card to be opened.
-    const QStringList cardWrites{QStringLiteral("Create"), QStringLiteral("Delete")};
-    co_await KanbanKeptWrites::resend(client, cardWrites, QStringLiteral("Card/"));
+    // A card made, moved or deleted, or a column's colour, that an earlier board or run left
+    // unanswered is decided before the board is read: found on the board, settled; a move or
+    // colour laid over another user's later change is refused and said, never sent over it.
+    QStringList codes;
+    for (const Row &row : templates()) {
+        codes.append(row.value(QStringLiteral("Code")));
+    }
+    const QStringList cardWrites{QStringLiteral("Create"), QStringLiteral("Delete"), QStringLiteral("Move")};
+    const KanbanKeptOutcome cards = co_await KanbanKeptWrites::decide(client, cardWrites, QStringLiteral("Card/"), codes);
     if (!self) {
         co_return;
     }
     const QStringList columnWrites{QStringLiteral("Column.Color")};
-    co_await KanbanKeptWrites::resend(client, columnWrites, QStringLiteral("Column/"));
+    const KanbanKeptOutcome columns =
+        co_await KanbanKeptWrites::decide(client, columnWrites, QStringLiteral("Column/"), codes);
     if (!self) {
         co_return;
     }
     co_await load();
+    if (!self) {
+        co_return;
+    }
+    const QStringList said = cards.said + columns.said;
+    if (!said.isEmpty() && !m_error) {
+        // Said once over the board as it now is; a retry would not change it.
+        m_error = said.join(QLatin1Char(' '));
+        m_refusal = m_error;
+        Q_EMIT changed();
+    }
 }
 
 QCoro::Task<void> KanbanScreenState::load()
@@ -259,7 +275,8 @@ QCoro::Task<void> KanbanScreenState::move(KanbanCard card, KanbanBoard board)
         Q_EMIT changed();
         co_return;
     }
-    const Row fields{{QStringLiteral("State"), board.id()}};
+    // The column it is in goes too: a move chosen before another user's is refused, not laid over it.
+    const Row fields{{QStringLiteral("State"), board.id()}, {QStringLiteral("From"), card.boardId()}};
     co_await writeAndLoad(QStringLiteral("Move"), card.id(), fields);
 }
 
@@ -306,7 +323,9 @@ QCoro::Task<void> KanbanScreenState::changeBoardColor(KanbanBoard board)
     if (!colour || m_busy) {
         co_return;
     }
-    const Row fields{{QStringLiteral("Cards"), m_template}, {QStringLiteral("Color"), *colour}};
+    const Row fields{{QStringLiteral("Cards"), m_template},
+                     {QStringLiteral("Color"), *colour},
+                     {QStringLiteral("Before"), KanbanKeptWrites::storedColor(board)}};
     co_await writeAndLoad(QStringLiteral("Column.Color"), board.id(), fields);
 }
 
@@ -368,6 +387,10 @@ QCoro::Task<void> KanbanScreenState::writeAndLoad(QString operation, QString id,
         m_writeIds[operation].confirm(comId);
         KanbanKeptWrites::keep(*client, recordOf(operation, id, comId), operation, id, m_writeIds[operation], comId,
                                sending);
+        if (again) {
+            // The choice made since changes what the held write left.
+            fields = KanbanKeptWrites::following(operation, sending, fields);
+        }
     }
     co_await load();
     if (!self) {

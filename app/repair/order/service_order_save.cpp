@@ -1,5 +1,6 @@
 #include "repair/order/service_order_save.h"
 
+#include "core/client/kept_write_rule.h"
 #include "core/client/quenzor_action_id.h"
 #include "core/client/quenzor_service.h"
 #include "repair/records/repair_outbox.h"
@@ -13,9 +14,90 @@ WriteOutbox keptOrders(QuenzorService *service, const QuenzorSession &session)
     return RepairOutbox::box(QStringLiteral("order"), *service, session);
 }
 
+const QString orderStampField = QStringLiteral("Alterado");
+
 QString orderRecord(const QString &repair)
 {
     return QStringLiteral("Repair/") + repair + QStringLiteral("/Order");
+}
+
+// The sheet is read by the screen just before: the rule is given that reading.
+QCoro::Task<Rows> orderAsRead(Rows rows)
+{
+    co_return rows;
+}
+
+// The fields a save sends that the sheet reads back as they went (the stamp and the conditions'
+// version are the save's own; a blank diagnosis date leaves the stored one).
+bool orderComparable(const QString &name, const QString &value)
+{
+    return name != u"Reparacao" && name != orderStampField && name != u"CondicoesVersao"
+        && !(name == u"PrevisaoDiagnostico" && value.trimmed().isEmpty());
+}
+
+QString orderReadBack(const QString &name, const Row &record)
+{
+    const QString value = record.value(name).trimmed();
+    return name == u"PrevisaoDiagnostico" ? value.left(10) : value;
+}
+
+KeptWriteFinding orderRecognise(const OutboxWrite &write, const Rows &rows)
+{
+    if (rows.isEmpty()) {
+        return KeptWriteFinding::cannotTell;
+    }
+    const Row &record = rows.first();
+    for (const auto &[name, value] : RepairOutbox::fieldsOf(write)) {
+        if (!orderComparable(name, value)) {
+            continue;
+        }
+        const bool tick = name.startsWith(u"Entrada");
+        const bool same = tick ? ServiceOrderDraft::ticked(value) == ServiceOrderDraft::ticked(record.value(name))
+                               : value.trimmed() == orderReadBack(name, record);
+        if (!same) {
+            return KeptWriteFinding::notApplied;
+        }
+    }
+    return KeptWriteFinding::applied;
+}
+
+// "IMEI: enviado "123", guardado "456"" for each field the kept save holds otherwise.
+QString orderSentBeside(const Row &sent, const Row &record)
+{
+    QStringList parts;
+    for (const auto &[name, value] : sent) {
+        if (!orderComparable(name, value) || RepairOutbox::holdsSecret(Row{{name, value}})) {
+            continue;
+        }
+        const QString now = orderReadBack(name, record);
+        const bool tick = name.startsWith(u"Entrada");
+        if (tick ? ServiceOrderDraft::ticked(value) == ServiceOrderDraft::ticked(now) : value.trimmed() == now) {
+            continue;
+        }
+        const auto shown = [tick, &name](const QString &text) {
+            if (tick) {
+                return ServiceOrderDraft::ticked(text) ? QStringLiteral("sim") : QStringLiteral("não");
+            }
+            const QString plain = name == u"PrevisaoDiagnostico" ? ServiceOrderDraft::displayDate(text) : text;
+            return QStringLiteral("\"%1\"").arg(plain.trimmed());
+        };
+        const QString label = ServiceOrderDraft::label(name);
+        parts.append(QStringLiteral("%1 enviado %2, guardado %3")
+                         .arg(label.isEmpty() ? name : label, shown(value), shown(now)));
+    }
+    return parts.join(QStringLiteral("; "));
+}
+
+QString orderStampOf(const QList<Rows> &sets)
+{
+    for (const Rows &set : sets) {
+        for (const Row &row : set) {
+            if (row.contains(orderStampField)) {
+                return row.value(orderStampField);
+            }
+        }
+    }
+    return QString();
 }
 
 } // namespace
@@ -40,9 +122,62 @@ void ServiceOrderSave::showKept(ServiceOrderDraft &draft, const Row &fields)
     }
 }
 
+QCoro::Task<ServiceOrderKeptSave> ServiceOrderSave::decideKept(QuenzorService *service, QuenzorSession session,
+                                                               QString repair, Row record)
+{
+    ServiceOrderKeptSave decided;
+    const WriteOutbox outbox = keptOrders(service, session);
+    const std::optional<OutboxWrite> write = outbox.forRecord(orderSave, orderRecord(repair));
+    if (!write) {
+        co_return decided;
+    }
+    KeptWriteRule::Area area;
+    const Rows read{record};
+    area.read = [read](OutboxWrite) { return orderAsRead(read); };
+    area.recognise = orderRecognise;
+    const KeptWriteRule::Decision decision = co_await KeptWriteRule::decide(outbox, *write, area);
+    const Row sent = RepairOutbox::fieldsOf(*write);
+    switch (decision.finding) {
+    case KeptWriteFinding::applied:
+        decided.sentence = QStringLiteral("A gravação desta folha que tinha ficado sem resposta ficou feita, uma só "
+                                          "vez: a folha mostra o que está guardado.");
+        co_return decided;
+    case KeptWriteFinding::cannotTell:
+        decided.held = ServiceOrderSentSave{repair, sent, write->comId};
+        decided.sentence = KeptWriteRule::cannotTellText();
+        co_return decided;
+    case KeptWriteFinding::notApplied:
+        break;
+    }
+    const QString beside = orderSentBeside(sent, record);
+    const bool stamped = sent.contains(orderStampField) && record.contains(orderStampField);
+    if (stamped && sent.value(orderStampField) == record.value(orderStampField)) {
+        // Nobody saved the sheet since it went: it did not arrive, and it still may, as itself.
+        decided.held = ServiceOrderSentSave{repair, sent, write->comId};
+        decided.showSent = true;
+        decided.sentence = QStringLiteral("Uma gravação desta folha ficou sem resposta e não está guardada: a folha "
+                                          "mostra-a como foi enviada (%1). Guardar envia-a, sem a repetir.")
+                               .arg(beside);
+        co_return decided;
+    }
+    // Saved over since (or sent without a stamp): the back end would refuse it as it went, and
+    // sending it without one would lay it over that later save. The clerk is shown what is
+    // stored and told what was sent.
+    outbox.settle(write->comId);
+    decided.sentence = QStringLiteral("Uma gravação desta folha ficou sem resposta e, entretanto, a folha foi guardada "
+                                      "de outra forma: mostra o que está guardado agora. O que tinha enviado não "
+                                      "foi gravado (%1): escreva-o de novo e guarde, se ainda for preciso.")
+                           .arg(beside);
+    co_return decided;
+}
+
 QCoro::Task<ServiceOrderSaveOutcome> ServiceOrderSave::send(ServiceOrderSaveRequest request)
 {
     const WriteOutbox outbox = keptOrders(request.service, request.session);
+    if (!request.stamp.isNull()) {
+        request.fields.insert(orderStampField, request.stamp);
+    }
+    QString stamp;
     // An unanswered save goes again exactly as it went; the sheet as edited since follows it.
     const bool held = request.held && request.held->repair == request.repair;
     ServiceOrderSentSave sending =
@@ -55,7 +190,9 @@ QCoro::Task<ServiceOrderSaveOutcome> ServiceOrderSave::send(ServiceOrderSaveRequ
             outbox, OutboxWrite{orderRecord(sending.repair), orderSave, sending.comId, {}, {}, 0}, sending.fields);
         std::exception_ptr failure;
         try {
-            co_await request.service->kivo(request.session, orderSave, sending.fields, sending.comId);
+            const QList<Rows> answer =
+                co_await request.service->kivo(request.session, orderSave, sending.fields, sending.comId);
+            stamp = orderStampOf(answer);
         } catch (...) {
             failure = std::current_exception();
         }
@@ -67,13 +204,17 @@ QCoro::Task<ServiceOrderSaveOutcome> ServiceOrderSave::send(ServiceOrderSaveRequ
             co_return ServiceOrderSaveOutcome{};
         }
         if (failure) {
-            co_return ServiceOrderSaveOutcome{failure, unanswered, sending, edited, notKept};
+            co_return ServiceOrderSaveOutcome{failure, unanswered, sending, edited, notKept, QString()};
         }
         if (request.answered) {
             request.answered();
         }
         if (!edited) {
-            co_return ServiceOrderSaveOutcome{};
+            co_return ServiceOrderSaveOutcome{{}, false, std::nullopt, false, QString(), stamp};
+        }
+        // The sheet as edited since is a change of what the held save left.
+        if (!stamp.isNull() && request.fields.contains(orderStampField)) {
+            request.fields.insert(orderStampField, stamp);
         }
         sending = ServiceOrderSentSave{request.repair, request.fields, QuenzorActionId::make()};
         edited = false;

@@ -31,6 +31,9 @@ struct ServiceOrderSaveRequest
     QString repair;
     // The sheet as it is now.
     Row fields;
+    // The sheet's change stamp as read (null when the back end gives none): the save carries it,
+    // so one made over an older sheet is refused instead of laid over a later save.
+    QString stamp;
     // The save left unanswered earlier, if any: it goes first, as it went.
     std::optional<ServiceOrderSentSave> held;
     // The sends stop once it is gone.
@@ -51,6 +54,19 @@ struct ServiceOrderSaveOutcome
     bool editFollows = false;
     // Why the failed send is not kept on disk; empty when it is.
     QString notKept;
+    // The sheet's stamp after the last answered send (null when none came back).
+    QString stamp;
+};
+
+// What a save of the sheet left unanswered is, once the sheet is read again.
+struct ServiceOrderKeptSave
+{
+    // The save that "Guardar" confirms as it went, when it may still be applied as itself.
+    std::optional<ServiceOrderSentSave> held;
+    // The sheet shows the held save's values: nobody saved the sheet since it went.
+    bool showSent = false;
+    // What the clerk is told; empty when nothing was kept.
+    QString sentence;
 };
 
 // The sheet's save, applied once: each send is kept in the order sheet's rows of the outbox
@@ -64,6 +80,13 @@ std::optional<ServiceOrderSentSave> kept(QuenzorService *service, const QuenzorS
 
 // Shows on the draft the sheet as a kept save sent it: what "Guardar" would send again.
 void showKept(ServiceOrderDraft &draft, const Row &fields);
+
+// Decides a save of `repair`'s sheet left unanswered, against `record` (the sheet as just read):
+// found there, it is settled; not there and the sheet unchanged since, it is offered as itself
+// with today's values beside it; saved over by someone else since, it is let go and its values
+// are offered in words, never sent over that later save.
+QCoro::Task<ServiceOrderKeptSave> decideKept(QuenzorService *service, QuenzorSession session, QString repair,
+                                             Row record);
 
 // Sends the held save again if it is of this repair, then the sheet as edited since under an
 // id of its own; without one, the sheet under a new id.

@@ -317,13 +317,18 @@ QCoro::Task<void> ServiceOrderScreen::load(QString repair)
         m_results.clear();
         m_sheet->found->clear();
         m_loading = false;
-        // A save of this sheet left unanswered is not sent by itself over what the sheet holds
-        // now: it is shown as it went, and "Guardar" confirms it under its id.
-        m_held = ServiceOrderSave::kept(m_service, session, repair);
-        if (m_held) {
+        // A save of this sheet left unanswered is decided against the sheet just read, never
+        // sent by itself over what it holds now.
+        const ServiceOrderKeptSave kept = co_await ServiceOrderSave::decideKept(m_service, session, repair, *found);
+        if (!self) {
+            co_return;
+        }
+        m_held = kept.held;
+        if (kept.showSent && m_held) {
             ServiceOrderSave::showKept(m_draft, m_held->fields);
-            m_notice = QStringLiteral("Uma gravação desta folha ficou sem resposta e pode já estar feita: a folha "
-                                      "mostra-a como foi enviada. Guardar confirma-a sem a repetir.");
+        }
+        if (!kept.sentence.isEmpty()) {
+            m_notice = kept.sentence;
         }
         showDraft();
     } catch (...) {
@@ -364,6 +369,10 @@ QCoro::Task<void> ServiceOrderScreen::save()
     request.session = m_session;
     request.repair = m_repair;
     request.fields = m_draft.saveFields(m_repair);
+    if (m_draft.values.contains(QStringLiteral("Alterado"))) {
+        request.stamp = m_draft.values.value(QStringLiteral("Alterado"));
+        request.stamp = request.stamp.isNull() ? QStringLiteral("") : request.stamp;
+    }
     request.held = m_held;
     request.screen = self;
     request.answered = [this] { m_held.reset(); };
@@ -384,6 +393,10 @@ QCoro::Task<void> ServiceOrderScreen::save()
     }
     m_loading = false;
     m_dirty = false;
+    // The next save is a change of this one.
+    if (!outcome.stamp.isNull()) {
+        m_draft.values.insert(QStringLiteral("Alterado"), outcome.stamp);
+    }
     m_notice = QStringLiteral("Ordem de Serviço guardada.");
     refresh();
 }

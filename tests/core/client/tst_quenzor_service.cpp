@@ -431,6 +431,40 @@ private Q_SLOTS:
         }
     }
 
+    // A back end that refuses a request for its size while the body is still going up: the
+    // client reads its 413 as a refusal, never as "may already be recorded".
+    void aRequestTooLargeForTheBackEndIsARefusal_data()
+    {
+        QTest::addColumn<int>("fileBytes");
+        QTest::addColumn<bool>("answered");
+        QTest::newRow("within the bound") << 32 * 1024 << true;
+        QTest::newRow("over the bound, cut mid-upload") << 600 * 1024 << false;
+    }
+    void aRequestTooLargeForTheBackEndIsARefusal()
+    {
+        QFETCH(int, fileBytes);
+        QFETCH(bool, answered);
+        FakeBackend backend;
+        backend.setMaximumRequestBytes(64 * 1024);
+        int reached = 0;
+        backend.on(QStringLiteral("JQ"), QString(), [&reached](const FakeBackend::Request &) {
+            ++reached;
+            return OfficeBackendFixture::rowsReply({});
+        });
+        QuenzorService service(&m_client, backend.url());
+        const Row fields{{QStringLiteral("Ficheiro_Conteudo"), QString(fileBytes, QLatin1Char('A'))}};
+        const auto outcome =
+            awaitTask(service.execute(sampleSession(), QStringLiteral("Document.File.Create"), QString(), 0, fields));
+        QCOMPARE(outcome.ok(), answered);
+        QCOMPARE(reached, answered ? 1 : 0);
+        if (!answered) {
+            const auto error = outcome.errorAs<QuenzorException>();
+            QVERIFY(error);
+            QCOMPARE(error->rawMessage, QStringLiteral("O pedido é grande demais para o servidor: não foi gravado."));
+            QVERIFY(!QuenzorActionId::mayHaveBeenApplied(outcome.error));
+        }
+    }
+
     void plainHttpEndpointIsNeverUsed()
     {
         QuenzorService service(&m_client, QUrl(QStringLiteral("http://127.0.0.1:9/service.asmx")));

@@ -209,6 +209,21 @@ SoapReply kanbanMove(HandlerContext &context)
     const QVariant sameTemplate = context.scalar(QStringLiteral("SELECT 1 FROM kanban_boards WHERE company = ? AND id = ? "
                                                                 "AND template = ?"),
                                                  {context.company(), target, found.first().at(1).second});
+    // A move carries the column the card was in when it was chosen: one chosen before another
+    // user moved the card is refused, never laid over that later move.
+    const QString from = context.field(QStringLiteral("From")).trimmed();
+    const QString now = context.scalar(QStringLiteral("SELECT board FROM kanban_cards WHERE id = ? AND company = ?"),
+                                       {id, context.company()})
+                            .toString();
+    if (!from.isEmpty() && from != now) {
+        const QVariant title = context.scalar(QStringLiteral("SELECT title FROM kanban_boards WHERE company = ? AND "
+                                                             "id = ?"),
+                                              {context.company(), now});
+        throw HandlerError(QStringLiteral("Erro_Alterado"),
+                           QStringLiteral("O cartão foi movido entretanto para %1 por outro utilizador: esta mudança "
+                                          "não foi feita.")
+                               .arg(title.toString()));
+    }
     if (!destinations.contains(target) || !sameTemplate.isValid()) {
         throw HandlerError(QStringLiteral("Erro_Movimento"),
                            QStringLiteral("Este cartão não pode passar para a coluna indicada."));
@@ -278,6 +293,25 @@ SoapReply kanbanColumnColor(HandlerContext &context)
                                           {context.company(), templateCode, id});
     if (!board.isValid()) {
         throw HandlerError(QStringLiteral("Erro_Quadro"), QStringLiteral("O quadro Kanban indicado não existe."));
+    }
+    // A colour carries the one the column had when it was chosen: a colour chosen before another
+    // user's change is refused, never laid over it.
+    if (context.request().job.has(QStringLiteral("Before"))) {
+        const QString before = context.field(QStringLiteral("Before")).trimmed();
+        const QString stored = context.scalar(QStringLiteral("SELECT color FROM kanban_boards WHERE company = ? AND "
+                                                             "id = ?"),
+                                              {context.company(), id})
+                                   .toString();
+        if (stored.compare(before, Qt::CaseInsensitive) != 0 && stored.compare(color, Qt::CaseInsensitive) != 0) {
+            const QString title = context.scalar(QStringLiteral("SELECT title FROM kanban_boards WHERE company = ? AND "
+                                                                "id = ?"),
+                                                 {context.company(), id})
+                                      .toString();
+            throw HandlerError(QStringLiteral("Erro_Alterado"),
+                               QStringLiteral("A cor da coluna %1 foi mudada entretanto por outro utilizador para %2: "
+                                              "a cor %3 não foi gravada.")
+                                   .arg(title, stored.isEmpty() ? QStringLiteral("nenhuma") : stored, color.toUpper()));
+        }
     }
     context.exec(QStringLiteral("UPDATE kanban_boards SET color = ? WHERE company = ? AND template = ? AND id = ?"),
                  {color.toUpper(), context.company(), templateCode, id});

@@ -15,11 +15,13 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QUrl>
+#include <QUuid>
 
 namespace KivoOrderArea {
 namespace {
 
 const QString orderKey = QStringLiteral("Ordem");
+const QString stampKey = QStringLiteral("Alterado");
 
 // The fields the sheet saves, in the order it sends them.
 const QStringList savedFields{QStringLiteral("PrevisaoDiagnostico"), QStringLiteral("IMEI"),
@@ -115,6 +117,8 @@ SoapReply readOrder(HandlerContext &context)
             put(name, order.value(name).toString());
         }
     }
+    // The sheet's change stamp: a save that carries an older one is refused.
+    put(stampKey, order.value(stampKey).toString());
     // The condition as the sheet last described it, over the list's description.
     if (order.contains(QStringLiteral("EstadoGeral"))) {
         put(QStringLiteral("EstadoGeral"), order.value(QStringLiteral("EstadoGeral")).toString());
@@ -182,6 +186,15 @@ SoapReply saveOrder(HandlerContext &context)
     const SoapNode &job = context.request().job;
     QJsonObject record = repairRecord(context, repair);
     QJsonObject order = record.value(orderKey).toObject();
+    // A save made over the sheet as it was before another user's save is refused, never laid
+    // over that later one; a save without a stamp is taken as it comes.
+    if (job.has(stampKey) && context.field(stampKey).trimmed() != order.value(stampKey).toString()) {
+        throw HandlerError(QStringLiteral("Erro_Alterado"),
+                           QStringLiteral("A Ordem de Serviço foi guardada entretanto por outro utilizador: esta "
+                                          "gravação não foi feita. Abra a folha de novo para ver o que ficou guardado."));
+    }
+    order.insert(stampKey, context.request().comId.isEmpty() ? QUuid::createUuid().toString(QUuid::WithoutBraces)
+                                                             : context.request().comId);
     for (const QString &name : savedFields) {
         const QString value = context.field(name);
         if (!job.has(name) || (name == QStringLiteral("PrevisaoDiagnostico") && value.trimmed().isEmpty())) {
@@ -218,7 +231,8 @@ SoapReply saveOrder(HandlerContext &context)
     record.insert(orderKey, order);
     context.exec(QStringLiteral("UPDATE kivo_repairs SET record = ? WHERE company = ? AND number = ?"),
                  {QString::fromUtf8(QJsonDocument(record).toJson(QJsonDocument::Compact)), context.company(), repair});
-    return SoapReply::jqRows({Fields{{QStringLiteral("Reparacao"), QString::number(repair)}}});
+    return SoapReply::jqRows(
+        {Fields{{QStringLiteral("Reparacao"), QString::number(repair)}, {stampKey, order.value(stampKey).toString()}}});
 }
 
 // GET /kivo-logo/<company>.png: the company's badge, without a session (a letterhead image).

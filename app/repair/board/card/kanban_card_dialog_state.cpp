@@ -117,11 +117,21 @@ QCoro::Task<void> KanbanCardDialogState::load(int tab, bool force)
     if (!m_keptResent) {
         m_keptResent = true;
         const QString record = QStringLiteral("Card/") + id;
-        const bool resent = co_await KanbanKeptWrites::resend(client, cardWrites(), record);
+        QStringList codes;
+        for (const Row &row : m_lookups) {
+            if (row.value(QStringLiteral("Kind")) == u"Template") {
+                codes.append(row.value(QStringLiteral("Code")));
+            }
+        }
+        const KanbanKeptOutcome kept = co_await KanbanKeptWrites::decide(client, cardWrites(), record, codes);
         if (!self || gone()) {
             co_return;
         }
-        m_changed = m_changed || resent;
+        m_changed = m_changed || kept.answered;
+        // A kept write done, refused or still in doubt is said, never dropped in silence.
+        if (!kept.said.isEmpty()) {
+            m_errorText = kept.said.join(QLatin1Char(' '));
+        }
         // A deletion left unanswered is offered: "Eliminar" confirms it under the id it went with.
         const std::optional<OutboxWrite> deletion =
             KanbanKeptWrites::outbox(*client).forRecord(QStringLiteral("Delete"), record);
