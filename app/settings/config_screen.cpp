@@ -157,19 +157,14 @@ QCoro::Task<void> ConfigScreen::loadConfig()
     applyDraft(ConfigScreenDraft::fromRecord(record, configScreenDeviceCountry()));
 
     ConfigurationPinService service = m_pinService;
-    ConfigurationPinState pinState = ConfigurationPinState::set;
-    // A PIN state that cannot be read counts as a set PIN; the locked view says why.
-    PinStateProblem problem = PinStateProblem::none;
-    try {
-        pinState = co_await service.state();
-    } catch (const PluginMissingError &) {
-        problem = PinStateProblem::noKeyring;
-    } catch (...) {
-        problem = PinStateProblem::unreadable;
-    }
+    // Without a keyring no PIN can be stored: the page opens and says so. A PIN that was set
+    // keeps the page locked while its keyring cannot be read; the locked view says why.
+    const ConfigurationPinReading reading = co_await service.readForPage();
     if (!self) {
         co_return;
     }
+    const ConfigurationPinState pinState = reading.state;
+    const ConfigurationPinProblem problem = reading.problem;
     // Only one of the salt and the hash: no PIN can ever match it, so the page opens
     // as without a PIN and says so; switching protection on stores a whole new PIN.
     const bool halfWritten = pinState == ConfigurationPinState::halfWritten;
@@ -183,7 +178,7 @@ QCoro::Task<void> ConfigScreen::loadConfig()
     }
     // With a state that could not be read, the dialog could only fail again: "Introduzir PIN"
     // tries once more when the operator asks.
-    if (m_pinEnabled && problem == PinStateProblem::none) {
+    if (m_pinEnabled && problem == ConfigurationPinProblem::none) {
         // The check dialog opens by itself once the locked view has been drawn.
         QTimer::singleShot(0, this, [this] { TaskRunner::run(this, unlockConfiguration()); });
     }
@@ -208,6 +203,7 @@ QCoro::Task<void> ConfigScreen::unlockConfiguration()
     }
     if (ok) {
         m_unlocked = true;
+        m_pinStateProblem = ConfigurationPinProblem::none; // the keyring answered
         refresh();
     }
 }
@@ -570,9 +566,9 @@ void ConfigScreen::retranslate()
 {
     m_lockedTitle->setText(m_texts.text(QStringLiteral("settingsLocked")));
     m_lockedHelp->setText(m_texts.text(QStringLiteral("enterPinHelp")));
-    m_lockedReason->setText(m_pinStateProblem == PinStateProblem::noKeyring    ? m_texts.text(QStringLiteral("pinKeyringUnavailable"))
-                            : m_pinStateProblem == PinStateProblem::unreadable ? m_texts.text(QStringLiteral("pinStateUnreadable"))
-                                                                               : QString());
+    m_lockedReason->setText(m_pinStateProblem == ConfigurationPinProblem::noKeyring ? m_texts.text(QStringLiteral("pinKeyringUnavailable"))
+                            : m_pinStateProblem == ConfigurationPinProblem::refused ? m_texts.text(QStringLiteral("pinStateUnreadable"))
+                                                                                    : QString());
     m_unlockButton->setText(m_texts.text(QStringLiteral("unlockSettings")));
     m_backButton->setText(m_texts.ui(QStringLiteral("back")));
     m_formBackButton->setText(m_texts.ui(QStringLiteral("back")));
@@ -597,8 +593,9 @@ void ConfigScreen::refresh()
     Navigator *navigator = Navigator::of(this);
     m_backButton->setVisible(navigator && navigator->canPop());
     m_formBackButton->setVisible(navigator && navigator->canPop());
-    m_lockedReason->setVisible(m_pinStateProblem != PinStateProblem::none);
-    m_security->showPinState(m_pinEnabled, m_pinBusy);
+    m_lockedReason->setVisible(m_pinStateProblem != ConfigurationPinProblem::none);
+    // Open without a readable keyring: protection cannot be switched on, a PIN is never kept in clear.
+    m_security->showPinState(m_pinEnabled, m_pinBusy, !m_pinEnabled && m_pinStateProblem != ConfigurationPinProblem::none);
     m_saveButton->setText(m_saving   ? m_texts.text(QStringLiteral("saving"))
                           : m_forSale ? m_texts.ui(QStringLiteral("save"))
                                       : m_texts.text(QStringLiteral("saveEnter")));

@@ -56,8 +56,6 @@ protected:
 
 private:
     enum class SaveOutcome { saved, notSaved };
-    // Why the PIN state could not be read, shown on the locked view.
-    enum class PinStateProblem { none, noKeyring, unreadable };
 
     QCoro::Task<void> loadConfig();
     QCoro::Task<void> unlockConfiguration();
@@ -93,7 +91,8 @@ private:
     bool m_recordLoaded = false;
     // The language when the page opened (none: the device's).
     std::optional<QString> m_languageInForce;
-    PinStateProblem m_pinStateProblem = PinStateProblem::none;
+    // Why the PIN state could not be read: said on the locked view, or by the security section.
+    ConfigurationPinProblem m_pinStateProblem = ConfigurationPinProblem::none;
 
     QStackedWidget *m_views = nullptr;
     QWidget *m_loadingView = nullptr;

@@ -69,6 +69,9 @@ ConfigScreenSecurity::ConfigScreenSecurity(QWidget *parent)
     layout->addWidget(m_protectSwitch);
     m_protectHelp = helpLabel();
     layout->addWidget(m_protectHelp);
+    m_noKeyringText = helpLabel();
+    m_noKeyringText->setObjectName(QStringLiteral("pinNeedsKeyring"));
+    layout->addWidget(m_noKeyringText);
     connect(m_protectSwitch, &QCheckBox::clicked, this, [this](bool on) {
         // The switch shows the stored state; the dialogs decide whether it changes.
         refresh();
@@ -89,10 +92,11 @@ void ConfigScreenSecurity::load(const SecurityDraft &draft)
     refresh();
 }
 
-void ConfigScreenSecurity::showPinState(bool enabled, bool busy)
+void ConfigScreenSecurity::showPinState(bool enabled, bool busy, bool noKeyring)
 {
     m_pinEnabled = enabled;
     m_pinBusy = busy;
+    m_noKeyring = noKeyring;
     refresh();
 }
 
@@ -107,6 +111,7 @@ void ConfigScreenSecurity::retranslate(const ConfigScreenTexts &texts)
     }
     m_protectSwitch->setText(texts.text(QStringLiteral("protectSettings")));
     m_protectHelp->setText(texts.text(QStringLiteral("protectSettingsHelp")));
+    m_noKeyringText->setText(texts.text(QStringLiteral("pinNeedsKeyring")));
     m_changePinButton->setText(texts.text(QStringLiteral("changePin")));
 }
 
@@ -116,7 +121,8 @@ void ConfigScreenSecurity::refresh()
     m_biometricModeRow->setVisible(m_draft.allowBiometricLogin);
     select(m_biometricModeBox, enumName(m_draft.biometricLoginMode));
     m_protectSwitch->setChecked(m_pinEnabled);
-    m_protectSwitch->setEnabled(!m_pinBusy);
+    m_protectSwitch->setEnabled(!m_pinBusy && !m_noKeyring);
+    m_noKeyringText->setVisible(m_noKeyring);
     m_changePinButton->setVisible(m_pinEnabled);
     m_changePinButton->setEnabled(!m_pinBusy);
 }

@@ -26,7 +26,8 @@ public:
 
     void load(const SecurityDraft &draft); // fills the widgets, emits nothing
     SecurityDraft draft() const { return m_draft; }
-    void showPinState(bool enabled, bool busy);
+    // `noKeyring`: no keyring to keep a PIN in; the switch is off and says why.
+    void showPinState(bool enabled, bool busy, bool noKeyring = false);
 
     void retranslate(const ConfigScreenTexts &texts) override;
 
@@ -41,6 +42,7 @@ private:
     SecurityDraft m_draft;
     bool m_pinEnabled = false;
     bool m_pinBusy = false;
+    bool m_noKeyring = false;
 
     QCheckBox *m_biometricSwitch = nullptr;
     QLabel *m_biometricHelp = nullptr;
@@ -49,5 +51,6 @@ private:
     QComboBox *m_biometricModeBox = nullptr;
     QCheckBox *m_protectSwitch = nullptr;
     QLabel *m_protectHelp = nullptr;
+    QLabel *m_noKeyringText = nullptr;
     QPushButton *m_changePinButton = nullptr;
 };

@@ -14,3 +14,15 @@ struct ConfigurationPinResult
 // What the secure store holds: nothing, a whole salt and hash, or only one of them
 // (a write or delete that stopped halfway).
 enum class ConfigurationPinState { none, set, halfWritten };
+
+// Why the secure store could not tell the PIN state: none, no keyring on this system at all,
+// or a keyring that is there but refused (locked, its password prompt cancelled).
+enum class ConfigurationPinProblem { none, noKeyring, refused };
+
+// The PIN state as the settings page takes it. With a problem, `state` is the page's safe
+// reading: `set` keeps the page locked, `none` opens it without PIN protection.
+struct ConfigurationPinReading
+{
+    ConfigurationPinState state = ConfigurationPinState::none;
+    ConfigurationPinProblem problem = ConfigurationPinProblem::none;
+};

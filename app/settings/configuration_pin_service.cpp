@@ -38,6 +38,16 @@ bool pinServiceSameHash(const QString &a, const QString &b)
     return difference == 0;
 }
 
+// Best effort: a marker that cannot be written only leaves the cautious reading in force.
+QCoro::Task<void> pinServiceMark(bool isProtected)
+{
+    try {
+        co_await plugin<PreferencesStore>().setString(ConfigurationPinService::protectedKey,
+                                                      isProtected ? QStringLiteral("1") : QStringLiteral("0"));
+    } catch (...) {
+    }
+}
+
 QString pinServiceNewSalt()
 {
     std::array<quint32, 6> words{};
@@ -82,6 +92,8 @@ QCoro::Task<void> ConfigurationPinService::setPin(QString pin)
     const QString hash = hashPin(salt, pin);
     const std::optional<QString> previousSalt = co_await storage.read(saltKey);
 
+    // Marked before the keyring is written: a PIN may never be in the keyring unmarked.
+    co_await pinServiceMark(true);
     co_await storage.write(saltKey, salt);
     std::exception_ptr failure;
     try {
@@ -100,6 +112,9 @@ QCoro::Task<void> ConfigurationPinService::setPin(QString pin)
             }
         } catch (...) {
             // The first failure is the one to report.
+        }
+        if (!previousSalt) {
+            co_await pinServiceMark(false);
         }
         std::rethrow_exception(failure);
     }
@@ -168,7 +183,35 @@ QCoro::Task<void> ConfigurationPinService::disable()
     SecureStorage &storage = plugin<SecureStorage>();
     co_await storage.remove(hashKey);
     co_await storage.remove(saltKey);
+    co_await pinServiceMark(false);
     co_await clearFailures();
+}
+
+QCoro::Task<ConfigurationPinReading> ConfigurationPinService::readForPage()
+{
+    ConfigurationPinProblem problem = ConfigurationPinProblem::none;
+    try {
+        const ConfigurationPinState read = co_await state();
+        co_await pinServiceMark(read == ConfigurationPinState::set);
+        co_return ConfigurationPinReading{read, ConfigurationPinProblem::none};
+    } catch (const PluginMissingError &) {
+        problem = ConfigurationPinProblem::noKeyring;
+    } catch (...) {
+        problem = ConfigurationPinProblem::refused;
+    }
+    std::optional<QString> marked;
+    try {
+        marked = co_await plugin<PreferencesStore>().getString(protectedKey);
+    } catch (...) {
+        marked.reset();
+    }
+    bool locked = problem == ConfigurationPinProblem::refused;
+    if (marked && marked->trimmed() == u"1") {
+        locked = true;
+    } else if (marked && marked->trimmed() == u"0") {
+        locked = false;
+    }
+    co_return ConfigurationPinReading{locked ? ConfigurationPinState::set : ConfigurationPinState::none, problem};
 }
 
 QCoro::Task<void> ConfigurationPinService::clearFailures(PreferencesStore *store)

@@ -32,6 +32,9 @@ public:
     static inline const QString hashKey = QStringLiteral("pos.config.pin.hash.v1");
     static inline const QString failedKey = QStringLiteral("pos.config.pin.failed.v1");
     static inline const QString lockUntilKey = QStringLiteral("pos.config.pin.lock_until.v1");
+    // In the preferences, not the keyring: "1" once a PIN was set, "0" once none is. Not a
+    // secret, only what lets the page decide when the keyring cannot be read.
+    static inline const QString protectedKey = QStringLiteral("pos.config.pin.protected.v1");
     static constexpr int maxFailures = 5;
     static constexpr std::chrono::milliseconds lockDuration{30000};
 
@@ -48,6 +51,12 @@ public:
     // True when either the hash or the salt is stored.
     QCoro::Task<bool> isEnabled();
     QCoro::Task<ConfigurationPinState> state();
+    // state() for the settings page, which must open or stay locked even when the keyring
+    // cannot be read. A state that reads is taken as it is (and remembered in the
+    // preferences). One that does not read: locked when a PIN was set here, open when none
+    // was; never asked before, open only without any keyring (nothing can be stored
+    // then), locked when a keyring is there but refused (a PIN may be stored in it).
+    QCoro::Task<ConfigurationPinReading> readForPage();
     // Deletes the hash, then the salt, then clears the failures.
     QCoro::Task<void> disable();
     // Removes the failure count and the lock end.

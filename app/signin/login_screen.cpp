@@ -94,20 +94,23 @@ QCoro::Task<void> LoginScreen::restoreCredentials(QUrl endpoint)
 {
     QPointer<LoginScreen> self(this);
     std::optional<LoginCredentials::Saved> saved;
-    bool keyringMissing = false;
+    QString keyringProblem;
     try {
         saved = co_await LoginCredentials::load(endpoint);
     } catch (const PluginMissingError &) {
         // No keyring: signing in still works, nothing is remembered.
-        keyringMissing = true;
+        keyringProblem = QStringLiteral("keyringUnavailable");
+    } catch (const PluginError &) {
+        // A keyring that is locked or whose prompt was cancelled counts as none.
+        keyringProblem = QStringLiteral("keyringRefused");
     }
     if (!self) {
         co_return;
     }
     m_userField->setText(saved ? saved->first : QString());
     m_passwordField->setText(saved ? saved->second : QString());
-    if (keyringMissing) {
-        setErrorText(PosText::of(this).value(QStringLiteral("keyringUnavailable")));
+    if (!keyringProblem.isEmpty()) {
+        setErrorText(PosText::of(this).value(keyringProblem));
     }
 }
 
@@ -186,17 +189,18 @@ QCoro::Task<void> LoginScreen::login(bool test)
             root->setEndpoint(active);
             const QList<QuenzorSession> sessions = co_await root->loginSessions(user, password);
             if (self) {
-                const QString saveFailed = PosText::of(this).value(QStringLiteral("configSaveFailed"));
+                QString keyringProblem;
                 try {
                     co_await LoginCredentials::save(active, user, password);
                 } catch (const PluginMissingError &) {
-                    // No keyring: the sign-in goes on, remembered nowhere. Shown when the
-                    // operator comes back here.
-                    if (self) {
-                        setErrorText(PosText::of(this).value(QStringLiteral("keyringUnavailable")));
-                    }
-                } catch (...) {
-                    throw QuenzorException(saveFailed, QStringLiteral("SERVICE_ERROR"));
+                    keyringProblem = QStringLiteral("keyringUnavailable");
+                } catch (const PluginError &) {
+                    // Locked, or its password prompt cancelled: treated as no keyring at all.
+                    keyringProblem = QStringLiteral("keyringRefused");
+                }
+                // The sign-in goes on, remembered nowhere. Shown when the operator comes back here.
+                if (self && !keyringProblem.isEmpty()) {
+                    setErrorText(PosText::of(this).value(keyringProblem));
                 }
             }
             if (self) {

@@ -278,6 +278,61 @@ private Q_SLOTS:
         QCOMPARE(currentView(), QStringLiteral("lockedView"));
     }
 
+    // Without a keyring no PIN can have been stored there: the page opens, says protection needs
+    // a keyring and stores no PIN. A keyring that refuses counts as none once this device is
+    // known to have no PIN; a PIN that was set keeps the page locked while its keyring is away.
+    void settingsWithoutAUsableKeyring_data()
+    {
+        QTest::addColumn<bool>("pinSetBefore");
+        QTest::addColumn<bool>("openedBefore");
+        QTest::addColumn<bool>("missing");
+        QTest::addColumn<QString>("view");
+        QTest::newRow("no keyring at all") << false << false << true << "settingsForm";
+        QTest::newRow("keyring refuses, no PIN here") << false << true << false << "settingsForm";
+        QTest::newRow("keyring gone, a PIN was set") << true << false << true << "lockedView";
+        QTest::newRow("keyring refuses, a PIN was set") << true << false << false << "lockedView";
+        // Never read here while it answered: a PIN may be in it, so the page stays locked.
+        QTest::newRow("keyring refuses, never read here") << false << false << false << "lockedView";
+    }
+    void settingsWithoutAUsableKeyring()
+    {
+        QFETCH(bool, pinSetBefore);
+        QFETCH(bool, openedBefore);
+        QFETCH(bool, missing);
+        QFETCH(QString, view);
+        if (pinSetBefore) {
+            storePin(QStringLiteral("2468"));
+        }
+        if (openedBefore) {
+            openScreen(); // read while the keyring answered: no PIN here
+        }
+        m_fakes.secureStorage->missing = missing;
+        m_fakes.secureStorage->failReads = !missing;
+        m_fakes.secureStorage->failWrites = !missing;
+        openScreen();
+        QCOMPARE(currentView(), view);
+        if (view != u"settingsForm") {
+            QVERIFY(m_screen->isPinEnabled());
+            return;
+        }
+        QVERIFY(!m_screen->isPinEnabled());
+        auto *needsKeyring = m_screen->findChild<QLabel *>(QStringLiteral("pinNeedsKeyring"));
+        QVERIFY(needsKeyring->isVisible());
+        QCOMPARE(needsKeyring->text(), QStringLiteral("A proteção por PIN precisa do chaveiro do sistema, que não está "
+                                                      "disponível neste dispositivo; sem ele o PIN não é guardado e a "
+                                                      "configuração fica aberta."));
+        QVERIFY(!protectSwitch()->isEnabled());
+        QVERIFY(m_fakes.secureStorage->entries.isEmpty());
+        for (const QString &value : m_fakes.preferences->values) {
+            QVERIFY2(!value.contains(QStringLiteral("2468")), qPrintable(value));
+        }
+        // The page does its work: a setting is changed and saved.
+        m_screen->setSpeechLocale(QStringLiteral("en-GB"));
+        save();
+        QVERIFY(stored().has_value());
+        QCOMPARE(stored()->speechLocale, QStringLiteral("en-GB"));
+    }
+
     // The page stays locked when the PIN state cannot be read, and says why; the check dialog,
     // which could only fail, waits for "Introduzir PIN" and then names the same cause.
     void unreadablePinStateSaysWhy_data()

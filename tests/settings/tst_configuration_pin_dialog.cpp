@@ -139,7 +139,9 @@ private Q_SLOTS:
         enter(QStringLiteral("2468"));
         QVERIFY(KivoTest::waitFor([&] { return out->done; }));
         QVERIFY(out->value);
-        QVERIFY(prefs().isEmpty());
+        // The failures and the lock are gone; only the mark that a PIN is set stays.
+        QVERIFY(!prefs().contains(ConfigurationPinService::failedKey));
+        QVERIFY(!prefs().contains(ConfigurationPinService::lockUntilKey));
         QCOMPARE(m_navigator->routeCount(), 1);
     }
 

@@ -228,9 +228,69 @@ private Q_SLOTS:
         verify(QStringLiteral("0000"));
         QVERIFY(awaitTask(m_service.disable()).ok());
         QVERIFY(secrets().isEmpty());
-        QVERIFY(prefs().isEmpty());
+        // Only the mark that no PIN is set here stays.
+        QCOMPARE(prefs(), (QMap<QString, QString>{{ConfigurationPinService::protectedKey, QStringLiteral("0")}}));
         QCOMPARE(*awaitTask(m_service.isEnabled()).value, false);
         QCOMPARE(verify(QStringLiteral("2468")).status, ConfigurationPinStatus::notConfigured);
+    }
+
+    // The page's reading when the keyring cannot answer: open only where no PIN can be stored
+    // or none was set here; a PIN set here, or a keyring that refuses before this device was ever
+    // read, keeps the page locked.
+    void readingForThePage_data()
+    {
+        QTest::addColumn<QString>("before"); // what happened while the keyring worked
+        QTest::addColumn<QString>("keyring"); // "works", "missing" or "refuses" now
+        QTest::addColumn<int>("state");
+        QTest::addColumn<int>("problem");
+        QTest::addColumn<QString>("mark");
+        const int none = int(ConfigurationPinState::none);
+        const int set = int(ConfigurationPinState::set);
+        const int ok = int(ConfigurationPinProblem::none);
+        const int noKeyring = int(ConfigurationPinProblem::noKeyring);
+        const int refused = int(ConfigurationPinProblem::refused);
+        QTest::newRow("never read, no keyring") << "" << "missing" << none << noKeyring << "";
+        QTest::newRow("never read, keyring refuses") << "" << "refuses" << set << refused << "";
+        QTest::newRow("read without PIN, no keyring") << "read" << "missing" << none << noKeyring << "0";
+        QTest::newRow("read without PIN, keyring refuses") << "read" << "refuses" << none << refused << "0";
+        QTest::newRow("PIN set, no keyring") << "pin" << "missing" << set << noKeyring << "1";
+        QTest::newRow("PIN set, keyring refuses") << "pin" << "refuses" << set << refused << "1";
+        QTest::newRow("PIN set then switched off, keyring refuses") << "pin,off" << "refuses" << none << refused << "0";
+        QTest::newRow("first PIN not stored, keyring refuses") << "failedPin" << "refuses" << none << refused << "0";
+        QTest::newRow("PIN set, keyring works") << "pin" << "works" << set << ok << "1";
+        QTest::newRow("PIN set by an older version, keyring works") << "oldPin" << "works" << set << ok << "1";
+    }
+    void readingForThePage()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, keyring);
+        QFETCH(int, state);
+        QFETCH(int, problem);
+        QFETCH(QString, mark);
+        const QStringList steps = before.split(u',', Qt::SkipEmptyParts);
+        for (const QString &step : steps) {
+            if (step == u"read") {
+                QVERIFY(awaitTask(m_service.readForPage()).ok());
+            } else if (step == u"pin") {
+                setPin(QStringLiteral("2468"));
+            } else if (step == u"off") {
+                QVERIFY(awaitTask(m_service.disable()).ok());
+            } else if (step == u"failedPin") {
+                m_fakes.secureStorage->refusedKey = ConfigurationPinService::hashKey;
+                QVERIFY(!awaitTask(m_service.setPin(QStringLiteral("2468"))).ok());
+                m_fakes.secureStorage->refusedKey.clear();
+            } else if (step == u"oldPin") {
+                setPin(QStringLiteral("2468"));
+                prefs().remove(ConfigurationPinService::protectedKey);
+            }
+        }
+        m_fakes.secureStorage->missing = keyring == u"missing";
+        m_fakes.secureStorage->failReads = keyring == u"refuses";
+        const auto reading = awaitTask(m_service.readForPage());
+        QVERIFY(reading.ok());
+        QCOMPARE(int(reading.value->state), state);
+        QCOMPARE(int(reading.value->problem), problem);
+        QCOMPARE(prefs().value(ConfigurationPinService::protectedKey), mark);
     }
 
     void storeFailuresReachTheCaller()

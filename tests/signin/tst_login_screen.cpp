@@ -202,28 +202,10 @@ private Q_SLOTS:
         QVERIFY(language == QStringLiteral("pt-PT") ? caption == QStringLiteral("Entrar") : !caption.isEmpty());
     }
 
-    void aFailingSecureStoreOpensNothing()
-    {
-        installAccount(QStringLiteral("ana"), QStringLiteral("pw"));
-        storeBackendConnection();
-        openScreen();
-        m_fakes.secureStorage->failWrites = true;
-        type(userField(), QStringLiteral("ana"));
-        type(passwordField(), QStringLiteral("pw"));
-        click("signInButton");
-        QVERIFY(KivoTest::waitFor([&] { return !m_screen->errorText().isEmpty(); }));
-        QVERIFY(KivoTest::waitFor([&] { return !m_screen->isBusy(); }));
-        QCOMPARE(shownError(), QStringLiteral("Não foi possível guardar a configuração."));
-        QCOMPARE(m_backend->requests().size(), 1); // the back end accepted the sign-in first
-        QCOMPARE(m_navigator->routeCount(), 1);
-        QCOMPARE(workspace(), nullptr);
-        QCOMPARE(passwordField()->text(), QStringLiteral("pw"));
-    }
-
-    void unreadableSavedSignInKeepsSigningInDisabled()
+    void unreadableConnectionSettingsKeepSigningInDisabled()
     {
         storeBackendConnection();
-        m_fakes.secureStorage->failReads = true;
+        m_fakes.preferences->failReads = true;
         openScreen();
         QCOMPARE(shownError(), QStringLiteral("Não foi possível ler a configuração."));
         QVERIFY(!m_screen->isConfigurationLoaded());
@@ -232,16 +214,36 @@ private Q_SLOTS:
         QVERIFY(child<QPushButton>("configureButton")->isEnabled());
     }
 
-    // No keyring on the system: the screen says so once, and signing in still works.
-    void withoutAKeyringSigningInWorksAndSaysNothingIsRemembered()
+    // No keyring, or one that is locked or whose password prompt is cancelled: the screen says
+    // the login is not remembered, and signing in still works.
+    void withoutAUsableKeyringSigningInWorksAndSaysNothingIsRemembered_data()
     {
+        QTest::addColumn<bool>("missing");
+        QTest::addColumn<bool>("refuseReads");
+        QTest::addColumn<bool>("refuseWrites");
+        QTest::addColumn<QString>("atOpen");
+        QTest::addColumn<QString>("afterSignIn");
+        const QString none = QStringLiteral("Os logins não podem ser guardados: o chaveiro do sistema não está disponível.");
+        const QString refused = QStringLiteral("O chaveiro do sistema não deu acesso (bloqueado ou cancelado): o login não fica memorizado.");
+        QTest::newRow("no keyring at all") << true << false << false << none << none;
+        QTest::newRow("locked keyring") << false << true << true << refused << refused;
+        QTest::newRow("prompt cancelled when saving") << false << false << true << QString() << refused;
+    }
+    void withoutAUsableKeyringSigningInWorksAndSaysNothingIsRemembered()
+    {
+        QFETCH(bool, missing);
+        QFETCH(bool, refuseReads);
+        QFETCH(bool, refuseWrites);
+        QFETCH(QString, atOpen);
+        QFETCH(QString, afterSignIn);
         installAccount(QStringLiteral("ana"), QStringLiteral("pw"));
         storeBackendConnection();
-        m_fakes.secureStorage->missing = true;
+        m_fakes.secureStorage->missing = missing;
+        m_fakes.secureStorage->failReads = refuseReads;
+        m_fakes.secureStorage->failWrites = refuseWrites;
         openScreen();
         QTRY_VERIFY(m_screen->isConfigurationLoaded());
-        const QString message = shownError();
-        QVERIFY2(message.contains(QStringLiteral("chaveiro do sistema")), qPrintable(message));
+        QCOMPARE(shownError(), atOpen);
         QVERIFY(child<QPushButton>("signInButton")->isEnabled());
 
         type(userField(), QStringLiteral("ana"));
@@ -251,7 +253,7 @@ private Q_SLOTS:
         QVERIFY(m_fakes.secureStorage->entries.isEmpty());
         m_navigator->popRoute(workspace());
         QVERIFY(KivoTest::waitFor([&] { return !m_screen->isBusy(); }));
-        QCOMPARE(shownError(), message);
+        QCOMPARE(shownError(), afterSignIn);
     }
 
     void aSignInThatEndsAfterTheScreenClosedChangesNothing()

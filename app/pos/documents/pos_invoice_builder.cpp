@@ -248,7 +248,20 @@ QString PosInvoiceBuilder::lineDiscount(const LinhaPos &line)
     const qint64 off = gross - total; // 1 .. gross, so every product below fits in 128 bits
     if (!stated.isEmpty()) {
         // The percentage the discounts were typed with, not one guessed back from cents.
-        return QStringLiteral("-%1% (-%2)").arg(invoiceBuilderDisplayPercent(stated), formatCents(off));
+        const QString said = QStringLiteral("-%1% (-%2)").arg(invoiceBuilderDisplayPercent(stated), formatCents(off));
+        // A part of a split line carries the rest of the whole line's rounding: the cent or two
+        // beside the percentage is said, so the figure checks out by hand (10 % of 1,13 is 0,11).
+        const qint64 hundredths = moneyCents(stated);
+        const qint64 byPercent = hundredths > 0
+            ? static_cast<qint64>((2 * static_cast<__int128>(gross) * hundredths + 10000) / 20000)
+            : 0;
+        const qint64 rest = off - byPercent;
+        if (byPercent > 0 && rest != 0 && rest >= -2 && rest <= 2) {
+            return said + QStringLiteral(" = %1 %2 %3 arred.")
+                              .arg(formatCents(byPercent), rest > 0 ? QStringLiteral("+") : QStringLiteral("-"),
+                                   formatCents(rest > 0 ? rest : -rest));
+        }
+        return said;
     }
     // The rate in hundredths of a percent (10, 12,50); a whole
     // percentage that gives the same amount to the cent is the one the cashier typed.

@@ -106,7 +106,10 @@ void ClassicTicket::clearTicket()
     m_total = 0;
     m_command = QStringLiteral("I");
     m_ticketTime.reset();
-    m_panel->setValue({});
+    // An empty table owes nothing: its subtotal and tax read 0,00, not blank. Waiter-entry
+    // terminals show neither.
+    const std::optional<qint64> none = m_terminal.entryOnly() ? std::nullopt : std::optional<qint64>(0);
+    m_panel->setValue({{}, none, none, 0});
 }
 
 QCoro::Task<void> ClassicTicket::read()

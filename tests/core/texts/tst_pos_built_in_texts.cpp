@@ -46,12 +46,13 @@ private Q_SLOTS:
                                                   split("de de_DE de_CH de_AT"), split("ga ga_IE"),
                                                   split("nl nl_NL nl_BE"), split("ca ca_ES")};
         // 52 keys, and seven of the sign-in screen's own: its user hint, connection, test
-        // button, password eye and the two empty-field messages.
-        QTest::newRow("login") << "login" << "pt_PT" << 61 << textCodes
+        // button, password eye and the two empty-field messages; then the keyring that refused.
+        QTest::newRow("login") << "login" << "pt_PT" << 62 << textCodes
                                << (textLanguages + QList<QStringList>{split("es es_ES")});
         // 101 keys of the settings page, five about stores that fail or are missing, the line
-        // that every connection is encrypted, and the title of the point of sale's settings.
-        QTest::newRow("config") << "config" << "pt" << 108
+        // that every connection is encrypted, and the title of the point of sale's settings; then
+        // the PIN protection that needs a keyring.
+        QTest::newRow("config") << "config" << "pt" << 109
                                 << split("pt pt_PT pt_BR es es_ES es_419 ca ca_ES gl gl_ES eu eu_ES fr it en de ga nl")
                                 << QList<QStringList>{split("pt pt_PT"), split("es es_ES es_419"), split("gl gl_ES")};
         // 451 keys of the interface plus "edit", "keptOnServer", the four of a pending close sent
@@ -69,8 +70,9 @@ private Q_SLOTS:
         // printer with the save dialog's title, and two of the catalogue panels without a request;
         // then five more that code wrote in Portuguese: three of the agenda's captions and two of
         // the mail client's failures; then the refusal of a tax number named by another
-        // country's word.
-        QTest::newRow("ui") << "ui" << "pt" << 693 << textCodes
+        // country's word; then the amount discount above the total and the table number that
+        // is no whole number.
+        QTest::newRow("ui") << "ui" << "pt" << 695 << textCodes
                             << (textLanguages + QList<QStringList>{split("es es_ES es_419")});
         QTest::newRow("locale labels") << "locale_labels" << "pt" << 20
                                        << split("pt es ca gl eu fr it en de ga nl") << QList<QStringList>{};

@@ -117,6 +117,12 @@ private Q_SLOTS:
         QTest::newRow("typed with a comma") << "1" << "2,80" << "2,39" << "14,5" << "-14,50% (-0,41)";
         QTest::newRow("a typed discount of one cent") << "1" << "0,20" << "0,19" << "5" << "-5% (-0,01)";
         QTest::newRow("a cent with nothing typed") << "1" << "0,20" << "0,19" << "0" << "";
+        // The parts of 2 x 1,13 under 10 %, closed apart: the line's 0,23 off is 0,11 and 0,12.
+        QTest::newRow("first part of a split line") << "1" << "1,13" << "1,02" << "10" << "-10% (-0,11)";
+        QTest::newRow("rest of a split line says its cent")
+            << "1" << "1,13" << "1,01" << "10" << "-10% (-0,12) = 0,11 + 0,01 arred.";
+        QTest::newRow("a part a cent short says so") << "1" << "1,13" << "1,03" << "10" << "-10% (-0,10) = 0,11 - 0,01 arred.";
+        QTest::newRow("more than rounding is not explained away") << "1" << "10,00" << "8,00" << "10" << "-10% (-2,00)";
     }
     void lineDiscount()
     {

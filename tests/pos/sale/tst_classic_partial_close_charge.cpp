@@ -194,6 +194,56 @@ private Q_SLOTS:
         QVERIFY(readLines(data, table).isEmpty());
     }
 
+    // A part's payment is stored with its method's word and amount, as a whole close's is: the
+    // parts the payment page sends, or one part of the payment type when it sends none.
+    void partialClosePaymentIsStoredWithItsMethod_data()
+    {
+        QTest::addColumn<QString>("paymentType");
+        QTest::addColumn<QList<PosInvoicePaymentPart>>("parts");
+        QTest::addColumn<QStringList>("stored"); // "type|method|cents"
+        QTest::newRow("the page's cash part")
+            << "N" << QList<PosInvoicePaymentPart>{{QStringLiteral("N"), QStringLiteral("Numerário"), QStringLiteral("1.13")}}
+            << QStringList{"N|Numerário|113"};
+        QTest::newRow("two parts")
+            << "M"
+            << QList<PosInvoicePaymentPart>{{QStringLiteral("M"), QStringLiteral("Multibanco"), QStringLiteral("1.00")},
+                                            {QStringLiteral("N"), QStringLiteral("Numerário"), QStringLiteral("0.13")}}
+            << QStringList{"M|Multibanco|100", "N|Numerário|13"};
+        QTest::newRow("no part: the payment type's") << "V" << QList<PosInvoicePaymentPart>{} << QStringList{"V|Visa|113"};
+    }
+    void partialClosePaymentIsStoredWithItsMethod()
+    {
+        QFETCH(QString, paymentType);
+        QFETCH(QList<PosInvoicePaymentPart>, parts);
+        QFETCH(QStringList, stored);
+        const GlobalData data = m_sale->data();
+        const QString table = QString::number(++m_table);
+        QVERIFY(awaitTask(PosService::insertPOS(QStringLiteral("I"), data, table, QStringLiteral("00"), 2,
+                                                QStringLiteral("BEB004"), QStringLiteral("1.0"), QStringLiteral("1.13")))
+                    .ok());
+        const QList<LinhaPos> lines = readLines(data, table);
+        QCOMPARE(lines.size(), 1);
+        const QString ticket = ClassicPosRepository::rows(
+                                   awaitTask(PosService::getMesaLinhas(data, table)).value->value_or(QString()))
+                                   .first()
+                                   .value(QStringLiteral("Talao"));
+        const auto ack = awaitTask(PosService::partialClosePOS(
+            QStringLiteral("1.13"), QStringLiteral("method-%1").arg(table), QString(), data, QStringLiteral("FS"),
+            QString(), {PosPartialCloseLine::fromLinha(lines.first(), 1)}, table, QString(), QString(), QString(),
+            paymentType, parts, QString(), QString(), QStringLiteral("A"), ticket));
+        QVERIFY2(ack.ok() && ack.value->has_value(), ack.what().c_str());
+        QVERIFY(awaitTask(PosCloseAttemptStore().confirm(data, ticket)).ok());
+        QSqlQuery query(m_sale->sample->database());
+        query.prepare(QStringLiteral("SELECT payment_type, method, amount_cents FROM ticket_payments WHERE ticket = ? ORDER BY id"));
+        query.addBindValue((*ack.value)->issuedTicket);
+        QVERIFY(query.exec());
+        QStringList rows;
+        while (query.next()) {
+            rows << QStringLiteral("%1|%2|%3").arg(query.value(0).toString(), query.value(1).toString(), query.value(2).toString());
+        }
+        QCOMPARE(rows, stored);
+    }
+
     // A discount of one cent is a discount: the payment page counts it as the paper does.
     void oneCentDiscountCounts()
     {

@@ -327,15 +327,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("value");
         QTest::addColumn<bool>("applied");
         QTest::addColumn<QString>("refusedField"); // says why beside it; "" for the page's snack
-        QTest::newRow("10 % alone") << "10" << "0" << true << "";
-        QTest::newRow("5,5 euros alone") << "0" << "5,5" << true << "";
-        QTest::newRow("percent and value together") << "10" << "5" << false << "";
-        QTest::newRow("nothing: the general discount taken away") << "0" << "0" << true << "";
-        QTest::newRow("150 %") << "150" << "0" << false << "discount-percent";
-        QTest::newRow("more than the total") << "0" << "25,01" << false << "";
-        QTest::newRow("empty field") << "" << "0" << false << "discount-percent";
-        QTest::newRow("1,005 euros") << "0" << "1,005" << false << "discount-value";
-        QTest::newRow("12,345678 %") << "12,345678" << "0" << false << "discount-percent";
+        QTest::addColumn<QString>("sentence");     // beside the field, when the test names it
+        QTest::newRow("10 % alone") << "10" << "0" << true << "" << "";
+        QTest::newRow("5,5 euros alone") << "0" << "5,5" << true << "" << "";
+        QTest::newRow("percent and value together") << "10" << "5" << false << "" << "";
+        QTest::newRow("nothing: the general discount taken away") << "0" << "0" << true << "" << "";
+        QTest::newRow("150 %") << "150" << "0" << false << "discount-percent" << "";
+        const QString above = QStringLiteral("O desconto em valor (%1) é maior do que o total do talão (25,00).");
+        QTest::newRow("more than the total") << "0" << "25,01" << false << "discount-value" << above.arg("25,01");
+        QTest::newRow("grouped with points") << "0" << "1.234,50" << false << "discount-value"
+                                             << above.arg(QStringLiteral("1\u00A0234,50"));
+        QTest::newRow("grouped with commas") << "0" << "1,234.56" << false << "discount-value"
+                                             << above.arg(QStringLiteral("1\u00A0234,56"));
+        QTest::newRow("empty field") << "" << "0" << false << "discount-percent" << "";
+        QTest::newRow("1,005 euros") << "0" << "1,005" << false << "discount-value" << "";
+        QTest::newRow("12,345678 %") << "12,345678" << "0" << false << "discount-percent" << "";
     }
 
     void discount()
@@ -344,6 +350,7 @@ private Q_SLOTS:
         QFETCH(QString, value);
         QFETCH(bool, applied);
         QFETCH(QString, refusedField);
+        QFETCH(QString, sentence);
         PaymentHarness h;
         auto w = std::make_shared<Workspace>();
         h.open(workspaceArgs(h, w));
@@ -353,7 +360,11 @@ private Q_SLOTS:
         h.type(QStringLiteral("discount-value"), value);
         h.click(QStringLiteral("discount-execute"));
         if (!refusedField.isEmpty()) {
-            QVERIFY(!FieldSentence::of(h.page->findChild<QWidget *>(refusedField)).isEmpty());
+            const QString said = FieldSentence::of(h.page->findChild<QWidget *>(refusedField));
+            QVERIFY(!said.isEmpty());
+            if (!sentence.isEmpty()) {
+                QCOMPARE(said, sentence);
+            }
             QCOMPARE(h.snack(), QString());
             QVERIFY(w->discounts.isEmpty());
             return;
@@ -370,8 +381,9 @@ private Q_SLOTS:
         QCOMPARE(w->discounts.constFirst().second, value.replace(',', '.').toDouble());
         QCOMPARE(h.display(), QStringLiteral("22,50"));
         QVERIFY(h.state()->paymentParts().isEmpty());
-        // The percentage applied stays in its box.
-        QCOMPARE(h.page->findChild<QLineEdit *>(QStringLiteral("discount-percent"))->text(), percent);
+        // Applied: both boxes are back at "0", ready for another discount.
+        QCOMPARE(h.page->findChild<QLineEdit *>(QStringLiteral("discount-percent"))->text(), QStringLiteral("0"));
+        QCOMPARE(h.page->findChild<QLineEdit *>(QStringLiteral("discount-value"))->text(), QStringLiteral("0"));
         QVERIFY(h.page->canvas()->isVisible());
     }
 

@@ -190,6 +190,47 @@ private Q_SLOTS:
         QVERIFY(request->partialLines.isEmpty());
     }
 
+    // A partial close carries its method and amount as a whole close does: they are what the
+    // paper prints beside "Forma" and what the back end stores as the payment.
+    void partialCloseCarriesItsPayment_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QList<PosInvoicePaymentPart>>("parts");
+        QTest::newRow("cash as shown") << QStringList{"display=5,00", "close"} << "5.00"
+                                       << QList<PosInvoicePaymentPart>{part("N", "Numerário", "5.00")};
+        QTest::newRow("card") << QStringList{"method:M", "close"} << "5.00"
+                              << QList<PosInvoicePaymentPart>{part("M", "Multibanco", "5.00")};
+        QTest::newRow("cash handed over above the part") << QStringList{"key:1", "key:0", "close"} << "10.00"
+                                                         << QList<PosInvoicePaymentPart>{part("N", "Numerário", "10.00")};
+        QTest::newRow("two parts") << QStringList{"key:2", "close", "display=3,00", "method:V", "close"} << "5.00"
+                                   << QList<PosInvoicePaymentPart>{part("N", "Numerário", "2.00"),
+                                                                   part("V", "Visa", "3.00")};
+    }
+    void partialCloseCarriesItsPayment()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QString, amount);
+        QFETCH(QList<PosInvoicePaymentPart>, parts);
+        PaymentHarness h;
+        ClassicPaymentScreenArgs args = h.args();
+        args.partialLines = {PosPartialCloseLine::fromLinha(args.lines.at(0), 1)};
+        h.open(args);
+        QTRY_VERIFY(h.seriesSettled());
+        for (const QString &step : std::as_const(steps)) {
+            runStep(h, step);
+            if (QTest::currentTestFailed()) {
+                return;
+            }
+        }
+        QTRY_VERIFY(h.watch->done);
+        const auto request = h.request();
+        QVERIFY(request);
+        QCOMPARE(request->partialLines.size(), 1);
+        QCOMPARE(request->amount, amount);
+        QCOMPARE(request->paymentParts, parts);
+    }
+
     void refusedPress_data()
     {
         QTest::addColumn<QStringList>("steps");
@@ -199,6 +240,11 @@ private Q_SLOTS:
         QTest::newRow("30 on Multibanco is more than the bill")
             << QStringList{"method:M", "key:3", "key:0"} << "Valor superior ao que falta pagar." << "30";
         QTest::newRow("0, is no amount") << QStringList{"key:0", "key:,"} << "Indique o valor do pagamento." << "0,";
+        // The keypad refuses what the amount reader refuses, never a dropped key's other amount.
+        QTest::newRow("12,3,4 is no number") << QStringList{"key:1", "key:2", "key:,", "key:3", "key:,", "key:4"}
+                                             << "Escreva um número, por exemplo 12,50." << "12,3,4";
+        QTest::newRow("0,,5 is no number") << QStringList{"key:C", "key:,", "key:,", "key:5"}
+                                           << "Escreva um número, por exemplo 12,50." << "0,,5";
         QTest::newRow("Fac/Rec without customer")
             << QStringList{"type:RC"} << "Cliente: Obrigatório" << "25,00";
     }

@@ -177,7 +177,7 @@ private Q_SLOTS:
     }
 
     // "Descontos %" 10 and "Efectua" on the payment page: the page shows what was taken off, as
-    // the paper will, and keeps the 10; the document's lines, their discounts and the total add up.
+    // the paper will, and the box is back at 0; the document's lines, their discounts and the total add up.
     void discountedSaleAddsUp()
     {
         ClosingSale s;
@@ -192,7 +192,7 @@ private Q_SLOTS:
         const qint64 net = gross - (gross + 5) / 10; // 10 % off every line, rounded per line below
         QTRY_VERIFY(payment->state()->currentTotalCents() < gross && !payment->state()->extras().discountRunning());
         QVERIFY(qAbs(payment->state()->currentTotalCents() - net) <= 5);
-        QCOMPARE(percent->text(), QStringLiteral("10"));
+        QCOMPARE(percent->text(), QStringLiteral("0")); // ready for another discount
         auto *taken = payment->findChild<QLabel *>(QStringLiteral("payment-summary-discount-amount"));
         QVERIFY(taken);
         // Tax included as the prices are, so it is what the charge fell by, and the paper's figure.

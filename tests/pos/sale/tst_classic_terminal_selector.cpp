@@ -2,10 +2,14 @@
 // driven as an operator would against the HTTPS fake.
 #include "core/texts/pos_locale_controller.h"
 #include "platform/ui/navigator.h"
+#include "pos/models/pos_whole_close_request.h"
+#include "pos/protocol/close/pos_close_attempt_store.h"
+#include "pos/protocol/pos_service.h"
 #include "pos/sale/selector/classic_table_grid_model.h"
 #include "pos/sale/selector/classic_terminal_selector_data.h"
 #include "pos/sale/selector/classic_terminal_selector_screen.h"
 
+#include "await_task.h"
 #include "fake_backend.h"
 #include "fake_plugins.h"
 #include "model_tester.h"
@@ -320,6 +324,38 @@ private Q_SLOTS:
         QCOMPARE(sent.value(QStringLiteral("Query")), QStringLiteral("%"));
     }
 
+    // A whole close sent from table 3 and kept unanswered: the picker marks the table, which no
+    // longer has an open ticket, instead of calling it free.
+    void keptCloseIsMarkedOnThePicker()
+    {
+        const ClassicPositionRequest asked = request(PosTerminal::restaurante);
+        PosWholeCloseRequest kept;
+        kept.table = QStringLiteral("03");
+        kept.ticket = QStringLiteral("1007");
+        kept.documentType = QStringLiteral("FS");
+        kept.amount = QStringLiteral("3.20");
+        kept.paymentType = QStringLiteral("N");
+        PosCloseAttemptStore::WholeClose close;
+        close.session = asked.data;
+        close.ticket = kept.ticket;
+        close.content = QStringLiteral("close-of-1007");
+        close.request = kept.toJson();
+        const GlobalData data = asked.data;
+        close.newComId = [data] { return PosService::newComId(data); };
+        const auto id = awaitTask(PosCloseAttemptStore().wholeCloseId(std::move(close)));
+        QVERIFY2(id.ok(), id.what().c_str());
+        QCOMPARE(PosCloseAttemptStore::unansweredWholeCloses(data).size(), 1);
+
+        open(asked);
+        QTRY_VERIFY(!page()->loading());
+        QCOMPARE(secondLines(), (QStringList{"Livre", "Livre", "Livre", "Fecho por confirmar"}));
+        const ClassicTableGridModel *model = page()->tableModel();
+        QVERIFY(model->index(3).data(ClassicTableGridModel::OpenRole).toBool());
+        QVERIFY(model->index(3).data(ClassicTableGridModel::KeptCloseRole).toBool());
+        QVERIFY(!model->index(2).data(ClassicTableGridModel::KeptCloseRole).toBool());
+        PosCloseAttemptStore::wholeCloseIssued(data, kept.ticket);
+    }
+
     void openTicketsUnknown_data()
     {
         QTest::addColumn<std::optional<QByteArray>>("openReply");
@@ -374,6 +410,45 @@ private Q_SLOTS:
             // A key clears the error.
             click(QStringLiteral("selector-key-1"));
             QCOMPARE(shownError(), QString());
+        }
+    }
+
+    // Typed on a keyboard, a table number is read as the amount reader reads it: the marks are
+    // kept, a fraction is refused as such, a whole number grouped by a space is that number.
+    void typedTableNumber_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<std::optional<QString>>("popped");
+        QTest::addColumn<QString>("error");
+        const QString whole = QStringLiteral("Uma mesa indica-se por um número inteiro, por exemplo 12.");
+        QTest::newRow("1.234,50 is no table number") << "1.234,50" << std::optional<QString>() << whole;
+        QTest::newRow("12,3,4 is no number") << "12,3,4" << std::optional<QString>() << whole;
+        QTest::newRow("5,5 is no table number") << "5,5" << std::optional<QString>() << whole;
+        QTest::newRow("1.234 reads as 1,234") << "1.234" << std::optional<QString>() << whole;
+        QTest::newRow("1 234 is table 1234") << "1 234" << std::optional<QString>(QStringLiteral("1234")) << "";
+        QTest::newRow("05 is table 5") << "05" << std::optional<QString>(QStringLiteral("5")) << "";
+        QTest::newRow("123450 is no registered table") << "123450" << std::optional<QString>()
+                                                       << "Selecione uma mesa registada.";
+    }
+    void typedTableNumber()
+    {
+        QFETCH(QString, typed);
+        QFETCH(std::optional<QString>, popped);
+        QFETCH(QString, error);
+        m_tables = SoapReply::mobEscaped(tableXml(tables({"5", "1234"}))).body;
+        const auto out = open(request(PosTerminal::restaurante));
+        QTRY_VERIFY(!page()->loading());
+        QLineEdit *number = field(QStringLiteral("selector-number"));
+        number->clear();
+        QTest::keyClicks(number, typed);
+        QCOMPARE(number->text(), typed);
+        QTest::keyClick(number, Qt::Key_Return);
+        if (popped) {
+            QTRY_VERIFY(out->done);
+            QCOMPARE(out->result, popped);
+        } else {
+            QTRY_COMPARE(shownError(), error);
+            QVERIFY(!out->done);
         }
     }
 

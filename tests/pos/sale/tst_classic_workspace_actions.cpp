@@ -7,6 +7,7 @@
 #include "platform/ui/navigator.h"
 #include "platform/ui/snack_bar.h"
 #include "pos/controls/classic/classic_keypad.h"
+#include "pos/controls/classic/classic_label.h"
 #include "pos/sale/cached_article_image.h"
 #include "pos/sale/calculator/classic_multiplication_dialog.h"
 #include "pos/sale/classic_pos_screen.h"
@@ -401,6 +402,12 @@ private Q_SLOTS:
         workspace->screen()->inputs().onPositionChanged(QStringLiteral("5"));
         QTRY_VERIFY(!workspace->isBusy() && workspace->ticket().activeMesa() == u"5");
         QCOMPARE(workspace->ticket().talao(), QString());
+        // An empty table owes nothing: its subtotal and tax read 0,00, never blank.
+        for (const char *name : {"ticket-subtotal", "ticket-tax"}) {
+            auto *amount = workspace->screen()->findChild<ClassicLabel *>(QLatin1String(name));
+            QVERIFY2(amount, name);
+            QCOMPARE(amount->text(), QStringLiteral("0,00"));
+        }
         sale.backend.clearRequests();
         workspace->screen()->inputs().onInsert(tile(QStringLiteral("PRA001")), workspace->screen()->keypad(), QString());
         act(workspace.get(), QStringLiteral("Copiar"));

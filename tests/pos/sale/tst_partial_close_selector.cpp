@@ -146,10 +146,9 @@ private Q_SLOTS:
         h.click(QStringLiteral("payment-key-2"));
         h.click(QStringLiteral("payment-insert-close"));
         QTRY_COMPARE(h.display(), QStringLiteral("3,00"));
-        h.click(QStringLiteral("payment-insert-close"));
-        QTRY_COMPARE(h.display(), QStringLiteral("0,00"));
-        QCOMPARE(h.state()->paymentParts().size(), 2);
+        QCOMPARE(h.state()->paymentParts().size(), 1);
         QVERIFY(!h.watch->done);
+        // The rest typed closes, as on a whole close: the part paid last is one of its payments.
         h.click(QStringLiteral("payment-insert-close"));
         QTRY_VERIFY(h.watch->done);
         const auto request = h.request();

@@ -151,9 +151,10 @@ SoapReply posPartialClose(HandlerContext &context)
         }
     }
     for (const SoapNode &payment : context.request().job.all(QStringLiteral("Pagamentos")).value(0).all(QStringLiteral("Pagamento"))) {
-        context.exec(QStringLiteral("INSERT INTO ticket_payments (ticket, payment_type, method, amount_cents) VALUES (?, ?, '', ?)"),
-                     {issued, payment.field(QStringLiteral("Payment_Type")).trimmed(),
-                      cents(payment.field(QStringLiteral("Amount"))).value_or(0)});
+        // Stored with its method's word, as a whole close's payment is.
+        const QString type = payment.field(QStringLiteral("Payment_Type")).trimmed();
+        context.exec(QStringLiteral("INSERT INTO ticket_payments (ticket, payment_type, method, amount_cents) VALUES (?, ?, ?, ?)"),
+                     {issued, type, paymentDescription(type), cents(payment.field(QStringLiteral("Amount"))).value_or(0)});
     }
     const Issue issue = issueFromRequest(context, issued);
     requireCoveringPayments(context, issued, issue);

@@ -160,6 +160,24 @@ double composedDiscount(double linePercent, double generalPercent)
     return PosLineCharge::composedPercent(linePercent, generalPercent);
 }
 
+QString paymentDescription(const QString &code)
+{
+    const QString upper = code.trimmed().toUpper();
+    if (upper.isEmpty() || upper == u"N") {
+        return QStringLiteral("Numerário");
+    }
+    if (upper == u"M" || upper == u"MB") {
+        return QStringLiteral("Multibanco");
+    }
+    if (upper == u"V") {
+        return QStringLiteral("Visa");
+    }
+    if (upper == u"C") {
+        return QStringLiteral("Cheque");
+    }
+    return code.trimmed();
+}
+
 QString percent(double value)
 {
     const QString text = quantity(value);

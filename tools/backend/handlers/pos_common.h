@@ -46,6 +46,9 @@ double composedDiscount(double linePercent, double generalPercent);
 QString quantity(double value);
 // A percentage as `quantity` writes it, or with every digit when that would lose some.
 QString percent(double value);
+// The word of a till payment type as payments are stored and reported: "N" -> "Numerário",
+// "M"/"MB" -> "Multibanco", "V" -> "Visa", "C" -> "Cheque"; another code as it is.
+QString paymentDescription(const QString &code);
 // What `quantity` of a line at `unitCents` is charged under `discount` percent, in cents.
 qint64 chargeOf(double quantity, qint64 unitCents, double discount);
 

@@ -22,24 +22,6 @@ QString reportMoney(qint64 cents)
     return money(cents).replace(QLatin1Char('.'), QLatin1Char(','));
 }
 
-QString paymentDescription(const QString &code)
-{
-    const QString upper = code.trimmed().toUpper();
-    if (upper.isEmpty() || upper == u"N") {
-        return QStringLiteral("Numerário");
-    }
-    if (upper == u"M" || upper == u"MB") {
-        return QStringLiteral("Multibanco");
-    }
-    if (upper == u"V") {
-        return QStringLiteral("Visa");
-    }
-    if (upper == u"C") {
-        return QStringLiteral("Cheque");
-    }
-    return code.trimmed();
-}
-
 // A sum kept in the order its key first appeared.
 struct Summary
 {

@@ -1,5 +1,7 @@
 #include "pos/sale/payment/classic_payment_extras.h"
 
+#include "pos/models/pos_numbers.h"
+
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -20,24 +22,39 @@ FieldRules::Checked ClassicPaymentExtras::checkedValue() const
     return FieldRules::amount(m_discountValue, true);
 }
 
-std::optional<ClassicPaymentExtras::Discount> ClassicPaymentExtras::discountInput(qint64 totalCents) const
+std::optional<ClassicPaymentExtras::Discount> ClassicPaymentExtras::discountInput(qint64 totalCents,
+                                                                                DiscountRefusal *refusal) const
 {
+    const auto refuse = [refusal](DiscountRefusal why) -> std::optional<Discount> {
+        if (refusal) {
+            *refusal = why;
+        }
+        return std::nullopt;
+    };
+    if (refusal) {
+        *refusal = DiscountRefusal::none;
+    }
     const FieldRules::Checked percent = checkedPercent();
     const FieldRules::Checked value = checkedValue();
     if (!percent.ok() || !value.ok()) {
         return std::nullopt;
     }
-    // The checked texts read back exactly.
-    const QString percentText = percent.value;
-    const QString valueText = value.value;
-    const bool takesPercent = FieldRules::compareDecimal(percentText, QStringLiteral("0")) > 0;
-    const bool takesValue = FieldRules::compareDecimal(valueText, QStringLiteral("0")) > 0;
-    const QString total = QStringLiteral("%1.%2").arg(totalCents / 100).arg(qAbs(totalCents % 100), 2, 10, QLatin1Char('0'));
-    // Both zero takes the general discount away, as the back end reads it.
-    if ((takesPercent && takesValue) || FieldRules::compareDecimal(valueText, total) > 0) {
+    // The checked texts are in the back end's form, which the one reader reads exactly.
+    const std::optional<ExactDecimal> percentRead = PosNumbers::readAmount(percent.value);
+    const std::optional<qint64> valueCents = PosNumbers::readCents(value.value);
+    if (!percentRead || !valueCents) {
         return std::nullopt;
     }
-    return Discount{percentText.toDouble(), valueText.toDouble()};
+    const bool takesPercent = percentRead->sign() > 0;
+    const bool takesValue = *valueCents > 0;
+    // Both zero takes the general discount away, as the back end reads it.
+    if (takesPercent && takesValue) {
+        return refuse(DiscountRefusal::bothGiven);
+    }
+    if (*valueCents > totalCents) {
+        return refuse(DiscountRefusal::aboveTotal);
+    }
+    return Discount{PosNumbers::parseMoney(percent.value), *valueCents};
 }
 
 void ClassicPaymentExtras::setDiscountRunning(bool running)

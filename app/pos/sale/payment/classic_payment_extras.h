@@ -28,16 +28,19 @@ public:
     struct Discount
     {
         double percent = 0;
-        double value = 0;
+        qint64 valueCents = 0;
     };
+    // Why two fields the rules accept still ask for no discount.
+    enum class DiscountRefusal { none, bothGiven, aboveTotal };
     // Each field through the rules the back end reads it with: a percentage from 0 to 100 with
     // at most four decimals, an amount with at most two, no exponent; never rounded to fit. Both
     // are asked for: "0" is no discount of that kind.
     FieldRules::Checked checkedPercent() const;
     FieldRules::Checked checkedValue() const;
-    // The discount the two fields ask for on a ticket of `totalCents`, or nothing when either is
-    // refused, the amount is above the total or both are given.
-    std::optional<Discount> discountInput(qint64 totalCents) const;
+    // The discount the two fields ask for on a ticket of `totalCents`, read by the point of
+    // sale's one reader; nothing when either field is refused, the amount is above the total or
+    // both are given, and `refusal` (when given) says which of the last two.
+    std::optional<Discount> discountInput(qint64 totalCents, DiscountRefusal *refusal = nullptr) const;
     bool discountRunning() const { return m_discountRunning; }
     void setDiscountRunning(bool running);
     bool joinRunning() const { return m_joinRunning; }

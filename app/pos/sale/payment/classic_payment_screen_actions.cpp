@@ -9,6 +9,7 @@
 #include "platform/ui/navigator.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/task_runner.h"
+#include "pos/models/pos_numbers.h"
 #include "pos/protocol/classic_pos_repository.h"
 #include "pos/protocol/entity_tax_id_service.h"
 #include "pos/protocol/pos_jq_entity_service.h"
@@ -115,7 +116,17 @@ QCoro::Task<void> ClassicPaymentScreen::applyDiscount()
     if (refused) {
         co_return;
     }
-    const auto input = m_state->extras().discountInput(m_state->currentTotalCents());
+    ClassicPaymentExtras::DiscountRefusal refusal = ClassicPaymentExtras::DiscountRefusal::none;
+    const auto input = m_state->extras().discountInput(m_state->currentTotalCents(), &refusal);
+    if (refusal == ClassicPaymentExtras::DiscountRefusal::aboveTotal) {
+        // Read right, and more than there is to take off: said beside the amount.
+        const std::optional<qint64> asked = PosNumbers::readCents(m_state->extras().checkedValue().value);
+        FieldSentence::show(findChild<QLineEdit *>(QStringLiteral("discount-value")),
+                            m_texts.ui(QStringLiteral("discountAboveTotal"),
+                                       {{QStringLiteral("value"), PosNumbers::shownCents(asked.value_or(0))},
+                                        {QStringLiteral("total"), PosNumbers::shownCents(m_state->currentTotalCents())}}));
+        co_return;
+    }
     if (!input) {
         SnackBar::show(this, m_texts.ui(QStringLiteral("discountInputRequired")),
                        std::chrono::seconds(4));
@@ -129,12 +140,13 @@ QCoro::Task<void> ClassicPaymentScreen::applyDiscount()
     m_state->extras().setDiscountRunning(true);
     std::exception_ptr error;
     try {
-        const ClassicPaymentTicket ticket = co_await apply(input->percent, input->value);
+        // Cents leave as an amount of two decimals, exactly.
+        const ClassicPaymentTicket ticket = co_await apply(input->percent, double(input->valueCents) / 100.0);
         if (!self) {
             co_return;
         }
-        // The percentage or amount stays as applied: the cashier sees what was given.
-        m_state->adoptTicket(ticket.first, ticket.second, false);
+        // Applied: the new total shows what was given, and both fields are ready for another.
+        m_state->adoptTicket(ticket.first, ticket.second, true);
     } catch (...) {
         error = std::current_exception();
     }

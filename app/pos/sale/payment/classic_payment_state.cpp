@@ -92,6 +92,16 @@ qint64 ClassicPaymentState::typedAmountCents() const
     return PosNumbers::moneyCents(m_amountText);
 }
 
+bool ClassicPaymentState::typedAmountReads() const
+{
+    // A mark just typed waits for its decimals: "12," is 12.
+    QString text = m_amountText;
+    if (text.endsWith(QLatin1Char(','))) {
+        text.chop(1);
+    }
+    return text.isEmpty() || PosNumbers::readCents(text).has_value();
+}
+
 qint64 ClassicPaymentState::remainingAmountCents() const
 {
     const qint64 payable = payableTotalCents();
@@ -160,13 +170,15 @@ void ClassicPaymentState::press(const QString &key)
         m_amountText.clear();
         m_freshAmount = false;
     } else if (key == u",") {
+        // Taken as typed, a second mark too: the box shows "12,3,4" and the reader refuses it,
+        // rather than a dropped key turning it into 12,34.
         if (m_freshAmount) {
             m_amountText = QStringLiteral("0,");
             m_freshAmount = false;
-        } else if (!m_amountText.contains(QLatin1Char(','))) {
-            m_amountText = m_amountText.isEmpty() ? QStringLiteral("0,") : m_amountText + QLatin1Char(',');
-        } else {
+        } else if (m_amountText.size() >= 12) {
             return;
+        } else {
+            m_amountText = m_amountText.isEmpty() ? QStringLiteral("0,") : m_amountText + QLatin1Char(',');
         }
     } else if (isDigitKey(key)) {
         if (m_freshAmount) {
@@ -195,6 +207,9 @@ PosInvoicePaymentPart ClassicPaymentState::partFor(qint64 cents) const
 
 std::optional<QString> ClassicPaymentState::addPaymentPart()
 {
+    if (!typedAmountReads()) {
+        return m_texts.ui(QStringLiteral("fieldNotNumber"));
+    }
     const qint64 amount = typedAmountCents();
     if (amount > remainingBeforeTypedCents()) {
         return m_texts.ui(QStringLiteral("paymentValueTooHigh"));
@@ -228,9 +243,14 @@ ClassicPaymentState::FinishOutcome ClassicPaymentState::finish()
     }
 
     const bool noPayment = m_document.isNoPaymentDocument();
+    if (!noPayment && !typedAmountReads()) {
+        out.message = m_texts.ui(QStringLiteral("fieldNotNumber"));
+        return out;
+    }
     QList<PosInvoicePaymentPart> parts = noPayment ? QList<PosInvoicePaymentPart>() : m_paymentParts;
     const qint64 typed = noPayment ? 0 : typedAmountCents();
-    if (typed > 0 && m_partialLines.isEmpty()) {
+    // A partial close carries its method and amount as a whole close does: printed and stored.
+    if (typed > 0) {
         // A card or cheque is never charged more than the bill; only cash gives change.
         if (m_paymentType != cashCode && typed > remainingBeforeTypedCents()) {
             out.message = m_texts.ui(QStringLiteral("paymentValueTooHigh"));

@@ -56,7 +56,10 @@ public:
     // document states it beside its subtotal: the same figure on this page and on paper.
     qint64 discountCents() const;
     qint64 paymentPartsTotalCents() const;
+    // The typed amount through the point of sale's one reader; 0 when it does not read.
     qint64 typedAmountCents() const;
+    // False for a typed text the reader refuses ("12,3,4"): nothing is paid from it.
+    bool typedAmountReads() const;
     qint64 remainingAmountCents() const;
     qint64 remainingBeforeTypedCents() const;
     // Cash handed over beyond what is still due: what the cashier gives back (0 when none).

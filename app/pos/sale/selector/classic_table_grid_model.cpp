@@ -19,6 +19,14 @@ void ClassicTableGridModel::setTables(QStringList tables, QMap<QString, ClassicT
     endResetModel();
 }
 
+void ClassicTableGridModel::setKeptCloses(QSet<QString> tables, QString text)
+{
+    beginResetModel();
+    m_keptCloses = std::move(tables);
+    m_keptText = std::move(text);
+    endResetModel();
+}
+
 int ClassicTableGridModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : int(m_tables.size());
@@ -31,6 +39,9 @@ QString ClassicTableGridModel::padded(const QString &table)
 
 QString ClassicTableGridModel::secondLine(const QString &table) const
 {
+    if (m_keptCloses.contains(table)) {
+        return m_keptText;
+    }
     const auto status = m_statuses.constFind(table);
     if (status != m_statuses.cend()) {
         // An open ticket is drawn as occupied, so it never reads "free", even at a zero total.
@@ -56,7 +67,9 @@ QVariant ClassicTableGridModel::data(const QModelIndex &index, int role) const
     case SecondLineRole:
         return secondLine(table);
     case OpenRole:
-        return m_statuses.contains(table);
+        return m_statuses.contains(table) || m_keptCloses.contains(table);
+    case KeptCloseRole:
+        return m_keptCloses.contains(table);
     case Qt::AccessibleTextRole: {
         const QString second = secondLine(table);
         return m_tableText + QLatin1Char(' ') + padded(table) + (second.isEmpty() ? QString() : QStringLiteral(", ") + second);

@@ -2,6 +2,7 @@
 
 #include "platform/data/row.h"
 #include "pos/models/pos_numbers.h"
+#include "pos/models/pos_whole_close_request.h"
 #include "pos/protocol/classic_pos_repository.h"
 
 #include <QSet>
@@ -55,6 +56,40 @@ std::optional<QString> classicCanonicalTable(const QString &text)
         ++first;
     }
     return trimmed.mid(first);
+}
+
+std::optional<QString> classicTypedTable(const QString &text, bool *notWhole)
+{
+    if (notWhole) {
+        *notWhole = false;
+    }
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty()) {
+        return std::nullopt;
+    }
+    const std::optional<ExactDecimal> read = PosNumbers::readAmount(trimmed);
+    if (!read || read->sign() < 0 || read->rounded(0) != *read) {
+        if (notWhole) {
+            *notWhole = true;
+        }
+        return std::nullopt;
+    }
+    return classicCanonicalTable(QString::fromStdString(read->rounded(0).units().get_str()));
+}
+
+QSet<QString> classicKeptCloseTables(const QStringList &keptRequests)
+{
+    QSet<QString> out;
+    for (const QString &text : keptRequests) {
+        const std::optional<PosWholeCloseRequest> request = PosWholeCloseRequest::fromJson(text);
+        if (!request) {
+            continue;
+        }
+        if (const std::optional<QString> table = classicCanonicalTable(request->table)) {
+            out.insert(*table);
+        }
+    }
+    return out;
 }
 
 QStringList classicTableNumbers(const QString &responseText)

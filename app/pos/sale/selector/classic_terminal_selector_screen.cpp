@@ -3,6 +3,7 @@
 #include "platform/ui/navigator.h"
 #include "platform/ui/task_runner.h"
 #include "pos/controls/pos_page_chrome.h"
+#include "pos/protocol/close/pos_close_attempt_store.h"
 #include "pos/protocol/pos_command_service.h"
 #include "pos/protocol/pos_service.h"
 #include "pos/sale/scanner/classic_command_scanner_screen.h"
@@ -125,11 +126,14 @@ QWidget *ClassicTerminalSelectorScreen::buildColumn()
     m_number->setMinimumHeight(56);
     m_number->setStyleSheet(QStringLiteral("QLineEdit { font-size: 30px; border: 1px solid #c5ccd3; border-radius: 8px;"
                                            " background: white; }"));
-    // A physical keyboard types within the same limits as the keypad.
+    // A physical keyboard types within the same limits as the keypad. A card code is digits; a
+    // table number is read as typed, marks included, so "1.234,50" is refused, not read as 123450.
     const int limit = m_card ? 6 : 10;
-    m_number->setMaxLength(limit);
-    m_number->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,%1}").arg(limit)), m_number));
+    m_number->setMaxLength(m_card ? limit : limit + 6);
+    if (m_card) {
+        m_number->setValidator(
+            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,%1}").arg(limit)), m_number));
+    }
     connect(m_number, &QLineEdit::returnPressed, this, [this] { TaskRunner::run(this, select(std::nullopt)); });
     layout->addWidget(m_number);
     if (m_card) {
@@ -424,6 +428,12 @@ QCoro::Task<void> ClassicTerminalSelectorScreen::loadTables()
     m_statuses = statuses.value_or(QMap<QString, ClassicTableStatus>());
     m_statusesKnown = statuses.has_value();
     m_tableModel->setTables(m_tables, m_statuses, m_statusesKnown);
+    // Only read here: a close kept unanswered is offered again when its table opens.
+    QStringList kept;
+    for (const PosCloseAttemptStore::Pending &pending : PosCloseAttemptStore::unansweredWholeCloses(data)) {
+        kept.append(pending.request);
+    }
+    m_tableModel->setKeptCloses(classicKeptCloseTables(kept), m_texts.ui(QStringLiteral("unansweredCloseTitle")));
     if (!m_statusesKnown) {
         m_error = m_texts.ui(QStringLiteral("loadTablesRetry"));
     }
@@ -455,7 +465,12 @@ QCoro::Task<void> ClassicTerminalSelectorScreen::select(std::optional<QString> v
         finish(*code);
         co_return;
     }
-    const std::optional<QString> table = classicCanonicalTable(candidate);
+    bool notWhole = false;
+    const std::optional<QString> table = classicTypedTable(candidate, &notWhole);
+    if (notWhole) {
+        setError(m_texts.ui(QStringLiteral("tableWholeNumber")));
+        co_return;
+    }
     if (!table || !m_tables.contains(*table)) {
         setError(m_texts.ui(QStringLiteral("selectRegisteredTable")));
         co_return;
