@@ -54,6 +54,7 @@ void EntityGoogleMap::rebuild()
         }
     }
     if (placed) {
+        DialogRoom::holdNativePlace(top);
         DialogRoom::keepPlace(top, at);
     }
 }
@@ -63,6 +64,7 @@ void EntityGoogleMap::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     QWidget *top = window();
     if (m_webView && top != this && top->isVisible()) {
+        DialogRoom::holdNativePlace(top);
         DialogRoom::keepPlace(top, top->pos());
     }
 }

@@ -124,6 +124,10 @@ APP_EXPORT const QStringList &cardColourNames();
 // A card's colour: one of cardColourNames() in any case, or "#RRGGBB".
 APP_EXPORT Checked cardColour(const QString &text, bool required = false);
 
+// An unlock pattern as the order sheet draws it: the dots of a 3 × 3 square, numbered 1 to 9,
+// each at most once, joined by "-" ("1-5-9"); empty is accepted unless required.
+APP_EXPORT Checked unlockPattern(const QString &text, bool required = false);
+
 // The most characters the order sheet keeps in its field `field` (its back-end name): the
 // equipment's texts as the repair form bounds them, so a repair saved here opens there.
 APP_EXPORT int orderSheetTextLimit(const QString &field);

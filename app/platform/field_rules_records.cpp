@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 
 FieldRules::Checked FieldRules::choice(const QString &text, const QStringList &allowed, bool required)
 {
@@ -14,6 +15,27 @@ FieldRules::Checked FieldRules::choice(const QString &text, const QStringList &a
         return Checked{QString(), QStringLiteral("fieldChoice"), {}};
     }
     return Checked{text, QString(), {}};
+}
+
+FieldRules::Checked FieldRules::unlockPattern(const QString &text, bool required)
+{
+    static const QRegularExpression form(QStringLiteral("^[1-9](-[1-9]){0,8}$"));
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty()) {
+        return required ? Checked{QString(), QStringLiteral("fieldRequired"), {}} : Checked{};
+    }
+    bool repeated = false;
+    QSet<QChar> seen;
+    for (const QChar c : trimmed) {
+        if (c.isDigit()) {
+            repeated = repeated || seen.contains(c);
+            seen.insert(c);
+        }
+    }
+    if (!form.match(trimmed).hasMatch() || repeated) {
+        return Checked{QString(), QStringLiteral("fieldUnlockPattern"), {}};
+    }
+    return Checked{trimmed, QString(), {}};
 }
 
 const QStringList &FieldRules::cardColourNames()

@@ -44,7 +44,7 @@ SampleFieldList limitsAppointment(const SampleFieldList &changed)
     SampleFieldList fields{{QStringLiteral("Data_Agenda"), QDate::currentDate().toString(Qt::ISODate)},
                            {QStringLiteral("Hora_Agenda"), QStringLiteral("10:00")},
                            {QStringLiteral("Nome"), QStringLiteral("Rui Limite")},
-                           {QStringLiteral("Atendente"), QStringLiteral("demo")},
+                           {QStringLiteral("Atendente"), QStringLiteral("2")},
                            {QStringLiteral("Posicao"), QStringLiteral("1")}};
     for (const auto &[name, value] : changed) {
         for (auto &[key, text] : fields) {
@@ -105,6 +105,19 @@ private Q_SLOTS:
         QTest::newRow("order: an entry tick of text")
             << kivo << QString() << limitsOrder({{QStringLiteral("EntradaBalcao"), QStringLiteral("sim")}})
             << QStringLiteral("Escolha um dos valores da lista.") << orderStored;
+        QTest::newRow("order: unlock pattern ZZZ-999")
+            << kivo << QString() << limitsOrder({{QStringLiteral("PadraoDesbloqueio"), QStringLiteral("ZZZ-999")}})
+            << QStringLiteral("Padrão de Desbloqueio: O padrão liga pontos de 1 a 9") << orderStored;
+        QTest::newRow("order: unlock pattern through a dot twice")
+            << kivo << QString() << limitsOrder({{QStringLiteral("PadraoDesbloqueio"), QStringLiteral("1-2-1")}})
+            << QStringLiteral("Padrão de Desbloqueio: O padrão liga pontos de 1 a 9") << orderStored;
+        QTest::newRow("order: unlock pattern 10 dots")
+            << kivo << QString()
+            << limitsOrder({{QStringLiteral("PadraoDesbloqueio"), QStringLiteral("1-2-3-4-5-6-7-8-9-1")}})
+            << QStringLiteral("Padrão de Desbloqueio: O padrão liga pontos de 1 a 9") << orderStored;
+        QTest::newRow("order: an unlock pattern drawn")
+            << kivo << QString() << limitsOrder({{QStringLiteral("PadraoDesbloqueio"), QStringLiteral("1-5-9-6")}})
+            << QString() << orderStored;
         QTest::newRow("order: a 250-character model")
             << kivo << QString() << limitsOrder({{QStringLiteral("Modelo"), limitsLong(250)}}) << QString()
             << orderStored;
@@ -155,6 +168,15 @@ private Q_SLOTS:
             << QStringLiteral("Agenda.Create") << QString()
             << limitsAppointment({{QStringLiteral("Hora_Agenda"), QStringLiteral("10:00 lixo")}})
             << QStringLiteral("\"10:00 lixo\" não é uma hora") << appointmentsStored;
+        QTest::newRow("appointment: attendant ninguem, no seller of the company")
+            << QStringLiteral("Agenda.Create") << QString()
+            << limitsAppointment({{QStringLiteral("Atendente"), QStringLiteral("ninguem")}})
+            << QStringLiteral("\"ninguem\" não é um atendente desta empresa: escolha um da lista.")
+            << appointmentsStored;
+        QTest::newRow("appointment: attendant demo, a user but no seller")
+            << QStringLiteral("Agenda.Create") << QString()
+            << limitsAppointment({{QStringLiteral("Atendente"), QStringLiteral("demo")}})
+            << QStringLiteral("\"demo\" não é um atendente desta empresa") << appointmentsStored;
         QTest::newRow("appointment: as chosen from the lists")
             << QStringLiteral("Agenda.Create") << QString() << limitsAppointment({}) << QString() << appointmentsStored;
 
@@ -225,6 +247,21 @@ private Q_SLOTS:
             QVERIFY2(refusal.contains(reason), qPrintable(refusal.left(200)));
         }
         QCOMPARE(office.scalar(stored), accepted ? value : before);
+    }
+
+    // A refusal names the field and quotes a long text by its start only: it stays a sentence.
+    void aLongRefusedTextIsQuotedByItsStart()
+    {
+        SampleOfficeClient office(serviceLimitsSeeded().fresh());
+        const QString refusal = limitsRefusal(office.send(
+            QStringLiteral("JQ"), QStringLiteral("Kanban.Save"), limitsCard,
+            SampleOfficeClient::fieldsXml(
+                {{QStringLiteral("Values"), limitsCardValue(office, QStringLiteral("description"), limitsLong(5000))}})));
+        QVERIFY2(refusal.startsWith(QStringLiteral("Avaria: \"") + limitsLong(40) + QStringLiteral("…\" não é aceite.")),
+                 qPrintable(refusal.left(200)));
+        QVERIFY2(refusal.contains(QStringLiteral("Escreva no máximo 2000 caracteres (tem 5000).")),
+                 qPrintable(refusal.left(200)));
+        QVERIFY(refusal.size() < 200);
     }
 
     void anOrderSavedInPartKeepsWhatItDidNotSend()

@@ -41,6 +41,7 @@ QList<std::pair<const char *, FieldRules::Checked>> fieldRulesEveryRefusal()
         {"link", FieldRules::link(QStringLiteral("javascript:alert(1)"))},
         {"too long", FieldRules::text(QStringLiteral("abcdef"), 5)},
         {"e-mail", FieldRules::email(QStringLiteral("rui@"))},
+        {"unlock pattern", FieldRules::unlockPattern(QStringLiteral("ZZZ-999"))},
     };
 }
 } // namespace
@@ -301,6 +302,27 @@ private Q_SLOTS:
     {
         QFETCH(QString, text);
         verify(FieldRules::choice(text, {QStringLiteral("High"), QStringLiteral("Medium"), QStringLiteral("Low")}));
+    }
+
+    void unlockPatterns_data()
+    {
+        addColumns();
+        QTest::newRow("drawn through three dots") << "1-5-9" << "1-5-9" << "";
+        QTest::newRow("one dot") << "5" << "5" << "";
+        QTest::newRow("all nine") << " 9-8-7-6-5-4-3-2-1 " << "9-8-7-6-5-4-3-2-1" << "";
+        QTest::newRow("none drawn") << "" << "" << "";
+        QTest::newRow("letters and a dot that is none") << "ZZZ-999" << "" << "1 a 9";
+        QTest::newRow("dot 0") << "0-1-2" << "" << "1 a 9";
+        QTest::newRow("a dot twice") << "1-2-1" << "" << "uma só vez";
+        QTest::newRow("two digits as one dot") << "12-3" << "" << "1 a 9";
+        QTest::newRow("joined otherwise") << "1,2,3" << "" << "1 a 9";
+        QTest::newRow("a dash at the end") << "1-2-" << "" << "1 a 9";
+    }
+
+    void unlockPatterns()
+    {
+        QFETCH(QString, text);
+        verify(FieldRules::unlockPattern(text));
     }
 
     void typedValues()

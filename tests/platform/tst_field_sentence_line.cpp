@@ -113,6 +113,10 @@ private Q_SLOTS:
         QTest::newRow("long, one line") << 1 << longSentence << true;
         QTest::newRow("long, enough lines") << 12 << longSentence << false;
         QTest::newRow("nothing") << 1 << QString() << false;
+        // A line break of the sentence's own starts a row of its own.
+        const QString broken = QStringLiteral("Sem resposta.\nGravar de novo não duplica.\nTente outra vez.");
+        QTest::newRow("three lines of its own in two") << 2 << broken << true;
+        QTest::newRow("three lines of its own in three") << 3 << broken << false;
     }
 
     void aSentenceIsCutOnlyWhenLongerThanItsRoom()

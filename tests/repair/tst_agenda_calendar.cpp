@@ -1,7 +1,9 @@
 // The agenda's calendar arithmetic and texts: grids, ranges, steps, titles, colours, start
 // times and what a day cell shows.
 #include "repair/agenda/agenda_calendar.h"
+#include "repair/agenda/agenda_day_cell.h"
 
+#include <QLabel>
 #include <QTest>
 
 
@@ -203,6 +205,48 @@ private Q_SLOTS:
         const AgendaCalendar::CellContent content = AgendaCalendar::cellContent(rows, limit);
         QCOMPARE(content.shown, rows.mid(0, shown));
         QCOMPARE(content.moreText(), more);
+    }
+
+    // A day of the month or week grid, as narrow as a column gets: the appointment's title is
+    // drawn in whole rows within its room, never a row cut at its top or bottom.
+    void aCellDrawsItsAppointmentInWholeRows_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("a narrow column") << 110;
+        QTest::newRow("a month column on a small screen") << 150;
+        QTest::newRow("a wide column") << 400;
+    }
+
+    void aCellDrawsItsAppointmentInWholeRows()
+    {
+        QFETCH(int, width);
+        const QString title = QStringLiteral("Carla Sousa — orçamento de impressora");
+        Row event = appointment(QStringLiteral("2026-12-19 10:00:00"), QStringLiteral("2026-12-19 10:30:00"));
+        event.insert(QStringLiteral("Nome"), title);
+        AgendaDayCell cell(QDate(2026, 12, 19), {event}, AgendaCalendar::monthCellLimit, false);
+        cell.setFixedWidth(width);
+        cell.setMinimumHeight(96);
+        cell.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&cell));
+        auto *label = cell.findChild<QLabel *>(QStringLiteral("agendaCellEvent"));
+        QVERIFY(label);
+        QCOMPARE(label->toolTip(), title);
+        const QRect room = label->contentsRect();
+        const QStringList rows = AgendaDayCell::shownRows(label);
+        QVERIFY(!rows.isEmpty());
+        QVERIFY2(rows.size() * label->fontMetrics().lineSpacing() <= room.height(),
+                 qPrintable(QStringLiteral("%1 rows in %2 px").arg(rows.size()).arg(room.height())));
+        for (const QString &row : rows) {
+            QVERIFY2(label->fontMetrics().horizontalAdvance(row) <= room.width(), qPrintable(row));
+        }
+        // Whole when it fits, else its start and "…".
+        const QString shown = rows.join(QLatin1Char(' '));
+        if (shown.endsWith(QStringLiteral("…"))) {
+            QVERIFY(title.startsWith(shown.chopped(1).trimmed().section(QLatin1Char(' '), 0, 0)));
+        } else {
+            QCOMPARE(shown, title);
+        }
+        QVERIFY(!label->grab().isNull());
     }
 
     void hourRowsTakeTheDaysAppointmentsByStartHour()

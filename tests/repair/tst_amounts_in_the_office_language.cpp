@@ -9,6 +9,7 @@
 #include "office/documents/editor/document_summary_box.h"
 #include "repair/board/card/kanban_card_dialog.h"
 #include "repair/board/card/kanban_card_dialog_state.h"
+#include "repair/repairs/kivo_repair_sections.h"
 
 #include "kanban_card_test_base.h"
 
@@ -88,6 +89,35 @@ private Q_SLOTS:
                  grouped);
         document.setField(QStringLiteral("Sub_Total"), QStringLiteral("1234.50"));
         QCOMPARE(summary.shown(QStringLiteral("Sub_Total")), grouped);
+    }
+
+    // A repair's lines as its sections list them: amounts and quantities the office's way, the
+    // texts as they came.
+    void repairCellsWriteNumbersTheOfficeWay_data()
+    {
+        QTest::addColumn<QString>("session");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("a price") << "PT" << "Preco" << "14.50" << "14,50";
+        QTest::newRow("a price without decimals") << "PT" << "Preco" << "10" << "10,00";
+        QTest::newRow("a price in the thousands") << "PT" << "Preco" << "1234.5" << "1\u00A0234,50";
+        QTest::newRow("a budget") << "PT" << "Orcamento" << "9.9" << "9,90";
+        QTest::newRow("a quantity") << "PT" << "Quantidade" << "2.000" << "2";
+        QTest::newRow("a discount rate") << "PT" << "Desconto" << "12.50" << "12,5";
+        QTest::newRow("a price, the office in English") << "GB" << "Preco" << "14.50" << "14.50";
+        QTest::newRow("a description that reads as a number") << "PT" << "Descricao_Linha" << "14.50" << "14.50";
+        QTest::newRow("a price that is no number") << "PT" << "Preco" << "a combinar" << "a combinar";
+    }
+
+    void repairCellsWriteNumbersTheOfficeWay()
+    {
+        QFETCH(QString, session);
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        QFETCH(QString, shown);
+        OfficeLanguage::useSessionLanguage(session);
+        QCOMPARE(KivoRepairSections::valueText(key, value), shown);
     }
 };
 

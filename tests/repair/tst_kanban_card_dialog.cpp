@@ -125,6 +125,28 @@ private Q_SLOTS:
         QVERIFY(input<QPlainTextEdit>(dialog, QStringLiteral("description"))->isReadOnly());
         QVERIFY(!input<QWidget>(dialog, QStringLiteral("priority"))->isEnabled());
         QVERIFY(!input<QWidget>(dialog, QStringLiteral("progress"))->isEnabled());
+        // Nor a hold, nor the map's address: drawn off, and a click on them sends nothing.
+        int holds = 0;
+        for (QCheckBox *box : dialog->findChildren<QCheckBox *>()) {
+            if (box->text() == u"Aguardar") {
+                ++holds;
+                QVERIFY(!box->isEnabled());
+                tick(box);
+                QVERIFY(!box->isChecked());
+            }
+        }
+        QVERIFY(holds > 0);
+        auto *tabs = dialog->findChild<QTabBar *>(QStringLiteral("kanbanCardTabs"));
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(KanbanCardDialogState::maps).center());
+        QTRY_VERIFY(!dialog->state()->loading(KanbanCardDialogState::maps)
+                    && dialog->state()->rows(KanbanCardDialogState::maps).has_value());
+        auto *mapSave = button(dialog, "kanbanMapsSave");
+        QVERIFY(!mapSave->isEnabled());
+        QVERIFY(dialog->findChild<QLineEdit *>(QStringLiteral("kanbanMapsAddress"))->isReadOnly());
+        QTest::mouseClick(mapSave, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QCOMPARE(sent(QStringLiteral("Kanban.Wait")) + sent(QStringLiteral("Kanban.Maps.Save")), 0);
+        QVERIFY(!dialog->state()->errorText().has_value());
     }
 
     void theFrameAndTheInputsByType()
@@ -236,6 +258,8 @@ private Q_SLOTS:
                          : FakeBackend::rows({{{QStringLiteral("Confirmado"), QStringLiteral("0")}}});
         });
         KanbanCardDialog *dialog = open(cardOf(laptopId()));
+        auto *tabs = dialog->findChild<QTabBar *>(QStringLiteral("kanbanCardTabs"));
+        const QPoint tabsAt = tabs->mapTo(dialog, QPoint());
         auto *title = input<QLineEdit>(dialog, QStringLiteral("title"));
         type(title, QStringLiteral("Outro cliente"));
         type(input<QLineEdit>(dialog, QStringLiteral("budget")), QStringLiteral(" 12,5 "));
@@ -246,6 +270,9 @@ private Q_SLOTS:
         QVERIFY(!dialog->state()->writing());
         auto *message = dialog->findChild<QLabel *>(QStringLiteral("kanbanCardMessage"));
         QVERIFY(message->isVisible());
+        // The sentence has its room: the tabs and the page stay where the pointer expects them.
+        QCoreApplication::processEvents();
+        QCOMPARE(tabs->mapTo(dialog, QPoint()), tabsAt);
         if (!fault) {
             QCOMPARE(message->text(), QStringLiteral("O servidor não confirmou a operação. Atualize antes de repetir."));
         }

@@ -6,6 +6,8 @@
 
 #include "core/client/quenzor_service.h"
 #include "platform/seams.h"
+#include "platform/ui/dialog_room.h"
+#include "platform/ui/field_sentence_line.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/task_runner.h"
 #include "repair/board/card/kanban_card_dialog.h"
@@ -236,6 +238,22 @@ private Q_SLOTS:
         QCOMPARE(changes.size(), 0);
         QVERIFY(!state->loading());
         QCOMPARE(columnIds(page).size(), 3);
+    }
+
+    // The sentence of a create whose reply was lost and its note, each on its line, whole in the
+    // banner's kept room on the smallest window the application allows.
+    void aLostCreateSaysItsWholeSentenceInTheBanner()
+    {
+        m_window->resize(DialogRoom::smallestWindow);
+        KanbanScreen *page = open();
+        const QString lost = QStringLiteral("Sem resposta do servidor");
+        m_backend->faultNext(QStringLiteral("Kanban.Create"), FakeBackend::Fault::replyLost);
+        QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("kanbanCreateButton")), Qt::LeftButton);
+        QTRY_VERIFY(page->state()->error().has_value());
+        auto *line = page->findChild<FieldSentenceLine *>(QStringLiteral("kanbanBannerText"));
+        QTRY_VERIFY(line->isVisible());
+        QVERIFY2(line->text().startsWith(lost), qPrintable(line->text()));
+        QVERIFY2(!line->isCut(), qPrintable(line->text()));
     }
 
     void aFailedCreateKeepsItsIdForTheRetry()

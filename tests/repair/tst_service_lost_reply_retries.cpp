@@ -327,8 +327,13 @@ private Q_SLOTS:
             QCOMPARE(dialog->values().value(QStringLiteral("Artigo")), QString());
             QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("kivoContractConfirmEarlier")),
                               Qt::LeftButton);
-            QTRY_COMPARE(dialog->errorText(),
+            // Good news, not drawn as an error.
+            QTRY_COMPARE(dialog->noticeText(),
                          std::optional<QString>(QStringLiteral("A gravação anterior ficou confirmada, sem se repetir.")));
+            QCOMPARE(dialog->errorText(), std::nullopt);
+            auto *line = dialog->findChild<QLabel *>(QStringLiteral("kivoContractError"));
+            QVERIFY(line->isVisible());
+            QCOMPARE(line->palette().color(QPalette::WindowText), QColor(0x1e, 0x7b, 0x34));
             dialog->reject();
         } else {
             QTest::mouseClick(save, Qt::LeftButton);

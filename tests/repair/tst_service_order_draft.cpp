@@ -97,6 +97,33 @@ private slots:
         QCOMPARE(fields.value(QStringLiteral("PadraoDesbloqueio")), QString());
     }
 
+    // A pattern is drawn on the square, so a wrong one can only come with the record: a save of
+    // it is refused before anything is sent, named as the sheet labels the square.
+    void aPatternNoSquareDrawsIsRefused_data()
+    {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("ZZZ-999") << QStringLiteral("ZZZ-999") << true;
+        QTest::newRow("a dot twice") << QStringLiteral("1-5-1") << true;
+        QTest::newRow("drawn") << QStringLiteral("1-5-9") << false;
+        QTest::newRow("none") << QString() << false;
+    }
+
+    void aPatternNoSquareDrawsIsRefused()
+    {
+        QFETCH(QString, pattern);
+        QFETCH(bool, refused);
+        const ServiceOrderDraft draft = ServiceOrderDraft::fromRow(
+            {{QStringLiteral("Reparacao"), QStringLiteral("1003")}, {QStringLiteral("PadraoDesbloqueio"), pattern}});
+        const auto refusals = draft.refusals();
+        QCOMPARE(refusals.size(), refused ? 1 : 0);
+        if (refused) {
+            QCOMPARE(refusals.first().first, QStringLiteral("PadraoDesbloqueio"));
+            QCOMPARE(refusals.first().second.refusal, QStringLiteral("fieldUnlockPattern"));
+            QCOMPARE(ServiceOrderDraft::label(refusals.first().first), QStringLiteral("Padrão de Desbloqueio"));
+        }
+    }
+
     void ticked_data()
     {
         QTest::addColumn<QString>("value");

@@ -15,6 +15,8 @@
 #include "office/shell/workspace_modules.h"
 #include "office/shell/workspace_screen_state.h"
 #include "office/shell/workspace_top_bar.h"
+#include "platform/ui/kivo_icons.h"
+#include "platform/ui/kivo_style.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/task_runner.h"
@@ -89,8 +91,9 @@ WorkspaceScreen::WorkspaceScreen(QuenzorService *service, QuenzorSession session
     railColumn->addWidget(menu, 0, Qt::AlignHCenter);
     QToolButton *railLogout =
         railButton(QStringLiteral("railLogoutButton"), QStringLiteral("system-log-out"), QStringLiteral("Sair"), rail);
+    // An icon always, its word in the tooltip: the top bar beside it already says "Sair".
     if (railLogout->icon().isNull()) {
-        railLogout->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        railLogout->setIcon(KivoIcons::signOut(KivoStyle::onSurfaceVariant()));
     }
     m_railLogout = railLogout;
     railColumn->addWidget(railLogout, 0, Qt::AlignHCenter);

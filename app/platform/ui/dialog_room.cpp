@@ -2,15 +2,59 @@
 
 #include <QGuiApplication>
 #include <QMargins>
+#include <QPlatformSurfaceEvent>
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
+
+#include <optional>
 
 namespace DialogRoom {
 namespace {
 // Room left around a dialog for its title bar and borders.
 constexpr int frameMargin = 24;
+
+class NativePlaceKeeper : public QObject
+{
+public:
+    explicit NativePlaceKeeper(QWidget *window)
+        : QObject(window)
+        , m_window(window)
+    {
+        setObjectName(QStringLiteral("kivoNativePlaceKeeper"));
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::PlatformSurface) {
+            const auto kind = static_cast<QPlatformSurfaceEvent *>(event)->surfaceEventType();
+            if (kind == QPlatformSurfaceEvent::SurfaceAboutToBeDestroyed && m_window->isVisible()) {
+                m_held = m_window->geometry().topLeft();
+            } else if (kind == QPlatformSurfaceEvent::SurfaceCreated) {
+                // The new surface gets its geometry once the widget finished making it.
+                QTimer::singleShot(0, this, [this] { place(); });
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+    void place()
+    {
+        QWindow *native = m_window->windowHandle();
+        const QPoint at = m_held.value_or(m_window->geometry().topLeft());
+        m_held.reset();
+        if (native && m_window->isVisible() && native->position() != at) {
+            native->setPosition(at);
+        }
+    }
+
+private:
+    QWidget *m_window;
+    // Where the window was as the platform dropped its surface, if it said so.
+    std::optional<QPoint> m_held;
+};
 } // namespace
 
 QSize fitted(QSize wanted, QSize room)
@@ -68,5 +112,22 @@ void keepPlace(QWidget *window, QPoint at)
             guarded->move(at);
         }
     });
+}
+
+void holdNativePlace(QWidget *window)
+{
+    QWindow *native = window ? window->windowHandle() : nullptr;
+    if (!native) {
+        return;
+    }
+    // Found by its name: the keeper has no meta-object of its own for a typed search.
+    auto *keeper = static_cast<NativePlaceKeeper *>(
+        window->findChild<QObject *>(QStringLiteral("kivoNativePlaceKeeper"), Qt::FindDirectChildrenOnly));
+    if (!keeper) {
+        keeper = new NativePlaceKeeper(window);
+        native->installEventFilter(keeper);
+    }
+    // It may have been made anew already, by the show that brought the caller here.
+    QTimer::singleShot(0, keeper, [keeper] { keeper->place(); });
 }
 } // namespace DialogRoom

@@ -34,4 +34,10 @@ APP_EXPORT QRect keptInside(QRect wanted, QRect area);
 // Puts `window` back at `at` now and once the events pending have run: a window the platform
 // makes anew (a web view added to it does that) otherwise reopens at the screen's edge.
 APP_EXPORT void keepPlace(QWidget *window, QPoint at);
+
+// From now on, whenever the platform makes `window`'s native window anew (the first web view
+// shown in it does: it needs another kind of surface), the new one is put where the widget
+// still believes it is. Without that it opens at the screen's corner and, the widget's own
+// position being unchanged, nothing else notices. A window not yet made is left alone.
+APP_EXPORT void holdNativePlace(QWidget *window);
 } // namespace DialogRoom

@@ -18,7 +18,11 @@ QStringList sentenceRows(const QString &text, const QFont &font, int width, int 
     if (text.isEmpty() || width <= 0 || lines <= 0) {
         return rows;
     }
-    QTextLayout layout(text, font);
+    // A sentence's own line break starts a row: drawn inside a row it would be two lines in
+    // the height of one, both cut.
+    QString laidOut = text;
+    laidOut.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(laidOut, font);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
@@ -26,11 +30,12 @@ QStringList sentenceRows(const QString &text, const QFont &font, int width, int 
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         line.setLineWidth(width);
         if (rows.size() == lines - 1) {
-            const QString rest = text.mid(line.textStart()).trimmed();
+            QString rest = laidOut.mid(line.textStart()).trimmed();
+            rest.replace(QChar::LineSeparator, QLatin1Char(' '));
             rows.append(QFontMetrics(font).elidedText(rest, Qt::ElideRight, width));
             break;
         }
-        rows.append(text.mid(line.textStart(), line.textLength()).trimmed());
+        rows.append(laidOut.mid(line.textStart(), line.textLength()).trimmed());
     }
     layout.endLayout();
     return rows;
@@ -61,6 +66,11 @@ void FieldSentenceLine::setLines(int lines)
 {
     m_lines = qMax(1, lines);
     fitHeight();
+}
+
+QStringList FieldSentenceLine::rowsOf(const QString &text, const QFont &font, int width, int lines)
+{
+    return sentenceRows(text, font, width, lines);
 }
 
 bool FieldSentenceLine::isCut() const

@@ -21,6 +21,9 @@ public:
     void setKeepsRoom(bool keeps);
     // Whether the sentence shown is longer than its room.
     bool isCut() const;
+    // `text` laid out in `width`, no more than `lines` rows, the last one ending in "…" when
+    // text is left over; its own line breaks start rows. For any label that shows whole rows only.
+    static QStringList rowsOf(const QString &text, const QFont &font, int width, int lines);
 
 protected:
     void changeEvent(QEvent *event) override;

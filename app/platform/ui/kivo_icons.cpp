@@ -300,3 +300,18 @@ QIcon KivoIcons::attach(const QColor &color)
         p.drawPath(clip);
     });
 }
+
+QIcon KivoIcons::signOut(const QColor &color)
+{
+    return kivoIcon(color, [](QPainter &p) {
+        QPainterPath door;
+        door.moveTo(13, 5);
+        door.lineTo(5, 5);
+        door.lineTo(5, 19);
+        door.lineTo(13, 19);
+        p.drawPath(door);
+        p.drawLine(QPointF(10, 12), QPointF(20, 12));
+        p.drawLine(QPointF(16, 8), QPointF(20, 12));
+        p.drawLine(QPointF(16, 16), QPointF(20, 12));
+    });
+}

@@ -37,4 +37,6 @@ APP_EXPORT QIcon print(const QColor &color);
 APP_EXPORT QIcon search(const QColor &color);
 // A paper clip: attach a file.
 APP_EXPORT QIcon attach(const QColor &color);
+// An arrow leaving an open door: sign out.
+APP_EXPORT QIcon signOut(const QColor &color);
 } // namespace KivoIcons

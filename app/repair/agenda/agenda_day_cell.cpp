@@ -1,12 +1,41 @@
 #include "repair/agenda/agenda_day_cell.h"
 
+#include "platform/ui/field_sentence_line.h"
 #include "platform/ui/kivo_style.h"
 #include "repair/agenda/agenda_calendar.h"
 
 #include <QEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QStyleOption>
 #include <QVBoxLayout>
+
+namespace {
+// An appointment in a day of the grid: never a row cut through, at its top or bottom.
+class AgendaCellEventLabel : public QLabel
+{
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        QStyleOption option;
+        option.initFrom(this);
+        style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+        const QRect room = contentsRect();
+        const int spacing = fontMetrics().lineSpacing();
+        int y = room.top();
+        for (const QString &row : AgendaDayCell::shownRows(this)) {
+            style()->drawItemText(&painter, QRect(room.left(), y, room.width(), spacing),
+                                  Qt::AlignLeft | Qt::AlignVCenter, palette(), isEnabled(), row, foregroundRole());
+            y += spacing;
+        }
+    }
+};
+} // namespace
 
 AgendaDayCell::AgendaDayCell(const QDate &day, const Rows &dayEvents, int limit, bool today, QWidget *parent)
     : QFrame(parent)
@@ -28,8 +57,9 @@ AgendaDayCell::AgendaDayCell(const QDate &day, const Rows &dayEvents, int limit,
 
     const AgendaCalendar::CellContent content = AgendaCalendar::cellContent(dayEvents, limit);
     for (const Row &event : content.shown) {
-        auto *label = new QLabel(AgendaCalendar::tileTitle(event), this);
+        auto *label = new AgendaCellEventLabel(AgendaCalendar::tileTitle(event), this);
         label->setObjectName(QStringLiteral("agendaCellEvent"));
+        label->setToolTip(label->text());
         label->setTextFormat(Qt::PlainText);
         label->setWordWrap(true);
         label->setMaximumHeight(label->fontMetrics().lineSpacing() * 2 + 6);
@@ -50,6 +80,13 @@ AgendaDayCell::AgendaDayCell(const QDate &day, const Rows &dayEvents, int limit,
         layout->addWidget(more);
     }
     layout->addStretch(1);
+}
+
+QStringList AgendaDayCell::shownRows(const QLabel *label)
+{
+    const QRect room = label->contentsRect();
+    const int lines = qMax(1, room.height() / qMax(1, label->fontMetrics().lineSpacing()));
+    return FieldSentenceLine::rowsOf(label->text(), label->font(), room.width(), lines);
 }
 
 void AgendaDayCell::mouseReleaseEvent(QMouseEvent *event)

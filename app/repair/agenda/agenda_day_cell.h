@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QFrame>
 #include <QList>
+#include <QStringList>
 
 class QLabel;
 
@@ -18,6 +19,9 @@ public:
     AgendaDayCell(const QDate &day, const Rows &dayEvents, int limit, bool today, QWidget *parent = nullptr);
 
     QDate day() const { return m_day; }
+    // The rows an appointment's label draws in the room it has: whole rows only, the last one
+    // ending in "…" when the title is longer (the whole title is its tooltip).
+    static QStringList shownRows(const QLabel *label);
 
 Q_SIGNALS:
     void eventClicked(const Row &event);

@@ -74,7 +74,8 @@ QString ServiceOrderDraft::label(const QString &field)
                             {QStringLiteral("PinSIM"), QStringLiteral("Pin SIM")},
                             {QStringLiteral("Acessorios"), QStringLiteral("Acessórios")},
                             {QStringLiteral("EstadoGeral"), QStringLiteral("Estado Geral")},
-                            {QStringLiteral("DescricaoCliente"), QStringLiteral("Descrição do Cliente")}};
+                            {QStringLiteral("DescricaoCliente"), QStringLiteral("Descrição do Cliente")},
+                            {QStringLiteral("PadraoDesbloqueio"), QStringLiteral("Padrão de Desbloqueio")}};
     return labels.value(field, field);
 }
 
@@ -93,6 +94,11 @@ QList<std::pair<QString, FieldRules::Checked>> ServiceOrderDraft::refusals() con
         if (const FieldRules::Checked checked = checkText(field, texts.value(field)); !checked.ok()) {
             refused.append({field, checked});
         }
+    }
+    // Drawn on the square, so only a value read from the record can be wrong.
+    const QString pattern = QStringLiteral("PadraoDesbloqueio");
+    if (const FieldRules::Checked checked = FieldRules::unlockPattern(values.value(pattern)); !checked.ok()) {
+        refused.append({pattern, checked});
     }
     return refused;
 }

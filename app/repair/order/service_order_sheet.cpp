@@ -180,7 +180,10 @@ ServiceOrderSheet::Refusal ServiceOrderSheet::showRefusals(const ServiceOrderDra
     QSet<QString> refused;
     for (const auto &[name, checked] : draft.refusals()) {
         refused.insert(name);
-        FieldSentence::show(fieldOf(name), FieldRuleText::office(checked));
+        // The square has no line under it: its sentence is said by the buttons.
+        if (name != u"PadraoDesbloqueio") {
+            FieldSentence::show(fieldOf(name), FieldRuleText::office(checked));
+        }
     }
     for (const QString &name : ServiceOrderDraft::editableFields()) {
         if (!refused.contains(name)) {
@@ -206,6 +209,9 @@ ServiceOrderSheet::Refusal ServiceOrderSheet::firstRefusal(const ServiceOrderDra
 
 QWidget *ServiceOrderSheet::fieldOf(const QString &name) const
 {
+    if (name == u"PadraoDesbloqueio") {
+        return pattern;
+    }
     return name == u"DescricaoCliente" ? static_cast<QWidget *>(description) : edits.value(name);
 }
 

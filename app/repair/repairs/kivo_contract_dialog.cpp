@@ -400,8 +400,19 @@ void KivoContractDialog::setSaving(bool saving)
 void KivoContractDialog::showError(std::optional<QString> text)
 {
     m_error = std::move(text);
+    m_notice.reset();
+    m_errorLabel->setStyleSheet(QString());
     m_errorLabel->setText(m_error.value_or(QString()));
     m_errorLabel->setVisible(m_error.has_value());
+}
+
+void KivoContractDialog::showNotice(const QString &text)
+{
+    m_error.reset();
+    m_notice = text;
+    m_errorLabel->setStyleSheet(QStringLiteral("color: #1e7b34;"));
+    m_errorLabel->setText(text);
+    m_errorLabel->setVisible(true);
 }
 
 bool KivoContractDialog::hasEdits() const

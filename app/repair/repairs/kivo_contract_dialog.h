@@ -54,6 +54,8 @@ public:
     const Row &values() const { return m_values; }
     bool isSaving() const { return m_saving; }
     std::optional<QString> errorText() const { return m_error; }
+    // What went well, said in the same line in the colour of good news.
+    std::optional<QString> noticeText() const { return m_notice; }
     // True when a value differs from what the dialog opened with.
     bool hasEdits() const;
     UnsavedEditsGuard *guard() const { return m_guard; }
@@ -86,6 +88,7 @@ private:
     bool checkInputs();
     void setSaving(bool saving);
     void showError(std::optional<QString> text);
+    void showNotice(const QString &text);
     QCoro::Task<void> loadLookups();
     QCoro::Task<void> save();
 
@@ -97,6 +100,7 @@ private:
     QList<Input> m_inputs;
     bool m_saving = false;
     std::optional<QString> m_error;
+    std::optional<QString> m_notice;
     // One write as it went: a retry sends exactly this, under its id.
     struct Sent
     {

@@ -145,7 +145,7 @@ QCoro::Task<void> KivoContractDialog::confirmEarlierOnly()
     }
     setSaving(false);
     if (confirmed) {
-        showError(QStringLiteral("A gravação anterior ficou confirmada, sem se repetir."));
+        showNotice(QStringLiteral("A gravação anterior ficou confirmada, sem se repetir."));
     }
 }
 

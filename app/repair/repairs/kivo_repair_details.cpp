@@ -54,7 +54,7 @@ void KivoRepairDetails::setRow(const Row &row)
         const QString described = m_descriptions.value(key).value(value.trimmed());
         auto *text = new QLabel(value.isEmpty()          ? QStringLiteral("—")
                                 : !described.isEmpty() ? described
-                                                       : KivoRepairSections::valueText(value),
+                                                       : KivoRepairSections::valueText(key, value),
                                 block);
         text->setObjectName(QString::fromLatin1(valueName));
         text->setTextFormat(Qt::PlainText);

@@ -1,5 +1,7 @@
 #include "repair/repairs/kivo_repair_sections.h"
 
+#include "core/numbers/office_number.h"
+
 #include <QHash>
 #include <QSet>
 
@@ -129,6 +131,26 @@ QString valueText(const QString &value)
         return QStringLiteral("Não");
     }
     return value;
+}
+
+QString valueText(const QString &key, const QString &value)
+{
+    // Amounts with their two decimals; a quantity or a rate with the decimals it has.
+    static const QSet<QString> amounts{QStringLiteral("Preco"), QStringLiteral("Orcamento"), QStringLiteral("Total")};
+    static const QSet<QString> counts{QStringLiteral("Quantidade"), QStringLiteral("Desconto")};
+    const bool amount = amounts.contains(key);
+    if (!amount && !counts.contains(key)) {
+        return valueText(value);
+    }
+    const std::optional<OfficeNumber::Decimal> number = OfficeNumber::parsePoint(value);
+    if (!number) {
+        return valueText(value);
+    }
+    QString fraction = number->fraction;
+    while (fraction.endsWith(QLatin1Char('0'))) {
+        fraction.chop(1);
+    }
+    return OfficeNumber::format(*number, amount ? 2 : int(fraction.size()));
 }
 
 const QStringList &codedFields()

@@ -43,6 +43,9 @@ APP_EXPORT bool visible(const QString &key);
 APP_EXPORT QString caption(const QString &key);
 // A value as shown: "true"/"false" read "Sim"/"Não".
 APP_EXPORT QString valueText(const QString &value);
+// The value of `key` as a cell shows it: amounts and quantities the office's way ("14,50",
+// "1 234,50"), the rest as valueText().
+APP_EXPORT QString valueText(const QString &key, const QString &value);
 // The general data's fields whose value is a code of the value list of the same name: the page
 // shows the list's description in its place.
 APP_EXPORT const QStringList &codedFields();

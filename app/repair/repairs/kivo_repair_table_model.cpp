@@ -41,5 +41,5 @@ QVariant KivoRepairTableModel::cell(const Row &record, int column, int role) con
     if (role != Qt::DisplayRole && role != Qt::ToolTipRole) {
         return {};
     }
-    return KivoRepairSections::valueText(record.value(m_keys.at(column)));
+    return KivoRepairSections::valueText(m_keys.at(column), record.value(m_keys.at(column)));
 }

@@ -168,6 +168,12 @@ private Q_SLOTS:
         QCOMPARE(find<QToolButton>(ws(), QStringLiteral("railLogoutButton"))->isVisible(), shown);
         QCOMPARE(find<QToolButton>(ws(), QStringLiteral("topLogoutButton"))->isVisible(), shown);
         QVERIFY(ws()->drawer()->entries().contains(QStringLiteral("Sair")));
+        // The word once, in the top bar; the rail beside it an icon with the word as its tooltip,
+        // whether or not the desktop's icon theme has one.
+        auto *rail = find<QToolButton>(ws(), QStringLiteral("railLogoutButton"));
+        QVERIFY(!rail->icon().isNull());
+        QCOMPARE(rail->toolButtonStyle(), Qt::ToolButtonIconOnly);
+        QCOMPARE(rail->toolTip(), QStringLiteral("Sair"));
         QCOMPARE(find<QLabel>(ws(), QStringLiteral("workspaceTitle"))->toolTip(), WorkspaceModules::at(module).label);
         if (shown) {
             QTest::mouseClick(find<QToolButton>(ws(), QStringLiteral("topLogoutButton")), Qt::LeftButton);

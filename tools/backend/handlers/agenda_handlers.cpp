@@ -247,6 +247,15 @@ Appointment readAppointment(const HandlerContext &context)
                                          {QStringLiteral("Chave"), a.keyId},
                                          {QStringLiteral("Atendente"), a.attendant},
                                          {QStringLiteral("Observacoes"), a.notes}});
+    // One of the company's sellers, as the editor's list offers them, or none.
+    if (!a.attendant.isEmpty()
+        && !context.scalar(QStringLiteral("SELECT 1 FROM sellers WHERE company = ? AND code = ?"),
+                           {context.company(), a.attendant})
+                .isValid()) {
+        throw HandlerError(QStringLiteral("Erro_Agenda"),
+                           QStringLiteral("\"%1\" não é um atendente desta empresa: escolha um da lista.")
+                               .arg(quotedValue(a.attendant)));
+    }
     // A position of the company's list, or none.
     if (!a.position.isEmpty()
         && !context.scalar(QStringLiteral("SELECT 1 FROM agenda_lists WHERE company = ? AND kind = 'Posicao' AND code = ?"),

@@ -37,7 +37,7 @@ QString twoDecimals(const QString &text, const QString &what)
     const FieldRules::Checked read = FieldRules::number(text, rule);
     if (!read.ok()) {
         throw HandlerError(QStringLiteral("Erro_Artigo"),
-                           QStringLiteral("%1 \"%2\" não é aceite. %3").arg(what, text.trimmed(), fieldRuleWords(read)));
+                           QStringLiteral("%1 \"%2\" não é aceite. %3").arg(what, quotedValue(text), fieldRuleWords(read)));
     }
     const qsizetype point = read.value.indexOf(QLatin1Char('.'));
     return point < 0 ? read.value + QStringLiteral(".00")

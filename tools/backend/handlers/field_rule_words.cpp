@@ -30,6 +30,8 @@ QString fieldRuleWords(const FieldRules::Checked &checked)
         {QStringLiteral("fieldTooLong"), QStringLiteral("Escreva no máximo {limit} caracteres (tem {length}).")},
         {QStringLiteral("fieldEmail"), QStringLiteral("Escreva um endereço de e-mail como nome@dominio.pt.")},
         {QStringLiteral("fieldChoice"), QStringLiteral("Escolha um dos valores da lista.")},
+        {QStringLiteral("fieldUnlockPattern"),
+         QStringLiteral("O padrão liga pontos de 1 a 9, cada um uma só vez, como 1-5-9.")},
     };
     if (checked.ok()) {
         return QString();
@@ -44,4 +46,11 @@ QString fieldRuleWords(const FieldRules::Checked &checked)
         text.replace(QLatin1Char('{') + name + QLatin1Char('}'), shown);
     }
     return text;
+}
+
+QString quotedValue(const QString &text)
+{
+    constexpr qsizetype shown = 40;
+    const QString trimmed = text.trimmed();
+    return trimmed.size() <= shown ? trimmed : trimmed.left(shown).trimmed() + QStringLiteral("…");
 }

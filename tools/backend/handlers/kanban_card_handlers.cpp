@@ -106,7 +106,7 @@ void kanbanCheckValue(const QString &type, const QString &label, const QString &
     }
     if (!read.ok()) {
         throw HandlerError(QStringLiteral("Erro_Valor"),
-                           QStringLiteral("%1: \"%2\" não é aceite. %3").arg(label, value.trimmed(), fieldRuleWords(read)));
+                           QStringLiteral("%1: \"%2\" não é aceite. %3").arg(label, quotedValue(value), fieldRuleWords(read)));
     }
 }
 

@@ -24,13 +24,13 @@ std::optional<double> number(const HandlerContext &context, const QString &name,
     rule.minimum.clear();
     const FieldRules::Checked any = FieldRules::number(text, rule);
     if (!any.ok()) {
-        throw refused(QStringLiteral("%1: \"%2\" não é um número.").arg(label, text));
+        throw refused(QStringLiteral("%1: \"%2\" não é um número.").arg(label, quotedValue(text)));
     }
     rule = FieldRules::amountRule();
     rule.minimum = QStringLiteral("-9999999999.99");
     const FieldRules::Checked read = FieldRules::number(text, rule);
     if (!read.ok()) {
-        throw refused(QStringLiteral("%1: \"%2\" não é aceite. %3").arg(label, text, fieldRuleWords(read)));
+        throw refused(QStringLiteral("%1: \"%2\" não é aceite. %3").arg(label, quotedValue(text), fieldRuleWords(read)));
     }
     return read.value.toDouble();
 }
@@ -99,7 +99,7 @@ void sentFields(const HandlerContext &context)
             if (const FieldRules::Checked count = FieldRules::wholeNumber(field.text, QStringLiteral("0"),
                                                                           QStringLiteral("99999"));
                 !count.ok()) {
-                throw refused(QStringLiteral("%1: \"%2\" não é aceite. %3").arg(field.name, field.text.trimmed(),
+                throw refused(QStringLiteral("%1: \"%2\" não é aceite. %3").arg(field.name, quotedValue(field.text),
                                                                                   fieldRuleWords(count)));
             }
         }

@@ -167,6 +167,10 @@ void checkOrder(const HandlerContext &context)
         throw refused(QStringLiteral("Previsão de diagnóstico"),
                       QStringLiteral("\"%1\" não é uma data que exista.").arg(diagnosis));
     }
+    if (const FieldRules::Checked pattern = FieldRules::unlockPattern(context.field(QStringLiteral("PadraoDesbloqueio")));
+        !pattern.ok()) {
+        throw refused(labels.value(QStringLiteral("PadraoDesbloqueio")), fieldRuleWords(pattern));
+    }
     const QStringList ticks{QString(), QStringLiteral("0"), QStringLiteral("1")};
     for (const QString &name : {QStringLiteral("EntradaBalcao"), QStringLiteral("EntradaTransportadora")}) {
         if (const FieldRules::Checked tick = FieldRules::choice(context.field(name).trimmed(), ticks); !tick.ok()) {

@@ -20,7 +20,7 @@ const QString valueRefusedCode = QStringLiteral("Erro_Valor");
 // The field rule's sentence, in the back end's words: the field first.
 QString valueReason(const QString &label, const QString &text, const QString &sentence)
 {
-    return QStringLiteral("%1: \"%2\" não é aceite. %3").arg(label, text.trimmed(), sentence);
+    return QStringLiteral("%1: \"%2\" não é aceite. %3").arg(label, quotedValue(text), sentence);
 }
 
 // `text` read exactly, any sign and decimals; refused when it is not a number at all.
@@ -28,7 +28,7 @@ QString valueExact(const QString &label, const QString &text)
 {
     const FieldRules::Checked read = FieldRules::number(text, FieldRules::NumberRule{QString(), QString(), -1, false});
     if (!read.ok()) {
-        valueRefused(QStringLiteral("%1: \"%2\" não é um número.").arg(label, text.trimmed()));
+        valueRefused(QStringLiteral("%1: \"%2\" não é um número.").arg(label, quotedValue(text)));
     }
     return read.value;
 }

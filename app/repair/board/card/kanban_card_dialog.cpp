@@ -2,6 +2,7 @@
 
 #include "core/errors/office_failure_text.h"
 #include "platform/ui/dialog_room.h"
+#include "platform/ui/field_sentence_line.h"
 #include "platform/ui/kivo_style.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/task_runner.h"
@@ -43,7 +44,7 @@ KanbanCardDialog::KanbanCardDialog(std::shared_ptr<KanbanService> client, Kanban
     , m_save(new QPushButton(QStringLiteral("GRAVAR"), this))
     , m_close(new QToolButton(this))
     , m_busy(new QProgressBar(this))
-    , m_message(new QLabel(this))
+    , m_message(new FieldSentenceLine(this, 2))
     , m_tabs(new QTabBar(this))
     , m_bodies(new QStackedWidget(this))
 {
@@ -95,9 +96,11 @@ KanbanCardDialog::KanbanCardDialog(std::shared_ptr<KanbanService> client, Kanban
     m_busy->setRange(0, 0);
     m_busy->setTextVisible(false);
     m_busy->setFixedHeight(4);
+    QSizePolicy busyRoom = m_busy->sizePolicy();
+    busyRoom.setRetainSizeWhenHidden(true);
+    m_busy->setSizePolicy(busyRoom);
+    // Two lines kept whether a sentence shows or not: the tabs and pages never move under the pointer.
     m_message->setObjectName(QStringLiteral("kanbanCardMessage"));
-    m_message->setWordWrap(true);
-    KivoStyle::setKind(m_message, KivoStyle::Kind::errorText);
 
     m_tabs->setObjectName(QStringLiteral("kanbanCardTabs"));
     m_tabs->setUsesScrollButtons(true);
@@ -192,6 +195,7 @@ void KanbanCardDialog::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     fitToWindow();
+    DialogRoom::holdNativePlace(this);
     if (!m_started) {
         m_started = true;
         TaskRunner::run(this, m_state->load(KanbanCardDialogState::data));

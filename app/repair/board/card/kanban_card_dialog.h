@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 
+class FieldSentenceLine;
 class KanbanCardDialogState;
 class KanbanCardTable;
 class KanbanDataTab;
@@ -77,7 +78,7 @@ private:
     QPushButton *m_delete = nullptr;
     QToolButton *m_close;
     QProgressBar *m_busy;
-    QLabel *m_message;
+    FieldSentenceLine *m_message;
     QTabBar *m_tabs;
     QStackedWidget *m_bodies;
     KanbanDataTab *m_dataTab = nullptr;

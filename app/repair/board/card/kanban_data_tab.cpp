@@ -347,7 +347,7 @@ void KanbanDataTab::sync()
         if (row.hold) {
             const QSignalBlocker blocker(row.hold);
             row.hold->setChecked(waiting);
-            row.hold->setEnabled(!writing);
+            row.hold->setEnabled(!writing && m_state->mayChange());
         }
         const QString error = m_state->inputErrors().value(row.id);
         row.error->setText(error);
@@ -356,7 +356,8 @@ void KanbanDataTab::sync()
     if (m_wait) {
         const QSignalBlocker blocker(m_wait);
         m_wait->setChecked(waiting);
-        m_wait->setEnabled(!writing);
+        // Only whoever may change the card may hold it; anyone else would only get refused.
+        m_wait->setEnabled(!writing && m_state->mayChange());
     }
     if (m_save) {
         m_save->setEnabled(m_state->canSaveData());

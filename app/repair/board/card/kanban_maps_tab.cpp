@@ -72,9 +72,11 @@ void KanbanMapsTab::sync()
     KanbanTabFields::setText(m_address, inputs.address);
     KanbanTabFields::setText(m_latitude, inputs.latitude);
     KanbanTabFields::setText(m_longitude, inputs.longitude);
-    m_address->setReadOnly(writing);
-    m_latitude->setReadOnly(writing);
-    m_longitude->setReadOnly(writing);
-    m_save->setEnabled(!writing);
+    // A card its user may not change shows its address, and nothing to save.
+    const bool locked = writing || !m_state->mayChange();
+    m_address->setReadOnly(locked);
+    m_latitude->setReadOnly(locked);
+    m_longitude->setReadOnly(locked);
+    m_save->setEnabled(!locked);
     m_map->setAddress(inputs.mapAddress);
 }
