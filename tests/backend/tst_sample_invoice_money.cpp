@@ -349,6 +349,10 @@ private Q_SLOTS:
         QCOMPARE(desk.pay(number, QStringLiteral("-2,50")).field(QStringLiteral("Gravado")), QStringLiteral("1"));
         QCOMPARE(desk.openDebt(customer, number), qint64(768));
         QCOMPARE(desk.balance(customer), qint64(768));
+        // The invoice's page names each payment by its word, as the editor's list offers it.
+        const QString invoicePage = desk.page(number);
+        QVERIFY2(invoicePage.contains(QRegularExpression(QStringLiteral("Numerário\\s+22,50 EUR"))), qPrintable(invoicePage));
+        QVERIFY2(!invoicePage.contains(QRegularExpression(QStringLiteral("\\bNU\\b"))), qPrintable(invoicePage));
 
         // A cancelled invoice never keeps a live payment.
         const SoapNode cancel =

@@ -1,5 +1,6 @@
 #include "entities/office/entities_module.h"
 
+#include "core/client/no_answer.h"
 #include "core/client/quenzor_service.h"
 #include "core/errors/office_failure_text.h"
 #include "core/errors/quenzor_error_text.h"
@@ -16,15 +17,6 @@
 #include "platform/ui/snack_bar.h"
 
 #include <QWidget>
-
-namespace {
-
-QCoro::Task<void> entitiesModuleGone()
-{
-    throw QuenzorException(QStringLiteral("O servidor não respondeu."), QStringLiteral("SERVICE_ERROR"));
-    co_return;
-}
-} // namespace
 
 EntitiesModule::EntitiesModule(OfficeModuleContext context)
     : OfficeModule(std::move(context))
@@ -96,7 +88,7 @@ QWidget *EntitiesModule::editor(const OpenRecord &open)
     QPointer<EntitiesModule> self(this);
     const bool isNew = open.isNew;
     calls.save = [self, isNew](Row values) -> QCoro::Task<void> {
-        return self ? self->saveEntity(std::move(values), isNew) : entitiesModuleGone();
+        return self ? self->saveEntity(std::move(values), isNew) : noAnswerTask();
     };
     const WorkspaceExtensions::Editor &factory = workspaceExtensions().entityEditor;
     return factory ? factory(open.row, open.isNew, std::move(calls)) : nullptr;

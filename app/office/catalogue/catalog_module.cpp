@@ -1,5 +1,6 @@
 #include "office/catalogue/catalog_module.h"
 
+#include "core/client/no_answer.h"
 #include "core/client/quenzor_service.h"
 #include "core/errors/quenzor_exception.h"
 #include "core/numbers/office_number.h"
@@ -18,12 +19,6 @@ namespace {
 
 // One page of the catalogue; "Carregar mais" asks for the next one.
 constexpr int kCatalogPage = 20;
-
-QCoro::Task<void> catalogModuleGone()
-{
-    throw QuenzorException(QStringLiteral("O servidor não respondeu."), QStringLiteral("SERVICE_ERROR"));
-    co_return;
-}
 
 // A save names its article in the query; a create leaves it empty, so the back end never takes
 // a new article for a change of the one that has its code.
@@ -166,7 +161,7 @@ QWidget *CatalogModule::editor(const OpenRecord &open)
     const bool isNew = open.isNew;
     calls.save = [editors, saving, isNew](Row values) -> QCoro::Task<void> {
         if (!editors) {
-            return catalogModuleGone();
+            return noAnswerTask();
         }
         const CatalogueSave save = articleSave(values, isNew);
         return saveCatalogueRecord(saving, save, std::move(values));

@@ -1,5 +1,6 @@
 #include "office/catalogue/categories_module.h"
 
+#include "core/client/no_answer.h"
 #include "core/errors/quenzor_exception.h"
 #include "office/catalogue/catalog_list_rules.h"
 #include "office/catalogue/catalogue_save.h"
@@ -27,12 +28,6 @@ CatalogueSave categorySave(const Row &values, bool isNew)
                                                QStringLiteral("Já existe uma categoria com o código %1.").arg(code)};
     }
     return save;
-}
-
-QCoro::Task<void> categoriesModuleGone()
-{
-    throw QuenzorException(QStringLiteral("O servidor não respondeu."), QStringLiteral("SERVICE_ERROR"));
-    co_return;
 }
 } // namespace
 
@@ -86,7 +81,7 @@ QWidget *CategoriesModule::editor(const OpenRecord &open)
     const bool isNew = open.isNew;
     calls.save = [editors, saving, isNew](Row values) -> QCoro::Task<void> {
         if (!editors) {
-            return categoriesModuleGone();
+            return noAnswerTask();
         }
         const CatalogueSave save = categorySave(values, isNew);
         return saveCatalogueRecord(saving, save, std::move(values));

@@ -1,5 +1,6 @@
 #include "office/documents/document_editing.h"
 
+#include "core/client/no_answer.h"
 #include "core/client/quenzor_service.h"
 #include "core/errors/quenzor_exception.h"
 #include "office/documents/document_delete.h"
@@ -17,32 +18,6 @@
 #include <QPointer>
 #include <QWidget>
 
-namespace {
-
-QuenzorException documentEditingGone()
-{
-    return QuenzorException(QStringLiteral("O servidor não respondeu."), QStringLiteral("SERVICE_ERROR"));
-}
-
-QCoro::Task<Rows> documentRowsGone()
-{
-    throw documentEditingGone();
-    co_return Rows();
-}
-
-QCoro::Task<Row> documentRowGone()
-{
-    throw documentEditingGone();
-    co_return Row();
-}
-
-QCoro::Task<void> documentDeleteGone()
-{
-    throw documentEditingGone();
-    co_return;
-}
-} // namespace
-
 DocumentEditing::DocumentEditing(const OfficeModule &module, DocumentFilters &filters, std::function<void()> chooseCustomer,
                                  QObject *parent)
     : QObject(parent)
@@ -59,11 +34,11 @@ QWidget *DocumentEditing::editor(const OpenRecord &open)
     QPointer<DocumentEditing> self(this);
     const bool isNew = open.isNew;
     calls.saveDocument = [self, isNew](Row values) -> QCoro::Task<Row> {
-        return self ? self->save(std::move(values), isNew) : documentRowGone();
+        return self ? self->save(std::move(values), isNew) : noAnswerTask<Row>();
     };
     if (!isNew) {
         const Row row = open.row;
-        calls.remove = [self, row]() -> QCoro::Task<void> { return self ? self->removeOpenDocument(row) : documentDeleteGone(); };
+        calls.remove = [self, row]() -> QCoro::Task<void> { return self ? self->removeOpenDocument(row) : noAnswerTask(); };
     }
     calls.languageCode = context.session.language;
     calls.supplierSide = context.state && context.state->supplierSide;
@@ -156,7 +131,7 @@ QCoro::Task<void> DocumentEditing::deleteDocument(Row row)
 
     DocumentExecute plainExecute = [self](QString action, QString query, Row fields) -> QCoro::Task<Rows> {
         if (!self) {
-            return documentRowsGone();
+            return noAnswerTask<Rows>();
         }
         return self->execute(QStringLiteral("Entity"), std::move(action), std::move(query), std::move(fields));
     };

@@ -1,5 +1,6 @@
 #include "office/documents/documents_module.h"
 
+#include "core/client/no_answer.h"
 #include "core/client/quenzor_service.h"
 #include "core/errors/office_failure_text.h"
 #include "core/errors/quenzor_exception.h"
@@ -26,12 +27,6 @@
 namespace Rules = DocumentModuleRules;
 
 namespace {
-QCoro::Task<Rows> documentsModuleGone()
-{
-    throw QuenzorException(QStringLiteral("O servidor não respondeu."), QStringLiteral("SERVICE_ERROR"));
-    co_return Rows();
-}
-
 QString todayText(const QDate &today)
 {
     return today.toString(QStringLiteral("yyyy-MM-dd"));
@@ -371,7 +366,7 @@ SearchPickDialogArgs DocumentsModule::pickerArgs(PickOptions options)
     const bool everyEntity = options.forNewDocument;
     args.search = [self, everyEntity](QString text) -> QCoro::Task<Rows> {
         if (!self) {
-            return documentsModuleGone();
+            return noAnswerTask<Rows>();
         }
         return everyEntity ? self->searchNewDocumentEntities(std::move(text)) : self->searchDocumentEntities(std::move(text));
     };

@@ -1,6 +1,7 @@
 #include "office/finance/finance_print.h"
 
 #include "controls/unavailable_page.h"
+#include "core/client/no_answer.h"
 #include "core/client/quenzor_service.h"
 #include "core/errors/office_failure_text.h"
 #include "core/errors/quenzor_exception.h"
@@ -29,7 +30,7 @@ WorkspaceExtensions::PrintLookup financePrintLookup(OfficeModuleContext context,
     const QuenzorSession session = context.session;
     return [workspace, service, session, fiscal](QString action, QString query) -> QCoro::Task<Rows> {
         if (!workspace) {
-            throw QuenzorException(QStringLiteral("O servidor não respondeu."), QStringLiteral("SERVICE_ERROR"));
+            throw noAnswer();
         }
         if (fiscal) {
             return queryFiscalPrint(service, session, std::move(action), std::move(query));

@@ -1,6 +1,7 @@
 #include "office/shell/workspace_editor_host.h"
 
 #include "controls/unavailable_page.h"
+#include "core/client/no_answer.h"
 #include "core/client/quenzor_service.h"
 #include "core/errors/office_failure_text.h"
 #include "core/errors/quenzor_exception.h"
@@ -15,20 +16,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QWidget>
-
-namespace {
-QuenzorException workspaceGone()
-{
-    return QuenzorException(QStringLiteral("O servidor não respondeu."), QStringLiteral("SERVICE_ERROR"));
-}
-
-QCoro::Task<Rows> goneRows()
-{
-    throw workspaceGone();
-    co_return Rows();
-}
-
-} // namespace
 
 WorkspaceEditorHost::WorkspaceEditorHost(QuenzorService *service, QuenzorSession session, WorkspaceScreenState *state,
                                          QWidget *workspace)
@@ -205,12 +192,12 @@ WorkspaceEditorCallbacks WorkspaceEditorHost::callbacks(const QString &editor, c
     QPointer<WorkspaceEditorHost> self(this);
     WorkspaceEditorCallbacks out;
     out.lookup = [self, editor](QString action, QString query) -> QCoro::Task<Rows> {
-        return self ? self->lookup(editor, std::move(action), std::move(query)) : goneRows();
+        return self ? self->lookup(editor, std::move(action), std::move(query)) : noAnswerTask<Rows>();
     };
     const OfficeRecordEditor *described = officeRecordEditor(editor);
     if (!described || described->executes) {
         out.execute = [self, editor](QString action, QString query, Row fields) -> QCoro::Task<Rows> {
-            return self ? self->execute(editor, std::move(action), std::move(query), std::move(fields)) : goneRows();
+            return self ? self->execute(editor, std::move(action), std::move(query), std::move(fields)) : noAnswerTask<Rows>();
         };
     }
     out.confirmed = [self, editor](QString action, QString query, Row fields) {

@@ -3,22 +3,6 @@
 #include "pos/models/pos_line_charge.h"
 #include "pos/models/pos_numbers.h"
 
-
-double PosPartialCloseLine::parseMoney(const QString &text)
-{
-    return PosNumbers::parseMoney(text);
-}
-
-QString PosPartialCloseLine::formatMoney(double value)
-{
-    return PosNumbers::formatMoney(value);
-}
-
-QString PosPartialCloseLine::formatQuantity(double value)
-{
-    return PosNumbers::formatQuantity(value);
-}
-
 PosPartialCloseLine PosPartialCloseLine::fromLinha(const LinhaPos &line, double chosenQuantity)
 {
     PosPartialCloseLine out;
@@ -27,7 +11,7 @@ PosPartialCloseLine PosPartialCloseLine::fromLinha(const LinhaPos &line, double 
     out.reference = line.referencia;
     out.description = line.descricao;
     out.quantity = chosenQuantity;
-    out.ticketQuantity = parseMoney(line.quantidade);
+    out.ticketQuantity = PosNumbers::parseMoney(line.quantidade);
     out.unitValue = line.valor;
     out.lineTotal = line.valorLinhaTotal;
     out.vatRate = line.percentagemImposto;
@@ -42,7 +26,7 @@ qint64 PosPartialCloseLine::chosenCents() const
 {
     const QString stated = chargedPercent.trimmed().isEmpty() ? discount : chargedPercent;
     return PosLineCharge::partCents(quantity, ticketQuantity, PosNumbers::moneyCents(lineTotal),
-                                    PosNumbers::moneyCents(unitValue), parseMoney(stated));
+                                    PosNumbers::moneyCents(unitValue), PosNumbers::parseMoney(stated));
 }
 
 LinhaPos PosPartialCloseLine::toLinhaPos() const
@@ -52,7 +36,7 @@ LinhaPos PosPartialCloseLine::toLinhaPos() const
     line.numeroLinhaDocumento = documentLineNumber;
     line.referencia = reference;
     line.descricao = description;
-    line.quantidade = formatQuantity(quantity);
+    line.quantidade = PosNumbers::formatQuantity(quantity);
     line.valor = unitValue;
     line.valorLinhaTotal = PosNumbers::formatCents(chosenCents());
     line.percentagemImposto = vatRate;

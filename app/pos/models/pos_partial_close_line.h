@@ -22,11 +22,6 @@ struct APP_EXPORT PosPartialCloseLine
     QString discount; // the line's LinhaPos::desconto
     QString chargedPercent; // the line's LinhaPos::descontoCobrado
 
-    // The point of sale's one way of reading and writing amounts.
-    static double parseMoney(const QString &text);
-    static QString formatMoney(double value);
-    static QString formatQuantity(double value);
-
     static PosPartialCloseLine fromLinha(const LinhaPos &line, double chosenQuantity);
     // What the chosen quantity is charged, in cents, as the back end charges a part of a line
     // (PosLineCharge::partCents).

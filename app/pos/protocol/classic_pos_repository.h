@@ -65,8 +65,6 @@ public:
     // Throws StateError unless the reply to a write is present and neither a fault nor a
     // refusal; a malformed reply throws the XML parser's error.
     static void requireNoFault(const std::optional<QString> &text);
-    // A plain number of a reply (see PosNumbers::parseMoney).
-    static double number(const QString &text);
 
     // The request of `read`: the short one-line Mob envelope.
     static QString readEnvelope(const QString &sessionId, const QString &comId, const Fields &fields);

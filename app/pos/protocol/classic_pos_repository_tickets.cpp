@@ -134,8 +134,3 @@ void ClassicPosRepository::requireNoFault(const std::optional<QString> &text)
         }
     }
 }
-
-double ClassicPosRepository::number(const QString &text)
-{
-    return PosNumbers::parseMoney(text);
-}

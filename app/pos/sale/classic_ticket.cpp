@@ -196,14 +196,13 @@ void ClassicTicket::insert(const ClassicArticle &article, ClassicKeypad *keypad,
         throw FormatError(m_host.text().ui(QStringLiteral("chooseTableOrCommand")));
     }
     const QString quantityText = keypad->value(ClassicField::quantity);
-    const double quantity = quantityText.isEmpty() ? 1.0 : ClassicPosRepository::number(quantityText);
+    const double quantity = quantityText.isEmpty() ? 1.0 : PosNumbers::parseMoney(quantityText);
     if (!(quantity > 0) || quantity != std::floor(quantity)) {
         throw StateError(m_host.text().ui(QStringLiteral("quantityWholePositive")));
     }
     const QString valueText = keypad->value(ClassicField::value);
-    const QString price = valueText.isEmpty()
-                              ? QStringLiteral("0")
-                              : QString::number(ClassicPosRepository::number(valueText), 'f', 2);
+    const QString price = valueText.isEmpty() ? QStringLiteral("0")
+                                              : PosNumbers::pointCents(PosNumbers::moneyCents(valueText));
     QString discount = keypad->value(ClassicField::discount);
     discount.replace(u',', u'.');
     if (discount.isEmpty()) {

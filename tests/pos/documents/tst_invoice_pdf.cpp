@@ -110,6 +110,17 @@ private Q_SLOTS:
         QTest::newRow("money unreadable") << "money" << "abc" << "0,00";
         QTest::newRow("money with spaces and a short comma") << "money" << " 1 234,5 " << "1234,50";
         QTest::newRow("money negative") << "money" << "-3,2" << "-3,20";
+        // Read as the till reads amounts, in cents: the last mark is the decimal one, and a half
+        // cent goes away from zero where a binary fraction would fall short of it.
+        QTest::newRow("money grouped by commas") << "money" << "1,234.50" << "1234,50";
+        QTest::newRow("money grouped twice") << "money" << "1.234.567,8" << "1234567,80";
+        QTest::newRow("money half cent") << "money" << "0,805" << "0,81";
+        QTest::newRow("money half cent below a binary fraction") << "money" << "1,005" << "1,01";
+        QTest::newRow("money negative half cent") << "money" << "-2,675" << "-2,68";
+        QTest::newRow("money grouped by no-break spaces") << "money" << QString::fromUtf8("12\u00a0345,67") << "12345,67";
+        QTest::newRow("money too many decimals for a double") << "money" << "90071992547409,93" << "90071992547409,93";
+        QTest::newRow("money with an exponent is unreadable") << "money" << "1e3" << "0,00";
+        QTest::newRow("rate grouped by commas") << "rate" << "1,000.5" << "1000,50%";
         QTest::newRow("rate with a value") << "rate" << "23" << "23,00%";
         QTest::newRow("rate blank") << "rate" << "  " << "";
         QTest::newRow("tax id of digits gets PT") << "countryPrefix" << " 123456789 " << "PT 123456789";

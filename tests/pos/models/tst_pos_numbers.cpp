@@ -93,6 +93,7 @@ private Q_SLOTS:
         QTest::addColumn<double>("expected");
         QTest::newRow("decimal comma") << "12,5" << 12.5;
         QTest::newRow("decimal point") << "12.5" << 12.5;
+        QTest::newRow("point alone is decimal") << "1.234" << 1.234;
         QTest::newRow("thousands point, decimal comma") << "1.234,56" << 1234.56;
         QTest::newRow("two thousands points") << "1.234.567,89" << 1234567.89;
         QTest::newRow("both marks: the last one is the decimal mark") << "1,234.56" << 1234.56;
@@ -107,13 +108,14 @@ private Q_SLOTS:
         QTest::newRow("currency suffix") << "12,50 EUR" << 0.0;
         QTest::newRow("two commas") << "1,2,3" << 0.0;
         QTest::newRow("no infinity") << "Infinity" << 0.0;
+        QTest::newRow("not a number") << "nan" << 0.0;
         QTest::newRow("overflow") << "1e999" << 0.0;
     }
     void parseMoney()
     {
         QFETCH(QString, text);
         QFETCH(double, expected);
-        QCOMPARE(PosPartialCloseLine::parseMoney(text), expected);
+        QCOMPARE(PosNumbers::parseMoney(text), expected);
     }
 
     void formatMoney_data()
@@ -130,16 +132,16 @@ private Q_SLOTS:
     {
         QFETCH(double, value);
         QFETCH(QString, expected);
-        QCOMPARE(PosPartialCloseLine::formatMoney(value), expected);
+        QCOMPARE(PosNumbers::formatMoney(value), expected);
     }
 
     void moneyRoundTrip()
     {
         // Written amounts read back to the same number in either decimal mark.
         for (const double value : {0.0, 7.5, -12.34, 1234.56}) {
-            const QString written = PosPartialCloseLine::formatMoney(value);
-            QCOMPARE(PosPartialCloseLine::parseMoney(written), value);
-            QCOMPARE(PosPartialCloseLine::parseMoney(QString(written).replace(QLatin1Char(','), QLatin1Char('.'))), value);
+            const QString written = PosNumbers::formatMoney(value);
+            QCOMPARE(PosNumbers::parseMoney(written), value);
+            QCOMPARE(PosNumbers::parseMoney(QString(written).replace(QLatin1Char(','), QLatin1Char('.'))), value);
         }
     }
 
@@ -158,7 +160,7 @@ private Q_SLOTS:
     {
         QFETCH(double, value);
         QFETCH(QString, expected);
-        QCOMPARE(PosPartialCloseLine::formatQuantity(value), expected);
+        QCOMPARE(PosNumbers::formatQuantity(value), expected);
     }
 
     void formatQtd_data()

@@ -1,3 +1,4 @@
+#include "pos/models/pos_numbers.h"
 #include "pos/models/pos_partial_close_line.h"
 #include "pos/models/ticket_lines.h"
 
@@ -242,7 +243,7 @@ private Q_SLOTS:
         line.percentagemImposto = QStringLiteral("23");
         line.lei = QStringLiteral("M07");
         const PosPartialCloseLine chosenLine = PosPartialCloseLine::fromLinha(line, chosen);
-        QCOMPARE(chosenLine.ticketQuantity, PosPartialCloseLine::parseMoney(ticketQuantity));
+        QCOMPARE(chosenLine.ticketQuantity, PosNumbers::parseMoney(ticketQuantity));
 
         LinhaPos expected = line;
         expected.quantidade = quantity;

@@ -230,33 +230,6 @@ private Q_SLOTS:
             }
         }
     }
-
-    void number_data()
-    {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<double>("expected");
-        QTest::newRow("decimal comma") << "12,5" << 12.5;
-        QTest::newRow("decimal point") << "12.5" << 12.5;
-        QTest::newRow("point alone is decimal") << "1.234" << 1.234;
-        QTest::newRow("spaces") << " 1 234,50 " << 1234.5;
-        QTest::newRow("thousands point before comma") << "1.234,50" << 1234.5;
-        QTest::newRow("two thousands points") << "1.234.567,89" << 1234567.89;
-        QTest::newRow("comma thousands before a decimal point") << "1,234.50" << 1234.5;
-        QTest::newRow("two commas") << "1,2,3" << 0.0;
-        QTest::newRow("negative") << "-3,25" << -3.25;
-        QTest::newRow("empty") << "" << 0.0;
-        QTest::newRow("missing") << QString() << 0.0;
-        QTest::newRow("letters") << "abc" << 0.0;
-        QTest::newRow("not a number") << "nan" << 0.0;
-        QTest::newRow("infinite") << "inf" << 0.0;
-    }
-
-    void number()
-    {
-        QFETCH(QString, text);
-        QFETCH(double, expected);
-        QCOMPARE(ClassicPosRepository::number(text), expected);
-    }
 };
 
 QTEST_MAIN(TestClassicPosRepository)

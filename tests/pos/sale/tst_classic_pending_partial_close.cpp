@@ -163,7 +163,7 @@ private Q_SLOTS:
         const PosInvoiceInput document = pages.calls().invoices.last();
         QCOMPARE(document.lines.size(), 1);
         QCOMPARE(document.lines.first().descricao, coffee);
-        QCOMPARE(document.lines.first().quantidade, PosPartialCloseLine::formatQuantity(1));
+        QCOMPARE(document.lines.first().quantidade, PosNumbers::formatQuantity(1));
         QVERIFY(document.internalId != ticket);
         QVERIFY(!sale.pendingCloseRecord(ticket));
         // The close asked now goes on: the payment page again, on what the ticket holds, with
@@ -265,7 +265,7 @@ private Q_SLOTS:
         const PosInvoiceInput first = pages.calls().invoices.first();
         QCOMPARE(first.lines.size(), 1);
         QCOMPARE(first.lines.first().descricao, coffee);
-        QCOMPARE(first.lines.first().quantidade, PosPartialCloseLine::formatQuantity(1));
+        QCOMPARE(first.lines.first().quantidade, PosNumbers::formatQuantity(1));
         const PosInvoiceInput second = pages.calls().invoices.last();
         QCOMPARE(second.lines.size(), rest.size());
         QVERIFY(second.internalId != first.internalId);

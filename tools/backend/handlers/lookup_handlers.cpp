@@ -4,6 +4,7 @@
 #include "handler_context.h"
 #include "handler_registry.h"
 #include "office_document_rows.h"
+#include "office_payment_methods.h"
 #include "soap_reply.h"
 
 #include <QSqlDatabase>
@@ -118,9 +119,11 @@ SoapReply lineTypes(HandlerContext &)
 
 SoapReply paymentMethods(HandlerContext &)
 {
-    return fixedRows(codeAndDescription(), {{"NU", "Numerário"}, {"TB", "Transferência bancária"},
-                                            {"CC", "Cartão de crédito"}, {"CD", "Cartão de débito"},
-                                            {"CH", "Cheque"}});
+    QList<Fields> rows;
+    for (const auto &[code, word] : OfficePaymentMethods::all()) {
+        rows.append({{codeAndDescription().at(0), code}, {codeAndDescription().at(1), word}});
+    }
+    return SoapReply::jqRows(rows);
 }
 
 SoapReply currencies(HandlerContext &)

@@ -3,6 +3,7 @@
 #include "debt_receipt_writes.h"
 #include "handler_context.h"
 #include "office_document_totals.h"
+#include "office_payment_methods.h"
 
 #include <QCryptographicHash>
 #include <QDate>
@@ -266,7 +267,8 @@ Page page(const HandlerContext &context, const QString &company, const QString &
         out.append({QStringLiteral("Pagamentos"), true});
         for (const Fields &payment : payments) {
             out.append({QStringLiteral("%1  %2  %3")
-                            .arg(payment[0].second, payment[1].second, money(payment[2].second.toLongLong(), currency))});
+                            .arg(payment[0].second, OfficePaymentMethods::word(payment[1].second),
+                                 money(payment[2].second.toLongLong(), currency))});
         }
     }
     if (!annulled && d.value(QStringLiteral("closed")) == u"1" && d.value(QStringLiteral("debt_cents")).toLongLong() != 0) {

@@ -1,6 +1,7 @@
 #include "office/finance/fiscal/fiscal_module.h"
 
 #include "controls/unavailable_page.h"
+#include "core/client/no_answer.h"
 #include "core/client/quenzor_service.h"
 #include "core/errors/quenzor_exception.h"
 #include "office/finance/finance_print.h"
@@ -63,7 +64,7 @@ QCoro::Task<void> FiscalModule::previewFiscal(Row row)
     const Rows reply =
         co_await service->execute(session, QStringLiteral("Fiscal.Document.Print.Query"), document, 0, std::move(fields));
     if (reply.isEmpty()) {
-        throw QuenzorException(QStringLiteral("O servidor não respondeu."), QStringLiteral("SERVICE_ERROR"), false);
+        throw noAnswer();
     }
     if (!self || !self->shown()) {
         co_return;

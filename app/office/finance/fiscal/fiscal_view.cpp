@@ -2,6 +2,7 @@
 
 #include "controls/jq_value_list.h"
 #include "controls/search_date_field.h"
+#include "core/client/no_answer.h"
 #include "core/client/quenzor_service.h"
 #include "core/client/quenzor_write_once.h"
 #include "core/errors/failure_text.h"
@@ -35,11 +36,6 @@ constexpr int kFiscalRowHeight = 40;
 QString fiscalDay(const QDate &day)
 {
     return day.toString(QStringLiteral("yyyy-MM-dd"));
-}
-
-QuenzorException fiscalNoAnswer()
-{
-    return QuenzorException(QStringLiteral("O servidor não respondeu."), QStringLiteral("SERVICE_ERROR"), false);
 }
 } // namespace
 
@@ -360,7 +356,7 @@ QCoro::Task<void> FiscalView::selectionAction(SelectionAction action)
             co_return;
         }
         if (rows.isEmpty()) {
-            throw fiscalNoAnswer();
+            throw noAnswer();
         }
         if (!email && m_onPrint) {
             Row descriptor = rows.constFirst();

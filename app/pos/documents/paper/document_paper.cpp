@@ -3,11 +3,10 @@
 #include "pos/documents/receipt/pos_receipt_text_rules.h"
 #include "pos/models/pos_invoice_company.h"
 #include "pos/models/pos_invoice_customer.h"
+#include "pos/models/pos_numbers.h"
 
 #include <QDate>
 #include <QRegularExpression>
-
-#include <cmath>
 
 QString DocumentPaper::cleanDetail(const QString &text)
 {
@@ -29,29 +28,9 @@ QString DocumentPaper::orElse(const QString &a, const QString &b)
     return has(a) ? a.trimmed() : b;
 }
 
-double DocumentPaper::number(const QString &text)
-{
-    QString value = text.trimmed();
-    value.remove(QRegularExpression(QStringLiteral("\\s")));
-    if (value.isEmpty()) {
-        return 0;
-    }
-    if (value.contains(QLatin1Char(',')) && value.contains(QLatin1Char('.'))) {
-        value.remove(QLatin1Char('.'));
-    }
-    value.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double parsed = value.toDouble(&ok);
-    return ok && std::isfinite(parsed) ? parsed : 0;
-}
-
 QString DocumentPaper::money(const QString &text)
 {
-    QString out = QString::number(number(text), 'f', 2);
-    if (out == u"-0.00") {
-        out = QStringLiteral("0.00");
-    }
-    return out.replace(QLatin1Char('.'), QLatin1Char(','));
+    return PosNumbers::formatCents(PosNumbers::moneyCents(text));
 }
 
 QString DocumentPaper::qty(const QString &text)

@@ -19,10 +19,11 @@ public:
     static bool has(const std::optional<QString> &text);
     // Trimmed `a` when it has a value, else `b`.
     static QString orElse(const QString &a, const QString &b);
-    // Reads 1.234,5 / 12.5 / 12,5; 0 when empty or unreadable.
-    static double number(const QString &text);
-    // Two decimals, a decimal comma, no thousands separator.
+    // An amount of the document read once, in cents, by the point of sale's one reader
+    // (1.234,5 / 1,234.50 / 12.5; 0 when empty or unreadable), and written as every
+    // point-of-sale document writes cents: two decimals, a decimal comma, no thousands separator.
     static QString money(const QString &text);
+    // A quantity to two decimals, written as money.
     static QString qty(const QString &text);
     // money and "%", or "" without a value.
     static QString rate(const QString &text);

@@ -7,6 +7,7 @@
 #include "pos/documents/pos_invoice_labels.h"
 #include "pos/documents/pos_payment_words.h"
 #include "pos/documents/receipt/pos_invoice_portugal_text_formatter.h"
+#include "pos/models/pos_numbers.h"
 
 #include <QStringList>
 
@@ -171,7 +172,7 @@ private:
         }
         gap(0, 5);
         // A discounted document says so: gross less discounts is the total, as on the receipt.
-        if (DocumentPaper::number(m_invoice.discounts) > 0) {
+        if (PosNumbers::moneyCents(m_invoice.discounts) > 0) {
             add(Block::labelRow(Style::totalsRow, m_labels.grossTotal(), DocumentPaper::money(m_invoice.grossSubtotal),
                                 true));
             add(Block::labelRow(Style::totalsRow, m_labels.discounts(), DocumentPaper::money(m_invoice.discounts), true));

@@ -91,7 +91,7 @@ QList<PosPartialCloseLine> ClassicPendingCloseJudge::stillOpen(const QList<PosPa
     double open = 0;
     for (const LinhaPos &onTicket : ticketLines) {
         if (linhaContaParaParcial(onTicket)) {
-            open += PosPartialCloseLine::parseMoney(onTicket.quantidade);
+            open += PosNumbers::parseMoney(onTicket.quantidade);
         }
     }
     return keptQuantity < open - 0.000001 ? kept : QList<PosPartialCloseLine>{};

@@ -36,7 +36,7 @@ double PosPartialCloseSelection::chosen(int index) const
 
 double PosPartialCloseSelection::lineQuantity(int index) const
 {
-    return PosPartialCloseLine::parseMoney(m_eligible.at(index).quantidade);
+    return PosNumbers::parseMoney(m_eligible.at(index).quantidade);
 }
 
 void PosPartialCloseSelection::change(int index, double delta)
