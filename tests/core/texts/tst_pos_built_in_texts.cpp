@@ -70,7 +70,7 @@ private Q_SLOTS:
         // then five more that code wrote in Portuguese: three of the agenda's captions and two of
         // the mail client's failures; then the refusal of a tax number named by another
         // country's word.
-        QTest::newRow("ui") << "ui" << "pt" << 693 << textCodes
+        QTest::newRow("ui") << "ui" << "pt" << 697 << textCodes
                             << (textLanguages + QList<QStringList>{split("es es_ES es_419")});
         QTest::newRow("locale labels") << "locale_labels" << "pt" << 20
                                        << split("pt es ca gl eu fr it en de ga nl") << QList<QStringList>{};
