@@ -70,6 +70,9 @@ private Q_SLOTS:
             m_schedule.append(CashierDayPlan::describe(i, day.at(i)));
             if (replay) {
                 qInfo("%s (at %lld ms)", qPrintable(m_schedule.last()), clock.elapsed());
+            } else if (day.at(i).keptFault != KeptCloseFault::none) {
+                // One line per drawn kept-close fault: a soak counts them from its logs.
+                qInfo("kept-close fault drawn: %s", CashierDayPlan::keptFaultName(day.at(i).keptFault));
             }
             const QString failure = cashier.runSale(i, day.at(i));
             // A request id carried by two writes explains what the sale then found wrong.

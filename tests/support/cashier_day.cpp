@@ -32,17 +32,6 @@
 #include <functional>
 #include <optional>
 
-struct CashierDay::Paying
-{
-    CashierSale sale;
-    bool partial = false;
-    QStringList joinTickets; // joined on the page's next opening
-    std::function<void()> asAnswered; // a fault met as the page answers, once
-    QList<LinhaPos> lines;
-    qint64 totalCents = 0;
-    QHash<QString, qint64> paid;
-};
-
 namespace {
 double shownNumber(QString text)
 {
@@ -361,7 +350,13 @@ QString CashierDay::runSale(int index, const CashierSale &sale)
         }
         m_paying->joinTickets = {m_workspace->ticket().talao()};
     }
+    if (QString failure = beforeSale(sale); !failure.isEmpty()) {
+        return failure;
+    }
     if (QString failure = open(sale.place, sale.position); !failure.isEmpty()) {
+        return failure;
+    }
+    if (QString failure = afterOpen(sale); !failure.isEmpty()) {
         return failure;
     }
     if (!m_workspace->ticket().lines().isEmpty()) {
@@ -405,8 +400,11 @@ QString CashierDay::runSale(int index, const CashierSale &sale)
     if (QString failure = completeTaps(sale, m_copied.value(index)); !failure.isEmpty()) {
         return failure;
     }
-    if (QString failure = close(index, sale); !failure.isEmpty() || !sale.secondCopy) {
-        return failure;
+    const QString closed = sale.keptFault == KeptCloseFault::cancelledAndRungAgain ? closeCutOffThenRungAgain(index, sale)
+                                                                              : close(index, sale);
+    restoreOutbox();
+    if (!closed.isEmpty() || !sale.secondCopy) {
+        return closed;
     }
     return secondCopy();
 }
@@ -584,8 +582,17 @@ QString CashierDay::close(int index, const CashierSale &sale)
             }
         }
         previews = partial ? m_pages.calls().previews.size() : previews;
+        const bool readBackFails = partial && sale.keptFault == KeptCloseFault::partialReadBackFails;
+        m_backend.fiscalIdentityFromRead = readBackFails ? 0 : 1;
         if (QString failure = closeOnce(sale, partial, twice); !failure.isEmpty()) {
             return failure;
+        }
+        m_backend.fiscalIdentityFromRead = 1;
+        if (readBackFails && m_workspace->message().value_or(QString()).startsWith(QStringLiteral("Documento fechado"))) {
+            // Told the document was closed: the cashier finds it in the history, the rest goes on.
+            partialPending = false;
+            seenIssued(index, previews);
+            previews = m_pages.calls().previews.size();
         }
         m_backend.backend.clearFaults();
         if (expired) {

@@ -22,6 +22,7 @@
 #include <QStringList>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -49,7 +50,16 @@ class CashierDay
 {
 public:
     // What the payment page answers for the sale under way, and what it was shown and answered.
-    struct Paying;
+    struct Paying
+    {
+        CashierSale sale;
+        bool partial = false;
+        QStringList joinTickets; // joined on the page's next opening
+        std::function<void()> asAnswered; // a fault met as the page answers, once
+        QList<LinhaPos> lines;
+        qint64 totalCents = 0;
+        QHash<QString, qint64> paid;
+    };
 
     struct Options
     {
@@ -89,6 +99,14 @@ private:
     void tapCommand(const QString &key);
     QString close(int index, const CashierSale &sale);
     QString closeOnce(const CashierSale &sale, bool partial, bool twice);
+    // The kept-close faults (cashier_day_kept.cpp): met before the sale's place opens, checked
+    // once it opened, and the outbox put back after the sale.
+    QString beforeSale(const CashierSale &sale);
+    QString afterOpen(const CashierSale &sale);
+    void restoreOutbox();
+    // The whole close cut off with its question up, the till started again, what it asks
+    // cancelled, the same sale rung again; the failure, or nothing.
+    QString closeCutOffThenRungAgain(int index, const CashierSale &sale);
     // Records the document just seen issued, with the paper shown for it when `previews` grew.
     void seenIssued(int index, qsizetype previews);
     // Reopens the last document from the history; the failure, or nothing.
@@ -113,4 +131,6 @@ private:
     // The last document seen issued: its lines and the number its paper showed.
     QStringList m_lastLines;
     QString m_lastNumber;
+    // Where the outbox lived before a fault moved it; empty when it did not.
+    QString m_outboxPath;
 };

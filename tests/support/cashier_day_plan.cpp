@@ -51,6 +51,9 @@ QList<CashierSale> CashierDayPlan::draw(quint32 seed, const QStringList &article
         const quint32 fault = copies() % 8;
         day[i].copyFault = !faults || fault < 2 ? CopyFault::none : CopyFault(fault - 1);
     }
+    if (faults) {
+        drawKeptFaults(day, seed);
+    }
     return day;
 }
 
@@ -148,8 +151,11 @@ QString CashierDayPlan::describe(int index, const CashierSale &sale)
     if (sale.secondCopy) {
         paid += QStringLiteral(", second copy from the history");
     }
+    QString fault = QString::fromLatin1(faultName(sale.fault));
+    if (sale.keptFault != KeptCloseFault::none) {
+        fault += QStringLiteral("; ") + QString::fromLatin1(keptFaultName(sale.keptFault));
+    }
     return QStringLiteral("sale %1 at %2 %3: taps %4; %5; %6")
         .arg(index + 1)
-        .arg(QString::fromLatin1(placeName(sale.place)), sale.position, taps.join(QStringLiteral(", ")), paid,
-             QString::fromLatin1(faultName(sale.fault)));
+        .arg(QString::fromLatin1(placeName(sale.place)), sale.position, taps.join(QStringLiteral(", ")), paid, fault);
 }

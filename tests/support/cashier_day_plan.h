@@ -34,6 +34,21 @@ enum class CopyFault {
     doubleTap,
 };
 
+// What meets a sale's close through what this computer keeps of it, drawn from a stream of its
+// own (cashier_day_kept.cpp).
+enum class KeptCloseFault {
+    none,
+    // The whole close's answer lost and the program stopped with its question up; started
+    // again, the cashier cancels what the table's open asks and rings the same sale again.
+    cancelledAndRungAgain,
+    // The first line closed apart is acknowledged, but its document never reads back.
+    partialReadBackFails,
+    // The outbox file is overwritten with bytes that are no database before the sale.
+    outboxUnreadable,
+    // The data folder cannot hold the outbox during the sale.
+    outboxCannotKeep,
+};
+
 enum class CashierPlace { counter, table, orderCard };
 
 struct CashierTap
@@ -60,6 +75,7 @@ struct CashierSale
     // The day's last document copied into the ticket before the taps, and what meets the copy.
     bool copiesLast = false;
     CopyFault copyFault = CopyFault::none;
+    KeptCloseFault keptFault = KeptCloseFault::none;
     // Every tap the sale's documents must hold.
     QList<CashierTap> allTaps() const { return taps + joinedTaps; }
 };
@@ -73,4 +89,7 @@ public:
     static const char *faultName(CashierFault fault);
     static const char *copyFaultName(CopyFault fault);
     static const char *placeName(CashierPlace place);
+    static const char *keptFaultName(KeptCloseFault fault);
+    // Draws the kept-close faults of a day already drawn, from a stream of their own.
+    static void drawKeptFaults(QList<CashierSale> &day, quint32 seed);
 };

@@ -3,6 +3,7 @@
 #include "platform/errors/format_error.h"
 #include "pos/protocol/customer_document_policy.h"
 #include "pos/protocol/close/pos_close_attempt_store.h"
+#include "pos/protocol/shared_functions.h"
 
 namespace {
 std::optional<std::chrono::milliseconds> posServiceCloseTimeoutOverride;
@@ -141,7 +142,8 @@ QCoro::Task<std::optional<QString>> PosService::closePOS(QString amount, QString
     const QString envelope = fullEnvelope(session.sessao, comId, elements);
     const std::optional<std::chrono::milliseconds> timeout = closeTimeout();
     const std::optional<QString> reply = co_await post(session, envelope, timeout);
-    if (reply && !reply->trimmed().isEmpty()) {
+    // Only the service's own answer settles it; any other page leaves it kept.
+    if (reply && SharedFunctions::isSoapEnvelope(*reply)) {
         co_await store.wholeCloseAnswered(session, ticket, comId);
     }
     co_return reply;
@@ -154,7 +156,7 @@ QCoro::Task<std::optional<QString>> PosService::resendWholeClose(GlobalData sess
     const QString envelope = fullEnvelope(session.sessao, comId, request.elements);
     const std::optional<std::chrono::milliseconds> timeout = closeTimeout();
     const std::optional<QString> reply = co_await post(session, envelope, timeout);
-    if (reply && !reply->trimmed().isEmpty()) {
+    if (reply && SharedFunctions::isSoapEnvelope(*reply)) {
         PosCloseAttemptStore store;
         co_await store.wholeCloseAnswered(session, request.ticket, comId);
     }

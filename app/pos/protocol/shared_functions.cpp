@@ -9,6 +9,7 @@
 #include "pos/protocol/pos_error.h"
 #include "pos/protocol/pos_session_expired_exception.h"
 
+#include <QRegularExpression>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QIODevice>
@@ -240,8 +241,15 @@ QCoro::Task<std::optional<QString>> SharedFunctions::soapPost(QString soapAction
         }
         throw PosSessionExpiredException();
     }
-    if (reply->status != 200 && reply->text.trimmed().isEmpty()) {
+    // A gateway's 502/504 page says nothing of whether the service applied the request.
+    if (reply->status != 200 && !isSoapEnvelope(reply->text)) {
         co_return std::nullopt;
     }
     co_return reply->text;
+}
+
+bool SharedFunctions::isSoapEnvelope(const QString &text)
+{
+    static const QRegularExpression envelope(QStringLiteral("<([A-Za-z_][\\w.-]*:)?Envelope[\\s>]"));
+    return envelope.match(text).hasMatch();
 }

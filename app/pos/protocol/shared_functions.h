@@ -15,7 +15,8 @@ class APP_EXPORT SharedFunctions
 {
 public:
     // The reply text, or nothing when no usable reply came (no endpoint, time-out, connection
-    // failure, undecodable body, or a non-200 status with a blank body). A reply that names
+    // failure, undecodable body, or a non-200 status without the service's SOAP envelope: a
+    // proxy's error page is no answer). A reply that names
     // an ended session hands the operator back to the sign-in and throws
     // PosSessionExpiredException, the only failure that reaches the caller.
     // `uri` absent: the endpoint of the stored device settings. `timeout` absent: the
@@ -24,6 +25,8 @@ public:
                                                         std::optional<QUrl> uri = std::nullopt,
                                                         std::optional<std::chrono::milliseconds> timeout = std::nullopt);
 
+    // Whether `text` is a SOAP envelope, as every answer of the service is.
+    static bool isSoapEnvelope(const QString &text);
     // An https endpoint whose path ends in "/service.asmx", or nothing when the text cannot be one.
     static std::optional<QUrl> normalizeApiUri(const QString &text);
     // The endpoint of the stored device settings (read on every call), or nothing.

@@ -232,11 +232,8 @@ private Q_SLOTS:
         QCOMPARE(ledger.state().issuedTickets, 1);
         QVERIFY(repeat.value->contains(QStringLiteral("<Talao_Emitido>901</Talao_Emitido>")));
 
-        // Acknowledged: the stored reply comes back and nothing is sent.
-        const auto again = awaitTask(closeTestAttempt(data, QStringLiteral("57"), QStringLiteral("1:2")));
-        QVERIFY2(again.ok(), again.what().c_str());
-        QCOMPARE(*again.value, *repeat.value);
-        QCOMPARE(backend.requests().size(), 2);
+        // Acknowledged: the acknowledgement settled it.
+        QVERIFY(PosCloseAttemptStore::outbox(data).all().isEmpty());
     }
 
     void anotherCloseOfAPendingTicketIsRefused()
@@ -309,13 +306,11 @@ private Q_SLOTS:
         QCOMPARE(PosBackendFixture::comId(backend.requests().at(1)), firstId);
         QCOMPARE(backend.requests().at(1).session, data.sessao);
         QCOMPARE(ledger.state().issuedTickets, 1);
-        QCOMPARE(keptRecord(data, QStringLiteral("57")),
-                 PosCloseAttemptStore::recordText(fingerprint, firstId, closeTestRequest, *resent.value));
-
-        // Acknowledged now: repeating returns that reply and sends nothing.
+        QVERIFY(!fingerprint.isEmpty());
+        // Acknowledged now: settled, and a repeat of the offer sends nothing.
+        QCOMPARE(keptRecord(data, QStringLiteral("57")), QString());
         const auto again = awaitTask(closeTestResend(data, QStringLiteral("57"), QStringLiteral("1:2"), firstId));
-        QVERIFY2(again.ok(), again.what().c_str());
-        QCOMPARE(*again.value, *resent.value);
+        QVERIFY(again.errorAs<PosCloseUncertainException>().has_value());
         QCOMPARE(backend.requests().size(), 2);
     }
 
@@ -407,8 +402,8 @@ private Q_SLOTS:
             const auto failed = awaitTask(closeTestAttempt(data, QStringLiteral("57"), QStringLiteral("1:2")));
             QVERIFY(failed.errorAs<PosCloseRecordUnavailableException>().has_value());
             QCOMPARE(QString::fromStdString(failed.what()),
-                     QStringLiteral("Não é possível guardar o registo do fecho neste computador, por isso o fecho não "
-                                    "foi enviado."));
+                     QStringLiteral("O fecho não foi enviado: não é possível guardar o seu registo neste computador. "
+                                    "Liberte espaço no disco ou verifique a pasta de dados do programa e tente de novo."));
             QVERIFY(backend.requests().isEmpty());
         }
         const auto repeated = awaitTask(closeTestAttempt(data, QStringLiteral("57"), QStringLiteral("1:2")));
@@ -495,17 +490,6 @@ private Q_SLOTS:
         const auto refused = awaitTask(wholeTestId(data, QStringLiteral("57"), QStringLiteral("close-a")));
         QVERIFY(refused.errorAs<PosCloseUncertainException>().has_value());
         QVERIFY(awaitTask(wholeTestId(data, QStringLiteral("58"), QStringLiteral("close-a"))).ok());
-    }
-
-    // A whole close never waited on its record: it goes with an id of its own.
-    void wholeCloseWithoutAnOutboxStillGoes()
-    {
-        FakeBackend backend;
-        const GlobalData data = closeTestData(backend);
-        const UnusableOutbox unusable;
-        const auto id = awaitTask(wholeTestId(data, QStringLiteral("57"), QStringLiteral("close-a")));
-        QVERIFY2(id.ok(), id.what().c_str());
-        QVERIFY(!id.value->isEmpty());
     }
 
     void unreadableRecordFailsAndReleasesTheTicket()

@@ -91,14 +91,9 @@ private Q_SLOTS:
         QCOMPARE(PosBackendFixture::comId(backend.requests().at(1)), PosBackendFixture::comId(backend.requests().at(0)));
         QCOMPARE(ledger.state().issuedTickets, 1);
 
-        // Before confirming: the stored acknowledgement, nothing sent; another selection refused.
-        QVERIFY(awaitTask(partialTestClose(data, lines)).ok());
-        const auto other = awaitTask(partialTestClose(data, {partialTestLine(QStringLiteral("2"), QStringLiteral("78"), 1)}));
-        QVERIFY(other.errorAs<PosCloseUncertainException>().has_value());
-        QCOMPARE(backend.requests().size(), 2);
-
-        QVERIFY(awaitTask(PosCloseAttemptStore().confirm(data, QStringLiteral("57"))).ok());
-        const auto next = awaitTask(partialTestClose(data, lines));
+        // Acknowledged: settled, so the ticket's next close is a write of its own.
+        QVERIFY(PosCloseAttemptStore::outbox(data).all().isEmpty());
+        const auto next = awaitTask(partialTestClose(data, {partialTestLine(QStringLiteral("2"), QStringLiteral("78"), 1)}));
         QVERIFY2(next.ok(), next.what().c_str());
         QCOMPARE(backend.requests().size(), 3);
         QVERIFY(PosBackendFixture::comId(backend.requests().at(2)) != PosBackendFixture::comId(backend.requests().at(0)));

@@ -236,8 +236,12 @@ private Q_SLOTS:
                                                            << false << "";
         QTest::newRow("503 with blanks only is nothing") << 503 << QByteArray(" \r\n ") << QByteArray("text/plain")
                                                          << false << "";
-        QTest::newRow("404 with a body is text") << 404 << QByteArray("<e>no</e>") << QByteArray("text/xml") << true
-                                                 << "<e>no</e>";
+        // Past the service (a proxy, a gateway), a page says nothing of what the service did.
+        QTest::newRow("404 with a body that is no SOAP envelope is nothing")
+            << 404 << QByteArray("<e>no</e>") << QByteArray("text/xml") << false << "";
+        QTest::newRow("a gateway's 502 page is nothing")
+            << 502 << QByteArray("<html><body><h1>502 Bad Gateway</h1></body></html>") << QByteArray("text/html")
+            << false << "";
         QTest::newRow("200 with an empty body is empty text") << 200 << QByteArray() << QByteArray("text/xml")
                                                               << true << "";
         QTest::newRow("declared ISO-8859-1") << 200 << QByteArray("<r>Ol\xe1 \xe7</r>")

@@ -30,7 +30,7 @@ enum class Review {
     faultOnResend,
     gatewayPageOnResend,
     ackWithEmptyErrorText,
-    storedAckWithEmptyErrorText,
+    unreadAckWithEmptyErrorText,
     wholeCloseReplyLost,
     customerNamedSessionEnded,
     noKeyring,
@@ -129,8 +129,8 @@ private Q_SLOTS:
             << Review::gatewayPageOnResend << 1 << 1 << 3 << QString();
         QTest::newRow("partial acknowledged with an empty Erro_Texto")
             << Review::ackWithEmptyErrorText << 1 << 1 << 1 << QString();
-        QTest::newRow("stored acknowledgement with an empty Erro_Texto")
-            << Review::storedAckWithEmptyErrorText << 1 << 1 << 1 << QString();
+        QTest::newRow("acknowledged with an empty Erro_Texto, its document unread: the rest closes")
+            << Review::unreadAckWithEmptyErrorText << 2 << 1 << 1 << QString();
         QTest::newRow("whole close, reply lost: the issued document is offered")
             << Review::wholeCloseReplyLost << 1 << 1 << 0 << QString();
         QTest::newRow("customer named Sessão terminada Lda on the ticket and in the acknowledgement")
@@ -184,16 +184,15 @@ private Q_SLOTS:
             pages.answerPartialOfFirstLine();
             closeSale(*workspace, false);
             break;
-        case Review::storedAckWithEmptyErrorText:
+        case Review::unreadAckWithEmptyErrorText:
             sale.partialCloseReplyExtra = "<Erro_Texto></Erro_Texto>";
             sale.fiscalIdentityFromRead = 0; // issued, but its document cannot be read yet
             pages.answerPartialOfFirstLine();
             closeSale(*workspace, false);
             QCOMPARE(workspace->message().value_or(QString()), noFiscalText);
-            QVERIFY(sale.pendingCloseRecord(ticket).value_or(QString()).contains(QStringLiteral("\"response\"")));
+            QVERIFY(!sale.pendingCloseRecord(ticket)); // settled by its acknowledgement
             sale.fiscalIdentityFromRead = sale.fiscalReads + 1;
-            pages.answerPartialOfFirstLine();
-            closeConfirming(*workspace, false, QStringLiteral("pending-close"));
+            closeSale(*workspace, true); // the rest of the table
             break;
         case Review::wholeCloseReplyLost: {
             sale.loseCloseReply = true;
@@ -231,7 +230,9 @@ private Q_SLOTS:
         QCOMPARE(sale.requests(QStringLiteral("POS.PartialClose")).size(), partialCloses);
         if (partialCloses > 0) {
             QVERIFY(!sale.pendingCloseRecord(ticket)); // confirmed once its document was built
-            QCOMPARE(pages.calls().invoices.last().lines.first().descricao, coffee);
+            if (review != Review::unreadAckWithEmptyErrorText) {
+                QCOMPARE(pages.calls().invoices.last().lines.first().descricao, coffee);
+            }
         }
         if (partialCloses > 1) {
             const QList<FakeBackend::Request> sent = sale.requests(QStringLiteral("POS.PartialClose"));
@@ -268,6 +269,9 @@ private Q_SLOTS:
             << Verdict::refused;
         QTest::newRow("refused for a missing tax id")
             << QStringLiteral("<Table><Status>ERRO</Status><Erro>Erro_Talao_Contribuinte_Obrigatorio</Erro></Table>")
+            << Verdict::refused;
+        QTest::newRow("refused for its lines, gone from the ticket")
+            << QStringLiteral("<Table><Status>ERROR</Status><Erro>1</Erro><Codigo_Erro>Erro_Linhas</Codigo_Erro></Table>")
             << Verdict::refused;
         QTest::newRow("refused by a database error")
             << QStringLiteral("<Table><Status>ERROR</Status><Codigo_Erro>Erro_Database</Codigo_Erro></Table>")

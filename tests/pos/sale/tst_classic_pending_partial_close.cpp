@@ -1,7 +1,9 @@
-// A partial close whose outcome the workspace cannot know (its reply or request lost, or its
-// document unread) stays pending on the ticket: sent again it is issued once, kept when the
-// cashier does not send it, freed only when the back end refused its content.
+// A partial close whose outcome the workspace cannot know (its reply or request lost) stays
+// pending on the ticket: sent again it is issued once, kept when the cashier does not send it,
+// freed when the back end refuses it. An acknowledged one is settled by its acknowledgement,
+// even when its document cannot be read afterwards.
 #include "pos/models/pos_numbers.h"
+#include "pos/protocol/close/pos_close_attempt_store.h"
 #include "pos/protocol/close/pos_close_uncertain_exception.h"
 #include "pos/sale/classic_workspace.h"
 #include "pos/sale/close/classic_sale_close.h"
@@ -113,12 +115,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("restart");    // the program restarted, with no keyring at all
         QTest::newRow("reply lost, ticket changed") << int(LostReply) << false << 2 << "" << false;
         QTest::newRow("request lost, signed in again") << int(LostRequest) << true << 2 << "" << false;
-        QTest::newRow("acknowledged, document unread, signed in again") << int(DocumentUnread) << true << 1 << ""
-                                                                         << false;
         QTest::newRow("reply lost, the next cashier signed in") << int(LostReply) << true << 2 << "marta" << false;
         QTest::newRow("reply lost, restarted without a keyring") << int(LostReply) << true << 2 << "" << true;
-        QTest::newRow("acknowledged, document unread, restarted without a keyring")
-            << int(DocumentUnread) << true << 1 << "" << true;
     }
 
     void pendingPartialCloseIsSentAgain()
@@ -174,6 +172,49 @@ private Q_SLOTS:
         QCOMPARE(kept.size(), 1);
         QCOMPARE(kept.first().description, coffee);
         QCOMPARE(kept.first().quantity, 1.0);
+    }
+
+    // The partial close was acknowledged but its document could not be read back (the fiscal
+    // data not ready, the page left, a restart): the acknowledgement settled it, so the rest of
+    // the ticket closes as a whole close, with no pending close offered and nothing sent twice.
+    void theRestClosesAfterAnAcknowledgedPartialClose_data()
+    {
+        QTest::addColumn<bool>("restart");
+        QTest::newRow("same program") << false;
+        QTest::newRow("restarted without a keyring") << true;
+    }
+
+    void theRestClosesAfterAnAcknowledgedPartialClose()
+    {
+        QFETCH(bool, restart);
+        m_fakes.secureStorage->missing = restart;
+        CloseSaleBackend sale;
+        ScriptedClosePages pages;
+        UnknownClose start = startWithUnknownClose(sale, pages, DocumentUnread);
+        QVERIFY(start.workspace);
+        auto &[workspace, ticket, issuedBefore, coffee] = start;
+        QCOMPARE(sale.issuedDocuments(), issuedBefore + 1);
+        QVERIFY(!sale.pendingCloseRecord(ticket));
+        sale.fiscalIdentityFromRead = sale.fiscalReads + 1;
+        if (restart) {
+            workspace.reset();
+            WriteOutbox::closeForTesting();
+            workspace = startedCloseWorkspace(sale, pages);
+            QVERIFY(workspace);
+        }
+        QVERIFY(awaitTask(workspace->ticket().read()).ok());
+        const int rest = workspace->ticket().ticketLines().size();
+
+        closeSale(*workspace, true);
+        QTRY_VERIFY(!workspace->isBusy());
+
+        QVERIFY2(!workspace->message(), qPrintable(workspace->message().value_or(QString())));
+        QVERIFY(!workspace->findChild<QMessageBox *>(QStringLiteral("pending-close-question")));
+        QCOMPARE(sale.issuedDocuments(), issuedBefore + 2);
+        QCOMPARE(sale.requests(QStringLiteral("POS.PartialClose")).size(), 1);
+        QCOMPARE(sale.requests(QStringLiteral("POS.Close")).size(), 1);
+        QCOMPARE(pages.calls().invoices.last().lines.size(), rest);
+        QVERIFY(PosCloseAttemptStore::outbox(sale.data()).all().isEmpty());
     }
 
     // The partial close's answer never came: the sale screen shows at once what the ticket
@@ -271,15 +312,13 @@ private Q_SLOTS:
         QVERIFY(second.internalId != first.internalId);
     }
 
-    // Refused when sent again, the pending close is known not to be issued only when the
-    // back end refused its content and the ticket still shows its lines: then the ticket is
-    // free and a new close issues its document. Otherwise it may have been issued and stays
-    // pending.
+    // Refused when sent again, the pending close was not issued, whatever the ticket holds
+    // now: the ticket is freed, the cashier told why, and a new close issues its document.
     void refusedPendingClose_data()
     {
         QTest::addColumn<bool>("linesReplaced");
-        QTest::newRow("refused for its numbering, lines still on the ticket: freed") << false;
-        QTest::newRow("refused, its lines gone from the ticket: stays pending") << true;
+        QTest::newRow("refused for its numbering, lines still on the ticket") << false;
+        QTest::newRow("refused, its lines gone from the ticket") << true;
     }
 
     void refusedPendingClose()
@@ -311,8 +350,17 @@ private Q_SLOTS:
         QCOMPARE(sale.issuedDocuments(), issuedBefore);
         QVERIFY(pages.calls().previews.isEmpty());
         if (linesReplaced) {
-            QCOMPARE(workspace->message().value_or(QString()), QString::fromUtf8(PosCloseUncertainException().what()));
-            QCOMPARE(sale.pendingCloseRecord(ticket), record);
+            const QString said = workspace->message().value_or(QString());
+            QVERIFY2(said.startsWith(QStringLiteral("O servidor recusou o fecho pendente, que não foi emitido: "))
+                         && said.endsWith(QStringLiteral("Pode fazer um novo fecho.")),
+                     qPrintable(said));
+            QVERIFY(!sale.pendingCloseRecord(ticket));
+            pages.answerPartialOfFirstLine();
+            closeSale(*workspace, false);
+            QTRY_VERIFY(!workspace->isBusy());
+            QVERIFY2(!workspace->message(), qPrintable(workspace->message().value_or(QString())));
+            QCOMPARE(sale.issuedDocuments(), issuedBefore + 1);
+            QCOMPARE(pages.calls().invoices.last().lines.first().descricao, QStringLiteral("Pastel de nata"));
             return;
         }
         QCOMPARE(workspace->message().value_or(QString()),

@@ -1,7 +1,9 @@
 // A whole close cut off by a restart before its answer (the document may be issued and paid)
-// is offered when its table next opens, to whoever is signed in: sent again under its id it is
-// issued once, its document shown; left, it stays kept and is offered at the next open.
+// is decided when its table next opens and again before the table is closed, whoever is signed
+// in: the back end is read again; issued, the cashier is told its document and offered the
+// print; not issued, it is offered as itself; sent again under its id it is issued once.
 #include "pos/models/pos_numbers.h"
+#include "pos/protocol/pos_service.h"
 #include "pos/sale/classic_workspace.h"
 #include "pos/sale/close/classic_sale_close.h"
 
@@ -17,6 +19,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -51,19 +54,27 @@ private:
         WriteOutbox::closeForTesting();
     }
 
-    // The question the opening table asks, answered.
-    static QString answerOffer(ClassicWorkspace &workspace, bool resend)
+    // The question `name` the till asks, answered; its text, or nothing when it never came.
+    static QString answer(ClassicWorkspace &workspace, const QString &name, bool confirm)
     {
         QPointer<QMessageBox> box;
-        if (!QTest::qWaitFor([&] { return (box = workspace.findChild<QMessageBox *>(QStringLiteral("unanswered-close-question"))); },
+        if (!QTest::qWaitFor([&] { return (box = workspace.findChild<QMessageBox *>(name + QStringLiteral("-question"))); },
                              10000)) {
             return QString();
         }
         const QString asked = box->informativeText();
-        QTest::mouseClick(box->findChild<QPushButton *>(resend ? QStringLiteral("unanswered-close-confirm")
-                                                                : QStringLiteral("unanswered-close-cancel")),
+        QTest::mouseClick(box->findChild<QPushButton *>(name + (confirm ? QStringLiteral("-confirm") : QStringLiteral("-cancel"))),
                           Qt::LeftButton);
         return asked;
+    }
+
+    // What the till says of a close found issued: its document, amount and time.
+    static QRegularExpression toldIssued(const QString &ticket, qint64 totalCents)
+    {
+        return QRegularExpression(QStringLiteral("^O fecho do talão %1 desta mesa já foi feito: FS \\S+, %2, emitido às "
+                                                 "\\d{1,2}:\\d{2}\\. Esta venda está paga: não a registe de novo\\.")
+                                      .arg(QRegularExpression::escape(ticket),
+                                           QRegularExpression::escape(PosNumbers::formatCents(totalCents))));
     }
 
 private Q_SLOTS:
@@ -71,7 +82,9 @@ private Q_SLOTS:
     void init() { resetSaleTestEnvironment(m_fakes, std::chrono::milliseconds(5)); }
     void cleanup() { ClassicCloseTimings::setForTesting(std::nullopt); }
 
-    void offeredWhenTheTableOpens_data()
+    // Issued and paid while its answer was lost: the table's next open, whoever signs in, reads
+    // the back end again and says so, with the document offered to print; nothing is sent again.
+    void toldWhenTheTableOpens_data()
     {
         QTest::addColumn<QString>("cashier"); // who signs in after the restart; "" for the same one
         QTest::addColumn<bool>("keyring");
@@ -79,7 +92,7 @@ private Q_SLOTS:
         QTest::newRow("another cashier, no keyring") << "marta" << false;
     }
 
-    void offeredWhenTheTableOpens()
+    void toldWhenTheTableOpens()
     {
         QFETCH(QString, cashier);
         QFETCH(bool, keyring);
@@ -94,27 +107,17 @@ private Q_SLOTS:
         const int issuedBefore = sale.issuedDocuments();
         closeCutOffByARestart(sale, workspace);
         QCOMPARE(sale.issuedDocuments(), issuedBefore + 1); // issued and paid, never seen
-        const QString comId = sale.requests(QStringLiteral("POS.Close")).first().comId;
-        QCOMPARE(sale.unansweredCloseId(ticket), comId);
+        QVERIFY(sale.unansweredCloseId(ticket));
 
         sale.session = cashier.isEmpty() ? sale.backend.sampleSession(sale.company) : signInAs(sale, cashier);
         workspace = makeCloseWorkspace(sale, pages);
-        const QString asked = answerOffer(*workspace, true);
-        QVERIFY2(asked.startsWith(QStringLiteral("O fecho do talão %1 desta mesa (%2, ")
-                                      .arg(ticket, PosNumbers::formatCents(total))),
-                 qPrintable(asked));
+        const QString told = answer(*workspace, QStringLiteral("issued-document"), true);
+        QVERIFY2(toldIssued(ticket, total).match(told).hasMatch(), qPrintable(told));
         QTRY_VERIFY_WITH_TIMEOUT(!workspace->isBusy(), 10000);
 
         QVERIFY2(!workspace->message(), qPrintable(workspace->message().value_or(QString())));
         QCOMPARE(sale.issuedDocuments(), issuedBefore + 1);
-        const QList<FakeBackend::Request> sent = sale.requests(QStringLiteral("POS.Close"));
-        QCOMPARE(sent.size(), 2);
-        QCOMPARE(sent.last().comId, comId);
-        QCOMPARE(sent.last().session, sale.session);
-        for (const QString &field : {QStringLiteral("Query"), QStringLiteral("Doc_Type"), QStringLiteral("Payment_Type"),
-                                     QStringLiteral("Amount"), QStringLiteral("Serie")}) {
-            QCOMPARE(sent.last().field(field), sent.first().field(field));
-        }
+        QCOMPARE(sale.requests(QStringLiteral("POS.Close")).size(), 1);
         // Its document, once, ready to print.
         QCOMPARE(pages.calls().previews.size(), 1);
         const PosInvoiceInput document = pages.calls().invoices.last();
@@ -122,41 +125,100 @@ private Q_SLOTS:
         QCOMPARE(document.lines.size(), lines.size());
         QCOMPARE(document.total, PosNumbers::pointCents(total));
         QVERIFY(!sale.unansweredCloseId(ticket));
-        QVERIFY(workspace->ticket().talao() != ticket);
 
-        // Answered: the next open of the table asks nothing.
+        // Decided: the next open of the table asks nothing.
         workspace = makeCloseWorkspace(sale, pages);
         QTRY_VERIFY_WITH_TIMEOUT(!workspace->isBusy(), 10000);
+        QVERIFY(!workspace->findChild<QMessageBox *>(QStringLiteral("issued-document-question")));
         QVERIFY(!workspace->findChild<QMessageBox *>(QStringLiteral("unanswered-close-question")));
-        QCOMPARE(sale.requests(QStringLiteral("POS.Close")).size(), 2);
     }
 
-    // Not sent again, the close stays kept and the next open offers it again.
-    void keptWhenNotSentAgain()
+    // The close never reached the back end (its ticket still open): offered as itself when the
+    // table opens; left, it stays kept and is offered again; sent again, it is issued once
+    // under its own id.
+    void offeredWhenNotIssued()
     {
         CloseSaleBackend sale;
         ScriptedClosePages pages;
         std::unique_ptr<ClassicWorkspace> workspace = startedCloseWorkspace(sale, pages);
         QVERIFY(workspace);
         const QString ticket = workspace->ticket().talao();
-        closeCutOffByARestart(sale, workspace);
+        const qint64 total = workspace->ticket().totalCents().value_or(0);
+        const int issuedBefore = sale.issuedDocuments();
+        sale.closeReply = QByteArray(); // an empty answer: nothing applied, nothing known
+        QVERIFY(awaitTask(workspace->newClose()->run(QStringLiteral("0"), true)).ok());
+        QTRY_VERIFY(!workspace->isBusy());
+        workspace.reset();
+        WriteOutbox::closeForTesting();
+        sale.closeReply.reset();
         const std::optional<QString> comId = sale.unansweredCloseId(ticket);
         QVERIFY(comId);
 
-        workspace = makeCloseWorkspace(sale, pages);
-        QVERIFY(!answerOffer(*workspace, false).isEmpty());
-        QTRY_VERIFY(!workspace->isBusy());
+        for (int open = 0; open < 2; ++open) {
+            workspace = makeCloseWorkspace(sale, pages);
+            const QString asked = answer(*workspace, QStringLiteral("unanswered-close"), false);
+            QVERIFY2(asked.startsWith(QStringLiteral("O fecho do talão %1 desta mesa (%2, ")
+                                          .arg(ticket, PosNumbers::formatCents(total))),
+                     qPrintable(asked));
+            QTRY_VERIFY(!workspace->isBusy());
+            QCOMPARE(sale.unansweredCloseId(ticket), comId);
+            workspace.reset();
+        }
         QCOMPARE(sale.requests(QStringLiteral("POS.Close")).size(), 1);
-        QCOMPARE(sale.unansweredCloseId(ticket), comId);
-        QVERIFY(pages.calls().previews.isEmpty());
 
-        workspace.reset();
         workspace = makeCloseWorkspace(sale, pages);
-        QVERIFY(!answerOffer(*workspace, false).isEmpty());
-        QTRY_VERIFY(!workspace->isBusy());
+        QVERIFY(!answer(*workspace, QStringLiteral("unanswered-close"), true).isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!workspace->isBusy(), 10000);
+        QVERIFY2(!workspace->message(), qPrintable(workspace->message().value_or(QString())));
+        QCOMPARE(sale.issuedDocuments(), issuedBefore + 1);
+        const QList<FakeBackend::Request> sent = sale.requests(QStringLiteral("POS.Close"));
+        QCOMPARE(sent.size(), 2);
+        QCOMPARE(sent.last().comId, *comId);
+        QCOMPARE(pages.calls().previews.size(), 1);
+        QVERIFY(!sale.unansweredCloseId(ticket));
+    }
 
+    // Another till had the table open when the close was cut off; its cashier rings the same
+    // sale again and closes: the kept close is decided first, the cashier told the document
+    // was issued, and no second document goes unless the cashier closes again after that.
+    void theSameSaleRungAgainIsToldBeforeASecondDocument()
+    {
+        CloseSaleBackend sale;
+        ScriptedClosePages pages;
+        std::unique_ptr<ClassicWorkspace> other = startedCloseWorkspace(sale, pages);
+        QVERIFY(other);
+        std::unique_ptr<ClassicWorkspace> workspace = startedCloseWorkspace(sale, pages);
+        QVERIFY(workspace);
+        const QString ticket = workspace->ticket().talao();
+        const QList<LinhaPos> lines = workspace->ticket().lines();
+        const qint64 total = workspace->ticket().totalCents().value_or(0);
+        const int issuedBefore = sale.issuedDocuments();
+        closeCutOffByARestart(sale, workspace);
+        QCOMPARE(sale.issuedDocuments(), issuedBefore + 1);
+
+        for (const LinhaPos &line : lines) {
+            QVERIFY(awaitTask(PosService::insertPOS(QStringLiteral("I"), sale.data(), QStringLiteral("0"),
+                                                    QStringLiteral("00"), qMax(1, int(PosNumbers::parseMoney(line.quantidade))),
+                                                    line.referencia, QStringLiteral("1.0")))
+                        .ok());
+        }
+        QVERIFY(awaitTask(other->ticket().read()).ok());
+        QVERIFY(other->ticket().talao() != ticket);
+        QCOMPARE(other->ticket().lines().size(), lines.size());
+
+        QCoro::Task<void> close = other->newClose()->run(QStringLiteral("0"), true);
+        const QString told = answer(*other, QStringLiteral("issued-document"), false);
+        QVERIFY(awaitTask(std::move(close)).ok());
+        QVERIFY2(toldIssued(ticket, total).match(told).hasMatch(), qPrintable(told));
+        QTRY_VERIFY(!other->isBusy());
+        QCOMPARE(sale.issuedDocuments(), issuedBefore + 1);
         QCOMPARE(sale.requests(QStringLiteral("POS.Close")).size(), 1);
-        QCOMPARE(sale.unansweredCloseId(ticket), comId);
+        QVERIFY(!sale.unansweredCloseId(ticket));
+
+        // Told, the cashier closes again: the sale is the cashier's own choice now.
+        QVERIFY(awaitTask(other->newClose()->run(QStringLiteral("0"), true)).ok());
+        QTRY_VERIFY(!other->isBusy());
+        QCOMPARE(sale.issuedDocuments(), issuedBefore + 2);
     }
 };
 

@@ -45,6 +45,19 @@ QString runningKey(const GlobalData &session, const QString &ticket)
     return session.apiUrl + QLatin1Char('|') + session.empresa + QLatin1Char('|') + ticket;
 }
 
+// Closes the cashier agreed to send although this computer cannot keep their record.
+QSet<QString> &unrecordedAgreed()
+{
+    static QSet<QString> keys;
+    return keys;
+}
+
+// Whether the close of `key` may go without a record; the agreement holds for one close.
+bool takeUnrecordedAgreement(const QString &key)
+{
+    return unrecordedAgreed().remove(key);
+}
+
 // The outbox's columns take no NULL, which is how a null text is bound: empty ones go as "".
 QString notNull(const QString &text)
 {
@@ -94,7 +107,7 @@ OutboxWrite closeRow(const QString &action, const QString &ticket, const PosClos
 }
 
 // Sends `body`; an accepted reply is kept in the record, so repeating returns it unsent.
-QCoro::Task<QString> deliver(WriteOutbox outbox, QString ticket, PosCloseAttemptRecord record, QString body,
+QCoro::Task<QString> deliver(WriteOutbox outbox, PosCloseAttemptRecord record, QString body,
                              PosCloseAttemptStore::ValidityTest isValid, PosCloseAttemptStore::Sender sender)
 {
     const std::optional<QString> reply = co_await sender(std::move(body));
@@ -102,12 +115,9 @@ QCoro::Task<QString> deliver(WriteOutbox outbox, QString ticket, PosCloseAttempt
         throw PosCloseUncertainException();
     }
     if (isValid(*reply, record.comId)) {
-        record.response = *reply;
-        if (outbox.keep(closeRow(PosCloseAttemptStore::partialAction, ticket, record)) != WriteOutbox::Kept::kept) {
-            // The close is issued all the same; the record keeps its request id, and the
-            // back end answers a repeat with this same acknowledgement.
-            qWarning().noquote() << QStringLiteral("pending close: acknowledgement not kept");
-        }
+        // The acknowledgement settles the close: its document is read back afterwards, and a
+        // read that fails is said and tried again from the history, never a block on the ticket.
+        outbox.settle(record.comId);
     }
     co_return *reply;
 }
@@ -165,7 +175,8 @@ QCoro::Task<QString> PosCloseAttemptStore::send(Attempt attempt)
         record.comId = attempt.newComId();
         record.request = attempt.request;
         // Kept before anything is sent: a lost reply leaves the identifier to repeat.
-        if (box.keep(closeRow(partialAction, attempt.ticket, record)) != WriteOutbox::Kept::kept) {
+        if (box.keep(closeRow(partialAction, attempt.ticket, record)) != WriteOutbox::Kept::kept
+            && !takeUnrecordedAgreement(key)) {
             qWarning().noquote() << QStringLiteral("pending close: record not kept");
             throw PosCloseRecordUnavailableException();
         }
@@ -178,7 +189,7 @@ QCoro::Task<QString> PosCloseAttemptStore::send(Attempt attempt)
     if (record.response) {
         co_return *record.response; // acknowledged earlier: nothing is sent again
     }
-    co_return co_await deliver(box, attempt.ticket, std::move(record), std::move(body), std::move(attempt.isValid),
+    co_return co_await deliver(box, std::move(record), std::move(body), std::move(attempt.isValid),
                                std::move(attempt.sender));
 }
 
@@ -203,7 +214,7 @@ QCoro::Task<QString> PosCloseAttemptStore::resend(Resend resend)
     if (record.response) {
         co_return *record.response;
     }
-    co_return co_await deliver(box, resend.ticket, std::move(record), std::move(body), std::move(resend.isValid),
+    co_return co_await deliver(box, std::move(record), std::move(body), std::move(resend.isValid),
                                std::move(resend.sender));
 }
 
@@ -242,6 +253,11 @@ QCoro::Task<QString> PosCloseAttemptStore::wholeCloseId(WholeClose close)
         // A row that is not a record proves nothing of this close, which goes on as a new one.
         qWarning().noquote() << QStringLiteral("pending close: unreadable record:") << e.what();
     }
+    if (kept && !kept->whole && kept->record.response) {
+        // Acknowledged by an earlier version that kept it until its document was read: done.
+        box.settle(kept->row.comId);
+        kept.reset();
+    }
     if (kept && !kept->whole) {
         throw PosCloseUncertainException();
     }
@@ -254,8 +270,10 @@ QCoro::Task<QString> PosCloseAttemptStore::wholeCloseId(WholeClose close)
     record.comId = close.newComId();
     record.request = close.request;
     // Kept before anything is sent: a lost reply or a restart leaves the close to repeat.
-    if (box.keep(closeRow(wholeAction, close.ticket, record)) != WriteOutbox::Kept::kept) {
-        qWarning().noquote() << QStringLiteral("pending close: whole close not recorded");
+    if (box.keep(closeRow(wholeAction, close.ticket, record)) != WriteOutbox::Kept::kept
+        && !takeUnrecordedAgreement(runningKey(close.session, close.ticket))) {
+        // Said before it goes: a lost reply would leave no trace of it on this computer.
+        throw PosCloseRecordUnavailableException();
     }
     if (kept) {
         box.settle(kept->row.comId);
@@ -271,6 +289,11 @@ QCoro::Task<void> PosCloseAttemptStore::wholeCloseAnswered(GlobalData session, Q
         box.settle(comId);
     }
     co_return;
+}
+
+void PosCloseAttemptStore::sendNextUnrecorded(const GlobalData &session, const QString &ticket)
+{
+    PosCloseAttemptStoreDetail::unrecordedAgreed().insert(PosCloseAttemptStoreDetail::runningKey(session, ticket));
 }
 
 void PosCloseAttemptStore::wholeCloseIssued(const GlobalData &session, const QString &ticket)

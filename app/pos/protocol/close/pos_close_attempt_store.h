@@ -12,9 +12,8 @@
 #include <optional>
 
 // Gives every close of a ticket one request identifier that survives a restart and a change
-// of cashier. A partial close's record keeps the acknowledged reply until the sale workspace
-// confirms the close, and refuses any other close of that ticket while one is unresolved; a
-// whole close's record keeps its identifier and what it asked until the back end answers, so
+// of cashier. A partial close's record is settled by its acknowledgement, and refuses any
+// other close of that ticket while it is unanswered; a whole close's record keeps its identifier and what it asked until the back end answers, so
 // that one cut off by a restart can be offered again. Records are rows of the local outbox
 // (area "pos", the till's endpoint and company, no user: any cashier of the till resends
 // them), one close per ticket ("Ticket/<ticket>"); they need no keyring.
@@ -85,12 +84,16 @@ public:
     QCoro::Task<void> confirm(GlobalData session, QString ticket);
 
     // The request id of a whole close asking `content`: the one its record keeps since an
-    // unanswered attempt of that same close, else a new one recorded before it is sent (a
-    // close that cannot be recorded goes all the same). PosCloseUncertainException while a
-    // partial close of the ticket is unresolved.
+    // unanswered attempt of that same close, else a new one recorded before it is sent.
+    // PosCloseUncertainException while a partial close of the ticket is unanswered;
+    // PosCloseRecordUnavailableException when the record cannot be kept and the cashier has
+    // not agreed to send it without one.
     QCoro::Task<QString> wholeCloseId(WholeClose close);
     // The back end answered the whole close sent under `comId`: its next close is a new write.
     QCoro::Task<void> wholeCloseAnswered(GlobalData session, QString ticket, QString comId);
+    // The cashier agreed that the next close of `ticket` goes although this computer cannot
+    // keep its record (a lost reply then leaves nothing to offer: the history tells).
+    static void sendNextUnrecorded(const GlobalData &session, const QString &ticket);
     // The ticket's document was found issued after a lost reply: its whole close is done.
     static void wholeCloseIssued(const GlobalData &session, const QString &ticket);
     // The whole closes of the till sent and never answered that kept what they asked,

@@ -3,8 +3,8 @@
 #include "core/texts/pos_text.h"
 
 PosCloseRecordUnavailableException::PosCloseRecordUnavailableException()
-    : std::runtime_error("Não é possível guardar o registo do fecho neste computador, por isso o fecho não foi "
-                         "enviado.")
+    : std::runtime_error("O fecho não foi enviado: não é possível guardar o seu registo neste computador. Liberte "
+                         "espaço no disco ou verifique a pasta de dados do programa e tente de novo.")
 {
 }
 

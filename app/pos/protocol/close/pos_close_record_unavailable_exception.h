@@ -5,9 +5,9 @@
 
 #include <stdexcept>
 
-// The local outbox that keeps a partial close's record (its request id, before anything is
-// sent) cannot be written on this machine, so the close is not sent: without the record a
-// lost reply could not be told from a close never issued.
+// The local outbox that keeps a close's record (its request id, before anything is sent)
+// cannot be written on this machine: the close goes only once the cashier agreed, because
+// without the record a lost reply could not be told from a close never issued.
 class APP_EXPORT PosCloseRecordUnavailableException : public std::runtime_error, public UserReadableFailure
 {
 public:

@@ -9,13 +9,16 @@
 
 namespace {
 
-// The back end's refusals of a close's content (tax id, credit-note reference, numbering):
-// given after it looked at the request, never by a failure on the way.
+// The back end's refusals of a close's content (tax id, credit-note reference, numbering, its
+// lines or its ticket), given after it looked at the request, never by a failure on the way: a
+// repeat of an id it applied is answered as it was then, so these say the close was not issued.
 bool pendingCloseRefusesContent(const QString &value)
 {
     const QString lower = value.trimmed().toLower();
     for (const char *code : {"erro_talao_contribuinte_obrigatorio", "erro_nota_credito_referencia_obrigatoria",
-                             "erro_alterar_documento_erro_numeracao", "erro_talao_serie_nula"}) {
+                             "erro_alterar_documento_erro_numeracao", "erro_talao_serie_nula", "erro_linhas",
+                             "erro_linha_inexistente", "erro_quantidade", "erro_talao_inexistente",
+                             "erro_talao_fechado", "erro_talao_vazio"}) {
         if (lower == QLatin1String(code)) {
             return true;
         }

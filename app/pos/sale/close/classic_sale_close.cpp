@@ -18,6 +18,7 @@
 #include "pos/models/pos_payment_method_names.h"
 #include "pos/protocol/customer_document_policy.h"
 #include "pos/protocol/close/pos_close_pending_exception.h"
+#include "pos/protocol/close/pos_close_record_unavailable_exception.h"
 #include "pos/protocol/close/pos_close_uncertain_exception.h"
 #include "pos/protocol/pos_refused_exception.h"
 #include "pos/protocol/pos_service.h"
@@ -334,6 +335,14 @@ QCoro::Task<void> ClassicSaleClose::closeBody()
             co_return;
         }
     }
+    // A kept whole close of this table may have issued this very sale: decided first.
+    if (!preview) {
+        const bool goOn = co_await decideKeptClose(closed);
+        if (!m_alive || !goOn) {
+            co_return;
+        }
+        beginCloseBarrier();
+    }
     ClassicAcceptedClose accepted;
     accepted.values = values;
     accepted.closedTicket = closed;
@@ -417,21 +426,40 @@ QCoro::Task<void> ClassicSaleClose::closeBody()
     if (values.partial()) {
         std::optional<PosClosePendingException> pending;
         std::exception_ptr lost;
-        try {
-            const std::optional<PosPartialCloseAck> ack = co_await PosService::partialClosePOS(
-                amountSent, QStringLiteral("classic-partial|") + m_run.snapshot, values.taxId, data,
-                values.documentType, values.email, values.partialLines, m_ticket.activeMesa(), values.name,
-                values.sourceNumber, values.sourceDocumentType, values.paymentMethod, values.paymentParts,
-                values.reason, values.sourceSeries, values.series, closed);
-            if (ack) {
-                reply = ack->reply;
-                accepted.documentTicket = ack->issuedTicket;
-                acknowledged = true;
+        for (bool asked = false;;) {
+            bool unrecorded = false;
+            try {
+                const std::optional<PosPartialCloseAck> ack = co_await PosService::partialClosePOS(
+                    amountSent, QStringLiteral("classic-partial|") + m_run.snapshot, values.taxId, data,
+                    values.documentType, values.email, values.partialLines, m_ticket.activeMesa(), values.name,
+                    values.sourceNumber, values.sourceDocumentType, values.paymentMethod, values.paymentParts,
+                    values.reason, values.sourceSeries, values.series, closed);
+                if (ack) {
+                    reply = ack->reply;
+                    accepted.documentTicket = ack->issuedTicket;
+                    acknowledged = true;
+                }
+            } catch (const PosClosePendingException &e) {
+                pending = e;
+            } catch (const PosCloseUncertainException &) {
+                lost = std::current_exception();
+            } catch (const PosCloseRecordUnavailableException &) {
+                if (asked) {
+                    throw;
+                }
+                unrecorded = true;
             }
-        } catch (const PosClosePendingException &e) {
-            pending = e;
-        } catch (const PosCloseUncertainException &) {
-            lost = std::current_exception();
+            if (!unrecorded) {
+                break;
+            }
+            asked = true;
+            const bool agreed = co_await agreeToUnrecordedClose(closed);
+            if (!m_alive) {
+                co_return;
+            }
+            if (!agreed) {
+                throw PosCloseRecordUnavailableException();
+            }
         }
         if (lost) {
             // The lines may be gone with a document whose reply never came: the sale screen
@@ -469,10 +497,31 @@ QCoro::Task<void> ClassicSaleClose::closeBody()
         kept.tax = classicKeptEuros(accepted.taxCents);
         kept.total = classicKeptEuros(accepted.totalCents);
         kept.lines = m_ticket.lines();
-        reply = co_await PosService::closePOS(amountSent, values.taxId, data, values.documentType, values.email,
-                                              values.name, values.sourceNumber, values.sourceDocumentType,
-                                              paymentType, values.reason, values.sourceSeries, values.series, closed,
-                                              std::move(kept));
+        for (bool asked = false;;) {
+            bool unrecorded = false;
+            try {
+                reply = co_await PosService::closePOS(amountSent, values.taxId, data, values.documentType,
+                                                      values.email, values.name, values.sourceNumber,
+                                                      values.sourceDocumentType, paymentType, values.reason,
+                                                      values.sourceSeries, values.series, closed, kept);
+            } catch (const PosCloseRecordUnavailableException &) {
+                if (asked) {
+                    throw;
+                }
+                unrecorded = true;
+            }
+            if (!unrecorded) {
+                break;
+            }
+            asked = true;
+            const bool agreed = co_await agreeToUnrecordedClose(closed);
+            if (!m_alive) {
+                co_return;
+            }
+            if (!agreed) {
+                throw PosCloseRecordUnavailableException();
+            }
+        }
     }
     if (!m_alive) {
         co_return;

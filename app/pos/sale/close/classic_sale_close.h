@@ -60,6 +60,16 @@ private:
     QCoro::Task<bool> offerPendingClose(ClassicPendingClose pending);
     QCoro::Task<void> resendPendingClose(ClassicPendingClose pending);
     QCoro::Task<void> resendUnansweredClose(QString comId, PosWholeCloseRequest request);
+    static ClassicAcceptedClose acceptedFromKept(const PosWholeCloseRequest &request);
+    // A whole close of this table kept since its reply was lost, read again and decided: issued
+    // → said with its document and offered to print; not issued → offered as itself; not known
+    // → kept and said. True when the close of `closing` (empty as the table opens) may go on.
+    QCoro::Task<bool> decideKeptClose(QString closing);
+    // The record of the close of `ticket` cannot be kept here: the cashier is told what that
+    // means and chooses; true when the close goes without it.
+    QCoro::Task<bool> agreeToUnrecordedClose(QString ticket);
+    // Once, when a damaged outbox file was moved aside.
+    void showDamagedOutbox();
     // The ticket's partial close left pending with its request, if any.
     QCoro::Task<std::optional<ClassicPendingClose>> pendingPartialClose(QString ticket);
     // Holds every tap and key away from the ticket while it is being closed; lowered by

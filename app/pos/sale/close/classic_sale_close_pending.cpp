@@ -70,23 +70,19 @@ QCoro::Task<void> ClassicSaleClose::resendPendingClose(ClassicPendingClose pendi
     if (verdict != ClassicPendingCloseJudge::Verdict::issued) {
         qWarning().noquote() << QStringLiteral("Classic POS.PartialClose erro: ") + reply;
         if (verdict == ClassicPendingCloseJudge::Verdict::refused) {
-            // Refused for its content; freed only when the ticket shows the close did not
-            // take its lines either.
-            co_await m_ticket.read();
+            // A refusal is an answer: nothing was issued, whatever the ticket holds now.
+            co_await PosCloseAttemptStore().confirm(data, request.ticket);
             if (!m_alive) {
                 co_return;
             }
-            if (m_ticket.talao() == request.ticket
-                && ClassicPendingCloseJudge::linesStillOnTicket(request.lines, m_ticket.lines())) {
-                co_await PosCloseAttemptStore().confirm(data, request.ticket);
-                if (!m_alive) {
-                    co_return;
-                }
-                const PosText texts = m_host.text();
-                throw GeneralError(
-                    texts.ui(QStringLiteral("pendingCloseRefused"),
-                             {{QStringLiteral("reason"), ClassicCloseReplyJudge::mensagemErroFecho(reply, texts)}}));
+            co_await rereadAfterLostClose();
+            if (!m_alive) {
+                co_return;
             }
+            const PosText texts = m_host.text();
+            throw GeneralError(
+                texts.ui(QStringLiteral("pendingCloseRefused"),
+                         {{QStringLiteral("reason"), ClassicCloseReplyJudge::mensagemErroFecho(reply, texts)}}));
         }
         // A fault, an error on the way or a reply not understood proves nothing: the close
         // may have been issued, so it stays pending and only it may be sent again.
@@ -105,35 +101,8 @@ QCoro::Task<void> ClassicSaleClose::resendPendingClose(ClassicPendingClose pendi
 QCoro::Task<void> ClassicSaleClose::offerUnansweredClose()
 {
     const std::shared_ptr<ClassicSaleClose> keep = shared_from_this();
-    const QString table = m_ticket.activeMesa();
-    if (table.isEmpty() || m_terminal.entryOnly()) {
-        co_return;
-    }
-    std::optional<std::pair<QString, PosWholeCloseRequest>> found;
-    for (const PosCloseAttemptStore::Pending &kept : PosCloseAttemptStore::unansweredWholeCloses(m_host.data)) {
-        const std::optional<PosWholeCloseRequest> request = PosWholeCloseRequest::fromJson(kept.request);
-        if (request && request->table == table && !request->elements.isEmpty()) {
-            found.emplace(kept.comId, *request);
-            break;
-        }
-    }
-    if (!found) {
-        co_return;
-    }
-    const PosWholeCloseRequest &request = found->second;
-    const PosText texts = m_host.text();
-    const qint64 total = classicKeptCents(request.total).value_or(PosNumbers::moneyCents(request.amount));
-    ClassicQuestion question{QStringLiteral("unanswered-close"), texts.ui(QStringLiteral("unansweredCloseTitle")),
-                             texts.ui(QStringLiteral("unansweredCloseQuestion"),
-                                      {{QStringLiteral("ticket"), request.ticket},
-                                       {QStringLiteral("amount"), PosNumbers::shownCents(total)},
-                                       {QStringLiteral("document"), request.documentType}}),
-                             texts.ui(QStringLiteral("cancel")), texts.ui(QStringLiteral("unansweredCloseResend"))};
-    const std::optional<bool> resend = co_await m_host.askQuestion(std::move(question));
-    if (!m_alive || !resend.value_or(false)) {
-        co_return; // kept: offered again when the table next opens
-    }
-    co_await resendUnansweredClose(found->first, found->second);
+    showDamagedOutbox();
+    co_await decideKeptClose(QString());
 }
 
 QCoro::Task<void> ClassicSaleClose::resendUnansweredClose(QString comId, PosWholeCloseRequest request)
@@ -151,20 +120,7 @@ QCoro::Task<void> ClassicSaleClose::resendUnansweredClose(QString comId, PosWhol
         qWarning().noquote() << QStringLiteral("Classic POS.Close erro: ") + *reply;
         throw GeneralError(ClassicCloseReplyJudge::mensagemErroFecho(*reply, texts));
     }
-    ClassicAcceptedClose accepted;
-    accepted.values.documentType = request.documentType;
-    accepted.values.taxId = request.taxId;
-    accepted.values.amount = request.amount;
-    accepted.values.paymentMethod = request.paymentType;
-    accepted.values.paymentParts = request.paymentParts;
-    accepted.closedTicket = request.ticket;
-    accepted.documentTicket = request.ticket;
-    accepted.paymentType = request.paymentType;
-    accepted.invoiceLines = request.lines;
-    accepted.netCents = classicKeptCents(request.net);
-    accepted.taxCents = classicKeptCents(request.tax);
-    accepted.totalCents = classicKeptCents(request.total);
-    co_await afterClose(std::move(accepted));
+    co_await afterClose(acceptedFromKept(request));
     if (!m_alive) {
         co_return;
     }

@@ -1,0 +1,226 @@
+// The cashier's day meets what this computer keeps of a close: a whole close cut off with its
+// question up and its sale rung again, an acknowledged partial close whose document never reads
+// back, an outbox file that stops being a database, a data folder that cannot hold it.
+#include "cashier_day.h"
+
+#include "await_task.h"
+
+#include "core/client/write_outbox.h"
+#include "platform/ui/snack_bar.h"
+#include "pos/sale/classic_ticket.h"
+#include "pos/sale/classic_workspace.h"
+#include "pos/sale/close/classic_sale_close.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTimer>
+
+namespace {
+
+// As cashierWaitFor: turns the event loop, never sleeping between turns.
+template <typename Done>
+bool keptWaitFor(Done done, int ms)
+{
+    QDeadlineTimer deadline(ms);
+    while (!done()) {
+        if (deadline.hasExpired()) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return true;
+}
+
+QMessageBox *keptVisibleBox(QWidget *till, const QString &name)
+{
+    if (!till) {
+        return nullptr;
+    }
+    for (auto *box : till->findChildren<QMessageBox *>()) {
+        if (box->isVisible() && box->objectName() == name) {
+            return box;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void CashierDayPlan::drawKeptFaults(QList<CashierSale> &day, quint32 seed)
+{
+    std::mt19937 kept(seed ^ 0x5bd1e995u);
+    for (CashierSale &sale : day) {
+        const quint32 drawn = kept() % 10;
+        // The close faults meet a close that nothing else meets.
+        const bool plain = sale.fault == CashierFault::none && sale.joinedTable.isEmpty() && !sale.copiesLast;
+        if (drawn == 0 && plain && !sale.partialFirst) {
+            sale.keptFault = KeptCloseFault::cancelledAndRungAgain;
+        } else if (drawn == 1 && plain && !sale.paidWith.isEmpty() && sale.taps.size() > 1) {
+            sale.keptFault = KeptCloseFault::partialReadBackFails;
+            sale.partialFirst = true;
+        } else if (drawn == 2) {
+            sale.keptFault = KeptCloseFault::outboxUnreadable;
+        } else if (drawn == 3 && plain) {
+            sale.keptFault = KeptCloseFault::outboxCannotKeep;
+        }
+    }
+}
+
+const char *CashierDayPlan::keptFaultName(KeptCloseFault fault)
+{
+    switch (fault) {
+    case KeptCloseFault::none:
+        return "nothing kept goes wrong";
+    case KeptCloseFault::cancelledAndRungAgain:
+        return "the close's answer lost and the program stopped; what the table asks cancelled, the sale rung again";
+    case KeptCloseFault::partialReadBackFails:
+        return "the first line closed apart acknowledged, its document never read back";
+    case KeptCloseFault::outboxUnreadable:
+        return "the outbox file made unreadable before the sale";
+    case KeptCloseFault::outboxCannotKeep:
+        return "the data folder cannot hold the outbox during the sale";
+    }
+    return "";
+}
+
+QString CashierDay::beforeSale(const CashierSale &sale)
+{
+    if (sale.keptFault == KeptCloseFault::outboxUnreadable) {
+        const QString path = WriteOutbox::filePath();
+        WriteOutbox::closeForTesting();
+        QFile::remove(path + QStringLiteral("-wal"));
+        QFile::remove(path + QStringLiteral("-shm"));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(QByteArray(8192, '\x5a')) != 8192) {
+            return QStringLiteral("the outbox file could not be overwritten");
+        }
+        if (sale.place == CashierPlace::counter) {
+            // The counter opens no table mid-day: the program is started again.
+            std::unique_ptr<ClassicWorkspace> &counter = m_tills.at(std::size_t(CashierPlace::counter));
+            if (m_workspace == counter.get()) {
+                m_workspace = nullptr;
+            }
+            counter.reset();
+        }
+    } else if (sale.keptFault == KeptCloseFault::outboxCannotKeep) {
+        m_outboxPath = WriteOutbox::filePath();
+        // A plain file where the outbox's folder should be.
+        const QString blocker = QFileInfo(m_outboxPath).absolutePath() + QStringLiteral("/not-a-folder");
+        QFile file(blocker);
+        if (!file.open(QIODevice::WriteOnly) || file.write("x") != 1) {
+            return QStringLiteral("the data folder could not be blocked");
+        }
+        WriteOutbox::useFileForTesting(blocker + QStringLiteral("/outbox.sqlite"));
+    }
+    return {};
+}
+
+QString CashierDay::afterOpen(const CashierSale &sale)
+{
+    if (sale.keptFault == KeptCloseFault::outboxUnreadable && m_workspace) {
+        // Opened, the till has said it once; the outbox keeps again, the damaged file beside it.
+        const QFileInfo file(WriteOutbox::filePath());
+        const QStringList aside = file.dir().entryList({file.fileName() + QStringLiteral(".damaged-*")}, QDir::Files);
+        if (aside.isEmpty()) {
+            return QStringLiteral("the damaged outbox file was not moved aside");
+        }
+        if (!SnackBar::currentText(m_workspace).startsWith(QStringLiteral("O registo das gravações por confirmar"))) {
+            return QStringLiteral("the till did not say the outbox was damaged; it shows: %1")
+                .arg(SnackBar::currentText(m_workspace));
+        }
+        if (!WriteOutbox::takeDamagedNotice().isEmpty()) {
+            return QStringLiteral("the damaged outbox was left unsaid");
+        }
+        for (const QString &name : aside) {
+            QFile::remove(file.dir().filePath(name));
+        }
+    }
+    return {};
+}
+
+void CashierDay::restoreOutbox()
+{
+    if (!m_outboxPath.isEmpty()) {
+        WriteOutbox::useFileForTesting(std::exchange(m_outboxPath, QString()));
+    }
+}
+
+QString CashierDay::closeCutOffThenRungAgain(int index, const CashierSale &sale)
+{
+    m_paying->sale = sale;
+    m_paying->partial = false;
+    const bool quick = sale.paidWith.isEmpty();
+    if (quick) {
+        m_paying->lines = m_workspace->ticket().lines();
+        m_paying->totalCents = m_workspace->ticket().totalCents().value_or(-1);
+        m_paying->paid = {{QStringLiteral("N"), m_paying->totalCents}};
+    }
+    m_backend.backend.faultNext(QStringLiteral("POS.Close"), FakeBackend::Fault::replyLost);
+    QPointer<ClassicWorkspace> till = m_workspace;
+    QCoro::Task<void> close = till->newClose()->run(QStringLiteral("0"), quick);
+    const bool asked = keptWaitFor(
+        [&] { return keptVisibleBox(till, QStringLiteral("issued-document-question")) || close.isReady(); },
+        2 * m_options.waitMs);
+    m_backend.backend.clearFaults();
+    if (!asked || close.isReady()) {
+        return QStringLiteral("the close whose answer was lost never asked about its document; the screen says: %1")
+            .arg(m_workspace->message().value_or(QString()));
+    }
+    // The program stops with the question up, and starts again.
+    m_workspace = nullptr;
+    m_tills.at(std::size_t(sale.place)).reset();
+    keptWaitFor([&] { return close.isReady(); }, m_options.waitMs);
+    WriteOutbox::closeForTesting();
+
+    QString said;
+    QString asking;
+    QTimer cancelling;
+    cancelling.setInterval(5);
+    QObject::connect(&cancelling, &QTimer::timeout, [&] {
+        for (const QString &name : {QStringLiteral("issued-document"), QStringLiteral("unanswered-close")}) {
+            if (QMessageBox *box = keptVisibleBox(m_workspace, name + QStringLiteral("-question"))) {
+                said = box->informativeText();
+                asking = name;
+                if (auto *cancel = box->findChild<QPushButton *>(name + QStringLiteral("-cancel"))) {
+                    cancel->click();
+                }
+            }
+        }
+    });
+    cancelling.start();
+    const QString opened = open(sale.place, sale.position);
+    cancelling.stop();
+    if (!opened.isEmpty()) {
+        return opened;
+    }
+    // Issued with its answer lost: the table's open must say so before anything is rung again.
+    static const QRegularExpression told(QStringLiteral("já foi feito: (\\S+ \\S+/\\d+), "));
+    const QRegularExpressionMatch document = told.match(said);
+    if (asking != u"issued-document" || !document.hasMatch()) {
+        return QStringLiteral("the table's open did not say the lost close was issued; it asked %1: %2")
+            .arg(asking.isEmpty() ? QStringLiteral("nothing") : asking, said);
+    }
+    // The same sale rung again; told it is paid, the cashier takes the lines off and closes nothing.
+    for (const CashierTap &tap : sale.taps) {
+        if (QString failure = this->tap(tap); !failure.isEmpty()) {
+            return failure;
+        }
+    }
+    if (QString failure = completeTaps(sale); !failure.isEmpty()) {
+        return QStringLiteral("rung again: %1").arg(failure);
+    }
+    if (!awaitTask(m_workspace->ticket().removeAllLines()).ok() || !idle()) {
+        return QStringLiteral("the sale rung again could not be taken off");
+    }
+    seenIssued(index, m_pages.calls().previews.size());
+    m_lastNumber = document.captured(1);
+    m_closes.last().printedNumber = m_lastNumber;
+    return {};
+}
