@@ -172,7 +172,7 @@ private Q_SLOTS:
         DeviceLocale::setForTesting(QStringLiteral("fr-CA"));
         QCOMPARE(QuenzorErrorText::languageCode(), QStringLiteral("pt"));
         QCOMPARE(QuenzorErrorText::localize(ptMessage), ptMessage);
-        QCOMPARE(QuenzorErrorText::entitySearchMinimumHint(), QStringLiteral("Digite pelo menos 3 caracteres"));
+        QCOMPARE(QuenzorErrorText::entitySearchMinimumHint(), QStringLiteral("Escreva pelo menos 3 caracteres"));
     }
 
     void titlesAndHints_data()
