@@ -12,33 +12,13 @@
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
-#include <QProxyStyle>
 #include <QPushButton>
-#include <QStyleOptionHeader>
 #include <QTableView>
 #include <QVBoxLayout>
 
 #include "platform/ui/task_runner.h"
 
 namespace {
-
-// A column caption longer than its column ends in "…": the style alone clips it mid-letter.
-class EntityTabHeaderStyle : public QProxyStyle
-{
-public:
-    void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
-                     const QWidget *widget) const override
-    {
-        const auto *header = qstyleoption_cast<const QStyleOptionHeader *>(option);
-        if (element != CE_HeaderLabel || !header) {
-            QProxyStyle::drawControl(element, option, painter, widget);
-            return;
-        }
-        QStyleOptionHeader shown(*header);
-        shown.text = header->fontMetrics.elidedText(header->text, Qt::ElideRight, header->rect.width());
-        QProxyStyle::drawControl(element, &shown, painter, widget);
-    }
-};
 
 bool entityEditableTab(int tab)
 {
@@ -122,9 +102,6 @@ PosEntityTabPanel::PosEntityTabPanel(PosEntityTabPanelArgs args, QWidget *parent
     // ends in "…", instead of losing both ends around the centre.
     m_table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_table->horizontalHeader()->setTextElideMode(Qt::ElideRight);
-    auto *headerStyle = new EntityTabHeaderStyle;
-    headerStyle->setParent(m_table->horizontalHeader());
-    m_table->horizontalHeader()->setStyle(headerStyle);
     m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     connect(m_table, &QTableView::clicked, this, [this](const QModelIndex &index) {
         if (entityEditableTab(m_shown) && index.isValid()) {

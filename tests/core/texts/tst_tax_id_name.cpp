@@ -43,7 +43,7 @@ private Q_SLOTS:
         QTest::newRow("German reader, Brazilian company") << "de-DE" << "BR" << "CPF/CNPJ ist ungültig.";
         QTest::newRow("German reader, Portuguese company") << "de-DE" << "PT" << "Ungültige USt-IdNr.";
         QTest::newRow("English reader, Brazilian company") << "en-GB" << "br" << "Invalid CPF/CNPJ.";
-        QTest::newRow("Irish reader, Portuguese company") << "ga-IE" << "PT" << "Uimhir chánach neamhbhailí.";
+        QTest::newRow("Irish reader, Portuguese company") << "ga-IE" << "PT" << "Uimhir CBL neamhbhailí.";
     }
 
     void refusalNamesTheLabelsNumber()
