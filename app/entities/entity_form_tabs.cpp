@@ -105,9 +105,13 @@ const QList<TableColumn> &columns(int index)
     return index == 10 ? methods : tab(index).columns;
 }
 
-QString emptyText(int index)
+QString emptyTextKey(int index)
 {
-    return QStringLiteral("Nenhum ") + tab(index).title.toLower() + QLatin1Char('.');
+    static const QStringList keys{QStringLiteral("emptyContacts"),  QStringLiteral("emptyAddresses"),
+                                  QStringLiteral("emptyBrandModels"), QStringLiteral("emptyRelated"),
+                                  QStringLiteral("emptyVariables"), QStringLiteral("emptyFiles"),
+                                  QStringLiteral("emptyAccess"),    QStringLiteral("emptyPrices")};
+    return index >= 1 && index <= 8 ? keys.at(index - 1) : QString();
 }
 
 QString cellText(const Row &row, const TableColumn &column)

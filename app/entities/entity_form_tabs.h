@@ -31,8 +31,9 @@ APP_EXPORT const QStringList &titles();
 APP_EXPORT const EntityTab &tab(int index);
 // The columns of tab 1 to 8 or of the contact methods (10).
 APP_EXPORT const QList<TableColumn> &columns(int index);
-// "Nenhum " + the tab's title in lower case + ".".
-APP_EXPORT QString emptyText(int index);
+// The customer editor's label key of what an empty tab 1 to 8 says ("Sem moradas."); empty for
+// any other index.
+APP_EXPORT QString emptyTextKey(int index);
 
 // What a cell shows: bullets for a password, "Sim"/"Não" for the yes-no columns, else the
 // first of the column's keys that is not blank.

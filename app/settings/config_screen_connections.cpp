@@ -364,7 +364,9 @@ void ConfigScreenConnections::refresh()
         const QSignalBlocker blocker(m_activeApiBox);
         m_activeApiBox->clear();
         for (const ApiConfiguration &entry : apis) {
-            m_activeApiBox->addItem(entry.label() + QStringLiteral(" · ") + entry.normalizedServer(), entry.id);
+            const QString server = entry.normalizedServer();
+            m_activeApiBox->addItem(entry.label() == server ? server : entry.label() + QStringLiteral(" · ") + server,
+                                    entry.id);
         }
         m_activeApiBox->setCurrentIndex(m_activeApiBox->findData(m_draft.selectedApiId.value_or(QString())));
     }

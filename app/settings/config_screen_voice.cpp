@@ -110,7 +110,7 @@ ConfigScreenVoice::ConfigScreenVoice(QWidget *parent)
     layout->addWidget(m_languageLabel);
     m_languageBox = new QComboBox(this);
     m_languageBox->setObjectName(QStringLiteral("languageSelector"));
-    for (const PosLocaleDefinition &option : PosLocaleCatalog::visibleOptions()) {
+    for (const PosLocaleDefinition &option : PosLocaleCatalog::visibleOptionsByName()) {
         m_languageBox->addItem(QString(), option.code);
     }
     m_languageLabel->setBuddy(m_languageBox);
@@ -177,7 +177,7 @@ void ConfigScreenVoice::retranslate(const ConfigScreenTexts &texts)
     m_answerButtons.at(1)->setText(texts.text(QStringLiteral("textOnly")));
     m_languageLabel->setText(texts.text(QStringLiteral("languageAccent")));
     // Each language in its own name, whatever the screen's language: the one a reader knows.
-    const QList<PosLocaleDefinition> &options = PosLocaleCatalog::visibleOptions();
+    const QList<PosLocaleDefinition> &options = PosLocaleCatalog::visibleOptionsByName();
     for (int i = 0; i < m_languageBox->count() && i < options.size(); ++i) {
         m_languageBox->setItemText(i, options.at(i).nativeName);
     }

@@ -458,7 +458,7 @@ private Q_SLOTS:
         QTRY_VERIFY(empty->tabRows(2).has_value());
         auto *none = empty->findChild<QLabel *>(QStringLiteral("entityTabEmpty"));
         QVERIFY(none->isVisible());
-        QCOMPARE(none->text(), QStringLiteral("Nenhum moradas."));
+        QCOMPARE(none->text(), QStringLiteral("Sem moradas."));
     }
 };
 

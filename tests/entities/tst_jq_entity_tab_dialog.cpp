@@ -6,6 +6,7 @@
 #include "core/errors/quenzor_exception.h"
 #include "entities/office/entity_tab_picker.h"
 #include "entities/office/jq_entity_tab_dialog.h"
+#include "entities/office/jq_entity_tab_rules.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/unsaved_edits_guard.h"
 
@@ -128,6 +129,25 @@ private:
     }
 
 private Q_SLOTS:
+    // A field's caption is a word, spelt as the till's customer editor spells it, never the
+    // back end's field name.
+    void fieldCaptionsAreWords_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("number") << "Numero" << "Número";
+        QTest::newRow("country") << "Pais" << "País";
+        QTest::newRow("postal code") << "Codigo_Postal" << "Código postal";
+        QTest::newRow("the editor's own word") << "Morada2" << "Complemento";
+        QTest::newRow("a field no table names") << "Tipo_Contacto" << "Tipo Contacto";
+    }
+    void fieldCaptionsAreWords()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, caption);
+        QCOMPARE(JqEntityTabRules::label(field), caption);
+    }
+
     void init() { m_calls = std::make_shared<TabDialogCalls>(); }
 
     void lockedOnStoredRows_data()

@@ -46,7 +46,7 @@ private Q_SLOTS:
         QTest::newRow("month") << AgendaView::month << QDate(2026, 3, 1) << QDate(2026, 3, 31)
                                << QStringLiteral("março 2026");
         QTest::newRow("week") << AgendaView::week << QDate(2026, 3, 9) << QDate(2026, 3, 15)
-                              << QStringLiteral("Semana de 2026-03-09");
+                              << QStringLiteral("Semana de 9 de março de 2026");
         QTest::newRow("day") << AgendaView::day << QDate(2026, 3, 11) << QDate(2026, 3, 11)
                              << QStringLiteral("11 de março de 2026");
         QTest::newRow("list") << AgendaView::agenda << QDate(2026, 3, 9) << QDate(2026, 3, 15)

@@ -90,7 +90,7 @@ private Q_SLOTS:
         QCOMPARE(part<QLabel>(page, QStringLiteral("agendaPeriodTitle"))->text(), QStringLiteral("19 de março de 2026"));
         QTest::mouseClick(part(page, QStringLiteral("agendaChipSemana")), Qt::LeftButton);
         QTRY_VERIFY(!page->state()->loading());
-        QCOMPARE(part<QLabel>(page, QStringLiteral("agendaPeriodTitle"))->text(), QStringLiteral("Semana de 2026-03-16"));
+        QCOMPARE(part<QLabel>(page, QStringLiteral("agendaPeriodTitle"))->text(), QStringLiteral("Semana de 16 de março de 2026"));
         QCOMPARE(page->findChild<AgendaGridView *>()->cells().size(), 7);
         const QStringList week = cellTexts(cellOf(page, QDate(2026, 3, 19)));
         QCOMPARE(week.size(), 6);
@@ -112,7 +112,7 @@ private Q_SLOTS:
         QTest::mouseClick(part(page, QStringLiteral("agendaChipSemana")), Qt::LeftButton);
         QTRY_VERIFY(!page->state()->loading());
         QCOMPARE(part<QLabel>(page, QStringLiteral("agendaPeriodTitle"))->text(),
-                 QStringLiteral("Semana de 2026-03-09"));
+                 QStringLiteral("Semana de 9 de março de 2026"));
         QVERIFY2(cellTexts(cellOf(page, QDate(2026, 3, 11))).contains(QStringLiteral("Sem descrição")),
                  qPrintable(cellTexts(cellOf(page, QDate(2026, 3, 11))).join(u'|')));
         QTest::mouseClick(part(page, QStringLiteral("agendaChipAgenda")), Qt::LeftButton);

@@ -133,6 +133,7 @@ QString ApiConfiguration::apiUrl() const
 
 QString ApiConfiguration::label() const
 {
+    // A nameless connection is told apart by its server, which reads the same in every language.
     const QString trimmed = description.trimmed();
-    return trimmed.isEmpty() ? QStringLiteral("Configuração") : trimmed;
+    return trimmed.isEmpty() ? normalizedServer() : trimmed;
 }

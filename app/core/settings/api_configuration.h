@@ -33,6 +33,7 @@ struct APP_EXPORT ApiConfiguration
 
     QString normalizedServer() const { return normalizeServer(server); }
     QString apiUrl() const;
+    // The name the user gave, else the server address.
     QString label() const;
 
     bool operator==(const ApiConfiguration &other) const = default;

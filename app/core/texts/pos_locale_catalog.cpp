@@ -5,6 +5,8 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
+
 namespace {
 
 struct PosLocaleCatalogData
@@ -96,6 +98,33 @@ const QList<PosLocaleDefinition> &PosLocaleCatalog::options()
 const QList<PosLocaleDefinition> &PosLocaleCatalog::visibleOptions()
 {
     return posLocaleCatalogData().visible;
+}
+
+const QList<PosLocaleDefinition> &PosLocaleCatalog::visibleOptionsByName()
+{
+    static const QList<PosLocaleDefinition> sorted = [] {
+        // The letters without their marks, case folded: "Íslenska" among the I's, not after "Z".
+        const auto key = [](const QString &name) {
+            QString out;
+            for (const QChar c : name.normalized(QString::NormalizationForm_KD)) {
+                if (c.category() != QChar::Mark_NonSpacing) {
+                    out.append(c);
+                }
+            }
+            return out.toCaseFolded();
+        };
+        QList<std::pair<QString, PosLocaleDefinition>> keyed;
+        for (const PosLocaleDefinition &option : visibleOptions()) {
+            keyed.append({key(option.nativeName), option});
+        }
+        std::stable_sort(keyed.begin(), keyed.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+        QList<PosLocaleDefinition> out;
+        for (const auto &entry : std::as_const(keyed)) {
+            out.append(entry.second);
+        }
+        return out;
+    }();
+    return sorted;
 }
 
 const PosLocaleDefinition &PosLocaleCatalog::ptPt()

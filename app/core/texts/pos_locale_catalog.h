@@ -17,6 +17,9 @@ public:
     static const QList<PosLocaleDefinition> &options();
     // `options` without the 11 bare codes that have a regional default.
     static const QList<PosLocaleDefinition> &visibleOptions();
+    // The visible options in the order a reader looks for them: by their own names, accents and
+    // case aside ("Deutsch", "English", "Español", "Euskara", "Français"…).
+    static const QList<PosLocaleDefinition> &visibleOptionsByName();
     static const PosLocaleDefinition &ptPt();
     // Locales of the options that the toolkit has localised data for, each once.
     static QList<QLocale> supportedLocales();

@@ -1,9 +1,11 @@
 #include "entities/office/entity_form_tab_panel.h"
 
+#include "core/texts/pos_text.h"
 #include "entities/entity_form_tabs.h"
 #include "entities/office/entity_contact_methods_section.h"
 #include "entities/office/entity_file_header.h"
 #include "entities/office/entity_tab_table_model.h"
+#include "entities/pos/pos_entity_labels.h"
 #include "platform/ui/busy_spinner.h"
 #include "platform/ui/kivo_icons.h"
 #include "platform/ui/kivo_style.h"
@@ -103,7 +105,9 @@ void EntityFormTabPanel::showTab(int tab, std::optional<Rows> rows, bool loading
     }
     m_delegate->setTwoActions(tab == 6);
     m_table->setVisible(!error);
-    m_empty->setText(EntityFormTabs::emptyText(tab));
+    // The office writes Portuguese, in the customer editor's words the till shows too.
+    m_empty->setText(PosEntityLabels::jqText(QStringLiteral("pt"), PosText::fromCode(QStringLiteral("pt")),
+                                             EntityFormTabs::emptyTextKey(tab)));
     m_empty->setVisible(!error && empty && !loading);
     fitColumns();
 }

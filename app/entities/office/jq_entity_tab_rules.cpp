@@ -1,5 +1,8 @@
 #include "entities/office/jq_entity_tab_rules.h"
 
+#include "core/texts/pos_text.h"
+#include "entities/pos/pos_entity_labels.h"
+
 #include <QHash>
 #include <QRegularExpression>
 
@@ -35,7 +38,13 @@ QString label(const QString &field)
         {QStringLiteral("ConfirmPassword"), QStringLiteral("Confirmar palavra-passe")},
     };
     const auto found = own.constFind(field);
-    return found != own.constEnd() ? *found : QString(field).replace(QLatin1Char('_'), QLatin1Char(' '));
+    if (found != own.constEnd()) {
+        return *found;
+    }
+    // A field the customer editor's table knows takes its word ("Número", "País"), the one the
+    // till shows; the office writes Portuguese.
+    const QString word = PosEntityLabels::jqText(QStringLiteral("pt"), PosText::fromCode(QStringLiteral("pt")), field);
+    return word != field ? word : QString(field).replace(QLatin1Char('_'), QLatin1Char(' '));
 }
 
 const QStringList &required(const QString &title)

@@ -242,8 +242,8 @@ QString periodTitle(AgendaView view, const QDate &reference, const QString &from
     case AgendaView::month:
         return locale.toString(reference, QStringLiteral("MMMM yyyy"));
     case AgendaView::week:
-        return officeTexts().ui(QStringLiteral("agendaWeekOf"),
-                                {{QStringLiteral("date"), mondayOf(reference).toString(QStringLiteral("yyyy-MM-dd"))}});
+        // Its Monday written as the day view writes a day, not in the stored form.
+        return officeTexts().ui(QStringLiteral("agendaWeekOf"), {{QStringLiteral("date"), dayTitle(mondayOf(reference))}});
     case AgendaView::day:
         return dayTitle(reference);
     case AgendaView::agenda:

@@ -113,7 +113,7 @@ private Q_SLOTS:
         QTest::newRow("company unconfirmed, German")
             << ErrorOptionalCode("de-DE") << "Não foi possível confirmar a empresa. Volte a entrar."
             << ErrorOptionalCode("COMPANY_UNCONFIRMED") << false
-            << "Das Unternehmen konnte nicht bestätigt werden. Bitte melden Sie sich erneut an.";
+            << "Die Firma konnte nicht bestätigt werden. Bitte melden Sie sich erneut an.";
         QTest::newRow("company change unconfirmed, Irish")
             << ErrorOptionalCode("ga-IE") << "O servidor não confirmou a mudança de empresa. Volte a entrar."
             << ErrorOptionalCode("COMPANY_UNCONFIRMED") << false
@@ -172,7 +172,7 @@ private Q_SLOTS:
         DeviceLocale::setForTesting(QStringLiteral("fr-CA"));
         QCOMPARE(QuenzorErrorText::languageCode(), QStringLiteral("pt"));
         QCOMPARE(QuenzorErrorText::localize(ptMessage), ptMessage);
-        QCOMPARE(QuenzorErrorText::entitySearchMinimumHint(), QStringLiteral("Digite pelo menos 3 caracteres"));
+        QCOMPARE(QuenzorErrorText::entitySearchMinimumHint(), QStringLiteral("Escreva pelo menos 3 caracteres"));
     }
 
     void titlesAndHints_data()

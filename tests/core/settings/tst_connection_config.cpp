@@ -116,7 +116,7 @@ private Q_SLOTS:
     void emptyDescriptionIsLabelledAndReadBackAsPos()
     {
         const ApiConfiguration config{QStringLiteral("a"), QStringLiteral("  "), QStringLiteral("h.example"), true};
-        QCOMPARE(config.label(), QStringLiteral("Configuração"));
+        QCOMPARE(config.label(), QStringLiteral("h.example")); // the same in every language
         const OrderedJson json = config.toJson();
         QCOMPARE(QString::fromStdString(json.dump()),
                  QStringLiteral(R"({"id":"a","description":"","server":"h.example","useHttps":true})"));

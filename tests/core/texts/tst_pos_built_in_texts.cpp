@@ -194,7 +194,7 @@ private Q_SLOTS:
         // Words that fit their buttons and say one thing each.
         QTest::newRow("es pre-bill") << "ui" << "es" << "forecast" << "Precuenta";
         QTest::newRow("ca pre-bill") << "ui" << "ca" << "forecast" << "Precompte";
-        QTest::newRow("eu order card apart from the card payment") << "ui" << "eu" << "command" << "Komanda";
+        QTest::newRow("eu order card apart from the card payment") << "ui" << "eu" << "command" << "Esk.-txart.";
         QTest::newRow("de consignment note") << "ui" << "de" << "transportGuideShort" << "Frachtbrief";
         QTest::newRow("de delivery note apart") << "ui" << "de" << "deliveryNoteShort" << "Liefersch.";
         QTest::newRow("de settings PIN") << "config" << "de" << "pinStateUnreadable"

@@ -71,6 +71,27 @@ private Q_SLOTS:
         }
     }
 
+    // The language list reads in the order its readers look: by each language's own name,
+    // accents and case aside, whatever order the catalogue keeps.
+    void visibleOptionsReadByTheirOwnNames()
+    {
+        QStringList names;
+        for (const PosLocaleDefinition &option : PosLocaleCatalog::visibleOptionsByName()) {
+            names << option.nativeName;
+        }
+        QCOMPARE(names.size(), PosLocaleCatalog::visibleOptions().size());
+        const auto at = [&names](const char *name) { return names.indexOf(QString::fromUtf8(name)); };
+        QCOMPARE(at("Azərbaycanca"), 0);
+        const QList<const char *> ordered{"Castellano (España)",  "Català (Espanya)",  "Čeština",
+                                          "Deutsch (Österreich)", "English (United Kingdom)", "Euskara (Espainia)",
+                                          "Français (Belgique)",  "Gaeilge (Éire)",    "Íslenska",
+                                          "Italiano (Italia)",    "Nederlands (België)", "Português (Brasil)",
+                                          "Svenska",              "Türkçe"};
+        for (qsizetype i = 1; i < ordered.size(); ++i) {
+            QVERIFY2(at(ordered.at(i - 1)) >= 0 && at(ordered.at(i - 1)) < at(ordered.at(i)), ordered.at(i));
+        }
+    }
+
     void visibleOptions()
     {
         QStringList codes;

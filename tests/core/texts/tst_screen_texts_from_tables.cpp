@@ -2,11 +2,15 @@
 // text tables: a sentence or a caption written in their code shows one language whatever the
 // user chose. This reads their sources and fails on a visible literal that is not a listed
 // exception, so that a new one is caught where it is written.
-#include "core/errors/failure_text.h"
+#include "screen_text_scan.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTest>
@@ -67,263 +71,196 @@ const QStringList screenTextFiles{QStringLiteral("kivo_app.cpp"), QStringLiteral
                                   QStringLiteral("platform/field_rules.cpp"),
                                   QStringLiteral("platform/plugins/linux/qt_pdf_pages.cpp"),
                                   QStringLiteral("platform/plugins/linux/desktop_printing.cpp"),
-                                  QStringLiteral("platform/plugins/linux/curl_mail_transfer.cpp")};
+                                  QStringLiteral("platform/plugins/linux/curl_mail_transfer.cpp"),
+                                  QStringLiteral("core/settings/api_configuration.cpp"),
+                                  QStringLiteral("entities/entity_form_tabs.cpp")};
 
-// Texts that are the same in every language: names, codes and formats, never translated.
-const QSet<QString> &sameInEveryLanguage()
+// Texts a file may write that no reader meets in the wrong language, by the file that writes
+// them: a text listed for one file is still caught in any other.
+const QHash<QString, QSet<QString>> &allowedTexts()
 {
-    static const QSet<QString> texts{
-        // Names of the product, its parts, fonts, suppliers and devices.
-        QStringLiteral("Quenzor KIVO"), QStringLiteral("Quenzor Kivo"), QStringLiteral("Quenzor"), QStringLiteral("Ovrena"), QStringLiteral("Velmo"),
-        QStringLiteral("Corvalis"), QStringLiteral("Arial"), QStringLiteral("Sans Serif"), QStringLiteral("Bluetooth"),
-        QStringLiteral("IP"), QStringLiteral("58mm"), QStringLiteral("80mm"), QStringLiteral("OpenAI"),
-        QStringLiteral("Google Speech"), QStringLiteral("QEV"), QStringLiteral("Kanban"), QStringLiteral("Maps"),
-        QStringLiteral("Leroy Merlin"), QStringLiteral("Madeira e Madeira"),
-        // A date format and an example address.
-        QStringLiteral("yyyy-MM-dd HH:mm:ss"), QStringLiteral("cliente@exemplo.pt"),
-        // The legal mark of the fiscal documents; the codes FS, FT, FR, NC stay as the tax
-        // authority names them.
-        QStringLiteral("ATCUD"),
-        // Command names the sale screen's fields send to the workspace, never shown.
-        QStringLiteral("Inserir referência"), QStringLiteral("Ler código de barras"),
-        // Words looked for in a back end's reply, never shown.
-        QStringLiteral("too many arguments"), QStringLiteral("session expired"), QStringLiteral("sessao expirada"),
-        QStringLiteral("sessao terminada"), QStringLiteral("sessao invalida"), QStringLiteral("session invalid"),
-        QStringLiteral("not ok"),
-        // The sale screen's "Others" choices, answered by what they are called; each shows its key.
-        QStringLiteral("Atualizar talão"), QStringLiteral("Renovar imagens"),
-        // A reader's refusal of a reply, which the describer shows as the general server error.
-        QStringLiteral("Reply fields keep more text than the reply holds"),
-        // The preview's own failure, which it catches and words itself.
-        QStringLiteral("the PDF is past its size limit"),
-        // The name the tax authority gives a sale without a customer's tax id: it is written to
-        // the ticket and printed on the fiscal document as it is.
-        QStringLiteral("Consumidor final"),
-        // The mark of a confirmed VAT number in a customer's notes, found again by it later.
-        QStringLiteral("IVA intracomunitário (VIES):"),
-        // How a customer without a tax id may be written, recognised as that name.
-        QStringLiteral("consumidor final"), QStringLiteral("consumidor final."),
-        // Commands the assistant's service reads from the question box, never shown.
-        QStringLiteral("command clear history"), QStringLiteral("command select_top_perguntas"),
+    static const QHash<QString, QSet<QString>> texts{
+        // Names of the product, its parts, fonts, suppliers and devices, and formats: the same in every
+        // language.
+        {QStringLiteral("pos/controls/classic/classic_brand_header.cpp"), {QStringLiteral("Corvalis")}},
+        {QStringLiteral("pos/documents/paper/invoice_pdf_builder.cpp"), {QStringLiteral("Quenzor Kivo")}},
+        {QStringLiteral("pos/documents/preview/pos_document_paper_widget.cpp"), {QStringLiteral("Sans Serif")}},
+        {QStringLiteral("settings/config_screen_printer.cpp"),
+          {QStringLiteral("Bluetooth"), QStringLiteral("58mm"), QStringLiteral("80mm")}},
+        {QStringLiteral("settings/config_screen_voice.cpp"),
+          {QStringLiteral("OpenAI"), QStringLiteral("Google Speech")}},
+        {QStringLiteral("signin/login_screen_view.cpp"), {QStringLiteral("Quenzor KIVO")}},
+        {QStringLiteral("assistant/ai_screen_selectors.cpp"), {QStringLiteral("Ovrena")}},
+        {QStringLiteral("pos/reports/pos_report_sheet.cpp"), {QStringLiteral("yyyy-MM-dd HH:mm:ss")}},
+        {QStringLiteral("pos/documents/email/pos_email_recipient_dialog.cpp"),
+          {QStringLiteral("cliente@exemplo.pt")}},
+        // Words looked for in a back end's reply, and the preview's own failure, which it words itself:
+        // never shown.
+        {QStringLiteral("pos/protocol/pos_session_state.cpp"),
+          {QStringLiteral("session expired"), QStringLiteral("sessao expirada"), QStringLiteral("sessao terminada"),
+           QStringLiteral("sessao invalida"), QStringLiteral("session invalid")}},
+        {QStringLiteral("pos/sale/close/classic_close_reply_judge.cpp"), {QStringLiteral("not ok")}},
+        {QStringLiteral("entities/pos/pos_entity_reply.cpp"), {QStringLiteral("too many arguments")}},
+        {QStringLiteral("office/print/document_pdf_too_large.h"), {QStringLiteral("the PDF is past its size limit")}},
+        // Names of the back end's fields, elements, operations and stored values, read or sent as they are,
+        // never shown.
+        {QStringLiteral("pos/protocol/readers/pos_fiscal_parser.cpp"), {QStringLiteral("Cliente")}},
+        {QStringLiteral("pos/protocol/pos_temporary_service.cpp"), {QStringLiteral("Empresa")}},
+        {QStringLiteral("pos/models/pos_payment_method_names.cpp"),
+          {QStringLiteral("Numerário"), QStringLiteral("Cheque")}},
+        {QStringLiteral("pos/reports/pos_report_print_layout.cpp"),
+          {QStringLiteral("Descrição"), QStringLiteral("Documento"), QStringLiteral("yyyy-MM-dd HH:mm:ss"),
+           QStringLiteral("Total"), QStringLiteral("Quantidade"), QStringLiteral("Referência")}},
+        {QStringLiteral("pos/reports/pos_report_column.cpp"),
+          {QStringLiteral("Descrição"), QStringLiteral("Documento"), QStringLiteral("Total"),
+           QStringLiteral("Quantidade"), QStringLiteral("Referência")}},
+        {QStringLiteral("pos/sale/delivery/classic_delivery_address.cpp"),
+          {QStringLiteral("Codigo"), QStringLiteral("Morada")}},
+        {QStringLiteral("entities/pos/pos_entity_tab_panel.cpp"),
+          {QStringLiteral("Codigo"), QStringLiteral("Utilizador"), QStringLiteral("Criar"),
+           QStringLiteral("Alterar"), QStringLiteral("Eliminar")}},
+        {QStringLiteral("entities/pos/pos_entity_record.cpp"), {QStringLiteral("Codigo")}},
+        {QStringLiteral("office/print/document_print.cpp"),
+          {QStringLiteral("Pais"), QStringLiteral("Empresa"), QStringLiteral("Utilizador"),
+           QStringLiteral("Entidade"), QStringLiteral("Morada")}},
+        {QStringLiteral("office/print/fiscal_print.cpp"),
+          {QStringLiteral("Empresa"), QStringLiteral("Utilizador"), QStringLiteral("Pais")}},
+        {QStringLiteral("platform/field_rules.cpp"),
+          {QStringLiteral("Nome"), QStringLiteral("Morada"), QStringLiteral("Localidade")}},
+        {QStringLiteral("core/client/quenzor_service_access.cpp"),
+          {QStringLiteral("Empresa"),
+           QStringLiteral("Acesso inválido ou sem sessão. Verifique o utilizador e a palavra-passe."),
+           QStringLiteral("Sem sessão para a empresa de teste "),
+           QStringLiteral("Não foi possível confirmar a empresa. Volte a entrar."),
+           QStringLiteral("O servidor não confirmou a mudança de empresa. Volte a entrar."),
+           QStringLiteral("Escolha a entidade antes de alterar."), QStringLiteral("Indique o nome da entidade."),
+           QStringLiteral("Pedido Quenzor inválido."), QStringLiteral("Pedido KIVO inválido.")}},
+        // The name the tax authority gives a sale without a customer's tax id, written to the ticket and
+        // printed as it is; the fiscal document's company lines, in its legal language.
+        {QStringLiteral("pos/models/pos_invoice_customer.cpp"), {QStringLiteral("Consumidor final")}},
+        {QStringLiteral("pos/models/pos_history_document.cpp"), {QStringLiteral("Consumidor final")}},
+        {QStringLiteral("pos/sale/classic_sale_customer.cpp"), {QStringLiteral("Consumidor final")}},
+        {QStringLiteral("pos/sale/classic_ticket_customer.cpp"), {QStringLiteral("Consumidor final")}},
+        {QStringLiteral("pos/models/pos_invoice_company.cpp"), {QStringLiteral("NIF: ")}},
+        // The sale screen's commands and the kind of its position, answered by what they are called; each
+        // shows its key.
+        {QStringLiteral("pos/sale/close/classic_sale_close.cpp"),
+          {QStringLiteral("Comanda"), QStringLiteral("Posição")}},
+        {QStringLiteral("pos/sale/classic_workspace.cpp"), {QStringLiteral("Comanda"), QStringLiteral("Posição")}},
+        {QStringLiteral("pos/sale/classic_workspace_actions.cpp"),
+          {QStringLiteral("Entidades"), QStringLiteral("Histórico"), QStringLiteral("Relatórios"),
+           QStringLiteral("Atualizar talão"), QStringLiteral("Renovar imagens"), QStringLiteral("Configuração"),
+           QStringLiteral("Sair")}},
+        {QStringLiteral("pos/sale/classic_pos_screen_inputs.h"), {QStringLiteral("Posição")}},
+        {QStringLiteral("pos/sale/classic_pos_screen_keys.cpp"),
+          {QStringLiteral("Inserir"), QStringLiteral("Eliminar"), QStringLiteral("Entidades"),
+           QStringLiteral("Artigos"), QStringLiteral("Relatórios"), QStringLiteral("Histórico"),
+           QStringLiteral("Outros"), QStringLiteral("Fechar")}},
+        {QStringLiteral("pos/sale/classic_pos_screen.cpp"),
+          {QStringLiteral("Inserir referência"), QStringLiteral("Ler código de barras"),
+           QStringLiteral("Selecionar:")}},
         // The mail sent to a customer: written in the company's language, with its name.
-        QStringLiteral("a empresa emissora"), QStringLiteral("Segue em anexo o documento "),
-        QStringLiteral(" emitido por "), QStringLiteral(".\n\nEste envio é efetuado por conta da empresa emissora.\n\n"),
+        {QStringLiteral("pos/documents/email/pos_email_delivery_service.cpp"),
+          {QStringLiteral("a empresa emissora"), QStringLiteral("Segue em anexo o documento "),
+           QStringLiteral(" emitido por "),
+           QStringLiteral(".\n\nEste envio é efetuado por conta da empresa emissora.\n\n"),
+           QStringLiteral("<p>Segue em anexo o documento "),
+           QStringLiteral(".</p>\n<p>Este envio é efetuado por conta da empresa emissora.</p>\n<p>\n")}},
+        // The assistant: module codes and commands its service reads, the suppliers it names, and the
+        // reply's trace id a support desk asks for.
+        {QStringLiteral("assistant/ai_screen_choices.cpp"),
+          {QStringLiteral("Clientes"), QStringLiteral("Leroy Merlin"), QStringLiteral("Madeira e Madeira")}},
+        {QStringLiteral("assistant/ai_message_bubble.cpp"), {QStringLiteral(" • id ")}},
+        {QStringLiteral("assistant/client/jq_ai_service.cpp"),
+          {QStringLiteral("command clear history"), QStringLiteral("command select_top_perguntas")}},
+        // Sentences and captions of the office that the shared controls and the service client write: the
+        // office is Portuguese by decision, and the point of sale's describer puts its own text in their
+        // place (a code other than the service's refusal shows the general server error).
+        {QStringLiteral("controls/lookup_value.cpp"), {QStringLiteral("Sem descrição")}},
+        {QStringLiteral("controls/open_print_uri.cpp"),
+          {QStringLiteral("Não foi possível abrir o navegador para a impressão.")}},
+        {QStringLiteral("controls/search_date_field.cpp"), {QStringLiteral("Escolher ")}},
+        {QStringLiteral("controls/entity_google_map.cpp"),
+          {QStringLiteral("Morada da entidade"),
+           QStringLiteral("Preencha a morada da entidade para apresentar o mapa.")}},
+        {QStringLiteral("controls/jq_value_list.cpp"), {QStringLiteral("Escolher valor")}},
+        {QStringLiteral("controls/search_pick_dialog.cpp"),
+          {QStringLiteral("Pesquisar"), QStringLiteral("O serviço não respondeu ao pedido. Tente novamente."),
+           QStringLiteral("Digite pelo menos %1 caracteres."), QStringLiteral("Sem resultados.")}},
+        {QStringLiteral("controls/delete_confirm_dialog.cpp"), {QStringLiteral("Eliminar")}},
+        {QStringLiteral("controls/unavailable_page.cpp"),
+          {QStringLiteral("Voltar"), QStringLiteral("Este módulo ainda não está disponível nesta versão.")}},
+        {QStringLiteral("controls/confirm_question_dialog.cpp"), {QStringLiteral("Cancelar")}},
+        {QStringLiteral("controls/value_list_dialog.h"),
+          {QStringLiteral("Filtrar lista"), QStringLiteral("Sem resultados."), QStringLiteral("Fechar")}},
+        {QStringLiteral("core/client/quenzor_service.cpp"),
+          {QStringLiteral("Pedido Quenzor inválido."),
+           QStringLiteral("Sem ligação ao servidor. Verifique a rede e tente novamente."),
+           QStringLiteral("Sem resposta do servidor: o registo pode já ter ficado gravado. "),
+           QStringLiteral("Gravar de novo não o grava duas vezes."),
+           QStringLiteral("O servidor demorou a responder. Verifique a ligação e tente novamente."),
+           QStringLiteral("O pedido é grande demais para o servidor: não foi gravado."),
+           QStringLiteral("O servidor recusou o pedido: não foi gravado. "),
+           QStringLiteral("Verifique os dados e tente de novo."),
+           QStringLiteral("Não foi possível entrar. Verifique os dados de acesso."),
+           QStringLiteral("O serviço não respondeu ao pedido. Tente novamente.")}},
+        {QStringLiteral("core/client/quenzor_write_once.cpp"),
+          {QStringLiteral("Sem resposta do servidor: o registo pode já ter ficado gravado. ")}},
+        {QStringLiteral("core/client/write_outbox.cpp"),
+          {QStringLiteral("Este pedido é grande demais para ficar guardado: se não ficou gravado, terá de o "),
+           QStringLiteral("fazer de novo."),
+           QStringLiteral("Não foi possível guardar este pedido no computador: se não ficou gravado, terá de o "),
+           QStringLiteral("O registo das gravações por confirmar deste computador estava danificado: foi posto de parte "),
+           QStringLiteral("e começou-se um novo. Gravações que estivessem por confirmar não são oferecidas de novo: "),
+           QStringLiteral("consulte os registos antes de as repetir."),
+           QStringLiteral("Este pedido leva uma senha ou um PIN, que não ficam guardados no computador: se não "),
+           QStringLiteral("ficou gravado, terá de o fazer de novo.")}},
+        {QStringLiteral("core/client/kept_write_rule.cpp"),
+          {QStringLiteral("A gravação que tinha ficado sem resposta do servidor ficou feita, uma só vez: o registo "),
+           QStringLiteral("mostra-a como está agora."),
+           QStringLiteral("A gravação que tinha ficado sem resposta do servidor não ficou feita: pode enviá-la de "),
+           QStringLiteral("novo, tal como foi pedida, sem a repetir."),
+           QStringLiteral("Não é possível saber se a gravação que ficou sem resposta do servidor ficou feita: fica "),
+           QStringLiteral("guardada neste computador. Consulte o registo antes de a repetir.")}},
+        {QStringLiteral("core/client/quenzor_service_rows.cpp"),
+          {QStringLiteral("O servidor não aceitou o pedido. Verifique o acesso.")}},
+        // The office's customer editor, Portuguese by decision: its tabs' titles and columns; the till's
+        // customer screens show theirs through the label table.
+        {QStringLiteral("entities/entity_form_tabs.cpp"),
+          {QStringLiteral("Contactos"), QStringLiteral("Novo contacto"), QStringLiteral("Observação"),
+           QStringLiteral("Moradas"), QStringLiteral("Nova morada"), QStringLiteral("Nova marca e modelo"),
+           QStringLiteral("Novo relacionado"), QStringLiteral("Variáveis"), QStringLiteral("Nova variável"),
+           QStringLiteral("Variável"), QStringLiteral("Valor"), QStringLiteral("Acesso"),
+           QStringLiteral("Novo acesso"), QStringLiteral("Utilizador"), QStringLiteral("Nível"),
+           QStringLiteral("Preços"), QStringLiteral("Novo preço"), QStringLiteral("Início"), QStringLiteral("Preco"),
+           QStringLiteral("Desconto"), QStringLiteral("Tipo Doc."), QStringLiteral("Ficha"),
+           QStringLiteral("Número"), QStringLiteral("Extensão"), QStringLiteral("Sim"), QStringLiteral("Não")}},
     };
     return texts;
 }
 
-// Sentences of the office that the shared controls and the service client write: the office is
-// Portuguese by decision, and the point of sale's describer puts its own text in their place
-// (a code other than the service's refusal shows the general server error). A new sentence in
-// these files is still caught.
-const QSet<QString> &officeSentences()
+// The customer editor's names that its label table turns into each language's word: a column
+// or field named in the entity screens' code shows that word, never the name.
+const QSet<QString> &entityLabelKeys()
 {
-    static const QSet<QString> texts{
-        QStringLiteral("O serviço não respondeu ao pedido. Tente novamente."),
-        QStringLiteral("Digite pelo menos %1 caracteres."),
-        QStringLiteral("Morada da entidade"),
-        QStringLiteral("Preencha a morada da entidade para apresentar o mapa."),
-        QStringLiteral("Escolher valor"),
-        QStringLiteral("Sem descrição"),
-        QStringLiteral("Não foi possível abrir o navegador para a impressão."),
-        QStringLiteral("Este módulo ainda não está disponível nesta versão."),
-        QStringLiteral("Filtrar lista"), QStringLiteral("Pesquisar"), QStringLiteral("Sem resultados."),
-        QStringLiteral("Voltar"), QStringLiteral("Cancelar"),
-        QStringLiteral("Pedido Quenzor inválido."),
-        QStringLiteral("Pedido KIVO inválido."),
-        QStringLiteral("Sem ligação ao servidor. Verifique a rede e tente novamente."),
-        QStringLiteral("Sem resposta do servidor: o registo pode já ter ficado gravado. "),
-        QStringLiteral("Gravar de novo não o grava duas vezes."),
-        QStringLiteral("O servidor demorou a responder. Verifique a ligação e tente novamente."),
-        QStringLiteral("Não foi possível entrar. Verifique os dados de acesso."),
-        QStringLiteral("Acesso inválido ou sem sessão. Verifique o utilizador e a palavra-passe."),
-        QStringLiteral("Sem sessão para a empresa de teste "),
-        QStringLiteral("Não foi possível confirmar a empresa. Volte a entrar."),
-        QStringLiteral("O servidor não confirmou a mudança de empresa. Volte a entrar."),
-        QStringLiteral("Escolha a entidade antes de alterar."),
-        QStringLiteral("Indique o nome da entidade."),
-        QStringLiteral("O servidor não aceitou o pedido. Verifique o acesso."),
-        QStringLiteral("Este pedido é grande demais para ficar guardado: se não ficou gravado, terá de o "),
-        QStringLiteral("Não foi possível guardar este pedido no computador: se não ficou gravado, terá de o "),
-        QStringLiteral("fazer de novo."),
-        QStringLiteral("O pedido é grande demais para o servidor: não foi gravado."),
-        QStringLiteral("O servidor recusou o pedido: não foi gravado. "),
-        QStringLiteral("Verifique os dados e tente de novo."),
-        QStringLiteral("O registo das gravações por confirmar deste computador estava danificado: foi posto de parte "),
-        QStringLiteral("e começou-se um novo. Gravações que estivessem por confirmar não são oferecidas de novo: "),
-        QStringLiteral("consulte os registos antes de as repetir."),
-        QStringLiteral("Este pedido leva uma senha ou um PIN, que não ficam guardados no computador: se não "),
-        QStringLiteral("ficou gravado, terá de o fazer de novo."),
-        QStringLiteral("A gravação que tinha ficado sem resposta do servidor ficou feita, uma só vez: o registo "),
-        QStringLiteral("mostra-a como está agora."),
-        QStringLiteral("A gravação que tinha ficado sem resposta do servidor não ficou feita: pode enviá-la de "),
-        QStringLiteral("novo, tal como foi pedida, sem a repetir."),
-        QStringLiteral("Não é possível saber se a gravação que ficou sem resposta do servidor ficou feita: fica "),
-        QStringLiteral("guardada neste computador. Consulte o registo antes de a repetir."),
-    };
-    return texts;
-}
-
-// A literal the code writes, in every form: QStringLiteral("…"), QLatin1String("…"),
-// QString::fromUtf8("…"), QString(u"…"), tr("…"), or a plain "…" (the project converts
-// plain literals to QString). The first group names the wrapper, empty for a plain one.
-const QRegularExpression &screenLiteral()
-{
-    static const QRegularExpression literal(QStringLiteral(
-        "(?:\\b(QStringLiteral|QLatin1String|QLatin1StringView|QString::fromUtf8|QStringView|QString|tr|translate)"
-        "\\(\\s*(?:[^\"()]*,\\s*)?)?(?:\\b(?:u8|u|L))?\"((?:[^\"\\\\]|\\\\.)*)\""));
-    return literal;
-}
-
-// The characters a literal's source spells with escapes (\" \n \x41 \101 \u00e9 …), so that a
-// sentence quoting a value reads as the sentence and a backslash left over marks a pattern or a path.
-QString screenUnescaped(const QString &source)
-{
-    QString out;
-    out.reserve(source.size());
-    const auto hexRun = [&](qsizetype from, qsizetype most) {
-        qsizetype end = from;
-        while (end < source.size() && end - from < most && QStringLiteral("0123456789abcdefABCDEF").contains(source.at(end))) {
-            ++end;
+    static const QSet<QString> keys = [] {
+        QSet<QString> out;
+        QFile file(QFINDTESTDATA("../assets/pos_entity_labels.json"));
+        if (!file.open(QIODevice::ReadOnly)) {
+            return out;
         }
-        return end;
-    };
-    for (qsizetype i = 0; i < source.size(); ++i) {
-        const QChar c = source.at(i);
-        if (c != u'\\' || i + 1 == source.size()) {
-            out.append(c);
-            continue;
+        const QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
+        for (const QString &key : root.value(QStringLiteral("passedOn")).toObject().keys()) {
+            out.insert(key);
         }
-        const QChar e = source.at(++i);
-        switch (e.unicode()) {
-        case 'n': out.append(u'\n'); break;
-        case 't': out.append(u'\t'); break;
-        case 'r': out.append(u'\r'); break;
-        case 'a': out.append(QChar(7)); break;
-        case 'b': out.append(QChar(8)); break;
-        case 'f': out.append(QChar(12)); break;
-        case 'v': out.append(QChar(11)); break;
-        case 'x':
-        case 'u':
-        case 'U': {
-            const qsizetype end = hexRun(i + 1, e == u'x' ? source.size() : e == u'u' ? 4 : 8);
-            const uint code = source.mid(i + 1, end - i - 1).toUInt(nullptr, 16);
-            out.append(QString::fromUcs4(reinterpret_cast<const char32_t *>(&code), 1));
-            i = end - 1;
-            break;
-        }
-        default:
-            if (e >= u'0' && e <= u'7') {
-                qsizetype end = i;
-                while (end < source.size() && end - i < 3 && source.at(end) >= u'0' && source.at(end) <= u'7') {
-                    ++end;
-                }
-                out.append(QChar(source.mid(i, end - i).toUShort(nullptr, 8)));
-                i = end - 1;
-            } else {
-                out.append(e); // \" \' \\ \?
+        for (const QJsonValue &language : root.value(QStringLiteral("labels")).toObject()) {
+            for (const QString &key : language.toObject().keys()) {
+                out.insert(key);
             }
         }
-    }
-    return out;
-}
-
-// A raw literal R"d(…)d" on `line`, written as the plain literal it equals, so that one scan reads
-// both; `closing` carries the end ")d\"" of one that goes on past the line, empty when none is open.
-QString screenRawAsPlain(const QString &line, QString &closing)
-{
-    static const QRegularExpression raw(QStringLiteral("(?<![\\w])(?:u8|u|U|L)?R\"([^(\\s\"]{0,16})\\("));
-    const auto plain = [](const QString &body) {
-        QString escaped = body;
-        escaped.replace(u'\\', QStringLiteral("\\\\")).replace(u'"', QStringLiteral("\\\""));
-        return u'"' + escaped + u'"';
-    };
-    QString out;
-    qsizetype from = 0;
-    while (true) {
-        qsizetype bodyStart = from;
-        if (closing.isEmpty()) {
-            const QRegularExpressionMatch m = raw.match(line, from);
-            if (!m.hasMatch()) {
-                return out + line.mid(from);
-            }
-            out += line.mid(from, m.capturedStart() - from);
-            closing = u')' + m.captured(1) + u'"';
-            bodyStart = m.capturedEnd();
-        }
-        const qsizetype end = line.indexOf(closing, bodyStart);
-        if (end < 0) {
-            return out + plain(line.mid(bodyStart));
-        }
-        out += plain(line.mid(bodyStart, end - bodyStart));
-        from = end + closing.size();
-        closing.clear();
-    }
-}
-
-// `line` without its trailing "// …" comment (one inside a literal stays).
-QString screenCodeOf(const QString &line)
-{
-    bool quoted = false;
-    for (qsizetype i = 0; i < line.size(); ++i) {
-        const QChar c = line.at(i);
-        if (quoted && c == u'\\') {
-            ++i;
-        } else if (c == u'"') {
-            quoted = !quoted;
-        } else if (!quoted && c == u'/' && i + 1 < line.size() && line.at(i + 1) == u'/') {
-            return line.left(i);
-        }
-    }
-    return line;
-}
-
-// Whether the literal `match` found in `line` is something a user reads.
-bool screenTextIsShown(const QString &line, const QRegularExpressionMatch &match)
-{
-    static const QRegularExpression letter(QStringLiteral("\\p{L}"));
-    static const QRegularExpression code(QStringLiteral("[{};#<>=|\\\\]|:/"));
-    // A database statement.
-    static const QRegularExpression sql(QStringLiteral("\\b(?:SELECT|INSERT INTO|DELETE FROM|CREATE TABLE|ORDER BY|NOT NULL|PRAGMA)\\b"));
-    static const QRegularExpression words(QStringLiteral("\\p{L}+ \\p{L}+"));
-    // A text given straight to a caption, a button or an action; or set as the one value of a
-    // text, a hint or a message (a setter that takes a key first is a record's, not the screen's).
-    static const QRegularExpression made(QStringLiteral("(QLabel|QPushButton|QToolButton|QCheckBox|QAction)\\s*\\(\\s*$"));
-    static const QRegularExpression set(QStringLiteral(
-        "(setText|setLabel|setToolTip|setPlaceholderText|setWindowTitle|setShownText|setTitle|showSnack|addItem)\\s*\\(\\s*$"));
-    static const QRegularExpression closing(QStringLiteral("^\\s*\\)"));
-    // A value compared with a literal is a command or a reply's word, never shown.
-    static const QRegularExpression compared(QStringLiteral("[=!]=\\s*(?:u|QStringLiteral\\(|QLatin1String\\()?\\s*$"));
-    const QString text = screenUnescaped(match.captured(2));
-    if (!text.contains(letter) || text.contains(code) || text.contains(sql)) {
-        return false;
-    }
-    const QString before = line.left(match.capturedStart());
-    if (compared.match(before).hasMatch()) {
-        return false;
-    }
-    // A caption drawn on a widget or on paper.
-    if (before.contains(QStringLiteral("drawText("))) {
-        return true;
-    }
-    // What follows the literal, past its wrapper's own parenthesis.
-    QString after = line.mid(match.capturedEnd());
-    if (!match.captured(1).isEmpty()) {
-        after = after.section(QLatin1Char(')'), 1);
-    }
-    return text.contains(words) || made.match(before).hasMatch()
-           || (set.match(before).hasMatch() && closing.match(after).hasMatch());
-}
-
-// Lines whose texts never reach a user: comments, logs, a caller's breach of a function's
-// contract (ArgumentError), which no screen lets through, and the what() of an exception whose
-// user text is its own.
-bool screenLineIsExempt(const QString &line)
-{
-    static const QRegularExpression exempt(QStringLiteral(
-        "^\\s*(?://|/?\\*|#\\s*include)|q(Warning|Debug|Info|Critical|Fatal)\\(|ArgumentError\\(|static_assert\\("
-        "|Q_ASSERT_X\\(|std::(?:runtime_error|logic_error)\\(|XmlParseError\\("));
-    return exempt.match(line).hasMatch();
+        return out;
+    }();
+    return keys;
 }
 
 QString appFolder()
@@ -333,51 +270,6 @@ QString appFolder()
 }
 
 
-// The shown literals of a source's `lines`, as "line: text"; a call's text may start on the
-// line after the call, and an exempt statement goes on until its semicolon.
-QStringList screenTextsOf(const QStringList &lines)
-{
-    // A character literal holding a quote would open a string to the scan.
-    static const QRegularExpression quoteChar(QStringLiteral("'\\\\?\"'"));
-    QStringList found;
-    QString previous;
-    QString rawOpen;
-    bool carried = false;
-    for (qsizetype number = 0; number < lines.size(); ++number) {
-        QString code = screenRawAsPlain(lines.at(number), rawOpen);
-        code.replace(quoteChar, QStringLiteral("' '"));
-        code = screenCodeOf(code);
-        const bool comment = QRegularExpression(QStringLiteral("^\\s*(?://|/?\\*|#)")).match(code).hasMatch();
-        const bool exempt = carried || screenLineIsExempt(code)
-                            || (previous.trimmed().endsWith(u'(') && screenLineIsExempt(previous));
-        const QString trimmed = code.trimmed();
-        carried = exempt && !comment && !trimmed.isEmpty() && !trimmed.endsWith(u';') && !trimmed.endsWith(u'{')
-                  && !trimmed.endsWith(u'}');
-        // The call a text is handed to may stand on the line before.
-        const QString prefix =
-            previous.trimmed().endsWith(u'(') || previous.trimmed().endsWith(u',') ? previous.trimmed() + u' ' : QString();
-        previous = code;
-        if (exempt) {
-            continue;
-        }
-        const QString context = prefix + code;
-        for (auto it = screenLiteral().globalMatch(context); it.hasNext();) {
-            const QRegularExpressionMatch match = it.next();
-            if (match.capturedStart() < prefix.size()) {
-                continue;
-            }
-            const QString text = screenUnescaped(match.captured(2));
-            // Words of the wire never reach a user: the failure describer shows the general
-            // server error in their place.
-            if (!screenTextIsShown(context, match) || sameInEveryLanguage().contains(text) || officeSentences().contains(text)
-                || FailureText::technical(text)) {
-                continue;
-            }
-            found.append(QStringLiteral("%1: \"%2\"").arg(number + 1).arg(text));
-        }
-    }
-    return found;
-}
 } // namespace
 
 class TestScreenTextsFromTables : public QObject
@@ -409,8 +301,32 @@ private Q_SLOTS:
             << "    throw StateError(QStringLiteral(\"Impressora: \"\n                     \"a ligação falhou.\"));" << true;
         QTest::newRow("a command compared") << "    if (*chosen == u\"Atualizar talão\") {" << false;
         QTest::newRow("the log text of an exception with its own user text")
-            << "    : std::runtime_error(\"Fecho pendente de confirmação. \"\n                         \"Consulte o histórico.\")"
+            << "class PosCloseUncertainException : public std::runtime_error, public UserReadableFailure\n"
+               "    : std::runtime_error(\"Fecho pendente de confirmação. \"\n                         \"Consulte o histórico.\")"
             << false;
+        // The describer shows a plain standard exception's what() as it is.
+        QTest::newRow("a standard exception thrown with a sentence")
+            << "    throw std::runtime_error(\"Mesa ocupada por outro empregado.\");" << true;
+        QTest::newRow("the base of an exception without a user text of its own")
+            << "    : std::runtime_error(\"Fecho pendente de confirmação.\")" << true;
+        QTest::newRow("rich text") << "    l->setText(QStringLiteral(\"<b>Mesa ocupada por outro empregado.</b>\"));" << true;
+        QTest::newRow("rich text around one value") << "    l->setText(QStringLiteral(\"<b>%1</b>\").arg(v));" << false;
+        QTest::newRow("a placeholder") << "    throw StateError(QStringLiteral(\"A mesa {table} está ocupada.\"));" << true;
+        QTest::newRow("an equals sign in a sentence") << "    m_hint = QStringLiteral(\"Troco = valor pago menos total.\");" << true;
+        QTest::newRow("a key and its value") << "    query.addQueryItem(QStringLiteral(\"mode=full text\"));" << false;
+        QTest::newRow("a label joined to a value") << "    l->setText(QStringLiteral(\"Total: \") + v);" << true;
+        QTest::newRow("a word joined to a title") << "    return QStringLiteral(\"Nenhum \") + title;" << true;
+        QTest::newRow("a path joined to a folder") << "    return folder + QStringLiteral(\"/texts.json\");" << false;
+        QTest::newRow("a key joined to a suffix") << "    texts.ui(QStringLiteral(\"invoice\") + suffix);" << false;
+        // A single word is Portuguese by an accent or by the list of a screen's words.
+        QTest::newRow("one accented word") << "    return trimmed.isEmpty() ? QStringLiteral(\"Configuração\") : trimmed;" << true;
+        QTest::newRow("one listed word in a list")
+            << "    static const char *const m[] = {\"Dinheiro\", \"Cheque\"};" << true;
+        QTest::newRow("one listed word as a message's title")
+            << "    QMessageBox::warning(w, QStringLiteral(\"Erro\"), message);" << true;
+        QTest::newRow("a field read by name") << "    const QString n = row.value(QStringLiteral(\"Número\"));" << false;
+        QTest::newRow("a field written by name") << "    out.insert(QStringLiteral(\"Numero\"), number);" << false;
+        QTest::newRow("an English word") << "    m_mode = QStringLiteral(\"closed\");" << false;
         // A sentence that quotes a value, in every form a literal takes.
         QTest::newRow("escaped quotes, QStringLiteral")
             << "    throw StateError(QStringLiteral(\"O perfil \\\"%1\\\" não existe.\").arg(name));" << true;
@@ -454,15 +370,25 @@ private Q_SLOTS:
         for (const QString &file : screenTextFiles) {
             paths.append(app + u'/' + file);
         }
+        const auto linesOf = [](const QString &path) {
+            QFile file(path);
+            return file.open(QIODevice::ReadOnly | QIODevice::Text) ? QString::fromUtf8(file.readAll()).split(u'\n')
+                                                                    : QStringList();
+        };
         QStringList problems;
         int files = 0;
         for (const QString &path : std::as_const(paths)) {
             const QString relative = QDir(app).relativeFilePath(path);
-            QFile file(path);
-            QVERIFY2(file.open(QIODevice::ReadOnly | QIODevice::Text), qPrintable(path));
+            QVERIFY2(QFileInfo::exists(path), qPrintable(path));
             ++files;
-            for (const QString &problem : screenTextsOf(QString::fromUtf8(file.readAll()).split(u'\n'))) {
-                problems.append(relative + u':' + problem);
+            const QStringList companion =
+                path.endsWith(u".cpp") ? linesOf(path.chopped(4) + QStringLiteral(".h")) : QStringList();
+            const QSet<QString> allowed = allowedTexts().value(relative);
+            for (const QString &problem : screenTextsOf(linesOf(path), companion)) {
+                const QString text = problem.section(QStringLiteral(": \""), 1).chopped(1);
+                if (!allowed.contains(text) && !(relative.startsWith(u"entities/") && entityLabelKeys().contains(text))) {
+                    problems.append(relative + u':' + problem);
+                }
             }
         }
         QVERIFY(files > 100);

@@ -19,7 +19,7 @@ private Q_SLOTS:
         QTest::newRow("Portuguese reader, Brazilian company") << "pt-PT" << "BR" << "CPF/CNPJ";
         QTest::newRow("German reader, Brazilian company") << "de-DE" << "BR" << "CPF/CNPJ";
         QTest::newRow("Portuguese reader, Portuguese company") << "pt-PT" << "PT" << "NIF";
-        QTest::newRow("English reader, Portuguese company") << "en-GB" << "PT" << "VAT Nr";
+        QTest::newRow("English reader, Portuguese company") << "en-GB" << "PT" << "VAT no.";
         QTest::newRow("no country: the reader's word") << "fr-FR" << "" << "N° TVA";
     }
 
@@ -43,7 +43,7 @@ private Q_SLOTS:
         QTest::newRow("German reader, Brazilian company") << "de-DE" << "BR" << "CPF/CNPJ ist ungültig.";
         QTest::newRow("German reader, Portuguese company") << "de-DE" << "PT" << "Ungültige USt-IdNr.";
         QTest::newRow("English reader, Brazilian company") << "en-GB" << "br" << "Invalid CPF/CNPJ.";
-        QTest::newRow("Irish reader, Portuguese company") << "ga-IE" << "PT" << "Uimhir chánach neamhbhailí.";
+        QTest::newRow("Irish reader, Portuguese company") << "ga-IE" << "PT" << "Uimhir CBL neamhbhailí.";
     }
 
     void refusalNamesTheLabelsNumber()

@@ -269,7 +269,8 @@ private Q_SLOTS:
             << QStringList{"Simplified Invoice", "NIF: PT PT", " €"};
         QTest::newRow("enGb adds the second title")
             << sample << PosDocumentLanguage(PosDocumentLanguage::enGb)
-            << QStringList{"Fatura Simplificada", "Simplified invoice", "Documento / Document: FS", "A/12",
+            // The document's number stays whole on its line, its type with it.
+            << QStringList{"Fatura Simplificada", "Simplified invoice", "Documento / Document:", "FS A/12",
                            "CLIENTE / CUSTOMER"}
             << QStringList{};
         QTest::newRow("ptBr prints no second title")

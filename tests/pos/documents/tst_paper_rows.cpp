@@ -20,6 +20,8 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <algorithm>
+
 namespace {
 
 // A ticket whose rows are long in every language: a general discount, a service charge, a
@@ -78,6 +80,17 @@ QStringList brokenWords(const QString &text, const QString &paper)
     return broken;
 }
 
+// `label` and `value` on a row of `width` characters, the label cut and filled with dots so that
+// the row's first line ends right after the first part of `value`: a break at the next blank
+// would leave the rest of `value` ("€", "A/9") alone on the line below.
+QString rowAtTheEdge(const QString &label, const QString &value, int width)
+{
+    const QString head = value.section(u' ', 0, 0);
+    const QString lead = label.left(width / 2).trimmed();
+    const qsizetype fill = width - lead.size() - head.size() - 2;
+    return lead + u' ' + QString(qMax<qsizetype>(1, fill), u'.') + u' ' + value;
+}
+
 } // namespace
 
 class TestPaperRows : public QObject
@@ -114,6 +127,45 @@ private Q_SLOTS:
         QFETCH(int, width);
         QFETCH(QStringList, lines);
         QCOMPARE(PosReceiptTextRules::wrapWords(text, width), lines);
+    }
+
+    // An amount keeps its currency and a document number its type on one line: on the three
+    // widths of the rolls and in every language a document may carry.
+    void rowsKeepAmountsAndNumbersWhole_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("value");
+        for (const PosDocumentLanguage language : PosDocumentLanguage::values()) {
+            const PosInvoiceLabels labels(language);
+            const QByteArray name = language.localeKey().value_or(QStringLiteral("none")).toLatin1();
+            const QList<std::pair<QString, QString>> rows{{labels.generalDiscount(), QStringLiteral("0,50 €")},
+                                                          {labels.document() + u':', QStringLiteral("FS A/9")},
+                                                          {labels.paidAmount(), QStringLiteral("R$ 10,00")},
+                                                          {labels.change(), QStringLiteral("1 234,50 EUR")}};
+            for (const int width : {32, 42, 48}) {
+                for (const auto &[label, value] : rows) {
+                    QTest::addRow("%s %s on %d", name.constData(), qPrintable(value), width)
+                        << label + u' ' + value << width << value;
+                    QTest::addRow("%s %s at the edge of %d", name.constData(), qPrintable(value), width)
+                        << rowAtTheEdge(label, value, width) << width << value;
+                }
+            }
+        }
+    }
+    void rowsKeepAmountsAndNumbersWhole()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, width);
+        QFETCH(QString, value);
+        const QStringList lines = PosReceiptTextRules::wrapWords(text, width);
+        const QString tail = value.section(u' ', -1);
+        QVERIFY2(std::any_of(lines.cbegin(), lines.cend(), [&](const QString &line) { return line.contains(value); }),
+                 qPrintable(lines.join(u'\n')));
+        for (const QString &line : lines) {
+            QVERIFY2(line.size() <= width, qPrintable(line));
+            QVERIFY2(line != tail, qPrintable(lines.join(u'\n')));
+        }
     }
 
     // Every language's long rows on both rolls: nothing reaches past the paper, no word is split.

@@ -1,6 +1,7 @@
 #include "pos/documents/paper/invoice_paper_painter.h"
 
 #include "platform/data/qr_modules.h"
+#include "pos/documents/receipt/pos_receipt_text_rules.h"
 
 #include <QFontMetricsF>
 #include <QPaintDevice>
@@ -41,7 +42,9 @@ PaperTextLines paperWrap(const QString &text, const QFont &font, double width, d
         out.widths.append(0);
         return out;
     }
-    QTextLayout layout(text, font, const_cast<QPaintDevice *>(device));
+    // Laid out with the blanks that must not break glued, read back from `text`: one character
+    // for one, so the lines keep the text as it was.
+    QTextLayout layout(PosReceiptTextRules::keepTogether(text), font, const_cast<QPaintDevice *>(device));
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);

@@ -156,20 +156,55 @@ QString PosReceiptTextRules::customerName(const PosInvoice &invoice)
     return PosInvoiceCustomer::normalizeName(invoice.customer.name, invoice.customer.vat).toUpper();
 }
 
+QString PosReceiptTextRules::keepTogether(const QString &text, QChar glue)
+{
+    static const QRegularExpression currency(QStringLiteral("^(?:€|\\$|£|R\\$|EUR|CHF|USD|GBP|BRL)[).,;:]?$"));
+    static const QRegularExpression amount(QStringLiteral("\\d[.,]?\\)?$"));
+    static const QRegularExpression amountAfter(QStringLiteral("^\\(?[-+−]?\\d"));
+    static const QRegularExpression documentType(QStringLiteral("^[A-Z]{1,4}$"));
+    static const QRegularExpression documentNumber(QStringLiteral("^[\\w.-]*/\\d+[.,;:)]?$"));
+    // "1 234,50": a thousands group.
+    static const QRegularExpression groupBefore(QStringLiteral("^\\(?[-+−]?\\d{1,3}$"));
+    static const QRegularExpression groupAfter(QStringLiteral("^\\d{3}(?:[.,]\\d+)?\\)?[.,;:]?$"));
+    QString out = text;
+    for (qsizetype blank = out.indexOf(u' '); blank >= 0; blank = out.indexOf(u' ', blank + 1)) {
+        qsizetype start = blank;
+        while (start > 0 && !out.at(start - 1).isSpace()) {
+            --start;
+        }
+        qsizetype end = blank + 1;
+        while (end < out.size() && !out.at(end).isSpace()) {
+            ++end;
+        }
+        const QString before = out.mid(start, blank - start);
+        const QString after = out.mid(blank + 1, end - blank - 1);
+        if ((currency.match(after).hasMatch() && amount.match(before).hasMatch())
+            || (currency.match(before).hasMatch() && amountAfter.match(after).hasMatch())
+            || (documentType.match(before).hasMatch() && documentNumber.match(after).hasMatch())
+            || (groupBefore.match(before).hasMatch() && groupAfter.match(after).hasMatch())) {
+            out[blank] = glue;
+        }
+    }
+    return out;
+}
+
 QStringList PosReceiptTextRules::wrapWords(const QString &text, int width)
 {
     static const QRegularExpression spaces(QStringLiteral("\\s+"));
+    // A character no printed text holds, so the glued blank is put back as it was.
+    const QChar glue(0x001F);
     const qsizetype room = qMax(1, width);
     QStringList out;
     QString current;
-    for (const QString &word : text.trimmed().split(spaces, Qt::SkipEmptyParts)) {
+    const auto unglued = [glue](QString line) { return line.replace(glue, u' '); };
+    for (const QString &word : keepTogether(text.trimmed(), glue).split(spaces, Qt::SkipEmptyParts)) {
         if (word.size() > room) {
             if (!current.isEmpty()) {
-                out.append(current);
+                out.append(unglued(current));
                 current.clear();
             }
             for (qsizetype i = 0; i < word.size(); i += room) {
-                out.append(word.mid(i, room));
+                out.append(unglued(word.mid(i, room)));
             }
             continue;
         }
@@ -178,12 +213,12 @@ QStringList PosReceiptTextRules::wrapWords(const QString &text, int width)
         } else if (current.size() + 1 + word.size() <= room) {
             current += QLatin1Char(' ') + word;
         } else {
-            out.append(current);
+            out.append(unglued(current));
             current = word;
         }
     }
     if (!current.isEmpty()) {
-        out.append(current);
+        out.append(unglued(current));
     }
     if (out.isEmpty()) {
         out.append(QString());

@@ -42,5 +42,10 @@ public:
 
     // Lines of at most `width` characters, broken only at blanks: words are packed greedily,
     // and only a single word longer than the line is cut. An empty text gives one empty line.
+    // The blanks of keepTogether() do not break.
     static QStringList wrapWords(const QString &text, int width);
+    // `text` with `glue` for each blank a reader must not find at a line's end: between an
+    // amount's groups and its currency ("1 234,50 €", "R$ 10,00") and between a document's type
+    // and its number ("FS A/9").
+    static QString keepTogether(const QString &text, QChar glue = QChar(0x00A0));
 };
