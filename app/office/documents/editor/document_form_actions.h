@@ -46,8 +46,11 @@ public:
 private:
     // Sends the document on screen as its save and reads it back; throws what failed.
     QCoro::Task<void> sendSave();
-    // The payments read again after an unconfirmed payment are the ones there were before it.
-    bool paymentsUnchanged(const Rows &before) const;
+    // Decides the writes of this document left without an answer before `action` with `fields`
+    // (empty for a save) goes; false, with the sentences on the error line, when the clerk must
+    // look first. A kept write of the same action found not applied goes again as itself, or is
+    // replaced by the corrected one.
+    QCoro::Task<bool> keptWritesDecided(QString action, Row fields);
     bool paymentsReadable() const;
     // After a close that got no answer, when the back end refuses the edits that a later close
     // saves first: true when the document is closed, shown so, and that close confirmed.
