@@ -249,9 +249,11 @@ WorkspaceEditorCallbacks WorkspaceEditorHost::callbacks(const QString &editor, c
         return self ? self->executeWith(editor, std::move(action), std::move(query), std::move(fields), std::move(baseline))
                     : goneRows();
     };
-    out.decide = [self, editor](QString action, QString query, Row fields,
+    out.decide = [self, editor](QString action, QString query, Row fields, QString baseline,
                                 KeptWriteRule::Area area) -> QCoro::Task<KeptWriteRule::Decision> {
-        return self ? self->decideKept(editor, std::move(action), std::move(query), std::move(fields), std::move(area))
+        return self ? self->decideKept(editor, KeptQuestion{std::move(action), std::move(query), std::move(fields),
+                                                            std::move(baseline)},
+                                       std::move(area))
                     : goneDecision();
     };
     out.decideRecord = [self, editor](QString query, KeptWriteRule::Area area) -> QCoro::Task<QList<KeptWriteRule::Decision>> {

@@ -80,8 +80,15 @@ public:
     // The same, keeping beside a create the rows its record held just before it (its baseline).
     QCoro::Task<Rows> executeWith(QString editor, QString action, QString query, Row fields, QString baseline);
     // The kept write of (action, query, fields) decided by reading its record again through `area`.
-    QCoro::Task<KeptWriteRule::Decision> decideKept(QString editor, QString action, QString query, Row fields,
-                                                    KeptWriteRule::Area area);
+    struct KeptQuestion
+    {
+        QString action;
+        QString query;
+        Row fields;
+        // A create's rows before it, when the outbox no longer keeps it.
+        QString baseline;
+    };
+    QCoro::Task<KeptWriteRule::Decision> decideKept(QString editor, KeptQuestion question, KeptWriteRule::Area area);
     // Every kept write of this side on `editor`'s record `code` or under it, decided oldest first.
     QCoro::Task<QList<KeptWriteRule::Decision>> decideKeptOn(QString editor, QString code, KeptWriteRule::Area area);
 

@@ -391,17 +391,20 @@ QCoro::Task<void> WorkspaceEditorHost::resendCreate(OutboxWrite write)
     Q_EMIT loadRequested();
 }
 
-QCoro::Task<KeptWriteRule::Decision> WorkspaceEditorHost::decideKept(QString editor, QString action, QString query,
-                                                                     Row fields, KeptWriteRule::Area area)
+QCoro::Task<KeptWriteRule::Decision> WorkspaceEditorHost::decideKept(QString editor, KeptQuestion question,
+                                                                     KeptWriteRule::Area area)
 {
     Q_UNUSED(editor);
+    const QString action = question.action;
+    const QString query = question.query;
+    const Row fields = question.fields;
     QPointer<WorkspaceEditorHost> self(this);
     const QString side = sideAction(action);
     const QString request = OutboxWrite::officeRequest(query, fields);
     const WriteTarget target = targetOf(action, query, fields);
     // Not kept (answered since, or settled by another program): the record is read all the same,
     // and with nothing kept beside it a create cannot be told apart.
-    OutboxWrite write{target.record, side, QString(), request, QString(), 0};
+    OutboxWrite write{target.record, side, QString(), request, QString(), 0, question.baseline};
     for (const OutboxWrite &kept : m_outbox.all(side) + m_unkept.values()) {
         const bool onRecord = target.create ? kept.record.startsWith(target.record) : kept.record == target.record;
         if (kept.action == side && onRecord && kept.request == request && !m_inFlight.contains(kept.comId)) {

@@ -35,7 +35,9 @@ struct APP_EXPORT WorkspaceEditorCallbacks
     std::function<QCoro::Task<Rows>(QString action, QString query, Row fields, QString baseline)> executeChild;
     // After a lost reply: the record read again by `area` decides the kept write of (action,
     // query, fields) by the one rule; applied settles it.
-    std::function<QCoro::Task<KeptWriteRule::Decision>(QString action, QString query, Row fields, KeptWriteRule::Area area)>
+    // `baseline` stands for a create's rows before it when nothing keeps it any more (answered).
+    std::function<QCoro::Task<KeptWriteRule::Decision>(QString action, QString query, Row fields, QString baseline,
+                                                       KeptWriteRule::Area area)>
         decide;
     // Before a later write on the record `query` of this editor: every kept write on it or under
     // it decided the same way, oldest first.

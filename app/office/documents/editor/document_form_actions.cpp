@@ -277,6 +277,7 @@ QCoro::Task<void> DocumentFormActions::documentAction(QString action)
     const QString paymentsAction = actionText("Document.Payment.Query");
     QString baseline;
     if (payment) {
+        m_paymentPending = true;
         // The payments just before this one goes, so a lost reply is told by this payment's own
         // row, never by another clerk's made since the editor opened.
         co_await m_state.sections().loadSection(paymentsAction);
@@ -286,7 +287,6 @@ QCoro::Task<void> DocumentFormActions::documentAction(QString action)
         if (paymentsReadable()) {
             baseline = DocumentKeptWrites::paymentsBaseline(m_state.sections().section(paymentsAction));
         }
-        m_paymentPending = true;
     }
     const Row map = DocumentForm::documentActionMap(m_state.values(), number, reason);
     const auto execute = m_state.callbacks().execute;
@@ -305,11 +305,8 @@ QCoro::Task<void> DocumentFormActions::documentAction(QString action)
         }
         if (payment) {
             if (!paymentConfirmed(reply, number)) {
+                // Answered without saying it was recorded: the payments read after it decide.
                 paymentsRead = true;
-                co_await m_state.sections().loadSection(paymentsAction);
-                if (!self) {
-                    co_return;
-                }
                 throw actionServiceError("A gravação do pagamento não foi confirmada. Consulte os pagamentos antes de repetir.");
             }
             m_paymentPending = false;
@@ -365,7 +362,7 @@ QCoro::Task<void> DocumentFormActions::documentAction(QString action)
             m_paymentPending = false;
         }
         bool paymentAbsent = false;
-        if (payment && m_paymentPending && !paymentsRead && unanswered(failure)) {
+        if (payment && m_paymentPending && (paymentsRead || unanswered(failure))) {
             // No answer came: the payments read again decide, by this payment's own row.
             const KeptWriteRule::Decision decision =
                 co_await DocumentKeptWrites::decideLost(&m_state, action, number, map, baseline);
@@ -386,8 +383,8 @@ QCoro::Task<void> DocumentFormActions::documentAction(QString action)
                 m_state.setBusy(false);
                 co_return;
             }
-            paymentAbsent = decision.finding == KeptWriteFinding::notApplied;
-            m_paymentPending = !paymentAbsent;
+            m_paymentPending = decision.finding != KeptWriteFinding::notApplied;
+            paymentAbsent = !m_paymentPending && !paymentsRead;
         }
         if (closing && unanswered(failure)) {
             m_closeUnanswered = true;

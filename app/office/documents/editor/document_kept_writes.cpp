@@ -264,7 +264,7 @@ QCoro::Task<KeptWriteRule::Decision> decideLost(QPointer<DocumentFormDialogState
     }
     const auto decide = state->callbacks().decide;
     if (decide) {
-        decision = co_await decide(action, number, fields, area(state));
+        decision = co_await decide(action, number, fields, baseline, area(state));
         co_return decision;
     }
     // No host keeps it: the same reading, with the rows known before it here.

@@ -182,8 +182,9 @@ QCoro::Task<void> DocumentLineActions::saveLine(Row line, bool create)
         }
         requireCallback(bool(execute));
         awaitingAnswer = true;
-        const Rows reply = co_await (create && executeChild ? executeChild(action, number, fields, baseline)
-                                                           : execute(action, number, fields));
+        QCoro::Task<Rows> sending =
+            create && executeChild ? executeChild(action, number, fields, baseline) : execute(action, number, fields);
+        const Rows reply = co_await std::move(sending);
         if (!state) {
             co_return;
         }
