@@ -493,6 +493,18 @@ QCoro::Task<bool> DocumentFormActions::keptWritesDecided(QString action, Row fie
             // The same write goes now as itself, under its id.
             continue;
         }
+        if (decision.finding == KeptWriteFinding::notApplied && m_toldNotApplied.contains(decision.write.comId)) {
+            // Told once already and the clerk goes on with the document as it shows: the write
+            // that never arrived is put aside, not sent over it.
+            const std::optional<OutboxWrite::OfficeRequest> sent = OutboxWrite::readOfficeRequest(decision.write.request);
+            if (sent && m_state.callbacks().confirmed) {
+                m_state.callbacks().confirmed(decision.write.action, sent->query, sent->fields);
+            }
+            continue;
+        }
+        if (decision.finding == KeptWriteFinding::notApplied) {
+            m_toldNotApplied.insert(decision.write.comId);
+        }
         said << DocumentKeptWrites::sentence(kept, decision.finding);
     }
     if (said.isEmpty()) {

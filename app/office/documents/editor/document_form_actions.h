@@ -5,6 +5,7 @@
 #include "platform/data/row.h"
 
 #include <QCoroTask>
+#include <QSet>
 #include <QString>
 
 class DocumentFormDialogState;
@@ -60,4 +61,6 @@ private:
     bool m_paymentPending = false;
     // A close was sent and no answer came: it may have gone through.
     bool m_closeUnanswered = false;
+    // Kept writes found not applied and said before a later write: the next one puts them aside.
+    QSet<QString> m_toldNotApplied;
 };
