@@ -15,6 +15,7 @@
 
 #include <QPushButton>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QWidget>
 
 namespace {
