@@ -195,6 +195,13 @@ void CatalogModule::create()
 
 QCoro::Task<Row> CatalogModule::save(Row values, bool isNew)
 {
+    // An existing article's save carries the stamp it was read with: an article deleted or
+    // changed since is refused with a sentence, never made again under its code.
+    const std::optional<OpenRecord> &open = context().state->openCatalog;
+    const QString stamp = open && !open->isNew ? open->row.value(QStringLiteral("Data_Alteracao")).trimmed() : QString();
+    if (!isNew && !stamp.isEmpty() && values.value(QStringLiteral("Data_Alteracao")).trimmed().isEmpty()) {
+        values.insert(QStringLiteral("Data_Alteracao"), stamp);
+    }
     const CatalogueSave save = articleSave(values, isNew);
     co_await saveCatalogueRecord(context(), save, std::move(values));
     co_return Row();

@@ -11,11 +11,38 @@
 #include "office/shell/workspace_list_content.h"
 #include "office/shell/workspace_modules.h"
 #include "office/shell/workspace_screen_state.h"
+#include "platform/ui/snack_bar.h"
 #include "platform/ui/task_runner.h"
 
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
+
+namespace {
+
+// The workspace closed: nothing can be read, so nothing is told apart.
+KeptWriteRule::Decision untold()
+{
+    KeptWriteRule::Decision decision;
+    decision.readFailed = true;
+    decision.sentence = KeptWriteRule::cannotTellText();
+    return decision;
+}
+
+QCoro::Task<KeptWriteRule::Decision> goneDecision()
+{
+    co_return untold();
+}
+
+QCoro::Task<QList<KeptWriteRule::Decision>> goneDecisions()
+{
+    QList<KeptWriteRule::Decision> decisions;
+    decisions.append(untold());
+    co_return decisions;
+}
+
+} // namespace
 
 WorkspaceEditorHost::WorkspaceEditorHost(QuenzorService *service, QuenzorSession session, WorkspaceScreenState *state,
                                          QWidget *workspace)
@@ -26,6 +53,16 @@ WorkspaceEditorHost::WorkspaceEditorHost(QuenzorService *service, QuenzorSession
     , m_outbox(WriteOutbox::Owner{QStringLiteral("office"), service->endpoint().toString(), m_session.company,
                                   m_session.user})
 {
+    // A damaged outbox file was moved aside when it was opened: said once, as the workspace opens.
+    const QString damaged = WriteOutbox::takeDamagedNotice();
+    if (!damaged.isEmpty() && workspace) {
+        QPointer<QWidget> anchor(workspace);
+        QTimer::singleShot(0, this, [anchor, damaged] {
+            if (anchor) {
+                SnackBar::show(anchor, damaged, std::chrono::seconds(10));
+            }
+        });
+    }
 }
 
 WorkspaceEditorHost::~WorkspaceEditorHost() = default;
@@ -200,6 +237,20 @@ WorkspaceEditorCallbacks WorkspaceEditorHost::callbacks(const QString &editor, c
             return self ? self->execute(editor, std::move(action), std::move(query), std::move(fields)) : noAnswerTask<Rows>();
         };
     }
+    out.executeChild = [self, editor](QString action, QString query, Row fields, QString baseline) -> QCoro::Task<Rows> {
+        return self ? self->executeWith(editor, std::move(action), std::move(query), std::move(fields), std::move(baseline))
+                    : noAnswerTask<Rows>();
+    };
+    out.decide = [self, editor](QString action, QString query, Row fields, QString baseline,
+                                KeptWriteRule::Area area) -> QCoro::Task<KeptWriteRule::Decision> {
+        return self ? self->decideKept(editor, KeptQuestion{std::move(action), std::move(query), std::move(fields),
+                                                            std::move(baseline)},
+                                       std::move(area))
+                    : goneDecision();
+    };
+    out.decideRecord = [self, editor](QString query, KeptWriteRule::Area area) -> QCoro::Task<QList<KeptWriteRule::Decision>> {
+        return self ? self->decideKeptOn(editor, std::move(query), std::move(area)) : goneDecisions();
+    };
     out.confirmed = [self, editor](QString action, QString query, Row fields) {
         if (self) {
             self->confirmRecorded(editor, action, query, fields);

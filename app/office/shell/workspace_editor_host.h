@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/client/kept_write_rule.h"
 #include "core/client/quenzor_session.h"
 #include "core/client/write_outbox.h"
 #include "office/shell/workspace_extensions.h"
@@ -76,6 +77,20 @@ public:
     // parent), kept until answered. A retry sends the kept request as first sent; a create of
     // another child first sends the earlier unanswered one again as itself.
     QCoro::Task<Rows> execute(QString editor, QString action, QString query, Row fields);
+    // The same, keeping beside a create the rows its record held just before it (its baseline).
+    QCoro::Task<Rows> executeWith(QString editor, QString action, QString query, Row fields, QString baseline);
+    // The kept write of (action, query, fields) decided by reading its record again through `area`.
+    struct KeptQuestion
+    {
+        QString action;
+        QString query;
+        Row fields;
+        // A create's rows before it, when the outbox no longer keeps it.
+        QString baseline;
+    };
+    QCoro::Task<KeptWriteRule::Decision> decideKept(QString editor, KeptQuestion question, KeptWriteRule::Area area);
+    // Every kept write of this side on `editor`'s record `code` or under it, decided oldest first.
+    QCoro::Task<QList<KeptWriteRule::Decision>> decideKeptOn(QString editor, QString code, KeptWriteRule::Area area);
 
     // Whether a write of this record is kept unanswered: sending it again is a retry.
     bool keeps(const QString &editor, const QString &action, const QString &query, const Row &fields) const;

@@ -268,6 +268,12 @@ QCoro::Task<Rows> WorkspaceEditorHost::sendFollowUp(QString editor, QString acti
 
 QCoro::Task<Rows> WorkspaceEditorHost::execute(QString editor, QString action, QString query, Row fields)
 {
+    return executeWith(std::move(editor), std::move(action), std::move(query), std::move(fields), QString());
+}
+
+QCoro::Task<Rows> WorkspaceEditorHost::executeWith(QString editor, QString action, QString query, Row fields,
+                                                   QString baseline)
+{
     if (!writes(action)) {
         // A read sends what it is given, empty fields left out.
         co_return co_await m_service->execute(m_session, action, query, 0, fields, false);
@@ -333,6 +339,7 @@ QCoro::Task<Rows> WorkspaceEditorHost::execute(QString editor, QString action, Q
         write.record += write.comId;
     }
     write.stamp = stampFor(editor, write.record);
+    write.baseline = baseline;
     if (target.main) {
         m_formCreate.insert(editor, write.comId);
     }
@@ -382,4 +389,61 @@ QCoro::Task<void> WorkspaceEditorHost::resendCreate(OutboxWrite write)
         SnackBar::show(workspace, outcome);
     }
     Q_EMIT loadRequested();
+}
+
+QCoro::Task<KeptWriteRule::Decision> WorkspaceEditorHost::decideKept(QString editor, KeptQuestion question,
+                                                                     KeptWriteRule::Area area)
+{
+    Q_UNUSED(editor);
+    const QString action = question.action;
+    const QString query = question.query;
+    const Row fields = question.fields;
+    QPointer<WorkspaceEditorHost> self(this);
+    const QString side = sideAction(action);
+    const QString request = OutboxWrite::officeRequest(query, fields);
+    const WriteTarget target = targetOf(action, query, fields);
+    // Not kept (answered since, or settled by another program): the record is read all the same,
+    // and with nothing kept beside it a create cannot be told apart.
+    OutboxWrite write{target.record, side, QString(), request, QString(), 0, question.baseline};
+    for (const OutboxWrite &kept : m_outbox.all(side) + m_unkept.values()) {
+        const bool onRecord = target.create ? kept.record.startsWith(target.record) : kept.record == target.record;
+        if (kept.action == side && onRecord && kept.request == request && !m_inFlight.contains(kept.comId)) {
+            write = kept;
+            break;
+        }
+    }
+    if (!write.comId.isEmpty()) {
+        m_confirming.insert(write.comId);
+    }
+    const KeptWriteRule::Decision decision = co_await KeptWriteRule::decide(m_outbox, write, std::move(area));
+    if (self) {
+        m_confirming.remove(write.comId);
+        if (decision.finding == KeptWriteFinding::applied) {
+            m_unkept.remove(write.comId);
+        }
+    }
+    co_return decision;
+}
+
+QCoro::Task<QList<KeptWriteRule::Decision>> WorkspaceEditorHost::decideKeptOn(QString editor, QString code,
+                                                                              KeptWriteRule::Area area)
+{
+    QPointer<WorkspaceEditorHost> self(this);
+    const QString record = editor + QLatin1Char('/') + code.trimmed();
+    QList<OutboxWrite> kept;
+    for (const OutboxWrite &write : KeptWriteRule::keptOn(m_outbox, record)) {
+        if (ownSide(write) && !busyWith(write.comId)) {
+            kept.append(write);
+            m_confirming.insert(write.comId);
+        }
+    }
+    QList<KeptWriteRule::Decision> decisions;
+    for (const OutboxWrite &write : kept) {
+        decisions.append(co_await KeptWriteRule::decide(m_outbox, write, area));
+        if (!self) {
+            co_return decisions;
+        }
+        m_confirming.remove(write.comId);
+    }
+    co_return decisions;
 }

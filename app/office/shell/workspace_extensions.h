@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/client/kept_write_rule.h"
 #include "core/client/quenzor_session.h"
 #include "platform/app_export.h"
 #include "platform/data/row.h"
@@ -29,6 +30,18 @@ struct APP_EXPORT WorkspaceEditorCallbacks
     // Whether a write of this record waits in the outbox for its answer: what it carries is
     // sent again, not lost, when the editor is left.
     std::function<bool(QString action, QString query, Row fields)> kept;
+    // A create of a child row (a line, a payment) sent with the rows its record held just
+    // before (SentRows::baselineOf), kept beside it so a lost reply is decided by what was sent.
+    std::function<QCoro::Task<Rows>(QString action, QString query, Row fields, QString baseline)> executeChild;
+    // After a lost reply: the record read again by `area` decides the kept write of (action,
+    // query, fields) by the one rule; applied settles it.
+    // `baseline` stands for a create's rows before it when nothing keeps it any more (answered).
+    std::function<QCoro::Task<KeptWriteRule::Decision>(QString action, QString query, Row fields, QString baseline,
+                                                       KeptWriteRule::Area area)>
+        decide;
+    // Before a later write on the record `query` of this editor: every kept write on it or under
+    // it decided the same way, oldest first.
+    std::function<QCoro::Task<QList<KeptWriteRule::Decision>>(QString query, KeptWriteRule::Area area)> decideRecord;
     // Deletes the open record after asking; ends when the delete has ended. Empty for a record
     // that does not exist yet.
     std::function<QCoro::Task<void>()> remove;

@@ -9,6 +9,7 @@
 #include "office/shell/workspace_editor_host.h"
 #include "office/shell/workspace_screen_state.h"
 #include "office_registration.h"
+#include "platform/ui/snack_bar.h"
 #include "platform/ui/task_runner.h"
 #include "platform/ui/unsaved_edits_guard.h"
 
@@ -267,8 +268,8 @@ private Q_SLOTS:
         QCOMPARE(stored(number), before.section(QLatin1Char('|'), 0, 1) + savesN("|10|0"));
     }
 
-    // A close whose reply is lost: the editor reads the document again and shows it closed, with
-    // GRAVAR and FINALIZAR disabled, though no preview opened.
+    // A close whose reply is lost: the editor reads the document again, shows it closed, with
+    // GRAVAR and FINALIZAR disabled, and says the close went through once (no error line).
     void aLostCloseShowsTheClosedDocument()
     {
         const QString number = m_fx->openInvoice();
@@ -282,7 +283,9 @@ private Q_SLOTS:
         QCOMPARE(shown->state()->field(savesN("Estado")), savesN("Fechado"));
         QVERIFY(!shown->button("documentSave")->isEnabled());
         QVERIFY(!shown->button("documentClose")->isEnabled());
-        QCOMPARE(shown->editor->errorLines().size(), 1);
+        QCOMPARE(shown->editor->errorLines(), QStringList());
+        QCOMPARE(SnackBar::currentText(shown->editor),
+                 savesN("O documento ficou finalizado com o envio que não teve resposta: não foi finalizado duas vezes."));
         QVERIFY(!shown->preview());
     }
 

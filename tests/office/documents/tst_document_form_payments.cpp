@@ -194,9 +194,10 @@ private Q_SLOTS:
         DocumentPaymentsSection *payments = shown->showPayments();
         QVERIFY(payments);
         fillPayment(state);
-        m_fx->backend.loseNextReplies(1);
+        m_fx->backend.faultNext(paymentsN("Document.Payment.Save"), FakeBackend::Fault::replyLost);
         QTest::mouseClick(payments->saveButton(), Qt::LeftButton);
-        QTRY_COMPARE(sentCount("Document.Payment.Query"), 1);
+        // Read just before it goes, and again after the reply was lost.
+        QTRY_COMPARE(sentCount("Document.Payment.Query"), 2);
         QTRY_VERIFY(!state->busy());
         QCOMPARE(state->sections().section(paymentsN("Document.Payment.Query")).size(), 1);
         QCOMPARE(SnackBar::currentText(shown->editor), paymentsN("O pagamento ficou registado."));
@@ -225,7 +226,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!state->busy());
         QCOMPARE(shown->editor->errorLines(),
                  QStringList{paymentsN("A gravação do pagamento não foi confirmada. Consulte os pagamentos antes de repetir.")});
-        QCOMPARE(sentCount("Document.Payment.Query"), 1);
+        QCOMPARE(sentCount("Document.Payment.Query"), 2);
         QCOMPARE(sentCount("Document.Read"), 0);
         // The payments read again show none recorded: what was typed stays and may be sent again.
         QVERIFY(state->sections().section(paymentsN("Document.Payment.Query")).isEmpty());
@@ -250,7 +251,7 @@ private Q_SLOTS:
         });
         TaskRunner::run(state, state->actions().documentAction(paymentsN("Document.Payment.Save")));
         QTRY_VERIFY(!state->busy());
-        QCOMPARE(sentCount("Document.Payment.Query"), 1);
+        QCOMPARE(sentCount("Document.Payment.Query"), 2);
         QVERIFY(state->actions().paymentPending());
         TaskRunner::run(state, state->actions().documentAction(paymentsN("Document.Payment.Save")));
         QVERIFY(!state->busy());

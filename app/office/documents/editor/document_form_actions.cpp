@@ -6,6 +6,7 @@
 #include "core/numbers/office_date.h"
 #include "core/numbers/office_number.h"
 #include "office/documents/editor/document_form_dialog_state.h"
+#include "office/documents/editor/document_kept_writes.h"
 #include "office/documents/editor/sections/document_payment_cover.h"
 
 #include <QPointer>
@@ -120,6 +121,14 @@ QCoro::Task<void> DocumentFormActions::save()
     QPointer<DocumentFormDialogState> self(&m_state);
     m_state.setError(std::nullopt);
     m_state.setBusy(true);
+    const bool clear = co_await keptWritesDecided(QString(), Row());
+    if (!self) {
+        co_return;
+    }
+    if (!clear) {
+        m_state.setBusy(false);
+        co_return;
+    }
     std::exception_ptr failure;
     try {
         co_await sendSave();
@@ -218,6 +227,16 @@ QCoro::Task<void> DocumentFormActions::documentAction(QString action)
     }
     m_state.setError(std::nullopt);
     m_state.setBusy(true);
+    // A write of this document left without an answer is decided before this one goes: the
+    // screen then shows the document as it is, and the clerk acts on that.
+    const bool clear = co_await keptWritesDecided(action, DocumentForm::documentActionMap(m_state.values(), number, reason));
+    if (!self) {
+        co_return;
+    }
+    if (!clear) {
+        m_state.setBusy(false);
+        co_return;
+    }
     if (saveFirst) {
         std::exception_ptr saveFailure;
         try {
@@ -255,31 +274,39 @@ QCoro::Task<void> DocumentFormActions::documentAction(QString action)
         m_state.setBusy(false);
         co_return;
     }
-    const Rows paymentsBefore = m_state.sections().section(actionText("Document.Payment.Query"));
+    const QString paymentsAction = actionText("Document.Payment.Query");
+    QString baseline;
     if (payment) {
         m_paymentPending = true;
+        // The payments just before this one goes, so a lost reply is told by this payment's own
+        // row, never by another clerk's made since the editor opened.
+        co_await m_state.sections().loadSection(paymentsAction);
+        if (!self) {
+            co_return;
+        }
+        if (paymentsReadable()) {
+            baseline = DocumentKeptWrites::paymentsBaseline(m_state.sections().section(paymentsAction));
+        }
     }
     const Row map = DocumentForm::documentActionMap(m_state.values(), number, reason);
     const auto execute = m_state.callbacks().execute;
-    const QString paymentsAction = actionText("Document.Payment.Query");
+    const auto executeChild = m_state.callbacks().executeChild;
     std::exception_ptr failure;
     bool paymentsRead = false;
     try {
         if (!execute) {
             throw actionServiceError("Não foi possível executar a ação do documento.");
         }
-        QCoro::Task<Rows> sending = execute(action, number, map);
+        QCoro::Task<Rows> sending =
+            payment && executeChild ? executeChild(action, number, map, baseline) : execute(action, number, map);
         const Rows reply = co_await std::move(sending);
         if (!self) {
             co_return;
         }
         if (payment) {
             if (!paymentConfirmed(reply, number)) {
+                // Answered without saying it was recorded: the payments read after it decide.
                 paymentsRead = true;
-                co_await m_state.sections().loadSection(paymentsAction);
-                if (!self) {
-                    co_return;
-                }
                 throw actionServiceError("A gravação do pagamento não foi confirmada. Consulte os pagamentos antes de repetir.");
             }
             m_paymentPending = false;
@@ -334,53 +361,56 @@ QCoro::Task<void> DocumentFormActions::documentAction(QString action)
             // A refused payment may be corrected and sent again (an overpayment, a wrong date).
             m_paymentPending = false;
         }
-        if (payment && m_paymentPending && !paymentsRead) {
-            // No answer came: the payment may be recorded all the same, so the list shows what the
-            // back end holds now (a failed read says so beside the list).
-            co_await m_state.sections().loadSection(paymentsAction);
+        bool paymentAbsent = false;
+        if (payment && m_paymentPending && (paymentsRead || unanswered(failure))) {
+            // No answer came: the payments read again decide, by this payment's own row.
+            const KeptWriteRule::Decision decision =
+                co_await DocumentKeptWrites::decideLost(&m_state, action, number, map, baseline);
             if (!self) {
                 co_return;
             }
+            if (decision.finding == KeptWriteFinding::applied) {
+                m_paymentPending = false;
+                m_state.update([](DocumentFormValues &values) {
+                    values.setField(actionText("Pagamento_Valor"), QString());
+                    values.setField(actionText("Pagamento_Numero_Deposito"), QString());
+                });
+                m_state.forgetEdits(paymentFields());
+                if (m_state.m_actionScreen.notify) {
+                    m_state.m_actionScreen.notify(DocumentKeptWrites::sentence(action, decision.finding));
+                }
+                m_state.setError(std::nullopt);
+                m_state.setBusy(false);
+                co_return;
+            }
+            m_paymentPending = decision.finding != KeptWriteFinding::notApplied;
+            paymentAbsent = !m_paymentPending && !paymentsRead;
         }
         if (closing && unanswered(failure)) {
             m_closeUnanswered = true;
-        }
-        if (!payment && unanswered(failure)) {
-            // No answer came: the document shows what the back end holds now (a close that
-            // went through shows the closed document, and the buttons follow it).
+            // The document read again says whether the close went through: the screen shows it.
+            const KeptWriteRule::Decision decision =
+                co_await DocumentKeptWrites::decideLost(&m_state, action, number, map, QString());
+            if (!self) {
+                co_return;
+            }
+            if (decision.finding == KeptWriteFinding::applied) {
+                m_closeUnanswered = false;
+                m_state.setField(actionText("Estado"), actionText("Fechado"));
+                if (m_state.m_actionScreen.notify) {
+                    m_state.m_actionScreen.notify(DocumentKeptWrites::sentence(action, decision.finding));
+                }
+                m_state.setError(std::nullopt);
+                m_state.setBusy(false);
+                co_return;
+            }
+        } else if (!payment && unanswered(failure)) {
+            // No answer came: the document shows what the back end holds now (a cancel that
+            // went through shows the cancelled document, and the buttons follow it).
             co_await m_state.reloadDocument();
             if (!self) {
                 co_return;
             }
-        }
-        bool paymentRecorded = false;
-        bool paymentAbsent = false;
-        if (payment && m_paymentPending && unanswered(failure)) {
-            // The payments read after it decide: one more than before is this payment, recorded;
-            // the same ones mean it was not, and it may go again under its id.
-            paymentAbsent = paymentsUnchanged(paymentsBefore);
-            paymentRecorded = !paymentAbsent && paymentsReadable();
-        }
-        if (payment && m_paymentPending && (paymentAbsent || paymentsUnchanged(paymentsBefore))) {
-            m_paymentPending = false;
-        }
-        if (paymentRecorded) {
-            m_paymentPending = false;
-            if (const auto confirmed = m_state.callbacks().confirmed) {
-                confirmed(action, number, map);
-            }
-            m_state.update([](DocumentFormValues &values) {
-                values.setField(actionText("Pagamento_Valor"), QString());
-                values.setField(actionText("Pagamento_Numero_Deposito"), QString());
-            });
-            m_state.forgetEdits(paymentFields());
-            const QString recorded = actionText("O pagamento ficou registado.");
-            if (m_state.m_actionScreen.notify) {
-                m_state.m_actionScreen.notify(recorded);
-            }
-            m_state.setError(std::nullopt);
-            m_state.setBusy(false);
-            co_return;
         }
         // A payment held unconfirmed is never sent again from here: its warning says so, after
         // the sentence about the connection (not the one that offers to save again).
@@ -438,14 +468,51 @@ bool DocumentFormActions::paymentsReadable() const
     return std::none_of(errors.begin(), errors.end(), [&action](const auto &entry) { return entry.first == action; });
 }
 
-bool DocumentFormActions::paymentsUnchanged(const Rows &before) const
+QCoro::Task<bool> DocumentFormActions::keptWritesDecided(QString action, Row fields)
 {
-    const QString action = actionText("Document.Payment.Query");
-    const auto &errors = m_state.sections().sectionErrors();
-    // A read that failed tells nothing about what the back end holds.
-    const bool readFailed = std::any_of(errors.begin(), errors.end(),
-                                        [&action](const auto &entry) { return entry.first == action; });
-    return !readFailed && m_state.sections().section(action) == before;
+    const QString number = m_state.field(actionText("Documento")).trimmed();
+    if (number.isEmpty() || m_state.isNew()) {
+        co_return true;
+    }
+    QPointer<DocumentFormDialogState> self(&m_state);
+    const QList<KeptWriteRule::Decision> decisions = co_await DocumentKeptWrites::decideBefore(&m_state, number);
+    if (!self) {
+        co_return false;
+    }
+    const QString going = DocumentKeptWrites::plainAction(action);
+    QStringList said;
+    for (const KeptWriteRule::Decision &decision : decisions) {
+        const QString kept = DocumentKeptWrites::plainAction(decision.write.action);
+        if (kept == going && decision.finding == KeptWriteFinding::notApplied) {
+            const std::optional<OutboxWrite::OfficeRequest> sent = OutboxWrite::readOfficeRequest(decision.write.request);
+            const bool same = decision.write.request == OutboxWrite::officeRequest(number, fields);
+            // Not applied and corrected since (another amount): the correction replaces it.
+            if (!same && sent && m_state.callbacks().confirmed) {
+                m_state.callbacks().confirmed(decision.write.action, sent->query, sent->fields);
+            }
+            // The same write goes now as itself, under its id.
+            continue;
+        }
+        if (decision.finding == KeptWriteFinding::notApplied && m_toldNotApplied.contains(decision.write.comId)) {
+            // Told once already and the clerk goes on with the document as it shows: the write
+            // that never arrived is put aside, not sent over it.
+            const std::optional<OutboxWrite::OfficeRequest> sent = OutboxWrite::readOfficeRequest(decision.write.request);
+            if (sent && m_state.callbacks().confirmed) {
+                m_state.callbacks().confirmed(decision.write.action, sent->query, sent->fields);
+            }
+            continue;
+        }
+        if (decision.finding == KeptWriteFinding::notApplied) {
+            m_toldNotApplied.insert(decision.write.comId);
+        }
+        said << DocumentKeptWrites::sentence(kept, decision.finding);
+    }
+    if (said.isEmpty()) {
+        co_return true;
+    }
+    said.removeDuplicates();
+    m_state.setError(said.join(QLatin1Char(' ')));
+    co_return false;
 }
 
 QCoro::Task<void> DocumentFormActions::printDocument()

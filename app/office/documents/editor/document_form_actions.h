@@ -5,6 +5,7 @@
 #include "platform/data/row.h"
 
 #include <QCoroTask>
+#include <QSet>
 #include <QString>
 
 class DocumentFormDialogState;
@@ -46,8 +47,11 @@ public:
 private:
     // Sends the document on screen as its save and reads it back; throws what failed.
     QCoro::Task<void> sendSave();
-    // The payments read again after an unconfirmed payment are the ones there were before it.
-    bool paymentsUnchanged(const Rows &before) const;
+    // Decides the writes of this document left without an answer before `action` with `fields`
+    // (empty for a save) goes; false, with the sentences on the error line, when the clerk must
+    // look first. A kept write of the same action found not applied goes again as itself, or is
+    // replaced by the corrected one.
+    QCoro::Task<bool> keptWritesDecided(QString action, Row fields);
     bool paymentsReadable() const;
     // After a close that got no answer, when the back end refuses the edits that a later close
     // saves first: true when the document is closed, shown so, and that close confirmed.
@@ -57,4 +61,6 @@ private:
     bool m_paymentPending = false;
     // A close was sent and no answer came: it may have gone through.
     bool m_closeUnanswered = false;
+    // Kept writes found not applied and said before a later write: the next one puts them aside.
+    QSet<QString> m_toldNotApplied;
 };

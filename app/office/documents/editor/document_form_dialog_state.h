@@ -93,6 +93,9 @@ public:
     // Reads the header and the lines again, then the series and the taxes. A failed read
     // sets the error line; nothing is thrown.
     QCoro::Task<void> reloadDocument();
+    // The rereads applied so far and the last one's header: a read that changed neither failed.
+    int rereadsApplied() const { return m_rereadsApplied; }
+    const Row &lastReread() const { return m_lastReread; }
 
     // What the writes ask of the screen: the check of the inputs on it before a save or a
     // close, and the cancellation's reason and the A4 preview.

@@ -6,6 +6,7 @@
 #include "core/errors/office_failure_text.h"
 #include "core/errors/quenzor_exception.h"
 #include "office/documents/editor/document_form_dialog_state.h"
+#include "office/documents/editor/document_kept_writes.h"
 #include "office/documents/editor/lines/document_line_dialog.h"
 #include "office/documents/editor/lines/document_line_rules.h"
 #include "office/documents/editor/sections/document_payment_cover.h"
@@ -49,28 +50,6 @@ QCoro::Task<Rows> searchProducts(LineLookup lookup, QString query)
     co_return rows;
 }
 
-
-QStringList lineIds(const Rows &lines)
-{
-    QStringList ids;
-    for (const Row &line : lines) {
-        ids << line.value(actionKey("Numero_Linha_Documento")).trimmed();
-    }
-    return ids;
-}
-
-// After a create got no answer: the document, read again, has a line of that article it did
-// not have before.
-bool lineAppeared(const Rows &before, const Rows &after, const Row &line)
-{
-    const QStringList known = lineIds(before);
-    const QString reference = line.value(actionKey("Referencia")).trimmed();
-    return std::any_of(after.cbegin(), after.cend(), [&](const Row &row) {
-        const QString id = row.value(actionKey("Numero_Linha_Documento")).trimmed();
-        return !id.isEmpty() && !known.contains(id)
-            && row.value(actionKey("Referencia")).trimmed().compare(reference, Qt::CaseInsensitive) == 0;
-    });
-}
 
 void requireCallback(bool present)
 {
@@ -166,14 +145,33 @@ QCoro::Task<void> DocumentLineActions::saveLine(Row line, bool create)
     state->setBusy(true);
     state->setError(std::nullopt);
     const LineExecute execute = state->callbacks().execute;
-    const Rows linesBefore = state->lines();
-    const Row fields = DocumentLineRules::lineFields(number, line, create);
-    const QString action = create ? actionKey("Document.Line.Create") : actionKey("Document.Line.Update");
+    const auto executeChild = state->callbacks().executeChild;
+    Row fields = DocumentLineRules::lineFields(number, line, create);
+    QString action = create ? actionKey("Document.Line.Create") : actionKey("Document.Line.Update");
+    QString baseline = DocumentKeptWrites::linesBaseline(state->lines());
+    const bool fromCreator = create;
     std::exception_ptr failure;
     bool awaitingAnswer = false;
     try {
         if (const std::optional<QString> problem = DocumentLineRules::lineError(line, create)) {
             throw QuenzorException(*problem, actionKey("INVALID_REQUEST"));
+        }
+        if (create && m_pendingCreate) {
+            if (m_pendingCreate->fields == fields) {
+                baseline = m_pendingCreate->baseline; // the same create again, under its id
+            } else {
+                const auto corrected = co_await correctPending(number, fields, line);
+                if (!self || !state) {
+                    co_return;
+                }
+                if (!corrected) {
+                    state->setBusy(false);
+                    co_return;
+                }
+                action = corrected->first;
+                fields = corrected->second;
+                create = action.endsWith(u".Create");
+            }
         }
         DocumentFormValues after = state->values();
         DocumentLineRules::storeLocally(after, DocumentLineRules::withVatRate(line, state->lookups().lists().vatRates),
@@ -184,7 +182,9 @@ QCoro::Task<void> DocumentLineActions::saveLine(Row line, bool create)
         }
         requireCallback(bool(execute));
         awaitingAnswer = true;
-        const Rows reply = co_await execute(action, number, fields);
+        QCoro::Task<Rows> sending =
+            create && executeChild ? executeChild(action, number, fields, baseline) : execute(action, number, fields);
+        const Rows reply = co_await std::move(sending);
         if (!state) {
             co_return;
         }
@@ -193,7 +193,10 @@ QCoro::Task<void> DocumentLineActions::saveLine(Row line, bool create)
             throw QuenzorException(QStringLiteral("A criação da linha não foi confirmada. Consulte as linhas antes de repetir."),
                                    actionKey("SERVICE_ERROR"));
         }
-        if (create) {
+        if (self) {
+            m_pendingCreate.reset();
+        }
+        if (fromCreator) {
             state->update([](DocumentFormValues &values) { DocumentLineRules::clearCreator(values); });
             state->forgetEdits(DocumentLineRules::creatorFields());
         }
@@ -205,32 +208,73 @@ QCoro::Task<void> DocumentLineActions::saveLine(Row line, bool create)
         co_return;
     }
     QString text = failure ? OfficeFailureText::describe(failure) : QString();
-    if (failure && awaitingAnswer && create && QuenzorActionId::mayHaveBeenApplied(failure)) {
-        // What the document holds now decides: the line there is confirmed, and the next one
-        // goes; one that is not there is kept, to be sent again as it was.
-        co_await state->reloadDocument();
+    if (failure && awaitingAnswer && QuenzorActionId::mayHaveBeenApplied(failure)) {
+        // The document read again decides, by what was sent: the screen shows it as it now is,
+        // so what a later FINALIZAR issues is what the clerk sees.
+        const KeptWriteRule::Decision decision =
+            co_await DocumentKeptWrites::decideLost(state, action, number, fields, baseline);
         if (!state) {
             co_return;
         }
-        if (lineAppeared(linesBefore, state->lines(), line)) {
-            if (const auto confirmed = state->callbacks().confirmed) {
-                confirmed(action, number, fields);
+        const QString said = DocumentKeptWrites::sentence(action, decision.finding);
+        if (decision.finding == KeptWriteFinding::applied) {
+            if (fromCreator) {
+                state->update([](DocumentFormValues &values) { DocumentLineRules::clearCreator(values); });
+                state->forgetEdits(DocumentLineRules::creatorFields());
             }
-            state->update([](DocumentFormValues &values) { DocumentLineRules::clearCreator(values); });
-            state->forgetEdits(DocumentLineRules::creatorFields());
             failure = nullptr;
-            if (self && m_editor) {
-                SnackBar::show(m_editor, QStringLiteral("A linha ficou gravada no documento: não foi criada duas vezes."));
+            if (self) {
+                m_pendingCreate.reset();
+                if (m_editor) {
+                    SnackBar::show(m_editor, said);
+                }
             }
         } else {
-            text += QStringLiteral(" A linha não aparece no documento: carregue em criar de novo para a enviar, sem a "
-                                   "repetir.");
+            if (create && self) {
+                m_pendingCreate = PendingCreate{fields, baseline};
+            }
+            text += QLatin1Char(' ') + said;
         }
     }
     if (failure) {
         state->setError(text);
     }
     state->setBusy(false);
+}
+
+QCoro::Task<std::optional<std::pair<QString, Row>>> DocumentLineActions::correctPending(QString number, Row fields, Row line)
+{
+    QPointer<DocumentLineActions> self(this);
+    QPointer<DocumentFormDialogState> state = m_state;
+    const PendingCreate pending = *m_pendingCreate;
+    const QString create = actionKey("Document.Line.Create");
+    const KeptWriteRule::Decision decision =
+        co_await DocumentKeptWrites::decideLost(state, create, number, pending.fields, pending.baseline);
+    if (!self || !state) {
+        co_return std::nullopt;
+    }
+    if (decision.finding == KeptWriteFinding::cannotTell) {
+        state->setError(DocumentKeptWrites::sentence(create, decision.finding));
+        co_return std::nullopt;
+    }
+    m_pendingCreate.reset();
+    if (decision.finding == KeptWriteFinding::notApplied) {
+        // It never arrived: the correction replaces it, under an id of its own.
+        if (const auto settle = state->callbacks().confirmed) {
+            settle(create, number, pending.fields);
+        }
+        co_return std::make_pair(create, fields);
+    }
+    // It arrived: the correction is a change of the line it made.
+    const std::optional<Row> made = DocumentKeptWrites::madeRow(
+        pending.baseline, state->lines(), pending.fields, DocumentKeptWrites::lineShape(pending.fields));
+    const QString key = actionKey("Numero_Linha_Documento");
+    if (!made || made->value(key).trimmed().isEmpty()) {
+        state->setError(DocumentKeptWrites::sentence(create, KeptWriteFinding::cannotTell));
+        co_return std::nullopt;
+    }
+    line.insert(key, made->value(key).trimmed());
+    co_return std::make_pair(actionKey("Document.Line.Update"), DocumentLineRules::lineFields(number, line, false));
 }
 
 QCoro::Task<void> DocumentLineActions::deleteLine(int index)
@@ -289,20 +333,19 @@ QCoro::Task<void> DocumentLineActions::deleteLine(int index)
     }
     QString text = OfficeFailureText::describe(failure);
     if (QuenzorActionId::mayHaveBeenApplied(failure)) {
-        co_await state->reloadDocument();
+        const KeptWriteRule::Decision decision =
+            co_await DocumentKeptWrites::decideLost(state, action, number, fields, QString());
         if (!state) {
             co_return;
         }
-        if (!lineIds(state->lines()).contains(identifier)) {
-            if (const auto confirmed = state->callbacks().confirmed) {
-                confirmed(action, number, fields);
-            }
+        const QString said = DocumentKeptWrites::sentence(action, decision.finding);
+        if (decision.finding == KeptWriteFinding::applied) {
             if (self && m_editor) {
-                SnackBar::show(m_editor, QStringLiteral("A linha foi eliminada."));
+                SnackBar::show(m_editor, said);
             }
             co_return;
         }
-        text += QStringLiteral(" A linha continua no documento: elimine-a de novo para enviar o pedido, sem o repetir.");
+        text += QLatin1Char(' ') + said;
     }
     state->setError(text);
 }

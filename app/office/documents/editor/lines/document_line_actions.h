@@ -8,6 +8,9 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <optional>
+#include <utility>
+
 class DocumentFormDialogState;
 
 // The line writes of one document editor: the product picker of the line creator, a line's
@@ -35,7 +38,18 @@ public:
     QCoro::Task<void> openLine(int index);
 
 private:
+    // A create whose reply was lost and that the document did not show: the creator still holds
+    // it, so the clerk's next CRIAR is that create (a correction replaces or changes it).
+    struct PendingCreate
+    {
+        Row fields;
+        QString baseline;
+    };
+    // The write a correction of the pending create becomes; nothing when it must not go yet.
+    QCoro::Task<std::optional<std::pair<QString, Row>>> correctPending(QString number, Row fields, Row line);
+
     QPointer<DocumentFormDialogState> m_state;
+    std::optional<PendingCreate> m_pendingCreate;
     QPointer<QWidget> m_editor;
     bool m_productPickerOpen = false;
 };

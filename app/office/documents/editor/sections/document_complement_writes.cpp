@@ -3,7 +3,9 @@
 #include "core/errors/office_failure_text.h"
 #include "core/errors/quenzor_exception.h"
 #include "core/numbers/office_number.h"
+#include "core/client/quenzor_action_id.h"
 #include "office/documents/editor/document_form_dialog_state.h"
+#include "office/documents/editor/document_kept_writes.h"
 #include "office/shell/office_file_rules.h"
 #include "platform/plugins/file_chooser.h"
 #include "platform/plugins/plugin_registry.h"
@@ -272,12 +274,21 @@ QCoro::Task<void> DocumentComplementWrites::saveDocumentFile()
                      {writeText("Ficheiro_Tamanho"), QString::number(m_fileBytes->size())},
                      {writeText("Ficheiro_Conteudo"), QString::fromLatin1(m_fileBytes->toBase64())}};
     const auto execute = state->callbacks().execute;
+    const auto executeChild = state->callbacks().executeChild;
+    const QString action = writeText("Document.File.Save");
+    const QString listAction = writeText("Document.File.Query");
+    const auto &listErrors = state->sections().sectionErrors();
+    const bool listed = std::none_of(listErrors.begin(), listErrors.end(),
+                                     [&listAction](const auto &entry) { return entry.first == listAction; });
+    // The files listed just before it goes: a lost reply is told by this file's own row.
+    const QString baseline = listed ? DocumentKeptWrites::filesBaseline(state->sections().section(listAction)) : QString();
     std::exception_ptr failure;
     try {
         if (!execute) {
             throw writeServiceError("O servidor não confirmou o ficheiro. Atualize a lista antes de repetir.");
         }
-        QCoro::Task<Rows> sending = execute(writeText("Document.File.Save"), number, fields);
+        QCoro::Task<Rows> sending =
+            executeChild ? executeChild(action, number, fields, baseline) : execute(action, number, fields);
         const Rows reply = co_await std::move(sending);
         if (!self || !state) {
             co_return;
@@ -295,16 +306,42 @@ QCoro::Task<void> DocumentComplementWrites::saveDocumentFile()
             }
         });
         Q_EMIT fileBytesChanged();
-        co_await state->sections().loadSection(writeText("Document.File.Query"));
+        co_await state->sections().loadSection(listAction);
     } catch (...) {
         failure = std::current_exception();
     }
     if (!self || !state) {
         co_return;
     }
+    QString said;
+    if (failure && QuenzorActionId::mayHaveBeenApplied(failure)) {
+        // The file list read again decides, and shows the file when it is stored.
+        const KeptWriteRule::Decision decision =
+            co_await DocumentKeptWrites::decideLost(state, action, number, fields, baseline);
+        if (!self || !state) {
+            co_return;
+        }
+        said = DocumentKeptWrites::sentence(action, decision.finding);
+        if (decision.finding == KeptWriteFinding::applied) {
+            failure = nullptr;
+            m_fileBytes.reset();
+            state->update([](DocumentFormValues &values) {
+                for (const char *name : {"Ficheiro_Nome", "Ficheiro_Tipo", "Ficheiro_Descricao"}) {
+                    values.setField(writeText(name), QString());
+                }
+            });
+            Q_EMIT fileBytesChanged();
+            if (m_screen.notify) {
+                m_screen.notify(said);
+            }
+        }
+    }
     if (failure) {
-        state->setError(
-            OfficeFailureText::localize(writeText("Erro ao anexar ficheiro: ") + OfficeFailureText::describe(failure)));
+        const QString text = OfficeFailureText::describe(failure) + (said.isEmpty() ? QString() : QLatin1Char(' ') + said);
+        state->setError(OfficeFailureText::localize(writeText("Erro ao anexar ficheiro: ") + text));
+    } else {
+        // The file is stored and listed: an earlier sentence about a file no longer stands.
+        state->setError(std::nullopt);
     }
     state->setBusy(false);
 }

@@ -1,0 +1,299 @@
+// The office clerk's lost writes drawn from one seed, through the document editor and the
+// workspace host on the sample back end: another clerk's payment lands between this clerk's
+// lost payment and its read, or a line change is lost and FINALIZAR follows. Whatever the seed
+// draws, no payment is taken for another and no document is issued for a figure the screen did
+// not show. KIVO_DAY_SEED=N replays one day and prints its schedule.
+#include "core/client/write_outbox.h"
+#include "office/documents/editor/document_form_dialog_state.h"
+#include "office/documents/editor/lines/document_line_actions.h"
+#include "office/shell/workspace_editor_host.h"
+#include "office/shell/workspace_screen_state.h"
+#include "platform/ui/task_runner.h"
+
+#include "await_task.h"
+#include "day_seeds.h"
+#include "day_where.h"
+#include "document_editor_fixture.h"
+#include "document_editor_window.h"
+#include "fake_plugins.h"
+
+#include <QSqlQuery>
+#include <QTest>
+
+#include <cmath>
+#include <memory>
+#include <random>
+
+namespace {
+QString dayN(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+enum class LostOfficeWrite { paymentBesideAnother, lineChangeThenClose };
+
+struct LostOfficeStep
+{
+    LostOfficeWrite write = LostOfficeWrite::paymentBesideAnother;
+    bool arrived = false;     // the write reached the back end before its reply was lost
+    bool sameAmount = false;  // which of two other amounts the other clerk pays
+    bool readFails = false;   // the read right after the lost reply fails
+};
+
+QList<LostOfficeStep> drawLostOfficeDay(quint32 seed, int steps)
+{
+    std::mt19937 draw(seed ^ 0x5bd1e995u);
+    QList<LostOfficeStep> day;
+    for (int i = 0; i < steps; ++i) {
+        day.append({LostOfficeWrite(draw() % 2), draw() % 2 == 0, draw() % 2 == 0, draw() % 3 == 0});
+    }
+    return day;
+}
+
+QString describeLostOfficeStep(int index, const LostOfficeStep &step)
+{
+    const QString what = step.write == LostOfficeWrite::paymentBesideAnother
+        ? QStringLiteral("a payment of 1,00 lost, another clerk's payment of %1 before its read")
+              .arg(step.sameAmount ? dayN("0,20") : dayN("0,50"))
+        : QStringLiteral("a line change lost, then FINALIZAR");
+    return QStringLiteral("lost office write %1: %2; %3%4")
+        .arg(index + 1)
+        .arg(what, step.arrived ? dayN("applied before the reply was lost") : dayN("dropped before the back end had it"),
+             step.readFails ? dayN("; the first read after it fails") : QString());
+}
+
+double cents(const QString &amount)
+{
+    QString text = amount.trimmed();
+    text.remove(QLatin1Char(' ')).remove(QChar(0x00a0)).replace(QLatin1Char(','), QLatin1Char('.'));
+    return std::round(text.toDouble() * 100);
+}
+} // namespace
+
+class TestOfficeLostWritesDay : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<DocumentEditorFixture> m_fx;
+    std::unique_ptr<WorkspaceScreenState> m_screen;
+    std::unique_ptr<WorkspaceEditorHost> m_host;
+    quint32 m_seed = 0;
+    QStringList m_schedule;
+
+    QString where(int step, const QString &what) const { return dayWhere(m_seed, m_schedule, step, what); }
+    QString scalar(const QString &sql) const
+    {
+        QSqlQuery query(m_fx->sample->database());
+        return query.exec(sql) && query.next() ? query.value(0).toString() : dayN("<none>");
+    }
+    // A draft invoice of C0001 with one line of CAF001 x3, made outside the editor.
+    QString draftWithALine() const
+    {
+        const Row header{{dayN("Tipo_Documento"), dayN("FT")}, {dayN("Serie"), dayN("A")}, {dayN("Entidade"), dayN("C0001")}};
+        const auto created = awaitTask(m_fx->service.execute(m_fx->session, dayN("Document.Create"), QString(), 0, header));
+        if (!created.ok() || created.value->isEmpty()) {
+            return QString();
+        }
+        const QString number = created.value->constFirst().value(dayN("Documento"));
+        const Row line{{dayN("Documento"), number}, {dayN("Referencia"), dayN("CAF001")}, {dayN("Quantidade"), dayN("3")},
+                       {dayN("Preco"), dayN("0.80")}, {dayN("IVA"), dayN("INT")}};
+        return awaitTask(m_fx->service.execute(m_fx->session, dayN("Document.Line.Create"), number, 0, line)).ok() ? number
+                                                                                                                  : QString();
+    }
+    std::unique_ptr<DocumentEditorWindow> openHosted(const QString &number)
+    {
+        m_host.reset();
+        m_screen = std::make_unique<WorkspaceScreenState>(false);
+        m_host = std::make_unique<WorkspaceEditorHost>(&m_fx->service, m_fx->session, m_screen.get(), nullptr);
+        WorkspaceEditorCallbacks callbacks = m_fx->savingCallbacks();
+        const WorkspaceEditorCallbacks hosted = m_host->callbacks(dayN("Document"), Row(), false);
+        callbacks.lookup = hosted.lookup;
+        callbacks.execute = hosted.execute;
+        callbacks.executeChild = hosted.executeChild;
+        callbacks.decide = hosted.decide;
+        callbacks.decideRecord = hosted.decideRecord;
+        callbacks.confirmed = hosted.confirmed;
+        callbacks.kept = hosted.kept;
+        return DocumentEditorWindow::open(*m_fx, number, callbacks);
+    }
+    // The first read of `action` after this fails, when the step draws it.
+    void failFirstRead(const QString &action)
+    {
+        auto reads = std::make_shared<int>(0);
+        SampleBackend *sample = m_fx->sample;
+        m_fx->backend.on(dayN("JQ"), action, [sample, reads](const FakeBackend::Request &request) {
+            if (++*reads == 1) {
+                return FakeBackend::fault(dayN("Indisponível"));
+            }
+            return sample->handle(request);
+        });
+    }
+
+    void paymentBesideAnother(int index, const LostOfficeStep &step)
+    {
+        const QString number = draftWithALine();
+        QVERIFY2(!number.isEmpty(), qPrintable(where(index, dayN("no draft could be made"))));
+        auto window = openHosted(number);
+        DocumentFormDialogState *state = window->state();
+        // This clerk's payment is lost (applied or not); another clerk's lands before it is read.
+        auto saves = std::make_shared<int>(0);
+        SampleBackend *sample = m_fx->sample;
+        const bool arrived = step.arrived;
+        const QByteArray theirs = step.sameAmount ? QByteArray("0,20") : QByteArray("0,50");
+        m_fx->backend.on(dayN("JQ"), dayN("Document.Payment.Save"),
+                         [sample, saves, arrived, theirs, index](const FakeBackend::Request &request) {
+                             if (++*saves > 1) {
+                                 return sample->handle(request);
+                             }
+                             if (arrived) {
+                                 sample->handle(request);
+                             }
+                             FakeBackend::Request other = request;
+                             other.body.replace(request.comId.toUtf8(), "other-clerk-" + QByteArray::number(index));
+                             other.body.replace(">1,00<", ">" + theirs + "<");
+                             other.parseBody();
+                             sample->handle(other);
+                             FakeBackend::Reply reply;
+                             reply.drop = true;
+                             return reply;
+                         });
+        if (step.readFails) {
+            // The payments read just before it goes answers; the one after the lost reply fails.
+            auto reads = std::make_shared<int>(0);
+            m_fx->backend.on(dayN("JQ"), dayN("Document.Payment.Query"), [sample, reads](const FakeBackend::Request &request) {
+                if (++*reads == 2) {
+                    return FakeBackend::fault(dayN("Indisponível"));
+                }
+                return sample->handle(request);
+            });
+        }
+        state->update([](DocumentFormValues &values) {
+            values.setField(dayN("Pagamento_Data"), DocumentFormDialogState::today().toString(Qt::ISODate));
+            values.setField(dayN("Pagamento_Forma"), dayN("NU"));
+            values.setField(dayN("Pagamento_Valor"), dayN("1,00"));
+        });
+        const auto payments = [this, number] {
+            return scalar(dayN("SELECT COUNT(*) FROM office_document_payments WHERE document = %1").arg(number)).toInt();
+        };
+        TaskRunner::run(state, state->actions().documentAction(dayN("Document.Payment.Save")));
+        QTRY_VERIFY2_WITH_TIMEOUT(*saves >= 1 && !state->busy(), qPrintable(where(index, dayN("the payment never ended"))), 20000);
+        const bool confirmed = state->field(dayN("Pagamento_Valor")).isEmpty();
+        QVERIFY2(!confirmed || (arrived && payments() == 2),
+                 qPrintable(where(index, dayN("a payment was confirmed that the back end does not hold"))));
+        // The clerk, told it is not there or not known, checks the list and sends it again:
+        // under its id, so it is recorded once either way.
+        if (!confirmed) {
+            state->actions().setPaymentPending(false);
+            m_fx->backend.clearFaults();
+            TaskRunner::run(state, state->actions().documentAction(dayN("Document.Payment.Save")));
+            QTRY_VERIFY2(!state->busy(), qPrintable(where(index, dayN("the payment sent again never ended"))));
+        }
+        // Two rows that could each be it are never settled by guess: kept, and the clerk told.
+        const int kept = int(KeptWriteRule::keptOn(m_host->outbox(), dayN("Document/") + number).size());
+        const bool keptAndTold = kept == 1 && !window->editor->errorLines().isEmpty();
+        QVERIFY2(payments() == 2 || (keptAndTold && payments() == 1),
+                 qPrintable(where(index, dayN("%1 payments stored, 2 made").arg(payments()))));
+        QVERIFY2(kept == 0 || keptAndTold, qPrintable(where(index, dayN("a payment is still kept and nothing said"))));
+    }
+
+    void lineChangeThenClose(int index, const LostOfficeStep &step)
+    {
+        const QString number = draftWithALine();
+        QVERIFY2(!number.isEmpty(), qPrintable(where(index, dayN("no draft could be made"))));
+        auto window = openHosted(number);
+        DocumentFormDialogState *state = window->state();
+        QVERIFY(!state->lines().isEmpty());
+        Row line = state->lines().constFirst();
+        line.insert(dayN("Quantidade"), dayN("5"));
+        if (step.arrived) {
+            m_fx->backend.faultNext(dayN("Document.Line.Update"), FakeBackend::Fault::replyLost);
+        } else {
+            auto updates = std::make_shared<int>(0);
+            SampleBackend *sample = m_fx->sample;
+            m_fx->backend.on(dayN("JQ"), dayN("Document.Line.Update"), [sample, updates](const FakeBackend::Request &request) {
+                if (++*updates == 1) {
+                    FakeBackend::Reply reply;
+                    reply.drop = true;
+                    return reply;
+                }
+                return sample->handle(request);
+            });
+        }
+        if (step.readFails) {
+            failFirstRead(dayN("Document.Line.Query"));
+        }
+        DocumentLineActions lines(state, window->editor);
+        TaskRunner::run(state, lines.saveLine(line, false));
+        QTRY_VERIFY2_WITH_TIMEOUT(m_fx->sent(dayN("Document.Line.Update")) >= 1 && !state->busy(),
+                                  qPrintable(where(index, dayN("the line change never ended"))), 20000);
+        // FINALIZAR as the clerk presses it: when it stops to show the document read again, the
+        // clerk looks and presses it once more.
+        QString shown;
+        for (int press = 0; press < 3 && scalar(dayN("SELECT closed FROM office_documents WHERE id = %1").arg(number)) != u"1";
+             ++press) {
+            shown = state->field(dayN("Total"));
+            const int closes = m_fx->sent(dayN("Document.Close"));
+            TaskRunner::run(state, state->actions().documentAction(dayN("Document.Close")));
+            QTRY_VERIFY2(m_fx->sent(dayN("Document.Close")) > closes || !state->busy(),
+                         qPrintable(where(index, dayN("FINALIZAR never ended"))));
+            QTRY_VERIFY2(m_fx->sent(dayN("Document.Close")) == closes
+                             || scalar(dayN("SELECT closed FROM office_documents WHERE id = %1").arg(number)) == u"1",
+                         qPrintable(where(index, dayN("the close never reached the back end"))));
+        }
+        const QString stored = scalar(dayN("SELECT total_cents FROM office_documents WHERE id = %1").arg(number));
+        QVERIFY2(scalar(dayN("SELECT closed FROM office_documents WHERE id = %1").arg(number)) == u"1",
+                 qPrintable(where(index, dayN("the document was never issued"))));
+        QVERIFY2(stored.toDouble() == cents(shown),
+                 qPrintable(where(index, dayN("issued for %1 cents while the screen showed %2").arg(stored, shown))));
+    }
+
+private Q_SLOTS:
+    void initTestCase() { FakeBackend::trustTestCertificateAuthority(); }
+    void cleanup()
+    {
+        m_host.reset();
+        m_screen.reset();
+        m_fx.reset();
+        WriteOutbox::clearForTesting();
+    }
+
+    void day_data()
+    {
+        QTest::addColumn<quint32>("seed");
+        for (const quint32 seed : daySeeds()) {
+            QTest::addRow("seed %u", seed) << seed;
+        }
+    }
+    void day()
+    {
+        QFETCH(quint32, seed);
+        m_seed = seed;
+        m_schedule.clear();
+        FakePlugins plugins;
+        plugins.install();
+        m_fx = std::make_unique<DocumentEditorFixture>();
+        const QList<LostOfficeStep> steps = drawLostOfficeDay(seed, 4);
+        for (int i = 0; i < steps.size(); ++i) {
+            m_schedule << describeLostOfficeStep(i, steps.at(i));
+        }
+        // Each step on a line of its own, so a soak's logs count the faults drawn.
+        for (const QString &step : std::as_const(m_schedule)) {
+            qInfo().noquote() << step;
+        }
+        for (int i = 0; i < steps.size(); ++i) {
+            m_fx->backend.clearFaults();
+            if (steps.at(i).write == LostOfficeWrite::paymentBesideAnother) {
+                paymentBesideAnother(i, steps.at(i));
+            } else {
+                lineChangeThenClose(i, steps.at(i));
+            }
+            if (QTest::currentTestFailed()) {
+                return;
+            }
+        }
+    }
+};
+
+QTEST_MAIN(TestOfficeLostWritesDay)
+#include "tst_office_lost_writes_day.moc"
