@@ -40,7 +40,8 @@ DocumentComplementView::DocumentComplementView(DocumentFormDialogState *state, D
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(KivoStyle::spaceM);
-    m_header = new DocumentHeaderView(state, inputs, false, this);
+    // A closed or cancelled document's header is drawn as it reads: nothing to change there.
+    m_header = new DocumentHeaderView(state, inputs, state->linesLocked(), this);
     column->addWidget(m_header);
     column->addWidget(complementDivider(this));
     m_tabStripSlot = complementSlot(QStringLiteral("complementTabStripSlot"), this);
