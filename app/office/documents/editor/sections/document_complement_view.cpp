@@ -3,6 +3,7 @@
 #include "office/documents/editor/sections/document_addresses_section.h"
 #include "office/documents/editor/sections/document_complement_panels.h"
 #include "office/documents/editor/sections/document_complement_tabs.h"
+#include "office/documents/editor/document_form_dialog_state.h"
 #include "office/documents/editor/document_header_view.h"
 #include "office/documents/editor/document_summary_box.h"
 #include "platform/ui/flow_layout.h"
