@@ -196,6 +196,31 @@ private Q_SLOTS:
         }
         QVERIFY(found);
     }
+
+    // An article's stock movements name each supplier and customer as their own record names
+    // them, in both companies: the C/C tab and the supplier list say the same.
+    void stockMovementsNameEachEntityAsItsRecordDoes()
+    {
+        SampleOfficeClient office(path());
+        for (const char *company : {"x", "LOJA2"}) {
+            const QString mismatched = office.scalar(
+                QStringLiteral("SELECT COUNT(*) FROM article_movements m JOIN entities e ON e.company = m.company "
+                               "AND e.code = m.entity WHERE m.company = '%1' AND m.name <> e.name")
+                    .arg(QString::fromLatin1(company)));
+            QCOMPARE(mismatched, QStringLiteral("0"));
+        }
+        int suppliers = 0;
+        for (const SoapNode &row : office.rows(QStringLiteral("Catalog.CurrentAccount.Query"), QStringLiteral("CAF001"),
+                                               {{QStringLiteral("Movimento"), QStringLiteral("todos")}})) {
+            if (row.field(QStringLiteral("Entidade")) == u"F0001") {
+                ++suppliers;
+                QCOMPARE(row.field(QStringLiteral("Nome")), QStringLiteral("Bebidas do Norte, Lda."));
+            }
+        }
+        QVERIFY(suppliers > 0);
+        QCOMPARE(office.scalar(QStringLiteral("SELECT name FROM entities WHERE company = 'x' AND code = 'F0001'")),
+                 QStringLiteral("Bebidas do Norte, Lda."));
+    }
 };
 
 QTEST_MAIN(TestSampleCatalogueItems)

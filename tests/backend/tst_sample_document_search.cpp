@@ -1,6 +1,7 @@
 // The document search of the sample back end and print descriptors, on the stored documents.
 #include "sample_office_client.h"
 
+#include <QDate>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -81,6 +82,71 @@ private Q_SLOTS:
             kinds.insert(row.field(QStringLiteral("Tipo_Documento")) + QLatin1Char('/') + row.field(QStringLiteral("Serie")));
         }
         QVERIFY2(kinds.size() > 1, qPrintable(QStringList(kinds.cbegin(), kinds.cend()).join(QStringLiteral(","))));
+    }
+
+    // A number typed as the lists write it finds that document; the filter's dates still hold.
+    // "{T}", "{S}" and "{N}" stand for the first numbered invoice's type, series and number.
+    void aNumberAsTheListWritesItStaysWithinTheDates_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("withinDates");
+        QTest::addColumn<bool>("found");
+        QTest::newRow("type, series and number") << "{T} {S}/{N}" << false << true;
+        QTest::newRow("lower case, blanks") << " {t}  {s} / {N} " << false << true;
+        QTest::newRow("series and number") << "{S}/{N}" << false << true;
+        QTest::newRow("number, outside the dates") << "{N}" << true << false;
+        QTest::newRow("type, series and number, outside the dates") << "{T} {S}/{N}" << true << false;
+        QTest::newRow("another series") << "{T} ZZ/{N}" << false << false;
+    }
+
+    void aNumberAsTheListWritesItStaysWithinTheDates()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, withinDates);
+        QFETCH(bool, found);
+        const QString first = m_office->scalar(QStringLiteral(
+            "SELECT document_type || '|' || series || '|' || number || '|' || issued_on FROM office_documents "
+            "WHERE company = 'x' AND side = 'C' AND document_type = 'FT' AND number > 0 ORDER BY issued_on, id LIMIT 1"));
+        QVERIFY(first != u"<none>");
+        const QStringList parts = first.split(QLatin1Char('|'));
+        typed.replace(QStringLiteral("{T}"), parts[0]).replace(QStringLiteral("{t}"), parts[0].toLower());
+        typed.replace(QStringLiteral("{S}"), parts[1]).replace(QStringLiteral("{s}"), parts[1].toLower());
+        typed.replace(QStringLiteral("{N}"), parts[2]);
+        const QString listed = QStringLiteral("%1 %2/%3").arg(parts[0], parts[1], parts[2]);
+        const QDate day = QDate::fromString(parts[3], Qt::ISODate);
+        QVERIFY(day.isValid());
+        // Either the whole span, or the week after the document was issued.
+        const QDate from = withinDates ? day.addDays(1) : QDate(1900, 1, 1);
+        const QDate to = withinDates ? day.addDays(8) : QDate(2099, 12, 31);
+        const QList<SoapNode> rows = m_office->rows(
+            QStringLiteral("Document.Search"), typed,
+            {{QStringLiteral("Entidade"), QStringLiteral("%")}, {QStringLiteral("Inicio"), from.toString(Qt::ISODate)},
+             {QStringLiteral("Fim"), to.toString(Qt::ISODate)}, {QStringLiteral("Tipo_Documento"), QStringLiteral("%")},
+             {QStringLiteral("Numero_Documento"), typed}, {QStringLiteral("Moeda"), QStringLiteral("%")}});
+        for (const SoapNode &row : rows) {
+            QCOMPARE(row.field(QStringLiteral("Numero_Documento")), parts[2]);
+            const QDate on = QDate::fromString(row.field(QStringLiteral("Data_Documento")), Qt::ISODate);
+            QVERIFY2(on >= from && on <= to, qPrintable(on.toString(Qt::ISODate)));
+            // With its type it is that one document; a series alone may name it in other types.
+            if (typed.contains(parts[0], Qt::CaseInsensitive)) {
+                QCOMPARE(row.field(QStringLiteral("Numero_Visivel")), listed);
+            } else if (typed.contains(u'/')) {
+                QVERIFY(row.field(QStringLiteral("Numero_Visivel")).endsWith(QStringLiteral(" %1/%2").arg(parts[1], parts[2])));
+            }
+        }
+        QCOMPARE(SampleOfficeClient::hasRow(rows, QStringLiteral("Numero_Visivel"), listed), found);
+    }
+
+    // A text that names no document is refused in words, not searched as nothing.
+    void aNumberThatNamesNoDocumentIsRefused()
+    {
+        const QString refusal = m_office
+                                    ->rows(QStringLiteral("Document.Search"), QStringLiteral("abc"),
+                                           searchFields(QStringLiteral("%"), QStringLiteral("%"), QStringLiteral("abc"),
+                                                        QStringLiteral("%")))
+                                    .value(0)
+                                    .field(QStringLiteral("Erro_Texto"));
+        QCOMPARE(refusal, QStringLiteral("Escreva o número do documento como na lista: 12, A/12 ou FT A/12."));
     }
 
     void printDescriptors_data()

@@ -1,9 +1,14 @@
 // The electronic fiscal documents of the sample back end: the point of sale's issued
 // documents with their submission state, their customers, the e-mail mark and the summary
 // descriptor of the print path.
+#include "platform/plugins/linux/barcode_frame_decoder.h"
 #include "sample_office_client.h"
 
+#include <QBuffer>
 #include <QDate>
+#include <QImage>
+#include <QPainter>
+#include <QPdfDocument>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -36,6 +41,56 @@ QList<SoapNode> tillRows(const QList<SoapNode> &rows)
         }
     }
     return out;
+}
+
+// A fiscal QR code's fields by name: "A:123*B:..." gives {"A": "123", "B": ...}.
+QHash<QString, QString> qrFields(const QString &data)
+{
+    QHash<QString, QString> out;
+    for (const QString &field : data.split(QLatin1Char('*'))) {
+        out.insert(field.section(QLatin1Char(':'), 0, 0), field.section(QLatin1Char(':'), 1));
+    }
+    return out;
+}
+
+qint64 qrCents(const QString &amount)
+{
+    return qRound64(amount.toDouble() * 100);
+}
+
+// What a tax reader checks first: the bases and their VAT add up to the total, the VAT alone
+// to the total VAT.
+void verifyQrAddsUp(const QHash<QString, QString> &qr)
+{
+    qint64 bases = 0;
+    qint64 taxes = 0;
+    for (const char *base : {"I2", "I3", "I5", "I7"}) {
+        bases += qrCents(qr.value(QString::fromLatin1(base)));
+    }
+    for (const char *tax : {"I4", "I6", "I8"}) {
+        taxes += qrCents(qr.value(QString::fromLatin1(tax)));
+    }
+    QCOMPARE(qr.value(QStringLiteral("I1")), QStringLiteral("PT"));
+    QCOMPARE(taxes, qrCents(qr.value(QStringLiteral("N"))));
+    QCOMPARE(bases + taxes, qrCents(qr.value(QStringLiteral("O"))));
+}
+
+// The QR code printed on the first page of `pdf`, read at about 200 dpi.
+QString printedQr(const QByteArray &pdf)
+{
+    QBuffer buffer;
+    buffer.setData(pdf);
+    buffer.open(QIODevice::ReadOnly);
+    QPdfDocument document;
+    document.load(&buffer);
+    const QSize size(1654, 2339);
+    QImage paper(size, QImage::Format_RGB32);
+    paper.fill(Qt::white);
+    QPainter painter(&paper);
+    painter.drawImage(0, 0, document.render(0, size));
+    painter.end();
+    const QList<ScannedCode> codes = BarcodeFrameDecoder({BarcodeFormat::qrCode}).decode(BarcodeFrameDecoder::luminance(paper));
+    return codes.isEmpty() ? QString() : codes.constFirst().rawValue.value_or(QString());
 }
 } // namespace
 
@@ -231,6 +286,121 @@ private Q_SLOTS:
         QCOMPARE(m_office->scalar(QStringLiteral("SELECT documents FROM fiscal_print_selections WHERE session = '%1'")
                                       .arg(m_office->session())),
                  closed);
+    }
+
+    // Each till document's QR code states the base and VAT of every rate its lines charge, in
+    // the fields of that rate's class (6 %: I3/I4, 13 %: I5/I6, 23 %: I7/I8), and no other.
+    void aTillDocumentsQrCodeCarriesEachRatesBaseAndTax()
+    {
+        const QString rows = m_office->scalar(QStringLiteral(
+            "SELECT group_concat(d.qr || '|' || (SELECT group_concat(DISTINCT l.tax_rate) FROM ticket_lines l "
+            "WHERE l.ticket = d.ticket), '#') FROM documents d WHERE d.company = 'x'"));
+        const QStringList documents = rows.split(QLatin1Char('#'));
+        QCOMPARE(documents.size(), 6);
+        const QHash<QString, QStringList> fieldsOfRate{{QStringLiteral("0"), {QStringLiteral("I2")}},
+                                                       {QStringLiteral("6"), {QStringLiteral("I3"), QStringLiteral("I4")}},
+                                                       {QStringLiteral("13"), {QStringLiteral("I5"), QStringLiteral("I6")}},
+                                                       {QStringLiteral("23"), {QStringLiteral("I7"), QStringLiteral("I8")}}};
+        bool twoRates = false;
+        for (const QString &document : documents) {
+            const QHash<QString, QString> qr = qrFields(document.section(QLatin1Char('|'), 0, 0));
+            const QStringList rates = document.section(QLatin1Char('|'), 1).split(QLatin1Char(','));
+            twoRates |= rates.size() > 1;
+            QStringList expected;
+            for (const QString &rate : rates) {
+                QVERIFY2(fieldsOfRate.contains(rate), qPrintable(rate));
+                expected << fieldsOfRate.value(rate);
+            }
+            QStringList present;
+            for (const QString &field : qr.keys()) {
+                if (field.startsWith(u'I') && field != u"I1") {
+                    present << field;
+                }
+            }
+            expected.sort();
+            present.sort();
+            QCOMPARE(present, expected);
+            verifyQrAddsUp(qr);
+            if (QTest::currentTestFailed()) {
+                qWarning("QR: %s", qPrintable(document));
+                return;
+            }
+        }
+        QVERIFY(twoRates);
+    }
+
+    // An office invoice of 10,00 at 23 % and 5,00 at 6 %, closed and printed: its QR code
+    // carries both rates' base and VAT beside the totals.
+    void anOfficeInvoicesPrintedQrCodeCarriesEachRatesBaseAndTax()
+    {
+        const QString id = m_office
+                               ->rows(QStringLiteral("Document.Create"), QString(),
+                                      {{QStringLiteral("Tipo_Documento"), QStringLiteral("FT")},
+                                       {QStringLiteral("Serie"), QStringLiteral("A")},
+                                       {QStringLiteral("Entidade"), QStringLiteral("C0003")},
+                                       {QStringLiteral("Data"), QDate::currentDate().toString(Qt::ISODate)},
+                                       {QStringLiteral("Total_Linhas"), QStringLiteral("2")},
+                                       {QStringLiteral("Referencia_1"), QStringLiteral("ART1")},
+                                       {QStringLiteral("Descricao_1"), QStringLiteral("Artigo")},
+                                       {QStringLiteral("Quantidade_1"), QStringLiteral("1")},
+                                       {QStringLiteral("Preco_1"), QStringLiteral("10")},
+                                       {QStringLiteral("IVA_1"), QStringLiteral("NOR")},
+                                       {QStringLiteral("Referencia_2"), QStringLiteral("BEB001")},
+                                       {QStringLiteral("Descricao_2"), QStringLiteral("Água")},
+                                       {QStringLiteral("Quantidade_2"), QStringLiteral("5")},
+                                       {QStringLiteral("Preco_2"), QStringLiteral("1")},
+                                       {QStringLiteral("IVA_2"), QStringLiteral("RED")}})
+                               .value(0)
+                               .field(QStringLiteral("Documento"));
+        QVERIFY(!id.isEmpty());
+        QCOMPARE(m_office->rows(QStringLiteral("Document.Close"), id, {{QStringLiteral("Documento"), id}})
+                     .value(0)
+                     .field(QStringLiteral("Fechado")),
+                 QStringLiteral("1"));
+        SoapRequest request;
+        request.method = "GET";
+        request.path = "/print?s=" + m_office->printToken() + "&e=x&t=FT&d=" + id.toUtf8() + "&p=PT&c=PT&r=A4";
+        const SoapReply reply = m_office->backend().handle(request);
+        QCOMPARE(reply.status, 200);
+        const QString data = printedQr(reply.body);
+        QVERIFY2(data.contains(QStringLiteral("*I1:PT*I3:5.00*I4:0.30*I7:10.00*I8:2.30*N:2.60*O:17.60*")), qPrintable(data));
+        verifyQrAddsUp(qrFields(data));
+    }
+
+    // The printed summary writes a total over a thousand grouped, as the screens do.
+    void theSummaryGroupsThousands()
+    {
+        const QString id = m_office
+                               ->rows(QStringLiteral("Document.Create"), QString(),
+                                      {{QStringLiteral("Tipo_Documento"), QStringLiteral("FT")},
+                                       {QStringLiteral("Serie"), QStringLiteral("A")},
+                                       {QStringLiteral("Entidade"), QStringLiteral("C0003")},
+                                       {QStringLiteral("Data"), QDate::currentDate().toString(Qt::ISODate)},
+                                       {QStringLiteral("Total_Linhas"), QStringLiteral("1")},
+                                       {QStringLiteral("Referencia_1"), QStringLiteral("ART1")},
+                                       {QStringLiteral("Descricao_1"), QStringLiteral("Artigo")},
+                                       {QStringLiteral("Quantidade_1"), QStringLiteral("1")},
+                                       {QStringLiteral("Preco_1"), QStringLiteral("1176.11")},
+                                       {QStringLiteral("IVA_1"), QStringLiteral("NOR")}})
+                               .value(0)
+                               .field(QStringLiteral("Documento"));
+        QVERIFY(!id.isEmpty());
+        QCOMPARE(m_office->rows(QStringLiteral("Document.Close"), id, {{QStringLiteral("Documento"), id}})
+                     .value(0)
+                     .field(QStringLiteral("Fechado")),
+                 QStringLiteral("1"));
+        const QList<SoapNode> descriptor =
+            fiscalRows(*m_office, QStringLiteral("Fiscal.Print.Prepare"), {{QStringLiteral("Documentos"), id}});
+        QCOMPARE(descriptor.size(), 1);
+        SoapRequest request;
+        request.method = "GET";
+        request.path = "/login.aspx?m=fiscal&s=" + descriptor.first().field(QStringLiteral("Sessao")).toUtf8()
+                       + "&e=x&u=demo&p=PT&c=PT&r=R";
+        const SoapReply reply = m_office->backend().handle(request);
+        QCOMPARE(reply.status, 200);
+        // 1 176,11 and 23 %: 1 446,62 (the page's text is plain Latin-1 in the file).
+        const QString text = QString::fromLatin1(reply.body);
+        QVERIFY2(text.contains(QStringLiteral("1\u00A0446,62 EUR")), qPrintable(text.right(400)));
     }
 };
 

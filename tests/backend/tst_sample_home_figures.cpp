@@ -103,7 +103,7 @@ private Q_SLOTS:
         QTest::newRow("overdue invoices")
             << "Faturas vencidas"
             << QStringLiteral("SELECT COUNT(*) FROM office_documents WHERE company = 'x' AND side = 'C' AND closed = 1 "
-                              "AND annulled = 0 AND debt_cents > 0 AND julianday(due_on) <= julianday(%1)")
+                              "AND annulled = 0 AND debt_cents > 0 AND julianday(due_on) < julianday(%1)")
                    .arg(homeDay(today))
             << false;
         QTest::newRow("open service orders")
@@ -205,6 +205,59 @@ private Q_SLOTS:
         QSqlQuery forget(office.backend().database());
         QVERIFY(forget.exec(QStringLiteral("DELETE FROM article_movements")));
         QCOMPARE(readHome(office).indicators.value(QStringLiteral("Margem média"), QStringLiteral("<none>")), QString());
+    }
+
+    // "Faturas vencidas" counts what is past its due day: an invoice closed today and due
+    // today is still on time, one due yesterday is late, one settled is not.
+    void overdueInvoicesArePastTheirDueDay_data()
+    {
+        QTest::addColumn<int>("dueInDays");
+        QTest::addColumn<bool>("paid");
+        QTest::addColumn<int>("grows");
+        QTest::newRow("due tomorrow") << 1 << false << 0;
+        QTest::newRow("due today") << 0 << false << 0;
+        QTest::newRow("due yesterday") << -1 << false << 1;
+        QTest::newRow("due a month ago") << -30 << false << 1;
+        QTest::newRow("due yesterday, paid") << -1 << true << 0;
+    }
+
+    void overdueInvoicesArePastTheirDueDay()
+    {
+        QFETCH(int, dueInDays);
+        QFETCH(bool, paid);
+        QFETCH(int, grows);
+        SampleOfficeClient office(m_file.fresh());
+        const QString before = readHome(office).indicators.value(QStringLiteral("Faturas vencidas"));
+        const QDate today = QDate::currentDate();
+        const QDate due = today.addDays(dueInDays);
+        const QString number = office
+                                   .rows(QStringLiteral("Document.Create"), QString(),
+                                         {{QStringLiteral("Tipo_Documento"), QStringLiteral("FT")},
+                                          {QStringLiteral("Serie"), QStringLiteral("A")},
+                                          {QStringLiteral("Entidade"), QStringLiteral("C0002")},
+                                          {QStringLiteral("Data"), std::min(today, due).toString(Qt::ISODate)},
+                                          {QStringLiteral("Data_Vencimento"), due.toString(Qt::ISODate)},
+                                          {QStringLiteral("Total_Linhas"), QStringLiteral("1")},
+                                          {QStringLiteral("Referencia_1"), QStringLiteral("ART1")},
+                                          {QStringLiteral("Descricao_1"), QStringLiteral("Artigo 1")},
+                                          {QStringLiteral("Quantidade_1"), QStringLiteral("1")},
+                                          {QStringLiteral("Preco_1"), QStringLiteral("10")},
+                                          {QStringLiteral("Desconto_1"), QStringLiteral("0")},
+                                          {QStringLiteral("IVA_1"), QStringLiteral("NOR")}})
+                                   .value(0)
+                                   .field(QStringLiteral("Documento"));
+        QVERIFY(!number.isEmpty());
+        QCOMPARE(office.scalar(QStringLiteral("SELECT due_on FROM office_documents WHERE id = %1").arg(number)),
+                 due.toString(Qt::ISODate));
+        QCOMPARE(office.rows(QStringLiteral("Document.Close"), number, {{QStringLiteral("Documento"), number}})
+                     .value(0)
+                     .field(QStringLiteral("Fechado")),
+                 QStringLiteral("1"));
+        if (paid) {
+            QSqlQuery settle(office.backend().database());
+            QVERIFY(settle.exec(QStringLiteral("UPDATE office_documents SET debt_cents = 0 WHERE id = %1").arg(number)));
+        }
+        QCOMPARE(readHome(office).indicators.value(QStringLiteral("Faturas vencidas")).toInt() - before.toInt(), grows);
     }
 
     void aClosedInvoiceAndANewCustomerShowAtOnceAndAfterARestart()

@@ -286,8 +286,9 @@ private Q_SLOTS:
         }
         const SoapNode listed = desk.listRow(customer, number);
         QCOMPARE(listed.field(QStringLiteral("Valor_Total")), rowAmount(total));
-        // The list's "Débito" ("Crédito" for a credit note) is the editor's: the amount before tax.
-        QCOMPARE(listed.field(type == u"NC" ? QStringLiteral("Credito") : QStringLiteral("Debito")), rowAmount(net));
+        // The list's "Débito" ("Crédito" for a credit note) is what the document charges (gives
+        // back), tax included, as the current account shows it: 12,30 for a 12,30 invoice.
+        QCOMPARE(listed.field(type == u"NC" ? QStringLiteral("Credito") : QStringLiteral("Debito")), rowAmount(total));
         QCOMPARE(listed.field(type == u"NC" ? QStringLiteral("Debito") : QStringLiteral("Credito")), rowAmount(0));
         if (cancel) {
             const SoapNode cancelled =

@@ -72,8 +72,9 @@ private Q_SLOTS:
             "SELECT MAX(number) FROM office_documents WHERE company = 'x' AND side = 'F' AND document_type = 'FT' AND series = 'A'"));
         const QString salesNext =
             office.scalar(QStringLiteral("SELECT next_number FROM series WHERE company = 'x' AND document_type = 'FT' AND series = 'A'"));
-        // The purchase is stored in the series the form offers, numbered among the purchases: the
-        // sales series' own numbering is left alone.
+        // The purchase is stored in the series the form offers, a draft named as a sale's draft
+        // is, and numbered among the purchases once closed: the sales series' own numbering is
+        // left alone.
         const QString fields = SampleOfficeClient::fieldsXml({{QStringLiteral("Entidade"), QStringLiteral("F0002")},
                                                               {QStringLiteral("Tipo_Documento"), QStringLiteral("FT")},
                                                               {QStringLiteral("Serie"), QStringLiteral("A")}});
@@ -84,7 +85,7 @@ private Q_SLOTS:
         QCOMPARE(created.first().field(QStringLiteral("Erro")), QStringLiteral("0"));
         const QString number = created.first().field(QStringLiteral("Documento"));
         QCOMPARE(created.first().field(QStringLiteral("Numero_Visivel")),
-                 QStringLiteral("FT A/%1").arg(highest.toInt() + 1));
+                 QStringLiteral("FT A (rascunho %1)").arg(created.first().field(QStringLiteral("Documento"))));
         // The same request again is the same document.
         const QList<SoapNode> repeated =
             replyRows(office.send(QStringLiteral("JQ"), QStringLiteral("Supplier.Document.Create"), {}, fields, 0, comId));
@@ -100,9 +101,26 @@ private Q_SLOTS:
         QCOMPARE(office.rows(QStringLiteral("Supplier.Document.Read"), number).value(0).field(QStringLiteral("Entidade")),
                  QStringLiteral("F0002"));
 
+        // A second draft, closed: it takes the next purchase number, the sales series still untouched.
+        const QString closing = replyRows(office.send(QStringLiteral("JQ"), QStringLiteral("Supplier.Document.Create"), {},
+                                                      fields, 0, office.freshComId()))
+                                    .value(0)
+                                    .field(QStringLiteral("Documento"));
+        QCOMPARE(office.rows(QStringLiteral("Supplier.Document.Close"), closing, {{QStringLiteral("Documento"), closing}})
+                     .value(0)
+                     .field(QStringLiteral("Fechado")),
+                 QStringLiteral("1"));
+        QCOMPARE(office.scalar(QStringLiteral("SELECT document_type || ' ' || series || '/' || number FROM office_documents "
+                                              "WHERE id = %1")
+                                   .arg(closing)),
+                 QStringLiteral("FT A/%1").arg(highest.toInt() + 1));
+        QCOMPARE(office.scalar(QStringLiteral("SELECT next_number FROM series WHERE company = 'x' AND document_type = 'FT' AND series = 'A'")),
+                 salesNext);
+
         const QList<SoapNode> deleted = office.rows(QStringLiteral("Supplier.Document.Delete"), number);
         QCOMPARE(deleted.value(0).field(QStringLiteral("Eliminado")), QStringLiteral("1"));
-        QCOMPARE(office.all(QStringLiteral("Supplier.Document.Query"), {}, f0002).size(), before);
+        // The draft is gone; the closed purchase stays.
+        QCOMPARE(office.all(QStringLiteral("Supplier.Document.Query"), {}, f0002).size(), before + 1);
     }
 
     // A purchase is cancelled as a sale is: with a reason, once, and the refusals in words.
@@ -130,7 +148,9 @@ private Q_SLOTS:
                  QStringLiteral("1"));
         const QString again =
             office.rows(cancel, number, motivo(QStringLiteral("Outra vez"))).value(0).field(QStringLiteral("Erro_Texto"));
-        QVERIFY2(again.contains(QStringLiteral("FT A/")) && again.contains(QStringLiteral("já está anulado")), qPrintable(again));
+        // Named as a sale's draft is.
+        QVERIFY2(again.contains(QStringLiteral("FT A (rascunho %1)").arg(number)) && again.contains(QStringLiteral("já está anulado")),
+                 qPrintable(again));
 
         // Each workspace cancels only its own side's documents.
         const QString sale = office.scalar(QStringLiteral(

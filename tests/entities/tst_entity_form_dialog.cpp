@@ -2,6 +2,8 @@
 // tab, its value lists and save, and the sub-record tables. Replies are scripted only for
 // faults and held replies.
 #include "controls/jq_value_list.h"
+#include "core/client/quenzor_service.h"
+#include "core/errors/quenzor_exception.h"
 #include "entities/entity_form_tabs.h"
 #include "entities/office/entity_form_dialog.h"
 #include "entities/office/entity_form_ficha.h"
@@ -9,6 +11,7 @@
 #include "entities/office/entity_form_tab_panel.h"
 #include "entities/office/entity_tab_table_model.h"
 #include "platform/ui/snack_bar.h"
+#include "platform/ui/unsaved_edits_guard.h"
 
 #include "await_task.h"
 #include "document_editor_fixture.h"
@@ -18,6 +21,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTabBar>
@@ -49,6 +53,18 @@ QString entityRecordBlock(const FakeBackend::Request &request)
 QCoro::Task<void> entityFormSaved(QuenzorService *client, QuenzorSession session, Row values, bool isNew)
 {
     co_await client->saveEntity(std::move(session), std::move(values), isNew);
+}
+// A save as the workspace answers one whose reply was lost: kept in the outbox to be sent
+// again, or not kept.
+QCoro::Task<void> entitySaveUnanswered(bool kept)
+{
+    if (kept) {
+        throw QuenzorException(QuenzorService::unansweredWriteText(), QStringLiteral("TIMEOUT"));
+    }
+    throw QuenzorException(QStringLiteral("Sem resposta do servidor: o registo pode já ter ficado gravado. "
+                                          "Não ficou guardado para enviar de novo."),
+                           QStringLiteral("SERVICE_ERROR"));
+    co_return;
 }
 } // namespace
 
@@ -335,6 +351,60 @@ private Q_SLOTS:
         QTRY_COMPARE(SnackBar::currentText(dialog.get()), QStringLiteral("A entidade C9999 não existe."));
         QTRY_VERIFY(save->isEnabled());
         QCOMPARE(line(dialog.get(), QStringLiteral("Telefone"))->text(), QStringLiteral("220000000"));
+    }
+
+    // After a save whose answer was lost, VOLTAR asks "Descartar as alterações?" only when
+    // leaving loses something: not when the outbox keeps the write of what is on screen.
+    void backAfterALostSaveAsksOnlyWhenSomethingWouldBeLost_data()
+    {
+        QTest::addColumn<bool>("kept");
+        QTest::addColumn<QString>("typedAfter");
+        QTest::addColumn<bool>("asks");
+        QTest::newRow("kept") << true << QString() << false;
+        QTest::newRow("kept, then typed on") << true << QStringLiteral("9") << true;
+        QTest::newRow("not kept") << false << QString() << true;
+    }
+    void backAfterALostSaveAsksOnlyWhenSomethingWouldBeLost()
+    {
+        QFETCH(bool, kept);
+        QFETCH(QString, typedAfter);
+        QFETCH(bool, asks);
+        WorkspaceEditorCallbacks lost = callbacks(true);
+        // As the workspace answers a write whose reply was lost: kept in the outbox, or not.
+        auto saves = std::make_shared<int>(0);
+        lost.save = [kept, saves](Row) {
+            ++*saves;
+            return entitySaveUnanswered(kept);
+        };
+        int closed = 0;
+        lost.close = [&closed] { ++closed; };
+        EntityFormDialog dialog(entityNewRow(), true, lost);
+        dialog.resize(1280, 900);
+        dialog.show();
+        waitForLists(&dialog);
+        for (const auto &[field, text] : {std::pair{"Nome", "Cliente Perdido"}, std::pair{"Morada1", "Rua Nova 5"},
+                                          std::pair{"Localidade", "Braga"}, std::pair{"Codigo_Postal", "4700-001"},
+                                          std::pair{"Descricao_Postal", "Braga"}}) {
+            QTest::keyClicks(line(&dialog, QString::fromLatin1(field)), QString::fromLatin1(text));
+        }
+        auto *save = dialog.findChild<QPushButton *>(QStringLiteral("entityFormSave"));
+        QTest::mouseClick(save, Qt::LeftButton);
+        QTRY_COMPARE(*saves, 1);
+        QTRY_VERIFY(!dialog.isSaving());
+        if (!typedAfter.isEmpty()) {
+            QTest::keyClicks(line(&dialog, QStringLiteral("Telefone")), typedAfter);
+        }
+        auto *guard = UnsavedEditsGuard::around(save);
+        QVERIFY(guard);
+        QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("entityFormBack")), Qt::LeftButton);
+        if (asks) {
+            QTRY_VERIFY(guard->question());
+            QCOMPARE(closed, 0);
+            guard->question()->findChild<QPushButton *>(QStringLiteral("unsavedEditsKeep"))->click();
+        } else {
+            QVERIFY(!guard->question());
+            QCOMPARE(closed, 1);
+        }
     }
 
     // The back end's "12.5" shows as the clerk writes it, and goes back as the back end reads it.

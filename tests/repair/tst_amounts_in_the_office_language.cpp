@@ -1,6 +1,6 @@
 // One amount in four places of the office and the service desk (the documents list, the
 // document editor's "Débito", the line dialog's price and the card dialog's budget), with the
-// till set to another language than the office's session: each writes it the office's way.
+// session and the till in other languages: each writes it the office's Portuguese way.
 #include "core/texts/office_language.h"
 #include "core/texts/pos_locale_controller.h"
 #include "office/documents/document_module_rules.h"
@@ -48,10 +48,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("till");    // chosen at the point of sale
         QTest::addColumn<QString>("mark");    // the office's decimal mark
         QTest::addColumn<QString>("grouped"); // 1234.5 in the lists and totals
+        // The office's screens are Portuguese whatever the session's language: so are its amounts.
         QTest::newRow("pt, the till in Irish") << "PT" << "ga-IE" << "," << "1\u00A0234,50";
-        QTest::newRow("en, the till in German") << "GB" << "de-DE" << "." << "1,234.50";
-        QTest::newRow("de, the till in English") << "DE" << "en-GB" << "," << "1.234,50";
-        QTest::newRow("ga, the till in Portuguese") << "GA" << "pt-PT" << "." << "1,234.50";
+        QTest::newRow("en, the till in German") << "GB" << "de-DE" << "," << "1\u00A0234,50";
+        QTest::newRow("de, the till in English") << "DE" << "en-GB" << "," << "1\u00A0234,50";
+        QTest::newRow("ga, the till in Portuguese") << "GA" << "pt-PT" << "," << "1\u00A0234,50";
     }
 
     void oneAmountIsWrittenOneWayWhateverTheTillChose()

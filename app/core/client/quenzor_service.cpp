@@ -80,6 +80,11 @@ QString QuenzorService::unansweredWriteText()
                           "Gravar de novo não o grava duas vezes.");
 }
 
+bool QuenzorService::isKeptWrite(const QuenzorException &failure)
+{
+    return !failure.fromServer && failure.rawMessage == unansweredWriteText();
+}
+
 QuenzorException QuenzorService::unansweredWrite(const QuenzorException &failure, const QString &comId)
 {
     if (comId.isEmpty() || (failure.code != u"CONNECTION" && failure.code != u"TIMEOUT")) {

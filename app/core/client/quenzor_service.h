@@ -65,6 +65,9 @@ public:
     // What a write that got no answer says: it may have been applied, and saving again under
     // its id will not apply it twice.
     static QString unansweredWriteText();
+    // Whether `failure` is a write whose answer was lost and which the outbox keeps to send
+    // again (worded by unansweredWrite): leaving its form then loses nothing.
+    static bool isKeptWrite(const QuenzorException &failure);
 
     // Escaped for XML text and attributes; C0 controls other than tab, line feed and carriage
     // return are dropped (XML 1.0 cannot hold them, not even as references).

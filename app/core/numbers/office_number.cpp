@@ -1,7 +1,5 @@
 #include "core/numbers/office_number.h"
 
-#include "core/texts/office_language.h"
-
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -76,9 +74,10 @@ bool isZero(const Decimal &value)
 
 QLocale userLocale()
 {
-    // The office's own language, not the till's: a language chosen at the point of sale
-    // leaves the office's amounts as they were.
-    return OfficeLanguage::locale();
+    // The office's and the service desk's screens are written in Portuguese whatever the
+    // session's language, so their amounts are too: "1 234,50" beside "Vendas do mês",
+    // never "1,234.50"; nor does a language chosen at the till change them.
+    return QLocale(QLocale::Portuguese, QLocale::Portugal);
 }
 
 namespace {

@@ -10,9 +10,9 @@
 
 #include <optional>
 
-// Numbers of the office screens. Every amount shown is written by format(), in the user's
-// locale (the office's language, the session's; Portuguese until one is): its decimal mark
-// and its one way of grouping thousands, half away from zero. Worked on the decimal digits of
+// Numbers of the office screens. Every amount shown is written by format(), in Portuguese
+// (Portugal) as the office's screens are, whatever the session's or the till's language: a
+// decimal comma and thousands grouped by a no-break space, half away from zero. Worked on the decimal digits of
 // the text, so nothing is lost to binary fractions. Each screen's way of reading a value is its own function.
 namespace OfficeNumber {
 
@@ -26,7 +26,7 @@ struct APP_EXPORT Decimal
 // "-12", "3.5", ".5", "+7." after trimming; anything else is none.
 APP_EXPORT std::optional<Decimal> parsePoint(const QString &text);
 APP_EXPORT bool isZero(const Decimal &value);
-// The locale of the office's language (the session's), else Portuguese (Portugal).
+// Portuguese (Portugal): the locale of every office amount.
 APP_EXPORT QLocale userLocale();
 // "#,##0.00" when `decimals` is 2, "#,##0" when 0, by the marks of `locale` (the user's when
 // not given): "1 234,50" in Portuguese, "1,234.50" in English.

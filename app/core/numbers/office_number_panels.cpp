@@ -106,7 +106,10 @@ QString movementAmount(double value, const QLocale &locale)
 {
     QLocale marks = locale;
     marks.setNumberOptions(QLocale::DefaultNumberOptions);
-    QString out = marks.toString(value, 'f', 3);
+    // Grouped as every other office amount, from the first thousand ("1 234,5"), where the
+    // toolkit's Portuguese would leave four digits ungrouped.
+    const std::optional<Decimal> decimal = parsePoint(QString::number(value, 'f', 3));
+    QString out = decimal ? format(*decimal, 3, marks) : marks.toString(value, 'f', 3);
     const QString point = marks.decimalPoint();
     const qsizetype at = out.lastIndexOf(point);
     if (at >= 0) {

@@ -1,6 +1,7 @@
 #include "entities/office/entity_form_dialog.h"
 
 #include "controls/entity_map_address.h"
+#include "core/client/quenzor_service.h"
 #include "core/errors/office_failure_text.h"
 #include "core/errors/quenzor_exception.h"
 #include "entities/entity_form_tabs.h"
@@ -113,7 +114,10 @@ EntityFormDialog::EntityFormDialog(Row row, bool isNew, WorkspaceEditorCallbacks
     buttons->addWidget(m_save, 1);
     layout->addLayout(buttons);
     m_loaded = m_ficha->draft();
-    m_guard = new UnsavedEditsGuard(this, [this] { return !m_saving && m_ficha->draft() != m_loaded; });
+    m_guard = new UnsavedEditsGuard(this, [this] {
+        const EntityFormRecord::EntityFichaDraft shown = m_ficha->draft();
+        return !m_saving && shown != m_loaded && (!m_kept || shown != *m_kept);
+    });
     m_guard->setLeave([this] {
         if (m_callbacks.close) {
             m_callbacks.close();
@@ -345,12 +349,16 @@ QCoro::Task<void> EntityFormDialog::save()
     }
     QPointer<EntityFormDialog> self(this);
     setSaving(true);
-    Row values = EntityFormRecord::values(m_ficha->draft());
+    const EntityFormRecord::EntityFichaDraft sent = m_ficha->draft();
+    Row values = EntityFormRecord::values(sent);
     std::exception_ptr other;
     try {
         co_await m_callbacks.save(std::move(values));
-    } catch (const QuenzorException &) {
+    } catch (const QuenzorException &e) {
         if (self) {
+            if (QuenzorService::isKeptWrite(e)) {
+                m_kept = sent;
+            }
             SnackBar::show(this, OfficeFailureText::describe(std::current_exception()));
         }
     } catch (...) {

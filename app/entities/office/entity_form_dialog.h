@@ -103,6 +103,9 @@ private:
     Row m_row;
     bool m_isNew = false;
     EntityFormRecord::EntityFichaDraft m_loaded; // the record tab as opened
+    // The record tab as last sent in a write the outbox keeps (its answer lost): leaving with
+    // it on screen loses nothing, the kept write goes out again.
+    std::optional<EntityFormRecord::EntityFichaDraft> m_kept;
     UnsavedEditsGuard *m_guard = nullptr;
     WorkspaceEditorCallbacks m_callbacks;
     EntityFormFicha *m_ficha = nullptr;

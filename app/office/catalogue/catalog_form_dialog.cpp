@@ -12,6 +12,7 @@
 #include "office/catalogue/panels/catalog_prices_panel.h"
 #include "platform/ui/kivo_style.h"
 #include "platform/ui/task_runner.h"
+#include "platform/ui/unsaved_edits_guard.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -33,6 +34,7 @@ bool catalogIsFieldTab(int tab)
 CatalogFormDialog::CatalogFormDialog(Row row, bool isNew, WorkspaceEditorCallbacks callbacks, QWidget *parent)
     : QWidget(parent)
     , m_draft(CatalogItemDraft::fromRow(row))
+    , m_opened(m_draft)
     , m_isNew(isNew)
     , m_callbacks(std::move(callbacks))
 {
@@ -104,11 +106,15 @@ CatalogFormDialog::CatalogFormDialog(Row row, bool isNew, WorkspaceEditorCallbac
     buttons->addWidget(m_save);
     column->addLayout(buttons);
 
-    connect(m_back, &QPushButton::clicked, this, [this] {
+    // Leaving with a typed value not saved (a refused price included) asks first, as the
+    // customer and category editors do.
+    m_guard = new UnsavedEditsGuard(this, [this] { return !m_saving && m_draft != m_opened; });
+    m_guard->setLeave([this] {
         if (m_callbacks.close) {
             m_callbacks.close();
         }
     });
+    connect(m_back, &QPushButton::clicked, m_guard, qOverload<>(&UnsavedEditsGuard::leave));
     connect(m_ai, &QPushButton::clicked, this, [this] {
         if (m_callbacks.openAi) {
             m_callbacks.openAi();

@@ -17,6 +17,7 @@ class QStackedWidget;
 class QTabBar;
 class CatalogFormTab;
 class CatalogPanel;
+class UnsavedEditsGuard;
 
 // The catalogue item editor, shown inline by the workspace: the item's fields on "Ficha",
 // "Complemento" and "Comissões", the article panels on the other tabs, and "VOLTAR", "GUARDAR"
@@ -69,6 +70,7 @@ private:
     void toggleFlag(const QString &name, bool on);
 
     CatalogItemDraft m_draft;
+    CatalogItemDraft m_opened; // as it was read: what leaving would not lose
     bool m_isNew = false;
     bool m_saving = false;
     int m_tabWidth = 0;
@@ -84,4 +86,5 @@ private:
     QPushButton *m_save = nullptr;
     QPushButton *m_ai = nullptr;
     QLabel *m_failure = nullptr;
+    UnsavedEditsGuard *m_guard = nullptr;
 };

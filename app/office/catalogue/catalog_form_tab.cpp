@@ -190,7 +190,9 @@ QWidget *CatalogFormTab::buildField(const CatalogFieldSpec &field, const Catalog
             if (field.kind == FieldKind::number && field.numeric) {
                 edit->setValidator(new CatalogNumberValidator(*field.numeric, edit));
                 // A key the number cannot take is not lost without a word: the field says why.
-                const int decimals = field.numeric->scale;
+                // The sale price keeps no more decimals than the till charges, whatever the field
+                // could hold, and says so.
+                const int decimals = name == u"Preco_Venda" ? 2 : field.numeric->scale;
                 const QString sentence =
                     decimals > 0 ? QStringLiteral("Escreva um número com até %1 casas decimais, por exemplo 12,50.").arg(decimals)
                                  : QStringLiteral("Escreva um número inteiro.");
@@ -315,7 +317,7 @@ bool CatalogFormTab::checkNumbers(const CatalogItemDraft &draft)
             continue;
         }
         if (it.key() == u"Preco_Venda" && catalogPriceBeyondCents(checked.value)) {
-            refuse(field, QStringLiteral("O preço de venda é cobrado ao cêntimo: use no máximo 2 casas decimais, por exemplo 10,01."));
+            refuse(field, QStringLiteral("O preço de venda é cobrado ao cêntimo: use no máximo 2 casas decimais."));
             continue;
         }
         FieldSentence::clear(field);

@@ -7,7 +7,7 @@
 #include <QPainter>
 #include <QStyle>
 
-DocumentDeleteDelegate::DocumentDeleteDelegate(std::function<bool()> enabled, QObject *parent)
+DocumentDeleteDelegate::DocumentDeleteDelegate(std::function<bool(const QModelIndex &)> enabled, QObject *parent)
     : QStyledItemDelegate(parent)
     , m_enabled(std::move(enabled))
 {
@@ -21,7 +21,7 @@ void DocumentDeleteDelegate::paint(QPainter *painter, const QStyleOptionViewItem
     const QWidget *view = option.widget;
     QStyle *style = view ? view->style() : QApplication::style();
     style->drawControl(QStyle::CE_ItemViewItem, &background, painter, view);
-    const bool enabled = !m_enabled || m_enabled();
+    const bool enabled = !m_enabled || m_enabled(index);
     painter->save();
     QFont font = option.font;
     font.setWeight(QFont::DemiBold);
@@ -36,9 +36,11 @@ bool DocumentDeleteDelegate::editorEvent(QEvent *event, QAbstractItemModel *mode
 {
     if (event->type() == QEvent::MouseButtonRelease) {
         const auto *mouse = static_cast<QMouseEvent *>(event);
-        if (mouse->button() == Qt::LeftButton && option.rect.contains(mouse->position().toPoint())
-            && (!m_enabled || m_enabled())) {
-            Q_EMIT clicked(index);
+        if (mouse->button() == Qt::LeftButton && option.rect.contains(mouse->position().toPoint())) {
+            // A greyed button takes the click too: it neither deletes nor opens the document.
+            if (!m_enabled || m_enabled(index)) {
+                Q_EMIT clicked(index);
+            }
             return true;
         }
     }

@@ -7,12 +7,12 @@
 #include <functional>
 
 // Draws the documents list's delete column as a text button and reports its clicks; the
-// button is greyed out while `enabled` says no.
+// button of a row is greyed out, and takes no click, while `enabled` says no for it.
 class APP_EXPORT DocumentDeleteDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
 public:
-    DocumentDeleteDelegate(std::function<bool()> enabled, QObject *parent = nullptr);
+    DocumentDeleteDelegate(std::function<bool(const QModelIndex &)> enabled, QObject *parent = nullptr);
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
@@ -24,5 +24,5 @@ protected:
                      const QModelIndex &index) override;
 
 private:
-    std::function<bool()> m_enabled;
+    std::function<bool(const QModelIndex &)> m_enabled;
 };

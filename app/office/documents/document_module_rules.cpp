@@ -325,6 +325,11 @@ QList<TableColumn> listColumns(bool supplierSide)
             TableColumn(QStringLiteral("Estado"), keys({"Anulado", "Fechado"}), 90)};
 }
 
+bool deletable(const Row &row)
+{
+    return !documentFlag(row, QStringLiteral("Fechado")) && !documentFlag(row, QStringLiteral("Anulado"));
+}
+
 QString listCell(const Row &row, const TableColumn &column)
 {
     if (column.label == QLatin1String("Estado")) {

@@ -70,6 +70,9 @@ APP_EXPORT QString newDocumentName(const QString &chosenLabel, const Row &custom
 APP_EXPORT QList<TableColumn> listColumns(bool supplierSide);
 // The text of one cell of the list: its state in words, its amounts as office amounts.
 APP_EXPORT QString listCell(const Row &row, const TableColumn &column);
+// Whether the list offers "Eliminar" on a row: not on a closed or cancelled document, which
+// the back end would refuse.
+APP_EXPORT bool deletable(const Row &row);
 
 // What a new document is made of.
 struct APP_EXPORT NewDocumentInput

@@ -117,7 +117,12 @@ void DocumentsModule::decorateTable(WorkspaceListContent *list)
     QTableView *table = list->table();
     model->setDeleteText(documentDeleteText(QStringLiteral("delete"), m_session.language));
     const DocumentFilters *filters = &m_filters;
-    auto *remove = new DocumentDeleteDelegate([filters] { return !filters->deleting; }, table);
+    auto *remove = new DocumentDeleteDelegate(
+        [filters, list](const QModelIndex &index) {
+            const std::optional<Row> row = list->rowAt(index);
+            return !filters->deleting && row && DocumentModuleRules::deletable(*row);
+        },
+        table);
     table->setItemDelegateForColumn(model->deleteColumn(), remove);
     WorkspaceEditorHost *editors = context().editors;
     DocumentEditing *editing = m_editing;

@@ -36,23 +36,25 @@ class TestOfficeMoney : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    // Every amount the office shows is written one way: the user's decimal mark and grouping,
-    // whichever screen writes it (documents, debts, home, catalogue, lists).
+    // Every amount the office shows is written one way, the Portuguese way its screens are
+    // written in, whichever screen writes it (documents, debts, home, catalogue, lists) and
+    // whatever language the company's session or the till has: never "1,234.50" beside
+    // "Vendas do mês".
     void everyAmountIsWrittenInTheUsersLocale_data()
     {
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("amount");
         QTest::addColumn<QString>("shown");
-        const QString pt = QStringLiteral("pt-PT");
-        const QString en = QStringLiteral("en-GB");
+        const QString pt = QStringLiteral("PT");
+        const QString en = QStringLiteral("GB");
         QTest::newRow("pt thousands") << pt << "4559.86" << "4\u00A0559,86";
-        QTest::newRow("en thousands") << en << "4559.86" << "4,559.86";
+        QTest::newRow("en session, thousands") << en << "237227.94" << "237\u00A0227,94";
         QTest::newRow("pt millions, negative") << pt << "-2413680.33" << "-2\u00A0413\u00A0680,33";
-        QTest::newRow("en millions, negative") << en << "-2413680.33" << "-2,413,680.33";
+        QTest::newRow("en session, millions, negative") << en << "-2413680.33" << "-2\u00A0413\u00A0680,33";
         QTest::newRow("pt under a thousand") << pt << "8.99" << "8,99";
-        QTest::newRow("en under a thousand") << en << "8.99" << "8.99";
+        QTest::newRow("en session, under a thousand") << en << "8.99" << "8,99";
+        QTest::newRow("br session") << QStringLiteral("BR") << "1234.5" << "1\u00A0234,50";
         QTest::newRow("pt rounds up into a group") << pt << "999.995" << "1\u00A0000,00";
-        QTest::newRow("en rounds up into a group") << en << "999.995" << "1,000.00";
         QTest::newRow("nothing configured is Portuguese") << QString() << "3211.33" << "3\u00A0211,33";
     }
 

@@ -194,7 +194,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("grouped, Portuguese") << "pt-PT" << "Entrada" << "1.234,5" << "1.234,5";
+        QTest::newRow("grouped, Portuguese") << "pt-PT" << "Entrada" << "1.234,5" << "1\u00A0234,5";
+        QTest::newRow("a thousand, Portuguese") << "pt-PT" << "Entrada" << "1.200,0" << "1\u00A0200";
+        QTest::newRow("grouped, Brazilian setting") << "pt-BR" << "Entrada" << "1.234,5" << "1\u00A0234,5";
         QTest::newRow("grouped, English") << "en" << "Entrada" << "1.234,5" << "1,234.5";
         QTest::newRow("a point alone is the decimal mark") << "en" << "Saida" << "1.234" << "1.234";
         QTest::newRow("whole, no decimals") << "pt-PT" << "Preco_Linha" << "12,000" << "12";
@@ -237,7 +239,7 @@ private Q_SLOTS:
         auto panel = accountPanelShowing(fixture, QStringLiteral("CAF001"));
         panel->sortBy(QStringLiteral("Entrada"));
         panel->sortBy(QStringLiteral("Entrada"));
-        QCOMPARE(accountColumn(*panel, QStringLiteral("Entrada")).first(), QStringLiteral("1.700"));
+        QCOMPARE(accountColumn(*panel, QStringLiteral("Entrada")).first(), QStringLiteral("1\u00A0700"));
         QCOMPARE(panel->pageIndex(), 0);
         panel->sortBy(QStringLiteral("Data_Documento"));
         const QStringList dates = accountColumn(*panel, QStringLiteral("Data_Documento"));

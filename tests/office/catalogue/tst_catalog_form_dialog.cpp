@@ -22,6 +22,8 @@
 #include "office/shell/workspace_screen_state.h"
 #include "platform/seams.h"
 #include "platform/ui/field_sentence.h"
+#include "platform/ui/field_sentence_line.h"
+#include "platform/ui/unsaved_edits_guard.h"
 
 #include "assistive_text.h"
 #include "catalog_host_double.h"
@@ -35,6 +37,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QListWidget>
 #include <QMap>
 #include <QNetworkAccessManager>
@@ -246,13 +249,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("sentence"); // beside the field once typed; "" until saving
         QTest::addColumn<QString>("onSaving");
-        const QString notANumber = QStringLiteral("Escreva um número com até 4 casas decimais, por exemplo 12,50.");
+        // The sale price is charged to the cent: its sentence names the two decimals it keeps.
+        const QString notANumber = QStringLiteral("Escreva um número com até 2 casas decimais, por exemplo 12,50.");
         QTest::newRow("an exponent") << "1e308" << notANumber << QString();
         QTest::newRow("nan") << "nan" << notANumber << QString();
         QTest::newRow("a letter after digits") << "1,2x" << notANumber << QString();
         QTest::newRow("blank") << "" << QString() << QString();
         QTest::newRow("past the cent") << "10,005" << QString()
-                                       << "O preço de venda é cobrado ao cêntimo: use no máximo 2 casas decimais, por exemplo 10,01.";
+                                       << "O preço de venda é cobrado ao cêntimo: use no máximo 2 casas decimais.";
     }
     void aPriceThatIsNoPriceIsRefusedAsTyped()
     {
@@ -275,9 +279,65 @@ private Q_SLOTS:
             QCOMPARE(FieldSentence::of(price), onSaving);
         }
         QVERIFY(FieldSentence::label(price) && FieldSentence::label(price)->isVisible());
+        // Read whole, not cut short beside the field.
+        if (auto *line = qobject_cast<FieldSentenceLine *>(FieldSentence::label(price))) {
+            QVERIFY2(!line->isCut(), qPrintable(line->text()));
+        }
         QCOMPARE(price->text(), typed);
         QTest::qWait(50);
         QVERIFY(host->saved.isEmpty());
+    }
+
+    // VOLTAR leaves at once when nothing was typed, every tab seen; after a price typed and
+    // refused it asks first, and "Continuar a editar" keeps the typed price.
+    void backAsksOnlyWhenSomethingTypedWouldBeLost_data()
+    {
+        QTest::addColumn<QString>("typed"); // into the price; none: nothing typed
+        QTest::addColumn<bool>("asks");
+        QTest::newRow("nothing typed") << QString() << false;
+        QTest::newRow("a refused price") << "1e308" << true;
+        QTest::newRow("a price past the cent") << "10,005" << true;
+        QTest::newRow("a good price not saved") << "1,25" << true;
+    }
+    void backAsksOnlyWhenSomethingTypedWouldBeLost()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, asks);
+        auto host = std::make_shared<CatalogHostDouble>();
+        WorkspaceEditorCallbacks callbacks = catalogDoubleCallbacks(host);
+        int closed = 0;
+        callbacks.close = [&closed] { ++closed; };
+        CatalogFormDialog dialog(Row{{"Referencia", "CAF001"}, {"Descricao", "Café expresso"}, {"Preco_Venda", "0.80"}},
+                                 false, callbacks);
+        dialog.show();
+        for (const int tab : dialog.tabsInBar()) {
+            dialog.selectTab(tab);
+        }
+        dialog.selectTab(CatalogItemTabs::ficha);
+        auto *price = catalogPart<QLineEdit>(&dialog, QStringLiteral("field_Preco_Venda"));
+        if (!typed.isEmpty()) {
+            price->selectAll();
+            QTest::keyClick(price, Qt::Key_Delete);
+            QTest::keyClicks(price, typed);
+            QTest::mouseClick(catalogPart<QPushButton>(&dialog, QStringLiteral("catalogSaveButton")), Qt::LeftButton);
+            if (typed != u"1,25") {
+                QVERIFY(!FieldSentence::of(price).isEmpty());
+            }
+        }
+        auto *guard = UnsavedEditsGuard::around(price);
+        QVERIFY(guard);
+        QTest::mouseClick(catalogPart<QPushButton>(&dialog, QStringLiteral("catalogBackButton")), Qt::LeftButton);
+        if (!asks) {
+            QCOMPARE(closed, 1);
+            QVERIFY(!guard->question());
+            return;
+        }
+        QTRY_VERIFY(guard->question());
+        QCOMPARE(closed, 0);
+        guard->question()->findChild<QPushButton *>(QStringLiteral("unsavedEditsKeep"))->click();
+        QTRY_VERIFY(!guard->question());
+        QCOMPARE(closed, 0);
+        QCOMPARE(price->text(), typed);
     }
 
     void textSetWithoutTypingIsSaved_data()

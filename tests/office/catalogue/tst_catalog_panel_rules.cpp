@@ -152,8 +152,11 @@ private Q_SLOTS:
         QTest::newRow("price letters") << "Q" << QStringList{"price=abc"} << "" << "O preço deve ser um número válido.";
         QTest::newRow("price of 13 characters") << "Q" << QStringList{"price=1234567890.12"} << ""
                                                 << "O preço deve ser um número válido.";
+        // A number past the cent is told so, not called "no number".
         QTest::newRow("price of 3 decimals") << "Q" << QStringList{"price=1.234"} << ""
-                                             << "O preço deve ser um número válido.";
+                                             << "O preço é cobrado ao cêntimo: use no máximo 2 casas decimais.";
+        QTest::newRow("price of 3 decimals, comma") << "Q" << QStringList{"price=0,805"} << ""
+                                                    << "O preço é cobrado ao cêntimo: use no máximo 2 casas decimais.";
         QTest::newRow("discount above 100") << "Q" << QStringList{"discount=100.01"} << ""
                                             << "O desconto deve estar entre 0 e 100.";
         QTest::newRow("discount negative") << "Q" << QStringList{"discount=-1"} << ""

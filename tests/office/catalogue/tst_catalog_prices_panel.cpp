@@ -6,6 +6,7 @@
 #include "office/catalogue/panels/catalog_price_editor.h"
 #include "office/catalogue/panels/catalog_prices_panel.h"
 #include "platform/ui/dialog_room.h"
+#include "platform/ui/field_sentence_line.h"
 
 #include "await_task.h"
 #include "fake_backend.h"
@@ -283,6 +284,29 @@ private Q_SLOTS:
         QCOMPARE(panel->kit()->errorText(), QString());
         QCOMPARE(pricesColumn(panel->kit(), 2), (QStringList{"10", "50", "100", "500"}));
         QCOMPARE(pricesColumn(panel->kit(), 4).constLast(), QStringLiteral("0,60"));
+    }
+
+    // A stored price opens as the list writes it; "0,805" is refused for its third decimal,
+    // said whole, and "Gravar" stays where it was clicked.
+    void aPricePastTheCentIsSaidWholeAndNothingMoves()
+    {
+        CatalogPriceEditor editor(Row{{"Tipo", "Q"}, {"Inicio", "10"}, {"Fim", "50"}, {"Preco_Venda", "0.75"}, {"Desconto", "0.00"}},
+                                  {});
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        QCOMPARE(editor.field(QStringLiteral("Preco_Venda"))->text(), QStringLiteral("0,75"));
+        QCOMPARE(editor.field(QStringLiteral("Desconto"))->text(), QStringLiteral("0,00"));
+        auto *save = editor.findChild<QPushButton *>(QStringLiteral("priceSave"));
+        const QPoint before = save->mapTo(&editor, QPoint(0, 0));
+        editor.field(QStringLiteral("Preco_Venda"))->setText(QStringLiteral("0,805"));
+        save->click();
+        QCOMPARE(editor.errorText(), QStringLiteral("O preço é cobrado ao cêntimo: use no máximo 2 casas decimais."));
+        QCoreApplication::processEvents();
+        QCOMPARE(save->mapTo(&editor, QPoint(0, 0)), before);
+        auto *line = qobject_cast<FieldSentenceLine *>(editor.errorLabel());
+        QVERIFY(line && line->isVisible());
+        QCOMPARE(line->text(), editor.errorText());
+        QVERIFY(!line->isCut());
     }
 };
 

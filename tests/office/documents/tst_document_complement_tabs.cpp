@@ -361,6 +361,41 @@ private Q_SLOTS:
         auto again = opened(number, 4);
         QTRY_COMPARE(again->state()->field(complementN("Peso_Liquido")), complementN("12.5"));
     }
+
+    // A closed document's header on "DADOS COMPLEMENTARES" reads as it is: dates without a
+    // calendar and not typed over, series and seller as plain values. An open one stays editable.
+    void theHeaderOfAClosedDocumentIsReadOnly_data()
+    {
+        QTest::addColumn<bool>("closed");
+        QTest::newRow("closed") << true;
+        QTest::newRow("open") << false;
+    }
+    void theHeaderOfAClosedDocumentIsReadOnly()
+    {
+        QFETCH(bool, closed);
+        const QString number = closed ? m_fx->documentWhere(complementN("side = 'C' AND closed = 1 AND annulled = 0 "
+                                                                        "AND system = 0 AND number > 0"))
+                                      : m_fx->openInvoice();
+        QVERIFY(!number.isEmpty());
+        auto dialog = opened(number);
+        DocumentComplementView *view = complementView(*dialog);
+        QVERIFY(view);
+        QCOMPARE(dialog->state()->linesLocked(), closed);
+        for (const char *field : {"Data", "Data_Vencimento"}) {
+            auto *edit = named<QLineEdit>(view, complementN("edit_") + QString::fromLatin1(field));
+            QVERIFY2(edit, field);
+            QCOMPARE(edit->isReadOnly(), closed);
+            auto *pick = named<QWidget>(view, complementN("pickDate_") + QString::fromLatin1(field));
+            QVERIFY2(pick, field);
+            QCOMPARE(pick->isVisibleTo(view), !closed);
+        }
+        for (const char *field : {"Serie", "Vendedor", "Morada"}) {
+            auto *lookup = named<QWidget>(view, complementN("lookup_") + QString::fromLatin1(field));
+            QVERIFY2(lookup, field);
+            QCOMPARE(named<QLabel>(lookup, complementN("value_") + QString::fromLatin1(field)) != nullptr, closed);
+        }
+    }
+
 };
 
 QTEST_MAIN(TestDocumentComplementTabs)

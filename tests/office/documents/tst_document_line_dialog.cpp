@@ -157,7 +157,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("price");
         QTest::addColumn<QString>("shown");
         QTest::newRow("Portuguese") << dialogN("pt-PT") << dialogN("8.99") << dialogN("8,99");
-        QTest::newRow("English") << dialogN("en-GB") << dialogN("8.99") << dialogN("8.99");
+        // The office's screens are Portuguese whatever the session's language.
+        QTest::newRow("an English session") << dialogN("en-GB") << dialogN("8.99") << dialogN("8,99");
         QTest::newRow("every decimal kept") << dialogN("pt-PT") << dialogN("12.3456") << dialogN("12,3456");
         QTest::newRow("already a comma") << dialogN("pt-PT") << dialogN("8,99") << dialogN("8,99");
     }

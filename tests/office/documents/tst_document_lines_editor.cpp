@@ -484,6 +484,42 @@ private Q_SLOTS:
         }
     }
 
+    // Three refusals at widths where the inputs flow onto two runs: every sentence is read
+    // whole, below the inputs and above the table, none of them hidden.
+    void threeRefusalsShowWholeWhereverTheInputsFlow_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("1000") << 1000;
+        QTest::newRow("1100 (a 1366 screen with the drawer)") << 1100;
+        QTest::newRow("1300") << 1300;
+        QTest::newRow("1600") << 1600;
+    }
+    void threeRefusalsShowWholeWhereverTheInputsFlow()
+    {
+        QFETCH(int, width);
+        QVERIFY(openInvoice(width, 768));
+        fillCreator("CAF001", "1e0", "nan", "150");
+        QTest::mouseClick(creator()->createButton(), Qt::LeftButton);
+        QCOMPARE(creator()->sentence().count(QLatin1Char('\n')), 2);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+        FieldSentenceLine *line = creator()->sentenceLine();
+        QVERIFY(line->isVisible());
+        QVERIFY(!line->isCut());
+        const QRect sentence(line->mapTo(creator(), QPoint()), line->size());
+        QVERIFY2(creator()->rect().contains(sentence), qPrintable(QStringLiteral("%1 in %2").arg(sentence.bottom()).arg(creator()->height())));
+        for (QWidget *part : creator()->findChildren<QWidget *>()) {
+            if (part == line || !part->isVisible() || part->isAncestorOf(line) || line->isAncestorOf(part)
+                || part->parentWidget() == nullptr || part->parentWidget()->parentWidget() != creator()) {
+                continue;
+            }
+            // Each flowed input or button ends above the sentence.
+            const QRect at(part->mapTo(creator(), QPoint()), part->size());
+            QVERIFY2(!at.intersects(sentence), qPrintable(part->objectName()));
+        }
+        QVERIFY(table()->mapTo(m_editor.get(), QPoint()).y() >= creator()->mapTo(m_editor.get(), QPoint()).y() + creator()->height());
+    }
+
     void writesWaitWhileBusy()
     {
         QVERIFY(openInvoice());

@@ -317,8 +317,9 @@ private Q_SLOTS:
         QCOMPARE(st().addresses.first().label, QStringLiteral("Nova"));
     }
 
-    // Late means owed and due before now, as on the home page: a document due today is late,
-    // one due tomorrow is not, nor a credit note however old.
+    // Late means owed and past its due day, as on the home page: a document due today is not
+    // late yet, even at noon, nor one due tomorrow, nor a credit note however old; one whose
+    // due day was yesterday is, even written with a time of day.
     void onlyWhatIsOwedAndDueIsOverdueAndTheCardsFollowTheWidth()
     {
         const qint64 noon = QDateTime(QDate(2024, 5, 31), QTime(12, 0)).toMSecsSinceEpoch() * 1000;
@@ -327,18 +328,19 @@ private Q_SLOTS:
         searchScripted({QStringLiteral("Documento=1|Valor_Divida=10|Data_Vencimento=2024-05-30"),
                         QStringLiteral("Documento=2|Valor_Divida=20|Data_Vencimento=2024-05-31"),
                         QStringLiteral("Documento=3|Valor_Divida=5|Valor_Total=nada|Data_Vencimento=2024-07-01"),
-                        QStringLiteral("Documento=4|Valor_Divida=-15,19|Data_Vencimento=2024-04-01")});
-        QCOMPARE(view()->gridModel()->rowCount(), 4);
-        for (int row = 0; row < 4; ++row) {
+                        QStringLiteral("Documento=4|Valor_Divida=-15,19|Data_Vencimento=2024-04-01"),
+                        QStringLiteral("Documento=5|Valor_Divida=7|Data_Vencimento=2024-05-30T23:59:00")});
+        QCOMPARE(view()->gridModel()->rowCount(), 5);
+        for (int row = 0; row < 5; ++row) {
             const QString document = view()->gridModel()->recordAt(row).value(QStringLiteral("Documento"));
             const QModelIndex due = view()->gridModel()->index(row, DebtGridModel::dueColumn);
-            QVERIFY2(due.data(Qt::ForegroundRole).isValid() == (document == u"1" || document == u"2"), qPrintable(document));
+            QVERIFY2(due.data(Qt::ForegroundRole).isValid() == (document == u"1" || document == u"5"), qPrintable(document));
         }
-        QCOMPARE(view()->cards()->valueText(2), QStringLiteral("30,00"));
-        QCOMPARE(view()->cards()->valueText(1), QStringLiteral("19,81"));
+        QCOMPARE(view()->cards()->valueText(2), QStringLiteral("17,00"));
+        QCOMPARE(view()->cards()->valueText(1), QStringLiteral("26,81"));
         // An unreadable document value is shown as received and sums to nothing.
         QCOMPARE(view()->cards()->valueText(0), QStringLiteral("—"));
-        for (int row = 0; row < 4; ++row) {
+        for (int row = 0; row < 5; ++row) {
             if (view()->gridModel()->recordAt(row).value(QStringLiteral("Documento")) == u"3") {
                 QCOMPARE(view()->gridModel()->index(row, DebtGridModel::valueColumn).data().toString(),
                          QStringLiteral("nada"));

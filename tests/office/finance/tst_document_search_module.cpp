@@ -248,11 +248,17 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("sent");
         QTest::addColumn<QString>("startAfter");
         QTest::addColumn<QString>("endAfter");
-        QTest::newRow("a number searches everything")
+        // A number narrows the filter on the screen; it never searches outside its dates.
+        QTest::newRow("a number stays within the filter")
             << QStringLiteral("123") << QStringLiteral("2024-05-31") << QStringLiteral("2024-03-02")
-            << QStringList{QStringLiteral("%"), QStringLiteral("1900-01-01"), QStringLiteral("2099-12-31"),
-                           QStringLiteral("%"), QStringLiteral("123"), QStringLiteral("%")}
-            << QStringLiteral("2024-05-31") << QStringLiteral("2024-03-02");
+            << QStringList{QStringLiteral("C0002"), QStringLiteral("2024-03-02"), QStringLiteral("2024-05-31"),
+                           QStringLiteral("%"), QStringLiteral("123"), QStringLiteral("EUR")}
+            << QStringLiteral("2024-03-02") << QStringLiteral("2024-05-31");
+        QTest::newRow("a number as the list writes it")
+            << QStringLiteral("FT A/1") << QStringLiteral("2024-03-02") << QStringLiteral("2024-05-31")
+            << QStringList{QStringLiteral("C0002"), QStringLiteral("2024-03-02"), QStringLiteral("2024-05-31"),
+                           QStringLiteral("%"), QStringLiteral("FT A/1"), QStringLiteral("EUR")}
+            << QStringLiteral("2024-03-02") << QStringLiteral("2024-05-31");
         QTest::newRow("reversed dates are put in order")
             << QString() << QStringLiteral(" 2024-05-31 ") << QStringLiteral("2024-03-02")
             << QStringList{QStringLiteral("C0002"), QStringLiteral("2024-03-02"), QStringLiteral("2024-05-31"),
@@ -292,14 +298,30 @@ private Q_SLOTS:
         QVERIFY(state()->documentSearched);
     }
 
-    void aDateThatDoesNotReadSendsNothing()
+    void aFilterThatDoesNotReadSendsNothing_data()
     {
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("a date") << "31/05/2024" << "" << "Indique datas válidas (aaaa-mm-dd).";
+        // With a number too: the dates still bound the search.
+        QTest::newRow("a date beside a number") << "31/05/2024" << "1" << "Indique datas válidas (aaaa-mm-dd).";
+        QTest::newRow("a number that names no document")
+            << "2024-05-31" << "FT A/x" << "Escreva o número do documento como na lista: 12, A/12 ou FT A/12.";
+    }
+
+    void aFilterThatDoesNotReadSendsNothing()
+    {
+        QFETCH(QString, end);
+        QFETCH(QString, number);
+        QFETCH(QString, shown);
         enterSearch();
         panel()->endField()->editor()->clear();
-        QTest::keyClicks(panel()->endField()->editor(), QStringLiteral("31/05/2024"));
+        QTest::keyClicks(panel()->endField()->editor(), end);
+        QTest::keyClicks(panel()->numberField(), number);
         panel()->searchButton()->click();
         QTRY_VERIFY(state()->errorText.has_value());
-        QCOMPARE(content()->shownMessage(), QStringLiteral("Indique datas válidas (aaaa-mm-dd)."));
+        QCOMPARE(content()->shownMessage(), shown);
         QCOMPARE(m_fx->sent(QStringLiteral("Document.Search")), 0);
     }
 

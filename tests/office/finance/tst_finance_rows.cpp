@@ -166,20 +166,22 @@ private Q_SLOTS:
         QCOMPARE(documentSearchInitialDate(today), start);
     }
 
-    void searchByNumberIgnoresTheRest()
+    // A number narrows the filter: the dates and the other choices on the screen still hold.
+    void searchByNumberKeepsTheFilter()
     {
-        DocumentSearchQuery query;
+        DocumentSearchQuery query = datedQuery(QStringLiteral("2024-03-31"), QStringLiteral("2024-01-01"));
         query.currency = QStringLiteral("EUR");
         query.documentType = QStringLiteral("FT");
         query.entity = QStringLiteral("C1");
-        query.startDate = QStringLiteral("not a date");
         query.documentNumber = QStringLiteral("  FT A/12 ");
         const Row fields = documentSearchFields(query);
         QCOMPARE(fields.keys(), (QStringList{"Entidade", "Inicio", "Fim", "Tipo_Documento", "Numero_Documento", "Moeda"}));
-        const QStringList values{"%", "1900-01-01", "2099-12-31", "%", "FT A/12", "%"};
+        const QStringList values{"C1", "2024-01-01", "2024-03-31", "FT", "FT A/12", "EUR"};
         for (qsizetype i = 0; i < values.size(); ++i) {
             QCOMPARE(fields.value(fields.keys()[i]), values[i]);
         }
+        query.startDate = QStringLiteral("not a date");
+        QVERIFY_THROWS_EXCEPTION(FormatError, documentSearchFields(query));
     }
 
     void searchByDates_data()

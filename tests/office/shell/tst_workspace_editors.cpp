@@ -4,6 +4,7 @@
 #include "core/texts/pos_locale_controller.h"
 #include "entities/office/entities_module.h"
 #include "office/catalogue/catalog_module.h"
+#include "office/documents/document_delete_delegate.h"
 #include "office/documents/document_delete_dialog.h"
 #include "office/documents/document_editing.h"
 #include "office/documents/documents_module.h"
@@ -35,6 +36,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSet>
+#include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTest>
@@ -577,6 +579,31 @@ private Q_SLOTS:
         QCOMPARE(m_fx->sent(QStringLiteral("Document.Query")), listReads + 1);
         QCOMPARE(SnackBar::currentText(ws()), QStringLiteral("Documento eliminado."));
         QCOMPARE(listRowOf(number), -1);
+    }
+
+    // "Eliminar" on a closed document is greyed and does nothing: the back end would refuse it.
+    void theDeleteButtonIsOffOnAClosedDocument()
+    {
+        openModule(2);
+        int row = -1;
+        for (int r = 0; r < content()->sortModel()->rowCount() && row < 0; ++r) {
+            const std::optional<Row> record = content()->rowAt(content()->sortModel()->index(r, 0));
+            if (record && record->value(QStringLiteral("Fechado")) == u"1") {
+                row = r;
+            }
+        }
+        QVERIFY(row >= 0);
+        const int column = content()->model()->deleteColumn();
+        auto *remove = qobject_cast<DocumentDeleteDelegate *>(content()->table()->itemDelegateForColumn(column));
+        QVERIFY(remove);
+        QSignalSpy clicked(remove, &DocumentDeleteDelegate::clicked);
+        click(cell(row, column));
+        QCoreApplication::processEvents();
+        QCOMPARE(clicked.size(), 0);
+        QVERIFY(!deleteDialog());
+        QVERIFY(m_built->isEmpty());
+        QVERIFY(!documents()->filterValues().deleting);
+        QCOMPARE(m_fx->sent(QStringLiteral("Document.Delete")), 0);
     }
 
     void theEditorsRemoveEndsAfterTheDelete()

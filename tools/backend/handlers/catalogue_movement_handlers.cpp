@@ -310,7 +310,8 @@ void seedMovements(QSqlDatabase &db)
 {
     const QDate day = OfficeDocumentRows::createdOn(db);
     for (const QString &company : {QStringLiteral("x"), QStringLiteral("LOJA2")}) {
-        // Coffee beans bought from the roaster every week and the odd return, over four months.
+        // Coffee beans bought from the supplier every week and the odd return, over four months;
+        // each entity named as its record names it.
         int number = 0;
         auto movement = [&](int daysBefore, const char *type, double in, double out, double price, bool open) {
             const QString date = isoStamp(day.addDays(-daysBefore).toString(Qt::ISODate), QStringLiteral("10:30:00"));
@@ -321,7 +322,7 @@ void seedMovements(QSqlDatabase &db)
                                   "movement_date, quantity_in, quantity_out, document_type, price, state, lot, document, "
                                   "open) VALUES (?, 'CAF001', ?, ?, '1', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                    {company, supplier ? QStringLiteral("F0001") : QStringLiteral("C0004"),
-                    supplier ? QStringLiteral("Torrefação do Norte, Lda.") : QStringLiteral("Hotel Mar Azul S.A."), date,
+                    supplier ? QStringLiteral("Bebidas do Norte, Lda.") : QStringLiteral("Hotel Mar Azul S.A."), date,
                     date, in, out, QString::fromLatin1(type), price, open ? QStringLiteral("Aberto") : QStringLiteral("Fechado"),
                     supplier ? QStringLiteral("L%1").arg(day.addDays(-daysBefore).toString(QStringLiteral("yyMMdd"))) : QString(),
                     QStringLiteral("%1 S/%2").arg(QString::fromLatin1(type)).arg(number), open ? 1 : 0});
@@ -381,6 +382,11 @@ void registerCatalogueMovementHandlers(HandlerRegistry &registry)
                          "reference TEXT NOT NULL, unit TEXT NOT NULL, quantity REAL NOT NULL, stamp TEXT NOT NULL, "
                          "user_name TEXT NOT NULL, difference REAL NOT NULL, processed TEXT NOT NULL, deleted TEXT NOT NULL)")},
          seedMovements});
+    // Databases seeded before: the supplier's movements under the name its record has.
+    registry.addMigration({QStringLiteral("catalogue-movements-002-supplier-name"),
+                           {QStringLiteral("UPDATE article_movements SET name = 'Bebidas do Norte, Lda.' "
+                                           "WHERE entity = 'F0001' AND name = 'Torrefa\u00e7\u00e3o do Norte, Lda.'")},
+                           {}});
     registry.add(QStringLiteral("JQ"), QStringLiteral("Catalog.CurrentAccount.Query"), {}, HandlerRegistry::Kind::Read,
                  accountQuery);
 }

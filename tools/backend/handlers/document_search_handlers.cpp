@@ -27,9 +27,25 @@ SoapReply documentSearch(HandlerContext &context)
     QVariantList values{context.company()};
     const QString number = context.field(QStringLiteral("Numero_Documento")).trimmed();
     if (!isAll(number)) {
-        // A number finds that number in every type and series.
-        where += QStringLiteral(" AND d.number > 0 AND CAST(d.number AS TEXT) = ?");
-        values.append(number);
+        // "12" finds that number in every type and series; "A/12" and "FT A/12", as the lists
+        // write a document, that one series and type too.
+        static const QRegularExpression named(
+            QStringLiteral("^(?:([A-Za-z]{1,4})\\s+)?(?:([A-Za-z0-9]{1,10})\\s*/\\s*)?0*([1-9][0-9]{0,17})$"));
+        const QRegularExpressionMatch m = named.match(number);
+        if (!m.hasMatch()) {
+            throw HandlerError(QStringLiteral("Erro_Numero"),
+                               QStringLiteral("Escreva o número do documento como na lista: 12, A/12 ou FT A/12."));
+        }
+        where += QStringLiteral(" AND d.number > 0 AND d.number = ?");
+        values.append(m.captured(3).toLongLong());
+        if (m.hasCaptured(1)) {
+            where += QStringLiteral(" AND upper(d.document_type) = ?");
+            values.append(m.captured(1).toUpper());
+        }
+        if (m.hasCaptured(2)) {
+            where += QStringLiteral(" AND upper(d.series) = ?");
+            values.append(m.captured(2).toUpper());
+        }
     }
     const QList<std::pair<const char *, const char *>> exact{
         {"Entidade", "d.entity"}, {"Tipo_Documento", "d.document_type"}, {"Moeda", "d.currency"}};

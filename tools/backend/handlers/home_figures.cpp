@@ -271,10 +271,11 @@ QList<Fields> rows(const HandlerContext &context)
                     {company, side})
             .toLongLong();
     };
+    // Overdue is past its due day: an invoice due today may still be paid in time.
     const QString overdue = context
                                 .scalar(QStringLiteral("SELECT COUNT(*) FROM office_documents WHERE company = ? AND side = 'C' "
                                                        "AND closed = 1 AND annulled = 0 AND debt_cents > 0 "
-                                                       "AND due_on <> '' AND due_on <= ?"),
+                                                       "AND due_on <> '' AND due_on < ?"),
                                         {company, iso(calendar.today)})
                                 .toString();
     const QString today = context

@@ -206,8 +206,8 @@ SoapReply documentRead(HandlerContext &context)
     return SoapReply::jqRows(header.isEmpty() ? QList<Fields>{} : QList<Fields>{header});
 }
 
-// A new open document: the next internal number. A sale takes its number in the series when it
-// is closed; a purchase, the supplier's document, is numbered as it is recorded.
+// A new open document: the next internal number. A sale or a purchase takes its number in its
+// series when it is closed, so a draft of either is named alike ("FT A (rascunho 57)").
 SoapReply documentCreate(HandlerContext &context)
 {
     const QString type = sent(context, {QStringLiteral("Tipo_Documento"), QStringLiteral("Tipo")}).value_or(QString()).toUpper();
@@ -215,8 +215,8 @@ SoapReply documentCreate(HandlerContext &context)
         throw HandlerError(QStringLiteral("Erro_Documento"), QStringLiteral("Indique o tipo de documento."));
     }
     // A supplier's document is a purchase: stored in the series the editor offered for its type
-    // (or the purchases' own series of a type only suppliers issue) and numbered among the
-    // purchases, so a sales series never gets a gap from it.
+    // (or the purchases' own series of a type only suppliers issue) and, once closed, numbered
+    // among the purchases, so a sales series never gets a gap from it.
     const bool purchase = context.request().action.startsWith(QLatin1String("Supplier."));
     const QString chosenSeries = sent(context, {QStringLiteral("Serie")}).value_or(QString());
     const QString series = !chosenSeries.isEmpty() ? chosenSeries
@@ -227,13 +227,7 @@ SoapReply documentCreate(HandlerContext &context)
                                      {context.company(), type, series})
                              .isValid()
         || (purchase && series == OfficeDocumentRows::purchaseSeries(context, type));
-    const QVariant next = !offered ? QVariant()
-        : purchase
-        ? context.scalar(QStringLiteral("SELECT COALESCE(MAX(number), 0) + 1 FROM office_documents WHERE company = ? "
-                                        "AND side = 'F' AND document_type = ? AND series = ?"),
-                         {context.company(), type, series})
-        : QVariant(qint64(0));
-    if (!next.isValid()) {
+    if (!offered) {
         throw HandlerError(QStringLiteral("Erro_Serie"),
                            QStringLiteral("A série %1 não existe para o tipo de documento %2.").arg(series, type));
     }
@@ -246,7 +240,7 @@ SoapReply documentCreate(HandlerContext &context)
                                             {context.company(), type})
                                     .toString();
     QVariantList values{context.company(), purchase ? QStringLiteral("F") : QStringLiteral("C"), type,
-                        description.isEmpty() ? type : description, series, next.toLongLong(),
+                        description.isEmpty() ? type : description, series, qint64(0),
                         entity, entityName(context, entity)};
     for (const ValueColumn &column : valueColumns()) {
         values.append(columnValue(column, sent(context, column.names).value_or(QString())));

@@ -1,6 +1,7 @@
 #include "office_document_page.h"
 
 #include "debt_receipt_writes.h"
+#include "fiscal_qr.h"
 #include "handler_context.h"
 #include "office_document_totals.h"
 #include "office_payment_methods.h"
@@ -42,27 +43,39 @@ QString percentText(qint64 hundredths)
     return QStringLiteral("%1,%2%").arg(hundredths / 100).arg(hundredths % 100, 2, 10, QLatin1Char('0'));
 }
 
-// Money in the QR code's own form: a point and two decimals.
-QString qrMoney(qint64 cents)
-{
-    const qint64 whole = cents < 0 ? -cents : cents;
-    return QStringLiteral("%1%2.%3").arg(cents < 0 ? QStringLiteral("-") : QString()).arg(whole / 100).arg(whole % 100, 2, 10, QLatin1Char('0'));
-}
-
 // The fiscal QR code's text of an office document, in the fields a tax authority's reader
-// expects; the sample signs with a digest of the document, as its till does.
-QString qrText(const Record &d, const Record &seller, const QString &buyerTaxId, const QString &number, const QString &atcud)
+// expects; the sample signs with a digest of the document, as its till does. The base and VAT
+// of each rate come from its lines; a document stored without lines (the seeded history)
+// states its whole base at the rate its VAT works out to.
+QString qrText(const HandlerContext &context, const Record &d, const Record &seller, const QString &buyerTaxId,
+               const QString &number, const QString &atcud)
 {
-    const QString issued = QDate::fromString(d.value(QStringLiteral("issued_on")).left(10), Qt::ISODate).toString(QStringLiteral("yyyyMMdd"));
-    const QString total = qrMoney(d.value(QStringLiteral("total_cents")).toLongLong());
+    const QDate issuedOn = QDate::fromString(d.value(QStringLiteral("issued_on")).left(10), Qt::ISODate);
+    const QString issued = issuedOn.toString(QStringLiteral("yyyyMMdd"));
+    FiscalQr::Document qr;
+    qr.sellerTaxId = seller.value(QStringLiteral("tax_id"));
+    qr.buyerTaxId = buyerTaxId;
+    qr.type = d.value(QStringLiteral("document_type"));
+    qr.annulled = d.value(QStringLiteral("annulled")) == u"1";
+    qr.issued = issuedOn;
+    qr.number = number;
+    qr.atcud = atcud;
+    qr.taxCents = d.value(QStringLiteral("tax_cents")).toLongLong();
+    qr.totalCents = d.value(QStringLiteral("total_cents")).toLongLong();
+    const OfficeDocumentTotals::Totals totals = OfficeDocumentTotals::ofDocument(context, d.value(QStringLiteral("id")).toLongLong());
+    if (totals.totalCents == qr.totalCents && totals.taxCents == qr.taxCents && !totals.rates.isEmpty()) {
+        for (const OfficeDocumentTotals::RateTotal &rate : totals.rates) {
+            qr.rates.append({rate.rateHundredths, rate.baseCents, rate.taxCents});
+        }
+    } else {
+        const qint64 base = qr.totalCents - qr.taxCents;
+        qr.rates.append({base != 0 ? qr.taxCents * 10000 / base : 0, base, qr.taxCents});
+    }
+    const QString total = FiscalQr::amount(qr.totalCents);
     const QString hash = QString::fromLatin1(
         QCryptographicHash::hash((issued + u';' + number + u';' + total).toUtf8(), QCryptographicHash::Sha256).toBase64());
-    const QString taxId = buyerTaxId.trimmed().isEmpty() ? QStringLiteral("999999990") : buyerTaxId.trimmed();
-    return QStringLiteral("A:%1*B:%2*C:PT*D:%3*E:%4*F:%5*G:%6*H:%7*I1:PT*N:%8*O:%9*Q:%10*R:0000")
-        .arg(seller.value(QStringLiteral("tax_id")), taxId, d.value(QStringLiteral("document_type")),
-             d.value(QStringLiteral("annulled")) == u"1" ? QStringLiteral("A") : QStringLiteral("N"), issued, number,
-             atcud, qrMoney(d.value(QStringLiteral("tax_cents")).toLongLong()), total)
-        .arg(QString(hash.at(0)) + hash.at(10) + hash.at(20) + hash.at(30));
+    qr.hashChars = QString(hash.at(0)) + hash.at(10) + hash.at(20) + hash.at(30);
+    return FiscalQr::text(qr);
 }
 
 // "Rua A, 1000-001 Lisboa", the blank parts left out.
@@ -289,7 +302,7 @@ Page page(const HandlerContext &context, const QString &company, const QString &
             const QString number = QStringLiteral("%1 %2/%3").arg(d.value(QStringLiteral("document_type")),
                                                                  d.value(QStringLiteral("series")),
                                                                  d.value(QStringLiteral("number")));
-            qr = qrText(d, seller, buyer.value(QStringLiteral("tax_id")), number, fullAtcud);
+            qr = qrText(context, d, seller, buyer.value(QStringLiteral("tax_id")), number, fullAtcud);
         }
         printed.qrCode = qr;
     }

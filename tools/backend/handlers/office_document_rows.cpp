@@ -234,11 +234,12 @@ QString selectColumns()
                           "d.currency AS Moeda, d.issued_on AS Data, d.due_on AS Data_Vencimento, ")
         + moneyColumn(QStringLiteral("total_cents"), QStringLiteral("Valor_Total")) + QStringLiteral(", ")
         + moneyColumn(QStringLiteral("tax_cents"), QStringLiteral("Imposto")) + QStringLiteral(", ")
-        // Debit and credit before tax, as the editor's "Débito" and "Crédito": beside "Imposto" they make "Total".
-        + moneyExpression(QStringLiteral("(CASE WHEN d.debit_cents <> 0 THEN d.total_cents - d.tax_cents ELSE 0 END)"),
+        // What the document debits or credits to the entity's account, tax included: the amount the
+        // clerk invoiced, as the current account and the statement show it.
+        + moneyExpression(QStringLiteral("(CASE WHEN d.debit_cents <> 0 THEN d.total_cents ELSE 0 END)"),
                           QStringLiteral("Debito"))
         + QStringLiteral(", ")
-        + moneyExpression(QStringLiteral("(CASE WHEN d.credit_cents <> 0 THEN d.total_cents - d.tax_cents ELSE 0 END)"),
+        + moneyExpression(QStringLiteral("(CASE WHEN d.credit_cents <> 0 THEN d.total_cents ELSE 0 END)"),
                           QStringLiteral("Credito"))
         + QStringLiteral(", ")
         + moneyColumn(QStringLiteral("debt_cents"), QStringLiteral("Valor_Divida"))
@@ -527,7 +528,8 @@ void seedSupplierPurchases(QSqlDatabase &db, const QDate &createdOn)
                     d.dueDays = 0;
                 }
                 d.series = seriesOf(d.type);
-                insertSample(insert, company, name, ++numbers[d.type], d, createdOn);
+                // An open purchase is a draft, numbered when it is closed, as a sale is.
+                insertSample(insert, company, name, d.closed ? ++numbers[d.type] : 0, d, createdOn);
             }
         }
     }

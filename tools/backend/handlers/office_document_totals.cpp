@@ -272,9 +272,12 @@ void numberOnClose(const HandlerContext &context, qint64 id)
                                                    "AND side = ? AND document_type = ? AND series = ?"),
                                     {context.company(), found[0][2].second, type, series})
                             .toLongLong();
-    const QVariant next = context.scalar(
-        QStringLiteral("SELECT next_number FROM series WHERE company = ? AND document_type = ? AND series = ?"),
-        {context.company(), type, series});
+    // A purchase is numbered among the purchases: the sales series' own count is left alone.
+    const bool purchase = found[0][2].second == u"F";
+    const QVariant next = purchase ? QVariant()
+                                   : context.scalar(QStringLiteral("SELECT next_number FROM series WHERE company = ? "
+                                                                   "AND document_type = ? AND series = ?"),
+                                                    {context.company(), type, series});
     const qint64 number = std::max(used + 1, next.isValid() ? next.toLongLong() : 0);
     if (next.isValid()) {
         context.exec(QStringLiteral("UPDATE series SET next_number = ? WHERE company = ? AND document_type = ? AND series = ?"),
@@ -287,7 +290,16 @@ QString userMoney(qint64 cents)
 {
     const QString sign = cents < 0 ? QStringLiteral("-") : QString();
     const qint64 a = qAbs(cents);
-    return sign + QStringLiteral("%1,%2").arg(a / 100).arg(a % 100, 2, 10, QLatin1Char('0'));
+    // Thousands grouped by a no-break space, as the office's screens write them.
+    const QString whole = QString::number(a / 100);
+    QString grouped;
+    for (qsizetype i = 0; i < whole.size(); ++i) {
+        if (i > 0 && (whole.size() - i) % 3 == 0) {
+            grouped.append(QChar(0x00A0));
+        }
+        grouped.append(whole.at(i));
+    }
+    return sign + QStringLiteral("%1,%2").arg(grouped).arg(a % 100, 2, 10, QLatin1Char('0'));
 }
 
 } // namespace OfficeDocumentTotals

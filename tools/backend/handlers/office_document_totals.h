@@ -109,7 +109,7 @@ QString visibleNumberSql(QStringView alias);
 QString seriesNumberSql(QStringView alias);
 // Gives open document `id` the next number of its series when it has none yet.
 void numberOnClose(const HandlerContext &context, qint64 id);
-// Cents as a user reads them in Portuguese: "1234,56", "-5,18".
+// Cents as a user reads them in Portuguese: "1 234,56" (a no-break space), "-5,18".
 QString userMoney(qint64 cents);
 
 // numerator / denominator to the nearest whole number, halves away from zero.

@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 
 QStringList posSchema()
@@ -382,6 +383,15 @@ Totals ticketTotals(const HandlerContext &context, qint64 ticket)
         totals.net += net;
         totals.tax += total - net;
         totals.discount += netOf(lineTotal(line.quantity, line.unitCents, 0), rate) - net;
+        auto at = std::find_if(totals.rates.begin(), totals.rates.end(),
+                               [rate](const FiscalQr::Rate &r) { return r.rateHundredths == rate * 100; });
+        if (at == totals.rates.end()) {
+            at = totals.rates.insert(std::lower_bound(totals.rates.begin(), totals.rates.end(), rate * 100,
+                                                      [](const FiscalQr::Rate &r, qint64 v) { return r.rateHundredths < v; }),
+                                     FiscalQr::Rate{rate * 100, 0, 0});
+        }
+        at->baseCents += net;
+        at->taxCents += total - net;
     }
     return totals;
 }
@@ -543,10 +553,9 @@ qint64 issueDocument(const HandlerContext &context, const Issue &issue)
     const QString hashChars = QString(hash.at(0)) + hash.at(10) + hash.at(20) + hash.at(30);
     const QString companyTaxId =
         context.scalar(QStringLiteral("SELECT tax_id FROM companies WHERE code = ?"), {context.company()}).toString();
-    const QString qr = QStringLiteral("A:%1*B:%2*C:PT*D:%3*E:N*F:%4*G:%5*H:%6*I1:PT*N:%7*O:%8*Q:%9*R:0000")
-                           .arg(companyTaxId, genericTaxId ? QStringLiteral("999999990") : taxId, issue.documentType,
-                                issuedAt.toString(QStringLiteral("yyyyMMdd")), documentNumber, atcud,
-                                money(totals.tax), money(totals.total), hashChars);
+    const QString qr = FiscalQr::text({companyTaxId, genericTaxId ? QString() : taxId, issue.documentType, false,
+                                       issuedAt.date(), documentNumber, atcud, totals.rates, totals.tax, totals.total,
+                                       hashChars});
     const qint64 id =
         context
             .exec(QStringLiteral("INSERT INTO documents (company, ticket, document_type, series, number, issued_at, atcud, "

@@ -4,6 +4,7 @@
 // reply forms the point of sale reads and the ticket rules (open ticket of a table, lines,
 // totals, issuing a document).
 
+#include "fiscal_qr.h"
 #include "handler_context.h"
 #include "png_tile.h"
 #include "soap_reply.h"
@@ -106,6 +107,7 @@ struct Totals
     qint64 tax = 0;
     qint64 total = 0;
     qint64 discount = 0; // what the discounts take off the lines, before tax as `net` is
+    QList<FiscalQr::Rate> rates; // the base and VAT of each rate, lowest first
 };
 Totals ticketTotals(const HandlerContext &context, qint64 ticket);
 

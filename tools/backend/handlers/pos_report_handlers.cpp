@@ -305,10 +305,9 @@ void seedIssuedDocuments(QSqlDatabase &db)
                 .toBase64());
         previousHash.insert(type, hash);
         const QString taxId = QString::fromUtf8(document.taxId);
-        const QString qr = QStringLiteral("A:%1*B:%2*C:PT*D:%3*E:N*F:%4*G:%5*H:%6*I1:PT*N:%7*O:%8*Q:%9*R:0000")
-                               .arg(companyTaxId, taxId.isEmpty() ? QStringLiteral("999999990") : taxId, type,
-                                    issuedAt.toString(QStringLiteral("yyyyMMdd")), number, atcud, money(totals.tax),
-                                    money(totals.total), QString(hash.at(0)) + hash.at(10) + hash.at(20) + hash.at(30));
+        const QString qr = FiscalQr::text({companyTaxId, taxId, type, false, issuedAt.date(), number, atcud, totals.rates,
+                                           totals.tax, totals.total,
+                                           QString(hash.at(0)) + hash.at(10) + hash.at(20) + hash.at(30)});
         runSql(db,
                QStringLiteral("INSERT INTO documents (company, ticket, document_type, series, number, issued_at, atcud, "
                               "hash, qr, customer_name, customer_tax_id, email, net_cents, tax_cents, total_cents, "

@@ -246,6 +246,11 @@ QStringList textKeys(const QString &languageCode)
 
 QLocale numberLocale(const QString &languageCode)
 {
+    // Portuguese as the rest of the office writes it ("1 234,5"), not the Brazilian
+    // "1.234,5" that reads like a quantity with three decimals.
+    if (languageCode == u"pt") {
+        return QLocale(QLocale::Portuguese, QLocale::Portugal);
+    }
     const QLocale locale(languageCode);
     if (locale.language() == QLocale::C || locale.language() == QLocale::AnyLanguage) {
         return QLocale(QLocale::English, QLocale::UnitedStates);

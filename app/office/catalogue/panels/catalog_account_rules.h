@@ -50,7 +50,7 @@ APP_EXPORT QString text(const QString &language, const QString &portuguese);
 // The languages with a table of their own.
 APP_EXPORT QStringList textLanguages();
 APP_EXPORT QStringList textKeys(const QString &language);
-// The number marks of `language`; English where the toolkit has none for it.
+// The number marks of `language` (Portuguese as in Portugal); English where the toolkit has none for it.
 APP_EXPORT QLocale numberLocale(const QString &language);
 
 } // namespace CatalogAccountRules

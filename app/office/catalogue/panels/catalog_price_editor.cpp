@@ -1,6 +1,7 @@
 #include "office/catalogue/panels/catalog_price_editor.h"
 
 #include "platform/ui/dialog_waiter.h"
+#include "platform/ui/field_sentence_line.h"
 #include "platform/ui/kivo_style.h"
 
 #include <QComboBox>
@@ -86,11 +87,9 @@ CatalogPriceEditor::CatalogPriceEditor(std::optional<Row> row, Rows loaded, QWid
     }
     days->addStretch(1);
     column->addLayout(days);
-    m_errorLabel = new QLabel(this);
+    // The sentence's room is kept while none shows, so "Gravar" stays where it was clicked.
+    m_errorLabel = new FieldSentenceLine(this, 2);
     m_errorLabel->setObjectName(QStringLiteral("priceError"));
-    m_errorLabel->setWordWrap(true);
-    KivoStyle::setKind(m_errorLabel, KivoStyle::Kind::errorText);
-    m_errorLabel->hide();
     column->addWidget(m_errorLabel);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -155,7 +154,6 @@ void CatalogPriceEditor::showDraft()
         it.value()->setEnabled(type == u"H");
     }
     m_errorLabel->setText(m_error);
-    m_errorLabel->setVisible(!m_error.isEmpty());
 }
 
 void CatalogPriceEditor::save()
@@ -163,7 +161,6 @@ void CatalogPriceEditor::save()
     readFields();
     m_error = CatalogPriceRules::check(m_draft, m_loaded);
     m_errorLabel->setText(m_error);
-    m_errorLabel->setVisible(!m_error.isEmpty());
     if (!m_error.isEmpty()) {
         return;
     }

@@ -152,8 +152,9 @@ CatalogPriceDraft open(const std::optional<Row> &row)
     }
     draft.start = row->value(QStringLiteral("Inicio"));
     draft.end = row->value(QStringLiteral("Fim"));
-    draft.price = row->value(QStringLiteral("Preco_Venda"));
-    draft.discount = row->value(QStringLiteral("Desconto"));
+    // Typed over in the user's form ("0,75"), as the list shows it.
+    draft.price = OfficeNumber::editableText(row->value(QStringLiteral("Preco_Venda")));
+    draft.discount = OfficeNumber::editableText(row->value(QStringLiteral("Desconto")));
     draft.dateStart = row->value(QStringLiteral("Data_Inicio"));
     draft.dateEnd = row->value(QStringLiteral("Data_Fim"));
     return draft;
@@ -198,7 +199,11 @@ QString check(const CatalogPriceDraft &draft, const Rows &loaded)
     static const QRegularExpression priceForm(QStringLiteral("^-?[0-9]{1,17}(\\.[0-9]{1,2})?$"));
     const QString price = OfficeNumber::panelDecimal(draft.price);
     if (!priceForm.match(price).hasMatch() || price.size() > 12) {
-        return QStringLiteral("O preço deve ser um número válido.");
+        // A number past the cent is a number: say what is wrong with it.
+        static const QRegularExpression pastTheCent(QStringLiteral("^-?[0-9]{1,9}\\.[0-9]{3,}$"));
+        return pastTheCent.match(price).hasMatch()
+            ? QStringLiteral("O preço é cobrado ao cêntimo: use no máximo 2 casas decimais.")
+            : QStringLiteral("O preço deve ser um número válido.");
     }
     if (price.startsWith(QLatin1Char('-'))) {
         return QStringLiteral("O preço não pode ser negativo.");

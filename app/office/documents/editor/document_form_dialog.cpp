@@ -103,6 +103,15 @@ DocumentFormDialog::DocumentFormDialog(Row row, bool isNew, WorkspaceEditorCallb
     showView();
 
     connect(m_state, &DocumentFormDialogState::selectedTabChanged, this, &DocumentFormDialog::showView);
+    // Queued: the view may be the one whose work changed the state.
+    connect(
+        m_state, &DocumentFormDialogState::fieldChanged, this,
+        [this](const QString &name) {
+            if (name == u"Estado") {
+                showView();
+            }
+        },
+        Qt::QueuedConnection);
     connect(m_state, &DocumentFormDialogState::errorsChanged, this, &DocumentFormDialog::refreshErrors);
     refreshErrors();
     m_state->open();
@@ -126,7 +135,10 @@ DocumentSummaryBox *DocumentFormDialog::summaryBox() const
 void DocumentFormDialog::showView()
 {
     const bool main = m_state->sections().selectedTab() == DocumentTopTabs::mainKey;
-    if (m_view && (m_state->isNew() || main == m_viewIsMain)) {
+    // The complement view draws its header for the document's state: built again once the
+    // document is closed or cancelled under it.
+    const bool locked = m_state->linesLocked();
+    if (m_view && (m_state->isNew() || (main == m_viewIsMain && (main || locked == m_viewLocked)))) {
         return;
     }
     // Only one view exists at a time, so only its inputs take part in the form's check.
@@ -141,6 +153,7 @@ void DocumentFormDialog::showView()
         m_view = new DocumentComplementView(m_state, m_inputs, m_body);
     }
     m_viewIsMain = main;
+    m_viewLocked = locked;
     m_body->layout()->addWidget(m_view);
 }
 

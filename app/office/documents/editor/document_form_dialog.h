@@ -56,4 +56,5 @@ private:
     QWidget *m_body = nullptr;
     QWidget *m_view = nullptr;
     bool m_viewIsMain = false;
+    bool m_viewLocked = false; // the complement view was built for a closed document
 };

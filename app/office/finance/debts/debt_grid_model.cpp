@@ -71,15 +71,15 @@ DebtGridModel::DebtGridModel(const DebtReceiptState *state, QObject *parent)
 bool DebtGridModel::overdue(const Row &row)
 {
     const QString due = row.value(QStringLiteral("Data_Vencimento")).trimmed();
-    QDateTime when = QDateTime::fromString(due, Qt::ISODate);
-    if (!when.isValid()) {
-        const QDate day = QDate::fromString(due.left(10), Qt::ISODate);
-        if (!day.isValid() || due.size() != 10) {
-            return false;
-        }
-        when = day.startOfDay();
+    QDate day;
+    const QDateTime when = QDateTime::fromString(due, Qt::ISODate);
+    if (when.isValid()) {
+        day = when.date();
+    } else if (due.size() == 10) {
+        day = QDate::fromString(due, Qt::ISODate);
     }
-    if (when >= Clock::now()) {
+    // Late only once its due day has passed: what falls due today is still on time.
+    if (!day.isValid() || day >= Clock::now().date()) {
         return false;
     }
     // Only what is still owed can be late: a credit or a settled row is not.

@@ -4,6 +4,8 @@
 #include "core/numbers/office_number.h"
 #include "platform/errors/format_error.h"
 
+#include <QRegularExpression>
+
 #include <optional>
 #include <utility>
 
@@ -33,14 +35,13 @@ bool searchFlag(const Row &row, const QString &field)
 
 Row documentSearchFields(const DocumentSearchQuery &query)
 {
+    // A number narrows what the filter shows, as typed ("12", "A/12" or "FT A/12" as the list
+    // writes it): a search never brings documents from outside the dates on the screen.
     const QString number = query.documentNumber.trimmed();
-    if (!number.isEmpty()) {
-        return Row{{QStringLiteral("Entidade"), QStringLiteral("%")},
-                   {QStringLiteral("Inicio"), QStringLiteral("1900-01-01")},
-                   {QStringLiteral("Fim"), QStringLiteral("2099-12-31")},
-                   {QStringLiteral("Tipo_Documento"), QStringLiteral("%")},
-                   {QStringLiteral("Numero_Documento"), number},
-                   {QStringLiteral("Moeda"), QStringLiteral("%")}};
+    static const QRegularExpression named(
+        QStringLiteral("^(?:[A-Za-z]{1,4}\\s+)?(?:[A-Za-z0-9]{1,10}\\s*/\\s*)?0*[1-9][0-9]{0,17}$"));
+    if (!number.isEmpty() && !named.match(number).hasMatch()) {
+        throw FormatError(QStringLiteral("Escreva o número do documento como na lista: 12, A/12 ou FT A/12."));
     }
     QDate start = searchDate(query.startDate);
     QDate end = searchDate(query.endDate);
@@ -51,7 +52,7 @@ Row documentSearchFields(const DocumentSearchQuery &query)
                {QStringLiteral("Inicio"), OfficeDate::write(start)},
                {QStringLiteral("Fim"), OfficeDate::write(end)},
                {QStringLiteral("Tipo_Documento"), searchOrAny(query.documentType)},
-               {QStringLiteral("Numero_Documento"), QStringLiteral("%")},
+               {QStringLiteral("Numero_Documento"), searchOrAny(number)},
                {QStringLiteral("Moeda"), searchOrAny(query.currency)}};
 }
 

@@ -19,9 +19,10 @@ struct DocumentSearchQuery
     QString startDate;
 };
 
-// The fields of "Document.Search". A document number searches everything for that number;
-// otherwise both dates must read (yyyy-MM-dd, run on past a month's end) and come back in
-// order, earlier first. Throws FormatError "Indique datas válidas (aaaa-mm-dd).".
+// The fields of "Document.Search": the filter's customer, type and currency, both dates (they
+// must read, yyyy-MM-dd, run on past a month's end, and come back in order, earlier first) and
+// the document number as typed, which narrows them. Throws FormatError "Indique datas válidas
+// (aaaa-mm-dd).".
 APP_EXPORT Row documentSearchFields(const DocumentSearchQuery &query);
 // The grid's "Estado": cancelled, then internal, then closed, else open.
 APP_EXPORT QString documentSearchStatus(const Row &row);

@@ -185,19 +185,17 @@ QCoro::Task<void> DocumentSearchModule::prepare()
 QCoro::Task<void> DocumentSearchModule::search()
 {
     WorkspaceScreenState *state = m_state;
-    if (state->searchText.trimmed().isEmpty()) {
-        Row fields;
-        try {
-            fields = searchFields();
-        } catch (const FormatError &e) {
-            state->errorText = e.message();
-            state->notify();
-            co_return;
-        }
-        // Reversed dates come back in order, and every date in its normal form.
-        m_filters.startDate = fields.value(QStringLiteral("Inicio"));
-        m_filters.endDate = fields.value(QStringLiteral("Fim"));
+    Row fields;
+    try {
+        fields = searchFields();
+    } catch (const FormatError &e) {
+        state->errorText = e.message();
+        state->notify();
+        co_return;
     }
+    // Reversed dates come back in order, and every date in its normal form.
+    m_filters.startDate = fields.value(QStringLiteral("Inicio"));
+    m_filters.endDate = fields.value(QStringLiteral("Fim"));
     state->documentSearched = true;
     co_await m_loader->load();
 }

@@ -3,6 +3,7 @@
 #include "office/documents/editor/sections/document_addresses_section.h"
 #include "office/documents/editor/sections/document_complement_panels.h"
 #include "office/documents/editor/sections/document_complement_tabs.h"
+#include "office/documents/editor/document_form_dialog_state.h"
 #include "office/documents/editor/document_header_view.h"
 #include "office/documents/editor/document_summary_box.h"
 #include "platform/ui/flow_layout.h"
@@ -40,7 +41,8 @@ DocumentComplementView::DocumentComplementView(DocumentFormDialogState *state, D
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(KivoStyle::spaceM);
-    m_header = new DocumentHeaderView(state, inputs, false, this);
+    // A closed or cancelled document's header is drawn as it reads: nothing to change there.
+    m_header = new DocumentHeaderView(state, inputs, state->linesLocked(), this);
     column->addWidget(m_header);
     column->addWidget(complementDivider(this));
     m_tabStripSlot = complementSlot(QStringLiteral("complementTabStripSlot"), this);
