@@ -4,6 +4,8 @@
 
 #include "repair/records/repair_outbox.h"
 
+#include "await_task.h"
+
 #include <QTest>
 
 using namespace AgendaScreenTest;
@@ -266,9 +268,10 @@ private Q_SLOTS:
             QVERIFY(sent.at(2).comId != sent.at(0).comId);
             QVERIFY2(form.match(sent.at(0).comId).hasMatch(), qPrintable(sent.at(0).comId));
         } else {
-            const QString kept = QStringLiteral(
-                "Esta gravação ficou sem resposta e pode já estar feita. Gravar confirma-a sem a repetir.");
-            QCOMPARE(editor->errorText(), std::optional<QString>(kept));
+            // Read again before anything else: the lost change is found stored and settled.
+            QTRY_VERIFY(!editor->isDeciding());
+            QVERIFY2(editor->errorText().value_or(QString()).contains(QStringLiteral("ficou feita, uma só vez")),
+                     qPrintable(editor->errorText().value_or(QString())));
             QCOMPARE(part<QLineEdit>(editor, QStringLiteral("agendaEditorName"))->text(), name);
             QCOMPARE(part<QLineEdit>(editor, QStringLiteral("agendaEditorMobile"))->text(), QStringLiteral("912345678"));
             setText(part<QLineEdit>(editor, QStringLiteral("agendaEditorPhone")), QStringLiteral("219876543"));
@@ -279,9 +282,9 @@ private Q_SLOTS:
             QCOMPARE(storedValue(named, name), QStringLiteral("1"));
             QCOMPARE(storedValue(holding, name), QStringLiteral("1"));
             const QList<FakeBackend::Request> sent = m_backend->requestsFor(action);
-            // The lost one and its resend, then the edit as a change of its own.
-            QCOMPARE(sent.size(), 3);
-            QCOMPARE(sent.at(1).comId, sent.at(0).comId);
+            // The lost one, then the edit as a change of its own: nothing is sent twice.
+            QCOMPARE(sent.size(), 2);
+            QVERIFY(sent.at(1).comId != sent.at(0).comId);
             QVERIFY2(form.match(sent.at(0).comId).hasMatch(), qPrintable(sent.at(0).comId));
         }
 
@@ -291,6 +294,137 @@ private Q_SLOTS:
         QVERIFY((editor = waitForEditor()));
         QVERIFY(!editor->errorText().has_value());
         QVERIFY(part<QLineEdit>(editor, QStringLiteral("agendaEditorName"))->text().isEmpty());
+    }
+
+    // A change of an appointment whose reply was lost, and the editor opened again on it: the
+    // appointment is read again first (the form waits), then the change is settled and the record
+    // shown, offered as itself, let go beside another user's later change, or kept when the read
+    // fails; each said. Saving then never sends it twice nor lays it over that later change.
+    void aKeptChangeIsDecidedOnTheAppointmentReadAgain_data()
+    {
+        QTest::addColumn<QString>("backEnd");
+        QTest::addColumn<QString>("shown");     // the name the reopened form shows
+        QTest::addColumn<QString>("said");      // part of what it says
+        QTest::addColumn<bool>("kept");         // still in the outbox after the decision
+        QTest::addColumn<bool>("sentAsItself"); // "Gravar" sends the kept change under its id
+        QTest::addColumn<QString>("stored");    // the name stored after "Gravar"
+        QTest::newRow("applied") << "applied" << "Rui Depois" << "ficou feita, uma só vez" << false << false
+                                 << "Rui Depois";
+        QTest::newRow("never reached") << "never reached" << "Rui Depois" << "não está guardada" << true << true
+                                       << "Rui Depois";
+        QTest::newRow("changed since") << "changed since" << "Ana Outra"
+                                       << "Nome enviado \"Rui Depois\", guardado \"Ana Outra\"" << false << false
+                                       << "Ana Outra";
+        QTest::newRow("read fails") << "read fails" << "Rui Depois" << "não foi possível ler" << true << true
+                                    << "Rui Depois";
+    }
+    void aKeptChangeIsDecidedOnTheAppointmentReadAgain()
+    {
+        QFETCH(QString, backEnd);
+        QFETCH(QString, shown);
+        QFETCH(QString, said);
+        QFETCH(bool, kept);
+        QFETCH(bool, sentAsItself);
+        QFETCH(QString, stored);
+        const QString id = addAppointment(QStringLiteral("Rui Antes"), QStringLiteral("2026-03-11 15:00:00"),
+                                          QStringLiteral("2026-03-11 15:30:00"));
+        const QuenzorSession session = officeSampleSession(m_client.get(), m_backend->url());
+        const auto read = awaitTask(m_service->query(session, QStringLiteral("Agenda.Read"), id));
+        QVERIFY(read.ok() && read.value->size() == 1);
+        const AgendaEditorArgs args{m_service.get(), session, {}, read.value->first(), {}};
+        const WriteOutbox outbox = AgendaEditor::outboxOf(args);
+        const QString named = QStringLiteral("SELECT name FROM agenda_appointments WHERE id = ?");
+
+        auto editor = std::make_unique<AgendaEditor>(args);
+        QVERIFY(!editor->isDeciding());
+        if (backEnd == u"never reached") {
+            // Kept before it went, and the program ended there: the back end never saw it.
+            Row fields = editor->draft().fields();
+            fields.insert(QStringLiteral("Nome"), QStringLiteral("Rui Depois"));
+            fields.insert(QStringLiteral("Data"), args.record->value(QStringLiteral("Data")));
+            QCOMPARE(outbox.keep({QStringLiteral("Appointment/") + id, QStringLiteral("Agenda.Update"),
+                                  QStringLiteral("1773230400000000-7"), OutboxWrite::officeRequest(id, fields),
+                                  QStringLiteral(""), 0}),
+                     WriteOutbox::Kept::kept);
+        } else {
+            part<QLineEdit>(editor.get(), QStringLiteral("agendaEditorName"))->setText(QStringLiteral("Rui Depois"));
+            m_backend->loseNextReplies(1);
+            TaskRunner::run(editor.get(), editor->save());
+            QTRY_VERIFY(!editor->isSaving());
+            QVERIFY(editor->errorText().has_value());
+            QCOMPARE(storedValue(named, id), QStringLiteral("Rui Depois")); // applied, reply lost
+        }
+        editor.reset();
+        QCOMPARE(outbox.all().size(), 1);
+        const QString keptId = outbox.all().first().comId;
+
+        if (backEnd == u"changed since") {
+            // Another user changes it after the lost reply, before it is opened again.
+            QSqlQuery change(sample().database());
+            change.prepare(QStringLiteral("UPDATE agenda_appointments SET name = 'Ana Outra', "
+                                          "stamp = '2026-03-11 12:05:00.000' WHERE id = ?"));
+            change.addBindValue(id);
+            QVERIFY(change.exec());
+        }
+        if (backEnd == u"read fails") {
+            m_backend->on(QStringLiteral("JQ"), QStringLiteral("Agenda.Read"),
+                          [](const FakeBackend::Request &) { return FakeBackend::fault(QStringLiteral("Server busy"), 503); });
+        }
+
+        // Opened again as the agenda read it before the lost change.
+        editor = std::make_unique<AgendaEditor>(args);
+        auto *name = part<QLineEdit>(editor.get(), QStringLiteral("agendaEditorName"));
+        QVERIFY(editor->isDeciding());
+        QVERIFY(name->isReadOnly());
+        QVERIFY(!part(editor.get(), QStringLiteral("agendaEditorSave"))->isEnabled());
+        QTRY_VERIFY(!editor->isDeciding());
+        QVERIFY(!name->isReadOnly());
+        QVERIFY(part(editor.get(), QStringLiteral("agendaEditorSave"))->isEnabled());
+        QCOMPARE(name->text(), shown);
+        QVERIFY2(editor->errorText().value_or(QString()).contains(said),
+                 qPrintable(editor->errorText().value_or(QString())));
+        QCOMPARE(outbox.all().size(), kept ? 1 : 0);
+
+        TaskRunner::run(editor.get(), editor->save());
+        QTRY_COMPARE(editor->result(), int(QDialog::Accepted));
+        QCOMPARE(storedValue(named, id), stored);
+        const QList<FakeBackend::Request> updates = m_backend->requestsFor(QStringLiteral("Agenda.Update"));
+        QCOMPARE(updates.size(), backEnd == u"never reached" ? 1 : 2);
+        QCOMPARE(updates.last().comId == keptId, sentAsItself);
+        QVERIFY(outbox.all().isEmpty());
+    }
+
+    // Two programs on one data folder: the first's booking loses its reply and its form stays
+    // open; the second confirms that kept booking before its own. The first form's "Gravar" then
+    // gets the answer to its own request, under its id: one booking, not two.
+    void aKeptCreateSettledByAnotherProgramIsNotMadeAgain()
+    {
+        const QuenzorSession session = officeSampleSession(m_client.get(), m_backend->url());
+        const auto lookups = awaitTask(m_service->execute(session, QStringLiteral("Agenda.Lookup")));
+        QVERIFY(lookups.ok());
+        const AgendaEditorArgs args{m_service.get(), session, *lookups.value, std::nullopt,
+                                    QDateTime(QDate(2026, 3, 11), QTime(16, 0))};
+        const QString named = QStringLiteral("SELECT COUNT(*) FROM agenda_appointments WHERE name = ?");
+        auto first = std::make_unique<AgendaEditor>(args);
+        part<QLineEdit>(first.get(), QStringLiteral("agendaEditorName"))->setText(QStringLiteral("Rui Primeiro"));
+        m_backend->loseNextReplies(1);
+        TaskRunner::run(first.get(), first->save());
+        QTRY_VERIFY(!first->isSaving());
+        QVERIFY2(storedValue(named, QStringLiteral("Rui Primeiro")) == u"1",
+                 qPrintable(first->errorText().value_or(QString())));
+
+        auto second = std::make_unique<AgendaEditor>(args);
+        QVERIFY(second->errorText().value_or(QString()).contains(QStringLiteral("Rui Primeiro")));
+        part<QLineEdit>(second.get(), QStringLiteral("agendaEditorName"))->setText(QStringLiteral("Ana Segunda"));
+        TaskRunner::run(second.get(), second->save());
+        QTRY_COMPARE(second->result(), int(QDialog::Accepted));
+        QVERIFY(AgendaEditor::outboxOf(args).all().isEmpty());
+
+        TaskRunner::run(first.get(), first->save());
+        QTRY_COMPARE(first->result(), int(QDialog::Accepted));
+        QCOMPARE(storedValue(named, QStringLiteral("Rui Primeiro")), QStringLiteral("1"));
+        QCOMPARE(storedValue(named, QStringLiteral("Ana Segunda")), QStringLiteral("1"));
+        QVERIFY(AgendaEditor::outboxOf(args).all().isEmpty());
     }
 
     // An earlier new appointment kept unanswered that the back end refuses for good (its state is

@@ -17,6 +17,7 @@
 #include "platform/ui/task_runner.h"
 #include "platform/ui/unsaved_edits_guard.h"
 #include "platform/ui/wheel_guard.h"
+#include "repair/agenda/agenda_kept_save.h"
 #include "repair/records/repair_outbox.h"
 
 #include <QComboBox>
@@ -79,9 +80,8 @@ AgendaEditor::AgendaEditor(AgendaEditorArgs args, QWidget *parent)
     KivoStyle::apply(this);
     AgendaEditorDraft initial = AgendaEditorDraft::initial(m_args.record, m_args.slot, m_args.lookups);
     if (m_args.record) {
-        if (const std::optional<AgendaEditorDraft> kept = takeKept()) {
-            initial = *kept;
-        }
+        const QString id = m_args.record->value(QStringLiteral("Agenda")).trimmed();
+        m_deciding = m_outbox.forRecord(QStringLiteral("Agenda.Update"), recordOf(id)).has_value();
     } else {
         // A new appointment's editor opens blank; an earlier unanswered one is its own booking.
         const QList<OutboxWrite> earlier = m_outbox.all(QStringLiteral("Agenda.Create"));
@@ -203,8 +203,12 @@ AgendaEditor::AgendaEditor(AgendaEditorArgs args, QWidget *parent)
     // "Fechar", Esc and the window's close ask before typed values are thrown away.
     m_opened = draft();
     m_guard = new UnsavedEditsGuard(this, [this] { return !m_saving && draft() != m_opened; });
-    if (m_held) {
-        showError(agendaText(QStringLiteral("agendaSaveKept")));
+    if (m_deciding) {
+        // The record as stored may already hold the change: read first, then show.
+        setDeciding(true);
+        showError(QStringLiteral("Uma gravação desta marcação ficou sem resposta: a ler a marcação para saber se "
+                                 "ficou feita…"));
+        TaskRunner::run(this, decideKept());
     } else if (m_earlier) {
         showError(agendaText(QStringLiteral("agendaEarlierKept"),
                              {{QStringLiteral("name"),
@@ -223,22 +227,81 @@ QString AgendaEditor::recordOf(const QString &query) const
     return query.isEmpty() ? QStringLiteral("Appointment/new/") + m_token : QStringLiteral("Appointment/") + query;
 }
 
-std::optional<AgendaEditorDraft> AgendaEditor::takeKept()
+QCoro::Task<void> AgendaEditor::decideKept()
 {
+    QPointer<AgendaEditor> self(this);
     const QString id = m_args.record->value(QStringLiteral("Agenda")).trimmed();
-    const std::optional<OutboxWrite> kept = m_outbox.forRecord(QStringLiteral("Agenda.Update"), recordOf(id));
-    if (!kept) {
-        return std::nullopt;
+    const AgendaKeptChange decided =
+        co_await AgendaKeptSave::decide(m_args.service, m_args.session, m_outbox, id, m_args.lookups);
+    if (!self) {
+        co_return;
     }
+    switch (decided.outcome) {
+    case AgendaKeptChange::Outcome::applied:
+    case AgendaKeptChange::Outcome::overtaken:
+        // Its stamp too: the next save changes the appointment as it is now.
+        m_args.record = *decided.record;
+        m_held.reset();
+        showValues(AgendaEditorDraft::initial(m_args.record, m_args.slot, m_args.lookups));
+        break;
+    case AgendaKeptChange::Outcome::offered:
+    case AgendaKeptChange::Outcome::kept:
+        hold(*decided.write);
+        break;
+    case AgendaKeptChange::Outcome::none:
+        break;
+    }
+    setDeciding(false);
+    m_opened = draft();
+    showError(decided.sentence.isEmpty() ? std::nullopt : std::optional<QString>(decided.sentence));
+}
+
+void AgendaEditor::hold(const OutboxWrite &kept)
+{
     // The values as they were sent, under the id and with the stamp they were sent with.
-    const std::optional<OutboxWrite::OfficeRequest> request = OutboxWrite::readOfficeRequest(kept->request);
+    const std::optional<OutboxWrite::OfficeRequest> request = OutboxWrite::readOfficeRequest(kept.request);
     if (!request) {
-        return std::nullopt;
+        return;
     }
     Row content = request->fields;
     content.remove(QStringLiteral("Data"));
-    m_held = Sent{kept->action, request->query, request->fields, content, kept->comId, kept->record};
-    return AgendaEditorDraft::fromFields(request->fields);
+    m_held = Sent{kept.action, request->query, request->fields, content, kept.comId, kept.record};
+    showValues(AgendaEditorDraft::fromFields(request->fields));
+}
+
+void AgendaEditor::showValues(const AgendaEditorDraft &values)
+{
+    m_date->setText(values.date);
+    if (m_time->findText(values.time) < 0) {
+        m_time->clear();
+        m_time->addItems(AgendaEditorRules::hours(values.time));
+    }
+    m_time->setCurrentText(values.time);
+    const std::pair<QComboBox *, QString> choices[]{
+        {m_attendant, values.attendant}, {m_position, values.position}, {m_state, values.state}};
+    for (const auto &[box, code] : choices) {
+        if (box->findData(code) < 0) {
+            box->insertItem(0, code, code);
+        }
+        selectCode(box, code);
+    }
+    m_name->setText(values.name);
+    m_phone->setText(values.phone);
+    m_mobile->setText(values.mobile);
+    m_email->setText(values.email);
+    m_card->setText(values.card);
+    m_keyId->setText(values.keyId);
+    m_notes->setPlainText(values.notes);
+}
+
+void AgendaEditor::setDeciding(bool deciding)
+{
+    m_deciding = deciding;
+    setSaving(deciding);
+    for (QLineEdit *text : {m_name, m_phone, m_mobile, m_email, m_card, m_keyId}) {
+        text->setReadOnly(deciding);
+    }
+    m_notes->setReadOnly(deciding);
 }
 
 QComboBox *AgendaEditor::choice(const QString &objectName, const QString &kind, const QString &current)
@@ -328,7 +391,7 @@ QCoro::Task<void> AgendaEditor::pickDay()
 
 QCoro::Task<void> AgendaEditor::save()
 {
-    if (m_saving) {
+    if (m_saving || m_deciding) {
         co_return;
     }
     const AgendaEditorDraft values = draft();

@@ -47,6 +47,8 @@ public:
     // The values as they are in the fields now.
     AgendaEditorDraft draft() const;
     bool isSaving() const { return m_saving; }
+    // Reading the appointment again to decide a change of it kept unanswered: the form waits.
+    bool isDeciding() const { return m_deciding; }
     std::optional<QString> errorText() const { return m_error; }
     UnsavedEditsGuard *guard() const { return m_guard; }
 
@@ -74,8 +76,13 @@ private:
     };
     // The record a write of this editor is about: "Appointment/<id>", or "Appointment/new/<token>".
     QString recordOf(const QString &query) const;
-    // The save of this appointment left unanswered, when one is kept: its values.
-    std::optional<AgendaEditorDraft> takeKept();
+    // Reads the appointment again and decides the change of it kept unanswered, before the
+    // clerk can change or save it.
+    QCoro::Task<void> decideKept();
+    // Holds `kept` to be sent again as it went, under its id; the form shows its values.
+    void hold(const OutboxWrite &kept);
+    void showValues(const AgendaEditorDraft &values);
+    void setDeciding(bool deciding);
     // Sends an earlier new appointment's unanswered save again under its id; true once it is
     // answered. Refused for good, it is dropped and said; unanswered, it stays kept.
     QCoro::Task<bool> confirmEarlier();
@@ -84,6 +91,7 @@ private:
     AgendaEditorDraft m_opened; // the fields as the editor opened
     UnsavedEditsGuard *m_guard = nullptr;
     bool m_saving = false;
+    bool m_deciding = false;
     std::optional<QString> m_error;
     // The save left unanswered: "Gravar" sends it again as it went, under its id, and the edits
     // made since after it, under an id of their own.
