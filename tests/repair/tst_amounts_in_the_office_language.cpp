@@ -106,7 +106,7 @@ private Q_SLOTS:
         QTest::newRow("a budget") << "PT" << "Orcamento" << "9.9" << "9,90";
         QTest::newRow("a quantity") << "PT" << "Quantidade" << "2.000" << "2";
         QTest::newRow("a discount rate") << "PT" << "Desconto" << "12.50" << "12,5";
-        QTest::newRow("a price, the office in English") << "GB" << "Preco" << "14.50" << "14.50";
+        QTest::newRow("a price, the session in English") << "GB" << "Preco" << "14.50" << "14,50";
         QTest::newRow("a description that reads as a number") << "PT" << "Descricao_Linha" << "14.50" << "14.50";
         QTest::newRow("a price that is no number") << "PT" << "Preco" << "a combinar" << "a combinar";
     }

@@ -204,6 +204,7 @@ const QHash<QString, QSet<QString>> &allowedTexts()
            QStringLiteral("Verifique os dados e tente de novo."),
            QStringLiteral("Não foi possível entrar. Verifique os dados de acesso."),
            QStringLiteral("O serviço não respondeu ao pedido. Tente novamente.")}},
+        {QStringLiteral("core/client/no_answer.h"), {QStringLiteral("O servidor não respondeu.")}},
         {QStringLiteral("core/client/quenzor_write_once.cpp"),
           {QStringLiteral("Sem resposta do servidor: o registo pode já ter ficado gravado. ")}},
         {QStringLiteral("core/client/write_outbox.cpp"),

@@ -18,6 +18,8 @@
 #include "pos/sale/classic_terminal.h"
 #include "pos/sale/classic_ticket.h"
 
+#include "core/client/no_answer.h"
+
 #include <QRegularExpression>
 #include <QWidget>
 
@@ -25,10 +27,16 @@
 
 namespace {
 
-// The row a kept close's read gives: what the back end shows of its ticket.
-const QString keptState = QStringLiteral("Estado");
-const QString keptIssued = QStringLiteral("emitido");
-const QString keptOpen = QStringLiteral("aberto");
+// The row a kept close's read gives: what the back end shows of its ticket, under "state".
+const QString keptIssued = QStringLiteral("issued");
+const QString keptOpen = QStringLiteral("open");
+
+Rows keptStateRow(const QString &state)
+{
+    Row row;
+    row.insert(QStringLiteral("state"), state);
+    return Rows{row};
+}
 
 std::optional<PosWholeCloseRequest> keptRequestOf(const OutboxWrite &write)
 {
@@ -45,45 +53,46 @@ QCoro::Task<Rows> readKeptWholeClose(GlobalData data, OutboxWrite write)
 {
     const std::optional<PosWholeCloseRequest> request = keptRequestOf(write);
     if (!request) {
-        throw std::runtime_error("kept close without its request");
+        throw noAnswer(); // kept close without its request: proves nothing
     }
     const std::optional<QString> history = co_await PosService::getHistoricoUltimos50(data);
     if (!history || history->trimmed().isEmpty()) {
-        throw std::runtime_error("history not read");
+        throw noAnswer(); // history not read: proves nothing
     }
     for (const PosHistoryDocument &document : PosHistoryReader::parseHistoryReply(*history)) {
         if (document.ticket.trimmed() == request->ticket.trimmed() && !document.number.trimmed().isEmpty()) {
-            co_return Rows{Row{{keptState, keptIssued},
-                               {QStringLiteral("Documento"), document.displayNumber()},
-                               {QStringLiteral("Total"), document.total},
-                               {QStringLiteral("Data"), document.date.isEmpty()
+            Rows rows = keptStateRow(keptIssued);
+            rows.first().insert(QStringLiteral("Documento"), document.displayNumber());
+            rows.first().insert(QStringLiteral("Total"), document.total);
+            rows.first().insert(QStringLiteral("Data"), document.date.isEmpty()
                                                             ? document.raw.value(QStringLiteral("Data_Documento"))
-                                                            : document.date}}};
+                                                            : document.date);
+            co_return rows;
         }
     }
     const std::optional<QString> table = co_await PosService::getMesaTalao(data, request->table, false);
     if (!table || table->trimmed().isEmpty()) {
-        throw std::runtime_error("table not read");
+        throw noAnswer(); // table not read: proves nothing
     }
     const std::optional<Row> open =
         ClassicPosRepository::openTicket(ClassicPosRepository::rows(*table), request->table, request->documentType);
     if (open && open->value(QStringLiteral("Talao")).trimmed() == request->ticket.trimmed()) {
-        co_return Rows{Row{{keptState, keptOpen}}};
+        co_return keptStateRow(keptOpen);
     }
     // Gone from the table and not in the latest documents: issued earlier than they reach, or
     // moved or voided without a document. Only the document itself tells.
     const std::optional<QString> document =
         co_await PosService::getTalaoCompleto(data, request->ticket, QStringLiteral("2.0"));
     if (!document || document->trimmed().isEmpty()) {
-        throw std::runtime_error("ticket not read");
+        throw noAnswer(); // ticket not read: proves nothing
     }
     const bool issued = PosFiscalParser::parse(*document).hasFiscalIdentity();
-    co_return Rows{Row{{keptState, issued ? QString() : keptOpen}}};
+    co_return keptStateRow(issued ? QString() : keptOpen);
 }
 
 KeptWriteFinding recogniseKeptWholeClose(const OutboxWrite &, const Rows &rows)
 {
-    const QString state = rows.size() == 1 ? rows.first().value(keptState) : QString();
+    const QString state = rows.size() == 1 ? rows.first().value(QStringLiteral("state")) : QString();
     if (state == keptIssued) {
         return KeptWriteFinding::applied;
     }
