@@ -74,11 +74,12 @@ QString orderSentBeside(const Row &sent, const Row &record)
         if (tick ? ServiceOrderDraft::ticked(value) == ServiceOrderDraft::ticked(now) : value.trimmed() == now) {
             continue;
         }
-        const auto shown = [tick, &name](const QString &text) {
+        const QString field = name; // a structured binding cannot be captured by every compiler we build with
+        const auto shown = [tick, &field](const QString &text) {
             if (tick) {
                 return ServiceOrderDraft::ticked(text) ? QStringLiteral("sim") : QStringLiteral("não");
             }
-            const QString plain = name == u"PrevisaoDiagnostico" ? ServiceOrderDraft::displayDate(text) : text;
+            const QString plain = field == u"PrevisaoDiagnostico" ? ServiceOrderDraft::displayDate(text) : text;
             return QStringLiteral("\"%1\"").arg(plain.trimmed());
         };
         const QString label = ServiceOrderDraft::label(name);

@@ -13,7 +13,7 @@ class QListWidget;
 class QPlainTextEdit;
 class QToolButton;
 class QPushButton;
-class ServiceOrderDraft;
+struct ServiceOrderDraft;
 class ServiceOrderHtml;
 class ServiceOrderPattern;
 
