@@ -426,7 +426,7 @@ QCoro::Task<void> ClassicSaleClose::closeBody()
     if (values.partial()) {
         std::optional<PosClosePendingException> pending;
         std::exception_ptr lost;
-        for (bool asked = false;;) {
+        for (bool asked = false;; asked = true) {
             bool unrecorded = false;
             try {
                 const std::optional<PosPartialCloseAck> ack = co_await PosService::partialClosePOS(
@@ -444,21 +444,13 @@ QCoro::Task<void> ClassicSaleClose::closeBody()
             } catch (const PosCloseUncertainException &) {
                 lost = std::current_exception();
             } catch (const PosCloseRecordUnavailableException &) {
-                if (asked) {
-                    throw;
-                }
                 unrecorded = true;
             }
             if (!unrecorded) {
                 break;
             }
-            asked = true;
-            const bool agreed = co_await agreeToUnrecordedClose(closed);
-            if (!m_alive) {
+            if (!co_await goOnUnrecorded(closed, asked)) {
                 co_return;
-            }
-            if (!agreed) {
-                throw PosCloseRecordUnavailableException();
             }
         }
         if (lost) {
@@ -497,7 +489,7 @@ QCoro::Task<void> ClassicSaleClose::closeBody()
         kept.tax = classicKeptEuros(accepted.taxCents);
         kept.total = classicKeptEuros(accepted.totalCents);
         kept.lines = m_ticket.lines();
-        for (bool asked = false;;) {
+        for (bool asked = false;; asked = true) {
             bool unrecorded = false;
             try {
                 reply = co_await PosService::closePOS(amountSent, values.taxId, data, values.documentType,
@@ -505,21 +497,13 @@ QCoro::Task<void> ClassicSaleClose::closeBody()
                                                       values.sourceDocumentType, paymentType, values.reason,
                                                       values.sourceSeries, values.series, closed, kept);
             } catch (const PosCloseRecordUnavailableException &) {
-                if (asked) {
-                    throw;
-                }
                 unrecorded = true;
             }
             if (!unrecorded) {
                 break;
             }
-            asked = true;
-            const bool agreed = co_await agreeToUnrecordedClose(closed);
-            if (!m_alive) {
+            if (!co_await goOnUnrecorded(closed, asked)) {
                 co_return;
-            }
-            if (!agreed) {
-                throw PosCloseRecordUnavailableException();
             }
         }
     }

@@ -68,6 +68,9 @@ private:
     // The record of the close of `ticket` cannot be kept here: the cashier is told what that
     // means and chooses; true when the close goes without it.
     QCoro::Task<bool> agreeToUnrecordedClose(QString ticket);
+    // The same, asked once per close: true when the close goes again without its record, false
+    // when the screen is gone; the record's refusal is thrown when declined or asked before.
+    QCoro::Task<bool> goOnUnrecorded(QString ticket, bool askedBefore);
     // Once, when a damaged outbox file was moved aside.
     void showDamagedOutbox();
     // The ticket's partial close left pending with its request, if any.

@@ -13,6 +13,7 @@
 #include "pos/protocol/classic_pos_repository.h"
 #include "pos/protocol/close/pos_close_attempt_record.h"
 #include "pos/protocol/close/pos_close_attempt_store.h"
+#include "pos/protocol/close/pos_close_record_unavailable_exception.h"
 #include "pos/protocol/pos_service.h"
 #include "pos/protocol/readers/pos_fiscal_parser.h"
 #include "pos/sale/classic_terminal.h"
@@ -215,6 +216,21 @@ QCoro::Task<bool> ClassicSaleClose::agreeToUnrecordedClose(QString ticket)
     }
     PosCloseAttemptStore::sendNextUnrecorded(m_host.data, ticket);
     beginCloseBarrier();
+    co_return true;
+}
+
+QCoro::Task<bool> ClassicSaleClose::goOnUnrecorded(QString ticket, bool askedBefore)
+{
+    if (askedBefore) {
+        throw PosCloseRecordUnavailableException();
+    }
+    const bool agreed = co_await agreeToUnrecordedClose(std::move(ticket));
+    if (!m_alive) {
+        co_return false;
+    }
+    if (!agreed) {
+        throw PosCloseRecordUnavailableException();
+    }
     co_return true;
 }
 
