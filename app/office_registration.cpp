@@ -3,16 +3,12 @@
 #include "assistant/ai_screen.h"
 #include "core/client/quenzor_service.h"
 #include "entities/office/entities_module.h"
-#include "entities/office/entity_form_dialog.h"
 #include "office/admin/admin_module.h"
 #include "office/admin/tablet_admin_screen.h"
-#include "office/catalogue/catalog_form_dialog.h"
 #include "office/catalogue/catalog_module.h"
 #include "office/catalogue/categories_module.h"
-#include "office/catalogue/category_form_dialog.h"
 #include "office/documents/deliveries_module.h"
 #include "office/documents/documents_module.h"
-#include "office/documents/editor/document_form_dialog.h"
 #include "office/documents/supplier_documents_module.h"
 #include "office/finance/account/current_account_module.h"
 #include "office/finance/debts/debt_receipt_view.h"
@@ -39,9 +35,6 @@ void registerWorkspaceExtensions()
     extensions.posPage = [](QuenzorSession session, QUrl endpoint) -> QWidget * {
         return new EmbeddedPosScreen(std::move(session), std::move(endpoint));
     };
-    extensions.documentEditor = [](Row row, bool isNew, WorkspaceEditorCallbacks callbacks) -> QWidget * {
-        return new DocumentFormDialog(std::move(row), isNew, std::move(callbacks));
-    };
     extensions.kanbanPage = [](QuenzorService *service, QuenzorSession session) -> QWidget * {
         return new KanbanScreen(service, std::move(session));
     };
@@ -65,17 +58,6 @@ void registerWorkspaceExtensions()
     extensions.agendaPage = [](QuenzorService *service, QuenzorSession session) -> QWidget * {
         return new AgendaScreen(service, std::move(session));
     };
-    // Customer and supplier editor
-    extensions.entityEditor = [](Row row, bool isNew, WorkspaceEditorCallbacks callbacks) -> QWidget * {
-        return new EntityFormDialog(std::move(row), isNew, std::move(callbacks));
-    };
-    // Catalogue item and category editors
-    extensions.catalogEditor = [](Row row, bool isNew, WorkspaceEditorCallbacks callbacks) -> QWidget * {
-        return new CatalogFormDialog(std::move(row), isNew, std::move(callbacks));
-    };
-    extensions.categoryEditor = [](Row row, bool isNew, WorkspaceEditorCallbacks callbacks) -> QWidget * {
-        return new CategoryFormDialog(std::move(row), isNew, std::move(callbacks));
-    };
     // Debt receipts
     extensions.debtReceiptView = [](QuenzorService *service, QuenzorSession session,
                                     WorkspaceExtensions::PrintDocument onPrintDocument) -> WorkspaceEmbeddedView * {
@@ -91,7 +73,7 @@ void registerWorkspaceExtensions()
 
 void registerOfficeModules()
 {
-    // One line a module: its description and what makes it are its own.
+    // One line a module: its description, what makes it and the record editor it brings are its own.
     registerOfficeModule(HomeModule::entry());
     registerOfficeModule(PointOfSaleModule::entry());
     registerOfficeModule(DocumentsModule::entry());

@@ -40,6 +40,7 @@
 #include "day_seeds.h"
 #include "day_where.h"
 #include "fake_plugins.h"
+#include "record_editor_plug.h"
 #include "test_wait.h"
 #include "workspace_fixture.h"
 
@@ -728,16 +729,17 @@ private Q_SLOTS:
         const WorkspaceExtensions saved = workspaceExtensions();
         const auto restore = qScopeGuard([saved] {
             workspaceExtensions() = saved;
+            plugEveryRecordEditor({});
             DeviceLocale::setForTesting(QString());
         });
-        // The editors are blank pages: the day writes through the host and the modules alone.
-        auto blank = [](Row, bool, WorkspaceEditorCallbacks) -> QWidget * { return new QWidget; };
-        workspaceExtensions().documentEditor = blank;
-        workspaceExtensions().entityEditor = blank;
         // The day's own set-up (sign-in, the workspace's first reads) meets no fault, so it is not
         // held to the short deadline: on a loaded machine it would fail before the day began.
         const QString begun = beginDay();
         QVERIFY2(begun.isEmpty(), qPrintable(begun));
+        // The editors are blank pages: the day writes through the host and the modules alone.
+        auto blank = [](Row, bool, WorkspaceEditorCallbacks) -> QWidget * { return new QWidget; };
+        plugRecordEditor(QStringLiteral("Document"), blank);
+        plugRecordEditor(QStringLiteral("Entity"), blank);
         // A reply held past this is past the client's deadline.
         QuenzorService::setDeadlineForTesting(std::chrono::milliseconds(1500));
 

@@ -7,14 +7,16 @@
 #include "platform/ui/navigator.h"
 #include "platform/ui/task_runner.h"
 
+#include "record_editor_plug.h"
 #include "sample_sign_in.h"
 
 WorkspaceFixture::WorkspaceFixture()
     : window(std::make_unique<QWidget>())
 {
-    // The modules as the application registers them at start-up; pages, views and editors
-    // stay the tests' to plug in.
+    // The modules as the application registers them at start-up; pages, views and record
+    // editors stay the tests' to plug in (plugRecordEditor).
     registerOfficeModules();
+    plugEveryRecordEditor({});
     window->resize(1280, 800);
     navigator = new Navigator(window.get());
     signIn = new QWidget;

@@ -6,9 +6,9 @@
 #include "core/errors/quenzor_error_text.h"
 #include "core/errors/quenzor_exception.h"
 #include "core/texts/office_texts.h"
+#include "entities/office/entity_form_dialog.h"
 #include "entities/office/entity_list_bar.h"
 #include "office/shell/workspace_editor_host.h"
-#include "office/shell/workspace_extensions.h"
 #include "office/shell/workspace_list_content.h"
 #include "office/shell/workspace_list_loader.h"
 #include "office/shell/office_record_rows.h"
@@ -90,8 +90,9 @@ QWidget *EntitiesModule::editor(const OpenRecord &open)
     calls.save = [self, isNew](Row values) -> QCoro::Task<void> {
         return self ? self->saveEntity(std::move(values), isNew) : noAnswerTask();
     };
-    const WorkspaceExtensions::Editor &factory = workspaceExtensions().entityEditor;
-    return factory ? factory(open.row, open.isNew, std::move(calls)) : nullptr;
+    // The editor this module's entry brings.
+    const OfficeRecordEditor *entities = officeRecordEditor(QStringLiteral("Entity"));
+    return entities ? entities->build(open, std::move(calls)) : nullptr;
 }
 
 void EntitiesModule::activate(Row row)
@@ -180,7 +181,7 @@ QCoro::Task<void> EntitiesModule::saveEntity(Row values, bool isNew)
     if (!editors) {
         co_return;
     }
-    state->openEntity.reset();
+    state->closeRecord(QStringLiteral("Entity"));
     state->notify();
     SnackBar::show(workspace, isNew ? QStringLiteral("Entidade criada.") : QStringLiteral("Entidade alterada."));
     co_await loader->load(false);
@@ -205,8 +206,11 @@ OfficeModuleEntry EntitiesModule::entry()
     editor.prefix = QStringLiteral("entity-form-");
     editor.identityKeys = {QStringLiteral("Entidade"), QStringLiteral("Codigo")};
     editor.recordKeys = editor.identityKeys;
-    editor.slot = &WorkspaceScreenState::openEntity;
-    editor.limitsLists = true;
+    editor.make = [](Row row, bool isNew, WorkspaceEditorCallbacks callbacks) -> QWidget * {
+        return new EntityFormDialog(std::move(row), isNew, std::move(callbacks));
+    };
+    // The customer and category pickers read 100 at a time.
+    editor.limitedLookups = {QStringLiteral("Entity.Query"), QStringLiteral("Category.Query")};
     // A customer is saved whole, through the service's entity save.
     editor.savedWhole = {QStringLiteral("Entity.Create"), QStringLiteral("Entity.Update")};
     // The code the back end gave the customer.

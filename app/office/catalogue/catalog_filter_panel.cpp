@@ -16,9 +16,9 @@ namespace {
 // The first item: no category, the whole catalogue.
 const QString kAllCategories = QStringLiteral("Todas as categorias");
 
-QVariant chosenValue(const WorkspaceScreenState &state, const CatalogFilters &filters)
+QVariant chosenValue(const CatalogFilters &filters)
 {
-    const QString filter = state.categoryFilter.trimmed();
+    const QString filter = filters.category.trimmed();
     if (filter.isEmpty()) {
         return QString();
     }
@@ -116,7 +116,7 @@ void CatalogFilterPanel::refresh()
                        })) {
         m_categories->setItems(items);
     }
-    m_categories->setInitialValue(chosenValue(s, *m_filters));
+    m_categories->setInitialValue(chosenValue(*m_filters));
     const bool loading = m_filters->loadingCategories;
     // No choice while the categories load: without a callback the field is disabled.
     if (loading) {

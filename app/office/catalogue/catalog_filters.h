@@ -4,10 +4,13 @@
 #include "platform/app_export.h"
 
 #include <QList>
+#include <QString>
 
-// The catalogue list's filter values (the chosen category is the shell's category filter).
+// The catalogue list's filter values.
 struct APP_EXPORT CatalogFilters
 {
     QList<LookupValue> categories; // the "Categoria" value list
     bool loadingCategories = false;
+    // The chosen category's code, "" for every one; cleared as the catalogue is entered.
+    QString category;
 };

@@ -5,10 +5,10 @@
 #include "core/errors/quenzor_exception.h"
 #include "core/numbers/office_number.h"
 #include "office/catalogue/catalog_filter_panel.h"
+#include "office/catalogue/catalog_form_dialog.h"
 #include "office/catalogue/catalog_list_rules.h"
 #include "office/catalogue/catalogue_save.h"
 #include "office/shell/workspace_editor_host.h"
-#include "office/shell/workspace_extensions.h"
 #include "office/shell/office_record_rows.h"
 #include "office/shell/workspace_list_content.h"
 #include "office/shell/workspace_list_loader.h"
@@ -50,7 +50,7 @@ OfficeListRequest CatalogModule::listRequest() const
     }
     OfficeListRequest request;
     request.text = state.searchText;
-    request.fields = Row{{QStringLiteral("Categoria"), state.categoryFilter},
+    request.fields = Row{{QStringLiteral("Categoria"), m_filters.category},
                         {QStringLiteral("Limite"), QString::number(kCatalogPage)}};
     return request;
 }
@@ -76,6 +76,8 @@ QString CatalogModule::cell(const Row &row, const TableColumn &column) const
 
 void CatalogModule::enter()
 {
+    // Entered afresh: every category again.
+    m_filters.category.clear();
     runOfficeTask(this, context().state, prepareCatalog());
 }
 
@@ -149,7 +151,7 @@ QCoro::Task<void> CatalogModule::loadCatalogCategories()
 
 void CatalogModule::chooseCategory(const QString &code)
 {
-    context().state->categoryFilter = code;
+    m_filters.category = code;
     context().reload();
 }
 
@@ -171,8 +173,9 @@ QWidget *CatalogModule::editor(const OpenRecord &open)
             editors->run(editors->openAi());
         }
     };
-    const WorkspaceExtensions::Editor &factory = workspaceExtensions().catalogEditor;
-    return factory ? factory(open.row, open.isNew, std::move(calls)) : nullptr;
+    // The editor this module's entry brings.
+    const OfficeRecordEditor *articles = officeRecordEditor(QStringLiteral("Catalog"));
+    return articles ? articles->build(open, std::move(calls)) : nullptr;
 }
 
 void CatalogModule::activate(Row row)
@@ -183,7 +186,7 @@ void CatalogModule::activate(Row row)
 
 void CatalogModule::create()
 {
-    const QString category = context().state->categoryFilter.trimmed();
+    const QString category = m_filters.category.trimmed();
     context().editors->show(QStringLiteral("Catalog"),
                             Row{{QStringLiteral("Activo"), QStringLiteral("1")},
                                 {QStringLiteral("Vendedor"), QStringLiteral("1")},
@@ -197,7 +200,7 @@ QCoro::Task<Row> CatalogModule::save(Row values, bool isNew)
 {
     // An existing article's save carries the stamp it was read with: an article deleted or
     // changed since is refused with a sentence, never made again under its code.
-    const std::optional<OpenRecord> &open = context().state->openCatalog;
+    const OpenRecord *open = context().state->openOf(QStringLiteral("Catalog"));
     const QString stamp = open && !open->isNew ? open->row.value(QStringLiteral("Data_Alteracao")).trimmed() : QString();
     if (!isNew && !stamp.isEmpty() && values.value(QStringLiteral("Data_Alteracao")).trimmed().isEmpty()) {
         values.insert(QStringLiteral("Data_Alteracao"), stamp);
@@ -213,7 +216,7 @@ QCoro::Task<void> CatalogModule::openCatalog(Row row)
     const QString reference =
         row.firstNonBlank({QStringLiteral("Referencia"), QStringLiteral("Codigo"), QStringLiteral("Artigo")}).trimmed();
     if (reference.isEmpty()) {
-        state->openCatalog = OpenRecord{row, true};
+        state->openRecord = OpenRecord{QStringLiteral("Catalog"), row, true};
         state->notify();
         co_return;
     }
@@ -253,7 +256,9 @@ OfficeModuleEntry CatalogModule::entry()
     editor.prefix = QStringLiteral("catalog-form-");
     editor.identityKeys = {QStringLiteral("Referencia"), QStringLiteral("Codigo")};
     editor.recordKeys = editor.identityKeys;
-    editor.slot = &WorkspaceScreenState::openCatalog;
+    editor.make = [](Row row, bool isNew, WorkspaceEditorCallbacks callbacks) -> QWidget * {
+        return new CatalogFormDialog(std::move(row), isNew, std::move(callbacks));
+    };
     // An emptied field of the article is cleared on the server, so it goes empty.
     editor.sendsEmptied = {QStringLiteral("Catalog.Save")};
     entry.recordEditor = std::move(editor);

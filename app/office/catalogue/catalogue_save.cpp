@@ -14,7 +14,7 @@ QCoro::Task<void> saveCatalogueRecord(OfficeModuleContext context, CatalogueSave
     const QuenzorSession session = context.session;
     // A save of a code already kept unanswered is that save again: the first try may be what
     // made the code, so it is not refused as taken.
-    if (save.newCode && !editors->keeps(save.editor, save.action, save.query, values)) {
+    if (save.newCode && !editors->keeps(save.action, save.query, values)) {
         co_await OfficeCodeGuard::refuseTaken(service, session, *save.newCode);
         if (!editors) {
             co_return;
@@ -25,9 +25,7 @@ QCoro::Task<void> saveCatalogueRecord(OfficeModuleContext context, CatalogueSave
         co_return;
     }
     WorkspaceScreenState *state = context.state;
-    if (const OfficeRecordEditor *editor = officeRecordEditor(save.editor)) {
-        (state->*(editor->slot)).reset();
-    }
+    state->closeRecord(save.editor);
     state->notify();
     WorkspaceListLoader *loader = context.loader;
     co_await loader->load(false);

@@ -5,8 +5,8 @@
 #include "office/catalogue/catalog_list_rules.h"
 #include "office/catalogue/catalogue_save.h"
 #include "office/catalogue/category_filter_panel.h"
+#include "office/catalogue/category_form_dialog.h"
 #include "office/shell/workspace_editor_host.h"
-#include "office/shell/workspace_extensions.h"
 #include "office/shell/workspace_list_content.h"
 #include "office/shell/workspace_modules.h"
 #include "office/shell/workspace_screen_state.h"
@@ -86,8 +86,9 @@ QWidget *CategoriesModule::editor(const OpenRecord &open)
         const CatalogueSave save = categorySave(values, isNew);
         return saveCatalogueRecord(saving, save, std::move(values));
     };
-    const WorkspaceExtensions::Editor &factory = workspaceExtensions().categoryEditor;
-    return factory ? factory(open.row, open.isNew, std::move(calls)) : nullptr;
+    // The editor this module's entry brings.
+    const OfficeRecordEditor *categories = officeRecordEditor(QStringLiteral("Category"));
+    return categories ? categories->build(open, std::move(calls)) : nullptr;
 }
 
 void CategoriesModule::activate(Row row)
@@ -126,7 +127,9 @@ OfficeModuleEntry CategoriesModule::entry()
     editor.prefix = QStringLiteral("category-form-");
     editor.identityKeys = {QStringLiteral("Categoria"), QStringLiteral("Codigo")};
     editor.recordKeys = editor.identityKeys;
-    editor.slot = &WorkspaceScreenState::openCategory;
+    editor.make = [](Row row, bool isNew, WorkspaceEditorCallbacks callbacks) -> QWidget * {
+        return new CategoryFormDialog(std::move(row), isNew, std::move(callbacks));
+    };
     // The category editor writes only through its module's save; its lookups go as executes.
     editor.executes = false;
     editor.executesLookups = true;

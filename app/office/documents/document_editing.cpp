@@ -10,7 +10,7 @@
 #include "office/shell/office_module.h"
 #include "office/shell/office_record_rows.h"
 #include "office/shell/workspace_editor_host.h"
-#include "office/shell/workspace_extensions.h"
+#include "office/shell/office_record_editor.h"
 #include "office/shell/workspace_list_loader.h"
 #include "office/shell/workspace_screen_state.h"
 #include "platform/ui/snack_bar.h"
@@ -42,8 +42,9 @@ QWidget *DocumentEditing::editor(const OpenRecord &open)
     }
     calls.languageCode = context.session.language;
     calls.supplierSide = context.state && context.state->supplierSide;
-    const WorkspaceExtensions::Editor &factory = workspaceExtensions().documentEditor;
-    return factory ? factory(open.row, open.isNew, std::move(calls)) : nullptr;
+    // The editor this module's entry brings (DocumentsModule::entry).
+    const OfficeRecordEditor *documents = officeRecordEditor(QStringLiteral("Document"));
+    return documents ? documents->build(open, std::move(calls)) : nullptr;
 }
 
 QCoro::Task<Row> DocumentEditing::save(Row values, bool isNew)
@@ -97,7 +98,9 @@ QCoro::Task<Row> DocumentEditing::save(Row values, bool isNew)
     if (!editors) {
         co_return result;
     }
-    state->openDocument = OpenRecord{result, false};
+    if (!state->openRecord || state->openOf(QStringLiteral("Document"))) {
+        state->openRecord = OpenRecord{QStringLiteral("Document"), result, false};
+    }
     if (isNew && module->shown()) {
         // The list the clerk returns to shows the new document, whatever type it was made as.
         DocumentFilters &filters = *listFilters;
@@ -145,9 +148,9 @@ QCoro::Task<void> DocumentEditing::deleteDocument(Row row)
 
     std::exception_ptr loadFailure;
     if (deleted && self) {
-        const Row open = state->openDocument ? state->openDocument->row : Row();
-        if (quenzorDocumentId(open) == number) {
-            state->openDocument.reset();
+        const OpenRecord *open = state->openOf(QStringLiteral("Document"));
+        if (open && quenzorDocumentId(open->row) == number) {
+            state->closeRecord(QStringLiteral("Document"));
         }
         if (chooseCustomer) {
             chooseCustomer();
@@ -174,6 +177,7 @@ QCoro::Task<void> DocumentEditing::deleteDocument(Row row)
 QCoro::Task<void> DocumentEditing::removeOpenDocument(Row fallback)
 {
     const WorkspaceScreenState *state = m_module.context().state;
-    const Row row = state->openDocument ? state->openDocument->row : fallback;
+    const OpenRecord *open = state->openOf(QStringLiteral("Document"));
+    const Row row = open ? open->row : fallback;
     co_await deleteDocument(row);
 }

@@ -9,6 +9,7 @@
 #include "office/documents/document_editing.h"
 #include "office/documents/document_filter_panel.h"
 #include "office/documents/document_module_rules.h"
+#include "office/documents/editor/document_form_dialog.h"
 #include "office/shell/module_row_model.h"
 #include "office/shell/office_record_rows.h"
 #include "office/shell/workspace_editor_host.h"
@@ -531,7 +532,7 @@ QCoro::Task<void> DocumentsModule::newDocument()
         co_return;
     }
     input.name = Rules::newDocumentName(f.entityLabel, customer);
-    state->openDocument = OpenRecord{Rules::newDocumentRow(input), true};
+    state->openRecord = OpenRecord{QStringLiteral("Document"), Rules::newDocumentRow(input), true};
     state->notify();
     Q_EMIT scrollToTopRequested();
 }
@@ -556,8 +557,16 @@ OfficeModuleEntry DocumentsModule::entry()
     editor.prefix = QStringLiteral("document-form-");
     editor.identityKeys = {QStringLiteral("Documento"), QStringLiteral("Numero"), QStringLiteral("Codigo")};
     editor.recordKeys = {QStringLiteral("Documento"), QStringLiteral("Numero")};
-    editor.slot = &WorkspaceScreenState::openDocument;
-    editor.limitsLists = true;
+    editor.make = [](Row row, bool isNew, WorkspaceEditorCallbacks callbacks) -> QWidget * {
+        return new DocumentFormDialog(std::move(row), isNew, std::move(callbacks));
+    };
+    // The customer and category pickers read 100 at a time.
+    editor.limitedLookups = {QStringLiteral("Entity.Query"), QStringLiteral("Category.Query")};
+    // A file, a payment and a seal are added by a save each time, never changed by one.
+    editor.addsChild = {QStringLiteral("Document.File.Save"), QStringLiteral("Document.Payment.Save"),
+                        QStringLiteral("Document.Seal.Save")};
+    // The supplier-documents workspace writes its documents, and reads their types, on its side.
+    editor.supplierSided = {QStringLiteral("Document."), QStringLiteral("Lookup.DocumentType")};
     // An emptied header field is cleared on the server, so a close or update sends it empty.
     editor.sendsEmptied = {QStringLiteral("Document.Close"), QStringLiteral("Document.Update")};
     // The number the back end gave the document.

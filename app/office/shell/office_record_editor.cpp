@@ -1,6 +1,7 @@
 #include "office/shell/office_record_editor.h"
 
 #include "office/shell/office_record_rows.h"
+#include "office/shell/workspace_screen_state.h"
 
 #include <map>
 
@@ -16,6 +17,20 @@ std::map<QString, OfficeRecordEditor> &recordEditors()
 QString OfficeRecordEditor::key(const Row &row, bool isNew) const
 {
     return prefix + (isNew ? QStringLiteral("new") : OfficeRecordRows::presentText(row, identityKeys));
+}
+
+QString OfficeRecordEditor::recordOf(const OpenRecord &open) const
+{
+    if (open.isNew) {
+        return QString();
+    }
+    const QString code = open.row.firstNonBlank(recordKeys).trimmed();
+    return code.isEmpty() ? QString() : root + QLatin1Char('/') + code;
+}
+
+QWidget *OfficeRecordEditor::build(const OpenRecord &open, WorkspaceEditorCallbacks callbacks) const
+{
+    return make ? make(open.row, open.isNew, std::move(callbacks)) : nullptr;
 }
 
 void registerOfficeRecordEditor(OfficeRecordEditor editor)
@@ -35,4 +50,16 @@ const OfficeRecordEditor *officeRecordEditorOf(const QString &action)
     static const QString supplierPrefix = QStringLiteral("Supplier.");
     const QString plain = action.startsWith(supplierPrefix) ? action.mid(supplierPrefix.size()) : action;
     return officeRecordEditor(plain.section(QLatin1Char('.'), 0, 0));
+}
+
+bool officeActionSupplierSided(const QString &action)
+{
+    for (const auto &[root, editor] : recordEditors()) {
+        for (const QString &sided : editor.supplierSided) {
+            if (sided.endsWith(QLatin1Char('.')) ? action.startsWith(sided) : action == sided) {
+                return true;
+            }
+        }
+    }
+    return false;
 }

@@ -5,11 +5,11 @@
 #include "core/client/quenzor_service.h"
 #include "core/errors/office_failure_text.h"
 #include "core/errors/quenzor_exception.h"
+#include "office/shell/office_kept_writes.h"
 #include "office/shell/office_module.h"
 #include "office/shell/office_record_editor.h"
 #include "office/shell/office_record_rows.h"
 #include "office/shell/workspace_list_content.h"
-#include "office/shell/workspace_modules.h"
 #include "office/shell/workspace_screen_state.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/task_runner.h"
@@ -50,9 +50,9 @@ WorkspaceEditorHost::WorkspaceEditorHost(QuenzorService *service, QuenzorSession
     , m_service(service)
     , m_session(std::move(session))
     , m_state(state)
-    , m_outbox(WriteOutbox::Owner{QStringLiteral("office"), service->endpoint().toString(), m_session.company,
-                                  m_session.user})
+    , m_writes(new OfficeKeptWrites(service, m_session, state, workspace, this))
 {
+    connect(m_writes, &OfficeKeptWrites::keptCreateResent, this, &WorkspaceEditorHost::loadRequested);
     // A damaged outbox file was moved aside when it was opened: said once, as the workspace opens.
     const QString damaged = WriteOutbox::takeDamagedNotice();
     if (!damaged.isEmpty() && workspace) {
@@ -65,27 +65,43 @@ WorkspaceEditorHost::WorkspaceEditorHost(QuenzorService *service, QuenzorSession
     }
 }
 
+// Writes still waiting for their answer stay pending: they may be applied all the same.
 WorkspaceEditorHost::~WorkspaceEditorHost() = default;
+
+bool WorkspaceEditorHost::writesInFlight() const
+{
+    return m_writes->inFlight();
+}
+
+QString WorkspaceEditorHost::leftInFlightText()
+{
+    return QStringLiteral("Uma gravação ainda esperava resposta do servidor e pode já ter ficado feita. Ao abrir de "
+                          "novo esse registo, é-lhe oferecido enviá-la outra vez, sem a repetir.");
+}
+
+QString WorkspaceEditorHost::keptChangeText()
+{
+    return QStringLiteral("Uma alteração deste registo ficou sem resposta do servidor e pode não ter ficado gravada.");
+}
+
+const WriteOutbox &WorkspaceEditorHost::outbox() const
+{
+    return m_writes->outbox();
+}
+
+QCoro::Task<Rows> WorkspaceEditorHost::execute(QString editor, QString action, QString query, Row fields)
+{
+    return m_writes->execute(std::move(editor), std::move(action), std::move(query), std::move(fields));
+}
+
+bool WorkspaceEditorHost::keeps(const QString &action, const QString &query, const Row &fields) const
+{
+    return m_writes->keeps(action, query, fields);
+}
 
 OfficeModule *WorkspaceEditorHost::shownModule() const
 {
     return moduleAt ? moduleAt(m_state->selectedModule) : nullptr;
-}
-
-std::optional<OpenRecord> *WorkspaceEditorHost::slotOf(const QString &editor) const
-{
-    const OfficeRecordEditor *described = officeRecordEditor(editor);
-    return described && described->slot ? &(m_state->*(described->slot)) : nullptr;
-}
-
-QString WorkspaceEditorHost::openRecord(const QString &editor) const
-{
-    const std::optional<OpenRecord> *open = slotOf(editor);
-    if (!open || !*open || (*open)->isNew) {
-        return QString();
-    }
-    const QString code = (*open)->row.firstNonBlank(officeRecordEditor(editor)->recordKeys).trimmed();
-    return code.isEmpty() ? QString() : editor + QLatin1Char('/') + code;
 }
 
 void WorkspaceEditorHost::run(QCoro::Task<void> task)
@@ -110,29 +126,27 @@ QString WorkspaceEditorHost::editorKey() const
 {
     OfficeModule *module = shownModule();
     const QString editor = module ? module->description().editor : QString();
-    const std::optional<OpenRecord> *open = slotOf(editor);
-    return open && *open ? officeRecordEditor(editor)->key((*open)->row, (*open)->isNew) : QString();
+    const OpenRecord *open = m_state->openOf(editor);
+    const OfficeRecordEditor *described = officeRecordEditor(editor);
+    return open && described ? described->key(open->row, open->isNew) : QString();
 }
 
 QWidget *WorkspaceEditorHost::buildEditor(QWidget *parent)
 {
     OfficeModule *module = shownModule();
     const QString editor = module ? module->description().editor : QString();
-    const std::optional<OpenRecord> *slot = slotOf(editor);
-    if (!slot || !*slot) {
+    const OpenRecord *shown = m_state->openOf(editor);
+    const OfficeRecordEditor *described = officeRecordEditor(editor);
+    if (!shown || !described) {
         return nullptr;
     }
-    const OpenRecord open = **slot;
-    const QString record = openRecord(editor);
-    confirmKeptCreates(editor, record);
+    const OpenRecord open = *shown;
+    const QString record = described->recordOf(open);
+    m_writes->resendKeptCreates(editor, record);
     if (QWidget *panel = module->editor(open)) {
         // A change of this record left unanswered is offered here, and nowhere else.
-        for (const OutboxWrite &kept : m_outbox.all()) {
-            const bool onRecord = !record.isEmpty() && (kept.record == record || kept.record.startsWith(record + QLatin1Char('/')));
-            if (onRecord && ownSide(kept) && !kept.record.contains(u"/new/") && !busyWith(kept.comId)) {
-                panel = offerKeptChange(panel, editor, open, kept);
-                break;
-            }
+        if (const std::optional<OutboxWrite> kept = m_writes->keptChangeOn(record)) {
+            panel = offerKeptChange(panel, open, *kept);
         }
         panel->setParent(parent);
         return panel;
@@ -154,10 +168,8 @@ QWidget *WorkspaceEditorHost::buildEditor(QWidget *parent)
 void WorkspaceEditorHost::close(const QString &editor)
 {
     // What the closed form left unanswered stays in the outbox, no longer its next save's.
-    m_formCreate.remove(editor);
-    if (std::optional<OpenRecord> *slot = slotOf(editor)) {
-        slot->reset();
-    }
+    m_writes->formClosed(editor);
+    m_state->closeRecord(editor);
     OfficeModule *module = shownModule();
     if (module && module->description().editor == editor) {
         module->editorClosed();
@@ -215,8 +227,9 @@ QCoro::Task<void> WorkspaceEditorHost::openRead(QString editor, Row row)
 
 void WorkspaceEditorHost::show(const QString &editor, Row row, bool isNew)
 {
-    if (std::optional<OpenRecord> *slot = slotOf(editor)) {
-        *slot = OpenRecord{std::move(row), isNew};
+    // One record is open at a time, whichever module's editor shows it.
+    if (officeRecordEditor(editor)) {
+        m_state->openRecord = OpenRecord{editor, std::move(row), isNew};
     }
     m_state->notify();
     Q_EMIT scrollToTopRequested();
@@ -237,27 +250,28 @@ WorkspaceEditorCallbacks WorkspaceEditorHost::callbacks(const QString &editor, c
             return self ? self->execute(editor, std::move(action), std::move(query), std::move(fields)) : noAnswerTask<Rows>();
         };
     }
-    out.executeChild = [self, editor](QString action, QString query, Row fields, QString baseline) -> QCoro::Task<Rows> {
-        return self ? self->executeWith(editor, std::move(action), std::move(query), std::move(fields), std::move(baseline))
-                    : noAnswerTask<Rows>();
+    QPointer<OfficeKeptWrites> writes(m_writes);
+    out.executeChild = [writes, editor](QString action, QString query, Row fields, QString baseline) -> QCoro::Task<Rows> {
+        return writes ? writes->execute(editor, std::move(action), std::move(query), std::move(fields), std::move(baseline))
+                      : noAnswerTask<Rows>();
     };
-    out.decide = [self, editor](QString action, QString query, Row fields, QString baseline,
-                                KeptWriteRule::Area area) -> QCoro::Task<KeptWriteRule::Decision> {
-        return self ? self->decideKept(editor, KeptQuestion{std::move(action), std::move(query), std::move(fields),
-                                                            std::move(baseline)},
-                                       std::move(area))
-                    : goneDecision();
+    out.decide = [writes](QString action, QString query, Row fields, QString baseline,
+                          KeptWriteRule::Area area) -> QCoro::Task<KeptWriteRule::Decision> {
+        return writes ? writes->decideKept(OfficeKeptWrites::KeptQuestion{std::move(action), std::move(query),
+                                                                          std::move(fields), std::move(baseline)},
+                                           std::move(area))
+                      : goneDecision();
     };
-    out.decideRecord = [self, editor](QString query, KeptWriteRule::Area area) -> QCoro::Task<QList<KeptWriteRule::Decision>> {
-        return self ? self->decideKeptOn(editor, std::move(query), std::move(area)) : goneDecisions();
+    out.decideRecord = [writes, editor](QString query, KeptWriteRule::Area area) -> QCoro::Task<QList<KeptWriteRule::Decision>> {
+        return writes ? writes->decideKeptOn(editor, std::move(query), std::move(area)) : goneDecisions();
     };
-    out.confirmed = [self, editor](QString action, QString query, Row fields) {
-        if (self) {
-            self->confirmRecorded(editor, action, query, fields);
+    out.confirmed = [writes, editor](QString action, QString query, Row fields) {
+        if (writes) {
+            writes->confirmRecorded(editor, action, query, fields);
         }
     };
-    out.kept = [self, editor](QString action, QString query, Row fields) {
-        return self && self->keeps(editor, action, query, fields);
+    out.kept = [writes](QString action, QString query, Row fields) {
+        return writes && writes->keeps(action, query, fields);
     };
     out.close = [self, editor] {
         if (self) {
@@ -273,12 +287,11 @@ QCoro::Task<Rows> WorkspaceEditorHost::lookup(QString editor, QString action, QS
     const QuenzorSession session = m_session;
     const OfficeRecordEditor *described = officeRecordEditor(editor);
     const bool executesLookups = described && described->executesLookups;
-    const bool limitsLists = described && described->limitsLists;
-    const bool limited = action == u"Entity.Query" || action == u"Category.Query";
+    const bool limited = described && described->limitedLookups.contains(action);
     if (executesLookups) {
         co_return co_await service->execute(session, std::move(action), std::move(query));
     }
-    if (limitsLists && limited) {
+    if (limited) {
         Row fields{{QStringLiteral("Limite"), QStringLiteral("100")}};
         co_return co_await service->execute(session, std::move(action), std::move(query), 0, std::move(fields));
     }

@@ -272,7 +272,6 @@ void WorkspaceScreen::showModule(int module)
 {
     m_state->searchTimer()->stop();
     m_state->searchText.clear();
-    m_state->categoryFilter.clear();
     m_state->selectedModule = module;
     m_state->closeEditors();
     this->module(module)->enter();

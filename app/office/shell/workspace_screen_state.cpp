@@ -19,15 +19,24 @@ WorkspaceScreenState::~WorkspaceScreenState() = default;
 
 bool WorkspaceScreenState::hasOpenEditor() const
 {
-    return openDocument || openEntity || openCatalog || openCategory;
+    return openRecord.has_value();
 }
 
 void WorkspaceScreenState::closeEditors()
 {
-    openDocument.reset();
-    openEntity.reset();
-    openCatalog.reset();
-    openCategory.reset();
+    openRecord.reset();
+}
+
+const OpenRecord *WorkspaceScreenState::openOf(const QString &editor) const
+{
+    return openRecord && !editor.isEmpty() && openRecord->editor == editor ? &*openRecord : nullptr;
+}
+
+void WorkspaceScreenState::closeRecord(const QString &editor)
+{
+    if (openOf(editor)) {
+        openRecord.reset();
+    }
 }
 
 void WorkspaceScreenState::clearResults()

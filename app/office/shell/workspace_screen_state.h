@@ -11,15 +11,18 @@
 
 class QTimer;
 
-// A record shown in an inline editor; `isNew` when it does not exist in the back end yet.
+// A record shown in an inline editor: `editor` is the root of the module's record editor
+// ("Document", OfficeRecordEditor) that shows it; `isNew` when it does not exist in the back end
+// yet.
 struct APP_EXPORT OpenRecord
 {
+    QString editor;
     Row row;
     bool isNew = false;
 };
 
-// The shell's state of one workspace: the list, its paging, the search and the open records;
-// each module keeps its own filters. A company switch makes a new one, so nothing here
+// The shell's state of one workspace: the list, its paging, the search and the one open
+// record; each module keeps its own filters. A company switch makes a new one, so nothing here
 // outlives its session.
 class APP_EXPORT WorkspaceScreenState : public QObject
 {
@@ -35,7 +38,6 @@ public:
     QTimer *searchTimer() const { return m_searchTimer; }
 
     QString searchText;
-    QString categoryFilter;
     int selectedModule = 0;
     int requestGeneration = 0;
     int currentPage = 0;
@@ -51,10 +53,12 @@ public:
     void replaceRows(Rows next);
     void appendRows(const Rows &page);
 
-    std::optional<OpenRecord> openDocument;
-    std::optional<OpenRecord> openEntity;
-    std::optional<OpenRecord> openCatalog;
-    std::optional<OpenRecord> openCategory;
+    // The record open in place, whichever module's editor shows it: one at a time.
+    std::optional<OpenRecord> openRecord;
+    // The open record when `editor` shows it, else null.
+    const OpenRecord *openOf(const QString &editor) const;
+    // Forgets the open record when `editor` shows it (nothing else is told).
+    void closeRecord(const QString &editor);
 
     // The trimmed "Documento" of the finance row whose print runs; empty when none. The
     // finance grids mark that row and hold every other print button meanwhile.

@@ -575,13 +575,9 @@ private Q_SLOTS:
     void savedThroughTheWorkspaceIntoTheSampleBackEnd()
     {
         // The editor the application registers, put back as it was afterwards.
-        struct Registered
-        {
-            WorkspaceExtensions saved = workspaceExtensions();
-            Registered() { registerWorkspaceExtensions(); }
-            ~Registered() { workspaceExtensions() = saved; }
-        } registered;
         WorkspaceFixture fx;
+        // The editor the application registers with its module.
+        registerOfficeModules();
         fx.openSample(QStringLiteral("x"));
         WorkspaceScreen *ws = fx.workspace();
         QTRY_VERIFY(ws && !ws->state()->loading);
@@ -607,7 +603,7 @@ private Q_SLOTS:
         QTest::mouseClick(catalogPart<QPushButton>(editor, QStringLiteral("catalogSaveButton")), Qt::LeftButton);
         QTRY_VERIFY(!guard);
         QTRY_VERIFY(!ws->state()->loading);
-        QVERIFY(!ws->state()->openCatalog);
+        QVERIFY(!ws->state()->openOf(QStringLiteral("Catalog")));
         QVERIFY(fx.sent(QStringLiteral("Catalog.Query")) > listLoads);
 
         const QList<FakeBackend::Request> saves = fx.backend.requestsFor(QStringLiteral("Catalog.Save"));

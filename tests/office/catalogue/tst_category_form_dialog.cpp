@@ -315,13 +315,9 @@ private Q_SLOTS:
 
     void aNewCategoryThroughTheWorkspace()
     {
-        struct Registered
-        {
-            WorkspaceExtensions saved = workspaceExtensions();
-            Registered() { registerWorkspaceExtensions(); }
-            ~Registered() { workspaceExtensions() = saved; }
-        } registered;
         WorkspaceFixture fx;
+        // The editor the application registers with its module.
+        registerOfficeModules();
         fx.openSample(QStringLiteral("x"));
         WorkspaceScreen *ws = fx.workspace();
         QTRY_VERIFY(ws && !ws->state()->loading);

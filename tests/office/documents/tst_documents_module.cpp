@@ -18,6 +18,7 @@
 #include "await_task.h"
 #include "fake_backend.h"
 #include "office_backend_fixture.h"
+#include "record_editor_plug.h"
 #include "workspace_fixture.h"
 
 #include <QAbstractItemModel>
@@ -106,14 +107,14 @@ private Q_SLOTS:
         m_savedExtensions = workspaceExtensions();
         m_editors = std::make_shared<DocumentsModuleEditors>();
         const std::shared_ptr<DocumentsModuleEditors> editors = m_editors;
-        workspaceExtensions().documentEditor = [editors](Row row, bool isNew, WorkspaceEditorCallbacks callbacks) {
+        m_fx = std::make_unique<WorkspaceFixture>();
+        plugRecordEditor(QStringLiteral("Document"), [editors](Row row, bool isNew, WorkspaceEditorCallbacks callbacks) -> QWidget * {
             editors->opened.append({row, isNew});
             editors->supplierSide.append(callbacks.supplierSide);
             auto *editor = new QWidget;
             editor->setObjectName(QStringLiteral("testDocumentEditor"));
             return editor;
-        };
-        m_fx = std::make_unique<WorkspaceFixture>();
+        });
         m_fx->openSample(QStringLiteral("x"));
         QTRY_VERIFY(ws() && !state()->loading);
     }
@@ -307,9 +308,9 @@ private Q_SLOTS:
         const int listedBefore = int(state()->rows.size());
         QVERIFY(listedBefore > 0);
         picker()->okButton()->click();
-        QTRY_VERIFY(state()->openDocument);
-        QVERIFY(state()->openDocument->isNew);
-        const Row row = state()->openDocument->row;
+        QTRY_VERIFY(state()->openOf(QStringLiteral("Document")));
+        QVERIFY(state()->openOf(QStringLiteral("Document"))->isNew);
+        const Row row = state()->openOf(QStringLiteral("Document"))->row;
         QCOMPARE(row.value(QStringLiteral("Entidade")), QStringLiteral("C0001"));
         QCOMPARE(row.value(QStringLiteral("Nome")), QStringLiteral("Ana Martins"));
         QVERIFY(!row.value(QStringLiteral("Contribuinte")).isEmpty());
@@ -348,7 +349,7 @@ private Q_SLOTS:
         QTRY_VERIFY(picker());
         picker()->reject();
         QTRY_VERIFY(!picker());
-        QVERIFY(!state()->openDocument);
+        QVERIFY(!state()->openOf(QStringLiteral("Document")));
         QVERIFY(!state()->errorText);
         QCOMPARE(filters().entityCode, before.entityCode);
         QCOMPARE(filters().typeFilter, before.typeFilter);
@@ -367,7 +368,7 @@ private Q_SLOTS:
         QTRY_VERIFY(state()->errorText);
         QCOMPARE(*state()->errorText, QuenzorErrorText::localize(QStringLiteral("Escolha um tipo de documento antes de criar."),
                                                                  QStringLiteral("INVALID_REQUEST")));
-        QVERIFY(!state()->openDocument);
+        QVERIFY(!state()->openOf(QStringLiteral("Document")));
         QCOMPARE(m_fx->sent(QStringLiteral("Lookup.DocumentSeries")), 0);
         QTRY_VERIFY(ws()->listContent()->shownMessage().contains(QStringLiteral("Escolha um tipo de documento")));
     }
@@ -381,9 +382,9 @@ private Q_SLOTS:
         panel()->newButton()->click();
         QTRY_VERIFY(picker());
         picker()->okButton()->click();
-        QTRY_VERIFY(state()->openDocument);
-        QCOMPARE(state()->openDocument->row.value(QStringLiteral("Tipo")), QStringLiteral("FT"));
-        QCOMPARE(state()->openDocument->row.value(QStringLiteral("Serie")), QStringLiteral("B"));
+        QTRY_VERIFY(state()->openOf(QStringLiteral("Document")));
+        QCOMPARE(state()->openOf(QStringLiteral("Document"))->row.value(QStringLiteral("Tipo")), QStringLiteral("FT"));
+        QCOMPARE(state()->openOf(QStringLiteral("Document"))->row.value(QStringLiteral("Serie")), QStringLiteral("B"));
     }
 
     void aCustomerWithoutOpenDocumentsIsListedFirstAfterANew()
@@ -404,8 +405,8 @@ private Q_SLOTS:
         }
         QVERIFY(!marta.isEmpty());
         picker()->finishWith(marta);
-        QTRY_VERIFY(state()->openDocument);
-        QCOMPARE(state()->openDocument->row.value(QStringLiteral("Entidade")), QStringLiteral("E1004"));
+        QTRY_VERIFY(state()->openOf(QStringLiteral("Document")));
+        QCOMPARE(state()->openOf(QStringLiteral("Document"))->row.value(QStringLiteral("Entidade")), QStringLiteral("E1004"));
         QVERIFY(awaitTask(documents()->loadDocumentEntities()).ok());
         QCOMPARE(filters().entities.constFirst().code, QStringLiteral("E1004"));
         QCOMPARE(filters().entities.at(1).code, QStringLiteral("C0001"));
@@ -451,8 +452,8 @@ private Q_SLOTS:
         // A purchase opens: its header read under the supplier workspace's name.
         QVERIFY(awaitTask(supplier->editorHost()->openRead(QStringLiteral("Document"), rows.first())).ok());
         QCOMPARE(m_fx->sent(QStringLiteral("Supplier.Document.Read")), 1);
-        QVERIFY(supplier->state()->openDocument);
-        QCOMPARE(supplier->state()->openDocument->row.value(QStringLiteral("Entidade")), QStringLiteral("F0001"));
+        QVERIFY(supplier->state()->openOf(QStringLiteral("Document")));
+        QCOMPARE(supplier->state()->openOf(QStringLiteral("Document"))->row.value(QStringLiteral("Entidade")), QStringLiteral("F0001"));
         QVERIFY(!supplier->state()->errorText);
         QCOMPARE(m_editors->supplierSide.constLast(), true); // the editor names its party a supplier
     }

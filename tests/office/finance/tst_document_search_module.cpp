@@ -365,11 +365,11 @@ private Q_SLOTS:
         const Row tapped = content()->model()->recordAt(content()->sortModel()->mapToSource(cell).row());
         const int reads = m_fx->sent(QStringLiteral("Document.Read"));
         QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(cell).center());
-        QTRY_VERIFY(state()->openDocument.has_value());
+        QTRY_VERIFY(state()->openOf(QStringLiteral("Document")));
         QCOMPARE(m_fx->sent(QStringLiteral("Document.Read")), reads + 1);
         QCOMPARE(lastRequest(QStringLiteral("Document.Read")).value(QStringLiteral("Query")), tapped.value(QStringLiteral("Documento")));
-        QCOMPARE(state()->openDocument->row.value(QStringLiteral("Documento")), tapped.value(QStringLiteral("Documento")));
-        QVERIFY(!state()->openDocument->isNew);
+        QCOMPARE(state()->openOf(QStringLiteral("Document"))->row.value(QStringLiteral("Documento")), tapped.value(QStringLiteral("Documento")));
+        QVERIFY(!state()->openOf(QStringLiteral("Document"))->isNew);
         QTRY_VERIFY(!content()->editorKey().isEmpty());
         QVERIFY(!panel()->isVisible());
 

@@ -21,6 +21,7 @@
 #include "fake_backend.h"
 #include "fake_plugins.h"
 #include "office_backend_fixture.h"
+#include "record_editor_plug.h"
 #include "workspace_fixture.h"
 
 #include <QDate>
@@ -205,12 +206,8 @@ protected:
             *editor = RetryEditor{isNew, std::move(row), std::move(callbacks)};
             return new QWidget;
         };
-        WorkspaceExtensions &extensions = workspaceExtensions();
-        extensions.documentEditor = blank;
-        extensions.entityEditor = blank;
-        extensions.catalogEditor = blank;
-        extensions.categoryEditor = blank;
         m_fx = std::make_unique<WorkspaceFixture>();
+        plugEveryRecordEditor(blank);
         m_fx->openSample(QStringLiteral("x"));
         QTRY_VERIFY(ws() && !ws()->state()->loading);
     }

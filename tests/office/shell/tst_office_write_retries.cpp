@@ -283,7 +283,7 @@ private Q_SLOTS:
     // Two presses on "GUARDAR" before the first reply: one request, one category.
     void aSecondPressBeforeTheReplySendsNothing()
     {
-        registerWorkspaceExtensions(); // the real category editor
+        registerOfficeModules(); // the real category editor, as its module brings it
         SampleBackend *sample = &m_fx->backend.useSampleBackend();
         auto applied = std::make_shared<FakeBackend::Reply>();
         m_fx->backend.on(QStringLiteral("JQ"), QStringLiteral("Category.Save"), [sample, applied](const FakeBackend::Request &request) {
@@ -309,7 +309,7 @@ private Q_SLOTS:
         QTest::qWait(50);
         QCOMPARE(m_fx->sent(QStringLiteral("Category.Save")), 1);
         m_fx->backend.releaseHeld(*applied);
-        QTRY_VERIFY(!ws()->state()->openCategory);
+        QTRY_VERIFY(!ws()->state()->openOf(QStringLiteral("Category")));
         QCOMPARE(m_fx->sent(QStringLiteral("Category.Save")), 1);
         QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM categories WHERE company = 'x' AND code = 'CHA'")), QStringLiteral("1"));
     }

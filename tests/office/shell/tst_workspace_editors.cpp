@@ -27,6 +27,7 @@
 #include "await_task.h"
 #include "fake_backend.h"
 #include "office_backend_fixture.h"
+#include "record_editor_plug.h"
 #include "workspace_fixture.h"
 
 #include <QComboBox>
@@ -188,12 +189,11 @@ private Q_SLOTS:
                 return widget;
             };
         };
-        WorkspaceExtensions &extensions = workspaceExtensions();
-        extensions.documentEditor = stub(EditorKind::document);
-        extensions.entityEditor = stub(EditorKind::entity);
-        extensions.catalogEditor = stub(EditorKind::catalog);
-        extensions.categoryEditor = stub(EditorKind::category);
         m_fx = std::make_unique<WorkspaceFixture>();
+        plugRecordEditor(QStringLiteral("Document"), stub(EditorKind::document));
+        plugRecordEditor(QStringLiteral("Entity"), stub(EditorKind::entity));
+        plugRecordEditor(QStringLiteral("Catalog"), stub(EditorKind::catalog));
+        plugRecordEditor(QStringLiteral("Category"), stub(EditorKind::category));
         m_fx->openSample(QStringLiteral("x"));
         QTRY_VERIFY(ws() && !state()->loading);
     }
@@ -222,7 +222,7 @@ private Q_SLOTS:
         QVERIFY(!last().callbacks.execute);
 
         last().callbacks.close();
-        QVERIFY(!state()->openCategory);
+        QVERIFY(!state()->openOf(QStringLiteral("Category")));
         QTRY_VERIFY(!last().widget);
         QVERIFY(content()->table()->isVisible());
 
@@ -235,14 +235,14 @@ private Q_SLOTS:
 
     void anEditorNobodyRegisteredLeadsBack()
     {
-        workspaceExtensions().categoryEditor = {};
+        plugRecordEditor(QStringLiteral("Category"), {});
         openModule(6);
         clickNew();
         QWidget *editor = content()->editor();
         QVERIFY(editor);
         QCOMPARE(editor->objectName(), QStringLiteral("editorUnavailable"));
         QTest::mouseClick(editor->findChild<QPushButton *>(QStringLiteral("editorUnavailableBack")), Qt::LeftButton);
-        QVERIFY(!state()->openCategory);
+        QVERIFY(!state()->openOf(QStringLiteral("Category")));
         QVERIFY(content()->table()->isVisible());
     }
 
@@ -259,7 +259,7 @@ private Q_SLOTS:
             QVERIFY(item.code != u"NAT");
         }
         // No category is forced: the list is the whole catalogue, counted whole.
-        QVERIFY(state()->categoryFilter.isEmpty());
+        QVERIFY(catalog()->filterValues().category.isEmpty());
         auto *categories = content()->findChild<JqValueList *>(QStringLiteral("categoryFilter"));
         QVERIFY(categories);
         QCOMPARE(categories->displayedText(), QStringLiteral("Todas as categorias"));
@@ -293,11 +293,10 @@ private Q_SLOTS:
         }
 
         openModule(0);
-        QVERIFY(state()->categoryFilter.isEmpty());
         const int catalogReads = m_fx->sent(QStringLiteral("Catalog.Query"));
         openModule(5);
         QCOMPARE(m_fx->sent(QStringLiteral("Category.Query")), 1);
-        QVERIFY(state()->categoryFilter.isEmpty());
+        QVERIFY(catalog()->filterValues().category.isEmpty());
         QCOMPARE(m_fx->sent(QStringLiteral("Catalog.Query")), catalogReads + 1);
         QVERIFY(!state()->rows.isEmpty());
 
@@ -345,7 +344,7 @@ private Q_SLOTS:
                          [](const FakeBackend::Request &) { return FakeBackend::fault(QStringLiteral("Servidor ocupado")); });
         openModule(5);
         QVERIFY(catalog()->filterValues().categories.isEmpty());
-        QVERIFY(state()->categoryFilter.isEmpty());
+        QVERIFY(catalog()->filterValues().category.isEmpty());
         QCOMPARE(m_fx->sent(QStringLiteral("Catalog.Query")), 1);
         QVERIFY(!editorFieldsOf(m_fx->backend.requestsFor(QStringLiteral("Catalog.Query")).first()).contains(QStringLiteral("Categoria")));
         QVERIFY(!state()->rows.isEmpty());
@@ -364,7 +363,7 @@ private Q_SLOTS:
         host()->details(second);
         QTRY_COMPARE(m_fx->backend.heldCount(), 2);
         m_fx->backend.releaseHeld(OfficeBackendFixture::rowsReply({first, second}));
-        QTRY_VERIFY(state()->openEntity);
+        QTRY_VERIFY(state()->openOf(QStringLiteral("Entity")));
         QCOMPARE(m_built->size(), 1);
         QCOMPARE(last().row, second);
         QCOMPARE(content()->editorKey(), QStringLiteral("entity-form-") + second.value(QStringLiteral("Entidade")));
@@ -414,7 +413,7 @@ private Q_SLOTS:
         const auto outcome = awaitTask(entities()->openEntity(listRow));
         QVERIFY(outcome.ok());
         QCOMPARE(SnackBar::currentText(ws()), snack);
-        QVERIFY(!state()->openEntity);
+        QVERIFY(!state()->openOf(QStringLiteral("Entity")));
         QVERIFY(m_built->isEmpty());
     }
 
@@ -441,7 +440,7 @@ private Q_SLOTS:
         const auto saved = awaitTask(last().callbacks.save(values));
         QVERIFY2(saved.ok(), saved.what().c_str());
         QCOMPARE(SnackBar::currentText(ws()), QStringLiteral("Entidade criada."));
-        QVERIFY(!state()->openEntity);
+        QVERIFY(!state()->openOf(QStringLiteral("Entity")));
         QVERIFY(!state()->loading);
         QCOMPARE(state()->rows.size(), 1);
         QCOMPARE(state()->rows.constFirst().value(QStringLiteral("Nome")), QStringLiteral("Zulmira Quaresma"));
@@ -461,8 +460,8 @@ private Q_SLOTS:
         QVERIFY(awaitTask(host()->openRead(QStringLiteral("Document"), listed)).ok());
         QCOMPARE(editorFieldsOf(m_fx->backend.requestsFor(QStringLiteral("Document.Read")).last()).value(QStringLiteral("Query")),
                  number);
-        QVERIFY(state()->openDocument && !state()->openDocument->isNew);
-        const Row open = state()->openDocument->row;
+        QVERIFY(state()->openOf(QStringLiteral("Document")) && !state()->openOf(QStringLiteral("Document"))->isNew);
+        const Row open = state()->openOf(QStringLiteral("Document"))->row;
         QCOMPARE(open.value(QStringLiteral("Observacoes")), QStringLiteral("Lida"));
         QVERIFY(!listed.firstNonBlank({"Nome", "Nome_Entidade", "Nome_Cliente", "Cliente", "Entidade"}).isEmpty());
         QCOMPARE(open.value(QStringLiteral("Nome")),
@@ -476,7 +475,7 @@ private Q_SLOTS:
     void aCreatedDocumentOpensUnderItsNumber()
     {
         openModule(2);
-        state()->openDocument = OpenRecord{Row{{QStringLiteral("Tipo_Documento"), QStringLiteral("FT")}}, true};
+        state()->openRecord = OpenRecord{QStringLiteral("Document"), Row{{QStringLiteral("Tipo_Documento"), QStringLiteral("FT")}}, true};
         state()->notify();
         QCOMPARE(content()->editorKey(), QStringLiteral("document-form-new"));
         QVERIFY(!last().callbacks.remove);
@@ -534,7 +533,7 @@ private Q_SLOTS:
         m_fx->backend.on(QStringLiteral("JQ"), QStringLiteral("Document.Create"),
                          [reply](const FakeBackend::Request &) { return OfficeBackendFixture::rowsReply(reply); });
         const Row values{{QStringLiteral("Tipo_Documento"), QStringLiteral("FT")}};
-        state()->openDocument = OpenRecord{values, true};
+        state()->openRecord = OpenRecord{QStringLiteral("Document"), values, true};
         state()->notify();
         const int listReads = m_fx->sent(QStringLiteral("Document.Query"));
         const auto saved = awaitTask(last().callbacks.saveDocument(values));
@@ -547,7 +546,7 @@ private Q_SLOTS:
         QCOMPARE(m_fx->sent(QStringLiteral("Document.Query")), listReads);
         QCOMPARE(content()->editorKey(), QStringLiteral("document-form-new"));
         QCOMPARE(m_built->size(), 1);
-        QVERIFY(state()->openDocument->isNew);
+        QVERIFY(state()->openOf(QStringLiteral("Document"))->isNew);
     }
 
     void theDeleteButtonAsksDeletesAndReloads()
@@ -624,7 +623,7 @@ private Q_SLOTS:
         QTest::mouseClick(deleteDialog()->findChild<QPushButton *>(QStringLiteral("deleteConfirm")), Qt::LeftButton);
         QTRY_COMPARE(*done, 1);
         QCOMPARE(m_fx->sent(QStringLiteral("Document.Delete")), 1);
-        QVERIFY(!state()->openDocument);
+        QVERIFY(!state()->openOf(QStringLiteral("Document")));
         QVERIFY(!documents()->filterValues().deleting);
         QVERIFY(content()->editorKey().isEmpty());
         QVERIFY(content()->table()->isVisible());

@@ -4,6 +4,7 @@
 #include "core/numbers/office_number.h"
 #include "core/texts/office_language.h"
 #include "core/texts/pos_locale_controller.h"
+#include "office/catalogue/catalog_module.h"
 #include "office/shell/company_workspace.h"
 #include "office/shell/workspace_drawer.h"
 #include "office/shell/workspace_embedded_view.h"
@@ -420,14 +421,16 @@ private Q_SLOTS:
         ws()->select(5);
         WorkspaceScreenState *state = ws()->state();
         state->searchText = QStringLiteral("abc");
-        state->categoryFilter = QStringLiteral("C1");
-        state->openCatalog = OpenRecord{Row{{QStringLiteral("Referencia"), QStringLiteral("R1")}}, false};
+        dynamic_cast<CatalogModule *>(ws()->module(WorkspaceModules::catalog))->filterValues().category = QStringLiteral("C1");
+        state->openRecord = OpenRecord{QStringLiteral("Catalog"), Row{{QStringLiteral("Referencia"), QStringLiteral("R1")}}, false};
         state->searchTimer()->start();
         ws()->select(6);
         QVERIFY(!state->hasOpenEditor());
         QVERIFY(state->searchText.isEmpty());
-        QVERIFY(state->categoryFilter.isEmpty());
         QVERIFY(!state->searchTimer()->isActive());
+        // The catalogue entered again lists every category.
+        ws()->select(5);
+        QVERIFY(dynamic_cast<CatalogModule *>(ws()->module(WorkspaceModules::catalog))->filterValues().category.isEmpty());
     }
 };
 

@@ -10,6 +10,7 @@
 
 #include "fake_backend.h"
 #include "unsaved_edits_answer.h"
+#include "record_editor_plug.h"
 #include "workspace_fixture.h"
 
 #include <QComboBox>
@@ -47,7 +48,7 @@ private:
         auto *add = ws()->findChild<QPushButton *>(QStringLiteral("newRecordButton"));
         QVERIFY(add && add->isVisible());
         QTest::mouseClick(add, Qt::LeftButton);
-        QTRY_VERIFY(m_editor->widget && ws()->state()->openCategory);
+        QTRY_VERIFY(m_editor->widget && ws()->state()->openOf(QStringLiteral("Category")));
     }
     // Leaves the way `way` names.
     void leave(const QString &way)
@@ -75,7 +76,7 @@ private:
             return false;
         }
         if (way == u"module") {
-            return ws()->state()->selectedModule == 0 && !ws()->state()->openCategory && !m_editor->widget;
+            return ws()->state()->selectedModule == 0 && !ws()->state()->openOf(QStringLiteral("Category")) && !m_editor->widget;
         }
         return m_fx->frame->current().company.compare(QStringLiteral("LOJA2"), Qt::CaseInsensitive) == 0;
     }
@@ -88,13 +89,13 @@ private Q_SLOTS:
         DeviceLocale::setForTesting(QStringLiteral("pt-PT"));
         m_savedExtensions = workspaceExtensions();
         m_editor = std::make_shared<LeavingEditor>();
-        workspaceExtensions().categoryEditor = [editor = m_editor](Row, bool, WorkspaceEditorCallbacks) -> QWidget * {
+        m_fx = std::make_unique<WorkspaceFixture>();
+        plugRecordEditor(QStringLiteral("Category"), [editor = m_editor](Row, bool, WorkspaceEditorCallbacks) -> QWidget * {
             auto *widget = new QWidget;
             new UnsavedEditsGuard(widget, [editor] { return editor->edited; });
             editor->widget = widget;
             return widget;
-        };
-        m_fx = std::make_unique<WorkspaceFixture>();
+        });
         m_fx->openSample(QStringLiteral("x"));
         QTRY_VERIFY(ws() && !ws()->state()->loading);
         QTRY_VERIFY(!m_fx->frame->isLoading());

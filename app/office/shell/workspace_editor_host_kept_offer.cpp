@@ -1,6 +1,9 @@
-// A change left unanswered is offered on its own record, when the clerk opens it: sent again as
-// it was first sent, or put aside. It is never sent by itself over what changed since.
+// A change left unanswered is offered on its own record, when the clerk opens it: resent as it
+// was first sent (OfficeKeptWrites::resendKeptChange), or put aside. It is never resent by itself
+// over what changed since.
 #include "office/shell/workspace_editor_host.h"
+
+#include "office/shell/office_kept_writes.h"
 
 #include "core/errors/office_failure_text.h"
 #include "office/shell/workspace_screen_state.h"
@@ -13,9 +16,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-QWidget *WorkspaceEditorHost::offerKeptChange(QWidget *editor, const QString &root, const OpenRecord &open,
-                                              const OutboxWrite &kept)
+QWidget *WorkspaceEditorHost::offerKeptChange(QWidget *editor, const OpenRecord &open, const OutboxWrite &kept)
 {
+    const QString root = open.editor;
     auto *box = new QWidget;
     box->setObjectName(QStringLiteral("keptChangeEditor"));
     auto *column = new QVBoxLayout(box);
@@ -55,8 +58,7 @@ QWidget *WorkspaceEditorHost::offerKeptChange(QWidget *editor, const QString &ro
     row->addWidget(discard);
     const QString comId = kept.comId;
     connect(discard, &QPushButton::clicked, panel, [this, comId, panel] {
-        m_outbox.settle(comId);
-        m_unkept.remove(comId);
+        m_writes->discard(comId);
         panel->hide();
         panel->deleteLater();
     });
@@ -70,12 +72,12 @@ QCoro::Task<void> WorkspaceEditorHost::resendOffered(OutboxWrite write, QString 
 {
     QPointer<WorkspaceEditorHost> self(this);
     QPointer<QWidget> workspace(qobject_cast<QWidget *>(parent()));
-    m_confirming.insert(write.comId);
+    const QString comId = write.comId;
     QString outcome = QStringLiteral("A alteração que tinha ficado sem resposta está gravada: não ficou gravada duas "
                                      "vezes.");
     bool sent = true;
     try {
-        co_await sendWrite(write);
+        co_await m_writes->resendKeptChange(std::move(write));
     } catch (...) {
         sent = false;
         // A refusal says why in the back end's words ("alterado entretanto"); it is settled.
@@ -84,11 +86,10 @@ QCoro::Task<void> WorkspaceEditorHost::resendOffered(OutboxWrite write, QString 
     if (!self) {
         co_return;
     }
-    m_confirming.remove(write.comId);
     if (workspace) {
         SnackBar::show(workspace, outcome);
     }
-    if (!sent && m_outbox.byComId(write.comId)) {
+    if (!sent && m_writes->outbox().byComId(comId)) {
         if (panel) {
             panel->setEnabled(true);
         }

@@ -1,4 +1,4 @@
-#include "office/shell/workspace_editor_host.h"
+#include "office/shell/office_kept_writes.h"
 
 #include "core/client/quenzor_action_id.h"
 #include "core/client/quenzor_service.h"
@@ -28,8 +28,11 @@ QString withoutSide(const QString &action)
 // Writes that add a child each time (a file, a payment): never a change of an earlier one.
 bool addsChild(const QString &action)
 {
-    return action.endsWith(u".Create") || action.endsWith(u".Upload") || action == u"Document.File.Save"
-        || action == u"Document.Payment.Save" || action == u"Document.Seal.Save";
+    if (action.endsWith(u".Create") || action.endsWith(u".Upload")) {
+        return true;
+    }
+    const OfficeRecordEditor *editor = officeRecordEditorOf(action);
+    return editor && editor->addsChild.contains(action);
 }
 
 QString recordCode(const QString &root, const QString &query, const Row &fields)
@@ -66,13 +69,28 @@ QuenzorException notKept(const std::exception &failure, WriteOutbox::Kept kept)
 }
 } // namespace
 
-bool WorkspaceEditorHost::writes(const QString &action)
+OfficeKeptWrites::OfficeKeptWrites(QuenzorService *service, QuenzorSession session, const WorkspaceScreenState *state,
+                                   QWidget *workspace, QObject *parent)
+    : QObject(parent)
+    , m_service(service)
+    , m_session(std::move(session))
+    , m_state(state)
+    , m_workspace(workspace)
+    , m_outbox(WriteOutbox::Owner{QStringLiteral("office"), service->endpoint().toString(), m_session.company,
+                                  m_session.user})
+{
+}
+
+// Writes still waiting for their answer stay kept: they may be applied all the same.
+OfficeKeptWrites::~OfficeKeptWrites() = default;
+
+bool OfficeKeptWrites::writes(const QString &action)
 {
     return !(action.endsWith(u".Query") || action.endsWith(u".Read") || action.startsWith(u"Lookup.")
              || action.contains(u".Lookup."));
 }
 
-WorkspaceEditorHost::WriteTarget WorkspaceEditorHost::targetOf(const QString &action, const QString &query,
+OfficeKeptWrites::WriteTarget OfficeKeptWrites::targetOf(const QString &action, const QString &query,
                                                                const Row &fields)
 {
     QStringList parts = withoutSide(action).split(QLatin1Char('.'));
@@ -96,30 +114,30 @@ WorkspaceEditorHost::WriteTarget WorkspaceEditorHost::targetOf(const QString &ac
     return WriteTarget{parent + QLatin1Char('/') + childKey(fields), false, false};
 }
 
-bool WorkspaceEditorHost::includeEmptyFor(const QString &action)
+bool OfficeKeptWrites::includeEmptyFor(const QString &action)
 {
     const OfficeRecordEditor *editor = officeRecordEditorOf(action);
     return editor && editor->sendsEmptied.contains(withoutSide(action));
 }
 
-QString WorkspaceEditorHost::sideAction(const QString &action) const
+QString OfficeKeptWrites::sideAction(const QString &action) const
 {
     const QString plain = action.trimmed();
-    if (m_service->supplierDocuments() && (plain.startsWith(u"Document.") || plain == u"Lookup.DocumentType")) {
+    if (m_service->supplierDocuments() && officeActionSupplierSided(plain)) {
         return supplierPrefix + plain;
     }
     return plain;
 }
 
-bool WorkspaceEditorHost::ownSide(const OutboxWrite &write) const
+bool OfficeKeptWrites::ownSide(const OutboxWrite &write) const
 {
     if (write.action.startsWith(supplierPrefix)) {
         return m_service->supplierDocuments();
     }
-    return !(write.action.startsWith(u"Document.") && m_service->supplierDocuments());
+    return !(officeActionSupplierSided(write.action) && m_service->supplierDocuments());
 }
 
-std::optional<OutboxWrite> WorkspaceEditorHost::held(const QString &comId) const
+std::optional<OutboxWrite> OfficeKeptWrites::held(const QString &comId) const
 {
     if (comId.isEmpty()) {
         return std::nullopt;
@@ -130,26 +148,13 @@ std::optional<OutboxWrite> WorkspaceEditorHost::held(const QString &comId) const
     return m_outbox.byComId(comId);
 }
 
-bool WorkspaceEditorHost::busyWith(const QString &comId) const
+bool OfficeKeptWrites::busyWith(const QString &comId) const
 {
     return m_inFlight.contains(comId) || m_confirming.contains(comId);
 }
 
-QString WorkspaceEditorHost::leftInFlightText()
+bool OfficeKeptWrites::keeps(const QString &action, const QString &query, const Row &fields) const
 {
-    return QStringLiteral("Uma gravação ainda esperava resposta do servidor e pode já ter ficado feita. Ao abrir de "
-                          "novo esse registo, é-lhe oferecido enviá-la outra vez, sem a repetir.");
-}
-
-QString WorkspaceEditorHost::keptChangeText()
-{
-    return QStringLiteral("Uma alteração deste registo ficou sem resposta do servidor e pode não ter ficado gravada.");
-}
-
-bool WorkspaceEditorHost::keeps(const QString &editor, const QString &action, const QString &query,
-                                const Row &fields) const
-{
-    Q_UNUSED(editor);
     const WriteTarget target = targetOf(action, query, fields);
     const QString side = sideAction(action);
     for (const OutboxWrite &write : m_outbox.all(side) + m_unkept.values()) {
@@ -161,7 +166,7 @@ bool WorkspaceEditorHost::keeps(const QString &editor, const QString &action, co
     return false;
 }
 
-void WorkspaceEditorHost::confirmRecorded(const QString &editor, const QString &action, const QString &query,
+void OfficeKeptWrites::confirmRecorded(const QString &editor, const QString &action, const QString &query,
                                          const Row &fields)
 {
     const QString side = sideAction(action);
@@ -180,19 +185,20 @@ void WorkspaceEditorHost::confirmRecorded(const QString &editor, const QString &
     }
 }
 
-QString WorkspaceEditorHost::stampFor(const QString &editor, const QString &record) const
+QString OfficeKeptWrites::stampFor(const QString &editor, const QString &record) const
 {
-    const QString open = openRecord(editor);
-    if (open.isEmpty() || !(record == open || record.startsWith(open + QLatin1Char('/')))) {
+    const OpenRecord *open = m_state->openOf(editor);
+    const OfficeRecordEditor *described = officeRecordEditor(editor);
+    const QString name = open && described ? described->recordOf(*open) : QString();
+    if (name.isEmpty() || !(record == name || record.startsWith(name + QLatin1Char('/')))) {
         return QString();
     }
-    const std::optional<OpenRecord> *slot = slotOf(editor);
-    return slot && *slot ? (*slot)->row.value(QStringLiteral("Data_Alteracao")).trimmed() : QString();
+    return open->row.value(QStringLiteral("Data_Alteracao")).trimmed();
 }
 
-QCoro::Task<Rows> WorkspaceEditorHost::sendWrite(OutboxWrite write)
+QCoro::Task<Rows> OfficeKeptWrites::sendWrite(OutboxWrite write)
 {
-    QPointer<WorkspaceEditorHost> self(this);
+    QPointer<OfficeKeptWrites> self(this);
     QuenzorService *service = m_service;
     const QuenzorSession session = m_session;
     const WriteOutbox outbox = m_outbox;
@@ -250,7 +256,7 @@ QCoro::Task<Rows> WorkspaceEditorHost::sendWrite(OutboxWrite write)
     co_return rows;
 }
 
-QCoro::Task<Rows> WorkspaceEditorHost::sendFollowUp(QString editor, QString action, Row fields, Rows reply)
+QCoro::Task<Rows> OfficeKeptWrites::sendFollowUp(QString editor, QString action, Row fields, Rows reply)
 {
     const OfficeRecordEditor *made = officeRecordEditorOf(action);
     if (!made || made->createdKeys.isEmpty() || action != made->root + QStringLiteral(".Create")) {
@@ -266,19 +272,13 @@ QCoro::Task<Rows> WorkspaceEditorHost::sendFollowUp(QString editor, QString acti
     co_return reply;
 }
 
-QCoro::Task<Rows> WorkspaceEditorHost::execute(QString editor, QString action, QString query, Row fields)
-{
-    return executeWith(std::move(editor), std::move(action), std::move(query), std::move(fields), QString());
-}
-
-QCoro::Task<Rows> WorkspaceEditorHost::executeWith(QString editor, QString action, QString query, Row fields,
-                                                   QString baseline)
+QCoro::Task<Rows> OfficeKeptWrites::execute(QString editor, QString action, QString query, Row fields, QString baseline)
 {
     if (!writes(action)) {
         // A read sends what it is given, empty fields left out.
         co_return co_await m_service->execute(m_session, action, query, 0, fields, false);
     }
-    QPointer<WorkspaceEditorHost> self(this);
+    QPointer<OfficeKeptWrites> self(this);
     const QString side = sideAction(action);
     const QString request = OutboxWrite::officeRequest(query, fields);
     const WriteTarget target = targetOf(action, query, fields);
@@ -350,7 +350,12 @@ QCoro::Task<Rows> WorkspaceEditorHost::executeWith(QString editor, QString actio
     co_return reply;
 }
 
-void WorkspaceEditorHost::confirmKeptCreates(const QString &editor, const QString &record)
+void OfficeKeptWrites::formClosed(const QString &editor)
+{
+    m_formCreate.remove(editor);
+}
+
+void OfficeKeptWrites::resendKeptCreates(const QString &editor, const QString &record)
 {
     const QString ownForm = m_formCreate.value(editor);
     for (const OutboxWrite &write : m_outbox.all()) {
@@ -370,10 +375,10 @@ void WorkspaceEditorHost::confirmKeptCreates(const QString &editor, const QStrin
     }
 }
 
-QCoro::Task<void> WorkspaceEditorHost::resendCreate(OutboxWrite write)
+QCoro::Task<void> OfficeKeptWrites::resendCreate(OutboxWrite write)
 {
-    QPointer<WorkspaceEditorHost> self(this);
-    QPointer<QWidget> workspace(qobject_cast<QWidget *>(parent()));
+    QPointer<OfficeKeptWrites> self(this);
+    QPointer<QWidget> workspace = m_workspace;
     QString outcome = QStringLiteral("Uma criação que tinha ficado sem resposta foi confirmada: não ficou gravada "
                                      "duas vezes.");
     try {
@@ -388,17 +393,54 @@ QCoro::Task<void> WorkspaceEditorHost::resendCreate(OutboxWrite write)
     if (workspace) {
         SnackBar::show(workspace, outcome);
     }
-    Q_EMIT loadRequested();
+    Q_EMIT keptCreateResent();
 }
 
-QCoro::Task<KeptWriteRule::Decision> WorkspaceEditorHost::decideKept(QString editor, KeptQuestion question,
-                                                                     KeptWriteRule::Area area)
+std::optional<OutboxWrite> OfficeKeptWrites::keptChangeOn(const QString &record) const
 {
-    Q_UNUSED(editor);
+    if (record.isEmpty()) {
+        return std::nullopt;
+    }
+    for (const OutboxWrite &kept : m_outbox.all()) {
+        const bool onRecord = kept.record == record || kept.record.startsWith(record + QLatin1Char('/'));
+        if (onRecord && ownSide(kept) && !kept.record.contains(u"/new/") && !busyWith(kept.comId)) {
+            return kept;
+        }
+    }
+    return std::nullopt;
+}
+
+QCoro::Task<void> OfficeKeptWrites::resendKeptChange(OutboxWrite write)
+{
+    QPointer<OfficeKeptWrites> self(this);
+    const QString comId = write.comId;
+    m_confirming.insert(comId);
+    std::exception_ptr failure;
+    try {
+        co_await sendWrite(std::move(write));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (self) {
+        m_confirming.remove(comId);
+    }
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+}
+
+void OfficeKeptWrites::discard(const QString &comId)
+{
+    m_outbox.settle(comId);
+    m_unkept.remove(comId);
+}
+
+QCoro::Task<KeptWriteRule::Decision> OfficeKeptWrites::decideKept(KeptQuestion question, KeptWriteRule::Area area)
+{
     const QString action = question.action;
     const QString query = question.query;
     const Row fields = question.fields;
-    QPointer<WorkspaceEditorHost> self(this);
+    QPointer<OfficeKeptWrites> self(this);
     const QString side = sideAction(action);
     const QString request = OutboxWrite::officeRequest(query, fields);
     const WriteTarget target = targetOf(action, query, fields);
@@ -425,10 +467,10 @@ QCoro::Task<KeptWriteRule::Decision> WorkspaceEditorHost::decideKept(QString edi
     co_return decision;
 }
 
-QCoro::Task<QList<KeptWriteRule::Decision>> WorkspaceEditorHost::decideKeptOn(QString editor, QString code,
-                                                                              KeptWriteRule::Area area)
+QCoro::Task<QList<KeptWriteRule::Decision>> OfficeKeptWrites::decideKeptOn(QString editor, QString code,
+                                                                           KeptWriteRule::Area area)
 {
-    QPointer<WorkspaceEditorHost> self(this);
+    QPointer<OfficeKeptWrites> self(this);
     const QString record = editor + QLatin1Char('/') + code.trimmed();
     QList<OutboxWrite> kept;
     for (const OutboxWrite &write : KeptWriteRule::keptOn(m_outbox, record)) {

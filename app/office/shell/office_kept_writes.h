@@ -1,0 +1,125 @@
+#pragma once
+
+#include "core/client/kept_write_rule.h"
+#include "core/client/quenzor_session.h"
+#include "core/client/write_outbox.h"
+#include "platform/app_export.h"
+#include "platform/data/row.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+
+#include <optional>
+
+class QuenzorService;
+class QWidget;
+class WorkspaceScreenState;
+
+// The office's writes and the outbox that keeps them: each write goes under the id of the record
+// it writes (a line, a file, a tab row, never only their parent) and stays kept until the back
+// end answers it. This is where the office resends a kept write, always as itself under its id:
+// a retry, an earlier unanswered write before a later one, a kept create when its record opens
+// again, and the kept change its editor offers (WorkspaceEditorHost). After a lost reply it
+// decides the kept write by reading its record again (KeptWriteRule).
+class APP_EXPORT OfficeKeptWrites : public QObject
+{
+    Q_OBJECT
+public:
+    // `state` gives the open record whose change stamp a write carries; `workspace` shows what a
+    // resent create came to.
+    OfficeKeptWrites(QuenzorService *service, QuenzorSession session, const WorkspaceScreenState *state,
+                     QWidget *workspace, QObject *parent = nullptr);
+    ~OfficeKeptWrites() override;
+
+    // True for an action that changes something on the back end (it then carries the id of
+    // the user's action, kept across retries).
+    static bool writes(const QString &action);
+    // True while a write waits for its answer.
+    bool inFlight() const { return !m_inFlight.isEmpty(); }
+    // The outbox rows of this workspace (area, back end, company, user).
+    const WriteOutbox &outbox() const { return m_outbox; }
+
+    // A write of `editor`'s records, kept until answered. A retry sends the kept request as
+    // first sent; a create of another child first sends the earlier unanswered one again as
+    // itself. `baseline`: a child create's rows just before it (SentRows::baselineOf). A read
+    // goes as it is.
+    QCoro::Task<Rows> execute(QString editor, QString action, QString query, Row fields, QString baseline = QString());
+    // Whether a write of this record is kept unanswered: sending it again is a retry.
+    bool keeps(const QString &action, const QString &query, const Row &fields) const;
+    // The editor read its record again and found this write there: it is settled (a create by
+    // the request it sent, a change by the record it is on).
+    void confirmRecorded(const QString &editor, const QString &action, const QString &query, const Row &fields);
+
+    // The kept write of (action, query, fields) decided by reading its record again through `area`.
+    struct KeptQuestion
+    {
+        QString action;
+        QString query;
+        Row fields;
+        // A create's rows before it, when the outbox no longer keeps it.
+        QString baseline;
+    };
+    QCoro::Task<KeptWriteRule::Decision> decideKept(KeptQuestion question, KeptWriteRule::Area area);
+    // Every kept write of this side on `editor`'s record `code` or under it, decided oldest first.
+    QCoro::Task<QList<KeptWriteRule::Decision>> decideKeptOn(QString editor, QString code, KeptWriteRule::Area area);
+
+    // The form of `editor` closed: what it left unanswered stays kept, no longer its next save's.
+    void formClosed(const QString &editor);
+    // `editor`'s record `record` ("Document/FT 1", empty for a new one) opens: kept creates under
+    // it, or of its kind's own records, are resent as themselves.
+    void resendKeptCreates(const QString &editor, const QString &record);
+    // A kept change of `record` or of a row under it, not being sent now: what its editor offers.
+    std::optional<OutboxWrite> keptChangeOn(const QString &record) const;
+    // The offered change resent as itself; throws as the send does (a refusal settles it).
+    QCoro::Task<void> resendKeptChange(OutboxWrite write);
+    // The offered change put aside.
+    void discard(const QString &comId);
+
+Q_SIGNALS:
+    // A kept create was resent and answered (or failed): the list may hold it now.
+    void keptCreateResent();
+
+private:
+    // The record a write is on: a create's ends in "new/" and takes its id after it.
+    struct WriteTarget
+    {
+        QString record;
+        bool create = false;
+        // A create of a record of its own (a document, an entity), made from its form.
+        bool main = false;
+    };
+    static WriteTarget targetOf(const QString &action, const QString &query, const Row &fields);
+    static bool includeEmptyFor(const QString &action);
+    // The action as it is sent, with its side ("Supplier.Document.Create").
+    QString sideAction(const QString &action) const;
+    // A kept write of this workspace's side (a supplier write never comes back as a customer's).
+    bool ownSide(const OutboxWrite &write) const;
+    // A write kept here or, when the outbox could not keep it, in this run's memory.
+    std::optional<OutboxWrite> held(const QString &comId) const;
+    bool busyWith(const QString &comId) const;
+    // The change stamp of `editor`'s open record when `record` is it or under it.
+    QString stampFor(const QString &editor, const QString &record) const;
+
+    // Sends `write` as it is, kept until an answer settles it.
+    QCoro::Task<Rows> sendWrite(OutboxWrite write);
+    QCoro::Task<Rows> sendFollowUp(QString editor, QString action, Row fields, Rows reply);
+    QCoro::Task<void> resendCreate(OutboxWrite write);
+
+    QuenzorService *m_service = nullptr;
+    QuenzorSession m_session;
+    const WorkspaceScreenState *m_state = nullptr;
+    QPointer<QWidget> m_workspace;
+    WriteOutbox m_outbox;
+    // The create each open form sent and has no answer to, by its editor: its next save is that
+    // create again.
+    QHash<QString, QString> m_formCreate;
+    // Writes the outbox could not keep (too large), for a retry in this run.
+    QHash<QString, OutboxWrite> m_unkept;
+    QSet<QString> m_confirming;
+    QSet<QString> m_inFlight;
+};
