@@ -1,14 +1,20 @@
 // A module is added by one registration of its entry: the workspace finds it in the drawer
-// under its section, titles it and lists with its action, naming it nowhere else.
+// under its section, titles it and lists with its action, naming it nowhere else; a record
+// editor its entry brings opens in the workspace's one open record and writes by its rules.
+#include "core/client/write_outbox.h"
 #include "office/shell/office_module.h"
 #include "office/shell/office_record_editor.h"
 #include "office/shell/workspace_drawer.h"
+#include "office/shell/workspace_editor_host.h"
+#include "office/shell/workspace_list_content.h"
 #include "office/shell/workspace_modules.h"
 #include "office/shell/workspace_screen.h"
 #include "office/shell/workspace_screen_state.h"
 #include "office_registration.h"
 
+#include "await_task.h"
 #include "fake_backend.h"
+#include "office_backend_fixture.h"
 #include "workspace_fixture.h"
 
 #include <QLabel>
@@ -30,6 +36,57 @@ public:
         return request;
     }
 };
+
+// A stock count edited in place: a tap opens the row, and a page over the workspace may ask for
+// a count by its row.
+class StockCountModule : public OfficeModule
+{
+public:
+    using OfficeModule::OfficeModule;
+    QWidget *editor(const OpenRecord &open) override
+    {
+        WorkspaceEditorCallbacks calls = context().editors->callbacks(QStringLiteral("Stock"), open.row, open.isNew);
+        return officeRecordEditor(QStringLiteral("Stock"))->build(open, std::move(calls));
+    }
+    void activate(Row row) override { context().editors->show(QStringLiteral("Stock"), std::move(row), false); }
+    void openRecord(Row row) override
+    {
+        context().show(context().index);
+        context().editors->show(QStringLiteral("Stock"), std::move(row), false);
+    }
+};
+
+// What the count's editor was made on, each time.
+struct StockEditorMade
+{
+    Row row;
+    WorkspaceEditorCallbacks callbacks;
+};
+
+OfficeModuleEntry stockCountEntry(int index, std::shared_ptr<QList<StockEditorMade>> made)
+{
+    OfficeModuleDescription description;
+    description.index = index;
+    description.label = QStringLiteral("Contagem");
+    description.action = QStringLiteral("Stock.Query");
+    description.section = OfficeMenuSection::base;
+    description.asksForFilter = false;
+    description.editor = QStringLiteral("Stock");
+    OfficeModuleEntry entry = officeModuleEntry<StockCountModule>(std::move(description));
+    OfficeRecordEditor editor;
+    editor.root = QStringLiteral("Stock");
+    editor.prefix = QStringLiteral("stock-form-");
+    editor.identityKeys = {QStringLiteral("Contagem")};
+    editor.recordKeys = editor.identityKeys;
+    editor.make = [made](Row row, bool, WorkspaceEditorCallbacks callbacks) -> QWidget * {
+        made->append(StockEditorMade{std::move(row), std::move(callbacks)});
+        auto *page = new QLabel;
+        page->setObjectName(QStringLiteral("stockCountEditor"));
+        return page;
+    };
+    entry.recordEditor = std::move(editor);
+    return entry;
+}
 
 // At the first free place, in the BASE section.
 OfficeModuleEntry stockTakingEntry(int index)
@@ -76,6 +133,65 @@ private Q_SLOTS:
         QCOMPARE(ws()->state()->selectedModule, index);
         QCOMPARE(ws()->findChild<QLabel *>(QStringLiteral("workspaceTitle"))->toolTip(), QStringLiteral("Inventário"));
         QTRY_VERIFY(m_fx->sent(QStringLiteral("Stock.Query")) == 1);
+        m_fx.reset();
+    }
+
+    // The whole way of a kept change on a module the shell has never heard of: its editor opens
+    // from its entry, its write is kept under the record its entry names, and opened again from
+    // the module the same editor shows the same record with that change offered above it.
+    void aModuleBringsItsRecordEditorThroughTheOneOpenRecord()
+    {
+        WriteOutbox::clearForTesting(); // a fresh machine's outbox
+        m_fx = std::make_unique<WorkspaceFixture>();
+        const int index = officeModuleCount();
+        auto made = std::make_shared<QList<StockEditorMade>>();
+        registerOfficeModule(stockCountEntry(index, made));
+        const Row count{{QStringLiteral("Contagem"), QStringLiteral("C7")}, {QStringLiteral("Armazem"), QStringLiteral("A1")}};
+        m_fx->backend.on(QStringLiteral("JQ"), QStringLiteral("Stock.Query"), [](const FakeBackend::Request &) {
+            return FakeBackend::rows({{{QStringLiteral("Contagem"), QStringLiteral("C7")}, {QStringLiteral("Armazem"), QStringLiteral("A1")}}});
+        });
+        m_fx->backend.on(QStringLiteral("JQ"), QStringLiteral("Stock.Update"),
+                         [](const FakeBackend::Request &) { return OfficeBackendFixture::rowsReply({Row{{QStringLiteral("Contagem"), QStringLiteral("C7")}}}); });
+        m_fx->openSample(QStringLiteral("x"));
+        QTRY_VERIFY(ws() && !ws()->state()->loading);
+        ws()->select(index);
+        QTRY_VERIFY(!ws()->state()->loading);
+
+        ws()->editorHost()->details(count);
+        QTRY_VERIFY(!made->isEmpty());
+        QCOMPARE(made->last().row, count);
+        QCOMPARE(ws()->state()->openRecord->editor, QStringLiteral("Stock"));
+        QCOMPARE(ws()->listContent()->editorKey(), QStringLiteral("stock-form-C7"));
+        QCOMPARE(ws()->listContent()->editor()->objectName(), QStringLiteral("stockCountEditor"));
+
+        // Named by the entry's record keys, the change is kept on its own record.
+        m_fx->backend.faultNext(QStringLiteral("Stock.Update"), FakeBackend::Fault::replyLost);
+        const Row changed{{QStringLiteral("Contagem"), QStringLiteral("C7")}, {QStringLiteral("Quantidade"), QStringLiteral("12")}};
+        QVERIFY(!awaitTask(made->last().callbacks.execute(QStringLiteral("Stock.Update"), QString(), changed)).ok());
+        const QList<OutboxWrite> kept = ws()->editorHost()->outbox().all();
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(kept.constFirst().record, QStringLiteral("Stock/C7"));
+        made->last().callbacks.close();
+        QVERIFY(!ws()->state()->hasOpenEditor());
+
+        ws()->select(0);
+        made->clear();
+        ws()->module(index)->openRecord(count);
+        QCOMPARE(ws()->state()->selectedModule, index);
+        QTRY_VERIFY(!made->isEmpty());
+        QCOMPARE(made->last().row, count);
+        QCOMPARE(ws()->listContent()->editorKey(), QStringLiteral("stock-form-C7"));
+        QTRY_VERIFY(ws()->findChild<QWidget *>(QStringLiteral("keptChangeOffer")));
+        QVERIFY(ws()->findChild<QLabel *>(QStringLiteral("stockCountEditor")));
+
+        // Sent again from the offer, it goes as itself, under its first id.
+        auto *resend = ws()->findChild<QPushButton *>(QStringLiteral("keptChangeResend"));
+        QVERIFY(resend);
+        resend->click();
+        QTRY_VERIFY(ws()->editorHost()->outbox().all().isEmpty());
+        const QList<FakeBackend::Request> sent = m_fx->backend.requestsFor(QStringLiteral("Stock.Update"));
+        QCOMPARE(sent.size(), 2);
+        QCOMPARE(OfficeBackendFixture::comId(sent.last()), OfficeBackendFixture::comId(sent.first()));
         m_fx.reset();
     }
 
