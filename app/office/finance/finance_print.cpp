@@ -30,7 +30,7 @@ WorkspaceExtensions::PrintLookup financePrintLookup(OfficeModuleContext context,
     const QuenzorSession session = context.session;
     return [workspace, service, session, fiscal](QString action, QString query) -> QCoro::Task<Rows> {
         if (!workspace) {
-            throw noAnswer();
+            return noAnswerTask<Rows>();
         }
         if (fiscal) {
             return queryFiscalPrint(service, session, std::move(action), std::move(query));
