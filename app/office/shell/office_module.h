@@ -33,7 +33,7 @@ struct APP_EXPORT OfficeModuleContext
     int index = -1; // the module's fixed index
     QuenzorService *service = nullptr;
     QuenzorSession session;
-    WorkspaceScreenState *state = nullptr; // rows, paging, search text, error, the open records
+    WorkspaceScreenState *state = nullptr; // rows, paging, search text, error, the open record
     WorkspaceListLoader *loader = nullptr; // the workspace's one list load
     WorkspaceEditorHost *editors = nullptr; // opens records in place and runs their writes
     QWidget *workspace = nullptr; // parent of dialogs, snack bars and pages
@@ -129,8 +129,9 @@ public:
     // A text shown in place of the rows before any other (a hint about the filters), or none.
     virtual std::optional<QString> hint() const { return std::nullopt; }
 
-    // Records edited in place (the description names their editor): the editor of the open record, with the callbacks it needs; null when it is not part of
-    // this build.
+    // Records edited in place (the description names their editor): the editor of the open
+    // record, made by the record editor its entry brings with the callbacks the module gives;
+    // null when it is not part of this build.
     virtual QWidget *editor(const OpenRecord &open);
     // A tap on a row of the list.
     virtual void activate(Row row);

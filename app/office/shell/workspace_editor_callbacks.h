@@ -15,6 +15,7 @@ struct APP_EXPORT WorkspaceEditorCallbacks
 {
     std::function<QCoro::Task<Rows>(QString action, QString query)> lookup;
     std::function<QCoro::Task<Rows>(QString action, QString query, Row fields)> execute;
+    // The module's save; the document editor's ends with the saved document, which it goes on with.
     std::function<QCoro::Task<Row>(Row values)> saveDocument;
     std::function<QCoro::Task<void>(Row values)> save;
     std::function<void()> close;
