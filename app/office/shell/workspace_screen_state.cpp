@@ -43,7 +43,6 @@ void WorkspaceScreenState::clearResults()
 {
     loading = false;
     errorText.reset();
-    documentSearched = false;
     replaceRows({});
     totalCount = 0;
 }

@@ -43,7 +43,6 @@ public:
     int currentPage = 0;
     int totalCount = 0;
     bool loading = true;
-    bool documentSearched = false;
     std::optional<QString> errorText;
     Rows rows;
     // Raised on every change of `rows`; `appendedFrom` is the first new row of an appended

@@ -295,7 +295,7 @@ private Q_SLOTS:
         QTEST(search().startDate, "startAfter");
         QTEST(search().endDate, "endAfter");
         QCOMPARE(panel()->startField()->editor()->text(), search().startDate);
-        QVERIFY(state()->documentSearched);
+        QVERIFY(search().searched);
     }
 
     void aFilterThatDoesNotReadSendsNothing_data()

@@ -18,4 +18,5 @@ struct APP_EXPORT DocumentSearchFilters
     QList<LookupValue> types;
     QList<LookupValue> entities;
     bool preparing = false; // the three value lists are being read
+    bool searched = false;  // "Pesquisar" was pressed since the module was entered
 };

@@ -67,6 +67,7 @@ void DocumentSearchModule::enter()
 {
     // The filter panel starts the first load.
     m_state->clearResults();
+    m_filters.searched = false;
     startPrepare();
 }
 
@@ -108,7 +109,7 @@ void DocumentSearchModule::activate(Row row)
 
 std::optional<QString> DocumentSearchModule::hint() const
 {
-    if (m_state->idleEmpty() && !m_state->documentSearched) {
+    if (m_state->idleEmpty() && !m_filters.searched) {
         return QStringLiteral("Escolha os filtros e clique em Pesquisar.");
     }
     return std::nullopt;
@@ -196,7 +197,7 @@ QCoro::Task<void> DocumentSearchModule::search()
     // Reversed dates come back in order, and every date in its normal form.
     m_filters.startDate = fields.value(QStringLiteral("Inicio"));
     m_filters.endDate = fields.value(QStringLiteral("Fim"));
-    state->documentSearched = true;
+    m_filters.searched = true;
     co_await m_loader->load();
 }
 
