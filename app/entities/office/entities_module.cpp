@@ -90,9 +90,7 @@ QWidget *EntitiesModule::editor(const OpenRecord &open)
     calls.save = [self, isNew](Row values) -> QCoro::Task<void> {
         return self ? self->saveEntity(std::move(values), isNew) : noAnswerTask();
     };
-    // The editor this module's entry brings.
-    const OfficeRecordEditor *entities = officeRecordEditor(QStringLiteral("Entity"));
-    return entities ? entities->build(open, std::move(calls)) : nullptr;
+    return recordEditorOn(open, std::move(calls));
 }
 
 void EntitiesModule::activate(Row row)

@@ -173,9 +173,7 @@ QWidget *CatalogModule::editor(const OpenRecord &open)
             editors->run(editors->openAi());
         }
     };
-    // The editor this module's entry brings.
-    const OfficeRecordEditor *articles = officeRecordEditor(QStringLiteral("Catalog"));
-    return articles ? articles->build(open, std::move(calls)) : nullptr;
+    return recordEditorOn(open, std::move(calls));
 }
 
 void CatalogModule::activate(Row row)

@@ -86,9 +86,7 @@ QWidget *CategoriesModule::editor(const OpenRecord &open)
         const CatalogueSave save = categorySave(values, isNew);
         return saveCatalogueRecord(saving, save, std::move(values));
     };
-    // The editor this module's entry brings.
-    const OfficeRecordEditor *categories = officeRecordEditor(QStringLiteral("Category"));
-    return categories ? categories->build(open, std::move(calls)) : nullptr;
+    return recordEditorOn(open, std::move(calls));
 }
 
 void CategoriesModule::activate(Row row)

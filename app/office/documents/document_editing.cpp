@@ -10,7 +10,6 @@
 #include "office/shell/office_module.h"
 #include "office/shell/office_record_rows.h"
 #include "office/shell/workspace_editor_host.h"
-#include "office/shell/office_record_editor.h"
 #include "office/shell/workspace_list_loader.h"
 #include "office/shell/workspace_screen_state.h"
 #include "platform/ui/snack_bar.h"
@@ -42,9 +41,7 @@ QWidget *DocumentEditing::editor(const OpenRecord &open)
     }
     calls.languageCode = context.session.language;
     calls.supplierSide = context.state && context.state->supplierSide;
-    // The editor this module's entry brings (DocumentsModule::entry).
-    const OfficeRecordEditor *documents = officeRecordEditor(QStringLiteral("Document"));
-    return documents ? documents->build(open, std::move(calls)) : nullptr;
+    return m_module.recordEditorOn(open, std::move(calls));
 }
 
 QCoro::Task<Row> DocumentEditing::save(Row values, bool isNew)

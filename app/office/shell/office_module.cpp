@@ -124,6 +124,13 @@ QWidget *OfficeModule::editor(const OpenRecord &open)
     return nullptr;
 }
 
+QWidget *OfficeModule::recordEditorOn(const OpenRecord &open, WorkspaceEditorCallbacks callbacks) const
+{
+    // As registered with the module's entry (or plugged over it since, by a test).
+    const OfficeRecordEditor *brought = officeRecordEditor(description().editor);
+    return brought ? brought->build(open, std::move(callbacks)) : nullptr;
+}
+
 void OfficeModule::activate(Row row)
 {
     Q_UNUSED(row);

@@ -133,6 +133,10 @@ public:
     // record, made by the record editor its entry brings with the callbacks the module gives;
     // null when it is not part of this build.
     virtual QWidget *editor(const OpenRecord &open);
+    // The editor its description names (OfficeRecordEditor::make, registered with the entry that
+    // brings it) on `open` with `callbacks`; null when it edits nothing in place or this build
+    // has no such editor.
+    QWidget *recordEditorOn(const OpenRecord &open, WorkspaceEditorCallbacks callbacks) const;
     // A tap on a row of the list.
     virtual void activate(Row row);
     // "NOVO": a new record in the editor.

@@ -46,7 +46,7 @@ public:
     QWidget *editor(const OpenRecord &open) override
     {
         WorkspaceEditorCallbacks calls = context().editors->callbacks(QStringLiteral("Stock"), open.row, open.isNew);
-        return officeRecordEditor(QStringLiteral("Stock"))->build(open, std::move(calls));
+        return recordEditorOn(open, std::move(calls));
     }
     void activate(Row row) override { context().editors->show(QStringLiteral("Stock"), std::move(row), false); }
     void openRecord(Row row) override
