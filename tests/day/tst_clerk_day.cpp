@@ -445,7 +445,7 @@ private:
         if (const std::optional<KanbanBoard> at = m_board->board(m_targets.column)) {
             for (const QString &next : at->destinations()) {
                 const std::optional<KanbanBoard> to = m_board->board(next);
-                if (onward.isEmpty() && to && !KanbanScreenState::fullColumnText(*to)) {
+                if (onward.isEmpty() && to && !KanbanBoardWrites::fullColumnText(*to)) {
                     onward = next;
                 }
             }

@@ -163,11 +163,11 @@ private Q_SLOTS:
         QFETCH(QString, said);
         QFETCH(int, sentOnOpen);
         KanbanScreenState *state = m_page->state();
-        state->setColorPicker([](QWidget *, KanbanBoard) -> QCoro::Task<std::optional<QString>> {
+        state->writes().setColorPicker([](QWidget *, KanbanBoard) -> QCoro::Task<std::optional<QString>> {
             co_return QStringLiteral("#FF0000");
         });
         cutNext(QStringLiteral("Kanban.Column.Color"), FirstTry(first));
-        TaskRunner::run(state, state->changeBoardColor(*state->board(QStringLiteral("ENTRADA"))));
+        TaskRunner::run(state, state->writes().changeBoardColor(*state->board(QStringLiteral("ENTRADA"))));
         QTRY_VERIFY(!state->busy() && !state->dialogOpen());
         QVERIFY(state->error().has_value());
         QCOMPARE(keptRows(), 1);
@@ -222,7 +222,7 @@ private Q_SLOTS:
             laptop = card.id() == laptopId ? card : laptop;
         }
         QCOMPARE(laptop.id(), laptopId);
-        TaskRunner::run(state, state->move(laptop, *state->board(QStringLiteral("DIAGNOSTICO"))));
+        TaskRunner::run(state, state->writes().move(laptop, *state->board(QStringLiteral("DIAGNOSTICO"))));
         QTRY_VERIFY(!state->busy());
         QVERIFY(state->error().has_value());
         QCOMPARE(keptRows(), 1);

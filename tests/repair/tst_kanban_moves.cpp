@@ -250,7 +250,7 @@ private Q_SLOTS:
         QVERIFY(state->error().has_value());
         QCOMPARE(moved(), before + (applied ? 1 : 0));
 
-        TaskRunner::run(state, state->move(card, *state->board(QStringLiteral("REPARACAO"))));
+        TaskRunner::run(state, state->writes().move(card, *state->board(QStringLiteral("REPARACAO"))));
         QTRY_VERIFY(!state->busy());
         QVERIFY2(!state->error(), qPrintable(state->error().value_or(QString())));
         QVERIFY(cardIds(state, QStringLiteral("REPARACAO")).contains(movesLaptopId));
@@ -396,7 +396,7 @@ private Q_SLOTS:
         const std::optional<KanbanBoard> entregue = state->board(QStringLiteral("ENTREGUE"));
         QVERIFY(entregue);
         const KanbanCard laptop = tile(QStringLiteral("ENTRADA"), movesLaptopId)->card();
-        TaskRunner::run(state, state->move(laptop, *entregue));
+        TaskRunner::run(state, state->writes().move(laptop, *entregue));
         QTRY_VERIFY(!state->busy());
         QCOMPARE(sent(QStringLiteral("Kanban.Move")), 1);
         QCOMPARE(sent(QStringLiteral("Kanban.Query")), 0);
@@ -407,7 +407,7 @@ private Q_SLOTS:
         QCOMPARE(m_page->findChild<KanbanBoardView *>()->columns().size(), 5);
 
         // Onto its own board: nothing at all.
-        TaskRunner::run(state, state->move(laptop, *state->board(QStringLiteral("ENTRADA"))));
+        TaskRunner::run(state, state->writes().move(laptop, *state->board(QStringLiteral("ENTRADA"))));
         QVERIFY(!state->busy());
         QCOMPARE(sent(QStringLiteral("Kanban.Move")), 1);
     }
@@ -421,7 +421,7 @@ private Q_SLOTS:
         QVERIFY(!phone->moveButton());
         QVERIFY(tile(QStringLiteral("ENTRADA"), movesLaptopId)->moveButton()); // the user's own card
         // However a move is asked for, none is sent.
-        TaskRunner::run(state, state->move(phone->card(), *state->board(QStringLiteral("DIAGNOSTICO"))));
+        TaskRunner::run(state, state->writes().move(phone->card(), *state->board(QStringLiteral("DIAGNOSTICO"))));
         QTRY_VERIFY(!state->busy());
         QCOMPARE(sent(QStringLiteral("Kanban.Move")), 0);
         QVERIFY(state->error().value_or(QString()).startsWith(QStringLiteral("Não tem permissão para mover")));
@@ -440,7 +440,7 @@ private Q_SLOTS:
         QVERIFY(board);
         QCoreApplication::processEvents(); // the layout without the reading's busy bar
         const int boardTop = board->mapTo(m_page, QPoint()).y();
-        TaskRunner::run(state, state->move(tile(QStringLiteral("DIAGNOSTICO"), printerId)->card(),
+        TaskRunner::run(state, state->writes().move(tile(QStringLiteral("DIAGNOSTICO"), printerId)->card(),
                                            *state->board(QStringLiteral("REPARACAO"))));
         QTRY_VERIFY(!state->busy());
         QCOMPARE(sent(QStringLiteral("Kanban.Move")), 0);
@@ -491,7 +491,7 @@ private Q_SLOTS:
         QCOMPARE(sent(QStringLiteral("Kanban.Query")), 2);
         QCOMPARE(state->board(QStringLiteral("REPARACAO"))->color().toUpper(), QStringLiteral("#00FF7F"));
 
-        TaskRunner::run(state, state->move(tile(QStringLiteral("DIAGNOSTICO"), movesLaptopId)->card(),
+        TaskRunner::run(state, state->writes().move(tile(QStringLiteral("DIAGNOSTICO"), movesLaptopId)->card(),
                                            *state->board(QStringLiteral("REPARACAO"))));
         QTRY_VERIFY(!state->busy());
         QVERIFY2(!state->error(), qPrintable(state->error().value_or(QString())));

@@ -221,10 +221,10 @@ private Q_SLOTS:
                           return reply;
                       });
         KanbanScreenState *state = page->state();
-        state->setTemplate(QStringLiteral("OFICINA"));
+        state->query().setTemplate(QStringLiteral("OFICINA"));
         TaskRunner::run(state, state->load());
         QTRY_COMPARE(m_backend->heldCount(), 1);
-        state->setTemplate(QStringLiteral("GARANTIA"));
+        state->query().setTemplate(QStringLiteral("GARANTIA"));
         TaskRunner::run(state, state->load());
         QTRY_VERIFY(!state->loading());
         QCOMPARE(columnIds(page),
@@ -403,7 +403,7 @@ private Q_SLOTS:
         KanbanBoardSettings settings;
         settings.hideUnmatched = false;
         settings.filter = QStringLiteral("nada disto");
-        page->state()->setSettings(settings);
+        page->state()->query().setSettings(settings);
         QTRY_VERIFY(!page->state()->loading());
         column = page->findChild<KanbanColumn *>(QStringLiteral("kanban-column-REPARACAO"));
         tile = column->tiles().first();
@@ -463,7 +463,7 @@ private Q_SLOTS:
             reply.hold = true;
             return reply;
         });
-        TaskRunner::run(state, state->create());
+        TaskRunner::run(state, state->writes().create());
         QVERIFY(state->busy());
         QVERIFY(!state->tick());
         const int queries = sent(QStringLiteral("Kanban.Query"));
@@ -501,8 +501,8 @@ private Q_SLOTS:
     {
         KanbanScreen *page = open();
         KanbanScreenState *state = page->state();
-        state->setTemplate(QStringLiteral("GARANTIA"));
-        state->setFromDate(day(10));
+        state->query().setTemplate(QStringLiteral("GARANTIA"));
+        state->query().setFromDate(day(10));
         state->setRefreshMinutes(3);
         KanbanBoardSettings changed;
         changed.priority = QStringLiteral("High");
@@ -513,13 +513,13 @@ private Q_SLOTS:
         changed.collapsed = {QStringLiteral("ENTRADA")};
         changed.hidden = {QStringLiteral("PRONTO")};
         changed.rotations = {{QStringLiteral("REPARACAO"), 2}};
-        state->setSettings(changed);
+        state->query().setSettings(changed);
         QVERIFY(!columnIds(page).contains(QStringLiteral("PRONTO")));
         const int queries = sent(QStringLiteral("Kanban.Query"));
         QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("kanbanResetButton")), Qt::LeftButton);
-        QCOMPARE(state->settings(), KanbanBoardSettings{});
-        QCOMPARE(state->templateCode(), QStringLiteral("GARANTIA"));
-        QCOMPARE(state->fromDate(), day(10));
+        QCOMPARE(state->query().settings(), KanbanBoardSettings{});
+        QCOMPARE(state->query().templateCode(), QStringLiteral("GARANTIA"));
+        QCOMPARE(state->query().fromDate(), day(10));
         QCOMPARE(state->refreshMinutes(), 3);
         QVERIFY(state->refreshTimer() && state->refreshTimer()->isActive());
         QCOMPARE(sent(QStringLiteral("Kanban.Query")), queries);
