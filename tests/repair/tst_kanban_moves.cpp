@@ -2,7 +2,7 @@
 // against the sample back end in-process.
 #include "repair/board/kanban_screen.h"
 
-#include "outbox_test_support.h"
+#include "kanban_board_fixture.h"
 #include "repair/records/kanban_kept_writes.h"
 #include "repair/records/kanban_service.h"
 #include "core/client/quenzor_service.h"
@@ -73,18 +73,11 @@ bool dropOn(KanbanColumn *column, const QMimeData *data)
 }
 } // namespace
 
-class TstKanbanMoves : public QObject
+class TstKanbanMoves : public KanbanBoardFixture
 {
     Q_OBJECT
 
-    std::unique_ptr<FakeBackend> m_backend;
-    std::unique_ptr<QNetworkAccessManager> m_client;
-    std::unique_ptr<QuenzorService> m_service;
-    std::unique_ptr<QWidget> m_window;
-    Navigator *m_navigator = nullptr;
     KanbanScreen *m_page = nullptr;
-
-    int sent(const QString &action) const { return int(m_backend->requestsFor(action).size()); }
 
     KanbanColumn *column(const QString &id) const
     {
@@ -116,31 +109,12 @@ private Q_SLOTS:
 
     void init()
     {
-        m_backend = std::make_unique<FakeBackend>();
-        m_backend->useSampleBackend();
-        m_client = std::make_unique<QNetworkAccessManager>();
-        m_service = std::make_unique<QuenzorService>(m_client.get(), m_backend->url());
-        m_window = std::make_unique<QWidget>();
-        m_window->resize(1400, 900);
-        m_navigator = new Navigator(m_window.get());
-        m_navigator->resetTo(new QWidget);
-        m_window->show();
+        setUpFixture();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-        m_page = new KanbanScreen(m_service.get(), officeSampleSession(m_client.get(), m_backend->url(), QStringLiteral("x")));
-        TaskRunner::run(m_navigator, [](Navigator *n, QWidget *p) -> QCoro::Task<void> { co_await n->push(p); }(
-                                         m_navigator, m_page));
-        QTRY_VERIFY_WITH_TIMEOUT(!m_page->state()->loading(), 10000);
+        m_page = openBoardOf();
         m_backend->clearRequests();
     }
-
-    void cleanup()
-    {
-        m_window.reset();
-        m_service.reset();
-        m_client.reset();
-        m_backend.reset();
-        clearOutboxForTest();
-    }
+    void cleanup() { tearDownFixture(); }
 
     void aDropOnAnAcceptingColumnMovesTheCardAfterTheReRead()
     {

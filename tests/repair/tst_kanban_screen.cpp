@@ -2,7 +2,7 @@
 // stale and failed reads, creation with a kept id, the periodic re-read and closing.
 #include "repair/board/kanban_screen.h"
 
-#include "outbox_test_support.h"
+#include "kanban_board_fixture.h"
 
 #include "core/client/quenzor_service.h"
 #include "platform/seams.h"
@@ -85,58 +85,19 @@ bool hasCard(const KanbanScreenState *state, const QString &label)
 }
 } // namespace
 
-class TstKanbanScreen : public QObject
+class TstKanbanScreen : public KanbanBoardFixture
 {
     Q_OBJECT
 
-    std::unique_ptr<FakeBackend> m_backend;
-    std::unique_ptr<QNetworkAccessManager> m_client;
-    std::unique_ptr<QuenzorService> m_service;
-    std::unique_ptr<QWidget> m_window;
-    Navigator *m_navigator = nullptr;
-
-    // Pushes the board for `company` and waits until its first read has ended.
-    KanbanScreen *open(const QString &company = QStringLiteral("x"))
-    {
-        auto *page = new KanbanScreen(m_service.get(),
-                                      officeSampleSession(m_client.get(), m_backend->url(), company));
-        TaskRunner::run(m_navigator, [](Navigator *n, QWidget *p) -> QCoro::Task<void> { co_await n->push(p); }(
-                                         m_navigator, page));
-        [&] { QTRY_VERIFY_WITH_TIMEOUT(!page->state()->loading(), 10000); }();
-        return page;
-    }
-
-    int sent(const QString &action) const { return int(m_backend->requestsFor(action).size()); }
-
 private Q_SLOTS:
     void initTestCase() { FakeBackend::trustTestCertificateAuthority(); }
-
-    void init()
-    {
-        m_backend = std::make_unique<FakeBackend>();
-        m_backend->useSampleBackend();
-        m_client = std::make_unique<QNetworkAccessManager>();
-        m_service = std::make_unique<QuenzorService>(m_client.get(), m_backend->url());
-        m_window = std::make_unique<QWidget>();
-        m_window->resize(1400, 900);
-        m_navigator = new Navigator(m_window.get());
-        m_navigator->resetTo(new QWidget);
-        m_window->show();
-    }
-
-    void cleanup()
-    {
-        m_window.reset();
-        m_service.reset();
-        m_client.reset();
-        m_backend.reset();
-        clearOutboxForTest();
-    }
+    void init() { setUpFixture(); }
+    void cleanup() { tearDownFixture(); }
 
     void opensTheFirstTemplatesBoards()
     {
         m_backend->clearRequests();
-        KanbanScreen *page = open();
+        KanbanScreen *page = openBoardOf();
         const QList<FakeBackend::Request> &all = m_backend->requests();
         QStringList actions;
         for (const FakeBackend::Request &request : all) {
@@ -169,7 +130,7 @@ private Q_SLOTS:
     void aCompanyWithoutTemplatesSaysSo()
     {
         m_backend->clearRequests();
-        KanbanScreen *page = open(QStringLiteral("LOJA2"));
+        KanbanScreen *page = openBoardOf(QStringLiteral("LOJA2"));
         QCOMPARE(sent(QStringLiteral("Kanban.Lookup")), 1);
         QCOMPARE(sent(QStringLiteral("Kanban.Query")), 0);
         auto *text = page->findChild<QLabel *>(QStringLiteral("kanbanNoTemplate"));
@@ -192,7 +153,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, from);
         QFETCH(QString, to);
-        KanbanScreen *page = open();
+        KanbanScreen *page = openBoardOf();
         const int queries = sent(QStringLiteral("Kanban.Query"));
         auto *fromEdit = page->findChild<QLineEdit *>(QStringLiteral("kanbanFromDate"));
         auto *toEdit = page->findChild<QLineEdit *>(QStringLiteral("kanbanToDate"));
@@ -210,7 +171,7 @@ private Q_SLOTS:
 
     void onlyTheNewestReadApplies()
     {
-        KanbanScreen *page = open();
+        KanbanScreen *page = openBoardOf();
         SampleBackend &sample = m_backend->useSampleBackend();
         // The first read's reply is held until the second has been applied.
         bool holdNext = true;
@@ -245,7 +206,7 @@ private Q_SLOTS:
     void aLostCreateSaysItsWholeSentenceInTheBanner()
     {
         m_window->resize(DialogRoom::smallestWindow);
-        KanbanScreen *page = open();
+        KanbanScreen *page = openBoardOf();
         const QString lost = QStringLiteral("Sem resposta do servidor");
         m_backend->faultNext(QStringLiteral("Kanban.Create"), FakeBackend::Fault::replyLost);
         QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("kanbanCreateButton")), Qt::LeftButton);
@@ -258,7 +219,7 @@ private Q_SLOTS:
 
     void aFailedCreateKeepsItsIdForTheRetry()
     {
-        KanbanScreen *page = open();
+        KanbanScreen *page = openBoardOf();
         bool fail = true;
         SampleBackend &sample = m_backend->useSampleBackend();
         m_backend->on(QStringLiteral("JQ"), QStringLiteral("Kanban.Create"),
@@ -318,7 +279,7 @@ private Q_SLOTS:
         QFETCH(int, then);
         FakePlugins plugins;
         plugins.install();
-        KanbanScreen *page = open();
+        KanbanScreen *page = openBoardOf();
         const auto cards = [this](const QString &id) {
             QSqlQuery query(m_backend->useSampleBackend().database());
             query.prepare(QStringLiteral("SELECT COUNT(*) FROM kanban_cards WHERE id = ?"));
@@ -347,7 +308,7 @@ private Q_SLOTS:
             if (then == 2) {
                 WriteOutbox::closeForTesting();
             }
-            page = open();
+            page = openBoardOf();
             QTRY_VERIFY(hasCard(page->state(), QStringLiteral("Novo cartão")));
         }
         QTRY_VERIFY(!page->state()->loading());
@@ -363,13 +324,13 @@ private Q_SLOTS:
         QPointer<KanbanScreen> left(page);
         m_navigator->popRoute(page);
         QTRY_VERIFY(!left);
-        page = open();
+        page = openBoardOf();
         QCOMPARE(m_backend->requestsFor(QStringLiteral("Kanban.Create")).size(), 2);
     }
 
     void aConfirmedCardIsOnTheBoardAfterTheDialog()
     {
-        KanbanScreen *page = open();
+        KanbanScreen *page = openBoardOf();
         const int queries = sent(QStringLiteral("Kanban.Query"));
         QVERIFY(!hasCard(page->state(), QStringLiteral("Novo cartão")));
         QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("kanbanCreateButton")), Qt::LeftButton);
@@ -389,7 +350,7 @@ private Q_SLOTS:
 
     void tappingATileOpensItsCard()
     {
-        KanbanScreen *page = open();
+        KanbanScreen *page = openBoardOf();
         auto *column = page->findChild<KanbanColumn *>(QStringLiteral("kanban-column-REPARACAO"));
         KanbanCardTile *tile = column->tiles().first();
         QTest::mouseClick(tile, Qt::LeftButton, {}, QPoint(tile->width() / 2, 40));
@@ -418,7 +379,7 @@ private Q_SLOTS:
 
     void ticksSkipWhileBusyLoadingOrInADialog()
     {
-        KanbanScreen *page = open();
+        KanbanScreen *page = openBoardOf();
         KanbanScreenState *state = page->state();
         state->setMinuteMs(20);
         state->setRefreshMinutes(2);
@@ -474,7 +435,7 @@ private Q_SLOTS:
 
     void closingLeavesNoTimerAndAppliesNoLateReply()
     {
-        KanbanScreen *page = open();
+        KanbanScreen *page = openBoardOf();
         QPointer<KanbanScreenState> state = page->state();
         state->setRefreshMinutes(5);
         QPointer<QTimer> timer = state->refreshTimer();
@@ -499,7 +460,7 @@ private Q_SLOTS:
 
     void resetKeepsTemplateDatesAndInterval()
     {
-        KanbanScreen *page = open();
+        KanbanScreen *page = openBoardOf();
         KanbanScreenState *state = page->state();
         state->query().setTemplate(QStringLiteral("GARANTIA"));
         state->query().setFromDate(day(10));
