@@ -1,33 +1,20 @@
 #pragma once
 
-// The card board page against the sample back end in-process: the back end, the page's
-// window and its navigator, made anew for each test function of the board's tests.
-#include "outbox_test_support.h"
-#include "core/client/quenzor_service.h"
+// The card board page against the sample back end in-process: what the board's tests share.
+#include "repair_page_fixture.h"
+
 #include "core/client/quenzor_session.h"
-#include "platform/ui/navigator.h"
 #include "platform/ui/task_runner.h"
 #include "repair/board/kanban_screen.h"
 #include "repair/board/kanban_screen_state.h"
 
-#include "fake_backend.h"
 #include "sample_sign_in.h"
 
-#include <QNetworkAccessManager>
 #include <QTest>
-#include <QWidget>
 
-#include <memory>
-
-class KanbanBoardFixture : public QObject
+class KanbanBoardFixture : public RepairPageFixture
 {
 protected:
-    std::unique_ptr<FakeBackend> m_backend;
-    std::unique_ptr<QNetworkAccessManager> m_client;
-    std::unique_ptr<QuenzorService> m_service;
-    std::unique_ptr<QWidget> m_window;
-    Navigator *m_navigator = nullptr;
-
     QuenzorSession session(const QString &company = QStringLiteral("x")) const
     {
         return officeSampleSession(m_client.get(), m_backend->url(), company);
@@ -44,27 +31,4 @@ protected:
     }
 
     int sent(const QString &action) const { return int(m_backend->requestsFor(action).size()); }
-
-    // The sample back end, its client and the shown window with no page yet.
-    void setUpFixture()
-    {
-        m_backend = std::make_unique<FakeBackend>();
-        m_backend->useSampleBackend();
-        m_client = std::make_unique<QNetworkAccessManager>();
-        m_service = std::make_unique<QuenzorService>(m_client.get(), m_backend->url());
-        m_window = std::make_unique<QWidget>();
-        m_window->resize(1400, 900);
-        m_navigator = new Navigator(m_window.get());
-        m_navigator->resetTo(new QWidget);
-        m_window->show();
-    }
-
-    void tearDownFixture()
-    {
-        m_window.reset();
-        m_service.reset();
-        m_client.reset();
-        m_backend.reset();
-        clearOutboxForTest();
-    }
 };

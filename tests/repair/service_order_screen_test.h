@@ -18,6 +18,7 @@
 #include "office_backend_fixture.h"
 #include "pdftotext_reader.h"
 #include "sample_sign_in.h"
+#include "service_order_bench.h"
 
 #include <QAbstractButton>
 #include <QBuffer>
@@ -41,16 +42,8 @@
 #include <memory>
 
 namespace ServiceOrderScreenTest {
-struct OrderBench
+struct OrderBench : ServiceOrderBench
 {
-    OrderBench()
-    {
-        plugins.install();
-        backend.useSampleBackend();
-        service = std::make_unique<QuenzorService>(&client, backend.url());
-        session = officeSampleSession(&client, backend.url());
-    }
-
     ServiceOrderScreen *open(const QString &repair)
     {
         screen = std::make_unique<ServiceOrderScreen>(service.get(), session, repair, false, [this] { ++backs; });
@@ -59,29 +52,12 @@ struct OrderBench
         return screen.get();
     }
 
-    QList<FakeBackend::Request> sent(const QString &operation) const
-    {
-        QList<FakeBackend::Request> out;
-        for (const FakeBackend::Request &request : backend.requestsFor(QStringLiteral("KIVO"))) {
-            if (request.field(QStringLiteral("Operation")) == operation) {
-                out.append(request);
-            }
-        }
-        return out;
-    }
-
     QLineEdit *edit(const QString &field) const { return screen->sheet()->edits.value(field); }
     void click(const char *name) const
     {
         QTest::mouseClick(screen->findChild<QPushButton *>(QString::fromLatin1(name)), Qt::LeftButton);
     }
 
-    FakePlugins plugins;
-    FakeBackend backend;
-    QNetworkAccessManager client;
-    std::unique_ptr<QuenzorService> service;
-    QuenzorSession session;
-    std::unique_ptr<ServiceOrderScreen> screen;
     int backs = 0;
 };
 

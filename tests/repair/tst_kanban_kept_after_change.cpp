@@ -104,11 +104,11 @@ private Q_SLOTS:
 
     void init()
     {
-        setUpFixture();
+        setUpPage();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
         openBoard();
     }
-    void cleanup() { tearDownFixture(); }
+    void cleanup() { tearDownPage(); }
 
     // "Entrada" set red, unanswered; maybe another user sets it green; the board opens again.
     void aKeptColumnColourIsNeverLaidOverALaterOne_data()

@@ -109,12 +109,12 @@ private Q_SLOTS:
 
     void init()
     {
-        setUpFixture();
+        setUpPage();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
         m_page = openBoardOf();
         m_backend->clearRequests();
     }
-    void cleanup() { tearDownFixture(); }
+    void cleanup() { tearDownPage(); }
 
     void aDropOnAnAcceptingColumnMovesTheCardAfterTheReRead()
     {

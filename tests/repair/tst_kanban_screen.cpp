@@ -91,8 +91,8 @@ class TstKanbanScreen : public KanbanBoardFixture
 
 private Q_SLOTS:
     void initTestCase() { FakeBackend::trustTestCertificateAuthority(); }
-    void init() { setUpFixture(); }
-    void cleanup() { tearDownFixture(); }
+    void init() { setUpPage(); }
+    void cleanup() { tearDownPage(); }
 
     void opensTheFirstTemplatesBoards()
     {
