@@ -38,7 +38,7 @@ QCoro::Task<void> clerkMovesCard(QPointer<KanbanScreenState> board, QString card
     if (!moving || !to) {
         throw ClerkShown(QStringLiteral("the card or its column is not on the board"));
     }
-    co_await board->move(*moving, *to);
+    co_await board->writes().move(*moving, *to);
     if (board && board->error()) {
         throw ClerkShown(*board->error());
     }
@@ -279,12 +279,12 @@ QString clerkMovableCard(const KanbanScreenState &board, QString *column)
 {
     for (const KanbanBoard &each : board.boards()) {
         for (const KanbanCard &card : each.cards()) {
-            if (!board.mayMove(card) || card.text("user").trimmed().isEmpty()) {
+            if (!board.writes().mayMove(card) || card.text("user").trimmed().isEmpty()) {
                 continue;
             }
             for (const QString &next : each.destinations()) {
                 const std::optional<KanbanBoard> to = board.board(next);
-                if (to && !KanbanScreenState::fullColumnText(*to)) {
+                if (to && !KanbanBoardWrites::fullColumnText(*to)) {
                     *column = next;
                     return card.id();
                 }

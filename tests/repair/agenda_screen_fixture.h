@@ -2,8 +2,8 @@
 
 // The agenda page against the sample back end in-process, on a fixed day (Wednesday 11 March
 // 2026): what its tests share.
-#include "outbox_test_support.h"
-#include "core/client/quenzor_service.h"
+#include "repair_page_fixture.h"
+
 #include "core/texts/pos_locale_controller.h"
 #include "platform/seams.h"
 #include "platform/ui/field_sentence.h"
@@ -107,17 +107,10 @@ inline QStringList cellTexts(AgendaDayCell *cell)
 }
 } // namespace AgendaScreenTest
 
-// The back end, the page's window and its navigator, made anew for each test function.
-class AgendaScreenFixture : public QObject
+// The page on its fixed day, with two appointments of that day stored.
+class AgendaScreenFixture : public RepairPageFixture
 {
 protected:
-
-    std::unique_ptr<FakeBackend> m_backend;
-    std::unique_ptr<QNetworkAccessManager> m_client;
-    std::unique_ptr<QuenzorService> m_service;
-    std::unique_ptr<QWidget> m_window;
-    Navigator *m_navigator = nullptr;
-
     SampleBackend &sample() { return m_backend->useSampleBackend(); }
 
     // An appointment of company "x" stored as the back end stores them; its id.
@@ -189,27 +182,15 @@ protected:
     {
         Clock::setForTesting([] { return QDateTime(QDate(2026, 3, 11), QTime(12, 0)).toMSecsSinceEpoch() * 1000; });
         DeviceLocale::setForTesting(QStringLiteral("pt-PT"));
-        m_backend = std::make_unique<FakeBackend>();
-        m_backend->useSampleBackend();
+        setUpPage();
         addAppointment(QStringLiteral("Revisão"), QStringLiteral("2026-03-11 09:30:00"),
                        QStringLiteral("2026-03-11 10:15:00"), QStringLiteral("#ff8800"));
         addAppointment(QStringLiteral("Sem fim"), QStringLiteral("2026-03-11 09:30:00"));
-        m_client = std::make_unique<QNetworkAccessManager>();
-        m_service = std::make_unique<QuenzorService>(m_client.get(), m_backend->url());
-        m_window = std::make_unique<QWidget>();
-        m_window->resize(1400, 900);
-        m_navigator = new Navigator(m_window.get());
-        m_navigator->resetTo(new QWidget);
-        m_window->show();
     }
 
     void tearDownFixture()
     {
-        m_window.reset();
-        m_service.reset();
-        m_client.reset();
-        m_backend.reset();
-        clearOutboxForTest();
+        tearDownPage();
         Clock::setForTesting({});
         DeviceLocale::setForTesting(QString());
         PosLocaleController::followDevice();

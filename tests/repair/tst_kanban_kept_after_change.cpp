@@ -2,7 +2,7 @@
 // another user changed the card or the column: never laid over that change, and always said.
 #include "repair/board/kanban_screen.h"
 
-#include "outbox_test_support.h"
+#include "kanban_board_fixture.h"
 #include "core/client/quenzor_service.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/task_runner.h"
@@ -43,28 +43,16 @@ enum class Meanwhile
 };
 } // namespace
 
-class TstKanbanKeptAfterChange : public QObject
+class TstKanbanKeptAfterChange : public KanbanBoardFixture
 {
     Q_OBJECT
 
-    std::unique_ptr<FakeBackend> m_backend;
-    std::unique_ptr<QNetworkAccessManager> m_client;
-    std::unique_ptr<QuenzorService> m_service;
-    std::unique_ptr<QWidget> m_window;
-    Navigator *m_navigator = nullptr;
     QPointer<KanbanScreen> m_page;
-
-    QuenzorSession session() const
-    {
-        return officeSampleSession(m_client.get(), m_backend->url(), QStringLiteral("x"));
-    }
 
     void openBoard()
     {
-        m_page = new KanbanScreen(m_service.get(), session());
-        TaskRunner::run(m_navigator, [](Navigator *n, QWidget *p) -> QCoro::Task<void> { co_await n->push(p); }(
-                                         m_navigator, m_page.data()));
-        QTRY_VERIFY_WITH_TIMEOUT(!m_page->state()->loading() && !m_page->state()->boards().isEmpty(), 10000);
+        m_page = openBoardOf();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_page->state()->boards().isEmpty(), 10000);
     }
 
     void leaveBoard()
@@ -116,27 +104,11 @@ private Q_SLOTS:
 
     void init()
     {
-        m_backend = std::make_unique<FakeBackend>();
-        m_backend->useSampleBackend();
-        m_client = std::make_unique<QNetworkAccessManager>();
-        m_service = std::make_unique<QuenzorService>(m_client.get(), m_backend->url());
-        m_window = std::make_unique<QWidget>();
-        m_window->resize(1400, 900);
-        m_navigator = new Navigator(m_window.get());
-        m_navigator->resetTo(new QWidget);
-        m_window->show();
+        setUpPage();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
         openBoard();
     }
-
-    void cleanup()
-    {
-        m_window.reset();
-        m_service.reset();
-        m_client.reset();
-        m_backend.reset();
-        clearOutboxForTest();
-    }
+    void cleanup() { tearDownPage(); }
 
     // "Entrada" set red, unanswered; maybe another user sets it green; the board opens again.
     void aKeptColumnColourIsNeverLaidOverALaterOne_data()
@@ -163,11 +135,11 @@ private Q_SLOTS:
         QFETCH(QString, said);
         QFETCH(int, sentOnOpen);
         KanbanScreenState *state = m_page->state();
-        state->setColorPicker([](QWidget *, KanbanBoard) -> QCoro::Task<std::optional<QString>> {
+        state->writes().setColorPicker([](QWidget *, KanbanBoard) -> QCoro::Task<std::optional<QString>> {
             co_return QStringLiteral("#FF0000");
         });
         cutNext(QStringLiteral("Kanban.Column.Color"), FirstTry(first));
-        TaskRunner::run(state, state->changeBoardColor(*state->board(QStringLiteral("ENTRADA"))));
+        TaskRunner::run(state, state->writes().changeBoardColor(*state->board(QStringLiteral("ENTRADA"))));
         QTRY_VERIFY(!state->busy() && !state->dialogOpen());
         QVERIFY(state->error().has_value());
         QCOMPARE(keptRows(), 1);
@@ -222,7 +194,7 @@ private Q_SLOTS:
             laptop = card.id() == laptopId ? card : laptop;
         }
         QCOMPARE(laptop.id(), laptopId);
-        TaskRunner::run(state, state->move(laptop, *state->board(QStringLiteral("DIAGNOSTICO"))));
+        TaskRunner::run(state, state->writes().move(laptop, *state->board(QStringLiteral("DIAGNOSTICO"))));
         QTRY_VERIFY(!state->busy());
         QVERIFY(state->error().has_value());
         QCOMPARE(keptRows(), 1);

@@ -2,7 +2,7 @@
 // against the sample back end in-process.
 #include "repair/board/kanban_screen.h"
 
-#include "outbox_test_support.h"
+#include "kanban_board_fixture.h"
 #include "repair/records/kanban_kept_writes.h"
 #include "repair/records/kanban_service.h"
 #include "core/client/quenzor_service.h"
@@ -73,18 +73,11 @@ bool dropOn(KanbanColumn *column, const QMimeData *data)
 }
 } // namespace
 
-class TstKanbanMoves : public QObject
+class TstKanbanMoves : public KanbanBoardFixture
 {
     Q_OBJECT
 
-    std::unique_ptr<FakeBackend> m_backend;
-    std::unique_ptr<QNetworkAccessManager> m_client;
-    std::unique_ptr<QuenzorService> m_service;
-    std::unique_ptr<QWidget> m_window;
-    Navigator *m_navigator = nullptr;
     KanbanScreen *m_page = nullptr;
-
-    int sent(const QString &action) const { return int(m_backend->requestsFor(action).size()); }
 
     KanbanColumn *column(const QString &id) const
     {
@@ -116,31 +109,12 @@ private Q_SLOTS:
 
     void init()
     {
-        m_backend = std::make_unique<FakeBackend>();
-        m_backend->useSampleBackend();
-        m_client = std::make_unique<QNetworkAccessManager>();
-        m_service = std::make_unique<QuenzorService>(m_client.get(), m_backend->url());
-        m_window = std::make_unique<QWidget>();
-        m_window->resize(1400, 900);
-        m_navigator = new Navigator(m_window.get());
-        m_navigator->resetTo(new QWidget);
-        m_window->show();
+        setUpPage();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-        m_page = new KanbanScreen(m_service.get(), officeSampleSession(m_client.get(), m_backend->url(), QStringLiteral("x")));
-        TaskRunner::run(m_navigator, [](Navigator *n, QWidget *p) -> QCoro::Task<void> { co_await n->push(p); }(
-                                         m_navigator, m_page));
-        QTRY_VERIFY_WITH_TIMEOUT(!m_page->state()->loading(), 10000);
+        m_page = openBoardOf();
         m_backend->clearRequests();
     }
-
-    void cleanup()
-    {
-        m_window.reset();
-        m_service.reset();
-        m_client.reset();
-        m_backend.reset();
-        clearOutboxForTest();
-    }
+    void cleanup() { tearDownPage(); }
 
     void aDropOnAnAcceptingColumnMovesTheCardAfterTheReRead()
     {
@@ -250,7 +224,7 @@ private Q_SLOTS:
         QVERIFY(state->error().has_value());
         QCOMPARE(moved(), before + (applied ? 1 : 0));
 
-        TaskRunner::run(state, state->move(card, *state->board(QStringLiteral("REPARACAO"))));
+        TaskRunner::run(state, state->writes().move(card, *state->board(QStringLiteral("REPARACAO"))));
         QTRY_VERIFY(!state->busy());
         QVERIFY2(!state->error(), qPrintable(state->error().value_or(QString())));
         QVERIFY(cardIds(state, QStringLiteral("REPARACAO")).contains(movesLaptopId));
@@ -396,7 +370,7 @@ private Q_SLOTS:
         const std::optional<KanbanBoard> entregue = state->board(QStringLiteral("ENTREGUE"));
         QVERIFY(entregue);
         const KanbanCard laptop = tile(QStringLiteral("ENTRADA"), movesLaptopId)->card();
-        TaskRunner::run(state, state->move(laptop, *entregue));
+        TaskRunner::run(state, state->writes().move(laptop, *entregue));
         QTRY_VERIFY(!state->busy());
         QCOMPARE(sent(QStringLiteral("Kanban.Move")), 1);
         QCOMPARE(sent(QStringLiteral("Kanban.Query")), 0);
@@ -407,7 +381,7 @@ private Q_SLOTS:
         QCOMPARE(m_page->findChild<KanbanBoardView *>()->columns().size(), 5);
 
         // Onto its own board: nothing at all.
-        TaskRunner::run(state, state->move(laptop, *state->board(QStringLiteral("ENTRADA"))));
+        TaskRunner::run(state, state->writes().move(laptop, *state->board(QStringLiteral("ENTRADA"))));
         QVERIFY(!state->busy());
         QCOMPARE(sent(QStringLiteral("Kanban.Move")), 1);
     }
@@ -421,7 +395,7 @@ private Q_SLOTS:
         QVERIFY(!phone->moveButton());
         QVERIFY(tile(QStringLiteral("ENTRADA"), movesLaptopId)->moveButton()); // the user's own card
         // However a move is asked for, none is sent.
-        TaskRunner::run(state, state->move(phone->card(), *state->board(QStringLiteral("DIAGNOSTICO"))));
+        TaskRunner::run(state, state->writes().move(phone->card(), *state->board(QStringLiteral("DIAGNOSTICO"))));
         QTRY_VERIFY(!state->busy());
         QCOMPARE(sent(QStringLiteral("Kanban.Move")), 0);
         QVERIFY(state->error().value_or(QString()).startsWith(QStringLiteral("Não tem permissão para mover")));
@@ -440,7 +414,7 @@ private Q_SLOTS:
         QVERIFY(board);
         QCoreApplication::processEvents(); // the layout without the reading's busy bar
         const int boardTop = board->mapTo(m_page, QPoint()).y();
-        TaskRunner::run(state, state->move(tile(QStringLiteral("DIAGNOSTICO"), printerId)->card(),
+        TaskRunner::run(state, state->writes().move(tile(QStringLiteral("DIAGNOSTICO"), printerId)->card(),
                                            *state->board(QStringLiteral("REPARACAO"))));
         QTRY_VERIFY(!state->busy());
         QCOMPARE(sent(QStringLiteral("Kanban.Move")), 0);
@@ -491,7 +465,7 @@ private Q_SLOTS:
         QCOMPARE(sent(QStringLiteral("Kanban.Query")), 2);
         QCOMPARE(state->board(QStringLiteral("REPARACAO"))->color().toUpper(), QStringLiteral("#00FF7F"));
 
-        TaskRunner::run(state, state->move(tile(QStringLiteral("DIAGNOSTICO"), movesLaptopId)->card(),
+        TaskRunner::run(state, state->writes().move(tile(QStringLiteral("DIAGNOSTICO"), movesLaptopId)->card(),
                                            *state->board(QStringLiteral("REPARACAO"))));
         QTRY_VERIFY(!state->busy());
         QVERIFY2(!state->error(), qPrintable(state->error().value_or(QString())));

@@ -2,7 +2,7 @@
 // stale and failed reads, creation with a kept id, the periodic re-read and closing.
 #include "repair/board/kanban_screen.h"
 
-#include "outbox_test_support.h"
+#include "kanban_board_fixture.h"
 
 #include "core/client/quenzor_service.h"
 #include "platform/seams.h"
@@ -85,58 +85,19 @@ bool hasCard(const KanbanScreenState *state, const QString &label)
 }
 } // namespace
 
-class TstKanbanScreen : public QObject
+class TstKanbanScreen : public KanbanBoardFixture
 {
     Q_OBJECT
 
-    std::unique_ptr<FakeBackend> m_backend;
-    std::unique_ptr<QNetworkAccessManager> m_client;
-    std::unique_ptr<QuenzorService> m_service;
-    std::unique_ptr<QWidget> m_window;
-    Navigator *m_navigator = nullptr;
-
-    // Pushes the board for `company` and waits until its first read has ended.
-    KanbanScreen *open(const QString &company = QStringLiteral("x"))
-    {
-        auto *page = new KanbanScreen(m_service.get(),
-                                      officeSampleSession(m_client.get(), m_backend->url(), company));
-        TaskRunner::run(m_navigator, [](Navigator *n, QWidget *p) -> QCoro::Task<void> { co_await n->push(p); }(
-                                         m_navigator, page));
-        [&] { QTRY_VERIFY_WITH_TIMEOUT(!page->state()->loading(), 10000); }();
-        return page;
-    }
-
-    int sent(const QString &action) const { return int(m_backend->requestsFor(action).size()); }
-
 private Q_SLOTS:
     void initTestCase() { FakeBackend::trustTestCertificateAuthority(); }
-
-    void init()
-    {
-        m_backend = std::make_unique<FakeBackend>();
-        m_backend->useSampleBackend();
-        m_client = std::make_unique<QNetworkAccessManager>();
-        m_service = std::make_unique<QuenzorService>(m_client.get(), m_backend->url());
-        m_window = std::make_unique<QWidget>();
-        m_window->resize(1400, 900);
-        m_navigator = new Navigator(m_window.get());
-        m_navigator->resetTo(new QWidget);
-        m_window->show();
-    }
-
-    void cleanup()
-    {
-        m_window.reset();
-        m_service.reset();
-        m_client.reset();
-        m_backend.reset();
-        clearOutboxForTest();
-    }
+    void init() { setUpPage(); }
+    void cleanup() { tearDownPage(); }
 
     void opensTheFirstTemplatesBoards()
     {
         m_backend->clearRequests();
-        KanbanScreen *page = open();
+        KanbanScreen *page = openBoardOf();
         const QList<FakeBackend::Request> &all = m_backend->requests();
         QStringList actions;
         for (const FakeBackend::Request &request : all) {
@@ -169,7 +130,7 @@ private Q_SLOTS:
     void aCompanyWithoutTemplatesSaysSo()
     {
         m_backend->clearRequests();
-        KanbanScreen *page = open(QStringLiteral("LOJA2"));
+        KanbanScreen *page = openBoardOf(QStringLiteral("LOJA2"));
         QCOMPARE(sent(QStringLiteral("Kanban.Lookup")), 1);
         QCOMPARE(sent(QStringLiteral("Kanban.Query")), 0);
         auto *text = page->findChild<QLabel *>(QStringLiteral("kanbanNoTemplate"));
@@ -192,7 +153,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, from);
         QFETCH(QString, to);
-        KanbanScreen *page = open();
+        KanbanScreen *page = openBoardOf();
         const int queries = sent(QStringLiteral("Kanban.Query"));
         auto *fromEdit = page->findChild<QLineEdit *>(QStringLiteral("kanbanFromDate"));
         auto *toEdit = page->findChild<QLineEdit *>(QStringLiteral("kanbanToDate"));
@@ -210,7 +171,7 @@ private Q_SLOTS:
 
     void onlyTheNewestReadApplies()
     {
-        KanbanScreen *page = open();
+        KanbanScreen *page = openBoardOf();
         SampleBackend &sample = m_backend->useSampleBackend();
         // The first read's reply is held until the second has been applied.
         bool holdNext = true;
@@ -221,10 +182,10 @@ private Q_SLOTS:
                           return reply;
                       });
         KanbanScreenState *state = page->state();
-        state->setTemplate(QStringLiteral("OFICINA"));
+        state->query().setTemplate(QStringLiteral("OFICINA"));
         TaskRunner::run(state, state->load());
         QTRY_COMPARE(m_backend->heldCount(), 1);
-        state->setTemplate(QStringLiteral("GARANTIA"));
+        state->query().setTemplate(QStringLiteral("GARANTIA"));
         TaskRunner::run(state, state->load());
         QTRY_VERIFY(!state->loading());
         QCOMPARE(columnIds(page),
@@ -245,7 +206,7 @@ private Q_SLOTS:
     void aLostCreateSaysItsWholeSentenceInTheBanner()
     {
         m_window->resize(DialogRoom::smallestWindow);
-        KanbanScreen *page = open();
+        KanbanScreen *page = openBoardOf();
         const QString lost = QStringLiteral("Sem resposta do servidor");
         m_backend->faultNext(QStringLiteral("Kanban.Create"), FakeBackend::Fault::replyLost);
         QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("kanbanCreateButton")), Qt::LeftButton);
@@ -258,7 +219,7 @@ private Q_SLOTS:
 
     void aFailedCreateKeepsItsIdForTheRetry()
     {
-        KanbanScreen *page = open();
+        KanbanScreen *page = openBoardOf();
         bool fail = true;
         SampleBackend &sample = m_backend->useSampleBackend();
         m_backend->on(QStringLiteral("JQ"), QStringLiteral("Kanban.Create"),
@@ -318,7 +279,7 @@ private Q_SLOTS:
         QFETCH(int, then);
         FakePlugins plugins;
         plugins.install();
-        KanbanScreen *page = open();
+        KanbanScreen *page = openBoardOf();
         const auto cards = [this](const QString &id) {
             QSqlQuery query(m_backend->useSampleBackend().database());
             query.prepare(QStringLiteral("SELECT COUNT(*) FROM kanban_cards WHERE id = ?"));
@@ -347,7 +308,7 @@ private Q_SLOTS:
             if (then == 2) {
                 WriteOutbox::closeForTesting();
             }
-            page = open();
+            page = openBoardOf();
             QTRY_VERIFY(hasCard(page->state(), QStringLiteral("Novo cartão")));
         }
         QTRY_VERIFY(!page->state()->loading());
@@ -363,13 +324,13 @@ private Q_SLOTS:
         QPointer<KanbanScreen> left(page);
         m_navigator->popRoute(page);
         QTRY_VERIFY(!left);
-        page = open();
+        page = openBoardOf();
         QCOMPARE(m_backend->requestsFor(QStringLiteral("Kanban.Create")).size(), 2);
     }
 
     void aConfirmedCardIsOnTheBoardAfterTheDialog()
     {
-        KanbanScreen *page = open();
+        KanbanScreen *page = openBoardOf();
         const int queries = sent(QStringLiteral("Kanban.Query"));
         QVERIFY(!hasCard(page->state(), QStringLiteral("Novo cartão")));
         QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("kanbanCreateButton")), Qt::LeftButton);
@@ -389,7 +350,7 @@ private Q_SLOTS:
 
     void tappingATileOpensItsCard()
     {
-        KanbanScreen *page = open();
+        KanbanScreen *page = openBoardOf();
         auto *column = page->findChild<KanbanColumn *>(QStringLiteral("kanban-column-REPARACAO"));
         KanbanCardTile *tile = column->tiles().first();
         QTest::mouseClick(tile, Qt::LeftButton, {}, QPoint(tile->width() / 2, 40));
@@ -403,7 +364,7 @@ private Q_SLOTS:
         KanbanBoardSettings settings;
         settings.hideUnmatched = false;
         settings.filter = QStringLiteral("nada disto");
-        page->state()->setSettings(settings);
+        page->state()->query().setSettings(settings);
         QTRY_VERIFY(!page->state()->loading());
         column = page->findChild<KanbanColumn *>(QStringLiteral("kanban-column-REPARACAO"));
         tile = column->tiles().first();
@@ -418,7 +379,7 @@ private Q_SLOTS:
 
     void ticksSkipWhileBusyLoadingOrInADialog()
     {
-        KanbanScreen *page = open();
+        KanbanScreen *page = openBoardOf();
         KanbanScreenState *state = page->state();
         state->setMinuteMs(20);
         state->setRefreshMinutes(2);
@@ -463,7 +424,7 @@ private Q_SLOTS:
             reply.hold = true;
             return reply;
         });
-        TaskRunner::run(state, state->create());
+        TaskRunner::run(state, state->writes().create());
         QVERIFY(state->busy());
         QVERIFY(!state->tick());
         const int queries = sent(QStringLiteral("Kanban.Query"));
@@ -474,7 +435,7 @@ private Q_SLOTS:
 
     void closingLeavesNoTimerAndAppliesNoLateReply()
     {
-        KanbanScreen *page = open();
+        KanbanScreen *page = openBoardOf();
         QPointer<KanbanScreenState> state = page->state();
         state->setRefreshMinutes(5);
         QPointer<QTimer> timer = state->refreshTimer();
@@ -499,10 +460,10 @@ private Q_SLOTS:
 
     void resetKeepsTemplateDatesAndInterval()
     {
-        KanbanScreen *page = open();
+        KanbanScreen *page = openBoardOf();
         KanbanScreenState *state = page->state();
-        state->setTemplate(QStringLiteral("GARANTIA"));
-        state->setFromDate(day(10));
+        state->query().setTemplate(QStringLiteral("GARANTIA"));
+        state->query().setFromDate(day(10));
         state->setRefreshMinutes(3);
         KanbanBoardSettings changed;
         changed.priority = QStringLiteral("High");
@@ -513,13 +474,13 @@ private Q_SLOTS:
         changed.collapsed = {QStringLiteral("ENTRADA")};
         changed.hidden = {QStringLiteral("PRONTO")};
         changed.rotations = {{QStringLiteral("REPARACAO"), 2}};
-        state->setSettings(changed);
+        state->query().setSettings(changed);
         QVERIFY(!columnIds(page).contains(QStringLiteral("PRONTO")));
         const int queries = sent(QStringLiteral("Kanban.Query"));
         QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("kanbanResetButton")), Qt::LeftButton);
-        QCOMPARE(state->settings(), KanbanBoardSettings{});
-        QCOMPARE(state->templateCode(), QStringLiteral("GARANTIA"));
-        QCOMPARE(state->fromDate(), day(10));
+        QCOMPARE(state->query().settings(), KanbanBoardSettings{});
+        QCOMPARE(state->query().templateCode(), QStringLiteral("GARANTIA"));
+        QCOMPARE(state->query().fromDate(), day(10));
         QCOMPARE(state->refreshMinutes(), 3);
         QVERIFY(state->refreshTimer() && state->refreshTimer()->isActive());
         QCOMPARE(sent(QStringLiteral("Kanban.Query")), queries);

@@ -13,6 +13,7 @@
 
 #include "await_task.h"
 #include "fake_backend.h"
+#include "kivo_requests.h"
 #include "model_tester.h"
 #include "office_backend_fixture.h"
 #include "sample_office_window.h"
@@ -55,16 +56,7 @@ struct NativeBench : SampleOfficeWindow
         return out;
     }
 
-    QList<FakeBackend::Request> sent(const QString &operation) const
-    {
-        QList<FakeBackend::Request> out;
-        for (const FakeBackend::Request &request : backend.requestsFor(QStringLiteral("KIVO"))) {
-            if (request.field(QStringLiteral("Operation")) == operation) {
-                out.append(request);
-            }
-        }
-        return out;
-    }
+    QList<FakeBackend::Request> sent(const QString &operation) const { return kivoRequestsOf(backend, operation); }
 
     // Answers `operation` with `script`; every other operation goes to the sample back end.
     void script(const QString &operation, std::function<FakeBackend::Reply(const FakeBackend::Request &)> script)

@@ -19,6 +19,7 @@
 
 #include "await_task.h"
 #include "fake_backend.h"
+#include "kivo_requests.h"
 #include "model_tester.h"
 #include "office_backend_fixture.h"
 #include "sample_office_window.h"
@@ -82,16 +83,7 @@ struct RepairBench : SampleOfficeWindow
         return screen;
     }
 
-    QList<FakeBackend::Request> sent(const QString &operation) const
-    {
-        QList<FakeBackend::Request> out;
-        for (const FakeBackend::Request &request : backend.requestsFor(QStringLiteral("KIVO"))) {
-            if (request.field(QStringLiteral("Operation")) == operation) {
-                out.append(request);
-            }
-        }
-        return out;
-    }
+    QList<FakeBackend::Request> sent(const QString &operation) const { return kivoRequestsOf(backend, operation); }
 
     // The repair's own operations, without the value lists the page reads to word its codes.
     QStringList operations() const

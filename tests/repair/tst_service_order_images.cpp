@@ -12,6 +12,7 @@
 #include "fake_plugins.h"
 #include "office_backend_fixture.h"
 #include "sample_sign_in.h"
+#include "service_order_bench.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -90,16 +91,8 @@ int orderImagePixels(const QImage &image, const QColor &colour)
     return count;
 }
 
-struct OrderImageBench
+struct OrderImageBench : ServiceOrderBench
 {
-    OrderImageBench()
-    {
-        plugins.install();
-        backend.useSampleBackend();
-        service = std::make_unique<QuenzorService>(&client, backend.url());
-        session = officeSampleSession(&client, backend.url());
-    }
-
     // Order.Read as the sample gives it, with the header and footer replaced.
     void scriptCompany(const QString &header, const QString &footer)
     {
@@ -129,13 +122,6 @@ struct OrderImageBench
         }
         return out;
     }
-
-    FakePlugins plugins;
-    FakeBackend backend;
-    QNetworkAccessManager client;
-    std::unique_ptr<QuenzorService> service;
-    QuenzorSession session;
-    std::unique_ptr<ServiceOrderScreen> screen;
 };
 } // namespace
 

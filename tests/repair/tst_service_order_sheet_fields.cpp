@@ -16,6 +16,7 @@
 #include "office_backend_fixture.h"
 #include "sample_backend.h"
 #include "sample_sign_in.h"
+#include "service_order_bench.h"
 
 #include <QCoreApplication>
 #include <QImage>
@@ -33,14 +34,10 @@
 #include <memory>
 
 namespace {
-struct SheetFieldsBench
+struct SheetFieldsBench : ServiceOrderBench
 {
     SheetFieldsBench()
     {
-        plugins.install();
-        backend.useSampleBackend();
-        service = std::make_unique<QuenzorService>(&client, backend.url());
-        session = officeSampleSession(&client, backend.url());
         screen = std::make_unique<ServiceOrderScreen>(service.get(), session, QStringLiteral("1003"), false,
                                                       [] {});
         screen->resize(1000, 1600); // the whole sheet and its buttons in view
@@ -59,12 +56,6 @@ struct SheetFieldsBench
     QLineEdit *edit(const QString &field) const { return screen->sheet()->edits.value(field); }
     QPushButton *save() const { return screen->findChild<QPushButton *>(QStringLiteral("serviceOrderSave")); }
 
-    FakePlugins plugins;
-    FakeBackend backend;
-    QNetworkAccessManager client;
-    std::unique_ptr<QuenzorService> service;
-    QuenzorSession session;
-    std::unique_ptr<ServiceOrderScreen> screen;
 };
 
 // The colour in the middle of `field`'s ground, a little in from its left edge.

@@ -2,6 +2,7 @@
 
 #include "core/texts/pos_text.h"
 #include "platform/ui/dialog_waiter.h"
+#include "platform/ui/kivo_style.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/task_runner.h"
 #include "pos/controls/classic/classic_brand.h"
@@ -13,10 +14,12 @@
 #include "pos/sale/classic_ticket_panel_notifier.h"
 #include "pos/sale/close/classic_sale_close.h"
 
+#include <QAbstractButton>
 #include <QFont>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
@@ -41,6 +44,9 @@ ClassicWorkspace::ClassicWorkspace(ClassicWorkspaceInputs inputs, QWidget *paren
     , m_ticket(host(), m_setup.terminal(), m_ticketPanel,
                [this](const ClassicTicketRead &read, bool otherTicket) { m_customer.follow(read, otherTicket); })
     , m_customer(host(), m_setup.terminal(), m_ticket)
+    , m_commands(host(), m_setup.terminal(), m_ticket, m_customer,
+                 {[this] { return newClose(); }, [this](QString shown) { say(shown); }, m_inputs.onExit,
+                  m_inputs.onConfigure})
 {
     setObjectName(QStringLiteral("classic-workspace"));
     auto *layout = new QVBoxLayout(this);
@@ -174,7 +180,7 @@ ClassicPosScreenInputs ClassicWorkspace::screenInputs()
             showFailure(std::current_exception());
         }
     };
-    in.onAction = [this](QString key, ClassicKeypad *keypad, QString typed) { action(key, keypad, typed); };
+    in.onAction = [this](QString key, ClassicKeypad *keypad, QString typed) { m_commands.action(key, keypad, typed); };
     in.onCategory = [this](QString code) { chooseCategory(code); };
     if (!terminal.mesaZero()) {
         in.onPositionChanged = [this](QString position) {
@@ -216,7 +222,11 @@ void ClassicWorkspace::resizeEvent(QResizeEvent *event)
 
 void ClassicWorkspace::showFailure(std::exception_ptr error)
 {
-    const QString shown = ClassicWorkspaceFailureText::describe(error, text());
+    say(ClassicWorkspaceFailureText::describe(error, text()));
+}
+
+void ClassicWorkspace::say(const QString &shown)
+{
     m_message = shown;
     redraw();
     SnackBar::show(this, shown);
@@ -372,6 +382,47 @@ QCoro::Task<void> ClassicWorkspace::notice(QString title, QString body)
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
     co_await awaitDialog(box);
+}
+
+QCoro::Task<std::optional<bool>> ClassicWorkspace::askQuestion(ClassicQuestion question)
+{
+    auto *box = new QMessageBox(QMessageBox::Question, question.title, question.text, QMessageBox::NoButton, this);
+    KivoStyle::setKind(box, KivoStyle::Kind::touchDialog);
+    if (question.title != question.text) {
+        // Window titles are not shown everywhere: the title heads the question too.
+        box->setText(question.title);
+        box->setInformativeText(question.text);
+        // Without it the box wraps a long question into a narrow column.
+        KivoStyle::apply(box, QStringLiteral("QLabel#qt_msgbox_informativelabel { min-width: 420px; }"));
+    } else {
+        KivoStyle::apply(box);
+    }
+    box->setObjectName(question.name + QStringLiteral("-question"));
+    QPushButton *cancel = box->addButton(question.cancel, QMessageBox::RejectRole);
+    cancel->setObjectName(question.name + QStringLiteral("-cancel"));
+    QPushButton *confirm = box->addButton(question.confirm, QMessageBox::AcceptRole);
+    confirm->setObjectName(question.name + QStringLiteral("-confirm"));
+    box->setDefaultButton(cancel);
+    auto answer = std::make_shared<std::optional<bool>>();
+    connect(box, &QMessageBox::buttonClicked, box, [answer, cancel, confirm](QAbstractButton *clicked) {
+        if (clicked == confirm) {
+            *answer = true;
+        } else if (clicked == cancel) {
+            *answer = false;
+        }
+    });
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    // The question is what the cashier has to act on: nothing turns behind it meanwhile.
+    QPointer<ClassicWorkspace> self(this);
+    ++m_questionsOpen;
+    m_loading->hide();
+    box->open();
+    co_await awaitDialog(box);
+    if (self) {
+        --m_questionsOpen;
+        redraw();
+    }
+    co_return *answer;
 }
 
 QCoro::Task<void> ClassicWorkspace::pendingPage()

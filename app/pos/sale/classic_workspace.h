@@ -10,6 +10,7 @@
 #include "pos/sale/classic_terminal_setup.h"
 #include "pos/sale/classic_ticket.h"
 #include "pos/sale/classic_workspace_pages.h"
+#include "pos/sale/commands/classic_sale_commands.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -43,10 +44,10 @@ struct ClassicWorkspaceInputs
 };
 
 // The sale page of the classic point of sale: draws the sale screen from its pieces (the
-// terminal, the open ticket and the customer), runs one operation at a time and dispatches the
-// keypad's commands; each close of the sale is a piece made for it. Article taps never wait
-// for the back end; other operations run one at a time through run(), which drops what is
-// offered while busy.
+// terminal, the open ticket, the customer and the keypad's commands), runs one operation at a
+// time and opens the positions; each close of the sale is a piece made for it. Article taps
+// never wait for the back end; other operations run one at a time through run(), which drops
+// what is offered while busy.
 class APP_EXPORT ClassicWorkspace : public QWidget
 {
     Q_OBJECT
@@ -90,6 +91,8 @@ private:
     ClassicPosScreenInputs screenInputs();
     void redraw();
     void showFailure(std::exception_ptr error);
+    // Shows `shown` in the status line and a snack bar.
+    void say(const QString &shown);
 
     // The terminal's set-up, then the position it starts on, as openPosition() opens one.
     QCoro::Task<void> startSale();
@@ -105,28 +108,6 @@ private:
     // True for the confirm button, false for cancel, nothing when dismissed.
     QCoro::Task<std::optional<bool>> askQuestion(ClassicQuestion question);
 
-    // --- Commands of the sale screen (classic_workspace_actions.cpp) ---------------------
-    // The screen's onAction: runs the first rule that applies to `key`; what it raises is
-    // shown in the status line and a snack bar (the screen does not wait for it).
-    void action(const QString &key, ClassicKeypad *keypad, const QString &typedPosition);
-    QCoro::Task<void> dispatch(QString key, QPointer<ClassicKeypad> keypad, QString typedPosition);
-    // Inserts the keypad's reference, trimmed; nothing when it is empty.
-    void insertReference(ClassicKeypad *keypad, const QString &typedPosition);
-    QCoro::Task<void> searchArticle(QPointer<ClassicKeypad> keypad, QString typedPosition);
-    QCoro::Task<void> readBarcode(QPointer<ClassicKeypad> keypad, QString typedPosition);
-    QCoro::Task<void> openSessionPage(ClassicWorkspacePages::SessionPage page);
-    QCoro::Task<void> copyDocument();
-    QCoro::Task<void> closeCommand(QString typedPosition, bool quick);
-    QCoro::Task<void> deleteAllLines();
-    // "Eliminar todas as linhas?": true for "Eliminar", false for "Cancelar", nothing when dismissed.
-    QCoro::Task<std::optional<bool>> askDeleteAll();
-    QCoro::Task<void> others(QPointer<ClassicKeypad> keypad);
-    // "Calculadora": seeded with the active field's text, its result pressed into that field.
-    QCoro::Task<void> calculate(QPointer<ClassicKeypad> keypad);
-    // The key of the chosen further function, or nothing when dismissed.
-    QCoro::Task<std::optional<QString>> chooseOther();
-    QCoro::Task<void> renewImages();
-
     ClassicWorkspaceInputs m_inputs;
     ClassicPosScreen *m_screen;
     PosLoadingGif *m_loading;
@@ -138,6 +119,7 @@ private:
     ClassicTerminalSetup m_setup;
     ClassicTicket m_ticket;
     ClassicSaleCustomer m_customer;
+    ClassicSaleCommands m_commands;
 
     std::optional<QString> m_message;
     bool m_busy = false;

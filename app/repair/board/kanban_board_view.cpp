@@ -44,7 +44,7 @@ void KanbanBoardView::sync()
         m_syncPending = true;
         return;
     }
-    const KanbanBoardSettings &settings = m_state->settings();
+    const KanbanBoardSettings &settings = m_state->query().settings();
     if (!m_content) {
         m_content = new QWidget;
         m_content->setObjectName(QStringLiteral("kanbanBoardContent"));

@@ -68,7 +68,7 @@ KanbanColumn::KanbanColumn(KanbanBoard board, KanbanScreenState *state, int avai
     , m_state(state)
 {
     const QString id = m_board.id();
-    const KanbanBoardSettings &settings = state->settings();
+    const KanbanBoardSettings &settings = state->query().settings();
     const bool collapsed = settings.collapsed.contains(id);
     setObjectName(QStringLiteral("kanban-column-") + id);
     setProperty("kanbanColumn", true);
@@ -94,7 +94,7 @@ KanbanColumn::KanbanColumn(KanbanBoard board, KanbanScreenState *state, int avai
     QPointer<KanbanScreenState> guard(state);
     connect(strip, &QAbstractButton::clicked, this, [guard, board = m_board] {
         if (guard) {
-            TaskRunner::run(guard, guard->changeBoardColor(board));
+            TaskRunner::run(guard, guard->writes().changeBoardColor(board));
         }
     });
     layout->addWidget(strip);
@@ -130,9 +130,9 @@ KanbanColumn::KanbanColumn(KanbanBoard board, KanbanScreenState *state, int avai
         QToolButton *expand =
             kanbanColumnButton(this, QStringLiteral("kanbanColumnExpand"), QStringLiteral("▾"), QStringLiteral("Expandir coluna"));
         connect(expand, &QToolButton::clicked, this, [state, id] {
-            KanbanBoardSettings next = state->settings();
+            KanbanBoardSettings next = state->query().settings();
             next.collapsed.remove(id);
-            state->setSettings(next);
+            state->query().setSettings(next);
         });
         layout->addWidget(expand, 0, Qt::AlignHCenter);
         layout->addStretch(1);
@@ -155,10 +155,10 @@ KanbanColumn::KanbanColumn(KanbanBoard board, KanbanScreenState *state, int avai
     for (const KanbanCard &card : cards) {
         setups.append(KanbanTileSetup{
             .card = card,
-            .matches = state->matches(card),
+            .matches = state->query().matches(card),
             .width = tileWidth,
             // A card its permissions keep to looking offers no move.
-            .destinations = state->mayMove(card) ? destinations : QList<KanbanBoard>(),
+            .destinations = state->writes().mayMove(card) ? destinations : QList<KanbanBoard>(),
             .busy = state->busy(),
             .open =
                 [guard, card] {
@@ -173,10 +173,10 @@ KanbanColumn::KanbanColumn(KanbanBoard board, KanbanScreenState *state, int avai
                         return;
                     }
                     if (const std::optional<KanbanBoard> target = guard->board(boardId)) {
-                        TaskRunner::run(guard, guard->move(card, *target));
+                        TaskRunner::run(guard, guard->writes().move(card, *target));
                     }
                 },
-            .canDrag = [guard, card] { return guard && !guard->busy() && guard->mayMove(card); },
+            .canDrag = [guard, card] { return guard && !guard->busy() && guard->writes().mayMove(card); },
         });
     }
     if (cards.isEmpty()) {
@@ -237,9 +237,9 @@ void KanbanColumn::addButtons(QBoxLayout *layout)
     row->setSpacing(4);
     const auto change = [state](auto edit) {
         return [state, edit] {
-            KanbanBoardSettings next = state->settings();
+            KanbanBoardSettings next = state->query().settings();
             edit(next);
-            state->setSettings(next);
+            state->query().setSettings(next);
         };
     };
     const struct
@@ -275,8 +275,8 @@ std::optional<KanbanCard> KanbanColumn::acceptedCard(const QDropEvent *event) co
 {
     const std::optional<KanbanCardDrag::Payload> payload = KanbanCardDrag::read(event->mimeData());
     if (!payload
-        || !KanbanBoardRules::acceptsDrop(m_state->boards(), m_state->settings(), m_state->busy(), payload->boardId,
-                                         m_board.id())) {
+        || !KanbanBoardRules::acceptsDrop(m_state->boards(), m_state->query().settings(), m_state->busy(),
+                                         payload->boardId, m_board.id())) {
         return std::nullopt;
     }
     const std::optional<KanbanBoard> from = m_state->board(payload->boardId);
@@ -336,5 +336,5 @@ void KanbanColumn::dropEvent(QDropEvent *event)
     }
     event->setDropAction(Qt::MoveAction);
     event->accept();
-    TaskRunner::run(m_state, m_state->move(*card, m_board));
+    TaskRunner::run(m_state, m_state->writes().move(*card, m_board));
 }

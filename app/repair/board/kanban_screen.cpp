@@ -97,7 +97,7 @@ void KanbanScreen::sync()
     m_filters->sync();
     m_busy->setVisible(m_state->loading() || m_state->busy());
     m_banner->sync();
-    m_noTemplate->setVisible(!m_state->loading() && m_state->templateCode().isEmpty());
+    m_noTemplate->setVisible(!m_state->loading() && m_state->query().templateCode().isEmpty());
     const bool showsBoard = !m_state->boards().isEmpty();
     m_board->setVisible(showsBoard);
     if (auto *body = qobject_cast<QVBoxLayout *>(m_board->parentWidget()->layout())) {

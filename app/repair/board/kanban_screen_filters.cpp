@@ -26,9 +26,9 @@ KanbanScreenFilters::KanbanScreenFilters(KanbanScreenState *state, QWidget *pare
     m_hideUnmatched->setObjectName(QStringLiteral("kanbanHideUnmatched"));
     m_hideUnmatched->setToolTip(QStringLiteral("Esconder itens que não cumprem o filtro"));
     connect(m_hideUnmatched, &QCheckBox::toggled, this, [this](bool checked) {
-        KanbanBoardSettings settings = m_state->settings();
+        KanbanBoardSettings settings = m_state->query().settings();
         settings.hideUnmatched = checked;
-        m_state->setSettings(settings);
+        m_state->query().setSettings(settings);
     });
 
     JqFieldDecoration decoration;
@@ -44,9 +44,9 @@ KanbanScreenFilters::KanbanScreenFilters(KanbanScreenState *state, QWidget *pare
             if (!value.isValid()) {
                 return;
             }
-            KanbanBoardSettings settings = m_state->settings();
+            KanbanBoardSettings settings = m_state->query().settings();
             settings.priority = value.toString();
-            m_state->setSettings(settings);
+            m_state->query().setSettings(settings);
         },
         this);
     m_priority->setObjectName(QStringLiteral("kanbanPriority"));
@@ -56,9 +56,9 @@ KanbanScreenFilters::KanbanScreenFilters(KanbanScreenState *state, QWidget *pare
     m_progress = slider(QStringLiteral("kanbanMinProgress"), 100, 150);
     m_progressText = new QLabel(this);
     connect(m_progress, &QSlider::valueChanged, this, [this](int value) {
-        KanbanBoardSettings settings = m_state->settings();
+        KanbanBoardSettings settings = m_state->query().settings();
         settings.minProgress = value;
-        m_state->setSettings(settings);
+        m_state->query().setSettings(settings);
     });
 
     m_filter = new QLineEdit(this);
@@ -67,17 +67,17 @@ KanbanScreenFilters::KanbanScreenFilters(KanbanScreenState *state, QWidget *pare
     m_filter->setFixedWidth(230);
     m_filter->addAction(QIcon::fromTheme(QStringLiteral("edit-find")), QLineEdit::LeadingPosition);
     connect(m_filter, &QLineEdit::textEdited, this, [this](const QString &text) {
-        KanbanBoardSettings settings = m_state->settings();
+        KanbanBoardSettings settings = m_state->query().settings();
         settings.filter = text;
-        m_state->setSettings(settings);
+        m_state->query().setSettings(settings);
     });
 
     m_fontScale = slider(QStringLiteral("kanban-font-scale"), 10, 130);
     m_fontScaleText = new QLabel(this);
     connect(m_fontScale, &QSlider::valueChanged, this, [this](int step) {
-        KanbanBoardSettings settings = m_state->settings();
+        KanbanBoardSettings settings = m_state->query().settings();
         settings.fontScale = fontScaleAt(step);
-        m_state->setSettings(settings);
+        m_state->query().setSettings(settings);
     });
 
     m_refresh = slider(QStringLiteral("kanbanRefreshMinutes"), 20, 130);
@@ -87,7 +87,7 @@ KanbanScreenFilters::KanbanScreenFilters(KanbanScreenState *state, QWidget *pare
     m_create = new QPushButton(QStringLiteral("CRIAR"), this);
     m_create->setObjectName(QStringLiteral("kanbanCreateButton"));
     KivoStyle::setKind(m_create, KivoStyle::Kind::filledButton);
-    connect(m_create, &QPushButton::clicked, this, [this] { TaskRunner::run(this, m_state->create()); });
+    connect(m_create, &QPushButton::clicked, this, [this] { TaskRunner::run(this, m_state->writes().create()); });
 
     m_reset = new QPushButton(QStringLiteral("RESET FILTROS"), this);
     m_reset->setObjectName(QStringLiteral("kanbanResetButton"));
@@ -154,7 +154,7 @@ int KanbanScreenFilters::fontScaleStep(double scale)
 
 void KanbanScreenFilters::sync()
 {
-    const KanbanBoardSettings &settings = m_state->settings();
+    const KanbanBoardSettings &settings = m_state->query().settings();
     {
         const QSignalBlocker a(m_hideUnmatched), b(m_progress), c(m_fontScale), d(m_refresh);
         m_hideUnmatched->setChecked(settings.hideUnmatched);
@@ -171,7 +171,7 @@ void KanbanScreenFilters::sync()
     m_progressText->setText(QString::number(qRound(settings.minProgress)) + QLatin1Char('%'));
     m_fontScaleText->setText(QString::number(qRound(settings.fontScale * 100)) + QLatin1Char('%'));
     m_refreshText->setText(QString::number(m_state->refreshMinutes()) + QStringLiteral(" min"));
-    m_create->setText(m_state->pendingId() ? QStringLiteral("CONFIRMAR CRIAÇÃO") : QStringLiteral("CRIAR"));
+    m_create->setText(m_state->writes().pendingId() ? QStringLiteral("CONFIRMAR CRIAÇÃO") : QStringLiteral("CRIAR"));
     m_create->setEnabled(!working);
     m_reload->setEnabled(!m_state->loading());
 }

@@ -32,7 +32,7 @@ KanbanScreenToolbar::KanbanScreenToolbar(KanbanScreenState *state, QWidget *pare
             if (!value.isValid()) {
                 return;
             }
-            m_state->setTemplate(value.toString());
+            m_state->query().setTemplate(value.toString());
             TaskRunner::run(this, m_state->load());
         },
         this);
@@ -44,7 +44,7 @@ KanbanScreenToolbar::KanbanScreenToolbar(KanbanScreenState *state, QWidget *pare
     m_openOnly = new QCheckBox(this);
     m_openOnly->setObjectName(QStringLiteral("kanbanOpenOnly"));
     connect(m_openOnly, &QCheckBox::toggled, this, [this](bool checked) {
-        m_state->setOpenOnly(checked);
+        m_state->query().setOpenOnly(checked);
         TaskRunner::run(this, m_state->load());
     });
 
@@ -87,7 +87,7 @@ QWidget *KanbanScreenToolbar::dateField(const QString &label, const QString &nam
     button->setToolTip(QStringLiteral("Escolher data"));
     button->setAutoRaise(true);
     connect(edit, &QLineEdit::textEdited, this, [this, from](const QString &text) {
-        from ? m_state->setFromDate(text) : m_state->setToDate(text);
+        from ? m_state->query().setFromDate(text) : m_state->query().setToDate(text);
     });
     connect(edit, &QLineEdit::returnPressed, this, [this] { TaskRunner::run(this, m_state->load()); });
     connect(button, &QToolButton::clicked, this, [this, from] { TaskRunner::run(this, pick(from)); });
@@ -111,7 +111,7 @@ QCoro::Task<void> KanbanScreenToolbar::pick(bool from)
         co_return;
     }
     const QString text = chosen->toString(QStringLiteral("yyyy-MM-dd"));
-    from ? m_state->setFromDate(text) : m_state->setToDate(text);
+    from ? m_state->query().setFromDate(text) : m_state->query().setToDate(text);
     sync();
     co_await m_state->load();
 }
@@ -131,16 +131,17 @@ void KanbanScreenToolbar::sync()
     if (!same) {
         m_template->setItems(items);
     }
-    m_template->setInitialValue(m_state->templateCode().isEmpty() ? QVariant() : QVariant(m_state->templateCode()));
+    const QString templateCode = m_state->query().templateCode();
+    m_template->setInitialValue(templateCode.isEmpty() ? QVariant() : QVariant(templateCode));
     const bool working = m_state->loading() || m_state->busy();
     m_template->setEnabled(!working);
     const QSignalBlocker blocker(m_openOnly);
-    m_openOnly->setChecked(m_state->openOnly());
+    m_openOnly->setChecked(m_state->query().openOnly());
     m_openOnly->setEnabled(!m_state->loading());
-    if (m_from->text() != m_state->fromDate()) {
-        m_from->setText(m_state->fromDate());
+    if (m_from->text() != m_state->query().fromDate()) {
+        m_from->setText(m_state->query().fromDate());
     }
-    if (m_to->text() != m_state->toDate()) {
-        m_to->setText(m_state->toDate());
+    if (m_to->text() != m_state->query().toDate()) {
+        m_to->setText(m_state->query().toDate());
     }
 }

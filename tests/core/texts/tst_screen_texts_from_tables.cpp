@@ -147,7 +147,7 @@ const QHash<QString, QSet<QString>> &allowedTexts()
         {QStringLiteral("pos/sale/close/classic_sale_close.cpp"),
           {QStringLiteral("Comanda"), QStringLiteral("Posição")}},
         {QStringLiteral("pos/sale/classic_workspace.cpp"), {QStringLiteral("Comanda"), QStringLiteral("Posição")}},
-        {QStringLiteral("pos/sale/classic_workspace_actions.cpp"),
+        {QStringLiteral("pos/sale/commands/classic_sale_commands.cpp"),
           {QStringLiteral("Entidades"), QStringLiteral("Histórico"), QStringLiteral("Relatórios"),
            QStringLiteral("Atualizar talão"), QStringLiteral("Renovar imagens"), QStringLiteral("Configuração"),
            QStringLiteral("Sair")}},

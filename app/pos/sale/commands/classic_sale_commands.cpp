@@ -1,29 +1,27 @@
 // The commands of the sale screen: the dispatch on the fixed action keys and what each key
 // does that is not the ticket's or the close's own work.
 
-#include "pos/sale/classic_workspace.h"
+#include "pos/sale/commands/classic_sale_commands.h"
 
 #include "controls/value_list_dialog.h"
 #include "core/texts/pos_text.h"
 #include "platform/ui/dialog_waiter.h"
-#include "platform/ui/kivo_style.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/task_runner.h"
 #include "pos/controls/classic/classic_keypad.h"
-#include "pos/controls/pos_loading_gif.h"
 #include "pos/models/pos_numbers.h"
 #include "pos/models/produto_pos.h"
 #include "pos/protocol/pos_service.h"
 #include "pos/protocol/readers/pos_soap_rows.h"
 #include "pos/sale/calculator/classic_multiplication_dialog.h"
+#include "pos/sale/classic_sale_customer.h"
+#include "pos/sale/classic_terminal.h"
+#include "pos/sale/classic_ticket.h"
 #include "pos/sale/close/classic_sale_close.h"
 #include "pos/sale/copy/copy_document_types.h"
 #include "pos/sale/images/product_image_cache.h"
 
-#include <QAbstractButton>
-#include <QMessageBox>
 #include <QPointer>
-#include <QPushButton>
 #include <QVariant>
 
 #include <memory>
@@ -37,7 +35,17 @@ ClassicArticle articleOf(const QString &code, const QString &description)
 
 } // namespace
 
-void ClassicWorkspace::action(const QString &key, ClassicKeypad *keypad, const QString &typedPosition)
+ClassicSaleCommands::ClassicSaleCommands(ClassicSaleHost host, const ClassicTerminal &terminal, ClassicTicket &ticket,
+                                         ClassicSaleCustomer &customer, ClassicSaleCommandExits exits)
+    : m_host(std::move(host))
+    , m_terminal(terminal)
+    , m_ticket(ticket)
+    , m_customer(customer)
+    , m_exits(std::move(exits))
+{
+}
+
+void ClassicSaleCommands::action(const QString &key, ClassicKeypad *keypad, const QString &typedPosition)
 {
     if (m_ticket.isClosing()) {
         return; // the ticket is being closed
@@ -45,18 +53,18 @@ void ClassicWorkspace::action(const QString &key, ClassicKeypad *keypad, const Q
     // What a command raises (a refused insert, a failed search) is shown, never dropped.
     TaskRunner::run<void>(
         this, dispatch(key, QPointer<ClassicKeypad>(keypad), typedPosition), [] {},
-        [this](std::exception_ptr error) { showFailure(error); });
+        [this](std::exception_ptr error) { m_host.showFailure(error); });
 }
 
-QCoro::Task<void> ClassicWorkspace::dispatch(QString key, QPointer<ClassicKeypad> keypad, QString typedPosition)
+QCoro::Task<void> ClassicSaleCommands::dispatch(QString key, QPointer<ClassicKeypad> keypad, QString typedPosition)
 {
-    if (m_busy) {
+    if (m_host.isBusy()) {
         co_return;
     }
     static const QStringList notOnEntryTerminals{QStringLiteral("Entidades"), QStringLiteral("Histórico"),
                                                  QStringLiteral("Relatórios"), QStringLiteral("Copiar"),
                                                  QStringLiteral("Quick")};
-    if (m_setup.terminal().entryOnly() && notOnEntryTerminals.contains(key)) {
+    if (m_terminal.entryOnly() && notOnEntryTerminals.contains(key)) {
         co_return;
     }
     if (key.startsWith(QStringLiteral("Selecionar:"))) {
@@ -72,12 +80,12 @@ QCoro::Task<void> ClassicWorkspace::dispatch(QString key, QPointer<ClassicKeypad
         co_await m_customer.selectEntity();
     } else if (key == u"Inserir" || key == u"Eliminar") {
         m_ticket.setCommand(key == u"Inserir" ? QStringLiteral("I") : QStringLiteral("E"));
-        redraw();
+        m_host.redraw();
         insertReference(keypad, typedPosition);
     } else if (key == u"Histórico") {
-        co_await openSessionPage(m_inputs.pages.historyPage);
+        co_await openSessionPage(m_host.pages.historyPage);
     } else if (key == u"Relatórios") {
-        co_await openSessionPage(m_inputs.pages.reportPage);
+        co_await openSessionPage(m_host.pages.reportPage);
     } else if (key == u"Outros") {
         co_await others(keypad);
     } else if (key == u"Copiar") {
@@ -87,11 +95,11 @@ QCoro::Task<void> ClassicWorkspace::dispatch(QString key, QPointer<ClassicKeypad
     } else if (key == u"Elim. tudo") {
         co_await deleteAllLines();
     } else {
-        co_await notice(key, PosText::of(this).ui(QStringLiteral("originalButtonPending")));
+        co_await m_host.notice(key, PosText::of(m_host.page).ui(QStringLiteral("originalButtonPending")));
     }
 }
 
-void ClassicWorkspace::insertReference(ClassicKeypad *keypad, const QString &typedPosition)
+void ClassicSaleCommands::insertReference(ClassicKeypad *keypad, const QString &typedPosition)
 {
     if (!keypad) {
         return;
@@ -103,115 +111,112 @@ void ClassicWorkspace::insertReference(ClassicKeypad *keypad, const QString &typ
     m_ticket.insert(articleOf(reference, reference), keypad, typedPosition);
 }
 
-QCoro::Task<void> ClassicWorkspace::searchArticle(QPointer<ClassicKeypad> keypad, QString typedPosition)
+QCoro::Task<void> ClassicSaleCommands::searchArticle(QPointer<ClassicKeypad> keypad, QString typedPosition)
 {
-    if (!m_inputs.pages.articleSearchPage) {
-        co_await pendingPage();
+    if (!m_host.pages.articleSearchPage) {
+        co_await m_host.pendingPage();
         co_return;
     }
-    QPointer<ClassicWorkspace> self(this);
-    const auto page = m_inputs.pages.articleSearchPage;
-    const std::optional<ProdutoPos> product = co_await page(this, m_inputs.data, m_customer.customerCode());
+    QPointer<ClassicSaleCommands> self(this);
+    const auto page = m_host.pages.articleSearchPage;
+    const std::optional<ProdutoPos> product = co_await page(m_host.page, m_host.data, m_customer.customerCode());
     if (!self || !product || !keypad) {
         co_return;
     }
     m_ticket.insert(articleOf(product->referencia, product->descricao), keypad, typedPosition);
 }
 
-QCoro::Task<void> ClassicWorkspace::readBarcode(QPointer<ClassicKeypad> keypad, QString typedPosition)
+QCoro::Task<void> ClassicSaleCommands::readBarcode(QPointer<ClassicKeypad> keypad, QString typedPosition)
 {
-    if (!m_inputs.pages.scannerPage) {
-        co_await pendingPage();
+    if (!m_host.pages.scannerPage) {
+        co_await m_host.pendingPage();
         co_return;
     }
-    QPointer<ClassicWorkspace> self(this);
-    const auto page = m_inputs.pages.scannerPage;
-    const std::optional<QString> read = co_await page(this);
+    QPointer<ClassicSaleCommands> self(this);
+    const auto page = m_host.pages.scannerPage;
+    const std::optional<QString> read = co_await page(m_host.page);
     const QString code = read.value_or(QString()).trimmed();
     if (!self || code.isEmpty()) {
         co_return;
     }
     const std::optional<QString> reply =
-        co_await PosService::searchProdutos(m_inputs.data, m_customer.customerCode(), code);
+        co_await PosService::searchProdutos(m_host.data, m_customer.customerCode(), code);
     if (!self) {
         co_return;
     }
     const QList<ProdutoPos> products = reply ? parseProdutosFromXml(*reply) : QList<ProdutoPos>();
     if (products.size() == 1) {
         if (keypad) {
-            m_ticket.insert(articleOf(products.first().referencia, products.first().descricao), keypad,
-                            typedPosition);
+            m_ticket.insert(articleOf(products.first().referencia, products.first().descricao), keypad, typedPosition);
         }
         co_return;
     }
     // Named first: g++ 12 destroys a conditional's temporaries twice inside a co_await'ed call.
-    const PosText texts = text();
+    const PosText texts = m_host.text();
     const QString found = texts.ui(products.isEmpty() ? QStringLiteral("barcodeNoProduct")
                                                       : QStringLiteral("barcodeMultipleProducts"));
-    co_await notice(texts.ui(QStringLiteral("barcode")), found);
+    co_await m_host.notice(texts.ui(QStringLiteral("barcode")), found);
 }
 
-QCoro::Task<void> ClassicWorkspace::openSessionPage(ClassicWorkspacePages::SessionPage page)
+QCoro::Task<void> ClassicSaleCommands::openSessionPage(ClassicWorkspacePages::SessionPage page)
 {
     if (!page) {
-        co_await pendingPage();
+        co_await m_host.pendingPage();
         co_return;
     }
-    co_await page(this, m_inputs.data);
+    co_await page(m_host.page, m_host.data);
 }
 
-QCoro::Task<void> ClassicWorkspace::copyDocument()
+QCoro::Task<void> ClassicSaleCommands::copyDocument()
 {
-    QPointer<ClassicWorkspace> self(this);
-    const bool drained = co_await drainServerQueueForClose();
+    QPointer<ClassicSaleCommands> self(this);
+    const bool drained = co_await m_host.drainServerQueueForClose();
     if (!self || !drained) {
         co_return;
     }
     if (m_ticket.activeMesa().isEmpty()) {
-        const PosText texts = text();
-        co_await notice(texts.ui(QStringLiteral("copyDocument")), texts.ui(QStringLiteral("openTicketFirst")));
+        const PosText texts = m_host.text();
+        co_await m_host.notice(texts.ui(QStringLiteral("copyDocument")), texts.ui(QStringLiteral("openTicketFirst")));
         co_return;
     }
-    if (!m_inputs.pages.copyDocumentPage) {
-        co_await pendingPage();
+    if (!m_host.pages.copyDocumentPage) {
+        co_await m_host.pendingPage();
         co_return;
     }
-    const auto page = m_inputs.pages.copyDocumentPage;
-    const std::optional<CopyDocumentRequest> request = co_await page(this, copyDocumentTypesLoader(m_inputs.data));
+    const auto page = m_host.pages.copyDocumentPage;
+    const std::optional<CopyDocumentRequest> request = co_await page(m_host.page, copyDocumentTypesLoader(m_host.data));
     if (!self || !request) {
         co_return;
     }
     const CopyDocumentRequest wanted = *request;
-    run([this, wanted] { return m_ticket.copyInto(wanted); });
+    m_host.run([this, wanted] { return m_ticket.copyInto(wanted); });
 }
 
-QCoro::Task<void> ClassicWorkspace::closeCommand(QString typedPosition, bool quick)
+QCoro::Task<void> ClassicSaleCommands::closeCommand(QString typedPosition, bool quick)
 {
-    if (m_setup.terminal().orderCard() && m_ticket.activeMesa().isEmpty()) {
+    if (m_terminal.orderCard() && m_ticket.activeMesa().isEmpty()) {
         // The screen shows "00" while no card is chosen: a card 0 typed or shown is no card,
         // and closing it would charge a ticket the cashier never saw.
         const std::optional<qint64> card = PosNumbers::parseWholeNumber(typedPosition.trimmed());
         if (!ClassicTerminal::isOrderCardNumberText(typedPosition) || !card || *card <= 0) {
-            m_message = text().ui(QStringLiteral("chooseCommandFirst"));
-            redraw();
-            SnackBar::show(this, *m_message);
+            m_exits.say(m_host.text().ui(QStringLiteral("chooseCommandFirst")));
             co_return;
         }
         m_ticket.setMesa(typedPosition.trimmed());
-        redraw();
+        m_host.redraw();
     }
-    const std::shared_ptr<ClassicSaleClose> close = newClose();
+    const std::shared_ptr<ClassicSaleClose> close = m_exits.newClose();
     co_await close->run(typedPosition, quick);
 }
 
-QCoro::Task<void> ClassicWorkspace::deleteAllLines()
+QCoro::Task<void> ClassicSaleCommands::deleteAllLines()
 {
     if (m_ticket.activeMesa().isEmpty() || (m_ticket.ticketLines().isEmpty() && m_ticket.pendingRequests() == 0)) {
         co_return;
     }
     // Taps made before the command reach the back end first, so none reappears after it.
-    QPointer<ClassicWorkspace> self(this);
-    const bool drained = co_await drainServerQueueForClose();
+    QPointer<ClassicSaleCommands> self(this);
+    const bool drained = co_await m_host.drainServerQueueForClose();
     if (!self || !drained) {
         co_return;
     }
@@ -219,62 +224,21 @@ QCoro::Task<void> ClassicWorkspace::deleteAllLines()
     if (!self || !confirmed.value_or(false)) {
         co_return;
     }
-    run([this] { return m_ticket.removeAllLines(); });
+    m_host.run([this] { return m_ticket.removeAllLines(); });
 }
 
-QCoro::Task<std::optional<bool>> ClassicWorkspace::askDeleteAll()
+QCoro::Task<std::optional<bool>> ClassicSaleCommands::askDeleteAll()
 {
-    const PosText texts = PosText::of(this);
+    const PosText texts = PosText::of(m_host.page);
     const QString question = texts.ui(QStringLiteral("deleteAllLinesQuestion"));
     ClassicQuestion asked{QStringLiteral("delete-all"), question, question, texts.ui(QStringLiteral("cancel")),
                           texts.ui(QStringLiteral("delete"))};
-    co_return co_await askQuestion(std::move(asked));
+    co_return co_await m_host.askQuestion(std::move(asked));
 }
 
-QCoro::Task<std::optional<bool>> ClassicWorkspace::askQuestion(ClassicQuestion question)
+QCoro::Task<void> ClassicSaleCommands::others(QPointer<ClassicKeypad> keypad)
 {
-    auto *box = new QMessageBox(QMessageBox::Question, question.title, question.text, QMessageBox::NoButton, this);
-    KivoStyle::setKind(box, KivoStyle::Kind::touchDialog);
-    if (question.title != question.text) {
-        // Window titles are not shown everywhere: the title heads the question too.
-        box->setText(question.title);
-        box->setInformativeText(question.text);
-        // Without it the box wraps a long question into a narrow column.
-        KivoStyle::apply(box, QStringLiteral("QLabel#qt_msgbox_informativelabel { min-width: 420px; }"));
-    } else {
-        KivoStyle::apply(box);
-    }
-    box->setObjectName(question.name + QStringLiteral("-question"));
-    QPushButton *cancel = box->addButton(question.cancel, QMessageBox::RejectRole);
-    cancel->setObjectName(question.name + QStringLiteral("-cancel"));
-    QPushButton *confirm = box->addButton(question.confirm, QMessageBox::AcceptRole);
-    confirm->setObjectName(question.name + QStringLiteral("-confirm"));
-    box->setDefaultButton(cancel);
-    auto answer = std::make_shared<std::optional<bool>>();
-    connect(box, &QMessageBox::buttonClicked, box, [answer, cancel, confirm](QAbstractButton *clicked) {
-        if (clicked == confirm) {
-            *answer = true;
-        } else if (clicked == cancel) {
-            *answer = false;
-        }
-    });
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    // The question is what the cashier has to act on: nothing turns behind it meanwhile.
-    QPointer<ClassicWorkspace> self(this);
-    ++m_questionsOpen;
-    m_loading->hide();
-    box->open();
-    co_await awaitDialog(box);
-    if (self) {
-        --m_questionsOpen;
-        redraw();
-    }
-    co_return *answer;
-}
-
-QCoro::Task<void> ClassicWorkspace::others(QPointer<ClassicKeypad> keypad)
-{
-    QPointer<ClassicWorkspace> self(this);
+    QPointer<ClassicSaleCommands> self(this);
     const std::optional<QString> chosen = co_await chooseOther();
     if (!self || !chosen) {
         co_return;
@@ -284,24 +248,24 @@ QCoro::Task<void> ClassicWorkspace::others(QPointer<ClassicKeypad> keypad)
         co_return;
     }
     if (*chosen == u"Atualizar talão") {
-        run([this] { return m_ticket.read(); });
+        m_host.run([this] { return m_ticket.read(); });
     } else if (*chosen == u"Renovar imagens") {
         co_await renewImages();
     } else if (*chosen == u"Configuração") {
-        if (m_inputs.onConfigure) {
-            const auto configure = m_inputs.onConfigure;
+        if (m_exits.onConfigure) {
+            const auto configure = m_exits.onConfigure;
             co_await configure();
         }
     } else if (*chosen == u"Sair") {
-        if (m_inputs.onExit) {
-            m_inputs.onExit();
+        if (m_exits.onExit) {
+            m_exits.onExit();
         }
     }
 }
 
-QCoro::Task<std::optional<QString>> ClassicWorkspace::chooseOther()
+QCoro::Task<std::optional<QString>> ClassicSaleCommands::chooseOther()
 {
-    const PosText texts = PosText::of(this);
+    const PosText texts = PosText::of(m_host.page);
     QList<JqValueListItem> items;
     for (const auto &[key, caption] : {std::pair{"Atualizar talão", "refreshTicket"}, std::pair{"Renovar imagens", "refreshImages"},
                                        std::pair{"Calculadora", "calculator"}, std::pair{"Configuração", "configuration"},
@@ -310,7 +274,7 @@ QCoro::Task<std::optional<QString>> ClassicWorkspace::chooseOther()
     }
     const ValueListDialog::Texts words{texts.ui(QStringLiteral("filterList")), texts.ui(QStringLiteral("noResults")),
                                        texts.ui(QStringLiteral("closeWindow"))};
-    auto *dialog = new ValueListDialog(texts.ui(QStringLiteral("others")), std::move(items), false, this, words);
+    auto *dialog = new ValueListDialog(texts.ui(QStringLiteral("others")), std::move(items), false, m_host.page, words);
     auto chosen = std::make_shared<std::optional<QString>>();
     connect(dialog, &ValueListDialog::chosen, dialog, [chosen](const QVariant &value) { *chosen = value.toString(); });
     dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -319,16 +283,16 @@ QCoro::Task<std::optional<QString>> ClassicWorkspace::chooseOther()
     co_return *chosen;
 }
 
-QCoro::Task<void> ClassicWorkspace::calculate(QPointer<ClassicKeypad> keypad)
+QCoro::Task<void> ClassicSaleCommands::calculate(QPointer<ClassicKeypad> keypad)
 {
     if (!keypad) {
         co_return;
     }
-    QPointer<ClassicWorkspace> self(this);
+    QPointer<ClassicSaleCommands> self(this);
     // The field active now gets the result, even if another is chosen meanwhile.
     const ClassicField field = keypad->active();
     const QString seed = keypad->value(field);
-    const std::optional<QString> result = co_await showMultiplicationDialog(this, seed);
+    const std::optional<QString> result = co_await showMultiplicationDialog(m_host.page, seed);
     if (!self || !keypad || !result) {
         co_return;
     }
@@ -343,13 +307,13 @@ QCoro::Task<void> ClassicWorkspace::calculate(QPointer<ClassicKeypad> keypad)
     }
 }
 
-QCoro::Task<void> ClassicWorkspace::renewImages()
+QCoro::Task<void> ClassicSaleCommands::renewImages()
 {
-    QPointer<ClassicWorkspace> self(this);
+    QPointer<ClassicSaleCommands> self(this);
     co_await ProductImageCache::shared().clearAll();
     if (!self) {
         co_return;
     }
-    redraw();
-    SnackBar::show(this, PosText::of(this).ui(QStringLiteral("imagesRenewed")));
+    m_host.redraw();
+    SnackBar::show(m_host.page, PosText::of(m_host.page).ui(QStringLiteral("imagesRenewed")));
 }
